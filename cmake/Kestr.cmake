@@ -1,0 +1,46 @@
+# Project-wide build helpers.
+
+# kestr_library(NAME SOURCES... [DEPENDS libs...] [SHARED])
+# One library per folder; its headers are reached from the repository root
+# ("platform/paths/paths.h"), so every target sees the same include root.
+function(kestr_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    kestr_file_version(${name})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# kestr_test(NAME SOURCES... DEPENDS libs... [GUI])
+# A GoogleTest executable registered case by case with CTest. GUI tests run
+# on the offscreen platform and are left out of the sanitizer pass.
+function(kestr_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT KESTR_TESTS)
+    return()
+  endif()
+  if(ARG_GUI AND NOT KESTR_GUI)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${props})
+endfunction()
+
+# Every program and shared library carries its four-part version as a marker
+# string that the file-version reader finds by scanning the file.
+function(kestr_file_version target)
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/${target}_file_version.c)
+  # CONFIGURE rewrites the file only when the version changes.
+  file(CONFIGURE OUTPUT ${src} CONTENT
+    "__attribute__((used)) static const char kestr_file_version_marker[] =\n    \"KESTR-FILE-VERSION=${PROJECT_VERSION}\";\n")
+  target_sources(${target} PRIVATE ${src})
+endfunction()

@@ -1,0 +1,64 @@
+// Folders and paths, with the rules of the original platform carried over:
+// every folder value ends in '/', '\' is a separator, a "drive" is a folder,
+// and a file name inside a folder is found whatever its case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// '\' → '/'; nothing else changes.
+std::string toSlashes(std::string_view path);
+
+// A folder value: slashes converted and exactly one trailing '/'.
+// An empty value stays empty (it means "no folder").
+std::string folderPath(std::string_view folder);
+
+// Joins a folder and a relative name with one '/' between them.
+std::string joinPath(std::string_view folder, std::string_view name);
+
+// The last component of a path ("a/b/C.DBF" → "C.DBF"); '\' counts as a separator.
+std::string fileNameOf(std::string_view path);
+
+// The folder part including its trailing '/' ("a/b/C.DBF" → "a/b/"), "" when none.
+std::string folderOf(std::string_view path);
+
+// The name without its last extension ("C.DBF" → "C"); folders are kept.
+std::string withoutExtension(std::string_view path);
+
+// The canonical long form (realpath) of an existing path; folders keep the
+// trailing '/'. nullopt when the path does not exist.
+std::optional<std::string> canonicalPath(std::string_view path);
+
+// True when both name the same existing file or folder (compared canonically),
+// or, when either does not exist, when their normalised texts are equal.
+bool samePath(std::string_view a, std::string_view b);
+
+// True when name is a plain file name: not empty, no '/' or '\', not "." or "..".
+bool isPlainFileName(std::string_view name);
+
+// Finds the entry of `folder` whose name equals `name` ignoring ASCII case.
+// An exact match wins over a case-folded one. Returns the full path of the
+// entry found, or nullopt when there is none (or the folder cannot be read).
+std::optional<std::string> resolveCaseInsensitive(std::string_view folder, std::string_view name);
+
+// As above for a whole path: the folder part is taken as it stands, the file
+// name is resolved inside it. A path whose file is missing comes back as given
+// (with slashes converted), so it can be created with the spelling asked for.
+std::string resolvePath(std::string_view path);
+
+bool fileExists(std::string_view path);
+bool folderExists(std::string_view path);
+
+// The machine's host name ("" when it cannot be read).
+std::string hostName();
+
+// A new, unused file name in `folder` made of prefix + random part + extension
+// (extension with its dot, e.g. ".TMP"). The file is created empty so the name
+// stays reserved; nullopt when the folder cannot be written.
+std::optional<std::string> createTempFile(std::string_view folder, std::string_view prefix,
+                                          std::string_view extension);
+
+}  // namespace platform
