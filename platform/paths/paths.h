@@ -49,7 +49,10 @@ std::optional<std::string> resolveCaseInsensitive(std::string_view folder, std::
 // (with slashes converted), so it can be created with the spelling asked for.
 std::string resolvePath(std::string_view path);
 
+// True for an existing entry that is not a folder; the file name part is
+// matched ignoring case, as resolvePath does.
 bool fileExists(std::string_view path);
+// True for an existing folder (the name taken as it stands).
 bool folderExists(std::string_view path);
 
 // The machine's host name ("" when it cannot be read).
@@ -57,7 +60,10 @@ std::string hostName();
 
 // A new, unused file name in `folder` made of prefix + random part + extension
 // (extension with its dot, e.g. ".TMP"). The file is created empty so the name
-// stays reserved; nullopt when the folder cannot be written.
+// stays reserved (mode 0666 less the umask, as it is often renamed over a
+// shared file). The random part is 8 upper-case hex digits; an empty folder
+// means the current one. nullopt when the folder cannot be written, or when
+// prefix or extension holds a separator (the name must stay in the folder).
 std::optional<std::string> createTempFile(std::string_view folder, std::string_view prefix,
                                           std::string_view extension);
 

@@ -1,0 +1,213 @@
+#include "platform/paths/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+// Position just after the last separator, 0 when there is none.
+std::size_t nameStart(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (isSeparator(path[i - 1])) return i;
+    }
+    return 0;
+}
+
+bool statPath(std::string_view path, struct stat& st) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    const std::string p = toSlashes(path);
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// Slashes converted, runs of '/' collapsed, no trailing '/' (except for the root).
+std::string normalisedText(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (isSeparator(c)) {
+            if (!out.empty() && out.back() == '/') continue;
+            out += '/';
+        } else {
+            out += c;
+        }
+    }
+    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::uint64_t randomBits() {
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), static_cast<unsigned>(::getpid()),
+                           static_cast<unsigned>(std::time(nullptr))};
+        return std::mt19937_64(seed);
+    }();
+    return generator();
+}
+
+}  // namespace
+
+std::string toSlashes(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string folderPath(std::string_view folder) {
+    if (folder.empty()) return {};
+    std::string out = toSlashes(folder);
+    while (out.size() > 1 && out.back() == '/' && out[out.size() - 2] == '/') out.pop_back();
+    if (out.back() != '/') out += '/';
+    return out;
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    while (!name.empty() && isSeparator(name.front())) name.remove_prefix(1);
+    if (folder.empty()) return toSlashes(name);
+    std::string out = folderPath(folder);
+    out += toSlashes(name);
+    return out;
+}
+
+std::string fileNameOf(std::string_view path) { return std::string(path.substr(nameStart(path))); }
+
+std::string folderOf(std::string_view path) { return toSlashes(path.substr(0, nameStart(path))); }
+
+std::string withoutExtension(std::string_view path) {
+    const std::size_t start = nameStart(path);
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < start) return toSlashes(path);
+    return toSlashes(path.substr(0, dot));
+}
+
+std::optional<std::string> canonicalPath(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string p = toSlashes(path);
+    char* resolved = ::realpath(p.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string out(resolved);
+    std::free(resolved);
+    struct stat st {};
+    if (::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && out.back() != '/') out += '/';
+    return out;
+}
+
+bool samePath(std::string_view a, std::string_view b) {
+    const auto ca = canonicalPath(a);
+    const auto cb = canonicalPath(b);
+    if (ca && cb) return *ca == *cb;
+    return normalisedText(a) == normalisedText(b);
+}
+
+bool isPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    // A NUL would cut the name short at the system call.
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<std::string> resolveCaseInsensitive(std::string_view folder, std::string_view name) {
+    if (!isPlainFileName(name)) return std::nullopt;
+    const std::string dir = folderPath(folder);
+    if (dir.find('\0') != std::string::npos) return std::nullopt;
+
+    std::string exact = dir;
+    exact += name;
+    struct stat st {};
+    if (::lstat(exact.c_str(), &st) == 0) return exact;
+
+    DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (stream == nullptr) return std::nullopt;
+    // Several entries may differ only in case; the smallest name is taken so
+    // the answer does not depend on the directory's order.
+    std::optional<std::string> best;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view entryName(entry->d_name);
+        if (!equalsIgnoringAsciiCase(entryName, name)) continue;
+        if (!best || entryName < *best) best = std::string(entryName);
+    }
+    ::closedir(stream);
+    if (!best) return std::nullopt;
+    return dir + *best;
+}
+
+std::string resolvePath(std::string_view path) {
+    const std::size_t start = nameStart(path);
+    const std::string_view name = path.substr(start);
+    if (!isPlainFileName(name)) return toSlashes(path);
+    if (auto found = resolveCaseInsensitive(path.substr(0, start), name)) return *found;
+    return toSlashes(path);
+}
+
+bool fileExists(std::string_view path) {
+    struct stat st {};
+    if (statPath(path, st)) return !S_ISDIR(st.st_mode);
+    const std::string resolved = resolvePath(path);
+    return resolved != toSlashes(path) && statPath(resolved, st) && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(std::string_view path) {
+    struct stat st {};
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::string hostName() {
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) return {};
+    return std::string(buffer);
+}
+
+std::optional<std::string> createTempFile(std::string_view folder, std::string_view prefix,
+                                          std::string_view extension) {
+    // The name must stay inside the folder.
+    const auto hasSeparatorOrNul = [](std::string_view s) {
+        return s.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+    };
+    if (hasSeparatorOrNul(prefix) || hasSeparatorOrNul(extension)) return std::nullopt;
+    const std::string dir = folderPath(folder);
+    if (dir.find('\0') != std::string::npos) return std::nullopt;
+
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::uint64_t bits = randomBits();
+        std::string path = dir;
+        path += prefix;
+        for (int i = 0; i < 8; ++i, bits >>= 4) path += kHex[bits & 0xF];
+        path += extension;
+        // 0666 before the umask: the file is often renamed over a shared one.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform
