@@ -18,9 +18,9 @@ namespace platform {
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -29,6 +29,15 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           equalsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Position just after the last separator, 0 when there is none.
 std::size_t nameStart(std::string_view path) {

@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// File names compare without regard to ASCII case, as on the original platform.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix);
+
 // '\' → '/'; nothing else changes.
 std::string toSlashes(std::string_view path);
 

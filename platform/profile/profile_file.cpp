@@ -1,0 +1,223 @@
+#include "platform/profile/profile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+ProfileResult failure(ProfileStatus status, std::string message) {
+  return {status, std::move(message)};
+}
+
+std::string folderOfPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string fileNameOfPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A rewrite must replace the file a link points to, not the link.
+std::string writeTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer)) return buffer;
+  }
+  return path;
+}
+
+std::string temporaryName(const std::string& folder, const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  std::string out = folder;
+  if (out.back() != '/') out += '/';
+  out += '.';
+  out += name;
+  out += '.';
+  out += std::to_string(getpid());
+  out += '.';
+  out += std::to_string(seed ^ (counter.fetch_add(1) * 2654435761u));
+  out += ".tmp";
+  return out;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Writes to the same file from two threads of this process must not lose
+// each other's changes between the read and the rename.
+std::mutex& oneShotMutex() {
+  static std::mutex m;
+  return m;
+}
+
+template <typename Edit>
+ProfileResult editFile(const std::string& path, Edit edit) {
+  std::lock_guard lock(oneShotMutex());
+  IniDocument doc;
+  ProfileResult loaded = doc.load(path);
+  if (!loaded) return loaded;
+  ProfileResult edited = edit(doc);
+  if (!edited || !doc.modified()) return edited;
+  return doc.save(path);
+}
+
+IniDocument loadForReading(const std::string& path, ProfileResult* result) {
+  IniDocument doc;
+  ProfileResult loaded = doc.load(path);
+  if (result) *result = std::move(loaded);
+  return doc;
+}
+
+}  // namespace
+
+ProfileResult readWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return failure(ProfileStatus::missing, {});
+    return failure(ProfileStatus::unreadable,
+                   "Cannot read " + quoted(path) + ": " + errnoText(error) + ".");
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      bytes.clear();
+      return failure(ProfileStatus::unreadable,
+                     "Cannot read " + quoted(path) + ": " + errnoText(error) + ".");
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return {};
+}
+
+ProfileResult replaceFileAtomically(const std::string& path, std::string_view bytes,
+                                    unsigned newFileMode) {
+  if (path.empty()) return failure(ProfileStatus::invalidArgument, "No file name was given.");
+  const std::string target = writeTarget(path);
+  const std::string cannot = "Cannot write " + quoted(path) + ": ";
+
+  struct stat old {};
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (!S_ISREG(old.st_mode)) return failure(ProfileStatus::unwritable, cannot + "it is not a file.");
+    if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      return failure(ProfileStatus::unwritable, cannot + "the file is read-only.");
+    }
+  }
+
+  const std::string folder = folderOfPath(target);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+    temp = temporaryName(folder, fileNameOfPath(target));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                static_cast<mode_t>(newFileMode & 07777));
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return failure(ProfileStatus::unwritable, cannot + errnoText(errno) + ".");
+
+  auto fail = [&](int error) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return failure(ProfileStatus::unwritable, cannot + errnoText(error) + ".");
+  };
+  if (exists) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+    if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
+      [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+  }
+  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) return fail(errno);
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+
+  // The rename itself survives a crash only once the folder is on disk.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return {};
+}
+
+std::string readProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view defaultValue,
+                              std::size_t bufferSize, ProfileResult* result) {
+  return loadForReading(path, result).readString(section, key, defaultValue, bufferSize);
+}
+
+std::vector<std::string> readProfileSectionNames(const std::string& path, ProfileResult* result) {
+  return loadForReading(path, result).sectionNames();
+}
+
+std::vector<std::string> readProfileSectionKeys(const std::string& path, std::string_view section,
+                                                ProfileResult* result) {
+  return loadForReading(path, result).sectionKeys(section);
+}
+
+std::vector<std::string> readProfileSectionLines(const std::string& path,
+                                                 std::string_view section,
+                                                 ProfileResult* result) {
+  return loadForReading(path, result).sectionLines(section);
+}
+
+ProfileResult writeProfileString(const std::string& path, std::string_view section,
+                                 std::string_view key, std::optional<std::string_view> value) {
+  return editFile(path, [&](IniDocument& doc) -> ProfileResult {
+    if (value) return doc.setValue(section, key, *value);
+    doc.removeKey(section, key);
+    return {};
+  });
+}
+
+ProfileResult eraseProfileSection(const std::string& path, std::string_view section) {
+  return editFile(path, [&](IniDocument& doc) -> ProfileResult {
+    doc.eraseSection(section);
+    return {};
+  });
+}
+
+}  // namespace platform
