@@ -2,24 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "platform/engine/expr/dbase_date.h"
 #include "platform/engine/expr/expr_test_fixture.h"
-
-// Counts heap allocations so a test can show the hot path makes none.
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "platform/engine/expr/allocation_counter.h"
 
 namespace platform::expr {
 namespace {
@@ -599,20 +588,20 @@ TEST_F(ExprEvaluation, EvaluationMakesNoAllocationsOnceWarm) {
       "C_AMT>1000.AND.C_DATE>=STOD('20240101').AND..NOT.DELETED()",
   };
   for (const char* text : exprs) {
-    const long beforeParse = g_allocations.load();
+    const long beforeParse = allocationCount();
     auto e = parse(text);
     ASSERT_TRUE(e);
-    ASSERT_GT(g_allocations.load(), beforeParse);  // the counter is live
+    ASSERT_GT(allocationCount(), beforeParse);  // the counter is live
     ASSERT_EQ(e->evaluate(db, context), 0);
     (void)e->resultText();
-    const long before = g_allocations.load();
+    const long before = allocationCount();
     for (int i = 0; i < 100; ++i) {
       db.recNo = i;
       ASSERT_EQ(e->evaluate(db, context), 0);
       (void)e->resultText();
       (void)e->resultTruth();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0) << text;
+    EXPECT_EQ(allocationCount() - before, 0) << text;
   }
 }
 
