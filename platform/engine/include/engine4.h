@@ -1,0 +1,284 @@
+/* Kestr32 dBASE IV engine: the C interface.
+ *
+ * Handles. CODE4 (engine context), DATA4 (open table) and FIELD4 (one field
+ * of one open table) are 32-bit values that a process-wide registry maps to
+ * the live object; 0 is the null handle. A closed object's handle never
+ * resolves again: every call given a stale or foreign handle returns its
+ * failure value (0, null, or e4param) and does nothing.
+ *
+ * Results. 0 is success (r4success). Positive values are conditions
+ * (r4bof, r4eof, r4entry, r4unique ...), negative values are
+ * errors (e4...) that are also stored as the context's error code, read and
+ * cleared with code4errorCode. error4text gives a text for every code.
+ *
+ * Settings. Every integer setting call takes (CODE4, value): value -5 reads
+ * the setting without changing it; any other value sets it. The result is
+ * the value the setting had before the call (so -5 gives the current value).
+ * An invalid CODE4 gives e4param.
+ *
+ * Files. Tables are dBASE IV .DBF files with .DBT memo files (block size
+ * 512). Created files carry the version byte 0x8B when they have memo
+ * fields and 0x03 otherwise, language driver byte 0x57 (Windows ANSI); text
+ * is Windows-1252 bytes. Names given to d4open/d4create may use '\' as a
+ * folder separator and may omit ".DBF"; opening finds the file name ignoring
+ * case within its folder; d4create upper-cases the file-name part.
+ *
+ * Locks. fcntl open-file-description locks on bytes far above any data:
+ *   L = 2^40;  record n: byte L + n;  append lock: byte L;
+ *   file lock and lock-all: bytes L .. L + 2^32 (all records and appends);
+ *   memo-file append lock: byte L - 2;
+ *   open lock: byte L - 1, held shared by every open and exclusive by an
+ *   exclusive open, tested once at open time.
+ * Every DATA4 (clones included) has its own open file description, so its
+ * locks are its own: two handles conflict as two processes would, and
+ * closing or unlocking one never releases another's. Lock calls retry up to
+ * code4lockAttempts times (-1: for ever) with 20 ms between attempts, and
+ * so does the append lock; the record lock the engine takes by itself to
+ * write a changed record of an unlocked shared record (lock enforcement
+ * off) uses code4lockAttemptsSingle. In exclusive access mode every lock
+ * succeeds at once without touching the file.
+ *
+ * Buffering. A table opened exclusively keeps appended records in memory
+ * and writes them, the end mark and the header in blocks, and on d4flush,
+ * d4unlock and d4close; its reads go through a read window. A shared table
+ * reads every record from the file and writes every change at once; an
+ * append takes the append lock, re-reads the record count, writes the
+ * record with the end mark and then the header count, so the file size is
+ * header + count x record length + 1 after every append.
+ */
+#ifndef KESTR_ENGINE4_H
+#define KESTR_ENGINE4_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t CODE4;
+typedef uint32_t DATA4;
+typedef uint32_t FIELD4;
+
+/* Results (conditions). */
+#define r4success 0
+#define r4found 0
+#define r4bof 2          /* d4skip moved before the first record */
+#define r4after 2        /* d4seek: positioned on the next greater key */
+#define r4eof 3          /* at end of file (d4top/d4bottom on an empty table, d4skip past the end) */
+#define r4entry 5        /* d4go: no such record */
+#define r4unique 20      /* unique-key violation, nothing written */
+#define r4uniqueContinue 25 /* unique-key handling "continue"; d4flush counts it as done */
+
+/* Errors (negative; stored as the context's error code). */
+#define e4lock (-50)     /* not locked: a lock call could not get the lock within its attempts,
+                            or a field of a shared record this handle has not locked was assigned */
+#define e4open (-60)     /* file could not be opened (missing, no permission) */
+#define e4create (-61)   /* file could not be created */
+#define e4exists (-62)   /* file exists and code4safety is on */
+#define e4read (-63)     /* read error */
+#define e4write (-64)    /* write error (also: table opened read-only) */
+#define e4header (-65)   /* not a dBASE table: truncated or invalid header */
+#define e4fieldDesc (-66) /* invalid field descriptor */
+#define e4count (-67)    /* header record count beyond the file size */
+#define e4memo (-68)     /* memo reference invalid or past the end of the memo file */
+#define e4memoFile (-69) /* memo file missing or invalid */
+#define e4exclusive (-70) /* file is opened exclusively elsewhere */
+#define e4inUse (-71)    /* exclusive open refused: file is open elsewhere */
+#define e4instance (-72) /* file already open in this context (code4singleOpen) */
+#define e4record (-73)   /* record number out of range (code4errGo) */
+#define e4numeric (-74)  /* value too wide for a numeric field */
+#define e4append (-75)   /* d4append without d4appendStart */
+#define e4needExclusive (-76) /* operation needs exclusive access or the file lock */
+#define e4fieldType (-77) /* value or field of a type that cannot be converted */
+#define e4fieldName (-78) /* unknown field name (code4errFieldName) */
+#define e4tagName (-79)  /* unknown tag name (code4errTagName) */
+#define e4server (-80)   /* client/server mode is not provided */
+#define e4notIndexed (-81) /* index files and tags are not available in this build */
+#define e4fieldDef (-82) /* invalid field definition for d4create */
+#define e4memory (-90)   /* out of memory */
+#define e4param (-300)   /* invalid handle or parameter */
+
+/* Field and tag definitions for d4create; each list ends with name == NULL.
+ * type is the type letter ('C', 'N', ...); len and dec as in the header
+ * (D, L and memo fields take their fixed widths 8, 1 and 10). */
+typedef struct FIELD4INFO {
+  const char *name;
+  int type;
+  unsigned len;
+  unsigned dec;
+} FIELD4INFO;
+
+typedef struct TAG4INFO {
+  const char *name;
+  const char *expression;
+  const char *filter;
+  int unique;      /* 0, r4unique or r4uniqueContinue */
+  int descending;  /* 0 ascending, non-zero descending */
+} TAG4INFO;
+
+/* ---- Engine context ---- */
+CODE4 code4initP(void);
+int code4initUndo(CODE4 c4);   /* closes every file of the context, ends it */
+int code4close(CODE4 c4);      /* closes every file of the context */
+/* Always refuses (no server mode): e4server. */
+int code4connect(CODE4 c4, const char *serverId, const char *processId, const char *userId,
+                 const char *password, const char *protocol);
+/* Build switches; bit 0x80 set: stand-alone. */
+uint32_t u4switch(void);
+
+/* Settings (value -5 reads; result: the previous value). Defaults in brackets. */
+int code4accessMode(CODE4 c4, int value);   /* 0 shared, 1 exclusive [0]; applies to later opens */
+int code4readOnly(CODE4 c4, int value);     /* 1: later opens are read-only [0] */
+int code4errDefaultUnique(CODE4 c4, int value); /* r4unique or r4uniqueContinue [r4uniqueContinue] */
+int code4autoOpen(CODE4 c4, int value);     /* open the production index with the table [1] */
+int code4safety(CODE4 c4, int value);       /* 1: d4create never overwrites [1] */
+int code4lockAttempts(CODE4 c4, int value); /* attempts of d4lock... calls, -1 for ever [1] */
+int code4lockAttemptsSingle(CODE4 c4, int value); /* attempts of the engine's own write locks [1] */
+int code4lockEnforce(CODE4 c4, int value);  /* 1: assignments need the record lock [0] */
+int code4unlockAutoSetCB(CODE4 c4, int value); /* before a lock with doUnlock: 0 off, 1 release
+                                                  all locks of the context, 2 of the table [0] */
+int code4singleOpen(CODE4 c4, int value);   /* 1: a file opens once per context (then clone) [1] */
+int code4optimize(CODE4 c4, int value);     /* read buffering hint (-1, 0, 1) [-1] */
+int code4optimizeWrite(CODE4 c4, int value); /* write buffering hint (-1, 0, 1) [-1] */
+int code4errOff(CODE4 c4, int value);       /* errors are never shown; kept for callers [0] */
+int code4errFieldName(CODE4 c4, int value); /* 1: unknown field names set e4fieldName [1] */
+int code4errTagName(CODE4 c4, int value);   /* 1: unknown tag names set e4tagName [1] */
+int code4errGo(CODE4 c4, int value);        /* 1: d4go to a missing record sets e4record [1] */
+int code4errExpr(CODE4 c4, int value);      /* 1: expression errors set the error code [1] */
+int code4optStart(CODE4 c4);                /* starts read optimisation; 0 */
+int code4optSuspend(CODE4 c4);              /* suspends it; 0 */
+/* Error log: every error code the engine sets is appended as a line to this
+ * file (NULL or "" stops logging). overwrite 1 empties the file first. */
+int error4file(CODE4 c4, const char *fileName, int overwrite);
+/* Date picture of date4format/date4init (C, Y, M, D and literals) ["MM/DD/YY"]. */
+int code4dateFormatSet(CODE4 c4, const char *picture);
+const char *code4dateFormat(CODE4 c4);
+const char *code4indexExtension(CODE4 c4);  /* "MDX" */
+
+/* ---- Errors ---- */
+/* value 0 returns the code and clears it; -5 reads it; other values set it. */
+int code4errorCode(CODE4 c4, int value);
+/* The text of a code (any code, not only the current one); never NULL. */
+const char *error4text(CODE4 c4, long code);
+
+/* ---- Files ---- */
+DATA4 code4data(CODE4 c4, const char *alias); /* first open table with that alias, case ignored */
+DATA4 d4open(CODE4 c4, const char *name);
+DATA4 d4openClone(DATA4 d4);                 /* same file: own record, position and locks */
+int d4aliasSet(DATA4 d4, const char *alias); /* up to 32 characters */
+const char *d4alias(DATA4 d4);
+const char *d4fileName(DATA4 d4);            /* full path of the .DBF */
+/* Creates and opens the table (exclusive or shared per code4accessMode).
+ * tags must be NULL or empty (e4notIndexed otherwise). */
+DATA4 d4create(CODE4 c4, const char *name, const FIELD4INFO *fields, const TAG4INFO *tags);
+int d4close(DATA4 d4);
+int d4remove(DATA4 d4);          /* closes the table and deletes its .DBF, .DBT and .MDX */
+int d4pack(DATA4 d4);            /* removes deleted records; exclusive or file lock */
+int d4memoCompress(DATA4 d4);    /* rewrites the memo file compactly; exclusive or file lock */
+int d4zap(DATA4 d4, long first, long last); /* removes records first..last */
+long d4recCount(DATA4 d4);       /* the count as last read (appends of this process included) */
+long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' appends */
+/* Record-count repair. Opens the .DBF at path with the exclusive open lock,
+ * counts the whole records the file holds, cuts a partial last record,
+ * rewrites the end mark and sets the header count. Result: the count, or a
+ * negative error (e4inUse when anybody has the file open). */
+long d4recCountRepair(CODE4 c4, const char *path);
+
+/* ---- Moving ---- */
+int d4top(DATA4 d4);             /* 0, r4eof for an empty table */
+int d4bottom(DATA4 d4);
+int d4skip(DATA4 d4, long n);    /* 0, r4eof past the end, r4bof before the top; 0 re-reads */
+int d4go(DATA4 d4, long rec);    /* 0, r4entry for a missing record */
+int d4goLow(DATA4 d4, long rec, int goForWrite);
+int d4goEof(DATA4 d4);           /* r4eof */
+int d4eof(DATA4 d4);
+int d4bof(DATA4 d4);
+long d4recNo(DATA4 d4);          /* record count + 1 at end of file, 0 before any move */
+long d4recNoLow(DATA4 d4);
+int d4deleted(DATA4 d4);
+int d4refresh(DATA4 d4);         /* drops the table's read buffers, re-reads the count */
+int d4refreshRecord(DATA4 d4);   /* re-reads the current record, forgetting changes */
+int d4optimize(DATA4 d4, int value); /* per-table read buffering hint; previous value */
+
+/* ---- Fields ---- */
+FIELD4 d4field(DATA4 d4, const char *name); /* name ignoring case; 0 when none */
+FIELD4 d4fieldJ(DATA4 d4, int j);           /* 1-based */
+int d4fieldNumber(DATA4 d4, const char *name); /* 1-based; 0 when none */
+int d4numFields(DATA4 d4);
+const char *f4name(FIELD4 f4);
+int f4type(FIELD4 f4);                     /* 'C', 'N', ... */
+unsigned long f4len(FIELD4 f4);            /* declared width */
+int f4decimals(FIELD4 f4);
+/* Field text: the stored bytes (memo fields: the memo text), NUL ended; the
+ * pointer is valid until the next read of the same field. */
+const char *f4str(FIELD4 f4);
+const char *f4memoStr(FIELD4 f4);
+unsigned f4memoLen(FIELD4 f4);
+long f4long(FIELD4 f4);                    /* D fields: the Julian day */
+int f4int(FIELD4 f4);
+double f4double(FIELD4 f4);
+int f4double2(FIELD4 f4, double *result);  /* 0, or e4param */
+int f4true(FIELD4 f4);                     /* 1 for T, t, Y, y */
+
+/* Assignments. Each returns 0 or an error (also set as the error code):
+ * e4lock when lock enforcement is on and the shared record is not locked
+ * by this handle (nothing changes), e4numeric when the value does not fit
+ * a numeric field (nothing changes), e4write when the table is read-only. */
+int f4assign(FIELD4 f4, const char *value);
+int f4assignN(FIELD4 f4, const char *value, unsigned len);
+int f4assignLong(FIELD4 f4, long value);
+int f4assignInt(FIELD4 f4, int value);
+int f4assignDouble(FIELD4 f4, double value);
+int f4assignField(FIELD4 to, FIELD4 from);  /* converts between types */
+int f4memoAssign(FIELD4 f4, const char *value);
+int f4memoAssignN(FIELD4 f4, const char *value, unsigned len);
+
+/* ---- Writing ---- */
+/* Starts an append record from the current record buffer: 0 keeps the
+ * fields but starts with empty memos, 1 keeps the memos too (copied). */
+int d4appendStart(DATA4 d4, int useMemoEntries);
+int d4blank(DATA4 d4);
+int d4append(DATA4 d4);          /* in a shared table the new record ends up locked */
+int d4appendBlank(DATA4 d4);
+/* Writes the record buffer to record rec. doLock: lock it when not locked;
+ * unlock: release this handle's locks afterwards. */
+int d4writeLow(DATA4 d4, long rec, int unlock, int doLock);
+int d4write(DATA4 d4, long rec);
+int d4flush(DATA4 d4);           /* writes the changed record and every buffer; 0 */
+int d4changed(DATA4 d4, int flag); /* -1 reads, 0 clears (nothing will be written), 1 sets */
+int d4delete(DATA4 d4);
+int d4recall(DATA4 d4);
+
+/* ---- Locks ----
+ * 0 locked; e4lock (-50, also set as the error code) when another handle or
+ * process holds a conflicting lock after all attempts. The failure is
+ * negative so that callers testing for a negative result see it too. */
+int d4lock(DATA4 d4, long rec);
+int d4lockInternal(DATA4 d4, long rec, int doUnlock, int lockType);
+int d4lockAll(DATA4 d4);
+int d4lockAllInternal(DATA4 d4, int doUnlock);
+int d4lockFile(DATA4 d4);
+int d4lockAppend(DATA4 d4);
+int d4lockTest(DATA4 d4, long rec); /* 1 when this handle holds the record (or the file) */
+int d4unlock(DATA4 d4);          /* flushes, then releases this handle's locks only */
+
+/* ---- Dates ("YYYYMMDD" texts, Julian day numbers: 1 Jan 2000 = 2451545) ----
+ * Results that are dates take 9 bytes: 8 characters and a NUL. */
+/* value laid out as picture (C, Y, M, D positions; NULL: "CCYYMMDD") into
+ * result; a picture with a two-digit year alone means 19YY. 0, or -1 for a
+ * value that is no calendar date (result blank); a blank value gives blanks. */
+int date4init(char *result, const char *value, const char *picture);
+/* yyyymmdd laid out by picture into result (strlen(picture) + 1 bytes);
+ * CC century, YY year in century (YYYY alone: four digits), MM, DD. */
+int date4format(const char *yyyymmdd, char *result, const char *picture);
+long date4long(const char *yyyymmdd); /* 0 blank, below 0 invalid */
+int date4assign(char *result, long julian); /* blanks for 0 or invalid */
+int date4today(char *result);
+/* The integer at the start of the first len characters (blanks, sign, digits). */
+long c4atol(const char *text, int len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,267 @@
+// The dBASE IV production index (.MDX): a file of up to 47 tags, each a B+
+// tree of (key, record number) entries.
+//
+// This module knows nothing of records or expressions: the engine evaluates
+// each tag's key expression (and FOR filter) for a row, encodes the result
+// with the helpers below and hands the key bytes here. Everything written is
+// the dBASE IV layout, so other dBASE readers open our files.
+//
+// Sharing between processes
+// -------------------------
+// Several processes may have one MDX open. The engine serialises writers with
+// the table lock it already holds when it calls a modifying function here.
+// Changes stay in this handle's page cache (write-behind) until flush(),
+// which writes them and bumps a change counter in the file header (a spare
+// header field). The protocol:
+//   - after taking the lock, and before a read when holding none, call
+//     refresh(): when the file header differs from the one this handle last
+//     saw, every cached page and tag description is dropped and read again,
+//     and open cursors re-find their entry on their next move;
+//   - before releasing the lock, call flush(); other handles see nothing of
+//     the changes until then. close() flushes too.
+// Two MdxFile objects on one file inside one process are two handles in this
+// sense: they see each other's changes only through flush() and refresh().
+//
+// Calls on one MdxFile (and its tags and cursors) are not thread-safe; the
+// engine serialises them per file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::mdx {
+
+// The success and position values match the engine's result codes (0 done or
+// found, 2 positioned on the next greater key, 3 end, 20 unique violation).
+enum class Status : int {
+  ok = 0,
+  notFound = 1,          // remove/replace: no such (key, record) entry
+  after = 2,             // seek: positioned on the next greater key
+  end = 3,               // seek or move: past the last (or before the first) entry
+  duplicate = 20,        // insert into a unique tag: the key is there already
+  invalidArgument = -1,  // bad tag definition, key of the wrong length, …
+  ioError = -2,          // the operating system refused a read or write
+  corrupt = -3,          // the file is not a valid MDX (or a page is damaged)
+  readOnly = -4,         // a modifying call on a file opened read-only
+  tooManyTags = -5,      // more than 47 tags
+  tagDropped = -6,       // the tag vanished when another process rewrote the file
+};
+
+// Short English text for a status, for error messages.
+const char* statusText(Status status);
+
+inline constexpr int kMaxTags = 47;
+inline constexpr int kMaxTagNameLength = 10;
+inline constexpr int kMaxCharacterKeyLength = 100;
+inline constexpr int kMaxExpressionLength = 220;
+inline constexpr int kNumericKeyLength = 12;
+inline constexpr int kDateKeyLength = 8;
+
+enum class KeyType : char { character = 'C', numeric = 'N', date = 'D', logical = 'L' };
+
+struct TagDefinition {
+  std::string name;        // 1..10 characters; stored upper case
+  std::string expression;  // key expression text, 1..220 characters
+  std::string filter;      // FOR expression text, empty for none
+  KeyType type = KeyType::character;
+  int keyLength = 0;  // character keys 1..100; numeric, date, logical keys take their fixed size
+  bool unique = false;
+  bool descending = false;
+};
+
+// ---- Key encoding -----------------------------------------------------------
+
+// Blank-padded (or cut) to keyLength.
+std::string encodeCharacterKey(std::string_view text, int keyLength);
+// dBASE IV's 12-byte decimal key, 15 significant digits. Non-finite values encode as 0.
+std::string encodeNumericKey(double value);
+// The same key from decimal text ("  -12.50", "1E3"); blank text is 0. False
+// (and out untouched) for text that is not a number.
+bool encodeNumericKeyText(std::string_view text, std::string& out);
+double decodeNumericKey(std::string_view key);
+// 8-byte IEEE double of the Julian day number (0 for a blank date).
+std::string encodeDateKey(double julianDay);
+double decodeDateKey(std::string_view key);
+// "T" or "F".
+std::string encodeLogicalKey(bool value);
+// Value order of two keys of one type (negative, 0, positive); keys of the
+// type's full length. Character keys compare byte by byte.
+int compareKeys(KeyType type, std::string_view a, std::string_view b);
+
+// ---- Bulk input -------------------------------------------------------------
+
+// All entries of one tag for a rebuild, in any order. Flat storage, so a
+// million rows cost two allocations, not a million.
+class KeyBatch {
+ public:
+  explicit KeyBatch(int keyLength) : keyLength_(keyLength) {}
+  void reserve(std::size_t entries);
+  // Keys shorter than keyLength are blank-padded, longer ones cut.
+  void add(std::string_view key, std::uint32_t recno);
+  std::size_t size() const { return recnos_.size(); }
+  int keyLength() const { return keyLength_; }
+  const char* keyAt(std::size_t i) const { return keys_.data() + i * static_cast<std::size_t>(keyLength_); }
+  std::uint32_t recnoAt(std::size_t i) const { return recnos_[i]; }
+
+ private:
+  int keyLength_;
+  std::string keys_;
+  std::vector<std::uint32_t> recnos_;
+};
+
+class MdxFile;
+class Cursor;
+struct FileCore;
+
+// One tag of an open file. Owned by its MdxFile; the pointer stays valid as
+// long as that object lives, also across refresh(). After close() every call
+// gives invalidArgument.
+class Tag {
+ public:
+  const std::string& name() const { return name_; }
+  const std::string& expression() const { return expression_; }
+  const std::string& filter() const { return filter_; }
+  KeyType type() const { return type_; }
+  int keyLength() const { return keyLength_; }
+  bool unique() const { return unique_; }
+  bool descending() const { return descending_; }
+
+  // Keys are the tag's full length (character keys may come shorter and are
+  // blank-padded). A call on a tag that another process's reindex removed
+  // gives tagDropped.
+  //
+  // Adds an entry; an entry already there is left alone (ok). On a unique tag
+  // a key present under any other record gives duplicate and no change: the
+  // engine then applies its rule (20 fails the write, 25 keeps the record
+  // without a key in this tag).
+  Status insert(std::string_view key, std::uint32_t recno);
+  // Removes exactly this entry; notFound when it is not there.
+  Status remove(std::string_view key, std::uint32_t recno);
+  // Moves a record from oldKey to newKey (nothing to do when equal). On a
+  // unique tag a newKey held by another record gives duplicate and leaves the
+  // old entry in place.
+  Status replace(std::string_view oldKey, std::string_view newKey, std::uint32_t recno);
+  // ok when some entry has exactly this key, end when none.
+  Status contains(std::string_view key);
+  // Replaces every entry with the batch (sorted here, tree written bottom-up
+  // with full leaves). On a unique tag the first record of each key is kept
+  // and the others are counted in *droppedDuplicates.
+  Status rebuild(const KeyBatch& batch, std::size_t* droppedDuplicates = nullptr);
+  // Walks the whole tree checking structure and order; counts the entries.
+  Status check(std::size_t* entries = nullptr);
+  // Any call may also give corrupt (a damaged page: the tag needs a rebuild)
+  // or ioError; neither crashes, loops or changes other tags.
+
+ private:
+  friend class MdxFile;
+  friend class Cursor;
+  friend struct FileCore;
+  Tag() = default;
+
+  FileCore* core_ = nullptr;
+  std::string name_, expression_, filter_;
+  KeyType type_ = KeyType::character;
+  int keyLength_ = 0;
+  int itemLength_ = 0;
+  int maxKeys_ = 0;
+  bool unique_ = false;
+  bool descending_ = false;
+  bool dropped_ = false;
+  std::uint32_t headerPage_ = 0;
+  std::uint32_t rootPage_ = 0;
+  std::uint64_t generation_ = 0;  // bumped on every change seen by this handle
+  int leafDepth_ = -1;            // levels from root to leaf, once known
+  bool rootDirty_ = false;        // new root page not yet in the tag header
+};
+
+// A position in one tag, in tag order (descending tags run from the greatest
+// key). Equal keys lie in record-number order.
+class Cursor {
+ public:
+  explicit Cursor(Tag& tag);
+  Tag& tag() const { return *tag_; }
+
+  Status first();  // ok, or end for an empty tag
+  Status last();
+  Status next();  // end after the last entry (the cursor is then off the tag)
+  Status prev();  // end before the first entry
+  // Character keys: the first entry whose key begins with key (blank-padding
+  // not needed; key is cut to the key length). Numeric, date, logical keys:
+  // the full encoded key, matched by value. ok = found, after = on the next
+  // greater key, end = nothing at or after it.
+  Status seek(std::string_view key);
+  // Moves to the next entry and answers ok while it still matches key as
+  // seek() would; after/end otherwise. From a position that does not match
+  // key this is seek(key).
+  Status seekNext(std::string_view key);
+  // The exact entry, or the one after where it would be (after/end); for
+  // re-positioning on a record whose key the engine knows.
+  Status seekEntry(std::string_view key, std::uint32_t recno);
+
+  bool valid() const { return valid_; }
+  std::string_view key() const { return currentKey_; }
+  std::uint32_t recno() const { return currentRecno_; }
+
+  // One level of the position: page and entry (leaf) or child (branch) index.
+  struct Step {
+    std::uint32_t page;
+    int index;
+  };
+
+ private:
+  friend struct FileCore;
+  Tag* tag_;
+  std::vector<Step> path_;
+  std::uint64_t generation_ = 0;
+  bool valid_ = false;
+  std::string probe_;
+  std::string currentKey_;
+  std::uint32_t currentRecno_ = 0;
+};
+
+class MdxFile {
+ public:
+  // Creates (or overwrites) path with these tags, all empty. dataFileName is
+  // the table's name without folder or extension ("BCCLAIM"); production marks
+  // the table's production index.
+  static Status create(const std::string& path, std::string_view dataFileName,
+                       const std::vector<TagDefinition>& tags, std::unique_ptr<MdxFile>& out,
+                       bool production = true);
+  static Status open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly = false);
+  ~MdxFile();
+  MdxFile(const MdxFile&) = delete;
+  MdxFile& operator=(const MdxFile&) = delete;
+
+  // Flushes, then closes.
+  Status close();
+  // Writes every pending change; durable also waits for the disk (fdatasync).
+  Status flush(bool durable = false);
+  // See "Sharing between processes" above.
+  Status refresh();
+
+  int tagCount() const;
+  Tag* tag(int index);  // nullptr outside 0..tagCount()-1
+  Tag* findTag(std::string_view name);  // case-insensitive; nullptr when unknown
+  // Tag after `tag` in file order; the first for nullptr; nullptr after the last.
+  Tag* nextTag(const Tag* tag);
+  std::string dataFileName() const;
+  bool production() const;
+
+  // Rebuilds every tag from batches[i] (one per tag, in tag order) and
+  // rewrites the file compactly. droppedDuplicates, when given, receives one
+  // count per tag.
+  Status reindex(const std::vector<KeyBatch>& batches,
+                 std::vector<std::size_t>* droppedDuplicates = nullptr);
+
+  // Pages kept in memory (1024 bytes each by default); at least 16.
+  void setCacheCapacity(std::size_t blocks);
+
+ private:
+  MdxFile();
+  std::unique_ptr<FileCore> core_;
+};
+
+}  // namespace platform::mdx

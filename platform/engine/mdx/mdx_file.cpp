@@ -1,0 +1,1714 @@
+// MDX file: header, tag table, tag headers, page cache and the B+ trees.
+//
+// Layout (pages of 512 bytes, blocks of blockPages pages):
+//   pages 0..3   file header (bytes 0..47, change counter at 48) and the tag
+//                table at 544: 47 entries of 32 bytes
+//   per tag      a tag header block (root page at 0, key description at 8..23,
+//                key expression at 24, FOR expression at 762) and its nodes
+// Node block: entry count at 0, entries from 8, each a 4-byte record number
+// (leaf) or child page (branch) followed by the key, padded to a multiple of
+// 4. A branch of n keys carries n + 1 child pages, the last one alone after
+// the n-th entry; each key is the last key (in tag order) of its child. A
+// leaf has zero where a branch has its last child page.
+#include "platform/engine/mdx/mdx.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <list>
+#include <numeric>
+#include <unordered_map>
+
+#include "platform/engine/mdx/mdx_compare.h"
+
+namespace platform::mdx {
+
+namespace {
+
+constexpr std::uint32_t kPageBytes = 512;
+constexpr std::uint32_t kHeaderPages = 4;  // file header and tag table
+constexpr std::uint32_t kHeaderBytes = kHeaderPages * kPageBytes;
+constexpr std::uint32_t kTagTableOffset = 544;
+constexpr std::uint32_t kTagEntryBytes = 32;
+constexpr std::uint32_t kTagTableEntries = 48;
+constexpr std::uint32_t kChangeCounterOffset = 48;
+constexpr std::uint32_t kHeaderCompareBytes = 64;
+constexpr std::uint32_t kDefaultBlockPages = 2;
+constexpr std::uint32_t kKeyExpressionOffset = 24;
+constexpr std::uint32_t kHasFilterOffset = 245;
+constexpr std::uint32_t kHasKeysOffset = 246;
+constexpr std::uint32_t kFilterOffset = 762;
+constexpr std::size_t kMaxDepth = 16;
+constexpr std::size_t kMinCache = 16;
+
+std::uint32_t get32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+void put32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
+  p[3] = std::uint8_t(v >> 24);
+}
+void put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+
+int fixedKeyLength(KeyType type) {
+  switch (type) {
+    case KeyType::numeric: return kNumericKeyLength;
+    case KeyType::date: return kDateKeyLength;
+    case KeyType::logical: return 1;
+    case KeyType::character: return 0;
+  }
+  return 0;
+}
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool isPlainName(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+// Text stored NUL-terminated in [from, limit); corrupt when unterminated.
+bool readCString(const std::uint8_t* base, std::size_t from, std::size_t limit, std::string& out) {
+  const auto* p = base + from;
+  const auto* e = static_cast<const std::uint8_t*>(std::memchr(p, 0, limit - from));
+  if (!e) return false;
+  out.assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(e - p));
+  return true;
+}
+
+void putDate(std::uint8_t* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  p[0] = static_cast<std::uint8_t>(tm.tm_year);  // years since 1900
+  p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+  p[2] = static_cast<std::uint8_t>(tm.tm_mday);
+}
+
+}  // namespace
+
+// ---- File core --------------------------------------------------------------
+
+struct Probe {
+  const std::uint8_t* key;
+  int length;  // bytes of key that take part (a character prefix may be shorter)
+  bool withRecno;
+  std::uint32_t recno;
+};
+
+struct FileCore {
+  struct Block {
+    std::uint32_t page = 0;
+    std::vector<std::uint8_t> data;
+    std::list<std::uint32_t>::iterator lru;
+    bool dirty = false;
+  };
+
+  int fd = -1;
+  bool readOnly = false;
+  std::uint32_t blockPages = kDefaultBlockPages;
+  std::uint32_t blockBytes = kDefaultBlockPages * kPageBytes;
+  std::uint64_t fileSize = 0;
+  std::uint32_t nextPage = 0;  // where a block is added at the end
+  std::array<std::uint8_t, kHeaderBytes> header{};
+  std::vector<std::unique_ptr<Tag>> tags;
+  std::vector<std::unique_ptr<Tag>> droppedTags;  // kept so handed-out pointers stay valid
+
+  std::unordered_map<std::uint32_t, std::unique_ptr<Block>> cache;
+  std::list<std::uint32_t> lru;  // most recent first
+  std::vector<std::unique_ptr<Block>> spare;
+  std::size_t capacity = 4096;
+  std::size_t dirtyBlocks = 0;
+  bool headerDirty = false;
+  // Reused by the tag calls so the hot paths do not allocate.
+  std::string keyScratch;
+  std::vector<Cursor::Step> pathScratch;
+
+  ~FileCore() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // -- raw I/O
+  Status readAt(std::uint64_t off, void* buf, std::size_t len) {
+    auto* p = static_cast<std::uint8_t*>(buf);
+    while (len > 0) {
+      const ssize_t r = ::pread(fd, p, len, static_cast<off_t>(off));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Status::ioError;
+      }
+      if (r == 0) return Status::corrupt;  // past the end: the file is short
+      p += r;
+      off += static_cast<std::uint64_t>(r);
+      len -= static_cast<std::size_t>(r);
+    }
+    return Status::ok;
+  }
+  Status writeAt(std::uint64_t off, const void* buf, std::size_t len) {
+    if (readOnly) return Status::readOnly;
+    const auto* p = static_cast<const std::uint8_t*>(buf);
+    const std::uint64_t endOff = off + len;
+    while (len > 0) {
+      const ssize_t r = ::pwrite(fd, p, len, static_cast<off_t>(off));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Status::ioError;
+      }
+      p += r;
+      off += static_cast<std::uint64_t>(r);
+      len -= static_cast<std::size_t>(r);
+    }
+    fileSize = std::max(fileSize, endOff);
+    return Status::ok;
+  }
+
+  // -- header
+  std::uint32_t pageCount() const { return get32(&header[32]); }
+  std::uint32_t firstFree() const { return get32(&header[36]); }
+
+  // The header goes out with the next flush; so does the counter bump.
+  Status writeHeader() {
+    headerDirty = true;
+    return Status::ok;
+  }
+  Status writeHeaderNow() {
+    put32(&header[32], nextPage);
+    putDate(&header[44]);
+    put32(&header[kChangeCounterOffset], get32(&header[kChangeCounterOffset]) + 1);
+    headerDirty = false;
+    return writeAt(0, header.data(), kHeaderCompareBytes);
+  }
+
+  Status writeTagRoot(Tag& t) {
+    t.rootDirty_ = true;
+    return Status::ok;
+  }
+  Status writeTagRootNow(Tag& t) {
+    std::uint8_t buf[4];
+    put32(buf, t.rootPage_);
+    t.rootDirty_ = false;
+    return writeAt(std::uint64_t(t.headerPage_) * kPageBytes, buf, 4);
+  }
+
+  bool pageInFile(std::uint32_t page) const {
+    return page >= kHeaderPages &&
+           (std::uint64_t(page) * kPageBytes + blockBytes) <= fileSize;
+  }
+
+  // -- cache (write-behind: changed blocks stay here until flushed or evicted)
+  Status trim() {
+    while (cache.size() > capacity && !lru.empty()) {
+      const std::uint32_t victim = lru.back();
+      auto it = cache.find(victim);
+      if (it == cache.end()) {
+        lru.pop_back();
+        continue;
+      }
+      if (it->second->dirty) {
+        const Status st = writeAt(std::uint64_t(victim) * kPageBytes, it->second->data.data(), blockBytes);
+        if (st != Status::ok) return st;
+        it->second->dirty = false;
+        --dirtyBlocks;
+      }
+      lru.pop_back();
+      spare.push_back(std::move(it->second));
+      cache.erase(it);
+    }
+    return Status::ok;
+  }
+
+  // Forgets every cached block, changed ones included.
+  void discardCache() {
+    for (auto& [page, block] : cache) {
+      block->dirty = false;
+      spare.push_back(std::move(block));
+    }
+    cache.clear();
+    lru.clear();
+    dirtyBlocks = 0;
+  }
+
+  // Writes the changed blocks in page order, neighbours in one call.
+  Status flushBlocks();
+
+  Status flushAll() {
+    Status st = flushBlocks();
+    for (auto& t : tags)
+      if (st == Status::ok && t->rootDirty_) st = writeTagRootNow(*t);
+    if (st == Status::ok && headerDirty) st = writeHeaderNow();
+    return st;
+  }
+
+  Block* takeSlot(std::uint32_t page) {
+    forget(page);
+    std::unique_ptr<Block> b;
+    if (!spare.empty()) {
+      b = std::move(spare.back());
+      spare.pop_back();
+    } else {
+      b = std::make_unique<Block>();
+    }
+    b->data.assign(blockBytes, 0);
+    b->page = page;
+    lru.push_front(page);
+    b->lru = lru.begin();
+    Block* raw = b.get();
+    cache[page] = std::move(b);
+    return raw;
+  }
+
+  Status getBlock(std::uint32_t page, Block*& out) {
+    auto it = cache.find(page);
+    if (it != cache.end()) {
+      lru.splice(lru.begin(), lru, it->second->lru);
+      out = it->second.get();
+      return Status::ok;
+    }
+    if (!pageInFile(page)) return Status::corrupt;
+    Block* b = takeSlot(page);
+    const Status st = readAt(std::uint64_t(page) * kPageBytes, b->data.data(), blockBytes);
+    if (st != Status::ok) {
+      forget(page);
+      return st;
+    }
+    out = b;
+    return Status::ok;
+  }
+
+  void forget(std::uint32_t page) {
+    auto it = cache.find(page);
+    if (it == cache.end()) return;
+    if (it->second->dirty) {
+      it->second->dirty = false;
+      --dirtyBlocks;
+    }
+    lru.erase(it->second->lru);
+    spare.push_back(std::move(it->second));
+    cache.erase(it);
+  }
+
+  Status writeBlock(Block* b) {
+    if (readOnly) return Status::readOnly;
+    if (!b->dirty) {
+      b->dirty = true;
+      ++dirtyBlocks;
+    }
+    return Status::ok;
+  }
+
+  // A fresh block, from the free list or the end of the file.
+  Status allocPage(std::uint32_t& page) {
+    if (readOnly) return Status::readOnly;
+    std::uint32_t candidate = firstFree();
+    if (candidate != 0) {
+      Block* freed = nullptr;
+      if (!isTagHeaderPage(candidate) && getBlock(candidate, freed) == Status::ok) {
+        std::uint32_t next = get32(freed->data.data() + 4);
+        if (next != 0 && (!pageInFile(next) || next == candidate)) next = 0;  // damaged chain: stop it
+        put32(&header[36], next);
+        const std::uint32_t avail = get32(&header[40]);
+        put32(&header[40], avail > 0 ? avail - 1 : 0);
+        page = candidate;
+        forget(page);
+        return Status::ok;
+      }
+      put32(&header[36], 0);
+    }
+    page = nextPage;
+    if (std::uint64_t(nextPage) + blockPages > 0xFFFFFFFFull) return Status::ioError;
+    nextPage += blockPages;
+    return Status::ok;
+  }
+
+  Status freePage(std::uint32_t page) {
+    forget(page);
+    Block* b = takeSlot(page);
+    put32(b->data.data() + 4, firstFree());
+    const Status st = writeBlock(b);
+    if (st != Status::ok) return st;
+    put32(&header[36], page);
+    put32(&header[40], get32(&header[40]) + 1);
+    return Status::ok;
+  }
+
+  bool isTagHeaderPage(std::uint32_t page) const {
+    for (const auto& t : tags)
+      if (page >= t->headerPage_ && page < t->headerPage_ + blockPages) return true;
+    return false;
+  }
+
+  // -- tag metadata
+  void buildTagHeader(const Tag& t, std::uint8_t* block, std::uint32_t tagPages, bool hasKeys) const {
+    std::memset(block, 0, blockBytes);
+    put32(block + 0, t.rootPage_);
+    put32(block + 4, tagPages);
+    block[8] = static_cast<std::uint8_t>(0x10 | (t.descending_ ? 0x08 : 0) | (t.unique_ ? 0x40 : 0));
+    block[9] = static_cast<std::uint8_t>(t.type_);
+    block[11] = 0x1B;
+    put16(block + 12, static_cast<std::uint16_t>(t.keyLength_));
+    put16(block + 14, static_cast<std::uint16_t>(t.maxKeys_));
+    put16(block + 16, t.type_ == KeyType::date ? 1 : 0);
+    put16(block + 18, static_cast<std::uint16_t>(t.itemLength_));
+    block[20] = 1;
+    block[23] = t.unique_ ? 1 : 0;
+    std::memcpy(block + kKeyExpressionOffset, t.expression_.data(), t.expression_.size());
+    block[kHasFilterOffset] = t.filter_.empty() ? 0 : 1;
+    block[kHasKeysOffset] = hasKeys ? 1 : 0;
+    put32(block + 248, t.rootPage_);
+    put32(block + 252, t.rootPage_);
+    putDate(block + 257);
+    block[480] = isPlainName(t.expression_) ? 1 : 0;
+    std::memcpy(block + kFilterOffset, t.filter_.data(), t.filter_.size());
+  }
+
+  void buildTagTable() {
+    std::memset(&header[kTagTableOffset], 0, kHeaderBytes - kTagTableOffset);
+    const int n = static_cast<int>(tags.size());
+    // The tag entries also form a binary tree over the names (1-based links).
+    std::vector<int> left(n, 0), right(n, 0), parent(n, 0);
+    for (int i = 1; i < n; ++i) {
+      int at = 0;
+      for (;;) {
+        int& link = tags[i]->name_ < tags[at]->name_ ? left[at] : right[at];
+        if (link == 0) {
+          link = i + 1;
+          parent[i] = at + 1;
+          break;
+        }
+        at = link - 1;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      std::uint8_t* e = &header[kTagTableOffset + i * kTagEntryBytes];
+      put32(e, tags[i]->headerPage_);
+      std::memcpy(e + 4, tags[i]->name_.data(), tags[i]->name_.size());
+      e[15] = 0x10;
+      e[16] = static_cast<std::uint8_t>(left[i]);
+      e[17] = static_cast<std::uint8_t>(right[i]);
+      e[18] = static_cast<std::uint8_t>(parent[i]);
+      e[19] = 0x02;
+      e[20] = static_cast<std::uint8_t>(tags[i]->type_);
+    }
+    header[27] = static_cast<std::uint8_t>(n + 1);
+    put16(&header[28], static_cast<std::uint16_t>(n));
+  }
+
+  // Reads the tag table and tag headers from `header`.
+  Status parseTags(std::vector<std::unique_ptr<Tag>>& out) {
+    const std::uint32_t used = get16(&header[28]);
+    if (used > static_cast<std::uint32_t>(kMaxTags)) return Status::corrupt;
+    std::vector<std::uint8_t> block(blockBytes);
+    for (std::uint32_t i = 0; i < used; ++i) {
+      const std::uint8_t* e = &header[kTagTableOffset + i * kTagEntryBytes];
+      auto t = std::unique_ptr<Tag>(new Tag());
+      t->core_ = this;
+      t->headerPage_ = get32(e);
+      std::string name;
+      if (!readCString(e, 4, 15, name) || name.empty()) return Status::corrupt;
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      t->name_ = upper(name);
+      if (!pageInFile(t->headerPage_)) return Status::corrupt;
+      Status st = readAt(std::uint64_t(t->headerPage_) * kPageBytes, block.data(), blockBytes);
+      if (st != Status::ok) return st;
+      t->rootPage_ = get32(&block[0]);
+      const std::uint8_t fmt = block[8];
+      const char type = static_cast<char>(block[9]);
+      if (type != 'C' && type != 'N' && type != 'D' && type != 'L') return Status::corrupt;
+      t->type_ = static_cast<KeyType>(type);
+      t->keyLength_ = get16(&block[12]);
+      t->itemLength_ = get16(&block[18]);
+      t->descending_ = (fmt & 0x08) != 0;
+      t->unique_ = (fmt & 0x40) != 0 || block[23] != 0;
+      const int fixed = fixedKeyLength(t->type_);
+      if (t->keyLength_ < 1 || t->keyLength_ > 255 || (fixed != 0 && t->keyLength_ != fixed))
+        return Status::corrupt;
+      if (t->itemLength_ < t->keyLength_ + 4 || t->itemLength_ % 4 != 0 ||
+          static_cast<std::uint32_t>(t->itemLength_) * 2 + 12 > blockBytes)
+        return Status::corrupt;
+      t->maxKeys_ = static_cast<int>((blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
+      if (!readCString(block.data(), kKeyExpressionOffset, kHasFilterOffset, t->expression_))
+        return Status::corrupt;
+      if (block[kHasFilterOffset] != 0) {
+        if (!readCString(block.data(), kFilterOffset, blockBytes, t->filter_)) return Status::corrupt;
+      }
+      if (!pageInFile(t->rootPage_)) return Status::corrupt;
+      out.push_back(std::move(t));
+    }
+    return Status::ok;
+  }
+
+  Status loadHeader() {
+    struct stat sb{};
+    if (::fstat(fd, &sb) != 0) return Status::ioError;
+    fileSize = static_cast<std::uint64_t>(sb.st_size);
+    if (fileSize < kHeaderBytes) return Status::corrupt;
+    Status st = readAt(0, header.data(), kHeaderBytes);
+    if (st != Status::ok) return st;
+    const std::uint32_t pages = get16(&header[20]);
+    const std::uint32_t bytes = get16(&header[22]);
+    if (pages < 1 || pages > 32 || bytes != pages * kPageBytes) return Status::corrupt;
+    if (header[25] != kTagTableEntries || header[26] != kTagEntryBytes) return Status::corrupt;
+    blockPages = pages;
+    blockBytes = bytes;
+    const std::uint32_t count = pageCount();
+    if (std::uint64_t(count) * kPageBytes > fileSize) return Status::corrupt;  // truncated
+    const std::uint64_t filePages = (fileSize + kPageBytes - 1) / kPageBytes;
+    nextPage = static_cast<std::uint32_t>(std::max<std::uint64_t>(count, filePages));
+    if (nextPage < kHeaderPages) nextPage = kHeaderPages;
+    return Status::ok;
+  }
+
+  // -- comparisons in tag order
+  static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
+    int c;
+    switch (t.type_) {
+      case KeyType::numeric: c = compareNumericKeys(a, b); break;
+      case KeyType::date: c = compareDateKeys(a, b); break;
+      default: {
+        const int m = std::memcmp(a, b, static_cast<std::size_t>(t.keyLength_));
+        c = (m > 0) - (m < 0);
+      }
+    }
+    return t.descending_ ? -c : c;
+  }
+  static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
+    if (p.length < t.keyLength_) {
+      const int m = std::memcmp(key, p.key, static_cast<std::size_t>(p.length));
+      const int c = (m > 0) - (m < 0);
+      return t.descending_ ? -c : c;
+    }
+    return compareFull(t, key, p.key);
+  }
+  static int compareEntryProbe(const Tag& t, const std::uint8_t* key, std::uint32_t recno, const Probe& p) {
+    const int c = compareProbe(t, key, p);
+    if (c != 0 || !p.withRecno) return c;
+    return (recno > p.recno) - (recno < p.recno);
+  }
+
+  // -- node access
+  static std::uint32_t count(const Block* b) { return get32(b->data.data()); }
+  static const std::uint8_t* item(const Tag& t, const Block* b, std::uint32_t i) {
+    return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
+  }
+  static std::uint8_t* item(const Tag& t, Block* b, std::uint32_t i) {
+    return b->data.data() + 8 + std::size_t(i) * std::size_t(t.itemLength_);
+  }
+  // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
+  std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
+
+  // Validates the count and tells leaf from branch.
+  Status inspect(const Tag& t, const Block* b, bool& leaf) const {
+    const std::uint32_t n = count(b);
+    if (n > readLimit(t)) return Status::corrupt;
+    const std::size_t tail = 8 + std::size_t(n) * std::size_t(t.itemLength_);
+    leaf = tail + 4 > blockBytes || get32(b->data.data() + tail) == 0;
+    if (!leaf && n > std::uint32_t(t.maxKeys_)) return Status::corrupt;
+    return Status::ok;
+  }
+
+  void clearTail(const Tag& t, Block* b, bool branch) const {
+    const std::size_t used = 8 + std::size_t(count(b)) * std::size_t(t.itemLength_) + (branch ? 4 : 0);
+    if (used < blockBytes) std::memset(b->data.data() + used, 0, blockBytes - used);
+  }
+
+  Status checkDepth(Tag& t, std::size_t depth, bool leaf) {
+    if (depth > kMaxDepth) return Status::corrupt;
+    if (t.leafDepth_ < 0) {
+      if (leaf) t.leafDepth_ = static_cast<int>(depth);
+      return Status::ok;
+    }
+    if (leaf != (depth == static_cast<std::size_t>(t.leafDepth_))) return Status::corrupt;
+    return Status::ok;
+  }
+
+  // Last entry of the subtree under `page`; key nullptr for an empty leaf.
+  Status lastEntryOf(Tag& t, std::uint32_t page, std::size_t depth, const std::uint8_t*& key,
+                     std::uint32_t& recno) {
+    for (;;) {
+      Block* b;
+      Status st = getBlock(page, b);
+      if (st != Status::ok) return st;
+      bool leaf;
+      if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+      if ((st = checkDepth(t, depth, leaf)) != Status::ok) return st;
+      const std::uint32_t n = count(b);
+      if (leaf) {
+        if (n == 0) {
+          key = nullptr;
+          return Status::ok;
+        }
+        key = item(t, b, n - 1) + 4;
+        recno = get32(item(t, b, n - 1));
+        return Status::ok;
+      }
+      page = get32(item(t, b, n));
+      ++depth;
+    }
+  }
+
+  // Descends to the leaf position of the first entry not below the probe.
+  // The leaf index may equal the leaf's count (the entry is further right).
+  Status lowerBound(Tag& t, const Probe& p, std::vector<Cursor::Step>& path) {
+    path.clear();
+    std::uint32_t page = t.rootPage_;
+    for (;;) {
+      Block* b;
+      Status st = getBlock(page, b);
+      if (st != Status::ok) return st;
+      bool leaf;
+      if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+      if ((st = checkDepth(t, path.size() + 1, leaf)) != Status::ok) return st;
+      const std::uint32_t n = count(b);
+      if (leaf) {
+        std::uint32_t lo = 0, hi = n;
+        while (lo < hi) {
+          const std::uint32_t mid = (lo + hi) / 2;
+          const std::uint8_t* it = item(t, b, mid);
+          if (compareEntryProbe(t, it + 4, get32(it), p) < 0)
+            lo = mid + 1;
+          else
+            hi = mid;
+        }
+        path.push_back({page, static_cast<int>(lo)});
+        return Status::ok;
+      }
+      std::uint32_t lo = 0, hi = n;
+      while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (compareProbe(t, item(t, b, mid) + 4, p) < 0)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      std::uint32_t chosen = lo;
+      if (p.withRecno && lo < n) {
+        // Equal keys may spread over several children: pick by their last entries.
+        std::uint32_t eqEnd = lo, top = n;
+        while (eqEnd < top) {
+          const std::uint32_t mid = (eqEnd + top) / 2;
+          if (compareProbe(t, item(t, b, mid) + 4, p) <= 0)
+            eqEnd = mid + 1;
+          else
+            top = mid;
+        }
+        std::uint32_t a = lo, z = eqEnd;
+        while (a < z) {
+          const std::uint32_t mid = (a + z) / 2;
+          const std::uint8_t* lastKey = nullptr;
+          std::uint32_t lastRecno = 0;
+          st = lastEntryOf(t, get32(item(t, b, mid)), path.size() + 2, lastKey, lastRecno);
+          if (st != Status::ok) return st;
+          if (lastKey && compareEntryProbe(t, lastKey, lastRecno, p) < 0)
+            a = mid + 1;
+          else if (!lastKey)
+            a = mid + 1;
+          else
+            z = mid;
+        }
+        chosen = a;
+      }
+      path.push_back({page, static_cast<int>(chosen)});
+      page = get32(item(t, b, chosen));
+    }
+  }
+
+  // From a branch position at the top of path, down to the first (or last)
+  // entry of that child.
+  Status descendEdge(Tag& t, std::vector<Cursor::Step>& path, bool leftmost) {
+    Block* b;
+    Status st = getBlock(path.back().page, b);
+    if (st != Status::ok) return st;
+    std::uint32_t page = get32(item(t, b, static_cast<std::uint32_t>(path.back().index)));
+    for (;;) {
+      if ((st = getBlock(page, b)) != Status::ok) return st;
+      bool leaf;
+      if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+      if ((st = checkDepth(t, path.size() + 1, leaf)) != Status::ok) return st;
+      const std::uint32_t n = count(b);
+      if (leaf) {
+        if (n == 0) return Status::corrupt;  // only the root leaf may be empty
+        path.push_back({page, leftmost ? 0 : static_cast<int>(n - 1)});
+        return Status::ok;
+      }
+      const std::uint32_t child = leftmost ? 0 : n;
+      path.push_back({page, static_cast<int>(child)});
+      page = get32(item(t, b, child));
+    }
+  }
+
+  Status edge(Tag& t, std::vector<Cursor::Step>& path, bool leftmost) {
+    path.clear();
+    Block* b;
+    Status st = getBlock(t.rootPage_, b);
+    if (st != Status::ok) return st;
+    bool leaf;
+    if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+    if ((st = checkDepth(t, 1, leaf)) != Status::ok) return st;
+    const std::uint32_t n = count(b);
+    if (leaf) {
+      if (n == 0) return Status::end;
+      path.push_back({t.rootPage_, leftmost ? 0 : static_cast<int>(n - 1)});
+      return Status::ok;
+    }
+    path.push_back({t.rootPage_, leftmost ? 0 : static_cast<int>(n)});
+    return descendEdge(t, path, leftmost);
+  }
+
+  // Moves the leaf position one entry on; end when there is none.
+  Status step(Tag& t, std::vector<Cursor::Step>& path, bool forward) {
+    Block* b;
+    Status st = getBlock(path.back().page, b);
+    if (st != Status::ok) return st;
+    const int n = static_cast<int>(count(b));
+    if (forward ? path.back().index + 1 < n : path.back().index > 0 && path.back().index <= n) {
+      path.back().index += forward ? 1 : -1;
+      return Status::ok;
+    }
+    if (!forward && path.back().index > n) {  // stale index past the end
+      if (n == 0) return Status::corrupt;
+      path.back().index = n - 1;
+      return Status::ok;
+    }
+    path.pop_back();
+    while (!path.empty()) {
+      if ((st = getBlock(path.back().page, b)) != Status::ok) return st;
+      const int children = static_cast<int>(count(b)) + 1;
+      Cursor::Step& top = path.back();
+      if (forward ? top.index + 1 < children : top.index > 0) {
+        top.index += forward ? 1 : -1;
+        if (top.index >= children) top.index = children - 1;
+        return descendEdge(t, path, forward);
+      }
+      path.pop_back();
+    }
+    return Status::end;
+  }
+
+  // After lowerBound: when the leaf index is past the leaf's end, the entry is
+  // the first of the next leaf.
+  Status settle(Tag& t, std::vector<Cursor::Step>& path) {
+    Block* b;
+    Status st = getBlock(path.back().page, b);
+    if (st != Status::ok) return st;
+    const int n = static_cast<int>(count(b));
+    if (path.back().index < n) return Status::ok;
+    if (n == 0 && path.size() == 1) return Status::end;
+    path.back().index = n - 1;
+    return step(t, path, true);
+  }
+
+  // -- modification
+  Status tighten(Tag& t, std::vector<Cursor::Step>& path, std::size_t level, const std::uint8_t* key) {
+    // The key bounding the node at path[level] sits in the nearest ancestor
+    // where the path does not take the last child.
+    for (std::size_t l = level; l-- > 0;) {
+      Block* b;
+      Status st = getBlock(path[l].page, b);
+      if (st != Status::ok) return st;
+      if (static_cast<std::uint32_t>(path[l].index) < count(b)) {
+        std::memcpy(item(t, b, static_cast<std::uint32_t>(path[l].index)) + 4, key,
+                    static_cast<std::size_t>(t.keyLength_));
+        return writeBlock(b);
+      }
+    }
+    return Status::ok;
+  }
+
+  Status insertIntoParent(Tag& t, std::vector<Cursor::Step>& path, std::size_t level,
+                          std::uint32_t leftPage, const std::uint8_t* sepKey, std::uint32_t rightPage) {
+    const std::size_t item_ = static_cast<std::size_t>(t.itemLength_);
+    const std::size_t klen = static_cast<std::size_t>(t.keyLength_);
+    if (level == static_cast<std::size_t>(-1)) {
+      std::uint32_t rootPage;
+      Status st = allocPage(rootPage);
+      if (st != Status::ok) return st;
+      Block* r = takeSlot(rootPage);
+      put32(r->data.data(), 1);
+      put32(item(t, r, 0), leftPage);
+      std::memcpy(item(t, r, 0) + 4, sepKey, klen);
+      put32(item(t, r, 1), rightPage);
+      if ((st = writeBlock(r)) != Status::ok) return st;
+      t.rootPage_ = rootPage;
+      t.leafDepth_ = -1;
+      return writeTagRoot(t);
+    }
+    Block* b;
+    Status st = getBlock(path[level].page, b);
+    if (st != Status::ok) return st;
+    const std::uint32_t n = count(b);
+    const std::uint32_t i = static_cast<std::uint32_t>(path[level].index);
+    if (i > n) return Status::corrupt;
+    if (n + 1 <= static_cast<std::uint32_t>(t.maxKeys_)) {  // room in the branch
+      std::uint8_t* at = item(t, b, i);
+      std::memmove(at + item_, at, (n - i) * item_ + 4);
+      put32(at, leftPage);
+      std::memcpy(at + 4, sepKey, klen);
+      put32(at + item_, rightPage);
+      put32(b->data.data(), n + 1);
+      clearTail(t, b, true);
+      return writeBlock(b);
+    }
+    // Works in a buffer one entry longer than a block.
+    std::vector<std::uint8_t> tmp(blockBytes + item_, 0);
+    std::memcpy(tmp.data(), b->data.data(), blockBytes);
+    std::uint8_t* at = tmp.data() + 8 + i * item_;
+    std::memmove(at + item_, at, (n - i) * item_ + 4);
+    put32(at, leftPage);
+    std::memcpy(at + 4, sepKey, klen);
+    put32(at + item_, rightPage);
+    const std::uint32_t total = n + 1;
+    // Split the branch: keys 0..L-1 stay, key L moves up, the rest go right.
+    const std::uint32_t L = total / 2;
+    std::uint32_t newPage;
+    if ((st = allocPage(newPage)) != Status::ok) return st;
+    if ((st = getBlock(path[level].page, b)) != Status::ok) return st;  // alloc may not evict, but be safe
+    Block* r = takeSlot(newPage);
+    const std::uint32_t rightKeys = total - L - 1;
+    std::memcpy(r->data.data() + 8, tmp.data() + 8 + (L + 1) * item_, rightKeys * item_ + 4);
+    put32(r->data.data(), rightKeys);
+    clearTail(t, r, true);
+    std::string upKey(reinterpret_cast<const char*>(tmp.data() + 8 + L * item_ + 4), klen);
+    std::memset(b->data.data() + 8, 0, blockBytes - 8);
+    std::memcpy(b->data.data() + 8, tmp.data() + 8, L * item_ + 4);
+    put32(b->data.data(), L);
+    clearTail(t, b, true);
+    if ((st = writeBlock(b)) != Status::ok) return st;
+    if ((st = writeBlock(r)) != Status::ok) return st;
+    return insertIntoParent(t, path, level - 1, path[level].page,
+                            reinterpret_cast<const std::uint8_t*>(upKey.data()), newPage);
+  }
+
+  Status insertAt(Tag& t, std::vector<Cursor::Step>& path, const std::uint8_t* key, std::uint32_t recno) {
+    const std::size_t item_ = static_cast<std::size_t>(t.itemLength_);
+    const std::size_t klen = static_cast<std::size_t>(t.keyLength_);
+    const std::size_t leafLevel = path.size() - 1;
+    Block* b;
+    Status st = getBlock(path[leafLevel].page, b);
+    if (st != Status::ok) return st;
+    const std::uint32_t n = count(b);
+    const std::uint32_t i = static_cast<std::uint32_t>(path[leafLevel].index);
+    if (i > n) return Status::corrupt;
+    const std::uint32_t total = n + 1;
+    if (total <= static_cast<std::uint32_t>(t.maxKeys_)) {  // room in the leaf: no copy
+      std::uint8_t* at = item(t, b, i);
+      std::memmove(at + item_, at, (n - i) * item_);
+      std::memset(at, 0, item_);
+      put32(at, recno);
+      std::memcpy(at + 4, key, klen);
+      put32(b->data.data(), total);
+      clearTail(t, b, false);
+      return writeBlock(b);
+    }
+    std::vector<std::uint8_t> tmp(blockBytes + item_, 0);
+    std::memcpy(tmp.data(), b->data.data(), 8 + n * item_);
+    std::uint8_t* at = tmp.data() + 8 + i * item_;
+    std::memmove(at + item_, at, (n - i) * item_);
+    std::memset(at, 0, item_);
+    put32(at, recno);
+    std::memcpy(at + 4, key, klen);
+    // Appending at the far right end keeps the old leaf full.
+    bool rightmost = i == n;
+    for (std::size_t l = 0; rightmost && l < leafLevel; ++l) {
+      Block* pb;
+      if ((st = getBlock(path[l].page, pb)) != Status::ok) return st;
+      rightmost = static_cast<std::uint32_t>(path[l].index) == count(pb);
+    }
+    const std::uint32_t leftCount = rightmost ? n : total / 2;
+    std::uint32_t newPage;
+    if ((st = allocPage(newPage)) != Status::ok) return st;
+    if ((st = getBlock(path[leafLevel].page, b)) != Status::ok) return st;
+    Block* r = takeSlot(newPage);
+    std::memcpy(r->data.data() + 8, tmp.data() + 8 + leftCount * item_, (total - leftCount) * item_);
+    put32(r->data.data(), total - leftCount);
+    std::memset(b->data.data() + 8, 0, blockBytes - 8);
+    std::memcpy(b->data.data() + 8, tmp.data() + 8, leftCount * item_);
+    put32(b->data.data(), leftCount);
+    if ((st = writeBlock(b)) != Status::ok) return st;
+    if ((st = writeBlock(r)) != Status::ok) return st;
+    return insertIntoParent(t, path, leafLevel - 1, path[leafLevel].page,
+                            tmp.data() + 8 + (leftCount - 1) * item_ + 4, newPage);
+  }
+
+  Status removeChild(Tag& t, std::vector<Cursor::Step>& path, std::size_t level) {
+    const std::size_t item_ = static_cast<std::size_t>(t.itemLength_);
+    Block* b;
+    Status st = getBlock(path[level].page, b);
+    if (st != Status::ok) return st;
+    const std::uint32_t n = count(b);
+    const std::uint32_t i = static_cast<std::uint32_t>(path[level].index);
+    if (i > n) return Status::corrupt;
+    if (n == 0) {  // its only child went: the branch goes too
+      if (level == 0) {
+        std::memset(b->data.data(), 0, blockBytes);
+        t.leafDepth_ = -1;
+        return writeBlock(b);
+      }
+      if ((st = freePage(path[level].page)) != Status::ok) return st;
+      return removeChild(t, path, level - 1);
+    }
+    if (i < n) {
+      std::uint8_t* at = item(t, b, i);
+      std::memmove(at, at + item_, (n - i - 1) * item_ + 4);
+      put32(b->data.data(), n - 1);
+      clearTail(t, b, true);
+      if ((st = writeBlock(b)) != Status::ok) return st;
+    } else {
+      // The last child went: the child before it becomes the last, and the
+      // key that bounded it is now this branch's last key.
+      std::string dropped(reinterpret_cast<const char*>(item(t, b, n - 1) + 4),
+                          static_cast<std::size_t>(t.keyLength_));
+      put32(b->data.data(), n - 1);
+      clearTail(t, b, true);
+      if ((st = writeBlock(b)) != Status::ok) return st;
+      if ((st = tighten(t, path, level, reinterpret_cast<const std::uint8_t*>(dropped.data()))) != Status::ok)
+        return st;
+    }
+    if (level == 0) return collapseRoot(t);
+    return Status::ok;
+  }
+
+  Status collapseRoot(Tag& t) {
+    for (std::size_t guard = 0; guard < kMaxDepth; ++guard) {
+      Block* b;
+      Status st = getBlock(t.rootPage_, b);
+      if (st != Status::ok) return st;
+      bool leaf;
+      if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+      if (leaf || count(b) != 0) return Status::ok;
+      const std::uint32_t child = get32(item(t, b, 0));
+      if (!pageInFile(child)) return Status::corrupt;
+      const std::uint32_t old = t.rootPage_;
+      t.rootPage_ = child;
+      t.leafDepth_ = -1;
+      if ((st = writeTagRoot(t)) != Status::ok) return st;
+      if ((st = freePage(old)) != Status::ok) return st;
+    }
+    return Status::ok;
+  }
+
+  Status removeAt(Tag& t, std::vector<Cursor::Step>& path) {
+    const std::size_t item_ = static_cast<std::size_t>(t.itemLength_);
+    const std::size_t leafLevel = path.size() - 1;
+    Block* b;
+    Status st = getBlock(path[leafLevel].page, b);
+    if (st != Status::ok) return st;
+    const std::uint32_t n = count(b);
+    const std::uint32_t i = static_cast<std::uint32_t>(path[leafLevel].index);
+    std::uint8_t* at = item(t, b, i);
+    std::memmove(at, at + item_, (n - i - 1) * item_);
+    put32(b->data.data(), n - 1);
+    clearTail(t, b, false);
+    if (n - 1 > 0 || leafLevel == 0) {
+      if ((st = writeBlock(b)) != Status::ok) return st;
+      if (i == n - 1 && n - 1 > 0) return tighten(t, path, leafLevel, item(t, b, n - 2) + 4);
+      return Status::ok;
+    }
+    if ((st = freePage(path[leafLevel].page)) != Status::ok) return st;
+    return removeChild(t, path, leafLevel - 1);
+  }
+
+  // Key bytes of the full length; character keys may come shorter (padded).
+  static bool normaliseKey(const Tag& t, std::string_view key, std::string& out) {
+    const std::size_t len = static_cast<std::size_t>(t.keyLength_);
+    if (t.type_ == KeyType::character || t.type_ == KeyType::logical) {
+      out.assign(key.substr(0, len));
+      out.resize(len, ' ');
+      return true;
+    }
+    if (key.size() != len) return false;
+    out.assign(key);
+    return true;
+  }
+
+  Status begin(Tag& t, bool write) {
+    if (fd < 0) return Status::invalidArgument;
+    if (t.dropped_) return Status::tagDropped;
+    if (write && readOnly) return Status::readOnly;
+    return trim();
+  }
+
+  Status finishWrite(Tag& t) {
+    ++t.generation_;
+    return writeHeader();
+  }
+
+  // -- bulk build
+  // Writes runs of consecutive blocks in one call.
+  struct BlockWriter {
+    FileCore& core;
+    std::vector<std::uint8_t> run;
+    std::uint32_t runStart = 0;
+    Status put(std::uint32_t page, const std::uint8_t* data) {
+      const std::size_t blocks = run.size() / core.blockBytes;
+      if (!run.empty() && (page != runStart + blocks * core.blockPages || run.size() >= (1u << 20))) {
+        const Status st = flush();
+        if (st != Status::ok) return st;
+      }
+      if (run.empty()) {
+        runStart = page;
+        run.reserve((1u << 20) + core.blockBytes);
+      }
+      run.insert(run.end(), data, data + core.blockBytes);
+      return Status::ok;
+    }
+    Status flush() {
+      if (run.empty()) return Status::ok;
+      const Status st = core.writeAt(std::uint64_t(runStart) * kPageBytes, run.data(), run.size());
+      run.clear();
+      return st;
+    }
+  };
+
+  // Sorts and (for unique tags) thins the batch into entry order.
+  // An unsigned number that orders like the key's value (ties need the full
+  // key), so the sort compares integers most of the time.
+  static std::uint64_t sortPrefix(const Tag& t, const std::uint8_t* k) {
+    std::uint64_t v = 0;
+    switch (t.type_) {
+      case KeyType::numeric: {
+        bool zero = true;
+        for (int i = 2; i < kNumericKeyLength; ++i) zero = zero && k[i] == 0;
+        if (zero) return std::uint64_t(1) << 56;
+        const bool negative = (k[1] & 0x80) != 0;
+        v = std::uint64_t(k[0]);
+        for (int i = 2; i < 8; ++i) v = v << 8 | k[i];
+        if (negative) return ~v & 0x00FFFFFFFFFFFFFFull;
+        return std::uint64_t(2) << 56 | v;
+      }
+      case KeyType::date: {
+        double d;
+        std::memcpy(&d, k, sizeof d);
+        if (d == 0.0) d = 0.0;  // -0 sorts with 0
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+      }
+      default: {
+        const int n = std::min(t.keyLength_, 8);
+        for (int i = 0; i < 8; ++i) v = v << 8 | (i < n ? k[i] : 0);
+        return v;
+      }
+    }
+  }
+
+  // Sorts and (for unique tags) thins the batch into entry order.
+  static void sortBatch(const Tag& t, const KeyBatch& batch, std::vector<std::uint32_t>& order,
+                        std::size_t& dropped) {
+    struct Item {
+      std::uint64_t prefix;
+      std::uint32_t index;
+    };
+    std::vector<Item> items(batch.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      items[i] = {sortPrefix(t, reinterpret_cast<const std::uint8_t*>(batch.keyAt(i))),
+                  static_cast<std::uint32_t>(i)};
+    const bool desc = t.descending_;
+    std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+      if (x.prefix != y.prefix) return desc ? x.prefix > y.prefix : x.prefix < y.prefix;
+      const std::uint32_t a = x.index, b = y.index;
+      const int c = compareFull(t, reinterpret_cast<const std::uint8_t*>(batch.keyAt(a)),
+                                reinterpret_cast<const std::uint8_t*>(batch.keyAt(b)));
+      if (c != 0) return c < 0;
+      return batch.recnoAt(a) != batch.recnoAt(b) ? batch.recnoAt(a) < batch.recnoAt(b) : a < b;
+    });
+    order.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    dropped = 0;
+    if (!t.unique_ || order.empty()) return;
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (compareFull(t, reinterpret_cast<const std::uint8_t*>(batch.keyAt(order[i])),
+                      reinterpret_cast<const std::uint8_t*>(batch.keyAt(order[kept - 1]))) == 0) {
+        ++dropped;
+        continue;
+      }
+      order[kept++] = order[i];
+    }
+    order.resize(kept);
+  }
+
+  // Builds the tree bottom-up; alloc hands out pages. Sets t.rootPage_.
+  template <typename Alloc>
+  Status buildTree(Tag& t, const KeyBatch& batch, const std::vector<std::uint32_t>& order, Alloc&& alloc,
+                   BlockWriter& out, std::uint32_t& pagesUsed) {
+    const std::size_t item_ = static_cast<std::size_t>(t.itemLength_);
+    const std::size_t klen = static_cast<std::size_t>(t.keyLength_);
+    const std::size_t perLeaf = static_cast<std::size_t>(t.maxKeys_);
+    std::vector<std::uint8_t> block(blockBytes);
+    struct Child {
+      std::uint32_t page;
+      const char* lastKey;
+    };
+    std::vector<Child> level;
+    pagesUsed = 0;
+    Status st;
+    if (order.empty()) {
+      std::uint32_t page;
+      if ((st = alloc(page)) != Status::ok) return st;
+      std::fill(block.begin(), block.end(), 0);
+      if ((st = out.put(page, block.data())) != Status::ok) return st;
+      t.rootPage_ = page;
+      pagesUsed = blockPages;
+      return Status::ok;
+    }
+    level.reserve(order.size() / perLeaf + 1);
+    for (std::size_t from = 0; from < order.size(); from += perLeaf) {
+      const std::size_t n = std::min(perLeaf, order.size() - from);
+      std::fill(block.begin(), block.end(), 0);
+      put32(block.data(), static_cast<std::uint32_t>(n));
+      std::uint8_t* p = block.data() + 8;
+      for (std::size_t k = 0; k < n; ++k, p += item_) {
+        const std::uint32_t e = order[from + k];
+        put32(p, batch.recnoAt(e));
+        std::memcpy(p + 4, batch.keyAt(e), klen);
+      }
+      std::uint32_t page;
+      if ((st = alloc(page)) != Status::ok) return st;
+      if ((st = out.put(page, block.data())) != Status::ok) return st;
+      pagesUsed += blockPages;
+      level.push_back({page, batch.keyAt(order[from + n - 1])});
+    }
+    const std::size_t fan = perLeaf + 1;
+    while (level.size() > 1) {
+      std::vector<Child> upper;
+      upper.reserve(level.size() / fan + 1);
+      std::size_t nodes = (level.size() + fan - 1) / fan;
+      for (std::size_t node = 0, from = 0; node < nodes; ++node) {
+        std::size_t n = std::min(fan, level.size() - from);
+        // Never leave a lone child for the last branch.
+        if (node + 2 == nodes && level.size() - from - n == 1) --n;
+        std::fill(block.begin(), block.end(), 0);
+        put32(block.data(), static_cast<std::uint32_t>(n - 1));
+        std::uint8_t* p = block.data() + 8;
+        for (std::size_t k = 0; k < n; ++k, p += item_) {
+          put32(p, level[from + k].page);
+          if (k + 1 < n) std::memcpy(p + 4, level[from + k].lastKey, klen);
+        }
+        std::uint32_t page;
+        if ((st = alloc(page)) != Status::ok) return st;
+        if ((st = out.put(page, block.data())) != Status::ok) return st;
+        pagesUsed += blockPages;
+        upper.push_back({page, level[from + n - 1].lastKey});
+        from += n;
+      }
+      level.swap(upper);
+    }
+    t.rootPage_ = level[0].page;
+    return Status::ok;
+  }
+
+  // Pages of a tag's tree (for reuse by a rebuild); bounded against cycles.
+  Status collectPages(Tag& t, std::vector<std::uint32_t>& pages) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> stack{{t.rootPage_, 1}};
+    const std::size_t limit = fileSize / blockBytes + 1;
+    while (!stack.empty()) {
+      auto [page, depth] = stack.back();
+      stack.pop_back();
+      if (depth > kMaxDepth || pages.size() > limit || isTagHeaderPage(page)) return Status::corrupt;
+      Block* b;
+      Status st = getBlock(page, b);
+      if (st != Status::ok) return st;
+      bool leaf;
+      if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+      pages.push_back(page);
+      if (leaf) continue;
+      const std::uint32_t n = count(b);
+      for (std::uint32_t i = 0; i <= n; ++i) stack.push_back({get32(item(t, b, i)), depth + 1});
+    }
+    std::sort(pages.begin(), pages.end());
+    if (std::adjacent_find(pages.begin(), pages.end()) != pages.end()) return Status::corrupt;
+    return Status::ok;
+  }
+
+  // Copies the entry under the path into the cursor; corrupt when it does not
+  // follow the previous one (a revisited page or an unsorted file).
+  static Status loadCurrent(FileCore& core, Tag& t, const std::vector<Cursor::Step>& path,
+                            std::string& key, std::uint32_t& recno, int expectedDirection) {
+    FileCore::Block* b;
+    Status st = core.getBlock(path.back().page, b);
+    if (st != Status::ok) return st;
+    const std::uint8_t* it = FileCore::item(t, b, static_cast<std::uint32_t>(path.back().index));
+    const std::uint32_t newRecno = get32(it);
+    if (expectedDirection != 0) {
+      int c = FileCore::compareFull(t, it + 4, reinterpret_cast<const std::uint8_t*>(key.data()));
+      if (c == 0) c = (newRecno > recno) - (newRecno < recno);
+      if (c != expectedDirection) return Status::corrupt;
+    }
+    key.assign(reinterpret_cast<const char*>(it + 4), static_cast<std::size_t>(t.keyLength_));
+    recno = newRecno;
+    return Status::ok;
+  }
+};
+
+Status FileCore::flushBlocks() {
+  if (dirtyBlocks == 0) return Status::ok;
+  std::vector<Block*> dirty;
+  dirty.reserve(dirtyBlocks);
+  for (auto& [page, block] : cache)
+    if (block->dirty) dirty.push_back(block.get());
+  std::sort(dirty.begin(), dirty.end(), [](const Block* a, const Block* b) { return a->page < b->page; });
+  BlockWriter out{*this, {}, 0};
+  for (Block* b : dirty) {
+    const Status st = out.put(b->page, b->data.data());
+    if (st != Status::ok) return st;
+  }
+  const Status st = out.flush();
+  if (st != Status::ok) return st;
+  for (Block* b : dirty) b->dirty = false;
+  dirtyBlocks = 0;
+  return Status::ok;
+}
+
+// ---- Tag --------------------------------------------------------------------
+
+Status Tag::insert(std::string_view key, std::uint32_t recno) {
+  Status st = core_->begin(*this, true);
+  if (st != Status::ok) return st;
+  std::string& k = core_->keyScratch;
+  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
+  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  std::vector<Cursor::Step>& path = core_->pathScratch;
+  if (unique_) {
+    if ((st = core_->lowerBound(*this, {kp, keyLength_, false, 0}, path)) != Status::ok) return st;
+    st = core_->settle(*this, path);
+    if (st == Status::ok) {
+      FileCore::Block* b;
+      if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
+      const std::uint8_t* it = FileCore::item(*this, b, static_cast<std::uint32_t>(path.back().index));
+      if (FileCore::compareFull(*this, it + 4, kp) == 0) return Status::duplicate;
+    } else if (st != Status::end) {
+      return st;
+    }
+  }
+  if ((st = core_->lowerBound(*this, {kp, keyLength_, true, recno}, path)) != Status::ok) return st;
+  {
+    FileCore::Block* b;
+    if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
+    const auto idx = static_cast<std::uint32_t>(path.back().index);
+    if (idx < FileCore::count(b)) {
+      const std::uint8_t* it = FileCore::item(*this, b, idx);
+      if (get32(it) == recno && FileCore::compareFull(*this, it + 4, kp) == 0) return Status::ok;
+    }
+  }
+  if ((st = core_->insertAt(*this, path, kp, recno)) != Status::ok) {
+    ++generation_;
+    return st;
+  }
+  return core_->finishWrite(*this);
+}
+
+Status Tag::remove(std::string_view key, std::uint32_t recno) {
+  Status st = core_->begin(*this, true);
+  if (st != Status::ok) return st;
+  std::string& k = core_->keyScratch;
+  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
+  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  std::vector<Cursor::Step>& path = core_->pathScratch;
+  if ((st = core_->lowerBound(*this, {kp, keyLength_, true, recno}, path)) != Status::ok) return st;
+  FileCore::Block* b;
+  if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
+  const auto idx = static_cast<std::uint32_t>(path.back().index);
+  if (idx >= FileCore::count(b)) return Status::notFound;
+  const std::uint8_t* it = FileCore::item(*this, b, idx);
+  if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return Status::notFound;
+  if ((st = core_->removeAt(*this, path)) != Status::ok) {
+    ++generation_;
+    return st;
+  }
+  return core_->finishWrite(*this);
+}
+
+Status Tag::replace(std::string_view oldKey, std::string_view newKey, std::uint32_t recno) {
+  std::string a, b;
+  if (!core_ || !FileCore::normaliseKey(*this, oldKey, a) || !FileCore::normaliseKey(*this, newKey, b))
+    return Status::invalidArgument;
+  if (a == b) return Status::ok;
+  if (unique_) {
+    const Status c = contains(b);
+    if (c == Status::ok) return Status::duplicate;
+    if (c != Status::end) return c;
+  }
+  Status st = remove(a, recno);
+  if (st != Status::ok) return st;
+  return insert(b, recno);
+}
+
+Status Tag::contains(std::string_view key) {
+  Status st = core_->begin(*this, false);
+  if (st != Status::ok) return st;
+  std::string& k = core_->keyScratch;
+  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
+  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  std::vector<Cursor::Step>& path = core_->pathScratch;
+  if ((st = core_->lowerBound(*this, {kp, keyLength_, false, 0}, path)) != Status::ok) return st;
+  if ((st = core_->settle(*this, path)) != Status::ok) return st;
+  FileCore::Block* b;
+  if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
+  const std::uint8_t* it = FileCore::item(*this, b, static_cast<std::uint32_t>(path.back().index));
+  return FileCore::compareFull(*this, it + 4, kp) == 0 ? Status::ok : Status::end;
+}
+
+Status Tag::rebuild(const KeyBatch& batch, std::size_t* droppedDuplicates) {
+  Status st = core_->begin(*this, true);
+  if (st != Status::ok) return st;
+  if (batch.keyLength() != keyLength_) return Status::invalidArgument;
+  // A damaged tree is simply abandoned: rebuilding is how it gets repaired.
+  std::vector<std::uint32_t> old;
+  if (core_->collectPages(*this, old) != Status::ok) old.clear();
+  std::vector<std::uint32_t> order;
+  std::size_t dropped = 0;
+  FileCore::sortBatch(*this, batch, order, dropped);
+  if (droppedDuplicates) *droppedDuplicates = dropped;
+  // Other tags' changes go out first: the cache is dropped below.
+  if ((st = core_->flushBlocks()) != Status::ok) return st;
+  core_->discardCache();
+  // Old pages first, in file order, so a rebuild of the same size stays in place.
+  std::size_t reuse = 0;
+  auto alloc = [&](std::uint32_t& page) {
+    if (reuse < old.size()) {
+      page = old[reuse++];
+      return Status::ok;
+    }
+    return core_->allocPage(page);
+  };
+  FileCore::BlockWriter writer{*core_, {}, 0};
+  std::uint32_t pages = 0;
+  st = core_->buildTree(*this, batch, order, alloc, writer, pages);
+  if (st == Status::ok) st = writer.flush();
+  for (; st == Status::ok && reuse < old.size(); ++reuse) st = core_->freePage(old[reuse]);
+  leafDepth_ = -1;
+  ++generation_;
+  if (st != Status::ok) return st;
+  std::vector<std::uint8_t> hdr(core_->blockBytes);
+  rootDirty_ = false;
+  core_->buildTagHeader(*this, hdr.data(), pages + core_->blockPages, !order.empty());
+  if ((st = core_->writeAt(std::uint64_t(headerPage_) * kPageBytes, hdr.data(), hdr.size())) != Status::ok)
+    return st;
+  return core_->writeHeader();
+}
+
+Status Tag::check(std::size_t* entries) {
+  Cursor c(*this);
+  std::size_t n = 0;
+  Status st = c.first();
+  while (st == Status::ok) {
+    ++n;
+    st = c.next();
+  }
+  if (entries) *entries = n;
+  return st == Status::end ? Status::ok : st;
+}
+
+// ---- Cursor -----------------------------------------------------------------
+
+Cursor::Cursor(Tag& tag) : tag_(&tag) {}
+
+
+Status Cursor::first() {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  valid_ = false;
+  generation_ = tag_->generation_;
+  if ((st = tag_->core_->edge(*tag_, path_, true)) != Status::ok) return st;
+  if ((st = FileCore::loadCurrent(*tag_->core_, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  valid_ = true;
+  return Status::ok;
+}
+
+Status Cursor::last() {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  valid_ = false;
+  generation_ = tag_->generation_;
+  if ((st = tag_->core_->edge(*tag_, path_, false)) != Status::ok) return st;
+  if ((st = FileCore::loadCurrent(*tag_->core_, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  valid_ = true;
+  return Status::ok;
+}
+
+Status Cursor::next() {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  if (!valid_) return Status::end;
+  FileCore& core = *tag_->core_;
+  if (generation_ != tag_->generation_) {
+    // The tree changed under us: find our entry again.
+    generation_ = tag_->generation_;
+    const auto* kp = reinterpret_cast<const std::uint8_t*>(currentKey_.data());
+    if ((st = core.lowerBound(*tag_, {kp, tag_->keyLength_, true, currentRecno_}, path_)) != Status::ok)
+      return valid_ = false, st;
+    st = core.settle(*tag_, path_);
+    if (st != Status::ok) return valid_ = false, st;
+    FileCore::Block* b;
+    if ((st = core.getBlock(path_.back().page, b)) != Status::ok) return valid_ = false, st;
+    const std::uint8_t* it = FileCore::item(*tag_, b, static_cast<std::uint32_t>(path_.back().index));
+    if (get32(it) != currentRecno_ || FileCore::compareFull(*tag_, it + 4, kp) != 0) {
+      // Our entry went; the one found is already the next.
+      st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 1);
+      if (st != Status::ok) valid_ = false;
+      return st;
+    }
+  }
+  st = core.step(*tag_, path_, true);
+  if (st == Status::ok) st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 1);
+  if (st != Status::ok) valid_ = false;
+  return st;
+}
+
+Status Cursor::prev() {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  if (!valid_) return Status::end;
+  FileCore& core = *tag_->core_;
+  if (generation_ != tag_->generation_) {
+    generation_ = tag_->generation_;
+    const auto* kp = reinterpret_cast<const std::uint8_t*>(currentKey_.data());
+    if ((st = core.lowerBound(*tag_, {kp, tag_->keyLength_, true, currentRecno_}, path_)) != Status::ok)
+      return valid_ = false, st;
+    st = core.settle(*tag_, path_);
+    if (st == Status::end) {
+      // Everything lies before our old entry: the predecessor is the last.
+      if ((st = core.edge(*tag_, path_, false)) != Status::ok) return valid_ = false, st;
+      st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, -1);
+      if (st != Status::ok) valid_ = false;
+      return st;
+    }
+    if (st != Status::ok) return valid_ = false, st;
+  }
+  st = core.step(*tag_, path_, false);
+  if (st == Status::ok) st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, -1);
+  if (st != Status::ok) valid_ = false;
+  return st;
+}
+
+namespace {
+
+bool prepareSeekKey(const Tag& t, std::string_view key, std::string& out) {
+  if (t.type() == KeyType::character || t.type() == KeyType::logical) {
+    out.assign(key.substr(0, static_cast<std::size_t>(t.keyLength())));
+    return true;
+  }
+  if (key.size() != static_cast<std::size_t>(t.keyLength())) return false;
+  out.assign(key);
+  return true;
+}
+
+}  // namespace
+
+Status Cursor::seek(std::string_view key) {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  valid_ = false;
+  generation_ = tag_->generation_;
+  std::string& k = probe_;
+  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  FileCore& core = *tag_->core_;
+  const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
+  if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
+  if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
+  if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  valid_ = true;
+  return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
+             ? Status::ok
+             : Status::after;
+}
+
+Status Cursor::seekNext(std::string_view key) {
+  std::string& k = probe_;
+  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
+  if (!valid_ ||
+      FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) != 0)
+    return seek(key);
+  const Status st = next();
+  if (st != Status::ok) return st;
+  return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
+             ? Status::ok
+             : Status::after;
+}
+
+Status Cursor::seekEntry(std::string_view key, std::uint32_t recno) {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  valid_ = false;
+  generation_ = tag_->generation_;
+  std::string& k = probe_;
+  if (!FileCore::normaliseKey(*tag_, key, k)) return Status::invalidArgument;
+  FileCore& core = *tag_->core_;
+  const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), tag_->keyLength_, true, recno};
+  if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
+  if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
+  if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  valid_ = true;
+  return FileCore::compareEntryProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()),
+                                     currentRecno_, p) == 0
+             ? Status::ok
+             : Status::after;
+}
+
+// ---- MdxFile ----------------------------------------------------------------
+
+MdxFile::MdxFile() : core_(std::make_unique<FileCore>()) {}
+MdxFile::~MdxFile() { close(); }
+
+namespace {
+
+Status validateDefinitions(const std::vector<TagDefinition>& defs) {
+  if (defs.size() > static_cast<std::size_t>(kMaxTags)) return Status::tooManyTags;
+  std::vector<std::string> names;
+  for (const auto& d : defs) {
+    const std::string name = upper(d.name);
+    if (name.empty() || name.size() > static_cast<std::size_t>(kMaxTagNameLength) || !isPlainName(name))
+      return Status::invalidArgument;
+    if (std::find(names.begin(), names.end(), name) != names.end()) return Status::invalidArgument;
+    names.push_back(name);
+    if (d.expression.empty() || d.expression.size() > static_cast<std::size_t>(kMaxExpressionLength) ||
+        d.filter.size() > static_cast<std::size_t>(kMaxExpressionLength))
+      return Status::invalidArgument;
+    if (d.expression.find('\0') != std::string::npos || d.filter.find('\0') != std::string::npos)
+      return Status::invalidArgument;
+    if (d.type != KeyType::character && d.type != KeyType::numeric && d.type != KeyType::date &&
+        d.type != KeyType::logical)
+      return Status::invalidArgument;
+    if (d.type == KeyType::character &&
+        (d.keyLength < 1 || d.keyLength > kMaxCharacterKeyLength))
+      return Status::invalidArgument;
+  }
+  return Status::ok;
+}
+
+}  // namespace
+
+Status MdxFile::create(const std::string& path, std::string_view dataFileName,
+                       const std::vector<TagDefinition>& defs, std::unique_ptr<MdxFile>& out,
+                       bool production) {
+  Status st = validateDefinitions(defs);
+  if (st != Status::ok) return st;
+  std::unique_ptr<MdxFile> f(new MdxFile());
+  FileCore& c = *f->core_;
+  c.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (c.fd < 0) return Status::ioError;
+  c.header.fill(0);
+  c.header[0] = 2;
+  putDate(&c.header[1]);
+  const std::string base = upper(dataFileName.substr(0, 16));
+  std::memcpy(&c.header[4], base.data(), base.size());
+  put16(&c.header[20], static_cast<std::uint16_t>(c.blockPages));
+  put16(&c.header[22], static_cast<std::uint16_t>(c.blockBytes));
+  c.header[24] = production ? 1 : 0;
+  c.header[25] = kTagTableEntries;
+  c.header[26] = kTagEntryBytes;
+  c.nextPage = kHeaderPages;
+  for (const auto& d : defs) {
+    auto t = std::unique_ptr<Tag>(new Tag());
+    t->core_ = &c;
+    t->name_ = upper(d.name);
+    t->expression_ = d.expression;
+    t->filter_ = d.filter;
+    t->type_ = d.type;
+    const int fixed = fixedKeyLength(d.type);
+    t->keyLength_ = fixed != 0 ? fixed : d.keyLength;
+    t->itemLength_ = (t->keyLength_ + 4 + 3) / 4 * 4;
+    t->maxKeys_ = static_cast<int>((c.blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
+    t->unique_ = d.unique;
+    t->descending_ = d.descending;
+    t->headerPage_ = c.nextPage;
+    t->rootPage_ = c.nextPage + c.blockPages;
+    c.nextPage += 2 * c.blockPages;
+    c.tags.push_back(std::move(t));
+  }
+  c.buildTagTable();
+  put32(&c.header[32], c.nextPage);
+  std::vector<std::uint8_t> image(std::size_t(c.nextPage) * kPageBytes, 0);
+  for (const auto& t : c.tags)
+    c.buildTagHeader(*t, image.data() + std::size_t(t->headerPage_) * kPageBytes, c.blockPages, false);
+  putDate(&c.header[44]);
+  std::memcpy(image.data(), c.header.data(), kHeaderBytes);
+  if ((st = c.writeAt(0, image.data(), image.size())) != Status::ok) return st;
+  out = std::move(f);
+  return Status::ok;
+}
+
+Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly) {
+  std::unique_ptr<MdxFile> f(new MdxFile());
+  FileCore& c = *f->core_;
+  c.readOnly = readOnly;
+  c.fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (c.fd < 0) return Status::ioError;
+  Status st = c.loadHeader();
+  if (st != Status::ok) return st;
+  if ((st = c.parseTags(c.tags)) != Status::ok) return st;
+  out = std::move(f);
+  return Status::ok;
+}
+
+Status MdxFile::close() {
+  if (!core_ || core_->fd < 0) return Status::ok;
+  const Status st = core_->readOnly ? Status::ok : core_->flushAll();
+  core_->discardCache();
+  const int rc = ::close(core_->fd);
+  core_->fd = -1;
+  if (st != Status::ok) return st;
+  return rc == 0 ? Status::ok : Status::ioError;
+}
+
+Status MdxFile::flush(bool durable) {
+  if (core_->fd < 0) return Status::invalidArgument;
+  if (core_->readOnly) return Status::ok;
+  const Status st = core_->flushAll();
+  if (st != Status::ok || !durable) return st;
+  return ::fdatasync(core_->fd) == 0 ? Status::ok : Status::ioError;
+}
+
+Status MdxFile::refresh() {
+  FileCore& c = *core_;
+  if (c.fd < 0) return Status::invalidArgument;
+  // Our own changes first: only the lock holder has any, and after they are
+  // out the file header equals ours.
+  Status st = c.readOnly ? Status::ok : c.flushAll();
+  if (st != Status::ok) return st;
+  std::uint8_t now[kHeaderCompareBytes];
+  if ((st = c.readAt(0, now, sizeof now)) != Status::ok) return st;
+  if (std::memcmp(now, c.header.data(), sizeof now) == 0) return Status::ok;
+  c.discardCache();
+  const auto saved = c.header;
+  if ((st = c.loadHeader()) != Status::ok) {
+    c.header = saved;
+    return st;
+  }
+  std::vector<std::unique_ptr<Tag>> fresh;
+  if ((st = c.parseTags(fresh)) != Status::ok) return st;
+  // Keep our Tag objects (handed out to the engine) and update them in place.
+  std::vector<std::unique_ptr<Tag>> next;
+  for (auto& nt : fresh) {
+    auto it = std::find_if(c.tags.begin(), c.tags.end(),
+                           [&](const std::unique_ptr<Tag>& t) { return t && t->name_ == nt->name_; });
+    if (it != c.tags.end()) {
+      Tag& keep = **it;
+      const std::uint64_t gen = keep.generation_;
+      keep = std::move(*nt);
+      keep.generation_ = gen + 1;
+      next.push_back(std::move(*it));
+    } else {
+      next.push_back(std::move(nt));
+    }
+  }
+  for (auto& old : c.tags) {
+    if (!old) continue;
+    old->dropped_ = true;
+    ++old->generation_;
+    c.droppedTags.push_back(std::move(old));
+  }
+  c.tags = std::move(next);
+  return Status::ok;
+}
+
+int MdxFile::tagCount() const { return static_cast<int>(core_->tags.size()); }
+
+Tag* MdxFile::tag(int index) {
+  if (index < 0 || index >= tagCount()) return nullptr;
+  return core_->tags[static_cast<std::size_t>(index)].get();
+}
+
+Tag* MdxFile::findTag(std::string_view name) {
+  const std::string wanted = upper(name);
+  for (auto& t : core_->tags)
+    if (t->name_ == wanted) return t.get();
+  return nullptr;
+}
+
+Tag* MdxFile::nextTag(const Tag* tag) {
+  auto& tags = core_->tags;
+  if (!tag) return tags.empty() ? nullptr : tags.front().get();
+  for (std::size_t i = 0; i + 1 < tags.size(); ++i)
+    if (tags[i].get() == tag) return tags[i + 1].get();
+  return nullptr;
+}
+
+std::string MdxFile::dataFileName() const {
+  std::string name;
+  readCString(core_->header.data(), 4, 20, name);  // 16 bytes, may be unterminated
+  if (name.empty() && core_->header[4] != 0)
+    name.assign(reinterpret_cast<const char*>(&core_->header[4]), 16);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+bool MdxFile::production() const { return core_->header[24] != 0; }
+
+void MdxFile::setCacheCapacity(std::size_t blocks) {
+  core_->capacity = std::max(blocks, kMinCache);
+}
+
+Status MdxFile::reindex(const std::vector<KeyBatch>& batches, std::vector<std::size_t>* droppedDuplicates) {
+  FileCore& c = *core_;
+  if (c.fd < 0) return Status::invalidArgument;
+  if (c.readOnly) return Status::readOnly;
+  if (batches.size() != c.tags.size()) return Status::invalidArgument;
+  for (std::size_t i = 0; i < batches.size(); ++i)
+    if (batches[i].keyLength() != c.tags[i]->keyLength_) return Status::invalidArgument;
+  if (droppedDuplicates) droppedDuplicates->assign(batches.size(), 0);
+  c.discardCache();  // every page is written anew
+  // Lay the file out afresh: header, then each tag's header and tree.
+  std::uint32_t next = kHeaderPages;
+  auto alloc = [&](std::uint32_t& page) {
+    page = next;
+    next += c.blockPages;
+    return Status::ok;
+  };
+  FileCore::BlockWriter writer{c, {}, 0};
+  std::vector<std::uint8_t> hdr(c.blockBytes);
+  std::vector<std::uint32_t> order;
+  Status st = Status::ok;
+  for (std::size_t i = 0; i < batches.size() && st == Status::ok; ++i) {
+    Tag& t = *c.tags[i];
+    std::size_t dropped = 0;
+    FileCore::sortBatch(t, batches[i], order, dropped);
+    if (droppedDuplicates) (*droppedDuplicates)[i] = dropped;
+    std::uint32_t headerPage;
+    alloc(headerPage);
+    std::uint32_t pages = 0;
+    if ((st = c.buildTree(t, batches[i], order, alloc, writer, pages)) != Status::ok) break;
+    if ((st = writer.flush()) != Status::ok) break;
+    t.headerPage_ = headerPage;
+    t.leafDepth_ = -1;
+    ++t.generation_;
+    t.rootDirty_ = false;
+    c.buildTagHeader(t, hdr.data(), pages + c.blockPages, !order.empty());
+    st = c.writeAt(std::uint64_t(headerPage) * kPageBytes, hdr.data(), hdr.size());
+  }
+  if (st == Status::ok) st = writer.flush();
+  if (st != Status::ok) return st;
+  c.nextPage = next;
+  put32(&c.header[36], 0);
+  put32(&c.header[40], 0);
+  c.buildTagTable();
+  if ((st = c.writeAt(kHeaderCompareBytes, &c.header[kHeaderCompareBytes],
+                      kHeaderBytes - kHeaderCompareBytes)) != Status::ok)
+    return st;
+  if (::ftruncate(c.fd, static_cast<off_t>(std::uint64_t(next) * kPageBytes)) != 0) return Status::ioError;
+  c.fileSize = std::uint64_t(next) * kPageBytes;
+  return c.writeHeaderNow();
+}
+
+}  // namespace platform::mdx

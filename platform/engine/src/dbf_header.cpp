@@ -1,0 +1,202 @@
+#include "platform/engine/src/dbf_header.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "engine4.h"
+
+namespace platform::engine {
+
+namespace {
+
+std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool knownVersion(std::uint8_t v) {
+  switch (v) {
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool validName(const std::string& name) {
+  if (name.empty() || name.size() > 10) return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c >= 0x7F) return false;
+  return true;
+}
+
+// Width rules per type; dBASE IV limits.
+bool validShape(char type, unsigned len, unsigned dec) {
+  switch (type) {
+    case 'C':
+      return len >= 1 && len <= 254 && dec == 0;
+    case 'N':
+    case 'F':
+      return len >= 1 && len <= 20 && (dec == 0 || dec + 2 <= len);
+    case 'D':
+      return len == 8;
+    case 'L':
+      return len == 1;
+    case 'M':
+    case 'B':
+    case 'G':
+      return len == 10;
+    case 'I':
+      return len == 4;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool isMemoType(char type) { return type == 'M' || type == 'B' || type == 'G'; }
+
+bool DbfHeader::hasMemoFields() const {
+  for (const FieldDesc& f : fields)
+    if (isMemoType(f.type)) return true;
+  return false;
+}
+
+int parseFixedHeader(const unsigned char* data, std::size_t size, DbfHeader& out) {
+  if (size < kFixedHeader) return e4header;
+  out.version = data[0];
+  if (!knownVersion(out.version)) return e4header;
+  out.year = data[1];
+  out.month = data[2];
+  out.day = data[3];
+  out.count = u32(data + 4);
+  out.headerLen = u16(data + 8);
+  out.recordLen = u16(data + 10);
+  out.productionIndex = data[28];
+  out.language = data[29];
+  if (out.headerLen < kFixedHeader + kDescriptorSize + 1 || out.recordLen < 2) return e4header;
+  return 0;
+}
+
+int parseHeader(const unsigned char* data, std::size_t size, DbfHeader& out) {
+  if (int rc = parseFixedHeader(data, size, out)) return rc;
+  if (size < out.headerLen) return e4header;
+  out.fields.clear();
+  std::uint32_t offset = 1;
+  std::size_t pos = kFixedHeader;
+  for (;;) {
+    if (pos >= out.headerLen) return e4header;  // no terminator inside the header
+    if (data[pos] == static_cast<unsigned char>(kHeaderEnd)) break;
+    if (pos + kDescriptorSize > out.headerLen) return e4header;
+    const unsigned char* d = data + pos;
+    FieldDesc f;
+    std::size_t n = 0;
+    while (n < 11 && d[n] != 0) ++n;
+    if (n == 11) return e4fieldDesc;
+    f.name.assign(reinterpret_cast<const char*>(d), n);
+    f.type = static_cast<char>(d[11]);
+    f.len = d[16];
+    f.dec = d[17];
+    if (!validName(f.name) || !validShape(f.type, f.len, f.dec)) return e4fieldDesc;
+    f.offset = offset;
+    offset += f.len;
+    if (offset > out.recordLen) return e4fieldDesc;
+    out.fields.push_back(std::move(f));
+    pos += kDescriptorSize;
+  }
+  if (out.fields.empty()) return e4fieldDesc;
+  return 0;
+}
+
+int normaliseFieldDef(FieldDesc& f) {
+  for (char& c : f.name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (f.type >= 'a' && f.type <= 'z') f.type = static_cast<char>(f.type - 'a' + 'A');
+  if (f.name.empty() || f.name.size() > 10) return e4fieldDef;
+  if (!(f.name[0] >= 'A' && f.name[0] <= 'Z')) return e4fieldDef;
+  for (char c : f.name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return e4fieldDef;
+  switch (f.type) {
+    case 'D':
+      f.len = 8;
+      f.dec = 0;
+      break;
+    case 'L':
+      f.len = 1;
+      f.dec = 0;
+      break;
+    case 'M':
+    case 'B':
+    case 'G':
+      f.len = 10;
+      f.dec = 0;
+      break;
+    case 'C':
+    case 'N':
+    case 'F':
+      break;
+    default:
+      return e4fieldDef;
+  }
+  return validShape(f.type, f.len, f.dec) ? 0 : e4fieldDef;
+}
+
+void stampToday(DbfHeader& header) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  header.year = static_cast<std::uint8_t>(local.tm_year % 256);
+  header.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+  header.day = static_cast<std::uint8_t>(local.tm_mday);
+}
+
+void encodeDateAndCount(const DbfHeader& h, unsigned char out[7]) {
+  out[0] = h.year;
+  out[1] = h.month;
+  out[2] = h.day;
+  for (int i = 0; i < 4; ++i) out[3 + i] = static_cast<unsigned char>(h.count >> (8 * i));
+}
+
+std::string buildHeader(DbfHeader& h) {
+  h.version = h.hasMemoFields() ? kVersionMemo : kVersionPlain;
+  h.headerLen = static_cast<std::uint16_t>(kFixedHeader + kDescriptorSize * h.fields.size() + 1);
+  std::uint32_t offset = 1;
+  for (FieldDesc& f : h.fields) {
+    f.offset = offset;
+    offset += f.len;
+  }
+  h.recordLen = static_cast<std::uint16_t>(offset);
+  std::string out(h.headerLen, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(out.data());
+  p[0] = h.version;
+  encodeDateAndCount(h, p + 1);
+  p[8] = static_cast<unsigned char>(h.headerLen);
+  p[9] = static_cast<unsigned char>(h.headerLen >> 8);
+  p[10] = static_cast<unsigned char>(h.recordLen);
+  p[11] = static_cast<unsigned char>(h.recordLen >> 8);
+  p[28] = h.productionIndex;
+  p[29] = h.language;
+  std::size_t pos = kFixedHeader;
+  for (const FieldDesc& f : h.fields) {
+    std::memcpy(p + pos, f.name.data(), f.name.size());
+    p[pos + 11] = static_cast<unsigned char>(f.type);
+    p[pos + 16] = static_cast<unsigned char>(f.len);
+    p[pos + 17] = f.dec;
+    pos += kDescriptorSize;
+  }
+  p[pos] = static_cast<unsigned char>(kHeaderEnd);
+  return out;
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,195 @@
+// The engine's objects behind the C handles: contexts, open files shared by
+// clones, table handles with their record buffers, and fields.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/src/dbf_header.h"
+#include "platform/engine/src/memo_file.h"
+
+namespace platform::engine {
+
+struct Code4;
+struct Data4;
+
+// Byte offsets of the lock scheme (see engine4.h).
+inline constexpr std::uint64_t kLockBase = 1ull << 40;
+inline constexpr std::uint64_t kOpenLockByte = kLockBase - 1;
+inline constexpr std::uint64_t kMemoLockByte = kLockBase - 2;
+inline constexpr std::uint64_t kAppendLockByte = kLockBase;
+inline constexpr std::uint64_t kFileLockLength = (1ull << 32) + 1;
+inline constexpr std::uint64_t kMaxTableSize = 0x7FFFFFFFull;  // 2 GB
+
+// Where production-index maintenance hooks in: every record that reaches the
+// file passes here first; a non-zero result (r4unique, an error) stops the
+// write and is returned to the caller.
+class RecordHook {
+ public:
+  virtual ~RecordHook() = default;
+  virtual int beforeWrite(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) = 0;
+  virtual int beforeAppend(Data4& data, std::uint32_t rec, const char* newRecord) = 0;
+};
+
+// One open .DBF (and its .DBT), shared by a table handle and its clones.
+struct DbfFile {
+  std::string path;
+  int fd = -1;  // all I/O; carries the open lock
+  bool readOnly = false;
+  bool exclusive = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  DbfHeader header;  // header.count: records known, buffered appends included
+  std::unique_ptr<MemoFile> memo;
+  std::unique_ptr<RecordHook> index;  // production index, when one is open
+  int users = 0;
+  bool headerDirty = false;
+
+  // Exclusive files only: appended records not yet written, and a read window.
+  std::vector<char> pending;
+  std::uint32_t pendingFirst = 0;
+  std::uint32_t pendingCount = 0;
+  std::uint32_t pendingCapacity = 0;
+  std::vector<char> window;
+  std::uint32_t windowFirst = 0;
+  std::uint32_t windowCount = 0;
+  std::uint32_t nextSequential = 0;
+
+  ~DbfFile();
+  std::uint64_t recordOffset(std::uint32_t rec) const {
+    return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
+  }
+  int readRecord(std::uint32_t rec, char* out);
+  int writeRecord(std::uint32_t rec, const char* record);
+  int appendBuffered(const char* record, std::uint32_t& rec);
+  int flush();         // pending appends, end mark and header
+  int refreshCount();  // shared files: the count from the header on disk
+  int writeDateAndCount();
+  void dropWindow() {
+    windowCount = 0;
+    nextSequential = 0;
+  }
+};
+
+struct Field4 {
+  Data4* data = nullptr;
+  int index = 0;
+  std::uint32_t handle = 0;
+  std::string text;  // f4str result
+  std::string memo;  // memo contents of the current record
+  bool memoLoaded = false;
+  bool memoChanged = false;
+};
+
+struct Data4 {
+  Code4* c4 = nullptr;
+  std::uint32_t handle = 0;
+  std::shared_ptr<DbfFile> file;
+  int lockFd = -1;  // this handle's own open file description: its locks
+  std::string alias;
+  std::vector<Field4> fields;  // sized once at open
+  std::vector<char> record;
+  std::uint32_t recNo = 0;
+  bool bof = false;
+  bool eof = false;
+  bool changed = false;
+  bool appending = false;
+  bool fileLocked = false;
+  std::vector<std::uint32_t> lockedRecords;  // sorted
+  int optimize = -1;
+
+  const FieldDesc& desc(int i) const { return file->header.fields[static_cast<std::size_t>(i)]; }
+  std::uint32_t count() const { return file->header.count; }
+  bool shared() const { return !file->exclusive; }
+  bool holdsRecord(std::uint32_t rec) const;
+  void noteLocked(std::uint32_t rec);
+};
+
+struct Code4 {
+  std::uint32_t handle = 0;
+  int accessMode = 0;
+  int readOnly = 0;
+  int errDefaultUnique = 25;
+  int autoOpen = 1;
+  int safety = 1;
+  int lockAttempts = 1;
+  int lockAttemptsSingle = 1;
+  int lockEnforce = 0;
+  int unlockAuto = 0;
+  int singleOpen = 1;
+  int optimize = -1;
+  int optimizeWrite = -1;
+  int errOff = 0;
+  int errFieldName = 1;
+  int errTagName = 1;
+  int errGo = 1;
+  int errExpr = 1;
+  bool optSuspended = false;
+  int errorCode = 0;
+  std::string dateFormat = "MM/DD/YY";
+  std::string errorFile;
+  std::vector<Data4*> tables;
+};
+
+// Sets the context's error code (for negative codes) and returns code.
+int fail(Code4* c4, int code);
+const char* errorText(long code);
+
+// Table operations (table.cpp).
+Code4* newContext();
+int closeContext(Code4* c4);
+Data4* openTable(Code4* c4, const char* name);
+Data4* cloneTable(Data4* d);
+Data4* createTable(Code4* c4, const char* name, const std::vector<FieldDesc>& fields);
+int closeTable(Data4* d);
+int removeTable(Data4* d);
+int packTable(Data4* d);
+int zapTable(Data4* d, long first, long last);
+int compressMemo(Data4* d);
+long repairRecordCount(Code4* c4, const char* path);
+
+int writeCurrent(Data4* d);
+int goRecord(Data4* d, long rec, bool quietRange);
+int goTop(Data4* d);
+int goBottom(Data4* d);
+int skip(Data4* d, long n);
+int goEof(Data4* d);
+int refreshRecord(Data4* d);
+int refreshTable(Data4* d);
+long recCountDo(Data4* d);
+
+int appendStart(Data4* d, int useMemo);
+int blankRecord(Data4* d);
+int appendRecord(Data4* d);
+int writeLow(Data4* d, long rec, bool unlock, bool doLock);
+int flushTable(Data4* d);
+int markDeleted(Data4* d, bool deleted);
+
+int lockRecord(Data4* d, long rec, bool doUnlock);
+int lockFile(Data4* d, bool doUnlock);
+int lockAppend(Data4* d);
+int lockTest(Data4* d, long rec);
+int unlockTable(Data4* d);
+
+// Fields (fields.cpp).
+int checkAssign(Data4* d);
+const char* fieldStr(Field4* f);
+const char* memoStr(Field4* f, unsigned* len);
+long long fieldLong(Field4* f);
+double fieldDouble(Field4* f);
+bool fieldTrue(Field4* f);
+int assignText(Field4* f, const char* value, std::size_t len);
+int assignLong(Field4* f, long long value);
+int assignDouble(Field4* f, double value);
+int assignField(Field4* to, Field4* from);
+int assignMemo(Field4* f, const char* value, std::size_t len);
+int loadMemo(Field4* f);
+void forgetMemos(Data4* d);
+// freshBlocks: never reuse the blocks the record buffer points at.
+int writeMemos(Data4* d, bool freshBlocks = false);
+
+}  // namespace platform::engine

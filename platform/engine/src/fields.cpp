@@ -1,0 +1,322 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "engine4.h"
+#include "platform/engine/expr/dbase_date.h"
+#include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/field_conv.h"
+#include "platform/locks/byte_range_lock.h"
+
+namespace platform::engine {
+
+namespace {
+
+char* bytesOf(Field4* f) { return f->data->record.data() + f->data->desc(f->index).offset; }
+
+std::int32_t readInt32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return static_cast<std::int32_t>(v);
+}
+
+void writeInt32(char* p, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
+}
+
+void touched(Field4* f) { f->data->changed = true; }
+
+bool isNumericType(char t) { return t == 'N' || t == 'F'; }
+
+}  // namespace
+
+int checkAssign(Data4* d) {
+  if (d->file->readOnly) return fail(d->c4, e4write);
+  if (d->appending || !d->shared() || !d->c4->lockEnforce || d->fileLocked) return 0;
+  if (d->eof || d->recNo < 1) return 0;
+  if (d->holdsRecord(d->recNo)) return 0;
+  return fail(d->c4, e4lock);
+}
+
+void forgetMemos(Data4* d) {
+  for (Field4& f : d->fields) {
+    f.memoLoaded = false;
+    f.memoChanged = false;
+  }
+}
+
+int loadMemo(Field4* f) {
+  if (f->memoLoaded) return 0;
+  Data4* d = f->data;
+  const FieldDesc& desc = d->desc(f->index);
+  f->memo.clear();
+  std::uint32_t block = 0;
+  if (!parseMemoRef(d->record.data() + desc.offset, desc.len, block)) return e4memo;
+  if (block != 0) {
+    if (!d->file->memo) return e4memoFile;
+    if (int rc = d->file->memo->read(block, f->memo)) {
+      f->memo.clear();
+      return rc;
+    }
+  }
+  f->memoLoaded = true;
+  return 0;
+}
+
+int writeMemos(Data4* d, bool freshBlocks) {
+  for (Field4& f : d->fields) {
+    if (!f.memoChanged) continue;
+    const FieldDesc& desc = d->desc(f.index);
+    if (!d->file->memo) return e4memoFile;
+    std::uint32_t old = 0, block = 0;
+    char* ref = d->record.data() + desc.offset;
+    if (d->appending || freshBlocks || !parseMemoRef(ref, desc.len, old)) old = 0;
+    std::function<bool(bool)> lock;
+    if (d->shared()) {
+      const int fd = d->lockFd;
+      const int attempts = d->c4->lockAttemptsSingle < 0 || d->c4->lockAttempts < 0
+                               ? -1
+                               : std::max(d->c4->lockAttempts, d->c4->lockAttemptsSingle);
+      lock = [fd, attempts](bool take) {
+        if (!take) return unlockRange(fd, kMemoLockByte, 1);
+        for (int i = 0;; ++i) {
+          const LockResult r = tryLockRange(fd, kMemoLockByte, 1, LockKind::Exclusive);
+          if (r == LockResult::Locked) return true;
+          if (r == LockResult::Error || (attempts >= 0 && i + 1 >= std::max(attempts, 1))) return false;
+          ::usleep(20000);
+        }
+      };
+    }
+    if (int rc = d->file->memo->write(old, f.memo, block, lock)) return rc;
+    formatMemoRef(block, ref, desc.len);
+  }
+  return 0;
+}
+
+const char* memoStr(Field4* f, unsigned* len) {
+  Data4* d = f->data;
+  if (!isMemoType(d->desc(f->index).type)) {
+    const char* s = fieldStr(f);
+    if (len) *len = static_cast<unsigned>(f->text.size());
+    return s;
+  }
+  if (int rc = loadMemo(f)) fail(d->c4, rc);
+  if (len) *len = static_cast<unsigned>(f->memo.size());
+  return f->memo.c_str();
+}
+
+const char* fieldStr(Field4* f) {
+  const FieldDesc& desc = f->data->desc(f->index);
+  if (isMemoType(desc.type)) return memoStr(f, nullptr);
+  if (desc.type == 'I') {
+    f->text = std::to_string(readInt32(bytesOf(f)));
+  } else {
+    f->text.assign(bytesOf(f), desc.len);
+  }
+  return f->text.c_str();
+}
+
+long long fieldLong(Field4* f) {
+  const FieldDesc& desc = f->data->desc(f->index);
+  const char* p = bytesOf(f);
+  switch (desc.type) {
+    case 'I':
+      return readInt32(p);
+    case 'D': {
+      const std::int32_t j = dbdate::julianFromText(std::string_view(p, 8));
+      return j < 0 ? 0 : j;
+    }
+    case 'L':
+      return fieldTrue(f) ? 1 : 0;
+    case 'N':
+    case 'F': {
+      const double v = parseDecimal(p, desc.len);
+      if (v >= 9.2e18 || v <= -9.2e18) return 0;
+      return static_cast<long long>(v);
+    }
+    case 'C':
+      return parseInteger(p, desc.len);
+    default:
+      return 0;
+  }
+}
+
+double fieldDouble(Field4* f) {
+  const FieldDesc& desc = f->data->desc(f->index);
+  const char* p = bytesOf(f);
+  switch (desc.type) {
+    case 'N':
+    case 'F':
+    case 'C':
+      return parseDecimal(p, desc.len);
+    case 'I':
+    case 'D':
+    case 'L':
+      return static_cast<double>(fieldLong(f));
+    default:
+      return 0.0;
+  }
+}
+
+bool fieldTrue(Field4* f) {
+  const char c = bytesOf(f)[0];
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+int assignMemo(Field4* f, const char* value, std::size_t len) {
+  Data4* d = f->data;
+  if (int rc = checkAssign(d)) return rc;
+  const FieldDesc& desc = d->desc(f->index);
+  if (!isMemoType(desc.type)) return assignText(f, value, len);
+  f->memo.assign(value ? value : "", value ? len : 0);
+  f->memoLoaded = true;
+  f->memoChanged = true;
+  touched(f);
+  return 0;
+}
+
+int assignText(Field4* f, const char* value, std::size_t len) {
+  Data4* d = f->data;
+  const FieldDesc& desc = d->desc(f->index);
+  if (isMemoType(desc.type)) return assignMemo(f, value, len);
+  if (int rc = checkAssign(d)) return rc;
+  if (!value) value = "", len = 0;
+  char* p = bytesOf(f);
+  switch (desc.type) {
+    case 'N':
+    case 'F': {
+      char buf[32];
+      if (!alignRight(value, len, desc.len, buf)) return fail(d->c4, e4numeric);
+      std::memcpy(p, buf, desc.len);
+      break;
+    }
+    case 'L': {
+      const char c = len ? value[0] : ' ';
+      p[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y')   ? 'T'
+             : (c == 'F' || c == 'f' || c == 'N' || c == 'n') ? 'F'
+                                                              : ' ';
+      break;
+    }
+    case 'I':
+      writeInt32(p, static_cast<std::int32_t>(parseInteger(value, len)));
+      break;
+    default: {  // C and D: left-aligned, blank-padded, cut at the width
+      const std::size_t n = len < desc.len ? len : desc.len;
+      std::memcpy(p, value, n);
+      std::memset(p + n, ' ', desc.len - n);
+      break;
+    }
+  }
+  touched(f);
+  return 0;
+}
+
+int assignLong(Field4* f, long long value) {
+  Data4* d = f->data;
+  const FieldDesc& desc = d->desc(f->index);
+  if (int rc = checkAssign(d)) return rc;
+  char* p = bytesOf(f);
+  switch (desc.type) {
+    case 'N':
+    case 'F':
+    case 'C': {
+      char buf[256];
+      if (!formatInteger(value, desc.len, desc.type == 'C' ? 0 : desc.dec, buf))
+        return fail(d->c4, e4numeric);
+      std::memcpy(p, buf, desc.len);
+      break;
+    }
+    case 'I':
+      if (value < INT32_MIN || value > INT32_MAX) return fail(d->c4, e4numeric);
+      writeInt32(p, static_cast<std::int32_t>(value));
+      break;
+    case 'D': {
+      if (value < INT32_MIN || value > INT32_MAX) return fail(d->c4, e4fieldType);
+      dbdate::julianToText(static_cast<std::int32_t>(value), p);
+      break;
+    }
+    case 'L':
+      p[0] = value ? 'T' : 'F';
+      break;
+    default: {
+      const std::string text = std::to_string(value);
+      return assignMemo(f, text.data(), text.size());
+    }
+  }
+  touched(f);
+  return 0;
+}
+
+int assignDouble(Field4* f, double value) {
+  Data4* d = f->data;
+  const FieldDesc& desc = d->desc(f->index);
+  if (desc.type != 'N' && desc.type != 'F') {
+    if (desc.type == 'C') {
+      if (int rc = checkAssign(d)) return rc;
+      char buf[256];
+      if (!formatDecimal(value, desc.len, 0, buf)) return fail(d->c4, e4numeric);
+      std::memcpy(bytesOf(f), buf, desc.len);
+      touched(f);
+      return 0;
+    }
+    if (value >= 9.2e18 || value <= -9.2e18 || value != value) return fail(d->c4, e4numeric);
+    return assignLong(f, static_cast<long long>(value));
+  }
+  if (int rc = checkAssign(d)) return rc;
+  char buf[32];
+  if (!formatDecimal(value, desc.len, desc.dec, buf)) return fail(d->c4, e4numeric);
+  std::memcpy(bytesOf(f), buf, desc.len);
+  touched(f);
+  return 0;
+}
+
+int assignField(Field4* to, Field4* from) {
+  const FieldDesc& td = to->data->desc(to->index);
+  const FieldDesc& fd = from->data->desc(from->index);
+  if (isMemoType(td.type) || isMemoType(fd.type)) {
+    unsigned len = 0;
+    const char* text = memoStr(from, &len);
+    std::string copy(text, len);
+    if (!isMemoType(fd.type))
+      while (!copy.empty() && copy.back() == ' ') copy.pop_back();
+    return isMemoType(td.type) ? assignMemo(to, copy.data(), copy.size())
+                               : assignText(to, copy.data(), copy.size());
+  }
+  if (td.type == fd.type && td.len == fd.len && td.dec == fd.dec) {
+    if (int rc = checkAssign(to->data)) return rc;
+    std::memmove(bytesOf(to), bytesOf(from), td.len);
+    touched(to);
+    return 0;
+  }
+  const bool numericTo = isNumericType(td.type) || td.type == 'I';
+  const bool numericFrom = isNumericType(fd.type) || fd.type == 'I';
+  if (numericTo && numericFrom) {
+    if (td.type == 'I') return assignLong(to, fieldLong(from));
+    return assignDouble(to, fieldDouble(from));
+  }
+  if (td.type == 'D' && fd.type != 'D' && fd.type != 'C') return fail(to->data->c4, e4fieldType);
+  if (td.type == 'L' && fd.type != 'L' && fd.type != 'C') return fail(to->data->c4, e4fieldType);
+  if (numericTo && (fd.type == 'D' || fd.type == 'L')) return fail(to->data->c4, e4fieldType);
+  if (numericTo && fd.type == 'C') {
+    const std::string text = fieldStr(from);
+    if (text.find_first_not_of(' ') == std::string::npos) return assignText(to, "", 0);
+    if (td.type == 'I') return assignLong(to, fieldLong(from));
+    return assignDouble(to, fieldDouble(from));
+  }
+  // Text images: trailing blanks of the source do not count against the width.
+  std::string text = fieldStr(from);
+  if (td.type == 'C' && numericFrom) {
+    const std::size_t b = text.find_first_not_of(' ');
+    text = b == std::string::npos ? std::string() : text.substr(b);
+  }
+  if (!numericTo) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  }
+  return assignText(to, text.data(), text.size());
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,92 @@
+#include "platform/engine/src/registry.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace platform::engine {
+
+namespace {
+
+constexpr unsigned kIndexBits = 22;
+constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr std::uint32_t kMaxGeneration = (1u << (32 - kIndexBits)) - 1;
+constexpr unsigned kChunkBits = 12;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+constexpr std::uint32_t kChunkCount = (kIndexMask + 1) / kChunkSize;
+
+struct Slot {
+  // (generation << 8) | kind while in use; 0 while free.
+  std::atomic<std::uint32_t> tag{0};
+  std::atomic<void*> object{nullptr};
+  std::uint32_t generation = 0;  // last generation handed out (guarded by the mutex)
+};
+
+struct Registry {
+  std::atomic<Slot*> chunks[kChunkCount] = {};
+  std::mutex mutex;
+  std::deque<std::uint32_t> freeSlots;  // FIFO: a freed slot is reused as late as possible
+  std::uint32_t nextIndex = 1;          // index 0 is never used
+
+  Slot* slot(std::uint32_t index) {
+    Slot* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+    return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
+  }
+};
+
+Registry& registry() {
+  static Registry* instance = new Registry();  // lives for the whole process
+  return *instance;
+}
+
+std::uint32_t tagOf(std::uint32_t generation, HandleKind kind) {
+  return (generation << 8) | static_cast<std::uint32_t>(kind);
+}
+
+}  // namespace
+
+std::uint32_t registerHandle(HandleKind kind, void* object) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  std::uint32_t index = 0;
+  if (!r.freeSlots.empty() && (r.freeSlots.size() > 1024 || r.nextIndex > kIndexMask)) {
+    index = r.freeSlots.front();
+    r.freeSlots.pop_front();
+  } else if (r.nextIndex <= kIndexMask) {
+    index = r.nextIndex++;
+    const std::uint32_t chunk = index >> kChunkBits;
+    if (!r.chunks[chunk].load(std::memory_order_relaxed))
+      r.chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
+  } else {
+    return 0;  // every handle value has been used up
+  }
+  Slot* s = r.slot(index);
+  s->generation += 1;
+  s->object.store(object, std::memory_order_relaxed);
+  s->tag.store(tagOf(s->generation, kind), std::memory_order_release);
+  return (s->generation << kIndexBits) | index;
+}
+
+void releaseHandle(std::uint32_t handle) {
+  if (handle == 0) return;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  const std::uint32_t index = handle & kIndexMask;
+  Slot* s = r.slot(index);
+  if (!s || (s->tag.load(std::memory_order_relaxed) >> 8) != (handle >> kIndexBits)) return;
+  s->tag.store(0, std::memory_order_release);
+  s->object.store(nullptr, std::memory_order_relaxed);
+  if (s->generation < kMaxGeneration) r.freeSlots.push_back(index);
+}
+
+void* lookupHandle(std::uint32_t handle, HandleKind kind) {
+  const std::uint32_t index = handle & kIndexMask;
+  const std::uint32_t generation = handle >> kIndexBits;
+  if (index == 0 || generation == 0) return nullptr;
+  Slot* s = registry().slot(index);
+  if (!s || s->tag.load(std::memory_order_acquire) != tagOf(generation, kind)) return nullptr;
+  return s->object.load(std::memory_order_relaxed);
+}
+
+}  // namespace platform::engine

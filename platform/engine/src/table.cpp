@@ -1,0 +1,905 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "engine4.h"
+#include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/file_io.h"
+#include "platform/engine/src/registry.h"
+#include "platform/locks/byte_range_lock.h"
+#include "platform/paths/paths.h"
+
+namespace platform::engine {
+
+namespace {
+
+constexpr std::size_t kPendingBytes = 1u << 20;
+constexpr std::size_t kWindowBytes = 64u << 10;
+constexpr int kLockSleepMs = 20;
+
+std::string upperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// "a\b\name" → "a/b/name.DBF" when the name has no extension.
+std::string tablePath(const char* name) {
+  std::string path = toSlashes(name);
+  const std::string file = fileNameOf(path);
+  if (file.find('.') == std::string::npos) path += ".DBF";
+  return path;
+}
+
+std::string siblingPath(const std::string& dbfPath, const char* extension) {
+  return withoutExtension(dbfPath) + extension;
+}
+
+std::string baseName(const std::string& path) { return withoutExtension(fileNameOf(path)); }
+
+// Tries tryLockRange until it succeeds or the attempts run out (-1: for ever).
+bool acquire(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind, int attempts) {
+  for (int i = 0;; ++i) {
+    const LockResult r = tryLockRange(fd, offset, length, kind);
+    if (r == LockResult::Locked) return true;
+    if (r == LockResult::Error) return false;
+    if (attempts >= 0 && i + 1 >= std::max(attempts, 1)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockSleepMs));
+  }
+}
+
+int openLockFd(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+void registerFields(Data4* d) {
+  d->fields.resize(d->file->header.fields.size());
+  for (std::size_t i = 0; i < d->fields.size(); ++i) {
+    d->fields[i].data = d;
+    d->fields[i].index = static_cast<int>(i);
+  }
+}
+
+Data4* newHandle(Code4* c4, std::shared_ptr<DbfFile> file, const std::string& alias) {
+  auto d = std::make_unique<Data4>();
+  d->c4 = c4;
+  d->file = std::move(file);
+  d->lockFd = openLockFd(d->file->path);
+  if (d->lockFd < 0) return nullptr;
+  d->alias = alias;
+  registerFields(d.get());
+  d->record.assign(d->file->header.recordLen, ' ');
+  d->file->users += 1;
+  d->handle = registerHandle(HandleKind::Table, d.get());
+  if (d->handle == 0) {
+    d->file->users -= 1;
+    ::close(d->lockFd);
+    return nullptr;
+  }
+  c4->tables.push_back(d.get());
+  return d.release();
+}
+
+void blankBuffer(Data4* d) {
+  std::memset(d->record.data(), ' ', d->record.size());
+  forgetMemos(d);
+}
+
+int readCurrent(Data4* d) {
+  const int rc = d->file->readRecord(d->recNo, d->record.data());
+  forgetMemos(d);
+  d->changed = false;
+  return rc;
+}
+
+bool needsExclusiveUse(Data4* d) {
+  if (!d->shared() || d->fileLocked) return false;
+  return lockFile(d, false) != 0;
+}
+
+}  // namespace
+
+// ---- DbfFile ----
+
+DbfFile::~DbfFile() {
+  if (fd >= 0) ::close(fd);
+}
+
+int DbfFile::refreshCount() {
+  if (exclusive) return 0;
+  unsigned char raw[4];
+  if (!readAll(fd, raw, 4, 4)) return e4read;
+  header.count = static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
+                 (static_cast<std::uint32_t>(raw[2]) << 16) | (static_cast<std::uint32_t>(raw[3]) << 24);
+  return 0;
+}
+
+int DbfFile::writeDateAndCount() {
+  unsigned char raw[7];
+  stampToday(header);
+  encodeDateAndCount(header, raw);
+  if (!writeAll(fd, raw, sizeof raw, 1)) return e4write;
+  headerDirty = false;
+  return 0;
+}
+
+int DbfFile::readRecord(std::uint32_t rec, char* out) {
+  const std::size_t len = header.recordLen;
+  if (rec < 1 || rec > header.count) return r4entry;
+  if (!exclusive) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  if (pendingCount && rec >= pendingFirst) {
+    std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
+    return 0;
+  }
+  if (!(windowCount && rec >= windowFirst && rec - windowFirst < windowCount)) {
+    const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
+    // Sequential reading fills a whole window; random reading one record.
+    const std::uint32_t perWindow = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / len));
+    const std::uint32_t want = rec == nextSequential ? std::min(perWindow, onDisk - rec + 1) : 1;
+    if (window.size() < static_cast<std::size_t>(perWindow) * len)
+      window.resize(static_cast<std::size_t>(perWindow) * len);
+    if (!readAll(fd, window.data(), static_cast<std::size_t>(want) * len, recordOffset(rec))) {
+      windowCount = 0;
+      return e4read;
+    }
+    windowFirst = rec;
+    windowCount = want;
+  }
+  nextSequential = rec + 1;
+  std::memcpy(out, window.data() + static_cast<std::size_t>(rec - windowFirst) * len, len);
+  return 0;
+}
+
+int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
+  const std::size_t len = header.recordLen;
+  if (rec < 1 || rec > header.count) return r4entry;
+  if (readOnly) return e4write;
+  headerDirty = true;
+  if (exclusive && pendingCount && rec >= pendingFirst) {
+    std::memcpy(pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, record, len);
+    return 0;
+  }
+  if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
+    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
+  return 0;
+}
+
+int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
+  const std::size_t len = header.recordLen;
+  if (recordOffset(header.count + 1) + len + 1 > kMaxTableSize) return e4write;
+  if (pendingCapacity == 0) {
+    pendingCapacity = static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
+    pending.resize(static_cast<std::size_t>(pendingCapacity) * len + 1);
+  }
+  if (pendingCount == 0) pendingFirst = header.count + 1;
+  std::memcpy(pending.data() + static_cast<std::size_t>(pendingCount) * len, record, len);
+  pendingCount += 1;
+  header.count += 1;
+  headerDirty = true;
+  rec = header.count;
+  if (pendingCount == pendingCapacity) return flush();
+  return 0;
+}
+
+int DbfFile::flush() {
+  if (readOnly) return 0;
+  if (pendingCount) {
+    const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
+    pending[bytes] = kEndMark;
+    if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
+    pendingCount = 0;
+  }
+  if (memo)
+    if (int rc = memo->flush()) return rc;
+  if (headerDirty) return writeDateAndCount();
+  return 0;
+}
+
+// ---- contexts ----
+
+Code4* newContext() {
+  auto c4 = std::make_unique<Code4>();
+  c4->handle = registerHandle(HandleKind::Context, c4.get());
+  if (c4->handle == 0) return nullptr;
+  return c4.release();
+}
+
+int closeContext(Code4* c4) {
+  int result = 0;
+  while (!c4->tables.empty()) {
+    const int rc = closeTable(c4->tables.back());
+    if (rc < 0 && result == 0) result = rc;
+  }
+  return result;
+}
+
+int fail(Code4* c4, int code) {
+  if (c4 && code < 0) {
+    c4->errorCode = code;
+    if (!c4->errorFile.empty()) {
+      std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
+      log << code << ' ' << errorText(code) << "\r\n";
+    }
+  }
+  return code;
+}
+
+// ---- open, create, close ----
+
+Data4* openTable(Code4* c4, const char* name) {
+  if (!name || !*name) return fail(c4, e4open), nullptr;
+  const std::string requested = tablePath(name);
+  const std::string path = resolvePath(requested);
+  const bool readOnly = c4->readOnly != 0;
+  const bool exclusive = c4->accessMode != 0;
+
+  auto file = std::make_shared<DbfFile>();
+  file->path = path;
+  file->readOnly = readOnly;
+  file->exclusive = exclusive;
+  file->fd = openLockFd(path);
+  if (file->fd < 0) return fail(c4, e4open), nullptr;
+  if (!readOnly && ::fcntl(file->fd, F_GETFL) >= 0 && (::fcntl(file->fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+    file->readOnly = true;  // no write permission: the table is read-only
+  struct stat st {};
+  if (fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(c4, e4open), nullptr;
+  file->device = st.st_dev;
+  file->inode = st.st_ino;
+
+  if (c4->singleOpen) {
+    for (Data4* other : c4->tables)
+      if (other->file->device == st.st_dev && other->file->inode == st.st_ino)
+        return fail(c4, e4instance), nullptr;
+  }
+
+  // The open lock first, so that an exclusive owner's file is not read half-written.
+  const LockResult access =
+      tryLockRange(file->fd, kOpenLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared);
+  if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
+
+  unsigned char fixed[kFixedHeader];
+  const long long got = readSome(file->fd, fixed, sizeof fixed, 0);
+  if (got < 0) return fail(c4, e4read), nullptr;
+  if (int rc = parseFixedHeader(fixed, static_cast<std::size_t>(got), file->header))
+    return fail(c4, rc), nullptr;
+  std::vector<unsigned char> raw(file->header.headerLen);
+  const long long gotAll = readSome(file->fd, raw.data(), raw.size(), 0);
+  if (gotAll < 0) return fail(c4, e4read), nullptr;
+  if (static_cast<std::size_t>(gotAll) < raw.size()) return fail(c4, e4header), nullptr;
+  if (int rc = parseHeader(raw.data(), raw.size(), file->header)) return fail(c4, rc), nullptr;
+  // The size after the count: appenders write the record before the count.
+  if (fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t needed =
+      file->header.headerLen + static_cast<std::uint64_t>(file->header.count) * file->header.recordLen;
+  if (needed > size) return fail(c4, e4count), nullptr;
+
+  if (file->header.hasMemoFields()) {
+    const std::string memoName = fileNameOf(siblingPath(path, ".DBT"));
+    const std::string folder = folderOf(path);
+    const auto memoPath = resolveCaseInsensitive(folder.empty() ? "./" : folder, memoName);
+    if (!memoPath) return fail(c4, e4memoFile), nullptr;
+    file->memo = std::make_unique<MemoFile>();
+    if (int rc = file->memo->open(*memoPath, file->readOnly, file->header.version == kVersionMemoIII))
+      return fail(c4, rc), nullptr;
+    if (exclusive && !file->readOnly)
+      if (int rc = file->memo->setExclusive()) return fail(c4, rc), nullptr;
+  }
+  Data4* d = newHandle(c4, file, baseName(requested));
+  if (!d) return fail(c4, e4memory), nullptr;
+  return d;
+}
+
+Data4* cloneTable(Data4* src) {
+  Data4* d = newHandle(src->c4, src->file, src->alias);
+  if (!d) return fail(src->c4, e4open), nullptr;
+  return d;
+}
+
+Data4* createTable(Code4* c4, const char* name, const std::vector<FieldDesc>& defs) {
+  if (!name || !*name) return fail(c4, e4create), nullptr;
+  DbfHeader header;
+  header.fields = defs;
+  if (header.fields.empty()) return fail(c4, e4fieldDef), nullptr;
+  std::size_t recordLen = 1;
+  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    if (normaliseFieldDef(header.fields[i])) return fail(c4, e4fieldDef), nullptr;
+    for (std::size_t j = 0; j < i; ++j)
+      if (header.fields[j].name == header.fields[i].name) return fail(c4, e4fieldDef), nullptr;
+    recordLen += header.fields[i].len;
+  }
+  if (recordLen > 0xFFFF || header.fields.size() > 255) return fail(c4, e4fieldDef), nullptr;
+
+  std::string requested = tablePath(name);
+  const std::string folder = folderOf(requested);
+  const std::string fileName = upperAscii(fileNameOf(requested));
+  const std::string path = folder + fileName;
+  const std::string memoPath = siblingPath(path, ".DBT");
+  if (auto existing = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileName)) {
+    if (c4->safety) return fail(c4, e4exists), nullptr;
+    // Replacing a table somebody has open would pull it from under them.
+    const int probe = openLockFd(*existing);
+    const bool inUse =
+        probe >= 0 && tryLockRange(probe, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked;
+    if (probe >= 0) ::close(probe);
+    if (inUse) return fail(c4, e4inUse), nullptr;
+    if (*existing != path) ::unlink(existing->c_str());
+  }
+  stampToday(header);
+  const std::string bytes = buildHeader(header) + kEndMark;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(c4, e4create), nullptr;
+  const bool ok =
+      writeAll(fd, bytes.data(), bytes.size(), 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  ::close(fd);
+  if (!ok) return fail(c4, e4write), nullptr;
+  if (header.hasMemoFields()) {
+    if (auto stale = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileNameOf(memoPath)))
+      if (*stale != memoPath) ::unlink(stale->c_str());
+    if (int rc = MemoFile::create(memoPath, baseName(path))) return fail(c4, rc), nullptr;
+  }
+  return openTable(c4, path.c_str());
+}
+
+int closeTable(Data4* d) {
+  Code4* c4 = d->c4;
+  int rc = 0;
+  if (d->appending) d->appending = false, d->changed = false;
+  rc = writeCurrent(d);
+  const int urc = unlockTable(d);
+  if (rc == 0) rc = urc;
+  for (Field4& f : d->fields) releaseHandle(f.handle);
+  releaseHandle(d->handle);
+  auto it = std::find(c4->tables.begin(), c4->tables.end(), d);
+  if (it != c4->tables.end()) c4->tables.erase(it);
+  d->file->users -= 1;
+  if (d->file->users == 0) {
+    const int frc = d->file->flush();
+    if (rc == 0) rc = frc;
+  }
+  if (d->lockFd >= 0) ::close(d->lockFd);
+  delete d;
+  return rc < 0 ? fail(c4, rc) : rc;
+}
+
+int removeTable(Data4* d) {
+  const std::string path = d->file->path;
+  const std::string memo = d->file->memo ? d->file->memo->path() : std::string();
+  closeTable(d);
+  int rc = ::unlink(path.c_str()) == 0 ? 0 : e4open;
+  if (!memo.empty()) ::unlink(memo.c_str());
+  if (auto mdx = resolveCaseInsensitive(folderOf(path).empty() ? "./" : folderOf(path),
+                                        fileNameOf(siblingPath(path, ".MDX"))))
+    ::unlink(mdx->c_str());
+  return rc;
+}
+
+// ---- moving ----
+
+int writeCurrent(Data4* d) {
+  if (!d->changed || d->appending) return 0;
+  if (d->recNo < 1 || d->recNo > d->count()) {
+    d->changed = false;
+    return 0;
+  }
+  return writeLow(d, d->recNo, false, true);
+}
+
+int goRecord(Data4* d, long rec, bool quietRange) {
+  if (int rc = writeCurrent(d)) return rc;
+  d->appending = false;
+  if (rec >= 1 && d->shared() && static_cast<unsigned long>(rec) > d->count()) d->file->refreshCount();
+  if (rec < 1 || static_cast<unsigned long>(rec) > d->count()) {
+    if (d->c4->errGo && !quietRange) fail(d->c4, e4record);
+    return r4entry;
+  }
+  d->recNo = static_cast<std::uint32_t>(rec);
+  d->bof = d->eof = false;
+  const int rc = readCurrent(d);
+  return rc < 0 ? fail(d->c4, rc) : rc;
+}
+
+int goEof(Data4* d) {
+  if (int rc = writeCurrent(d)) return rc;
+  d->appending = false;
+  d->recNo = d->count() + 1;
+  d->eof = true;
+  blankBuffer(d);
+  d->changed = false;
+  return r4eof;
+}
+
+int goTop(Data4* d) {
+  if (int rc = writeCurrent(d)) return rc;
+  if (d->shared()) d->file->refreshCount();
+  if (d->count() == 0) {
+    goEof(d);
+    d->bof = true;
+    return r4eof;
+  }
+  return goRecord(d, 1, true);
+}
+
+int goBottom(Data4* d) {
+  if (int rc = writeCurrent(d)) return rc;
+  if (d->shared()) d->file->refreshCount();
+  if (d->count() == 0) {
+    goEof(d);
+    d->bof = true;
+    return r4eof;
+  }
+  return goRecord(d, d->count(), true);
+}
+
+int skip(Data4* d, long n) {
+  if (int rc = writeCurrent(d)) return rc;
+  if (n == 0) {
+    if (d->eof || d->recNo < 1) return d->eof ? r4eof : 0;
+    return goRecord(d, d->recNo, true);
+  }
+  if (n > 0 && d->eof) return r4eof;
+  long long count = d->count();
+  const long long from = d->eof ? count + 1 : d->recNo;
+  const long long target = from + n;
+  // Other processes' appends are looked for only when the known end is passed.
+  if (target > count && d->shared() && d->file->refreshCount() == 0) count = d->count();
+  if (target > count) {
+    goEof(d);
+    return r4eof;
+  }
+  if (target < 1) {
+    if (count == 0) {
+      goEof(d);
+      d->bof = true;
+      return r4bof;
+    }
+    const int rc = goRecord(d, 1, true);
+    d->bof = true;
+    return rc ? rc : r4bof;
+  }
+  return goRecord(d, static_cast<long>(target), true);
+}
+
+int refreshRecord(Data4* d) {
+  d->changed = false;
+  d->appending = false;
+  if (d->eof || d->recNo < 1 || d->recNo > d->count()) {
+    forgetMemos(d);
+    return 0;
+  }
+  const int rc = readCurrent(d);
+  return rc < 0 ? fail(d->c4, rc) : rc;
+}
+
+int refreshTable(Data4* d) {
+  if (int rc = writeCurrent(d)) return rc;
+  d->file->dropWindow();
+  d->file->refreshCount();
+  return 0;
+}
+
+long recCountDo(Data4* d) {
+  if (int rc = d->file->refreshCount()) return fail(d->c4, rc);
+  return static_cast<long>(d->count());
+}
+
+// ---- writing ----
+
+int appendStart(Data4* d, int useMemo) {
+  if (d->file->readOnly) return fail(d->c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  for (Field4& f : d->fields) {
+    const FieldDesc& desc = d->desc(f.index);
+    if (!isMemoType(desc.type)) continue;
+    if (useMemo && !d->eof && d->recNo >= 1) {
+      if (int rc = loadMemo(&f)) return fail(d->c4, rc);
+      f.memoChanged = !f.memo.empty();
+    } else {
+      f.memo.clear();
+      f.memoLoaded = true;
+      f.memoChanged = false;
+    }
+    // The new record gets memo blocks of its own.
+    std::memset(d->record.data() + desc.offset, ' ', desc.len);
+  }
+  d->appending = true;
+  d->changed = true;
+  return 0;
+}
+
+int blankRecord(Data4* d) {
+  if (int rc = checkAssign(d)) return rc;
+  std::memset(d->record.data(), ' ', d->record.size());
+  for (Field4& f : d->fields) {
+    if (!isMemoType(d->desc(f.index).type)) continue;
+    f.memo.clear();
+    f.memoLoaded = true;
+    f.memoChanged = true;
+  }
+  d->changed = true;
+  return 0;
+}
+
+int appendRecord(Data4* d) {
+  Code4* c4 = d->c4;
+  if (!d->appending) return fail(c4, e4append);
+  DbfFile& file = *d->file;
+  if (file.readOnly) return fail(c4, e4write);
+  if (d->record[0] != '*') d->record[0] = ' ';
+  std::uint32_t rec = 0;
+  if (!d->shared()) {
+    if (file.index)
+      if (int rc = file.index->beforeAppend(*d, file.header.count + 1, d->record.data()))
+        return rc < 0 ? fail(c4, rc) : rc;
+    if (int rc = writeMemos(d)) return fail(c4, rc);
+    if (int rc = file.appendBuffered(d->record.data(), rec)) return fail(c4, rc);
+  } else {
+    // Serialised with every other appender: append lock, fresh count,
+    // record and end mark, then the header.
+    const bool took = !d->fileLocked;
+    if (took && !acquire(d->lockFd, kAppendLockByte, 1, LockKind::Exclusive, c4->lockAttempts))
+      return fail(c4, e4lock);
+    int rc = file.refreshCount();
+    if (rc == 0 && file.recordOffset(file.header.count + 1) + file.header.recordLen + 1 > kMaxTableSize)
+      rc = e4write;
+    if (rc == 0 && file.index) rc = file.index->beforeAppend(*d, file.header.count + 1, d->record.data());
+    if (rc == 0) rc = writeMemos(d);
+    if (rc == 0) {
+      rec = file.header.count + 1;
+      std::vector<char>& buf = d->record;
+      buf.push_back(kEndMark);
+      if (!writeAll(file.fd, buf.data(), buf.size(), file.recordOffset(rec))) rc = e4write;
+      buf.pop_back();
+      if (rc == 0) {
+        file.header.count = rec;
+        rc = file.writeDateAndCount();
+      }
+    }
+    if (took) unlockRange(d->lockFd, kAppendLockByte, 1);
+    if (rc) return rc < 0 ? fail(c4, rc) : rc;
+    // The new record stays locked for the caller's edits when it can be had at once.
+    if (!d->fileLocked &&
+        tryLockRange(d->lockFd, kLockBase + rec, 1, LockKind::Exclusive) == LockResult::Locked)
+      d->noteLocked(rec);
+  }
+  d->appending = false;
+  d->changed = false;
+  d->recNo = rec;
+  d->bof = d->eof = false;
+  for (Field4& f : d->fields) f.memoChanged = false;
+  return 0;
+}
+
+int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  if (file.readOnly) return fail(c4, e4write);
+  if (recArg < 1 || static_cast<unsigned long>(recArg) > d->count()) {
+    if (d->shared()) file.refreshCount();
+    if (recArg < 1 || static_cast<unsigned long>(recArg) > d->count()) return fail(c4, e4record);
+  }
+  const auto rec = static_cast<std::uint32_t>(recArg);
+  bool took = false;
+  if (d->shared() && !d->fileLocked && !d->holdsRecord(rec)) {
+    if (doLock) {
+      if (!acquire(d->lockFd, kLockBase + rec, 1, LockKind::Exclusive, c4->lockAttemptsSingle))
+        return fail(c4, e4lock);
+      took = true;
+    } else if (c4->lockEnforce) {
+      return fail(c4, e4lock);
+    }
+  }
+  // A buffer written over another record must not share its memo blocks
+  // with the record it was read from.
+  const bool otherRecord = rec != d->recNo;
+  int rc = 0;
+  std::vector<char> savedRecord;
+  std::vector<bool> savedChanged;
+  if (otherRecord && file.memo) {
+    savedRecord = d->record;
+    for (Field4& f : d->fields) savedChanged.push_back(f.memoChanged);
+    for (Field4& f : d->fields) {
+      if (!isMemoType(d->desc(f.index).type)) continue;
+      if ((rc = loadMemo(&f)) != 0) break;
+      if (!f.memo.empty()) f.memoChanged = true;
+      std::memset(d->record.data() + d->desc(f.index).offset, ' ', d->desc(f.index).len);
+    }
+  }
+  if (rc == 0 && file.index) {
+    std::vector<char> old(file.header.recordLen);
+    rc = file.readRecord(rec, old.data());
+    if (rc == 0) rc = file.index->beforeWrite(*d, rec, old.data(), d->record.data());
+  }
+  if (rc == 0) rc = writeMemos(d, otherRecord);
+  if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  if (took) unlockRange(d->lockFd, kLockBase + rec, 1);
+  if (!savedRecord.empty()) {
+    // The buffer still stands for its own record: its memo references and
+    // pending memo changes come back.
+    for (Field4& f : d->fields) {
+      const FieldDesc& desc = d->desc(f.index);
+      if (!isMemoType(desc.type)) continue;
+      std::memcpy(d->record.data() + desc.offset, savedRecord.data() + desc.offset, desc.len);
+      f.memoChanged = savedChanged[static_cast<std::size_t>(f.index)];
+    }
+  }
+  if (rc) return rc < 0 ? fail(c4, rc) : rc;
+  if (rec == d->recNo) {
+    d->changed = false;
+    for (Field4& f : d->fields) f.memoChanged = false;
+  }
+  if (unlock) return unlockTable(d);
+  return 0;
+}
+
+int flushTable(Data4* d) {
+  if (int rc = writeCurrent(d)) return rc;
+  if (int rc = d->file->flush()) return fail(d->c4, rc);
+  return 0;
+}
+
+int markDeleted(Data4* d, bool deleted) {
+  if (d->eof || d->recNo < 1) return 0;
+  if (int rc = checkAssign(d)) return rc;
+  const char flag = deleted ? '*' : ' ';
+  if (d->record[0] != flag) {
+    d->record[0] = flag;
+    d->changed = true;
+  }
+  return 0;
+}
+
+// ---- locks ----
+
+bool Data4::holdsRecord(std::uint32_t rec) const {
+  return std::binary_search(lockedRecords.begin(), lockedRecords.end(), rec);
+}
+
+void Data4::noteLocked(std::uint32_t rec) {
+  // Kept sorted; appends add at the end, so bulk appends stay linear.
+  lockedRecords.insert(std::upper_bound(lockedRecords.begin(), lockedRecords.end(), rec), rec);
+}
+
+namespace {
+
+void autoUnlock(Data4* d) {
+  if (d->c4->unlockAuto == 1) {
+    for (Data4* other : d->c4->tables) unlockTable(other);
+  } else if (d->c4->unlockAuto == 2) {
+    unlockTable(d);
+  }
+}
+
+}  // namespace
+
+int lockRecord(Data4* d, long rec, bool doUnlock) {
+  if (!d->shared() || d->fileLocked) return 0;
+  if (rec < 1) return fail(d->c4, e4record);
+  const auto r = static_cast<std::uint32_t>(rec);
+  if (d->holdsRecord(r)) return 0;
+  if (doUnlock) autoUnlock(d);
+  if (!acquire(d->lockFd, kLockBase + r, 1, LockKind::Exclusive, d->c4->lockAttempts))
+    return fail(d->c4, e4lock);
+  d->noteLocked(r);
+  return 0;
+}
+
+int lockFile(Data4* d, bool doUnlock) {
+  if (!d->shared() || d->fileLocked) return 0;
+  if (doUnlock) autoUnlock(d);
+  if (!acquire(d->lockFd, kLockBase, kFileLockLength, LockKind::Exclusive, d->c4->lockAttempts))
+    return fail(d->c4, e4lock);
+  d->fileLocked = true;
+  d->lockedRecords.clear();  // covered by the file lock
+  d->file->refreshCount();
+  return 0;
+}
+
+int lockAppend(Data4* d) {
+  if (!d->shared() || d->fileLocked) return 0;
+  // Holding the append byte alone would look like a record lock to unlock;
+  // the whole file is the safe equivalent.
+  return lockFile(d, false);
+}
+
+int lockTest(Data4* d, long rec) {
+  if (!d->shared() || d->fileLocked) return 1;
+  return rec >= 1 && d->holdsRecord(static_cast<std::uint32_t>(rec)) ? 1 : 0;
+}
+
+int unlockTable(Data4* d) {
+  // Exclusive tables keep their buffered appends until d4flush or close.
+  const int rc = writeCurrent(d);
+  if (d->fileLocked || !d->lockedRecords.empty()) {
+    unlockRange(d->lockFd, kLockBase, kFileLockLength);
+    d->fileLocked = false;
+    d->lockedRecords.clear();
+  }
+  return rc;
+}
+
+// ---- pack, zap, memo compress, repair ----
+
+int packTable(Data4* d) {
+  Code4* c4 = d->c4;
+  if (d->file->readOnly) return fail(c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  DbfFile& file = *d->file;
+  if (int rc = file.flush()) return fail(c4, rc);
+  file.dropWindow();
+  const std::size_t len = file.header.recordLen;
+  const std::uint32_t count = file.header.count;
+  const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
+  std::vector<char> chunk(static_cast<std::size_t>(perChunk) * len);
+  std::uint32_t kept = 0;
+  for (std::uint32_t first = 1; first <= count; first += perChunk) {
+    const std::uint32_t n = std::min(perChunk, count - first + 1);
+    if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(first))) return fail(c4, e4read);
+    std::size_t out = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const char* rec = chunk.data() + i * len;
+      if (rec[0] == '*') continue;
+      if (out != i * len) std::memmove(chunk.data() + out, rec, len);
+      out += len;
+    }
+    if (out && !writeAll(file.fd, chunk.data(), out, file.recordOffset(kept + 1))) return fail(c4, e4write);
+    kept += static_cast<std::uint32_t>(out / len);
+  }
+  const char mark = kEndMark;
+  const std::uint64_t end = file.recordOffset(kept + 1);
+  if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
+    return fail(c4, e4write);
+  file.header.count = kept;
+  if (int rc = file.writeDateAndCount()) return fail(c4, rc);
+  goEof(d);
+  return 0;
+}
+
+int zapTable(Data4* d, long first, long last) {
+  Code4* c4 = d->c4;
+  if (d->file->readOnly) return fail(c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  DbfFile& file = *d->file;
+  if (int rc = file.flush()) return fail(c4, rc);
+  file.dropWindow();
+  const long long count = file.header.count;
+  long long lo = std::max<long long>(first, 1);
+  long long hi = std::min<long long>(last, count);
+  if (lo <= hi) {
+    const std::size_t len = file.header.recordLen;
+    std::vector<char> chunk(std::max<std::size_t>(len, kPendingBytes / len * len));
+    const std::uint32_t per = static_cast<std::uint32_t>(chunk.size() / len);
+    std::uint32_t to = static_cast<std::uint32_t>(lo);
+    for (long long from = hi + 1; from <= count; from += per) {
+      const std::uint32_t n = static_cast<std::uint32_t>(std::min<long long>(per, count - from + 1));
+      if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(static_cast<std::uint32_t>(from))) ||
+          !writeAll(file.fd, chunk.data(), n * len, file.recordOffset(to)))
+        return fail(c4, e4write);
+      to += n;
+    }
+    const std::uint32_t kept = static_cast<std::uint32_t>(count - (hi - lo + 1));
+    const char mark = kEndMark;
+    const std::uint64_t end = file.recordOffset(kept + 1);
+    if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
+      return fail(c4, e4write);
+    file.header.count = kept;
+    if (int rc = file.writeDateAndCount()) return fail(c4, rc);
+  }
+  goEof(d);
+  return 0;
+}
+
+int compressMemo(Data4* d) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  if (!file.memo) return 0;
+  if (file.readOnly) return fail(c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = file.flush()) return fail(c4, rc);
+  file.dropWindow();
+  const std::string memoPath = file.memo->path();
+  const std::string temp = memoPath + ".TMP";
+  if (int rc = MemoFile::create(temp, baseName(file.path))) return fail(c4, rc);
+  MemoFile fresh;
+  if (int rc = fresh.open(temp, false, false)) return ::unlink(temp.c_str()), fail(c4, rc);
+  std::vector<char> rec(file.header.recordLen);
+  std::string text;
+  int rc = 0;
+  for (std::uint32_t r = 1; r <= file.header.count && rc == 0; ++r) {
+    if ((rc = file.readRecord(r, rec.data())) != 0) break;
+    bool touched = false;
+    for (const FieldDesc& f : file.header.fields) {
+      if (!isMemoType(f.type)) continue;
+      std::uint32_t block = 0, moved = 0;
+      if (!parseMemoRef(rec.data() + f.offset, f.len, block))
+        block = 0;  // unreadable: dropped
+      else if ((rc = file.memo->read(block, text)) != 0) {
+        if (rc != e4memo) break;
+        rc = 0;
+        text.clear();
+      }
+      if (!text.empty() && (rc = fresh.write(0, text, moved, nullptr)) != 0) break;
+      char ref[10];
+      formatMemoRef(text.empty() ? 0 : moved, ref, sizeof ref);
+      if (std::memcmp(ref, rec.data() + f.offset, f.len) != 0) {
+        std::memcpy(rec.data() + f.offset, ref, f.len);
+        touched = true;
+      }
+      text.clear();
+    }
+    if (rc == 0 && touched) rc = file.writeRecord(r, rec.data());
+  }
+  fresh.close();
+  if (rc == 0 && std::rename(temp.c_str(), memoPath.c_str()) != 0) rc = e4write;
+  if (rc) {
+    ::unlink(temp.c_str());
+    return fail(c4, rc);
+  }
+  // The old memo file keeps the version byte's dialect; a rewrite is dBASE IV.
+  if (file.header.version == kVersionMemoIII) {
+    const unsigned char v = kVersionMemo;
+    writeAll(file.fd, &v, 1, 0);
+    file.header.version = kVersionMemo;
+  }
+  if ((rc = file.memo->open(memoPath, false, false)) != 0) return fail(c4, rc);
+  if (file.exclusive && (rc = file.memo->setExclusive()) != 0) return fail(c4, rc);
+  for (Data4* other : c4->tables)
+    if (other->file.get() == &file) forgetMemos(other);
+  if (!d->eof && d->recNo >= 1 && d->recNo <= d->count()) readCurrent(d);
+  return 0;
+}
+
+long repairRecordCount(Code4* c4, const char* name) {
+  const std::string path = resolvePath(tablePath(name));
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return fail(c4, e4open);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked) return fail(c4, e4inUse);
+  unsigned char fixed[kFixedHeader];
+  const long long got = readSome(fd, fixed, sizeof fixed, 0);
+  DbfHeader header;
+  if (got < 0) return fail(c4, e4read);
+  if (int rc = parseFixedHeader(fixed, static_cast<std::size_t>(got), header)) return fail(c4, rc);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return fail(c4, e4read);
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  if (size < header.headerLen) return fail(c4, e4header);
+  // Whole records only; a last record that does not start with a deletion
+  // flag is the torn remains of an append.
+  std::uint64_t whole = (size - header.headerLen) / header.recordLen;
+  while (whole > 0) {
+    char flag = 0;
+    if (!readAll(fd, &flag, 1, header.headerLen + (whole - 1) * header.recordLen)) return fail(c4, e4read);
+    if (flag == ' ' || flag == '*') break;
+    --whole;
+  }
+  if (whole > 0xFFFFFFFFull) return fail(c4, e4count);
+  header.count = static_cast<std::uint32_t>(whole);
+  const std::uint64_t end = header.headerLen + whole * header.recordLen;
+  const char mark = kEndMark;
+  unsigned char raw[7];
+  stampToday(header);
+  encodeDateAndCount(header, raw);
+  if (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 ||
+      !writeAll(fd, raw, sizeof raw, 1))
+    return fail(c4, e4write);
+  return static_cast<long>(whole);
+}
+
+}  // namespace platform::engine

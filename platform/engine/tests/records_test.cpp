@@ -1,0 +1,391 @@
+// Records and fields: navigation, assignments, appends, memos, pack and zap.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine4.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct Sample {
+  TempDir dir;
+  Context c4;
+  DATA4 d = 0;
+  FIELD4 name = 0, amount = 0, born = 0, ok = 0, note = 0;
+
+  explicit Sample(bool exclusive = false, int rows = 0) {
+    code4accessMode(c4, exclusive ? 1 : 0);
+    d = createSample(c4, dir.file("sample"), true);
+    bind();
+    for (int i = 1; i <= rows; ++i) add("R" + std::to_string(i), i, "note " + std::to_string(i));
+  }
+  void bind() {
+    name = d4field(d, "NAME");
+    amount = d4field(d, "AMOUNT");
+    born = d4field(d, "BORN");
+    ok = d4field(d, "OK");
+    note = d4field(d, "NOTE");
+  }
+  void add(const std::string& n, double a, const std::string& memo) {
+    ASSERT_EQ(d4appendStart(d, 0), 0);
+    ASSERT_EQ(d4blank(d), 0);
+    ASSERT_EQ(f4assign(name, n.c_str()), 0);
+    ASSERT_EQ(f4assignDouble(amount, a), 0);
+    ASSERT_EQ(f4memoAssign(note, memo.c_str()), 0);
+    ASSERT_EQ(d4append(d), 0);
+  }
+  std::string path() const { return dir.file("SAMPLE.DBF"); }
+};
+
+}  // namespace
+
+TEST(Fields, AssignmentsStoreDbaseImages) {
+  Sample s;
+  ASSERT_EQ(d4appendBlank(s.d), 0);
+  struct Case {
+    FIELD4 Sample::*field;
+    const char* value;
+    const char* stored;
+  } cases[] = {
+      {&Sample::name, "ABC", "ABC       "},
+      {&Sample::name, "ABCDEFGHIJKLMN", "ABCDEFGHIJ"},
+      {&Sample::amount, "5", "         5"},
+      {&Sample::amount, "  -12.50 ", "    -12.50"},
+      {&Sample::born, "20240131", "20240131"},
+      {&Sample::born, "", "        "},
+      {&Sample::ok, "y", "T"},
+      {&Sample::ok, "F", "F"},
+      {&Sample::ok, "?", " "},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(f4assign(s.*c.field, c.value), 0) << c.value;
+    EXPECT_STREQ(f4str(s.*c.field), c.stored) << c.value;
+  }
+  EXPECT_EQ(f4assignDouble(s.amount, 1234.565), 0);
+  EXPECT_STREQ(f4str(s.amount), "   1234.57");
+  EXPECT_EQ(f4assignLong(s.amount, 42), 0);
+  EXPECT_STREQ(f4str(s.amount), "     42.00");
+  EXPECT_EQ(f4long(s.amount), 42);
+  // Too wide: an error, and the old value stays.
+  EXPECT_EQ(f4assignDouble(s.amount, 123456789.0), e4numeric);
+  EXPECT_EQ(f4assign(s.amount, "12345678901"), e4numeric);
+  EXPECT_EQ(f4assignLong(s.amount, 100000000), e4numeric);
+  EXPECT_STREQ(f4str(s.amount), "     42.00");
+  EXPECT_EQ(code4errorCode(s.c4, 0), e4numeric);
+  EXPECT_EQ(f4assignLong(s.born, 2451545), 0);
+  EXPECT_STREQ(f4str(s.born), "20000101");
+  EXPECT_EQ(f4long(s.born), 2451545);
+  EXPECT_EQ(f4assignInt(s.ok, 1), 0);
+  EXPECT_EQ(f4true(s.ok), 1);
+  double v = 0;
+  ASSERT_EQ(f4assign(s.amount, "  3.25"), 0);
+  EXPECT_EQ(f4double2(s.amount, &v), 0);
+  EXPECT_DOUBLE_EQ(v, 3.25);
+  EXPECT_EQ(f4int(s.amount), 3);
+  ASSERT_EQ(d4flush(s.d), 0);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  EXPECT_STREQ(f4str(s.amount), "      3.25");
+  EXPECT_STREQ(f4str(s.born), "20000101");
+  EXPECT_EQ(f4len(s.name), 10u);
+  EXPECT_EQ(f4decimals(s.amount), 2);
+  EXPECT_EQ(f4type(s.born), 'D');
+  EXPECT_STREQ(f4name(d4fieldJ(s.d, 2)), "AMOUNT");
+  EXPECT_EQ(d4fieldNumber(s.d, "born"), 3);
+  EXPECT_EQ(d4fieldNumber(s.d, "nosuch"), 0);
+  EXPECT_EQ(d4field(s.d, "nosuch"), 0u);
+  EXPECT_EQ(d4numFields(s.d), 5);
+}
+
+TEST(Fields, AssignFieldConvertsBetweenTypes) {
+  TempDir dir;
+  Context c4;
+  FIELD4INFO defs[] = {{"C", 'C', 12, 0}, {"N", 'N', 8, 2}, {"N0", 'N', 4, 0}, {"F", 'F', 10, 3},
+                       {"D", 'D', 8, 0},  {"L", 'L', 1, 0}, {"M", 'M', 10, 0}, {nullptr, 0, 0, 0}};
+  DATA4 d = d4create(c4, dir.file("conv").c_str(), defs, nullptr);
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4appendBlank(d), 0);
+  auto f = [&](const char* n) { return d4field(d, n); };
+  f4assign(f("N"), "12.5");
+  struct Case {
+    const char* to;
+    const char* from;
+    const char* expected;
+    int rc;
+  } cases[] = {
+      {"F", "N", "    12.500", 0}, {"C", "N", "12.5        ", 0}, {"N0", "N", "  13", 0},
+      {"M", "C", "12.5", 0},       {"N", "C", "   12.50", 0},     {"D", "N", "        ", e4fieldType},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(f4assignField(f(c.to), f(c.from)), c.rc) << c.to << "<-" << c.from;
+    if (c.rc == 0) {
+      EXPECT_STREQ(f4memoStr(f(c.to)), c.expected) << c.to << "<-" << c.from;
+    }
+  }
+  f4assign(f("C"), "123456789");
+  EXPECT_EQ(f4assignField(f("N0"), f("C")), e4numeric) << "a number cut to fit is refused";
+  EXPECT_STREQ(f4str(f("N0")), "  13");
+  d4close(d);
+}
+
+TEST(Navigation, TopBottomSkipAndEnds) {
+  Sample s(false, 3);
+  EXPECT_EQ(d4top(s.d), 0);
+  EXPECT_EQ(d4recNo(s.d), 1);
+  EXPECT_EQ(d4skip(s.d, -1), r4bof);
+  EXPECT_TRUE(d4bof(s.d));
+  EXPECT_EQ(d4recNo(s.d), 1);
+  EXPECT_EQ(d4skip(s.d, 2), 0);
+  EXPECT_STREQ(f4str(s.name), "R3        ");
+  EXPECT_EQ(d4skip(s.d, 1), r4eof);
+  EXPECT_TRUE(d4eof(s.d));
+  EXPECT_EQ(d4recNo(s.d), 4);
+  EXPECT_EQ(d4skip(s.d, -1), 0);
+  EXPECT_EQ(d4recNo(s.d), 3);
+  EXPECT_EQ(d4bottom(s.d), 0);
+  EXPECT_EQ(d4recNo(s.d), 3);
+  EXPECT_EQ(d4skip(s.d, 0), 0);
+  code4errGo(s.c4, 0);
+  EXPECT_EQ(d4go(s.d, 0), r4entry);
+  EXPECT_EQ(d4go(s.d, 4), r4entry);
+  EXPECT_EQ(code4errorCode(s.c4, 0), 0);
+  code4errGo(s.c4, 1);
+  EXPECT_EQ(d4go(s.d, 9), r4entry);
+  EXPECT_EQ(code4errorCode(s.c4, 0), e4record);
+  EXPECT_EQ(d4goEof(s.d), r4eof);
+  EXPECT_TRUE(d4eof(s.d));
+
+  Sample empty;
+  EXPECT_EQ(d4top(empty.d), r4eof);
+  EXPECT_TRUE(d4eof(empty.d));
+  EXPECT_TRUE(d4bof(empty.d));
+  EXPECT_EQ(d4bottom(empty.d), r4eof);
+}
+
+TEST(Records, ChangesAreWrittenOnMoveUnlessCleared) {
+  Sample s(false, 2);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  f4assign(s.name, "CHANGED");
+  EXPECT_EQ(d4changed(s.d, -1), 1);
+  ASSERT_EQ(d4go(s.d, 2), 0);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  EXPECT_STREQ(f4str(s.name), "CHANGED   ");
+  f4assign(s.name, "DROPPED");
+  f4memoAssign(s.note, "dropped memo");
+  EXPECT_EQ(d4changed(s.d, 0), 1);
+  ASSERT_EQ(d4go(s.d, 2), 0);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  EXPECT_STREQ(f4str(s.name), "CHANGED   ");
+  EXPECT_STREQ(f4memoStr(s.note), "note 1");
+  f4assign(s.name, "REFRESHED");
+  ASSERT_EQ(d4refreshRecord(s.d), 0);
+  EXPECT_STREQ(f4str(s.name), "CHANGED   ");
+  EXPECT_EQ(d4changed(s.d, -1), 0);
+  // d4writeLow writes the buffer to any record; the copy gets memo blocks
+  // of its own, so a later rewrite of one memo leaves the other alone.
+  f4assign(s.name, "COPY");
+  ASSERT_EQ(d4writeLow(s.d, 2, 0, 1), 0);
+  ASSERT_EQ(d4go(s.d, 2), 0);
+  EXPECT_STREQ(f4str(s.name), "COPY      ");
+  EXPECT_STREQ(f4memoStr(s.note), "note 1");
+  ASSERT_EQ(f4memoAssign(s.note, "copy memo"), 0);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  EXPECT_STREQ(f4memoStr(s.note), "note 1");
+}
+
+TEST(Records, AppendStartKeepsFieldsAndOptionallyMemos) {
+  Sample s(false, 1);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  ASSERT_EQ(d4appendStart(s.d, 1), 0);
+  ASSERT_EQ(d4append(s.d), 0);
+  EXPECT_EQ(d4recNo(s.d), 2);
+  EXPECT_STREQ(f4str(s.name), "R1        ");
+  EXPECT_STREQ(f4memoStr(s.note), "note 1");
+  // The copy owns its memo: changing it leaves the original alone.
+  ASSERT_EQ(f4memoAssign(s.note, std::string(2000, 'z').c_str()), 0);
+  ASSERT_EQ(d4flush(s.d), 0);
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  EXPECT_STREQ(f4memoStr(s.note), "note 1");
+  ASSERT_EQ(d4appendStart(s.d, 0), 0);
+  ASSERT_EQ(d4append(s.d), 0);
+  EXPECT_STREQ(f4str(s.name), "R1        ");
+  EXPECT_EQ(f4memoLen(s.note), 0u);
+  EXPECT_EQ(d4append(s.d), e4append);
+  EXPECT_EQ(code4errorCode(s.c4, 0), e4append);
+}
+
+TEST(Memos, RewritesReuseSpaceAndCompressReclaims) {
+  Sample s(true, 0);
+  const std::string big(3000, 'b');
+  for (int i = 0; i < 20; ++i) s.add("M" + std::to_string(i), i, i % 2 ? big + std::to_string(i) : "small");
+  ASSERT_EQ(d4flush(s.d), 0);
+  const long long before = fileSize(s.dir.file("SAMPLE.DBT"));
+  ASSERT_EQ(d4go(s.d, 2), 0);
+  ASSERT_EQ(f4memoAssign(s.note, "shorter now"), 0);
+  ASSERT_EQ(d4flush(s.d), 0);
+  EXPECT_EQ(fileSize(s.dir.file("SAMPLE.DBT")), before) << "a shorter memo stays in its blocks";
+  ASSERT_EQ(d4go(s.d, 1), 0);
+  ASSERT_EQ(f4memoAssign(s.note, big.c_str()), 0);
+  ASSERT_EQ(d4flush(s.d), 0);
+  EXPECT_GT(fileSize(s.dir.file("SAMPLE.DBT")), before) << "a longer memo goes to the end";
+  ASSERT_EQ(d4go(s.d, 3), 0);
+  ASSERT_EQ(f4memoAssign(s.note, ""), 0);
+  ASSERT_EQ(d4go(s.d, 4), 0);
+  ASSERT_EQ(d4memoCompress(s.d), 0);
+  EXPECT_LT(fileSize(s.dir.file("SAMPLE.DBT")), before);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(d4go(s.d, i + 1), 0);
+    std::string expected = i % 2 ? big + std::to_string(i) : "small";
+    if (i == 0) expected = big;
+    if (i == 1) expected = "shorter now";
+    if (i == 2) expected = "";
+    EXPECT_EQ(std::string(f4memoStr(s.note), f4memoLen(s.note)), expected) << i;
+  }
+  // Binary memo contents survive (embedded NULs, 0x1A).
+  const std::string binary(
+      "a\0b\x1a\x1a"
+      "c",
+      6);
+  ASSERT_EQ(f4memoAssignN(s.note, binary.data(), 6), 0);
+  ASSERT_EQ(d4flush(s.d), 0);
+  ASSERT_EQ(d4refreshRecord(s.d), 0);
+  EXPECT_EQ(std::string(f4memoStr(s.note), f4memoLen(s.note)), binary);
+}
+
+TEST(Records, DeletePackAndZap) {
+  Sample s(true, 10);
+  for (long r : {2L, 5L, 6L, 10L}) {
+    ASSERT_EQ(d4go(s.d, r), 0);
+    ASSERT_EQ(d4delete(s.d), 0);
+    EXPECT_TRUE(d4deleted(s.d));
+  }
+  ASSERT_EQ(d4go(s.d, 6), 0);
+  ASSERT_EQ(d4recall(s.d), 0);
+  ASSERT_EQ(d4pack(s.d), 0);
+  EXPECT_EQ(d4recCount(s.d), 7);
+  EXPECT_TRUE(sizeMatchesHeader(s.path()));
+  std::string names;
+  for (int rc = d4top(s.d); rc == 0; rc = d4skip(s.d, 1)) names += std::string(f4str(s.name)).substr(0, 3);
+  EXPECT_EQ(names, "R1 R3 R4 R6 R7 R8 R9 ");
+  ASSERT_EQ(d4top(s.d), 0);
+  EXPECT_STREQ(f4memoStr(s.note), "note 1");
+  ASSERT_EQ(d4zap(s.d, 2, 3), 0);
+  names.clear();
+  for (int rc = d4top(s.d); rc == 0; rc = d4skip(s.d, 1)) names += std::string(f4str(s.name)).substr(0, 3);
+  EXPECT_EQ(names, "R1 R6 R7 R8 R9 ");
+  ASSERT_EQ(d4zap(s.d, 1, 1000), 0);
+  EXPECT_EQ(d4recCount(s.d), 0);
+  EXPECT_TRUE(sizeMatchesHeader(s.path()));
+}
+
+TEST(Records, PackNeedsExclusiveUseOfASharedFile) {
+  Sample s(false, 3);
+  DATA4 other = d4openClone(s.d);
+  ASSERT_NE(other, 0u);
+  EXPECT_EQ(d4lockTest(s.d, 3), 1) << "an appended record stays locked";
+  ASSERT_EQ(d4unlock(s.d), 0);
+  ASSERT_EQ(d4lock(other, 1), 0);
+  EXPECT_EQ(d4pack(s.d), e4needExclusive);
+  d4unlock(other);
+  EXPECT_EQ(d4pack(s.d), 0);
+  d4close(other);
+}
+
+TEST(Files, ExclusiveBuffersAreSeenByClonesAndReachTheFileOnClose) {
+  TempDir dir;
+  {
+    Context c4;
+    code4accessMode(c4, 1);
+    DATA4 d = createSample(c4, dir.file("buf"), false);
+    DATA4 clone = d4openClone(d);
+    ASSERT_NE(clone, 0u);
+    FIELD4 amount = d4field(d, "AMOUNT");
+    for (int i = 1; i <= 5000; ++i) {
+      ASSERT_EQ(d4appendStart(d, 0), 0);
+      f4assignLong(amount, i);
+      ASSERT_EQ(d4append(d), 0);
+    }
+    EXPECT_EQ(d4recCount(clone), 5000);
+    ASSERT_EQ(d4go(clone, 4999), 0);
+    EXPECT_EQ(f4long(d4field(clone, "AMOUNT")), 4999);
+    ASSERT_EQ(f4assignLong(d4field(clone, "AMOUNT"), -1), 0);
+    ASSERT_EQ(d4go(d, 4999), 0);
+    ASSERT_EQ(d4go(clone, 1), 0);
+    ASSERT_EQ(d4go(d, 4999), 0);
+    EXPECT_EQ(f4long(amount), -1);
+    d4close(clone);
+    d4close(d);
+  }
+  EXPECT_TRUE(sizeMatchesHeader(dir.file("BUF.DBF")));
+  EXPECT_EQ(headerCount(dir.file("BUF.DBF")), 5000u);
+}
+
+TEST(Files, NamesResolveIgnoringCaseAndBackslashes) {
+  TempDir dir;
+  Context c4;
+  DATA4 d = createSample(c4, dir.file("mixed"), true);
+  ASSERT_NE(d, 0u);
+  d4close(d);
+  EXPECT_GE(fileSize(dir.file("MIXED.DBF")), 0);
+  EXPECT_GE(fileSize(dir.file("MIXED.DBT")), 0);
+  std::string backslashed = dir.path();
+  for (char& ch : backslashed)
+    if (ch == '/') ch = '\\';
+  for (const std::string& name : {dir.file("mixed.dbf"), dir.file("Mixed"), backslashed + "\\mIxEd.DbF"}) {
+    DATA4 again = d4open(c4, name.c_str());
+    ASSERT_NE(again, 0u) << name;
+    EXPECT_STREQ(d4fileName(again), dir.file("MIXED.DBF").c_str());
+    EXPECT_NE(code4data(c4, "MIXED"), 0u);
+    d4close(again);
+  }
+  EXPECT_EQ(d4open(c4, dir.file("absent").c_str()), 0u);
+  EXPECT_EQ(code4errorCode(c4, 0), e4open);
+  // Safety keeps an existing file.
+  EXPECT_EQ(createSample(c4, dir.file("MIXED"), true), 0u);
+  EXPECT_EQ(code4errorCode(c4, 0), e4exists);
+  code4safety(c4, 0);
+  Context other;
+  DATA4 user = d4open(other, dir.file("MIXED").c_str());
+  ASSERT_NE(user, 0u);
+  EXPECT_EQ(createSample(c4, dir.file("mixed"), false), 0u) << "an open table is not replaced";
+  EXPECT_EQ(code4errorCode(c4, 0), e4inUse);
+  d4close(user);
+  DATA4 fresh = createSample(c4, dir.file("mixed"), false);
+  ASSERT_NE(fresh, 0u);
+  d4aliasSet(fresh, "OTHER");
+  EXPECT_EQ(code4data(c4, "other"), fresh);
+  EXPECT_EQ(d4remove(fresh), 0);
+  EXPECT_EQ(fileSize(dir.file("MIXED.DBF")), -1);
+}
+
+TEST(Files, CreateRejectsBadDefinitionsAndTags) {
+  TempDir dir;
+  Context c4;
+  const FIELD4INFO bad[][2] = {
+      {{"", 'C', 5, 0}, {nullptr, 0, 0, 0}},
+      {{"1ABC", 'C', 5, 0}, {nullptr, 0, 0, 0}},
+      {{"TOOLONGNAME", 'C', 5, 0}, {nullptr, 0, 0, 0}},
+      {{"X", 'C', 0, 0}, {nullptr, 0, 0, 0}},
+      {{"X", 'C', 300, 0}, {nullptr, 0, 0, 0}},
+      {{"X", 'N', 21, 0}, {nullptr, 0, 0, 0}},
+      {{"X", 'N', 5, 4}, {nullptr, 0, 0, 0}},
+      {{"X", 'Q', 5, 0}, {nullptr, 0, 0, 0}},
+      {{"X", 'I', 4, 0}, {nullptr, 0, 0, 0}},
+  };
+  for (const auto& def : bad) {
+    EXPECT_EQ(d4create(c4, dir.file("bad").c_str(), def, nullptr), 0u) << def[0].name;
+    EXPECT_EQ(code4errorCode(c4, 0), e4fieldDef) << def[0].name;
+  }
+  const FIELD4INFO twice[] = {{"A", 'C', 1, 0}, {"a", 'C', 1, 0}, {nullptr, 0, 0, 0}};
+  EXPECT_EQ(d4create(c4, dir.file("bad").c_str(), twice, nullptr), 0u);
+  const FIELD4INFO good[] = {{"A", 'C', 1, 0}, {nullptr, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"T", "A", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  EXPECT_EQ(d4create(c4, dir.file("bad").c_str(), good, tags), 0u);
+  EXPECT_EQ(code4errorCode(c4, 0), e4notIndexed);
+  const TAG4INFO none[] = {{nullptr, nullptr, nullptr, 0, 0}};
+  DATA4 d = d4create(c4, dir.file("bad").c_str(), good, none);
+  EXPECT_NE(d, 0u);
+  d4close(d);
+}
