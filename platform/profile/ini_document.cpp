@@ -243,9 +243,11 @@ struct IniDocument::Impl {
     auto it = s.keys.find(trimRight(asked));
     if (it == s.keys.end() || it->second.empty()) return std::nullopt;
     if (asked.size() != trimRight(asked).size()) {
+      // A name that ends in a blank is a key of its own.
       for (std::uint32_t index : it->second) {
         if (equalsIgnoreCase(rawKey(s.lines[index]), asked)) return index;
       }
+      return std::nullopt;
     }
     return it->second.front();
   }
@@ -455,10 +457,18 @@ ProfileResult IniDocument::addSection(std::string_view section) {
 bool IniDocument::removeKey(std::string_view section, std::string_view key) {
   Section* s = impl_->find(section);
   if (!s) return false;
-  auto it = s->keys.find(trim(key));
+  const std::string_view asked = trimLeft(key);
+  auto it = s->keys.find(trimRight(asked));
   if (it == s->keys.end()) return false;
-  for (std::uint32_t index : it->second) s->lines[index].kind = LineKind::removed;
-  s->keys.erase(it);
+  const bool spelledWithBlanks = asked.size() != trimRight(asked).size();
+  const std::size_t before = it->second.size();
+  std::erase_if(it->second, [&](std::uint32_t index) {
+    if (spelledWithBlanks && !equalsIgnoreCase(rawKey(s->lines[index]), asked)) return false;
+    s->lines[index].kind = LineKind::removed;
+    return true;
+  });
+  if (it->second.size() == before) return false;
+  if (it->second.empty()) s->keys.erase(it);
   modified_ = true;
   return true;
 }

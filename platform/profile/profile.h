@@ -13,11 +13,10 @@
 // - An entry's key is the text before its first '=', its value the text after
 //   it. Both are trimmed of blanks (space, tab, CR, VT, FF) on reading, then
 //   one pair of matching surrounding quotes (" or ') is stripped from the value.
-// - Keys whose name ends in a blank: a name asked for is trimmed too, so
-//   "Key " finds "Key=1" as the original platform did. When the name asked for
-//   ends in blanks, an entry written with the same trailing blanks ("Key =1")
-//   is preferred over the first trimmed match; a name without trailing blanks
-//   always takes the first trimmed match.
+// - Keys whose name ends in a blank: such a name is a key of its own. "Key "
+//   finds only an entry written with the same trailing blanks ("Key =1"), never
+//   "Key=1"; a name without trailing blanks takes the first trimmed match, so
+//   "Key" also finds "Key =1". Reads, writes and deletes follow the same rule.
 // - Read values are cut like the platform's fixed buffers: with bufferSize n a
 //   value of more than n - 1 characters comes back as its first n - 1
 //   characters (the cut is applied after trimming and quote stripping). A
