@@ -65,17 +65,37 @@ std::vector<SettingEntry> slotRows(SettingStore store) {
   return rows;
 }
 
-std::vector<SettingEntry> buildCatalogue() {
-  std::vector<SettingEntry> rows;
-  rows.reserve(1100);
-#define KS(store, section, member, type, def, group, flags)                                             \
-  rows.push_back({SettingStore::store, section, #member, #member, SettingType::type, def,            \
-                  OverrideGroup::group, static_cast<std::uint16_t>(flags), &memberOf<&Settings::member>, -1});
-#define KSK(store, section, member, key, type, def, group, flags)                                       \
-  rows.push_back({SettingStore::store, section, #member, key, SettingType::type, def,                \
-                  OverrideGroup::group, static_cast<std::uint16_t>(flags), &memberOf<&Settings::member>, -1});
+// The catalogue rows as constant data: one plain table compiles quickly
+// (a function of 800 push_backs takes minutes under the sanitizers).
+struct CatalogueRow {
+  SettingStore store;
+  const char* section;
+  const char* member;
+  const char* key;
+  SettingType type;
+  const char* defaultText;
+  OverrideGroup group;
+  std::uint16_t flags;
+  void* (*target)(Settings&);
+};
+
+constexpr CatalogueRow kCatalogueRows[] = {
+#define KS(store, section, member, type, def, group, flags)                                     \
+  {SettingStore::store, section, #member, #member, SettingType::type, def, OverrideGroup::group, \
+   static_cast<std::uint16_t>(flags), &memberOf<&Settings::member>},
+#define KSK(store, section, member, key, type, def, group, flags)                          \
+  {SettingStore::store, section, #member, key, SettingType::type, def, OverrideGroup::group, \
+   static_cast<std::uint16_t>(flags), &memberOf<&Settings::member>},
 #define KSA KSK
 #include "core/settings_catalogue.inc"
+};
+
+std::vector<SettingEntry> buildCatalogue() {
+  std::vector<SettingEntry> rows;
+  rows.reserve(std::size(kCatalogueRows));
+  for (const CatalogueRow& r : kCatalogueRows) {
+    rows.push_back({r.store, r.section, r.member, r.key, r.type, r.defaultText, r.group, r.flags, r.target, -1});
+  }
 
   // The slots are read where their sections are: the per-user captions and
   // paths before LastDataCommTabSheetIndex, the site keys after the slot options.
