@@ -1,5 +1,7 @@
 #include "platform/paths/paths.h"
 
+#include "platform/testing/unprivileged.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,8 +139,6 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
     void touch(const std::string& name) { std::ofstream(dir_ + name) << "x"; }
-    static bool runningAsRoot() { return ::geteuid() == 0; }
-
     std::string dir_;
 };
 
@@ -201,12 +201,14 @@ TEST_F(PathsCaseInsensitive, ResolvesNamesIgnoringCase) {
 }
 
 TEST_F(PathsCaseInsensitive, UnreadableFolderFindsNothing) {
-    if (runningAsRoot()) GTEST_SKIP() << "permissions do not bind root";
+    ::chmod(dir_.c_str(), 0755);
     ::mkdir((dir_ + "locked").c_str(), 0700);
     touch("locked/A.DBF");
     ::chmod((dir_ + "locked").c_str(), 0);
-    EXPECT_FALSE(resolveCaseInsensitive(dir_ + "locked", "a.dbf"));
-    EXPECT_FALSE(resolveCaseInsensitive(dir_ + "locked", "A.DBF"));
+    const std::string locked = dir_ + "locked";
+    EXPECT_TRUE(platform::testing::runUnprivileged([&] {
+        return !resolveCaseInsensitive(locked, "a.dbf") && !resolveCaseInsensitive(locked, "A.DBF");
+    }));
 }
 
 TEST_F(PathsCaseInsensitive, ResolvePathAndExistence) {
@@ -259,9 +261,10 @@ TEST_F(PathsTempFiles, UnwritableFolderOrUnsafePartsGiveNothing) {
     EXPECT_FALSE(createTempFile(dir_ + "file/", "T", ".TMP"));
     EXPECT_FALSE(createTempFile(dir_, "../T", ".TMP"));
     EXPECT_FALSE(createTempFile(dir_, "T", "/.TMP"));
-    if (runningAsRoot()) GTEST_SKIP() << "permissions do not bind root";
-    ::mkdir((dir_ + "ro").c_str(), 0500);
-    EXPECT_FALSE(createTempFile(dir_ + "ro", "T", ".TMP"));
+    ::chmod(dir_.c_str(), 0755);
+    ::mkdir((dir_ + "ro").c_str(), 0555);
+    const std::string readOnly = dir_ + "ro";
+    EXPECT_TRUE(platform::testing::runUnprivileged([&] { return !createTempFile(readOnly, "T", ".TMP"); }));
 }
 
 TEST(PathsHostName, IsTheSystemsName) {

@@ -1,5 +1,7 @@
 #include "platform/profile/profile.h"
 
+#include "platform/testing/unprivileged.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,19 +59,7 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   return names;
 }
 
-// Permission checks do not bind root, so as root the check runs in a child
-// that has become an ordinary user.
-bool runUnprivileged(const std::function<bool()>& check) {
-  if (geteuid() != 0) return check();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    _exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using platform::testing::runUnprivileged;
 
 // ---------------------------------------------------------------- reading
 

@@ -1,5 +1,7 @@
 #include "platform/usersettings/user_settings.h"
 
+#include "platform/testing/unprivileged.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -304,20 +306,7 @@ TEST_F(UserSettingsTest, UnreadableStoreGivesDefaultsAndIsNotOverwritten) {
            store.eraseKey("General").status == ProfileStatus::unreadable &&
            !store.exportTo(home_ + "/out.reg").ok();
   };
-  bool ok = false;
-  if (geteuid() != 0) {
-    ok = check();
-  } else {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  EXPECT_TRUE(ok);
+  EXPECT_TRUE(platform::testing::runUnprivileged(check));
   chmod(storeFile().c_str(), 0600);
   EXPECT_EQ(readFile(storeFile()), "[General]\r\nK=stored\r\n");
 }
