@@ -71,6 +71,10 @@ class Core {
   Settings settings;
   Environment environment;
   std::string ApplicationTitle;
+  // The signed-on user's e-mail address (set by sign-on; empty: nobody).
+  std::string SessionUserEmail;
+  // Set by LogAndShowDatabaseError: the end of the run asks for a reindex.
+  bool DatabaseErrorOccurred = false;
 
   // The per-user store (created on first use, so XDG_CONFIG_HOME is read then).
   platform::UserSettings& userStore();

@@ -27,6 +27,10 @@
  *   L = 2^40;  record n: byte L + n;  append lock: byte L;
  *   file lock and lock-all: bytes L .. L + 2^32 (all records and appends);
  *   memo-file append lock: byte L - 2;
+ *   index lock: byte L - 3, held exclusively while a writer changes the
+ *   index files of a shared table (it then writes them out before letting
+ *   go) and shared while a reader seeks or walks a tag; held only for the
+ *   length of one call;
  *   open lock: byte L - 1, held shared by every open and exclusive by an
  *   exclusive open, tested once at open time.
  * Every DATA4 (clones included) has its own open file description, so its
@@ -58,6 +62,10 @@ extern "C" {
 typedef uint32_t CODE4;
 typedef uint32_t DATA4;
 typedef uint32_t FIELD4;
+typedef uint32_t INDEX4;  /* an open index (.MDX) file of a table */
+typedef uint32_t TAG4;    /* one tag of an open index file */
+typedef uint32_t EXPR4;   /* a parsed expression bound to a table */
+typedef uint32_t RELATE4; /* a query (filter and sort) over a table */
 
 /* Results (conditions). */
 #define r4success 0
@@ -93,8 +101,13 @@ typedef uint32_t FIELD4;
 #define e4fieldName (-78) /* unknown field name (code4errFieldName) */
 #define e4tagName (-79)  /* unknown tag name (code4errTagName) */
 #define e4server (-80)   /* client/server mode is not provided */
-#define e4notIndexed (-81) /* index files and tags are not available in this build */
+#define e4notIndexed (-81) /* no tag to seek in: the table has no open index file */
 #define e4fieldDef (-82) /* invalid field definition for d4create */
+#define e4index (-83)    /* index file invalid or damaged (a corrupt page; d4reindex repairs it) */
+#define e4tagDef (-84)   /* invalid tag definition: name, key type or length (C keys 1..100
+                            fixed characters), too many tags */
+/* Expression errors are -400 .. -413 (see expr4parse below); a tag whose key
+ * or filter names a missing field gives -401, a filter that is not logical -412. */
 #define e4memory (-90)   /* out of memory */
 #define e4param (-300)   /* invalid handle or parameter */
 
@@ -109,10 +122,13 @@ typedef struct FIELD4INFO {
 } FIELD4INFO;
 
 typedef struct TAG4INFO {
-  const char *name;
-  const char *expression;
-  const char *filter;
-  int unique;      /* 0, r4unique or r4uniqueContinue */
+  const char *name;       /* 1..10 characters */
+  const char *expression; /* key: C (fixed length 1..100), N, D or L */
+  const char *filter;     /* FOR expression (logical); NULL or blank: none */
+  int unique;      /* 0; r4unique: a second row with a key fails its write or
+                      append (20, nothing changes); r4uniqueContinue: the row is
+                      written but left out of this tag; other non-zero values
+                      follow code4errDefaultUnique */
   int descending;  /* 0 ascending, non-zero descending */
 } TAG4INFO;
 
@@ -129,7 +145,8 @@ uint32_t u4switch(void);
 /* Settings (value -5 reads; result: the previous value). Defaults in brackets. */
 int code4accessMode(CODE4 c4, int value);   /* 0 shared, 1 exclusive [0]; applies to later opens */
 int code4readOnly(CODE4 c4, int value);     /* 1: later opens are read-only [0] */
-int code4errDefaultUnique(CODE4 c4, int value); /* r4unique or r4uniqueContinue [r4uniqueContinue] */
+int code4errDefaultUnique(CODE4 c4, int value); /* r4unique or r4uniqueContinue [r4uniqueContinue];
+                                                  unique tags of index files opened later follow it */
 int code4autoOpen(CODE4 c4, int value);     /* open the production index with the table [1] */
 int code4safety(CODE4 c4, int value);       /* 1: d4create never overwrites [1] */
 int code4lockAttempts(CODE4 c4, int value); /* attempts of d4lock... calls, -1 for ever [1] */
@@ -144,7 +161,7 @@ int code4errOff(CODE4 c4, int value);       /* errors are never shown; kept for 
 int code4errFieldName(CODE4 c4, int value); /* 1: unknown field names set e4fieldName [1] */
 int code4errTagName(CODE4 c4, int value);   /* 1: unknown tag names set e4tagName [1] */
 int code4errGo(CODE4 c4, int value);        /* 1: d4go to a missing record sets e4record [1] */
-int code4errExpr(CODE4 c4, int value);      /* 1: expression errors set the error code [1] */
+int code4errExpr(CODE4 c4, int value);      /* 1: expr4... errors set the error code [1] */
 int code4optStart(CODE4 c4);                /* starts read optimisation; 0 */
 int code4optSuspend(CODE4 c4);              /* suspends it; 0 */
 /* Error log: every error code the engine sets is appended as a line to this
@@ -169,13 +186,14 @@ int d4aliasSet(DATA4 d4, const char *alias); /* up to 32 characters */
 const char *d4alias(DATA4 d4);
 const char *d4fileName(DATA4 d4);            /* full path of the .DBF */
 /* Creates and opens the table (exclusive or shared per code4accessMode).
- * tags must be NULL or empty (e4notIndexed otherwise). */
+ * tags (NULL or empty for none) make the production index <TABLE>.MDX with
+ * the table; every definition is checked before any file is written. */
 DATA4 d4create(CODE4 c4, const char *name, const FIELD4INFO *fields, const TAG4INFO *tags);
 int d4close(DATA4 d4);
 int d4remove(DATA4 d4);          /* closes the table and deletes its .DBF, .DBT and .MDX */
-int d4pack(DATA4 d4);            /* removes deleted records; exclusive or file lock */
+int d4pack(DATA4 d4);            /* removes deleted records, rebuilds the indexes; exclusive or file lock */
 int d4memoCompress(DATA4 d4);    /* rewrites the memo file compactly; exclusive or file lock */
-int d4zap(DATA4 d4, long first, long last); /* removes records first..last */
+int d4zap(DATA4 d4, long first, long last); /* removes records first..last, rebuilds the indexes */
 long d4recCount(DATA4 d4);       /* the count as last read (appends of this process included) */
 long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' appends */
 /* Record-count repair. Opens the .DBF at path with the exclusive open lock,
@@ -184,7 +202,61 @@ long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' a
  * negative error (e4inUse when anybody has the file open). */
 long d4recCountRepair(CODE4 c4, const char *path);
 
-/* ---- Moving ---- */
+/* ---- Index files and tags ----
+ * An open table may have several index files; every write and append keeps
+ * every tag of every open one current: a changed key moves its entry, a row
+ * that stops passing a tag's filter (deleted, changed) leaves the tag at
+ * once and a row that starts passing joins it. A table whose header has the
+ * production-index flag (byte 28) opens <TABLE>.MDX with it when
+ * code4autoOpen is on; a missing or damaged production index fails the open.
+ * Clones share their table's index files; the selected tag is per handle.
+ * Index names: NULL or "" is the production index; '\' separates folders;
+ * ".MDX" is added to a name without extension. */
+/* Creates the index from tags and builds it from the records (exclusive
+ * use or the file lock; a file lock taken here is released again). NULL
+ * name: the production index, and the table's production flag is set. An
+ * open index of that file is closed first. */
+INDEX4 i4create(DATA4 d4, const char *name, const TAG4INFO *tags);
+/* Opens an index file; when it is open on the table already, its handle. */
+INDEX4 i4open(DATA4 d4, const char *name);
+int i4close(INDEX4 i4);          /* handles with a tag of it selected return to record order */
+TAG4 i4tag(INDEX4 i4, const char *name); /* case ignored; 0 (and e4tagName) when none */
+INDEX4 d4index(DATA4 d4, const char *name); /* an open index by file name (no folder or
+                                               extension needed); NULL: the production index */
+/* Rebuilds every open index of the table by sorting (exclusive use or the
+ * file lock); unique tags keep the first record of each key. 0 or < 0. */
+int d4reindex(DATA4 d4);
+TAG4 d4tag(DATA4 d4, const char *name); /* any open index; 0 (and e4tagName) when none */
+TAG4 d4tagNext(DATA4 d4, TAG4 t4);      /* tag order of the open files; 0: the first */
+int d4tagSelect(DATA4 d4, TAG4 t4);     /* 0: record order. Position is kept. */
+int d4tagSelectP(DATA4 d4, TAG4 t4);    /* the same */
+TAG4 d4tagSelected(DATA4 d4);           /* 0 in record order */
+const char *t4alias(TAG4 t4);           /* the tag name ("" for an invalid handle) */
+const char *t4exprCB(TAG4 t4);          /* the key expression text */
+const char *t4filterCB(TAG4 t4);        /* the filter expression text, "" for none */
+int t4unique(TAG4 t4);                  /* 0, r4unique or r4uniqueContinue */
+int t4descending(TAG4 t4);              /* 1 descending, 0 ascending */
+
+/* ---- Seeking (the selected tag; without one, the first tag) ----
+ * 0 found: on the first row of the key in tag order; r4after: on the row
+ * with the next greater key; r4eof: nothing at or after it (end of file).
+ * C keys match as prefixes (SMITH finds SMITHSON), N keys by value (text
+ * "5" finds 5.00), D keys from "YYYYMMDD" text, L keys from T/Y or other.
+ * Every seek and skip in tag order costs O(log n). */
+int d4seek(DATA4 d4, const char *key);
+int d4seekN(DATA4 d4, const char *key, int len);
+int d4seekDouble(DATA4 d4, double key);     /* N tags: the value; D tags: the Julian day */
+/* From the current row: 0 on the next row while it still matches the key;
+ * r4after or r4eof as d4seek once it does not. A current row that does not
+ * match the key seeks it. */
+int d4seekNext(DATA4 d4, const char *key);
+int d4seekNextN(DATA4 d4, const char *key, int len);
+int d4seekNextDouble(DATA4 d4, double key);
+
+/* ---- Moving ----
+ * With a tag selected, top, bottom and skip follow tag order (descending
+ * tags from the greatest key); d4go goes to a record in any order and the
+ * next skip continues in tag order from that record. */
 int d4top(DATA4 d4);             /* 0, r4eof for an empty table */
 int d4bottom(DATA4 d4);
 int d4skip(DATA4 d4, long n);    /* 0, r4eof past the end, r4bof before the top; 0 re-reads */
@@ -244,7 +316,8 @@ int d4appendBlank(DATA4 d4);
  * unlock: release this handle's locks afterwards. */
 int d4writeLow(DATA4 d4, long rec, int unlock, int doLock);
 int d4write(DATA4 d4, long rec);
-int d4flush(DATA4 d4);           /* writes the changed record and every buffer; 0 */
+int d4flush(DATA4 d4);           /* writes the changed record and every buffer; 0, or
+                                    r4uniqueContinue when that write left a key out of a unique tag */
 int d4changed(DATA4 d4, int flag); /* -1 reads, 0 clears (nothing will be written), 1 sets */
 int d4delete(DATA4 d4);
 int d4recall(DATA4 d4);
@@ -261,6 +334,57 @@ int d4lockFile(DATA4 d4);
 int d4lockAppend(DATA4 d4);
 int d4lockTest(DATA4 d4, long rec); /* 1 when this handle holds the record (or the file) */
 int d4unlock(DATA4 d4);          /* flushes, then releases this handle's locks only */
+
+/* ---- Expressions ----
+ * Parsed against a table: fields by name or ALIAS->NAME, where ALIAS is this
+ * table's alias or that of another open table of the same context (looked up
+ * at parse time; a table closed later reads as blanks). The language, the
+ * meaning of = between strings (equal after blank padding), result types and
+ * lengths are those of the engine's expression module: C N D L types, dates
+ * as "YYYYMMDD" texts, memo fields as C. Errors are -400 .. -413:
+ *   -400 syntax, -401 unknown field, -402 unknown function, -403 argument
+ *   count, -404 argument type, -405 operand types, -406 unterminated string,
+ *   -407 parentheses, -408 unknown alias, -409 empty, -410 too complex,
+ *   -411 bad date literal, -412 not logical, -413 memo could not be read;
+ * error4text gives their texts. They become the context's error code only
+ * while code4errExpr is on. Evaluation uses the handle's current record. */
+EXPR4 expr4parseLow(DATA4 d4, const char *expression, const void *reserved); /* reserved: 0 */
+EXPR4 expr4parse(DATA4 d4, const char *expression);
+int expr4typeCB(EXPR4 e4);       /* 'C', 'N', 'D' or 'L'; 0 for an invalid handle */
+int expr4type(EXPR4 e4);
+int expr4lenCB(EXPR4 e4);        /* result length (N: width); -1 for an invalid handle */
+int expr4true(EXPR4 e4);         /* 1 true, 0 false, below 0 error (-412 not logical) */
+/* The result as text (C padded to its length, N formatted to its width and
+ * decimals, D "YYYYMMDD", L "T"/"F"); valid until the next evaluation of this
+ * expression; "" on error. */
+const char *expr4str(EXPR4 e4);
+double expr4double(EXPR4 e4);    /* N the value, D the Julian day, L 1/0, C its VAL; 0 on error */
+int expr4double2(EXPR4 e4, double *result);
+int expr4freeCB(EXPR4 e4);
+int expr4free(EXPR4 e4);
+
+/* ---- Relations: queries over one table ----
+ * relate4querySet filters the rows (a logical expression, NULL or "" for all
+ * rows), relate4sortSet orders them (NULL or "" for the table's order: the
+ * selected tag, else record order). Moving positions the table handle on the
+ * row. A query that is a range on a tag's key (KEY = 'X', KEY >= / <= / > / <
+ * bounds, .AND. with other terms; KEY the whole key expression of an
+ * ascending, unfiltered, non-unique tag, or its leading C field) walks that
+ * range of the tag only: without a sort the selected tag's, with a sort any
+ * tag's. Other queries read the records (in the selected tag's order). A sort
+ * collects the matching rows once per relate4top and sorts them. Results:
+ * 0 on a row, r4eof at the end (relate4top/relate4bottom: no rows), r4bof
+ * when a backward skip passes the first row (it stays there). */
+RELATE4 relate4init(DATA4 d4);
+DATA4 relate4data(RELATE4 r4);
+int relate4querySet(RELATE4 r4, const char *expression); /* 0 or the expression's error */
+int relate4sortSet(RELATE4 r4, const char *expression);
+int relate4skipEnable(RELATE4 r4, int enable); /* backward skips are always allowed; kept */
+int relate4top(RELATE4 r4);
+int relate4bottom(RELATE4 r4);
+int relate4skip(RELATE4 r4, long n);
+int relate4doAll(RELATE4 r4);   /* 0 (no related child tables to look up) */
+int relate4free(RELATE4 r4, int closeFiles); /* closeFiles 1 also closes the table */
 
 /* ---- Dates ("YYYYMMDD" texts, Julian day numbers: 1 Jan 2000 = 2451545) ----
  * Results that are dates take 9 bytes: 8 characters and a NUL. */

@@ -121,8 +121,29 @@ struct FileCore {
     std::uint32_t page = 0;
     std::vector<std::uint8_t> data;
     std::list<std::uint32_t>::iterator lru;
+    std::uint64_t moved = 0;  // tick of its last move to the front of lru
     bool dirty = false;
   };
+  // Cached blocks by page number. Pages are numbered densely from the start
+  // of the file (and checked against its size before they are read), so a
+  // vector is the map: one lookup is one index.
+  struct PageMap {
+    std::vector<std::unique_ptr<Block>> slots;
+    std::size_t count = 0;
+    Block* find(std::uint32_t page) const { return page < slots.size() ? slots[page].get() : nullptr; }
+    void put(std::uint32_t page, std::unique_ptr<Block> b) {
+      if (page >= slots.size()) slots.resize(std::max<std::size_t>(std::size_t(page) + 1, slots.size() * 2));
+      if (!slots[page]) ++count;
+      slots[page] = std::move(b);
+    }
+    std::unique_ptr<Block> take(std::uint32_t page) {
+      if (page >= slots.size() || !slots[page]) return nullptr;
+      --count;
+      return std::move(slots[page]);
+    }
+    std::size_t size() const { return count; }
+  };
+  std::uint64_t tick = 0;
 
   int fd = -1;
   bool readOnly = false;
@@ -134,7 +155,7 @@ struct FileCore {
   std::vector<std::unique_ptr<Tag>> tags;
   std::vector<std::unique_ptr<Tag>> droppedTags;  // kept so handed-out pointers stay valid
 
-  std::unordered_map<std::uint32_t, std::unique_ptr<Block>> cache;
+  PageMap cache;
   std::list<std::uint32_t> lru;  // most recent first
   std::vector<std::unique_ptr<Block>> spare;
   std::size_t capacity = 4096;
@@ -219,31 +240,30 @@ struct FileCore {
   Status trim() {
     while (cache.size() > capacity && !lru.empty()) {
       const std::uint32_t victim = lru.back();
-      auto it = cache.find(victim);
-      if (it == cache.end()) {
+      Block* b = cache.find(victim);
+      if (!b) {
         lru.pop_back();
         continue;
       }
-      if (it->second->dirty) {
-        const Status st = writeAt(std::uint64_t(victim) * kPageBytes, it->second->data.data(), blockBytes);
+      if (b->dirty) {
+        const Status st = writeAt(std::uint64_t(victim) * kPageBytes, b->data.data(), blockBytes);
         if (st != Status::ok) return st;
-        it->second->dirty = false;
+        b->dirty = false;
         --dirtyBlocks;
       }
       lru.pop_back();
-      spare.push_back(std::move(it->second));
-      cache.erase(it);
+      spare.push_back(cache.take(victim));
     }
     return Status::ok;
   }
 
   // Forgets every cached block, changed ones included.
   void discardCache() {
-    for (auto& [page, block] : cache) {
-      block->dirty = false;
-      spare.push_back(std::move(block));
-    }
-    cache.clear();
+    for (std::uint32_t page : lru)
+      if (auto block = cache.take(page)) {
+        block->dirty = false;
+        spare.push_back(std::move(block));
+      }
     lru.clear();
     dirtyBlocks = 0;
   }
@@ -272,16 +292,25 @@ struct FileCore {
     b->page = page;
     lru.push_front(page);
     b->lru = lru.begin();
+    b->moved = ++tick;
     Block* raw = b.get();
-    cache[page] = std::move(b);
+    cache.put(page, std::move(b));
     return raw;
   }
 
+  // Recency is kept roughly: a block moved to the front lately (within a
+  // quarter of the capacity) stays where it is, which spares the list work.
+  void touch(Block* b) {
+    if (++tick - b->moved > capacity / 4) {
+      lru.splice(lru.begin(), lru, b->lru);
+      b->moved = tick;
+    }
+  }
+
   Status getBlock(std::uint32_t page, Block*& out) {
-    auto it = cache.find(page);
-    if (it != cache.end()) {
-      lru.splice(lru.begin(), lru, it->second->lru);
-      out = it->second.get();
+    if (Block* b = cache.find(page)) {
+      touch(b);
+      out = b;
       return Status::ok;
     }
     if (!pageInFile(page)) return Status::corrupt;
@@ -296,15 +325,14 @@ struct FileCore {
   }
 
   void forget(std::uint32_t page) {
-    auto it = cache.find(page);
-    if (it == cache.end()) return;
-    if (it->second->dirty) {
-      it->second->dirty = false;
+    Block* b = cache.find(page);
+    if (!b) return;
+    if (b->dirty) {
+      b->dirty = false;
       --dirtyBlocks;
     }
-    lru.erase(it->second->lru);
-    spare.push_back(std::move(it->second));
-    cache.erase(it);
+    lru.erase(b->lru);
+    spare.push_back(cache.take(page));
   }
 
   Status writeBlock(Block* b) {
@@ -1164,8 +1192,8 @@ Status FileCore::flushBlocks() {
   if (dirtyBlocks == 0) return Status::ok;
   std::vector<Block*> dirty;
   dirty.reserve(dirtyBlocks);
-  for (auto& [page, block] : cache)
-    if (block->dirty) dirty.push_back(block.get());
+  for (std::uint32_t page : lru)
+    if (Block* block = cache.find(page); block && block->dirty) dirty.push_back(block);
   std::sort(dirty.begin(), dirty.end(), [](const Block* a, const Block* b) { return a->page < b->page; });
   BlockWriter out{*this, {}, 0};
   for (Block* b : dirty) {

@@ -6,8 +6,10 @@
 
 #include "engine4.h"
 #include "platform/engine/expr/dbase_date.h"
+#include "platform/paths/paths.h"
 #include "platform/engine/src/engine_core.h"
 #include "platform/engine/src/field_conv.h"
+#include "platform/engine/src/index.h"
 #include "platform/engine/src/registry.h"
 
 using namespace platform::engine;
@@ -134,14 +136,19 @@ const char* errorText(long code) {
     case e4server:
       return "Client/server mode is not available: the engine is stand-alone.";
     case e4notIndexed:
-      return "Index files and tags are not available.";
+      return "No index tag to seek in: the table has no open index file.";
     case e4fieldDef:
       return "Invalid field definition.";
+    case e4index:
+      return "The index file is invalid or damaged; rebuild it with a reindex.";
+    case e4tagDef:
+      return "Invalid tag definition: name, key type or key length.";
     case e4memory:
       return "Out of memory.";
     case e4param:
       return "Invalid handle or parameter.";
     default:
+      if (const char* text = platform::expr::exprErrorText(static_cast<int>(code))) return text;
       return "Unknown engine error.";
   }
 }
@@ -168,6 +175,7 @@ extern "C" int code4initUndo(CODE4 c4) {
   Code4* c = ctx(c4);
   if (!c) return e4param;
   const int rc = closeContext(c);
+  freeContextObjects(c);
   releaseHandle(c->handle);
   delete c;
   return rc;
@@ -227,6 +235,7 @@ extern "C" int code4dateFormatSet(CODE4 c4, const char* picture) {
   Code4* c = ctx(c4);
   if (!c) return e4param;
   c->dateFormat = picture ? picture : "";
+  c->eval.dateFormat = c->dateFormat;
   return 0;
 }
 
@@ -301,7 +310,6 @@ extern "C" const char* d4fileName(DATA4 d4) {
 extern "C" DATA4 d4create(CODE4 c4, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags) {
   Code4* c = ctx(c4);
   if (!c) return 0;
-  if (tags && tags[0].name) return fail(c, e4notIndexed), 0;
   if (!fields) return fail(c, e4fieldDef), 0;
   try {
     std::vector<FieldDesc> defs;
@@ -314,7 +322,23 @@ extern "C" DATA4 d4create(CODE4 c4, const char* name, const FIELD4INFO* fields, 
       desc.dec = static_cast<std::uint8_t>(f->dec);
       defs.push_back(desc);
     }
+    const bool withTags = tags && tags[0].name;
+    if (withTags) {
+      // Every tag is checked against the fields before a file is written.
+      std::vector<FieldDesc> checked = defs;
+      for (FieldDesc& f : checked)
+        if (normaliseFieldDef(f)) return fail(c, e4fieldDef), 0;
+      std::vector<platform::mdx::TagDefinition> tagDefs;
+      const std::string base = name ? platform::withoutExtension(platform::fileNameOf(platform::toSlashes(name))) : std::string();
+      if (int rc = checkTagInfo(c, checked, base, tags, tagDefs)) return fail(c, rc), 0;
+    }
     Data4* d = createTable(c, name, defs);
+    if (d && withTags && !createIndex(d, nullptr, tags)) {
+      const int code = c->errorCode;
+      removeTable(d);
+      fail(c, code);
+      return 0;
+    }
     return d ? d->handle : 0;
   } catch (...) {
     fail(c, e4memory);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/expr/expression.h"
+#include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/dbf_header.h"
 #include "platform/engine/src/memo_file.h"
 
@@ -16,11 +18,16 @@ namespace platform::engine {
 
 struct Code4;
 struct Data4;
+struct Tag4;
+struct Expr4;
+struct Relate4;
+class IndexSet;
 
 // Byte offsets of the lock scheme (see engine4.h).
 inline constexpr std::uint64_t kLockBase = 1ull << 40;
 inline constexpr std::uint64_t kOpenLockByte = kLockBase - 1;
 inline constexpr std::uint64_t kMemoLockByte = kLockBase - 2;
+inline constexpr std::uint64_t kIndexLockByte = kLockBase - 3;
 inline constexpr std::uint64_t kAppendLockByte = kLockBase;
 inline constexpr std::uint64_t kFileLockLength = (1ull << 32) + 1;
 inline constexpr std::uint64_t kMaxTableSize = 0x7FFFFFFFull;  // 2 GB
@@ -45,15 +52,23 @@ struct DbfFile {
   ino_t inode = 0;
   DbfHeader header;  // header.count: records known, buffered appends included
   std::unique_ptr<MemoFile> memo;
-  std::unique_ptr<RecordHook> index;  // production index, when one is open
+  std::unique_ptr<IndexSet> index;  // the open index files, when any
   int users = 0;
   bool headerDirty = false;
 
-  // Exclusive files only: appended records not yet written, and a read window.
+  // Exclusive files only: appended records not yet written; a window that
+  // sequential reading refills; and, for reads out of order (walks in tag
+  // order), the records read so far in chunks, up to a cap.
   std::vector<char> pending;
   std::uint32_t pendingFirst = 0;
   std::uint32_t pendingCount = 0;
   std::uint32_t pendingCapacity = 0;
+  struct Chunk {
+    std::vector<char> bytes;
+    std::uint32_t count = 0;  // records of the chunk read
+  };
+  std::vector<std::unique_ptr<Chunk>> chunks;  // by chunk number
+  std::size_t chunkBytes = 0;
   std::vector<char> window;
   std::uint32_t windowFirst = 0;
   std::uint32_t windowCount = 0;
@@ -66,10 +81,12 @@ struct DbfFile {
   int readRecord(std::uint32_t rec, char* out);
   int writeRecord(std::uint32_t rec, const char* record);
   int appendBuffered(const char* record, std::uint32_t& rec);
-  int flush();         // pending appends, end mark and header
+  int flush(bool withIndex = true);  // pending appends, end mark, header (and index pages)
   int refreshCount();  // shared files: the count from the header on disk
   int writeDateAndCount();
   void dropWindow() {
+    chunks.clear();
+    chunkBytes = 0;
     windowCount = 0;
     nextSequential = 0;
   }
@@ -101,6 +118,13 @@ struct Data4 {
   bool fileLocked = false;
   std::vector<std::uint32_t> lockedRecords;  // sorted
   int optimize = -1;
+  // Tag order: the selected tag and this handle's position in it. The
+  // cursor is trusted only while tagSynced (no move or write since the
+  // last tag move).
+  Tag4* tag = nullptr;
+  std::unique_ptr<platform::mdx::Cursor> cursor;
+  bool tagSynced = false;
+  bool uniqueSkipped = false;  // a write left a key out of a unique tag (d4flush: 25)
 
   const FieldDesc& desc(int i) const { return file->header.fields[static_cast<std::size_t>(i)]; }
   std::uint32_t count() const { return file->header.count; }
@@ -133,7 +157,14 @@ struct Code4 {
   std::string dateFormat = "MM/DD/YY";
   std::string errorFile;
   std::vector<Data4*> tables;
+  platform::expr::EvalContext eval;
+  std::vector<Expr4*> exprs;
+  std::vector<Relate4*> relations;
 };
+
+// Frees the context's expressions and relations (capi_expr.cpp, relate.cpp).
+void freeContextObjects(Code4* c4);
+void freeRelations(Code4* c4);
 
 // Sets the context's error code (for negative codes) and returns code.
 int fail(Code4* c4, int code);

@@ -8,7 +8,7 @@
 
 namespace platform::engine {
 
-enum class HandleKind : std::uint8_t { Context = 1, Table = 2, Field = 3 };
+enum class HandleKind : std::uint8_t { Context = 1, Table = 2, Field = 3, Index = 4, Tag = 5, Expr = 6, Relate = 7 };
 
 std::uint32_t registerHandle(HandleKind kind, void* object);
 void releaseHandle(std::uint32_t handle);

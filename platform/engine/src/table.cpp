@@ -12,6 +12,7 @@
 #include "engine4.h"
 #include "platform/engine/src/engine_core.h"
 #include "platform/engine/src/file_io.h"
+#include "platform/engine/src/index.h"
 #include "platform/engine/src/registry.h"
 #include "platform/locks/byte_range_lock.h"
 #include "platform/paths/paths.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::size_t kPendingBytes = 1u << 20;
 constexpr std::size_t kWindowBytes = 64u << 10;
+constexpr std::size_t kChunkBytes = 16u << 10;
+constexpr std::size_t kChunkCacheBytes = 256u << 20;
 constexpr int kLockSleepMs = 20;
 
 std::string upperAscii(std::string s) {
@@ -140,11 +143,20 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
     return 0;
   }
-  if (!(windowCount && rec >= windowFirst && rec - windowFirst < windowCount)) {
-    const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
-    // Sequential reading fills a whole window; random reading one record.
+  const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
+  const bool sequential = rec == nextSequential;
+  nextSequential = rec + 1;
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount) {
+    std::memcpy(out, window.data() + static_cast<std::size_t>(rec - windowFirst) * len, len);
+    return 0;
+  }
+  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t index = (rec - 1) / per;
+  const std::uint32_t first = index * per + 1;
+  const bool cached = index < chunks.size() && chunks[index] && rec - first < chunks[index]->count;
+  if (sequential && !cached) {
     const std::uint32_t perWindow = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / len));
-    const std::uint32_t want = rec == nextSequential ? std::min(perWindow, onDisk - rec + 1) : 1;
+    const std::uint32_t want = std::min(perWindow, onDisk - rec + 1);
     if (window.size() < static_cast<std::size_t>(perWindow) * len)
       window.resize(static_cast<std::size_t>(perWindow) * len);
     if (!readAll(fd, window.data(), static_cast<std::size_t>(want) * len, recordOffset(rec))) {
@@ -153,9 +165,28 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     }
     windowFirst = rec;
     windowCount = want;
+    std::memcpy(out, window.data(), len);
+    return 0;
   }
-  nextSequential = rec + 1;
-  std::memcpy(out, window.data() + static_cast<std::size_t>(rec - windowFirst) * len, len);
+  if (index >= chunks.size()) chunks.resize(index + 1);
+  std::unique_ptr<Chunk>& chunk = chunks[index];
+  if (!chunk || rec - first >= chunk->count) {
+    if (!chunk) {
+      if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) dropWindow();
+      if (index >= chunks.size()) chunks.resize(index + 1);
+      chunks[index] = std::make_unique<Chunk>();
+      chunks[index]->bytes.resize(static_cast<std::size_t>(per) * len);
+      chunkBytes += static_cast<std::size_t>(per) * len;
+    }
+    Chunk& c = *chunks[index];
+    const std::uint32_t want = std::min(per, onDisk - first + 1);
+    if (!readAll(fd, c.bytes.data(), static_cast<std::size_t>(want) * len, recordOffset(first))) {
+      c.count = 0;
+      return e4read;
+    }
+    c.count = want;
+  }
+  std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
 }
 
@@ -171,6 +202,13 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
   if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
     std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
+  if (exclusive) {
+    const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+    const std::uint32_t index = (rec - 1) / per;
+    if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
+      std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record,
+                  len);
+  }
   return 0;
 }
 
@@ -187,11 +225,11 @@ int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
   header.count += 1;
   headerDirty = true;
   rec = header.count;
-  if (pendingCount == pendingCapacity) return flush();
+  if (pendingCount == pendingCapacity) return flush(false);
   return 0;
 }
 
-int DbfFile::flush() {
+int DbfFile::flush(bool withIndex) {
   if (readOnly) return 0;
   if (pendingCount) {
     const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
@@ -201,6 +239,18 @@ int DbfFile::flush() {
   }
   if (memo)
     if (int rc = memo->flush()) return rc;
+  if (index && withIndex)
+    if (int rc = index->flush()) return rc;
+  if (headerDirty && !exclusive) {
+    // Only appends (under the append lock) and pack/zap write a shared
+    // file's count: ours may be older than another process's appends.
+    unsigned char raw[7];
+    stampToday(header);
+    encodeDateAndCount(header, raw);
+    if (!writeAll(fd, raw, 3, 1)) return e4write;
+    headerDirty = false;
+    return 0;
+  }
   if (headerDirty) return writeDateAndCount();
   return 0;
 }
@@ -297,6 +347,12 @@ Data4* openTable(Code4* c4, const char* name) {
   }
   Data4* d = newHandle(c4, file, baseName(requested));
   if (!d) return fail(c4, e4memory), nullptr;
+  if (d->file->header.productionIndex && c4->autoOpen && !openIndex(d, nullptr)) {
+    const int code = c4->errorCode;
+    closeTable(d);
+    fail(c4, code);
+    return nullptr;
+  }
   return d;
 }
 
@@ -397,6 +453,7 @@ int writeCurrent(Data4* d) {
 
 int goRecord(Data4* d, long rec, bool quietRange) {
   if (int rc = writeCurrent(d)) return rc;
+  d->tagSynced = false;
   d->appending = false;
   if (rec >= 1 && d->shared() && static_cast<unsigned long>(rec) > d->count()) d->file->refreshCount();
   if (rec < 1 || static_cast<unsigned long>(rec) > d->count()) {
@@ -411,6 +468,7 @@ int goRecord(Data4* d, long rec, bool quietRange) {
 
 int goEof(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
+  d->tagSynced = false;
   d->appending = false;
   d->recNo = d->count() + 1;
   d->eof = true;
@@ -421,6 +479,7 @@ int goEof(Data4* d) {
 
 int goTop(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
+  if (d->tag) return tagTop(d);
   if (d->shared()) d->file->refreshCount();
   if (d->count() == 0) {
     goEof(d);
@@ -432,6 +491,7 @@ int goTop(Data4* d) {
 
 int goBottom(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
+  if (d->tag) return tagBottom(d);
   if (d->shared()) d->file->refreshCount();
   if (d->count() == 0) {
     goEof(d);
@@ -447,6 +507,7 @@ int skip(Data4* d, long n) {
     if (d->eof || d->recNo < 1) return d->eof ? r4eof : 0;
     return goRecord(d, d->recNo, true);
   }
+  if (d->tag) return tagSkip(d, n);
   if (n > 0 && d->eof) return r4eof;
   long long count = d->count();
   const long long from = d->eof ? count + 1 : d->recNo;
@@ -643,8 +704,13 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
 }
 
 int flushTable(Data4* d) {
+  d->uniqueSkipped = false;
   if (int rc = writeCurrent(d)) return rc;
   if (int rc = d->file->flush()) return fail(d->c4, rc);
+  if (d->uniqueSkipped) {
+    d->uniqueSkipped = false;
+    return r4uniqueContinue;
+  }
   return 0;
 }
 
@@ -762,6 +828,7 @@ int packTable(Data4* d) {
     return fail(c4, e4write);
   file.header.count = kept;
   if (int rc = file.writeDateAndCount()) return fail(c4, rc);
+  if (int rc = rebuildIndexes(d)) return fail(c4, rc);
   goEof(d);
   return 0;
 }
@@ -796,6 +863,7 @@ int zapTable(Data4* d, long first, long last) {
       return fail(c4, e4write);
     file.header.count = kept;
     if (int rc = file.writeDateAndCount()) return fail(c4, rc);
+    if (int rc = rebuildIndexes(d)) return fail(c4, rc);
   }
   goEof(d);
   return 0;

@@ -227,6 +227,32 @@ TEST(Concurrency, ProcessesAndHandlesLoseNoUpdate) {
   EXPECT_TRUE(sizeMatchesHeader(path));
 }
 
+TEST(Concurrency, FlushOfAnOlderHandleKeepsOtherAppends) {
+  // A handle whose count predates another's appends must not write that
+  // count back when it flushes a changed record.
+  TempDir dir;
+  Context a, b;
+  DATA4 da = createSample(a, dir.file("t"), false);
+  ASSERT_NE(da, 0u);
+  ASSERT_EQ(d4appendBlank(da), 0);
+  d4unlock(da);
+  DATA4 db = d4open(b, dir.file("t").c_str());
+  ASSERT_NE(db, 0u);
+  ASSERT_EQ(d4go(db, 1), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(d4appendBlank(da), 0);
+    d4unlock(da);
+  }
+  ASSERT_EQ(d4lock(db, 1), 0);
+  f4assign(d4field(db, "NAME"), "changed");
+  ASSERT_EQ(d4flush(db), 0);
+  d4unlock(db);
+  EXPECT_EQ(headerCount(dir.file("T.DBF")), 4u);
+  EXPECT_TRUE(sizeMatchesHeader(dir.file("T.DBF")));
+  d4close(db);
+  d4close(da);
+}
+
 TEST(Repair, TornAppendsAreRepairedToTheWholeRecords) {
   TempDir dir;
   const std::string path = makeCounter(dir);  // one record

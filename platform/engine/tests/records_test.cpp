@@ -381,9 +381,10 @@ TEST(Files, CreateRejectsBadDefinitionsAndTags) {
   const FIELD4INFO twice[] = {{"A", 'C', 1, 0}, {"a", 'C', 1, 0}, {nullptr, 0, 0, 0}};
   EXPECT_EQ(d4create(c4, dir.file("bad").c_str(), twice, nullptr), 0u);
   const FIELD4INFO good[] = {{"A", 'C', 1, 0}, {nullptr, 0, 0, 0}};
-  const TAG4INFO tags[] = {{"T", "A", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  // A tag naming a missing field stops the create before any file is written.
+  const TAG4INFO tags[] = {{"T", "MISSING", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
   EXPECT_EQ(d4create(c4, dir.file("bad").c_str(), good, tags), 0u);
-  EXPECT_EQ(code4errorCode(c4, 0), e4notIndexed);
+  EXPECT_EQ(code4errorCode(c4, 0), -401);
   const TAG4INFO none[] = {{nullptr, nullptr, nullptr, 0, 0}};
   DATA4 d = d4create(c4, dir.file("bad").c_str(), good, none);
   EXPECT_NE(d, 0u);

@@ -1,0 +1,49 @@
+// Small text rules shared by the control-file and rule-string readers, with
+// the original run time's meaning: Trim drops every character up to ' '
+// (control characters included) at both ends; upper case is ASCII only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+inline bool isTrimmedAway(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+inline std::string_view TrimView(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isTrimmedAway(text[begin])) ++begin;
+  while (end > begin && isTrimmedAway(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+inline std::string_view TrimRightView(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && isTrimmedAway(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperAscii(c);
+  return out;
+}
+
+// <0, 0, >0 comparing ASCII letters without regard to case, other bytes by value.
+inline int CompareTextAscii(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(upperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(upperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace common

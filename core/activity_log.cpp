@@ -1,0 +1,153 @@
+#include "core/activity_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/delphi/clock.h"
+#include "platform/delphi/date_time.h"
+#include "platform/delphi/format_date_time.h"
+#include "platform/interaction/interaction.h"
+#include "platform/paths/paths.h"
+#include "platform/profile/profile.h"
+
+namespace core {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view rightTrimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  return rightTrimmed(text);
+}
+
+std::string logPath(const Core& core, std::string_view logFileName) {
+  if (core.folders.InstallDir.empty() || logFileName.empty()) return {};
+  return platform::resolvePath(platform::joinPath(core.folders.InstallDir, logFileName));
+}
+
+}  // namespace
+
+std::vector<std::string> SplitActivityLogMessage(std::string_view msg) {
+  std::vector<std::string> pieces;
+  std::string_view rest = msg;
+  while (rest.size() > kActivityLogWrapColumn) {
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t i = kActivityLogWrapColumn - 1; i + 1 < rest.size(); ++i) {
+      if (isBlank(rest[i])) {
+        cut = i;
+        break;
+      }
+    }
+    if (cut == std::string_view::npos) break;  // no blank to cut at: the rest stays whole
+    pieces.emplace_back(rightTrimmed(rest.substr(0, cut + 1)));
+    rest = trimmed(rest.substr(cut + 1));
+  }
+  // A rest that trimmed away to nothing adds no empty continuation line.
+  if (pieces.empty() || !rest.empty()) pieces.emplace_back(rest);
+  return pieces;
+}
+
+std::string FormatActivityLogLines(std::string_view stamp, std::string_view msg) {
+  std::string out;
+  bool first = true;
+  for (const std::string& piece : SplitActivityLogMessage(msg)) {
+    out.append(stamp);
+    out.append(first ? ": " : ":   ");
+    out.append(piece);
+    out.append("\r\n");
+    first = false;
+  }
+  return out;
+}
+
+std::string ActivityLogTimeStamp() {
+  return platform::delphi::FormatDateTime("ddddd tt", platform::delphi::Now());
+}
+
+void WriteActivityLog(const Core& core, std::string_view logFileName, std::string_view msg) {
+  const std::string stamp = ActivityLogTimeStamp();
+  const std::string path = logPath(core, logFileName);
+  if (path.empty()) return;
+  const std::string lines = FormatActivityLogLines(stamp, msg);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  const char* data = lines.data();
+  std::size_t left = lines.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (core.settings.EnableDatabaseDebugMode) ::fdatasync(fd);
+  ::close(fd);
+}
+
+void WriteClaimActivityLog(const Core& core, std::string_view msg) {
+  WriteActivityLog(core, kInstitutionalActivityLog, msg);
+  WriteActivityLog(core, kProfessionalActivityLog, msg);
+}
+
+void WriteActivityLog(std::string_view logFileName, std::string_view msg) {
+  WriteActivityLog(core(), logFileName, msg);
+}
+
+void WriteClaimActivityLog(std::string_view msg) { WriteClaimActivityLog(core(), msg); }
+
+bool PurgeClaimActivityLog(const Core& core, bool institutional) {
+  if (!core.settings.PurgeClaimActivityLog) return true;
+  const std::string path = logPath(core, institutional ? kInstitutionalActivityLog : kProfessionalActivityLog);
+  if (path.empty()) return true;
+  std::string bytes;
+  if (platform::readWholeFile(path, bytes).status != platform::ProfileStatus::ok) return true;
+  const double cutOff = platform::delphi::Date() - core.settings.PurgeClaimActivityLogDays;
+  std::size_t keepFrom = 0;
+  while (keepFrom < bytes.size()) {
+    const std::size_t end = bytes.find('\n', keepFrom);
+    const std::string_view line = rightTrimmed(std::string_view(bytes).substr(
+        keepFrom, end == std::string::npos ? std::string::npos : end - keepFrom));
+    const std::size_t blank = line.find(' ');
+    const auto date = platform::delphi::TryStrToDate(line.substr(0, blank));
+    if (date && *date >= cutOff) break;
+    if (end == std::string::npos) {
+      keepFrom = bytes.size();
+      break;
+    }
+    keepFrom = end + 1;
+  }
+  if (keepFrom > 0) platform::replaceFileAtomically(path, std::string_view(bytes).substr(keepFrom));
+  return true;
+}
+
+CharSet MakeCharSet(std::string_view chars) {
+  CharSet set;
+  for (char c : chars) set.set(static_cast<unsigned char>(c));
+  return set;
+}
+
+void FilterCharsBySet(const CharSet& chars, std::string_view text, std::string& result) {
+  result.clear();
+  for (char c : text) {
+    if (chars.test(static_cast<unsigned char>(c))) result.push_back(c);
+  }
+}
+
+void ShowNotAuthorizedMessage(std::string_view functionName, platform::UserInteraction& interaction) {
+  interaction.beep();
+  interaction.message("You are not authorized to perform the '" + std::string(functionName) + "' function. ",
+                      platform::MessageKind::warning);
+}
+
+void ShowNotAuthorizedMessage(std::string_view functionName) {
+  ShowNotAuthorizedMessage(functionName, platform::currentInteraction());
+}
+
+}  // namespace core

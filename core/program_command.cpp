@@ -1,0 +1,241 @@
+#include "core/program_command.h"
+
+#include <array>
+
+#include "core/file_helpers.h"
+#include "platform/fileversion/file_version.h"
+#include "platform/paths/paths.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
+
+namespace core {
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+std::string withoutFinalSlash(std::string_view folder) {
+  std::string out = platform::toSlashes(folder);
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string trimmedCopy(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// Every occurrence present in text now; the inserted values are not searched
+// again, so a value holding its own macro cannot make this loop for ever.
+bool replaceEveryOccurrence(std::string& text, std::string_view macro, std::string_view value) {
+  const std::string upperText = upperCased(text);
+  std::size_t pos = upperText.find(macro);
+  if (pos == std::string::npos) return false;
+  std::string out;
+  out.reserve(text.size() + value.size());
+  std::size_t from = 0;
+  while (pos != std::string::npos) {
+    out.append(text, from, pos - from);
+    out.append(value);
+    from = pos + macro.size();
+    pos = upperText.find(macro, from);
+  }
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
+  return true;
+}
+
+struct ShowMacro {
+  std::string_view macro;
+  int value;
+};
+constexpr std::array<ShowMacro, 7> kShowMacros{{
+    {"%SW_SHOW%", kShow},
+    {"%SW_SHOWNORMAL%", kShowNormal},
+    {"%SW_HIDE%", kShowHide},
+    {"%SW_MINIMIZE%", kShowMinimize},
+    {"%SW_SHOWMINIMIZED%", kShowMinimized},
+    {"%SW_MAXIMIZE%", kShowMaximized},
+    {"%SW_SHOWMAXIMIZED%", kShowMaximized},
+}};
+
+std::string programFolder(const Core& core) {
+  return core.folders.ProgramDir.empty() ? core.programFolder() : core.folders.ProgramDir;
+}
+
+}  // namespace
+
+bool ReplaceMacro(std::string& text, std::string_view macro, std::string_view value) {
+  const std::size_t pos = upperCased(text).find(macro);
+  if (pos == std::string::npos) return false;
+  text.replace(pos, macro.size(), value);
+  return true;
+}
+
+CommandMacroValues CommandMacroValuesOf(const Core& core) {
+  CommandMacroValues v;
+  v.serverDir = withoutFinalSlash(core.folders.ServerDir);
+  v.installDir = withoutFinalSlash(core.folders.InstallDir);
+  v.dataDir = withoutFinalSlash(core.folders.DataDir);
+  v.serverDrive = v.serverDir;
+  v.installDrive = v.installDir;
+  v.userEmail = core.SessionUserEmail;
+  return v;
+}
+
+void ExpandCommandMacros(std::string_view text, const CommandMacroValues& values, std::string& result,
+                         int& showCmd) {
+  result.assign(text);
+  const std::array<std::pair<std::string_view, const std::string*>, 5> folderMacros{{
+      {"%SERVER_DRIVE%", &values.serverDrive},
+      {"%INSTALL_DRIVE%", &values.installDrive},
+      {"%SERVER_DIR%", &values.serverDir},
+      {"%INSTALL_DIR%", &values.installDir},
+      {"%DATA_DIR%", &values.dataDir},
+  }};
+  for (int pass = 0; pass < kMacroExpansionPasses; ++pass) {
+    bool replaced = false;
+    for (const auto& [macro, value] : folderMacros) replaced = replaceEveryOccurrence(result, macro, *value) || replaced;
+    if (!replaced) break;
+  }
+  ReplaceMacro(result, "%USER_EMAIL%", values.userEmail);
+  for (const ShowMacro& show : kShowMacros) {
+    if (ReplaceMacro(result, show.macro, "")) {
+      showCmd = show.value;
+      break;
+    }
+  }
+}
+
+void ExpandCommandMacros(const Core& core, std::string_view text, std::string& result, int& showCmd) {
+  ExpandCommandMacros(text, CommandMacroValuesOf(core), result, showCmd);
+}
+
+bool SplitFirstToken(std::string& text, bool blankSeparates, std::string& token) {
+  auto split = platform::splitFirstToken(text, blankSeparates);
+  if (!split) return false;
+  token = std::move(split->token);
+  text = std::move(split->rest);
+  return true;
+}
+
+bool ParseProgramCommand(const Core& core, std::string_view command, std::string& programPath,
+                         std::string& parameters, int& showCmd) {
+  programPath.clear();
+  parameters.clear();
+  if (trimmedCopy(command).empty()) return false;
+  std::string text;
+  ExpandCommandMacros(core, command, text, showCmd);
+  std::string program;
+  if (!SplitFirstToken(text, true, program) || program.empty()) return false;
+  program = platform::toSlashes(program);
+  if (program.front() != '/') program = platform::joinPath(programFolder(core), program);
+  std::string found;
+  if (auto resolved = platform::resolveProgram(program, {})) {
+    found = *resolved;
+  } else if (platform::fileExists(program)) {
+    found = platform::resolvePath(program);
+  } else {
+    return false;
+  }
+  std::string params;
+  if (!SplitFirstToken(text, false, params)) return false;
+  programPath = std::move(found);
+  parameters = std::move(params);
+  return true;
+}
+
+bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
+                      std::uint32_t& exitCode) {
+  if (platform::splitCommandLine(commandLine).empty()) {
+    exitCode = platform::kRunNotStarted;
+    return false;
+  }
+  platform::SpawnOptions options;
+  options.workingFolder = programFolder(core);
+  if (!options.workingFolder.empty()) options.searchFolders.push_back(options.workingFolder);
+  const platform::RunOutcome outcome = platform::runAndWait(commandLine, options, timeoutMs);
+  exitCode = outcome.exitCode;
+  return outcome.ended;
+}
+
+std::string SilentReportArchiveCommand(const Core& core, std::string_view programSetting, bool checkMailbox,
+                                       bool institutional) {
+  if (checkMailbox && FolderHasNoFiles(core.folders.ServerDir.empty()
+                                           ? std::string()
+                                           : platform::joinPath(core.folders.ServerDir, "mailbox"))) {
+    return {};
+  }
+  std::string command(programSetting);
+  if (platform::equalsIgnoringAsciiCase(command, "RPTVIEWR.EXE")) {
+    command = core.folders.InstallDir + command;
+    // Folders here may hold blanks, which would split the program name.
+    if (command.find(' ') != std::string::npos) command = '"' + command + '"';
+  }
+  command += " /ZENTA /SILENTARCHIVE";
+  if (core.settings.ReportManagerClaimTypeSpecific) {
+    const std::string_view flag = institutional ? "/UB92_ONLY" : "/1500_ONLY";
+    if (upperCased(command).find(flag) == std::string::npos) command += " " + std::string(flag);
+    command = trimmedCopy(command);
+  }
+  return command;
+}
+
+void RunSilentReportArchive(const Core& core, std::string_view programSetting, bool checkMailbox,
+                            bool institutional) {
+  const std::string command = SilentReportArchiveCommand(core, programSetting, checkMailbox, institutional);
+  if (command.empty()) return;
+  std::string program, parameters;
+  int show = kShowHide;
+  if (!ParseProgramCommand(core, command, program, parameters, show)) return;
+  // What is run is what was checked: the macros expanded.
+  std::string expanded;
+  ExpandCommandMacros(core, command, expanded, show);
+  std::uint32_t exitCode = 0;
+  RunHiddenAndWait(core, expanded, core.settings.MaxWaitReportManagerSilent, exitCode);
+}
+
+int GetFileMajorVersion(const std::string& fileName) {
+  const auto version = platform::readFileVersion(fileName);
+  return version ? version->major : -1;
+}
+
+bool IsAcrobatReaderVersionOK(const std::string& exePath, bool allow301) {
+  (void)allow301;
+  return GetFileMajorVersion(exePath) >= 4;
+}
+
+void FindAcrobatReader(const Core& core, std::string_view configuredPath, bool noSearch, bool allow301,
+                       std::string& exePath) {
+  exePath.clear();
+  // The file a reader path names: as spelt, or NAME for NAME.EXE.
+  const auto existing = [](const std::string& path) -> std::string {
+    if (platform::fileExists(path)) return platform::resolvePath(path);
+    if (platform::endsWithIgnoringAsciiCase(path, ".EXE") && platform::fileExists(path.substr(0, path.size() - 4))) {
+      return platform::resolvePath(path.substr(0, path.size() - 4));
+    }
+    return {};
+  };
+  const auto acceptable = [&](const std::string& path) {
+    const std::string name = platform::fileNameOf(path);
+    return (platform::equalsIgnoringAsciiCase(name, "ACRORD32.EXE") ||
+            platform::equalsIgnoringAsciiCase(name, "ACRORD32")) &&
+           IsAcrobatReaderVersionOK(path, allow301);
+  };
+  const std::string configured = existing(platform::toSlashes(trimmedCopy(configuredPath)));
+  if (!configured.empty() && acceptable(configured)) {
+    exePath = configured;
+    return;
+  }
+  if (noSearch || core.folders.InstallDir.empty()) return;
+  const std::string found = existing(platform::joinPath(core.folders.InstallDir, "ACRORD32.EXE"));
+  if (!found.empty() && acceptable(found)) exePath = found;
+}
+
+}  // namespace core

@@ -1,0 +1,687 @@
+#include "platform/engine/src/index.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine/expr/dbase_date.h"
+#include "platform/engine/src/file_io.h"
+#include "platform/engine/src/registry.h"
+#include "platform/locks/byte_range_lock.h"
+#include "platform/paths/paths.h"
+
+namespace platform::engine {
+
+namespace {
+
+constexpr std::size_t kScanBytes = 1u << 20;
+
+std::string upperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool blankText(const char* s) {
+  if (!s) return true;
+  for (; *s; ++s)
+    if (*s != ' ') return false;
+  return true;
+}
+
+std::string indexPathFor(const DbfFile& file, const char* name) {
+  if (!name || !*name) return productionIndexPath(file);
+  std::string path = toSlashes(name);
+  if (fileNameOf(path).find('.') == std::string::npos) path += ".MDX";
+  return resolvePath(path);
+}
+
+mdx::KeyType keyTypeOf(char t) {
+  switch (t) {
+    case 'N':
+    case 'F':
+      return mdx::KeyType::numeric;
+    case 'D':
+      return mdx::KeyType::date;
+    case 'L':
+      return mdx::KeyType::logical;
+    default:
+      return mdx::KeyType::character;
+  }
+}
+
+// Parses a tag's key and filter against the table's own fields.
+int parseTagExpressions(const std::vector<FieldDesc>& fields, const std::string& alias,
+                        std::string_view keyText, std::string_view filterText,
+                        std::unique_ptr<expr::Expression>& key, std::unique_ptr<expr::Expression>& filter) {
+  TableBinder binder(fields, alias, nullptr);
+  expr::ParseError error;
+  expr::ParseOptions options;
+  options.quiet = true;
+  key = expr::Expression::parse(keyText, binder, error, options);
+  if (!key) return error.code ? error.code : expr::kExprSyntax;
+  const char t = key->type();
+  if (t == 'C' && (!key->fixedLength() || key->length() < 1 || key->length() > mdx::kMaxCharacterKeyLength))
+    return e4tagDef;
+  if (t != 'C' && t != 'N' && t != 'F' && t != 'D' && t != 'L') return e4tagDef;
+  filter.reset();
+  std::size_t b = filterText.find_first_not_of(' ');
+  if (b != std::string_view::npos) {
+    filter = expr::Expression::parse(filterText, binder, error, options);
+    if (!filter) return error.code ? error.code : expr::kExprSyntax;
+    if (filter->type() != 'L') return expr::kExprNotLogical;
+  }
+  return 0;
+}
+
+// Tag objects for every tag of an open index file.
+int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4,
+               const std::vector<int>* uniqueCodes) {
+  for (int i = 0; i < index.mdx->tagCount(); ++i) {
+    mdx::Tag* t = index.mdx->tag(i);
+    auto tag = std::make_unique<Tag4>();
+    tag->index = &index;
+    tag->tag = t;
+    if (int rc = parseTagExpressions(file.header.fields, alias, t->expression(), t->filter(), tag->key, tag->filter))
+      return rc;
+    if (keyTypeOf(tag->key->type()) != t->type()) return e4tagDef;
+    if (t->unique()) {
+      const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
+                           ? (*uniqueCodes)[static_cast<std::size_t>(i)]
+                           : 0;
+      tag->uniqueCode = code == r4unique || code == r4uniqueContinue ? code : c4->errDefaultUnique;
+      if (tag->uniqueCode != r4unique) tag->uniqueCode = r4uniqueContinue;
+    }
+    tag->handle = registerHandle(HandleKind::Tag, tag.get());
+    if (tag->handle == 0) return e4memory;
+    index.tags.push_back(std::move(tag));
+  }
+  return 0;
+}
+
+// An exclusive user keeps the working set of big tables in memory; shared
+// users drop their cache whenever another process writes anyway.
+constexpr std::size_t kExclusiveCacheBlocks = 262144;
+
+void releaseIndex(Index4& index) {
+  for (auto& t : index.tags) releaseHandle(t->handle);
+  releaseHandle(index.handle);
+}
+
+// Every handle of the context on this file stops using the index's tags.
+void dropSelections(Code4* c4, DbfFile& file, const Index4* index) {
+  for (Data4* other : c4->tables) {
+    if (other->file.get() != &file || !other->tag) continue;
+    if (!index || other->tag->index == index) selectTag(other, nullptr);
+  }
+}
+
+bool needsExclusiveUse(Data4* d) {
+  if (!d->shared() || d->fileLocked) return false;
+  return lockFile(d, false) != 0;
+}
+
+// Fills one batch per tag from every record of the file and rebuilds.
+int rebuildOne(DbfFile& file, Index4& index, Code4* c4) {
+  if (int rc = file.flush()) return rc;
+  file.dropWindow();
+  const std::size_t len = file.header.recordLen;
+  const std::uint32_t count = file.header.count;
+  std::vector<mdx::KeyBatch> batches;
+  batches.reserve(index.tags.size());
+  for (auto& t : index.tags) {
+    batches.emplace_back(t->tag->keyLength());
+    batches.back().reserve(count);
+  }
+  const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kScanBytes / len));
+  std::vector<char> chunk(static_cast<std::size_t>(perChunk) * len);
+  RawView view(file);
+  std::string key;
+  for (std::uint32_t first = 1; first <= count; first += perChunk) {
+    const std::uint32_t n = std::min(perChunk, count - first + 1);
+    if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(first))) return e4read;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      view.set(chunk.data() + i * len, first + i);
+      for (std::size_t k = 0; k < index.tags.size(); ++k) {
+        int code = 0;
+        if (!index.tags[k]->keyOf(view, c4->eval, key, code)) {
+          if (code < 0) return code;
+          continue;
+        }
+        batches[k].add(key, first + i);
+      }
+    }
+  }
+  return statusToError(index.mdx->reindex(batches));
+}
+
+}  // namespace
+
+int statusToError(mdx::Status st) {
+  switch (st) {
+    case mdx::Status::ok:
+    case mdx::Status::after:
+    case mdx::Status::end:
+    case mdx::Status::notFound:
+      return 0;
+    case mdx::Status::duplicate:
+      return r4unique;
+    case mdx::Status::ioError:
+      return e4read;
+    case mdx::Status::readOnly:
+      return e4write;
+    case mdx::Status::invalidArgument:
+      return e4param;
+    case mdx::Status::tooManyTags:
+      return e4tagDef;
+    case mdx::Status::corrupt:
+    case mdx::Status::tagDropped:
+      return e4index;
+  }
+  return e4index;
+}
+
+// ---- Tag4 ----
+
+bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out, int& code) {
+  code = 0;
+  if (filter) {
+    if ((code = filter->evaluate(view, ctx)) < 0) return false;
+    if (filter->resultTruth() != 1) return false;
+  }
+  return (code = computeKey(view, ctx, out)) == 0;
+}
+
+int Tag4::computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out) {
+  if (int code = key->evaluate(view, ctx); code < 0) return code;
+  switch (tag->type()) {
+    case mdx::KeyType::character: {
+      const std::string_view t = key->resultText();
+      const auto n = static_cast<std::size_t>(tag->keyLength());
+      out.assign(t.data(), std::min(t.size(), n));
+      out.resize(n, ' ');
+      break;
+    }
+    case mdx::KeyType::numeric:
+      out = mdx::encodeNumericKey(key->resultNumber());
+      break;
+    case mdx::KeyType::date:
+      out = mdx::encodeDateKey(key->resultNumber());
+      break;
+    case mdx::KeyType::logical:
+      out = mdx::encodeLogicalKey(key->resultTruth() == 1);
+      break;
+  }
+  return 0;
+}
+
+// ---- locking ----
+
+IndexLock::IndexLock(DbfFile& file, bool write) : file_(file), write_(write) {
+  if (file.exclusive || !file.index) return;
+  // Held only for the length of one call, never while waiting for
+  // anything else, so waiting for it cannot deadlock.
+  const LockKind kind = write && !file.readOnly ? LockKind::Exclusive : LockKind::Shared;
+  if (lockRange(file.fd, kIndexLockByte, 1, kind, -1, 1) != LockResult::Locked) {
+    status_ = e4lock;
+    return;
+  }
+  held_ = true;
+  for (auto& index : file.index->files)
+    if (int rc = statusToError(index->mdx->refresh())) status_ = rc;
+}
+
+IndexLock::~IndexLock() {
+  if (held_) unlockRange(file_.fd, kIndexLockByte, 1);
+}
+
+// ---- IndexSet ----
+
+IndexSet::~IndexSet() {
+  for (auto& index : files) {
+    index->mdx->close();
+    releaseIndex(*index);
+  }
+}
+
+int IndexSet::flush() {
+  int result = 0;
+  for (auto& index : files) {
+    const int rc = statusToError(index->mdx->flush());
+    if (rc && !result) result = rc;
+  }
+  return result;
+}
+
+int IndexSet::beforeWrite(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) {
+  return update(data, rec, oldRecord, newRecord);
+}
+
+int IndexSet::beforeAppend(Data4& data, std::uint32_t rec, const char* newRecord) {
+  return update(data, rec, nullptr, newRecord);
+}
+
+int IndexSet::update(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) {
+  if (files.empty()) return 0;
+  IndexLock lock(file_, true);
+  if (lock.status()) return lock.status();
+  const expr::EvalContext& ctx = c4_->eval;
+  view_.set(newRecord, rec);
+  if (oldRecord) oldView_.set(oldRecord, rec);
+  // First every key and every unique test, so that a refused write changes nothing.
+  struct Plan {
+    bool oldIn, newIn;
+  };
+  std::size_t tagTotal = 0;
+  for (auto& index : files) tagTotal += index->tags.size();
+  Plan small[64];
+  std::vector<Plan> large;
+  Plan* plan = small;
+  if (tagTotal > 64) {
+    large.resize(tagTotal);
+    plan = large.data();
+  }
+  std::size_t k = 0;
+  for (auto& index : files) {
+    for (auto& t : index->tags) {
+      int code = 0;
+      Plan& p = plan[k++];
+      p.newIn = t->keyOf(view_, ctx, t->newKey, code);
+      if (code < 0) return code;
+      p.oldIn = oldRecord && t->keyOf(oldView_, ctx, t->oldKey, code);
+      if (code < 0) return code;
+      if (p.newIn && t->uniqueCode && !(p.oldIn && t->oldKey == t->newKey)) {
+        const mdx::Status st = t->tag->contains(t->newKey);
+        if (st == mdx::Status::ok) {
+          if (t->uniqueCode == r4unique) return r4unique;
+          p.newIn = false;  // kept without its key
+          data.uniqueSkipped = true;
+        } else if (st != mdx::Status::end) {
+          return statusToError(st);
+        }
+      }
+    }
+  }
+  k = 0;
+  int rc = 0;
+  for (auto& index : files) {
+    for (auto& t : index->tags) {
+      const Plan& p = plan[k++];
+      mdx::Status st = mdx::Status::ok;
+      if (p.oldIn && p.newIn) {
+        if (t->oldKey == t->newKey) continue;
+        st = t->tag->replace(t->oldKey, t->newKey, rec);
+        if (st == mdx::Status::notFound) st = t->tag->insert(t->newKey, rec);
+      } else if (p.oldIn) {
+        st = t->tag->remove(t->oldKey, rec);
+      } else if (p.newIn) {
+        st = t->tag->insert(t->newKey, rec);
+      }
+      if (st == mdx::Status::duplicate) {
+        if (p.oldIn) t->tag->remove(t->oldKey, rec);
+        data.uniqueSkipped = true;
+        continue;
+      }
+      if (st != mdx::Status::notFound && st != mdx::Status::ok && !rc) rc = statusToError(st);
+    }
+  }
+  for (Data4* other : c4_->tables)
+    if (other->file.get() == &file_) other->tagSynced = false;
+  if (!file_.exclusive) {
+    const int frc = flush();
+    if (!rc) rc = frc;
+  }
+  return rc;
+}
+
+// ---- files ----
+
+std::string productionIndexPath(const DbfFile& file) {
+  const std::string folder = folderOf(file.path);
+  const std::string name = upperAscii(withoutExtension(fileNameOf(file.path))) + ".MDX";
+  if (auto existing = resolveCaseInsensitive(folder.empty() ? "./" : folder, name)) return *existing;
+  return folder + name;
+}
+
+int checkTagInfo(Code4* c4, const std::vector<FieldDesc>& fields, const std::string& alias,
+                 const TAG4INFO* tags, std::vector<mdx::TagDefinition>& out) {
+  (void)c4;
+  out.clear();
+  for (const TAG4INFO* t = tags; t && t->name; ++t) {
+    mdx::TagDefinition def;
+    def.name = upperAscii(t->name);
+    if (def.name.empty() || def.name.size() > static_cast<std::size_t>(mdx::kMaxTagNameLength)) return e4tagDef;
+    for (const auto& other : out)
+      if (other.name == def.name) return e4tagDef;
+    def.expression = t->expression ? t->expression : "";
+    def.filter = blankText(t->filter) ? std::string() : std::string(t->filter);
+    if (def.expression.size() > static_cast<std::size_t>(mdx::kMaxExpressionLength) ||
+        def.filter.size() > static_cast<std::size_t>(mdx::kMaxExpressionLength))
+      return e4tagDef;
+    std::unique_ptr<expr::Expression> key, filter;
+    if (int rc = parseTagExpressions(fields, alias, def.expression, def.filter, key, filter)) return rc;
+    def.type = keyTypeOf(key->type());
+    def.keyLength = def.type == mdx::KeyType::character ? key->length() : 0;
+    def.unique = t->unique != 0;
+    def.descending = t->descending != 0;
+    out.push_back(std::move(def));
+  }
+  if (out.size() > static_cast<std::size_t>(mdx::kMaxTags)) return e4tagDef;
+  return 0;
+}
+
+Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  if (file.readOnly) return fail(c4, e4write), nullptr;
+  if (int rc = writeCurrent(d)) return fail(c4, rc), nullptr;
+  std::vector<mdx::TagDefinition> defs;
+  if (int rc = checkTagInfo(c4, file.header.fields, d->alias, tags, defs)) return fail(c4, rc), nullptr;
+  if (defs.empty()) return fail(c4, e4tagDef), nullptr;
+  const bool wasLocked = d->fileLocked;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive), nullptr;
+  struct Release {
+    Data4* d;
+    bool keep;
+    ~Release() {
+      if (!keep && d->fileLocked) unlockTable(d);
+    }
+  } release{d, wasLocked || !d->shared()};
+  const bool production = !name || !*name;
+  const std::string path = indexPathFor(file, name);
+  if (file.index) {
+    for (auto& open : file.index->files)
+      if (open->path == path || samePath(open->path, path)) {
+        closeIndex(d, open.get());
+        break;
+      }
+  }
+  std::unique_ptr<mdx::MdxFile> mdxFile;
+  if (mdx::MdxFile::create(path, upperAscii(withoutExtension(fileNameOf(file.path))), defs, mdxFile,
+                           production) != mdx::Status::ok)
+    return fail(c4, e4create), nullptr;
+  auto index = std::make_unique<Index4>();
+  index->path = path;
+  index->name = upperAscii(withoutExtension(fileNameOf(path)));
+  index->production = production;
+  index->file = &file;
+  index->c4 = c4;
+  index->mdx = std::move(mdxFile);
+  if (file.exclusive) index->mdx->setCacheCapacity(kExclusiveCacheBlocks);
+  std::vector<int> codes;
+  for (const TAG4INFO* t = tags; t && t->name; ++t) codes.push_back(t->unique);
+  int rc = attachTags(*index, file, d->alias, c4, &codes);
+  if (rc == 0 && (index->handle = registerHandle(HandleKind::Index, index.get())) == 0) rc = e4memory;
+  if (rc == 0) rc = rebuildOne(file, *index, c4);
+  if (rc) {
+    index->mdx->close();
+    releaseIndex(*index);
+    ::unlink(path.c_str());
+    return fail(c4, rc), nullptr;
+  }
+  if (production && !file.header.productionIndex) {
+    const unsigned char one = 1;
+    if (!writeAll(file.fd, &one, 1, 28)) {
+      index->mdx->close();
+      releaseIndex(*index);
+      return fail(c4, e4write), nullptr;
+    }
+    file.header.productionIndex = 1;
+  }
+  if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
+  file.index->files.push_back(std::move(index));
+  return file.index->files.back().get();
+}
+
+Index4* openIndex(Data4* d, const char* name) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  const std::string path = indexPathFor(file, name);
+  if (file.index)
+    for (auto& open : file.index->files)
+      if (open->path == path || samePath(open->path, path)) return open.get();
+  if (!fileExists(path)) return fail(c4, e4open), nullptr;
+  std::unique_ptr<mdx::MdxFile> mdxFile;
+  const mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly);
+  if (st != mdx::Status::ok) return fail(c4, st == mdx::Status::ioError ? e4open : e4index), nullptr;
+  auto index = std::make_unique<Index4>();
+  index->path = path;
+  index->name = upperAscii(withoutExtension(fileNameOf(path)));
+  index->production = mdxFile->production() && samePath(path, productionIndexPath(file));
+  index->file = &file;
+  index->c4 = c4;
+  index->mdx = std::move(mdxFile);
+  if (file.exclusive) index->mdx->setCacheCapacity(kExclusiveCacheBlocks);
+  int rc = attachTags(*index, file, d->alias, c4, nullptr);
+  if (rc == 0 && (index->handle = registerHandle(HandleKind::Index, index.get())) == 0) rc = e4memory;
+  if (rc) {
+    index->mdx->close();
+    releaseIndex(*index);
+    return fail(c4, rc), nullptr;
+  }
+  if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
+  file.index->files.push_back(std::move(index));
+  return file.index->files.back().get();
+}
+
+int closeIndex(Data4* d, Index4* index) {
+  DbfFile& file = *d->file;
+  if (!file.index) return e4param;
+  auto& files = file.index->files;
+  auto it = std::find_if(files.begin(), files.end(), [&](auto& p) { return p.get() == index; });
+  if (it == files.end()) return e4param;
+  if (int rc = writeCurrent(d)) return rc;
+  dropSelections(d->c4, file, index);
+  const int rc = statusToError(index->mdx->close());
+  releaseIndex(*index);
+  files.erase(it);
+  if (files.empty()) file.index.reset();
+  return rc < 0 ? fail(d->c4, rc) : 0;
+}
+
+void closeAllIndexes(DbfFile& file) { file.index.reset(); }
+
+int rebuildIndexes(Data4* d) {
+  DbfFile& file = *d->file;
+  if (!file.index) return 0;
+  IndexLock lock(file, true);
+  if (lock.status()) return lock.status();
+  for (auto& index : file.index->files)
+    if (int rc = rebuildOne(file, *index, d->c4)) return rc;
+  for (Data4* other : d->c4->tables)
+    if (other->file.get() == &file) other->tagSynced = false;
+  return file.exclusive ? 0 : file.index->flush();
+}
+
+int reindexAll(Data4* d) {
+  Code4* c4 = d->c4;
+  if (d->file->readOnly) return fail(c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  const int rc = rebuildIndexes(d);
+  return rc < 0 ? fail(c4, rc) : rc;
+}
+
+// ---- moving in tag order ----
+
+void selectTag(Data4* d, Tag4* tag) {
+  d->tag = tag;
+  d->cursor = tag ? std::make_unique<mdx::Cursor>(*tag->tag) : nullptr;
+  d->tagSynced = false;
+}
+
+namespace {
+
+int landOn(Data4* d, mdx::Cursor& c) {
+  const int rc = goRecord(d, static_cast<long>(c.recno()), true);
+  if (rc == 0) d->tagSynced = true;
+  return rc;
+}
+
+int endOfTag(Data4* d, bool empty) {
+  goEof(d);
+  if (empty) d->bof = true;
+  return r4eof;
+}
+
+// Puts the cursor on the current record's entry, or just after where it
+// would be when the record is not in the tag.
+mdx::Status resync(Data4* d) {
+  mdx::Cursor& c = *d->cursor;
+  if (d->tagSynced && c.valid() && c.recno() == d->recNo) return mdx::Status::ok;
+  RawView view(*d->file);
+  view.set(d->record.data(), d->recNo);
+  Tag4& t = *d->tag;
+  std::string key;
+  if (t.computeKey(view, d->c4->eval, key) != 0) return mdx::Status::invalidArgument;
+  return c.seekEntry(key, d->recNo);
+}
+
+int moveError(Data4* d, mdx::Status st) { return fail(d->c4, st == mdx::Status::invalidArgument ? e4index : statusToError(st)); }
+
+}  // namespace
+
+int tagTop(Data4* d) {
+  IndexLock lock(*d->file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  const mdx::Status st = d->cursor->first();
+  if (st == mdx::Status::end) return endOfTag(d, true);
+  if (st != mdx::Status::ok) return moveError(d, st);
+  return landOn(d, *d->cursor);
+}
+
+int tagBottom(Data4* d) {
+  IndexLock lock(*d->file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  const mdx::Status st = d->cursor->last();
+  if (st == mdx::Status::end) return endOfTag(d, true);
+  if (st != mdx::Status::ok) return moveError(d, st);
+  return landOn(d, *d->cursor);
+}
+
+int tagSkip(Data4* d, long n) {
+  IndexLock lock(*d->file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  mdx::Cursor& c = *d->cursor;
+  mdx::Status st;
+  if (d->eof || d->recNo < 1) {
+    if (n > 0) return r4eof;
+    st = c.last();
+    if (st == mdx::Status::end) return endOfTag(d, true);
+    if (st != mdx::Status::ok) return moveError(d, st);
+    ++n;
+  } else {
+    st = resync(d);
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
+    if (n > 0) {
+      if (st == mdx::Status::end) return endOfTag(d, false);
+      if (st == mdx::Status::after) --n;  // the entry after ours is the first step
+    } else if (st == mdx::Status::end) {
+      st = c.last();
+      if (st == mdx::Status::end) return endOfTag(d, true);
+      if (st != mdx::Status::ok) return moveError(d, st);
+      ++n;
+    }
+  }
+  for (; n > 0; --n) {
+    st = c.next();
+    if (st == mdx::Status::end) return endOfTag(d, false);
+    if (st != mdx::Status::ok) return moveError(d, st);
+  }
+  for (; n < 0; ++n) {
+    st = c.prev();
+    if (st == mdx::Status::end) {
+      st = c.first();
+      if (st == mdx::Status::end) return endOfTag(d, true);
+      if (st != mdx::Status::ok) return moveError(d, st);
+      const int rc = landOn(d, c);
+      d->bof = true;
+      return rc ? rc : r4bof;
+    }
+    if (st != mdx::Status::ok) return moveError(d, st);
+  }
+  return landOn(d, c);
+}
+
+namespace {
+
+Tag4* seekTag(Data4* d) {
+  if (d->tag) return d->tag;
+  if (!d->file->index) return nullptr;
+  for (auto& index : d->file->index->files)
+    if (!index->tags.empty()) return index->tags.front().get();
+  return nullptr;
+}
+
+int seekWith(Data4* d, Tag4* tag, const std::string& key, bool next) {
+  IndexLock lock(*d->file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  std::unique_ptr<mdx::Cursor> own;
+  mdx::Cursor* c = d->cursor.get();
+  if (tag != d->tag) {
+    own = std::make_unique<mdx::Cursor>(*tag->tag);
+    c = own.get();
+    next = false;
+  }
+  mdx::Status st;
+  if (next && !(d->eof || d->recNo < 1)) {
+    st = resync(d);
+    if (st == mdx::Status::ok)
+      st = c->seekNext(key);
+    else if (st == mdx::Status::after || st == mdx::Status::end)
+      st = c->seek(key);
+  } else {
+    st = c->seek(key);
+  }
+  if (st == mdx::Status::end) return endOfTag(d, false);
+  if (st != mdx::Status::ok && st != mdx::Status::after) return moveError(d, st);
+  const int rc = goRecord(d, static_cast<long>(c->recno()), true);
+  if (rc) return rc;
+  d->tagSynced = tag == d->tag;
+  return st == mdx::Status::ok ? r4success : r4after;
+}
+
+}  // namespace
+
+int tagSeek(Data4* d, std::string_view text, bool next) {
+  Tag4* tag = seekTag(d);
+  if (!tag) return fail(d->c4, e4notIndexed);
+  if (int rc = writeCurrent(d)) return rc;
+  std::string key;
+  switch (tag->tag->type()) {
+    case mdx::KeyType::character:
+      key.assign(text);
+      break;
+    case mdx::KeyType::numeric:
+      if (!mdx::encodeNumericKeyText(text, key)) return fail(d->c4, e4param);
+      break;
+    case mdx::KeyType::date: {
+      const std::int32_t day = dbdate::julianFromText(text.substr(0, std::min<std::size_t>(text.size(), 8)));
+      if (day == dbdate::kInvalidDate) return fail(d->c4, e4param);
+      key = mdx::encodeDateKey(day);
+      break;
+    }
+    case mdx::KeyType::logical:
+      key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
+      break;
+  }
+  return seekWith(d, tag, key, next);
+}
+
+int tagSeekDouble(Data4* d, double value, bool next) {
+  Tag4* tag = seekTag(d);
+  if (!tag) return fail(d->c4, e4notIndexed);
+  if (int rc = writeCurrent(d)) return rc;
+  std::string key;
+  if (tag->tag->type() == mdx::KeyType::numeric)
+    key = mdx::encodeNumericKey(value);
+  else if (tag->tag->type() == mdx::KeyType::date)
+    key = mdx::encodeDateKey(value);
+  else
+    return fail(d->c4, e4fieldType);
+  return seekWith(d, tag, key, next);
+}
+
+}  // namespace platform::engine

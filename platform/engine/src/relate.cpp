@@ -1,0 +1,628 @@
+// relate4...: a query (filter and sort expressions) over one table. A
+// query that bounds a tag's key walks only that range of the tag; a sort
+// collects the matching rows and sorts them once.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine4.h"
+#include "platform/engine/src/binding.h"
+#include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/index.h"
+#include "platform/engine/src/registry.h"
+
+namespace platform::engine {
+
+namespace {
+
+// A key range on one tag, found in the query text.
+struct Range {
+  Tag4* tag = nullptr;
+  bool numeric = false;
+  std::size_t width = 0;  // bytes of the key the bounds cover (character keys)
+  bool hasLow = false, hasHigh = false;
+  std::string low, high;
+  double lowN = 0, highN = 0;
+  int score() const { return (hasLow ? 1 : 0) + (hasHigh ? 1 : 0); }
+};
+
+}  // namespace
+
+struct Relate4 {
+  std::uint32_t handle = 0;
+  Code4* c4 = nullptr;
+  DATA4 master = 0;
+  std::string queryText;
+  std::unique_ptr<expr::Expression> query, sort;
+  std::vector<std::uint32_t> queryOthers, sortOthers;
+  bool skipEnabled = false;
+
+  // Walking (no sort): a tag (with or without a range) or record order.
+  Range range;
+  Tag4* walkTag = nullptr;
+  std::unique_ptr<mdx::Cursor> cursor;
+  std::uint32_t rec = 0;
+  enum class At { nowhere, row, end } at = At::nowhere;
+
+  // Sorted: the rows in order and the position among them.
+  std::vector<std::uint32_t> rows;
+  std::size_t pos = 0;
+};
+
+namespace {
+
+Relate4* relateOf(RELATE4 h) { return lookup<Relate4>(h, HandleKind::Relate); }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+char closerOf(char c) { return c == '[' ? ']' : c; }
+bool isQuote(char c) { return c == '\'' || c == '"' || c == '['; }
+
+// Calls f(i, depth) for every character outside string literals.
+template <class F>
+bool scan(std::string_view s, F f) {
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (isQuote(c)) {
+      const std::size_t end = s.find(closerOf(c), i + 1);
+      if (end == std::string_view::npos) return false;
+      i = end;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (!f(i, depth, c)) return true;
+  }
+  return true;
+}
+
+// "(x)" → "x" when the parentheses enclose everything.
+std::string_view stripParens(std::string_view s) {
+  for (;;) {
+    s = trim(s);
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return s;
+    bool whole = true;
+    scan(s, [&](std::size_t i, int depth, char) {
+      if (depth == 0 && i + 1 < s.size()) whole = false;
+      return whole;
+    });
+    if (!whole) return s;
+    s = s.substr(1, s.size() - 2);
+  }
+}
+
+bool atWord(std::string_view s, std::size_t i, std::string_view word) {
+  if (i + word.size() > s.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (upper(s[i + k]) != word[k]) return false;
+  return true;
+}
+
+void conjuncts(std::string_view s, std::vector<std::string_view>& out, int level = 0) {
+  s = stripParens(s);
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  const bool ok = scan(s, [&](std::size_t i, int depth, char c) {
+    if (depth == 0 && c == '.' && atWord(s, i, ".AND.")) {
+      parts.push_back(s.substr(start, i - start));
+      start = i + 5;
+    }
+    return true;
+  });
+  if (!ok) return;
+  if (parts.empty() || level > 20) {
+    out.push_back(s);
+    return;
+  }
+  parts.push_back(s.substr(start));
+  for (std::string_view p : parts) conjuncts(p, out, level + 1);
+}
+
+// Spaces outside literals dropped, letters outside literals upper-cased.
+std::string normalise(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (isQuote(c)) {
+      const std::size_t end = s.find(closerOf(c), i + 1);
+      if (end == std::string_view::npos) return out + std::string(s.substr(i));
+      out.append(s.substr(i, end - i + 1));
+      i = end;
+    } else if (c != ' ' && c != '\t') {
+      out += upper(c);
+    }
+  }
+  return out;
+}
+
+struct Literal {
+  bool isString = false;
+  std::string text;
+  double number = 0;
+};
+
+bool readLiteral(std::string_view s, Literal& out) {
+  s = trim(s);
+  if (s.size() >= 2 && isQuote(s.front()) && s.back() == closerOf(s.front())) {
+    const std::string_view inner = s.substr(1, s.size() - 2);
+    if (inner.find(closerOf(s.front())) != std::string_view::npos) return false;
+    out.isString = true;
+    out.text.assign(inner);
+    return true;
+  }
+  if (s.empty()) return false;
+  std::size_t i = 0;
+  if (s[0] == '-' || s[0] == '+') ++i;
+  bool digits = false, dot = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9')
+      digits = true;
+    else if (s[i] == '.' && !dot)
+      dot = true;
+    else
+      return false;
+  }
+  if (!digits) return false;
+  out.isString = false;
+  out.number = std::strtod(std::string(s).c_str(), nullptr);
+  return true;
+}
+
+// lhs op rhs at the top level of one conjunct.
+bool splitComparison(std::string_view s, std::string_view& lhs, std::string& op, std::string_view& rhs) {
+  std::size_t at = std::string_view::npos, len = 0;
+  scan(s, [&](std::size_t i, int depth, char c) {
+    if (depth != 0) return true;
+    if (c == '<' || c == '>' || c == '=' || c == '#' || c == '!' || c == '$') {
+      at = i;
+      len = 1;
+      if (i + 1 < s.size() && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'))) len = 2;
+      return false;
+    }
+    return true;
+  });
+  if (at == std::string_view::npos) return false;
+  lhs = trim(s.substr(0, at));
+  op.assign(s.substr(at, len));
+  rhs = trim(s.substr(at + len));
+  return !lhs.empty() && !rhs.empty();
+}
+
+std::string fitted(const std::string& text, std::size_t width) {
+  std::string s = text.substr(0, std::min(text.size(), width));
+  s.resize(width, ' ');
+  return s;
+}
+
+void tighten(Range& r, const std::string& op, const Literal& lit) {
+  const bool lowSide = op == "=" || op == "==" || op == ">=" || op == ">";
+  const bool highSide = op == "=" || op == "==" || op == "<=" || op == "<";
+  if (r.numeric) {
+    if (lowSide && (!r.hasLow || lit.number > r.lowN)) r.lowN = lit.number, r.hasLow = true;
+    if (highSide && (!r.hasHigh || lit.number < r.highN)) r.highN = lit.number, r.hasHigh = true;
+    return;
+  }
+  const std::string bound = fitted(lit.text, r.width);
+  if (lowSide && (!r.hasLow || bound > r.low)) r.low = bound, r.hasLow = true;
+  if (highSide && (!r.hasHigh || bound < r.high)) r.high = bound, r.hasHigh = true;
+}
+
+// The best key range the query gives on the usable tags.
+Range planRange(Data4* d, const std::string& text, Tag4* only) {
+  Range best;
+  if (!d->file->index || text.empty()) return best;
+  std::vector<std::string_view> parts;
+  conjuncts(text, parts);
+  std::vector<Range> ranges;
+  for (auto& index : d->file->index->files) {
+    for (auto& t : index->tags) {
+      const mdx::Tag& tag = *t->tag;
+      if (tag.descending() || tag.unique() || t->filter) continue;
+      if (only && t.get() != only) continue;
+      if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
+      const std::string key = normalise(tag.expression());
+      for (std::string_view part : parts) {
+        std::string_view lhs, rhs;
+        std::string op;
+        if (!splitComparison(part, lhs, op, rhs)) continue;
+        Literal lit;
+        if (!readLiteral(rhs, lit)) {
+          // 'X' = FIELD: the literal on the left.
+          if (!readLiteral(lhs, lit)) continue;
+          std::swap(lhs, rhs);
+          if (op == "<") op = ">";
+          else if (op == ">") op = "<";
+          else if (op == "<=") op = ">=";
+          else if (op == ">=") op = "<=";
+        }
+        const std::string side = normalise(lhs);
+        Range r;
+        r.tag = t.get();
+        if (side == key) {
+          r.numeric = tag.type() == mdx::KeyType::numeric;
+          r.width = static_cast<std::size_t>(tag.keyLength());
+        } else if (tag.type() == mdx::KeyType::character && key.size() > side.size() &&
+                   key.compare(0, side.size(), side) == 0 && key[side.size()] == '+') {
+          // The key's leading C field.
+          const int f = [&] {
+            for (std::size_t i = 0; i < d->file->header.fields.size(); ++i)
+              if (sameName(d->file->header.fields[i].name, side)) return static_cast<int>(i);
+            return -1;
+          }();
+          if (f < 0 || d->desc(f).type != 'C') continue;
+          r.width = std::min<std::size_t>(d->desc(f).len, static_cast<std::size_t>(tag.keyLength()));
+        } else {
+          continue;
+        }
+        if (r.numeric == lit.isString) continue;
+        auto same = std::find_if(ranges.begin(), ranges.end(), [&](const Range& o) {
+          return o.tag == r.tag && o.width == r.width && o.numeric == r.numeric;
+        });
+        if (same == ranges.end()) {
+          ranges.push_back(r);
+          same = ranges.end() - 1;
+        }
+        tighten(*same, op, lit);
+      }
+    }
+  }
+  for (const Range& r : ranges)
+    if (r.score() > best.score() || (r.score() == best.score() && r.score() > 0 && r.width > best.width))
+      best = r;
+  return best;
+}
+
+// ---- walking ----
+
+bool beforeLow(const Relate4& r, std::string_view key) {
+  const Range& g = r.range;
+  if (!g.hasLow) return false;
+  if (g.numeric) return mdx::decodeNumericKey(key) < g.lowN;
+  return std::memcmp(key.data(), g.low.data(), g.width) < 0;
+}
+
+bool afterHigh(const Relate4& r, std::string_view key) {
+  const Range& g = r.range;
+  if (!g.hasHigh) return false;
+  if (g.numeric) return mdx::decodeNumericKey(key) > g.highN;
+  return std::memcmp(key.data(), g.high.data(), g.width) > 0;
+}
+
+// 1 the row passes, 0 it does not, < 0 error.
+int passes(Relate4& r, Data4* d, std::uint32_t rec) {
+  const int rc = goRecord(d, static_cast<long>(rec), true);
+  if (rc) return rc > 0 ? 0 : rc;
+  if (!r.query) return 1;
+  HandleView view(d, &r.queryOthers);
+  if (int e = r.query->evaluate(view, r.c4->eval)) return fail(r.c4, e);
+  return r.query->resultTruth() == 1 ? 1 : 0;
+}
+
+int endAt(Relate4& r, Data4* d) {
+  r.at = Relate4::At::end;
+  goEof(d);
+  return r4eof;
+}
+
+// From the cursor's entry (st), moving forward or back to the first row
+// that passes; 0 on it, r4eof when the range or tag ends.
+int settleTag(Relate4& r, Data4* d, mdx::Status st, bool forward) {
+  mdx::Cursor& c = *r.cursor;
+  for (;;) {
+    if (st == mdx::Status::end) return endAt(r, d);
+    if (st != mdx::Status::ok && st != mdx::Status::after) return fail(r.c4, statusToError(st));
+    if (forward ? afterHigh(r, c.key()) : beforeLow(r, c.key())) return endAt(r, d);
+    if (forward ? !beforeLow(r, c.key()) : !afterHigh(r, c.key())) {
+      const int p = passes(r, d, c.recno());
+      if (p < 0) return p;
+      if (p) {
+        r.at = Relate4::At::row;
+        r.rec = c.recno();
+        return 0;
+      }
+    }
+    st = forward ? c.next() : c.prev();
+  }
+}
+
+int settleRecords(Relate4& r, Data4* d, std::int64_t from, bool forward) {
+  if (d->shared()) d->file->refreshCount();
+  const std::int64_t count = d->count();
+  for (std::int64_t rec = from; rec >= 1 && rec <= count; rec += forward ? 1 : -1) {
+    const int p = passes(r, d, static_cast<std::uint32_t>(rec));
+    if (p < 0) return p;
+    if (p) {
+      r.at = Relate4::At::row;
+      r.rec = static_cast<std::uint32_t>(rec);
+      return 0;
+    }
+  }
+  return endAt(r, d);
+}
+
+int walkFirst(Relate4& r, Data4* d) {
+  if (!r.cursor) return settleRecords(r, d, 1, true);
+  mdx::Status st;
+  if (r.range.hasLow)
+    st = r.cursor->seek(r.range.numeric ? mdx::encodeNumericKey(r.range.lowN) : r.range.low);
+  else
+    st = r.cursor->first();
+  return settleTag(r, d, st, true);
+}
+
+int walkLast(Relate4& r, Data4* d) {
+  if (!r.cursor) {
+    if (d->shared()) d->file->refreshCount();
+    return settleRecords(r, d, d->count(), false);
+  }
+  mdx::Cursor& c = *r.cursor;
+  mdx::Status st;
+  if (!r.range.hasHigh) {
+    st = c.last();
+  } else if (r.range.numeric) {
+    st = c.seek(mdx::encodeNumericKey(r.range.highN));
+    while (st == mdx::Status::ok || st == mdx::Status::after) {
+      if (afterHigh(r, c.key())) break;
+      st = c.next();
+    }
+    st = st == mdx::Status::end ? c.last() : c.prev();
+  } else {
+    // Just past the high prefix: one seek, however many rows share it.
+    std::string past = r.range.high;
+    while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF) past.pop_back();
+    if (past.empty()) {
+      st = c.last();
+    } else {
+      past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+      st = c.seek(past);
+      st = st == mdx::Status::end ? c.last() : c.prev();
+    }
+  }
+  return settleTag(r, d, st, false);
+}
+
+int walkStep(Relate4& r, Data4* d, bool forward) {
+  if (!r.cursor) return settleRecords(r, d, static_cast<std::int64_t>(r.rec) + (forward ? 1 : -1), forward);
+  // The cursor is ours alone; it re-finds its entry when the tree changed.
+  const mdx::Status st = forward ? r.cursor->next() : r.cursor->prev();
+  return settleTag(r, d, st, forward);
+}
+
+void plan(Relate4& r, Data4* d) {
+  // Without a sort the rows come in the table's order: only the selected
+  // tag can serve a range, and record order reads the records.
+  Tag4* only = r.sort ? nullptr : d->tag;
+  r.range = r.sort || d->tag ? planRange(d, r.queryText, only) : Range{};
+  r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
+  r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
+}
+
+// All passing rows, sorted by the sort expression (then record number).
+int collectSorted(Relate4& r, Data4* d) {
+  r.rows.clear();
+  struct Row {
+    std::uint32_t rec, offset, length;
+    double number;
+  };
+  std::vector<Row> rows;
+  std::string keys;
+  const char type = r.sort->type();
+  HandleView view(d, &r.sortOthers);
+  for (int rc = walkFirst(r, d); rc != r4eof; rc = walkStep(r, d, true)) {
+    if (rc < 0) return rc;
+    if (int e = r.sort->evaluate(view, r.c4->eval)) return fail(r.c4, e);
+    Row row{r.rec, 0, 0, 0};
+    if (type == 'C') {
+      const std::string_view t = r.sort->resultText();
+      row.offset = static_cast<std::uint32_t>(keys.size());
+      row.length = static_cast<std::uint32_t>(t.size());
+      keys.append(t);
+    } else {
+      row.number = r.sort->resultNumber();
+    }
+    rows.push_back(row);
+  }
+  const char* base = keys.data();
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    if (type == 'C') {
+      const int c = std::string_view(base + a.offset, a.length).compare(std::string_view(base + b.offset, b.length));
+      if (c != 0) return c < 0;
+    } else if (a.number != b.number) {
+      return a.number < b.number;
+    }
+    return a.rec < b.rec;
+  });
+  r.rows.reserve(rows.size());
+  for (const Row& row : rows) r.rows.push_back(row.rec);
+  return 0;
+}
+
+int onSorted(Relate4& r, Data4* d) {
+  r.at = Relate4::At::row;
+  r.rec = r.rows[r.pos];
+  const int rc = goRecord(d, static_cast<long>(r.rec), true);
+  return rc > 0 ? 0 : rc;
+}
+
+void destroy(Relate4* r) {
+  auto& list = r->c4->relations;
+  list.erase(std::remove(list.begin(), list.end(), r), list.end());
+  releaseHandle(r->handle);
+  delete r;
+}
+
+template <class F>
+int guarded(Relate4* r, F f) {
+  Data4* d = lookup<Data4>(r->master, HandleKind::Table);
+  if (!d) return e4param;
+  try {
+    if (int rc = writeCurrent(d)) return rc;
+    IndexLock lock(*d->file, false);
+    if (lock.status()) return fail(r->c4, lock.status());
+    return f(d);
+  } catch (...) {
+    return fail(r->c4, e4memory);
+  }
+}
+
+int setExpression(Relate4* r, const char* text, bool isQuery) {
+  Data4* d = lookup<Data4>(r->master, HandleKind::Table);
+  if (!d) return e4param;
+  try {
+    std::unique_ptr<expr::Expression>& slot = isQuery ? r->query : r->sort;
+    std::vector<std::uint32_t>& others = isQuery ? r->queryOthers : r->sortOthers;
+    r->at = Relate4::At::nowhere;
+    r->rows.clear();
+    const bool none = !text || trim(text).empty();
+    if (none) {
+      slot.reset();
+      if (isQuery) r->queryText.clear();
+      return 0;
+    }
+    int code = 0;
+    auto e = parseOver(d, text, true, &code, others);
+    if (!e) return fail(r->c4, code);
+    if (isQuery && e->type() != 'L') return fail(r->c4, expr::kExprNotLogical);
+    slot = std::move(e);
+    if (isQuery) r->queryText = text;
+    return 0;
+  } catch (...) {
+    return fail(r->c4, e4memory);
+  }
+}
+
+}  // namespace
+
+void freeRelations(Code4* c4) {
+  while (!c4->relations.empty()) destroy(c4->relations.back());
+}
+
+extern "C" RELATE4 relate4init(DATA4 d4) {
+  Data4* d = lookup<Data4>(d4, HandleKind::Table);
+  if (!d) return 0;
+  try {
+    auto r = std::make_unique<Relate4>();
+    r->c4 = d->c4;
+    r->master = d4;
+    r->handle = registerHandle(HandleKind::Relate, r.get());
+    if (r->handle == 0) return fail(d->c4, e4memory), 0;
+    d->c4->relations.push_back(r.get());
+    return r.release()->handle;
+  } catch (...) {
+    fail(d->c4, e4memory);
+    return 0;
+  }
+}
+
+extern "C" DATA4 relate4data(RELATE4 r4) {
+  Relate4* r = relateOf(r4);
+  return r && lookup<Data4>(r->master, HandleKind::Table) ? r->master : 0;
+}
+
+extern "C" int relate4querySet(RELATE4 r4, const char* expression) {
+  Relate4* r = relateOf(r4);
+  return r ? setExpression(r, expression, true) : e4param;
+}
+
+extern "C" int relate4sortSet(RELATE4 r4, const char* expression) {
+  Relate4* r = relateOf(r4);
+  return r ? setExpression(r, expression, false) : e4param;
+}
+
+extern "C" int relate4skipEnable(RELATE4 r4, int enable) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  r->skipEnabled = enable != 0;
+  return 0;
+}
+
+extern "C" int relate4doAll(RELATE4 r4) { return relateOf(r4) ? 0 : e4param; }
+
+extern "C" int relate4top(RELATE4 r4) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  return guarded(r, [&](Data4* d) {
+    plan(*r, d);
+    if (!r->sort) return walkFirst(*r, d);
+    if (int rc = collectSorted(*r, d)) return rc;
+    if (r->rows.empty()) return endAt(*r, d);
+    r->pos = 0;
+    return onSorted(*r, d);
+  });
+}
+
+extern "C" int relate4bottom(RELATE4 r4) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  return guarded(r, [&](Data4* d) {
+    if (!r->sort) {
+      if (r->at == Relate4::At::nowhere) plan(*r, d);
+      return walkLast(*r, d);
+    }
+    if (r->at == Relate4::At::nowhere) {
+      plan(*r, d);
+      if (int rc = collectSorted(*r, d)) return rc;
+    }
+    if (r->rows.empty()) return endAt(*r, d);
+    r->pos = r->rows.size() - 1;
+    return onSorted(*r, d);
+  });
+}
+
+extern "C" int relate4skip(RELATE4 r4, long n) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  return guarded(r, [&](Data4* d) -> int {
+    if (r->at == Relate4::At::nowhere) return fail(r->c4, e4param);
+    if (n == 0) {
+      if (r->at == Relate4::At::end) return r4eof;
+      const int rc = goRecord(d, static_cast<long>(r->rec), true);
+      return rc > 0 ? 0 : rc;
+    }
+    if (r->sort) {
+      if (r->rows.empty()) return endAt(*r, d);
+      long long target = r->at == Relate4::At::end ? static_cast<long long>(r->rows.size()) : static_cast<long long>(r->pos);
+      target += n;
+      if (target >= static_cast<long long>(r->rows.size())) return endAt(*r, d);
+      if (target < 0) {
+        r->pos = 0;
+        const int rc = onSorted(*r, d);
+        return rc ? rc : r4bof;
+      }
+      r->pos = static_cast<std::size_t>(target);
+      return onSorted(*r, d);
+    }
+    if (n > 0 && r->at == Relate4::At::end) return r4eof;
+    for (long i = 0; i < n; ++i)
+      if (int rc = walkStep(*r, d, true)) return rc;
+    for (long i = 0; i > n; --i) {
+      int rc = r->at == Relate4::At::end ? walkLast(*r, d) : walkStep(*r, d, false);
+      if (rc == r4eof) {
+        // Before the first row: back onto it.
+        rc = walkFirst(*r, d);
+        return rc ? rc : r4bof;
+      }
+      if (rc) return rc;
+    }
+    return 0;
+  });
+}
+
+extern "C" int relate4free(RELATE4 r4, int closeFiles) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  Data4* d = lookup<Data4>(r->master, HandleKind::Table);
+  destroy(r);
+  if (closeFiles && d) return closeTable(d);
+  return 0;
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,59 @@
+#include "platform/engine/tests/index_support.h"
+
+#include <algorithm>
+
+namespace enginetest {
+
+DATA4 createClaims(CODE4 c4, const std::string& path, int unique) {
+  const FIELD4INFO fields[] = {{"KEY", 'C', 10, 0},  {"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2},
+                               {"BORN", 'D', 8, 0},  {"OK", 'L', 1, 0},    {"NOTE", 'M', 10, 0},
+                               {nullptr, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"BY_KEY", "KEY", nullptr, unique, 0},
+                           {"BY_NAME", "UPPER(NAME)+KEY", nullptr, 0, 0},
+                           {"BY_AMT", "AMOUNT", nullptr, 0, 0},
+                           {"BY_BORN", "BORN", nullptr, 0, 0},
+                           {"BY_OK", "OK", nullptr, 0, 0},
+                           {"LIVE", "KEY", ".NOT. DELETED()", 0, 0},
+                           {"BIG", "NAME", "AMOUNT > 500", 0, 0},
+                           {"DESC_KEY", "KEY", nullptr, 0, 1},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+  return d4create(c4, path.c_str(), fields, tags);
+}
+
+void appendClaim(DATA4 d, const std::string& key, const std::string& name, double amount,
+                 const std::string& born, bool ok) {
+  d4appendStart(d, 0);
+  d4blank(d);
+  f4assign(d4field(d, "KEY"), key.c_str());
+  f4assign(d4field(d, "NAME"), name.c_str());
+  f4assignDouble(d4field(d, "AMOUNT"), amount);
+  f4assign(d4field(d, "BORN"), born.c_str());
+  f4assign(d4field(d, "OK"), ok ? "T" : "F");
+  d4append(d);
+}
+
+std::vector<long> walk(DATA4 d, const char* tag) {
+  d4tagSelect(d, tag ? d4tag(d, tag) : 0);
+  std::vector<long> out;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) out.push_back(d4recNo(d));
+  return out;
+}
+
+std::vector<long> walkBack(DATA4 d, const char* tag) {
+  d4tagSelect(d, tag ? d4tag(d, tag) : 0);
+  std::vector<long> out;
+  for (int rc = d4bottom(d); rc == 0; rc = d4skip(d, -1)) out.push_back(d4recNo(d));
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::vector<long>> walkAll(DATA4 d) {
+  std::vector<std::vector<long>> out;
+  for (TAG4 t = d4tagNext(d, 0); t; t = d4tagNext(d, t)) out.push_back(walk(d, t4alias(t)));
+  d4tagSelect(d, 0);
+  return out;
+}
+
+std::string field(DATA4 d, const char* name) { return f4str(d4field(d, name)); }
+
+}  // namespace enginetest

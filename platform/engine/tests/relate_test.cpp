@@ -1,0 +1,170 @@
+// relate4...: queries with and without a usable tag range, sorts, and
+// moving both ways through the result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "engine4.h"
+#include "platform/engine/tests/index_support.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct Row {
+  std::string key, name;
+  double amount;
+  bool deleted;
+};
+
+class Query : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    code4accessMode(c4, 1);
+    d = createClaims(c4, dir.file("claims"));
+    ASSERT_NE(d, 0u);
+    const TAG4INFO extra[] = {{"NAMEKEY", "NAME+KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(d, dir.file("extra").c_str(), extra), 0u);
+    std::mt19937 rng(11);
+    const char* names[] = {"Adams", "Baker", "Clark"};
+    for (int i = 0; i < 1500; ++i) {
+      Row r{"K" + std::to_string(1000 + rng() % 9000), names[rng() % 3], static_cast<double>(rng() % 1000),
+            rng() % 5 == 0};
+      appendClaim(d, r.key, r.name, r.amount, "", true);
+      if (r.deleted) d4delete(d);
+      rows.push_back(r);
+    }
+    ASSERT_EQ(d4flush(d), 0);
+    r = relate4init(d);
+    ASSERT_NE(r, 0u);
+  }
+  void TearDown() override { relate4free(r, 0); }
+
+  std::vector<long> results() {
+    std::vector<long> out;
+    for (int rc = relate4top(r); rc == 0; rc = relate4skip(r, 1)) out.push_back(d4recNo(d));
+    return out;
+  }
+  std::vector<long> resultsBack() {
+    std::vector<long> out;
+    for (int rc = relate4bottom(r); rc == 0; rc = relate4skip(r, -1)) {
+      out.push_back(d4recNo(d));
+      if (out.size() > rows.size()) break;
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+  }
+  // Matching records, ordered by `less` (record number breaks ties).
+  std::vector<long> expected(const std::function<bool(const Row&)>& keep,
+                             const std::function<bool(const Row&, const Row&)>& less = nullptr) {
+    std::vector<long> out;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (keep(rows[i])) out.push_back(static_cast<long>(i + 1));
+    if (less)
+      std::stable_sort(out.begin(), out.end(), [&](long a, long b) {
+        return less(rows[static_cast<std::size_t>(a - 1)], rows[static_cast<std::size_t>(b - 1)]);
+      });
+    return out;
+  }
+  static std::string pad(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+  }
+
+  TempDir dir;
+  Context c4;
+  DATA4 d = 0;
+  RELATE4 r = 0;
+  std::vector<Row> rows;
+};
+
+TEST_F(Query, FiltersInTheTablesOrderWithAndWithoutATagRange) {
+  auto byKey = [](const Row& a, const Row& b) { return pad(a.key, 10) < pad(b.key, 10); };
+  auto byNameKey = [](const Row& a, const Row& b) {
+    return pad(a.name, 20) + pad(a.key, 10) < pad(b.name, 20) + pad(b.key, 10);
+  };
+  struct Case {
+    const char* tag;  // selected tag, nullptr for record order
+    const char* query;
+    std::function<bool(const Row&)> keep;
+    std::function<bool(const Row&, const Row&)> less;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "AMOUNT > 500 .AND. .NOT. DELETED()", [](const Row& x) { return x.amount > 500 && !x.deleted; },
+       nullptr},
+      {"BY_KEY", "(KEY >= 'K3') .AND. (KEY <= 'K5ZZZ')",
+       [](const Row& x) { return x.key >= "K3" && pad(x.key, 10) <= "K5ZZZ     "; }, byKey},
+      {"BY_KEY", "(KEY>=\"K2\").AND.(KEY<=\"K2ZZZ\").AND. AMOUNT < 300",
+       [](const Row& x) { return x.key >= "K2" && x.key < "K3" && x.amount < 300; }, byKey},
+      {"BY_KEY", "KEY = 'K1500'", [](const Row& x) { return x.key == "K1500"; }, byKey},
+      {"BY_KEY", "'K9000' < KEY", [](const Row& x) { return x.key > "K9000"; }, byKey},
+      {"BY_KEY", "KEY = 'none'", [](const Row&) { return false; }, byKey},
+      {"NAMEKEY", "(NAME = 'Baker') .AND. .NOT. DELETED()",
+       [](const Row& x) { return x.name == "Baker" && !x.deleted; }, byNameKey},
+      {"NAMEKEY", "NAME >= 'Baker' .AND. KEY > 'K5'", [](const Row& x) { return x.name >= "Baker" && x.key > "K5"; },
+       byNameKey},
+      {"BY_AMT", "AMOUNT >= 100 .AND. AMOUNT <= 110",
+       [](const Row& x) { return x.amount >= 100 && x.amount <= 110; },
+       [](const Row& a, const Row& b) { return a.amount < b.amount; }},
+      {"BY_AMT", "AMOUNT = 7", [](const Row& x) { return x.amount == 7; },
+       [](const Row& a, const Row& b) { return a.amount < b.amount; }},
+      {"BY_AMT", "NAME = 'Clark' .OR. AMOUNT = 7", [](const Row& x) { return x.name == "Clark" || x.amount == 7; },
+       [](const Row& a, const Row& b) { return a.amount < b.amount; }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(d4tagSelect(d, c.tag ? d4tag(d, c.tag) : 0), 0);
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4skipEnable(r, 1), 0);
+    const auto want = expected(c.keep, c.less);
+    EXPECT_EQ(results(), want) << c.query;
+    EXPECT_EQ(resultsBack(), want) << c.query;
+    if (want.empty()) {
+      EXPECT_EQ(relate4top(r), r4eof);
+      EXPECT_EQ(d4eof(d), 1);
+    }
+  }
+}
+
+TEST_F(Query, SortsOnceAndMovesBothWays) {
+  ASSERT_EQ(relate4querySet(r, ".NOT. DELETED()"), 0);
+  ASSERT_EQ(relate4sortSet(r, "NAME"), 0);
+  const auto want = expected([](const Row& x) { return !x.deleted; },
+                             [](const Row& a, const Row& b) { return a.name < b.name; });
+  EXPECT_EQ(results(), want);
+  EXPECT_EQ(resultsBack(), want);
+  ASSERT_EQ(relate4sortSet(r, "AMOUNT"), 0);
+  const auto byAmount = expected([](const Row& x) { return !x.deleted; },
+                                 [](const Row& a, const Row& b) { return a.amount < b.amount; });
+  EXPECT_EQ(results(), byAmount);
+
+  // Skips past either end: r4bof stays on the first row, r4eof leaves the table at its end.
+  ASSERT_EQ(relate4top(r), 0);
+  EXPECT_EQ(relate4skip(r, -1), r4bof);
+  EXPECT_EQ(d4recNo(d), byAmount.front());
+  EXPECT_EQ(relate4skip(r, 5), 0);
+  EXPECT_EQ(d4recNo(d), byAmount[5]);
+  EXPECT_EQ(relate4skip(r, static_cast<long>(byAmount.size())), r4eof);
+  EXPECT_EQ(d4eof(d), 1);
+  EXPECT_EQ(relate4skip(r, -1), 0);
+  EXPECT_EQ(d4recNo(d), byAmount.back());
+  // No query and no sort: every row in record order.
+  relate4querySet(r, nullptr);
+  relate4sortSet(r, "");
+  EXPECT_EQ(results().size(), rows.size());
+}
+
+TEST_F(Query, BadExpressionsAreRefused) {
+  EXPECT_EQ(relate4querySet(r, "AMOUNT + 1"), -412);
+  EXPECT_EQ(relate4querySet(r, "NOSUCH = 1"), -401);
+  EXPECT_EQ(relate4sortSet(r, "NAME +"), -400);
+  EXPECT_EQ(relate4skip(r, 1), e4param);  // not yet at the top
+  EXPECT_EQ(relate4data(r), d);
+  EXPECT_EQ(relate4free(r, 1), 0);  // closes the table too
+  EXPECT_EQ(d4recCount(d), -300);
+  r = 0;
+}
+
+}  // namespace
