@@ -1,0 +1,220 @@
+#include "dbaccess/cb_query.h"
+
+#include "dbaccess/cb_errors.h"
+#include "dbaccess/engine_calls.h"
+
+namespace dbaccess {
+
+namespace ec = engine_calls;
+
+namespace {
+const char* const kNotDeleted = ".NOT. DELETED()";
+}
+
+TCBQuery::TCBQuery() = default;
+
+TCBQuery::~TCBQuery() {
+    try {
+        TCBQuery::Close();
+    } catch (...) {
+    }
+}
+
+bool TCBQuery::IsPositioned() { return IsOpen() && positioned_; }
+
+void TCBQuery::Open() {
+    TCBDataSource::Open();
+    relation_ = ec::RelateInit(data_);
+    if (!relation_) {
+        ClearEngineError();
+        TCBDataSource::Close();
+        throw ECBQueryError("Could not initialize the Relate/Query module.");
+    }
+    queryText_.clear();
+    sortText_.clear();
+    resultCount_ = -1;
+    positioned_ = false;
+    if (HideDeleted()) {
+        if (ec::RelateQuerySet(relation_, kNotDeleted) < 0) {
+            ClearEngineError();
+            throw ECBQueryError(std::string("Could not parse query expression: ") + kNotDeleted);
+        }
+        if (ec::RelateSkipEnable(relation_, 1) < 0) {
+            ClearEngineError();
+            throw ECBQueryError("Could not initialize SkipEnable.");
+        }
+        queryText_ = kNotDeleted;
+    }
+}
+
+void TCBQuery::Close() {
+    ec::RelateFree(relation_);
+    relation_ = 0;
+    positioned_ = false;
+    TCBDataSource::Close();
+}
+
+void TCBQuery::SetQuery(const std::string& Expression) {
+    SetQueryNT(Expression);
+    queryText_ = Expression;
+}
+
+void TCBQuery::SetQueryNT(const std::string& Expression) {
+    CheckOpen("SetQueryNT");
+    std::string query = Expression;
+    if (HideDeleted()) query = Expression.empty() ? kNotDeleted : "(" + Expression + ") .AND. " + kNotDeleted;
+    if (ec::RelateQuerySet(relation_, query.c_str()) < 0) {
+        ClearEngineError();
+        throw ECBQueryError("Could not parse query expression.");
+    }
+    if (ec::RelateSkipEnable(relation_, 1) < 0) {
+        ClearEngineError();
+        throw ECBQueryError("Could not initialize SkipEnable.");
+    }
+    queryText_.clear();
+    resultCount_ = -1;
+    positioned_ = false;
+}
+
+void TCBQuery::SetSort(const std::string& Expression) {
+    CheckOpen("SetSort");
+    if (ec::RelateSortSet(relation_, Expression.c_str()) < 0) {
+        ClearEngineError();
+        throw ECBQueryError("Could not parse query sort expression: " + Expression);
+    }
+    sortText_ = Expression;
+    positioned_ = false;
+}
+
+void TCBQuery::RequireTop(const std::string& RequestName) {
+    if (!positioned_)
+        throw ECBQueryError("The " + FileAlias() + " query/relation has not yet been initialized with" +
+                            " \"GoTop\" for this " + RequestName + " request.");
+}
+
+void TCBQuery::GoTop() {
+    CheckOpen("GoTop");
+    FlushRecord();
+    const int rc = ec::RelateTop(relation_);
+    if (rc == 0) {
+        position_ = 1;
+        resultCount_ = -1;
+        bofFlag_ = false;
+    } else if (rc == r4eof) {
+        position_ = 0;
+        resultCount_ = 0;
+        d4goEof(data_);
+        bofFlag_ = true;
+    } else {
+        bofFlag_ = false;
+        ClearEngineError();
+        throw ECBQueryError("GoTop failed.");
+    }
+    positioned_ = true;
+    TCBDataSource::GoTop();
+}
+
+void TCBQuery::Skip(int Count) {
+    CheckOpen("Skip");
+    FlushRecord();
+    RequireTop("Skip");
+    if (Count > 0) {
+        for (int i = 0; i < Count; ++i) {
+            if (position_ == 0) break;  // already past the end
+            if (ec::RelateSkip(relation_, 1) == r4eof) {
+                resultCount_ = position_;
+                position_ = 0;
+                d4goEof(data_);
+                bofFlag_ = resultCount_ == 0;
+                break;
+            }
+            ++position_;
+            bofFlag_ = false;
+        }
+    } else if (Count < 0) {
+        bool early = false;
+        for (int i = 0; i < -Count; ++i) {
+            if (position_ == 1 || resultCount_ == 0) {
+                early = true;
+                break;
+            }
+            if (position_ == 0) {
+                ec::RelateBottom(relation_);
+                position_ = resultCount_;
+            } else {
+                ec::RelateSkip(relation_, -1);
+                --position_;
+            }
+            bofFlag_ = false;
+        }
+        if (early) bofFlag_ = true;
+    } else {
+        ec::RelateSkip(relation_, 0);
+        if (d4eof(data_) != 1) d4refreshRecord(data_);
+        bofFlag_ = resultCount_ == 0;
+    }
+    TCBDataSource::Skip(Count);
+}
+
+void TCBQuery::GoBottom() {
+    CheckOpen("GoBottom");
+    FlushRecord();
+    RequireTop("GoBottom");
+    if (resultCount_ == -1) {
+        while (!Eof()) Skip(1);
+    }
+    if (resultCount_ == 0) {
+        bofFlag_ = true;
+        TCBDataSource::GoBottom();
+        return;
+    }
+    ec::RelateBottom(relation_);
+    position_ = resultCount_;
+    bofFlag_ = false;
+    TCBDataSource::GoBottom();
+}
+
+void TCBQuery::GoBookMark(std::int32_t BookMark) {
+    CheckOpen("GoBookMark");
+    FlushRecord();
+    if (BookMark > 0) RequireTop("GoBookMark");
+    if (positioned_) {
+        if (BookMark > 0 && position_ != 0) {
+            Skip(BookMark - position_);
+        } else if (BookMark > 0) {
+            if (resultCount_ == -1 || BookMark < resultCount_ / 2) {
+                GoTop();
+                Skip(BookMark - 1);
+            } else {
+                GoBottom();
+                Skip(BookMark - resultCount_);
+            }
+        } else {
+            GoBottom();
+            Skip(1);
+        }
+    }
+    TCBDataSource::GoBookMark(BookMark);
+}
+
+bool TCBQuery::BOF() { return positioned_ ? bofFlag_ : true; }
+bool TCBQuery::Eof() { return !positioned_ || position_ == 0; }
+bool TCBQuery::FirstInFile() { return !positioned_ || position_ == 1; }
+
+bool TCBQuery::LastInFile() {
+    if (!positioned_) return true;
+    if (resultCount_ == -1) {
+        TStateRecord state;
+        GetState(state);
+        Skip(1);
+        const bool result = Eof();
+        SetState(state);
+        return result;
+    }
+    return position_ == resultCount_;
+}
+
+bool TCBQuery::ValidRecord() { return positioned_ && !Eof(); }
+std::int32_t TCBQuery::BookMark() { return positioned_ ? position_ : 0; }
+
+}  // namespace dbaccess

@@ -1,0 +1,51 @@
+// TCBQuery: the records of one file that satisfy a dBASE query expression,
+// in the order of an optional sort expression, through the engine's relation
+// module. Records are addressed by their ordinal in the result; the result
+// count is learned lazily.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dbaccess/cb_datasource.h"
+
+namespace dbaccess {
+
+class TCBQuery : public TCBDataSource {
+public:
+    TCBQuery();
+    ~TCBQuery() override;
+
+    bool IsPositioned() override;
+    void Open() override;
+    void Close() override;
+    void GoTop() override;
+    void GoBottom() override;
+    void Skip(int Count) override;
+    void GoBookMark(std::int32_t BookMark) override;
+    bool BOF() override;
+    bool Eof() override;
+    bool FirstInFile() override;
+    bool LastInFile() override;
+    bool ValidRecord() override;
+    std::int32_t BookMark() override;
+
+    void SetQuery(const std::string& Expression);
+    void SetQueryNT(const std::string& Expression);
+    void SetSort(const std::string& Expression);
+    void RequireTop(const std::string& RequestName);
+
+    const std::string& QueryText() const { return queryText_; }
+    const std::string& SortText() const { return sortText_; }
+    std::int32_t Position() const { return position_; }
+    std::int32_t ResultCount() const { return resultCount_; }
+
+private:
+    std::uint32_t relation_ = 0;
+    std::string queryText_, sortText_;
+    std::int32_t position_ = 0;
+    std::int32_t resultCount_ = -1;
+    bool positioned_ = false;
+};
+
+}  // namespace dbaccess

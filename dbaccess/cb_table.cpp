@@ -1,0 +1,709 @@
+#include "dbaccess/cb_table.h"
+
+#include <cctype>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/cb_env.h"
+#include "dbaccess/cb_errors.h"
+#include "dbaccess/cb_values.h"
+#include "dbaccess/engine_calls.h"
+#include "platform/paths/paths.h"
+
+namespace dbaccess {
+
+namespace ec = engine_calls;
+
+namespace {
+
+// Puts a table's open and close events aside for the life of the scope.
+class EventsAside {
+public:
+    explicit EventsAside(TCBDataSource& s)
+        : s_(s), beforeOpen_(std::move(s.BeforeOpen)), afterOpen_(std::move(s.AfterOpen)),
+          beforeClose_(std::move(s.BeforeClose)), afterClose_(std::move(s.AfterClose)) {
+        s.BeforeOpen = nullptr;
+        s.AfterOpen = nullptr;
+        s.BeforeClose = nullptr;
+        s.AfterClose = nullptr;
+    }
+    ~EventsAside() {
+        s_.BeforeOpen = std::move(beforeOpen_);
+        s_.AfterOpen = std::move(afterOpen_);
+        s_.BeforeClose = std::move(beforeClose_);
+        s_.AfterClose = std::move(afterClose_);
+    }
+
+private:
+    TCBDataSource& s_;
+    TNotifyEvent beforeOpen_, afterOpen_, beforeClose_, afterClose_;
+};
+
+int compareBytes(std::string_view a, std::string_view b) {
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (c != 0) return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool isNumberKey(char t) { return t == 'N' || t == 'd' || t == 'n'; }
+
+}  // namespace
+
+TCBTable::TCBTable() = default;
+
+TCBTable::~TCBTable() {
+    try {
+        TCBTable::Close();
+    } catch (...) {
+    }
+}
+
+// ---- Engine moves ----
+
+int TCBTable::EngineTop() { Moved(); return d4top(data_); }
+int TCBTable::EngineBottom() { Moved(); return d4bottom(data_); }
+int TCBTable::EngineSkip(long n) { Moved(); return d4skip(data_, n); }
+int TCBTable::EngineSeek(const std::string& key) { Moved(); return ec::Seek(data_, key.c_str()); }
+void TCBTable::EngineEof() { d4goEof(data_); }
+
+// ---- Key comparisons ----
+
+int TCBTable::CompareKeyWith(const std::string& Bound) {
+    if (isNumberKey(KeyType())) {
+        const double key = TagKeyValueAsDouble();
+        const double bound = NumberFromText(Bound);
+        return key < bound ? -1 : key > bound ? 1 : 0;
+    }
+    return compareBytes(KeyTextView().substr(0, Bound.size()), Bound);
+}
+
+bool TCBTable::BeforeScope() {
+    if (Eof() || !scopeSet_) return false;
+    const int c = CompareKeyWith(scopeLow_);
+    return IsTagDescending() ? c > 0 : c < 0;
+}
+
+bool TCBTable::AfterScope() {
+    if (Eof()) return true;
+    if (!scopeSet_) return false;
+    const int c = CompareKeyWith(scopeHigh_);
+    return IsTagDescending() ? c < 0 : c > 0;
+}
+
+bool TCBTable::OutOfScope() {
+    CheckOpen("OutOfScope");
+    return BeforeScope() || AfterScope();
+}
+
+bool TCBTable::KeyMatches(const std::string& Key) {
+    if (Eof()) return false;
+    const char t = KeyType();
+    if (t == 'C' || t == 'D' || t == 'L') {
+        const std::string_view key = KeyTextView();
+        return key.size() >= Key.size() && key.compare(0, Key.size(), Key) == 0;
+    }
+    if (t == 'N' || t == 'd') return TagKeyValueAsDouble() == NumberFromText(Key);
+    return false;
+}
+
+bool TCBTable::Deleted() { return d4deleted(data_) > 0; }
+
+bool TCBTable::ValidRecord() {
+    CheckOpen("ValidRecord");
+    if (Eof()) return false;
+    if (HideDeleted() && Deleted()) return false;
+    if (filterActive_ && ec::ExprTrue(filter_) <= 0) return false;
+    if (scopeSet_ && OutOfScope()) return false;
+    return true;
+}
+
+void TCBTable::SkipForwardToValid() {
+    if (BeforeScope()) EngineSeek(scopeLow_);
+    while (!ValidRecord() && !AfterScope()) EngineSkip(1);
+    if (AfterScope()) EngineEof();
+}
+
+void TCBTable::SkipBackToValid() {
+    if (AfterScope()) {
+        const char t = KeyType();
+        const bool descending = scopeSet_ && IsTagDescending();
+        const bool canStepKey = !scopeHigh_.empty() &&
+                                static_cast<unsigned char>(scopeHigh_.back()) != (descending ? 0x00 : 0xFF);
+        if (!scopeSet_) {
+            EngineBottom();
+        } else if ((t == 'C' || t == 'D') && canStepKey) {
+            std::string past = scopeHigh_;
+            past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + (descending ? -1 : 1));
+            EngineSeek(past);
+            EngineSkip(-1);
+        } else {
+            const int rc = EngineSeek(scopeHigh_);
+            if (rc == 0) {
+                while (KeyMatches(scopeHigh_)) EngineSkip(1);
+                EngineSkip(-1);
+            } else if (rc == r4after) {
+                EngineSkip(-1);
+            } else {
+                EngineEof();
+            }
+        }
+    }
+    while (!ValidRecord() && d4bof(data_) != 1 && !BeforeScope()) {
+        if (EngineSkip(-1) == r4bof) break;
+    }
+    if (BeforeScope() || d4bof(data_) == 1 || !ValidRecord()) {
+        TCBTable::GoTop();
+        bofFlag_ = true;
+    }
+}
+
+// ---- Moving ----
+
+void TCBTable::GoTop() {
+    CheckOpen("GoTop");
+    FlushRecord();
+    EngineTop();
+    SkipForwardToValid();
+    bofFlag_ = false;
+    TCBDataSource::GoTop();
+}
+
+void TCBTable::GoBottom() {
+    CheckOpen("GoBottom");
+    FlushRecord();
+    EngineBottom();
+    bofFlag_ = false;
+    SkipBackToValid();
+    if (bofFlag_) EngineEof();
+    bofFlag_ = false;
+    TCBDataSource::GoBottom();
+}
+
+void TCBTable::Skip(int Count) {
+    CheckOpen("Skip");
+    FlushRecord();
+    bofFlag_ = false;
+    if (Count == 0) {
+        if (!Eof()) EngineSkip(0);
+    } else if (Count > 0) {
+        for (int i = 0; i < Count; ++i) {
+            EngineSkip(1);
+            SkipForwardToValid();
+            if (AfterScope() || Eof()) {
+                EngineEof();
+                break;
+            }
+        }
+    } else {
+        for (int i = 0; i < -Count; ++i) {
+            EngineSkip(-1);
+            SkipBackToValid();
+            if (BeforeScope() || bofFlag_) {
+                TCBTable::GoTop();
+                bofFlag_ = true;
+                break;
+            }
+        }
+    }
+    TCBDataSource::Skip(Count);
+}
+
+void TCBTable::Go(std::int32_t RecNo) {
+    CheckOpen("Go");
+    if (RecNo != this->RecNo()) FlushRecord();
+    Moved();
+    if (RecNo <= 0 || RecNo > RecCount())
+        EngineEof();
+    else
+        d4go(data_, RecNo);
+    bofFlag_ = false;
+    Fire(OnReposition);
+}
+
+void TCBTable::GoBookMark(std::int32_t BookMark) {
+    Go(BookMark);
+    TCBDataSource::GoBookMark(BookMark);
+}
+
+bool TCBTable::Seek(const std::string& Key) {
+    CheckOpen("Seek");
+    FlushRecord();
+    bool found = false;
+    if (EngineSeek(Key) == 0) {
+        SkipForwardToValid();
+        found = !(OutOfScope() || !KeyMatches(Key));
+    }
+    if (!found) EngineEof();
+    bofFlag_ = false;
+    Fire(OnReposition);
+    return found;
+}
+
+bool TCBTable::SoftSeek(const std::string& Key) {
+    CheckOpen("SoftSeek");
+    FlushRecord();
+    bool found = false;
+    const int rc = EngineSeek(Key);
+    if (rc == 0 || rc == r4after) {
+        SkipForwardToValid();
+        found = !OutOfScope();
+    }
+    if (!found) EngineEof();
+    bofFlag_ = false;
+    Fire(OnReposition);
+    return found;
+}
+
+bool TCBTable::FirstInFile() {
+    CheckOpen("FirstInFile");
+    TStateRecord state;
+    GetState(state);
+    Skip(-1);
+    const bool result = BOF();
+    SetState(state);
+    return result;
+}
+
+bool TCBTable::LastInFile() {
+    CheckOpen("LastInFile");
+    if (Eof()) return false;
+    TStateRecord state;
+    GetState(state);
+    Skip(1);
+    const bool result = Eof();
+    SetState(state);
+    return result;
+}
+
+bool TCBTable::BOF() {
+    CheckOpen("BOF");
+    return bofFlag_ || d4bof(data_) == 1;
+}
+
+bool TCBTable::Eof() {
+    CheckOpen("EOF");
+    return d4eof(data_) == 1;
+}
+
+std::int32_t TCBTable::BookMark() {
+    CheckOpen("BookMark");
+    return RecNo();
+}
+
+std::int32_t TCBTable::RecCount() {
+    CheckOpen("RecCount");
+    return static_cast<std::int32_t>(d4recCountDo(data_));
+}
+
+// ---- State ----
+
+void TCBTable::GetState(TStateRecord& State) {
+    TCBDataSource::GetState(State);
+    if (IsOpen() && scopeSet_) {
+        State.ScopeSet = true;
+        State.ScopeLow = scopeLow_;
+        State.ScopeHigh = scopeHigh_;
+    }
+}
+
+bool TCBTable::SetState(const TStateRecord& State) {
+    if (!IsOpen()) return false;
+    bool changed = false;
+    if (GetTagName() != State.TagName) {
+        SetTag(State.TagName);
+        changed = true;
+    }
+    if (State.ScopeSet) {
+        if (!scopeSet_ || scopeLow_ != State.ScopeLow || scopeHigh_ != State.ScopeHigh) {
+            SetScope(State.ScopeLow, State.ScopeHigh);
+            changed = true;
+        }
+    } else if (scopeSet_) {
+        ClearScope();
+    }
+    const bool baseChanged = TCBDataSource::SetState(State);
+    return changed || baseChanged;
+}
+
+void TCBTable::Open() {
+    TCBDataSource::Open();
+    scopeSet_ = false;
+    filterActive_ = false;
+    bofFlag_ = false;
+    SetTag("");
+    GoTop();
+}
+
+void TCBTable::Close() {
+    ec::ExprFree(filter_);
+    filter_ = 0;
+    filterActive_ = false;
+    TCBDataSource::Close();
+}
+
+// ---- Scope and filter ----
+
+void TCBTable::SetScope(const std::string& Low, const std::string& High) {
+    CheckOpen("SetScope");
+    if (Low.empty() || High.empty()) {
+        scopeSet_ = false;
+        return;
+    }
+    if (!SelectedTag()) throw ECBScopeError("No tag set for scope.");
+    const char t = KeyType();
+    if (!(t == 'C' || t == 'D' || t == 'L' || t == 'N' || t == 'd' || t == 'n'))
+        throw ECBScopeError("The tag key value is not of a compatible type to set a scope.");
+    if (t == 'N' || t == 'd') {
+        for (const std::string* bound : {&Low, &High})
+            if (!IsNumericText(*bound))
+                throw ECBScopeError(*bound + " is not a numeric string for the numeric tag key.");
+    }
+    scopeLow_ = Low;
+    scopeHigh_ = High;
+    scopeSet_ = true;
+}
+
+void TCBTable::ClearScope() {
+    scopeSet_ = false;
+    scopeLow_.clear();
+    scopeHigh_.clear();
+}
+
+void TCBTable::GetScopeLow(std::string& Text) const { Text = scopeSet_ ? scopeLow_ : std::string(); }
+void TCBTable::GetScopeHigh(std::string& Text) const { Text = scopeSet_ ? scopeHigh_ : std::string(); }
+
+void TCBTable::SetFilter(const std::string& Expression) {
+    CheckOpen("SetFilter");
+    filterActive_ = false;
+    if (Expression.empty()) return;
+    ec::ExprFree(filter_);
+    filter_ = ec::ExprParse(data_, Expression.c_str());
+    if (!filter_) {
+        ClearEngineError();
+        throw ECBFilterError("Could not parse filter expression: " + Expression);
+    }
+    if (ec::ExprTrue(filter_) < 0) {
+        ClearEngineError();
+        throw ECBFilterError("Expression: " + Expression + " does not evaluate to a Boolean type.");
+    }
+    filterActive_ = true;
+}
+
+void TCBTable::ClearFilter() { filterActive_ = false; }
+
+// ---- Definitions ----
+
+void TCBTable::ClearDefinitions() {
+    fieldDefs_.clear();
+    tagDefs_.clear();
+}
+
+void TCBTable::ClearTagDefs() { tagDefs_.clear(); }
+
+void TCBTable::AddFieldDef(const std::string& Name, char FieldType, int Len, int Dec) {
+    const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(FieldType)));
+    if (std::strchr("BCDFGLMN", type) == nullptr || type == '\0') return;
+    fieldDefs_.push_back(FieldNode{Name.substr(0, 10), type, Len, Dec});
+}
+
+void TCBTable::AddTagDef(const std::string& Name, const std::string& Expression, const std::string& Filter,
+                         bool Unique, bool Descending) {
+    tagDefs_.push_back(TagNode{Name.substr(0, 255), Filter.substr(0, 255), Expression.substr(0, 255), Unique,
+                               Descending});
+}
+
+namespace {
+
+struct EngineLists {
+    std::vector<FIELD4INFO> fields;
+    std::vector<TAG4INFO> tags;
+};
+
+EngineLists buildLists(const std::vector<FieldNode>& fieldDefs, const std::vector<TagNode>& tagDefs) {
+    EngineLists lists;
+    for (const FieldNode& f : fieldDefs)
+        lists.fields.push_back(FIELD4INFO{f.Name.c_str(), f.FieldType, static_cast<unsigned>(f.Len < 0 ? 0 : f.Len),
+                                          static_cast<unsigned>(f.Dec < 0 ? 0 : f.Dec)});
+    lists.fields.push_back(FIELD4INFO{nullptr, 0, 0, 0});
+    for (const TagNode& t : tagDefs)
+        lists.tags.push_back(TAG4INFO{t.Name.c_str(), t.Expression.c_str(), t.Filter.c_str(),
+                                      t.Unique ? r4uniqueContinue : 0, t.Descending ? 10 : 0});
+    lists.tags.push_back(TAG4INFO{nullptr, nullptr, nullptr, 0, 0});
+    return lists;
+}
+
+}  // namespace
+
+void TCBTable::CreateFile() {
+    struct Cleanup {
+        TCBTable& t;
+        ~Cleanup() {
+            if (t.engine_) t.engine_->ApplyDefaults();
+            t.ClearDefinitions();
+        }
+    } cleanup{*this};
+    if (IsOpen()) Close();
+    ResolveFileNames();
+    code4safety(c4_, database_->Safety ? 1 : 0);
+    code4errDefaultUnique(c4_, r4uniqueContinue);
+    const EngineLists lists = buildLists(fieldDefs_, tagDefs_);
+    const bool haveTags = !tagDefs_.empty();
+    const bool withFile = haveTags && (platform::folderOf(indexFile_) == platform::folderOf(dataFile_) || IsClientServer());
+    data_ = d4create(c4_, dataFile_.c_str(), lists.fields.data(), withFile ? lists.tags.data() : nullptr);
+    if (!data_) {
+        ClearEngineError();
+        throw ECBCreateError(dataFile_ + " could not be created.");
+    }
+    if (haveTags && !withFile) {
+        if (!ec::IndexCreate(data_, indexFile_.c_str(), lists.tags.data())) {
+            ClearEngineError();
+            d4close(data_);
+            data_ = 0;
+            throw ECBIndexError("Could not create index: " + indexFile_);
+        }
+        d4top(data_);
+    }
+    d4close(data_);
+    data_ = 0;
+    Open();
+}
+
+void TCBTable::CreateIndex(const std::string& FileName) {
+    CheckOpen("CreateIndex");
+    FlushRecord();
+    const std::string name = CompleteIndexName(FileName);
+    const bool production = platform::samePath(name, indexFile_);
+    const int kind = engine_->GetIndexKind();
+    const bool unnamed =
+        production && platform::folderOf(indexFile_) == platform::folderOf(dataFile_) && (kind == 1 || kind == 2);
+    struct Cleanup {
+        TCBTable& t;
+        ~Cleanup() {
+            t.ClearTagDefs();
+            if (t.engine_) t.engine_->ApplyDefaults();
+        }
+    } cleanup{*this};
+    EventsAside aside(*this);
+    if (production) {
+        if (!IsExclusive()) throw ECBEngineError(dataFile_ + " must be opened exclusively to create the primary index.");
+        if (IsClientServer())
+            throw ECBEngineError("Cannot create the primary index in a Client/Server configuration without re-creating the file.");
+    }
+    code4accessMode(c4_, 1);
+    DATA4 target = data_;
+    if (production) {
+        Close();
+        target = d4open(c4_, dataFile_.c_str());
+        if (!target) {
+            ClearEngineError();
+            throw ECBOpenError("Error opening: " + dataFile_);
+        }
+    } else {
+        CloseIndex(FileName);
+    }
+    const EngineLists lists = buildLists({}, tagDefs_);
+    bool failed = false;
+    if (!tagDefs_.empty()) {
+        const auto index = ec::IndexCreate(target, unnamed ? nullptr : name.c_str(), lists.tags.data());
+        if (!index) {
+            failed = true;
+            ClearEngineError();
+        } else if (!production) {
+            ec::IndexClose(index);
+        }
+        if (!production) d4top(target);
+    }
+    if (production) {
+        d4close(target);
+        engine_->ApplyDefaults();
+        Open();
+        if (!AutoOpenIndex && !failed && platform::fileExists(name)) OpenIndex(FileName);
+    } else if (!failed && !tagDefs_.empty()) {
+        OpenIndex(FileName);
+    }
+    if (failed) throw ECBIndexError("Could not create index: " + FileName);
+}
+
+void TCBTable::ReIndex() {
+    CheckOpen("ReIndex");
+    FlushRecord();
+    if (!IsExclusive()) throw ECBEngineError(dataFile_ + " must be opened exclusively to re-index it.");
+    code4errDefaultUnique(c4_, r4uniqueContinue);
+    const int rc = ec::Reindex(data_);
+    engine_->ApplyDefaults();
+    if (rc < 0) {
+        ClearEngineError();
+        throw ECBIndexError("Could not reindex file: " + dataFile_);
+    }
+    GoTop();
+}
+
+void TCBTable::AppendFrom(const std::string& FileName) {
+    CheckOpen("AppendFrom");
+    AppendFromImpl(FileName, false);
+}
+
+void TCBTable::AppendFromAll(const std::string& FileName) {
+    CheckOpen("AppendFrom");
+    AppendFromImpl(FileName, true);
+}
+
+void TCBTable::AppendFromImpl(const std::string& FileName, bool all) {
+    FlushRecord();
+    std::string path = platform::toSlashes(FileName);
+    if (platform::folderOf(path).empty()) {
+        std::string folder = database_->DataPath();
+        if (folder.empty() && !IsClientServer()) folder = TCBEnv::Instance().ProgramFolder;
+        path = folder + path;
+    }
+    if (platform::fileNameOf(path).find('.') == std::string::npos) path += ".DBF";
+
+    DATA4 source = 0;
+    code4accessMode(c4_, 0);
+    code4readOnly(c4_, 1);
+    // A clone only of that very file: an alias open from another folder is another table.
+    const DATA4 open = code4data(c4_, FileBaseName(path).c_str());
+    if (open && d4fileName(open) && platform::samePath(d4fileName(open), platform::resolvePath(path)))
+        source = d4openClone(open);
+    else
+        source = d4open(c4_, path.c_str());
+    engine_->ApplyDefaults();
+    if (!source) {
+        ClearEngineError();
+        throw ECBEngineError("Could not open " + FileName);
+    }
+    struct CloseSource {
+        DATA4 d;
+        ~CloseSource() { d4close(d); }
+    } closeSource{source};
+
+    // The copy plan: one entry per field of this table that the source has
+    // with the same type.
+    enum class Copy { asStored, number, memo };
+    struct Plan {
+        FIELD4 to, from;
+        Copy how;
+        int width, decimals;
+    };
+    std::vector<Plan> plan;
+    const int count = d4numFields(data_);
+    for (int j = 1; j <= count; ++j) {
+        const FIELD4 to = d4fieldJ(data_, j);
+        const FIELD4 from = d4field(source, f4name(to));
+        if (!from || f4type(from) != f4type(to)) continue;
+        const char type = static_cast<char>(f4type(to));
+        Copy how = Copy::asStored;
+        if (type == 'B' || type == 'G' || type == 'M') {
+            how = Copy::memo;
+        } else if (type == 'F' || type == 'I' || type == 'N') {
+            const bool same = f4len(to) == f4len(from) && f4decimals(to) == f4decimals(from);
+            how = (all || !same) ? Copy::number : Copy::asStored;
+        }
+        plan.push_back(Plan{to, from, how, static_cast<int>(f4len(to)), f4decimals(to)});
+    }
+
+    for (int rc = d4top(source); rc == 0 && d4eof(source) != 1; rc = d4skip(source, 1)) {
+        const bool deleted = d4deleted(source) > 0;
+        if (!all && HideDeleted() && deleted) continue;
+        if (!AppendBlank()) throw ECBEngineError("AppendBlank failed in AppendFrom: " + FileName);
+        try {
+        for (const Plan& p : plan) {
+            int result = 0;
+            switch (p.how) {
+                case Copy::memo:
+                    result = f4memoAssignN(p.to, f4memoStr(p.from), f4memoLen(p.from));
+                    break;
+                case Copy::asStored:
+                    result = f4assignN(p.to, f4str(p.from), static_cast<unsigned>(f4len(p.from)));
+                    break;
+                case Copy::number: {
+                    const std::string image =
+                        FloatToField(p.width, p.decimals, NumberFromDbfText(std::string_view(f4str(p.from), f4len(p.from))));
+                    if (static_cast<int>(image.size()) > p.width)
+                        throw ECBFieldError(std::string("Value too wide for field ") + f4name(p.to) + ".");
+                    result = f4assignN(p.to, image.data(), static_cast<unsigned>(image.size()));
+                    break;
+                }
+            }
+            if (result < 0) {
+                ClearEngineError();
+                throw ECBFieldError(std::string("Could not write field ") + f4name(p.to) + ".");
+            }
+        }
+        if (deleted) d4delete(data_);
+        } catch (...) {
+            try {
+                Unlock();
+            } catch (...) {
+            }
+            throw;
+        }
+        Unlock();
+    }
+}
+
+void TCBTable::Pack() {
+    CheckOpen("Pack");
+    FlushRecord();
+    if (!IsExclusive()) throw ECBEngineError(dataFile_ + " must be opened exclusively to pack it.");
+    if (d4pack(data_) != 0) {
+        ClearEngineError();
+        throw ECBError("Pack failed.");
+    }
+    if (d4memoCompress(data_) != 0) {
+        ClearEngineError();
+        throw ECBError("Memo compress failed.");
+    }
+    d4top(data_);
+    GoTop();
+}
+
+void TCBTable::Zap(std::int32_t StartRec, std::int32_t EndRec) {
+    CheckOpen("Zap");
+    FlushRecord();
+    if (!IsExclusive()) throw ECBEngineError(dataFile_ + " must be opened exclusively to zap it.");
+    if (d4zap(data_, StartRec, EndRec) != 0) {
+        ClearEngineError();
+        throw ECBEngineError("Zap failed.");
+    }
+    if (d4memoCompress(data_) != 0) {
+        ClearEngineError();
+        throw ECBError("Memo compress failed.");
+    }
+    d4top(data_);
+    GoTop();
+}
+
+void TCBTable::RemoveFile() {
+    if (!IsOpen()) return;
+    d4remove(data_);
+    data_ = 0;
+    if (database_) database_->Left(this);
+    ec::ExprFree(filter_);
+    filter_ = 0;
+    filterActive_ = false;
+    FreeKeyExpression();
+    fileLocked_ = false;
+    appendPending_ = false;
+}
+
+void TCBTable::GetTempFileName(const std::string& Prefix, std::string& Alias) {
+    Alias.clear();
+    ResolveFileNames();
+    std::string folder = database_->DataPath();
+    if (folder.empty()) folder = TCBEnv::Instance().ProgramFolder;
+    const std::string memoExt = engine_->GetIndexKind() == 2 ? ".FPT" : ".DBT";
+    for (unsigned long n = 0;; ++n) {
+        const std::string digits = std::to_string(n);
+        if (Prefix.size() + digits.size() > 8) return;
+        const std::string name = Prefix + std::string(8 - Prefix.size() - digits.size(), '0') + digits;
+        if (platform::fileExists(folder + name + ".DBF") || platform::fileExists(folder + name + memoExt)) continue;
+        if (code4data(c4_, name.c_str())) continue;
+        Alias = name;
+        return;
+    }
+}
+
+}  // namespace dbaccess
