@@ -94,6 +94,23 @@ TEST_F(DbaccessDictionary, TheInstalledDictionaryParses) {
     }
 }
 
+TEST_F(DbaccessDictionary, EveryInstalledTableIsCreatedWithItsTags) {
+    db->StruFile = KESTR_INSTALL_STRU;
+    dict.LoadDictionary();
+    ASSERT_GT(dict.FileList().size(), 1u);
+    for (int i = 0; i < static_cast<int>(dict.Items().size()); ++i) dict.SetSelected(i, true);
+    dict.UpdateStructures();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(created.size(), dict.FileList().size());
+    for (const TFileNode& file : dict.FileList()) {
+        auto table = MakeTable(file.Name);
+        ASSERT_NO_THROW(table->Open()) << file.Name;
+        EXPECT_EQ(table->FieldCount(), static_cast<int>(file.Fields.size())) << file.Name;
+        for (const TTagNode& tag : file.Tags) EXPECT_NO_THROW(table->SetTag(tag.Name)) << file.Name << " " << tag.Name;
+        table->Close();
+    }
+}
+
 TEST_F(DbaccessDictionary, ABadLineStopsTheLoadAndChangesNothing) {
     Load(kPeople);
     Select({"People"});
