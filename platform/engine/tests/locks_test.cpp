@@ -1,5 +1,7 @@
 // Locks, access modes and concurrent appenders (handles and processes).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,7 +317,16 @@ TEST(Repair, ProcessKilledWhileAppendingLeavesRepairableFile) {
       d4unlock(d);
     }
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Kill it mid-stream once it has appended a good number of records, however
+  // slowly it runs (sanitizers, a loaded machine).
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  for (int waited = 0; waited < 1000; ++waited) {
+    struct stat now {};
+    if (stat(path.c_str(), &now) == 0 && now.st_size > before.st_size + 16384) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
