@@ -44,11 +44,16 @@
  *
  * Buffering. A table opened exclusively keeps appended records in memory
  * and writes them, the end mark and the header in blocks, and on d4flush,
- * d4unlock and d4close; its reads go through a read window. A shared table
- * reads every record from the file and writes every change at once; an
- * append takes the append lock, re-reads the record count, writes the
- * record with the end mark and then the header count, so the file size is
- * header + count x record length + 1 after every append.
+ * d4unlock and d4close; its reads go through a read window (sequential
+ * reading) and a cache of the records read out of order (up to 256 MB), and
+ * its index pages stay in memory until d4flush, d4unlock or d4close. A
+ * shared table reads every record from the file and writes every change at
+ * once, index pages included; an append takes the append lock, re-reads the
+ * record count, writes the record with the end mark and then the header
+ * count, so the file size is header + count x record length + 1 after every
+ * append. Only appends, pack and zap write a shared table's count (a flush
+ * writes the update date alone), so a handle that has not seen another's
+ * appends never writes an older count back.
  */
 #ifndef KESTR_ENGINE4_H
 #define KESTR_ENGINE4_H

@@ -330,7 +330,7 @@ extern "C" DATA4 d4create(CODE4 c4, const char* name, const FIELD4INFO* fields, 
         if (normaliseFieldDef(f)) return fail(c, e4fieldDef), 0;
       std::vector<platform::mdx::TagDefinition> tagDefs;
       const std::string base = name ? platform::withoutExtension(platform::fileNameOf(platform::toSlashes(name))) : std::string();
-      if (int rc = checkTagInfo(c, checked, base, tags, tagDefs)) return fail(c, rc), 0;
+      if (int rc = checkTagInfo(checked, base, tags, tagDefs)) return fail(c, rc), 0;
     }
     Data4* d = createTable(c, name, defs);
     if (d && withTags && !createIndex(d, nullptr, tags)) {

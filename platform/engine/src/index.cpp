@@ -345,9 +345,8 @@ std::string productionIndexPath(const DbfFile& file) {
   return folder + name;
 }
 
-int checkTagInfo(Code4* c4, const std::vector<FieldDesc>& fields, const std::string& alias,
-                 const TAG4INFO* tags, std::vector<mdx::TagDefinition>& out) {
-  (void)c4;
+int checkTagInfo(const std::vector<FieldDesc>& fields, const std::string& alias, const TAG4INFO* tags,
+                 std::vector<mdx::TagDefinition>& out) {
   out.clear();
   for (const TAG4INFO* t = tags; t && t->name; ++t) {
     mdx::TagDefinition def;
@@ -378,7 +377,7 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   if (file.readOnly) return fail(c4, e4write), nullptr;
   if (int rc = writeCurrent(d)) return fail(c4, rc), nullptr;
   std::vector<mdx::TagDefinition> defs;
-  if (int rc = checkTagInfo(c4, file.header.fields, d->alias, tags, defs)) return fail(c4, rc), nullptr;
+  if (int rc = checkTagInfo(file.header.fields, d->alias, tags, defs)) return fail(c4, rc), nullptr;
   if (defs.empty()) return fail(c4, e4tagDef), nullptr;
   const bool wasLocked = d->fileLocked;
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive), nullptr;
@@ -480,8 +479,6 @@ int closeIndex(Data4* d, Index4* index) {
   if (files.empty()) file.index.reset();
   return rc < 0 ? fail(d->c4, rc) : 0;
 }
-
-void closeAllIndexes(DbfFile& file) { file.index.reset(); }
 
 int rebuildIndexes(Data4* d) {
   DbfFile& file = *d->file;

@@ -88,13 +88,12 @@ int statusToError(mdx::Status st);
 Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags);
 Index4* openIndex(Data4* d, const char* name);
 int closeIndex(Data4* d, Index4* index);
-void closeAllIndexes(DbfFile& file);
 int reindexAll(Data4* d);
 int rebuildIndexes(Data4* d);  // after pack and zap: exclusive use already held
 // Tags of d4create, checked against the new table's fields before anything
 // is written; 0 or the error code.
-int checkTagInfo(Code4* c4, const std::vector<FieldDesc>& fields, const std::string& alias,
-                 const TAG4INFO* tags, std::vector<mdx::TagDefinition>& out);
+int checkTagInfo(const std::vector<FieldDesc>& fields, const std::string& alias, const TAG4INFO* tags,
+                 std::vector<mdx::TagDefinition>& out);
 std::string productionIndexPath(const DbfFile& file);
 
 // Moving in tag order (the caller has written the current record).

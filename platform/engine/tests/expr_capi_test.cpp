@@ -11,7 +11,7 @@ using namespace enginetest;
 
 namespace {
 
-class ExprApi : public ::testing::Test {
+class EngineExpr : public ::testing::Test {
  protected:
   void SetUp() override {
     const FIELD4INFO fields[] = {{"NAME", 'C', 10, 0}, {"LOB", 'C', 3, 0},   {"AMOUNT", 'N', 10, 2},
@@ -40,7 +40,7 @@ class ExprApi : public ::testing::Test {
   DATA4 d = 0, payer = 0;
 };
 
-TEST_F(ExprApi, ResultsOfTheUsualExpressions) {
+TEST_F(EngineExpr, ResultsOfTheUsualExpressions) {
   struct Case {
     const char* text;
     int type;
@@ -92,7 +92,7 @@ TEST_F(ExprApi, ResultsOfTheUsualExpressions) {
   EXPECT_EQ(code4errorCode(c4, 0), 0);
 }
 
-TEST_F(ExprApi, ErrorsAreCodesWithTextsAndCanBeSilenced) {
+TEST_F(EngineExpr, ErrorsAreCodesWithTextsAndCanBeSilenced) {
   struct Case {
     const char* text;
     int code;
@@ -132,7 +132,7 @@ TEST_F(ExprApi, ErrorsAreCodesWithTextsAndCanBeSilenced) {
   EXPECT_EQ(expr4free(name), 0);
 }
 
-TEST_F(ExprApi, EvaluationFollowsTheCurrentRecord) {
+TEST_F(EngineExpr, EvaluationFollowsTheCurrentRecord) {
   d4appendStart(d, 0);
   d4blank(d);
   f4assign(d4field(d, "NAME"), "Jones");

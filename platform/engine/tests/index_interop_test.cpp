@@ -41,7 +41,7 @@ std::vector<long> perlWalk(const TempDir& dir, const std::string& tag) {
   return recs;
 }
 
-TEST(IndexInterop, PerlXBaseWalksEveryTagInOurOrder) {
+TEST(EngineIndexInterop, PerlXBaseWalksEveryTagInOurOrder) {
   if (!haveXBaseIndex()) GTEST_SKIP() << "Perl XBase (libdbd-xbase-perl) not installed";
   TempDir dir;
   Context c4;

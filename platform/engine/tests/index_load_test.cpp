@@ -59,7 +59,7 @@ int work(const std::string& path, unsigned seed) {
   return 0;
 }
 
-TEST(IndexLoad, TwoProcessesKeepTheTagsConsistent) {
+TEST(EngineIndexLoad, TwoProcessesKeepTheTagsConsistent) {
   TempDir dir;
   const std::string path = dir.file("claims");
   {

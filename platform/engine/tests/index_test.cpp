@@ -66,7 +66,7 @@ std::vector<long> expectedOrder(const std::vector<Row>& rows, const std::string&
 
 const char* const kTags[] = {"BY_KEY", "BY_NAME", "BY_AMT", "BY_BORN", "BY_OK", "LIVE", "BIG", "DESC_KEY"};
 
-class Claims : public ::testing::Test {
+class EngineTags : public ::testing::Test {
  protected:
   void SetUp() override {
     code4accessMode(c4, 1);
@@ -102,7 +102,7 @@ class Claims : public ::testing::Test {
   std::vector<Row> rows;
 };
 
-TEST_F(Claims, CreatedTagsAreDescribedAndOpenWithTheTable) {
+TEST_F(EngineTags, CreatedTagsAreDescribedAndOpenWithTheTable) {
   const std::string dbf = readFile(dir.file("CLAIMS.DBF"));
   ASSERT_GT(dbf.size(), 32u);
   EXPECT_EQ(dbf[28], 1);
@@ -147,7 +147,7 @@ TEST_F(Claims, CreatedTagsAreDescribedAndOpenWithTheTable) {
   EXPECT_EQ(d4recNo(d), 1);
 }
 
-TEST_F(Claims, EveryWriteKeepsEveryTagInOrder) {
+TEST_F(EngineTags, EveryWriteKeepsEveryTagInOrder) {
   addRandom(400, 2);
   expectAllTagsMatch("after appends");
 
@@ -203,7 +203,7 @@ TEST_F(Claims, EveryWriteKeepsEveryTagInOrder) {
   EXPECT_EQ(d4bof(d), 1);
 }
 
-TEST_F(Claims, SeeksFollowTheKeyTypes) {
+TEST_F(EngineTags, SeeksFollowTheKeyTypes) {
   add({"B100", "Smithson", 5.0, "20200105", true});
   add({"A200", "smith", 12.5, "19991231", false});
   add({"B100", "Jones", 5.25, "", true});
@@ -264,7 +264,7 @@ TEST_F(Claims, SeeksFollowTheKeyTypes) {
   EXPECT_EQ(d4tagSelected(d), 0u);
 }
 
-TEST_F(Claims, GoAndSkipKeepTheTagPosition) {
+TEST_F(EngineTags, GoAndSkipKeepTheTagPosition) {
   add({"C", "x", 1, "", true});
   add({"A", "x", 2, "", true});
   add({"D", "x", 3, "", true});
@@ -302,7 +302,7 @@ TEST_F(Claims, GoAndSkipKeepTheTagPosition) {
   EXPECT_EQ(d4recNo(d), 3);
 }
 
-TEST(Unique, RefuseOrKeepWithoutTheKey) {
+TEST(EngineUnique, RefuseOrKeepWithoutTheKey) {
   for (const int mode : {r4unique, r4uniqueContinue}) {
     TempDir dir;
     Context c4;
@@ -342,7 +342,7 @@ TEST(Unique, RefuseOrKeepWithoutTheKey) {
   }
 }
 
-TEST(Indexes, SecondaryIndexFileIsKeptAndClosed) {
+TEST(EngineIndexes, SecondaryIndexFileIsKeptAndClosed) {
   TempDir dir;
   Context c4;
   DATA4 d = createSample(c4, dir.file("t"), false);
@@ -374,7 +374,7 @@ TEST(Indexes, SecondaryIndexFileIsKeptAndClosed) {
   d4close(d);
 }
 
-TEST(Indexes, BadDefinitionsAndDamagedFilesGiveClearCodes) {
+TEST(EngineIndexes, BadDefinitionsAndDamagedFilesGiveClearCodes) {
   TempDir dir;
   Context c4;
   const FIELD4INFO fields[] = {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"NOTE", 'M', 10, 0}, {nullptr, 0, 0, 0}};
@@ -425,7 +425,72 @@ TEST(Indexes, BadDefinitionsAndDamagedFilesGiveClearCodes) {
   EXPECT_EQ(code4errorCode(c4, 0), e4open);
 }
 
-TEST(Indexes, ReindexNeedsExclusiveUse) {
+TEST(EngineIndexes, DamagedTreePagesAreReportedAndReindexRepairs) {
+  TempDir dir;
+  Context c4;
+  code4accessMode(c4, 1);
+  DATA4 d = createClaims(c4, dir.file("dmg"));
+  ASSERT_NE(d, 0u);
+  for (int i = 0; i < 3000; ++i) appendClaim(d, std::to_string(100000 + i * 7919 % 3000), "n", i, "", true);
+  const auto good = walk(d, "BY_KEY");
+  ASSERT_EQ(d4close(d), 0);
+  // Garbage over the second half of the file: tree pages, not the tag headers.
+  std::string mdx = readFile(dir.file("DMG.MDX"));
+  for (std::size_t i = mdx.size() / 2; i < mdx.size(); ++i) mdx[i] = static_cast<char>(i * 131);
+  writeFile(dir.file("DMG.MDX"), mdx);
+  d = d4open(c4, dir.file("dmg").c_str());
+  if (d == 0) {
+    EXPECT_EQ(code4errorCode(c4, 0), e4index);  // found already while opening
+    return;
+  }
+  int worst = 0;
+  for (const char* tag : {"BY_KEY", "BY_NAME", "BY_AMT", "BY_BORN", "DESC_KEY"}) {
+    d4tagSelect(d, d4tag(d, tag));
+    int rc = d4top(d);
+    for (int steps = 0; rc == 0 && steps < 10000; ++steps) rc = d4skip(d, 1);
+    EXPECT_TRUE(rc == r4eof || rc == e4index) << tag << " " << rc;
+    if (rc == e4index) worst = rc;
+  }
+  EXPECT_EQ(worst, e4index);
+  code4errorCode(c4, 0);
+  ASSERT_EQ(d4reindex(d), 0);
+  EXPECT_EQ(walk(d, "BY_KEY"), good);
+  d4close(d);
+}
+
+TEST(EngineIndexes, SharedHandlesSeeEachOthersIndexChanges) {
+  // Two contexts are two index caches, as two processes would be.
+  TempDir dir;
+  Context a, b;
+  DATA4 da = createClaims(a, dir.file("s"));
+  ASSERT_NE(da, 0u);
+  appendClaim(da, "M", "m", 1, "", true);
+  d4unlock(da);
+  DATA4 db = d4open(b, dir.file("s").c_str());
+  ASSERT_NE(db, 0u);
+  d4tagSelect(db, d4tag(db, "BY_KEY"));
+  ASSERT_EQ(d4seek(db, "M"), 0);
+  appendClaim(da, "A", "a", 2, "", true);
+  d4unlock(da);
+  EXPECT_EQ(d4top(db), 0);
+  EXPECT_EQ(field(db, "KEY"), "A         ");
+  // A key change and a deletion through the other handle.
+  ASSERT_EQ(d4lock(db, 2), 0);
+  ASSERT_EQ(d4go(db, 2), 0);
+  f4assign(d4field(db, "KEY"), "Z");
+  d4delete(db);
+  ASSERT_EQ(d4flush(db), 0);
+  d4unlock(db);
+  EXPECT_EQ(walk(da, "BY_KEY"), (std::vector<long>{1, 2}));
+  EXPECT_EQ(walk(da, "LIVE"), (std::vector<long>{1}));
+  d4tagSelect(da, d4tag(da, "BY_KEY"));
+  EXPECT_EQ(d4seek(da, "Z"), 0);
+  EXPECT_EQ(d4recNo(da), 2);
+  d4close(db);
+  d4close(da);
+}
+
+TEST(EngineIndexes, ReindexNeedsExclusiveUse) {
   TempDir dir;
   Context c4;
   DATA4 d = createClaims(c4, dir.file("s"));

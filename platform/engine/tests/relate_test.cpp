@@ -20,7 +20,7 @@ struct Row {
   bool deleted;
 };
 
-class Query : public ::testing::Test {
+class EngineQuery : public ::testing::Test {
  protected:
   void SetUp() override {
     code4accessMode(c4, 1);
@@ -81,7 +81,7 @@ class Query : public ::testing::Test {
   std::vector<Row> rows;
 };
 
-TEST_F(Query, FiltersInTheTablesOrderWithAndWithoutATagRange) {
+TEST_F(EngineQuery, FiltersInTheTablesOrderWithAndWithoutATagRange) {
   auto byKey = [](const Row& a, const Row& b) { return pad(a.key, 10) < pad(b.key, 10); };
   auto byNameKey = [](const Row& a, const Row& b) {
     return pad(a.name, 20) + pad(a.key, 10) < pad(b.name, 20) + pad(b.key, 10);
@@ -128,7 +128,7 @@ TEST_F(Query, FiltersInTheTablesOrderWithAndWithoutATagRange) {
   }
 }
 
-TEST_F(Query, SortsOnceAndMovesBothWays) {
+TEST_F(EngineQuery, SortsOnceAndMovesBothWays) {
   ASSERT_EQ(relate4querySet(r, ".NOT. DELETED()"), 0);
   ASSERT_EQ(relate4sortSet(r, "NAME"), 0);
   const auto want = expected([](const Row& x) { return !x.deleted; },
@@ -156,7 +156,7 @@ TEST_F(Query, SortsOnceAndMovesBothWays) {
   EXPECT_EQ(results().size(), rows.size());
 }
 
-TEST_F(Query, BadExpressionsAreRefused) {
+TEST_F(EngineQuery, BadExpressionsAreRefused) {
   EXPECT_EQ(relate4querySet(r, "AMOUNT + 1"), -412);
   EXPECT_EQ(relate4querySet(r, "NOSUCH = 1"), -401);
   EXPECT_EQ(relate4sortSet(r, "NAME +"), -400);
