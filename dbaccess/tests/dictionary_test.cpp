@@ -366,7 +366,6 @@ TEST_F(DbaccessDictionary, BindingErrors) {
 
 
 TEST_F(DbaccessDictionary, TagsAreBuiltFromTheDictionary) {
-    DBACCESS_NEEDS_TAGS();
     Load(R"(DEFINEFILE('TAGGED')
 DESCRIPTION('Tagged')
 DEFINEFIELD('CODE','C',6,0)

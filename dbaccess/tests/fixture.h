@@ -42,11 +42,9 @@ protected:
     std::unique_ptr<platform::ScopedInteraction> uiScope;
 };
 
-#define DBACCESS_NEEDS_TAGS() \
-    if (!::dbaccess::engine_calls::HaveTags() || !::dbaccess::engine_calls::HaveExpressions()) GTEST_SKIP() << "needs tags"
-#define DBACCESS_NEEDS_EXPRESSIONS() \
-    if (!::dbaccess::engine_calls::HaveExpressions()) GTEST_SKIP() << "needs expressions"
-#define DBACCESS_NEEDS_RELATIONS() \
-    if (!::dbaccess::engine_calls::HaveRelations()) GTEST_SKIP() << "needs relations"
+// Left from when the engine's index calls were still coming; they skip nothing.
+#define DBACCESS_NEEDS_TAGS()
+#define DBACCESS_NEEDS_EXPRESSIONS()
+#define DBACCESS_NEEDS_RELATIONS()
 
 }  // namespace dbaccess::testing

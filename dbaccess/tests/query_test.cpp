@@ -39,7 +39,6 @@ protected:
 };
 
 TEST_F(DbaccessQuery, RequiresGoTopFirst) {
-    DBACCESS_NEEDS_RELATIONS();
     auto q = MakeQuery();
     q->Open();
     try {
@@ -53,7 +52,6 @@ TEST_F(DbaccessQuery, RequiresGoTopFirst) {
 }
 
 TEST_F(DbaccessQuery, EmptyQueryStillHidesDeletedRecords) {
-    DBACCESS_NEEDS_RELATIONS();
     auto q = MakeQuery();
     q->Open();
     q->SetQuery("");
@@ -66,7 +64,6 @@ TEST_F(DbaccessQuery, EmptyQueryStillHidesDeletedRecords) {
 }
 
 TEST_F(DbaccessQuery, PositionsCountLazilyAndBookmarksTakeTheNearerEnd) {
-    DBACCESS_NEEDS_RELATIONS();
     auto q = MakeQuery();
     q->SetDeleted = TSetDeleted::sdFalse;
     q->Open();

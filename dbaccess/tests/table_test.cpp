@@ -241,7 +241,6 @@ class DbaccessKeyedTable : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        if (!engine_calls::HaveTags() || !engine_calls::HaveExpressions()) return;
         CreateTables({"Keyed"});
         k = MakeTable("KEYED");
         k->Open();
@@ -270,7 +269,6 @@ protected:
 };
 
 TEST_F(DbaccessKeyedTable, SetTagCaseRulesAndScopeReset) {
-    DBACCESS_NEEDS_TAGS();
     Add("B", 1);
     std::string old;
     k->SetTag("code", old);
@@ -292,7 +290,6 @@ TEST_F(DbaccessKeyedTable, SetTagCaseRulesAndScopeReset) {
 }
 
 TEST_F(DbaccessKeyedTable, ScopeOnACharacterKey) {
-    DBACCESS_NEEDS_TAGS();
     for (const char* code : {"09", "100", "150", "1999", "2"}) Add(code, 0);
     k->SetTag("CODE");
     k->SetScope("100", "199");
@@ -307,7 +304,6 @@ TEST_F(DbaccessKeyedTable, ScopeOnACharacterKey) {
 }
 
 TEST_F(DbaccessKeyedTable, DescendingScopeFromZToA) {
-    DBACCESS_NEEDS_TAGS();
     for (const char* code : {"APPLE", "MANGO", "ZEBRA", "ZOO", "0"}) Add(code, 0);
     k->SetTag("CODED");
     k->SetScope("Z", "A");
@@ -315,7 +311,6 @@ TEST_F(DbaccessKeyedTable, DescendingScopeFromZToA) {
 }
 
 TEST_F(DbaccessKeyedTable, SeekAndSoftSeek) {
-    DBACCESS_NEEDS_TAGS();
     Add("JONES", 2);
     Add("SMITHSON", 5);
     Add("TAYLOR", 7.5);
@@ -339,7 +334,6 @@ TEST_F(DbaccessKeyedTable, SeekAndSoftSeek) {
 }
 
 TEST_F(DbaccessKeyedTable, ScopesSeekRatherThanWalk) {
-    DBACCESS_NEEDS_TAGS();
     constexpr int kRows = 20000;
     k->Close();
     k->Exclusive = TExclusive::exTrue;
@@ -368,7 +362,6 @@ TEST_F(DbaccessKeyedTable, ScopesSeekRatherThanWalk) {
 }
 
 TEST_F(DbaccessKeyedTable, AppendEndAfterAUniqueViolationKeepsTheAppendPending) {
-    DBACCESS_NEEDS_TAGS();
     k->UniqueTagHandling = TUniqueTagHandling::uthException;
     k->Close();
     k->Open();
@@ -388,7 +381,6 @@ TEST_F(DbaccessKeyedTable, AppendEndAfterAUniqueViolationKeepsTheAppendPending) 
 }
 
 TEST_F(DbaccessKeyedTable, FiltersParseOnceAndQuoteOutsideText) {
-    DBACCESS_NEEDS_TAGS();
     Add("O'BRIEN", 1);
     Add("SMITH", 2);
     Add("SAY \"HI\"", 3);
@@ -405,7 +397,6 @@ TEST_F(DbaccessKeyedTable, FiltersParseOnceAndQuoteOutsideText) {
 
 
 TEST_F(DbaccessKeyedTable, NumericAndDateScopesWalkBothWays) {
-    DBACCESS_NEEDS_TAGS();
     const double nums[] = {1, 2, 5, 5, 5, 7, 9};
     for (int i = 0; i < 7; ++i) Add("R" + std::to_string(i), nums[i]);
     k->SetTag("NUM");
@@ -432,7 +423,6 @@ TEST_F(DbaccessKeyedTable, NumericAndDateScopesWalkBothWays) {
 }
 
 TEST_F(DbaccessKeyedTable, StateKeepsTagScopeAndPosition) {
-    DBACCESS_NEEDS_TAGS();
     for (const char* code : {"A1", "B1", "B2", "C1"}) Add(code, 0);
     k->SetTag("CODE");
     k->SetScope("B", "B");
@@ -454,7 +444,6 @@ TEST_F(DbaccessKeyedTable, StateKeepsTagScopeAndPosition) {
 }
 
 TEST_F(DbaccessKeyedTable, TagQueriesAndIndexFiles) {
-    DBACCESS_NEEDS_TAGS();
     Add("X", 1);
     std::string name, expression;
     k->NextTag(name);
