@@ -19,7 +19,6 @@
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_query.h"
 #include "dbaccess/cb_table.h"
-#include "dbaccess/engine_calls.h"
 
 namespace {
 
@@ -44,14 +43,11 @@ struct Setup {
     Folder folder;
     TCBEngine engine{"cbeBench"};
     TCBDataBase db{"cdbBench"};
-    bool ready = false;
 
     Setup() {
         TCBEnv::Instance().ProgramFolder = folder.path;
         db.SetCBEngine(&engine);
         db.SetDataPath(folder.path);
-        ready = engine_calls::HaveTags() && engine_calls::HaveExpressions();
-        if (!ready) return;
         TCBTable wide;
         wide.DataBaseName = "cdbBench";
         wide.SetFileAlias("WIDE");
@@ -88,7 +84,7 @@ Setup& setup() {
 }
 
 void BM_TableOpenClose_20Fields5Tags(benchmark::State& state) {
-    if (!setup().ready) return state.SkipWithError("the engine has no tags yet");
+    setup();
     TCBTable t;
     t.DataBaseName = "cdbBench";
     t.SetFileAlias("WIDE");
@@ -128,7 +124,7 @@ BENCHMARK(BM_SQLite_OpenClose_20Columns5Indexes)->Unit(benchmark::kMicrosecond);
 // state.range(0): 1 opens the table exclusively (the engine then buffers its
 // reads), 0 shared as the list windows open it.
 void BM_QueryWithSort_200k(benchmark::State& state) {
-    if (!setup().ready || !engine_calls::HaveRelations()) return state.SkipWithError("the engine has no relations yet");
+    setup();
     TCBQuery q;
     q.DataBaseName = "cdbBench";
     q.SetFileAlias("ROWS");

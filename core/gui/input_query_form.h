@@ -1,0 +1,23 @@
+// The dialog behind InputQueryDialog, visible to tests.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace core {
+
+class TfrmInputQuery : public QDialog {
+ public:
+  TfrmInputQuery(const QString& caption, const QString& prompt, const QString& value, bool upperCase,
+                 QWidget* parent = nullptr);
+
+  QLabel* lblPrompt = nullptr;
+  QLineEdit* txtValue = nullptr;
+  QPushButton* BtnOK = nullptr;
+  QPushButton* BtnCancel = nullptr;
+};
+
+}  // namespace core

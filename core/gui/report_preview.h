@@ -1,0 +1,83 @@
+// The preview window of every printed report: the prepared pages at a zoom,
+// page buttons, printing. One exists at a time (FrmReportPreview); it frees
+// itself when it closes.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QToolButton;
+
+namespace platform {
+class FormEvents;
+}
+namespace platform::reports {
+class PageView;
+class Report;
+}
+
+namespace core::gui {
+
+class TFrmReportPreview : public QWidget {
+public:
+    explicit TFrmReportPreview(QWidget* parent = nullptr);
+    ~TFrmReportPreview() override;
+
+    // The report shown; prepared here if need be. The caller keeps it alive
+    // until the window has closed.
+    void setReport(platform::reports::Report* report);
+    platform::reports::Report* report() const { return report_; }
+
+    // Prints the report's pages; the default prints on the default printer.
+    std::function<bool(platform::reports::Report&)> printReport;
+
+    // The page view's notification that pages are available.
+    void PageAvailable(int pageCount);
+    void UpdatePageControls();
+    void ApplyZoomText();
+
+    QWidget* ControlPanel;
+    QToolButton* BtnZoomToFit;
+    QToolButton* BtnZoomToWidth;
+    QToolButton* BtnPrint;
+    QLabel* ZoomLabel;
+    QToolButton* BtnAllBack;
+    QToolButton* BtnOneBack;
+    QToolButton* BtnOneForward;
+    QToolButton* BtnAllForward;
+    QLineEdit* ZoomPercent;
+    QScrollBar* ZoomPercentUpDown;
+    QLabel* PagePanel;
+    QPushButton* BtnClose;
+    platform::reports::PageView* QRPreview1;
+
+    static constexpr int kDesignedWidth = 640;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pageButtonClick(QToolButton* button);
+    void showZoom();
+    void print();
+    bool previewKey(int key);
+
+    platform::reports::Report* report_ = nullptr;
+    platform::FormEvents* events_;
+    int pageCount_ = 0;
+    bool firstActivation_ = true;
+    bool busy_ = false;
+    double screenScale_ = 1;
+};
+
+// The open preview window, or nullptr.
+extern TFrmReportPreview* FrmReportPreview;
+
+}  // namespace core::gui

@@ -1,0 +1,42 @@
+#include "platform/qtgui/guarded.h"
+
+#include "platform/interaction/interaction.h"
+#include "platform/qttext/qttext.h"
+
+#include <QCoreApplication>
+
+#include <new>
+#include <stdexcept>
+
+namespace platform {
+
+std::string exceptionDisplayText(std::string_view message) {
+    std::string text(message);
+    // Characters above '.' (letters, digits, most punctuation) get a period;
+    // blanks, '!', '.', '-' and the like stand as they are.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+void showApplicationException(std::string_view message) {
+    const std::string title = toAnsi(QCoreApplication::applicationName());
+    currentInteraction().message(exceptionDisplayText(message), MessageKind::error, title);
+}
+
+void showCurrentException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            showApplicationException("Out of memory");
+        } catch (const std::exception& e) {
+            showApplicationException(e.what());
+        } catch (...) {
+            showApplicationException("Unknown exception");
+        }
+    } catch (...) {
+        // The display itself failed; there is nobody left to tell.
+    }
+}
+
+}  // namespace platform
