@@ -1,5 +1,7 @@
 #include "core/error_reporting.h"
 
+#include "dbaccess/cb_errors.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -143,7 +145,8 @@ void DataDictHandlers::report(std::string_view message, bool show) {
 }
 
 void DataDictHandlers::DataDictionaryError(const std::exception& error) {
-  const bool engine = !isEngineError_ || isEngineError_(error);
+  // The data layer's errors are the engine's; any other failure is shown too.
+  const bool engine = dynamic_cast<const dbaccess::ECBError*>(&error) != nullptr;
   report(error.what(), !engine);
 }
 

@@ -66,10 +66,6 @@ class DataDictHandlers {
  public:
   DataDictHandlers(const Core& core, platform::UserInteraction& interaction);
 
-  // Tells engine errors from others (the data layer installs its test for
-  // its error class; without one every error counts as an engine error).
-  void setEngineErrorTest(std::function<bool(const std::exception&)> test) { isEngineError_ = std::move(test); }
-
   // The file the run works on ("BCCLAIM.DBF"); logged up to its first '.'.
   void setCurrentTableName(std::string name) { currentTable_ = std::move(name); }
 
@@ -85,7 +81,6 @@ class DataDictHandlers {
 
   const Core& core_;
   platform::UserInteraction& interaction_;
-  std::function<bool(const std::exception&)> isEngineError_;
   std::string currentTable_;
   bool errorOccurred_ = false;
 };

@@ -1,5 +1,7 @@
 #include "core/error_reporting.h"
 
+#include "dbaccess/cb_errors.h"
+
 #include <stdexcept>
 
 #include "core/test_support.h"
@@ -106,15 +108,10 @@ TEST_F(CoreErrorReporting, GetNextIdOnTheCounterFile) {
   code4initUndo(engine);
 }
 
-struct EngineError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 TEST_F(CoreErrorReporting, RunErrorHandlerLogsEngineErrorsAndShowsOthers) {
   DataDictHandlers handlers(*c, ui);
-  handlers.setEngineErrorTest([](const std::exception& e) { return dynamic_cast<const EngineError*>(&e); });
   handlers.setCurrentTableName("BCCLAIM.DBF");
-  handlers.DataDictionaryError(EngineError("The bcclaim file is not opened for this reindex request."));
+  handlers.DataDictionaryError(dbaccess::ECBOpenError("The bcclaim file is not opened for this reindex request."));
   EXPECT_TRUE(handlers.errorOccurred());
   EXPECT_TRUE(ui.calls().empty());
   EXPECT_NE(log("BCCLMACT.LOG").find(": BCCLAIM - The bcclaim file"), std::string::npos);
