@@ -13,7 +13,6 @@
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
-#include "dbaccess/engine_calls.h"
 #include "platform/interaction/recording_interaction.h"
 
 namespace dbaccess::testing {
@@ -41,10 +40,5 @@ protected:
     platform::RecordingInteraction ui;
     std::unique_ptr<platform::ScopedInteraction> uiScope;
 };
-
-// Left from when the engine's index calls were still coming; they skip nothing.
-#define DBACCESS_NEEDS_TAGS()
-#define DBACCESS_NEEDS_EXPRESSIONS()
-#define DBACCESS_NEEDS_RELATIONS()
 
 }  // namespace dbaccess::testing

@@ -1,0 +1,226 @@
+#include "dbaccess/gridmodel/cb_grid_model.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "dbaccess/cb_values.h"
+#include "dbaccess/datasets/cb_tableset.h"
+#include "platform/qttext/qttext.h"
+
+namespace dbaccess::gridmodel {
+
+TCBGridModel::TCBGridModel(dbaccess::TCBDataSet* DataSet, QObject* parent)
+    : QAbstractTableModel(parent), ds_(DataSet) {
+    Reset();
+}
+
+void TCBGridModel::SetColumns(const std::vector<std::string>& FieldNames) {
+    wanted_ = FieldNames;
+    Reset();
+}
+
+void TCBGridModel::Reset() {
+    beginResetModel();
+    pages_.clear();
+    recent_.clear();
+    pageStarts_.clear();
+    columns_.clear();
+    rowCount_ = 0;
+    countKnown_ = sequenced_ = exhausted_ = false;
+    if (ds_ && ds_->Active()) {
+        const auto& nodes = ds_->Fields();
+        auto add = [&](std::size_t i) {
+            const char t = nodes[i].DbfType;
+            columns_.push_back({nodes[i].Name, static_cast<int>(i), t == 'N' || t == 'F' || t == 'I'});
+        };
+        if (wanted_.empty()) {
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                if (nodes[i].BlobSlot < 0) add(i);
+        } else {
+            for (const std::string& w : wanted_)
+                for (std::size_t i = 0; i < nodes.size(); ++i)
+                    if (strcasecmp(nodes[i].Name.c_str(), w.c_str()) == 0 && nodes[i].BlobSlot < 0) add(i);
+        }
+        // The engine's record count is the row count only in plain record
+        // order; tags alone keep every record too, so they count as well.
+        auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
+        if (ts && !ts->Table().FilterActive() && !ts->Table().ScopeSet() &&
+            !(ds_->Filtered() && ds_->OnFilterRecord)) {
+            countKnown_ = true;
+            sequenced_ = ts->IsSequenced();
+            rowCount_ = ds_->RecordCount();
+            pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
+        }
+    }
+    endResetModel();
+}
+
+int TCBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
+
+int TCBGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant TCBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || section >= static_cast<int>(columns_.size())) return {};
+    return platform::fromAnsi(columns_[section].name);
+}
+
+QVariant TCBGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount_ || index.column() >= static_cast<int>(columns_.size()))
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns_[index.column()].numeric ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                                    : (Qt::AlignLeft | Qt::AlignVCenter));
+    if (role != Qt::DisplayRole) return {};
+    if (!ds_ || !ds_->Active()) return {};
+    const Page* p = PageOf(index.row());
+    const int r = index.row() % PageSize;
+    if (!p || r >= p->rows) return {};
+    return platform::fromAnsi(p->cells[static_cast<std::size_t>(r) * columns_.size() + index.column()]);
+}
+
+bool TCBGridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !countKnown_ && !exhausted_ && ds_ && ds_->Active();
+}
+
+void TCBGridModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int page = rowCount_ / PageSize;
+    Page& p = Load(page);
+    const int total = page * PageSize + p.rows;
+    if (p.rows < PageSize) exhausted_ = true;
+    if (total > rowCount_) {
+        beginInsertRows(QModelIndex(), rowCount_, total - 1);
+        rowCount_ = total;
+        endInsertRows();
+    }
+}
+
+const TCBGridModel::Page* TCBGridModel::PageOf(int row) const {
+    const int page = row / PageSize;
+    auto it = pages_.find(page);
+    if (it != pages_.end()) {
+        Touch(page);
+        return &it->second;
+    }
+    return &Load(page);
+}
+
+void TCBGridModel::Touch(int page) const {
+    if (!recent_.empty() && recent_.front() == page) return;
+    recent_.remove(page);
+    recent_.push_front(page);
+}
+
+void TCBGridModel::Evict() const {
+    while (static_cast<int>(recent_.size()) > MaxPages) {
+        pages_.erase(recent_.back());
+        recent_.pop_back();
+    }
+}
+
+void TCBGridModel::RememberStart(int page, std::int32_t bookMark) const {
+    if (page < 0) return;
+    if (static_cast<std::size_t>(page) >= pageStarts_.size()) pageStarts_.resize(page + 1, 0);
+    pageStarts_[page] = bookMark;
+}
+
+void TCBGridModel::ReadForward(Page& p, int count) const {
+    dbaccess::TCBDataSource& src = *ds_->DataSource();
+    const auto& nodes = ds_->Fields();
+    p.cells.reserve(static_cast<std::size_t>(count) * columns_.size());
+    while (p.rows < count && !src.Eof()) {
+        if (!src.ValidRecord()) {
+            src.Skip(1);
+            continue;
+        }
+        const std::int32_t bm = src.BookMark();
+        if (p.rows == 0) p.firstBookMark = bm;
+        p.lastBookMark = bm;
+        for (const Column& c : columns_) {
+            const auto& n = nodes[c.fieldIndex];
+            const char* s = f4str(n.Handle);
+            std::string_view text(s ? s : "", s ? static_cast<std::size_t>(n.Width) : 0);
+            p.cells.emplace_back(c.numeric ? TrimBlanks(text) : TrimTrailingBlanks(text));
+        }
+        ++p.rows;
+        ++rowsRead_;
+        src.Skip(1);
+    }
+}
+
+void TCBGridModel::ReadBackward(Page& p, int count) const {
+    // Read into a page of its own, then turn it round.
+    dbaccess::TCBDataSource& src = *ds_->DataSource();
+    const auto& nodes = ds_->Fields();
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::int32_t> marks;
+    while (static_cast<int>(rows.size()) < count && !src.Eof()) {
+        std::vector<std::string> row;
+        for (const Column& c : columns_) {
+            const auto& n = nodes[c.fieldIndex];
+            const char* s = f4str(n.Handle);
+            std::string_view text(s ? s : "", s ? static_cast<std::size_t>(n.Width) : 0);
+            row.emplace_back(c.numeric ? TrimBlanks(text) : TrimTrailingBlanks(text));
+        }
+        rows.push_back(std::move(row));
+        marks.push_back(src.BookMark());
+        ++rowsRead_;
+        src.Skip(-1);
+        if (src.BOF()) break;
+    }
+    for (std::size_t i = rows.size(); i-- > 0;)
+        for (std::string& cell : rows[i]) p.cells.push_back(std::move(cell));
+    p.rows = static_cast<int>(rows.size());
+    if (p.rows) {
+        p.firstBookMark = marks.back();
+        p.lastBookMark = marks.front();
+    }
+}
+
+TCBGridModel::Page& TCBGridModel::Load(int page) const {
+    dbaccess::TCBDataSource& src = *ds_->DataSource();
+    Page p;
+    const int start = page * PageSize;
+    const int want = countKnown_ ? std::min(PageSize, rowCount_ - start) : PageSize;
+    const auto before = pages_.find(page - 1);
+    const auto after = pages_.find(page + 1);
+    const std::int32_t knownStart =
+        static_cast<std::size_t>(page) < pageStarts_.size() ? pageStarts_[page] : 0;
+    if (want <= 0) {
+    } else if (knownStart > 0) {
+        src.GoBookMark(knownStart);
+        ReadForward(p, want);
+    } else if (before != pages_.end() && before->second.rows == PageSize) {
+        src.GoBookMark(before->second.lastBookMark);
+        src.Skip(1);
+        ReadForward(p, want);
+    } else if (after != pages_.end() && after->second.rows > 0) {
+        src.GoBookMark(after->second.firstBookMark);
+        src.Skip(-1);
+        if (!src.BOF()) ReadBackward(p, want);
+    } else if (sequenced_ && !src.HideDeleted()) {
+        // Record order with every record shown: row n is record n + 1.
+        src.GoBookMark(start + 1);
+        ReadForward(p, want);
+    } else if (countKnown_ && rowCount_ - start < start) {
+        src.GoBottom();
+        for (int i = rowCount_ - (start + want); i > 0 && !src.Eof() && !src.BOF(); --i) src.Skip(-1);
+        if (!src.Eof()) ReadBackward(p, want);
+    } else {
+        src.GoTop();
+        for (int i = 0; i < start && !src.Eof(); ++i) src.Skip(1);
+        ReadForward(p, want);
+    }
+    if (p.rows) RememberStart(page, p.firstBookMark);
+    Page& stored = pages_[page] = std::move(p);
+    Touch(page);
+    Evict();
+    return stored;
+}
+
+}  // namespace dbaccess::gridmodel

@@ -1,0 +1,78 @@
+// TCBGridModel: a table model over a dataset for QTableView that pages
+// lazily. It reads whole pages of rows straight from the dataset's data
+// source, keeps a bounded set of pages around what was last shown, and
+// never walks the file to learn its size: the row count is the record count
+// the engine keeps when the order is plain record order without filter or
+// scope, otherwise rows are learned page by page through fetchMore.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dbaccess {
+class TCBDataSet;
+}
+
+namespace dbaccess::gridmodel {
+
+class TCBGridModel : public QAbstractTableModel {
+public:
+    explicit TCBGridModel(dbaccess::TCBDataSet* DataSet, QObject* parent = nullptr);
+
+    // The fields shown, in order; empty = every field that is not a memo or blob.
+    void SetColumns(const std::vector<std::string>& FieldNames);
+    // Forget every row read (after the dataset was opened, filtered, re-ordered
+    // or written).
+    void Reset();
+
+    int PageSize = 64;
+    int MaxPages = 8;
+    // Rows read from the file since construction.
+    std::uint64_t RowsRead() const { return rowsRead_; }
+    bool CountKnown() const { return countKnown_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    struct Page {
+        std::vector<std::string> cells;  // row-major, trimmed field text
+        std::int32_t firstBookMark = 0, lastBookMark = 0;
+        int rows = 0;
+    };
+    struct Column {
+        std::string name;
+        int fieldIndex = 0;  // into the dataset's field nodes
+        bool numeric = false;
+    };
+    const Page* PageOf(int row) const;
+    Page& Load(int page) const;
+    void ReadForward(Page& p, int count) const;
+    void ReadBackward(Page& p, int count) const;
+    void Touch(int page) const;
+    void Evict() const;
+    void RememberStart(int page, std::int32_t bookMark) const;
+
+    dbaccess::TCBDataSet* ds_;
+    std::vector<std::string> wanted_;
+    std::vector<Column> columns_;
+    int rowCount_ = 0;
+    bool countKnown_ = false;
+    bool sequenced_ = false;
+    bool exhausted_ = false;
+    mutable std::unordered_map<int, Page> pages_;
+    mutable std::list<int> recent_;                    // most recent first
+    mutable std::vector<std::int32_t> pageStarts_;     // 0 = not known yet
+    mutable std::uint64_t rowsRead_ = 0;
+};
+
+}  // namespace dbaccess::gridmodel

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <memory>
+#include <string>
+
+#include "dbaccess/datasets/cb_tableset.h"
+#include "dbaccess/gridmodel/cb_grid_model.h"
+#include "dbaccess/tests/fixture.h"
+
+namespace dbaccess {
+namespace {
+
+using gridmodel::TCBGridModel;
+
+// Made once and never destroyed: tearing Qt down during static destruction
+// crashes the offscreen platform.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "gridmodel_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+constexpr int kBigRows = 500000;
+
+// One big table for the whole suite: building it takes a few seconds.
+class GridModelBig : public testing::DbFixture {
+protected:
+    void SetUp() override {
+        App();
+        DbFixture::SetUp();
+        CreateTables({"Claims"});
+        auto t = MakeTable("CLAIMS");
+        t->Exclusive = TExclusive::exTrue;
+        t->Open();
+        for (int i = 1; i <= kBigRows; ++i) {
+            t->AppendStart();
+            t->ReplaceInteger("CLAIM", i);
+            t->ReplaceString("NAME", i % 2 ? "ODD \xE9" : "EVEN");
+            ASSERT_TRUE(t->AppendEnd());
+        }
+        t->Close();
+        ds = std::make_unique<TCBTableSet>();
+        ds->SetDataBaseName("cdbTest");
+        ds->SetFileAlias("CLAIMS");
+        ds->Open();
+    }
+    void TearDown() override {
+        ds.reset();
+        DbFixture::TearDown();
+    }
+    std::unique_ptr<TCBTableSet> ds;
+};
+
+TEST_F(GridModelBig, FirstScreenAndEndReadAboutAScreen) {
+    TCBGridModel model(ds.get());
+    model.SetColumns({"CLAIM", "NAME"});
+    ASSERT_TRUE(model.CountKnown());
+    ASSERT_EQ(model.rowCount(), kBigRows);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    ds->Table().ResetEngineMoves();
+
+    for (int r = 0; r < 30; ++r) EXPECT_EQ(model.data(model.index(r, 0)).toString(), QString::number(r + 1));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString::fromUtf8("ODD \xC3\xA9"));
+    for (int r = kBigRows - 30; r < kBigRows; ++r)
+        EXPECT_EQ(model.data(model.index(r, 0)).toString(), QString::number(r + 1));
+    EXPECT_LE(model.RowsRead(), 2u * model.PageSize);
+    EXPECT_LE(ds->Table().EngineMoves(), 4u * model.PageSize);
+
+    // A view on top: showing it and jumping to the end stays near a screen.
+    QTableView view;
+    view.resize(600, 400);
+    TCBGridModel viewed(ds.get());
+    view.setModel(&viewed);
+    ds->Table().ResetEngineMoves();
+    view.show();
+    QApplication::processEvents();
+    view.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(viewed.RowsRead(), 0u);
+    EXPECT_LE(viewed.RowsRead(), 4u * viewed.PageSize);
+    EXPECT_LE(ds->Table().EngineMoves(), 6u * viewed.PageSize);
+    EXPECT_EQ(viewed.data(viewed.index(kBigRows - 1, 0)).toString(), QString::number(kBigRows));
+}
+
+class GridModelSmall : public testing::DbFixture {
+protected:
+    void SetUp() override {
+        App();
+        DbFixture::SetUp();
+        CreateTables({"Claims"});
+        auto t = MakeTable("CLAIMS");
+        t->Open();
+        for (int i = 1; i <= 150; ++i) AddClaim(*t, i, "N" + std::to_string(i));
+        t->Close();
+        ds = std::make_unique<TCBTableSet>();
+        ds->SetDataBaseName("cdbTest");
+        ds->SetFileAlias("CLAIMS");
+        ds->Open();
+    }
+    void TearDown() override {
+        ds.reset();
+        DbFixture::TearDown();
+    }
+    std::unique_ptr<TCBTableSet> ds;
+};
+
+TEST_F(GridModelSmall, UnknownCountGrowsPageByPage) {
+    ds->SetFilter("CLAIM > 20");
+    ds->SetFiltered(true);
+    TCBGridModel model(ds.get());
+    EXPECT_FALSE(model.CountKnown());
+    EXPECT_EQ(model.rowCount(), 0);
+    int rounds = 0;
+    while (model.canFetchMore(QModelIndex())) {
+        model.fetchMore(QModelIndex());
+        ++rounds;
+    }
+    EXPECT_EQ(model.rowCount(), 130);
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "21");
+    EXPECT_EQ(model.data(model.index(129, 0)).toString(), "150");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "NAME");
+}
+
+TEST_F(GridModelSmall, EvictedPagesComeBackAndTheDataSetKeepsItsRecord) {
+    // Shown deleted records let record order address rows directly.
+    for (TSetDeleted deleted : {TSetDeleted::sdDefault, TSetDeleted::sdFalse}) {
+        SCOPED_TRACE(static_cast<int>(deleted));
+        ds->Close();
+        ds->SetSetDeleted(deleted);
+        ds->Open();
+        TCBGridModel model(ds.get());
+        model.MaxPages = 1;
+        ds->GoToRecNo(77);
+        for (int r : {0, 149, 70, 0, 100, 64, 63})
+            EXPECT_EQ(model.data(model.index(r, 1)).toString(), QString("N%1").arg(r + 1)) << r;
+        EXPECT_LE(model.RowsRead(), 7u * model.PageSize);
+        ds->Next();
+        EXPECT_EQ(ds->FieldAsInteger("CLAIM"), 78);
+        ds->Edit();
+        ds->ReplaceString("NAME", "CHANGED");
+        ds->Post();
+        model.Reset();
+        EXPECT_EQ(model.data(model.index(77, 1)).toString(), "CHANGED");
+        EXPECT_EQ(model.data(model.index(77, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+        ds->Edit();
+        ds->ReplaceString("NAME", "N78");
+        ds->Post();
+    }
+}
+
+}  // namespace
+}  // namespace dbaccess
