@@ -10,6 +10,10 @@
 namespace platform {
 class UserInteraction;
 }
+namespace dbaccess {
+class TCBDataSet;
+class TCBTable;
+}
 
 namespace core {
 
@@ -20,5 +24,10 @@ namespace core {
 bool LockTableRecord(const Core& core, CODE4 engine, DATA4 table, std::string_view tableName,
                      platform::UserInteraction& interaction);
 bool LockTableRecord(CODE4 engine, DATA4 table, std::string_view tableName);  // core(), current interaction
+
+// The same through the data layer: the table's RecordLock, and for a dataset
+// its LockAndEdit (which also puts it into edit mode).
+bool LockTableRecord(dbaccess::TCBTable& table, std::string_view tableName);
+bool LockDataSetRecord(dbaccess::TCBDataSet& dataSet, std::string_view tableName);
 
 }  // namespace core
