@@ -3,6 +3,7 @@
 // a filtered query with and without a usable tag. Every engine case has a
 // SQLite twin (journal off, synchronous off, 256 MB cache, one transaction,
 // prepared statements); the run ends with the engine/SQLite time ratios.
+// Two more cases read a shared table (query scan, walk in record order).
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <sqlite3.h>
@@ -286,9 +287,11 @@ void ensureQueryData() {
   if (access(sqlitePath("QUERY").c_str(), F_OK) != 0) sqliteLoad("QUERY", kQueryRows, true);
 }
 
-void engineQuery(benchmark::State& state, bool withTag) {
+// shared: opened as the workstations open the claim tables (reads ahead
+// through the handle's window instead of buffering the whole file).
+void engineQuery(benchmark::State& state, bool withTag, bool shared = false) {
   CODE4 c4 = code4initP();
-  code4accessMode(c4, 1);
+  code4accessMode(c4, shared ? 0 : 1);
   DATA4 d = d4open(c4, tablePath("QUERY").c_str());
   d4tagSelect(d, withTag ? d4tag(d, "BY_KEY") : 0);
   RELATE4 r = relate4init(d);
@@ -322,6 +325,21 @@ void Engine_QueryWithTag(benchmark::State& state) { engineQuery(state, true); }
 void Sqlite_QueryWithTag(benchmark::State& state) { sqliteQuery(state, true); }
 void Engine_QueryScan(benchmark::State& state) { engineQuery(state, false); }
 void Sqlite_QueryScan(benchmark::State& state) { sqliteQuery(state, false); }
+void Engine_QueryScanShared(benchmark::State& state) { engineQuery(state, false, true); }
+
+// A list window's walk in record order over a shared table.
+void Engine_WalkRecordOrderShared(benchmark::State& state) {
+  CODE4 c4 = code4initP();
+  DATA4 d = d4open(c4, tablePath("QUERY").c_str());
+  FIELD4 key = d4field(d, "KEY");
+  long rows = 0;
+  for (auto _ : state)
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) rows += f4str(key)[0] != 0;
+  if (rows != static_cast<long>(kQueryRows) * state.iterations()) state.SkipWithError("walk missed rows");
+  state.SetItemsProcessed(state.iterations() * kQueryRows);
+  d4close(d);
+  code4initUndo(c4);
+}
 
 void setupClaims(const benchmark::State&) { ensureClaims(); }
 void setupQuery(const benchmark::State&) { ensureQueryData(); }
@@ -340,6 +358,8 @@ BENCHMARK(Engine_QueryWithTag)->Unit(benchmark::kMillisecond)->Setup(setupQuery)
 BENCHMARK(Sqlite_QueryWithTag)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
 BENCHMARK(Engine_QueryScan)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
 BENCHMARK(Sqlite_QueryScan)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
+BENCHMARK(Engine_QueryScanShared)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
+BENCHMARK(Engine_WalkRecordOrderShared)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
 
 // Keeps each run's time so the pairs can be compared at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

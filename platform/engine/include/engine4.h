@@ -47,13 +47,45 @@
  * d4unlock and d4close; its reads go through a read window (sequential
  * reading) and a cache of the records read out of order (up to 256 MB), and
  * its index pages stay in memory until d4flush, d4unlock or d4close. A
- * shared table reads every record from the file and writes every change at
- * once, index pages included; an append takes the append lock, re-reads the
+ * shared table writes every change at once, index pages included; an append takes the append lock, re-reads the
  * record count, writes the record with the end mark and then the header
  * count, so the file size is header + count x record length + 1 after every
  * append. Only appends, pack and zap write a shared table's count (a flush
  * writes the update date alone), so a handle that has not seen another's
  * appends never writes an older count back.
+ *
+ * Shared reads. Each handle of a shared table has a read-ahead window of
+ * consecutive records (4 KB at first, doubling up to 128 KB while reading
+ * goes on in order) used when records are read in order: record-order walks
+ * (d4skip without a tag, forward or back), relation and query scans, and tag
+ * walks whose next record lies a few records ahead. d4go to a record outside
+ * the window, and any read out of order, reads the record from the file.
+ * The rules:
+ *   - a record this handle has locked (or all of them under a file lock) is
+ *     always read from the file, never from the window;
+ *   - d4refresh, d4refreshRecord, d4recCountDo, taking any lock (record,
+ *     file, append) and any write through this handle drop the window; a
+ *     write through any handle of the same process, pack, zap and memo
+ *     compress make every window of the file stale;
+ *   - the window never reaches past the record count known when it was
+ *     filled;
+ *   - so data written by another process may be seen late only by an
+ *     unlocked read inside a window filled since the last drop: the
+ *     staleness any reader has without locks.
+ * A sorted query (relate4sortSet) on a shared table keeps the records it
+ * read while collecting its rows (up to 64 MB) and walks the sorted rows
+ * from those copies under the same rules: a record this handle has locked
+ * is read from the file, and after any drop or write every row is read from
+ * the file. Record-order query scans re-read the count at relate4top and
+ * when they pass the known end, as d4skip does.
+ * code4optimize (and d4optimize for one table, -1 there following the
+ * context) turns the window on or off: 0 reads every record of a shared
+ * table from the file; -1 (the default) and 1 read ahead. code4optSuspend
+ * turns it off until code4optStart. Exclusive tables always buffer (nobody
+ * else can change them); code4optimizeWrite is kept for callers and changes
+ * nothing: a shared table's writes always go out at once.
+ * Pack, zap, reindex and the index build read the file in 1 MB blocks (a
+ * shared table's under the file lock).
  */
 #ifndef KESTR_ENGINE4_H
 #define KESTR_ENGINE4_H
@@ -160,7 +192,7 @@ int code4lockEnforce(CODE4 c4, int value);  /* 1: assignments need the record lo
 int code4unlockAutoSetCB(CODE4 c4, int value); /* before a lock with doUnlock: 0 off, 1 release
                                                   all locks of the context, 2 of the table [0] */
 int code4singleOpen(CODE4 c4, int value);   /* 1: a file opens once per context (then clone) [1] */
-int code4optimize(CODE4 c4, int value);     /* read buffering hint (-1, 0, 1) [-1] */
+int code4optimize(CODE4 c4, int value);     /* shared read-ahead: 0 off, -1 or 1 on [-1] */
 int code4optimizeWrite(CODE4 c4, int value); /* write buffering hint (-1, 0, 1) [-1] */
 int code4errOff(CODE4 c4, int value);       /* errors are never shown; kept for callers [0] */
 int code4errFieldName(CODE4 c4, int value); /* 1: unknown field names set e4fieldName [1] */
@@ -275,7 +307,7 @@ long d4recNoLow(DATA4 d4);
 int d4deleted(DATA4 d4);
 int d4refresh(DATA4 d4);         /* drops the table's read buffers, re-reads the count */
 int d4refreshRecord(DATA4 d4);   /* re-reads the current record, forgetting changes */
-int d4optimize(DATA4 d4, int value); /* per-table read buffering hint; previous value */
+int d4optimize(DATA4 d4, int value); /* per-table read-ahead: -1 as the context, 0 off, 1 on; previous value */
 
 /* ---- Fields ---- */
 FIELD4 d4field(DATA4 d4, const char *name); /* name ignoring case; 0 when none */

@@ -55,6 +55,7 @@ struct DbfFile {
   std::unique_ptr<IndexSet> index;  // the open index files, when any
   int users = 0;
   bool headerDirty = false;
+  std::uint64_t changes = 0;  // record writes through any handle: stales read-ahead windows
 
   // Exclusive files only: appended records not yet written; a window that
   // sequential reading refills; and, for reads out of order (walks in tag
@@ -118,6 +119,15 @@ struct Data4 {
   bool fileLocked = false;
   std::vector<std::uint32_t> lockedRecords;  // sorted
   int optimize = -1;
+  // Shared tables: consecutive records read ahead for unlocked reads,
+  // valid while the file's change count is the one seen at fill time.
+  std::vector<char> ahead;
+  std::uint32_t aheadFirst = 0;
+  std::uint32_t aheadCount = 0;
+  std::uint32_t aheadSpan = 0;  // records of the last fill; doubles while reading goes on in order
+  std::uint32_t lastRead = 0;
+  std::uint64_t aheadChanges = 0;
+  std::uint64_t aheadDrops = 0;  // every drop: copies read before it are stale
   // Tag order: the selected tag and this handle's position in it. The
   // cursor is trusted only while tagSynced (no move or write since the
   // last tag move).
@@ -131,6 +141,11 @@ struct Data4 {
   bool shared() const { return !file->exclusive; }
   bool holdsRecord(std::uint32_t rec) const;
   void noteLocked(std::uint32_t rec);
+  void dropAhead() {
+    aheadCount = 0;
+    aheadSpan = 0;
+    aheadDrops += 1;
+  }
 };
 
 struct Code4 {
@@ -185,6 +200,19 @@ long repairRecordCount(Code4* c4, const char* path);
 
 int writeCurrent(Data4* d);
 int goRecord(Data4* d, long rec, bool quietRange);
+
+// Copies of records a caller kept from this handle's reads (a sorted
+// query's rows) stand in for the file under the read-ahead rules while no
+// drop and no write came between.
+struct ReadStamp {
+  std::uint64_t drops = 0;
+  std::uint64_t changes = 0;
+  bool operator==(const ReadStamp&) const = default;
+};
+bool readAheadOn(const Data4* d);
+inline ReadStamp readStamp(const Data4* d) { return {d->aheadDrops, d->file->changes}; }
+// Positions on rec from the copy when it may stand in, else reads the file.
+int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp& stamp);
 int goTop(Data4* d);
 int goBottom(Data4* d);
 int skip(Data4* d, long n);

@@ -45,8 +45,13 @@ struct Relate4 {
   std::uint32_t rec = 0;
   enum class At { nowhere, row, end } at = At::nowhere;
 
-  // Sorted: the rows in order and the position among them.
+  // Sorted: the rows in order and the position among them. A shared
+  // table's rows also keep the record read while collecting (copies[i] is
+  // the offset in copyBytes, kNoCopy past the cap), good while copyStamp is.
   std::vector<std::uint32_t> rows;
+  std::vector<std::uint32_t> copies;
+  std::vector<char> copyBytes;
+  ReadStamp copyStamp;
   std::size_t pos = 0;
 };
 
@@ -333,23 +338,29 @@ int settleTag(Relate4& r, Data4* d, mdx::Status st, bool forward) {
   }
 }
 
-int settleRecords(Relate4& r, Data4* d, std::int64_t from, bool forward) {
-  if (d->shared()) d->file->refreshCount();
-  const std::int64_t count = d->count();
-  for (std::int64_t rec = from; rec >= 1 && rec <= count; rec += forward ? 1 : -1) {
-    const int p = passes(r, d, static_cast<std::uint32_t>(rec));
-    if (p < 0) return p;
-    if (p) {
-      r.at = Relate4::At::row;
-      r.rec = static_cast<std::uint32_t>(rec);
-      return 0;
+// fresh: re-reads a shared table's count first; otherwise other processes'
+// appends are looked for only once a forward walk passes the known end.
+int settleRecords(Relate4& r, Data4* d, std::int64_t from, bool forward, bool fresh) {
+  if (fresh && d->shared()) d->file->refreshCount();
+  for (;;) {
+    const std::int64_t count = d->count();
+    for (std::int64_t rec = from; rec >= 1 && rec <= count; rec += forward ? 1 : -1) {
+      const int p = passes(r, d, static_cast<std::uint32_t>(rec));
+      if (p < 0) return p;
+      if (p) {
+        r.at = Relate4::At::row;
+        r.rec = static_cast<std::uint32_t>(rec);
+        return 0;
+      }
     }
+    if (!forward || !d->shared() || d->file->refreshCount() != 0 || d->count() <= count) break;
+    from = std::max<std::int64_t>(from, count + 1);
   }
   return endAt(r, d);
 }
 
 int walkFirst(Relate4& r, Data4* d) {
-  if (!r.cursor) return settleRecords(r, d, 1, true);
+  if (!r.cursor) return settleRecords(r, d, 1, true, true);
   mdx::Status st;
   if (r.range.hasLow)
     st = r.cursor->seek(r.range.numeric ? mdx::encodeNumericKey(r.range.lowN) : r.range.low);
@@ -361,7 +372,7 @@ int walkFirst(Relate4& r, Data4* d) {
 int walkLast(Relate4& r, Data4* d) {
   if (!r.cursor) {
     if (d->shared()) d->file->refreshCount();
-    return settleRecords(r, d, d->count(), false);
+    return settleRecords(r, d, d->count(), false, false);
   }
   mdx::Cursor& c = *r.cursor;
   mdx::Status st;
@@ -390,7 +401,8 @@ int walkLast(Relate4& r, Data4* d) {
 }
 
 int walkStep(Relate4& r, Data4* d, bool forward) {
-  if (!r.cursor) return settleRecords(r, d, static_cast<std::int64_t>(r.rec) + (forward ? 1 : -1), forward);
+  if (!r.cursor)
+    return settleRecords(r, d, static_cast<std::int64_t>(r.rec) + (forward ? 1 : -1), forward, false);
   // The cursor is ours alone; it re-finds its entry when the tree changed.
   const mdx::Status st = forward ? r.cursor->next() : r.cursor->prev();
   return settleTag(r, d, st, forward);
@@ -405,12 +417,21 @@ void plan(Relate4& r, Data4* d) {
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
 }
 
+constexpr std::uint32_t kNoCopy = 0xFFFFFFFFu;
+constexpr std::size_t kCopyBytes = 64u << 20;
+
 // All passing rows, sorted by the sort expression (then record number).
 int collectSorted(Relate4& r, Data4* d) {
   r.rows.clear();
+  r.copies.clear();
+  r.copyBytes.clear();
+  const bool keepCopies = d->shared() && readAheadOn(d);
+  r.copyStamp = readStamp(d);
+  const std::size_t len = d->record.size();
   struct Row {
     std::uint32_t rec, offset, length;
     double number;
+    std::uint32_t copy;
   };
   std::vector<Row> rows;
   std::string keys;
@@ -419,7 +440,11 @@ int collectSorted(Relate4& r, Data4* d) {
   for (int rc = walkFirst(r, d); rc != r4eof; rc = walkStep(r, d, true)) {
     if (rc < 0) return rc;
     if (int e = r.sort->evaluate(view, r.c4->eval)) return fail(r.c4, e);
-    Row row{r.rec, 0, 0, 0};
+    Row row{r.rec, 0, 0, 0, kNoCopy};
+    if (keepCopies && r.copyBytes.size() + len <= kCopyBytes) {
+      row.copy = static_cast<std::uint32_t>(r.copyBytes.size());
+      r.copyBytes.insert(r.copyBytes.end(), d->record.begin(), d->record.end());
+    }
     if (type == 'C') {
       const std::string_view t = r.sort->resultText();
       row.offset = static_cast<std::uint32_t>(keys.size());
@@ -442,13 +467,22 @@ int collectSorted(Relate4& r, Data4* d) {
   });
   r.rows.reserve(rows.size());
   for (const Row& row : rows) r.rows.push_back(row.rec);
+  // A drop or a write while collecting leaves the copies unusable from the start.
+  if (keepCopies && !r.copyBytes.empty() && readStamp(d) == r.copyStamp) {
+    r.copies.reserve(rows.size());
+    for (const Row& row : rows) r.copies.push_back(row.copy);
+  } else {
+    r.copyBytes.clear();
+  }
   return 0;
 }
 
 int onSorted(Relate4& r, Data4* d) {
   r.at = Relate4::At::row;
   r.rec = r.rows[r.pos];
-  const int rc = goRecord(d, static_cast<long>(r.rec), true);
+  const std::uint32_t copy = r.copies.empty() ? kNoCopy : r.copies[r.pos];
+  const int rc = copy == kNoCopy ? goRecord(d, static_cast<long>(r.rec), true)
+                                 : goRecordCopy(d, r.rec, r.copyBytes.data() + copy, r.copyStamp);
   return rc > 0 ? 0 : rc;
 }
 
@@ -481,6 +515,7 @@ int setExpression(Relate4* r, const char* text, bool isQuery) {
     std::vector<std::uint32_t>& others = isQuery ? r->queryOthers : r->sortOthers;
     r->at = Relate4::At::nowhere;
     r->rows.clear();
+    r->copies.clear();
     const bool none = !text || trim(text).empty();
     if (none) {
       slot.reset();

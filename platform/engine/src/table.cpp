@@ -26,6 +26,11 @@ constexpr std::size_t kWindowBytes = 64u << 10;
 constexpr std::size_t kChunkBytes = 16u << 10;
 constexpr std::size_t kChunkCacheBytes = 256u << 20;
 constexpr int kLockSleepMs = 20;
+// Shared read-ahead: the first fill after a drop is small, so that a loop
+// that locks every record pays little for the windows it throws away.
+constexpr std::size_t kAheadFirstBytes = 4u << 10;
+constexpr std::size_t kAheadMaxBytes = 128u << 10;
+constexpr std::uint32_t kAheadNearRecords = 16;  // a forward gap still worth reading ahead (tag order)
 
 std::string upperAscii(std::string s) {
   for (char& c : s)
@@ -97,8 +102,57 @@ void blankBuffer(Data4* d) {
   forgetMemos(d);
 }
 
+// A shared table's record: from this handle's window when the record is not
+// locked by it and the read continues an ordered walk; else from the file.
+int readShared(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  const std::uint32_t last = d->lastRead;
+  d->lastRead = rec;
+  if (!readAheadOn(d)) {
+    d->dropAhead();
+    return file.readRecord(rec, out);
+  }
+  if (d->fileLocked || d->holdsRecord(rec)) return file.readRecord(rec, out);
+  if (rec < 1 || rec > file.header.count) return r4entry;
+  const std::size_t len = file.header.recordLen;
+  if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
+  if (d->aheadCount && rec >= d->aheadFirst && rec - d->aheadFirst < d->aheadCount) {
+    std::memcpy(out, d->ahead.data() + static_cast<std::size_t>(rec - d->aheadFirst) * len, len);
+    return 0;
+  }
+  const bool forward = last != 0 && rec > last && rec - last <= kAheadNearRecords;
+  const bool backward = last != 0 && rec + 1 == last;
+  if (!forward && !backward) return file.readRecord(rec, out);
+  const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kAheadMaxBytes / len));
+  const std::uint32_t span =
+      d->aheadSpan ? std::min(most, d->aheadSpan * 2)
+                   : static_cast<std::uint32_t>(std::max<std::size_t>(1, kAheadFirstBytes / len));
+  const std::uint32_t count = file.header.count;
+  std::uint32_t first = rec;
+  std::uint32_t n = std::min(span, count - rec + 1);
+  if (backward) {
+    first = rec > span ? rec - span + 1 : 1;
+    n = rec - first + 1;
+  }
+  if (n <= 1) return file.readRecord(rec, out);
+  if (d->ahead.size() < static_cast<std::size_t>(n) * len) d->ahead.resize(static_cast<std::size_t>(most) * len);
+  d->aheadCount = 0;
+  // A file shorter than its count (mid-append or cut) falls back to the record alone.
+  if (!readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first))) {
+    d->dropAhead();
+    return file.readRecord(rec, out);
+  }
+  d->aheadFirst = first;
+  d->aheadCount = n;
+  d->aheadSpan = span;
+  d->aheadChanges = file.changes;
+  std::memcpy(out, d->ahead.data() + static_cast<std::size_t>(rec - first) * len, len);
+  return 0;
+}
+
 int readCurrent(Data4* d) {
-  const int rc = d->file->readRecord(d->recNo, d->record.data());
+  const int rc = d->shared() ? readShared(d, d->recNo, d->record.data())
+                             : d->file->readRecord(d->recNo, d->record.data());
   forgetMemos(d);
   d->changed = false;
   return rc;
@@ -110,6 +164,11 @@ bool needsExclusiveUse(Data4* d) {
 }
 
 }  // namespace
+
+bool readAheadOn(const Data4* d) {
+  if (d->c4->optSuspended) return false;
+  return (d->optimize != -1 ? d->optimize : d->c4->optimize) != 0;
+}
 
 // ---- DbfFile ----
 
@@ -195,6 +254,7 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
   if (rec < 1 || rec > header.count) return r4entry;
   if (readOnly) return e4write;
   headerDirty = true;
+  changes += 1;
   if (exclusive && pendingCount && rec >= pendingFirst) {
     std::memcpy(pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, record, len);
     return 0;
@@ -466,6 +526,22 @@ int goRecord(Data4* d, long rec, bool quietRange) {
   return rc < 0 ? fail(d->c4, rc) : rc;
 }
 
+int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp& stamp) {
+  if (int rc = writeCurrent(d)) return rc;
+  if (!copy || !d->shared() || !readAheadOn(d) || d->fileLocked || d->holdsRecord(rec) || rec < 1 ||
+      rec > d->count() || readStamp(d) != stamp)
+    return goRecord(d, static_cast<long>(rec), true);
+  d->tagSynced = false;
+  d->appending = false;
+  d->recNo = rec;
+  d->lastRead = rec;
+  d->bof = d->eof = false;
+  std::memcpy(d->record.data(), copy, d->record.size());
+  forgetMemos(d);
+  d->changed = false;
+  return 0;
+}
+
 int goEof(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
   d->tagSynced = false;
@@ -532,6 +608,7 @@ int skip(Data4* d, long n) {
 }
 
 int refreshRecord(Data4* d) {
+  d->dropAhead();
   d->changed = false;
   d->appending = false;
   if (d->eof || d->recNo < 1 || d->recNo > d->count()) {
@@ -544,12 +621,14 @@ int refreshRecord(Data4* d) {
 
 int refreshTable(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
+  d->dropAhead();
   d->file->dropWindow();
   d->file->refreshCount();
   return 0;
 }
 
 long recCountDo(Data4* d) {
+  d->dropAhead();
   if (int rc = d->file->refreshCount()) return fail(d->c4, rc);
   return static_cast<long>(d->count());
 }
@@ -597,6 +676,7 @@ int appendRecord(Data4* d) {
   DbfFile& file = *d->file;
   if (file.readOnly) return fail(c4, e4write);
   if (d->record[0] != '*') d->record[0] = ' ';
+  d->dropAhead();
   std::uint32_t rec = 0;
   if (!d->shared()) {
     if (file.index)
@@ -683,6 +763,7 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   }
   if (rc == 0) rc = writeMemos(d, otherRecord);
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  d->dropAhead();
   if (took) unlockRange(d->lockFd, kLockBase + rec, 1);
   if (!savedRecord.empty()) {
     // The buffer still stands for its own record: its memo references and
@@ -756,6 +837,7 @@ int lockRecord(Data4* d, long rec, bool doUnlock) {
   if (doUnlock) autoUnlock(d);
   if (!acquire(d->lockFd, kLockBase + r, 1, LockKind::Exclusive, d->c4->lockAttempts))
     return fail(d->c4, e4lock);
+  d->dropAhead();
   d->noteLocked(r);
   return 0;
 }
@@ -766,6 +848,7 @@ int lockFile(Data4* d, bool doUnlock) {
   if (!acquire(d->lockFd, kLockBase, kFileLockLength, LockKind::Exclusive, d->c4->lockAttempts))
     return fail(d->c4, e4lock);
   d->fileLocked = true;
+  d->dropAhead();
   d->lockedRecords.clear();  // covered by the file lock
   d->file->refreshCount();
   return 0;
@@ -804,6 +887,7 @@ int packTable(Data4* d) {
   DbfFile& file = *d->file;
   if (int rc = file.flush()) return fail(c4, rc);
   file.dropWindow();
+  file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::size_t len = file.header.recordLen;
   const std::uint32_t count = file.header.count;
   const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
@@ -841,6 +925,7 @@ int zapTable(Data4* d, long first, long last) {
   DbfFile& file = *d->file;
   if (int rc = file.flush()) return fail(c4, rc);
   file.dropWindow();
+  file.changes += 1;  // every read-ahead window of this file is stale from here
   const long long count = file.header.count;
   long long lo = std::max<long long>(first, 1);
   long long hi = std::min<long long>(last, count);
@@ -862,7 +947,7 @@ int zapTable(Data4* d, long first, long last) {
     if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
       return fail(c4, e4write);
     file.header.count = kept;
-    if (int rc = file.writeDateAndCount()) return fail(c4, rc);
+      if (int rc = file.writeDateAndCount()) return fail(c4, rc);
     if (int rc = rebuildIndexes(d)) return fail(c4, rc);
   }
   goEof(d);
@@ -878,6 +963,7 @@ int compressMemo(Data4* d) {
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   if (int rc = file.flush()) return fail(c4, rc);
   file.dropWindow();
+  file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::string memoPath = file.memo->path();
   const std::string temp = memoPath + ".TMP";
   if (int rc = MemoFile::create(temp, baseName(file.path))) return fail(c4, rc);

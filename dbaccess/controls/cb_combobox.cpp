@@ -1,0 +1,99 @@
+#include "dbaccess/controls/cb_combobox.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+#include "dbaccess/cb_datasource.h"
+#include "platform/qtgui/guarded.h"
+#include "platform/qttext/qttext.h"
+
+namespace dbaccess {
+
+TCBComboBox::TCBComboBox(QWidget* parent, bool editable)
+    : QComboBox(parent),
+      TCBControl(
+          this, [this] { Scatter(); }, [this] { Gather(); }, [this] { ClearValue(); }) {
+    setEditable(editable);
+    if (editable) {
+        QObject::connect(this, &QComboBox::editTextChanged, this,
+                         platform::guardedSlot([this](const QString&) { Changed(); }));
+    } else {
+        QObject::connect(this, &QComboBox::currentIndexChanged, this,
+                         platform::guardedSlot([this](int) { Changed(); }));
+    }
+}
+
+void TCBComboBox::Changed() {
+    ChangeRequest();
+    if (OnChange) OnChange(this);
+}
+
+void TCBComboBox::SetReadOnly(bool value) {
+    readOnly_ = value;
+    setFocusPolicy(value ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+bool TCBComboBox::event(QEvent* e) {
+    if (readOnly_) {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::FocusIn:
+                return true;
+            default:
+                break;
+        }
+    }
+    return QComboBox::event(e);
+}
+
+std::string TCBComboBox::Text() const { return platform::toAnsi(currentText()); }
+
+void TCBComboBox::SetItemIndex(int index) { setCurrentIndex(index); }
+
+void TCBComboBox::SelectText(const std::string& text) {
+    setCurrentIndex(findText(platform::fromAnsi(text), Qt::MatchFixedString));
+}
+
+void TCBComboBox::ClearValue() {
+    if (isEditable())
+        setEditText(QString());
+    else
+        setCurrentIndex(-1);
+}
+
+void TCBComboBox::Scatter() {
+    FlagScope loading(loading_);
+    std::string data = Text();
+    if (TCBDataSource* src = BoundSource()) {
+        platform::guarded([&] {
+            if (isEditable() && AutoFormat) MaxLength = src->FieldLength(FieldName);
+            src->FieldAsString(FieldName, data);
+            if (data.size() > static_cast<std::size_t>(MaxLength)) data.resize(MaxLength);
+        });
+    }
+    if (OnScatter) OnScatter(this, data);
+    if (isEditable()) {
+        if (lineEdit()) lineEdit()->setMaxLength(MaxLength);
+        setEditText(platform::fromAnsi(data));
+    } else {
+        SelectText(data);
+    }
+}
+
+void TCBComboBox::Gather() {
+    std::string data = Text();
+    if (OnGather) OnGather(this, data);
+    if (TCBDataSource* src = BoundSource()) src->ReplaceString(FieldName, data);
+}
+
+void TCBComboBox::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    if (lineEdit()) lineEdit()->setCursorPosition(0);
+}
+
+}  // namespace dbaccess

@@ -1,0 +1,46 @@
+// The bound combo box: a character field shown as a list choice or text.
+#pragma once
+
+#include <QComboBox>
+#include <functional>
+#include <string>
+
+#include "dbaccess/controls/cb_datalink.h"
+
+namespace dbaccess {
+
+class TCBComboBox : public QComboBox, public TCBControl {
+public:
+    using TStringDataEvent = std::function<void(TCBComboBox* Sender, std::string& Data)>;
+
+    // editable: csDropDown / csSimple; otherwise a list style.
+    explicit TCBComboBox(QWidget* parent = nullptr, bool editable = true);
+
+    bool AutoFormat = true;
+    int MaxLength = 255;
+    TStringDataEvent OnScatter, OnGather;
+    std::function<void(TCBComboBox* Sender)> OnChange;
+
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value);
+
+    std::string Text() const;
+    int GetItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index);
+    // Selects the item equal to text ignoring case; none when absent.
+    void SelectText(const std::string& text);
+    void ClearValue();
+
+    virtual void Scatter();
+    virtual void Gather();
+
+protected:
+    bool event(QEvent* e) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void Changed();
+    bool readOnly_ = false;
+};
+
+}  // namespace dbaccess

@@ -1,0 +1,85 @@
+// The link between a bound control and its master, and the base every bound
+// control shares (Tag, LinkedField, FieldName, the master link).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace dbaccess {
+
+class TCBMaster;
+class TCBDataSource;
+
+// Sets a flag for the life of the scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+class TCBDataLink {
+public:
+    TCBDataLink(QWidget* control, std::function<void()> scatter, std::function<void()> gather,
+                std::function<void()> clear);
+    ~TCBDataLink();
+    TCBDataLink(const TCBDataLink&) = delete;
+    TCBDataLink& operator=(const TCBDataLink&) = delete;
+
+    TCBMaster* Master() const { return master_; }
+    void SetMaster(TCBMaster* master);
+    QWidget* Control() const { return control_; }
+
+    void Scatter() { scatter_(); }
+    void Gather() { gather_(); }
+    void Clear() { clear_(); }
+
+private:
+    friend class TCBMaster;
+    QWidget* control_;
+    std::function<void()> scatter_, gather_, clear_;
+    TCBMaster* master_ = nullptr;
+};
+
+class TCBControl {
+public:
+    virtual ~TCBControl() = default;
+
+    std::int32_t Tag = 0;
+    std::string LinkedField;  // interpreted by the forms, not by the control
+    std::string FieldName;
+
+    TCBMaster* CBMaster() const { return link_.Master(); }
+    void SetCBMaster(TCBMaster* master) { link_.SetMaster(master); }
+    TCBDataLink& DataLink() { return link_; }
+
+protected:
+    TCBControl(QWidget* self, std::function<void()> scatter, std::function<void()> gather,
+               std::function<void()> clear)
+        // Emptying the control on a closed file is no user change.
+        : link_(self, std::move(scatter), std::move(gather), [this, clear = std::move(clear)] {
+              FlagScope loading(loading_);
+              clear();
+          }) {}
+
+    // The data source when the control has a master with one and a field name.
+    TCBDataSource* BoundSource() const;
+    // A user change: asks the master for edit mode, unless loading.
+    void ChangeRequest();
+
+    bool loading_ = false;
+
+private:
+    TCBDataLink link_;
+};
+
+
+}  // namespace dbaccess

@@ -1,0 +1,119 @@
+#include "dbaccess/controls/cb_edit.h"
+
+#include <QKeyEvent>
+
+#include "dbaccess/cb_datasource.h"
+#include "dbaccess/cb_env.h"
+#include "dbaccess/controls/edit_mask.h"
+#include "platform/qtgui/guarded.h"
+#include "platform/qttext/qttext.h"
+
+namespace dbaccess {
+
+TCBEdit::TCBEdit(QWidget* parent)
+    : QLineEdit(parent),
+      TCBControl(
+          this, [this] { Scatter(); }, [this] { Gather(); }, [this] { clear(); }) {
+    setMaxLength(255);
+    QObject::connect(this, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString&) { Changed(); }));
+}
+
+std::string TCBEdit::Text() const {
+    if (editMask_.empty()) return platform::toAnsi(text());
+    // With a mask the unfilled places count as blanks, as the original's text did.
+    QString shown = displayText();
+    const QString mask = inputMask();
+    if (!mask.isEmpty()) shown.replace(mask.back(), QLatin1Char(' '));
+    return platform::toAnsi(shown);
+}
+
+void TCBEdit::SetEditMask(const std::string& mask) {
+    editMask_ = mask;
+    setInputMask(platform::fromAnsi(QtInputMask(mask)));
+}
+
+void TCBEdit::Reformat(const std::string& text) {
+    if (text == Text()) return;
+    FlagScope reformatting(reformatting_);
+    SetText(text);
+}
+
+void TCBEdit::SetText(const std::string& text) { setText(platform::fromAnsi(text)); }
+
+void TCBEdit::Changed() {
+    ChangeRequest();
+    if (reformatting_) return;
+    changedSinceEntry_ = true;
+    if (OnChange) OnChange(this);
+}
+
+void TCBEdit::Scatter() {
+    FlagScope loading(loading_);
+    std::string data = Text();
+    if (TCBDataSource* src = BoundSource()) {
+        platform::guarded([&] {
+            if (AutoFormat) setMaxLength(std::max(1, src->FieldLength(FieldName)));
+            if (TCBGlobals().OEMConvert())
+                src->FieldAsStringAnsi(FieldName, data);
+            else
+                src->FieldAsString(FieldName, data);
+            if (data.size() > static_cast<std::size_t>(maxLength())) data.resize(maxLength());
+        });
+    }
+    if (OnScatter) OnScatter(this, data);
+    SetText(data);
+    setModified(false);
+}
+
+void TCBEdit::Gather() {
+    setModified(false);
+    if (isReadOnly()) return;
+    std::string data = Text();
+    if (OnGather) OnGather(this, data);
+    if (TCBDataSource* src = BoundSource()) {
+        if (TCBGlobals().OEMConvert())
+            src->ReplaceStringAnsi(FieldName, data);
+        else
+            src->ReplaceString(FieldName, data);
+    }
+}
+
+void TCBEdit::focusInEvent(QFocusEvent* event) {
+    entryText_ = text();
+    changedSinceEntry_ = false;
+    QLineEdit::focusInEvent(event);
+}
+
+void TCBEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    setCursorPosition(0);
+}
+
+void TCBEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && changedSinceEntry_) {
+        setText(entryText_);
+        changedSinceEntry_ = false;
+        event->accept();
+        return;
+    }
+    if (CharCase != TEditCharCase::ecNormal && !event->text().isEmpty()) {
+        const QString cased =
+            CharCase == TEditCharCase::ecUpperCase ? event->text().toUpper() : event->text().toLower();
+        QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased, event->isAutoRepeat(),
+                            static_cast<ushort>(event->count()));
+        QLineEdit::keyPressEvent(&converted);
+    } else {
+        QLineEdit::keyPressEvent(event);
+    }
+    if (OnActionKey) {
+        const int k = event->key();
+        const bool special = k == Qt::Key_PageUp || k == Qt::Key_PageDown || (k >= Qt::Key_F1 && k <= Qt::Key_F12);
+        if (special || (lastShift_ & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            int key = k;
+            OnActionKey(this, key, lastShift_);
+        }
+    }
+    lastShift_ = event->modifiers();
+}
+
+}  // namespace dbaccess

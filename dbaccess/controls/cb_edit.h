@@ -1,0 +1,58 @@
+// The bound single-line edit.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+#include <string>
+
+#include "dbaccess/controls/cb_datalink.h"
+
+namespace dbaccess {
+
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+class TCBEdit : public QLineEdit, public TCBControl {
+public:
+    using TStringDataEvent = std::function<void(TCBEdit* Sender, std::string& Data)>;
+    // Key and the Shift state recorded at the previous key-down.
+    using TKeyEvent = std::function<void(TCBEdit* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+    using TChangeEvent = std::function<void(TCBEdit* Sender)>;
+
+    explicit TCBEdit(QWidget* parent = nullptr);
+
+    bool AutoFormat = true;
+    TEditCharCase CharCase = TEditCharCase::ecNormal;  // applies to typed keys
+    TStringDataEvent OnScatter, OnGather;
+    TKeyEvent OnActionKey;
+    TChangeEvent OnChange;
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+    bool ChangedSinceEntry() const { return changedSinceEntry_; }
+    // A Delphi edit mask, e.g. "(999) 999-9999;1;_"; empty: none.
+    const std::string& EditMask() const { return editMask_; }
+    void SetEditMask(const std::string& mask);
+
+    virtual void Scatter();
+    virtual void Gather();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Rewrites the text itself: an edit request but no OnChange.
+    void Reformat(const std::string& text);
+
+    bool reformatting_ = false;
+
+private:
+    void Changed();
+
+    std::string editMask_;
+    QString entryText_;
+    bool changedSinceEntry_ = false;
+    Qt::KeyboardModifiers lastShift_ = Qt::NoModifier;
+};
+
+}  // namespace dbaccess

@@ -1,0 +1,72 @@
+#include "dbaccess/controls/cb_memo.h"
+
+#include <QKeyEvent>
+#include <vector>
+
+#include "dbaccess/cb_datasource.h"
+#include "dbaccess/cb_env.h"
+#include "platform/charset/charset.h"
+#include "platform/qtgui/guarded.h"
+#include "platform/qttext/qttext.h"
+
+namespace dbaccess {
+
+TCBMemo::TCBMemo(QWidget* parent)
+    : QPlainTextEdit(parent),
+      TCBControl(
+          this, [this] { Scatter(); }, [this] { Gather(); }, [this] { clear(); }) {
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, platform::guardedSlot([this] {
+                         ChangeRequest();
+                         changedSinceEntry_ = true;
+                         if (OnChange) OnChange(this);
+                     }));
+}
+
+std::string TCBMemo::Text() const { return platform::toAnsi(toPlainText()); }
+
+void TCBMemo::SetText(const std::string& text) { setPlainText(platform::fromAnsi(text)); }
+
+void TCBMemo::Scatter() {
+    FlagScope loading(loading_);
+    std::string data = Text();
+    if (TCBDataSource* src = BoundSource()) {
+        platform::guarded([&] {
+            std::vector<char> buffer(static_cast<std::size_t>(std::max(0, src->FieldLength(FieldName))) + 1, '\0');
+            src->CopyMemoField(FieldName, buffer.data());
+            data.assign(buffer.data());
+            if (TCBGlobals().OEMConvert()) data = platform::OemToAnsiText(data);
+        });
+    }
+    SetText(data);
+    if (OnScatter) OnScatter(this);
+    document()->setModified(false);
+}
+
+void TCBMemo::Gather() {
+    document()->setModified(false);
+    if (isReadOnly()) return;
+    if (OnGather) OnGather(this);
+    if (TCBDataSource* src = BoundSource()) {
+        std::string data = Text();
+        if (TCBGlobals().OEMConvert()) data = platform::AnsiToOemText(data);
+        src->ReplaceMemo(FieldName, data);
+    }
+}
+
+void TCBMemo::focusInEvent(QFocusEvent* event) {
+    entryText_ = toPlainText();
+    changedSinceEntry_ = false;
+    QPlainTextEdit::focusInEvent(event);
+}
+
+void TCBMemo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && changedSinceEntry_) {
+        setPlainText(entryText_);
+        changedSinceEntry_ = false;
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+}  // namespace dbaccess

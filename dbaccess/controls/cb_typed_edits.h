@@ -1,0 +1,84 @@
+// The bound edits for phone numbers, numbers and dates.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "dbaccess/controls/cb_edit.h"
+#include "platform/delphi/date_time.h"
+
+namespace dbaccess {
+
+// "(999) 999-9999": only the digits count.
+class TCBPhoneEdit : public TCBEdit {
+public:
+    explicit TCBPhoneEdit(QWidget* parent = nullptr);
+    void Scatter() override;
+    void Gather() override;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+class TCBNumEdit : public TCBEdit {
+public:
+    using TNumDataEvent = std::function<void(TCBNumEdit* Sender, double& Data)>;
+
+    explicit TCBNumEdit(QWidget* parent = nullptr);
+
+    int Length() const { return length_; }
+    void SetLength(int value);
+    int Decimals() const { return decimals_; }
+    void SetDecimals(int value);
+    bool ShowUnderScore() const { return showUnderScore_; }
+    void SetShowUnderScore(bool value);
+
+    // The edit mask of the original for these settings ("########.##;1;_").
+    const std::string& NumberMask() const { return numberMask_; }
+
+    double GetNumericValue() const;
+    void SetNumericValue(double value);
+    void ClearValue() { SetNumericValue(0); }
+
+    TNumDataEvent OnScatter, OnGather;
+
+    void Scatter() override;
+    void Gather() override;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Rebuild();
+    void ReformatNumber();
+
+    int length_ = 11;
+    int decimals_ = 2;
+    bool showUnderScore_ = true;
+    bool replaceOnKey_ = false;
+    std::string numberMask_;
+};
+
+class TCBDateEdit : public TCBEdit {
+public:
+    using TDateDataEvent = std::function<void(TCBDateEdit* Sender, platform::delphi::TDateTime& Data)>;
+
+    explicit TCBDateEdit(QWidget* parent = nullptr);
+
+    platform::delphi::TDateTime GetDateValue() const;  // 0 when incomplete or invalid
+    void SetDateValue(platform::delphi::TDateTime value);
+    void ClearValue() { SetDateValue(0); }
+
+    TDateDataEvent OnScatter, OnGather;
+
+    void Scatter() override;
+    void Gather() override;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+}  // namespace dbaccess

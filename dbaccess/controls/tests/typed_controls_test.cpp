@@ -1,0 +1,169 @@
+#include <QFocusEvent>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/cb_values.h"
+#include "dbaccess/controls/cb_combobox.h"
+#include "dbaccess/controls/cb_master.h"
+#include "dbaccess/controls/cb_typed_edits.h"
+#include "dbaccess/controls/edit_mask.h"
+#include "dbaccess/tests/fixture.h"
+#include "platform/qtgui/test_app.h"
+
+namespace dbaccess {
+namespace {
+
+using platform::delphi::EncodeDate;
+
+TEST(ControlsEditMask, DelphiMasksBecomeQtMasks) {
+    const struct {
+        const char* delphi;
+        const char* qt;
+    } cases[] = {
+        {"(999) 999-9999;1;_", "(000) 000-0000;_"},
+        {"99/99/9999;1;_", "00/00/0000;_"},
+        {"0LlAaCc;0; ", "9AaNnXx; "},
+        {">LL<ll", ">AA<aa;_"},
+        {"H0-\\9", "\\H9-\\9;_"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtInputMask(c.delphi), c.qt) << c.delphi;
+}
+
+class ControlsTyped : public testing::DbFixture {
+protected:
+    void SetUp() override {
+        platform::testing::testApp();
+        DbFixture::SetUp();
+        CreateTables({"Claims"});
+        t = MakeTable("CLAIMS");
+        t->Open();
+        AddClaim(*t, 7, "SMITH");
+        t->Go(1);
+        ASSERT_TRUE(t->RecordLock());
+        t->ReplaceFloat("AMOUNT", 12.5);
+        t->ReplaceDate("SVCDATE", EncodeDate(2024, 3, 15));
+        t->Unlock();
+        master = std::make_unique<TRwtCBMasterHoriz>();
+        master->CancelDialog = false;
+        master->SetCBDataSource(t.get());
+    }
+    void TearDown() override {
+        controls.clear();
+        master.reset();
+        t.reset();
+        DbFixture::TearDown();
+    }
+    template <class C>
+    C* add(const char* field) {
+        auto c = std::make_unique<C>();
+        c->FieldName = field;
+        c->SetCBMaster(master.get());
+        C* raw = c.get();
+        controls.push_back(std::move(c));
+        return raw;
+    }
+    std::unique_ptr<TCBTable> reread() {
+        auto o = MakeTable("CLAIMS");
+        o->Open();
+        o->Go(1);
+        return o;
+    }
+
+    std::unique_ptr<TCBTable> t;
+    std::unique_ptr<TRwtCBMasterHoriz> master;
+    std::vector<std::unique_ptr<QWidget>> controls;
+};
+
+TEST_F(ControlsTyped, NumberEditTakesFieldShapeAndTruncatesWithoutDecimals) {
+    auto* amount = add<TCBNumEdit>("AMOUNT");
+    auto* claim = add<TCBNumEdit>("CLAIM");
+    master->Activate();
+    EXPECT_EQ(amount->Length(), 7);
+    EXPECT_EQ(amount->Decimals(), 2);
+    EXPECT_EQ(amount->NumberMask(), "####.##;1;_");
+    EXPECT_EQ(amount->Text(), "  12.50");
+    EXPECT_EQ(claim->NumberMask(), "########;1;_");
+    EXPECT_EQ(claim->Text(), "       7");
+    amount->SetNumericValue(3.25);
+    claim->SetNumericValue(12.9);
+    EXPECT_TRUE(master->Editing());
+    master->SaveButtonClick();
+    auto o = reread();
+    EXPECT_DOUBLE_EQ(o->FieldAsFloat("AMOUNT"), 3.25);
+    EXPECT_EQ(o->FieldAsInteger("CLAIM"), 12);
+}
+
+TEST_F(ControlsTyped, NumberEditFirstKeyReplacesTheSelectedText) {
+    auto* amount = add<TCBNumEdit>("AMOUNT");
+    master->Activate();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(amount, &in);
+    EXPECT_EQ(amount->selectedText().size(), 7);
+    QTest::keyClicks(amount, QStringLiteral("4x"));  // x is not a number key
+    EXPECT_EQ(amount->Text(), "4");
+    EXPECT_DOUBLE_EQ(amount->GetNumericValue(), 4);
+}
+
+TEST_F(ControlsTyped, DateEditShowsAndStoresTheDate) {
+    auto* day = add<TCBDateEdit>("SVCDATE");
+    master->Activate();
+    EXPECT_EQ(day->Text(), "03/15/2024");
+    day->SetDateValue(EncodeDate(2025, 12, 1));
+    master->SaveButtonClick();
+    EXPECT_EQ(reread()->FieldAsDate("SVCDATE"), EncodeDate(2025, 12, 1));
+    day->ClearValue();
+    EXPECT_EQ(day->GetDateValue(), 0);
+}
+
+// A month 13 cannot be left (a beep); an empty date can.
+TEST_F(ControlsTyped, DateEditRefusesToLoseFocusOnABadDate) {
+    auto* day = add<TCBDateEdit>("SVCDATE");
+    const struct {
+        const char* text;
+        bool beeps;
+    } cases[] = {{"13/01/2024", true}, {"", false}, {"02/29/2024", false}, {"02/30/2023", true}};
+    for (const auto& c : cases) {
+        ui.clear();
+        day->SetText(c.text);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(day, &out);
+        EXPECT_EQ(ui.calls().size(), c.beeps ? 1u : 0u) << c.text;
+    }
+}
+
+TEST(ControlsPhone, StoredDigitsShowInThePhoneLayout) {
+    platform::testing::testApp();
+    TCBPhoneEdit phone;
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"5551234", "(   ) 555-1234"}, {"8005551234", "(800) 555-1234"}, {"(212) 555-0100", "(212) 555-0100"}};
+    for (const auto& c : cases) {
+        phone.TCBEdit::OnScatter = [&](TCBEdit*, std::string& d) { d = c.stored; };
+        phone.Scatter();
+        EXPECT_EQ(phone.Text(), c.shown) << c.stored;
+    }
+}
+
+TEST_F(ControlsTyped, ComboBoxSelectsIgnoringCaseAndWritesItsText) {
+    controls.push_back(std::make_unique<TCBComboBox>(nullptr, false));
+    auto* list = static_cast<TCBComboBox*>(controls.back().get());
+    list->FieldName = "NAME";
+    list->addItems({QStringLiteral("Jones"), QStringLiteral("Smith")});
+    list->SetCBMaster(master.get());
+    master->Activate();
+    EXPECT_EQ(list->GetItemIndex(), 1);
+    EXPECT_FALSE(master->Editing());
+    list->SetItemIndex(0);
+    EXPECT_TRUE(master->Editing());
+    master->SaveButtonClick();
+    EXPECT_EQ(reread()->FieldAsString("NAME"), "Jones");
+    list->SelectText("nobody");
+    EXPECT_EQ(list->GetItemIndex(), -1);
+}
+
+}  // namespace
+}  // namespace dbaccess

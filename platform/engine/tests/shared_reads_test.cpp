@@ -1,0 +1,285 @@
+// Read-ahead on shared tables: ordered walks stay right, and another
+// process's changes show once the reader refreshes, locks or counts.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine4.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr long kRows = 3000;  // several windows of 30-byte records
+constexpr long kChanged = 12;
+
+std::string name(DATA4 d) {
+  std::string s = f4str(d4field(d, "NAME"));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string expectedName(long rec) { return "R" + std::to_string(rec); }
+
+std::string makeRows(const TempDir& dir) {
+  Context c4;
+  code4accessMode(c4, 1);
+  DATA4 d = createSample(c4, dir.file("rows"), false);
+  EXPECT_NE(d, 0u);
+  for (long r = 1; r <= kRows; ++r) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "NAME"), expectedName(r).c_str());
+    EXPECT_EQ(d4append(d), 0);
+  }
+  d4close(d);
+  return dir.file("ROWS.DBF");
+}
+
+void setShared(CODE4 c4) {
+  code4accessMode(c4, 0);
+  code4lockAttempts(c4, -1);
+  code4lockAttemptsSingle(c4, -1);
+}
+
+// Another process: record kChanged gets "CHANGED" and a record "NEW" is appended.
+void changeInAnotherProcess(const std::string& path) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CODE4 c4 = code4initP();
+    setShared(c4);
+    DATA4 d = d4open(c4, path.c_str());
+    FIELD4 f = d ? d4field(d, "NAME") : 0;
+    bool ok = f && d4lock(d, kChanged) == 0 && d4go(d, kChanged) == 0 && f4assign(f, "CHANGED") == 0 &&
+              d4flush(d) == 0 && d4unlock(d) == 0;
+    ok = ok && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(f, "NEW") == 0 && d4append(d) == 0 &&
+         d4unlock(d) == 0;
+    code4initUndo(c4);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+TEST(SharedReads, WalksInRecordOrderReadEveryRecordBothWays) {
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  long rec = 0;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    ++rec;
+    ASSERT_EQ(d4recNo(d), rec);
+    ASSERT_EQ(name(d), expectedName(rec));
+  }
+  EXPECT_EQ(rec, kRows);
+  for (int rc = d4bottom(d); rc == 0; rc = d4skip(d, -1)) {
+    ASSERT_EQ(d4recNo(d), rec);
+    ASSERT_EQ(name(d), expectedName(rec));
+    --rec;
+  }
+  EXPECT_EQ(rec, 0);
+  // Strides and jumps around windows.
+  for (long r : {5L, 9L, 300L, 2999L, 1L, 3000L, 17L, 16L, 15L, 31L}) {
+    ASSERT_EQ(d4go(d, r), 0);
+    EXPECT_EQ(name(d), expectedName(r));
+  }
+  d4close(d);
+}
+
+// Each way a reader catches up with a change made by another process
+// after its window was filled.
+enum class CatchUp { Refresh, LockRecord, LockAll, RefreshRecord, ReadAheadOff, TableReadAheadOff };
+
+class SharedReadsCatchUp : public ::testing::TestWithParam<CatchUp> {};
+
+TEST_P(SharedReadsCatchUp, ChangeByAnotherProcessIsSeen) {
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  const CatchUp how = GetParam();
+  if (how == CatchUp::ReadAheadOff) code4optimize(c4, 0);
+  if (how == CatchUp::TableReadAheadOff) d4optimize(d, 0);
+  for (int rc = d4top(d); rc == 0 && d4recNo(d) < kChanged - 2; rc = d4skip(d, 1)) {
+  }
+  ASSERT_EQ(d4recNo(d), kChanged - 2);
+  changeInAnotherProcess(path);
+
+  switch (how) {
+    case CatchUp::Refresh: ASSERT_EQ(d4refresh(d), 0); break;
+    case CatchUp::LockRecord: ASSERT_EQ(d4lock(d, kChanged), 0); break;
+    case CatchUp::LockAll: ASSERT_EQ(d4lockAll(d), 0); break;
+    default: break;
+  }
+  if (how == CatchUp::RefreshRecord) {
+    ASSERT_EQ(d4skip(d, 2), 0);
+    ASSERT_EQ(d4refreshRecord(d), 0);
+  } else {
+    ASSERT_EQ(d4skip(d, 2), 0);
+  }
+  ASSERT_EQ(d4recNo(d), kChanged);
+  EXPECT_EQ(name(d), "CHANGED");
+  // The rest of the walk is intact and reaches the other process's append.
+  long rec = kChanged;
+  while (d4skip(d, 1) == 0) {
+    ++rec;
+    ASSERT_EQ(d4recNo(d), rec);
+    ASSERT_EQ(name(d), rec <= kRows ? expectedName(rec) : std::string("NEW"));
+  }
+  EXPECT_EQ(rec, kRows + 1);
+  EXPECT_EQ(name(d), "");  // at end of file the buffer is blank
+  ASSERT_EQ(d4go(d, kRows + 1), 0);
+  EXPECT_EQ(name(d), "NEW");
+  d4unlock(d);
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SharedReadsCatchUp,
+                         ::testing::Values(CatchUp::Refresh, CatchUp::LockRecord, CatchUp::LockAll,
+                                           CatchUp::RefreshRecord, CatchUp::ReadAheadOff,
+                                           CatchUp::TableReadAheadOff));
+
+TEST(SharedReads, LockedRecordIsReadFromTheFile) {
+  // The record is locked before the walk fills the window around it.
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4lock(d, kRows - 1), 0);
+  ASSERT_EQ(d4go(d, kRows - 5), 0);
+  ASSERT_EQ(d4skip(d, 1), 0);  // window from kRows - 4 to the end
+  // The lock is ours, so the other process waits for it; write the record
+  // behind the lock's back as a writer ignoring locks would.
+  const std::string raw = readFile(path);
+  const std::size_t headerLen = static_cast<unsigned char>(raw[8]) | static_cast<unsigned char>(raw[9]) << 8;
+  std::string bytes = raw;
+  bytes.replace(headerLen + static_cast<std::size_t>(kRows - 2) * 30 + 1, 10, "OUTSIDE   ");
+  writeFile(path, bytes);
+  ASSERT_EQ(d4skip(d, 2), 0);
+  EXPECT_EQ(d4recNo(d), kRows - 2);
+  EXPECT_EQ(name(d), expectedName(kRows - 2)) << "unlocked: the window's copy";
+  ASSERT_EQ(d4skip(d, 1), 0);
+  EXPECT_EQ(name(d), "OUTSIDE") << "locked: from the file";
+  d4unlock(d);
+  d4close(d);
+}
+
+TEST(SharedReads, AppendsByAnotherProcessAreCountedAfterRecCountDo) {
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4go(d, kRows - 3), 0);
+  ASSERT_EQ(d4skip(d, 1), 0);
+  changeInAnotherProcess(path);
+  EXPECT_EQ(d4recCount(d), kRows);
+  EXPECT_EQ(d4recCountDo(d), kRows + 1);
+  ASSERT_EQ(d4go(d, kRows + 1), 0);
+  EXPECT_EQ(name(d), "NEW");
+  d4close(d);
+}
+
+TEST(SharedReads, WritesThroughThisProcessAreSeenByItsOtherHandles) {
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 reader = d4open(c4, path.c_str());
+  ASSERT_NE(reader, 0u);
+  DATA4 writer = d4openClone(reader);
+  ASSERT_NE(writer, 0u);
+  ASSERT_EQ(d4top(reader), 0);
+  ASSERT_EQ(d4skip(reader, 1), 0);  // window from record 2
+  for (DATA4 w : {writer, reader}) {
+    const long rec = w == writer ? 5 : 3;
+    ASSERT_EQ(d4lock(w, rec), 0);
+    ASSERT_EQ(d4go(w, rec), 0);
+    f4assign(d4field(w, "NAME"), w == writer ? "CLONE" : "OWN");
+    ASSERT_EQ(d4flush(w), 0);
+    d4unlock(w);
+  }
+  ASSERT_EQ(d4go(reader, 2), 0);
+  ASSERT_EQ(d4skip(reader, 1), 0);
+  EXPECT_EQ(name(reader), "OWN");
+  ASSERT_EQ(d4skip(reader, 2), 0);
+  EXPECT_EQ(name(reader), "CLONE");
+  d4close(writer);
+  d4close(reader);
+}
+
+TEST(SharedReads, SortedQueryRowsFollowTheReadAheadRules) {
+  // Sorted by descending record number: the walk reads far from any window.
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  RELATE4 r = relate4init(d);
+  ASSERT_NE(r, 0u);
+  ASSERT_EQ(relate4querySet(r, "RECNO() <= 20"), 0);
+  ASSERT_EQ(relate4sortSet(r, "STR(100 - RECNO(), 3)"), 0);
+  ASSERT_EQ(relate4top(r), 0);
+  EXPECT_EQ(d4recNo(d), 20);
+  EXPECT_EQ(name(d), expectedName(20));
+  changeInAnotherProcess(path);
+  // Any lock (here on another record) drops what was read before it.
+  ASSERT_EQ(d4lock(d, 1), 0);
+  d4unlock(d);
+  ASSERT_EQ(relate4skip(r, 20 - kChanged), 0);
+  EXPECT_EQ(d4recNo(d), kChanged);
+  EXPECT_EQ(name(d), "CHANGED");
+  long rec = kChanged;
+  while (relate4skip(r, 1) == 0) {
+    --rec;
+    ASSERT_EQ(d4recNo(d), rec);
+    ASSERT_EQ(name(d), expectedName(rec));
+  }
+  EXPECT_EQ(rec, 1);
+  // A fresh top after d4refresh sees the change without any lock.
+  ASSERT_EQ(d4refresh(d), 0);
+  ASSERT_EQ(relate4top(r), 0);
+  ASSERT_EQ(relate4skip(r, 20 - kChanged), 0);
+  EXPECT_EQ(name(d), "CHANGED");
+  relate4free(r, 0);
+  d4close(d);
+}
+
+TEST(SharedReads, QueryScanReachesAppendsOfAnotherProcess) {
+  TempDir dir;
+  const std::string path = makeRows(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  RELATE4 r = relate4init(d);
+  ASSERT_NE(r, 0u);
+  ASSERT_EQ(relate4querySet(r, "RECNO() > 2990"), 0);
+  ASSERT_EQ(relate4top(r), 0);
+  EXPECT_EQ(d4recNo(d), 2991);
+  changeInAnotherProcess(path);
+  long rows = 1;
+  while (relate4skip(r, 1) == 0) ++rows;
+  EXPECT_EQ(rows, kRows - 2990 + 1);
+  ASSERT_EQ(relate4bottom(r), 0);
+  EXPECT_EQ(name(d), "NEW");
+  relate4free(r, 0);
+  d4close(d);
+}
