@@ -442,6 +442,19 @@ Index4* openIndex(Data4* d, const char* name) {
     for (auto& open : file.index->files)
       if (open->path == path || samePath(open->path, path)) return open.get();
   if (!fileExists(path)) return fail(c4, e4open), nullptr;
+  // Another process may be writing the index out right now: read its header
+  // and tags under the shared index lock, as every other reader does.
+  struct OpenLock {
+    int fd = -1;
+    ~OpenLock() {
+      if (fd >= 0) unlockRange(fd, kIndexLockByte, 1);
+    }
+  } openLock;
+  if (!file.exclusive && !file.index) {
+    if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Shared, -1, 1) != LockResult::Locked)
+      return fail(c4, e4lock), nullptr;
+    openLock.fd = file.fd;
+  }
   std::unique_ptr<mdx::MdxFile> mdxFile;
   const mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly);
   if (st != mdx::Status::ok) return fail(c4, st == mdx::Status::ioError ? e4open : e4index), nullptr;
