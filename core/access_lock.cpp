@@ -24,18 +24,6 @@ bool sameFile(int fd, const std::string& path) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -83,7 +71,7 @@ bool UserAccessControl::CreateUserControlFile() {
   bool ok = false;
   const int fd = ::open(temp->c_str(), O_WRONLY | O_CLOEXEC);
   if (fd >= 0) {
-    ok = writeAll(fd, pattern, sizeof pattern);
+    ok = platform::writeAll(fd, std::string_view(pattern, sizeof pattern));
     ok = ::close(fd) == 0 && ok;
   }
   if (ok && ::link(temp->c_str(), path.c_str()) != 0) ok = errno == EEXIST;  // another instance won

@@ -78,15 +78,7 @@ void WriteActivityLog(const Core& core, std::string_view logFileName, std::strin
   const std::string lines = FormatActivityLogLines(stamp, msg);
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
-  const char* data = lines.data();
-  std::size_t left = lines.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  platform::writeAll(fd, lines);
   if (core.settings.EnableDatabaseDebugMode) ::fdatasync(fd);
   ::close(fd);
 }

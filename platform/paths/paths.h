@@ -59,6 +59,10 @@ bool fileExists(std::string_view path);
 // True for an existing folder (the name taken as it stands).
 bool folderExists(std::string_view path);
 
+// Writes every byte to the descriptor, retrying short and interrupted
+// writes; false when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
 // The machine's host name ("" when it cannot be read).
 std::string hostName();
 
