@@ -23,19 +23,7 @@ void TCBCheckBox::SetReadOnly(bool value) {
 }
 
 bool TCBCheckBox::event(QEvent* e) {
-    if (readOnly_) {
-        switch (e->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::FocusIn:
-                return true;
-            default:
-                break;
-        }
-    }
+    if (readOnly_ && SwallowedWhileReadOnly(*e, false)) return true;
     return QCheckBox::event(e);
 }
 

@@ -34,20 +34,7 @@ void TCBComboBox::SetReadOnly(bool value) {
 }
 
 bool TCBComboBox::event(QEvent* e) {
-    if (readOnly_) {
-        switch (e->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::FocusIn:
-                return true;
-            default:
-                break;
-        }
-    }
+    if (readOnly_ && SwallowedWhileReadOnly(*e, true)) return true;
     return QComboBox::event(e);
 }
 

@@ -1,5 +1,7 @@
 #include "dbaccess/controls/cb_datalink.h"
 
+#include <QEvent>
+
 #include "dbaccess/controls/cb_master.h"
 
 namespace dbaccess {
@@ -26,6 +28,22 @@ TCBDataSource* TCBControl::BoundSource() const {
 void TCBControl::ChangeRequest() {
     if (loading_) return;
     if (TCBMaster* m = link_.Master()) m->EditRequest(link_.Control());
+}
+
+bool SwallowedWhileReadOnly(const QEvent& event, bool includeWheel) {
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::FocusIn:
+            return true;
+        case QEvent::Wheel:
+            return includeWheel;
+        default:
+            return false;
+    }
 }
 
 }  // namespace dbaccess

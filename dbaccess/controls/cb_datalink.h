@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class QEvent;
 class QWidget;
 
 namespace dbaccess {
@@ -81,5 +82,10 @@ private:
     TCBDataLink link_;
 };
 
+
+// A read-only check box or combo box ignores the keyboard, the mouse (and,
+// where it counts, the wheel) and never takes the focus: true when `event` is
+// one of those and must be swallowed.
+bool SwallowedWhileReadOnly(const QEvent& event, bool includeWheel);
 
 }  // namespace dbaccess
