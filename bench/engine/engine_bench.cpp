@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/ratio_main.h"
 #include "engine4.h"
 
 namespace {
@@ -277,36 +278,6 @@ BENCHMARK(Sqlite_RandomGo)->Unit(benchmark::kMillisecond)->Setup([](const benchm
 BENCHMARK(Engine_Memo100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_Memo100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time so the pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nengine / SQLite time ratio (below 1: the engine is faster)\n");
-    for (const auto& [name, time] : times_) {
-      if (name.rfind("Engine_", 0) != 0) continue;
-      const std::string twin = "Sqlite_" + name.substr(7);
-      auto it = times_.find(twin);
-      if (it != times_.end() && it->second > 0)
-        std::printf("  %-28s %.3f\n", name.substr(7).c_str(), time / it->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return enginebench::runWithRatios(argc, argv); }

@@ -879,6 +879,21 @@ int unlockTable(Data4* d) {
 
 // ---- pack, zap, memo compress, repair ----
 
+// After pack or zap: the end mark behind the last kept record, the file cut
+// there, the header count, and the indexes rebuilt over what is left.
+static int finishShortenedTable(Data4* d, std::uint32_t kept) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  const char mark = kEndMark;
+  const std::uint64_t end = file.recordOffset(kept + 1);
+  if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
+    return fail(c4, e4write);
+  file.header.count = kept;
+  if (int rc = file.writeDateAndCount()) return fail(c4, rc);
+  if (int rc = rebuildIndexes(d)) return fail(c4, rc);
+  return 0;
+}
+
 int packTable(Data4* d) {
   Code4* c4 = d->c4;
   if (d->file->readOnly) return fail(c4, e4write);
@@ -906,13 +921,7 @@ int packTable(Data4* d) {
     if (out && !writeAll(file.fd, chunk.data(), out, file.recordOffset(kept + 1))) return fail(c4, e4write);
     kept += static_cast<std::uint32_t>(out / len);
   }
-  const char mark = kEndMark;
-  const std::uint64_t end = file.recordOffset(kept + 1);
-  if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
-    return fail(c4, e4write);
-  file.header.count = kept;
-  if (int rc = file.writeDateAndCount()) return fail(c4, rc);
-  if (int rc = rebuildIndexes(d)) return fail(c4, rc);
+  if (int rc = finishShortenedTable(d, kept)) return rc;
   goEof(d);
   return 0;
 }
@@ -941,14 +950,7 @@ int zapTable(Data4* d, long first, long last) {
         return fail(c4, e4write);
       to += n;
     }
-    const std::uint32_t kept = static_cast<std::uint32_t>(count - (hi - lo + 1));
-    const char mark = kEndMark;
-    const std::uint64_t end = file.recordOffset(kept + 1);
-    if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
-      return fail(c4, e4write);
-    file.header.count = kept;
-      if (int rc = file.writeDateAndCount()) return fail(c4, rc);
-    if (int rc = rebuildIndexes(d)) return fail(c4, rc);
+    if (int rc = finishShortenedTable(d, static_cast<std::uint32_t>(count - (hi - lo + 1)))) return rc;
   }
   goEof(d);
   return 0;
