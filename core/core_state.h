@@ -3,6 +3,8 @@
 // operations take a Core so that tests can run on their own.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,8 +73,15 @@ class Core {
   Settings settings;
   Environment environment;
   std::string ApplicationTitle;
-  // The signed-on user's e-mail address (set by sign-on; empty: nobody).
-  std::string SessionUserEmail;
+  // The sign-on session (filled by the sign-on dialog, cleared at logout).
+  std::string SessionUserID;     // empty: nobody signed on
+  std::string SessionPassword;   // typed at the last sign-on; empty at security level 3
+  std::string SessionUserEmail;  // the signed-on user's e-mail address
+  std::string LastSessionUserID; // set at logout
+  std::array<bool, 29> SessionRights{};  // indexed by the kRight... constants of session_rights.h
+  bool IsSuperUser = false;      // /MAINTAIN runs
+  // The engine session of the main database (0 until the main window opens it).
+  std::uint32_t CodeBaseSession = 0;
   // Set by LogAndShowDatabaseError: the end of the run asks for a reindex.
   bool DatabaseErrorOccurred = false;
 

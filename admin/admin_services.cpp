@@ -1,0 +1,40 @@
+#include "admin/admin_services.h"
+
+#include "core/neighbour_services.h"
+#include "platform/interaction/interaction.h"
+
+namespace admin {
+namespace {
+void notAvailable(const char* what) {
+  platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
+}
+}  // namespace
+
+ScheduledActivities& scheduledActivities() {
+  static ScheduledActivities activities;
+  return activities;
+}
+
+bool ShowSchedulerDialog(ScheduledActivities&, const std::array<bool, kScheduledActivityCount>&) {
+  notAvailable("Claim Activity Scheduling");
+  return false;
+}
+
+bool ShowSystemUtilities() {
+  notAvailable("System Utilities");
+  return false;
+}
+
+void RunCommandLineUtilityStart() { notAvailable("The backup, restore and maintenance utilities"); }
+
+// Nothing can be scheduled before the scheduling dialog exists, so nothing is due.
+void SystemTimerTimer() {}
+
+// There is no backup engine and no periodic pack decision in this version;
+// closing must not be held up by a box about them.
+void ShowBackupPromptOnClose() {}
+void PerformPeriodicPack() {}
+
+bool StopStatisticsThread(bool, int) { return true; }  // the thread is never started
+
+}  // namespace admin

@@ -1,0 +1,20 @@
+// The claim edit engine: opening and closing it, and the distributed rule
+// files it applies at start-up.
+#pragma once
+
+#include <string>
+
+namespace edits {
+
+// Reference-counted open; true when the engine is usable.
+bool OpenEditEngine(const std::string& callerFormName);
+void CloseEditEngine();
+// The open count (0: closed).
+int EditEngineOpenCount();
+
+// Distributed files; false on any failure, details in the claim activity log.
+bool ImportDistributionEdits(const std::string& fileName);
+bool ApplyEditKillFile(const std::string& fileName);
+bool ImportNpiRuleUpdateFile(const std::string& fileName);
+
+}  // namespace edits

@@ -1,0 +1,15 @@
+#include "reference/parties/reference_services.h"
+
+#include "core/neighbour_services.h"
+#include "platform/interaction/interaction.h"
+
+namespace reference::parties {
+
+void MaintainReferenceFiles() {
+  platform::currentInteraction().message(core::NotAvailableText("Reference File Maintenance"),
+                                         platform::MessageKind::information);
+}
+
+void FreePatientUpdateForm() {}  // no form is kept yet
+
+}  // namespace reference::parties

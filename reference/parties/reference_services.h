@@ -1,0 +1,12 @@
+// The reference files: parties (patients, payers, providers, submitters)
+// and lookups. What the program shell opens of them.
+#pragma once
+
+namespace reference::parties {
+
+// The reference hub window, modal, for maintenance.
+void MaintainReferenceFiles();
+// Frees the kept patient update form, when one is kept.
+void FreePatientUpdateForm();
+
+}  // namespace reference::parties
