@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "core/core_state.h"
 #include "dbaccess/cb_table.h"
+#include "platform/paths/paths.h"
 
 namespace core::forms {
 
@@ -72,11 +74,25 @@ std::vector<std::string> ReadRedirectLookupValues(const std::string& databaseNam
 
 std::vector<std::optional<LookupMenu>> ReadLookupMenus(const std::string& databaseName, const std::string& formName,
                                                        std::span<const LookupEdit> edits) {
-  const auto site = ReadSiteLookupRows(databaseName, formName);
-  const auto shared = ReadSharedLookupRows(databaseName, formName);
+  return ReadLookupMenus(databaseName, databaseName, formName, edits);
+}
+
+std::vector<std::optional<LookupMenu>> ReadLookupMenus(const std::string& siteDatabaseName,
+                                                       const std::string& sharedDatabaseName,
+                                                       const std::string& formName, std::span<const LookupEdit> edits) {
+  const auto site = ReadSiteLookupRows(siteDatabaseName, formName);
+  const auto shared = ReadSharedLookupRows(sharedDatabaseName, formName);
   return AssignLookupMenus(edits, site, shared, [&](const std::string& form, const std::string& field) {
-    return ReadRedirectLookupValues(databaseName, form, field);
+    return ReadRedirectLookupValues(sharedDatabaseName, form, field);
   });
+}
+
+std::string SharedLookupDatabaseName(bool isClientInstall) {
+  if (isClientInstall && core::settings().ClientLoadLookupDatabaseLocal &&
+      platform::fileExists(core::folders().PrivateDir + "lookup.dbf")) {
+    return "cdbPrivate";
+  }
+  return "cdbOrb";
 }
 
 }  // namespace core::forms

@@ -25,5 +25,14 @@ std::vector<std::string> ReadRedirectLookupValues(const std::string& databaseNam
 // The menus for the form's edits, from both tables on that database.
 std::vector<std::optional<LookupMenu>> ReadLookupMenus(const std::string& databaseName, const std::string& formName,
                                                        std::span<const LookupEdit> edits);
+// The same with the shared values read from their own database.
+std::vector<std::optional<LookupMenu>> ReadLookupMenus(const std::string& siteDatabaseName,
+                                                       const std::string& sharedDatabaseName,
+                                                       const std::string& formName, std::span<const LookupEdit> edits);
+
+// Where LOOKUP is read: "cdbPrivate" (the workstation's local copy) on a
+// client install with ClientLoadLookupDatabaseLocal on and lookup.dbf in the
+// private folder, else "cdbOrb".
+std::string SharedLookupDatabaseName(bool isClientInstall);
 
 }  // namespace core::forms
