@@ -1,0 +1,119 @@
+// Test fixture: a data folder of its own with the main database "cdbOrb" on
+// it, tables built from the installed structure dictionary, the per-user
+// store under the folder (so the LOB lists read their control files there),
+// a Core whose folders point into it, and a recording interaction.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/lob_lists.h"
+#include "core/core_state.h"
+#include "core/neighbour_services.h"
+#include "core/sharedtables/global_lists.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/cb_env.h"
+#include "dbaccess/cb_table.h"
+#include "platform/interaction/recording_interaction.h"
+#include "platform/usersettings/user_settings.h"
+
+namespace core::testing {
+
+using FieldValues = std::vector<std::pair<const char*, std::string>>;
+
+class MainDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestr-sharedruns-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    server = root + "/server/";
+    install = root + "/install/";
+    data = server + "datazen/";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(install);
+    const char* old = getenv("XDG_CONFIG_HOME");
+    if (old) savedXdg = std::make_unique<std::string>(old);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    platform::UserSettings().writeString("General", "DataDirectory", data);
+    common::ResetLobInfoCaches();
+
+    c = std::make_unique<Core>();
+    c->environment.programPath = install + "KESTR32";
+    c->folders = {server, install, data, install + "private/", install};
+
+    dbaccess::TCBEnv::Instance().ProgramFolder = data;
+    engine.SetLockAttempts(1);
+    db.SetCBEngine(&engine);
+    db.SetDataPath(data);
+    db.StruFile = KESTR_INSTALL_STRU;
+    uiScope = std::make_unique<platform::ScopedInteraction>(ui);
+  }
+
+  void TearDown() override {
+    FreeSharedTables();
+    ResetGlobalLists();
+    ResetNeighbourServices();
+    uiScope.reset();
+    db.SetCBEngine(nullptr);
+    dbaccess::TCBEnv::Instance().ResetDefaults();
+    common::ResetLobInfoCaches();
+    c.reset();
+    if (savedXdg) {
+      setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(root);
+  }
+
+  // Builds the tables of these dictionary descriptions.
+  void CreateTables(std::initializer_list<const char*> descriptions) {
+    dbaccess::TCBDataDictionary dict("cbdSharedRuns");
+    dict.SetDataBaseName(kMainDataBaseName);
+    std::string failure;
+    dict.OnFileException = [&](const std::exception& e) { failure = e.what(); };
+    dict.LoadDictionary();
+    for (const char* d : descriptions) ASSERT_TRUE(dict.SelectDescription(d)) << d;
+    dict.UpdateStructures();
+    ASSERT_EQ(failure, "");
+  }
+
+  void AddRow(const char* alias, const FieldValues& values) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = kMainDataBaseName;
+    t.SetFileAlias(alias);
+    t.Open();
+    t.AppendStart();
+    for (const auto& [field, value] : values) t.ReplaceString(field, value);
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+
+  // A line-of-business control file with these codes, one a line.
+  void WriteLobFile(const char* name, std::initializer_list<const char*> codes) {
+    std::ofstream out(data + name, std::ios::binary);
+    for (const char* code : codes) out << code << "\r\n";
+  }
+
+  std::string root, server, install, data;
+  std::unique_ptr<std::string> savedXdg;
+  std::unique_ptr<Core> c;
+  dbaccess::TCBEngine engine{"cbeSharedRuns"};
+  dbaccess::TCBDataBase db{kMainDataBaseName};
+  platform::RecordingInteraction ui;
+  std::unique_ptr<platform::ScopedInteraction> uiScope;
+};
+
+}  // namespace core::testing
