@@ -1,11 +1,93 @@
+// KESTR32: start-up up to the main window, then the message loop.
+#include <stdlib.h>
+
 #include <QApplication>
 
-#include "shell/main_window.h"
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/core_state.h"
+#include "platform/interaction/unattended_interaction.h"
+#include "platform/qtgui/qt_user_interaction.h"
+#include "platform/qttext/qttext.h"
+#include "shell/mainwindow/main_window.h"
+#include "shell/mainwindow/shell_calls.h"
+#include "shell/startup/program_startup.h"
+#include "shell/startup/single_instance.h"
+
+namespace {
+
+bool hasSwitch(const std::vector<std::string>& args, const char* wanted) {
+  for (std::string a : args) {
+    for (auto& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (a == wanted) return true;
+  }
+  return false;
+}
+
+bool displayAvailable() {
+  const char* platform = getenv("QT_QPA_PLATFORM");
+  return getenv("DISPLAY") || getenv("WAYLAND_DISPLAY") || (platform && *platform);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  const std::vector<std::string> all(argv, argv + argc);
+  const std::vector<std::string> arguments(all.begin() + 1, all.end());
+  // The quiet technical report runs where no screen exists (a support
+  // script, a service account): decided before Qt looks for one.
+  const bool headless = hasSwitch(arguments, "/TECHZN32QUIET") && !displayAvailable();
+  if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!headless && !displayAvailable()) {
+    std::fprintf(stderr, "KESTR32: no display is available (DISPLAY and WAYLAND_DISPLAY are not set).\n");
+    return 1;
+  }
+
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Kestr32");
-  TfrmMenu window;
+  QApplication::setApplicationName(QStringLiteral("Kestr32"));
+
+  platform::QtUserInteraction shown;
+  // Without a screen nobody could answer a box: messages go to standard error.
+  platform::UnattendedInteraction unattended(
+      [](std::string_view line) { std::fprintf(stderr, "KESTR32: %.*s\n", static_cast<int>(line.size()), line.data()); });
+  platform::UserInteraction& interaction = headless ? static_cast<platform::UserInteraction&>(unattended) : shown;
+  platform::ScopedInteraction scope(interaction);
+
+  auto& core = core::core();
+  core.environment.applyApplicationTitle = [](const std::string& title) {
+    QApplication::setApplicationDisplayName(platform::fromAnsi(title));
+  };
+
+  shell::StartupHooks hooks;
+  hooks.findRunningCopy = [](const std::string& title) {
+    return shell::SingleInstance::FindRunningCopy(platform::fromAnsi(title));
+  };
+  hooks.showRunningCopy = [](const std::string& title) {
+    shell::SingleInstance::ShowRunningCopy(platform::fromAnsi(title));
+  };
+  hooks.writeTechnicalReport = [&interaction] {
+    try {
+      shell::calls::WriteTechnicalReport();
+    } catch (const std::exception& e) {
+      interaction.message(e.what(), platform::MessageKind::error);
+    }
+  };
+  hooks.showSplash = [] { shell::calls::ShowSplashWindow(); };
+
+  const shell::StartupResult start =
+      shell::RunProgramStartup(core, interaction, arguments, shell::InvocationText(all), hooks);
+  if (!start.runMainWindow()) return 0;
+
+  shell::SingleInstance single;
+  if (!start.title.empty()) single.Listen(platform::fromAnsi(start.title));
+
+  shell::TfrmMenu window;
+  QObject::connect(&single, &shell::SingleInstance::showRequested, &window, &shell::TfrmMenu::BringToFront);
   window.show();
-  return QApplication::exec();
+  QApplication::exec();
+  return 0;
 }

@@ -1,0 +1,595 @@
+#include "shell/mainwindow/menu_controller.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "admin/admin_services.h"
+#include "attachments/attachment_forms.h"
+#include "claims/institutional/claim_entry_services.h"
+#include "claims/professional/claim_entry_services.h"
+#include "common/dated_rules.h"
+#include "core/access_lock.h"
+#include "core/activity_log.h"
+#include "core/error_reporting.h"
+#include "core/maintenance/client_sync.h"
+#include "core/maintenance/database_maintenance.h"
+#include "core/maintenance_markers.h"
+#include "core/reindex_marks.h"
+#include "core/sharedtables/global_lists.h"
+#include "core/sharedtables/submitter_lists.h"
+#include "core/table_catalogue.h"
+#include "core/settings_io.h"
+#include "core/folders.h"
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/cb_env.h"
+#include "dbaccess/cb_errors.h"
+#include "edits/edit_engine_services.h"
+#include "eligibility/eligibility_forms.h"
+#include "platform/delphi/clock.h"
+#include "platform/interaction/interaction.h"
+#include "prepare/prepare_recovery.h"
+#include "reference/parties/reference_services.h"
+
+namespace shell {
+
+using platform::MessageKind;
+
+const char* const kMismatchedRestoreText =
+    "A backup made with a previous version of the program has been recently restored. Since some of the restored "
+    "files may be incompatible with the current version, you must first run the current version update program "
+    "(KESTRUP.EXE) before you will be allowed to use the program normally. The update program will recognize that a "
+    "backup made with a previous version has been restored, and will perform the necessary steps to bring the "
+    "installation fully up-to-date with the current version. This program will now terminate. Contact your "
+    "software distributor if you need assistance obtaining the current version update program.";
+
+std::string ExclusiveSessionRefusedText(const std::string& productName) {
+  return "Exclusive access to the " + productName + " system has " +
+         "been requested via the command line /EXCLUSIVE option. Other " + "users must exit this program before running " +
+         productName + " in exclusive mode.";
+}
+
+std::string ReindexMarkRefusedText(const std::string& productName, bool errorMark) {
+  return "Exclusive access to the " + productName + " system is " + "required to perform critical database maintenance activities " +
+         "in response to a reported " + (errorMark ? "error" : "abnormal program termination") + ". All users should exit the " +
+         "program immediately. Once all users have exited the program, " + "a single user should execute the program to initiate this " +
+         "maintenance activity. This program will now terminate.";
+}
+
+std::string ReindexRequestRefusedText(const std::string& productName) {
+  return "Exclusive access to the " + productName + " system is " + "required to reindex all database files. Instruct all " +
+         "users to exit the program before attempting this reindex " + "operation again. This program will now terminate.";
+}
+
+std::string PackRefusedText(const std::string& productName, bool all) {
+  return "Exclusive access to the " + productName + " system is " + "required to pack " + (all ? "all" : "selected") +
+         " database files. Instruct all " + "users to exit the program before attempting this packing " +
+         "operation again. This program will now terminate.";
+}
+
+StartupMaintenance DefaultStartupMaintenance(core::Core& core) {
+  StartupMaintenance m;
+  m.syncClientProgramFiles = [&core] { return core::SyncClientProgramFiles(core, platform::currentInteraction()); };
+  m.syncClientLocalTables = [&core](bool forced) {
+    return core::SyncClientLocalTables(core, platform::currentInteraction(), forced);
+  };
+  m.reindexDatabaseFiles = [](bool showErrors) { return core::ReindexDatabaseFiles(showErrors); };
+  m.packDatabaseFiles = [](bool all, bool showErrors) { return core::PackDatabaseFiles(all, showErrors); };
+  m.savePeriodicPackMarkers = [&core] {
+    core::SavePeriodicPackMarkers(core, core.CodeBaseSession, core.folders.DataDir);
+  };
+  m.checkWindowsXPSupport = [&core] {
+    int daysLeft = -1;
+    if (!core::CheckWindowsXPSupport(core, daysLeft)) return -2;
+    return daysLeft >= 0 ? daysLeft : -1;
+  };
+  m.openEditEngine = [](const std::string& caller) { return edits::OpenEditEngine(caller); };
+  m.closeEditEngine = [] { edits::CloseEditEngine(); };
+  m.distributedFiles.acquireExclusiveAccess = [] {
+    return core::userAccess().AcquireExclusiveSystemAccess(true) >= 0;
+  };
+  m.distributedFiles.releaseExclusiveAccess = [] { core::userAccess().ReleaseExclusiveSystemAccess(); };
+  m.distributedFiles.importDistributionEdits = [](const std::string& f) { return edits::ImportDistributionEdits(f); };
+  m.distributedFiles.applyEditKillFile = [](const std::string& f) { return edits::ApplyEditKillFile(f); };
+  m.distributedFiles.importNpiRuleUpdateFile = [](const std::string& f) { return edits::ImportNpiRuleUpdateFile(f); };
+  m.prepareRecoveryPending = [] { return prepare::IsUB92PrepareRecoveryPending() || prepare::Is1500PrepareRecoveryPending(); };
+  m.recoverUB92PrepareRun = [](bool ask) { return prepare::RecoverUB92PrepareRun(ask); };
+  m.recover1500PrepareRun = [](bool ask) { return prepare::Recover1500PrepareRun(ask); };
+  m.scheduledWorkPending = [] {
+    for (const auto& a : admin::scheduledActivities()) {
+      if (a.Mode == 2 || (a.Mode == 1 && a.Armed)) return true;
+    }
+    return false;
+  };
+  m.freeEntryForms = [] {
+    claims::institutional::FreeClaim();
+    claims::professional::FreeClaim();
+    reference::parties::FreePatientUpdateForm();
+    attachments::FreePlanOfCareForm();
+    attachments::FreeMedicalAttachmentForm();
+    eligibility::FreeEligReqEntryForm();
+    eligibility::FreeEligReqEntryLiteForm();
+  };
+  m.stopStatisticsThread = [](int waitMs) { return admin::StopStatisticsThread(true, waitMs); };
+  m.showBackupPromptOnClose = [] { admin::ShowBackupPromptOnClose(); };
+  m.performPeriodicPack = [] { admin::PerformPeriodicPack(); };
+  return m;
+}
+
+MenuController::MenuController(core::Core& core, platform::UserInteraction& interaction, MenuHost& host)
+    : maintenance(DefaultStartupMaintenance(core)), helperLauncher(DefaultHelperLauncher(core)), core_(core),
+      ui_(interaction), host_(host) {}
+
+MenuController::~MenuController() {
+  if (orb_) orb_->CloseAll();
+  if (private_) private_->CloseAll();
+  if (engine_ && engine_->Started()) engine_->Stop();
+}
+
+bool MenuController::UtilityStart() const {
+  const auto& m = core_.modes;
+  return m.BackupMode || m.UnattendedFullBackup || m.UnattendedLiteBackup || m.RestoreMode;
+}
+
+bool MenuController::exclusive(bool warn) { return core::userAccess().AcquireExclusiveSystemAccess(warn) >= 0; }
+void MenuController::releaseExclusive() { core::userAccess().ReleaseExclusiveSystemAccess(); }
+
+void MenuController::dumpEngineErrorLog() {
+  const std::string path = core_.folders.ProgramDir + "errorlog.txt";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  in.close();
+  if (lines.empty()) return;
+  core::WriteClaimActivityLog(core_, "--- Start Codebase Error Dump ---");
+  for (const auto& l : lines) core::WriteClaimActivityLog(core_, l);
+  core::WriteClaimActivityLog(core_, "--- End Codebase Error Dump ---");
+  std::ofstream(path, std::ios::binary | std::ios::trunc);
+}
+
+void MenuController::FormCreate() {
+  auto& s = core_.settings;
+  auto& f = core_.folders;
+  auto& m = core_.modes;
+  const auto fail = [&] { state.startupFailed = true; };
+
+  // 2. Advice texts.
+  core::FillAdviceTexts(core::globalLists(), s);
+  // 3. Two-digit years: the platform's century window of 50 years is the rule.
+
+  // 9. Backup or restore start: no databases, the utility runs from the timer.
+  if (UtilityStart()) {
+    sessionRegistered_ = core::userAccess().RegisterUserSession();
+    if (!sessionRegistered_) fail();
+    state.limitedStart = true;
+    return;
+  }
+
+  // 10. Client files.
+  bool synced = maintenance.syncClientProgramFiles();
+  if (synced && !m.ReindexRequested && !core::ReadForceReindexOnError(core_)) {
+    synced = maintenance.syncClientLocalTables(false);
+  }
+  if (!synced) {
+    state.startupFailed = true;
+    state.limitedStart = true;
+    return;
+  }
+
+  // 11. Scheduled activities: a time already passed today does not run at once.
+  const double today = platform::delphi::Date();
+  const double now = platform::delphi::Time();
+  for (auto& a : admin::scheduledActivities()) a.LastRunDate = now >= a.StartTime ? today : today - 1;
+
+  // 12. Claim list layouts.
+  for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind) {
+    core::forms::LoadClaimFieldList(core_, true, ub92Lists_[static_cast<std::size_t>(kind)], kind);
+    core::forms::LoadClaimFieldList(core_, false, p1500Lists_[static_cast<std::size_t>(kind)], kind);
+  }
+
+  // 13. Local fields.
+  core::LoadLocalFieldAssignments(f.InstallDir + core::kSiteSettingsFileName);
+
+  // 14. Rule lists.
+  auto& g = core::globalLists();
+  common::ParseMandatedNPIControlSettings(s.MasterUB92MandateNPIControlSettings, g.MasterUB92MandateNPIControlList);
+  common::ParseMandatedNPIControlSettings(s.MasterUB92MandateNPIControlSettings270, g.MasterUB92MandateNPIControlList270);
+  common::ParseMandatedNPIControlSettings(s.Master1500MandateNPIControlSettings, g.Master1500MandateNPIControlList);
+  common::ParseMandatedNPIControlSettings(s.Master1500MandateNPIControlSettings270, g.Master1500MandateNPIControlList270);
+  common::ParsePrepare5010ControlSettings(s.MasterUB92Prepare5010ControlSettings, g.MasterUB92Prepare5010ControlList);
+  common::ParsePrepare5010ControlSettings(s.MasterUB92Prepare5010ControlSettings270, g.MasterUB92Prepare5010ControlList270);
+  common::ParsePrepare5010ControlSettings(s.MasterUB92Prepare5010ControlSettings276, g.MasterUB92Prepare5010ControlList276);
+  common::ParsePrepare5010ControlSettings(s.Master1500Prepare5010ControlSettings, g.Master1500Prepare5010ControlList);
+  common::ParsePrepare5010ControlSettings(s.Master1500Prepare5010ControlSettings270, g.Master1500Prepare5010ControlList270);
+  common::ParsePrepare5010ControlSettings(s.Master1500Prepare5010ControlSettings276, g.Master1500Prepare5010ControlList276);
+  common::ParseIcdVersionControlSettings(s.MasterUB92IcdVersionControlSettings, g.MasterUB92IcdVersionControlList);
+  common::ParseIcdVersionControlSettings(s.Master1500IcdVersionControlSettings, g.Master1500IcdVersionControlList);
+
+  // 15. Nobody is signed on.
+  host_.ClearSignOn();
+
+  // 16. A restore of an older backup needs the update program first.
+  if (!s.MismatchedRestoreVersion.empty()) {
+    ui_.message(kMismatchedRestoreText, MessageKind::error);
+    return fail();
+  }
+
+  // 17. Operating system support.
+  const int xp = maintenance.checkWindowsXPSupport();
+  if (xp == -2) {
+    ui_.message(WindowsXPRefusal(s.ExpirationMessageWindowsXP), MessageKind::error);
+    return fail();
+  }
+  if (xp >= 0) {
+    state.startupNotice = WindowsXPGraceNotice(s.WarningMessageWindowsXP, xp);
+    state.startupNoticePending = true;
+  }
+
+  // 18. The user session.
+  sessionRegistered_ = core::userAccess().RegisterUserSession();
+  if (!sessionRegistered_) return fail();
+
+  // 19. /EXCLUSIVE: the lock is really taken while the mark is off.
+  if (m.ExclusiveSession) {
+    m.ExclusiveSession = false;
+    const bool got = exclusive(true);
+    m.ExclusiveSession = true;
+    if (!got) {
+      ui_.message(ExclusiveSessionRefusedText(s.ProductName), MessageKind::error);
+      return fail();
+    }
+  }
+
+  // 20. Engine error dump of the previous run.
+  if (s.EnableDatabaseDebugMode) {
+    try {
+      dumpEngineErrorLog();
+    } catch (...) {
+    }
+  }
+
+  // 21. Engine and databases.
+  globals_ = std::make_unique<dbaccess::TCBGlobals>();
+  globals_->SetCBVersion(dbaccess::TCBVersion::v65);
+  globals_->SetDefaultDeleted(true);
+  globals_->SetDefaultExclusive(false);
+  globals_->SetDefaultOpenMode(dbaccess::TDefaultOpenMode::domReadWrite);
+  globals_->SetDefaultUniqueTagHandling(dbaccess::TDefaultUniqueTagHandling::duthContinue);
+  globals_->SetDateFormat("MM/DD/CCYY");
+  globals_->SetEpochStart(1915);
+  engine_ = std::make_unique<dbaccess::TCBEngine>("cbeOrb");
+  engine_->SetLockEnforce(true);
+  engine_->SetSingleOpen(true);
+  orb_ = std::make_unique<dbaccess::TCBDataBase>("cdbOrb");
+  private_ = std::make_unique<dbaccess::TCBDataBase>("cdbPrivate");
+  for (auto* db : {orb_.get(), private_.get()}) {
+    const std::string path = db == orb_.get() ? f.DataDir : f.InstallDir + "private/";
+    db->SetCBEngine(engine_.get());
+    db->SetDataPath(path);
+    db->SetDesignPath(path);
+    db->SetIndexPath(path);
+    db->StruFile = f.ServerDir + "Stru.txt";
+  }
+  engine_->Start();
+  core_.CodeBaseSession = engine_->Handle();
+  engine_->SetLockAttempts(s.CodebaseLockAttempts);
+
+  // 22. Engine error files (the engine keeps its own error text; the names
+  // are resolved here for the dumps and the trigger).
+  s.CodebaseErrorFile = ExpandEngineFileName(s.CodebaseErrorFile, f.ServerDir, f.InstallDir);
+  s.NetworkAnalyzerTriggerFile = ExpandEngineFileName(s.NetworkAnalyzerTriggerFile, f.ServerDir, f.InstallDir);
+
+  // 23. Table catalogue.
+  core::LoadTableCatalog(f.InstallDir + core::kSiteSettingsFileName);
+
+  // 24. /MAINTAIN: the maintenance dialog runs from the one-shot timer.
+  if (m.MaintainMode) {
+    core_.IsSuperUser = true;
+    return;
+  }
+
+  // 25, 26. Maintenance the command line or the previous run asked for.
+  if (!reindexIfNeeded()) return fail();
+  if (!packIfAsked()) return fail();
+
+  // 27. Distributed update files.
+  if (s.EditDistributionAutoImport) {
+    DistributedFileSettings ds;
+    ds.serverDir = f.ServerDir;
+    ds.editImportFile = s.EditDistributionImportFile;
+    ds.npiAutoImport = s.NpiRuleDistributionAutoImport;
+    ds.npiImportFile = s.NpiRuleDistributionImportFile;
+    state.distributed = ApplyDistributedFiles(ds, maintenance.distributedFiles);
+  }
+
+  // 28. Edit engine.
+  const bool client = core::IsClientInstall(core_);
+  if (client) host_.ShowSplashStatus("Initializing edit database ...");
+  state.editEngineOpen = maintenance.openEditEngine("");
+  if (client) host_.RestoreSplashFooter();
+  if (!state.editEngineOpen) {
+    core::LogAndShowDatabaseError(core_, ui_, "Unable to initialize the edit database.");
+    return fail();
+  }
+
+  // 29, 30. Control lists.
+  if (!host_.LoadAttachmentTriggers()) {
+    core::ShowLoggedMessage(core_, ui_,
+                            "Unable to initialize Professional claim attachment triggers list. " +
+                                core::globalLists().SupportPersistText,
+                            MessageKind::error, platform::Button::ok, 0, false, true);
+    return fail();
+  }
+  if (!host_.LoadNocCodes()) {
+    core::WriteClaimActivityLog(core_, "Warning: Unable to load the Not Otherwise Classified (NOC) codes list.");
+  }
+
+  // 31. Submitters that force a separate prepare run.
+  if (s.AllowSubmitterForceSeparatePrepare) {
+    core::BuildSeparatePrepareSubmitterList(true, ub92SeparatePrepare_);
+    core::BuildSeparatePrepareSubmitterList(false, p1500SeparatePrepare_);
+  }
+
+  // 32. Housekeeping, unless an interrupted prepare run waits for recovery.
+  if (!maintenance.prepareRecoveryPending() && !host_.RunStartupHousekeeping()) return fail();
+}
+
+bool MenuController::reindexIfNeeded() {
+  auto& m = core_.modes;
+  const auto& s = core_.settings;
+  const bool requested = m.ReindexRequested || m.ReindexQuiet;
+  bool errorMark = false, abendMark = false;
+  if (!requested) {
+    errorMark = core::ReadForceReindexOnError(core_);
+    if (!errorMark && !core::ReadAllowMultipleCopies(core_)) {
+      abendMark = core::ReadProgramAbendFlag(core_);
+    }
+  }
+  if (!requested && !errorMark && !abendMark) return true;
+  if (!exclusive(false)) {
+    if (!requested) {
+      ui_.message(ReindexMarkRefusedText(s.ProductName, errorMark), MessageKind::error);
+    } else if (m.ReindexQuiet) {
+      core::WriteClaimActivityLog(core_, "ERROR: Unable to obtain exclusive access for database reindex operation.");
+    } else {
+      ui_.message(ReindexRequestRefusedText(s.ProductName), MessageKind::error);
+    }
+    return false;
+  }
+  host_.ShowSplashStatus("Reindexing all database files ... please wait.");
+  bool ok = false;
+  try {
+    ok = maintenance.reindexDatabaseFiles(!m.ReindexQuiet);
+    if (m.ReindexQuiet) state.endAfterMaintenance = true;
+    maintenance.syncClientLocalTables(true);
+    if (ok) core::WriteForceReindexOnError(core_, false);
+  } catch (...) {
+    host_.RestoreSplashFooter();
+    releaseExclusive();
+    throw;
+  }
+  host_.RestoreSplashFooter();
+  releaseExclusive();
+  return ok;
+}
+
+bool MenuController::packIfAsked() {
+  auto& m = core_.modes;
+  if (!m.PackRequested && !m.PackAllRequested) return true;
+  const bool all = m.PackAllRequested;
+  const std::string word = all ? "all" : "selected";
+  if (!exclusive(false)) {
+    if (m.PackQuiet) {
+      core::WriteClaimActivityLog(core_, "ERROR: Unable to obtain exclusive access for database pack operation.");
+    } else {
+      ui_.message(PackRefusedText(core_.settings.ProductName, all), MessageKind::error);
+    }
+    return false;
+  }
+  host_.ShowSplashStatus("Packing " + word + " database files ... please wait.");
+  bool ok = false;
+  try {
+    ok = maintenance.packDatabaseFiles(all, !m.PackQuiet);
+    if (ok) maintenance.savePeriodicPackMarkers();
+    if (m.PackQuiet) state.endAfterMaintenance = true;
+  } catch (...) {
+    host_.RestoreSplashFooter();
+    releaseExclusive();
+    throw;
+  }
+  host_.RestoreSplashFooter();
+  releaseExclusive();
+  return ok;
+}
+
+void MenuController::FormActivate() {
+  if (!state.firstActivation) return;
+  state.firstActivation = false;
+  const auto& s = core_.settings;
+  const auto& m = core_.modes;
+  const std::string& product = s.ProductName;
+  // 1. Pending messages.
+  ui_.processPendingMessages();
+  // 2. A failed start or a quiet maintenance start ends here.
+  if (state.startupFailed || state.endAfterMaintenance) return host_.EndApplication();
+  // 3. Utility starts run from the one-shot timer.
+  if (UtilityStart() || m.MaintainMode) {
+    state.pendingAction = 0;
+    host_.StartOneShotTimer(250);
+    return;
+  }
+  // 4. Prepare recovery.
+  const bool ask = !s.SilentPrepareRecovery;
+  if (!maintenance.recoverUB92PrepareRun(ask) || !maintenance.recover1500PrepareRun(ask)) return host_.EndApplication();
+  // 5. Notice of the start.
+  if (state.startupNoticePending) {
+    state.startupNoticePending = false;
+    ui_.message(state.startupNotice, MessageKind::warning);
+  }
+  const auto& d = state.distributed;
+  // 6-8. NPI rule file.
+  if (d.npiRulesApplied) {
+    ui_.message("The distribution National Provider Identifier (NPI) rule update file has been successfully applied. "
+                "The program will now close in order to correctly register the NPI rule changes. Please re-execute "
+                "the program to continue normal operation.",
+                MessageKind::information);
+    return host_.EndApplication();
+  }
+  if (d.npiImportFailed) {
+    ui_.message("Unable to auto-import the distribution National Provider Identifier (NPI) rule update file. Refer to "
+                "the claim activity log for additional details.",
+                MessageKind::error);
+  }
+  if (d.npiImportNoAccess) {
+    ui_.message("Unable to auto-import the distribution National Provider Identifier (NPI) rule update file because "
+                "exclusive system access could not be obtained. Instruct all other " +
+                    product + " users to exit the program. Once " +
+                    "all other users have exited the program, exit and re-execute " + product +
+                    " on any workstation to perform the auto-import operation.",
+                MessageKind::warning);
+  }
+  // 9-11. Edit update files.
+  if (d.editImported && s.AnnounceEditImportSuccess) {
+    ui_.message("The distribution edit update file has been successfully imported into the system edit database.",
+                MessageKind::information);
+  }
+  const auto& g = core::globalLists();
+  if (d.editImportFailed) {
+    ui_.message("Unable to auto-import the distribution edit update file. " + g.DatabaseConsistencyText +
+                    " Refer to the claim activity log for " + "additional details. " + g.SupportPersistText,
+                MessageKind::error);
+  }
+  if (d.editImportNoAccess) {
+    ui_.message("Unable to auto-import the distribution edit update file because exclusive system access could not "
+                "be obtained. Instruct all other " +
+                    product + " users to exit the program. Once all other users " +
+                    "have exited the program, exit and re-execute " + product +
+                    " on any workstation to perform the auto-import operation.",
+                MessageKind::warning);
+  }
+  // 12. A new core edit set on the server.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(core_.folders.ServerDir + "EDITCORE/NEWCORE.TXT", ec)) {
+    ui_.message("A new set of system-level edits is present in the WINKESTR\\EDITCORE directory on the server. Use "
+                "the System Edit Update utility in the Distributor's Toolset to review and update your system-level "
+                "edits. The new system-level edit set will not be used by " +
+                    product + " until this update is performed.",
+                MessageKind::information);
+  }
+  // 13. Notices.
+  host_.ShowEditDebugNotice();
+  host_.CheckClaimArchivingAdvice();
+  // 14. Until a normal end clears it.
+  core::WriteProgramAbendFlag(core_, true);
+  // 15, 16, 17.
+  host_.ShowProgramReminder();
+  RunHelperProgram(core_, true, helperLauncher);
+  host_.SetSystemTimer(true);
+}
+
+bool MenuController::FormCloseQuery() {
+  if (state.startupFailed || state.endAfterMaintenance || state.limitedStart || core_.modes.MaintainMode) return true;
+  const auto& g = core::globalLists();
+  return AskCloseQuestions(ui_, core_.settings.WarnScheduledOnClose, maintenance.scheduledWorkPending(),
+                           !g.UB92ClaimStatusRequestQueue.empty(), !g.P1500ClaimStatusRequestQueue.empty());
+}
+
+void MenuController::FormClose(ScreenPoint position) {
+  host_.SetSystemTimer(false);
+  host_.CloseHelp();
+  if (state.limitedStart) return;
+  maintenance.freeEntryForms();
+  if (state.editEngineOpen) {
+    maintenance.closeEditEngine();
+    state.editEngineOpen = false;
+  }
+  host_.FreeAttachmentTriggers();
+  host_.FreeNocCodes();
+  if (!maintenance.stopStatisticsThread(60000)) {
+    core::WriteClaimActivityLog(core_, "Warning: Closing program with statistics thread still active.");
+  }
+  if (state.startupFailed || state.endAfterMaintenance || core_.modes.MaintainMode) return;
+  auto& s = core_.settings;
+  if (s.PromptForBackupOnExit && !state.skipBackupPrompt) maintenance.showBackupPromptOnClose();
+  if (s.EnablePeriodicPackOnExit) maintenance.performPeriodicPack();
+  s.MainFormPositionLeft = position.left;
+  s.MainFormPositionTop = position.top;
+  if (state.restoreDone) {
+    core::SaveDirectorySettings(core_);
+  } else {
+    core::SaveUserSettings(core_);
+  }
+}
+
+void MenuController::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // 1. Lists.
+  if (!state.limitedStart) {
+    core::FreeTableCatalog();
+    for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind) {
+      const auto k = static_cast<std::size_t>(kind);
+      if (!state.restoreDone) {
+        core::forms::SaveClaimFieldList(core_, true, ub92Lists_[k], kind);
+        core::forms::SaveClaimFieldList(core_, false, p1500Lists_[k], kind);
+      }
+      core::forms::ClearClaimFieldList(ub92Lists_[k]);
+      core::forms::ClearClaimFieldList(p1500Lists_[k]);
+    }
+    auto& g = core::globalLists();
+    common::ClearMandatedNPIControlList(g.MasterUB92MandateNPIControlList);
+    common::ClearMandatedNPIControlList(g.MasterUB92MandateNPIControlList270);
+    common::ClearMandatedNPIControlList(g.Master1500MandateNPIControlList);
+    common::ClearMandatedNPIControlList(g.Master1500MandateNPIControlList270);
+  }
+  // 2, 3. Locks.
+  if (core_.modes.ExclusiveSession) {
+    core_.modes.ExclusiveSession = false;
+    releaseExclusive();
+  }
+  core::userAccess().UnregisterUserSession();
+  // 4, 5. Marks for the next start.
+  if (core_.DatabaseErrorOccurred) core::WriteForceReindexOnError(core_, true);
+  core::WriteProgramAbendFlag(core_, false);
+  // 6.
+  host_.RemoveWebHelpMenuItems();
+  // 7. The engine's error file into the logs.
+  if (core_.settings.EnableDatabaseDebugMode) {
+    try {
+      if (orb_) orb_->CloseAll();
+      if (private_) private_->CloseAll();
+      if (engine_ && engine_->Started()) engine_->Stop();
+      dumpEngineErrorLog();
+    } catch (...) {
+    }
+  }
+  // 9, 10.
+  RunHelperProgram(core_, false, helperLauncher);
+  core::WriteClaimActivityLog(core_, "");
+  core::WriteClaimActivityLog(core_, "### PROGRAM EXITING ###");
+  core::WriteClaimActivityLog(core_, "");
+}
+
+void MenuController::AppException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const dbaccess::ECBError& e) {
+    core_.DatabaseErrorOccurred = true;
+    const std::string text = "An unexpected database error [" + std::string(e.what()) + "] has occurred.";
+    if (core_.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(core_, text);
+    const auto& g = core::globalLists();
+    core::ShowLoggedMessage(core_, ui_, text + " " + g.DatabaseErrorAdviceText + " " + g.SupportPersistText,
+                            MessageKind::error, platform::Button::ok, 0, true, true);
+    if (engine_) engine_->ClearError();
+  } catch (...) {
+    // Any other failure is just as real: it is shown and logged, never dropped.
+    core::LogAndShowUnexpectedError(core_, ui_, std::current_exception());
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,185 @@
+#include "shell/mainwindow/main_window.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/access_lock.h"
+#include "core/core_state.h"
+#include "core/settings_io.h"
+#include "core/sharedtables/global_lists.h"
+#include "dbaccess/cb_env.h"
+#include "platform/interaction/recording_interaction.h"
+#include "platform/qtgui/test_app.h"
+#include "shell/mainwindow/shell_calls.h"
+#include "shell/startup/create_tables.h"
+
+namespace shell {
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The installed dictionary plus the demo's stand-ins for tables it lacks.
+std::string demoDictionary() {
+  std::string stru = readText(KESTR_INSTALL_STRU);
+  const std::string extra = readText(std::string(KESTR_SOURCE_DIR) + "/shell/startup/demo_tables.txt");
+  std::size_t at = extra.find("DEFINEFILE(");
+  while (at != std::string::npos) {
+    const std::size_t next = extra.find("DEFINEFILE(", at + 1);
+    const std::string block = extra.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    const std::string head = block.substr(0, block.find('\n'));
+    if (stru.find(head) == std::string::npos) stru += "\n" + block;
+    at = next;
+  }
+  return stru;
+}
+
+class ShellMainWindowGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/shell_window_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root + "/config");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const std::string server = root + "/server/", data = server + "datazen/", install = root + "/install/";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(install + "private");
+    std::ofstream(server + "Stru.txt", std::ios::binary) << demoDictionary();
+    const std::string site =
+        "[General]\r\nProductName=Kestr32\r\nCopyright=Copyright 2026 Corvane Technologies\r\n"
+        "ClientLoadEditDatabaseLocal=0\r\nClientLoadLookupDatabaseLocal=0\r\nClientLoadIcd10DatabaseLocal=0\r\n";
+    std::ofstream(server + "KESTR32.INI", std::ios::binary) << site;
+    std::ofstream(install + "KESTR32.INI", std::ios::binary) << site;
+    std::ofstream(data + "BSPRCCTL.CTL");
+    dbaccess::TCBEnv::Instance().ResetDefaults();
+    const CreateTablesResult r = CreateTablesFromDictionary(data, server + "Stru.txt");
+    ASSERT_TRUE(r.ok) << r.message;
+    auto& c = core::core();
+    c.environment.programPath = install + "KESTR32";
+    c.folders = {server, install, data, install + "private/", install};
+    core::LoadSettings(c);
+    c.settings.SkipSyncProgramExecutables = true;  // no program files on this server
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(root); }
+
+  void SetUp() override {
+    platform::testing::testApp();
+    dbaccess::TCBEnv::Instance().ResetDefaults();
+    dbaccess::TCBEnv::Instance().ProgramFolder = core::core().folders.InstallDir;
+  }
+  void TearDown() override { core::ResetGlobalLists(); }
+
+  static void saveShot(QWidget& w, const char* name) {
+    std::filesystem::create_directories(KESTR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(w.grab().save(QString::fromLatin1(KESTR_TEST_OUTPUT_DIR) + QLatin1Char('/') + QLatin1String(name)));
+  }
+
+  static std::string root;
+  platform::RecordingInteraction ui;
+  platform::ScopedInteraction scope{ui};
+};
+std::string ShellMainWindowGui::root;
+
+TEST_F(ShellMainWindowGui, CreatesOnAScratchInstallationWithItsButtonsAndMenus) {
+  TfrmMenu window;
+  ASSERT_FALSE(window.controller().state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestr32 Claims Processing System"));
+  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("\u00A9 2026 Corvane Technologies"));
+  EXPECT_EQ(window.AboutItem->text(), QStringLiteral("&About Kestr32"));
+  // Defaults: portal and web link hidden, the rest closes up.
+  auto* utility = window.findChild<QToolButton*>(QStringLiteral("cmdUtility"));
+  ASSERT_NE(utility, nullptr);
+  EXPECT_EQ(utility->x(), 4 + 6 * 44);
+  EXPECT_TRUE(window.findChild<QToolButton*>(QStringLiteral("cmdBravellPortal"))->isHidden());
+  EXPECT_EQ(window.SpeedPanel->width(), 4 + 8 * 44 + 4);
+  EXPECT_FALSE(window.DebugMenu->menuAction()->isVisible());
+  for (const char* name : {"FileExitItem", "Preferences1", "UpperLeft1", "LastPosition1", "AddUpdateUser1",
+                           "SetSecurityOptions", "Logout1", "HelpTopics1", "AboutItem", "TestNetworkAnalyzerTrigger1"}) {
+    EXPECT_NE(window.findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+
+  window.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.running());
+  EXPECT_TRUE(window.SystemTimer->isActive());
+  saveShot(window, "main_window.png");
+
+  // Ctrl+Alt+F9 shows the Debug menu for this run.
+  QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::sendEvent(window.SpeedPanel, &f9);
+  EXPECT_TRUE(window.DebugMenu->menuAction()->isVisible());
+
+  // A protected button asks for the sign-on first.
+  bool signOnShown = false, secondClickIgnored = false;
+  QTimer::singleShot(300, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      signOnShown = true;
+      saveShot(*dialog, "sign_on.png");
+      // The busy rule: a second click while the first one's window is open does nothing.
+      window.ClickButton(kButtonClaimUB92);
+      secondClickIgnored = QApplication::activeModalWidget() == dialog;
+      dialog->reject();
+    }
+  });
+  window.ClickButton(kButtonFiles);
+  EXPECT_TRUE(signOnShown);
+  EXPECT_TRUE(secondClickIgnored);
+  EXPECT_FALSE(window.controller().state.busy);
+  EXPECT_TRUE(ui.texts().empty());  // a refused sign-on ends the command silently
+
+  // Ctrl+Alt+F10 asks nothing once the superuser is authorized.
+  core::core().IsSuperUser = true;
+  bool asked = false;
+  QTimer::singleShot(300, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      asked = true;
+      modal->close();
+    }
+  });
+  QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::sendEvent(window.SpeedPanel, &f10);
+  QTest::qWait(400);
+  EXPECT_FALSE(asked);
+  core::core().IsSuperUser = false;
+
+  // Nothing scheduled, nothing queued: the window closes without a question.
+  ui.clear();
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(ui.texts().empty());
+}
+
+TEST_F(ShellMainWindowGui, HiddenEmailButtonConsumesItsShortcut) {
+  core::settings().HideSendEMailButton = true;
+  TfrmMenu window;
+  core::settings().HideSendEMailButton = false;
+  EXPECT_TRUE(window.findChild<QToolButton*>(QStringLiteral("cmdEmail"))->isHidden());
+  EXPECT_EQ(window.SpeedPanel->width(), 4 + 7 * 44 + 4);  // ends 4 after cmdUtility
+  QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_E, Qt::AltModifier);
+  QApplication::sendEvent(window.SpeedPanel, &over);
+  EXPECT_TRUE(over.isAccepted());  // no menu mnemonic gets it
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier);
+  QApplication::sendEvent(window.SpeedPanel, &press);
+  EXPECT_TRUE(ui.texts().empty());
+  window.close();
+}
+
+}  // namespace
+}  // namespace shell

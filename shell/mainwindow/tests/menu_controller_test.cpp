@@ -1,0 +1,253 @@
+#include "shell/mainwindow/menu_controller.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/access_lock.h"
+#include "core/reindex_marks.h"
+#include "core/sharedtables/global_lists.h"
+#include "core/test_support.h"
+#include "dbaccess/cb_env.h"
+#include "dbaccess/cb_errors.h"
+#include "platform/interaction/recording_interaction.h"
+
+namespace shell {
+namespace {
+
+using core::test_support::readFile;
+using core::test_support::writeFile;
+
+struct FakeHost : MenuHost {
+  std::vector<std::string> calls;
+  bool housekeepingOk = true;
+  bool triggersOk = true;
+  void ShowSplashStatus(const std::string& t) override { calls.push_back("splash:" + t); }
+  void RestoreSplashFooter() override { calls.push_back("footer"); }
+  bool LoadAttachmentTriggers() override { return triggersOk; }
+  void FreeAttachmentTriggers() override {}
+  bool LoadNocCodes() override { return false; }
+  void FreeNocCodes() override {}
+  bool RunStartupHousekeeping() override {
+    calls.push_back("housekeeping");
+    return housekeepingOk;
+  }
+  void ShowEditDebugNotice() override { calls.push_back("editDebugNotice"); }
+  void CheckClaimArchivingAdvice() override { calls.push_back("archivingAdvice"); }
+  void ShowProgramReminder() override { calls.push_back("reminder"); }
+  void ClearSignOn() override {}
+  void RemoveWebHelpMenuItems() override {}
+  void CloseHelp() override {}
+  void EndApplication() override { calls.push_back("end"); }
+  void StartOneShotTimer(int ms) override { calls.push_back("oneShot:" + std::to_string(ms)); }
+  void SetSystemTimer(bool on) override { calls.push_back(on ? "timerOn" : "timerOff"); }
+  bool has(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
+};
+
+// The main window's order runs on the process's core (the access-lock file
+// and the shared lists belong to it), over a scratch installation.
+class ShellMainWindowController : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/shell_menu_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root + "/config");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(root); }
+
+  void SetUp() override {
+    auto& c = core::core();
+    c.settings = core::Settings();
+    c.modes = {};
+    c.DatabaseErrorOccurred = false;
+    c.IsSuperUser = false;
+    server = root + "/server/";
+    install = root + "/install/";
+    data = server + "datazen/";
+    std::filesystem::remove_all(server);
+    std::filesystem::remove_all(install);
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(install + "private");
+    c.environment.programPath = install + "KESTR32";
+    c.folders = {server, install, data, install + "private/", install};
+    c.settings.ProductName = "Kestr32";
+    // A workstation without program files or local tables to bring over.
+    c.settings.SkipSyncProgramExecutables = true;
+    c.settings.ClientLoadEditDatabaseLocal = false;
+    c.settings.ClientLoadLookupDatabaseLocal = false;
+    c.settings.ClientLoadIcd10DatabaseLocal = false;
+    writeFile(server + "KESTR32.INI", "[General]\r\nProductName=Kestr32\r\n");
+    writeFile(install + "KESTR32.INI", "[General]\r\nProductName=Kestr32\r\n");
+    std::filesystem::copy_file(KESTR_INSTALL_STRU, server + "Stru.txt");
+    core::WriteProgramAbendFlag(c, false);
+    dbaccess::TCBEnv::Instance().ResetDefaults();
+    dbaccess::TCBEnv::Instance().ProgramFolder = install;
+    core::FillAdviceTexts(core::globalLists(), c.settings);
+    controller = std::make_unique<MenuController>(c, ui, host);
+    auto& m = controller->maintenance;
+    m.reindexDatabaseFiles = [this](bool showErrors) {
+      host.calls.push_back(showErrors ? "reindex" : "reindexQuiet");
+      return true;
+    };
+    m.openEditEngine = [](const std::string&) { return true; };
+    m.closeEditEngine = [] {};
+    m.prepareRecoveryPending = [] { return false; };
+    m.recoverUB92PrepareRun = [](bool) { return true; };
+    m.recover1500PrepareRun = [](bool) { return true; };
+  }
+
+  void TearDown() override {
+    controller.reset();
+    core::userAccess().UnregisterUserSession();
+    core::ResetGlobalLists();
+    dbaccess::TCBEnv::Instance().ResetDefaults();
+  }
+
+  std::string log() { return readFile(install + "BCCLMACT.LOG"); }
+
+  static std::string root;
+  std::string server, install, data;
+  platform::RecordingInteraction ui;
+  platform::ScopedInteraction scope{ui};
+  FakeHost host;
+  std::unique_ptr<MenuController> controller;
+};
+std::string ShellMainWindowController::root;
+
+TEST_F(ShellMainWindowController, FailedHousekeepingEndsAtFirstActivationWithoutCloseSteps) {
+  host.housekeepingOk = false;
+  controller->FormCreate();
+  EXPECT_TRUE(controller->state.startupFailed);
+  EXPECT_NE(core::core().CodeBaseSession, 0u);  // the databases were opened before the chain
+  controller->FormActivate();
+  EXPECT_TRUE(host.has("end"));
+  EXPECT_FALSE(host.has("timerOn"));
+  EXPECT_FALSE(host.has("reminder"));
+  EXPECT_TRUE(controller->FormCloseQuery());
+  EXPECT_TRUE(ui.texts().empty());  // no schedule or queue question
+
+  core::WriteProgramAbendFlag(core::core(), true);
+  controller->FormDestroy();
+  EXPECT_FALSE(core::ReadProgramAbendFlag(core::core()));  // cleared by the end
+  EXPECT_NE(log().find(": ### PROGRAM EXITING ###\r\n"), std::string::npos);
+  // The user session is given back: every slot can be had again.
+  std::vector<std::unique_ptr<core::UserAccessControl>> others;
+  for (int i = 0; i < core::kUserSlotCount; ++i) {
+    others.push_back(std::make_unique<core::UserAccessControl>(core::core()));
+    ASSERT_TRUE(others.back()->RegisterUserSession()) << i;
+  }
+}
+
+TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
+  controller->FormCreate();
+  ASSERT_FALSE(controller->state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
+  EXPECT_TRUE(host.has("housekeeping"));
+  EXPECT_EQ(controller->ClaimFieldLists(true)[0].empty(), false);
+  controller->FormActivate();
+  const std::vector<std::string> tail(host.calls.end() - 4, host.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"editDebugNotice", "archivingAdvice", "reminder", "timerOn"}));
+  EXPECT_TRUE(core::ReadProgramAbendFlag(core::core()) || !core::core().settings.EnableForcedReindexOnProgramAbend);
+  controller->FormActivate();  // later activations do nothing
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timerOn"), 1);
+}
+
+TEST_F(ShellMainWindowController, AbnormalEndOfThePreviousRunReindexesUnderExclusiveAccess) {
+  core::WriteProgramAbendFlag(core::core(), true);
+  controller->FormCreate();
+  EXPECT_FALSE(controller->state.startupFailed);
+  EXPECT_TRUE(host.has("reindex"));
+  EXPECT_TRUE(host.has("splash:Reindexing all database files ... please wait."));
+
+  // Another workstation running: no exclusive access, the start fails.
+  controller.reset();
+  core::userAccess().UnregisterUserSession();
+  core::UserAccessControl other(core::core());
+  ASSERT_TRUE(other.RegisterUserSession());
+  host.calls.clear();
+  controller = std::make_unique<MenuController>(core::core(), ui, host);
+  controller->maintenance.prepareRecoveryPending = [] { return false; };
+  controller->maintenance.openEditEngine = [](const std::string&) { return true; };
+  controller->maintenance.reindexDatabaseFiles = [this](bool) {
+    host.calls.push_back("reindex");
+    return true;
+  };
+  controller->FormCreate();
+  EXPECT_TRUE(controller->state.startupFailed);
+  EXPECT_FALSE(host.has("reindex"));
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_EQ(ui.texts().back(), ReindexMarkRefusedText("Kestr32", false));
+}
+
+TEST_F(ShellMainWindowController, QuietReindexEndsAfterTheMaintenance) {
+  core::core().modes.ReindexRequested = true;
+  core::core().modes.ReindexQuiet = true;
+  controller->FormCreate();
+  EXPECT_TRUE(host.has("reindexQuiet"));
+  EXPECT_TRUE(controller->state.endAfterMaintenance);
+  controller->FormActivate();
+  EXPECT_TRUE(host.has("end"));
+}
+
+TEST_F(ShellMainWindowController, AppliedNpiRuleFileEndsTheProgramAfterItsNotice) {
+  writeFile(server + "NPIDIST.TXT", "x");
+  controller->maintenance.distributedFiles.importNpiRuleUpdateFile = [](const std::string&) { return true; };
+  controller->FormCreate();
+  ASSERT_TRUE(controller->state.distributed.npiRulesApplied);
+  EXPECT_TRUE(std::filesystem::exists(server + "NPIDIST.BAK"));
+  controller->FormActivate();
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_TRUE(ui.texts()[0].starts_with("The distribution National Provider Identifier (NPI) rule update file has "
+                                        "been successfully applied."));
+  EXPECT_TRUE(host.has("end"));
+  EXPECT_FALSE(host.has("timerOn"));
+}
+
+TEST_F(ShellMainWindowController, ExceptionHookReportsDatabaseAndOtherErrors) {
+  controller->AppException(std::make_exception_ptr(dbaccess::ECBError("The BCCLAIM file is not opened.")));
+  EXPECT_TRUE(core::core().DatabaseErrorOccurred);
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_TRUE(ui.texts()[0].starts_with("An unexpected database error [The BCCLAIM file is not opened.] has occurred. "
+                                        "All users should exit the program immediately."));
+  EXPECT_NE(log().find("An unexpected database error"), std::string::npos);
+  EXPECT_NE(readFile(install + "BSCLMACT.LOG").find("An unexpected database error"), std::string::npos);
+
+  // Any other error is shown and logged as well, not dropped.
+  ui.clear();
+  core::core().DatabaseErrorOccurred = false;
+  controller->AppException(std::make_exception_ptr(std::runtime_error("Index out of range")));
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_NE(ui.texts()[0].find("Index out of range"), std::string::npos);
+  EXPECT_NE(log().find("ERROR: Index out of range"), std::string::npos);
+  EXPECT_FALSE(core::core().DatabaseErrorOccurred);
+
+  controller->FormDestroy();
+  EXPECT_FALSE(core::ReadForceReindexOnError(core::core()));
+}
+
+TEST_F(ShellMainWindowController, DatabaseErrorOfTheRunAsksForAReindexAtTheNextStart) {
+  controller->FormCreate();
+  controller->AppException(std::make_exception_ptr(dbaccess::ECBError("broken")));
+  controller->FormDestroy();
+  writeFile(install + "KESTR32.INI", readFile(server + "KESTR32.INI"));  // the next start's refresh
+  EXPECT_TRUE(core::ReadForceReindexOnError(core::core()));
+}
+
+TEST_F(ShellMainWindowController, BackupStartOpensNoDatabasesAndRunsTheUtilityFromTheTimer) {
+  core::core().modes.BackupMode = true;
+  core::core().CodeBaseSession = 0;
+  controller->FormCreate();
+  EXPECT_TRUE(controller->state.limitedStart);
+  EXPECT_EQ(core::core().CodeBaseSession, 0u);
+  EXPECT_FALSE(host.has("housekeeping"));
+  controller->FormActivate();
+  EXPECT_TRUE(host.has("oneShot:250"));
+  EXPECT_EQ(controller->state.pendingAction, 0);
+  EXPECT_TRUE(controller->FormCloseQuery());
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,83 @@
+#include "shell/startup/create_tables.h"
+
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/cb_table.h"
+
+namespace shell {
+namespace {
+
+// The system counters live in the one record of UTILMAST; a new file gets it
+// with every counter at 0.
+void SeedCounterRecord(const std::string& databaseName) {
+  dbaccess::TCBTable counters;
+  counters.DataBaseName = databaseName;
+  counters.SetFileAlias("UTILMAST");
+  counters.Open();
+  counters.GoTop();
+  if (counters.Eof()) {
+    counters.AppendStart();
+    for (int i = 1; i <= 15; ++i) {
+      const std::string field = "ID_" + std::to_string(i);
+      if (counters.FieldNo(field) > 0) counters.ReplaceInteger(field, 0);
+    }
+    if (!counters.AppendEnd()) throw std::runtime_error("The counter record of UTILMAST could not be written.");
+  }
+  counters.Close();
+}
+
+}  // namespace
+
+CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const std::string& struFile) {
+  CreateTablesResult result;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(struFile, ec)) {
+    result.message = "The structure dictionary " + struFile + " does not exist or cannot be read.";
+    return result;
+  }
+  if (!std::filesystem::is_directory(dataDir, ec)) {
+    result.message = "The data folder " + dataDir + " does not exist.";
+    return result;
+  }
+  std::string firstFailure;
+  try {
+    dbaccess::TCBEngine engine("cbeCreate");
+    dbaccess::TCBDataBase db("cdbCreate");
+    db.SetCBEngine(&engine);
+    db.SetDataPath(dataDir);
+    db.StruFile = struFile;
+    engine.Start();
+    {
+      dbaccess::TCBDataDictionary dict("cbdCreate");
+      dict.SetDataBaseName("cdbCreate");
+      dict.OnFileException = [&](const std::exception& e) {
+        if (firstFailure.empty()) firstFailure = e.what();
+      };
+      dict.LoadDictionary();
+      result.tables = static_cast<int>(dict.Items().size());
+      for (int i = 0; i < result.tables; ++i) dict.SetSelected(i, true);
+      dict.UpdateStructures();
+      for (const auto& file : dict.FileList()) {
+        if (file.Name == "UTILMAST" && firstFailure.empty()) SeedCounterRecord("cdbCreate");
+      }
+    }
+    db.CloseAll();
+    engine.Stop();
+  } catch (const std::exception& e) {
+    result.message = e.what();
+    return result;
+  }
+  if (!firstFailure.empty()) {
+    result.message = firstFailure;
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace shell

@@ -1,0 +1,81 @@
+// kestr_create_tables DATA_FOLDER STRU_FILE [--user ID PASSWORD NAME]
+// Creates every table of the structure dictionary in the data folder and,
+// with --user, adds (or replaces) a user of the security table with every
+// right. Used by scripts/run for the demo installation.
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/cb_table.h"
+#include "shell/startup/create_tables.h"
+
+#ifdef KESTR_HAVE_SECURITY
+#include "shell/security/sec_table.h"
+#include "shell/security/security_rights.h"
+#endif
+
+namespace {
+
+int addUser(const std::string& dataDir, const std::string& struFile, const std::string& id,
+            const std::string& password, const std::string& name) {
+#ifdef KESTR_HAVE_SECURITY
+  try {
+    dbaccess::TCBEngine engine("cbeCreate");
+    dbaccess::TCBDataBase db("cdbCreate");
+    db.SetCBEngine(&engine);
+    db.SetDataPath(dataDir);
+    db.StruFile = struFile;
+    engine.Start();
+    dbaccess::TCBTable sec;
+    sec.DataBaseName = "cdbCreate";
+    sec.SetFileAlias(shell::kSecTableAlias);
+    sec.Open();
+    shell::SecUserValues values;
+    values.userID = id;
+    values.password = password;
+    values.name = name;
+    values.rights.fill(true);
+    if (shell::SeekSecUser(sec, id)) {
+      std::fprintf(stderr, "kestr_create_tables: user %s already exists; left as it is\n", id.c_str());
+    } else {
+      sec.AppendStart();
+      shell::WriteSecUserFields(sec, values, false, id);
+      if (!sec.AppendEnd()) throw std::runtime_error("the new row of SEC could not be written");
+    }
+    sec.Close();
+    db.CloseAll();
+    engine.Stop();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestr_create_tables: cannot add the user %s: %s\n", id.c_str(), e.what());
+    return 1;
+  }
+#else
+  (void)dataDir, (void)struFile, (void)password, (void)name;
+  std::fprintf(stderr, "kestr_create_tables: no security module in this build; user %s not added\n", id.c_str());
+  return 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && !(argc == 7 && std::string(argv[3]) == "--user")) {
+    std::fprintf(stderr, "usage: kestr_create_tables DATA_FOLDER STRU_FILE [--user ID PASSWORD NAME]\n");
+    return 2;
+  }
+  std::string dataDir = argv[1];
+  if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
+  const std::string struFile = argv[2];
+  const shell::CreateTablesResult r = shell::CreateTablesFromDictionary(dataDir, struFile);
+  if (!r.ok) {
+    std::fprintf(stderr, "kestr_create_tables: %s\n", r.message.c_str());
+    return 1;
+  }
+  std::printf("kestr_create_tables: %d tables in %s\n", r.tables, dataDir.c_str());
+  if (argc == 7) return addUser(dataDir, struFile, argv[4], argv[5], argv[6]);
+  return 0;
+}
