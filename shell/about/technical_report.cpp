@@ -457,7 +457,11 @@ std::string vpnBlock(const std::string& path, const std::string& title, std::str
 }  // namespace
 
 TechnicalReportOptions& TechnicalReportDefaults() {
-  static TechnicalReportOptions options;
+  static TechnicalReportOptions options = [] {
+    TechnicalReportOptions o;
+    o.updateAccount = [] { return ReadUpdateAccount(core::core()); };
+    return o;
+  }();
   return options;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/support/online_update.h"
+
 namespace core {
 class Core;
 }
@@ -15,15 +17,9 @@ namespace shell {
 
 inline constexpr const char* kTechnicalReportFileName = "TECHZN32.TXT";
 
-// The account the online software update signs on with; empty while unknown.
-struct UpdateAccount {
-  std::string user;
-  std::string password;
-};
-
 struct TechnicalReportOptions {
   // Where the update account comes from (the online update's store); none:
-  // the account is not known.
+  // the account is not known. The program's default reads the protected store.
   std::function<UpdateAccount()> updateAccount;
   // The settings file name of the outside data-communications tool in the
   // server folder (third file of the NSV block).

@@ -12,16 +12,13 @@
 #include "dbaccess/cb_table.h"
 #include "shell/startup/create_tables.h"
 
-#ifdef KESTR_HAVE_SECURITY
 #include "shell/security/sec_table.h"
 #include "shell/security/security_rights.h"
-#endif
 
 namespace {
 
 int addUser(const std::string& dataDir, const std::string& struFile, const std::string& id,
             const std::string& password, const std::string& name) {
-#ifdef KESTR_HAVE_SECURITY
   try {
     dbaccess::TCBEngine engine("cbeCreate");
     dbaccess::TCBDataBase db("cdbCreate");
@@ -53,11 +50,6 @@ int addUser(const std::string& dataDir, const std::string& struFile, const std::
     std::fprintf(stderr, "kestr_create_tables: cannot add the user %s: %s\n", id.c_str(), e.what());
     return 1;
   }
-#else
-  (void)dataDir, (void)struFile, (void)password, (void)name;
-  std::fprintf(stderr, "kestr_create_tables: no security module in this build; user %s not added\n", id.c_str());
-  return 1;
-#endif
 }
 
 }  // namespace

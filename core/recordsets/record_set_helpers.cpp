@@ -1,0 +1,394 @@
+#include "core/recordsets/record_set_helpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "core/activity_log.h"
+#include "core/core_state.h"
+#include "platform/paths/paths.h"
+
+namespace core::recordsets {
+
+namespace {
+
+thread_local std::string t_lastFailure;
+long g_failAfter = -1;
+long g_counted = 0;
+
+bool fail(const char* why) {
+  t_lastFailure = why;
+  return false;
+}
+
+constexpr TDatabaseFileIndexInfo kUB92[] = {
+    {"BCCLAIM", "CLM_ALL", "CLAIM", ""},        {"BCCCODES", "CD_CLAIM", "CD_CLAIM", ""},
+    {"BCCPAYER", "CP_CLAIM", "CP_CLAIM", ""},   {"BCLINES", "L_CLAIM", "CLAIM", ""},
+    {"BCCPYMNT", "CY_CLAIM", "CY_CLAIM", ""},   {"BCRSPNS", "CR_CLAIM", "CR_CLAIM", ""},
+    {"BCCOB", "CO_CLAIM", "CO_CLAIM", ""},      {"BCLINESC", "LC_CLAIM", "LC_CLAIM", ""},
+    {"BCRECRN", "RE_CLAIM", "RE_CLAIM", ""},    {"BCRECNM", "NM_CLAIM", "NM_CLAIM", ""},
+    {"BCRECID", "ID_CLAIM", "ID_CLAIM", ""},
+};
+constexpr TDatabaseFileIndexInfo k1500[] = {
+    {"BSCLAIM", "CLM_ALL", "CLAIM", ""},      {"BSCPAYER", "CP_CLAIM", "CP_CLAIM", ""},
+    {"BSLINES", "L_CLAIM", "CLAIM", ""},      {"BSLINESA", "L_CLAIM", "CLAIM", ""},
+    {"BSATTACH", "L_CLAIM", "CLAIM", ""},     {"BSATTCHD", "L_CLAIM", "CLAIM", ""},
+    {"BSCPYMNT", "CY_CLAIM", "CY_CLAIM", ""}, {"BSRSPNS", "CR_CLAIM", "CR_CLAIM", ""},
+    {"BSCOB", "CO_CLAIM", "CO_CLAIM", ""},    {"BSLINESC", "LC_CLAIM", "LC_CLAIM", ""},
+    {"BSRECRN", "RE_CLAIM", "RE_CLAIM", ""},  {"BSRECNM", "NM_CLAIM", "NM_CLAIM", ""},
+    {"BSRECID", "ID_CLAIM", "ID_CLAIM", ""},
+};
+
+template <std::size_t N>
+constexpr std::array<TDatabaseFileIndexInfo, N> archiveList(const TDatabaseFileIndexInfo (&live)[N]) {
+  std::array<TDatabaseFileIndexInfo, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = live[i];
+  out[0].TagName = "C_CLAIM";
+  out[0].ArchiveAlias = "BXCLAIM";
+  return out;
+}
+constexpr auto kArchiveUB92 = archiveList(kUB92);
+constexpr auto kArchive1500 = archiveList(k1500);
+
+static_assert(std::size(kUB92) == 11 && std::size(k1500) == 13);
+static_assert(std::size(k1500) - 1 <= kMaxClaimChildTables);
+
+}  // namespace
+
+const std::span<const TDatabaseFileIndexInfo> kClaimTablesUB92{kUB92};
+const std::span<const TDatabaseFileIndexInfo> kClaimTables1500{k1500};
+const std::span<const TDatabaseFileIndexInfo> kArchiveTablesUB92{kArchiveUB92};
+const std::span<const TDatabaseFileIndexInfo> kArchiveTables1500{kArchive1500};
+
+RecordSetContext ProgramContext() {
+  Core& c = core::core();
+  return RecordSetContext{c.CodeBaseSession, c.folders.DataDir, c.SessionUserID, &c};
+}
+
+bool IsRealDocumentNumber(long number) { return number >= 1 && number <= kMaxDocumentNumber; }
+bool IsRecordSetNumber(long number) {
+  return number != 0 && number >= -kMaxDocumentNumber && number <= kMaxDocumentNumber;
+}
+
+std::string RecordSetKey(long number) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%ld", number);
+  std::string text(digits);
+  if (text.size() > 10) text.resize(10);
+  return std::string(10 - text.size(), ' ') + text;
+}
+
+void LogRecordSetFailure(const RecordSetContext& ctx, bool institutional, std::string_view msg) {
+  if (ctx.logCore == nullptr) return;
+  WriteActivityLog(*ctx.logCore, institutional ? kInstitutionalActivityLog : kProfessionalActivityLog, msg);
+}
+
+const std::string& LastHelperFailure() { return t_lastFailure; }
+
+namespace testing {
+void FailAfter(long n) {
+  g_failAfter = n;
+  g_counted = 0;
+}
+long CountedChanges() { return g_counted; }
+}  // namespace testing
+
+bool RowChangeAllowed() {
+  ++g_counted;
+  if (g_failAfter < 0) return true;
+  if (g_failAfter == 0) return false;
+  --g_failAfter;
+  return true;
+}
+
+// ---- Opening and closing ----
+
+namespace {
+
+bool selectTagAndTop(DATA4 d, std::string_view tagName) {
+  const std::string tag(tagName);
+  const TAG4 t4 = d4tag(d, tag.c_str());
+  if (t4 == 0) return false;
+  d4tagSelect(d, t4);
+  d4top(d);
+  return true;
+}
+
+}  // namespace
+
+RecordSetTable OpenRecordSetTable(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                                  DATA4 callerTable) {
+  t_lastFailure.clear();
+  RecordSetTable t;
+  const std::string name(tableName);
+  const DATA4 open = code4data(ctx.code, name.c_str());
+  if (open != 0 && callerTable != 0) {
+    t.data = callerTable;
+    t.callers = true;
+  } else if (open != 0) {
+    t.data = d4openClone(open);
+    t.cloned = true;
+  } else {
+    t.data = d4open(ctx.code, (ctx.dataDir + name + ".DBF").c_str());
+    if (t.data != 0) t.index = i4open(t.data, (ctx.dataDir + name + ".MDX").c_str());
+  }
+  if (t.data == 0 || !selectTagAndTop(t.data, tagName)) {
+    CloseRecordSetTable(ctx, t);
+    fail("table could not be opened");
+  }
+  return t;
+}
+
+RecordSetTable OpenRecordSetTableIn(const RecordSetContext& ctx, std::string_view folder, std::string_view tableName,
+                                    std::string_view tagName) {
+  t_lastFailure.clear();
+  RecordSetTable t;
+  const std::string base = std::string(folder) + std::string(tableName);
+  t.data = d4open(ctx.code, (base + ".DBF").c_str());
+  if (t.data != 0) t.index = i4open(t.data, (base + ".MDX").c_str());
+  if (t.data == 0 || t.index == 0 || !selectTagAndTop(t.data, tagName)) {
+    CloseRecordSetTable(ctx, t);
+    fail("table could not be opened");
+  }
+  return t;
+}
+
+void CloseRecordSetTable(const RecordSetContext& ctx, RecordSetTable& t) {
+  if (t.data != 0) {
+    if (t.callers) {
+      if (t.changed) d4flush(t.data);
+    } else {
+      // The pending row goes out before its index file is let go.
+      d4flush(t.data);
+      if (t.index != 0) i4close(t.index);
+      d4unlock(t.data);
+      d4close(t.data);
+    }
+  } else if (t.index != 0) {
+    i4close(t.index);
+  }
+  t = RecordSetTable{};
+  code4errorCode(ctx.code, 0);
+}
+
+// ---- Rows ----
+
+bool LockRecordSetRow(RecordSetTable& t, long rec) {
+  if (!RowChangeAllowed()) return fail("row lock refused");
+  t.changed = true;
+  if (d4lockInternal(t.data, rec, 0, 1) != 0) return fail("row lock refused");
+  return true;
+}
+
+bool CopyFields2ToN(DATA4 from, DATA4 to) {
+  // The engine's field copy takes memo fields by their text.
+  const int n = std::min(d4numFields(from), d4numFields(to));
+  for (int j = 2; j <= n; ++j)
+    if (f4assignField(d4fieldJ(to, j), d4fieldJ(from, j)) != 0) return fail("field could not be written");
+  return true;
+}
+
+bool SeekFirstLiveRow(DATA4 d, const std::string& key) {
+  int r = d4seek(d, key.c_str());
+  while (r == 0) {
+    if (!d4deleted(d)) return true;
+    r = d4seekNext(d, key.c_str());
+  }
+  return false;
+}
+
+bool RecordSetHeaderExists(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                           const std::string& key, DATA4 callerTable) {
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName, callerTable));
+  if (!t) return false;
+  return SeekFirstLiveRow(t->data, key);
+}
+
+bool DeleteKeyRowsOn(RecordSetTable& t, const std::string& key, bool firstRowOnly) {
+  t_lastFailure.clear();
+  const DATA4 d = t.data;
+  int r = d4seek(d, key.c_str());
+  while (r == 0) {
+    if (d4deleted(d)) {
+      r = d4seekNext(d, key.c_str());
+      continue;
+    }
+    if (!LockRecordSetRow(t, d4recNoLow(d))) return false;
+    if (!RowChangeAllowed()) return fail("row could not be deleted");
+    d4delete(d);
+    if (d4writeLow(d, d4recNoLow(d), 0, 0) < 0) return fail("row could not be written");
+    if (firstRowOnly) return true;
+    // The deleted row has left the tag: the next live row is the first again.
+    r = d4seek(d, key.c_str());
+  }
+  return true;
+}
+
+bool DeleteKeyRows(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                   const std::string& key, DATA4 callerTable) {
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName, callerTable));
+  if (!t) return false;
+  return DeleteKeyRowsOn(t.get(), key);
+}
+
+bool DuplicateKeyRows(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                      std::string_view keyField, const std::string& sourceKey, long target, RowFilter skipRow) {
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName));
+  if (!t) return false;
+  const DATA4 d = t->data;
+  const FIELD4 kf = d4field(d, std::string(keyField).c_str());
+  if (kf == 0) return fail("key field missing");
+  for (int r = d4seek(d, sourceKey.c_str()); r == 0; r = d4seekNext(d, sourceKey.c_str())) {
+    if (d4deleted(d) || (skipRow != nullptr && skipRow(d))) continue;
+    const long rec = d4recNoLow(d);
+    if (!RowChangeAllowed()) return fail("row could not be appended");
+    t->changed = true;
+    if (d4appendStart(d, 1) != 0) return fail("row could not be appended");
+    if (f4assignLong(kf, target) != 0 || d4append(d) != 0) return fail("row could not be appended");
+    d4goLow(d, rec, 0);
+  }
+  return true;
+}
+
+bool RekeyRows(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+               std::string_view keyField, const std::string& sourceKey, long target) {
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName));
+  if (!t) return false;
+  const DATA4 d = t->data;
+  const FIELD4 kf = d4field(d, std::string(keyField).c_str());
+  if (kf == 0) return fail("key field missing");
+  // A re-keyed row leaves the source key, so the next seek finds the next one.
+  for (int r = d4seek(d, sourceKey.c_str()); r == 0; r = d4seekNext(d, sourceKey.c_str())) {
+    if (d4deleted(d)) continue;
+    const long rec = d4recNoLow(d);
+    if (!LockRecordSetRow(t.get(), rec)) return false;
+    if (!RowChangeAllowed()) return fail("row could not be written");
+    if (f4assignLong(kf, target) != 0 || d4writeLow(d, rec, 0, 0) < 0) return fail("row could not be written");
+  }
+  return true;
+}
+
+bool AppendHeaderCopy(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                      std::string_view keyField, const std::string& sourceKey, long target) {
+  ScopedRecordSetTable a(ctx, OpenRecordSetTable(ctx, tableName, tagName));
+  if (!a) return false;
+  RecordSetTable cloneB;
+  cloneB.data = d4openClone(a->data);
+  cloneB.cloned = true;
+  ScopedRecordSetTable b(ctx, cloneB);
+  if (!b || !selectTagAndTop(b->data, tagName)) return fail("table could not be opened");
+  const FIELD4 kf = d4field(b->data, std::string(keyField).c_str());
+  if (kf == 0) return fail("key field missing");
+
+  if (!RowChangeAllowed()) return fail("row could not be appended");
+  b->changed = true;
+  if (d4appendBlank(b->data) != 0) return fail("row could not be appended");
+  const long newRec = d4recNoLow(b->data);
+  if (!RowChangeAllowed()) return fail("row could not be written");
+  if (f4assignLong(kf, target) != 0 || d4writeLow(b->data, newRec, 0, 1) < 0) return fail("row could not be written");
+
+  // Fill the row just appended (not whichever row already carries the target).
+  if (SeekFirstLiveRow(a->data, sourceKey)) {
+    if (d4goLow(b->data, newRec, 0) != 0) return fail("row could not be read");
+    if (!LockRecordSetRow(b.get(), newRec)) return false;
+    if (!RowChangeAllowed()) return fail("row could not be written");
+    if (!CopyFields2ToN(a->data, b->data)) return false;
+    if (d4writeLow(b->data, newRec, 0, 0) < 0) return fail("row could not be written");
+  }
+  return true;
+}
+
+bool OverwriteHeader(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                     const std::string& sourceKey, const std::string& targetKey, DATA4 callerTable) {
+  t_lastFailure.clear();
+  if (callerTable == 0) {
+    code4errorCode(ctx.code, 0);
+    return fail("no caller table");
+  }
+  ScopedRecordSetTable src(ctx, OpenRecordSetTable(ctx, tableName, tagName));
+  if (!src) return false;
+  RecordSetTable callerView;
+  callerView.data = callerTable;
+  callerView.callers = true;
+  ScopedRecordSetTable caller(ctx, callerView);
+  if (!selectTagAndTop(callerTable, tagName)) return fail("tag missing on the caller's table");
+  if (SeekFirstLiveRow(src->data, sourceKey) && SeekFirstLiveRow(callerTable, targetKey)) {
+    const long rec = d4recNoLow(callerTable);
+    if (!LockRecordSetRow(caller.get(), rec)) return false;
+    if (!RowChangeAllowed()) return fail("row could not be written");
+    if (!CopyFields2ToN(src->data, callerTable)) return false;
+    if (d4writeLow(callerTable, rec, 0, 0) < 0) return fail("row could not be written");
+  }
+  return true;
+}
+
+// ---- Lock attempts ----
+
+int RaiseLockAttempts(CODE4 code) {
+  const int saved = code4lockAttempts(code, -5);
+  if (saved < 0) return saved;  // -1 waits for ever already; other values are errors
+  const long raised = std::min(5L * saved, 32767L);
+  code4lockAttempts(code, static_cast<int>(raised));
+  return saved;
+}
+
+void RestoreLockAttempts(CODE4 code, int saved) {
+  if (saved >= 0 || saved == -1) code4lockAttempts(code, saved);
+}
+
+// ---- Journal ----
+
+RecordSetJournal::RecordSetJournal(const RecordSetContext& ctx, std::string_view headerTable,
+                                   std::string_view operation, long number)
+    : path_(ctx.dataDir + std::string(headerTable) + "_" + std::string(operation) + "_" + std::to_string(number) +
+            ".JNL") {}
+
+bool RestorePending(const RecordSetContext& ctx, std::string_view headerTable, long number) {
+  return RecordSetJournal(ctx, headerTable, kRestoreJournal, number).exists();
+}
+
+bool RecordSetJournal::exists() const {
+  struct stat st;
+  return ::stat(path_.c_str(), &st) == 0;
+}
+
+std::optional<std::vector<std::string>> RecordSetJournal::read() const {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool RecordSetJournal::write(const std::vector<std::string>& lines) {
+  if (!RowChangeAllowed()) return fail("journal could not be written");
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  const std::string tmp = path_ + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("journal could not be written");
+  const bool ok = platform::writeAll(fd, text) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return fail("journal could not be written");
+  }
+  return true;
+}
+
+bool RecordSetJournal::remove() {
+  if (!RowChangeAllowed()) return fail("journal could not be removed");
+  if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return fail("journal could not be removed");
+  return true;
+}
+
+}  // namespace core::recordsets
