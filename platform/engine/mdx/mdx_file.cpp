@@ -994,7 +994,8 @@ struct FileCore {
       }
       if (run.empty()) {
         runStart = page;
-        run.reserve((1u << 20) + core.blockBytes);
+        // Most flushes write a few blocks; a bulk build grows the run to its cap.
+        if (run.capacity() == 0) run.reserve(std::size_t(core.blockBytes) * 8);
       }
       run.insert(run.end(), data, data + core.blockBytes);
       return Status::ok;
