@@ -6,6 +6,7 @@
 
 #include "core/test_support.h"
 #include "platform/delphi/clock.h"
+#include "platform/testing/unprivileged.h"
 #include "shell/splash/reminder.h"
 #include "shell/splash/rtf_document.h"
 #include "shell/splash/splash_layout.h"
@@ -200,14 +201,17 @@ TEST_F(ShellSplashReminder, MissingDamagedOrUnreadableFileStillMovesTheDate) {
   EXPECT_EQ(r.problem, DamagedReminderText(server + "REMINDER.RTF"));
   EXPECT_EQ(c->settings.UpdateReminderDate, today + 10);
 
-  if (geteuid() != 0) {  // root reads every file
-    writeFile(server + "REMINDER.RTF", "{\\rtf1 fine}");
-    chmod((server + "REMINDER.RTF").c_str(), 0);
-    c->settings.UpdateReminderDate = today;
-    r = PrepareProgramReminder(*c);
-    EXPECT_FALSE(r.show);
-    EXPECT_EQ(r.problem, UnreadableReminderText(server + "REMINDER.RTF"));
-  }
+  // Root reads every file: the check runs as an ordinary user.
+  writeFile(server + "REMINDER.RTF", "{\\rtf1 fine}");
+  chmod((server + "REMINDER.RTF").c_str(), 0);
+  chmod(root.c_str(), 0711);
+  chmod(server.c_str(), 0711);
+  c->settings.UpdateReminderDate = today;
+  const std::string expected = UnreadableReminderText(server + "REMINDER.RTF");
+  EXPECT_TRUE(platform::testing::runUnprivileged([&] {
+    const ProgramReminder unreadable = PrepareProgramReminder(*c);
+    return !unreadable.show && unreadable.problem == expected;
+  }));
 }
 
 using ShellSplashLayout = core::test_support::Installation;
