@@ -29,16 +29,18 @@
 #include "core/sharedtables/shared_tables.h"
 #include "core/sharedtables/submitter_lists.h"
 #include "core/table_catalogue.h"
-#include "platform/delphi/clock.h"
 #include "dbaccess/cb_table.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/eligibility_forms.h"
+#include "platform/delphi/clock.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 #include "reference/parties/reference_services.h"
+#include "shell/datacomm/datacomm_menus.h"
 #include "shell/mainwindow/shell_calls.h"
+#include "shell/preferences/preferences_dialog.h"
 
 namespace shell {
 namespace {
@@ -49,9 +51,6 @@ using platform::MessageKind;
 platform::UserInteraction& ui() { return platform::currentInteraction(); }
 
 void information(const std::string& text) { ui().message(text, MessageKind::information); }
-
-// An entry point of a function that is not built yet.
-void notAvailable(const std::string& what) { information(core::NotAvailableText(what)); }
 
 QStyle::StandardPixmap buttonIcon(int button) {
   static constexpr std::array<QStyle::StandardPixmap, kMainButtonCount> icons{
@@ -107,6 +106,10 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMenu"));
   auto& s = core::settings();
   controller_ = std::make_unique<MenuController>(core::core(), ui(), static_cast<MenuHost&>(*this));
+  // The Preferences dialog edits the layouts this window loads and saves.
+  SetPreferencesClaimFieldLists([this](bool institutional) -> auto& {
+    return controller_->ClaimFieldLists(institutional);
+  });
 
   // 1. Caption, status bar, the About item.
   setWindowTitle(fromAnsi(s.ProductName + " Claims Processing System"));
@@ -156,6 +159,7 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMenu::~TfrmMenu() {
   qApp->removeEventFilter(this);
+  SetPreferencesClaimFieldLists({});
   run([this] { controller_->FormDestroy(); });
 }
 
@@ -188,7 +192,7 @@ void TfrmMenu::buildMenus() {
   };
   FileMenu = mb->addMenu(QStringLiteral("&File"));
   FileMenu->setObjectName(QStringLiteral("File1"));
-  action(FileMenu, "Preferences1", QStringLiteral("&Preferences"), [] { notAvailable("The Preferences dialog"); });
+  action(FileMenu, "Preferences1", QStringLiteral("&Preferences"), [this] { ShowPreferencesDialog(0, this); });
   FileMenu->addSeparator();
   FileExitItem = action(FileMenu, "FileExitItem", QStringLiteral("E&xit"), [this] { close(); });
   FileExitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
@@ -425,7 +429,7 @@ void TfrmMenu::cmdCommClick() {
       return;
     }
     if (!signOn() || !right(core::kRightAccessDataCommunications, "Data Communication")) return;
-    notAvailable("The Data Communications Options menu");
+    ShowDataCommMenu(this);
   });
 }
 
@@ -484,7 +488,7 @@ void TfrmMenu::cmdAnsi835Click() {
     if (s.LaunchAnsi835ModuleFromMainToolbar) {
       launchAnsi835Program();
     } else {
-      notAvailable("The ANSI-835 System Selection menu");
+      ShowAnsi835Menu(this);
     }
   });
 }
