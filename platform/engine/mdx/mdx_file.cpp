@@ -160,6 +160,9 @@ struct FileCore {
   std::vector<std::unique_ptr<Block>> spare;
   std::size_t capacity = 4096;
   std::size_t dirtyBlocks = 0;
+  // Pages that became dirty since the last flush (some may be clean again or
+  // gone from the cache), so a flush does not walk the whole cache.
+  std::vector<std::uint32_t> dirtyPages;
   bool headerDirty = false;
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
@@ -266,6 +269,7 @@ struct FileCore {
       }
     lru.clear();
     dirtyBlocks = 0;
+    dirtyPages.clear();
   }
 
   // Writes the changed blocks in page order, neighbours in one call.
@@ -340,8 +344,18 @@ struct FileCore {
     if (!b->dirty) {
       b->dirty = true;
       ++dirtyBlocks;
+      if (dirtyPages.size() > 2 * dirtyBlocks + 64) compactDirtyPages();
+      dirtyPages.push_back(b->page);
     }
     return Status::ok;
+  }
+
+  // Drops the entries of pages that are no longer dirty.
+  void compactDirtyPages() {
+    std::erase_if(dirtyPages, [this](std::uint32_t page) {
+      const Block* block = cache.find(page);
+      return !block || !block->dirty;
+    });
   }
 
   // A fresh block, from the free list or the end of the file.
@@ -1193,9 +1207,10 @@ Status FileCore::flushBlocks() {
   if (dirtyBlocks == 0) return Status::ok;
   std::vector<Block*> dirty;
   dirty.reserve(dirtyBlocks);
-  for (std::uint32_t page : lru)
+  std::sort(dirtyPages.begin(), dirtyPages.end());
+  dirtyPages.erase(std::unique(dirtyPages.begin(), dirtyPages.end()), dirtyPages.end());
+  for (std::uint32_t page : dirtyPages)
     if (Block* block = cache.find(page); block && block->dirty) dirty.push_back(block);
-  std::sort(dirty.begin(), dirty.end(), [](const Block* a, const Block* b) { return a->page < b->page; });
   BlockWriter out{*this, {}, 0};
   for (Block* b : dirty) {
     const Status st = out.put(b->page, b->data.data());
@@ -1205,6 +1220,7 @@ Status FileCore::flushBlocks() {
   if (st != Status::ok) return st;
   for (Block* b : dirty) b->dirty = false;
   dirtyBlocks = 0;
+  dirtyPages.clear();
   return Status::ok;
 }
 
