@@ -23,7 +23,27 @@ void showApplicationException(std::string_view message) {
     currentInteraction().message(exceptionDisplayText(message), MessageKind::error, title);
 }
 
+namespace {
+ApplicationExceptionHandler& applicationHandler() {
+    static ApplicationExceptionHandler handler;
+    return handler;
+}
+}  // namespace
+
+ApplicationExceptionHandler setApplicationExceptionHandler(ApplicationExceptionHandler handler) {
+    std::swap(applicationHandler(), handler);
+    return handler;
+}
+
 void showCurrentException() noexcept {
+    try {
+        if (const ApplicationExceptionHandler& handler = applicationHandler()) {
+            handler(std::current_exception());
+            return;
+        }
+    } catch (...) {
+        // A failing handler falls back to the plain display below.
+    }
     try {
         try {
             throw;

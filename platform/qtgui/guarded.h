@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,14 @@ std::string exceptionDisplayText(std::string_view message);
 // the application's title) through the current interaction.
 void showApplicationException(std::string_view message);
 
-// Shows the exception in flight (call only inside a catch block).
+// The application's handler of exceptions that reach the event loop (the
+// main window installs one that also logs them). Without one, the exception
+// display shows them. Returns the handler installed before.
+using ApplicationExceptionHandler = std::function<void(std::exception_ptr)>;
+ApplicationExceptionHandler setApplicationExceptionHandler(ApplicationExceptionHandler handler);
+
+// Hands the exception in flight to the application's handler, or shows it
+// (call only inside a catch block).
 void showCurrentException() noexcept;
 
 // Runs `body`; returns true when it finished without throwing.

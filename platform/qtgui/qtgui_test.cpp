@@ -146,6 +146,28 @@ TEST_F(QtGuiTest, GuardedShowsTheExceptionAndGoesOn) {
     EXPECT_EQ(rec.calls()[3].text, "Bad claim.");
 }
 
+TEST_F(QtGuiTest, ApplicationHandlerTakesTheExceptionsWhileInstalled) {
+    platform::RecordingInteraction rec;
+    platform::ScopedInteraction scope(rec);
+    std::vector<std::string> handled;
+    auto previous = platform::setApplicationExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            handled.push_back(x.what());
+        }
+    });
+    EXPECT_FALSE(platform::guarded([] { throw std::runtime_error("Index out of date"); }));
+    EXPECT_EQ(handled, std::vector<std::string>{"Index out of date"});
+    EXPECT_TRUE(rec.calls().empty());
+    // A handler that fails itself leaves the plain display.
+    platform::setApplicationExceptionHandler([](std::exception_ptr) { throw 1; });
+    EXPECT_FALSE(platform::guarded([] { throw std::runtime_error("Disk full"); }));
+    ASSERT_EQ(rec.calls().size(), 1u);
+    EXPECT_EQ(rec.calls()[0].text, "Disk full.");
+    platform::setApplicationExceptionHandler(std::move(previous));
+}
+
 // A form with three edits whose enter and exit events are logged.
 struct LoggedForm {
     QDialog form;
