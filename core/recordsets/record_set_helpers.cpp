@@ -194,6 +194,39 @@ bool CopyFields2ToN(DATA4 from, DATA4 to) {
   return true;
 }
 
+namespace {
+
+// Opens the table for one operation, `fn` works on it, then it closes.
+template <class Fn>
+bool onTable(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName, DATA4 callerTable,
+             Fn fn) {
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName, callerTable));
+  if (!t) return false;
+  return fn(t.get());
+}
+
+// The same for an operation on the rows of one key: `fn` has the key field too.
+template <class Fn>
+bool onKeyField(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
+                std::string_view keyField, Fn fn) {
+  return onTable(ctx, tableName, tagName, 0, [&](RecordSetTable& t) {
+    const FIELD4 kf = d4field(t.data, std::string(keyField).c_str());
+    if (kf == 0) return fail("key field missing");
+    return fn(t, kf);
+  });
+}
+
+// Fields 2 to n of row `rec` of `to` overwritten from the current row of `from`.
+bool copyOntoRow(RecordSetTable& to, long rec, DATA4 from) {
+  if (!LockRecordSetRow(to, rec)) return false;
+  if (!RowChangeAllowed()) return fail("row could not be written");
+  if (!CopyFields2ToN(from, to.data)) return false;
+  if (d4writeLow(to.data, rec, 0, 0) < 0) return fail("row could not be written");
+  return true;
+}
+
+}  // namespace
+
 bool SeekFirstLiveRow(DATA4 d, const std::string& key) {
   int r = d4seek(d, key.c_str());
   while (r == 0) {
@@ -205,9 +238,8 @@ bool SeekFirstLiveRow(DATA4 d, const std::string& key) {
 
 bool RecordSetHeaderExists(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
                            const std::string& key, DATA4 callerTable) {
-  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName, callerTable));
-  if (!t) return false;
-  return SeekFirstLiveRow(t->data, key);
+  return onTable(ctx, tableName, tagName, callerTable,
+                 [&](RecordSetTable& t) { return SeekFirstLiveRow(t.data, key); });
 }
 
 bool DeleteKeyRowsOn(RecordSetTable& t, const std::string& key, bool firstRowOnly) {
@@ -232,46 +264,40 @@ bool DeleteKeyRowsOn(RecordSetTable& t, const std::string& key, bool firstRowOnl
 
 bool DeleteKeyRows(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
                    const std::string& key, DATA4 callerTable) {
-  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName, callerTable));
-  if (!t) return false;
-  return DeleteKeyRowsOn(t.get(), key);
+  return onTable(ctx, tableName, tagName, callerTable, [&](RecordSetTable& t) { return DeleteKeyRowsOn(t, key); });
 }
 
 bool DuplicateKeyRows(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
                       std::string_view keyField, const std::string& sourceKey, long target, RowFilter skipRow) {
-  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName));
-  if (!t) return false;
-  const DATA4 d = t->data;
-  const FIELD4 kf = d4field(d, std::string(keyField).c_str());
-  if (kf == 0) return fail("key field missing");
-  for (int r = d4seek(d, sourceKey.c_str()); r == 0; r = d4seekNext(d, sourceKey.c_str())) {
-    if (d4deleted(d) || (skipRow != nullptr && skipRow(d))) continue;
-    const long rec = d4recNoLow(d);
-    if (!RowChangeAllowed()) return fail("row could not be appended");
-    t->changed = true;
-    if (d4appendStart(d, 1) != 0) return fail("row could not be appended");
-    if (f4assignLong(kf, target) != 0 || d4append(d) != 0) return fail("row could not be appended");
-    d4goLow(d, rec, 0);
-  }
-  return true;
+  return onKeyField(ctx, tableName, tagName, keyField, [&](RecordSetTable& t, FIELD4 kf) {
+    const DATA4 d = t.data;
+    for (int r = d4seek(d, sourceKey.c_str()); r == 0; r = d4seekNext(d, sourceKey.c_str())) {
+      if (d4deleted(d) || (skipRow != nullptr && skipRow(d))) continue;
+      const long rec = d4recNoLow(d);
+      if (!RowChangeAllowed()) return fail("row could not be appended");
+      t.changed = true;
+      if (d4appendStart(d, 1) != 0) return fail("row could not be appended");
+      if (f4assignLong(kf, target) != 0 || d4append(d) != 0) return fail("row could not be appended");
+      d4goLow(d, rec, 0);
+    }
+    return true;
+  });
 }
 
 bool RekeyRows(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
                std::string_view keyField, const std::string& sourceKey, long target) {
-  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, tableName, tagName));
-  if (!t) return false;
-  const DATA4 d = t->data;
-  const FIELD4 kf = d4field(d, std::string(keyField).c_str());
-  if (kf == 0) return fail("key field missing");
-  // A re-keyed row leaves the source key, so the next seek finds the next one.
-  for (int r = d4seek(d, sourceKey.c_str()); r == 0; r = d4seekNext(d, sourceKey.c_str())) {
-    if (d4deleted(d)) continue;
-    const long rec = d4recNoLow(d);
-    if (!LockRecordSetRow(t.get(), rec)) return false;
-    if (!RowChangeAllowed()) return fail("row could not be written");
-    if (f4assignLong(kf, target) != 0 || d4writeLow(d, rec, 0, 0) < 0) return fail("row could not be written");
-  }
-  return true;
+  return onKeyField(ctx, tableName, tagName, keyField, [&](RecordSetTable& t, FIELD4 kf) {
+    const DATA4 d = t.data;
+    // A re-keyed row leaves the source key, so the next seek finds the next one.
+    for (int r = d4seek(d, sourceKey.c_str()); r == 0; r = d4seekNext(d, sourceKey.c_str())) {
+      if (d4deleted(d)) continue;
+      const long rec = d4recNoLow(d);
+      if (!LockRecordSetRow(t, rec)) return false;
+      if (!RowChangeAllowed()) return fail("row could not be written");
+      if (f4assignLong(kf, target) != 0 || d4writeLow(d, rec, 0, 0) < 0) return fail("row could not be written");
+    }
+    return true;
+  });
 }
 
 bool AppendHeaderCopy(const RecordSetContext& ctx, std::string_view tableName, std::string_view tagName,
@@ -296,10 +322,7 @@ bool AppendHeaderCopy(const RecordSetContext& ctx, std::string_view tableName, s
   // Fill the row just appended (not whichever row already carries the target).
   if (SeekFirstLiveRow(a->data, sourceKey)) {
     if (d4goLow(b->data, newRec, 0) != 0) return fail("row could not be read");
-    if (!LockRecordSetRow(b.get(), newRec)) return false;
-    if (!RowChangeAllowed()) return fail("row could not be written");
-    if (!CopyFields2ToN(a->data, b->data)) return false;
-    if (d4writeLow(b->data, newRec, 0, 0) < 0) return fail("row could not be written");
+    if (!copyOntoRow(b.get(), newRec, a->data)) return false;
   }
   return true;
 }
@@ -319,11 +342,7 @@ bool OverwriteHeader(const RecordSetContext& ctx, std::string_view tableName, st
   ScopedRecordSetTable caller(ctx, callerView);
   if (!selectTagAndTop(callerTable, tagName)) return fail("tag missing on the caller's table");
   if (SeekFirstLiveRow(src->data, sourceKey) && SeekFirstLiveRow(callerTable, targetKey)) {
-    const long rec = d4recNoLow(callerTable);
-    if (!LockRecordSetRow(caller.get(), rec)) return false;
-    if (!RowChangeAllowed()) return fail("row could not be written");
-    if (!CopyFields2ToN(src->data, callerTable)) return false;
-    if (d4writeLow(callerTable, rec, 0, 0) < 0) return fail("row could not be written");
+    if (!copyOntoRow(caller.get(), d4recNoLow(callerTable), src->data)) return false;
   }
   return true;
 }

@@ -33,17 +33,25 @@ class SharedTablesSubmitters : public testing::MainDatabase {
     ui.clear();  // the dictionary's progress calls
   }
 
-  // Rewrites fields of one SUBMIT row (as the submitter form would).
-  void UpdateRow(long recNo, const FieldValues& values) {
+  // Changes one SUBMIT row under its record lock, as another workstation would.
+  template <class Change>
+  void ChangeRow(long recNo, Change change) {
     dbaccess::TCBTable t;
     t.DataBaseName = kMainDataBaseName;
     t.SetFileAlias("SUBMIT");
     t.Open();
     t.Go(static_cast<std::int32_t>(recNo));
     ASSERT_TRUE(t.RecordLock());
-    for (const auto& [field, value] : values) t.ReplaceString(field, value);
+    change(t);
     t.Unlock();
     t.Close();
+  }
+
+  // Rewrites fields of one SUBMIT row (as the submitter form would).
+  void UpdateRow(long recNo, const FieldValues& values) {
+    ChangeRow(recNo, [&](dbaccess::TCBTable& t) {
+      for (const auto& [field, value] : values) t.ReplaceString(field, value);
+    });
   }
 
   // field -> value of the default row of a claim type.
@@ -172,14 +180,7 @@ TEST_F(SharedTablesSubmitters, AUserWithTheRightMayCancelOrUpdateTheDefaultAndBe
 TEST_F(SharedTablesSubmitters, ADefaultThatVanishesEndsTheCheckWithTheDatabaseError) {
   c->SessionRights[kRightUpdateReferenceFiles] = true;
   neighbourServices().ShowSubmitter = [&](long recNo, bool, bool) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = kMainDataBaseName;
-    t.SetFileAlias("SUBMIT");
-    t.Open();
-    t.Go(static_cast<std::int32_t>(recNo));
-    ASSERT_TRUE(t.RecordLock());
-    t.Delete();
-    t.Unlock();
+    ChangeRow(recNo, [](dbaccess::TCBTable& t) { t.Delete(); });
   };
   ui.answerNext(ModalResult::ok);
   EXPECT_FALSE(CheckRequiredSubmitterInfo(*c, ui, true));

@@ -9,8 +9,7 @@
 
 #include "core/datacomm_file.h"
 #include "core/settings.h"
-#include "core/test_support.h"
-#include "platform/interaction/recording_interaction.h"
+#include "shell/configuration/recorded_installation_test.h"
 
 namespace shell::configuration {
 namespace {
@@ -183,17 +182,8 @@ TEST(ShellConfigurationDataCommMenu, MessagesAndLogCaption) {
             "distributor for assistance.");
 }
 
-class ShellConfigurationLaunch : public core::test_support::Installation {
+class ShellConfigurationLaunch : public test_support::RecordedInstallation {
  protected:
-  void SetUp() override {
-    Installation::SetUp();
-    useFolders();
-    previous = platform::setCurrentInteraction(&ui);
-  }
-  void TearDown() override {
-    platform::setCurrentInteraction(previous);
-    Installation::TearDown();
-  }
   // A program that writes its arguments, one a line, into `out`.
   std::string makeProgram(const std::string& name, const std::string& out) {
     const std::string path = root + "/" + name;
@@ -208,8 +198,6 @@ class ShellConfigurationLaunch : public core::test_support::Installation {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return core::test_support::readFile(path);
   }
-  platform::RecordingInteraction ui;
-  platform::UserInteraction* previous = nullptr;
   core::DataCommSources sources{[](const std::string&) { return std::optional<core::DataCommSubmitter>(); },
                                 [](const std::string&) { return std::optional<core::DataCommConnection>(); }, nullptr};
 };

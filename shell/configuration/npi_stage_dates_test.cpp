@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/access_lock.h"
-#include "core/test_support.h"
 #include "platform/delphi/date_time.h"
-#include "platform/interaction/recording_interaction.h"
+#include "shell/configuration/recorded_installation_test.h"
 #include "shell/configuration/system_pages.h"
 
 namespace shell::configuration {
@@ -167,20 +166,7 @@ TEST(ShellConfigurationNpiStageDates, ApplyingMovesTheNeighbouringDatesTogether)
   EXPECT_EQ(future.at(0).EndDate, D(2024, 12, 31));
 }
 
-class ShellConfigurationNpiStageAccess : public core::test_support::Installation {
- protected:
-  void SetUp() override {
-    Installation::SetUp();
-    useFolders();
-    previous = platform::setCurrentInteraction(&ui);
-  }
-  void TearDown() override {
-    platform::setCurrentInteraction(previous);
-    Installation::TearDown();
-  }
-  platform::RecordingInteraction ui;
-  platform::UserInteraction* previous = nullptr;
-};
+class ShellConfigurationNpiStageAccess : public test_support::RecordedInstallation {};
 
 TEST_F(ShellConfigurationNpiStageAccess, ChangedDatesNeedExclusiveAccess) {
   core::UserAccessControl self(*c);

@@ -316,35 +316,42 @@ int clampTo(int value, NumberRange range) {
   return value < range.low ? range.low : value > range.high ? range.high : value;
 }
 
+// Each printing field of the buffer with the setting it stands for on the
+// claim kind; const on either side picks the direction.
+template <class SettingsT, class BufferT, class Fn>
+void forEachPrintingField(SettingsT& s, bool inst, BufferT& b, Fn fn) {
+  fn(b.AutoPrintImportReport, inst ? s.AutoPrintImportReport : s.AutoPrintImportReport1500);
+  fn(b.PrintImportErrorReport, inst ? s.PrintImportErrorReport : s.PrintImportErrorReport1500);
+  fn(b.ImportReportPrinter, inst ? s.ImportReportPrinter : s.ImportReportPrinter1500);
+  fn(b.ImportSortByLobPayer, inst ? s.ImportReportUB92SortByLobPayer : s.ImportReport1500SortByLobPayer);
+  fn(b.ImportForceLobPayerPageBreak,
+     inst ? s.ImportReportUB92ForceLobPayerPageBreak : s.ImportReport1500ForceLobPayerPageBreak);
+  fn(b.AutoPrintProcessReport, inst ? s.AutoPrintProcessReport : s.AutoPrintProcessReport1500);
+  fn(b.PrintProcessErrorReport, inst ? s.PrintProcessErrorReport : s.PrintProcessErrorReport1500);
+  fn(b.ProcessReportPrinter, inst ? s.ProcessReportPrinter : s.ProcessReportPrinter1500);
+  fn(b.IncludeProcessErrorReportDetails,
+     inst ? s.IncludeProcessErrorReportDetails : s.IncludeProcessErrorReportDetails1500);
+  fn(b.AutoPrintPrepareReport, inst ? s.AutoPrintPrepareReport : s.AutoPrintPrepareReport1500);
+  fn(b.PrintPrepareErrorReport, inst ? s.PrintPrepareErrorReport : s.PrintPrepareErrorReport1500);
+  fn(b.PrepareReportPrinter, inst ? s.PrepareReportPrinter : s.PrepareReportPrinter1500);
+  fn(b.PrepareForceLobPayerPageBreak, inst ? s.PrepareUB92ForceLobPayerPageBreak : s.Prepare1500ForceLobPayerPageBreak);
+  fn(b.ClaimPrintPrinter, inst ? s.ClaimPrintPrinter : s.ClaimPrintPrinter1500);
+  fn(b.PreprintedMethod, inst ? s.ClaimPrintPreprintedMethod : s.ClaimPrintPreprintedMethod1500);
+  fn(b.MarginTop, inst ? s.ClaimPrintMarginTop : s.ClaimPrintMarginTop1500);
+  fn(b.MarginLeft, inst ? s.ClaimPrintMarginLeft : s.ClaimPrintMarginLeft1500);
+  fn(b.FontSize, inst ? s.ClaimPrintFontSize : s.ClaimPrintFontSize1500);
+  fn(b.SignatureDate, inst ? s.ClaimPrintSignatureDate : s.ClaimPrintSignatureDate1500);
+  fn(b.ShowDecimal, inst ? s.ClaimPrintShowDecimal : s.ClaimPrintShowDecimal1500);
+  fn(b.EnableDoubleLineCount, inst ? s.ClaimPrintEnableDoubleLineCount : s.ClaimPrintEnableDoubleLineCount1500);
+  fn(b.IncludePayerSource, inst ? s.ClaimPrintIncludePayerSource : s.ClaimPrintIncludePayerSource1500);
+  fn(b.IncludePayerID, inst ? s.ClaimPrintIncludePayerID : s.ClaimPrintIncludePayerID1500);
+  fn(b.IncludeAttachments, inst ? s.ClaimPrintIncludeAttachments : s.ClaimPrintIncludeAttachments1500);
+  fn(b.GroupAttachmentsAtEnd, inst ? s.ClaimPrintGroupAttachmentsAtEnd : s.ClaimPrintGroupAttachmentsAtEnd1500);
+  fn(b.FormVersion, inst ? s.ClaimPrintFormVersion : s.ClaimPrintFormVersion1500);
+}
+
 void loadPrinting(const core::Settings& s, bool inst, PrintingBuffer& b) {
-#define KP(field, instMember, profMember) b.field = inst ? s.instMember : s.profMember;
-  KP(AutoPrintImportReport, AutoPrintImportReport, AutoPrintImportReport1500)
-  KP(PrintImportErrorReport, PrintImportErrorReport, PrintImportErrorReport1500)
-  KP(ImportReportPrinter, ImportReportPrinter, ImportReportPrinter1500)
-  KP(ImportSortByLobPayer, ImportReportUB92SortByLobPayer, ImportReport1500SortByLobPayer)
-  KP(ImportForceLobPayerPageBreak, ImportReportUB92ForceLobPayerPageBreak, ImportReport1500ForceLobPayerPageBreak)
-  KP(AutoPrintProcessReport, AutoPrintProcessReport, AutoPrintProcessReport1500)
-  KP(PrintProcessErrorReport, PrintProcessErrorReport, PrintProcessErrorReport1500)
-  KP(ProcessReportPrinter, ProcessReportPrinter, ProcessReportPrinter1500)
-  KP(IncludeProcessErrorReportDetails, IncludeProcessErrorReportDetails, IncludeProcessErrorReportDetails1500)
-  KP(AutoPrintPrepareReport, AutoPrintPrepareReport, AutoPrintPrepareReport1500)
-  KP(PrintPrepareErrorReport, PrintPrepareErrorReport, PrintPrepareErrorReport1500)
-  KP(PrepareReportPrinter, PrepareReportPrinter, PrepareReportPrinter1500)
-  KP(PrepareForceLobPayerPageBreak, PrepareUB92ForceLobPayerPageBreak, Prepare1500ForceLobPayerPageBreak)
-  KP(ClaimPrintPrinter, ClaimPrintPrinter, ClaimPrintPrinter1500)
-  KP(PreprintedMethod, ClaimPrintPreprintedMethod, ClaimPrintPreprintedMethod1500)
-  KP(MarginTop, ClaimPrintMarginTop, ClaimPrintMarginTop1500)
-  KP(MarginLeft, ClaimPrintMarginLeft, ClaimPrintMarginLeft1500)
-  KP(FontSize, ClaimPrintFontSize, ClaimPrintFontSize1500)
-  KP(SignatureDate, ClaimPrintSignatureDate, ClaimPrintSignatureDate1500)
-  KP(ShowDecimal, ClaimPrintShowDecimal, ClaimPrintShowDecimal1500)
-  KP(EnableDoubleLineCount, ClaimPrintEnableDoubleLineCount, ClaimPrintEnableDoubleLineCount1500)
-  KP(IncludePayerSource, ClaimPrintIncludePayerSource, ClaimPrintIncludePayerSource1500)
-  KP(IncludePayerID, ClaimPrintIncludePayerID, ClaimPrintIncludePayerID1500)
-  KP(IncludeAttachments, ClaimPrintIncludeAttachments, ClaimPrintIncludeAttachments1500)
-  KP(GroupAttachmentsAtEnd, ClaimPrintGroupAttachmentsAtEnd, ClaimPrintGroupAttachmentsAtEnd1500)
-  KP(FormVersion, ClaimPrintFormVersion, ClaimPrintFormVersion1500)
-#undef KP
+  forEachPrintingField(s, inst, b, [](auto& field, const auto& setting) { field = setting; });
   b.MaxProcessErrorsText = std::to_string(
       clampTo(inst ? s.MaxProcessErrorsReported : s.MaxProcessErrorsReported1500, kMaxProcessErrorsRange));
 }
@@ -365,34 +372,7 @@ bool inRange(std::string_view text, NumberRange range) {
 }
 
 void storePrinting(const PrintingBuffer& b, bool inst, core::Settings& s) {
-#define KP(field, instMember, profMember) (inst ? s.instMember : s.profMember) = b.field;
-  KP(AutoPrintImportReport, AutoPrintImportReport, AutoPrintImportReport1500)
-  KP(PrintImportErrorReport, PrintImportErrorReport, PrintImportErrorReport1500)
-  KP(ImportReportPrinter, ImportReportPrinter, ImportReportPrinter1500)
-  KP(ImportSortByLobPayer, ImportReportUB92SortByLobPayer, ImportReport1500SortByLobPayer)
-  KP(ImportForceLobPayerPageBreak, ImportReportUB92ForceLobPayerPageBreak, ImportReport1500ForceLobPayerPageBreak)
-  KP(AutoPrintProcessReport, AutoPrintProcessReport, AutoPrintProcessReport1500)
-  KP(PrintProcessErrorReport, PrintProcessErrorReport, PrintProcessErrorReport1500)
-  KP(ProcessReportPrinter, ProcessReportPrinter, ProcessReportPrinter1500)
-  KP(IncludeProcessErrorReportDetails, IncludeProcessErrorReportDetails, IncludeProcessErrorReportDetails1500)
-  KP(AutoPrintPrepareReport, AutoPrintPrepareReport, AutoPrintPrepareReport1500)
-  KP(PrintPrepareErrorReport, PrintPrepareErrorReport, PrintPrepareErrorReport1500)
-  KP(PrepareReportPrinter, PrepareReportPrinter, PrepareReportPrinter1500)
-  KP(PrepareForceLobPayerPageBreak, PrepareUB92ForceLobPayerPageBreak, Prepare1500ForceLobPayerPageBreak)
-  KP(ClaimPrintPrinter, ClaimPrintPrinter, ClaimPrintPrinter1500)
-  KP(PreprintedMethod, ClaimPrintPreprintedMethod, ClaimPrintPreprintedMethod1500)
-  KP(MarginTop, ClaimPrintMarginTop, ClaimPrintMarginTop1500)
-  KP(MarginLeft, ClaimPrintMarginLeft, ClaimPrintMarginLeft1500)
-  KP(FontSize, ClaimPrintFontSize, ClaimPrintFontSize1500)
-  KP(SignatureDate, ClaimPrintSignatureDate, ClaimPrintSignatureDate1500)
-  KP(ShowDecimal, ClaimPrintShowDecimal, ClaimPrintShowDecimal1500)
-  KP(EnableDoubleLineCount, ClaimPrintEnableDoubleLineCount, ClaimPrintEnableDoubleLineCount1500)
-  KP(IncludePayerSource, ClaimPrintIncludePayerSource, ClaimPrintIncludePayerSource1500)
-  KP(IncludePayerID, ClaimPrintIncludePayerID, ClaimPrintIncludePayerID1500)
-  KP(IncludeAttachments, ClaimPrintIncludeAttachments, ClaimPrintIncludeAttachments1500)
-  KP(GroupAttachmentsAtEnd, ClaimPrintGroupAttachmentsAtEnd, ClaimPrintGroupAttachmentsAtEnd1500)
-  KP(FormVersion, ClaimPrintFormVersion, ClaimPrintFormVersion1500)
-#undef KP
+  forEachPrintingField(s, inst, b, [](const auto& field, auto& setting) { setting = field; });
   // Validation passed for the edit; a value it never saw keeps the setting.
   if (const auto v = parseInt(b.MaxProcessErrorsText);
       v && *v >= kMaxProcessErrorsRange.low && *v <= kMaxProcessErrorsRange.high) {

@@ -5,8 +5,7 @@
 #include "core/access_lock.h"
 #include "core/session_rights.h"
 #include "core/sharedtables/global_lists.h"
-#include "core/test_support.h"
-#include "platform/interaction/recording_interaction.h"
+#include "shell/configuration/recorded_installation_test.h"
 #include "shell/configuration/system_pages.h"
 
 namespace shell::configuration {
@@ -340,20 +339,7 @@ TEST(ShellConfigurationSystemPages, SwitchTableCoversEveryValueOnce) {
   EXPECT_FALSE(NcciInformationalEnabled(true, false));
 }
 
-class ShellConfigurationRuleButtons : public core::test_support::Installation {
- protected:
-  void SetUp() override {
-    Installation::SetUp();
-    useFolders();
-    previous = platform::setCurrentInteraction(&ui);
-  }
-  void TearDown() override {
-    platform::setCurrentInteraction(previous);
-    Installation::TearDown();
-  }
-  platform::RecordingInteraction ui;
-  platform::UserInteraction* previous = nullptr;
-};
+class ShellConfigurationRuleButtons : public test_support::RecordedInstallation {};
 
 TEST_F(ShellConfigurationRuleButtons, ClaimListLayoutsRoundTripThroughTheUserStore) {
   ClaimListLayouts layouts;

@@ -36,6 +36,24 @@ namespace shell {
 
 using platform::MessageKind;
 
+namespace {
+
+// `work`'s answer, with `after` run whether it answers or throws.
+template <class Work, class After>
+bool thenRegardless(Work work, After after) {
+  bool ok = false;
+  try {
+    ok = work();
+  } catch (...) {
+    after();
+    throw;
+  }
+  after();
+  return ok;
+}
+
+}  // namespace
+
 const char* const kMismatchedRestoreText =
     "A backup made with a previous version of the program has been recently restored. Since some of the restored "
     "files may be incompatible with the current version, you must first run the current version update program "
@@ -362,20 +380,18 @@ bool MenuController::reindexIfNeeded() {
     return false;
   }
   host_.ShowSplashStatus("Reindexing all database files ... please wait.");
-  bool ok = false;
-  try {
-    ok = maintenance.reindexDatabaseFiles(!m.ReindexQuiet);
-    if (m.ReindexQuiet) state.endAfterMaintenance = true;
-    maintenance.syncClientLocalTables(true);
-    if (ok) core::WriteForceReindexOnError(core_, false);
-  } catch (...) {
-    host_.RestoreSplashFooter();
-    releaseExclusive();
-    throw;
-  }
-  host_.RestoreSplashFooter();
-  releaseExclusive();
-  return ok;
+  return thenRegardless(
+      [&] {
+        const bool ok = maintenance.reindexDatabaseFiles(!m.ReindexQuiet);
+        if (m.ReindexQuiet) state.endAfterMaintenance = true;
+        maintenance.syncClientLocalTables(true);
+        if (ok) core::WriteForceReindexOnError(core_, false);
+        return ok;
+      },
+      [this] {
+        host_.RestoreSplashFooter();
+        releaseExclusive();
+      });
 }
 
 bool MenuController::packIfAsked() {
@@ -392,19 +408,17 @@ bool MenuController::packIfAsked() {
     return false;
   }
   host_.ShowSplashStatus("Packing " + word + " database files ... please wait.");
-  bool ok = false;
-  try {
-    ok = maintenance.packDatabaseFiles(all, !m.PackQuiet);
-    if (ok) maintenance.savePeriodicPackMarkers();
-    if (m.PackQuiet) state.endAfterMaintenance = true;
-  } catch (...) {
-    host_.RestoreSplashFooter();
-    releaseExclusive();
-    throw;
-  }
-  host_.RestoreSplashFooter();
-  releaseExclusive();
-  return ok;
+  return thenRegardless(
+      [&] {
+        const bool ok = maintenance.packDatabaseFiles(all, !m.PackQuiet);
+        if (ok) maintenance.savePeriodicPackMarkers();
+        if (m.PackQuiet) state.endAfterMaintenance = true;
+        return ok;
+      },
+      [this] {
+        host_.RestoreSplashFooter();
+        releaseExclusive();
+      });
 }
 
 void MenuController::FormActivate() {

@@ -96,6 +96,15 @@ QWidget* kindPanel(QWidget* sheet, const char* name, QRadioButton*& ub92, const 
   return panel;
 }
 
+// A page of one claim kind at a time: the kind panel over the page's group.
+QGroupBox* kindPageGroup(QWidget* sheet, QWidget* panel, const char* title) {
+  auto* outer = new QVBoxLayout(sheet);
+  outer->addWidget(panel);
+  auto* group = new QGroupBox(fromAnsi(title), sheet);
+  outer->addWidget(group, 1);
+  return group;
+}
+
 // A box that depends on the one above it, set in under it.
 QHBoxLayout* indented(QWidget* box) {
   auto* row = new QHBoxLayout;
@@ -204,12 +213,12 @@ void TfrmOrbConfig::buildClaimList() {
 
 void TfrmOrbConfig::buildClaimImport() {
   QWidget* sheet = sheets[kPageClaimImport];
-  auto* outer = new QVBoxLayout(sheet);
-  outer->addWidget(kindPanel(sheet, "PanelClaimImportSelection", rbClaimImportSelectUB92, "rbClaimImportSelectUB92",
-                             "Institutional Claim Import", rbClaimImportSelect1500, "rbClaimImportSelect1500",
-                             "Professional Claim Import"));
-  auto* group = new QGroupBox(QStringLiteral(" Claim Import Preferences "), sheet);
-  outer->addWidget(group, 1);
+  auto* group = kindPageGroup(sheet,
+                              kindPanel(sheet, "PanelClaimImportSelection", rbClaimImportSelectUB92,
+                                        "rbClaimImportSelectUB92", "Institutional Claim Import",
+                                        rbClaimImportSelect1500, "rbClaimImportSelect1500",
+                                        "Professional Claim Import"),
+                              " Claim Import Preferences ");
   auto* col = new QVBoxLayout(group);
   auto* methods = new QGroupBox(QStringLiteral(" Claim Import Processing Method "), group);
   auto* methodCol = new QVBoxLayout(methods);
@@ -275,12 +284,12 @@ void TfrmOrbConfig::saveClaimImport(bool inst) {
 
 void TfrmOrbConfig::buildPrinting() {
   QWidget* sheet = sheets[kPagePrinting];
-  auto* outer = new QVBoxLayout(sheet);
-  outer->addWidget(kindPanel(sheet, "PanelReportsSelection", rbReportOptionsSelectUB92, "rbReportOptionsSelectUB92",
-                             "Institutional Printing Options", rbReportOptionsSelect1500, "rbReportOptionsSelect1500",
-                             "Professional Printing Options"));
-  auto* group = new QGroupBox(QStringLiteral(" Printing Preferences "), sheet);
-  outer->addWidget(group, 1);
+  auto* group = kindPageGroup(sheet,
+                              kindPanel(sheet, "PanelReportsSelection", rbReportOptionsSelectUB92,
+                                        "rbReportOptionsSelectUB92", "Institutional Printing Options",
+                                        rbReportOptionsSelect1500, "rbReportOptionsSelect1500",
+                                        "Professional Printing Options"),
+                              " Printing Preferences ");
   auto* groupCol = new QVBoxLayout(group);
   PageControlReports = new QTabWidget(group);
   PageControlReports->setObjectName(QStringLiteral("PageControlReports"));
@@ -298,63 +307,76 @@ void TfrmOrbConfig::buildPrinting() {
     grid->addWidget(new QLabel(QString::fromLatin1(label), page), row, 0);
     grid->addWidget(list, row, 1);
   };
+  // A report's page opens with its automatic-print box, the error report
+  // box that depends on it, and the report's printer; `rest` adds the
+  // report's own controls from row 3 on (made before the printer list, which
+  // keeps them ahead of it in the tab order).
+  struct ReportPageText {
+    const char* tab;
+    const char* caption;
+    const char* autoName;
+    const char* autoCaption;
+    const char* errorName;
+    const char* errorCaption;
+    const char* printerLabel;
+    const char* printerName;
+  };
+  auto reportPage = [&](const ReportPageText& t, QCheckBox*& autoPrint, QCheckBox*& errorReport,
+                        QComboBox*& printer, auto rest) {
+    QWidget* page = sub(t.tab, t.caption);
+    auto* grid = new QGridLayout(page);
+    autoPrint = check(page, t.autoName, t.autoCaption);
+    errorReport = check(page, t.errorName, t.errorCaption);
+    rest(page, grid);
+    grid->addWidget(autoPrint, 0, 0, 1, 2);
+    grid->addLayout(indented(errorReport), 1, 0, 1, 2);
+    printerRow(page, grid, 2, t.printerLabel, printer, t.printerName);
+    grid->setColumnStretch(1, 1);
+  };
 
-  {  // Import
-    QWidget* page = sub("tabReportsImport", "Import");
-    auto* grid = new QGridLayout(page);
-    chkAutoPrintImportReport = check(page, "chkAutoPrintImportReport",
-                                     "Automatically print claim import reports on completion");
-    chkPrintImportErrorReport = check(page, "chkPrintImportErrorReport",
-                                      "Print claim import rejection report even when all claims accepted");
-    chkPrintImportSortByLobPayer = check(page, "chkPrintImportSortByLobPayer",
-                                         "Sort and subtotal claim import report by LOB and Payer ID");
-    chkPrintImportPageBreakOnLobPayer = check(page, "chkPrintImportPageBreakOnLobPayer",
-                                              "Report claims for each LOB/Payer on a separate page");
-    grid->addWidget(chkAutoPrintImportReport, 0, 0, 1, 2);
-    grid->addLayout(indented(chkPrintImportErrorReport), 1, 0, 1, 2);
-    printerRow(page, grid, 2, "Import Report Printer:", cbImportReportPrinter, "cbImportReportPrinter");
-    grid->addWidget(chkPrintImportSortByLobPayer, 3, 0, 1, 2);
-    grid->addLayout(indented(chkPrintImportPageBreakOnLobPayer), 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
-  }
-  {  // Process
-    QWidget* page = sub("tabReportsProcess", "Process");
-    auto* grid = new QGridLayout(page);
-    chkAutoPrintProcessReport = check(page, "chkAutoPrintProcessReport",
-                                      "Automatically print claim process reports on completion");
-    chkPrintProcessErrorReport = check(page, "chkPrintProcessErrorReport",
-                                       "Print claim process error report even when no errors exist");
-    MaxProcessErrorsEdit = new NumberEdit(kMaxProcessErrorsRange.low, kMaxProcessErrorsRange.high, page);
-    MaxProcessErrorsEdit->setObjectName(QStringLiteral("MaxProcessErrorsEdit"));
-    MaxProcessErrorsEdit->edit()->setMaxLength(3);
-    chkIncludeProcessErrorReportDetails = check(page, "chkIncludeProcessErrorReportDetails",
-                                                "Include error details on process error report (can be overridden)");
-    grid->addWidget(chkAutoPrintProcessReport, 0, 0, 1, 2);
-    grid->addLayout(indented(chkPrintProcessErrorReport), 1, 0, 1, 2);
-    printerRow(page, grid, 2, "Process Report Printer:", cbProcessReportPrinter, "cbProcessReportPrinter");
-    grid->addWidget(new QLabel(QStringLiteral("Maximum number of process errors reported per claim:"), page), 3, 0);
-    grid->addWidget(MaxProcessErrorsEdit, 3, 1);
-    grid->addWidget(chkIncludeProcessErrorReportDetails, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(1, 1);
-  }
-  {  // Prepare
-    QWidget* page = sub("tabReportsPrepare", "Prepare");
-    auto* grid = new QGridLayout(page);
-    chkAutoPrintPrepareReport = check(page, "chkAutoPrintPrepareReport",
-                                      "Automatically print claim prepare reports on completion");
-    chkPrintPrepareErrorReport = check(page, "chkPrintPrepareErrorReport",
-                                       "Print claim prepare error report even when no errors exist");
-    chkPrintPreparePageBreakOnLobPayer = check(page, "chkPrintPreparePageBreakOnLobPayer",
-                                               "Report claims for each LOB/Payer on a separate page");
-    grid->addWidget(chkAutoPrintPrepareReport, 0, 0, 1, 2);
-    grid->addLayout(indented(chkPrintPrepareErrorReport), 1, 0, 1, 2);
-    printerRow(page, grid, 2, "Prepare Report Printer:", cbPrepareReportPrinter, "cbPrepareReportPrinter");
-    grid->addWidget(chkPrintPreparePageBreakOnLobPayer, 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
-  }
+  reportPage({"tabReportsImport", "Import", "chkAutoPrintImportReport",
+              "Automatically print claim import reports on completion", "chkPrintImportErrorReport",
+              "Print claim import rejection report even when all claims accepted", "Import Report Printer:",
+              "cbImportReportPrinter"},
+             chkAutoPrintImportReport, chkPrintImportErrorReport, cbImportReportPrinter,
+             [&](QWidget* page, QGridLayout* grid) {
+               chkPrintImportSortByLobPayer = check(page, "chkPrintImportSortByLobPayer",
+                                                    "Sort and subtotal claim import report by LOB and Payer ID");
+               chkPrintImportPageBreakOnLobPayer = check(page, "chkPrintImportPageBreakOnLobPayer",
+                                                         "Report claims for each LOB/Payer on a separate page");
+               grid->addWidget(chkPrintImportSortByLobPayer, 3, 0, 1, 2);
+               grid->addLayout(indented(chkPrintImportPageBreakOnLobPayer), 4, 0, 1, 2);
+               grid->setRowStretch(5, 1);
+             });
+  reportPage({"tabReportsProcess", "Process", "chkAutoPrintProcessReport",
+              "Automatically print claim process reports on completion", "chkPrintProcessErrorReport",
+              "Print claim process error report even when no errors exist", "Process Report Printer:",
+              "cbProcessReportPrinter"},
+             chkAutoPrintProcessReport, chkPrintProcessErrorReport, cbProcessReportPrinter,
+             [&](QWidget* page, QGridLayout* grid) {
+               MaxProcessErrorsEdit = new NumberEdit(kMaxProcessErrorsRange.low, kMaxProcessErrorsRange.high, page);
+               MaxProcessErrorsEdit->setObjectName(QStringLiteral("MaxProcessErrorsEdit"));
+               MaxProcessErrorsEdit->edit()->setMaxLength(3);
+               chkIncludeProcessErrorReportDetails =
+                   check(page, "chkIncludeProcessErrorReportDetails",
+                         "Include error details on process error report (can be overridden)");
+               grid->addWidget(
+                   new QLabel(QStringLiteral("Maximum number of process errors reported per claim:"), page), 3, 0);
+               grid->addWidget(MaxProcessErrorsEdit, 3, 1);
+               grid->addWidget(chkIncludeProcessErrorReportDetails, 4, 0, 1, 2);
+               grid->setRowStretch(5, 1);
+             });
+  reportPage({"tabReportsPrepare", "Prepare", "chkAutoPrintPrepareReport",
+              "Automatically print claim prepare reports on completion", "chkPrintPrepareErrorReport",
+              "Print claim prepare error report even when no errors exist", "Prepare Report Printer:",
+              "cbPrepareReportPrinter"},
+             chkAutoPrintPrepareReport, chkPrintPrepareErrorReport, cbPrepareReportPrinter,
+             [&](QWidget* page, QGridLayout* grid) {
+               chkPrintPreparePageBreakOnLobPayer = check(page, "chkPrintPreparePageBreakOnLobPayer",
+                                                          "Report claims for each LOB/Payer on a separate page");
+               grid->addWidget(chkPrintPreparePageBreakOnLobPayer, 3, 0, 1, 2);
+               grid->setRowStretch(4, 1);
+             });
   {  // Claim Form
     QWidget* page = sub("tabReportsClaimForm", "Claim Form");
     auto* grid = new QGridLayout(page);
@@ -423,35 +445,58 @@ void TfrmOrbConfig::buildPrinting() {
   PageControlReports->setCurrentIndex(0);
 }
 
+namespace {
+
+// The printing controls that show one buffer field each.
+template <class Control, class Field>
+struct PrintingControl {
+  Control* TfrmOrbConfig::*control;
+  Field PrintingBuffer::*field;
+};
+
+constexpr PrintingControl<QCheckBox, bool> kPrintingBoxes[] = {
+    {&TfrmOrbConfig::chkAutoPrintImportReport, &PrintingBuffer::AutoPrintImportReport},
+    {&TfrmOrbConfig::chkPrintImportErrorReport, &PrintingBuffer::PrintImportErrorReport},
+    {&TfrmOrbConfig::chkPrintImportSortByLobPayer, &PrintingBuffer::ImportSortByLobPayer},
+    {&TfrmOrbConfig::chkPrintImportPageBreakOnLobPayer, &PrintingBuffer::ImportForceLobPayerPageBreak},
+    {&TfrmOrbConfig::chkAutoPrintProcessReport, &PrintingBuffer::AutoPrintProcessReport},
+    {&TfrmOrbConfig::chkPrintProcessErrorReport, &PrintingBuffer::PrintProcessErrorReport},
+    {&TfrmOrbConfig::chkIncludeProcessErrorReportDetails, &PrintingBuffer::IncludeProcessErrorReportDetails},
+    {&TfrmOrbConfig::chkAutoPrintPrepareReport, &PrintingBuffer::AutoPrintPrepareReport},
+    {&TfrmOrbConfig::chkPrintPrepareErrorReport, &PrintingBuffer::PrintPrepareErrorReport},
+    {&TfrmOrbConfig::chkPrintPreparePageBreakOnLobPayer, &PrintingBuffer::PrepareForceLobPayerPageBreak},
+    {&TfrmOrbConfig::chkClaimPrintSignatureDate, &PrintingBuffer::SignatureDate},
+    {&TfrmOrbConfig::chkClaimPrintShowDecimal, &PrintingBuffer::ShowDecimal},
+    {&TfrmOrbConfig::chkClaimPrintEnableDoubleLineCount, &PrintingBuffer::EnableDoubleLineCount},
+    {&TfrmOrbConfig::chkClaimPrintIncludePayerSource, &PrintingBuffer::IncludePayerSource},
+    {&TfrmOrbConfig::chkClaimPrintIncludePayerID, &PrintingBuffer::IncludePayerID},
+    {&TfrmOrbConfig::chkClaimPrintIncludeAttachments, &PrintingBuffer::IncludeAttachments},
+    {&TfrmOrbConfig::chkClaimPrintGroupAttachmentsAtEnd, &PrintingBuffer::GroupAttachmentsAtEnd},
+};
+
+constexpr PrintingControl<QComboBox, std::string> kPrintingPrinters[] = {
+    {&TfrmOrbConfig::cbImportReportPrinter, &PrintingBuffer::ImportReportPrinter},
+    {&TfrmOrbConfig::cbProcessReportPrinter, &PrintingBuffer::ProcessReportPrinter},
+    {&TfrmOrbConfig::cbPrepareReportPrinter, &PrintingBuffer::PrepareReportPrinter},
+    {&TfrmOrbConfig::cbClaimPrintPrinter, &PrintingBuffer::ClaimPrintPrinter},
+};
+
+constexpr PrintingControl<QSpinBox, int> kPrintingNumbers[] = {
+    {&TfrmOrbConfig::ClaimPrintMarginTopEdit, &PrintingBuffer::MarginTop},
+    {&TfrmOrbConfig::ClaimPrintMarginLeftEdit, &PrintingBuffer::MarginLeft},
+    {&TfrmOrbConfig::ClaimPrintFontSizeEdit, &PrintingBuffer::FontSize},
+};
+
+}  // namespace
+
 void TfrmOrbConfig::loadPrinting(bool inst) {
   loading_ = true;
   const PrintingBuffer& b = state_.printing[inst ? 0 : 1];
-  chkAutoPrintImportReport->setChecked(b.AutoPrintImportReport);
-  chkPrintImportErrorReport->setChecked(b.PrintImportErrorReport);
-  selectPrinter(cbImportReportPrinter, printerChoices_, b.ImportReportPrinter);
-  chkPrintImportSortByLobPayer->setChecked(b.ImportSortByLobPayer);
-  chkPrintImportPageBreakOnLobPayer->setChecked(b.ImportForceLobPayerPageBreak);
-  chkAutoPrintProcessReport->setChecked(b.AutoPrintProcessReport);
-  chkPrintProcessErrorReport->setChecked(b.PrintProcessErrorReport);
-  selectPrinter(cbProcessReportPrinter, printerChoices_, b.ProcessReportPrinter);
+  for (const auto& [box, field] : kPrintingBoxes) (this->*box)->setChecked(b.*field);
+  for (const auto& [list, field] : kPrintingPrinters) selectPrinter(this->*list, printerChoices_, b.*field);
+  for (const auto& [spin, field] : kPrintingNumbers) (this->*spin)->setValue(b.*field);
   MaxProcessErrorsEdit->setText(fromAnsi(b.MaxProcessErrorsText));
-  chkIncludeProcessErrorReportDetails->setChecked(b.IncludeProcessErrorReportDetails);
-  chkAutoPrintPrepareReport->setChecked(b.AutoPrintPrepareReport);
-  chkPrintPrepareErrorReport->setChecked(b.PrintPrepareErrorReport);
-  selectPrinter(cbPrepareReportPrinter, printerChoices_, b.PrepareReportPrinter);
-  chkPrintPreparePageBreakOnLobPayer->setChecked(b.PrepareForceLobPayerPageBreak);
-  selectPrinter(cbClaimPrintPrinter, printerChoices_, b.ClaimPrintPrinter);
   (b.PreprintedMethod ? rbClaimPrintMethodPrePrinted : rbClaimPrintMethodOverlayed)->setChecked(true);
-  ClaimPrintMarginTopEdit->setValue(b.MarginTop);
-  ClaimPrintMarginLeftEdit->setValue(b.MarginLeft);
-  ClaimPrintFontSizeEdit->setValue(b.FontSize);
-  chkClaimPrintSignatureDate->setChecked(b.SignatureDate);
-  chkClaimPrintShowDecimal->setChecked(b.ShowDecimal);
-  chkClaimPrintEnableDoubleLineCount->setChecked(b.EnableDoubleLineCount);
-  chkClaimPrintIncludePayerSource->setChecked(b.IncludePayerSource);
-  chkClaimPrintIncludePayerID->setChecked(b.IncludePayerID);
-  chkClaimPrintIncludeAttachments->setChecked(b.IncludeAttachments);
-  chkClaimPrintGroupAttachmentsAtEnd->setChecked(b.GroupAttachmentsAtEnd);
   // Shown for professional claims only.
   chkClaimPrintEnableDoubleLineCount->setVisible(!inst);
   chkClaimPrintIncludeAttachments->setVisible(!inst);
@@ -471,32 +516,13 @@ void TfrmOrbConfig::loadPrinting(bool inst) {
 
 void TfrmOrbConfig::savePrinting(bool inst) {
   PrintingBuffer& b = state_.printing[inst ? 0 : 1];
-  b.AutoPrintImportReport = chkAutoPrintImportReport->isChecked();
-  b.PrintImportErrorReport = chkPrintImportErrorReport->isChecked();
-  b.ImportReportPrinter = PrinterChoiceToStore(printerChoices_, cbImportReportPrinter->currentIndex());
-  b.ImportSortByLobPayer = chkPrintImportSortByLobPayer->isChecked();
-  b.ImportForceLobPayerPageBreak = chkPrintImportPageBreakOnLobPayer->isChecked();
-  b.AutoPrintProcessReport = chkAutoPrintProcessReport->isChecked();
-  b.PrintProcessErrorReport = chkPrintProcessErrorReport->isChecked();
-  b.ProcessReportPrinter = PrinterChoiceToStore(printerChoices_, cbProcessReportPrinter->currentIndex());
+  for (const auto& [box, field] : kPrintingBoxes) b.*field = (this->*box)->isChecked();
+  for (const auto& [list, field] : kPrintingPrinters) {
+    b.*field = PrinterChoiceToStore(printerChoices_, (this->*list)->currentIndex());
+  }
+  for (const auto& [spin, field] : kPrintingNumbers) b.*field = (this->*spin)->value();
   b.MaxProcessErrorsText = toAnsi(MaxProcessErrorsEdit->text());
-  b.IncludeProcessErrorReportDetails = chkIncludeProcessErrorReportDetails->isChecked();
-  b.AutoPrintPrepareReport = chkAutoPrintPrepareReport->isChecked();
-  b.PrintPrepareErrorReport = chkPrintPrepareErrorReport->isChecked();
-  b.PrepareReportPrinter = PrinterChoiceToStore(printerChoices_, cbPrepareReportPrinter->currentIndex());
-  b.PrepareForceLobPayerPageBreak = chkPrintPreparePageBreakOnLobPayer->isChecked();
-  b.ClaimPrintPrinter = PrinterChoiceToStore(printerChoices_, cbClaimPrintPrinter->currentIndex());
   b.PreprintedMethod = rbClaimPrintMethodPrePrinted->isChecked();
-  b.MarginTop = ClaimPrintMarginTopEdit->value();
-  b.MarginLeft = ClaimPrintMarginLeftEdit->value();
-  b.FontSize = ClaimPrintFontSizeEdit->value();
-  b.SignatureDate = chkClaimPrintSignatureDate->isChecked();
-  b.ShowDecimal = chkClaimPrintShowDecimal->isChecked();
-  b.EnableDoubleLineCount = chkClaimPrintEnableDoubleLineCount->isChecked();
-  b.IncludePayerSource = chkClaimPrintIncludePayerSource->isChecked();
-  b.IncludePayerID = chkClaimPrintIncludePayerID->isChecked();
-  b.IncludeAttachments = chkClaimPrintIncludeAttachments->isChecked();
-  b.GroupAttachmentsAtEnd = chkClaimPrintGroupAttachmentsAtEnd->isChecked();
   b.FormVersion = FormVersionToStore(inst, cbClaimPrintFormVersion->currentIndex());
 }
 

@@ -177,33 +177,57 @@ void RuleUpdateFormBase::showEvent(QShowEvent* event) {
 
 // -- NPI --
 
+namespace {
+
+// The rule's switches, each with its check box, in the order they show.
+struct NpiSwitch {
+  QCheckBox* TfrmMandateNPIUpdate::*box;
+  const char* name;
+  const char* caption;
+  bool common::TMandatedNPIControlInfo::*field;
+};
+
+constexpr NpiSwitch kNpiSwitches[] = {
+    {&TfrmMandateNPIUpdate::chkRequiredStage3Primary, "chkRequiredStage3Primary",
+     "Reporting of the NPI is required for most primary providers (Stage 3)",
+     &common::TMandatedNPIControlInfo::RequiredStage3Primary},
+    {&TfrmMandateNPIUpdate::chkRequiredStage3Secondary, "chkRequiredStage3Secondary",
+     "Reporting of the NPI is required for most secondary providers (Stage 3)",
+     &common::TMandatedNPIControlInfo::RequiredStage3Secondary},
+    {&TfrmMandateNPIUpdate::chkRequiredStage4Primary, "chkRequiredStage4Primary",
+     "Reporting of the NPI is required for all primary providers (Stage 4)",
+     &common::TMandatedNPIControlInfo::RequiredStage4Primary},
+    {&TfrmMandateNPIUpdate::chkRequiredStage4Secondary, "chkRequiredStage4Secondary",
+     "Reporting of the NPI is required for all secondary providers (Stage 4)",
+     &common::TMandatedNPIControlInfo::RequiredStage4Secondary},
+    {&TfrmMandateNPIUpdate::chkPrimaryReportLegacyIDsWithNPI, "chkPrimaryReportLegacyIDsWithNPI",
+     "Report primary provider legacy IDs when NPI is available",
+     &common::TMandatedNPIControlInfo::PrimaryReportLegacyIDsWithNPI},
+    {&TfrmMandateNPIUpdate::chkPrimaryReportLegacyIDsMissingNPI, "chkPrimaryReportLegacyIDsMissingNPI",
+     "Report primary provider legacy IDs when NPI is not available",
+     &common::TMandatedNPIControlInfo::PrimaryReportLegacyIDsMissingNPI},
+    {&TfrmMandateNPIUpdate::chkSecondaryReportLegacyIDsWithNPI, "chkSecondaryReportLegacyIDsWithNPI",
+     "Report secondary provider legacy IDs when NPI is available",
+     &common::TMandatedNPIControlInfo::SecondaryReportLegacyIDsWithNPI},
+    {&TfrmMandateNPIUpdate::chkSecondaryReportLegacyIDsMissingNPI, "chkSecondaryReportLegacyIDsMissingNPI",
+     "Report secondary provider legacy IDs when NPI is not available",
+     &common::TMandatedNPIControlInfo::SecondaryReportLegacyIDsMissingNPI},
+    {&TfrmMandateNPIUpdate::chkReportAlternateIDs, "chkReportAlternateIDs",
+     "Report alternate (associated) provider legacy IDs", &common::TMandatedNPIControlInfo::ReportAlternateIDs},
+    {&TfrmMandateNPIUpdate::chkTreatTaxIDsAsLegacyIDs, "chkTreatTaxIDsAsLegacyIDs",
+     "Treat Tax IDs (EIN/SSN) as Legacy IDs for suppression purposes",
+     &common::TMandatedNPIControlInfo::TreatTaxIDsAsLegacyIDs},
+};
+
+}  // namespace
+
 TfrmMandateNPIUpdate::TfrmMandateNPIUpdate(QWidget* parent)
     : RuleUpdateFormBase(QStringLiteral("NPI Mandate Rule Information"), parent) {
   setObjectName(QStringLiteral("frmMandateNPIUpdate"));
-  auto box = [this](const char* name, const char* caption) {
-    auto* b = named(new QCheckBox(QString::fromLatin1(caption), this), name);
-    body()->addWidget(b);
-    return b;
-  };
-  chkRequiredStage3Primary =
-      box("chkRequiredStage3Primary", "Reporting of the NPI is required for most primary providers (Stage 3)");
-  chkRequiredStage3Secondary =
-      box("chkRequiredStage3Secondary", "Reporting of the NPI is required for most secondary providers (Stage 3)");
-  chkRequiredStage4Primary =
-      box("chkRequiredStage4Primary", "Reporting of the NPI is required for all primary providers (Stage 4)");
-  chkRequiredStage4Secondary =
-      box("chkRequiredStage4Secondary", "Reporting of the NPI is required for all secondary providers (Stage 4)");
-  chkPrimaryReportLegacyIDsWithNPI =
-      box("chkPrimaryReportLegacyIDsWithNPI", "Report primary provider legacy IDs when NPI is available");
-  chkPrimaryReportLegacyIDsMissingNPI =
-      box("chkPrimaryReportLegacyIDsMissingNPI", "Report primary provider legacy IDs when NPI is not available");
-  chkSecondaryReportLegacyIDsWithNPI =
-      box("chkSecondaryReportLegacyIDsWithNPI", "Report secondary provider legacy IDs when NPI is available");
-  chkSecondaryReportLegacyIDsMissingNPI =
-      box("chkSecondaryReportLegacyIDsMissingNPI", "Report secondary provider legacy IDs when NPI is not available");
-  chkReportAlternateIDs = box("chkReportAlternateIDs", "Report alternate (associated) provider legacy IDs");
-  chkTreatTaxIDsAsLegacyIDs =
-      box("chkTreatTaxIDsAsLegacyIDs", "Treat Tax IDs (EIN/SSN) as Legacy IDs for suppression purposes");
+  for (const auto& sw : kNpiSwitches) {
+    this->*sw.box = named(new QCheckBox(QString::fromLatin1(sw.caption), this), sw.name);
+    body()->addWidget(this->*sw.box);
+  }
 
   auto* row = new QHBoxLayout();
   row->addWidget(new QLabel(QStringLiteral("Special Legacy ID Handling"), this));
@@ -223,17 +247,8 @@ TfrmMandateNPIUpdate::TfrmMandateNPIUpdate(QWidget* parent)
 
 void TfrmMandateNPIUpdate::SetRule(const common::TMandatedNPIControlInfo& rule) {
   rule_ = rule;
-  SetCommonFields(rule.LOB, rule.PayerID, rule.StartDate, rule.EndDate);
-  chkRequiredStage3Primary->setChecked(rule.RequiredStage3Primary);
-  chkRequiredStage3Secondary->setChecked(rule.RequiredStage3Secondary);
-  chkRequiredStage4Primary->setChecked(rule.RequiredStage4Primary);
-  chkRequiredStage4Secondary->setChecked(rule.RequiredStage4Secondary);
-  chkPrimaryReportLegacyIDsWithNPI->setChecked(rule.PrimaryReportLegacyIDsWithNPI);
-  chkPrimaryReportLegacyIDsMissingNPI->setChecked(rule.PrimaryReportLegacyIDsMissingNPI);
-  chkSecondaryReportLegacyIDsWithNPI->setChecked(rule.SecondaryReportLegacyIDsWithNPI);
-  chkSecondaryReportLegacyIDsMissingNPI->setChecked(rule.SecondaryReportLegacyIDsMissingNPI);
-  chkReportAlternateIDs->setChecked(rule.ReportAlternateIDs);
-  chkTreatTaxIDsAsLegacyIDs->setChecked(rule.TreatTaxIDsAsLegacyIDs);
+  ShowCommonFields(rule);
+  for (const auto& sw : kNpiSwitches) (this->*sw.box)->setChecked(rule.*sw.field);
   SpecialLegacyIdHandler->setText(fromAnsi(rule.LegacyIdHandling));
 }
 
@@ -264,46 +279,59 @@ void TfrmMandateNPIUpdate::accept() {
     ShowProblem(*problem);
     return;
   }
-  const auto f = Fields();
-  rule_.LOB = f.LOB;
-  rule_.PayerID = f.PayerID;
-  ReadDates(rule_.StartDate, rule_.EndDate);
-  rule_.RequiredStage3Primary = chkRequiredStage3Primary->isChecked();
-  rule_.RequiredStage3Secondary = chkRequiredStage3Secondary->isChecked();
-  rule_.RequiredStage4Primary = chkRequiredStage4Primary->isChecked();
-  rule_.RequiredStage4Secondary = chkRequiredStage4Secondary->isChecked();
-  rule_.PrimaryReportLegacyIDsWithNPI = chkPrimaryReportLegacyIDsWithNPI->isChecked();
-  rule_.PrimaryReportLegacyIDsMissingNPI = chkPrimaryReportLegacyIDsMissingNPI->isChecked();
-  rule_.SecondaryReportLegacyIDsWithNPI = chkSecondaryReportLegacyIDsWithNPI->isChecked();
-  rule_.SecondaryReportLegacyIDsMissingNPI = chkSecondaryReportLegacyIDsMissingNPI->isChecked();
-  rule_.ReportAlternateIDs = chkReportAlternateIDs->isChecked();
-  rule_.TreatTaxIDsAsLegacyIDs = chkTreatTaxIDsAsLegacyIDs->isChecked();
+  ReadCommonFields(rule_);
+  for (const auto& sw : kNpiSwitches) rule_.*sw.field = (this->*sw.box)->isChecked();
   rule_.LegacyIdHandling = normalized;  // never the typed text
   QDialog::accept();
 }
 
-// -- 5010 --
+// -- 5010 and ICD --
 
-namespace {
-
-QWidget* claimTypePanel(QWidget* parent, QVBoxLayout* body, QRadioButton*& professional, QRadioButton*& dental) {
-  auto* panel = named(new QGroupBox(QStringLiteral("Claim Type:"), parent), "pnlProfDentClaimType");
-  auto* l = new QHBoxLayout(panel);
-  professional = named(new QRadioButton(QStringLiteral("&Professional"), panel), "rbProfessional");
-  dental = named(new QRadioButton(QStringLiteral("&Dental"), panel), "rbDental");
-  l->addWidget(professional);
-  l->addWidget(dental);
+ClaimTypeRuleUpdateForm::ClaimTypeRuleUpdateForm(const QString& caption, QWidget* parent)
+    : RuleUpdateFormBase(caption, parent) {
+  pnlProfDentClaimType = named(new QGroupBox(QStringLiteral("Claim Type:"), this), "pnlProfDentClaimType");
+  auto* l = new QHBoxLayout(pnlProfDentClaimType);
+  rbProfessional = named(new QRadioButton(QStringLiteral("&Professional"), pnlProfDentClaimType), "rbProfessional");
+  rbDental = named(new QRadioButton(QStringLiteral("&Dental"), pnlProfDentClaimType), "rbDental");
+  l->addWidget(rbProfessional);
+  l->addWidget(rbDental);
   l->addStretch();
-  body->addWidget(panel);
-  return panel;
+  body()->addWidget(pnlProfDentClaimType);
 }
 
-}  // namespace
+void ClaimTypeRuleUpdateForm::SetClaimTypeEditable(bool editable) {
+  rbProfessional->setEnabled(editable);
+  rbDental->setEnabled(editable);
+}
+
+void ClaimTypeRuleUpdateForm::ShowClaimType(bool dental) {
+  if (!Institutional()) (dental ? rbDental : rbProfessional)->setChecked(true);
+}
+
+std::optional<bool> ClaimTypeRuleUpdateForm::ChosenDental() const {
+  if (Institutional()) return false;
+  if (rbDental->isChecked()) return true;
+  if (rbProfessional->isChecked()) return false;
+  return std::nullopt;
+}
+
+void ClaimTypeRuleUpdateForm::FormActivate() {
+  if (Institutional()) {
+    pnlProfDentClaimType->hide();
+    adjustSize();
+  }
+}
+
+QWidget* ClaimTypeRuleUpdateForm::ControlFor(RuleFormControl control) {
+  if (control == RuleFormControl::ClaimType) return rbProfessional;
+  return RuleUpdateFormBase::ControlFor(control);
+}
+
+// -- 5010 --
 
 TfrmAnsi5010PrepareUpdate::TfrmAnsi5010PrepareUpdate(QWidget* parent)
-    : RuleUpdateFormBase(QStringLiteral("ANSI Version 005010 Prepare Rule Information"), parent) {
+    : ClaimTypeRuleUpdateForm(QStringLiteral("ANSI Version 005010 Prepare Rule Information"), parent) {
   setObjectName(QStringLiteral("frmAnsi5010PrepareUpdate"));
-  pnlProfDentClaimType = claimTypePanel(this, body(), rbProfessional, rbDental);
   auto* row = new QFormLayout();
   cbAnsiVersion = named(new QComboBox(this), "cbAnsiVersion");
   row->addRow(QStringLiteral("ANSI Version:"), cbAnsiVersion);
@@ -338,10 +366,8 @@ void TfrmAnsi5010PrepareUpdate::SetDefaults(bool separateFile, bool separateAdde
 
 void TfrmAnsi5010PrepareUpdate::SetRule(const common::TPrepare5010ControlInfo& rule) {
   rule_ = rule;
-  SetCommonFields(rule.LOB, rule.PayerID, rule.StartDate, rule.EndDate);
-  if (!Institutional()) {
-    (rule.Dental ? rbDental : rbProfessional)->setChecked(true);
-  }
+  ShowCommonFields(rule);
+  ShowClaimType(rule.Dental);
   FillVersions(Institutional()  ? Ansi5010ClaimKind::Institutional
                : rule.Dental    ? Ansi5010ClaimKind::Dental
                                 : Ansi5010ClaimKind::Professional);
@@ -349,17 +375,9 @@ void TfrmAnsi5010PrepareUpdate::SetRule(const common::TPrepare5010ControlInfo& r
   SetDefaults(rule.SeparateFile, rule.SeparateAddendaFiles);
 }
 
-void TfrmAnsi5010PrepareUpdate::SetClaimTypeEditable(bool editable) {
-  rbProfessional->setEnabled(editable);
-  rbDental->setEnabled(editable);
-}
-
 void TfrmAnsi5010PrepareUpdate::FormActivate() {
-  if (Institutional()) {
-    pnlProfDentClaimType->hide();
-    if (cbAnsiVersion->count() == 0) FillVersions(Ansi5010ClaimKind::Institutional);
-    adjustSize();
-  }
+  if (Institutional() && cbAnsiVersion->count() == 0) FillVersions(Ansi5010ClaimKind::Institutional);
+  ClaimTypeRuleUpdateForm::FormActivate();
 }
 
 void TfrmAnsi5010PrepareUpdate::ClaimTypeClick() {
@@ -374,17 +392,9 @@ void TfrmAnsi5010PrepareUpdate::chkAnsi5010PrepareSeparateFileClick() {
   chkAnsi5010PrepareSeparateFileAddenda->setEnabled(on);
 }
 
-std::optional<bool> TfrmAnsi5010PrepareUpdate::ChosenDental() const {
-  if (Institutional()) return false;
-  if (rbDental->isChecked()) return true;
-  if (rbProfessional->isChecked()) return false;
-  return std::nullopt;
-}
-
 QWidget* TfrmAnsi5010PrepareUpdate::ControlFor(RuleFormControl control) {
-  if (control == RuleFormControl::ClaimType) return rbProfessional;
   if (control == RuleFormControl::AnsiVersion) return cbAnsiVersion;
-  return RuleUpdateFormBase::ControlFor(control);
+  return ClaimTypeRuleUpdateForm::ControlFor(control);
 }
 
 void TfrmAnsi5010PrepareUpdate::accept() {
@@ -393,10 +403,7 @@ void TfrmAnsi5010PrepareUpdate::accept() {
     ShowProblem(*problem);
     return;
   }
-  const auto f = Fields();
-  rule_.LOB = f.LOB;
-  rule_.PayerID = f.PayerID;
-  ReadDates(rule_.StartDate, rule_.EndDate);
+  ReadCommonFields(rule_);
   rule_.Dental = ChosenDental().value_or(false);
   rule_.AnsiVersion = version;
   rule_.SeparateFile = chkAnsi5010PrepareSeparateFile->isChecked();
@@ -407,9 +414,8 @@ void TfrmAnsi5010PrepareUpdate::accept() {
 // -- ICD --
 
 TfrmIcd10RuleUpdate::TfrmIcd10RuleUpdate(QWidget* parent)
-    : RuleUpdateFormBase(QStringLiteral("ICD Version Rule Information"), parent) {
+    : ClaimTypeRuleUpdateForm(QStringLiteral("ICD Version Rule Information"), parent) {
   setObjectName(QStringLiteral("frmIcd10RuleUpdate"));
-  pnlProfDentClaimType = claimTypePanel(this, body(), rbProfessional, rbDental);
   auto* group = named(new QGroupBox(QStringLiteral("ICD Version:"), this), "grpIcdVersion");
   auto* l = new QHBoxLayout(group);
   rbIcdVerICD9 = named(new QRadioButton(QStringLiteral("ICD-9"), group), "rbIcdVerICD9");
@@ -422,46 +428,25 @@ TfrmIcd10RuleUpdate::TfrmIcd10RuleUpdate(QWidget* parent)
 
 void TfrmIcd10RuleUpdate::SetRule(const common::TIcdVersionControlInfo& rule) {
   rule_ = rule;
-  SetCommonFields(rule.LOB, rule.PayerID, rule.StartDate, rule.EndDate);
-  if (!Institutional()) (rule.Dental ? rbDental : rbProfessional)->setChecked(true);
+  ShowCommonFields(rule);
+  ShowClaimType(rule.Dental);
   (rule.UseIcd9 ? rbIcdVerICD9 : rbIcdVerICD10)->setChecked(true);
 }
 
-void TfrmIcd10RuleUpdate::SetClaimTypeEditable(bool editable) {
-  rbProfessional->setEnabled(editable);
-  rbDental->setEnabled(editable);
-}
-
-void TfrmIcd10RuleUpdate::FormActivate() {
-  if (Institutional()) {
-    pnlProfDentClaimType->hide();
-    adjustSize();
-  }
-}
-
 QWidget* TfrmIcd10RuleUpdate::ControlFor(RuleFormControl control) {
-  if (control == RuleFormControl::ClaimType) return rbProfessional;
   if (control == RuleFormControl::IcdVersion) return rbIcdVerICD9;
-  return RuleUpdateFormBase::ControlFor(control);
+  return ClaimTypeRuleUpdateForm::ControlFor(control);
 }
 
 void TfrmIcd10RuleUpdate::accept() {
-  std::optional<bool> dental;
-  if (Institutional()) {
-    dental = false;
-  } else if (rbDental->isChecked() || rbProfessional->isChecked()) {
-    dental = rbDental->isChecked();
-  }
+  const std::optional<bool> dental = ChosenDental();
   std::optional<bool> icd9;
   if (rbIcdVerICD9->isChecked() || rbIcdVerICD10->isChecked()) icd9 = rbIcdVerICD9->isChecked();
   if (auto problem = CheckIcdRuleForm(Fields(), LobCodes(), !Institutional(), dental, icd9)) {
     ShowProblem(*problem);
     return;
   }
-  const auto f = Fields();
-  rule_.LOB = f.LOB;
-  rule_.PayerID = f.PayerID;
-  ReadDates(rule_.StartDate, rule_.EndDate);
+  ReadCommonFields(rule_);
   rule_.Dental = dental.value_or(false);
   rule_.UseIcd9 = icd9.value_or(false);
   QDialog::accept();
@@ -599,7 +584,7 @@ void RuleListFormBase::accept() {
 // -- NPI --
 
 TfrmMandateNPIConfig::TfrmMandateNPIConfig(QWidget* parent)
-    : RuleListFormBase(QStringLiteral("National Provider ID (NPI) Mandate Control Settings"),
+    : DatedRuleListForm(QStringLiteral("National Provider ID (NPI) Mandate Control Settings"),
                        QStringLiteral("NpiControlListbox"),
                        {QStringLiteral("LOB"), QStringLiteral("Payer ID"), QStringLiteral("Rule Start Date"),
                         QStringLiteral("Rule End Date"), QStringLiteral("Rule Control Settings")},
@@ -626,42 +611,13 @@ int TfrmMandateNPIConfig::Kind() const {
   return -1;
 }
 
-void TfrmMandateNPIConfig::ParseTexts() {
-  for (int k = 0; k < 2; ++k) common::ParseMandatedNPIControlSettings(Texts[k], lists_[k]);
-}
-
-void TfrmMandateNPIConfig::BuildTexts() {
-  for (int k = 0; k < 2; ++k) Texts[k] = common::BuildMandatedNPIControlSettings(lists_[k]);
-}
-
 std::vector<QString> TfrmMandateNPIConfig::LineOf(std::size_t index) const {
   return columnsOf(RuleListLineOf(lists_[Kind()].at(index)), false);
 }
 
-bool TfrmMandateNPIConfig::NewRule() {
-  auto& list = lists_[Kind()];
-  TfrmMandateNPIUpdate form(this);
-  ApplyLobCodes(form);
-  form.SetInstitutional(Kind() == 0);
-  form.SetLobPayerEditable(RuleLobPayerEditable(true, true, list.empty()));
-  if (form.exec() != QDialog::Accepted) return false;
-  list.Add(form.Rule());
-  return true;
+void TfrmMandateNPIConfig::PrepareNewRule(TfrmMandateNPIUpdate& form, bool listEmpty) {
+  form.SetLobPayerEditable(RuleLobPayerEditable(true, true, listEmpty));
 }
-
-bool TfrmMandateNPIConfig::ModifyRule(std::size_t index) {
-  auto& list = lists_[Kind()];
-  TfrmMandateNPIUpdate form(this);
-  ApplyLobCodes(form);
-  form.SetInstitutional(Kind() == 0);
-  form.SetRule(list.at(index));
-  form.SetLobPayerEditable(false);
-  if (form.exec() != QDialog::Accepted) return false;
-  ReplaceRuleAt(list, index, form.Rule());
-  return true;
-}
-
-void TfrmMandateNPIConfig::RemoveRule(std::size_t index) { RemoveRuleAt(lists_[Kind()], index); }
 
 std::string_view TfrmMandateNPIConfig::DeleteQuestion() const { return DeleteRuleQuestion(true, false); }
 
@@ -676,7 +632,7 @@ std::optional<std::string> TfrmMandateNPIConfig::CheckLists() {
 // -- 5010 --
 
 TfrmAnsi5010PrepareConfig::TfrmAnsi5010PrepareConfig(QWidget* parent)
-    : RuleListFormBase(QStringLiteral("ANSI Version 005010 Prepare Control Settings"),
+    : DatedRuleListForm(QStringLiteral("ANSI Version 005010 Prepare Control Settings"),
                        QStringLiteral("Prepare5010ControlListbox"),
                        {QStringLiteral("LOB"), QStringLiteral("Payer ID"), QStringLiteral("Type"),
                         QStringLiteral("Rule Start Date"), QStringLiteral("Rule End Date"),
@@ -686,42 +642,17 @@ TfrmAnsi5010PrepareConfig::TfrmAnsi5010PrepareConfig(QWidget* parent)
   RefreshButtons();
 }
 
-void TfrmAnsi5010PrepareConfig::ParseTexts() {
-  for (int k = 0; k < 2; ++k) common::ParsePrepare5010ControlSettings(Texts[k], lists_[k]);
-}
-
-void TfrmAnsi5010PrepareConfig::BuildTexts() {
-  for (int k = 0; k < 2; ++k) Texts[k] = common::BuildPrepare5010ControlSettings(lists_[k]);
-}
-
 std::vector<QString> TfrmAnsi5010PrepareConfig::LineOf(std::size_t index) const {
   return columnsOf(RuleListLineOf(lists_[Kind()].at(index), Professional), true);
 }
 
-bool TfrmAnsi5010PrepareConfig::NewRule() {
-  TfrmAnsi5010PrepareUpdate form(this);
-  ApplyLobCodes(form);
-  form.SetInstitutional(!Professional);
+void TfrmAnsi5010PrepareConfig::PrepareNewRule(TfrmAnsi5010PrepareUpdate& form, bool) {
   form.SetDefaults(DefaultSeparateFile, DefaultSeparateAddendaFiles);
-  if (form.exec() != QDialog::Accepted) return false;
-  lists_[Kind()].Add(form.Rule());
-  return true;
 }
 
-bool TfrmAnsi5010PrepareConfig::ModifyRule(std::size_t index) {
-  auto& list = lists_[Kind()];
-  TfrmAnsi5010PrepareUpdate form(this);
-  ApplyLobCodes(form);
-  form.SetInstitutional(!Professional);
-  form.SetRule(list.at(index));
-  form.SetLobPayerEditable(false);
+void TfrmAnsi5010PrepareConfig::PrepareChange(TfrmAnsi5010PrepareUpdate& form) {
   if (Professional) form.SetClaimTypeEditable(false);
-  if (form.exec() != QDialog::Accepted) return false;
-  ReplaceRuleAt(list, index, form.Rule());
-  return true;
 }
-
-void TfrmAnsi5010PrepareConfig::RemoveRule(std::size_t index) { RemoveRuleAt(lists_[Kind()], index); }
 
 std::string_view TfrmAnsi5010PrepareConfig::DeleteQuestion() const { return DeleteRuleQuestion(false, true); }
 
@@ -732,7 +663,7 @@ std::optional<std::string> TfrmAnsi5010PrepareConfig::CheckLists() {
 // -- ICD --
 
 TfrmIcd10RuleConfig::TfrmIcd10RuleConfig(QWidget* parent)
-    : RuleListFormBase(QStringLiteral("ICD Version Control Settings"), QStringLiteral("IcdVersionControlListbox"),
+    : DatedRuleListForm(QStringLiteral("ICD Version Control Settings"), QStringLiteral("IcdVersionControlListbox"),
                        {QStringLiteral("LOB"), QStringLiteral("Payer ID"), QStringLiteral("Type"),
                         QStringLiteral("Rule Start Date"), QStringLiteral("Rule End Date"),
                         QStringLiteral("ICD Version"), QStringLiteral("Rule Control Settings")},
@@ -741,41 +672,13 @@ TfrmIcd10RuleConfig::TfrmIcd10RuleConfig(QWidget* parent)
   RefreshButtons();
 }
 
-void TfrmIcd10RuleConfig::ParseTexts() {
-  for (int k = 0; k < 2; ++k) common::ParseIcdVersionControlSettings(Texts[k], lists_[k]);
-}
-
-void TfrmIcd10RuleConfig::BuildTexts() {
-  for (int k = 0; k < 2; ++k) Texts[k] = common::BuildIcdVersionControlSettings(lists_[k]);
-}
-
 std::vector<QString> TfrmIcd10RuleConfig::LineOf(std::size_t index) const {
   return columnsOf(RuleListLineOf(lists_[Kind()].at(index), Professional), true);
 }
 
-bool TfrmIcd10RuleConfig::NewRule() {
-  TfrmIcd10RuleUpdate form(this);
-  ApplyLobCodes(form);
-  form.SetInstitutional(!Professional);
-  if (form.exec() != QDialog::Accepted) return false;
-  lists_[Kind()].Add(form.Rule());
-  return true;
-}
-
-bool TfrmIcd10RuleConfig::ModifyRule(std::size_t index) {
-  auto& list = lists_[Kind()];
-  TfrmIcd10RuleUpdate form(this);
-  ApplyLobCodes(form);
-  form.SetInstitutional(!Professional);
-  form.SetRule(list.at(index));
-  form.SetLobPayerEditable(false);
+void TfrmIcd10RuleConfig::PrepareChange(TfrmIcd10RuleUpdate& form) {
   if (Professional) form.SetClaimTypeEditable(false);
-  if (form.exec() != QDialog::Accepted) return false;
-  ReplaceRuleAt(list, index, form.Rule());
-  return true;
 }
-
-void TfrmIcd10RuleConfig::RemoveRule(std::size_t index) { RemoveRuleAt(lists_[Kind()], index); }
 
 std::string_view TfrmIcd10RuleConfig::DeleteQuestion() const { return DeleteRuleQuestion(false, false); }
 

@@ -59,6 +59,18 @@ class RuleUpdateFormBase : public QDialog {
                        common::TDateTime end);
   // The start and end dates of fields that passed the check.
   void ReadDates(common::TDateTime& start, common::TDateTime& end) const;
+  // LOB, payer ID and dates of a rule of any family, to and from the edits.
+  template <class Rule>
+  void ShowCommonFields(const Rule& rule) {
+    SetCommonFields(rule.LOB, rule.PayerID, rule.StartDate, rule.EndDate);
+  }
+  template <class Rule>
+  void ReadCommonFields(Rule& rule) const {
+    const auto f = Fields();
+    rule.LOB = f.LOB;
+    rule.PayerID = f.PayerID;
+    ReadDates(rule.StartDate, rule.EndDate);
+  }
   const std::vector<std::string>& LobCodes();
   // Shows the problem as an error box and focuses its control.
   void ShowProblem(const configuration::RuleFormProblem& problem);
@@ -109,7 +121,26 @@ class TfrmMandateNPIUpdate : public RuleUpdateFormBase {
   common::TMandatedNPIControlInfo rule_;
 };
 
-class TfrmAnsi5010PrepareUpdate : public RuleUpdateFormBase {
+// The 5010 and ICD update forms: a professional/dental panel, hidden on
+// institutional rules.
+class ClaimTypeRuleUpdateForm : public RuleUpdateFormBase {
+ public:
+  void SetClaimTypeEditable(bool editable);
+
+  QWidget* pnlProfDentClaimType;
+  QRadioButton* rbProfessional;
+  QRadioButton* rbDental;
+
+ protected:
+  ClaimTypeRuleUpdateForm(const QString& caption, QWidget* parent);
+  void ShowClaimType(bool dental);
+  // False on institutional rules; none while neither button is checked.
+  std::optional<bool> ChosenDental() const;
+  void FormActivate() override;
+  QWidget* ControlFor(configuration::RuleFormControl control) override;
+};
+
+class TfrmAnsi5010PrepareUpdate : public ClaimTypeRuleUpdateForm {
  public:
   explicit TfrmAnsi5010PrepareUpdate(QWidget* parent = nullptr);
 
@@ -117,15 +148,11 @@ class TfrmAnsi5010PrepareUpdate : public RuleUpdateFormBase {
   void SetDefaults(bool separateFile, bool separateAddendaFiles);
   // A change: the controls from the record.
   void SetRule(const common::TPrepare5010ControlInfo& rule);
-  void SetClaimTypeEditable(bool editable);
   const common::TPrepare5010ControlInfo& Rule() const { return rule_; }
 
   void ClaimTypeClick();
   void chkAnsi5010PrepareSeparateFileClick();
 
-  QWidget* pnlProfDentClaimType;
-  QRadioButton* rbProfessional;
-  QRadioButton* rbDental;
   QComboBox* cbAnsiVersion;
   QCheckBox* chkAnsi5010PrepareSeparateFile;
   QCheckBox* chkAnsi5010PrepareSeparateFileAddenda;
@@ -137,27 +164,21 @@ class TfrmAnsi5010PrepareUpdate : public RuleUpdateFormBase {
 
  private:
   void FillVersions(configuration::Ansi5010ClaimKind kind);
-  std::optional<bool> ChosenDental() const;
   common::TPrepare5010ControlInfo rule_;
 };
 
-class TfrmIcd10RuleUpdate : public RuleUpdateFormBase {
+class TfrmIcd10RuleUpdate : public ClaimTypeRuleUpdateForm {
  public:
   explicit TfrmIcd10RuleUpdate(QWidget* parent = nullptr);
 
   void SetRule(const common::TIcdVersionControlInfo& rule);
-  void SetClaimTypeEditable(bool editable);
   const common::TIcdVersionControlInfo& Rule() const { return rule_; }
 
-  QWidget* pnlProfDentClaimType;
-  QRadioButton* rbProfessional;
-  QRadioButton* rbDental;
   QRadioButton* rbIcdVerICD9;
   QRadioButton* rbIcdVerICD10;
 
  protected:
   void accept() override;
-  void FormActivate() override;
   QWidget* ControlFor(configuration::RuleFormControl control) override;
 
  private:
@@ -219,12 +240,62 @@ class RuleListFormBase : public QDialog {
   std::optional<std::vector<std::string>> lobCodes_;
 };
 
-class TfrmMandateNPIConfig : public RuleListFormBase {
+// One family's lists and its update form: parsing, building, adding,
+// changing and removing rules are the same for every family.
+template <class RuleList, class UpdateForm, void (*Parse)(std::string_view, RuleList&),
+          std::string (*Build)(const RuleList&)>
+class DatedRuleListForm : public RuleListFormBase {
+ public:
+  const RuleList& List(int kind) const { return lists_[kind]; }
+
+ protected:
+  using RuleListFormBase::RuleListFormBase;
+
+  void ParseTexts() override {
+    for (int k = 0; k < 2; ++k) Parse(Texts[k], lists_[k]);
+  }
+  void BuildTexts() override {
+    for (int k = 0; k < 2; ++k) Texts[k] = Build(lists_[k]);
+  }
+  std::size_t RuleCount(int kind) const override { return lists_[kind].size(); }
+  void RemoveRule(std::size_t index) override { configuration::RemoveRuleAt(lists_[Kind()], index); }
+
+  bool NewRule() override {
+    auto& list = lists_[Kind()];
+    UpdateForm form(this);
+    ApplyLobCodes(form);
+    form.SetInstitutional(Kind() == 0);
+    PrepareNewRule(form, list.empty());
+    if (form.exec() != QDialog::Accepted) return false;
+    list.Add(form.Rule());
+    return true;
+  }
+  bool ModifyRule(std::size_t index) override {
+    auto& list = lists_[Kind()];
+    UpdateForm form(this);
+    ApplyLobCodes(form);
+    form.SetInstitutional(Kind() == 0);
+    form.SetRule(list.at(index));
+    form.SetLobPayerEditable(false);
+    PrepareChange(form);
+    if (form.exec() != QDialog::Accepted) return false;
+    configuration::ReplaceRuleAt(list, index, form.Rule());
+    return true;
+  }
+  // What a family sets on its update form beyond the common fields.
+  virtual void PrepareNewRule(UpdateForm&, bool /*listEmpty*/) {}
+  virtual void PrepareChange(UpdateForm&) {}
+
+  RuleList lists_[2];
+};
+
+class TfrmMandateNPIConfig
+    : public DatedRuleListForm<common::TMandatedNPIControlList, TfrmMandateNPIUpdate,
+                               common::ParseMandatedNPIControlSettings, common::BuildMandatedNPIControlSettings> {
  public:
   explicit TfrmMandateNPIConfig(QWidget* parent = nullptr);
 
   void ClaimTypeSelectorClick();
-  const common::TMandatedNPIControlList& List(int kind) const { return lists_[kind]; }
 
   QRadioButton* rbInstitutional;
   QRadioButton* rbProfessional;
@@ -232,22 +303,16 @@ class TfrmMandateNPIConfig : public RuleListFormBase {
  protected:
   int Kind() const override;
   bool IsNpiForm() const override { return true; }
-  void ParseTexts() override;
-  void BuildTexts() override;
-  std::size_t RuleCount(int kind) const override { return lists_[kind].size(); }
   std::vector<QString> LineOf(std::size_t index) const override;
-  bool NewRule() override;
-  bool ModifyRule(std::size_t index) override;
-  void RemoveRule(std::size_t index) override;
+  void PrepareNewRule(TfrmMandateNPIUpdate& form, bool listEmpty) override;
   std::string_view DeleteQuestion() const override;
   std::optional<std::string> CheckLists() override;
-
- private:
-  common::TMandatedNPIControlList lists_[2];
 };
 
 // The 5010 and ICD list forms show one claim kind per opening.
-class TfrmAnsi5010PrepareConfig : public RuleListFormBase {
+class TfrmAnsi5010PrepareConfig
+    : public DatedRuleListForm<common::TPrepare5010ControlList, TfrmAnsi5010PrepareUpdate,
+                               common::ParsePrepare5010ControlSettings, common::BuildPrepare5010ControlSettings> {
  public:
   explicit TfrmAnsi5010PrepareConfig(QWidget* parent = nullptr);
 
@@ -255,45 +320,30 @@ class TfrmAnsi5010PrepareConfig : public RuleListFormBase {
   bool Professional = false;
   bool DefaultSeparateFile = false;
   bool DefaultSeparateAddendaFiles = false;
-  const common::TPrepare5010ControlList& List(int kind) const { return lists_[kind]; }
 
  protected:
   int Kind() const override { return Professional ? 1 : 0; }
-  void ParseTexts() override;
-  void BuildTexts() override;
-  std::size_t RuleCount(int kind) const override { return lists_[kind].size(); }
   std::vector<QString> LineOf(std::size_t index) const override;
-  bool NewRule() override;
-  bool ModifyRule(std::size_t index) override;
-  void RemoveRule(std::size_t index) override;
+  void PrepareNewRule(TfrmAnsi5010PrepareUpdate& form, bool listEmpty) override;
+  void PrepareChange(TfrmAnsi5010PrepareUpdate& form) override;
   std::string_view DeleteQuestion() const override;
   std::optional<std::string> CheckLists() override;
-
- private:
-  common::TPrepare5010ControlList lists_[2];
 };
 
-class TfrmIcd10RuleConfig : public RuleListFormBase {
+class TfrmIcd10RuleConfig
+    : public DatedRuleListForm<common::TIcdVersionControlList, TfrmIcd10RuleUpdate,
+                               common::ParseIcdVersionControlSettings, common::BuildIcdVersionControlSettings> {
  public:
   explicit TfrmIcd10RuleConfig(QWidget* parent = nullptr);
 
   bool Professional = false;  // set before the form is shown
-  const common::TIcdVersionControlList& List(int kind) const { return lists_[kind]; }
 
  protected:
   int Kind() const override { return Professional ? 1 : 0; }
-  void ParseTexts() override;
-  void BuildTexts() override;
-  std::size_t RuleCount(int kind) const override { return lists_[kind].size(); }
   std::vector<QString> LineOf(std::size_t index) const override;
-  bool NewRule() override;
-  bool ModifyRule(std::size_t index) override;
-  void RemoveRule(std::size_t index) override;
+  void PrepareChange(TfrmIcd10RuleUpdate& form) override;
   std::string_view DeleteQuestion() const override;
   std::optional<std::string> CheckLists() override;
-
- private:
-  common::TIcdVersionControlList lists_[2];
 };
 
 // The list form of the request's family, shown modally over the active

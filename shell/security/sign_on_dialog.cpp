@@ -11,31 +11,11 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "shell/security/dialog_helpers.h"
 #include "shell/security/sign_on.h"
 #include "shell/security/sign_on_check.h"
 
 namespace shell {
-
-namespace {
-
-// A button or grid handler run so that no exception leaves the event loop.
-template <class Fn>
-auto guardedClick(Fn fn) {
-  return [fn]() { platform::guarded(fn); };
-}
-
-// Typed text is upper case as it is typed, the cursor kept in place.
-void makeUpperCase(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    const QString upper = text.toUpper();
-    if (upper == text) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(upper);
-    edit->setCursorPosition(cursor);
-  });
-}
-
-}  // namespace
 
 TfrmSignOn::TfrmSignOn(bool adminMode, const std::string& defaultUserID, core::Core& core, std::string dataBaseName,
                        QWidget* parent)

@@ -31,6 +31,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "shell/security/dialog_helpers.h"
 #include "shell/security/sign_on_check.h"
 #include "shell/security/user_maintenance.h"
 
@@ -38,25 +39,9 @@ namespace shell {
 
 namespace {
 
-// A button or grid handler run so that no exception leaves the event loop.
-template <class Fn>
-auto guardedClick(Fn fn) {
-  return [fn]() { platform::guarded(fn); };
-}
-
 constexpr int kUserColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kFlagColumn = 2;
-
-void makeUpperCase(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    const QString upper = text.toUpper();
-    if (upper == text) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(upper);
-    edit->setCursorPosition(cursor);
-  });
-}
 
 QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
   auto* e = new QLineEdit(parent);
@@ -386,76 +371,80 @@ bool TfrmSECList::seekCurrent() {
   return SECCheckTable->Seek(key);
 }
 
-void TfrmSECList::BtnNewClick() {
-  if (running_) return;
-  running_ = true;
+namespace {
+
+// One click at a time: a click while the list's dialog is open does nothing.
+template <class Fn>
+void oneAtATime(bool& running, Fn action) {
+  if (running) return;
+  running = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
-  } reset{running_};
-  TfrmSecurity dialog(core_, this);
-  SecUserValues values;
-  dialog.Load(values, false, core_.SessionUserID, platform::delphi::Date(), 0);
-  while (ExecSecurityDialog(dialog) == QDialog::Accepted) {
-    std::string error;
-    const SecWriteResult result = AddSecUser(core_, *SECCheckTable, dialog.Values(), &error);
-    if (result == SecWriteResult::Duplicate) {
-      errorBox(kMsgUserIDExists);
-      continue;
+  } reset{running};
+  action();
+}
+
+}  // namespace
+
+void TfrmSECList::BtnNewClick() {
+  oneAtATime(running_, [this] {
+    TfrmSecurity dialog(core_, this);
+    SecUserValues values;
+    dialog.Load(values, false, core_.SessionUserID, platform::delphi::Date(), 0);
+    while (ExecSecurityDialog(dialog) == QDialog::Accepted) {
+      std::string error;
+      const SecWriteResult result = AddSecUser(core_, *SECCheckTable, dialog.Values(), &error);
+      if (result == SecWriteResult::Duplicate) {
+        errorBox(kMsgUserIDExists);
+        continue;
+      }
+      if (result == SecWriteResult::Failed) errorBox(error);
+      break;
     }
-    if (result == SecWriteResult::Failed) errorBox(error);
-    break;
-  }
-  refresh();
+    refresh();
+  });
 }
 
 void TfrmSECList::BtnUpdateClick() {
-  if (running_) return;
-  running_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{running_};
-  if (!seekCurrent()) {
-    refresh();
-    return;
-  }
-  const SecRow row = ReadSecRow(*SECCheckTable);
-  refresh();
-  TfrmSecurity dialog(core_, this);
-  SecUserValues values;
-  values.userID = row.userID;
-  values.name = row.name;
-  values.email = row.email;
-  values.rights = RightsFromFlags(row.flags0, row.flags1);
-  dialog.Load(values, true, row.changedBy, row.added, row.changed);
-  if (ExecSecurityDialog(dialog) == QDialog::Accepted) {
-    SecUserValues typed = dialog.Values();
-    typed.userID = row.userID;
-    // The grid may have moved while the dialog was open: find the user again.
-    if (SeekSecUser(*SECCheckTable, row.userID)) {
-      std::string error;
-      if (UpdateSecUser(core_, *SECCheckTable, typed, &error) == SecWriteResult::Failed) errorBox(error);
+  oneAtATime(running_, [this] {
+    if (!seekCurrent()) {
+      refresh();
+      return;
     }
-  }
-  refresh();
+    const SecRow row = ReadSecRow(*SECCheckTable);
+    refresh();
+    TfrmSecurity dialog(core_, this);
+    SecUserValues values;
+    values.userID = row.userID;
+    values.name = row.name;
+    values.email = row.email;
+    values.rights = RightsFromFlags(row.flags0, row.flags1);
+    dialog.Load(values, true, row.changedBy, row.added, row.changed);
+    if (ExecSecurityDialog(dialog) == QDialog::Accepted) {
+      SecUserValues typed = dialog.Values();
+      typed.userID = row.userID;
+      // The grid may have moved while the dialog was open: find the user again.
+      if (SeekSecUser(*SECCheckTable, row.userID)) {
+        std::string error;
+        if (UpdateSecUser(core_, *SECCheckTable, typed, &error) == SecWriteResult::Failed) errorBox(error);
+      }
+    }
+    refresh();
+  });
 }
 
 void TfrmSECList::BtnDeleteClick() {
-  if (running_) return;
-  running_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{running_};
-  if (!seekCurrent()) {
+  oneAtATime(running_, [this] {
+    if (!seekCurrent()) {
+      refresh();
+      return;
+    }
+    const auto answer = platform::currentInteraction().confirm(
+        kMsgConfirmDeleteUser, platform::MessageKind::confirmation, platform::kOkCancel, platform::Button::ok);
+    if (answer == platform::ModalResult::ok) DeleteSecUser(*SECCheckTable);
     refresh();
-    return;
-  }
-  const auto answer = platform::currentInteraction().confirm(kMsgConfirmDeleteUser, platform::MessageKind::confirmation,
-                                                              platform::kOkCancel, platform::Button::ok);
-  if (answer == platform::ModalResult::ok) DeleteSecUser(*SECCheckTable);
-  refresh();
+  });
 }
 
 // ------------------------------------------------------------------ TfrmSECOpt

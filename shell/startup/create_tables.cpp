@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
-#include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_table.h"
 
 namespace shell {
@@ -33,6 +31,18 @@ void SeedCounterRecord(const std::string& databaseName) {
 
 }  // namespace
 
+CreateTablesDatabase::CreateTablesDatabase(const std::string& dataDir, const std::string& struFile) {
+  db_.SetCBEngine(&engine_);
+  db_.SetDataPath(dataDir);
+  db_.StruFile = struFile;
+  engine_.Start();
+}
+
+void CreateTablesDatabase::Close() {
+  db_.CloseAll();
+  engine_.Stop();
+}
+
 CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const std::string& struFile) {
   CreateTablesResult result;
   std::error_code ec;
@@ -46,15 +56,10 @@ CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const 
   }
   std::string firstFailure;
   try {
-    dbaccess::TCBEngine engine("cbeCreate");
-    dbaccess::TCBDataBase db("cdbCreate");
-    db.SetCBEngine(&engine);
-    db.SetDataPath(dataDir);
-    db.StruFile = struFile;
-    engine.Start();
+    CreateTablesDatabase created(dataDir, struFile);
     {
       dbaccess::TCBDataDictionary dict("cbdCreate");
-      dict.SetDataBaseName("cdbCreate");
+      dict.SetDataBaseName(CreateTablesDatabase::kName);
       dict.OnFileException = [&](const std::exception& e) {
         if (firstFailure.empty()) firstFailure = e.what();
       };
@@ -63,11 +68,10 @@ CreateTablesResult CreateTablesFromDictionary(const std::string& dataDir, const 
       for (int i = 0; i < result.tables; ++i) dict.SetSelected(i, true);
       dict.UpdateStructures();
       for (const auto& file : dict.FileList()) {
-        if (file.Name == "UTILMAST" && firstFailure.empty()) SeedCounterRecord("cdbCreate");
+        if (file.Name == "UTILMAST" && firstFailure.empty()) SeedCounterRecord(CreateTablesDatabase::kName);
       }
     }
-    db.CloseAll();
-    engine.Stop();
+    created.Close();
   } catch (const std::exception& e) {
     result.message = e.what();
     return result;

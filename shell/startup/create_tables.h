@@ -4,7 +4,24 @@
 
 #include <string>
 
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_engine.h"
+
 namespace shell {
+
+// The engine and the database kName over a data folder, started; the tables
+// of the creation tools are opened through it.
+class CreateTablesDatabase {
+ public:
+  static constexpr const char* kName = "cdbCreate";
+  CreateTablesDatabase(const std::string& dataDir, const std::string& struFile);
+  // Closes every table and stops the engine.
+  void Close();
+
+ private:
+  dbaccess::TCBEngine engine_{"cbeCreate"};
+  dbaccess::TCBDataBase db_{kName};
+};
 
 struct CreateTablesResult {
   bool ok = false;

@@ -7,8 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "dbaccess/cb_database.h"
-#include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_table.h"
 #include "shell/startup/create_tables.h"
 
@@ -20,14 +18,9 @@ namespace {
 int addUser(const std::string& dataDir, const std::string& struFile, const std::string& id,
             const std::string& password, const std::string& name) {
   try {
-    dbaccess::TCBEngine engine("cbeCreate");
-    dbaccess::TCBDataBase db("cdbCreate");
-    db.SetCBEngine(&engine);
-    db.SetDataPath(dataDir);
-    db.StruFile = struFile;
-    engine.Start();
+    shell::CreateTablesDatabase created(dataDir, struFile);
     dbaccess::TCBTable sec;
-    sec.DataBaseName = "cdbCreate";
+    sec.DataBaseName = shell::CreateTablesDatabase::kName;
     sec.SetFileAlias(shell::kSecTableAlias);
     sec.Open();
     shell::SecUserValues values;
@@ -43,8 +36,7 @@ int addUser(const std::string& dataDir, const std::string& struFile, const std::
       if (!sec.AppendEnd()) throw std::runtime_error("the new row of SEC could not be written");
     }
     sec.Close();
-    db.CloseAll();
-    engine.Stop();
+    created.Close();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestr_create_tables: cannot add the user %s: %s\n", id.c_str(), e.what());

@@ -93,14 +93,14 @@ bool WriteAutoUpdateIdentificationFile(const core::Core& core, const std::string
   set("ContactName", s.ContactName);
   set("ContactPhone", s.ContactPhone);
   set("ProgramVersion", programVersion);
-  set("IntermediaryUB92", institutional.S_INTER);
-  set("SubmitterIdUB92", institutional.S_ID);
-  set("SubmitterEinUB92", institutional.S_SUBEIN);
-  set("SubmitterNameUB92", institutional.S_NAME);
-  set("Intermediary1500", professional.S_INTER);
-  set("SubmitterId1500", professional.S_ID);
-  set("SubmitterEin1500", professional.S_SUBEIN);
-  set("SubmitterName1500", professional.S_NAME);
+  const auto setSubmitter = [&](const std::string& kind, const AutoUpdateSubmitter& submitter) {
+    set(("Intermediary" + kind).c_str(), submitter.S_INTER);
+    set(("SubmitterId" + kind).c_str(), submitter.S_ID);
+    set(("SubmitterEin" + kind).c_str(), submitter.S_SUBEIN);
+    set(("SubmitterName" + kind).c_str(), submitter.S_NAME);
+  };
+  setSubmitter("UB92", institutional);
+  setSubmitter("1500", professional);
   set("AutoUpdateExeCheckPath", s.SoftwareUpdateExeCheckPath);
   const auto setPositive = [&](const char* key, int value) {
     if (value > 0)
