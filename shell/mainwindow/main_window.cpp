@@ -110,6 +110,9 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
   SetPreferencesClaimFieldLists([this](bool institutional) -> auto& {
     return controller_->ClaimFieldLists(institutional);
   });
+  // Exceptions of every window's slots come to the application handler.
+  previousExceptionHandler_ = platform::setApplicationExceptionHandler(
+      [this](std::exception_ptr error) { controller_->AppException(error); });
 
   // 1. Caption, status bar, the About item.
   setWindowTitle(fromAnsi(s.ProductName + " Claims Processing System"));
@@ -160,6 +163,7 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
 TfrmMenu::~TfrmMenu() {
   qApp->removeEventFilter(this);
   SetPreferencesClaimFieldLists({});
+  platform::setApplicationExceptionHandler(std::move(previousExceptionHandler_));
   run([this] { controller_->FormDestroy(); });
 }
 

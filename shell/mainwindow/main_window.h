@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/qtgui/guarded.h"
 #include "shell/mainwindow/main_window_logic.h"
 #include "shell/mainwindow/menu_controller.h"
 
@@ -104,6 +105,7 @@ class TfrmMenu : public QMainWindow, private MenuHost {
   void setPositionMethod(int method);
 
   std::unique_ptr<MenuController> controller_;
+  platform::ApplicationExceptionHandler previousExceptionHandler_;
   ButtonLayout layout_;
   bool activated_ = false;
   bool endRequested_ = false;

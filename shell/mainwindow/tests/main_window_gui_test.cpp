@@ -22,6 +22,7 @@
 #include "core/settings_io.h"
 #include "core/sharedtables/global_lists.h"
 #include "dbaccess/cb_env.h"
+#include "dbaccess/cb_errors.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "shell/mainwindow/shell_calls.h"
@@ -159,6 +160,18 @@ TEST_F(ShellMainWindowGui, CreatesOnAScratchInstallationWithItsButtonsAndMenus) 
   QTest::qWait(400);
   EXPECT_FALSE(asked);
   core::core().IsSuperUser = false;
+
+  // A database error in any window's slot reaches the main window's hook:
+  // it is shown and asks for a reindex at the next start.
+  ui.clear();
+  core::core().DatabaseErrorOccurred = false;
+  QTimer::singleShot(0, platform::guardedSlot([] { throw dbaccess::ECBError("The BCCLAIM file is not opened."); }));
+  QTest::qWait(50);
+  EXPECT_TRUE(core::core().DatabaseErrorOccurred);
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_NE(ui.texts()[0].find("An unexpected database error [The BCCLAIM file is not opened.] has occurred."),
+            std::string::npos);
+  core::core().DatabaseErrorOccurred = false;
 
   // Nothing scheduled, nothing queued: the window closes without a question.
   ui.clear();
