@@ -1,6 +1,7 @@
 #include "core/gui/small_windows.h"
 
 #include "platform/delphi/format_date_time.h"
+#include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
 
 #include <QGridLayout>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,16 +29,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
-
-// Typed letters become capitals as they are typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 }  // namespace
 
@@ -114,7 +104,7 @@ void TfrmSimplePrompt::showEvent(QShowEvent* event) {
     firstActivation_ = false;
     setWindowTitle(platform::fromAnsi(PromptCaption));
     lblPrompt->setText(platform::fromAnsi(PromptText));
-    if (UpperCaseInput) txtPrompt->setValidator(new UpperCaseValidator(txtPrompt));
+    if (UpperCaseInput) platform::makeUpperCase(txtPrompt);
     txtPrompt->setMaxLength(InputMaxLength > 0 ? InputMaxLength : 32767);
     txtPrompt->setText(platform::fromAnsi(InputValue));
     txtPrompt->setFocus();

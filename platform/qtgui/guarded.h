@@ -49,4 +49,10 @@ auto guardedSlot(Fn fn) {
     };
 }
 
+// The same for a slot body that takes none of the signal's arguments.
+template <class Fn>
+auto guardedAction(Fn fn) {
+    return [fn = std::move(fn)](auto&&...) mutable noexcept { guarded(fn); };
+}
+
 }  // namespace platform

@@ -26,11 +26,6 @@ using namespace shell::configuration;
 
 namespace {
 
-template <class Fn>
-auto action(Fn fn) {
-  return [fn = std::move(fn)](auto&&...) mutable { platform::guarded(fn); };
-}
-
 constexpr int kDataCommHelpContext = 18;
 constexpr int kAnsi835HelpContext = 51;
 constexpr int kWaitInterval = 1000;  // ms: keeps a double click from starting a program twice
@@ -68,7 +63,7 @@ QTimer* waitTimer(QObject* parent, bool& busy) {
 
 void helpKey(QWidget* form, int context) {
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), form);
-  QObject::connect(f1, &QShortcut::activated, form, action([context] { ShowHelpContext(context); }));
+  QObject::connect(f1, &QShortcut::activated, form, platform::guardedAction([context] { ShowHelpContext(context); }));
 }
 
 }  // namespace
@@ -108,7 +103,7 @@ TfrmDataCMenu::TfrmDataCMenu(core::Core& core, core::DataCommSources sources, QW
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
   WaitTimer = waitTimer(this, busy_);
   connect(BtnClose, &QPushButton::clicked, this, [this] { reject(); });
-  connect(BtnConfig, &QPushButton::clicked, this, action([this] { BtnConfigClick(); }));
+  connect(BtnConfig, &QPushButton::clicked, this, platform::guardedAction([this] { BtnConfigClick(); }));
   helpKey(this, kDataCommHelpContext);
 
   // The sheet's top inside a page control, as this style draws it.
@@ -163,7 +158,7 @@ TfrmDataCMenu::TfrmDataCMenu(core::Core& core, core::DataCommSources sources, QW
     if (p.placeholder) {
       b->setEnabled(false);
     } else {
-      connect(b, &QPushButton::clicked, this, action([this, b] { LaunchDataCommSlot(*b); }));
+      connect(b, &QPushButton::clicked, this, platform::guardedAction([this, b] { LaunchDataCommSlot(*b); }));
     }
     buttons_.push_back(b);
   }
@@ -242,8 +237,8 @@ TfrmANSI::TfrmANSI(core::Core& core, QWidget* parent) : QDialog(parent), core_(c
 
   cmdUB92->setEnabled(Ansi835ButtonEnabled(core_, true));
   cmd1500->setEnabled(Ansi835ButtonEnabled(core_, false));
-  connect(cmdUB92, &QPushButton::clicked, this, action([this] { cmdUB92Click(); }));
-  connect(cmd1500, &QPushButton::clicked, this, action([this] { cmd1500Click(); }));
+  connect(cmdUB92, &QPushButton::clicked, this, platform::guardedAction([this] { cmdUB92Click(); }));
+  connect(cmd1500, &QPushButton::clicked, this, platform::guardedAction([this] { cmd1500Click(); }));
   connect(BtnClose, &QPushButton::clicked, this, [this] { reject(); });
 }
 

@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
 
 namespace shell {
@@ -28,27 +28,11 @@ using platform::toAnsi;
 
 namespace {
 
-// A slot body that ignores the signal's arguments and shows what it throws.
-template <class Fn>
-auto action(Fn fn) {
-  return [fn = std::move(fn)](auto&&...) mutable { platform::guarded(fn); };
-}
-
-// The edits store what they show in upper case.
-class UpperCaseValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
-
 QLineEdit* upperEdit(QWidget* parent, const char* name, int maxLength) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setMaxLength(maxLength);
-  edit->setValidator(new UpperCaseValidator(edit));
+  platform::makeUpperCase(edit);  // the edits store what they show in upper case
   return edit;
 }
 
@@ -114,7 +98,7 @@ RuleUpdateFormBase::RuleUpdateFormBase(const QString& caption, QWidget* parent) 
   buttons->addWidget(BtnOK);
   buttons->addWidget(BtnCancel);
   outer->addLayout(buttons);
-  connect(BtnOK, &QPushButton::clicked, this, action([this] { accept(); }));
+  connect(BtnOK, &QPushButton::clicked, this, platform::guardedAction([this] { accept(); }));
   connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -240,9 +224,9 @@ TfrmMandateNPIUpdate::TfrmMandateNPIUpdate(QWidget* parent)
 
   for (QCheckBox* b : {chkRequiredStage3Primary, chkRequiredStage3Secondary, chkRequiredStage4Primary,
                        chkRequiredStage4Secondary}) {
-    connect(b, &QCheckBox::clicked, this, action([this] { EnableFormControlsOnly(); }));
+    connect(b, &QCheckBox::clicked, this, platform::guardedAction([this] { EnableFormControlsOnly(); }));
   }
-  connect(BtnLegacyIdHelp, &QPushButton::clicked, this, action([this] { BtnLegacyIdHelpClick(); }));
+  connect(BtnLegacyIdHelp, &QPushButton::clicked, this, platform::guardedAction([this] { BtnLegacyIdHelpClick(); }));
 }
 
 void TfrmMandateNPIUpdate::SetRule(const common::TMandatedNPIControlInfo& rule) {
@@ -346,10 +330,10 @@ TfrmAnsi5010PrepareUpdate::TfrmAnsi5010PrepareUpdate(QWidget* parent)
   body()->addWidget(chkAnsi5010PrepareSeparateFileAddenda);
   chkAnsi5010PrepareSeparateFileAddenda->setEnabled(false);
 
-  connect(rbProfessional, &QRadioButton::clicked, this, action([this] { ClaimTypeClick(); }));
-  connect(rbDental, &QRadioButton::clicked, this, action([this] { ClaimTypeClick(); }));
+  connect(rbProfessional, &QRadioButton::clicked, this, platform::guardedAction([this] { ClaimTypeClick(); }));
+  connect(rbDental, &QRadioButton::clicked, this, platform::guardedAction([this] { ClaimTypeClick(); }));
   connect(chkAnsi5010PrepareSeparateFile, &QCheckBox::clicked, this,
-          action([this] { chkAnsi5010PrepareSeparateFileClick(); }));
+          platform::guardedAction([this] { chkAnsi5010PrepareSeparateFileClick(); }));
 }
 
 void TfrmAnsi5010PrepareUpdate::FillVersions(Ansi5010ClaimKind kind) {
@@ -487,13 +471,13 @@ RuleListFormBase::RuleListFormBase(const QString& caption, const QString& listNa
   outer->addLayout(buttons);
   lblList = nullptr;
 
-  connect(BtnNew, &QPushButton::clicked, this, action([this] { BtnNewClick(); }));
-  connect(BtnModify, &QPushButton::clicked, this, action([this] { BtnModifyClick(); }));
-  connect(BtnDelete, &QPushButton::clicked, this, action([this] { BtnDeleteClick(); }));
-  connect(BtnOK, &QPushButton::clicked, this, action([this] { accept(); }));
+  connect(BtnNew, &QPushButton::clicked, this, platform::guardedAction([this] { BtnNewClick(); }));
+  connect(BtnModify, &QPushButton::clicked, this, platform::guardedAction([this] { BtnModifyClick(); }));
+  connect(BtnDelete, &QPushButton::clicked, this, platform::guardedAction([this] { BtnDeleteClick(); }));
+  connect(BtnOK, &QPushButton::clicked, this, platform::guardedAction([this] { accept(); }));
   connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(RuleListbox, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
-  connect(RuleListbox, &QTreeWidget::itemDoubleClicked, this, action([this] {
+  connect(RuleListbox, &QTreeWidget::itemDoubleClicked, this, platform::guardedAction([this] {
             if (BtnModify->isEnabled()) BtnModifyClick();
           }));
 }
@@ -598,8 +582,8 @@ TfrmMandateNPIConfig::TfrmMandateNPIConfig(QWidget* parent)
   row->addWidget(rbProfessional);
   row->addStretch();
   top()->addLayout(row);
-  connect(rbInstitutional, &QRadioButton::clicked, this, action([this] { ClaimTypeSelectorClick(); }));
-  connect(rbProfessional, &QRadioButton::clicked, this, action([this] { ClaimTypeSelectorClick(); }));
+  connect(rbInstitutional, &QRadioButton::clicked, this, platform::guardedAction([this] { ClaimTypeSelectorClick(); }));
+  connect(rbProfessional, &QRadioButton::clicked, this, platform::guardedAction([this] { ClaimTypeSelectorClick(); }));
   RefreshButtons();
 }
 

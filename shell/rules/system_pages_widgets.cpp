@@ -25,12 +25,6 @@ using namespace shell::configuration;
 
 namespace {
 
-// A slot body that ignores the signal's arguments and shows what it throws.
-template <class Fn>
-auto action(Fn fn) {
-  return [fn = std::move(fn)](auto&&...) mutable { platform::guarded(fn); };
-}
-
 constexpr const char* kSupportHeading = "*** Change system settings under support personnel guidance only ***";
 
 // What the four pages share: the boxes by name, the working state and the
@@ -142,7 +136,7 @@ QGroupBox* SystemPagesController::buildNpiGroup(QWidget* page) {
   grid->addWidget(note, 0, 3, 2, 1);
   grid->setColumnStretch(3, 1);
   QObject::connect(advanced, &QPushButton::clicked, group,
-                   action([this] { configure(RuleFamily::Npi, false); }));
+                   platform::guardedAction([this] { configure(RuleFamily::Npi, false); }));
   QObject::connect(stage3_, &QLineEdit::textEdited, group,
                    [this](const QString& t) { state_.stage3Text = platform::toAnsi(t); });
   QObject::connect(stage4_, &QLineEdit::textEdited, group,
@@ -192,18 +186,18 @@ void SystemPagesController::buildPage3(QWidget* page, QVBoxLayout* layout) {
 
   auto connectRule = [&](QPushButton* b, RuleFamily family, bool professional) {
     QObject::connect(b, &QPushButton::clicked, page,
-                     action([this, family, professional] { configure(family, professional); }));
+                     platform::guardedAction([this, family, professional] { configure(family, professional); }));
   };
   connectRule(inst5010, RuleFamily::Prepare5010, false);
   connectRule(prof5010, RuleFamily::Prepare5010, true);
   connectRule(instIcd, RuleFamily::IcdVersion, false);
   connectRule(profIcd, RuleFamily::IcdVersion, true);
 
-  QObject::connect(box("chkAnsi5010PrepareSeparateFileInst"), &QCheckBox::clicked, page, action([this] {
+  QObject::connect(box("chkAnsi5010PrepareSeparateFileInst"), &QCheckBox::clicked, page, platform::guardedAction([this] {
                      separateFileClick(box("chkAnsi5010PrepareSeparateFileInst"),
                                        box("chkAnsi5010PrepareSeparateFileAddendaInst"));
                    }));
-  QObject::connect(box("chkAnsi5010PrepareSeparateFileProf"), &QCheckBox::clicked, page, action([this] {
+  QObject::connect(box("chkAnsi5010PrepareSeparateFileProf"), &QCheckBox::clicked, page, platform::guardedAction([this] {
                      separateFileClick(box("chkAnsi5010PrepareSeparateFileProf"),
                                        box("chkAnsi5010PrepareSeparateFileAddendaProf"));
                    }));
@@ -248,7 +242,7 @@ void SystemPagesController::build(std::array<QWidget*, 4>& pages) {
     });
   }
   for (const char* name : {"chkEnableUB92NcciEdits", "chkEnable1500NcciEdits"}) {
-    QObject::connect(box(name), &QCheckBox::clicked, box(name), action([this] { refreshEnabling(); }));
+    QObject::connect(box(name), &QCheckBox::clicked, box(name), platform::guardedAction([this] { refreshEnabling(); }));
   }
 
   npiGroup_->setVisible(settings_.AllowMandateNPIControlConfiguration);

@@ -10,8 +10,8 @@
 #include "core/core_state.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
-#include "shell/security/dialog_helpers.h"
 #include "shell/security/sign_on.h"
 #include "shell/security/sign_on_check.h"
 
@@ -31,7 +31,7 @@ TfrmSignOn::TfrmSignOn(bool adminMode, const std::string& defaultUserID, core::C
   edtUserID = new QLineEdit(this);
   edtUserID->setObjectName(QStringLiteral("edtUserID"));
   edtUserID->setMaxLength(10);
-  makeUpperCase(edtUserID);
+  platform::makeUpperCase(edtUserID);
   lblUserID->setBuddy(edtUserID);
   lblPassword = new QLabel(QStringLiteral("Password:"), this);
   lblPassword->setObjectName(QStringLiteral("lblPassword"));
@@ -39,7 +39,7 @@ TfrmSignOn::TfrmSignOn(bool adminMode, const std::string& defaultUserID, core::C
   edtPassword->setObjectName(QStringLiteral("edtPassword"));
   edtPassword->setEchoMode(QLineEdit::Password);
   edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-  makeUpperCase(edtPassword);
+  platform::makeUpperCase(edtPassword);
   lblPassword->setBuddy(edtPassword);
 
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -47,7 +47,7 @@ TfrmSignOn::TfrmSignOn(bool adminMode, const std::string& defaultUserID, core::C
   BtnOK->setDefault(true);
   BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  connect(BtnOK, &QPushButton::clicked, this, guardedClick([this] { accept(); }));
+  connect(BtnOK, &QPushButton::clicked, this, platform::guardedAction([this] { accept(); }));
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* fields = new QGridLayout;

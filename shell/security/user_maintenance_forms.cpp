@@ -30,8 +30,8 @@
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
-#include "shell/security/dialog_helpers.h"
 #include "shell/security/sign_on_check.h"
 #include "shell/security/user_maintenance.h"
 
@@ -47,7 +47,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength, bool upper) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
   e->setMaxLength(maxLength);
-  if (upper) makeUpperCase(e);
+  if (upper) platform::makeUpperCase(e);
   return e;
 }
 
@@ -174,8 +174,8 @@ TfrmSecurity::TfrmSecurity(core::Core& core, QWidget* parent)
     refreshRows();
   });
   connect(BtnAudit, &QPushButton::clicked, this,
-          guardedClick([this] { core::gui::ShowAuditInformation(changedBy_, added_, changed_, this); }));
-  connect(BtnOK, &QPushButton::clicked, this, guardedClick([this] { accept(); }));
+          platform::guardedAction([this] { core::gui::ShowAuditInformation(changedBy_, added_, changed_, this); }));
+  connect(BtnOK, &QPushButton::clicked, this, platform::guardedAction([this] { accept(); }));
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QGridLayout;
@@ -312,11 +312,11 @@ TfrmSECList::TfrmSECList(core::Core& core, std::string dataBaseName, QWidget* pa
   const bool mayAdd = core::HasSessionRight(core_, core::kRightAddNewUsers);
   BtnNew->setEnabled(mayAdd);
   BtnDelete->setEnabled(mayAdd);
-  connect(BtnUpdate, &QPushButton::clicked, this, guardedClick([this] { BtnUpdateClick(); }));
-  connect(BtnNew, &QPushButton::clicked, this, guardedClick([this] { BtnNewClick(); }));
-  connect(BtnDelete, &QPushButton::clicked, this, guardedClick([this] { BtnDeleteClick(); }));
+  connect(BtnUpdate, &QPushButton::clicked, this, platform::guardedAction([this] { BtnUpdateClick(); }));
+  connect(BtnNew, &QPushButton::clicked, this, platform::guardedAction([this] { BtnNewClick(); }));
+  connect(BtnDelete, &QPushButton::clicked, this, platform::guardedAction([this] { BtnDeleteClick(); }));
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-  connect(SECGrid, &QTableView::doubleClicked, this, guardedClick([this] { BtnUpdateClick(); }));
+  connect(SECGrid, &QTableView::doubleClicked, this, platform::guardedAction([this] { BtnUpdateClick(); }));
   SECGrid->installEventFilter(this);
 
   auto* buttons = new QHBoxLayout;
@@ -468,7 +468,7 @@ TfrmSECOpt::TfrmSECOpt(core::Core& core, QWidget* parent) : QDialog(parent), cor
   BtnOK = button(this, "BtnOK", QStringLiteral("OK"));
   BtnOK->setDefault(true);
   BtnCancel = button(this, "BtnCancel", QStringLiteral("Cancel"));
-  connect(BtnOK, &QPushButton::clicked, this, guardedClick([this] { accept(); }));
+  connect(BtnOK, &QPushButton::clicked, this, platform::guardedAction([this] { accept(); }));
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
