@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -140,10 +141,12 @@ TEST_F(CoreGuiLookupMenus, EditsWithoutValuesKeepTheEmptyEditMenuAndOwnMenusStay
 TEST_F(CoreGuiLookupMenus, LobMenuReplacesTheControlsMenu) {
   std::string chosen;
   AttachLobPopupMenu(true, true, ShowPopupMenu, [&](QWidget*, const std::string& c) { chosen = c; }, edits[0], false);
-  QMenu* first = PopupMenuOf(edits[0]);
+  QPointer<QMenu> first = PopupMenuOf(edits[0]);
   ASSERT_NE(first, nullptr);
   AttachLobPopupMenu(true, false, ShowPopupMenu, {}, edits[0], false);
-  EXPECT_NE(PopupMenuOf(edits[0]), first);
+  // The old menu is gone (its address may well be reused by the new one).
+  EXPECT_TRUE(first.isNull());
+  EXPECT_NE(PopupMenuOf(edits[0]), nullptr);
   EXPECT_EQ(edits[0]->findChildren<QMenu*>().size(), 1);
 }
 
