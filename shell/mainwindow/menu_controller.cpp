@@ -28,7 +28,9 @@
 #include "edits/edit_engine_services.h"
 #include "eligibility/eligibility_forms.h"
 #include "platform/delphi/clock.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/interaction/interaction.h"
+#include "platform/paths/paths.h"
 #include "prepare/prepare_recovery.h"
 #include "reference/parties/reference_services.h"
 
@@ -153,8 +155,13 @@ bool MenuController::UtilityStart() const {
 bool MenuController::exclusive(bool warn) { return core::userAccess().AcquireExclusiveSystemAccess(warn) >= 0; }
 void MenuController::releaseExclusive() { core::userAccess().ReleaseExclusiveSystemAccess(); }
 
+std::string MenuController::inProgramFolder(const std::string& name) const {
+  if (name.empty() || name.front() == '/') return name;
+  return core_.folders.ProgramDir + name;
+}
+
 void MenuController::dumpEngineErrorLog() {
-  const std::string path = core_.folders.ProgramDir + "errorlog.txt";
+  const std::string path = platform::resolvePath(core_.folders.ProgramDir + "errorlog.txt");
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
   std::vector<std::string> lines;
@@ -297,10 +304,19 @@ void MenuController::FormCreate() {
   core_.CodeBaseSession = engine_->Handle();
   engine_->SetLockAttempts(s.CodebaseLockAttempts);
 
-  // 22. Engine error files (the engine keeps its own error text; the names
-  // are resolved here for the dumps and the trigger).
+  // 22. Engine error files. A name without a folder lies in the program
+  // folder, where the error dump reads it.
   s.CodebaseErrorFile = ExpandEngineFileName(s.CodebaseErrorFile, f.ServerDir, f.InstallDir);
   s.NetworkAnalyzerTriggerFile = ExpandEngineFileName(s.NetworkAnalyzerTriggerFile, f.ServerDir, f.InstallDir);
+  const CODE4 session = engine_->Handle();
+  if (s.EnableDatabaseDebugMode) {
+    code4errOff(session, 0);
+    error4file(session, inProgramFolder(s.CodebaseErrorFile).c_str(), 0);
+  } else if (!s.CodebaseErrorLogFile.empty()) {
+    // The engine keeps one error file: the debug file has the first claim.
+    error4file(session, inProgramFolder(s.CodebaseErrorLogFile).c_str(), 0);
+  }
+  if (s.DisableNonExistentRecordError) code4errGo(session, 0);
 
   // 23. Table catalogue.
   core::LoadTableCatalog(f.InstallDir + core::kSiteSettingsFileName);

@@ -132,6 +132,8 @@ class MenuController {
   bool reindexIfNeeded();
   bool packIfAsked();
   void dumpEngineErrorLog();
+  // A file name without a folder, placed in the program folder.
+  std::string inProgramFolder(const std::string& name) const;
   bool exclusive(bool warn);
   void releaseExclusive();
 

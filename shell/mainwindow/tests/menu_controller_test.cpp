@@ -12,6 +12,7 @@
 #include "core/test_support.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_errors.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/interaction/recording_interaction.h"
 
 namespace shell {
@@ -153,6 +154,21 @@ TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
   EXPECT_TRUE(core::ReadProgramAbendFlag(core::core()) || !core::core().settings.EnableForcedReindexOnProgramAbend);
   controller->FormActivate();  // later activations do nothing
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timerOn"), 1);
+}
+
+TEST_F(ShellMainWindowController, DebugModeSendsEngineErrorsToTheErrorFileAndTheEndDumpsThem) {
+  core::core().settings.EnableDatabaseDebugMode = true;
+  controller->FormCreate();
+  ASSERT_FALSE(controller->state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
+  EXPECT_EQ(d4open(core::core().CodeBaseSession, (data + "NOSUCH").c_str()), 0u);
+  code4errorCode(core::core().CodeBaseSession, 0);
+  EXPECT_NE(readFile(install + "ERRORLOG.TXT").find("-60 "), std::string::npos);
+  controller->FormDestroy();
+  const std::string text = log();
+  const auto start = text.find("--- Start Codebase Error Dump ---");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(text.find("-60 ", start), std::string::npos);
+  EXPECT_TRUE(readFile(install + "ERRORLOG.TXT").empty());  // emptied after the dump
 }
 
 TEST_F(ShellMainWindowController, AbnormalEndOfThePreviousRunReindexesUnderExclusiveAccess) {
