@@ -20,13 +20,41 @@ std::string EditValidationKey(bool fieldLevel, bool onceOnly, int rowKeyA, int r
   return key;
 }
 
-int TEditValidationList::IndexOfKey(std::string_view key) const {
-  const auto found = index_.find(common::UpperCase(key));
-  return found == index_.end() ? -1 : static_cast<int>(found->second);
+std::size_t TEditValidationList::FoldedHash::operator()(std::string_view key) const noexcept {
+  std::size_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : key) hash = (hash ^ static_cast<unsigned char>(common::upperAscii(c))) * 1099511628211ull;
+  return hash;
 }
 
-void TEditValidationList::reindexFrom(std::size_t first) {
-  for (std::size_t i = first; i < items_.size(); ++i) index_[items_[i].foldedKey] = i;
+bool TEditValidationList::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return common::CompareTextAscii(a, b) == 0;
+}
+
+TEditValidationList::TEditValidationList() = default;
+TEditValidationList::~TEditValidationList() = default;
+TEditValidationList::TEditValidationList(TEditValidationList&&) noexcept = default;
+TEditValidationList& TEditValidationList::operator=(TEditValidationList&&) noexcept = default;
+
+TEditValidationList::TEditValidationList(const TEditValidationList& other) : sorted_(other.sorted_) {
+  items_.reserve(other.items_.size());
+  for (const auto& item : other.items_) {
+    items_.push_back(std::make_unique<Item>(*item));
+    index_.emplace(items_.back()->key, items_.back().get());
+  }
+}
+
+TEditValidationList& TEditValidationList::operator=(const TEditValidationList& other) {
+  if (this != &other) *this = TEditValidationList(other);
+  return *this;
+}
+
+int TEditValidationList::IndexOfKey(std::string_view key) const {
+  const auto found = index_.find(key);
+  return found == index_.end() ? -1 : static_cast<int>(found->second->index);
+}
+
+void TEditValidationList::renumberFrom(std::size_t first) {
+  for (std::size_t i = first; i < items_.size(); ++i) items_[i]->index = i;
 }
 
 void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::int64_t position,
@@ -35,26 +63,30 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
                             int rowKeyC) {
   if (resultCode == 4) return;  // an evaluation failure says nothing new about the control
   std::string key = EditValidationKey(fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
-  std::string folded = common::UpperCase(key);
-  const auto found = list.index_.find(folded);
+  auto& items = list.items_;
+  const auto found = list.index_.find(key);
   if (resultCode == 0) {
     if (found == list.index_.end()) return;
-    const std::size_t at = found->second;
+    const std::size_t at = found->second->index;
     list.index_.erase(found);
-    list.items_.erase(list.items_.begin() + static_cast<std::ptrdiff_t>(at));
-    list.reindexFrom(at);
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+    list.renumberFrom(at);
     return;
   }
   if (resultCode < 1 || resultCode > 3) return;
-  std::size_t at;
+  TEditValidationList::Item* item;
   if (found != list.index_.end()) {
-    at = found->second;
+    item = found->second;
   } else {
-    at = list.items_.size();
-    list.index_.emplace(folded, at);
-    list.items_.push_back({std::move(key), std::move(folded), {}});
+    auto added = std::make_unique<TEditValidationList::Item>();
+    added->key = std::move(key);
+    added->index = items.size();
+    item = added.get();
+    items.push_back(std::move(added));
+    list.index_.emplace(item->key, item);
   }
-  TEditValidationRecord* entry = &list.items_[at].entry;
+  const std::size_t at = item->index;
+  TEditValidationRecord* entry = &item->entry;
   entry->Control = control;
   entry->Position = position;
   entry->FieldLevel = fieldLevel;
@@ -67,16 +99,15 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
   entry->RowKeyB = rowKeyB;
   entry->RowKeyC = rowKeyC;
   // Entries mostly arrive in screen order; the list stays sorted while they do.
-  const auto& items = list.items_;
-  list.sorted_ = list.sorted_ && (at == 0 || items[at - 1].entry.Position <= position) &&
-                 (at + 1 == items.size() || position <= items[at + 1].entry.Position);
+  list.sorted_ = list.sorted_ && (at == 0 || items[at - 1]->entry.Position <= position) &&
+                 (at + 1 == items.size() || position <= items[at + 1]->entry.Position);
 }
 
 void SortEditValidationList(TEditValidationList& list) {
   if (list.sorted_) return;
   std::stable_sort(list.items_.begin(), list.items_.end(),
-                   [](const auto& a, const auto& b) { return a.entry.Position < b.entry.Position; });
-  list.reindexFrom(0);
+                   [](const auto& a, const auto& b) { return a->entry.Position < b->entry.Position; });
+  list.renumberFrom(0);
   list.sorted_ = true;
 }
 
@@ -113,8 +144,9 @@ bool EditValidationListHasFatalFor(const TEditValidationList& list, std::string_
 int FindNextEditValidationEntry(const TEditValidationList& list, std::int64_t position, bool forward) {
   const auto& items = list.items_;
   if (items.empty()) return -1;
-  const auto before = [](const TEditValidationList::Item& item, std::int64_t p) { return item.entry.Position < p; };
-  const auto after = [](std::int64_t p, const TEditValidationList::Item& item) { return p < item.entry.Position; };
+  using ItemPtr = std::unique_ptr<TEditValidationList::Item>;
+  const auto before = [](const ItemPtr& item, std::int64_t p) { return item->entry.Position < p; };
+  const auto after = [](std::int64_t p, const ItemPtr& item) { return p < item->entry.Position; };
   std::ptrdiff_t found = -1;
   if (forward) {
     if (list.sorted_) {
@@ -124,7 +156,7 @@ int FindNextEditValidationEntry(const TEditValidationList& list, std::int64_t po
       const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return after(position, i); });
       if (it != items.end()) found = it - items.begin();
     }
-    if (found < 0 && items.front().entry.Position != position) found = 0;
+    if (found < 0 && items.front()->entry.Position != position) found = 0;
   } else {
     if (list.sorted_) {
       const auto it = std::lower_bound(items.begin(), items.end(), position, before);
@@ -133,7 +165,7 @@ int FindNextEditValidationEntry(const TEditValidationList& list, std::int64_t po
       const auto it = std::find_if(items.rbegin(), items.rend(), [&](const auto& i) { return before(i, position); });
       if (it != items.rend()) found = (items.rend() - it) - 1;
     }
-    if (found < 0 && items.back().entry.Position != position) found = static_cast<std::ptrdiff_t>(items.size()) - 1;
+    if (found < 0 && items.back()->entry.Position != position) found = static_cast<std::ptrdiff_t>(items.size()) - 1;
   }
   return static_cast<int>(found);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,24 +58,40 @@ std::string EditValidationKey(bool fieldLevel, bool onceOnly, int rowKeyA, int r
 // in time however long the list grows.
 class TEditValidationList {
  public:
+  TEditValidationList();
+  ~TEditValidationList();
+  TEditValidationList(const TEditValidationList& other);
+  TEditValidationList& operator=(const TEditValidationList& other);
+  TEditValidationList(TEditValidationList&&) noexcept;
+  TEditValidationList& operator=(TEditValidationList&&) noexcept;
+
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
-  const TEditValidationRecord& operator[](std::size_t index) const { return items_[index].entry; }
-  const std::string& Key(std::size_t index) const { return items_[index].key; }
+  const TEditValidationRecord& operator[](std::size_t index) const { return items_[index]->entry; }
+  const std::string& Key(std::size_t index) const { return items_[index]->key; }
   // The index of the entry with this key, any letter case; -1 when none.
   int IndexOfKey(std::string_view key) const;
 
  private:
   struct Item {
     std::string key;
-    std::string foldedKey;  // upper-cased, as the index holds it
+    std::size_t index = 0;  // its place in items_
     TEditValidationRecord entry;
   };
+  // Keys compared and hashed with ASCII letters folded to upper case.
+  struct FoldedHash {
+    std::size_t operator()(std::string_view key) const noexcept;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
 
-  void reindexFrom(std::size_t first);
+  void renumberFrom(std::size_t first);
 
-  std::vector<Item> items_;
-  std::unordered_map<std::string, std::size_t> index_;  // folded key -> position in items_
+  // Each item stays where it was allocated: the index holds views of the
+  // keys and pointers to the items, and a sort moves pointers only.
+  std::vector<std::unique_ptr<Item>> items_;
+  std::unordered_map<std::string_view, Item*, FoldedHash, FoldedEqual> index_;
   bool sorted_ = true;  // in Position order: the searches may halve
 
   friend void SetEditValidationEntry(TEditValidationList&, ControlRef, std::int64_t, std::string_view, int, bool,
