@@ -130,6 +130,30 @@ TEST(EditValidationList, SortKeepsEqualPositionsInInsertionOrder) {
   ClearEditValidationList(list);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.IndexOfKey("!0|0|0|a"), -1);
+
+  // Long enough that an unstable sort would show: many entries on few positions.
+  for (int i = 0; i < 200; ++i)
+    set(list, {.position = (i * 7) % 5, .messages = std::to_string(i), .a = i});
+  SortEditValidationList(list);
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    ASSERT_LE(list[i - 1].Position, list[i].Position);
+    if (list[i - 1].Position == list[i].Position) {
+      EXPECT_LT(list[i - 1].RowKeyA, list[i].RowKeyA) << i;
+    }
+  }
+}
+
+TEST(EditValidationList, ACopyKeepsItsOwnKeyedIndex) {
+  TEditValidationList list;
+  set(list, {.position = 20, .linkedName = "A", .messages = "a"});
+  set(list, {.position = 10, .linkedName = "B", .messages = "b"});
+  TEditValidationList copy = list;
+  set(list, {.result = 0, .linkedName = "A"});
+  SortEditValidationList(copy);
+  set(copy, {.position = 30, .linkedName = "a", .messages = "a again"});
+  EXPECT_EQ(messages(list), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(messages(copy), (std::vector<std::string>{"b", "a again"}));
+  EXPECT_EQ(copy.IndexOfKey("!0|0|0|A"), 1);
 }
 
 TEST(EditValidationList, FindNextStepsAndWrapsRound) {
