@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "core/sharedtables/main_database_fixture.h"
+#include "reference/tests/reference_fixture.h"
 #include "dbaccess/cb_errors.h"
 #include "reference/codes/lookups/code_keys.h"
 
 namespace reference {
 namespace {
 
-class ReferenceTables : public core::testing::MainDatabase {
+class ReferenceTables : public testing::ReferenceDatabase {
  protected:
   void CreateEveryTable() {
     dbaccess::TCBDataDictionary dict("cbdReferenceTables");
@@ -26,24 +26,6 @@ class ReferenceTables : public core::testing::MainDatabase {
     dict.UpdateStructures();
     ASSERT_EQ(failure, "");
     files = dict.FileList();
-  }
-
-  // A row of text values; numeric fields take the number.
-  void AddTypedRow(const char* alias, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') {
-        t.ReplaceInteger(field, std::stoi(value));
-      } else {
-        t.ReplaceString(field, value);
-      }
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
   }
 
   std::vector<dbaccess::TFileNode> files;
