@@ -1,33 +1,45 @@
 #include "edits/validation_list.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/text_util.h"
 
 namespace edits {
 
+namespace {
+
+void buildKey(std::string& out, bool fieldLevel, bool onceOnly, int rowKeyA, int rowKeyB, int rowKeyC,
+              std::string_view linkedName) {
+  char head[2 + 3 * 12];
+  char* const end = head + sizeof head;
+  char* p = head;
+  *p++ = fieldLevel ? '!' : '*';
+  if (onceOnly) *p++ = '%';
+  for (int row : {rowKeyA, rowKeyB, rowKeyC}) {
+    p = std::to_chars(p, end, row).ptr;
+    *p++ = '|';
+  }
+  out.assign(head, p);
+  out += linkedName;
+}
+
+}  // namespace
+
 std::string EditValidationKey(bool fieldLevel, bool onceOnly, int rowKeyA, int rowKeyB, int rowKeyC,
                               std::string_view linkedName) {
-  std::string key = fieldLevel ? "!" : "*";
-  if (onceOnly) key += '%';
-  key += std::to_string(rowKeyA);
-  key += '|';
-  key += std::to_string(rowKeyB);
-  key += '|';
-  key += std::to_string(rowKeyC);
-  key += '|';
-  key += linkedName;
+  std::string key;
+  buildKey(key, fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
   return key;
 }
 
-std::size_t TEditValidationList::FoldedHash::operator()(std::string_view key) const noexcept {
-  std::size_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char c : key) hash = (hash ^ static_cast<unsigned char>(common::upperAscii(c))) * 1099511628211ull;
-  return hash;
+TEditValidationList::FoldedKey::FoldedKey(std::string_view key) : text(key), hash(14695981039346656037ull) {
+  for (char c : key) hash = (hash ^ static_cast<unsigned char>(common::upperAscii(c))) * 1099511628211ull;  // FNV-1a
 }
 
-bool TEditValidationList::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  return common::CompareTextAscii(a, b) == 0;
+bool TEditValidationList::FoldedEqual::operator()(const FoldedKey& a, const FoldedKey& b) const noexcept {
+  // Mostly the very spelling the entry was made with.
+  return a.hash == b.hash && (a.text == b.text || common::CompareTextAscii(a.text, b.text) == 0);
 }
 
 TEditValidationList::TEditValidationList() = default;
@@ -39,7 +51,7 @@ TEditValidationList::TEditValidationList(const TEditValidationList& other) : sor
   items_.reserve(other.items_.size());
   for (const auto& item : other.items_) {
     items_.push_back(std::make_unique<Item>(*item));
-    index_.emplace(items_.back()->key, items_.back().get());
+    index_.emplace(FoldedKey(items_.back()->key), items_.back().get());
   }
 }
 
@@ -49,7 +61,7 @@ TEditValidationList& TEditValidationList::operator=(const TEditValidationList& o
 }
 
 int TEditValidationList::IndexOfKey(std::string_view key) const {
-  const auto found = index_.find(key);
+  const auto found = index_.find(FoldedKey(key));
   return found == index_.end() ? -1 : static_cast<int>(found->second->index);
 }
 
@@ -62,9 +74,12 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
                             std::string_view messages, std::string_view fatalList, int rowKeyA, int rowKeyB,
                             int rowKeyC) {
   if (resultCode == 4) return;  // an evaluation failure says nothing new about the control
-  std::string key = EditValidationKey(fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
+  // Most runs only look an entry up: the key is built where no allocation is needed.
+  thread_local std::string key;
+  buildKey(key, fieldLevel, onceOnly, rowKeyA, rowKeyB, rowKeyC, linkedName);
+  TEditValidationList::FoldedKey probe(key);
   auto& items = list.items_;
-  const auto found = list.index_.find(key);
+  const auto found = list.index_.find(probe);
   if (resultCode == 0) {
     if (found == list.index_.end()) return;
     const std::size_t at = found->second->index;
@@ -79,11 +94,14 @@ void SetEditValidationEntry(TEditValidationList& list, ControlRef control, std::
     item = found->second;
   } else {
     auto added = std::make_unique<TEditValidationList::Item>();
-    added->key = std::move(key);
+    added->key = key;
     added->index = items.size();
     item = added.get();
+    // Room first: nothing throws once the index holds the item.
+    if (items.size() == items.capacity()) items.reserve(std::max<std::size_t>(16, 2 * items.capacity()));
+    probe.text = item->key;  // the same hash, now over the item's own copy
+    list.index_.emplace(probe, item);
     items.push_back(std::move(added));
-    list.index_.emplace(item->key, item);
   }
   const std::size_t at = item->index;
   TEditValidationRecord* entry = &item->entry;

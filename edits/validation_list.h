@@ -78,12 +78,18 @@ class TEditValidationList {
     std::size_t index = 0;  // its place in items_
     TEditValidationRecord entry;
   };
-  // Keys compared and hashed with ASCII letters folded to upper case.
+  // A key as the index holds it: compared with ASCII letters folded to
+  // upper case, its folded hash worked out once.
+  struct FoldedKey {
+    explicit FoldedKey(std::string_view key);
+    std::string_view text;
+    std::size_t hash;
+  };
   struct FoldedHash {
-    std::size_t operator()(std::string_view key) const noexcept;
+    std::size_t operator()(const FoldedKey& key) const noexcept { return key.hash; }
   };
   struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
+    bool operator()(const FoldedKey& a, const FoldedKey& b) const noexcept;
   };
 
   void renumberFrom(std::size_t first);
@@ -91,7 +97,7 @@ class TEditValidationList {
   // Each item stays where it was allocated: the index holds views of the
   // keys and pointers to the items, and a sort moves pointers only.
   std::vector<std::unique_ptr<Item>> items_;
-  std::unordered_map<std::string_view, Item*, FoldedHash, FoldedEqual> index_;
+  std::unordered_map<FoldedKey, Item*, FoldedHash, FoldedEqual> index_;
   bool sorted_ = true;  // in Position order: the searches may halve
 
   friend void SetEditValidationEntry(TEditValidationList&, ControlRef, std::int64_t, std::string_view, int, bool,

@@ -33,6 +33,7 @@ struct Finding {
   int subRow;
   std::string linkedName;
   std::int64_t position;
+  std::string otherSpelling;  // the name as another run spells it
 };
 
 // Lines of ten fields, sub-rows of adjustments; the passes visit the lines in
@@ -48,7 +49,7 @@ std::vector<Finding> findings() {
     const int subRow = (i / 10) % 2;
     // The row bands of a long claim pass 32 bits.
     const std::int64_t position = 20'000'000LL + line * 100'000'000LL + subRow * 100 + field;
-    out.push_back({i % 3 != 0, line, subRow, kFields[field], position});
+    out.push_back({i % 3 != 0, line, subRow, kFields[field], position, common::UpperCase(kFields[field])});
   }
   return out;
 }
@@ -76,8 +77,8 @@ void Edits_SetSortSearch10000(benchmark::State& state) {
       if (next >= 0) at = list[static_cast<std::size_t>(next)].Position;
     }
     for (const Finding& f : w)
-      edits::SetEditValidationEntry(list, {}, f.position, common::UpperCase(f.linkedName), 2, f.fieldLevel, false,
-                                    "Invalid value", "", f.line, f.subRow, 0);
+      edits::SetEditValidationEntry(list, {}, f.position, f.otherSpelling, 2, f.fieldLevel, false, "Invalid value", "",
+                                    f.line, f.subRow, 0);
     benchmark::DoNotOptimize(at);
     benchmark::DoNotOptimize(list.size());
   }
@@ -119,9 +120,8 @@ void Plain_SetSortSearch10000(benchmark::State& state) {
         }
     }
     for (const Finding& f : w) {
-      Finding upper = f;
-      upper.linkedName = common::UpperCase(f.linkedName);
-      const int found = plainIndexOf(list, keyOf(upper));
+      const int found =
+          plainIndexOf(list, edits::EditValidationKey(f.fieldLevel, false, f.line, f.subRow, 0, f.otherSpelling));
       if (found >= 0) list[static_cast<std::size_t>(found)].fatal = false;
     }
     benchmark::DoNotOptimize(at);
