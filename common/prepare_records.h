@@ -1,9 +1,10 @@
 // The records that cross the boundary of the prepare libraries: the prepare
 // request, the progress record and its callback, and the file-name request.
 // They are laid out byte for byte as the callers fill them (packed, little-
-// endian, short strings as a length byte and the characters); every field is
-// read and written through the accessors below, never through a reference,
-// so no field is ever touched at a misaligned address.
+// endian, short strings as a length byte and the characters). The caller's
+// record may lie at any address, so every numeric field is held as bytes
+// and read and assigned through its value (Unaligned): nothing ever binds a
+// reference or pointer of the field's own type to it.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,22 @@
 namespace common {
 
 #pragma pack(push, 1)
+
+// A number in its record's bytes: read by conversion, written by assignment.
+template <class T>
+struct Unaligned {
+  unsigned char bytes[sizeof(T)];
+
+  operator T() const {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+  Unaligned& operator=(T value) {
+    std::memcpy(bytes, &value, sizeof value);
+    return *this;
+  }
+};
 
 // A text of up to N characters: one length byte, then the characters.
 template <std::size_t N>
@@ -42,20 +59,20 @@ struct TLibraryRequestHead {
   ShortString<255> ProgramDir;
   ShortString<255> ServerDir;
   ShortString<255> InstallDir;
-  std::int32_t CodeBaseHandle;
+  Unaligned<std::int32_t> CodeBaseHandle;
 };
 
 struct TPrepareClaimsRequest {
   TLibraryRequestHead Head;
-  std::int32_t CenturyDatePivotYear;
+  Unaligned<std::int32_t> CenturyDatePivotYear;
   ShortString<10> UserID;
   std::uint8_t Unused1043[5];
-  double RunDateTime;  // days since 1899-12-30, time as the fraction
+  Unaligned<double> RunDateTime;  // days since 1899-12-30, time as the fraction
   ShortString<20> ProductVersion;
   std::uint8_t Unused1077[3];
-  std::int32_t ProcessRowCount;
-  std::int32_t FileSequence;
-  std::int32_t SerialNumber;
+  Unaligned<std::int32_t> ProcessRowCount;
+  Unaligned<std::int32_t> FileSequence;
+  Unaligned<std::int32_t> SerialNumber;
   ShortString<20> ProcessTableName;
   ShortString<255> OutputFileName;
   char OutputFormat;  // 'E' NSF, 'A' for the ANSI translator
@@ -65,15 +82,15 @@ struct TPrepareClaimsRequest {
   ShortString<9> PayerID;
   ShortString<15> ProviderID;
   std::uint8_t Unused1402[2];
-  std::int32_t ProviderRecordSequence;
+  Unaligned<std::int32_t> ProviderRecordSequence;
   ShortString<255> ProviderList;
-  std::int32_t PreparedCount;
+  Unaligned<std::int32_t> PreparedCount;
   std::uint8_t Unused1668[4];
-  double PreparedAmount;
-  std::int32_t SkippedCount;
+  Unaligned<double> PreparedAmount;
+  Unaligned<std::int32_t> SkippedCount;
   std::uint8_t Unused1684[4];
-  double SkippedAmount;
-  std::int32_t FirstSerialNumber;
+  Unaligned<double> SkippedAmount;
+  Unaligned<std::int32_t> FirstSerialNumber;
   ShortString<40> PayerName;
   ShortString<20> TransmitLogFileName;
 };
@@ -81,24 +98,24 @@ struct TPrepareClaimsRequest {
 // Amounts as Currency: the value x 10,000 in a 64-bit integer.
 struct TPrepareStatusInfo {
   ShortString<255> Message;
-  std::int32_t TotalRows;
-  std::int32_t PreparedCount;
-  std::int64_t PreparedAmount;
-  std::int32_t WrittenCount;
+  Unaligned<std::int32_t> TotalRows;
+  Unaligned<std::int32_t> PreparedCount;
+  Unaligned<std::int64_t> PreparedAmount;
+  Unaligned<std::int32_t> WrittenCount;
   std::uint8_t Unused276[4];
-  std::int64_t WrittenAmount;
-  std::int32_t NonElectronicCount;
+  Unaligned<std::int64_t> WrittenAmount;
+  Unaligned<std::int32_t> NonElectronicCount;
   std::uint8_t Unused292[4];
-  std::int64_t NonElectronicAmount;
-  std::int32_t SkippedCount;
+  Unaligned<std::int64_t> NonElectronicAmount;
+  Unaligned<std::int32_t> SkippedCount;
   std::uint8_t Unused308[4];
-  std::int64_t SkippedAmount;
+  Unaligned<std::int64_t> SkippedAmount;
 };
 
 struct TPrepareBuildFileNameRequest {
   TLibraryRequestHead Head;
   std::uint8_t Unused1028[4];
-  double RunDateTime;
+  Unaligned<double> RunDateTime;
   ShortString<3> Lob;
   ShortString<9> PayerID;
   ShortString<20> ProposedFileName;
@@ -123,18 +140,6 @@ struct LibraryStatusCallback {
 };
 
 using PrepareStatusCallback = LibraryStatusCallback<TPrepareStatusInfo>;
-
-// Accessors for the numeric fields: copies in and out, whatever the alignment.
-template <class T>
-T ReadField(const T& field) {
-  T value;
-  std::memcpy(&value, &field, sizeof value);
-  return value;
-}
-template <class T>
-void WriteField(T& field, T value) {
-  std::memcpy(&field, &value, sizeof value);
-}
 
 // Dollars as Currency units, rounded to the nearest 1/10,000 (half away from
 // zero on the 15-digit decimal value); a value outside the range saturates.
@@ -206,6 +211,8 @@ KESTR_FIELD_AT(TPrepareBuildFileNameRequest, PayerID, 1044);
 KESTR_FIELD_AT(TPrepareBuildFileNameRequest, ProposedFileName, 1054);
 KESTR_FIELD_AT(TPrepareBuildFileNameRequest, ResultFileName, 1075);
 static_assert(sizeof(TPrepareBuildFileNameRequest) == 1096);
+static_assert(alignof(TPrepareClaimsRequest) == 1 && alignof(TPrepareStatusInfo) == 1 &&
+              alignof(TPrepareBuildFileNameRequest) == 1);
 
 #undef KESTR_FIELD_AT
 

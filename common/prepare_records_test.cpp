@@ -32,21 +32,21 @@ TEST(CommonPrepareRecords, RequestFieldsWrittenThroughTheAccessorsLandAtTheirOff
   r.Head.DataDir.Set("/data/");
   r.Head.ServerDir.Set("/server/");
   r.Head.InstallDir.Set("/install/");
-  WriteField(r.Head.CodeBaseHandle, std::int32_t{0x01020304});
-  WriteField(r.RunDateTime, 46000.5);
+  r.Head.CodeBaseHandle = std::int32_t{0x01020304};
+  r.RunDateTime = 46000.5;
   r.ProductVersion.Set("4.2.0.0");
-  WriteField(r.ProcessRowCount, std::int32_t{12});
-  WriteField(r.SerialNumber, std::int32_t{999999});
+  r.ProcessRowCount = std::int32_t{12};
+  r.SerialNumber = std::int32_t{999999};
   r.ProcessTableName.Set("BSPREPPR");
   r.OutputFileName.Set("OUT.TXT");
   r.OutputFormat = 'A';
   r.TestRun = 1;
   r.Lob.Set("MCB");
   r.PayerID.Set("12345");
-  WriteField(r.PreparedCount, std::int32_t{7});
-  WriteField(r.PreparedAmount, 123.45);
-  WriteField(r.SkippedAmount, 6.5);
-  WriteField(r.FirstSerialNumber, std::int32_t{42});
+  r.PreparedCount = std::int32_t{7};
+  r.PreparedAmount = 123.45;
+  r.SkippedAmount = 6.5;
+  r.FirstSerialNumber = std::int32_t{42};
   r.PayerName.Set("MEDICARE PART B");
   r.TransmitLogFileName.Set("XLOG.TXT");
 
@@ -90,7 +90,7 @@ TEST(CommonPrepareRecords, StatusAndFileNameFieldsLandAtTheirOffsets) {
 
   TPrepareBuildFileNameRequest f;
   std::memset(&f, 0, sizeof f);
-  WriteField(f.RunDateTime, 45000.25);
+  f.RunDateTime = 45000.25;
   f.Lob.Set("COM");
   f.PayerID.Set("999999999");
   f.ProposedFileName.Set("PROP.TXT");
@@ -101,6 +101,19 @@ TEST(CommonPrepareRecords, StatusAndFileNameFieldsLandAtTheirOffsets) {
   EXPECT_EQ(textAt(fb, 1044), "999999999");
   EXPECT_EQ(textAt(fb, 1054), "PROP.TXT");
   EXPECT_EQ(textAt(fb, 1075), "RESULT.TXT");
+}
+
+TEST(CommonPrepareRecords, ARecordAtAnOddAddressIsReadAndWrittenSafely) {
+  alignas(8) unsigned char buffer[sizeof(TPrepareClaimsRequest) + 1] = {};
+  auto* r = reinterpret_cast<TPrepareClaimsRequest*>(buffer + 1);  // the caller's record may lie anywhere
+  r->PreparedAmount = 12.5;
+  r->SerialNumber = r->SerialNumber + 7;
+  r->PayerName.Set("PAYER");
+  double amount;
+  std::memcpy(&amount, buffer + 1 + 1672, sizeof amount);
+  EXPECT_EQ(amount, 12.5);
+  EXPECT_EQ(r->SerialNumber, 7);
+  EXPECT_EQ(r->PayerName.Get(), "PAYER");
 }
 
 TEST(CommonPrepareRecords, ShortStringsCutLongTextsAndClampAStrayLengthByte) {

@@ -44,15 +44,15 @@ struct FrameState {
 
   explicit FrameState(const PrepareRunContext& ctx)
       : totals(ctx.totals),
-        fileSequence(common::ReadField(ctx.request.FileSequence)),
-        serial(common::ReadField(ctx.request.SerialNumber)),
-        firstSerial(common::ReadField(ctx.request.FirstSerialNumber)) {}
+        fileSequence(ctx.request.FileSequence),
+        serial(ctx.request.SerialNumber),
+        firstSerial(ctx.request.FirstSerialNumber) {}
 
   void Restore(PrepareRunContext& ctx) const {
     ctx.totals = totals;
-    common::WriteField(ctx.request.FileSequence, fileSequence);
-    common::WriteField(ctx.request.SerialNumber, serial);
-    common::WriteField(ctx.request.FirstSerialNumber, firstSerial);
+    ctx.request.FileSequence = fileSequence;
+    ctx.request.SerialNumber = serial;
+    ctx.request.FirstSerialNumber = firstSerial;
   }
 };
 
@@ -92,10 +92,10 @@ void processRow(PrepareRunContext& ctx, const PrepareTable& table, const WriteBa
 }
 
 void storeResults(PrepareRunContext& ctx) {
-  common::WriteField(ctx.request.PreparedCount, ctx.totals.Prepared.count);
-  common::WriteField(ctx.request.PreparedAmount, ctx.totals.Prepared.amount);
-  common::WriteField(ctx.request.SkippedCount, ctx.totals.Skipped.count);
-  common::WriteField(ctx.request.SkippedAmount, ctx.totals.Skipped.amount);
+  ctx.request.PreparedCount = ctx.totals.Prepared.count;
+  ctx.request.PreparedAmount = ctx.totals.Prepared.amount;
+  ctx.request.SkippedCount = ctx.totals.Skipped.count;
+  ctx.request.SkippedAmount = ctx.totals.Skipped.amount;
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ PrepareRunContext::PrepareRunContext(PrepareLibrary& lib, common::TPrepareClaims
       programDir(platform::folderPath(req.Head.ProgramDir.Get())),
       serverDir(platform::folderPath(req.Head.ServerDir.Get())),
       installDir(platform::folderPath(req.Head.InstallDir.Get())),
-      session(static_cast<CODE4>(common::ReadField(req.Head.CodeBaseHandle))),
+      session(static_cast<CODE4>(req.Head.CodeBaseHandle)),
       callback(cb),
       formats(platform::delphi::DefaultFormatSettings()) {
-  status.TotalRows = common::ReadField(req.ProcessRowCount);
+  status.TotalRows = req.ProcessRowCount;
 }
 
 bool PrepareRunContext::CancelRequested() const { return library.CancelRequested(); }

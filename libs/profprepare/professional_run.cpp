@@ -41,7 +41,7 @@ class ProfessionalRun : public prepcore::PrepareRunHooks {
   }
 
   int Run(prepcore::PrepareRunContext& ctx) override {
-    common::WriteField(ctx.request.FileSequence, std::int32_t{1});
+    ctx.request.FileSequence = std::int32_t{1};
     ProfessionalRows rows(ctx, processTable_);
     return prepcore::RunProcessRows(ctx, processTable_, rows);
   }

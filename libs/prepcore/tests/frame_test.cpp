@@ -57,8 +57,8 @@ class TestRows : public ProcessRowHooks {
         FormatImpliedDecimalAmount(5, charges), 7));
     state_.claims += 1;
     state_.records += 2;
-    const std::int32_t serial = common::ReadField(ctx.request.SerialNumber);
-    common::WriteField(ctx.request.SerialNumber, serial + 1);
+    const std::int32_t serial = ctx.request.SerialNumber;
+    ctx.request.SerialNumber = serial + 1;
     f4assign(serial_, FormatSignedInteger(serial, 6).text.c_str());
     ctx.totals.Written.Add(charges);
     ctx.totals.Prepared.Add(charges);
@@ -130,12 +130,12 @@ class PrepcoreFrame : public ::testing::Test {
     request_.Head.DataDir.Set(data());
     request_.Head.ServerDir.Set(server());
     request_.Head.InstallDir.Set(data());
-    common::WriteField(request_.Head.CodeBaseHandle, static_cast<std::int32_t>(session_));
+    request_.Head.CodeBaseHandle = static_cast<std::int32_t>(session_);
     request_.ProcessTableName.Set("BSPREPPR");
     request_.OutputFileName.Set("OUT.TXT");
     request_.OutputFormat = 'E';
-    common::WriteField(request_.SerialNumber, std::int32_t{100});
-    common::WriteField(request_.FirstSerialNumber, std::int32_t{-7});
+    request_.SerialNumber = std::int32_t{100};
+    request_.FirstSerialNumber = std::int32_t{-7};
   }
   void TearDown() override { code4initUndo(session_); }
 
@@ -158,7 +158,7 @@ class PrepcoreFrame : public ::testing::Test {
     }
     d4unlock(d);
     ASSERT_EQ(d4close(d), 0);
-    common::WriteField(request_.ProcessRowCount, static_cast<std::int32_t>(rows.size()));
+    request_.ProcessRowCount = static_cast<std::int32_t>(rows.size());
   }
 
   static std::vector<Row> rows(int n) {
@@ -225,9 +225,9 @@ TEST_F(PrepcoreFrame, CallbacksFollowEveryFifthRowAndTheRowsAreWrittenBack) {
                                       "Preparing claims  (10 of 12 processed)", "Claim prepare complete"}));
   EXPECT_EQ(recorder.prepared, (std::vector<std::int32_t>{0, 5, 10, 12}));
   EXPECT_EQ(readFile(outputPath()), "AA0\r\n" + claimLines(1, 12) + "ZA00120024\r\n");
-  EXPECT_EQ(common::ReadField(request_.PreparedCount), 12);
-  EXPECT_DOUBLE_EQ(common::ReadField(request_.PreparedAmount), 780.0);
-  EXPECT_EQ(common::ReadField(request_.SkippedCount), 0);
+  EXPECT_EQ(request_.PreparedCount, 12);
+  EXPECT_DOUBLE_EQ(request_.PreparedAmount, 780.0);
+  EXPECT_EQ(request_.SkippedCount, 0);
   const auto written = processRows();
   ASSERT_EQ(written.size(), 12u);
   EXPECT_EQ(written[0], "PCN101:T:::1:1:000100:");
@@ -248,7 +248,7 @@ TEST_F(PrepcoreFrame, ANullCallbackAndAnEmptyTable) {
             (std::vector<std::string>{"Performing claim prepare setup ...", "Claim prepare complete"}));
   EXPECT_TRUE(std::filesystem::exists(outputPath()));
   EXPECT_EQ(readFile(outputPath()), "");
-  EXPECT_EQ(common::ReadField(request_.FirstSerialNumber), -7);
+  EXPECT_EQ(request_.FirstSerialNumber, -7);
 }
 
 TEST_F(PrepcoreFrame, CancelInTheCallbackOfRowFiveStopsAfterThatRow) {
@@ -263,7 +263,7 @@ TEST_F(PrepcoreFrame, CancelInTheCallbackOfRowFiveStopsAfterThatRow) {
   const auto written = processRows();
   EXPECT_EQ(written[4], "PCN105:T:::1:5:000104:");
   EXPECT_EQ(written[5], "PCN106:::::::");
-  EXPECT_EQ(common::ReadField(request_.PreparedCount), 5);
+  EXPECT_EQ(request_.PreparedCount, 5);
   // A new run starts with the flag cleared.
   EXPECT_EQ(prepare({}), 0);
 }
@@ -286,14 +286,14 @@ TEST_F(PrepcoreFrame, AClaimThatDoesNotFitLeavesTheFileAndCountersAsAfterThePrev
     std::filesystem::remove(data() + "BSPREPPR.DBF");
     std::filesystem::remove(data() + "BSPREPPR.MDX");
     makeProcessTable(c.rows);
-    common::WriteField(request_.SerialNumber, std::int32_t{100});
+    request_.SerialNumber = std::int32_t{100};
     EXPECT_EQ(prepare({}), 0);
     std::string expected = c.file;
     if (!expected.empty()) expected.replace(expected.find("ZA0002 004"), 10, "ZA00020004");
     EXPECT_EQ(readFile(outputPath()), expected);
-    EXPECT_EQ(common::ReadField(request_.PreparedCount), c.prepared);
-    EXPECT_EQ(common::ReadField(request_.SkippedCount), c.skipped);
-    EXPECT_EQ(common::ReadField(request_.SerialNumber), c.serial);
+    EXPECT_EQ(request_.PreparedCount, c.prepared);
+    EXPECT_EQ(request_.SkippedCount, c.skipped);
+    EXPECT_EQ(request_.SerialNumber, c.serial);
     EXPECT_EQ(processRows().back(), c.refusedRow);
     EXPECT_STREQ(library_.StatusMessage(98), "Value too large for record FA0 position 71.");
   }
@@ -337,7 +337,7 @@ TEST_F(PrepcoreFrame, EveryFailureClosesWhatItOpened) {
       {"exception in the row loop", {{}, "CLIST", 2}, session_, false, 4},
   };
   for (const auto& c : cases) {
-    common::WriteField(request_.Head.CodeBaseHandle, static_cast<std::int32_t>(c.session));
+    request_.Head.CodeBaseHandle = static_cast<std::int32_t>(c.session);
     if (c.holdRow) {
       ASSERT_EQ(d4lock(holder, 3), 0);
     }
@@ -375,7 +375,7 @@ TEST_F(PrepcoreFrame, ASecondCallDuringARunIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(prepare({}, &Recorder::Callback, &recorder), 0);
   EXPECT_EQ(nested, (std::vector<int>{98, 98, 98}));
   EXPECT_EQ(readFile(outputPath()), "AA0\r\n" + claimLines(1, 6) + "ZA00060012\r\n");
-  EXPECT_EQ(common::ReadField(request_.PreparedCount), 6);
+  EXPECT_EQ(request_.PreparedCount, 6);
 }
 
 TEST_F(PrepcoreFrame, TheCallersOpenTableIsClonedAndItsLocksSurvive) {
