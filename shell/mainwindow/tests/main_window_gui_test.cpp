@@ -102,7 +102,7 @@ TEST_F(ShellMainWindowGui, CreatesOnAScratchInstallationWithItsButtonsAndMenus) 
   TfrmMenu window;
   ASSERT_FALSE(window.controller().state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestr32 Claims Processing System"));
-  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("\u00A9 2026 Corvane Technologies"));
+  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Copyright 2026 Corvane Technologies"));
   EXPECT_EQ(window.AboutItem->text(), QStringLiteral("&About Kestr32"));
   // Defaults: portal and web link hidden, the rest closes up.
   auto* utility = window.findChild<QToolButton*>(QStringLiteral("cmdUtility"));
