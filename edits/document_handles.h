@@ -17,6 +17,11 @@ void WithdrawDocumentTable(std::string_view alias);
 // 0 when no form holds the table open.
 DATA4 DocumentTableHandle(std::string_view alias);
 void WithdrawAllDocumentTables();
+// A reading copy of the published table, opened at its first use, refreshed
+// at every later one and closed when the table is withdrawn; 0 when the
+// table is not published. For the session's cache fill, which runs once per
+// validation pass of every claim of a batch.
+DATA4 DocumentTableReadingClone(std::string_view alias);
 
 // The claim child tables the claim forms hold (the shared claim table handles).
 inline constexpr std::array<std::string_view, 13> kSharedClaimTableAliases = {

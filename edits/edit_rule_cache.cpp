@@ -43,6 +43,12 @@ TEditRecord& TEditRecord::operator=(TEditRecord&& other) noexcept {
   ParsedEditText = std::move(other.ParsedEditText);
   SelectSteps = other.SelectSteps;
   EditSteps = other.EditSteps;
+  SelectSession = other.SelectSession;
+  EditSession = other.EditSession;
+  for (std::size_t i = 0; i < kKeptParseVariants; ++i) {
+    SelectVariants[i] = std::exchange(other.SelectVariants[i], TKeptParse());
+    EditVariants[i] = std::exchange(other.EditVariants[i], TKeptParse());
+  }
   return *this;
 }
 
@@ -52,6 +58,13 @@ void TEditRecord::FreeParsedExpressions() {
   if (ParsedSelect != 0) expr4free(ParsedSelect);
   if (ParsedEdit != 0) expr4free(ParsedEdit);
   ParsedSelect = ParsedEdit = 0;
+  SelectSession = EditSession = 0;
+  for (TKeptParses* variants : {&SelectVariants, &EditVariants}) {
+    for (TKeptParse& v : *variants) {
+      if (v.Parsed != 0) expr4free(v.Parsed);
+      v = TKeptParse();
+    }
+  }
   ParsedSelectRecord = ParsedEditRecord = 0;
   ParsedSelectText.clear();
   ParsedEditText.clear();

@@ -3,6 +3,7 @@
 // run order. The records own the expressions the runs parse and keep.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,6 +23,16 @@ enum PreparationStep : std::uint8_t {
 };
 
 std::uint8_t PreparationStepsOf(std::string_view text);
+
+// An earlier kept parse of a rule text whose prepared form changes from
+// claim to claim (a line of business pasted in as a literal).
+struct TKeptParse {
+  EXPR4 Parsed = 0;
+  DATA4 Record = 0;
+  std::string Text;
+};
+inline constexpr std::size_t kKeptParseVariants = 3;
+using TKeptParses = std::array<TKeptParse, kKeptParseVariants>;
 
 struct TEditRecord {
   std::string Name;  // as stored, padded to 20
@@ -48,6 +59,13 @@ struct TEditRecord {
   std::string ParsedEditText;
   std::uint8_t SelectSteps = 0;
   std::uint8_t EditSteps = 0;
+  // The claim session a kept parse of a text that only takes the session's
+  // literals was made in: within it the prepared text cannot change.
+  std::uint32_t SelectSession = 0;
+  std::uint32_t EditSession = 0;
+  // Older kept parses besides the current one, most recent first.
+  TKeptParses SelectVariants;
+  TKeptParses EditVariants;
 
   TEditRecord() = default;
   TEditRecord(TEditRecord&& other) noexcept;

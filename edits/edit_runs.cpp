@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <utility>
 #include <thread>
 
 #include "common/text_util.h"
@@ -67,19 +68,30 @@ const std::string& PreparedText(DATA4 record, DATA4 header, const std::string& t
   return buffer;
 }
 
-// Parses text against data; with keep, reuses or replaces the kept parse.
-// Returns the expression and whether the caller must free it.
+// Parses text against data; with keep, reuses the kept parse of the same
+// text (current or one of the variants) or keeps the new one, retiring the
+// current into the variants. Returns the expression and whether the caller
+// must free it.
 EXPR4 ParseRuleText(DATA4 data, const std::string& text, bool keep, EXPR4& kept, DATA4& keptRecord,
-                    std::string& keptText, bool& owned, const char* parseFailure) {
+                    std::string& keptText, TKeptParses& variants, bool& owned, const char* parseFailure) {
   if (keep) {
     owned = false;
     if (kept != 0 && keptRecord == data && keptText == text) return kept;
-    if (kept != 0) expr4free(kept);
-    kept = 0;
-    keptRecord = 0;
-    keptText.clear();
+    for (TKeptParse& v : variants) {
+      if (v.Parsed != 0 && v.Record == data && v.Text == text) {
+        std::swap(kept, v.Parsed);
+        std::swap(keptRecord, v.Record);
+        std::swap(keptText, v.Text);
+        return kept;
+      }
+    }
     const EXPR4 e = expr4parse(data, text.c_str());
     if (e == 0) throw RunFailure{parseFailure};
+    if (kept != 0) {
+      if (variants.back().Parsed != 0) expr4free(variants.back().Parsed);
+      for (std::size_t i = variants.size() - 1; i > 0; --i) variants[i] = std::move(variants[i - 1]);
+      variants[0] = TKeptParse{kept, keptRecord, std::move(keptText)};
+    }
     kept = e;
     keptRecord = data;
     keptText = text;
@@ -89,6 +101,19 @@ EXPR4 ParseRuleText(DATA4 data, const std::string& text, bool keep, EXPR4& kept,
   const EXPR4 e = expr4parse(data, text.c_str());
   if (e == 0) throw RunFailure{parseFailure};
   return e;
+}
+
+// A kept parse of a text whose only preparation is the session's literals,
+// made in this session against this record: its prepared text is the same.
+bool SessionKeptParse(std::uint8_t steps, EXPR4 kept, DATA4 keptRecord, std::uint32_t keptSession, DATA4 data) {
+  const ClaimEditSession& session = claimEditSession();
+  return steps == kPrepareClaimLiterals && kept != 0 && keptRecord == data && session.Active &&
+         keptSession == session.Serial;
+}
+
+std::uint32_t SessionOfParse(std::uint8_t steps) {
+  const ClaimEditSession& session = claimEditSession();
+  return steps == kPrepareClaimLiterals && session.Active ? session.Serial : 0;
 }
 
 struct ExpressionOwner {
@@ -180,20 +205,32 @@ void CachedRun(RunState& run, const std::string& key, bool onceOnly) {
     if (!rule.SelectText.empty()) {
       if (prefilter && rule.HasPrefilter) selected = PassesPrefilters(rule, run, recNames, recIds);
       if (selected) {
-        const std::string& text = PreparedText(run.record, run.header, rule.SelectText, rule.SelectSteps, true,
-                                               buffer, "Select Process: ");
+        const DATA4 against = run.header != 0 ? run.header : run.record;
         ExpressionOwner x;
-        x.e = ParseRuleText(run.header != 0 ? run.header : run.record, text, keep, rule.ParsedSelect,
-                            rule.ParsedSelectRecord, rule.ParsedSelectText, x.owned, "Select Parse: ");
+        if (keep && SessionKeptParse(rule.SelectSteps, rule.ParsedSelect, rule.ParsedSelectRecord, rule.SelectSession,
+                                     against)) {
+          x.e = rule.ParsedSelect;
+        } else {
+          const std::string& text = PreparedText(run.record, run.header, rule.SelectText, rule.SelectSteps, true,
+                                                 buffer, "Select Process: ");
+          x.e = ParseRuleText(against, text, keep, rule.ParsedSelect, rule.ParsedSelectRecord, rule.ParsedSelectText,
+                              rule.SelectVariants, x.owned, "Select Parse: ");
+          if (keep) rule.SelectSession = SessionOfParse(rule.SelectSteps);
+        }
         selected = expr4true(x.e) > 0;
       }
     }
     if (!selected || rule.EditText.empty()) continue;
-    const std::string& text =
-        PreparedText(run.record, run.header, rule.EditText, rule.EditSteps, true, buffer, "Edit Process: ");
     ExpressionOwner x;
-    x.e = ParseRuleText(run.record, text, keep, rule.ParsedEdit, rule.ParsedEditRecord, rule.ParsedEditText,
-                        x.owned, "Edit Parse: ");
+    if (keep && SessionKeptParse(rule.EditSteps, rule.ParsedEdit, rule.ParsedEditRecord, rule.EditSession, run.record)) {
+      x.e = rule.ParsedEdit;
+    } else {
+      const std::string& text =
+          PreparedText(run.record, run.header, rule.EditText, rule.EditSteps, true, buffer, "Edit Process: ");
+      x.e = ParseRuleText(run.record, text, keep, rule.ParsedEdit, rule.ParsedEditRecord, rule.ParsedEditText,
+                          rule.EditVariants, x.owned, "Edit Parse: ");
+      if (keep) rule.EditSession = SessionOfParse(rule.EditSteps);
+    }
     if (expr4true(x.e) != 0) continue;
     RecordFailure(run, rule.MessageText, rule.Fatal, rule.NcciInformational);
     if (StopHereApplies(rule.StopHere)) {

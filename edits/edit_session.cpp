@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "dbaccess/cb_table.h"
+#include "dbaccess/expr_quote.h"
 #include "edits/document_handles.h"
 #include "edits/edit_engine.h"
 #include "edits/ncci_state.h"
@@ -36,11 +38,8 @@ std::string Right5(int number) {
 // the table open.
 template <class F>
 bool ForEachClaimRow(std::string_view alias, const char* tag, const char* claimField, int claimNo, F&& row) {
-  const DATA4 published = DocumentTableHandle(alias);
-  if (published == 0) return false;
-  ReadOnlyClone clone(published);
-  const DATA4 d = clone.get();
-  EnsureTableTop(d);
+  const DATA4 d = DocumentTableReadingClone(alias);
+  if (d == 0) return false;
   const TAG4 t = d4tag(d, tag);
   if (t == 0) throw std::runtime_error("Could not locate tag: " + std::string(tag));
   d4tagSelect(d, t);
@@ -172,8 +171,37 @@ void FillCaches(ClaimEditSession& session) {
   });
 }
 
+// The type-of-bill lists of the last read, kept while the file is unchanged
+// (a batch begins a session per claim).
+struct TobListCache {
+  std::string path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  std::string inpatient, outpatient;
+};
+
+bool SameFile(const TobListCache& cache) {
+  if (cache.path.empty()) return false;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(cache.path, ec);
+  if (ec) return false;
+  const auto written = std::filesystem::last_write_time(cache.path, ec);
+  return !ec && size == cache.size && written == cache.written;
+}
+
 void BuildTobLists(ClaimEditSession& session) {
+  static TobListCache cache;
+  if (SameFile(cache)) {
+    session.InpatientTobList = cache.inpatient;
+    session.OutpatientTobList = cache.outpatient;
+    return;
+  }
   dbaccess::TCBTable* tob = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
+  cache.path = tob->GetDataFileName();
+  std::error_code ec;
+  cache.size = std::filesystem::file_size(cache.path, ec);
+  cache.written = std::filesystem::last_write_time(cache.path, ec);
+  if (ec) cache.path.clear();
   struct Release {
     dbaccess::TCBTable* t;
     ~Release() { ReleaseEditReferenceTable(t); }
@@ -186,6 +214,8 @@ void BuildTobLists(ClaimEditSession& session) {
   }
   if (!session.InpatientTobList.empty()) session.InpatientTobList.insert(0, "|");
   if (!session.OutpatientTobList.empty()) session.OutpatientTobList.insert(0, "|");
+  cache.inpatient = session.InpatientTobList;
+  cache.outpatient = session.OutpatientTobList;
 }
 
 }  // namespace
@@ -199,8 +229,10 @@ void BeginClaimEditSession(bool isInstitutional, int claimNo, const std::string&
                            const std::string& payerId, const std::string& cobIndicator,
                            const std::string& npiException, platform::delphi::TDateTime serviceFrom,
                            platform::delphi::TDateTime serviceThru, platform::delphi::TDateTime admissionDate) {
+  static std::uint32_t serial = 0;
   ClaimEditSession& session = claimEditSession();
   session = ClaimEditSession();
+  session.Serial = ++serial;
   session.Institutional = isInstitutional;
   session.ClaimNo = claimNo;
   session.Lob = Padded(lob, 3);
@@ -212,6 +244,13 @@ void BeginClaimEditSession(bool isInstitutional, int claimNo, const std::string&
   BuildTobLists(session);
   if (isInstitutional && AdmissionDateRuleApplies(lob, payerId, tob, serviceFrom, serviceThru, admissionDate))
     session.ServiceFrom = admissionDate;
+  session.LobLiteral = dbaccess::QuoteExprText(session.Lob);
+  session.TobLiteral = dbaccess::QuoteExprText(session.Tob);
+  session.CobLiteral = dbaccess::QuoteExprText(session.CobIndicator);
+  session.NpiLiteral = dbaccess::QuoteExprText(session.NpiException);
+  session.FromLiteral = "'" + FormatYYYYMMDD(session.ServiceFrom) + "'";
+  session.FromDateLiteral = "STOD(" + session.FromLiteral + ")";
+  session.ThruLiteral = "'" + FormatYYYYMMDD(session.ServiceThru) + "'";
   if (core::settings().EnableEditPreClaimSaveOptimization) FillCaches(session);
   session.Active = true;
 }
@@ -220,7 +259,7 @@ void EndClaimEditSession() { claimEditSession() = ClaimEditSession(); }
 
 DATA4 OpenReadOnlyClone(DATA4 handle) {
   if (handle == 0) throw std::runtime_error("The table to read is not open.");
-  d4flush(handle);
+  if (d4changed(handle, -1) > 0) d4flush(handle);
   const DATA4 clone = d4openClone(handle);
   if (clone == 0) throw std::runtime_error("A reading copy of the table could not be opened.");
   d4refresh(clone);

@@ -75,6 +75,7 @@ struct SortedRowCache {
 
 struct ClaimEditSession {
   bool Active = false;  // ClaimEditSessionActive
+  std::uint32_t Serial = 0;  // different for every session of the run
   bool Institutional = true;
   int ClaimNo = 0;
   std::string Lob;  // padded to 3
@@ -82,6 +83,8 @@ struct ClaimEditSession {
   std::string CobIndicator, NpiException;
   platform::delphi::TDateTime ServiceFrom = 0, ServiceThru = 0;
   std::string InpatientTobList, OutpatientTobList;
+  // The literals the claim literal substitution pastes, made once.
+  std::string LobLiteral, TobLiteral, CobLiteral, NpiLiteral, FromLiteral, FromDateLiteral, ThruLiteral;
   std::vector<std::pair<std::string, std::string>> EditFunctionMemo;  // sorted by key, case ignored
   TPayerCacheInfo Payers[3];
   bool CodesLoaded = false;

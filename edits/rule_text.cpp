@@ -76,8 +76,6 @@ std::uint8_t ContextOfFile(const std::string& name, bool& eligibility) {
   return kContextOther;
 }
 
-std::string DateLiteral(platform::delphi::TDateTime date) { return "'" + FormatYYYYMMDD(date) + "'"; }
-
 // The rendered value of one message placeholder.
 std::string PlaceholderValue(DATA4 record, DATA4 header, const std::string& token) {
   static constexpr std::string_view kNcciPrefix = "EDITFILE->";
@@ -232,18 +230,24 @@ bool ExpandEditFunctionCalls(DATA4 record, DATA4 header, std::string& text) {
 
 bool SubstituteClaimLiterals(std::string& text) {
   if (text.find("CLAIM->C_") == std::string::npos) return false;
+  struct Tokens {
+    const char *lob, *cob, *npi, *dtosFrom, *from, *dtosThru;
+  };
+  static constexpr Tokens kInstitutional{"BCCLAIM->C_LOB",          "BCCLAIM->C_COBIND",   "BCCLAIM->C_NPIEXPT",
+                                         "DTOS(BCCLAIM->C_SERVFROM)", "BCCLAIM->C_SERVFROM", "DTOS(BCCLAIM->C_SERVTHRU)"};
+  static constexpr Tokens kProfessional{"BSCLAIM->C_LOB",          "BSCLAIM->C_COBIND",   "BSCLAIM->C_NPIEXPT",
+                                        "DTOS(BSCLAIM->C_SERVFROM)", "BSCLAIM->C_SERVFROM", "DTOS(BSCLAIM->C_SERVTHRU)"};
   const ClaimEditSession& session = claimEditSession();
   const std::uint8_t context = EditContext();
-  const std::string p = context == kContextProfessionalClaim ? "BSCLAIM" : "BCCLAIM";
+  const Tokens& t = context == kContextProfessionalClaim ? kProfessional : kInstitutional;
   bool replaced = false;
-  replaced |= ReplaceAll(text, p + "->C_LOB", dbaccess::QuoteExprText(session.Lob));
-  if (context == kContextInstitutionalClaim)
-    replaced |= ReplaceAll(text, "BCCLAIM->C_TOB", dbaccess::QuoteExprText(session.Tob));
-  replaced |= ReplaceAll(text, p + "->C_COBIND", dbaccess::QuoteExprText(session.CobIndicator));
-  replaced |= ReplaceAll(text, p + "->C_NPIEXPT", dbaccess::QuoteExprText(session.NpiException));
-  replaced |= ReplaceAll(text, "DTOS(" + p + "->C_SERVFROM)", DateLiteral(session.ServiceFrom));
-  replaced |= ReplaceAll(text, p + "->C_SERVFROM", "STOD(" + DateLiteral(session.ServiceFrom) + ")");
-  replaced |= ReplaceAll(text, "DTOS(" + p + "->C_SERVTHRU)", DateLiteral(session.ServiceThru));
+  replaced |= ReplaceAll(text, t.lob, session.LobLiteral);
+  if (context == kContextInstitutionalClaim) replaced |= ReplaceAll(text, "BCCLAIM->C_TOB", session.TobLiteral);
+  replaced |= ReplaceAll(text, t.cob, session.CobLiteral);
+  replaced |= ReplaceAll(text, t.npi, session.NpiLiteral);
+  replaced |= ReplaceAll(text, t.dtosFrom, session.FromLiteral);
+  replaced |= ReplaceAll(text, t.from, session.FromDateLiteral);
+  replaced |= ReplaceAll(text, t.dtosThru, session.ThruLiteral);
   return replaced;
 }
 

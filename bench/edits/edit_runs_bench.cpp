@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
 #include "edits/edit_session.h"
+#include "edits/reference_tables.h"
 
 namespace {
 
@@ -133,6 +135,13 @@ struct World {
   std::vector<GeneratedRule> rules = GenerateRules();
   std::map<std::string, std::unique_ptr<dbaccess::TCBTable>> tables;
   sqlite3* sql = nullptr;
+  // Where each claim's rows are, as a claim form's working copy keeps them:
+  // the header's record number and every child row's, per table.
+  struct ClaimRows {
+    std::int32_t header = 0;
+    std::vector<std::int32_t> children[4];
+  };
+  std::vector<ClaimRows> claimRows;
 
   dbaccess::TCBTable& Table(const std::string& alias) {
     auto& t = tables[alias];
@@ -156,21 +165,36 @@ struct World {
     dbaccess::TCBDataDictionary dict("cbdEditsBench");
     dict.SetDataBaseName("cdbOrb");
     dict.LoadDictionary();
-    for (const char* d : {"Edit Rules", "Institutional Claims", "Institutional Claim Lines",
-                          "Institutional Claim Payers", "Institutional Claim Codes",
-                          "Institutional Claim Provider Names", "Institutional Claim Provider IDs", "Types of Bill"})
-      dict.SelectDescription(d);
+    for (int i = 0; i < static_cast<int>(dict.Items().size()); ++i) dict.SetSelected(i, true);
     dict.UpdateStructures();
     WriteRules();
     WriteClaims();
     if (!edits::OpenEditEngine("")) std::fprintf(stderr, "the edit engine did not open\n");
+    edits::OpenEditReferenceTables();
     for (const char* alias : {"BCCLAIM", "BCLINES", "BCCPAYER", "BCCCODES", "BCRECNM", "BCRECID"}) {
       Table(alias);
       if (std::string(alias) != "BCCLAIM") edits::PublishDocumentTable(alias, Table(alias).DataHandle());
     }
+    CollectClaimRows();
     OpenSqlite();
   }
+
+  void CollectClaimRows() {
+    claimRows.resize(kBigClaim + 1);
+    for (int claim = 1; claim <= kBigClaim; ++claim) {
+      SeekClaim(Table("BCCLAIM"), "C_CLAIM", claim);
+      claimRows[claim].header = Table("BCCLAIM").RecNo();
+      for (int i = 0; i < 4; ++i) {
+        dbaccess::TCBTable& t = Table(kChildren[i].alias);
+        for (SeekClaim(t, kChildren[i].tag, claim); !t.Eof() && t.FieldAsInteger(kChildren[i].claimField) == claim;
+             t.Skip(1))
+          claimRows[claim].children[i].push_back(t.RecNo());
+      }
+    }
+  }
   ~World() {
+    edits::CloseEditReferenceTables(true);
+    edits::WithdrawAllDocumentTables();
     edits::CloseEditEngine();
     for (auto& [alias, t] : tables) t->Close();
     if (sql) sqlite3_close(sql);
@@ -282,17 +306,17 @@ World& world() {
   return w;
 }
 
-const char* ClaimFieldOf(const std::string& alias) {
-  for (const ChildTable& child : kChildren)
-    if (alias == child.alias) return child.claimField;
-  return "CLAIM";
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Every field and record run of one claim: the header's fields, then each
-// child row's fields, then the once-only record runs per recurring set.
+// child row's fields and the once-only record runs of each recurring set,
+// the rows reached by record number as the claim form reaches them.
 int ValidateClaim(World& w, int claim) {
+  const World::ClaimRows& rows = w.claimRows[claim];
   dbaccess::TCBTable& header = w.Table("BCCLAIM");
-  w.SeekClaim(header, "C_CLAIM", claim);
+  header.Go(rows.header);
   edits::ResetClaimIcdVersionCache();
   edits::BeginClaimEditSession(true, claim, header.FieldAsString("C_LOB"), "131", "P1", "N", "", 0, 0, 0);
   std::string messages, fatal;
@@ -307,16 +331,17 @@ int ValidateClaim(World& w, int claim) {
     }
   };
   runFields(header, "BCCLAIM");
-  for (const ChildTable& child : kChildren) {
-    dbaccess::TCBTable& t = w.Table(child.alias);
-    w.SeekClaim(t, child.tag, claim);
+  for (int i = 0; i < 4; ++i) {
+    const std::string alias = kChildren[i].alias;
+    dbaccess::TCBTable& t = w.Table(alias);
     bool first = true;
-    for (; !t.Eof() && t.FieldAsInteger(ClaimFieldOf(child.alias)) == claim; t.Skip(1)) {
-      runFields(t, child.alias);
+    for (std::int32_t recNo : rows.children[i]) {
+      t.Go(recNo);
+      runFields(t, alias);
       if (first) {
-        for (const FieldSpec& f : kFields.at(child.alias))
-          failures += edits::RunRecordEdits(t.DataHandle(), header.DataHandle(), child.alias, f.name, 0, messages,
-                                            fatal, true);
+        for (const FieldSpec& f : kFields.at(alias))
+          failures += edits::RunRecordEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal,
+                                            true);
         first = false;
       }
     }
@@ -332,13 +357,12 @@ void Engine_FieldExitLHcpcs(benchmark::State& state) {
   w.SeekClaim(header, "C_CLAIM", 1);
   w.SeekClaim(lines, "L_CLAIM", 1);
   std::string messages, fatal;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         edits::RunFieldEdits(lines.DataHandle(), header.DataHandle(), "BCLINES", "L_HCPCS", 0, messages, fatal));
   }
-  state.counters["us_per_run"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_run(goal<=50)"] = Seconds(start) * 1e6 / static_cast<double>(state.iterations());
 }
 
 void Sqlite_FieldExitLHcpcs(benchmark::State& state) {
@@ -364,19 +388,18 @@ void Sqlite_FieldExitLHcpcs(benchmark::State& state) {
 
 void Engine_SavePass100Lines(benchmark::State& state) {
   World& w = world();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(ValidateClaim(w, kBigClaim));
-  state.counters["ms_per_pass"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_pass(goal<=50)"] = Seconds(start) * 1e3 / static_cast<double>(state.iterations());
 }
 
 void Engine_BatchValidation(benchmark::State& state) {
   World& w = world();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int claim = 1; claim <= kClaims; ++claim) benchmark::DoNotOptimize(ValidateClaim(w, claim));
   }
-  state.counters["claims_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kClaims, benchmark::Counter::kIsRate);
+  state.counters["claims_per_s(goal>=1000)"] = static_cast<double>(state.iterations()) * kClaims / Seconds(start);
 }
 
 // The line rules of every line of every claim, each rule a prepared
@@ -390,6 +413,7 @@ void Sqlite_BatchValidation(benchmark::State& state) {
     sqlite3_prepare_v2(w.sql, ("SELECT " + r.sqlEdit + " FROM bclines WHERE rowid=?").c_str(), -1, &s, nullptr);
     statements.push_back(s);
   }
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     int failures = 0;
     for (int row = 1; row <= kClaims * 10; ++row) {
@@ -403,8 +427,7 @@ void Sqlite_BatchValidation(benchmark::State& state) {
     benchmark::DoNotOptimize(failures);
   }
   for (sqlite3_stmt* s : statements) sqlite3_finalize(s);
-  state.counters["claims_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kClaims, benchmark::Counter::kIsRate);
+  state.counters["claims_per_s"] = static_cast<double>(state.iterations()) * kClaims / Seconds(start);
 }
 
 BENCHMARK(Engine_FieldExitLHcpcs);
