@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "core/neighbour_services.h"
 #include "edits/edit_engine.h"
 #include "edits/edit_runs.h"
+#include "edits/edit_session.h"
 #include "edits/tests/edit_fixture.h"
 
 namespace edits {
@@ -279,6 +281,22 @@ TEST_F(EditEngineTest, CachedFieldExitOpensNoTableAndNeverReadsTheRuleTable) {
   CloseEditEngine();
 }
 
+TEST_F(EditEngineTest, CoreServicesFreeTheKeptParses) {
+  AddRule({.file = "BCLINES", .field = "L_HCPCS", .name = "A", .edit = "L_UNITS>5", .select = "C_LOB='MA'"});
+  ASSERT_TRUE(OpenEditEngine(""));
+  std::string messages, fatal;
+  Field("L_HCPCS", messages, fatal);
+  const TEditRecord& rule = (*Group("BCLINES", "L_HCPCS", 'F'))[0];
+  EXPECT_NE(rule.ParsedEdit, 0u);
+  EXPECT_EQ(rule.ParsedEditRecord, line->DataHandle());
+  core::FreeParsedEditExpressions();  // what closing the shared claim tables calls
+  EXPECT_EQ(rule.ParsedEdit, 0u);
+  EXPECT_EQ(rule.ParsedSelect, 0u);
+  EXPECT_EQ(rule.ParsedEditText, "");
+  EXPECT_EQ(Field("L_HCPCS", messages, fatal), kEditResultErrors);  // parsed again
+  CloseEditEngine();
+}
+
 TEST_F(EditEngineTest, CachedModeWithoutRowsRunsNothing) {
   ASSERT_TRUE(OpenEditEngine(""));
   EXPECT_TRUE(editEngine().RulesLoaded);
@@ -304,6 +322,32 @@ TEST_F(EditEngineTest, LobPrefilterSelectsEveryRuleWhenTheClaimHasNoLob) {
   header->Flush();
   Field("L_HCPCS", messages, fatal);
   EXPECT_EQ(messages, "mb\r\nnotma\r\nma");
+  CloseEditEngine();
+}
+
+TEST_F(EditEngineTest, SessionLiteralsFollowEachClaimsLineOfBusiness) {
+  AddRule({.file = "BCLINES", .field = "L_HCPCS", .seq = 1, .name = "MB", .edit = "L_UNITS>5",
+           .select = "BCCLAIM->C_LOB='MB '", .message = "mb"});
+  AddRule({.file = "BCLINES", .field = "L_HCPCS", .seq = 2, .name = "THRU", .edit = "DTOS(BCCLAIM->C_SERVTHRU)>'2024'",
+           .message = "thru"});
+  AddRow("TOB", {{"TOB_LOB", "MA"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
+  ASSERT_TRUE(OpenEditEngine(""));
+  struct Case {
+    const char* lob;
+    int thruYear;
+    const char* messages;
+  };
+  const Case cases[] = {{"MA", 2024, ""}, {"MB", 2024, "mb"}, {"MA", 2023, "thru"}, {"MB", 2023, "mb\r\nthru"},
+                        {"MA", 2024, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lob) + std::to_string(c.thruYear));
+    BeginClaimEditSession(true, 7, c.lob, "131", "P1", "N", "", platform::delphi::EncodeDate(c.thruYear, 1, 1),
+                          platform::delphi::EncodeDate(c.thruYear, 1, 2), 0);
+    std::string messages, fatal;
+    Field("L_HCPCS", messages, fatal);
+    EXPECT_EQ(messages, c.messages);
+    EndClaimEditSession();
+  }
   CloseEditEngine();
 }
 

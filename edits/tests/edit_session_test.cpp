@@ -125,6 +125,49 @@ TEST_F(EditSessionTest, ScratchTableServesKindsNotKeptOpen) {
   EXPECT_FALSE(EditReferenceTableKept(kRefTob));
 }
 
+TEST_F(EditSessionTest, NextSessionSeesRowsAddedSince) {
+  Begin("N");
+  EXPECT_EQ(claimEditSession().Lines.Rows.size(), 2u);
+  EndClaimEditSession();
+  dbaccess::TCBTable& lines = *open_.front();  // the published BCLINES handle
+  lines.AppendStart();
+  lines.ReplaceInteger("CLAIM", 7);
+  lines.ReplaceInteger("LINE", 3);
+  lines.ReplaceString("L_HCPCS", "99215");
+  ASSERT_TRUE(lines.AppendEnd());
+  Begin("N");
+  ASSERT_EQ(claimEditSession().Lines.Rows.size(), 3u);
+  EXPECT_EQ(claimEditSession().Lines.Rows.at("3").Hcpcs, "99215");
+}
+
+TEST_F(EditSessionTest, ReferenceTablesOpenOnceAndStayOpenUntilClosed) {
+  CreateTables({"Patients", "Payers", "Institutional Providers", "Professional Providers",
+                "Condition/Occurrence/Span/Value Codes", "Code Assignments by Type of Bill", "Revenue Codes",
+                "Revenue Code Assignments", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "HCPCS Modifiers",
+                "HCPCS Modifier Assignments", "Home Health Treatment Codes", "ICD-9 Codes", "ICD-10 Codes",
+                "Place of Service Codes", "Place of Service Assignments", "Submitters", "Provider Taxonomy Codes",
+                "Eligibility Service Types", "Claim Adjustment Reason Codes", "Remittance Remark Codes"});
+  AddRow("HHTRTMT", {{"HHDISC", "PT"}, {"HHCODE", "B1"}});
+  OpenEditReferenceTables();
+  for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 23, 24, 25, 26, 27}) {
+    SCOPED_TRACE(kind);
+    EXPECT_TRUE(EditReferenceTableKept(kind));
+  }
+  EXPECT_FALSE(EditReferenceTableKept(kRefTob));
+  dbaccess::TCBTable* treatments = GetEditReferenceTable(kRefHhTreatment, "BY_DISCODE");
+  EXPECT_TRUE(treatments->Seek("PTB1 "));
+  ReleaseEditReferenceTable(treatments);
+  EXPECT_TRUE(treatments->IsOpen());  // kept tables stay open
+  EXPECT_EQ(treatments->OpenMode, dbaccess::TOpenMode::omReadOnly);
+  EXPECT_EQ(GetEditReferenceTable(kRefBSProv, "P_RECSEQ")->OpenMode, dbaccess::TOpenMode::omDefault);
+  const auto openAfterFirst = db.OpenSources().size();
+  CloseEditReferenceTables(false);
+  OpenEditReferenceTables();
+  EXPECT_EQ(db.OpenSources().size(), openAfterFirst);  // nothing opened twice
+  CloseEditReferenceTables(true);
+  EXPECT_FALSE(EditReferenceTableKept(kRefPayer));
+}
+
 TEST_F(EditSessionTest, CloneAndTableTop) {
   const DATA4 lines = DocumentTableHandle("BCLINES");
   ReadOnlyClone clone(lines);
