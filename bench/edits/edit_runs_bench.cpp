@@ -3,7 +3,8 @@
 // BCCPAYER 60, BCCCODES 40, BCRECNM/BCRECID 50; a third with line-of-business
 // prefilters, the name and ID rules with type SELECTs; plain comparisons) and
 // 10,000 generated claims of 10 lines, 2 payers, 4 codes and 2 names, plus
-// one claim of 100 lines. Measured:
+// one claim of 100 lines. Each run's result goes into an edit error list as
+// a form's save pass records it. Measured:
 //   field exit on BCLINES L_HCPCS (12 rules): microseconds per run (goal <= 50);
 //   save pass of the 100-line claim (session, every field and record run):
 //     milliseconds per pass (goal <= 50);
@@ -34,6 +35,7 @@
 #include "edits/edit_runs.h"
 #include "edits/edit_session.h"
 #include "edits/reference_tables.h"
+#include "edits/validation_list.h"
 
 namespace {
 
@@ -321,13 +323,24 @@ int ValidateClaim(World& w, int claim) {
   edits::BeginClaimEditSession(true, claim, header.FieldAsString("C_LOB"), "131", "P1", "N", "", 0, 0, 0);
   std::string messages, fatal;
   int failures = 0;
+  static edits::TEditValidationList list;
+  edits::ClearEditValidationList(list);
+  int position = 0;
+  // Each finding goes into the form's error list, as a save pass keeps it.
+  auto record = [&](int result, const char* field, bool fieldLevel, bool onceOnly, int row) {
+    failures += result;
+    edits::SetEditValidationEntry(list, edits::ControlRef(), ++position, field, result, fieldLevel, onceOnly,
+                                  messages, fatal, 0, 0, row);
+  };
+  int row = 0;
   auto runFields = [&](dbaccess::TCBTable& t, const std::string& alias) {
     for (const FieldSpec& f : kFields.at(alias)) {
       if (edits::EditRulesExist(alias, f.name, true, false))
-        failures += edits::RunFieldEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal);
+        record(edits::RunFieldEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal), f.name,
+               true, false, row);
       if (edits::EditRulesExist(alias, f.name, false, false))
-        failures +=
-            edits::RunRecordEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal, false);
+        record(edits::RunRecordEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal, false),
+               f.name, false, false, row);
     }
   };
   runFields(header, "BCCLAIM");
@@ -337,15 +350,17 @@ int ValidateClaim(World& w, int claim) {
     bool first = true;
     for (std::int32_t recNo : rows.children[i]) {
       t.Go(recNo);
+      ++row;
       runFields(t, alias);
       if (first) {
         for (const FieldSpec& f : kFields.at(alias))
-          failures += edits::RunRecordEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal,
-                                            true);
+          record(edits::RunRecordEdits(t.DataHandle(), header.DataHandle(), alias, f.name, 0, messages, fatal, true),
+                 f.name, false, true, row);
         first = false;
       }
     }
   }
+  edits::SortEditValidationList(list);
   edits::EndClaimEditSession();
   return failures;
 }
