@@ -1,0 +1,122 @@
+// The list windows and edit dialogs of the ANSI code sets on the offscreen
+// platform: keys in the grid, Tab through the rows, and a picture of each.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "core/sharedtables/main_database_fixture.h"
+#include "core/session_rights.h"
+#include "platform/qtgui/test_app.h"
+#include "reference/codes/ansi/cas_reason_codes.h"
+#include "reference/codes/ansi/elig_service_types.h"
+#include "reference/codes/ansi/remit_remark_codes.h"
+#include "reference/codes/ansi/status_response_codes.h"
+
+namespace reference::codes::ansi {
+namespace {
+
+class CodeForms : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    CreateTables({"Claim Adjustment Reason Codes", "Remittance Remark Codes", "Eligibility Service Types",
+                  "Claim Status Response Codes"});
+    core::core().SessionRights.fill(true);
+    core::core().SessionUserID = "DEMO";
+    for (int i = 1; i <= 4; ++i)
+      AddRow("CAREASON", {{"CARC_CODE", std::to_string(i)},
+                          {"CARC_SORT", std::string(9, ' ') + std::to_string(i)},
+                          {"CARC_DESC", "REASON " + std::to_string(i)}});
+    AddRow("CAREASON", {{"CARC_CODE", "N1"}, {"CARC_SORT", "N        1"}, {"CARC_DESC", "NOTE"}});
+    AddRow("REMITREM", {{"RARC_CODE", "M1"}, {"RARC_SORT", "M        1"}, {"RARC_DESC", "X-RAY NOT PAID"}});
+    AddRow("ELSRVTP", {{"ELSV_CODE", " 1"}, {"ELSV_DESC", "MEDICAL CARE"}});
+    AddRow("RESPCODE", {{"SRC_TYPE", "C"}, {"SRC_CODE", "A1"}, {"SRC_SORT", "A               1"}, {"SRC_DESC", "ACKNOWLEDGED"}});
+    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+  }
+  void TearDown() override {
+    core::core().SessionRights.fill(false);
+    MainDatabase::TearDown();
+  }
+  static void Picture(QWidget& w, const char* name) {
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + name));
+  }
+};
+
+TEST_F(CodeForms, APlainLetterGoesToTheCodeFilterWhileAltPressesTheButton) {
+  TfrmCasReasonSelect w;
+  w.PrepareMaintenance();
+  w.Controller().OpenList();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  w.Grid->setFocus();
+  int dialogs = 0;
+  w.ExecEditDialog = [&](frame::CodeUpDialog&) {
+    ++dialogs;
+    return int(QDialog::Rejected);
+  };
+  QTest::keyClick(w.Grid, Qt::Key_N);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(w.txtCode->text(), "N");
+  EXPECT_EQ(w.Controller().SelectedCode(), "N1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(dialogs, 1);
+  w.Controller().CloseList();
+}
+
+TEST_F(CodeForms, TabMovesRowsAndLeavesTheGridAtItsEnd) {
+  TfrmCasReasonSelect w;
+  w.PrepareMaintenance();
+  w.Controller().OpenList();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  w.Grid->setFocus();
+  for (int row = 1; row <= 4; ++row) {
+    QTest::keyClick(w.Grid, Qt::Key_Tab);
+    EXPECT_EQ(w.Grid->currentIndex().row(), row);
+    EXPECT_TRUE(w.Grid->hasFocus());
+  }
+  QTest::keyClick(w.Grid, Qt::Key_Backtab);
+  EXPECT_EQ(w.Grid->currentIndex().row(), 3);
+  QTest::keyClick(w.Grid, Qt::Key_Tab);
+  QTest::keyClick(w.Grid, Qt::Key_Tab);
+  EXPECT_FALSE(w.Grid->hasFocus());
+  w.Controller().CloseList();
+}
+
+template <class List>
+void PictureOf(const char* list, const char* dialog) {
+  List w;
+  w.PrepareMaintenance();
+  w.Controller().OpenList();
+  w.ExecEditDialog = [dialog](frame::CodeUpDialog& d) {
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + dialog));
+    return int(QDialog::Rejected);
+  };
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + list));
+  w.BtnUpdateClick();
+  w.Controller().CloseList();
+}
+
+TEST_F(CodeForms, PicturesOfEveryListAndDialog) {
+  PictureOf<TfrmCasReasonSelect>("cas_reason_list.png", "cas_reason_dialog.png");
+  PictureOf<TfrmRemitRemarkSelect>("remit_remark_list.png", "remit_remark_dialog.png");
+  PictureOf<TfrmEligServTypeSelect>("elig_service_type_list.png", "elig_service_type_dialog.png");
+  PictureOf<TfrmStatusResponseSelect>("status_response_list.png", "status_response_dialog.png");
+}
+
+}  // namespace
+}  // namespace reference::codes::ansi
