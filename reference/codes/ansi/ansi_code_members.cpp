@@ -1,5 +1,7 @@
 #include "reference/codes/ansi/ansi_code_members.h"
 
+#include "reference/codes/lookups/code_sort_key.h"
+
 namespace reference::codes::ansi {
 
 using frame::CodeMember;
@@ -61,7 +63,8 @@ CodeMember MakeCasReason() {
   m.CodeField = "CARC_CODE";
   m.CodeWidth = 5;
   m.SortField = "CARC_SORT";
-  m.SortKeyWidth = 10;
+  m.SortKeyWidth = kReasonSortKeyWidth;
+  m.SortKey = CodeSortKey;
   m.ContainingExpr = "UPPER(CARC_DESC)";
   m.Columns = {{"CARC_CODE", "Code", 7, true}, {"CARC_DESC", "Description", 100, false}};
   m.DialogFields = {CodeEdit("cbeCasReasonCode", "CARC_CODE", 5, "You must specify a Claim Adjustment Reason Code."),
@@ -89,7 +92,8 @@ CodeMember MakeRemitRemark() {
   m.CodeField = "RARC_CODE";
   m.CodeWidth = 5;
   m.SortField = "RARC_SORT";
-  m.SortKeyWidth = 10;
+  m.SortKeyWidth = kReasonSortKeyWidth;
+  m.SortKey = CodeSortKey;
   m.ContainingExpr = "UPPER(RARC_FULL)";
   m.Columns = {{"RARC_CODE", "Code", 7, true}, {"RARC_DESC", "Description", 100, false}};
   DialogField text = Description("cbmRemitRemarkDesc", FieldKind::Memo, "RARC_FULL", 0,
@@ -159,7 +163,8 @@ CodeMember MakeStatusResponse() {
   m.CodeTag = "BY_TYPECD";
   m.OrderTag = "BY_TYPSRT";
   m.SortField = "SRC_SORT";
-  m.SortKeyWidth = 16;
+  m.SortKeyWidth = kResponseSortKeyWidth;
+  m.SortKey = CodeSortKey;
   m.TypeField = "SRC_TYPE";
   m.TypeRangeWidth = 16;
   m.Types = {{'C', "rbCategoryCodes", "Category codes", "Category"},

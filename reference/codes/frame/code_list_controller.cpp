@@ -14,6 +14,7 @@
 #include "dbaccess/expr_quote.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
+#include "reference/codes/lookups/code_sort_key.h"
 
 namespace reference::codes::frame {
 
@@ -53,9 +54,8 @@ std::string Upper(std::string text) {
 }  // namespace
 
 std::string StoredCode(const CodeMember& member, std::string_view typed) {
-  std::string code = TrimBlanks(typed);
-  if (member.RightAlignOneCharCode && code.size() == 1) code = " " + code;
-  return code;
+  const std::string code = TrimBlanks(typed);
+  return member.RightAlignOneCharCode ? StoredServiceTypeCode(code) : code;
 }
 
 std::string CodeKey(const CodeMember& member, char type, std::string_view typed) {

@@ -11,6 +11,8 @@
 
 #include "core/sharedtables/main_database_fixture.h"
 #include "core/session_rights.h"
+#include "dbaccess/gridmodel/cb_grid_model.h"
+#include "reference/codes/lookups/code_sort_key.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/ansi/cas_reason_codes.h"
 #include "reference/codes/ansi/elig_service_types.h"
@@ -90,6 +92,37 @@ TEST_F(CodeForms, TabMovesRowsAndLeavesTheGridAtItsEnd) {
   QTest::keyClick(w.Grid, Qt::Key_Tab);
   QTest::keyClick(w.Grid, Qt::Key_Tab);
   EXPECT_FALSE(w.Grid->hasFocus());
+  w.Controller().CloseList();
+}
+
+TEST_F(CodeForms, TheFirstScreenOfABigListReadsAboutAScreen) {
+  {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("CAREASON");
+    t.Exclusive = dbaccess::TExclusive::exTrue;
+    t.Open();
+    for (int i = 1; i <= 100000; ++i) {
+      const std::string code = std::to_string(i);
+      t.AppendStart();
+      t.ReplaceString("CARC_CODE", code);
+      t.ReplaceString("CARC_SORT", CodeSortKey(code, kReasonSortKeyWidth));
+      t.ReplaceString("CARC_DESC", "REASON");
+      ASSERT_TRUE(t.AppendEnd());
+    }
+    t.Close();
+  }
+  TfrmCasReasonSelect w;
+  w.PrepareSelect(true, "99999");
+  w.Controller().OpenList();
+  dbaccess::gridmodel::TCBGridModel model(&w.Controller().DataSet());
+  model.SetColumns({"CARC_CODE", "CARC_DESC"});
+  EXPECT_EQ(model.rowCount(), 100000);
+  const int row = model.RowOfCurrent();
+  EXPECT_EQ(row, 99998);
+  for (int r = row - 20; r < row + 2; ++r) model.data(model.index(r, 0));
+  EXPECT_EQ(model.data(model.index(row, 0)).toString(), "99999");
+  EXPECT_LE(model.RowsRead(), 2u * model.PageSize);
   w.Controller().CloseList();
 }
 
