@@ -30,7 +30,7 @@ class TCBGridModel;
 
 namespace reference::codes::frame {
 
-class CodeListWindow : public QDialog, private CodeEditDialog {
+class CodeListWindow : public QDialog, public CodeEditDialog {
  public:
   CodeListWindow(const CodeMember& member, core::Core& core, QWidget* parent = nullptr);
   ~CodeListWindow() override;
@@ -77,8 +77,11 @@ class CodeListWindow : public QDialog, private CodeEditDialog {
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
+ public:
+  // The edit dialog, as the controller reaches it.
   bool Execute(EditRequest& request) override;
+
+ private:
   void BuildFilterPanel(QWidget* parent);
   void BuildTypePanel(QWidget* parent);
   void ViewChanged();

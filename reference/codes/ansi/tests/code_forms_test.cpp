@@ -69,7 +69,9 @@ TEST_F(CodeForms, APlainLetterGoesToTheCodeFilterWhileAltPressesTheButton) {
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(w.txtCode->text(), "N");
   EXPECT_EQ(w.Controller().SelectedCode(), "N1");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+  ASSERT_TRUE(w.BtnNew->isEnabled());
+  QTest::keyClick(w.windowHandle(), Qt::Key_N, Qt::AltModifier);  // as the window system delivers it
+  QTRY_COMPARE(dialogs, 1);  // a mnemonic clicks after its press animation
   EXPECT_EQ(dialogs, 1);
   w.Controller().CloseList();
 }
@@ -117,9 +119,9 @@ TEST_F(CodeForms, TheFirstScreenOfABigListReadsAboutAScreen) {
   w.Controller().OpenList();
   dbaccess::gridmodel::TCBGridModel model(&w.Controller().DataSet());
   model.SetColumns({"CARC_CODE", "CARC_DESC"});
-  EXPECT_EQ(model.rowCount(), 100000);
+  EXPECT_EQ(model.rowCount(), 100005);  // and the five rows of every test
   const int row = model.RowOfCurrent();
-  EXPECT_EQ(row, 99998);
+  EXPECT_EQ(row, 100002);  // after the twice-stored codes 1 to 4
   for (int r = row - 20; r < row + 2; ++r) model.data(model.index(r, 0));
   EXPECT_EQ(model.data(model.index(row, 0)).toString(), "99999");
   EXPECT_LE(model.RowsRead(), 2u * model.PageSize);
