@@ -107,7 +107,31 @@ CodeListController::~CodeListController() {
   }
 }
 
-dbaccess::TCBDataSet& CodeListController::DataSet() { return *tableSet_; }
+dbaccess::TCBDataSet& CodeListController::DataSet() {
+  if (queryShown_) return *querySet_;
+  return *tableSet_;
+}
+
+void CodeListController::LeaveQuery() {
+  if (!queryShown_) return;
+  queryShown_ = false;
+  querySet_->Close();
+}
+
+void CodeListController::RunContainingQuery(const std::string& expression) {
+  if (!querySet_) {
+    querySet_ = std::make_unique<dbaccess::TwwCBQSet>();
+    querySet_->Name = member_.Prefix + "QuerySet";
+    querySet_->SetDataBaseName(member_.DataBaseName);
+    querySet_->SetFileAlias(member_.FileAlias);
+    querySet_->LockingMethod = dbaccess::TDSLockingMethod::lmLockOnPost;
+  }
+  querySet_->SetQueryExpr(expression);
+  querySet_->SetSortExpr(member_.QuerySortExpr);
+  if (!querySet_->Active()) querySet_->Open();
+  querySet_->First();
+  queryShown_ = true;
+}
 
 void CodeListController::Changed() {
   if (OnViewChanged) OnViewChanged();
@@ -140,6 +164,7 @@ void CodeListController::OpenList() {
 }
 
 void CodeListController::CloseList() {
+  LeaveQuery();
   if (tableSet_ && tableSet_->Active()) tableSet_->Close();
 }
 
@@ -150,7 +175,7 @@ bool CodeListController::Activate() {
   return true;
 }
 
-bool CodeListController::HasRow() { return tableSet_->IsFileOpen() && tableSet_->IsValidRecord(); }
+bool CodeListController::HasRow() { return DataSet().IsFileOpen() && DataSet().IsValidRecord(); }
 
 bool CodeListController::MayChange() const {
   return AllowMaintenance && core::HasSessionRight(core_, core::kRightUpdateReferenceFiles);
@@ -214,6 +239,7 @@ void CodeListController::ResetView() {
 }
 
 void CodeListController::ChangeFilter(FilterOption option) {
+  LeaveQuery();
   if (option == FilterOption::StartingDesc && member_.Panel != FilterPanel::FourOptions)
     option = FilterOption::ShowAllCodes;
   option_ = option;
@@ -228,6 +254,7 @@ void CodeListController::ChangeFilter(FilterOption option) {
 }
 
 void CodeListController::CodeTextChanged(const std::string& text) {
+  LeaveQuery();
   codeText_ = text;
   if (member_.Panel == FilterPanel::FourOptions) {
     if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.CodeTag.c_str()) != 0)
@@ -245,6 +272,7 @@ void CodeListController::CodeTextChanged(const std::string& text) {
 }
 
 void CodeListController::DescTextChanged(const std::string& text) {
+  LeaveQuery();
   descText_ = text;
   if (member_.Panel != FilterPanel::FourOptions) return;
   if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.DescTag.c_str()) != 0)
@@ -263,10 +291,17 @@ void CodeListController::ApplySearch(const std::string& containing) {
   BusyGuard busy(busy_);
   descAllText_ = containing;
   if (member_.Panel == FilterPanel::FourOptions) {
+    LeaveQuery();
     tableSet_->ClearScope();
     const std::string desc = TrimBlanks(containing);
-    SetRecordFilter(desc.empty() ? std::string() : dbaccess::QuoteExprText(desc) + "$" + member_.ContainingExpr);
-    tableSet_->First();
+    const std::string expression = desc.empty() ? std::string() : dbaccess::QuoteExprText(desc) + "$" + member_.ContainingExpr;
+    if (member_.ContainingByQuery && !expression.empty()) {
+      SetRecordFilter("");
+      RunContainingQuery(expression);
+    } else {
+      SetRecordFilter(expression);
+      tableSet_->First();
+    }
   } else {
     ApplyThreeOptionFilter();
   }
@@ -283,6 +318,7 @@ FilterOption CodeListController::StartTypedSearch() {
 }
 
 void CodeListController::SwitchOrder() {
+  LeaveQuery();
   if (member_.DescTag.empty()) return;
   if (option_ != FilterOption::ShowAllCodes) ChangeFilter(FilterOption::ShowAllCodes);
   const bool inOrder = strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.OrderTag.c_str()) == 0;
@@ -304,6 +340,7 @@ void CodeListController::SetTypeRange() {
 }
 
 void CodeListController::SetCodeType(char letter) {
+  LeaveQuery();
   type_ = letter;
   SetTypeRange();
   Changed();
@@ -345,57 +382,58 @@ EditRequest CodeListController::BlankRequest() {
 }
 
 void CodeListController::FillFromRow(EditRequest& request) {
+  dbaccess::TCBDataSet& ds = DataSet();
   for (std::size_t i = 0; i < member_.DialogFields.size(); ++i) {
     const DialogField& f = member_.DialogFields[i];
     FieldValue& v = request.Values[i];
     if (f.Kind == FieldKind::Date)
-      v.Date = tableSet_->FieldAsDate(f.Field);
+      v.Date = ds.FieldAsDate(f.Field);
     else if (f.Kind != FieldKind::TypeWord && !f.Field.empty())
-      v.Text = tableSet_->FieldAsString(f.Field);
+      v.Text = ds.FieldAsString(f.Field);
   }
   if (member_.AuditFields) {
-    request.AuditUser = tableSet_->FieldAsString(member_.UserField);
-    request.AuditAdded = tableSet_->FieldAsDate(member_.AddDateField);
-    request.AuditChanged = tableSet_->FieldAsDate(member_.ChangeDateField);
+    request.AuditUser = ds.FieldAsString(member_.UserField);
+    request.AuditAdded = ds.FieldAsDate(member_.AddDateField);
+    request.AuditChanged = ds.FieldAsDate(member_.ChangeDateField);
   }
 }
 
-void CodeListController::WriteRow(const EditRequest& request, bool adding) {
+void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& request, bool adding) {
   for (std::size_t i = 0; i < member_.DialogFields.size(); ++i) {
     const DialogField& f = member_.DialogFields[i];
     const FieldValue& v = request.Values[i];
     if (f.Field.empty() || f.Kind == FieldKind::TypeWord) continue;
     if (f.Kind == FieldKind::Date) {
-      tableSet_->ReplaceDate(f.Field, v.Date);
+      ds.ReplaceDate(f.Field, v.Date);
       continue;
     }
     if (f.Kind == FieldKind::Code) {
       if (!adding && !member_.ChangeableCode) continue;
       const std::string code = f.UpperCase ? Upper(StoredCode(member_, v.Text)) : StoredCode(member_, v.Text);
-      tableSet_->ReplaceString(f.Field, code);
+      ds.ReplaceString(f.Field, code);
       if (!member_.SortField.empty() && member_.SortKey)
-        tableSet_->ReplaceString(member_.SortField, member_.SortKey(TrimBlanks(code), member_.SortKeyWidth));
+        ds.ReplaceString(member_.SortField, member_.SortKey(TrimBlanks(code), member_.SortKeyWidth));
       continue;
     }
     const std::string text = f.Trim ? TrimBlanks(v.Text) : v.Text;
-    tableSet_->ReplaceString(f.Field, text);
+    ds.ReplaceString(f.Field, text);
     if (!f.ShortField.empty()) {
       const bool shorten = static_cast<int>(text.size()) > f.ShortAbove;
-      tableSet_->ReplaceString(f.ShortField,
+      ds.ReplaceString(f.ShortField,
                                shorten ? text.substr(0, static_cast<std::size_t>(f.ShortKeep)) + f.ShortSuffix : text);
     }
   }
-  if (!member_.TypeField.empty() && adding) tableSet_->ReplaceString(member_.TypeField, std::string(1, type_));
+  if (!member_.TypeField.empty() && adding) ds.ReplaceString(member_.TypeField, std::string(1, type_));
   if (member_.AuditFields) {
-    tableSet_->ReplaceString(member_.UserField, core_.SessionUserID);
-    tableSet_->ReplaceDate(adding ? member_.AddDateField : member_.ChangeDateField, platform::delphi::Date());
+    ds.ReplaceString(member_.UserField, core_.SessionUserID);
+    ds.ReplaceDate(adding ? member_.AddDateField : member_.ChangeDateField, platform::delphi::Date());
   }
 }
 
 void CodeListController::AppendRow(const EditRequest& request) {
   tableSet_->Append();
   try {
-    WriteRow(request, true);
+    WriteRow(*tableSet_, request, true);
     tableSet_->Post();
   } catch (const dbaccess::ECBDSUniqueTagViolation&) {
     // Stored by another workstation since the check: nothing is written, the
@@ -410,6 +448,7 @@ void CodeListController::AppendRow(const EditRequest& request) {
     throw;
   }
   tableSet_->Refresh();
+  if (queryShown_) querySet_->SetQueryExpr(querySet_->QueryExpr());  // the query again, with the new row
 }
 
 void CodeListController::New() {
@@ -437,18 +476,35 @@ void CodeListController::New() {
   }
 }
 
+namespace {
+
+// Forgets a change the post could not write and releases the row's lock.
+void DropPendingWrite(dbaccess::TCBDataSet& ds) {
+  try {
+    if (ds.State() == dbaccess::TDataSetState::dsEdit || ds.State() == dbaccess::TDataSetState::dsInsert) ds.Cancel();
+    if (dbaccess::TCBDataSource* source = ds.DataSource(); source && source->IsOpen()) {
+      source->AbandonEdits();
+      source->Unlock();
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 void CodeListController::ViewUpdate() {
   if (busy_) return;
   BusyGuard busy(busy_);
+  dbaccess::TCBDataSet& ds = DataSet();
   struct AfterAll {
     CodeListController& c;
     ~AfterAll() { c.Changed(); }
   } after{*this};
   if (!HasRow()) {
-    if (tableSet_->Active()) tableSet_->Refresh();
+    if (ds.Active()) ds.Refresh();
     return;
   }
-  tableSet_->Refresh();
+  ds.Refresh();
   EditRequest request = BlankRequest();
   FillFromRow(request);
   request.CodeReadOnly = !member_.ChangeableCode;
@@ -465,15 +521,23 @@ void CodeListController::ViewUpdate() {
         continue;
       }
     }
-    if (!core::LockDataSetRecord(*tableSet_, member_.Texts.LockLabel)) break;
+    if (!core::LockDataSetRecord(ds, member_.Texts.LockLabel)) break;
     try {
-      WriteRow(request, false);
+      WriteRow(ds, request, false);
+      ds.PostAndUnlock();
+    } catch (const std::exception& e) {
+      // A changed code that another workstation stored meanwhile fails on
+      // the unique code tag: nothing is written and the row is let go.
+      const bool duplicate = dynamic_cast<const dbaccess::ECBDSUniqueTagViolation*>(&e) ||
+                             dynamic_cast<const dbaccess::ECBUniqueTagViolation*>(&e);
+      DropPendingWrite(ds);
+      if (duplicate) throw dbaccess::EDatabaseError(member_.Texts.CodeModifiedExists);
+      throw;
     } catch (...) {
-      tableSet_->PostAndUnlock();
+      DropPendingWrite(ds);
       throw;
     }
-    tableSet_->PostAndUnlock();
-    tableSet_->Refresh();
+    ds.Refresh();
     break;
   }
 }
@@ -481,43 +545,45 @@ void CodeListController::ViewUpdate() {
 void CodeListController::Delete() {
   if (busy_) return;
   BusyGuard busy(busy_);
+  dbaccess::TCBDataSet& ds = DataSet();
   struct AfterAll {
     CodeListController& c;
     ~AfterAll() { c.Changed(); }
   } after{*this};
   if (!HasRow()) {
-    if (tableSet_->Active()) tableSet_->Refresh();
+    if (ds.Active()) ds.Refresh();
     return;
   }
   if (platform::currentInteraction().confirm(member_.Texts.DeleteConfirm, platform::MessageKind::confirmation,
                                              platform::kOkCancel, platform::Button::ok) != platform::ModalResult::ok)
     return;
-  if (!core::LockDataSetRecord(*tableSet_, member_.Texts.LockLabel)) return;
+  if (!core::LockDataSetRecord(ds, member_.Texts.LockLabel)) return;
   try {
-    tableSet_->Delete();
+    ds.Delete();
   } catch (...) {
-    tableSet_->PostAndUnlock();
+    ds.PostAndUnlock();
     throw;
   }
-  tableSet_->PostAndUnlock();
-  tableSet_->Refresh();
+  ds.PostAndUnlock();
+  ds.Refresh();
 }
 
 bool CodeListController::SelectRow() { return HasRow(); }
 
 GridEnterAction CodeListController::EnterAction() {
-  if (SelectMode) return HasRow() ? GridEnterAction::Select : GridEnterAction::Cancel;
+  if (SelectMode)
+    return HasRow() ? GridEnterAction::Select : member_.EmptyEnterCancels ? GridEnterAction::Cancel : GridEnterAction::None;
   return Buttons().Update ? GridEnterAction::Update : GridEnterAction::None;
 }
 
 std::string CodeListController::SelectedCode() {
-  return HasRow() ? TrimBlanks(tableSet_->FieldAsString(member_.CodeField)) : std::string();
+  return HasRow() ? TrimBlanks(DataSet().FieldAsString(member_.CodeField)) : std::string();
 }
 
 std::optional<std::pair<std::string, std::string>> CodeListController::FullText() {
   if (member_.FullTextField.empty() || !HasRow()) return std::nullopt;
-  return std::make_pair(member_.Texts.FullTextCaption + "(" + tableSet_->FieldAsString(member_.CodeField) + ")",
-                        tableSet_->FieldAsString(member_.FullTextField));
+  return std::make_pair(member_.Texts.FullTextCaption + "(" + DataSet().FieldAsString(member_.CodeField) + ")",
+                        DataSet().FieldAsString(member_.FullTextField));
 }
 
 }  // namespace reference::codes::frame

@@ -20,6 +20,7 @@ class Core;
 }
 namespace dbaccess {
 class TCBDataSet;
+class TwwCBQSet;
 class TwwCBTSet;
 }  // namespace dbaccess
 
@@ -101,8 +102,11 @@ class CodeListController {
   // The first activation sets the buttons; true when this was it.
   bool Activate();
 
+  // The dataset the list shows: the table, or the containing query while
+  // one runs.
   dbaccess::TCBDataSet& DataSet();
   dbaccess::TwwCBTSet& TableSet() { return *tableSet_; }
+  bool QueryShown() const { return queryShown_; }
   bool HasRow();
   ButtonState Buttons();
   bool MayChange() const;
@@ -154,13 +158,17 @@ class CodeListController {
   bool CodeOnFile(const std::string& key);
   EditRequest BlankRequest();
   void FillFromRow(EditRequest& request);
-  void WriteRow(const EditRequest& request, bool adding);
+  void WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& request, bool adding);
+  void LeaveQuery();
+  void RunContainingQuery(const std::string& expression);
   void AppendRow(const EditRequest& request);
 
   const CodeMember& member_;
   core::Core& core_;
   CodeEditDialog& dialog_;
   std::unique_ptr<dbaccess::TwwCBTSet> tableSet_;
+  std::unique_ptr<dbaccess::TwwCBQSet> querySet_;
+  bool queryShown_ = false;
   bool busy_ = false;
   FilterOption option_ = FilterOption::ShowAllCodes;
   std::string codeText_, descText_, descAllText_;

@@ -84,12 +84,8 @@ CodeListWindow::CodeListWindow(const CodeMember& member, core::Core& core, QWidg
   controller_ = std::make_unique<CodeListController>(member, core, *this);
   controller_->OnViewChanged = [this] { ViewChanged(); };
 
-  model_ = std::make_unique<dbaccess::gridmodel::TCBGridModel>(&controller_->DataSet());
-  std::vector<std::string> fields;
-  for (const GridColumn& c : member.Columns) fields.push_back(c.Field);
-  model_->SetColumns(fields);
   proxy_ = new ColumnProxy(member, this);
-  proxy_->setSourceModel(model_.get());
+  MakeModel();
 
   Grid = new QTableView(this);
   Grid->setObjectName(platform::fromAnsi(member.GridName));
@@ -254,9 +250,23 @@ void CodeListWindow::PrepareSelect(bool allowMaintenance, const std::string& sta
   BtnClose->setText(QStringLiteral("&Cancel"));
 }
 
+// The grid reads the dataset the list shows: the table, or the containing query.
+void CodeListWindow::MakeModel() {
+  modelSet_ = &controller_->DataSet();
+  auto model = std::make_unique<dbaccess::gridmodel::TCBGridModel>(modelSet_);
+  std::vector<std::string> fields;
+  for (const GridColumn& c : member_.Columns) fields.push_back(c.Field);
+  model->SetColumns(fields);
+  proxy_->setSourceModel(model.get());
+  model_ = std::move(model);
+}
+
 void CodeListWindow::ViewChanged() {
   syncing_ = true;
-  model_->Reset();
+  if (modelSet_ != &controller_->DataSet())
+    MakeModel();
+  else
+    model_->Reset();
   const int row = model_->RowOfCurrent();
   if (row >= 0) {
     Grid->setCurrentIndex(proxy_->index(row, 0));

@@ -24,9 +24,12 @@ class QIdentityProxyModel;
 namespace platform {
 class FormEvents;
 }
-namespace dbaccess::gridmodel {
+namespace dbaccess {
+class TCBDataSet;
+namespace gridmodel {
 class TCBGridModel;
 }
+}  // namespace dbaccess
 
 namespace reference::codes::frame {
 
@@ -85,6 +88,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   void BuildFilterPanel(QWidget* parent);
   void BuildTypePanel(QWidget* parent);
   void ViewChanged();
+  void MakeModel();
   void SetButtons();
   void ShowFilterState();
   void RowChosen(int row);
@@ -96,6 +100,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   std::unique_ptr<dbaccess::gridmodel::TCBGridModel> model_;
   QIdentityProxyModel* proxy_ = nullptr;
   platform::FormEvents* events_ = nullptr;
+  dbaccess::TCBDataSet* modelSet_ = nullptr;  // the dataset the grid model reads
   bool syncing_ = false;
 };
 

@@ -109,6 +109,11 @@ struct CodeMember {
   // Filters.
   FilterPanel Panel = FilterPanel::ThreeOptions;
   std::string ContainingExpr;     // "UPPER(CARC_DESC)": the containing search's right operand
+  // Four-option members over big tables: the containing search runs as a
+  // query (sorted by QuerySortExpr) that the list switches to, not as a
+  // record filter.
+  bool ContainingByQuery = false;
+  std::string QuerySortExpr;
   int CodeFilterMaxLength = 5;    // 0: no limit
   int DescFilterMaxLength = 5;
 
@@ -135,6 +140,7 @@ struct CodeMember {
   bool DialogClosesOnEsc = false;    // the dialog previews keys: Esc cancels, also in the memo
   std::string FullTextField;         // F2 and a right click show this memo ("" for none)
   bool HasSelectRoutine = true;
+  bool EmptyEnterCancels = true;     // select mode: Enter on an empty list closes as cancelled
 
   // Lookups.
   const DialogField* FieldOf(FieldKind kind) const;

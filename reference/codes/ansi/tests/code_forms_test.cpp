@@ -36,7 +36,19 @@ class CodeForms : public core::testing::MainDatabase {
                           {"CARC_SORT", std::string(9, ' ') + std::to_string(i)},
                           {"CARC_DESC", "REASON " + std::to_string(i)}});
     AddRow("CAREASON", {{"CARC_CODE", "N1"}, {"CARC_SORT", "N        1"}, {"CARC_DESC", "NOTE"}});
-    AddRow("REMITREM", {{"RARC_CODE", "M1"}, {"RARC_SORT", "M        1"}, {"RARC_DESC", "X-RAY NOT PAID"}});
+    {
+      dbaccess::TCBTable t;
+      t.DataBaseName = core::kMainDataBaseName;
+      t.SetFileAlias("REMITREM");
+      t.Open();
+      t.AppendStart();
+      t.ReplaceString("RARC_CODE", "M1");
+      t.ReplaceString("RARC_SORT", CodeSortKey("M1", kReasonSortKeyWidth));
+      t.ReplaceString("RARC_DESC", "X-RAY NOT PAID");
+      t.ReplaceMemo("RARC_FULL", "X-RAY NOT PAID");
+      ASSERT_TRUE(t.AppendEnd());
+      t.Close();
+    }
     AddRow("ELSRVTP", {{"ELSV_CODE", " 1"}, {"ELSV_DESC", "MEDICAL CARE"}});
     AddRow("RESPCODE", {{"SRC_TYPE", "C"}, {"SRC_CODE", "A1"}, {"SRC_SORT", "A               1"}, {"SRC_DESC", "ACKNOWLEDGED"}});
     QDir().mkpath(KESTR_SCREENSHOT_DIR);
@@ -125,6 +137,58 @@ TEST_F(CodeForms, TheFirstScreenOfABigListReadsAboutAScreen) {
   for (int r = row - 20; r < row + 2; ++r) model.data(model.index(r, 0));
   EXPECT_EQ(model.data(model.index(row, 0)).toString(), "99999");
   EXPECT_LE(model.RowsRead(), 2u * model.PageSize);
+  w.Controller().CloseList();
+}
+
+TEST_F(CodeForms, EntryRoutinesOpenTheListAndTheSelectRoutineReturnsTheChosenCode) {
+  struct Reset {
+    ~Reset() { frame::SetListWindowExec(nullptr); }
+  } reset;
+  bool selectShown = true;
+  QString closeCaption;
+  frame::SetListWindowExec([&](frame::CodeListWindow& w) {
+    selectShown = !w.BtnSelect->isHidden();
+    closeCaption = w.BtnClose->text();
+    return int(QDialog::Rejected);
+  });
+  MaintainCasReasonCodes();
+  EXPECT_FALSE(selectShown);
+  EXPECT_EQ(closeCaption, "&Close");
+
+  std::string code = "stale";
+  SelectCasReasonCode({true, "3"}, code);
+  EXPECT_EQ(code, "");
+  EXPECT_TRUE(selectShown);
+  EXPECT_EQ(closeCaption, "&Cancel");
+
+  frame::SetListWindowExec([](frame::CodeListWindow& w) {
+    w.BtnSelectClick();
+    return w.result();
+  });
+  SelectCasReasonCode({false, "3"}, code);
+  EXPECT_EQ(code, "3");
+  SelectEligServiceType({true, "1"}, code);
+  EXPECT_EQ(code, "1");
+  SelectRemitRemarkCode({true, "M1"}, code);
+  EXPECT_EQ(code, "M1");
+  MaintainRemitRemarkCodes();
+  MaintainEligServiceTypes();
+  MaintainStatusResponseCodes();
+}
+
+TEST_F(CodeForms, TheRemarkListShowsTheFullTextOnF2AndARightClick) {
+  TfrmRemitRemarkSelect w;
+  w.PrepareMaintenance();
+  w.Controller().OpenList();
+  std::vector<std::string> shown;
+  w.ShowFullText = [&](const std::string& caption, const std::string& text) { shown.push_back(caption + "|" + text); };
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  w.Grid->setFocus();
+  QTest::keyClick(w.Grid, Qt::Key_F2);
+  QTest::mouseClick(w.Grid->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+  EXPECT_EQ(shown, (std::vector<std::string>(2, "Remittance Remark Code (M1)|X-RAY NOT PAID")));
   w.Controller().CloseList();
 }
 
