@@ -45,15 +45,24 @@ void TCBGridModel::Reset() {
                 for (std::size_t i = 0; i < nodes.size(); ++i)
                     if (strcasecmp(nodes[i].Name.c_str(), w.c_str()) == 0 && nodes[i].BlobSlot < 0) add(i);
         }
-        // The engine's record count is the row count only in plain record
-        // order; tags alone keep every record too, so they count as well.
+        // Without a record filter the row count is known without reading a
+        // row: in a tag's order the keys of its range count them (when the
+        // tag drops deleted rows, or they are shown); in record order the
+        // engine's record count does.
         auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
-        if (ts && !ts->Table().FilterActive() && !ts->Table().ScopeSet() &&
-            !(ds_->Filtered() && ds_->OnFilterRecord)) {
-            countKnown_ = true;
-            sequenced_ = ts->IsSequenced();
-            rowCount_ = ds_->RecordCount();
-            pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
+        if (ts && !ts->Table().FilterActive() && !(ds_->Filtered() && ds_->OnFilterRecord)) {
+            std::int32_t rows = -1;
+            if (ts->Table().SelectedTag()) {
+                rows = ts->Table().CountRowsByKey();
+            } else if (!ts->Table().ScopeSet()) {
+                sequenced_ = ts->IsSequenced();
+                rows = ds_->RecordCount();
+            }
+            if (rows >= 0) {
+                countKnown_ = true;
+                rowCount_ = rows;
+                pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
+            }
         }
     }
     endResetModel();
@@ -161,6 +170,7 @@ void TCBGridModel::ReadForward(Page& p, int count) const {
         const std::int32_t bm = src.BookMark();
         if (p.rows == 0) p.firstBookMark = bm;
         p.lastBookMark = bm;
+        p.marks.push_back(bm);
         for (const Column& c : columns_) {
             const auto& n = nodes[c.fieldIndex];
             const char* s = f4str(n.Handle);
@@ -194,8 +204,10 @@ void TCBGridModel::ReadBackward(Page& p, int count) const {
         src.Skip(-1);
         if (src.BOF()) break;
     }
-    for (std::size_t i = rows.size(); i-- > 0;)
+    for (std::size_t i = rows.size(); i-- > 0;) {
         for (std::string& cell : rows[i]) p.cells.push_back(std::move(cell));
+        p.marks.push_back(marks[i]);
+    }
     p.rows = static_cast<int>(rows.size());
     if (p.rows) {
         p.firstBookMark = marks.back();
@@ -242,6 +254,34 @@ TCBGridModel::Page& TCBGridModel::Load(int page) const {
     Touch(page);
     Evict();
     return stored;
+}
+
+std::int32_t TCBGridModel::BookmarkOf(int row) const {
+    if (row < 0 || row >= rowCount_ || !ds_ || !ds_->Active()) return 0;
+    const Page* p = PageOf(row);
+    const int r = row % PageSize;
+    return p && r < p->rows ? p->marks[static_cast<std::size_t>(r)] : 0;
+}
+
+int TCBGridModel::RowOfCurrent() {
+    if (!ds_ || !ds_->Active() || !ds_->IsValidRecord()) return -1;
+    const std::int32_t mark = ds_->GetActiveRecNo();
+    auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
+    if (countKnown_ && ts) {
+        if (ts->Table().SelectedTag()) {
+            ds_->GoToRecNo(mark);  // the source on the row, for the key count
+            const std::int32_t before = ts->Table().CountRowsByKey(true);
+            if (before >= 0 && before < rowCount_) return before;
+        } else if (sequenced_ && !ds_->DataSource()->HideDeleted()) {
+            return mark - 1 < rowCount_ ? mark - 1 : -1;
+        }
+    }
+    // Otherwise look through the rows, learning more while there are more.
+    for (int row = 0;; ++row) {
+        while (row >= rowCount_ && canFetchMore(QModelIndex())) fetchMore(QModelIndex());
+        if (row >= rowCount_) return -1;
+        if (BookmarkOf(row) == mark) return row;
+    }
 }
 
 }  // namespace dbaccess::gridmodel

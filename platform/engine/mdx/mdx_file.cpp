@@ -1547,6 +1547,34 @@ Status Cursor::seekEntry(std::string_view key, std::uint32_t recno) {
              : Status::after;
 }
 
+Status Cursor::countTo(const Cursor* end, std::size_t& entries) {
+  entries = 0;
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  if (!valid_) return Status::ok;
+  const bool bounded = end && end->valid_;
+  if (generation_ != tag_->generation_ || (bounded && end->generation_ != tag_->generation_))
+    return Status::invalidArgument;
+  FileCore& core = *tag_->core_;
+  std::vector<Step> path = path_;
+  for (;;) {
+    FileCore::Block* b;
+    if ((st = core.getBlock(path.back().page, b)) != Status::ok) return st;
+    const int n = static_cast<int>(FileCore::count(b));
+    const int from = path.back().index;
+    if (bounded && end->path_.back().page == path.back().page) {
+      if (end->path_.back().index > from) entries += static_cast<std::size_t>(end->path_.back().index - from);
+      return Status::ok;
+    }
+    if (n > from) entries += static_cast<std::size_t>(n - from);
+    if (n == 0) return Status::ok;
+    path.back().index = n - 1;
+    st = core.step(*tag_, path, true);
+    if (st == Status::end) return Status::ok;
+    if (st != Status::ok) return st;
+  }
+}
+
 // ---- MdxFile ----------------------------------------------------------------
 
 MdxFile::MdxFile() : core_(std::make_unique<FileCore>()) {}
