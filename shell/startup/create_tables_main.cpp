@@ -83,7 +83,10 @@ int addRows(const std::string& dataDir, const std::string& struFile, const std::
         t.AppendStart();
         std::set<std::string> given;
         for (const auto& [field, value] : fields) {
-          t.ReplaceString(field, value);
+          if (t.FieldType(field) == 'M')
+            t.ReplaceMemo(field, value);
+          else
+            t.ReplaceString(field, value);
           given.insert(field);
         }
         for (int i = 1; i <= t.FieldCount(); ++i) {
