@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include <QTimer>
+
 #include "dbaccess/cb_values.h"
 #include "dbaccess/datasets/cb_tableset.h"
+#include "platform/interaction/interaction.h"
 #include "platform/qttext/qttext.h"
 
 namespace dbaccess::gridmodel {
@@ -138,11 +141,28 @@ void TCBGridModel::RememberStart(int page, std::int32_t bookMark) const {
     pageStarts_[page] = bookMark;
 }
 
+bool TCBGridModel::ReadFailed(bool erredBefore) const {
+    const CODE4 c4 = ds_->DataSource()->EngineHandle();
+    if (erredBefore || code4errorCode(c4, -5) >= 0) return false;
+    code4errorCode(c4, 0);
+    // The grid shows the rows read so far and says why the rest is missing,
+    // once, outside the paint or fetch that found it.
+    if (!readErrorReported_) {
+        readErrorReported_ = true;
+        QTimer::singleShot(0, const_cast<TCBGridModel*>(this),
+                           [] { platform::currentInteraction().message("No Records", platform::MessageKind::error); });
+    }
+    return true;
+}
+
+bool TCBGridModel::EngineErred() const { return code4errorCode(ds_->DataSource()->EngineHandle(), -5) < 0; }
+
 void TCBGridModel::ReadForward(Page& p, int count) const {
     dbaccess::TCBDataSource& src = *ds_->DataSource();
     const auto& nodes = ds_->Fields();
+    const bool erredBefore = EngineErred();
     p.cells.reserve(static_cast<std::size_t>(count) * columns_.size());
-    while (p.rows < count && !src.Eof()) {
+    while (p.rows < count && !src.Eof() && !ReadFailed(erredBefore)) {
         if (!src.ValidRecord()) {
             src.Skip(1);
             continue;
@@ -169,7 +189,8 @@ void TCBGridModel::ReadBackward(Page& p, int count) const {
     const auto& nodes = ds_->Fields();
     std::vector<std::vector<std::string>> rows;
     std::vector<std::int32_t> marks;
-    while (static_cast<int>(rows.size()) < count && !src.Eof()) {
+    const bool erredBefore = EngineErred();
+    while (static_cast<int>(rows.size()) < count && !src.Eof() && !ReadFailed(erredBefore)) {
         std::vector<std::string> row;
         for (const Column& c : columns_) {
             const auto& n = nodes[c.fieldIndex];

@@ -64,6 +64,9 @@ private:
     Page& Load(int page) const;
     void ReadForward(Page& p, int count) const;
     void ReadBackward(Page& p, int count) const;
+    // A row the engine could not read ends the page (reported once).
+    bool ReadFailed(bool erredBefore) const;
+    bool EngineErred() const;
     void Touch(int page) const;
     void Evict() const;
     void RememberStart(int page, std::int32_t bookMark) const;
@@ -79,6 +82,7 @@ private:
     mutable std::list<int> recent_;                    // most recent first
     mutable std::vector<std::int32_t> pageStarts_;     // 0 = not known yet
     mutable std::uint64_t rowsRead_ = 0;
+    mutable bool readErrorReported_ = false;
 };
 
 }  // namespace dbaccess::gridmodel

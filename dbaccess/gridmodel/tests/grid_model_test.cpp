@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -156,6 +159,23 @@ TEST_F(GridModelSmall, EvictedPagesComeBackAndTheDataSetKeepsItsRecord) {
     }
 }
 
+<<<<<<< HEAD
+TEST_F(GridModelSmall, ARowThatCannotBeReadIsReportedAndNotRepeated) {
+    // Another program cuts the file: the last 50 records are gone.
+    const std::string path = dir + "CLAIMS.DBF";
+    unsigned char header[12] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+    const long recordLength = header[10] | (header[11] << 8);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1 - 50 * recordLength);
+    ds->SetFilter("CLAIM > 0");  // rows are learned page by page
+    ds->SetFiltered(true);
+    TCBGridModel model(ds.get());
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(model.data(model.index(99, 0)).toString(), "100");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"No Records"});
+=======
 // Code lists: deleted rows stay in the file until a pack, so the row count
 // must come from a tag that leaves them out, not from the record count.
 class GridModelCodes : public testing::DbFixture {
@@ -276,6 +296,7 @@ TEST_F(GridModelCodes, ABigTagCountsItsRangeAndFindsTheRowOfTheCurrentRecord) {
     model.Reset();
     EXPECT_EQ(model.rowCount(), 300);
     EXPECT_EQ(model.data(model.index(299, 0)).toString(), "012599");
+>>>>>>> issue-18
 }
 
 }  // namespace

@@ -461,7 +461,9 @@ Index4* openIndex(Data4* d, const char* name) {
   auto index = std::make_unique<Index4>();
   index->path = path;
   index->name = upperAscii(withoutExtension(fileNameOf(path)));
-  index->production = mdxFile->production() && samePath(path, productionIndexPath(file));
+  // The same text is the same file: no need to ask the file system.
+  const std::string production = productionIndexPath(file);
+  index->production = mdxFile->production() && (path == production || samePath(path, production));
   index->file = &file;
   index->c4 = c4;
   index->mdx = std::move(mdxFile);
