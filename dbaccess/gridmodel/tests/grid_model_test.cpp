@@ -159,7 +159,6 @@ TEST_F(GridModelSmall, EvictedPagesComeBackAndTheDataSetKeepsItsRecord) {
     }
 }
 
-<<<<<<< HEAD
 TEST_F(GridModelSmall, ARowThatCannotBeReadIsReportedAndNotRepeated) {
     // Another program cuts the file: the last 50 records are gone.
     const std::string path = dir + "CLAIMS.DBF";
@@ -175,7 +174,8 @@ TEST_F(GridModelSmall, ARowThatCannotBeReadIsReportedAndNotRepeated) {
     EXPECT_EQ(model.data(model.index(99, 0)).toString(), "100");
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"No Records"});
-=======
+}
+
 // Code lists: deleted rows stay in the file until a pack, so the row count
 // must come from a tag that leaves them out, not from the record count.
 class GridModelCodes : public testing::DbFixture {
@@ -296,7 +296,6 @@ TEST_F(GridModelCodes, ABigTagCountsItsRangeAndFindsTheRowOfTheCurrentRecord) {
     model.Reset();
     EXPECT_EQ(model.rowCount(), 300);
     EXPECT_EQ(model.data(model.index(299, 0)).toString(), "012599");
->>>>>>> issue-18
 }
 
 }  // namespace
