@@ -77,7 +77,7 @@ RosterDataFolder::RosterDataFolder(bool older) {
     EXPECT_NE(d, 0u) << name;
     tables_[name] = d;
   }
-  Add("UTILMAST", {{"ID_6", "100"}});
+  Add("UTILMAST", {{"ID_7", "100"}});  // the professional claim counter
   Add("SUBMIT", {{"S_TYPE", "1"}});
 }
 
