@@ -21,9 +21,14 @@ const FIELD4INFO kOlderClaimFields[] = {
     {"C_FACTAXTP", 'C', 1, 0},
 };
 
-DATA4 createOlderClaimTable(CODE4 session, const std::string& dir) {
+// The older claim payer row: the central flu project code has its fields.
+const FIELD4INFO kOlderPayerFields[] = {{"CP_PRIAUT", 'C', 30, 0}, {"CP_PRIATP", 'C', 2, 0}};
+
+// The dictionary's table with extra fields.
+template <std::size_t N>
+DATA4 createWithExtraFields(CODE4 session, const std::string& dir, const char* name, const FIELD4INFO (&extras)[N]) {
   prepcore::testing::ScratchFolder scratch;
-  const DATA4 model = prepcore::testing::CreateDictionaryTable(session, scratch.path(), "BSCLAIM");
+  const DATA4 model = prepcore::testing::CreateDictionaryTable(session, scratch.path(), name);
   std::vector<std::string> names;
   std::vector<FIELD4INFO> fields;
   for (int j = 1; j <= d4numFields(model); ++j) names.push_back(f4name(d4fieldJ(model, j)));
@@ -32,7 +37,7 @@ DATA4 createOlderClaimTable(CODE4 session, const std::string& dir) {
     fields.push_back({names[static_cast<std::size_t>(j - 1)].c_str(), f4type(f), static_cast<unsigned>(f4len(f)),
                       static_cast<unsigned>(f4decimals(f))});
   }
-  for (const FIELD4INFO& extra : kOlderClaimFields) fields.push_back(extra);
+  for (const FIELD4INFO& extra : extras) fields.push_back(extra);
   fields.push_back({nullptr, 0, 0, 0});
   std::vector<std::string> texts;
   std::vector<TAG4INFO> tags;
@@ -46,7 +51,7 @@ DATA4 createOlderClaimTable(CODE4 session, const std::string& dir) {
     tags.push_back({texts[i].c_str(), texts[i + 1].c_str(), texts[i + 2].c_str(), 0, 0});
   tags.push_back({nullptr, nullptr, nullptr, 0, 0});
   d4close(model);
-  return d4create(session, (dir + "BSCLAIM").c_str(), fields.data(), tags.data());
+  return d4create(session, (dir + name).c_str(), fields.data(), tags.data());
 }
 
 }  // namespace
@@ -72,8 +77,9 @@ RosterDataFolder::RosterDataFolder(bool older) {
   session_ = code4initP();
   for (const std::string& name : kTables) {
     if (older && (name == "BSRECID" || name == "BSRECNM")) continue;
-    const DATA4 d = (older && name == "BSCLAIM") ? createOlderClaimTable(session_, dir())
-                                                 : prepcore::testing::CreateDictionaryTable(session_, dir(), name);
+    const DATA4 d = (older && name == "BSCLAIM")    ? createWithExtraFields(session_, dir(), "BSCLAIM", kOlderClaimFields)
+                    : (older && name == "BSCPAYER") ? createWithExtraFields(session_, dir(), "BSCPAYER", kOlderPayerFields)
+                                                    : prepcore::testing::CreateDictionaryTable(session_, dir(), name);
     EXPECT_NE(d, 0u) << name;
     tables_[name] = d;
   }
@@ -117,6 +123,8 @@ void RosterDataFolder::AddStandardRoster(int roster, const std::string& type, in
     Add("BSPROV", {{"P_RECSEQ", "11"}, {"P_TYPE", "S"}, {"P_ID", "PRV123"}, {"P_ID_LOB", "MCB"},
                    {"P_NPI", "1234567893"}, {"P_FEDTAXID", "123456789"}, {"P_FEDTAXTP", "E"},
                    {"P_ASSIGNED", "A"}, {"P_SIGIND", "Y"}});
+  }
+  if (d4recCount(table("PAYER")) == 0) {
     Add("PAYER", {{"PAYID", "MEDICARE"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "MEDICARE PART B"},
                   {"PAYADDR1", "PO BOX 1"}, {"PAYCITY", "SPRINGFIELD"}, {"PAYSTATE", "IL"},
                   {"PAYZIP", "627010001"}, {"PAYSOURCE", "MB"}});

@@ -21,7 +21,8 @@ std::vector<Fields> TableRows(CODE4 session, DATA4 table);
 class RosterDataFolder {
  public:
   // older: BSCLAIM with the referring and facility fields of the claim
-  // header, and no BSRECID or BSRECNM file.
+  // header, BSCPAYER with the prior authorization fields, and no BSRECID or
+  // BSRECNM file.
   explicit RosterDataFolder(bool older = false);
   ~RosterDataFolder();
   RosterDataFolder(const RosterDataFolder&) = delete;
@@ -31,6 +32,7 @@ class RosterDataFolder {
   CODE4 session() const { return session_; }
   // The open table (opened at construction and kept).
   DATA4 table(const std::string& name) const { return tables_.at(name); }
+  bool hasTable(const std::string& name) const { return tables_.count(name) != 0; }
 
   long Add(const std::string& table, const Fields& fields);
   void Write(const std::string& fileName, const std::string& text) const;
