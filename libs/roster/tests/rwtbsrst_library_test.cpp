@@ -11,6 +11,7 @@
 #include "libs/prepcore/testing/table_fixture.h"
 #include "libs/roster/tests/roster_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/interaction/recording_interaction.h"
 
 namespace {
 
@@ -206,6 +207,26 @@ TEST_F(RosterLibrary, ClaimRunThroughTheExport) {
     EXPECT_EQ(fn<ClaimsExport>("Generate1500RosterClaims")(r.data(), nullptr, nullptr), 6);
   }
   EXPECT_EQ(data.ClaimTables(), before);
+}
+
+// The library asks through the interaction the program installed.
+TEST_F(RosterLibrary, CentralFluQuestionReachesTheProgramsInteraction) {
+  roster::testing::RosterDataFolder data;
+  data.Write("BSRSTER.CTL", "Needs_Central_Flu_Biller_Prompt=YES\n");
+  data.AddStandardRoster(5, "I", 1);
+  platform::RecordingInteraction recording;
+  recording.answerNext(platform::ModalResult::yes);
+  platform::ScopedInteraction scoped(recording);
+  auto request = data.Request(5);
+  EXPECT_EQ(fn<ClaimsExport>("Generate1500RosterClaims")(&request, nullptr, nullptr), 0);
+  ASSERT_EQ(recording.calls().size(), 1u);
+  EXPECT_EQ(recording.calls()[0].text, "Is this a Central Flu Biller roster?");
+  EXPECT_EQ(recording.unusedAnswers(), 0u);
+  // Yes: the claim carries the project code.
+  d4refresh(data.table("BSRECID"));
+  const auto ids = roster::testing::TableRows(data.session(), data.table("BSRECID"));
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].at("ID_TYPE"), "MSCP");
 }
 
 }  // namespace
