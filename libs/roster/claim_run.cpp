@@ -176,12 +176,18 @@ long Run::countLines(long number) {
 }
 
 bool Run::buildValidationList() {
+  // Fields are bound once: the walk covers the whole claim list.
+  const auto bind = [&](const char* name) { return prepcore::BindField(session_, claims_, name); };
+  const FIELD4 status = bind("STATUS"), claim = bind("CLAIM"), lob = bind("C_LOB"), payer = bind("C_PAYER_I"),
+               prov = bind("C_BILLPROV"), pcn = bind("C_PCN"), from = bind("C_SERVFROM"), thru = bind("C_SERVTHRU"),
+               total = bind("C_TOTCHGS");
+  using prepcore::GetFieldText;
   for (int r = d4top(claims_); r == 0; r = d4skip(claims_, 1)) {
-    if (text(claims_, "STATUS") == "DEL") continue;
-    const long number = static_cast<long>(numberOf(claims_, "CLAIM"));
-    duplicates_.insert(duplicateKey(text(claims_, "C_LOB"), text(claims_, "C_PAYER_I"), text(claims_, "C_BILLPROV"),
-                                    text(claims_, "C_PCN"), text(claims_, "C_SERVFROM"), text(claims_, "C_SERVTHRU"),
-                                    numberOf(claims_, "C_TOTCHGS"), countLines(number)));
+    if (GetFieldText(status) == "DEL") continue;
+    const long number = claim != 0 ? f4long(claim) : 0;
+    duplicates_.insert(duplicateKey(GetFieldText(lob), GetFieldText(payer), GetFieldText(prov), GetFieldText(pcn),
+                                    GetFieldText(from), GetFieldText(thru), total != 0 ? f4double(total) : 0,
+                                    countLines(number)));
   }
   return code4errorCode(session_, -5) >= 0;
 }
