@@ -28,7 +28,8 @@ void NameValueFile::LoadText(std::string_view text) {
   entries_.clear();
   ForEachLine(text, [this](std::string_view line) {
     const std::size_t eq = line.find('=');
-    if (eq != std::string_view::npos) entries_.push_back(Entry{Trim(line.substr(0, eq)), std::string(line.substr(eq + 1))});
+    if (eq != std::string_view::npos) entries_.push_back(Entry{Trim(line.substr(0, eq)), std::string(line.substr(0, eq)),
+                                                        std::string(line.substr(eq + 1))});
   });
 }
 
@@ -43,6 +44,12 @@ std::optional<std::string> NameValueFile::UpperValue(std::string_view name) cons
   auto value = Value(name);
   if (value) *value = UpperCase(*value);
   return value;
+}
+
+std::optional<std::string> NameValueFile::UpperValueOfExactName(std::string_view name) const {
+  for (const Entry& e : entries_)
+    if (CompareTextAscii(e.written, name) == 0) return UpperCase(e.value);
+  return std::nullopt;
 }
 
 }  // namespace common

@@ -25,12 +25,16 @@ class NameValueFile {
   std::optional<std::string> Value(std::string_view name) const;
   // The value upper-cased (the option files compare upper-case values).
   std::optional<std::string> UpperValue(std::string_view name) const;
+  // The upper-cased value of the first line whose part before the first "="
+  // is the name itself, blanks included (the roster control file's rule).
+  std::optional<std::string> UpperValueOfExactName(std::string_view name) const;
 
   bool empty() const { return entries_.empty(); }
 
  private:
   struct Entry {
     std::string name;  // trimmed
+    std::string written;  // as written before the "="
     std::string value;
   };
   std::vector<Entry> entries_;

@@ -26,6 +26,12 @@ inline std::string_view TrimRightView(std::string_view text) {
 
 inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
+// Trimmed, then cut on the right to at most width characters; never padded.
+inline std::string TrimAndCutText(std::string_view text, std::size_t width) {
+  const std::string_view t = TrimView(text);
+  return std::string(t.substr(0, width));
+}
+
 inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline std::string UpperCase(std::string_view text) {
