@@ -241,6 +241,16 @@ class MdxFile {
   Status flush(bool durable = false);
   // See "Sharing between processes" above.
   Status refresh();
+  // The "being written" mark: set on disk unless this handle set it already.
+  Status beginWrite();
+  // The mark as last read from the file, left by a writer that is not this
+  // handle (after open() or refresh()).
+  bool writeMarked() const;
+  // hold: changed pages stay in memory (the cache grows past its capacity)
+  // and refresh() writes nothing, until flush(). For a writer that must
+  // write its records before the pages that name them.
+  void holdChanges(bool hold);
+  bool hasChanges() const;
 
   int tagCount() const;
   Tag* tag(int index);  // nullptr outside 0..tagCount()-1

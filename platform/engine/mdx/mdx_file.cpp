@@ -39,6 +39,7 @@ constexpr std::uint32_t kTagTableOffset = 544;
 constexpr std::uint32_t kTagEntryBytes = 32;
 constexpr std::uint32_t kTagTableEntries = 48;
 constexpr std::uint32_t kChangeCounterOffset = 48;
+constexpr std::uint32_t kWriteMarkOffset = 52;  // "being written": 4 bytes, zero when clean
 constexpr std::uint32_t kHeaderCompareBytes = 64;
 constexpr std::uint32_t kDefaultBlockPages = 2;
 constexpr std::uint32_t kKeyExpressionOffset = 24;
@@ -164,6 +165,8 @@ struct FileCore {
   // gone from the cache), so a flush does not walk the whole cache.
   std::vector<std::uint32_t> dirtyPages;
   bool headerDirty = false;
+  bool ownMark = false;  // this handle set the "being written" mark
+  bool hold = false;     // changed pages wait for flush(), whatever the capacity
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
@@ -241,6 +244,7 @@ struct FileCore {
 
   // -- cache (write-behind: changed blocks stay here until flushed or evicted)
   Status trim() {
+    if (hold) return Status::ok;
     while (cache.size() > capacity && !lru.empty()) {
       const std::uint32_t victim = lru.back();
       Block* b = cache.find(victim);
@@ -280,8 +284,26 @@ struct FileCore {
     for (auto& t : tags)
       if (st == Status::ok && t->rootDirty_) st = writeTagRootNow(*t);
     if (st == Status::ok && headerDirty) st = writeHeaderNow();
+    // The mark goes last, in a write of its own, so that whoever sees it
+    // clear also sees the bumped counter.
+    if (st == Status::ok && ownMark) st = clearMark();
     return st;
   }
+  Status setMark() {
+    static const std::uint8_t kMark[4] = {'W', 'R', 'I', 'T'};
+    std::memcpy(&header[kWriteMarkOffset], kMark, 4);
+    headerDirty = true;  // the counter moves with every marked write
+    const Status st = writeAt(kWriteMarkOffset, kMark, 4);
+    if (st == Status::ok) ownMark = true;
+    return st;
+  }
+  Status clearMark() {
+    std::memset(&header[kWriteMarkOffset], 0, 4);
+    const Status st = writeAt(kWriteMarkOffset, &header[kWriteMarkOffset], 4);
+    if (st == Status::ok) ownMark = false;
+    return st;
+  }
+  bool marked() const { return get32(&header[kWriteMarkOffset]) != 0; }
 
   Block* takeSlot(std::uint32_t page) {
     forget(page);
@@ -1630,7 +1652,7 @@ Status MdxFile::refresh() {
   if (c.fd < 0) return Status::invalidArgument;
   // Our own changes first: only the lock holder has any, and after they are
   // out the file header equals ours.
-  Status st = c.readOnly ? Status::ok : c.flushAll();
+  Status st = c.readOnly || c.hold ? Status::ok : c.flushAll();
   if (st != Status::ok) return st;
   std::uint8_t now[kHeaderCompareBytes];
   if ((st = c.readAt(0, now, sizeof now)) != Status::ok) return st;
@@ -1666,6 +1688,28 @@ Status MdxFile::refresh() {
   }
   c.tags = std::move(next);
   return Status::ok;
+}
+
+Status MdxFile::beginWrite() {
+  FileCore& c = *core_;
+  if (c.fd < 0) return Status::invalidArgument;
+  if (c.readOnly) return Status::readOnly;
+  return c.ownMark ? Status::ok : c.setMark();
+}
+
+bool MdxFile::writeMarked() const { return !core_->ownMark && core_->marked(); }
+
+void MdxFile::holdChanges(bool hold) {
+  core_->hold = hold;
+  if (!hold) core_->trim();
+}
+
+bool MdxFile::hasChanges() const {
+  const FileCore& c = *core_;
+  if (c.dirtyBlocks || c.headerDirty || c.ownMark) return true;
+  for (const auto& t : c.tags)
+    if (t->rootDirty_) return true;
+  return false;
 }
 
 int MdxFile::tagCount() const { return static_cast<int>(core_->tags.size()); }
@@ -1753,7 +1797,9 @@ Status MdxFile::reindex(const std::vector<KeyBatch>& batches, std::vector<std::s
     return st;
   if (::ftruncate(c.fd, static_cast<off_t>(std::uint64_t(next) * kPageBytes)) != 0) return Status::ioError;
   c.fileSize = std::uint64_t(next) * kPageBytes;
-  return c.writeHeaderNow();
+  if (!c.ownMark) std::memset(&c.header[kWriteMarkOffset], 0, 4);  // a stopped writer's mark: rebuilt now
+  if ((st = c.writeHeaderNow()) != Status::ok) return st;
+  return c.ownMark ? c.clearMark() : Status::ok;
 }
 
 }  // namespace platform::mdx

@@ -32,16 +32,6 @@ inline constexpr std::uint64_t kAppendLockByte = kLockBase;
 inline constexpr std::uint64_t kFileLockLength = (1ull << 32) + 1;
 inline constexpr std::uint64_t kMaxTableSize = 0x7FFFFFFFull;  // 2 GB
 
-// Where production-index maintenance hooks in: every record that reaches the
-// file passes here first; a non-zero result (r4unique, an error) stops the
-// write and is returned to the caller.
-class RecordHook {
- public:
-  virtual ~RecordHook() = default;
-  virtual int beforeWrite(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) = 0;
-  virtual int beforeAppend(Data4& data, std::uint32_t rec, const char* newRecord) = 0;
-};
-
 // One open .DBF (and its .DBT), shared by a table handle and its clones.
 struct DbfFile {
   std::string path;
@@ -56,6 +46,9 @@ struct DbfFile {
   int users = 0;
   bool headerDirty = false;
   std::uint64_t changes = 0;  // record writes through any handle: stales read-ahead windows
+  // A shared file whose changes wait in memory under this handle's file lock.
+  Data4* deferOwner = nullptr;
+  bool deferring() const { return deferOwner != nullptr; }
 
   // Exclusive files only: appended records not yet written; a window that
   // sequential reading refills; and, for reads out of order (walks in tag
@@ -82,7 +75,9 @@ struct DbfFile {
   int readRecord(std::uint32_t rec, char* out);
   int writeRecord(std::uint32_t rec, const char* record);
   int appendBuffered(const char* record, std::uint32_t& rec);
-  int flush(bool withIndex = true);  // pending appends, end mark, header (and index pages)
+  // Pending appends and the end mark, the memo header, the table header,
+  // then the index pages: no entry ever names a record not on disk.
+  int flush(bool withIndex = true);
   int refreshCount();  // shared files: the count from the header on disk
   int writeDateAndCount();
   void dropWindow() {
@@ -183,6 +178,8 @@ void freeRelations(Code4* c4);
 
 // Sets the context's error code (for negative codes) and returns code.
 int fail(Code4* c4, int code);
+// A line in the context's error file that is no error of a call (a repair).
+void logNote(Code4* c4, const std::string& text);
 const char* errorText(long code);
 
 // Table operations (table.cpp).

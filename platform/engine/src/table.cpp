@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine4.h"
@@ -299,8 +300,6 @@ int DbfFile::flush(bool withIndex) {
   }
   if (memo)
     if (int rc = memo->flush()) return rc;
-  if (index && withIndex)
-    if (int rc = index->flush()) return rc;
   if (headerDirty && !exclusive) {
     // Only appends (under the append lock) and pack/zap write a shared
     // file's count: ours may be older than another process's appends.
@@ -309,9 +308,11 @@ int DbfFile::flush(bool withIndex) {
     encodeDateAndCount(header, raw);
     if (!writeAll(fd, raw, 3, 1)) return e4write;
     headerDirty = false;
-    return 0;
+  } else if (headerDirty) {
+    if (int rc = writeDateAndCount()) return rc;
   }
-  if (headerDirty) return writeDateAndCount();
+  if (index && withIndex)
+    if (int rc = index->flush()) return rc;
   return 0;
 }
 
@@ -342,6 +343,12 @@ int fail(Code4* c4, int code) {
     }
   }
   return code;
+}
+
+void logNote(Code4* c4, const std::string& text) {
+  if (!c4 || c4->errorFile.empty()) return;
+  std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
+  log << text << "\r\n";
 }
 
 // ---- open, create, close ----
@@ -678,23 +685,36 @@ int appendRecord(Data4* d) {
   if (d->record[0] != '*') d->record[0] = ' ';
   d->dropAhead();
   std::uint32_t rec = 0;
+  IndexSet* index = file.index.get();
   if (!d->shared()) {
-    if (file.index)
-      if (int rc = file.index->beforeAppend(*d, file.header.count + 1, d->record.data()))
+    if (index)
+      if (int rc = index->plan(*d, file.header.count + 1, nullptr, d->record.data()))
         return rc < 0 ? fail(c4, rc) : rc;
     if (int rc = writeMemos(d)) return fail(c4, rc);
+    if (index)
+      if (int rc = index->beginWrite()) return fail(c4, rc);
     if (int rc = file.appendBuffered(d->record.data(), rec)) return fail(c4, rc);
+    if (index)
+      if (int rc = index->apply(*d, rec)) return fail(c4, rc);
   } else {
-    // Serialised with every other appender: append lock, fresh count,
-    // record and end mark, then the header.
+    // Serialised with every other appender by the append lock, and with
+    // every index user by the index lock: the keys and unique tests, the
+    // memos, the mark, the record and end mark, the header count, and only
+    // then the index pages.
     const bool took = !d->fileLocked;
     if (took && !acquire(d->lockFd, kAppendLockByte, 1, LockKind::Exclusive, c4->lockAttempts))
       return fail(c4, e4lock);
     int rc = file.refreshCount();
     if (rc == 0 && file.recordOffset(file.header.count + 1) + file.header.recordLen + 1 > kMaxTableSize)
       rc = e4write;
-    if (rc == 0 && file.index) rc = file.index->beforeAppend(*d, file.header.count + 1, d->record.data());
+    std::optional<IndexLock> lock;
+    if (rc == 0 && index) {
+      lock.emplace(file, true);
+      rc = lock->status();
+    }
+    if (rc == 0 && index) rc = index->plan(*d, file.header.count + 1, nullptr, d->record.data());
     if (rc == 0) rc = writeMemos(d);
+    if (rc == 0 && index) rc = index->beginWrite();
     if (rc == 0) {
       rec = file.header.count + 1;
       std::vector<char>& buf = d->record;
@@ -706,6 +726,12 @@ int appendRecord(Data4* d) {
         rc = file.writeDateAndCount();
       }
     }
+    if (rc == 0 && index) rc = index->apply(*d, rec);
+    if (lock && lock->status() == 0) {
+      const int frc = index->flush();
+      if (rc == 0) rc = frc;
+    }
+    lock.reset();
     if (took) unlockRange(d->lockFd, kAppendLockByte, 1);
     if (rc) return rc < 0 ? fail(c4, rc) : rc;
     // The new record stays locked for the caller's edits when it can be had at once.
@@ -756,13 +782,27 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
       std::memset(d->record.data() + d->desc(f.index).offset, ' ', d->desc(f.index).len);
     }
   }
-  if (rc == 0 && file.index) {
+  // The record reaches the file before the index pages that follow it
+  // (see DbfFile::flush); a shared file's writer holds the index lock from
+  // the unique tests to the last page.
+  IndexSet* index = file.index.get();
+  std::optional<IndexLock> lock;
+  if (rc == 0 && index) {
+    lock.emplace(file, true);
+    rc = lock->status();
     std::vector<char> old(file.header.recordLen);
-    rc = file.readRecord(rec, old.data());
-    if (rc == 0) rc = file.index->beforeWrite(*d, rec, old.data(), d->record.data());
+    if (rc == 0) rc = file.readRecord(rec, old.data());
+    if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
   }
   if (rc == 0) rc = writeMemos(d, otherRecord);
+  if (rc == 0 && index) rc = index->beginWrite();
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  if (rc == 0 && index) rc = index->apply(*d, rec);
+  if (lock && lock->status() == 0 && !file.exclusive) {
+    const int frc = index->flush();
+    if (rc == 0) rc = frc;
+  }
+  lock.reset();
   d->dropAhead();
   if (took) unlockRange(d->lockFd, kLockBase + rec, 1);
   if (!savedRecord.empty()) {
@@ -1019,17 +1059,16 @@ int compressMemo(Data4* d) {
 }
 
 long repairRecordCount(Code4* c4, const char* name) {
-  const std::string path = resolvePath(tablePath(name));
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  DbfFile file;  // closes the descriptor, and with it the lock, at the end
+  file.path = resolvePath(tablePath(name));
+  file.exclusive = true;
+  file.fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = file.fd;
   if (fd < 0) return fail(c4, e4open);
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
   if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked) return fail(c4, e4inUse);
   unsigned char fixed[kFixedHeader];
   const long long got = readSome(fd, fixed, sizeof fixed, 0);
-  DbfHeader header;
+  DbfHeader& header = file.header;
   if (got < 0) return fail(c4, e4read);
   if (int rc = parseFixedHeader(fixed, static_cast<std::size_t>(got), header)) return fail(c4, rc);
   struct stat st {};
@@ -1055,6 +1094,22 @@ long repairRecordCount(Code4* c4, const char* name) {
   if (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 ||
       !writeAll(fd, raw, sizeof raw, 1))
     return fail(c4, e4write);
+  // The production index follows the records kept: entries of records cut
+  // off, or missing for records kept, would name the wrong rows.
+  if (header.productionIndex) {
+    std::vector<unsigned char> all(header.headerLen);
+    if (!readAll(fd, all.data(), all.size(), 0)) return fail(c4, e4read);
+    if (int rc = parseHeader(all.data(), all.size(), header)) return fail(c4, rc);
+    if (header.hasMemoFields()) {
+      const std::string folder = folderOf(file.path);
+      if (auto memoPath = resolveCaseInsensitive(folder.empty() ? "./" : folder,
+                                                 fileNameOf(siblingPath(file.path, ".DBT")))) {
+        file.memo = std::make_unique<MemoFile>();
+        if (file.memo->open(*memoPath, true, header.version == kVersionMemoIII) != 0) file.memo.reset();
+      }
+    }
+    if (int rc = rebuildProductionIndex(file, c4)) return fail(c4, rc);
+  }
   return static_cast<long>(whole);
 }
 
