@@ -247,8 +247,9 @@ class MdxFile {
   // handle (after open() or refresh()).
   bool writeMarked() const;
   // hold: changed pages stay in memory (the cache grows past its capacity)
-  // and refresh() writes nothing, until flush(). For a writer that must
-  // write its records before the pages that name them.
+  // and refresh() does nothing, until flush(). For the only writer of the
+  // file (it holds the table's file lock), which must write its records
+  // before the pages that name them.
   void holdChanges(bool hold);
   bool hasChanges() const;
 

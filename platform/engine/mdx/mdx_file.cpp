@@ -1652,7 +1652,10 @@ Status MdxFile::refresh() {
   if (c.fd < 0) return Status::invalidArgument;
   // Our own changes first: only the lock holder has any, and after they are
   // out the file header equals ours.
-  Status st = c.readOnly || c.hold ? Status::ok : c.flushAll();
+  // A holder of changes is the only writer: its header already differs
+  // from the file's (free list, page count) and its pages must not go.
+  if (c.hold) return Status::ok;
+  Status st = c.readOnly ? Status::ok : c.flushAll();
   if (st != Status::ok) return st;
   std::uint8_t now[kHeaderCompareBytes];
   if ((st = c.readAt(0, now, sizeof now)) != Status::ok) return st;

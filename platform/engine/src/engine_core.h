@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,12 @@ struct DbfFile {
   int users = 0;
   bool headerDirty = false;
   std::uint64_t changes = 0;  // record writes through any handle: stales read-ahead windows
-  // A shared file whose changes wait in memory under this handle's file lock.
+  // A shared file whose changes wait in memory under this handle's file
+  // lock: appends in `pending`, rewritten records here, index pages in the
+  // index cache. flush() writes them out in the write order.
   Data4* deferOwner = nullptr;
   bool deferring() const { return deferOwner != nullptr; }
+  std::map<std::uint32_t, std::vector<char>> deferred;
 
   // Exclusive files only: appended records not yet written; a window that
   // sequential reading refills; and, for reads out of order (walks in tag
@@ -78,6 +82,8 @@ struct DbfFile {
   // Pending appends and the end mark, the memo header, the table header,
   // then the index pages: no entry ever names a record not on disk.
   int flush(bool withIndex = true);
+  int writeOut();  // flush() of a deferring shared file
+  bool pendingFull() const { return pendingCapacity && pendingCount == pendingCapacity; }
   int refreshCount();  // shared files: the count from the header on disk
   int writeDateAndCount();
   void dropWindow() {

@@ -113,7 +113,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     d->dropAhead();
     return file.readRecord(rec, out);
   }
-  if (d->fileLocked || d->holdsRecord(rec)) return file.readRecord(rec, out);
+  if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
@@ -178,7 +178,7 @@ DbfFile::~DbfFile() {
 }
 
 int DbfFile::refreshCount() {
-  if (exclusive) return 0;
+  if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
   if (!readAll(fd, raw, 4, 4)) return e4read;
   header.count = static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
@@ -198,7 +198,19 @@ int DbfFile::writeDateAndCount() {
 int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
-  if (!exclusive) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  if (!exclusive) {
+    if (deferring()) {
+      if (pendingCount && rec >= pendingFirst) {
+        std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
+        return 0;
+      }
+      if (auto it = deferred.find(rec); it != deferred.end()) {
+        std::memcpy(out, it->second.data(), len);
+        return 0;
+      }
+    }
+    return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  }
   if (pendingCount && rec >= pendingFirst) {
     std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
     return 0;
@@ -256,8 +268,12 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
   if (readOnly) return e4write;
   headerDirty = true;
   changes += 1;
-  if (exclusive && pendingCount && rec >= pendingFirst) {
+  if ((exclusive || deferring()) && pendingCount && rec >= pendingFirst) {
     std::memcpy(pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, record, len);
+    return 0;
+  }
+  if (deferring() && !exclusive) {
+    deferred[rec].assign(record, record + len);
     return 0;
   }
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
@@ -286,12 +302,56 @@ int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
   header.count += 1;
   headerDirty = true;
   rec = header.count;
-  if (pendingCount == pendingCapacity) return flush(false);
+  // A deferring file writes out after the row's keys are in (appendRecord).
+  if (pendingCount == pendingCapacity && !deferring()) return flush(false);
+  return 0;
+}
+
+int DbfFile::writeOut() {
+  if (!pendingCount && deferred.empty() && !headerDirty && !(index && index->hasChanges())) return 0;
+  // Readers see all of it or none: the index lock held exclusively, the
+  // mark, the records, the count (nobody else can append under our file
+  // lock), the index pages and the counter, the mark cleared.
+  std::optional<IndexLock> lock;
+  if (index) {
+    lock.emplace(*this, true, true);
+    if (lock->status()) return lock->status();
+    if (int rc = index->beginWrite()) return rc;
+  }
+  if (pendingCount) {
+    const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
+    pending[bytes] = kEndMark;
+    if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
+    pendingCount = 0;
+  }
+  for (auto it = deferred.begin(); it != deferred.end();) {
+    // Neighbours in one write.
+    auto end = std::next(it);
+    std::uint32_t last = it->first;
+    while (end != deferred.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
+    if (std::next(it) == end) {
+      if (!writeAll(fd, it->second.data(), header.recordLen, recordOffset(it->first))) return e4write;
+    } else {
+      std::vector<char> run;
+      run.reserve(static_cast<std::size_t>(last - it->first + 1) * header.recordLen);
+      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second.begin(), r->second.end());
+      if (!writeAll(fd, run.data(), run.size(), recordOffset(it->first))) return e4write;
+    }
+    it = end;
+  }
+  deferred.clear();
+  if (memo)
+    if (int rc = memo->flush()) return rc;
+  if (headerDirty)
+    if (int rc = writeDateAndCount()) return rc;
+  if (index)
+    if (int rc = index->flush()) return rc;
   return 0;
 }
 
 int DbfFile::flush(bool withIndex) {
   if (readOnly) return 0;
+  if (deferring() && !exclusive) return writeOut();
   if (pendingCount) {
     const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
     pending[bytes] = kEndMark;
@@ -686,16 +746,20 @@ int appendRecord(Data4* d) {
   d->dropAhead();
   std::uint32_t rec = 0;
   IndexSet* index = file.index.get();
-  if (!d->shared()) {
+  if (!d->shared() || file.deferOwner == d) {
+    // In memory until written out; an exclusive file marks its index at
+    // once (its pages may go out early), a deferring one when it writes out.
     if (index)
       if (int rc = index->plan(*d, file.header.count + 1, nullptr, d->record.data()))
         return rc < 0 ? fail(c4, rc) : rc;
     if (int rc = writeMemos(d)) return fail(c4, rc);
-    if (index)
+    if (index && !d->shared())
       if (int rc = index->beginWrite()) return fail(c4, rc);
     if (int rc = file.appendBuffered(d->record.data(), rec)) return fail(c4, rc);
     if (index)
       if (int rc = index->apply(*d, rec)) return fail(c4, rc);
+    if (file.deferring() && file.pendingFull())
+      if (int rc = file.writeOut()) return fail(c4, rc);
   } else {
     // Serialised with every other appender by the append lock, and with
     // every index user by the index lock: the keys and unique tests, the
@@ -795,10 +859,10 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
     if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
   }
   if (rc == 0) rc = writeMemos(d, otherRecord);
-  if (rc == 0 && index) rc = index->beginWrite();
+  if (rc == 0 && index && !file.deferring()) rc = index->beginWrite();
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
   if (rc == 0 && index) rc = index->apply(*d, rec);
-  if (lock && lock->status() == 0 && !file.exclusive) {
+  if (lock && lock->status() == 0 && !file.exclusive && !file.deferring()) {
     const int frc = index->flush();
     if (rc == 0) rc = frc;
   }
@@ -890,7 +954,23 @@ int lockFile(Data4* d, bool doUnlock) {
   d->fileLocked = true;
   d->dropAhead();
   d->lockedRecords.clear();  // covered by the file lock
-  d->file->refreshCount();
+  DbfFile& file = *d->file;
+  file.refreshCount();
+  if (!file.readOnly && !file.deferring()) {
+    // Nobody else can write the table now: its changes wait in memory, as
+    // an exclusive table's do, until the lock is given up or flushed. The
+    // index is read fresh once, as it stands from here on.
+    if (file.index) {
+      IndexLock fresh(file, false);
+      if (fresh.status()) {
+        unlockRange(d->lockFd, kLockBase, kFileLockLength);
+        d->fileLocked = false;
+        return fail(d->c4, fresh.status());
+      }
+    }
+    file.deferOwner = d;
+    if (file.index) file.index->holdChanges(true);
+  }
   return 0;
 }
 
@@ -908,7 +988,15 @@ int lockTest(Data4* d, long rec) {
 
 int unlockTable(Data4* d) {
   // Exclusive tables keep their buffered appends until d4flush or close.
-  const int rc = writeCurrent(d);
+  int rc = writeCurrent(d);
+  DbfFile& file = *d->file;
+  if (file.deferOwner == d) {
+    // Written out while the file lock still keeps every other writer away.
+    const int wrc = file.writeOut();
+    if (rc == 0) rc = wrc;
+    file.deferOwner = nullptr;
+    if (file.index) file.index->holdChanges(false);
+  }
   if (d->fileLocked || !d->lockedRecords.empty()) {
     unlockRange(d->lockFd, kLockBase, kFileLockLength);
     d->fileLocked = false;
@@ -941,6 +1029,10 @@ int packTable(Data4* d) {
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   DbfFile& file = *d->file;
   if (int rc = file.flush()) return fail(c4, rc);
+  IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
+  if (lock.status()) return fail(c4, lock.status());
+  if (file.index)
+    if (int rc = file.index->beginWrite()) return fail(c4, rc);
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::size_t len = file.header.recordLen;
@@ -973,12 +1065,16 @@ int zapTable(Data4* d, long first, long last) {
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   DbfFile& file = *d->file;
   if (int rc = file.flush()) return fail(c4, rc);
+  IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
+  if (lock.status()) return fail(c4, lock.status());
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
   const long long count = file.header.count;
   long long lo = std::max<long long>(first, 1);
   long long hi = std::min<long long>(last, count);
   if (lo <= hi) {
+    if (file.index)
+      if (int rc = file.index->beginWrite()) return fail(c4, rc);
     const std::size_t len = file.header.recordLen;
     std::vector<char> chunk(std::max<std::size_t>(len, kPendingBytes / len * len));
     const std::uint32_t per = static_cast<std::uint32_t>(chunk.size() / len);
@@ -1004,6 +1100,13 @@ int compressMemo(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   if (int rc = file.flush()) return fail(c4, rc);
+  // The records go straight to the file, each as its memo moves.
+  struct NoDeferral {
+    DbfFile& file;
+    Data4* owner;
+    ~NoDeferral() { file.deferOwner = owner; }
+  } noDeferral{file, file.deferOwner};
+  file.deferOwner = nullptr;
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::string memoPath = file.memo->path();
