@@ -31,8 +31,8 @@
  *   record of a shared table that has index files, from its unique tests
  *   to its last index page (it may wait for the memo-file append lock
  *   under it, which is held only around one memo allocation), and shared
- *   while a reader seeks or walks a tag; held only for the length of one
- *   call;
+ *   while a reader seeks or walks a tag where it cannot read without it
+ *   (see Write order); held only for the length of one call;
  *   open lock: byte L - 1, held shared by every open and exclusive by an
  *   exclusive open, tested once at open time.
  * Every DATA4 (clones included) has its own open file description, so its
@@ -55,9 +55,12 @@
  *   6. the mark cleared.
  * A delete or a key change is a record write like any other: the record
  * before the index. What a reader in another process may see:
- *   - through tags (seek, tag walks; the index lock held shared) nothing of
- *     a write until step 6, then all of it: a shared writer holds the index
- *     lock exclusively from step 1 to step 6;
+ *   - through tags (seek, tag walks) nothing of a write until step 6, then
+ *     all of it: a shared writer holds the index lock exclusively from
+ *     step 1 to step 6, and a reader either holds it shared or, on a local
+ *     file system, reads without it and checks the .MDX header (mapped, so
+ *     no system call) before and after: a mark or a moved change counter
+ *     sends the call back to its start, under the lock;
  *   - in record order (no lock): a changed record from step 4 on, before
  *     its entries move; an appended record once the count is written
  *     (step 4), its keys after step 6 (a seek for them waits for the lock);
@@ -77,8 +80,20 @@
  * d4unlock and d4close; its reads go through a read window (sequential
  * reading) and a cache of the records read out of order (up to 256 MB), and
  * its index pages stay in memory until d4flush, d4unlock or d4close. A
- * shared table writes every change at once, index pages included (in the
- * write order above); an append takes the append lock, re-reads the
+ * shared table under this handle's file lock (d4lockAll, d4lockFile,
+ * d4lockAppend) does the same: nobody else can write it, so appended and
+ * rewritten records, the count and the index pages wait in memory (the
+ * index as read fresh when the lock was taken; records read through the
+ * buffers an exclusive table uses, dropped when the lock goes), other
+ * handles of this table in the process read them from there, and they go
+ * out in the write order above, under the index lock held exclusively, on
+ * d4flush, d4unlock, d4close, before a call that gives the lock up, and
+ * whenever 16 MB of appends has gathered. Readers in other processes
+ * therefore see a window all at once or not at all through tags, and in
+ * record order only once its keys follow (a seek waits for the index
+ * lock); their cached index pages are dropped when they find the change
+ * counter moved. Without the file lock a shared table writes every change
+ * at once, index pages included (in the write order above); an append takes the append lock, re-reads the
  * record count, writes the record with the end mark and then the header
  * count, so the file size is header + count x record length + 1 after every
  * append. Only appends, pack and zap write a shared table's count (a flush

@@ -13,7 +13,10 @@
 #include "platform/engine/mdx/mdx.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +50,7 @@ constexpr std::uint32_t kHasFilterOffset = 245;
 constexpr std::uint32_t kHasKeysOffset = 246;
 constexpr std::uint32_t kFilterOffset = 762;
 constexpr std::size_t kMaxDepth = 16;
+constexpr std::size_t kMapBytes = 4096;  // the header lies in the first page, which the file always reaches
 constexpr std::size_t kMinCache = 16;
 
 std::uint32_t get32(const std::uint8_t* p) {
@@ -171,8 +175,15 @@ struct FileCore {
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
 
+  const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
+
   ~FileCore() {
+    unmap();
     if (fd >= 0) ::close(fd);
+  }
+  void unmap() {
+    if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), kMapBytes);
+    mapped = nullptr;
   }
 
   // -- raw I/O
@@ -1633,6 +1644,7 @@ Status MdxFile::close() {
   if (!core_ || core_->fd < 0) return Status::ok;
   const Status st = core_->readOnly ? Status::ok : core_->flushAll();
   core_->discardCache();
+  core_->unmap();
   const int rc = ::close(core_->fd);
   core_->fd = -1;
   if (st != Status::ok) return st;
@@ -1698,6 +1710,51 @@ Status MdxFile::beginWrite() {
   if (c.fd < 0) return Status::invalidArgument;
   if (c.readOnly) return Status::readOnly;
   return c.ownMark ? Status::ok : c.setMark();
+}
+
+bool MdxFile::mapHeader() {
+  FileCore& c = *core_;
+  if (c.mapped) return true;
+  if (c.fd < 0) return false;
+  struct statfs fs {};
+  if (::fstatfs(c.fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case RAMFS_MAGIC:
+      break;
+    default:
+      return false;  // network and other file systems: under the lock
+  }
+  void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
+  if (p == MAP_FAILED) return false;
+  c.mapped = static_cast<const std::uint8_t*>(p);
+  return true;
+}
+
+bool MdxFile::unlockedStamp(bool first, std::uint32_t& stamp) const {
+  const FileCore& c = *core_;
+  if (!c.mapped || c.hold) return false;
+  const auto* counter = reinterpret_cast<const std::uint32_t*>(c.mapped + kChangeCounterOffset);
+  const auto* mark = reinterpret_cast<const std::uint32_t*>(c.mapped + kWriteMarkOffset);
+  std::uint32_t n, m;
+  if (first) {
+    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+  } else {
+    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+  }
+  if (m != 0 || c.ownMark || c.headerDirty || c.dirtyBlocks) return false;
+  // Little-endian on disk, as get32 reads it.
+  const std::uint32_t value = get32(reinterpret_cast<const std::uint8_t*>(&n));
+  if (value != get32(&c.header[kChangeCounterOffset])) return false;  // our pages are older
+  stamp = value;
+  return true;
 }
 
 bool MdxFile::writeMarked() const { return !core_->ownMark && core_->marked(); }

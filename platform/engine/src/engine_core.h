@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ struct Data4 {
   std::unique_ptr<platform::mdx::Cursor> cursor;
   bool tagSynced = false;
   bool uniqueSkipped = false;  // a write left a key out of a unique tag (d4flush: 25)
+  // A tag move tried without the index lock, undone when a writer came between.
+  std::vector<char> savedRecord;
+  std::optional<platform::mdx::Cursor> savedCursor;
+  std::vector<char> oldRecord;  // a write's scratch: the record as the file has it
 
   const FieldDesc& desc(int i) const { return file->header.fields[static_cast<std::size_t>(i)]; }
   std::uint32_t count() const { return file->header.count; }
@@ -170,6 +175,7 @@ struct Code4 {
   int errExpr = 1;
   bool optSuspended = false;
   int errorCode = 0;
+  int quietLog = 0;  // > 0: a try that will be repeated; its errors are not logged
   std::string dateFormat = "MM/DD/YY";
   std::string errorFile;
   std::vector<Data4*> tables;

@@ -365,6 +365,20 @@ int IndexSet::repairMarked() {
   return result;
 }
 
+void IndexSet::mapHeaders() {
+  for (auto& index : files) index->mdx->mapHeader();
+}
+
+bool IndexSet::unlockedStamp(bool first, std::uint64_t& stamp) const {
+  stamp = 0;
+  for (const auto& index : files) {
+    std::uint32_t one = 0;
+    if (!index->mdx->unlockedStamp(first, one)) return false;
+    stamp = stamp * 1000003u + one;
+  }
+  return true;
+}
+
 int IndexSet::beginWrite() {
   for (auto& index : files)
     if (int rc = statusToError(index->mdx->beginWrite())) return rc;
@@ -528,6 +542,7 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   }
   if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
   file.index->files.push_back(std::move(index));
+  if (!file.exclusive) file.index->files.back()->mdx->mapHeader();  // reads without the lock
   return file.index->files.back().get();
 }
 
@@ -587,6 +602,7 @@ Index4* openIndex(Data4* d, const char* name) {
   }
   if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
   file.index->files.push_back(std::move(index));
+  if (!file.exclusive) file.index->files.back()->mdx->mapHeader();  // reads without the lock
   return file.index->files.back().get();
 }
 
@@ -688,27 +704,23 @@ int moveError(Data4* d, mdx::Status st) { return fail(d->c4, st == mdx::Status::
 
 }  // namespace
 
-int tagTop(Data4* d) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+namespace {
+
+int topIn(Data4* d) {
   const mdx::Status st = d->cursor->first();
   if (st == mdx::Status::end) return endOfTag(d, true);
   if (st != mdx::Status::ok) return moveError(d, st);
   return landOn(d, *d->cursor);
 }
 
-int tagBottom(Data4* d) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+int bottomIn(Data4* d) {
   const mdx::Status st = d->cursor->last();
   if (st == mdx::Status::end) return endOfTag(d, true);
   if (st != mdx::Status::ok) return moveError(d, st);
   return landOn(d, *d->cursor);
 }
 
-int tagSkip(Data4* d, long n) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+int skipIn(Data4* d, long n) {
   mdx::Cursor& c = *d->cursor;
   mdx::Status st;
   if (d->eof || d->recNo < 1) {
@@ -750,6 +762,54 @@ int tagSkip(Data4* d, long n) {
   return landOn(d, c);
 }
 
+// A tag move of a shared table: first without the index lock when the
+// index headers are mapped, no writer is at work and none came between
+// (the stamps before and after agree); else, or when that try met a
+// writer, under the lock, from the state the handle had before.
+template <typename Move>
+int throughTags(Data4* d, Move move) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
+    d->savedRecord.assign(d->record.begin(), d->record.end());
+    if (d->cursor) d->savedCursor = *d->cursor;
+    const std::uint32_t recNo = d->recNo;
+    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
+    const int errorCode = d->c4->errorCode;
+    ++d->c4->quietLog;
+    const int rc = move();
+    --d->c4->quietLog;
+    if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
+    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
+    d->recNo = recNo;
+    d->bof = bof;
+    d->eof = eof;
+    d->tagSynced = synced;
+    d->c4->errorCode = errorCode;
+    d->dropAhead();
+    forgetMemos(d);
+  }
+  IndexLock lock(file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  return move();
+}
+
+}  // namespace
+
+int tagTop(Data4* d) {
+  return throughTags(d, [d] { return topIn(d); });
+}
+
+int tagBottom(Data4* d) {
+  return throughTags(d, [d] { return bottomIn(d); });
+}
+
+int tagSkip(Data4* d, long n) {
+  return throughTags(d, [d, n] { return skipIn(d, n); });
+}
+
 namespace {
 
 Tag4* seekTag(Data4* d) {
@@ -760,9 +820,7 @@ Tag4* seekTag(Data4* d) {
   return nullptr;
 }
 
-int seekWith(Data4* d, Tag4* tag, const std::string& key, bool next) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   std::unique_ptr<mdx::Cursor> own;
   mdx::Cursor* c = d->cursor.get();
   if (tag != d->tag) {
@@ -812,7 +870,7 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return seekWith(d, tag, key, next);
+  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 int tagSeekDouble(Data4* d, double value, bool next) {
@@ -826,7 +884,7 @@ int tagSeekDouble(Data4* d, double value, bool next) {
     key = mdx::encodeDateKey(value);
   else
     return fail(d->c4, e4fieldType);
-  return seekWith(d, tag, key, next);
+  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 }  // namespace platform::engine

@@ -72,6 +72,9 @@ class IndexSet {
   // is held exclusively); 0 or the error.
   int repairMarked();
   bool anyMarked() const;
+  // Unlocked reads (see MdxFile::unlockedStamp), over every file.
+  void mapHeaders();
+  bool unlockedStamp(bool first, std::uint64_t& stamp) const;
 
  private:
   struct Plan {

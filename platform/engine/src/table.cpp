@@ -23,6 +23,7 @@ namespace platform::engine {
 namespace {
 
 constexpr std::size_t kPendingBytes = 1u << 20;
+constexpr std::size_t kDeferredPendingBytes = 16u << 20;
 constexpr std::size_t kWindowBytes = 64u << 10;
 constexpr std::size_t kChunkBytes = 16u << 10;
 constexpr std::size_t kChunkCacheBytes = 256u << 20;
@@ -198,23 +199,17 @@ int DbfFile::writeDateAndCount() {
 int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
-  if (!exclusive) {
-    if (deferring()) {
-      if (pendingCount && rec >= pendingFirst) {
-        std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
-        return 0;
-      }
-      if (auto it = deferred.find(rec); it != deferred.end()) {
-        std::memcpy(out, it->second.data(), len);
-        return 0;
-      }
-    }
-    return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
-  }
+  if (!exclusive && !deferring()) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  // Exclusive, or shared under our file lock (nobody else writes): buffered.
   if (pendingCount && rec >= pendingFirst) {
     std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
     return 0;
   }
+  if (!deferred.empty())
+    if (auto it = deferred.find(rec); it != deferred.end()) {
+      std::memcpy(out, it->second.data(), len);
+      return 0;
+    }
   const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
   const bool sequential = rec == nextSequential;
   nextSequential = rec + 1;
@@ -293,7 +288,10 @@ int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
   const std::size_t len = header.recordLen;
   if (recordOffset(header.count + 1) + len + 1 > kMaxTableSize) return e4write;
   if (pendingCapacity == 0) {
-    pendingCapacity = static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
+    // A shared file writes out a window whenever this fills: every write-out
+    // also writes the index pages changed since the last.
+    const std::size_t bytes = deferring() ? kDeferredPendingBytes : kPendingBytes;
+    pendingCapacity = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / len));
     pending.resize(static_cast<std::size_t>(pendingCapacity) * len + 1);
   }
   if (pendingCount == 0) pendingFirst = header.count + 1;
@@ -340,6 +338,7 @@ int DbfFile::writeOut() {
     it = end;
   }
   deferred.clear();
+  dropWindow();  // its copies predate the records just written
   if (memo)
     if (int rc = memo->flush()) return rc;
   if (headerDirty)
@@ -397,7 +396,7 @@ int closeContext(Code4* c4) {
 int fail(Code4* c4, int code) {
   if (c4 && code < 0) {
     c4->errorCode = code;
-    if (!c4->errorFile.empty()) {
+    if (!c4->errorFile.empty() && c4->quietLog == 0) {
       std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
       log << code << ' ' << errorText(code) << "\r\n";
     }
@@ -854,7 +853,8 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   if (rc == 0 && index) {
     lock.emplace(file, true);
     rc = lock->status();
-    std::vector<char> old(file.header.recordLen);
+    std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
+    old.resize(file.header.recordLen);
     if (rc == 0) rc = file.readRecord(rec, old.data());
     if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
   }
@@ -969,6 +969,7 @@ int lockFile(Data4* d, bool doUnlock) {
       }
     }
     file.deferOwner = d;
+    file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
   return 0;
@@ -995,6 +996,7 @@ int unlockTable(Data4* d) {
     const int wrc = file.writeOut();
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
+    file.dropWindow();  // others may write from here on
     if (file.index) file.index->holdChanges(false);
   }
   if (d->fileLocked || !d->lockedRecords.empty()) {
