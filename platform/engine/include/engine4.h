@@ -118,6 +118,10 @@
  *   - so data written by another process may be seen late only by an
  *     unlocked read inside a window filled since the last drop: the
  *     staleness any reader has without locks.
+ * A seek or tag walk that reads without the index lock (see Write order)
+ * reads its records through buffers of the table (those an exclusive table
+ * uses) kept while the index's change counter stays where it was: every
+ * write of an indexed record moves it, so these copies are never stale.
  * A sorted query (relate4sortSet) on a shared table keeps the records it
  * read while collecting its rows (up to 64 MB) and walks the sorted rows
  * from those copies under the same rules: a record this handle has locked

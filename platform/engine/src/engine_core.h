@@ -78,6 +78,12 @@ struct DbfFile {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }
   int readRecord(std::uint32_t rec, char* out);
+  // A shared file's record for a tag move checked by the index stamp (see
+  // engine4.h): through the buffers while the stamp they were filled under
+  // holds; the move is repeated under the lock when a writer came between.
+  int readStamped(std::uint32_t rec, char* out, std::uint64_t stamp);
+  bool bufferedReads = false;  // readRecord buffers although shared (readStamped)
+  std::uint64_t bufferStamp = 0;
   int writeRecord(std::uint32_t rec, const char* record);
   int appendBuffered(const char* record, std::uint32_t& rec);
   // Pending appends and the end mark, the memo header, the table header,
@@ -135,6 +141,7 @@ struct Data4 {
   // last tag move).
   Tag4* tag = nullptr;
   std::unique_ptr<platform::mdx::Cursor> cursor;
+  std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
   bool tagSynced = false;
   bool uniqueSkipped = false;  // a write left a key out of a unique tag (d4flush: 25)
   // A tag move tried without the index lock, undone when a writer came between.

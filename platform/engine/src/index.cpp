@@ -778,7 +778,9 @@ int throughTags(Data4* d, Move move) {
     const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
     const int errorCode = d->c4->errorCode;
     ++d->c4->quietLog;
+    d->tagStamp = before * 2 + 1;  // never 0
     const int rc = move();
+    d->tagStamp = 0;
     --d->c4->quietLog;
     if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
     std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());

@@ -115,6 +115,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     return file.readRecord(rec, out);
   }
   if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
+  if (d->tagStamp) return file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
@@ -199,7 +200,7 @@ int DbfFile::writeDateAndCount() {
 int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
-  if (!exclusive && !deferring()) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  if (!exclusive && !deferring() && !bufferedReads) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
   // Exclusive, or shared under our file lock (nobody else writes): buffered.
   if (pendingCount && rec >= pendingFirst) {
     std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
@@ -255,6 +256,17 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   }
   std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
+}
+
+int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
+  if (bufferStamp != stamp) {
+    dropWindow();
+    bufferStamp = stamp;
+  }
+  bufferedReads = true;
+  const int rc = readRecord(rec, out);
+  bufferedReads = false;
+  return rc;
 }
 
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
