@@ -41,7 +41,7 @@ const TAG4INFO kTags[] = {{"BY_KEY", "KEY", nullptr, 0, 0},
 
 void appendRow(DATA4 d, int i) {
   char key[16], born[16];
-  std::snprintf(key, sizeof key, "K%08d", i * 7919 % 100000000);
+  std::snprintf(key, sizeof key, "K%08lld", static_cast<long long>(i) * 7919 % 100000000);
   std::snprintf(born, sizeof born, "%04d%02d%02d", 1940 + i % 60, 1 + i % 12, 1 + i % 28);
   d4appendStart(d, 0);
   d4blank(d);
