@@ -1,5 +1,5 @@
 // Index benchmarks: append keeping 3 tags, random seeks, a walk in name
-// order, the rebuild of the indexes, open + close of a table with 5 tags and
+// order (each also on a table opened shared), the rebuild of the indexes, open + close of a table with 5 tags and
 // a filtered query with and without a usable tag. Every engine case has a
 // SQLite twin (journal off, synchronous off, 256 MB cache, one transaction,
 // prepared statements); the run ends with the engine/SQLite time ratios.
@@ -80,11 +80,18 @@ const std::string kNote(120, 'n');
 std::string tablePath(const char* name) { return folder().path + "/" + name; }
 std::string sqlitePath(const char* name) { return folder().path + "/" + name + ".sqlite"; }
 
-void engineLoad(const char* name, int rows, const TAG4INFO* tags) {
+// shared: the table is created, then opened shared and loaded under the
+// file lock, as an import on a workstation does.
+void engineLoad(const char* name, int rows, const TAG4INFO* tags, bool shared = false) {
   CODE4 c4 = code4initP();
-  code4accessMode(c4, 1);
+  code4accessMode(c4, shared ? 0 : 1);
   code4safety(c4, 0);
   DATA4 d = d4create(c4, tablePath(name).c_str(), kFields, tags);
+  if (shared) {
+    d4close(d);
+    d = d4open(c4, tablePath(name).c_str());
+    d4lockAll(d);
+  }
   FIELD4 key = d4field(d, "KEY"), nm = d4field(d, "NAME"), amount = d4field(d, "AMOUNT"),
          born = d4field(d, "BORN"), note = d4field(d, "NOTE");
   for (int i = 1; i <= rows; ++i) {
@@ -159,13 +166,18 @@ void Sqlite_AppendKeeping3Tags(benchmark::State& state) {
   for (auto _ : state) sqliteLoad("CLAIMS", kRows, true);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
+void Engine_AppendKeeping3TagsShared(benchmark::State& state) {
+  for (auto _ : state) engineLoad("CLAIMS", kRows, kTags, true);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+void Sqlite_AppendKeeping3TagsShared(benchmark::State& state) { Sqlite_AppendKeeping3Tags(state); }
 
 // ---- random seeks by key, reading one more field ----
 
-void Engine_SeekKey(benchmark::State& state) {
+void engineSeekKey(benchmark::State& state, bool shared) {
   const auto order = seekOrder();
   CODE4 c4 = code4initP();
-  code4accessMode(c4, 1);
+  code4accessMode(c4, shared ? 0 : 1);
   DATA4 d = d4open(c4, tablePath("CLAIMS").c_str());
   d4tagSelect(d, d4tag(d, "BY_KEY"));
   FIELD4 name = d4field(d, "NAME");
@@ -182,6 +194,8 @@ void Engine_SeekKey(benchmark::State& state) {
   d4close(d);
   code4initUndo(c4);
 }
+void Engine_SeekKey(benchmark::State& state) { engineSeekKey(state, false); }
+void Engine_SeekKeyShared(benchmark::State& state) { engineSeekKey(state, true); }
 void Sqlite_SeekKey(benchmark::State& state) {
   const auto order = seekOrder();
   sqlite3* db = sqliteOpen("CLAIMS");
@@ -202,12 +216,13 @@ void Sqlite_SeekKey(benchmark::State& state) {
   sqlite3_finalize(st);
   sqlite3_close(db);
 }
+void Sqlite_SeekKeyShared(benchmark::State& state) { Sqlite_SeekKey(state); }
 
-// ---- walk in name order ----
+// ---- walk in name order, reading a field that is not the key ----
 
-void Engine_WalkByName(benchmark::State& state) {
+void engineWalkByName(benchmark::State& state, bool shared) {
   CODE4 c4 = code4initP();
-  code4accessMode(c4, 1);
+  code4accessMode(c4, shared ? 0 : 1);
   DATA4 d = d4open(c4, tablePath("CLAIMS").c_str());
   d4tagSelect(d, d4tag(d, "BY_NAME"));
   FIELD4 key = d4field(d, "KEY");
@@ -220,6 +235,8 @@ void Engine_WalkByName(benchmark::State& state) {
   d4close(d);
   code4initUndo(c4);
 }
+void Engine_WalkByName(benchmark::State& state) { engineWalkByName(state, false); }
+void Engine_WalkByNameShared(benchmark::State& state) { engineWalkByName(state, true); }
 void Sqlite_WalkByName(benchmark::State& state) {
   sqlite3* db = sqliteOpen("CLAIMS");
   sqlite3_stmt* st = nullptr;
@@ -234,6 +251,8 @@ void Sqlite_WalkByName(benchmark::State& state) {
   sqlite3_finalize(st);
   sqlite3_close(db);
 }
+
+void Sqlite_WalkByNameShared(benchmark::State& state) { Sqlite_WalkByName(state); }
 
 // ---- rebuild of the 3 indexes ----
 
@@ -347,10 +366,16 @@ void setupQuery(const benchmark::State&) { ensureQueryData(); }
 
 BENCHMARK(Engine_AppendKeeping3Tags)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Sqlite_AppendKeeping3Tags)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Engine_AppendKeeping3TagsShared)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Sqlite_AppendKeeping3TagsShared)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Engine_SeekKey)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Sqlite_SeekKey)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
+BENCHMARK(Engine_SeekKeyShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
+BENCHMARK(Sqlite_SeekKeyShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Engine_WalkByName)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Sqlite_WalkByName)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
+BENCHMARK(Engine_WalkByNameShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
+BENCHMARK(Sqlite_WalkByNameShared)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Engine_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Sqlite_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Engine_OpenClose5Tags)->Unit(benchmark::kMicrosecond);

@@ -230,6 +230,7 @@ class BatchRun {
     BatchJournal* j = FindJournal(b_);
     if (!j || !b_.HeaderTable) return fail(number, "claim step", "batch not open");
     if (!recordsets::IsRealDocumentNumber(number)) return fail(number, "claim number check", "not a claim number");
+    recordsets::BeginFlushWindow(ctx_.code, b_);
     const std::string key = RecordSetKey(number);
     const auto pending = j->pending.find(number);
     const bool ok = pending != j->pending.end() ? complete(*j, pending, key) : archiveNew(*j, number, key);
@@ -241,6 +242,7 @@ class BatchRun {
     flushAll();
     if (BatchJournal* j = FindJournal(b_))
       if (!RewriteJournal(*j)) fail(0, "journal rewrite", j->path);
+    recordsets::EndFlushWindow(b_);
     code4errorCode(ctx_.code, 0);
     return true;
   }

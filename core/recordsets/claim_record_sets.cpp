@@ -130,11 +130,13 @@ bool batchDelete(const RecordSetContext& ctx, const ClaimKind& k, long number, D
     case 0:
       return batchOpen(ctx, k, callerTable, b);
     case 1:
+      BeginFlushWindow(ctx.code, b);
       return batchClaim(ctx, k, number, b);
     case 2:
       for (DATA4 d : b.ChildTables)
         if (d != 0) d4flush(d);
       if (b.HeaderTable != 0) d4flush(b.HeaderTable);
+      EndFlushWindow(b);
       code4errorCode(ctx.code, 0);
       return true;
     case 3:

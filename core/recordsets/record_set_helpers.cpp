@@ -361,6 +361,37 @@ void RestoreLockAttempts(CODE4 code, int saved) {
   if (saved >= 0 || saved == -1) code4lockAttempts(code, saved);
 }
 
+// ---- Flush windows ----
+
+namespace {
+
+template <typename F>
+void forOwnTables(TClaimBatchInfo& b, F&& f) {
+  for (DATA4 d : b.ChildTables)
+    if (d) f(d);
+  if (b.HeaderTable && !b.CallerHeaderTable) f(b.HeaderTable);
+  for (DATA4 d : b.ArchiveChildTables)
+    if (d) f(d);
+  if (b.ArchiveHeaderTable) f(b.ArchiveHeaderTable);
+}
+
+}  // namespace
+
+void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b) {
+  if (b.WindowLocked) return;
+  const int saved = code4lockAttempts(code, 1);
+  forOwnTables(b, [](DATA4 d) { d4lockAll(d); });
+  code4lockAttempts(code, saved);
+  code4errorCode(code, 0);  // a table in use is worked under record locks
+  b.WindowLocked = true;
+}
+
+void EndFlushWindow(TClaimBatchInfo& b) {
+  if (!b.WindowLocked) return;
+  forOwnTables(b, [](DATA4 d) { d4unlock(d); });
+  b.WindowLocked = false;
+}
+
 // ---- Journal ----
 
 RecordSetJournal::RecordSetJournal(const RecordSetContext& ctx, std::string_view headerTable,

@@ -191,7 +191,19 @@ struct TClaimBatchInfo {
   INDEX4 ArchiveHeaderIndex = 0;
   DATA4 ArchiveChildTables[kMaxClaimChildTables] = {};
   INDEX4 ArchiveChildIndexes[kMaxClaimChildTables] = {};
+  bool WindowLocked = false;  // the batch's own tables are under their file locks
 };
+
+// ---- Flush windows of a batch ----
+//
+// For one flush window at a time a batch holds the file lock of each table
+// it opened itself, when nobody else holds a lock on it (one attempt): the
+// window's rows then go out together, in the engine's crash-safe order, at
+// the flush. A table somebody is working in keeps the row-by-row record
+// locks. The caller's own header table is never locked here.
+void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b);
+// After the window's flush (and its journal): the file locks given up.
+void EndFlushWindow(TClaimBatchInfo& b);
 
 // ---- Journal of a multi-table operation ----
 //

@@ -27,10 +27,12 @@
  *   L = 2^40;  record n: byte L + n;  append lock: byte L;
  *   file lock and lock-all: bytes L .. L + 2^32 (all records and appends);
  *   memo-file append lock: byte L - 2;
- *   index lock: byte L - 3, held exclusively while a writer changes the
- *   index files of a shared table (it then writes them out before letting
- *   go) and shared while a reader seeks or walks a tag; held only for the
- *   length of one call;
+ *   index lock: byte L - 3, held exclusively while a writer changes a
+ *   record of a shared table that has index files, from its unique tests
+ *   to its last index page (it may wait for the memo-file append lock
+ *   under it, which is held only around one memo allocation), and shared
+ *   while a reader seeks or walks a tag where it cannot read without it
+ *   (see Write order); held only for the length of one call;
  *   open lock: byte L - 1, held shared by every open and exclusive by an
  *   exclusive open, tested once at open time.
  * Every DATA4 (clones included) has its own open file description, so its
@@ -42,12 +44,56 @@
  * off) uses code4lockAttemptsSingle. In exclusive access mode every lock
  * succeeds at once without touching the file.
  *
+ * Write order. Every write reaches the files in this order, so that no
+ * index entry ever names a record that is not complete on disk:
+ *   1. the unique tests (a refused write changes nothing);
+ *   2. memo blocks (new blocks are not referred to yet);
+ *   3. the "being written" mark in the .MDX header;
+ *   4. the record (an append: with the end mark after it), then the header
+ *      count (an append);
+ *   5. the index pages, then the .MDX header with its change counter moved;
+ *   6. the mark cleared.
+ * A delete or a key change is a record write like any other: the record
+ * before the index. What a reader in another process may see:
+ *   - through tags (seek, tag walks) nothing of a write until step 6, then
+ *     all of it: a shared writer holds the index lock exclusively from
+ *     step 1 to step 6, and a reader either holds it shared or, on a local
+ *     file system, reads without it and checks the .MDX header (mapped, so
+ *     no system call) before and after: a mark or a moved change counter
+ *     sends the call back to its start, under the lock;
+ *   - in record order (no lock): a changed record from step 4 on, before
+ *     its entries move; an appended record once the count is written
+ *     (step 4), its keys after step 6 (a seek for them waits for the lock);
+ *   - after a crash between steps 3 and 6: the mark. Whoever next opens the
+ *     index or takes the index lock (the writer's lock is gone with it)
+ *     checks every tag against the records (entries past the count, keys
+ *     that differ, records missing), rebuilds the index file from the
+ *     records and writes a line naming the tags that disagreed to the
+ *     error file (error4file). A crash before step 3 leaves nothing for the
+ *     tags to disagree with: at most a memo block nobody refers to, or a
+ *     whole record past the count that the next append writes over.
+ * An exclusive table sets the mark with its first change and clears it
+ * when d4flush, d4unlock or d4close has written everything out.
+ *
  * Buffering. A table opened exclusively keeps appended records in memory
  * and writes them, the end mark and the header in blocks, and on d4flush,
  * d4unlock and d4close; its reads go through a read window (sequential
  * reading) and a cache of the records read out of order (up to 256 MB), and
  * its index pages stay in memory until d4flush, d4unlock or d4close. A
- * shared table writes every change at once, index pages included; an append takes the append lock, re-reads the
+ * shared table under this handle's file lock (d4lockAll, d4lockFile,
+ * d4lockAppend) does the same: nobody else can write it, so appended and
+ * rewritten records, the count and the index pages wait in memory (the
+ * index as read fresh when the lock was taken; records read through the
+ * buffers an exclusive table uses, dropped when the lock goes), other
+ * handles of this table in the process read them from there, and they go
+ * out in the write order above, under the index lock held exclusively, on
+ * d4flush, d4unlock, d4close, before a call that gives the lock up, and
+ * whenever 16 MB of appends has gathered. Readers in other processes
+ * therefore see a window all at once or not at all through tags, and in
+ * record order only once its keys follow (a seek waits for the index
+ * lock); their cached index pages are dropped when they find the change
+ * counter moved. Without the file lock a shared table writes every change
+ * at once, index pages included (in the write order above); an append takes the append lock, re-reads the
  * record count, writes the record with the end mark and then the header
  * count, so the file size is header + count x record length + 1 after every
  * append. Only appends, pack and zap write a shared table's count (a flush
@@ -72,6 +118,10 @@
  *   - so data written by another process may be seen late only by an
  *     unlocked read inside a window filled since the last drop: the
  *     staleness any reader has without locks.
+ * A seek or tag walk that reads without the index lock (see Write order)
+ * reads its records through buffers of the table (those an exclusive table
+ * uses) kept while the index's change counter stays where it was: every
+ * write of an indexed record moves it, so these copies are never stale.
  * A sorted query (relate4sortSet) on a shared table keeps the records it
  * read while collecting its rows (up to 64 MB) and walks the sorted rows
  * from those copies under the same rules: a record this handle has locked
@@ -235,8 +285,9 @@ long d4recCount(DATA4 d4);       /* the count as last read (appends of this proc
 long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' appends */
 /* Record-count repair. Opens the .DBF at path with the exclusive open lock,
  * counts the whole records the file holds, cuts a partial last record,
- * rewrites the end mark and sets the header count. Result: the count, or a
- * negative error (e4inUse when anybody has the file open). */
+ * rewrites the end mark and sets the header count, then rebuilds the
+ * production index (when the table has one) from the records kept. Result:
+ * the count, or a negative error (e4inUse when anybody has the file open). */
 long d4recCountRepair(CODE4 c4, const char *path);
 
 /* ---- Index files and tags ----

@@ -246,6 +246,28 @@ class MdxFile {
   Status flush(bool durable = false);
   // See "Sharing between processes" above.
   Status refresh();
+  // The "being written" mark: set on disk unless this handle set it already.
+  Status beginWrite();
+  // The mark as last read from the file, left by a writer that is not this
+  // handle (after open() or refresh()).
+  bool writeMarked() const;
+  // hold: changed pages stay in memory (the cache grows past its capacity)
+  // and refresh() does nothing, until flush(). For the only writer of the
+  // file (it holds the table's file lock), which must write its records
+  // before the pages that name them.
+  void holdChanges(bool hold);
+  bool hasChanges() const;
+  // Reading without the lock (local file systems only): the file's first
+  // page is mapped, so its change counter and mark can be read as other
+  // processes leave them, without a system call. false when the file
+  // system does not keep a mapping coherent with other writers (network).
+  bool mapHeader();
+  // The counter as it stands, when the file is mapped, no writer's mark is
+  // set and this handle's pages are those of that counter; false otherwise
+  // (read under the lock then). A read is sound when the stamp taken before
+  // it (first) equals the one taken after it (!first): a writer sets the
+  // mark before its first write and moves the counter before clearing it.
+  bool unlockedStamp(bool first, std::uint32_t& stamp) const;
 
   int tagCount() const;
   Tag* tag(int index);  // nullptr outside 0..tagCount()-1

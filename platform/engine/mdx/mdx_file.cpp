@@ -13,7 +13,10 @@
 #include "platform/engine/mdx/mdx.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +42,7 @@ constexpr std::uint32_t kTagTableOffset = 544;
 constexpr std::uint32_t kTagEntryBytes = 32;
 constexpr std::uint32_t kTagTableEntries = 48;
 constexpr std::uint32_t kChangeCounterOffset = 48;
+constexpr std::uint32_t kWriteMarkOffset = 52;  // "being written": 4 bytes, zero when clean
 constexpr std::uint32_t kHeaderCompareBytes = 64;
 constexpr std::uint32_t kDefaultBlockPages = 2;
 constexpr std::uint32_t kKeyExpressionOffset = 24;
@@ -46,6 +50,7 @@ constexpr std::uint32_t kHasFilterOffset = 245;
 constexpr std::uint32_t kHasKeysOffset = 246;
 constexpr std::uint32_t kFilterOffset = 762;
 constexpr std::size_t kMaxDepth = 16;
+constexpr std::size_t kMapBytes = 4096;  // the header lies in the first page, which the file always reaches
 constexpr std::size_t kMinCache = 16;
 // Tag headers that lie within this span of the file are read in one call.
 constexpr std::uint64_t kTagHeaderSpanBytes = 128 * 1024;
@@ -181,12 +186,21 @@ struct FileCore {
   // gone from the cache), so a flush does not walk the whole cache.
   std::vector<std::uint32_t> dirtyPages;
   bool headerDirty = false;
+  bool ownMark = false;  // this handle set the "being written" mark
+  bool hold = false;     // changed pages wait for flush(), whatever the capacity
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
 
+  const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
+
   ~FileCore() {
+    unmap();
     if (fd >= 0) ::close(fd);
+  }
+  void unmap() {
+    if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), kMapBytes);
+    mapped = nullptr;
   }
 
   // -- raw I/O
@@ -258,6 +272,7 @@ struct FileCore {
 
   // -- cache (write-behind: changed blocks stay here until flushed or evicted)
   Status trim() {
+    if (hold) return Status::ok;
     while (cache.size() > capacity && !lru.empty()) {
       const std::uint32_t victim = lru.back();
       Block* b = cache.find(victim);
@@ -297,8 +312,26 @@ struct FileCore {
     for (auto& t : tags)
       if (st == Status::ok && t->rootDirty_) st = writeTagRootNow(*t);
     if (st == Status::ok && headerDirty) st = writeHeaderNow();
+    // The mark goes last, in a write of its own, so that whoever sees it
+    // clear also sees the bumped counter.
+    if (st == Status::ok && ownMark) st = clearMark();
     return st;
   }
+  Status setMark() {
+    static const std::uint8_t kMark[4] = {'W', 'R', 'I', 'T'};
+    std::memcpy(&header[kWriteMarkOffset], kMark, 4);
+    headerDirty = true;  // the counter moves with every marked write
+    const Status st = writeAt(kWriteMarkOffset, kMark, 4);
+    if (st == Status::ok) ownMark = true;
+    return st;
+  }
+  Status clearMark() {
+    std::memset(&header[kWriteMarkOffset], 0, 4);
+    const Status st = writeAt(kWriteMarkOffset, &header[kWriteMarkOffset], 4);
+    if (st == Status::ok) ownMark = false;
+    return st;
+  }
+  bool marked() const { return get32(&header[kWriteMarkOffset]) != 0; }
 
   Block* takeSlot(std::uint32_t page) {
     forget(page);
@@ -1675,6 +1708,7 @@ Status MdxFile::close() {
   if (!core_ || core_->fd < 0) return Status::ok;
   const Status st = core_->readOnly ? Status::ok : core_->flushAll();
   core_->discardCache();
+  core_->unmap();
   const int rc = ::close(core_->fd);
   core_->fd = -1;
   if (st != Status::ok) return st;
@@ -1694,6 +1728,9 @@ Status MdxFile::refresh() {
   if (c.fd < 0) return Status::invalidArgument;
   // Our own changes first: only the lock holder has any, and after they are
   // out the file header equals ours.
+  // A holder of changes is the only writer: its header already differs
+  // from the file's (free list, page count) and its pages must not go.
+  if (c.hold) return Status::ok;
   Status st = c.readOnly ? Status::ok : c.flushAll();
   if (st != Status::ok) return st;
   std::uint8_t now[kHeaderCompareBytes];
@@ -1730,6 +1767,73 @@ Status MdxFile::refresh() {
   }
   c.tags = std::move(next);
   return Status::ok;
+}
+
+Status MdxFile::beginWrite() {
+  FileCore& c = *core_;
+  if (c.fd < 0) return Status::invalidArgument;
+  if (c.readOnly) return Status::readOnly;
+  return c.ownMark ? Status::ok : c.setMark();
+}
+
+bool MdxFile::mapHeader() {
+  FileCore& c = *core_;
+  if (c.mapped) return true;
+  if (c.fd < 0) return false;
+  struct statfs fs {};
+  if (::fstatfs(c.fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case RAMFS_MAGIC:
+      break;
+    default:
+      return false;  // network and other file systems: under the lock
+  }
+  void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
+  if (p == MAP_FAILED) return false;
+  c.mapped = static_cast<const std::uint8_t*>(p);
+  return true;
+}
+
+bool MdxFile::unlockedStamp(bool first, std::uint32_t& stamp) const {
+  const FileCore& c = *core_;
+  if (!c.mapped || c.hold) return false;
+  const auto* counter = reinterpret_cast<const std::uint32_t*>(c.mapped + kChangeCounterOffset);
+  const auto* mark = reinterpret_cast<const std::uint32_t*>(c.mapped + kWriteMarkOffset);
+  std::uint32_t n, m;
+  if (first) {
+    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+  } else {
+    m = __atomic_load_n(mark, __ATOMIC_ACQUIRE);
+    n = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+  }
+  if (m != 0 || c.ownMark || c.headerDirty || c.dirtyBlocks) return false;
+  // Little-endian on disk, as get32 reads it.
+  const std::uint32_t value = get32(reinterpret_cast<const std::uint8_t*>(&n));
+  if (value != get32(&c.header[kChangeCounterOffset])) return false;  // our pages are older
+  stamp = value;
+  return true;
+}
+
+bool MdxFile::writeMarked() const { return !core_->ownMark && core_->marked(); }
+
+void MdxFile::holdChanges(bool hold) {
+  core_->hold = hold;
+  if (!hold) core_->trim();
+}
+
+bool MdxFile::hasChanges() const {
+  const FileCore& c = *core_;
+  if (c.dirtyBlocks || c.headerDirty || c.ownMark) return true;
+  for (const auto& t : c.tags)
+    if (t->rootDirty_) return true;
+  return false;
 }
 
 int MdxFile::tagCount() const { return static_cast<int>(core_->tags.size()); }
@@ -1817,7 +1921,9 @@ Status MdxFile::reindex(const std::vector<KeyBatch>& batches, std::vector<std::s
     return st;
   if (::ftruncate(c.fd, static_cast<off_t>(std::uint64_t(next) * kPageBytes)) != 0) return Status::ioError;
   c.fileSize = std::uint64_t(next) * kPageBytes;
-  return c.writeHeaderNow();
+  if (!c.ownMark) std::memset(&c.header[kWriteMarkOffset], 0, 4);  // a stopped writer's mark: rebuilt now
+  if ((st = c.writeHeaderNow()) != Status::ok) return st;
+  return c.ownMark ? c.clearMark() : Status::ok;
 }
 
 }  // namespace platform::mdx

@@ -5,7 +5,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,16 +34,6 @@ inline constexpr std::uint64_t kAppendLockByte = kLockBase;
 inline constexpr std::uint64_t kFileLockLength = (1ull << 32) + 1;
 inline constexpr std::uint64_t kMaxTableSize = 0x7FFFFFFFull;  // 2 GB
 
-// Where production-index maintenance hooks in: every record that reaches the
-// file passes here first; a non-zero result (r4unique, an error) stops the
-// write and is returned to the caller.
-class RecordHook {
- public:
-  virtual ~RecordHook() = default;
-  virtual int beforeWrite(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) = 0;
-  virtual int beforeAppend(Data4& data, std::uint32_t rec, const char* newRecord) = 0;
-};
-
 // One open .DBF (and its .DBT), shared by a table handle and its clones.
 struct DbfFile {
   std::string path;
@@ -56,6 +48,12 @@ struct DbfFile {
   int users = 0;
   bool headerDirty = false;
   std::uint64_t changes = 0;  // record writes through any handle: stales read-ahead windows
+  // A shared file whose changes wait in memory under this handle's file
+  // lock: appends in `pending`, rewritten records here, index pages in the
+  // index cache. flush() writes them out in the write order.
+  Data4* deferOwner = nullptr;
+  bool deferring() const { return deferOwner != nullptr; }
+  std::map<std::uint32_t, std::vector<char>> deferred;
 
   // Exclusive files only: appended records not yet written; a window that
   // sequential reading refills; and, for reads out of order (walks in tag
@@ -80,9 +78,19 @@ struct DbfFile {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }
   int readRecord(std::uint32_t rec, char* out);
+  // A shared file's record for a tag move checked by the index stamp (see
+  // engine4.h): through the buffers while the stamp they were filled under
+  // holds; the move is repeated under the lock when a writer came between.
+  int readStamped(std::uint32_t rec, char* out, std::uint64_t stamp);
+  bool bufferedReads = false;  // readRecord buffers although shared (readStamped)
+  std::uint64_t bufferStamp = 0;
   int writeRecord(std::uint32_t rec, const char* record);
   int appendBuffered(const char* record, std::uint32_t& rec);
-  int flush(bool withIndex = true);  // pending appends, end mark, header (and index pages)
+  // Pending appends and the end mark, the memo header, the table header,
+  // then the index pages: no entry ever names a record not on disk.
+  int flush(bool withIndex = true);
+  int writeOut();  // flush() of a deferring shared file
+  bool pendingFull() const { return pendingCapacity && pendingCount == pendingCapacity; }
   int refreshCount();  // shared files: the count from the header on disk
   int writeDateAndCount();
   void dropWindow() {
@@ -133,8 +141,13 @@ struct Data4 {
   // last tag move).
   Tag4* tag = nullptr;
   std::unique_ptr<platform::mdx::Cursor> cursor;
+  std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
   bool tagSynced = false;
   bool uniqueSkipped = false;  // a write left a key out of a unique tag (d4flush: 25)
+  // A tag move tried without the index lock, undone when a writer came between.
+  std::vector<char> savedRecord;
+  std::optional<platform::mdx::Cursor> savedCursor;
+  std::vector<char> oldRecord;  // a write's scratch: the record as the file has it
 
   const FieldDesc& desc(int i) const { return file->header.fields[static_cast<std::size_t>(i)]; }
   std::uint32_t count() const { return file->header.count; }
@@ -169,6 +182,7 @@ struct Code4 {
   int errExpr = 1;
   bool optSuspended = false;
   int errorCode = 0;
+  int quietLog = 0;  // > 0: a try that will be repeated; its errors are not logged
   std::string dateFormat = "MM/DD/YY";
   std::string errorFile;
   std::vector<Data4*> tables;
@@ -183,6 +197,8 @@ void freeRelations(Code4* c4);
 
 // Sets the context's error code (for negative codes) and returns code.
 int fail(Code4* c4, int code);
+// A line in the context's error file that is no error of a call (a repair).
+void logNote(Code4* c4, const std::string& text);
 const char* errorText(long code);
 
 // Table operations (table.cpp).

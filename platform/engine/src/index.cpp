@@ -123,40 +123,6 @@ bool needsExclusiveUse(Data4* d) {
   return lockFile(d, false) != 0;
 }
 
-// Fills one batch per tag from every record of the file and rebuilds.
-int rebuildOne(DbfFile& file, Index4& index, Code4* c4) {
-  if (int rc = file.flush()) return rc;
-  file.dropWindow();
-  const std::size_t len = file.header.recordLen;
-  const std::uint32_t count = file.header.count;
-  std::vector<mdx::KeyBatch> batches;
-  batches.reserve(index.tags.size());
-  for (auto& t : index.tags) {
-    batches.emplace_back(t->tag->keyLength());
-    batches.back().reserve(count);
-  }
-  const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kScanBytes / len));
-  std::vector<char> chunk(static_cast<std::size_t>(perChunk) * len);
-  RawView view(file);
-  std::string key;
-  for (std::uint32_t first = 1; first <= count; first += perChunk) {
-    const std::uint32_t n = std::min(perChunk, count - first + 1);
-    if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(first))) return e4read;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      view.set(chunk.data() + i * len, first + i);
-      for (std::size_t k = 0; k < index.tags.size(); ++k) {
-        int code = 0;
-        if (!index.tags[k]->keyOf(view, c4->eval, key, code)) {
-          if (code < 0) return code;
-          continue;
-        }
-        batches[k].add(key, first + i);
-      }
-    }
-  }
-  return statusToError(index.mdx->reindex(batches));
-}
-
 }  // namespace
 
 int statusToError(mdx::Status st) {
@@ -219,11 +185,12 @@ int Tag4::computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::
 
 // ---- locking ----
 
-IndexLock::IndexLock(DbfFile& file, bool write) : file_(file), write_(write) {
-  if (file.exclusive || !file.index) return;
-  // Held only for the length of one call, never while waiting for
-  // anything else, so waiting for it cannot deadlock.
-  const LockKind kind = write && !file.readOnly ? LockKind::Exclusive : LockKind::Shared;
+IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
+  if (file.exclusive || !file.index || (file.deferring() && !force)) return;
+  // Held only for the length of one call; a writer may wait for the memo
+  // append lock under it (held only around one memo allocation), nothing else.
+  const bool exclusive = write && !file.readOnly;
+  const LockKind kind = exclusive ? LockKind::Exclusive : LockKind::Shared;
   if (lockRange(file.fd, kIndexLockByte, 1, kind, -1, 1) != LockResult::Locked) {
     status_ = e4lock;
     return;
@@ -231,11 +198,126 @@ IndexLock::IndexLock(DbfFile& file, bool write) : file_(file), write_(write) {
   held_ = true;
   for (auto& index : file.index->files)
     if (int rc = statusToError(index->mdx->refresh())) status_ = rc;
+  if (status_ || file.readOnly || !file.index->anyMarked()) return;
+  // A writer stopped while its mark was set (a live one holds this lock
+  // exclusively for as long as the mark is there): repair under the lock
+  // held exclusively, then go on as asked.
+  if (!exclusive) {
+    unlockRange(file.fd, kIndexLockByte, 1);
+    held_ = false;
+    if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Exclusive, -1, 1) != LockResult::Locked) {
+      status_ = e4lock;
+      return;
+    }
+    held_ = true;
+    for (auto& index : file.index->files)
+      if (int rc = statusToError(index->mdx->refresh())) status_ = rc;
+  }
+  if (status_ == 0) status_ = file.index->repairMarked();
+  if (!exclusive && lockRange(file.fd, kIndexLockByte, 1, LockKind::Shared, -1, 1) != LockResult::Locked)
+    status_ = e4lock;
 }
 
 IndexLock::~IndexLock() {
   if (held_) unlockRange(file_.fd, kIndexLockByte, 1);
 }
+
+// ---- checking against the records ----
+
+namespace {
+
+// Every tag's entries of the records 1..count, in no particular order.
+int collectKeys(DbfFile& file, Index4& index, Code4* c4, std::vector<mdx::KeyBatch>& batches) {
+  const std::size_t len = file.header.recordLen;
+  const std::uint32_t count = file.header.count;
+  batches.clear();
+  batches.reserve(index.tags.size());
+  for (auto& t : index.tags) {
+    batches.emplace_back(t->tag->keyLength());
+    batches.back().reserve(count);
+  }
+  const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kScanBytes / len));
+  std::vector<char> chunk(static_cast<std::size_t>(perChunk) * len);
+  RawView view(file);
+  std::string key;
+  for (std::uint32_t first = 1; first <= count; first += perChunk) {
+    const std::uint32_t n = std::min(perChunk, count - first + 1);
+    if (!readAll(file.fd, chunk.data(), n * len, file.recordOffset(first))) return e4read;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      view.set(chunk.data() + i * len, first + i);
+      for (std::size_t k = 0; k < index.tags.size(); ++k) {
+        int code = 0;
+        if (!index.tags[k]->keyOf(view, c4->eval, key, code)) {
+          if (code < 0) return code;
+          continue;
+        }
+        batches[k].add(key, first + i);
+      }
+    }
+  }
+  return 0;
+}
+
+using Entry = std::pair<std::string, std::uint32_t>;
+
+// Does the tag hold exactly the entries the records give? A unique tag
+// keeps one record of each key, whichever came first.
+bool tagAgrees(Tag4& tag, const mdx::KeyBatch& batch, std::uint32_t count) {
+  const auto len = static_cast<std::size_t>(batch.keyLength());
+  std::vector<Entry> want;
+  want.reserve(batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) want.emplace_back(std::string(batch.keyAt(i), len), batch.recnoAt(i));
+  std::sort(want.begin(), want.end());
+  std::vector<Entry> have;
+  mdx::Cursor c(*tag.tag);
+  mdx::Status st = c.first();
+  for (; st == mdx::Status::ok; st = c.next()) {
+    if (c.recno() < 1 || c.recno() > count || have.size() > count) return false;
+    have.emplace_back(std::string(c.key()), c.recno());
+  }
+  if (st != mdx::Status::end) return false;
+  std::sort(have.begin(), have.end());
+  if (!tag.tag->unique()) return have == want;
+  std::size_t keys = 0;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (i == 0 || want[i].first != want[i - 1].first) ++keys;
+  if (have.size() != keys) return false;
+  for (std::size_t i = 0; i < have.size(); ++i) {
+    if (i > 0 && have[i].first == have[i - 1].first) return false;
+    if (!std::binary_search(want.begin(), want.end(), have[i])) return false;
+  }
+  return true;
+}
+
+// The file a stopped writer left marked: its tags checked against the
+// records, the file rebuilt (its page bookkeeping cannot be trusted either),
+// and a line in the error file naming what disagreed.
+int repairIndex(DbfFile& file, Index4& index, Code4* c4) {
+  if (int rc = file.refreshCount()) return rc;
+  std::vector<mdx::KeyBatch> batches;
+  if (int rc = collectKeys(file, index, c4, batches)) return rc;
+  std::string wrong;
+  for (std::size_t k = 0; k < index.tags.size(); ++k)
+    if (!tagAgrees(*index.tags[k], batches[k], file.header.count))
+      wrong += (wrong.empty() ? "" : ", ") + index.tags[k]->tag->name();
+  const int rc = statusToError(index.mdx->reindex(batches));
+  logNote(c4, "index " + fileNameOf(index.path) + " was left half-written by a writer that stopped; " +
+                  (wrong.empty() ? std::string("every tag agreed with the records")
+                                 : "tags disagreeing with the records: " + wrong) +
+                  (rc == 0 ? "; rebuilt from " + std::to_string(file.header.count) + " records"
+                           : "; the rebuild failed: " + std::string(errorText(rc))));
+  return rc;
+}
+
+// Every tag of the file rebuilt from the records (written out already).
+int rebuildOne(DbfFile& file, Index4& index, Code4* c4) {
+  file.dropWindow();
+  std::vector<mdx::KeyBatch> batches;
+  if (int rc = collectKeys(file, index, c4, batches)) return rc;
+  return statusToError(index.mdx->reindex(batches));
+}
+
+}  // namespace
 
 // ---- IndexSet ----
 
@@ -255,39 +337,67 @@ int IndexSet::flush() {
   return result;
 }
 
-int IndexSet::beforeWrite(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) {
-  return update(data, rec, oldRecord, newRecord);
+bool IndexSet::hasChanges() const {
+  for (const auto& index : files)
+    if (index->mdx->hasChanges()) return true;
+  return false;
 }
 
-int IndexSet::beforeAppend(Data4& data, std::uint32_t rec, const char* newRecord) {
-  return update(data, rec, nullptr, newRecord);
+void IndexSet::holdChanges(bool hold) {
+  for (auto& index : files) index->mdx->holdChanges(hold);
 }
 
-int IndexSet::update(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) {
-  if (files.empty()) return 0;
-  IndexLock lock(file_, true);
-  if (lock.status()) return lock.status();
+bool IndexSet::anyMarked() const {
+  for (const auto& index : files)
+    if (index->mdx->writeMarked()) return true;
+  return false;
+}
+
+int IndexSet::repairMarked() {
+  int result = 0;
+  for (auto& index : files) {
+    if (!index->mdx->writeMarked()) continue;
+    const int rc = repairIndex(file_, *index, c4_);
+    if (rc && !result) result = rc;
+  }
+  for (Data4* other : c4_->tables)
+    if (other->file.get() == &file_) other->tagSynced = false;
+  return result;
+}
+
+void IndexSet::mapHeaders() {
+  for (auto& index : files) index->mdx->mapHeader();
+}
+
+bool IndexSet::unlockedStamp(bool first, std::uint64_t& stamp) const {
+  stamp = 0;
+  for (const auto& index : files) {
+    std::uint32_t one = 0;
+    if (!index->mdx->unlockedStamp(first, one)) return false;
+    stamp = stamp * 1000003u + one;
+  }
+  return true;
+}
+
+int IndexSet::beginWrite() {
+  for (auto& index : files)
+    if (int rc = statusToError(index->mdx->beginWrite())) return rc;
+  return 0;
+}
+
+int IndexSet::plan(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) {
   const expr::EvalContext& ctx = c4_->eval;
   view_.set(newRecord, rec);
   if (oldRecord) oldView_.set(oldRecord, rec);
-  // First every key and every unique test, so that a refused write changes nothing.
-  struct Plan {
-    bool oldIn, newIn;
-  };
   std::size_t tagTotal = 0;
   for (auto& index : files) tagTotal += index->tags.size();
-  Plan small[64];
-  std::vector<Plan> large;
-  Plan* plan = small;
-  if (tagTotal > 64) {
-    large.resize(tagTotal);
-    plan = large.data();
-  }
+  plan_.resize(tagTotal);
+  // Every key and every unique test first, so that a refused write changes nothing.
   std::size_t k = 0;
   for (auto& index : files) {
     for (auto& t : index->tags) {
       int code = 0;
-      Plan& p = plan[k++];
+      Plan& p = plan_[k++];
       p.newIn = t->keyOf(view_, ctx, t->newKey, code);
       if (code < 0) return code;
       p.oldIn = oldRecord && t->keyOf(oldView_, ctx, t->oldKey, code);
@@ -304,11 +414,15 @@ int IndexSet::update(Data4& data, std::uint32_t rec, const char* oldRecord, cons
       }
     }
   }
-  k = 0;
+  return 0;
+}
+
+int IndexSet::apply(Data4& data, std::uint32_t rec) {
+  std::size_t k = 0;
   int rc = 0;
   for (auto& index : files) {
     for (auto& t : index->tags) {
-      const Plan& p = plan[k++];
+      const Plan& p = plan_[k++];
       mdx::Status st = mdx::Status::ok;
       if (p.oldIn && p.newIn) {
         if (t->oldKey == t->newKey) continue;
@@ -329,10 +443,6 @@ int IndexSet::update(Data4& data, std::uint32_t rec, const char* oldRecord, cons
   }
   for (Data4* other : c4_->tables)
     if (other->file.get() == &file_) other->tagSynced = false;
-  if (!file_.exclusive) {
-    const int frc = flush();
-    if (!rc) rc = frc;
-  }
   return rc;
 }
 
@@ -413,6 +523,7 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   for (const TAG4INFO* t = tags; t && t->name; ++t) codes.push_back(t->unique);
   int rc = attachTags(*index, file, d->alias, c4, &codes);
   if (rc == 0 && (index->handle = registerHandle(HandleKind::Index, index.get())) == 0) rc = e4memory;
+  if (rc == 0) rc = file.flush();
   if (rc == 0) rc = rebuildOne(file, *index, c4);
   if (rc) {
     index->mdx->close();
@@ -431,6 +542,7 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   }
   if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
   file.index->files.push_back(std::move(index));
+  if (!file.exclusive) file.index->files.back()->mdx->mapHeader();  // reads without the lock
   return file.index->files.back().get();
 }
 
@@ -470,6 +582,21 @@ Index4* openIndex(Data4* d, const char* name) {
   if (file.exclusive) index->mdx->setCacheCapacity(kExclusiveCacheBlocks);
   int rc = attachTags(*index, file, d->alias, c4, nullptr);
   if (rc == 0 && (index->handle = registerHandle(HandleKind::Index, index.get())) == 0) rc = e4memory;
+  if (rc == 0 && !file.readOnly && index->mdx->writeMarked()) {
+    // Left marked by a writer that stopped: checked and rebuilt under the
+    // index lock held exclusively (a live writer would be holding it).
+    if (!file.exclusive) {
+      if (openLock.fd >= 0) unlockRange(file.fd, kIndexLockByte, 1);
+      openLock.fd = -1;
+      if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Exclusive, -1, 1) != LockResult::Locked) {
+        rc = e4lock;
+      } else {
+        openLock.fd = file.fd;
+        rc = statusToError(index->mdx->refresh());
+      }
+    }
+    if (rc == 0 && index->mdx->writeMarked()) rc = repairIndex(file, *index, c4);
+  }
   if (rc) {
     index->mdx->close();
     releaseIndex(*index);
@@ -477,6 +604,7 @@ Index4* openIndex(Data4* d, const char* name) {
   }
   if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
   file.index->files.push_back(std::move(index));
+  if (!file.exclusive) file.index->files.back()->mdx->mapHeader();  // reads without the lock
   return file.index->files.back().get();
 }
 
@@ -495,11 +623,30 @@ int closeIndex(Data4* d, Index4* index) {
   return rc < 0 ? fail(d->c4, rc) : 0;
 }
 
+int rebuildProductionIndex(DbfFile& file, Code4* c4) {
+  if (!file.header.productionIndex) return 0;
+  const std::string path = productionIndexPath(file);
+  if (!fileExists(path)) return 0;
+  std::unique_ptr<mdx::MdxFile> mdxFile;
+  if (mdx::MdxFile::open(path, mdxFile, false) != mdx::Status::ok) return e4index;
+  Index4 index;
+  index.path = path;
+  index.file = &file;
+  index.c4 = c4;
+  index.mdx = std::move(mdxFile);
+  int rc = attachTags(index, file, upperAscii(withoutExtension(fileNameOf(file.path))), c4, nullptr);
+  std::vector<mdx::KeyBatch> batches;
+  if (rc == 0) rc = collectKeys(file, index, c4, batches);
+  if (rc == 0) rc = statusToError(index.mdx->reindex(batches));
+  const int crc = statusToError(index.mdx->close());
+  releaseIndex(index);
+  return rc ? rc : crc;
+}
+
 int rebuildIndexes(Data4* d) {
   DbfFile& file = *d->file;
   if (!file.index) return 0;
-  IndexLock lock(file, true);
-  if (lock.status()) return lock.status();
+  if (int rc = file.index->beginWrite()) return rc;
   for (auto& index : file.index->files)
     if (int rc = rebuildOne(file, *index, d->c4)) return rc;
   for (Data4* other : d->c4->tables)
@@ -509,9 +656,13 @@ int rebuildIndexes(Data4* d) {
 
 int reindexAll(Data4* d) {
   Code4* c4 = d->c4;
-  if (d->file->readOnly) return fail(c4, e4write);
+  DbfFile& file = *d->file;
+  if (file.readOnly) return fail(c4, e4write);
   if (int rc = writeCurrent(d)) return rc;
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = file.flush()) return fail(c4, rc);
+  IndexLock lock(file, true, true);
+  if (lock.status()) return fail(c4, lock.status());
   const int rc = rebuildIndexes(d);
   return rc < 0 ? fail(c4, rc) : rc;
 }
@@ -555,27 +706,23 @@ int moveError(Data4* d, mdx::Status st) { return fail(d->c4, st == mdx::Status::
 
 }  // namespace
 
-int tagTop(Data4* d) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+namespace {
+
+int topIn(Data4* d) {
   const mdx::Status st = d->cursor->first();
   if (st == mdx::Status::end) return endOfTag(d, true);
   if (st != mdx::Status::ok) return moveError(d, st);
   return landOn(d, *d->cursor);
 }
 
-int tagBottom(Data4* d) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+int bottomIn(Data4* d) {
   const mdx::Status st = d->cursor->last();
   if (st == mdx::Status::end) return endOfTag(d, true);
   if (st != mdx::Status::ok) return moveError(d, st);
   return landOn(d, *d->cursor);
 }
 
-int tagSkip(Data4* d, long n) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+int skipIn(Data4* d, long n) {
   mdx::Cursor& c = *d->cursor;
   mdx::Status st;
   if (d->eof || d->recNo < 1) {
@@ -617,6 +764,56 @@ int tagSkip(Data4* d, long n) {
   return landOn(d, c);
 }
 
+// A tag move of a shared table: first without the index lock when the
+// index headers are mapped, no writer is at work and none came between
+// (the stamps before and after agree); else, or when that try met a
+// writer, under the lock, from the state the handle had before.
+template <typename Move>
+int throughTags(Data4* d, Move move) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
+    d->savedRecord.assign(d->record.begin(), d->record.end());
+    if (d->cursor) d->savedCursor = *d->cursor;
+    const std::uint32_t recNo = d->recNo;
+    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
+    const int errorCode = d->c4->errorCode;
+    ++d->c4->quietLog;
+    d->tagStamp = before * 2 + 1;  // never 0
+    const int rc = move();
+    d->tagStamp = 0;
+    --d->c4->quietLog;
+    if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
+    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
+    d->recNo = recNo;
+    d->bof = bof;
+    d->eof = eof;
+    d->tagSynced = synced;
+    d->c4->errorCode = errorCode;
+    d->dropAhead();
+    forgetMemos(d);
+  }
+  IndexLock lock(file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  return move();
+}
+
+}  // namespace
+
+int tagTop(Data4* d) {
+  return throughTags(d, [d] { return topIn(d); });
+}
+
+int tagBottom(Data4* d) {
+  return throughTags(d, [d] { return bottomIn(d); });
+}
+
+int tagSkip(Data4* d, long n) {
+  return throughTags(d, [d, n] { return skipIn(d, n); });
+}
+
 namespace {
 
 Tag4* seekTag(Data4* d) {
@@ -627,9 +824,7 @@ Tag4* seekTag(Data4* d) {
   return nullptr;
 }
 
-int seekWith(Data4* d, Tag4* tag, const std::string& key, bool next) {
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   std::unique_ptr<mdx::Cursor> own;
   mdx::Cursor* c = d->cursor.get();
   if (tag != d->tag) {
@@ -679,7 +874,7 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return seekWith(d, tag, key, next);
+  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
@@ -737,7 +932,7 @@ int tagSeekDouble(Data4* d, double value, bool next) {
     key = mdx::encodeDateKey(value);
   else
     return fail(d->c4, e4fieldType);
-  return seekWith(d, tag, key, next);
+  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 }  // namespace platform::engine

@@ -47,37 +47,58 @@ struct Index4 {
 };
 
 // Hangs off DbfFile::index: the open index files and their upkeep.
-class IndexSet : public RecordHook {
+//
+// A record write reaches the tags in two steps around the record itself:
+// plan() computes every key and makes the unique tests (a refused write
+// changes nothing), the caller writes the memos, calls beginWrite() (the
+// "being written" mark) and writes the record, then apply() changes the
+// tags. The pages go out with flush(), after the record.
+class IndexSet {
  public:
   IndexSet(DbfFile& file, Code4* c4) : file_(file), c4_(c4), view_(file), oldView_(file) {}
-  ~IndexSet() override;
-  int beforeWrite(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord) override;
-  int beforeAppend(Data4& data, std::uint32_t rec, const char* newRecord) override;
+  ~IndexSet();
+  // oldRecord nullptr: an append.
+  int plan(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord);
+  int beginWrite();
+  int apply(Data4& data, std::uint32_t rec);
 
   std::vector<std::unique_ptr<Index4>> files;
   DbfFile& file() { return file_; }
   Code4* context() { return c4_; }
-  int flush();  // write-behind pages of every index file
+  int flush();  // write-behind pages of every index file, then the counters and the marks
+  bool hasChanges() const;
+  void holdChanges(bool hold);
+  // Rebuilds every file that a stopped writer left marked (the index lock
+  // is held exclusively); 0 or the error.
+  int repairMarked();
+  bool anyMarked() const;
+  // Unlocked reads (see MdxFile::unlockedStamp), over every file.
+  void mapHeaders();
+  bool unlockedStamp(bool first, std::uint64_t& stamp) const;
 
  private:
-  int update(Data4& data, std::uint32_t rec, const char* oldRecord, const char* newRecord);
+  struct Plan {
+    bool oldIn, newIn;
+  };
   DbfFile& file_;
   Code4* c4_;
   RawView view_, oldView_;
+  std::vector<Plan> plan_;
 };
 
 // Shared files: the index lock (byte kIndexLockByte of the .DBF) around
-// every use of the index files, with refresh() after taking it and, for
-// writers, flush() before letting it go. Exclusive files: nothing.
+// every use of the index files, with refresh() after taking it (and the
+// repair of a file a stopped writer left marked). Exclusive files, and a
+// shared file whose writes wait under the file lock, need none (force:
+// take it all the same, for writing the waiting changes out).
 class IndexLock {
  public:
-  IndexLock(DbfFile& file, bool write);
+  IndexLock(DbfFile& file, bool write, bool force = false);
   ~IndexLock();
   int status() const { return status_; }
 
  private:
   DbfFile& file_;
-  bool write_;
   bool held_ = false;
   int status_ = 0;
 };
@@ -89,7 +110,12 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags);
 Index4* openIndex(Data4* d, const char* name);
 int closeIndex(Data4* d, Index4* index);
 int reindexAll(Data4* d);
-int rebuildIndexes(Data4* d);  // after pack and zap: exclusive use already held
+// Every tag rebuilt from the records: exclusive use (or the file lock and,
+// shared, the index lock held exclusively) already had, every change written.
+int rebuildIndexes(Data4* d);
+// The production index of a table that d4recCountRepair has the file to
+// itself for, rebuilt from the records; 0 when there is none.
+int rebuildProductionIndex(DbfFile& file, Code4* c4);
 // Tags of d4create, checked against the new table's fields before anything
 // is written; 0 or the error code.
 int checkTagInfo(const std::vector<FieldDesc>& fields, const std::string& alias, const TAG4INFO* tags,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine4.h"
@@ -22,6 +23,7 @@ namespace platform::engine {
 namespace {
 
 constexpr std::size_t kPendingBytes = 1u << 20;
+constexpr std::size_t kDeferredPendingBytes = 16u << 20;
 constexpr std::size_t kWindowBytes = 64u << 10;
 constexpr std::size_t kChunkBytes = 16u << 10;
 constexpr std::size_t kChunkCacheBytes = 256u << 20;
@@ -112,7 +114,8 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     d->dropAhead();
     return file.readRecord(rec, out);
   }
-  if (d->fileLocked || d->holdsRecord(rec)) return file.readRecord(rec, out);
+  if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
+  if (d->tagStamp) return file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
@@ -177,7 +180,7 @@ DbfFile::~DbfFile() {
 }
 
 int DbfFile::refreshCount() {
-  if (exclusive) return 0;
+  if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
   if (!readAll(fd, raw, 4, 4)) return e4read;
   header.count = static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
@@ -197,11 +200,17 @@ int DbfFile::writeDateAndCount() {
 int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
-  if (!exclusive) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  if (!exclusive && !deferring() && !bufferedReads) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+  // Exclusive, or shared under our file lock (nobody else writes): buffered.
   if (pendingCount && rec >= pendingFirst) {
     std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
     return 0;
   }
+  if (!deferred.empty())
+    if (auto it = deferred.find(rec); it != deferred.end()) {
+      std::memcpy(out, it->second.data(), len);
+      return 0;
+    }
   const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
   const bool sequential = rec == nextSequential;
   nextSequential = rec + 1;
@@ -249,14 +258,29 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   return 0;
 }
 
+int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
+  if (bufferStamp != stamp) {
+    dropWindow();
+    bufferStamp = stamp;
+  }
+  bufferedReads = true;
+  const int rc = readRecord(rec, out);
+  bufferedReads = false;
+  return rc;
+}
+
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
   if (readOnly) return e4write;
   headerDirty = true;
   changes += 1;
-  if (exclusive && pendingCount && rec >= pendingFirst) {
+  if ((exclusive || deferring()) && pendingCount && rec >= pendingFirst) {
     std::memcpy(pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, record, len);
+    return 0;
+  }
+  if (deferring() && !exclusive) {
+    deferred[rec].assign(record, record + len);
     return 0;
   }
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
@@ -276,7 +300,10 @@ int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
   const std::size_t len = header.recordLen;
   if (recordOffset(header.count + 1) + len + 1 > kMaxTableSize) return e4write;
   if (pendingCapacity == 0) {
-    pendingCapacity = static_cast<std::uint32_t>(std::max<std::size_t>(1, kPendingBytes / len));
+    // A shared file writes out a window whenever this fills: every write-out
+    // also writes the index pages changed since the last.
+    const std::size_t bytes = deferring() ? kDeferredPendingBytes : kPendingBytes;
+    pendingCapacity = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / len));
     pending.resize(static_cast<std::size_t>(pendingCapacity) * len + 1);
   }
   if (pendingCount == 0) pendingFirst = header.count + 1;
@@ -285,12 +312,57 @@ int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
   header.count += 1;
   headerDirty = true;
   rec = header.count;
-  if (pendingCount == pendingCapacity) return flush(false);
+  // A deferring file writes out after the row's keys are in (appendRecord).
+  if (pendingCount == pendingCapacity && !deferring()) return flush(false);
+  return 0;
+}
+
+int DbfFile::writeOut() {
+  if (!pendingCount && deferred.empty() && !headerDirty && !(index && index->hasChanges())) return 0;
+  // Readers see all of it or none: the index lock held exclusively, the
+  // mark, the records, the count (nobody else can append under our file
+  // lock), the index pages and the counter, the mark cleared.
+  std::optional<IndexLock> lock;
+  if (index) {
+    lock.emplace(*this, true, true);
+    if (lock->status()) return lock->status();
+    if (int rc = index->beginWrite()) return rc;
+  }
+  if (pendingCount) {
+    const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
+    pending[bytes] = kEndMark;
+    if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
+    pendingCount = 0;
+  }
+  for (auto it = deferred.begin(); it != deferred.end();) {
+    // Neighbours in one write.
+    auto end = std::next(it);
+    std::uint32_t last = it->first;
+    while (end != deferred.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
+    if (std::next(it) == end) {
+      if (!writeAll(fd, it->second.data(), header.recordLen, recordOffset(it->first))) return e4write;
+    } else {
+      std::vector<char> run;
+      run.reserve(static_cast<std::size_t>(last - it->first + 1) * header.recordLen);
+      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second.begin(), r->second.end());
+      if (!writeAll(fd, run.data(), run.size(), recordOffset(it->first))) return e4write;
+    }
+    it = end;
+  }
+  deferred.clear();
+  dropWindow();  // its copies predate the records just written
+  if (memo)
+    if (int rc = memo->flush()) return rc;
+  if (headerDirty)
+    if (int rc = writeDateAndCount()) return rc;
+  if (index)
+    if (int rc = index->flush()) return rc;
   return 0;
 }
 
 int DbfFile::flush(bool withIndex) {
   if (readOnly) return 0;
+  if (deferring() && !exclusive) return writeOut();
   if (pendingCount) {
     const std::size_t bytes = static_cast<std::size_t>(pendingCount) * header.recordLen;
     pending[bytes] = kEndMark;
@@ -299,8 +371,6 @@ int DbfFile::flush(bool withIndex) {
   }
   if (memo)
     if (int rc = memo->flush()) return rc;
-  if (index && withIndex)
-    if (int rc = index->flush()) return rc;
   if (headerDirty && !exclusive) {
     // Only appends (under the append lock) and pack/zap write a shared
     // file's count: ours may be older than another process's appends.
@@ -309,9 +379,11 @@ int DbfFile::flush(bool withIndex) {
     encodeDateAndCount(header, raw);
     if (!writeAll(fd, raw, 3, 1)) return e4write;
     headerDirty = false;
-    return 0;
+  } else if (headerDirty) {
+    if (int rc = writeDateAndCount()) return rc;
   }
-  if (headerDirty) return writeDateAndCount();
+  if (index && withIndex)
+    if (int rc = index->flush()) return rc;
   return 0;
 }
 
@@ -336,12 +408,18 @@ int closeContext(Code4* c4) {
 int fail(Code4* c4, int code) {
   if (c4 && code < 0) {
     c4->errorCode = code;
-    if (!c4->errorFile.empty()) {
+    if (!c4->errorFile.empty() && c4->quietLog == 0) {
       std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
       log << code << ' ' << errorText(code) << "\r\n";
     }
   }
   return code;
+}
+
+void logNote(Code4* c4, const std::string& text) {
+  if (!c4 || c4->errorFile.empty()) return;
+  std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
+  log << text << "\r\n";
 }
 
 // ---- open, create, close ----
@@ -678,23 +756,40 @@ int appendRecord(Data4* d) {
   if (d->record[0] != '*') d->record[0] = ' ';
   d->dropAhead();
   std::uint32_t rec = 0;
-  if (!d->shared()) {
-    if (file.index)
-      if (int rc = file.index->beforeAppend(*d, file.header.count + 1, d->record.data()))
+  IndexSet* index = file.index.get();
+  if (!d->shared() || file.deferOwner == d) {
+    // In memory until written out; an exclusive file marks its index at
+    // once (its pages may go out early), a deferring one when it writes out.
+    if (index)
+      if (int rc = index->plan(*d, file.header.count + 1, nullptr, d->record.data()))
         return rc < 0 ? fail(c4, rc) : rc;
     if (int rc = writeMemos(d)) return fail(c4, rc);
+    if (index && !d->shared())
+      if (int rc = index->beginWrite()) return fail(c4, rc);
     if (int rc = file.appendBuffered(d->record.data(), rec)) return fail(c4, rc);
+    if (index)
+      if (int rc = index->apply(*d, rec)) return fail(c4, rc);
+    if (file.deferring() && file.pendingFull())
+      if (int rc = file.writeOut()) return fail(c4, rc);
   } else {
-    // Serialised with every other appender: append lock, fresh count,
-    // record and end mark, then the header.
+    // Serialised with every other appender by the append lock, and with
+    // every index user by the index lock: the keys and unique tests, the
+    // memos, the mark, the record and end mark, the header count, and only
+    // then the index pages.
     const bool took = !d->fileLocked;
     if (took && !acquire(d->lockFd, kAppendLockByte, 1, LockKind::Exclusive, c4->lockAttempts))
       return fail(c4, e4lock);
     int rc = file.refreshCount();
     if (rc == 0 && file.recordOffset(file.header.count + 1) + file.header.recordLen + 1 > kMaxTableSize)
       rc = e4write;
-    if (rc == 0 && file.index) rc = file.index->beforeAppend(*d, file.header.count + 1, d->record.data());
+    std::optional<IndexLock> lock;
+    if (rc == 0 && index) {
+      lock.emplace(file, true);
+      rc = lock->status();
+    }
+    if (rc == 0 && index) rc = index->plan(*d, file.header.count + 1, nullptr, d->record.data());
     if (rc == 0) rc = writeMemos(d);
+    if (rc == 0 && index) rc = index->beginWrite();
     if (rc == 0) {
       rec = file.header.count + 1;
       std::vector<char>& buf = d->record;
@@ -706,6 +801,12 @@ int appendRecord(Data4* d) {
         rc = file.writeDateAndCount();
       }
     }
+    if (rc == 0 && index) rc = index->apply(*d, rec);
+    if (lock && lock->status() == 0) {
+      const int frc = index->flush();
+      if (rc == 0) rc = frc;
+    }
+    lock.reset();
     if (took) unlockRange(d->lockFd, kAppendLockByte, 1);
     if (rc) return rc < 0 ? fail(c4, rc) : rc;
     // The new record stays locked for the caller's edits when it can be had at once.
@@ -756,13 +857,28 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
       std::memset(d->record.data() + d->desc(f.index).offset, ' ', d->desc(f.index).len);
     }
   }
-  if (rc == 0 && file.index) {
-    std::vector<char> old(file.header.recordLen);
-    rc = file.readRecord(rec, old.data());
-    if (rc == 0) rc = file.index->beforeWrite(*d, rec, old.data(), d->record.data());
+  // The record reaches the file before the index pages that follow it
+  // (see DbfFile::flush); a shared file's writer holds the index lock from
+  // the unique tests to the last page.
+  IndexSet* index = file.index.get();
+  std::optional<IndexLock> lock;
+  if (rc == 0 && index) {
+    lock.emplace(file, true);
+    rc = lock->status();
+    std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
+    old.resize(file.header.recordLen);
+    if (rc == 0) rc = file.readRecord(rec, old.data());
+    if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
   }
   if (rc == 0) rc = writeMemos(d, otherRecord);
+  if (rc == 0 && index && !file.deferring()) rc = index->beginWrite();
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  if (rc == 0 && index) rc = index->apply(*d, rec);
+  if (lock && lock->status() == 0 && !file.exclusive && !file.deferring()) {
+    const int frc = index->flush();
+    if (rc == 0) rc = frc;
+  }
+  lock.reset();
   d->dropAhead();
   if (took) unlockRange(d->lockFd, kLockBase + rec, 1);
   if (!savedRecord.empty()) {
@@ -850,7 +966,24 @@ int lockFile(Data4* d, bool doUnlock) {
   d->fileLocked = true;
   d->dropAhead();
   d->lockedRecords.clear();  // covered by the file lock
-  d->file->refreshCount();
+  DbfFile& file = *d->file;
+  file.refreshCount();
+  if (!file.readOnly && !file.deferring()) {
+    // Nobody else can write the table now: its changes wait in memory, as
+    // an exclusive table's do, until the lock is given up or flushed. The
+    // index is read fresh once, as it stands from here on.
+    if (file.index) {
+      IndexLock fresh(file, false);
+      if (fresh.status()) {
+        unlockRange(d->lockFd, kLockBase, kFileLockLength);
+        d->fileLocked = false;
+        return fail(d->c4, fresh.status());
+      }
+    }
+    file.deferOwner = d;
+    file.dropWindow();
+    if (file.index) file.index->holdChanges(true);
+  }
   return 0;
 }
 
@@ -868,7 +1001,16 @@ int lockTest(Data4* d, long rec) {
 
 int unlockTable(Data4* d) {
   // Exclusive tables keep their buffered appends until d4flush or close.
-  const int rc = writeCurrent(d);
+  int rc = writeCurrent(d);
+  DbfFile& file = *d->file;
+  if (file.deferOwner == d) {
+    // Written out while the file lock still keeps every other writer away.
+    const int wrc = file.writeOut();
+    if (rc == 0) rc = wrc;
+    file.deferOwner = nullptr;
+    file.dropWindow();  // others may write from here on
+    if (file.index) file.index->holdChanges(false);
+  }
   if (d->fileLocked || !d->lockedRecords.empty()) {
     unlockRange(d->lockFd, kLockBase, kFileLockLength);
     d->fileLocked = false;
@@ -901,6 +1043,10 @@ int packTable(Data4* d) {
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   DbfFile& file = *d->file;
   if (int rc = file.flush()) return fail(c4, rc);
+  IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
+  if (lock.status()) return fail(c4, lock.status());
+  if (file.index)
+    if (int rc = file.index->beginWrite()) return fail(c4, rc);
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::size_t len = file.header.recordLen;
@@ -933,12 +1079,16 @@ int zapTable(Data4* d, long first, long last) {
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   DbfFile& file = *d->file;
   if (int rc = file.flush()) return fail(c4, rc);
+  IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
+  if (lock.status()) return fail(c4, lock.status());
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
   const long long count = file.header.count;
   long long lo = std::max<long long>(first, 1);
   long long hi = std::min<long long>(last, count);
   if (lo <= hi) {
+    if (file.index)
+      if (int rc = file.index->beginWrite()) return fail(c4, rc);
     const std::size_t len = file.header.recordLen;
     std::vector<char> chunk(std::max<std::size_t>(len, kPendingBytes / len * len));
     const std::uint32_t per = static_cast<std::uint32_t>(chunk.size() / len);
@@ -964,6 +1114,13 @@ int compressMemo(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
   if (int rc = file.flush()) return fail(c4, rc);
+  // The records go straight to the file, each as its memo moves.
+  struct NoDeferral {
+    DbfFile& file;
+    Data4* owner;
+    ~NoDeferral() { file.deferOwner = owner; }
+  } noDeferral{file, file.deferOwner};
+  file.deferOwner = nullptr;
   file.dropWindow();
   file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::string memoPath = file.memo->path();
@@ -1019,17 +1176,16 @@ int compressMemo(Data4* d) {
 }
 
 long repairRecordCount(Code4* c4, const char* name) {
-  const std::string path = resolvePath(tablePath(name));
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  DbfFile file;  // closes the descriptor, and with it the lock, at the end
+  file.path = resolvePath(tablePath(name));
+  file.exclusive = true;
+  file.fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = file.fd;
   if (fd < 0) return fail(c4, e4open);
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
   if (tryLockRange(fd, kOpenLockByte, 1, LockKind::Exclusive) != LockResult::Locked) return fail(c4, e4inUse);
   unsigned char fixed[kFixedHeader];
   const long long got = readSome(fd, fixed, sizeof fixed, 0);
-  DbfHeader header;
+  DbfHeader& header = file.header;
   if (got < 0) return fail(c4, e4read);
   if (int rc = parseFixedHeader(fixed, static_cast<std::size_t>(got), header)) return fail(c4, rc);
   struct stat st {};
@@ -1055,6 +1211,22 @@ long repairRecordCount(Code4* c4, const char* name) {
   if (!writeAll(fd, &mark, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 ||
       !writeAll(fd, raw, sizeof raw, 1))
     return fail(c4, e4write);
+  // The production index follows the records kept: entries of records cut
+  // off, or missing for records kept, would name the wrong rows.
+  if (header.productionIndex) {
+    std::vector<unsigned char> all(header.headerLen);
+    if (!readAll(fd, all.data(), all.size(), 0)) return fail(c4, e4read);
+    if (int rc = parseHeader(all.data(), all.size(), header)) return fail(c4, rc);
+    if (header.hasMemoFields()) {
+      const std::string folder = folderOf(file.path);
+      if (auto memoPath = resolveCaseInsensitive(folder.empty() ? "./" : folder,
+                                                 fileNameOf(siblingPath(file.path, ".DBT")))) {
+        file.memo = std::make_unique<MemoFile>();
+        if (file.memo->open(*memoPath, true, header.version == kVersionMemoIII) != 0) file.memo.reset();
+      }
+    }
+    if (int rc = rebuildProductionIndex(file, c4)) return fail(c4, rc);
+  }
   return static_cast<long>(whole);
 }
 

@@ -16,33 +16,12 @@ using namespace enginetest;
 
 namespace {
 
-bool haveXBaseIndex() {
-  int status = 0;
-  run("perl -MXBase -MXBase::Index -e 1 2>/dev/null", &status);
-  return status == 0;
-}
-
 std::vector<long> perlWalk(const TempDir& dir, const std::string& tag) {
-  const std::string script = dir.file("walk.pl");
-  std::ofstream(script) << "use strict; use XBase;\n"
-                           "my ($dbf, $mdx, $tag) = @ARGV;\n"
-                           "my $t = XBase->new($dbf) or die XBase->errstr;\n"
-                           "my $c = $t->prepare_select_with_index([$mdx, $tag]) or die $t->errstr;\n"
-                           "while (my @f = $c->fetch) { print $c->last_fetched + 1, \"\\n\" }\n";
-  int status = 0;
-  const std::string out =
-      run("perl " + script + " " + dir.file("CLAIMS.DBF") + " " + dir.file("CLAIMS.MDX") + " " + tag + " 2>&1",
-          &status);
-  std::vector<long> recs;
-  std::istringstream lines(out);
-  long r = 0;
-  while (lines >> r) recs.push_back(r);
-  if (status != 0) ADD_FAILURE() << tag << ": " << out;
-  return recs;
+  return perlTagWalk(dir.path(), dir.file("CLAIMS.DBF"), dir.file("CLAIMS.MDX"), tag);
 }
 
 TEST(EngineIndexInterop, PerlXBaseWalksEveryTagInOurOrder) {
-  if (!haveXBaseIndex()) GTEST_SKIP() << "Perl XBase (libdbd-xbase-perl) not installed";
+  if (!havePerlXBaseIndex()) GTEST_SKIP() << "Perl XBase (libdbd-xbase-perl) not installed";
   TempDir dir;
   Context c4;
   DATA4 d = createClaims(c4, dir.file("claims"));

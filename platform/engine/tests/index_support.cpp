@@ -1,6 +1,12 @@
 #include "platform/engine/tests/index_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/tests/test_support.h"
 
 namespace enginetest {
 
@@ -55,5 +61,28 @@ std::vector<std::vector<long>> walkAll(DATA4 d) {
 }
 
 std::string field(DATA4 d, const char* name) { return f4str(d4field(d, name)); }
+
+bool havePerlXBaseIndex() {
+  int status = 0;
+  run("perl -MXBase -MXBase::Index -e 1 2>/dev/null", &status);
+  return status == 0;
+}
+
+std::vector<long> perlTagWalk(const std::string& folder, const std::string& dbf, const std::string& mdx,
+                              const std::string& tag) {
+  const std::string script = folder + "/walk.pl";
+  std::ofstream(script) << "use strict; use XBase;\n"
+                           "my ($dbf, $mdx, $tag) = @ARGV;\n"
+                           "my $t = XBase->new($dbf) or die XBase->errstr;\n"
+                           "my $c = $t->prepare_select_with_index([$mdx, $tag]) or die $t->errstr;\n"
+                           "while (my @f = $c->fetch) { print $c->last_fetched + 1, \"\\n\" }\n";
+  int status = 0;
+  const std::string out = run("perl " + script + " " + dbf + " " + mdx + " " + tag + " 2>&1", &status);
+  std::vector<long> recs;
+  std::istringstream lines(out);
+  for (long r = 0; lines >> r;) recs.push_back(r);
+  if (status != 0) ADD_FAILURE() << tag << ": " << out;
+  return recs;
+}
 
 }  // namespace enginetest

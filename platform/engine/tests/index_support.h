@@ -22,5 +22,11 @@ std::vector<long> walkBack(DATA4 d, const char* tag);
 // Every tag's forward walk, in tag order, as one list of lists.
 std::vector<std::vector<long>> walkAll(DATA4 d);
 std::string field(DATA4 d, const char* name);
+// Perl's XBase with its index modules (libdbd-xbase-perl) is installed.
+bool havePerlXBaseIndex();
+// Record numbers of one tag as Perl's XBase walks it; the script is written
+// into folder. A failing run is a test failure.
+std::vector<long> perlTagWalk(const std::string& folder, const std::string& dbf, const std::string& mdx,
+                              const std::string& tag);
 
 }  // namespace enginetest

@@ -1,0 +1,351 @@
+// A writer killed at any point leaves tags that name only records on disk,
+// and whatever it left half-done is found and repaired by the next user.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine4.h"
+#include "platform/engine/tests/index_support.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr off_t kLockBase = off_t(1) << 40;
+constexpr off_t kMemoLockByte = kLockBase - 2;
+constexpr off_t kMdxWriteMark = 52;  // the "being written" field of the MDX header
+
+const FIELD4INFO kFields[] = {{"KEY", 'C', 10, 0},
+                              {"NAME", 'C', 20, 0},
+                              {"BORN", 'D', 8, 0},
+                              {"NOTE", 'M', 10, 0},
+                              {nullptr, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"BY_KEY", "KEY", nullptr, 0, 0},
+                          {"BY_NAME", "UPPER(NAME)+KEY", nullptr, 0, 0},
+                          {"BY_BORN", "BORN", nullptr, 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+void appendRow(DATA4 d, int i) {
+  char key[16], born[16];
+  std::snprintf(key, sizeof key, "K%08lld", static_cast<long long>(i) * 7919 % 100000000);
+  std::snprintf(born, sizeof born, "%04d%02d%02d", 1940 + i % 60, 1 + i % 12, 1 + i % 28);
+  d4appendStart(d, 0);
+  d4blank(d);
+  f4assign(d4field(d, "KEY"), key);
+  const std::string name = (i % 2 ? "smith " : "Jones ") + std::to_string(i % 13);
+  f4assign(d4field(d, "NAME"), name.c_str());
+  f4assign(d4field(d, "BORN"), born);
+  const std::string memo = "memo of row " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 5) * 300, '.');
+  f4memoAssign(d4field(d, "NOTE"), memo.c_str());
+  d4append(d);
+}
+
+// T with the 3 tags and rows 1..rows, closed again.
+std::string makeTable(const TempDir& dir, int rows) {
+  Context c4;
+  DATA4 d = d4create(c4, dir.file("t").c_str(), kFields, kTags);
+  EXPECT_NE(d, 0u);
+  for (int i = 1; i <= rows; ++i) appendRow(d, i);
+  d4close(d);
+  return dir.file("T.DBF");
+}
+
+// The next user's view: every tag as it walks after opening, and the same
+// after a rebuild from the records.
+void expectTagsAgreeWithReindex(const std::string& path, const std::string& what) {
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u) << what;
+  const auto before = walkAll(d);
+  ASSERT_EQ(d4reindex(d), 0) << what;
+  const auto after = walkAll(d);
+  EXPECT_EQ(before, after) << what;
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(static_cast<long>(after[0].size()), d4recCount(d)) << what;
+  d4close(d);
+}
+
+// A further append is listed once, under its own record number.
+void expectNextAppendListedOnce(const std::string& path, const std::string& what) {
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u) << what;
+    appendRow(d, 100000);
+    const long rec = d4recNo(d);
+    d4unlock(d);
+    const std::vector<long> byKey = walk(d, "BY_KEY");
+    EXPECT_EQ(std::set<long>(byKey.begin(), byKey.end()).size(), byKey.size()) << what << ": a record listed twice";
+    EXPECT_EQ(std::count(byKey.begin(), byKey.end(), rec), 1) << what;
+    EXPECT_EQ(static_cast<long>(byKey.size()), d4recCount(d)) << what;
+    d4close(d);
+  }
+  expectTagsAgreeWithReindex(path, what + ", after a further append");
+}
+
+// F_OFD_SETLK: 0 when locked. F_OFD_GETLK: 1 when another holds the byte.
+int lockOp(int fd, off_t at, int cmd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  const int rc = fcntl(fd, cmd, &fl);
+  return cmd == F_OFD_GETLK ? (rc == 0 && fl.l_type != F_UNLCK) : rc;
+}
+
+// A child that appends rows from `first` on, each on its own, until killed.
+// It writes one byte to `ready` before its first append.
+pid_t startAppender(const std::string& path, int first, int ready) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  CODE4 c4 = code4initP();
+  code4lockAttempts(c4, -1);
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) _exit(3);
+  if (write(ready, "r", 1) != 1) _exit(4);
+  for (int i = first;; ++i) {
+    appendRow(d, i);
+    d4unlock(d);
+  }
+}
+
+void killAndReap(pid_t child) {
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+std::string readAllOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void putBytes(const std::string& path, off_t at, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+std::vector<long> tagWalkByPerl(const TempDir& dir, const std::string& tag) {
+  return perlTagWalk(dir.path(), dir.file("T.DBF"), dir.file("T.MDX"), tag);
+}
+
+// KEY|memo length of every record, as dbfread reads them.
+std::string dbfreadRows(const std::string& python, const std::string& dbf) {
+  const std::string script = python +
+                             " -c 'import sys, dbfread\n"
+                             "for r in dbfread.DBF(sys.argv[1], encoding=\"cp1252\"):\n"
+                             "  print(\"%s|%d\" % (r[\"KEY\"], len((r[\"NOTE\"] or \"\").rstrip(\"\\x00\"))))' ";
+  int status = 0;
+  const std::string out = run(script + dbf, &status);
+  if (status != 0) ADD_FAILURE() << out;
+  return out;
+}
+
+std::string engineRows(DATA4 d) {
+  std::string out;
+  d4tagSelect(d, 0);
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    std::string key = f4str(d4field(d, "KEY"));
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    out += key + "|" + std::to_string(f4memoLen(d4field(d, "NOTE"))) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(CrashSafety, AppenderKilledWaitingForTheMemoLockLeavesNoEntry) {
+  TempDir dir;
+  const std::string path = makeTable(dir, 20);
+  // A second handle holds the memo-file append lock, so the appender stops
+  // in the middle of its append; there it is killed.
+  const int holder = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(lockOp(holder, kMemoLockByte, F_OFD_SETLK), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = startAppender(path, 21, pipeFds[1]);
+  ASSERT_GT(child, 0);
+  char c = 0;
+  ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+  for (int i = 0; i < 500 && !lockOp(holder, kLockBase, F_OFD_GETLK); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(lockOp(holder, kLockBase, F_OFD_GETLK)) << "the child is appending";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  killAndReap(child);
+  ::close(holder);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  expectTagsAgreeWithReindex(path, "after the kill");
+  expectNextAppendListedOnce(path, "after the kill");
+}
+
+TEST(CrashSafety, RandomKillsOfASharedAppenderLeaveTagsThatMatchTheRecords) {
+  TempDir dir;
+  const std::string path = makeTable(dir, 10);
+  std::mt19937 rng(17);
+  int next = 1000;
+  for (int round = 0; round < 40; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = startAppender(path, next, pipeFds[1]);
+    ASSERT_GT(child, 0);
+    char c = 0;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 12000));
+    killAndReap(child);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    next += 100000;
+    const std::string what = "kill " + std::to_string(round + 1);
+    expectTagsAgreeWithReindex(path, what);
+    expectNextAppendListedOnce(path, what);
+    if (HasFailure()) break;
+  }
+}
+
+TEST(CrashSafety, IndexLeftMarkedIsCheckedRebuiltAndLogged) {
+  // What a writer that stopped between its first and its last write can
+  // leave behind, with the "being written" mark still in the index header.
+  struct Case {
+    const char* what;
+    bool keysMissing;    // a record counted, its keys never written
+    bool keysPastCount;  // the keys written, the record's count not
+    const char* logged;
+  } cases[] = {
+      {"a record without its keys", true, false, "tags disagreeing with the records: BY_KEY, BY_NAME, BY_BORN"},
+      {"keys of a record past the count", false, true, "tags disagreeing with the records: BY_KEY, BY_NAME, BY_BORN"},
+      {"only the mark", false, false, "every tag agreed with the records"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 10);
+    const std::string mdx = dir.file("T.MDX");
+    const std::string dbfBefore = readAllOf(path), mdxBefore = readAllOf(mdx);
+    {
+      Context c4;
+      DATA4 d = d4open(c4, path.c_str());
+      appendRow(d, 11);
+      d4close(d);
+    }
+    if (c.keysMissing) writeFile(mdx, mdxBefore);
+    if (c.keysPastCount) writeFile(path, dbfBefore);
+    putBytes(mdx, kMdxWriteMark, "WRIT");
+    const std::string log = dir.file("errors.log");
+    {
+      Context c4;
+      error4file(c4, log.c_str(), 1);
+      DATA4 d = d4open(c4, path.c_str());
+      ASSERT_NE(d, 0u) << c.what;
+      EXPECT_EQ(code4errorCode(c4, 0), 0) << c.what << ": a repair is no error of the open";
+      d4close(d);
+    }
+    const std::string logged = readAllOf(log);
+    EXPECT_NE(logged.find("T.MDX was left half-written"), std::string::npos) << c.what << ": " << logged;
+    EXPECT_NE(logged.find(c.logged), std::string::npos) << c.what << ": " << logged;
+    expectTagsAgreeWithReindex(path, c.what);
+    // Repaired once: the next open finds nothing to say.
+    {
+      Context c4;
+      const std::string again = dir.file("again.log");
+      error4file(c4, again.c_str(), 1);
+      DATA4 d = d4open(c4, path.c_str());
+      ASSERT_NE(d, 0u);
+      d4close(d);
+      EXPECT_EQ(readAllOf(again), "") << c.what;
+    }
+    expectNextAppendListedOnce(path, c.what);
+  }
+}
+
+TEST(CrashSafety, IndexLeftMarkedIsRepairedByTheNextIndexUser) {
+  // A table already open when a writer stops: the next seek repairs.
+  TempDir dir;
+  const std::string path = makeTable(dir, 10);
+  const std::string mdx = dir.file("T.MDX");
+  const std::string mdxBefore = readAllOf(mdx);
+  Context reader;
+  DATA4 r = d4open(reader, path.c_str());
+  ASSERT_NE(r, 0u);
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    appendRow(d, 11);
+    d4close(d);
+  }
+  writeFile(mdx, mdxBefore);
+  putBytes(mdx, kMdxWriteMark, "WRIT");
+  d4tagSelect(r, d4tag(r, "BY_KEY"));
+  char key[16];
+  std::snprintf(key, sizeof key, "K%08d", 11 * 7919);
+  EXPECT_EQ(d4seek(r, key), 0) << "the repaired tag lists the record";
+  EXPECT_EQ(d4recNo(r), 11);
+  d4close(r);
+  expectTagsAgreeWithReindex(path, "after the seek");
+}
+
+TEST(CrashSafety, RecordCountRepairBringsTheTagsInLine) {
+  TempDir dir;
+  const std::string path = makeTable(dir, 12);
+  // The last record torn in half, its keys in every tag, the count still 12.
+  const std::string bytes = readAllOf(path);
+  writeFile(path, bytes.substr(0, bytes.size() - 30));
+  Context c4;
+  EXPECT_EQ(d4open(c4, path.c_str()), 0u);
+  EXPECT_EQ(code4errorCode(c4, 0), e4count);
+  EXPECT_EQ(d4recCountRepair(c4, path.c_str()), 11);
+  EXPECT_TRUE(sizeMatchesHeader(path));
+  expectTagsAgreeWithReindex(path, "after the repair");
+  expectNextAppendListedOnce(path, "after the repair");
+}
+
+TEST(CrashSafety, IndependentReadersReadARepairedTableAsTheEngineDoes) {
+  const bool perl = havePerlXBaseIndex();
+  const std::string python = pythonForDbfread();
+  if (!perl && python.empty()) GTEST_SKIP() << "neither Perl XBase nor python3-dbfread installed";
+  TempDir dir;
+  const std::string path = makeTable(dir, 30);
+  const std::string mdxBefore = readAllOf(dir.file("T.MDX"));
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    for (int i = 31; i <= 35; ++i) appendRow(d, i);
+    d4close(d);
+  }
+  writeFile(dir.file("T.MDX"), mdxBefore);  // five records without their keys
+  putBytes(dir.file("T.MDX"), kMdxWriteMark, "WRIT");
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  const std::string rows = engineRows(d);
+  std::vector<std::vector<long>> tags;
+  for (const char* tag : {"BY_KEY", "BY_NAME", "BY_BORN"}) tags.push_back(walk(d, tag));
+  d4close(d);
+  if (perl) {
+    EXPECT_EQ(tagWalkByPerl(dir, "BY_KEY"), tags[0]);
+    EXPECT_EQ(tagWalkByPerl(dir, "BY_NAME"), tags[1]);
+    EXPECT_EQ(tagWalkByPerl(dir, "BY_BORN"), tags[2]);
+  }
+  if (!python.empty()) {
+    EXPECT_EQ(dbfreadRows(python, path), rows);
+  }
+}
