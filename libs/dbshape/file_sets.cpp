@@ -1,0 +1,312 @@
+#include "libs/dbshape/file_sets.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/paths/paths.h"
+
+namespace dbshape {
+namespace {
+
+FileOperationHook& hook() {
+  static FileOperationHook h;
+  return h;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool removeFile(const std::string& path) {
+  BeforeFileOperation("delete", path);
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// Copies src into a new file `staged` and forces it to disk.
+bool copyToStaged(const std::string& src, const std::string& staged) {
+  BeforeFileOperation("copy", staged);
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  const int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!platform::writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && ::fsync(out) != 0) ok = false;
+  if (::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) ::unlink(staged.c_str());
+  return ok;
+}
+
+bool renameOver(const std::string& from, const std::string& to) {
+  BeforeFileOperation("rename", to);
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+constexpr const char* kStagedSuffix = ".$NEW";
+constexpr const char* kSwapNoteSuffix = ".$SWP";
+
+// A swap note: one line per file, "R staged-name live-name" to rename or
+// "D live-name" to delete, names relative to the folder.
+struct SwapLine {
+  bool rename = true;
+  std::string staged, live;
+};
+
+std::string noteText(const std::vector<SwapLine>& lines) {
+  std::string text;
+  for (const SwapLine& l : lines) text += l.rename ? "R " + l.staged + "\t" + l.live + "\n" : "D " + l.live + "\n";
+  return text;
+}
+
+std::vector<SwapLine> parseNote(const std::string& text) {
+  std::vector<SwapLine> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (line.size() < 3) continue;
+    SwapLine l;
+    l.rename = line[0] == 'R';
+    const std::string rest = line.substr(2);
+    if (l.rename) {
+      const std::size_t tab = rest.find('\t');
+      if (tab == std::string::npos) continue;
+      l.staged = rest.substr(0, tab);
+      l.live = rest.substr(tab + 1);
+    } else {
+      l.live = rest;
+    }
+    if (!platform::isPlainFileName(l.live) || (l.rename && !platform::isPlainFileName(l.staged))) continue;
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+bool readSmallFile(const std::string& path, std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[4096];
+  std::size_t n;
+  bytes.clear();
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// Carries out a noted swap: renames whose staged file is still there, then
+// the deletions, then the note goes.
+bool completeSwap(const std::string& live, const std::string& notePath, const std::vector<SwapLine>& lines) {
+  for (const SwapLine& l : lines) {
+    if (!l.rename) continue;
+    const std::string staged = live + l.staged;
+    if (::access(staged.c_str(), F_OK) == 0 && !renameOver(staged, live + l.live)) return false;
+  }
+  for (const SwapLine& l : lines)
+    if (!l.rename && !removeFile(live + l.live)) return false;
+  if (!syncFolder(live)) return false;
+  if (!removeFile(notePath)) return false;
+  return syncFolder(live);
+}
+
+}  // namespace
+
+void SetFileOperationHook(FileOperationHook h) { hook() = std::move(h); }
+
+void BeforeFileOperation(const char* what, const std::string& path) {
+  if (hook()) hook()(what, path);
+}
+
+std::vector<std::string> FileSetExtensions(FileSetKind kind) {
+  if (kind == FileSetKind::dbfMdx) return {".dbf", ".mdx"};
+  return {".dbf", ".dbt", ".mdx"};
+}
+
+std::string TableFile(const std::string& folder, const std::string& base, const std::string& ext) {
+  if (auto found = platform::resolveCaseInsensitive(folder, base + ext)) return *found;
+  return folder + upper(base + ext);
+}
+
+bool TableFileExists(const std::string& folder, const std::string& base, const std::string& ext) {
+  return platform::resolveCaseInsensitive(folder, base + ext).has_value();
+}
+
+bool DeleteTableFiles(const std::string& folder, const std::string& base, const std::vector<std::string>& exts) {
+  bool ok = true;
+  for (const std::string& ext : exts) {
+    while (auto found = platform::resolveCaseInsensitive(folder, base + ext)) {
+      if (!removeFile(*found)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (!ok) return false;
+  syncFolder(folder);
+  for (const std::string& ext : exts)
+    if (TableFileExists(folder, base, ext)) return false;
+  return true;
+}
+
+static bool copyTableFile(const std::string& src, const std::string& to, const std::string& base, const std::string& ext) {
+  const std::string target = TableFile(to, base, ext);
+  const std::string staged = target + kStagedSuffix;
+  if (!copyToStaged(src, staged)) return false;
+  if (!renameOver(staged, target)) {
+    ::unlink(staged.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CopyTableFile(const std::string& from, const std::string& to, const std::string& base, const std::string& ext) {
+  const auto src = platform::resolveCaseInsensitive(from, base + ext);
+  return src && copyTableFile(*src, to, base, ext) && syncFolder(to);
+}
+
+bool CopyFileSet(const std::string& from, const std::string& to, const std::string& base, FileSetKind kind) {
+  for (const std::string& ext : FileSetExtensions(kind)) {
+    const auto src = platform::resolveCaseInsensitive(from, base + ext);
+    if (!src) {
+      if (ext == ".dbt" && kind == FileSetKind::dbtWhenPresent) {
+        if (!DeleteTableFiles(to, base, {".dbt"})) return false;
+        continue;
+      }
+      return false;
+    }
+    if (!copyTableFile(*src, to, base, ext)) return false;
+  }
+  return syncFolder(to);
+}
+
+std::vector<std::string> ClaimArchiveFolders(const std::string& data) {
+  std::vector<std::string> entries;
+  for (const char* archive : {"archub92", "arch1500"}) {
+    const auto root = platform::resolveCaseInsensitive(data, archive);
+    if (!root) continue;
+    DIR* dir = ::opendir(root->c_str());
+    if (!dir) continue;
+    const std::string prefix = platform::fileNameOf(*root) + "/";
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st {};
+      if (::stat((*root + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) entries.push_back(prefix + name + "/");
+    }
+    ::closedir(dir);
+  }
+  return entries;
+}
+
+bool SwapTableFiles(const std::string& from, const std::string& live, const std::string& base, FileSetKind kind) {
+  std::vector<SwapLine> lines;
+  const std::string noteName = upper(base) + kSwapNoteSuffix;
+  auto abandon = [&] {
+    for (const SwapLine& l : lines)
+      if (l.rename) ::unlink((live + l.staged).c_str());
+    return false;
+  };
+  for (const std::string& ext : FileSetExtensions(kind)) {
+    const auto src = platform::resolveCaseInsensitive(from, base + ext);
+    const std::string target = platform::fileNameOf(TableFile(live, base, ext));
+    if (!src) {
+      if (ext == ".dbt" && kind == FileSetKind::dbtWhenPresent) {
+        if (TableFileExists(live, base, ext)) lines.push_back(SwapLine{false, {}, target});
+        continue;
+      }
+      return abandon();
+    }
+    SwapLine l{true, target + kStagedSuffix, target};
+    lines.push_back(l);
+    if (!copyToStaged(*src, live + l.staged)) return abandon();
+  }
+  if (!syncFolder(live)) return abandon();
+  const std::string notePath = live + noteName;
+  if (!WriteFileDurably(notePath, noteText(lines))) return abandon();
+  return completeSwap(live, notePath, lines);
+}
+
+bool FinishTableSwaps(const std::string& live) {
+  DIR* dir = ::opendir(live.c_str());
+  if (!dir) return true;
+  std::vector<std::string> notes, staged;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (platform::endsWithIgnoringAsciiCase(name, kSwapNoteSuffix)) notes.push_back(name);
+    if (platform::endsWithIgnoringAsciiCase(name, kStagedSuffix)) staged.push_back(name);
+    if (platform::endsWithIgnoringAsciiCase(name, std::string(kSwapNoteSuffix) + ".$TMP")) staged.push_back(name);
+  }
+  ::closedir(dir);
+  bool ok = true;
+  std::vector<std::string> kept;
+  for (const std::string& note : notes) {
+    std::string text;
+    if (!readSmallFile(live + note, text)) {
+      ok = false;
+      continue;
+    }
+    const std::vector<SwapLine> lines = parseNote(text);
+    for (const SwapLine& l : lines)
+      if (l.rename) kept.push_back(l.staged);
+    if (!completeSwap(live, live + note, lines)) ok = false;
+  }
+  // Staged files without a note belong to a swap that never began.
+  for (const std::string& name : staged)
+    if (std::find(kept.begin(), kept.end(), name) == kept.end() && !removeFile(live + name)) ok = false;
+  return ok;
+}
+
+bool WriteFileDurably(const std::string& path, const std::string& bytes) {
+  BeforeFileOperation("write", path);
+  const std::string temp = path + ".$TMP";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (!ok || !renameOver(temp, path)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return syncFolder(platform::folderOf(path));
+}
+
+}  // namespace dbshape
