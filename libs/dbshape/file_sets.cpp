@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/paths/paths.h"
 
@@ -54,16 +55,17 @@ bool copyToStaged(const std::string& src, const std::string& staged) {
     return false;
   }
   bool ok = true;
-  std::vector<char> buffer(1 << 20);
+  constexpr std::size_t kChunk = 1 << 20;
+  const std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte is read first
   for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    const ssize_t n = ::read(in, buffer.get(), kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ok = false;
       break;
     }
     if (n == 0) break;
-    if (!platform::writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+    if (!platform::writeAll(out, std::string_view(buffer.get(), static_cast<std::size_t>(n)))) {
       ok = false;
       break;
     }

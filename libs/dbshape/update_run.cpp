@@ -266,8 +266,9 @@ bool UpdateRun::replaceTables(const StepDescription& step) {
       }))
     return fail(step, Stage::cleanLive);
   journal_.phase = RunJournal::Phase::swap;
-  if (!saveJournal() || injected(step, Stage::copyLive) || !each(true, [&](const JournalFolder& f, const StepTable& t) {
-        return SwapTableFiles(folders_.work + f.entry, folders_.data + f.entry, t.name, t.files);
+  if (!saveJournal() || !each(true, [&](const JournalFolder& f, const StepTable& t) {
+        return !injected(step, Stage::copyLive) &&
+               SwapTableFiles(folders_.work + f.entry, folders_.data + f.entry, t.name, t.files);
       }))
     return fail(step, Stage::copyLive);
   journal_.phase = RunJournal::Phase::steps;
@@ -360,8 +361,11 @@ void UpdateRun::RollBackUpdateSteps(std::vector<std::string>& left) {
 namespace {
 
 std::string leftText(const std::vector<std::string>& left) {
+  std::vector<std::string> once;
+  for (const std::string& l : left)
+    if (std::find(once.begin(), once.end(), l) == once.end()) once.push_back(l);
   std::string text = " Not restored: ";
-  for (std::size_t i = 0; i < left.size(); ++i) text += (i ? ", " : "") + left[i];
+  for (std::size_t i = 0; i < once.size(); ++i) text += (i ? ", " : "") + once[i];
   return text + ".";
 }
 
