@@ -138,6 +138,21 @@ void DataDictHandlers::DataDictionaryError(const std::exception& error) {
   report(error.what(), !engine);
 }
 
+namespace {
+
+// The message of whatever was thrown.
+std::string runErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unexpected error of an unknown kind";
+  }
+}
+
+}  // namespace
+
 void DataDictHandlers::DataDictionaryError(std::exception_ptr error) {
   if (!error) return;
   try {
@@ -145,8 +160,12 @@ void DataDictHandlers::DataDictionaryError(std::exception_ptr error) {
   } catch (const std::exception& e) {
     DataDictionaryError(e);
   } catch (...) {
-    report("Unexpected error of an unknown kind", true);
+    report(runErrorText(std::current_exception()), true);
   }
+}
+
+void DataDictHandlers::LogRunError(std::exception_ptr error) {
+  if (error) report(runErrorText(error), false);
 }
 
 }  // namespace core

@@ -72,6 +72,9 @@ class DataDictHandlers {
   void DataDictionaryError(const std::exception& error);
   // For a catch (...) of a run: whatever was thrown.
   void DataDictionaryError(std::exception_ptr error);
+  // An error that ends the whole run: logged and counted, not shown (the
+  // run shows its own message).
+  void LogRunError(std::exception_ptr error);
 
   bool errorOccurred() const { return errorOccurred_; }
   void clearError() { errorOccurred_ = false; }

@@ -10,6 +10,7 @@
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/engine_calls.h"
+#include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
 
 namespace dbaccess {
@@ -111,6 +112,7 @@ void TCBDataSource::Open() {
             data_ = d4openClone(existing);
             cloned = true;
         } else {
+            FinishFileSetSwap();
             data_ = d4open(c4_, dataFile_.c_str());
         }
         if (!data_) {
@@ -180,6 +182,18 @@ void TCBDataSource::Skip(int) { Fire(OnReposition); }
 void TCBDataSource::GoBookMark(std::int32_t) { Fire(OnReposition); }
 
 // ---- Names and files ----
+
+void TCBDataSource::FinishFileSetSwap() {
+    if (IsClientServer()) return;
+    const std::string journal = platform::FileSetSwapJournalPath(dataFile_);
+    if (!platform::FileSetSwapPending(journal)) return;
+    try {
+        if (platform::FinishFileSetSwap(journal) == platform::SwapRecovery::InProgress)
+            throw ECBOpenError("Error opening: " + dataFile_ + " (its files are being replaced)");
+    } catch (const platform::FileSetSwapError& e) {
+        throw ECBOpenError("Error opening: " + dataFile_ + " (" + e.what() + ")");
+    }
+}
 
 void TCBDataSource::ResolveFileNames() {
     if (DataBaseName.empty()) throw ECBOpenError("The DataBaseName property has not been specified.");

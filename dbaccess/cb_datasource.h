@@ -98,6 +98,9 @@ public:
 
     // Names and files.
     void ResolveFileNames();
+    // Completes a replacement of this table's files that a crash interrupted
+    // (platform/fileswap/file_set_swap.h); run before every open.
+    void FinishFileSetSwap();
     void GetDataFileName(std::string& Name);
     void GetIndexFileName(std::string& Name);
     void GetMemoFileName(std::string& Name);

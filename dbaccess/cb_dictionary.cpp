@@ -14,6 +14,7 @@
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_parse.h"
 #include "dbaccess/cb_values.h"
+#include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 
@@ -236,23 +237,56 @@ void TCBDataDictionary::RebuildIndex(int FileIndex) {
     fileTable_.Close();
 }
 
+void TCBDataDictionary::BuildTempIndex(int FileIndex) {
+    const TFileNode& entry = fileList_[static_cast<std::size_t>(FileIndex)];
+    if (entry.Tags.empty()) return;
+    Message("Re-Indexing: " + fileTable_.GetIndexFileName() + " ...");
+    tempTable_.ClearTagDefs();
+    for (const TTagNode& tag : entry.Tags)
+        tempTable_.AddTagDef(tag.Name, tag.Expression, tag.Filter, tag.Unique, tag.Descending);
+    tempTable_.Open();
+    CloseAfter closeAfter{tempTable_};
+    tempTable_.CreateIndex(tempTable_.GetIndexFileName());
+    tempTable_.Close();
+}
+
 void TCBDataDictionary::ReplaceWithTemp() {
-    // Each rename replaces the old file in one step, so a failure leaves
-    // either the old or the new file under the table's name, never none.
-    const std::string oldData = platform::resolvePath(fileTable_.GetDataFileName());
-    const std::string oldMemo = platform::resolvePath(fileTable_.GetMemoFileName());
-    const std::string tempData = platform::resolvePath(tempTable_.GetDataFileName());
-    const std::string tempMemo = platform::resolvePath(tempTable_.GetMemoFileName());
-    if (std::rename(tempData.c_str(), oldData.c_str()) != 0)
-        throw ECBDictionaryError("Could not rename " + tempData + " to " + oldData + ".");
-    if (platform::fileExists(tempMemo) && std::rename(tempMemo.c_str(), oldMemo.c_str()) != 0)
-        throw ECBDictionaryError("Could not rename " + tempMemo + " to " + oldMemo + ".");
+    // The data, memo and index files change as one set: a crash between two
+    // renames is finished by the next open or dictionary run.
+    const auto resolved = [](const std::string& path) { return platform::resolvePath(path); };
+    std::vector<platform::FileSwapEntry> set{{resolved(tempTable_.GetDataFileName()),
+                                              resolved(fileTable_.GetDataFileName())}};
+    const std::string tempMemo = resolved(tempTable_.GetMemoFileName());
+    if (platform::fileExists(tempMemo)) set.push_back({tempMemo, resolved(fileTable_.GetMemoFileName())});
+    const std::string tempIndex = resolved(tempTable_.GetIndexFileName());
+    if (platform::fileExists(tempIndex)) set.push_back({tempIndex, resolved(fileTable_.GetIndexFileName())});
+    try {
+        platform::SwapFileSet(SwapJournal(), set);
+    } catch (const platform::FileSetSwapError& e) {
+        throw ECBDictionaryError(e.what());
+    }
+}
+
+std::string TCBDataDictionary::SwapJournal() {
+    return platform::FileSetSwapJournalPath(platform::resolvePath(fileTable_.GetDataFileName()));
+}
+
+void TCBDataDictionary::FinishPendingSwap() {
+    try {
+        if (platform::FinishFileSetSwap(SwapJournal()) == platform::SwapRecovery::InProgress)
+            throw ECBDictionaryError("The files of " + fileTable_.GetDataFileName() +
+                                     " are being replaced by another run.");
+    } catch (const platform::FileSetSwapError& e) {
+        throw ECBDictionaryError(e.what());
+    }
 }
 
 void TCBDataDictionary::RemoveTempFiles() {
     try {
         tempTable_.Close();
         if (tempTable_.FileAlias().empty()) return;
+        // Staged files named by an unfinished swap are the new table: keep them.
+        if (!fileTable_.FileAlias().empty() && platform::FileSetSwapPending(SwapJournal())) return;
         for (const std::string& path : {tempTable_.GetDataFileName(), tempTable_.GetMemoFileName(),
                                         tempTable_.GetIndexFileName()})
             if (platform::fileExists(path)) std::remove(platform::resolvePath(path).c_str());
@@ -274,6 +308,8 @@ void TCBDataDictionary::ForEachSelected(const std::function<void(int FileIndex)>
         if (index < 0) continue;
         tempTable_.SetFileAlias("");
         try {
+            fileTable_.SetFileAlias(fileList_[static_cast<std::size_t>(index)].Name);
+            FinishPendingSwap();
             work(index);
         } catch (const std::exception& e) {
             fileTable_.Close();
@@ -295,17 +331,22 @@ void TCBDataDictionary::UpdateStructures() {
         Message("Updating: " + entry.Description + " ...");
         CreateTempFromDictionary(index);
         const bool isNew = !platform::fileExists(fileTable_.GetDataFileName());
-        if (!isNew) {
+        if (isNew) {
+            // Nothing to protect yet: the file is announced, then indexed.
+            ReplaceWithTemp();
+            if (AfterFileCreate) AfterFileCreate(this, &fileTable_);
+            RebuildIndex(index);
+            return;
+        }
+        {
             tempTable_.SetDeleted = TSetDeleted::sdFalse;
             tempTable_.Open();
             CloseAfter closeAfter{tempTable_};
             tempTable_.AppendFrom(fileTable_.GetDataFileName());
             tempTable_.Close();  // a record that cannot be written stops here
         }
-        tempTable_.Close();
+        BuildTempIndex(index);
         ReplaceWithTemp();
-        if (isNew && AfterFileCreate) AfterFileCreate(this, &fileTable_);
-        RebuildIndex(index);
     });
 }
 
@@ -352,9 +393,8 @@ void TCBDataDictionary::Rebuild() {
             tempTable_.AppendFromAll(fileTable_.GetDataFileName());
             tempTable_.Close();
         }
-        tempTable_.Close();
+        BuildTempIndex(index);
         ReplaceWithTemp();
-        RebuildIndex(index);
     });
 }
 

@@ -95,8 +95,14 @@ private:
     bool StructureDiffers(int FileIndex);
     void CreateTempFromDictionary(int FileIndex);
     void RebuildIndex(int FileIndex);
-    // The temporary files take the place of the old ones.
+    // The production index of the staged copy, from the dictionary's tags.
+    void BuildTempIndex(int FileIndex);
+    // The staged files take the place of the old ones as one set
+    // (platform/fileswap/file_set_swap.h).
     void ReplaceWithTemp();
+    std::string SwapJournal();
+    // Finishes a swap of the current file that an earlier run left unfinished.
+    void FinishPendingSwap();
     void RemoveTempFiles();
     void Message(const std::string& text);
     void RefuseClientServer(const std::string& operation);

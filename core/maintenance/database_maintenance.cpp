@@ -16,6 +16,7 @@
 #include "core/error_reporting.h"
 #include "core/file_helpers.h"
 #include "dbaccess/cb_dictionary.h"
+#include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 
@@ -197,8 +198,10 @@ class MaintenanceRun {
       checkRecordCounts();
       work();
       return !handlers_.errorOccurred();
-    } catch (const std::exception&) {
-      // An error outside the data layer's per-table handling ends the run.
+    } catch (...) {
+      // An error outside the data layer's per-table handling, of whatever
+      // kind, ends the run and counts as its error.
+      handlers_.LogRunError(std::current_exception());
       showError("An unexpected exception has occurred attempting to " + what + " database files. " +
                 ComposeDatabaseConsistencyText() + " " + ComposeSupportContactText(core_.settings));
       return false;
@@ -331,6 +334,14 @@ bool MaintenanceErrorOccurred() { return maintenanceError; }
 
 bool PackTableFile(const Core& core, CODE4 engine, const std::string& fileName) {
   const std::string base = platform::withoutExtension(platform::toSlashes(fileName));
+  // A replacement of the table's files that a crash interrupted is finished first.
+  try {
+    if (platform::FinishFileSetSwap(platform::FileSetSwapJournalPath(base + ".DBF")) ==
+        platform::SwapRecovery::InProgress)
+      return false;
+  } catch (const platform::FileSetSwapError&) {
+    return false;
+  }
   const bool ownEngine = engine == 0;
   if (ownEngine && (engine = code4initP()) == 0) return false;
   const int accessMode = code4accessMode(engine, 1);

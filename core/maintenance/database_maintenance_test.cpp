@@ -393,6 +393,19 @@ TEST_F(MaintenanceRuns, UnexpectedErrorEndsTheRun) {
   EXPECT_TRUE(ui.calls().empty());
 }
 
+TEST_F(MaintenanceRuns, AnErrorOfAnyKindIsLoggedAndCountedAsTheRunsError) {
+  // The dictionary lets pending messages run while it works; what fails there
+  // is no standard exception.
+  struct ThrowsWhileWaiting : platform::RecordingInteraction {
+    void runPendingMessages() override { throw 42; }
+  } throwing;
+  EXPECT_FALSE(ReindexDatabaseFiles(*c, throwing, catalog, true, maintenance_test::kTestDatabase));
+  EXPECT_TRUE(MaintenanceErrorOccurred());
+  EXPECT_TRUE(logHas("Unexpected error of an unknown kind"));
+  ASSERT_EQ(throwing.texts().size(), 1u);
+  EXPECT_EQ(throwing.texts()[0].rfind("An unexpected exception has occurred attempting to reindex", 0), 0u);
+}
+
 TEST_F(MaintenanceRuns, TemporaryFilesAreCleanedUpAfterARun) {
   writeFile(data + "temp0001.tmp", "left over");
   ASSERT_TRUE(reindex(false));

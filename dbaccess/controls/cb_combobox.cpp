@@ -31,11 +31,35 @@ void TCBComboBox::Changed() {
 void TCBComboBox::SetReadOnly(bool value) {
     readOnly_ = value;
     setFocusPolicy(value ? Qt::NoFocus : Qt::StrongFocus);
+    ApplyReadOnlyToLineEdit();
+    if (value) hidePopup();
+}
+
+void TCBComboBox::ApplyReadOnlyToLineEdit() {
+    QLineEdit* edit = lineEdit();
+    if (!edit) return;
+    edit->setReadOnly(readOnly_);
+    edit->setFocusPolicy(readOnly_ ? Qt::NoFocus : Qt::StrongFocus);
+    edit->removeEventFilter(this);
+    edit->installEventFilter(this);
 }
 
 bool TCBComboBox::event(QEvent* e) {
     if (readOnly_ && SwallowedWhileReadOnly(*e, true)) return true;
+    // A line edit made later (the style changed) follows the setting too.
+    if (e->type() == QEvent::ChildAdded && lineEdit()) ApplyReadOnlyToLineEdit();
     return QComboBox::event(e);
+}
+
+bool TCBComboBox::eventFilter(QObject* watched, QEvent* e) {
+    if (readOnly_ && watched == lineEdit() && (SwallowedWhileReadOnly(*e, true) || e->type() == QEvent::ContextMenu))
+        return true;
+    return QComboBox::eventFilter(watched, e);
+}
+
+void TCBComboBox::showPopup() {
+    if (readOnly_) return;
+    QComboBox::showPopup();
 }
 
 std::string TCBComboBox::Text() const { return platform::toAnsi(currentText()); }

@@ -34,12 +34,17 @@ public:
     virtual void Scatter();
     virtual void Gather();
 
+    void showPopup() override;
+
 protected:
     bool event(QEvent* e) override;
+    // Read-only holds for the inner line edit too.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Changed();
+    void ApplyReadOnlyToLineEdit();
     bool readOnly_ = false;
 };
 

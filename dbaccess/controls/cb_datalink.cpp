@@ -1,6 +1,7 @@
 #include "dbaccess/controls/cb_datalink.h"
 
 #include <QEvent>
+#include <QString>
 
 #include "dbaccess/controls/cb_master.h"
 
@@ -28,6 +29,14 @@ TCBDataSource* TCBControl::BoundSource() const {
 void TCBControl::ChangeRequest() {
     if (loading_) return;
     if (TCBMaster* m = link_.Master()) m->EditRequest(link_.Control());
+}
+
+QString ApplyCharCase(TEditCharCase charCase, const QString& typed) {
+    switch (charCase) {
+        case TEditCharCase::ecUpperCase: return typed.toUpper();
+        case TEditCharCase::ecLowerCase: return typed.toLower();
+        default: return typed;
+    }
 }
 
 bool SwallowedWhileReadOnly(const QEvent& event, bool includeWheel) {

@@ -7,9 +7,14 @@
 #include <string>
 
 class QEvent;
+class QString;
 class QWidget;
 
 namespace dbaccess {
+
+// Typed letters of an edit or memo: as typed, or made capitals or small.
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+QString ApplyCharCase(TEditCharCase charCase, const QString& typed);
 
 class TCBMaster;
 class TCBDataSource;

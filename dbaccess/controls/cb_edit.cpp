@@ -97,8 +97,7 @@ void TCBEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (CharCase != TEditCharCase::ecNormal && !event->text().isEmpty()) {
-        const QString cased =
-            CharCase == TEditCharCase::ecUpperCase ? event->text().toUpper() : event->text().toLower();
+        const QString cased = ApplyCharCase(CharCase, event->text());
         QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased, event->isAutoRepeat(),
                             static_cast<ushort>(event->count()));
         QLineEdit::keyPressEvent(&converted);

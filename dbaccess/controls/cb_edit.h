@@ -9,8 +9,6 @@
 
 namespace dbaccess {
 
-enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-
 class TCBEdit : public QLineEdit, public TCBControl {
 public:
     using TStringDataEvent = std::function<void(TCBEdit* Sender, std::string& Data)>;

@@ -230,6 +230,8 @@ bool TCBMaster::Gather() {
 
 void TCBMaster::EndEdit() {
     if (recordLocked_) {
+        // Whatever a refused save left in the record is not written now.
+        if (source_ && source_->IsOpen()) source_->AbandonEdits();
         source_->Unlock();
         recordLocked_ = false;
     }
@@ -252,6 +254,9 @@ bool TCBMaster::CancelButtonClick() {
         if (answer != platform::ModalResult::yes) return false;
     }
     if (recordLocked_) {
+        // A save refused by a unique key leaves the change in the record;
+        // cancelling drops it rather than writing it with the unlock.
+        if (source_ && source_->IsOpen()) source_->AbandonEdits();
         source_->Unlock();
         recordLocked_ = false;
     }

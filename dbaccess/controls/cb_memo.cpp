@@ -1,6 +1,9 @@
 #include "dbaccess/controls/cb_memo.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <algorithm>
 #include <vector>
 
 #include "dbaccess/cb_datasource.h"
@@ -66,7 +69,32 @@ void TCBMemo::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && (typed.at(0).isPrint() || typed == QLatin1String("\r"));
+    if (printable && MaxLength > 0 && RoomLeft() < typed.size()) {
+        event->accept();
+        return;
+    }
+    if (printable && CharCase != TEditCharCase::ecNormal) {
+        QKeyEvent converted(event->type(), event->key(), event->modifiers(), ApplyCharCase(CharCase, typed),
+                            event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        QPlainTextEdit::keyPressEvent(&converted);
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+int TCBMemo::RoomLeft() const {
+    const QTextCursor cursor = textCursor();
+    const int length = static_cast<int>(toPlainText().size());
+    return MaxLength - (length - (cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void TCBMemo::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source || !source->hasText()) return;
+    QString text = ApplyCharCase(CharCase, source->text());
+    if (MaxLength > 0) text.truncate(std::max(0, RoomLeft()));
+    if (!text.isEmpty()) insertPlainText(text);
 }
 
 }  // namespace dbaccess

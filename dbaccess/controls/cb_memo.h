@@ -16,6 +16,8 @@ public:
     explicit TCBMemo(QWidget* parent = nullptr);
 
     TMemoNotifyEvent OnScatter, OnGather, OnChange;
+    TEditCharCase CharCase = TEditCharCase::ecNormal;  // applies to typed keys
+    int MaxLength = 0;                                 // characters; 0: no limit
 
     std::string Text() const;
     void SetText(const std::string& text);
@@ -26,8 +28,11 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // How many more characters fit when the selection is replaced.
+    int RoomLeft() const;
     QString entryText_;
     bool changedSinceEntry_ = false;
 };

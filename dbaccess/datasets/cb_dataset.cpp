@@ -203,8 +203,17 @@ void TCBDataSet::UpdateIndexDefs() {
 
 TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
     if (d4recCount(source_->DataHandle()) <= 0 || !source_->IsPositioned()) return TGetResult::grEOF;
+    // A record the engine cannot read is an error, never the end of the file.
+    const CODE4 c4 = source_->EngineHandle();
+    const bool erredBefore = code4errorCode(c4, -5) < 0;
+    const auto readFailed = [&] {
+        if (erredBefore || code4errorCode(c4, -5) >= 0) return false;
+        code4errorCode(c4, 0);
+        return true;
+    };
     if (Mode == 0) {
         source_->Skip(0);
+        if (readFailed()) return TGetResult::grError;
         return source_->ValidRecord() ? TGetResult::grOK : TGetResult::grError;
     }
     if (Mode > 0) {
@@ -212,15 +221,20 @@ TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
             source_->GoTop();
         else
             source_->Skip(1);
+        if (readFailed()) return TGetResult::grError;
         return source_->Eof() ? TGetResult::grEOF : TGetResult::grOK;
     }
     source_->Skip(-1);
+    if (readFailed()) return TGetResult::grError;
     return source_->BOF() ? TGetResult::grBOF : TGetResult::grOK;
 }
 
 bool TCBDataSet::FetchAccepted(int Mode) {
     for (;;) {
-        if (GetRecord(Mode) != TGetResult::grOK) return false;
+        const TGetResult result = GetRecord(Mode);
+        // Moving fetches check their result; the current record's does not.
+        if (result == TGetResult::grError && Mode != 0) throw ECBDataSetError("No Records");
+        if (result != TGetResult::grOK) return false;
         if (!filtered_ || !OnFilterRecord) {
             LoadBuffer();
             return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/cb_errors.h"
 #include "dbaccess/controls/cb_checkbox.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_edit_poa.h"
@@ -345,6 +346,113 @@ TEST_F(ControlsForm, ReadOnlyEditSkipsItsFieldButCheckBoxWrites) {
     auto o = otherHandle();
     EXPECT_EQ(o->FieldAsString("NAME"), "SMITH");
     EXPECT_FALSE(o->FieldAsBoolean("PAID"));
+}
+
+// A form over KEYED, whose UCODE tag is unique: saving the second row with the
+// first row's code violates it.
+class UniqueKeyForm : public testing::DbFixture {
+protected:
+    void SetUp() override {
+        platform::testing::testApp();
+        DbFixture::SetUp();
+        CreateTables({"Keyed"});
+        t = MakeTable("KEYED");
+        t->UniqueTagHandling = TUniqueTagHandling::uthException;
+        t->Open();
+        for (const char* code : {"ONE", "TWO"}) {
+            t->AppendStart();
+            t->ReplaceString("CODE", code);
+            ASSERT_TRUE(t->AppendEnd());
+        }
+        form = std::make_unique<QWidget>();
+        master = new TRwtCBMasterHoriz(form.get());
+        master->CancelDialog = false;
+        master->SetCBDataSource(t.get());
+        code = new TCBEdit(form.get());
+        code->setObjectName(QStringLiteral("edtCode"));
+        code->FieldName = "CODE";
+        code->SetCBMaster(master);
+    }
+    void TearDown() override {
+        form.reset();
+        t.reset();
+        DbFixture::TearDown();
+    }
+    std::string codeOnFile(int recNo) {
+        auto o = MakeTable("KEYED");
+        o->Open();
+        o->Go(recNo);
+        return o->FieldAsString("CODE");
+    }
+    bool otherCanLock(int recNo) {
+        auto o = MakeTable("KEYED");
+        o->Open();
+        o->Go(recNo);
+        return o->RecordLock();
+    }
+
+    std::unique_ptr<TCBTable> t;
+    std::unique_ptr<QWidget> form;
+    TRwtCBMasterHoriz* master = nullptr;
+    TCBEdit* code = nullptr;
+};
+
+TEST_F(UniqueKeyForm, CancelAfterAViolationDiscardsTheChangeWithoutWritingIt) {
+    enum class Handling { Unhandled, Raise, StayInEdit, Abandon };
+    struct Case {
+        Handling handling;
+        bool onGatherThrows;
+    };
+    const Case cases[] = {{Handling::Unhandled, false}, {Handling::Raise, false}, {Handling::StayInEdit, false},
+                          {Handling::Abandon, false},   {Handling::Unhandled, true}, {Handling::StayInEdit, true}};
+    for (TLockingMethod method : {TLockingMethod::lmNonInteractive, TLockingMethod::lmInteractive}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.handling)) + (c.onGatherThrows ? " OnGather throws" : "") +
+                         (method == TLockingMethod::lmInteractive ? " interactive" : ""));
+            master->LockingMethod = method;
+            master->OnUniqueTagViolation = nullptr;
+            if (c.handling != Handling::Unhandled) {
+                const int action = c.handling == Handling::Raise ? 0 : c.handling == Handling::Abandon ? 1 : 2;
+                master->OnUniqueTagViolation = [action](TCBMaster*, int& a) { a = action; };
+            }
+            master->OnGather = nullptr;
+            if (c.onGatherThrows) master->OnGather = [](TCBMaster*) { throw std::runtime_error("gather failed"); };
+            t->Go(2);
+            master->Activate();
+            code->selectAll();
+            QTest::keyClicks(code, QStringLiteral("ONE"));
+            ASSERT_TRUE(master->Editing());
+            const bool raises = c.handling == Handling::Unhandled || c.handling == Handling::Raise;
+            if (raises)
+                EXPECT_THROW(master->SaveButtonClick(), ECBUniqueTagViolation);
+            else
+                EXPECT_NO_THROW(master->SaveButtonClick());
+            EXPECT_EQ(codeOnFile(2), "TWO");
+            if (c.handling == Handling::Abandon) {
+                EXPECT_FALSE(master->Editing());
+            } else {
+                EXPECT_TRUE(master->Editing());
+                bool cancelled = false;
+                EXPECT_NO_THROW(cancelled = master->CancelButtonClick());
+                EXPECT_TRUE(cancelled);
+                EXPECT_FALSE(master->Editing());
+            }
+            EXPECT_FALSE(master->RecordLocked());
+            EXPECT_EQ(code->Text(), "TWO");
+            EXPECT_EQ(codeOnFile(2), "TWO");
+            EXPECT_TRUE(otherCanLock(2));
+            // The table is usable again: a valid change saves.
+            code->selectAll();
+            QTest::keyClicks(code, QStringLiteral("THREE"));
+            master->OnGather = nullptr;
+            EXPECT_NO_THROW(master->SaveButtonClick());
+            EXPECT_EQ(codeOnFile(2), "THREE");
+            t->Go(2);
+            ASSERT_TRUE(t->RecordLock());
+            t->ReplaceString("CODE", "TWO");
+            t->Unlock();
+        }
+    }
 }
 
 TEST(ControlsUnbound, EventsFireWithoutMasterOrField) {

@@ -1,4 +1,8 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -7,6 +11,7 @@
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "dbaccess/controls/cb_master.h"
+#include "dbaccess/controls/cb_memo.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "dbaccess/controls/edit_mask.h"
 #include "dbaccess/tests/fixture.h"
@@ -163,6 +168,62 @@ TEST_F(ControlsTyped, ComboBoxSelectsIgnoringCaseAndWritesItsText) {
     EXPECT_EQ(reread()->FieldAsString("NAME"), "Jones");
     list->SelectText("nobody");
     EXPECT_EQ(list->GetItemIndex(), -1);
+}
+
+TEST_F(ControlsTyped, ReadOnlyComboBoxTakesNoInputThroughItsLineEditOrPopup) {
+    auto* combo = add<TCBComboBox>("NAME");
+    combo->addItems({QStringLiteral("JONES"), QStringLiteral("SMITH")});
+    combo->show();
+    master->Activate();
+    ASSERT_EQ(combo->Text(), "SMITH");
+    combo->SetReadOnly(true);
+    QLineEdit* edit = combo->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("XYZ"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(combo, Qt::Key_Down);
+    combo->showPopup();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->Text(), "SMITH");
+    EXPECT_FALSE(master->Editing());
+    master->SaveButtonClick();  // a read-only combo box still writes its field
+    EXPECT_EQ(reread()->FieldAsString("NAME"), "SMITH");
+
+    combo->SetReadOnly(false);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("XYZ"));
+    EXPECT_EQ(combo->Text(), "SMITHXYZ");
+    EXPECT_TRUE(master->Editing());
+}
+
+TEST_F(ControlsTyped, MemoCharCaseAndMaxLengthApplyToTypingAndPasting) {
+    struct Case {
+        TEditCharCase charCase;
+        int maxLength;
+        const char* typed;
+        const char* pasted;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {TEditCharCase::ecNormal, 0, "Ab", "cD", "AbcD"},
+        {TEditCharCase::ecUpperCase, 0, "ab", "cd", "ABCD"},
+        {TEditCharCase::ecLowerCase, 0, "AB", "CD", "abcd"},
+        {TEditCharCase::ecNormal, 5, "abcdefg", "", "abcde"},
+        {TEditCharCase::ecUpperCase, 4, "ab", "cdef", "ABCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TCBMemo memo;
+        memo.CharCase = c.charCase;
+        memo.MaxLength = c.maxLength;
+        QTest::keyClicks(&memo, QString::fromLatin1(c.typed));
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        memo.paste();
+        EXPECT_EQ(memo.Text(), c.shown);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,6 +200,27 @@ TEST_F(DatasetsTableSet, NavigationBofEofAndRecNo) {
     EXPECT_TRUE(ds->SetState(st));
     EXPECT_EQ(ds->RecNo(), 2);
     EXPECT_FALSE(ds->SetState(st));
+}
+
+TEST_F(DatasetsTableSet, ARecordThatCannotBeReadIsAnErrorNotTheEndOfTheFile) {
+    ds->Open();
+    ASSERT_EQ(ds->RecNo(), 1);
+    // Another program cuts the file behind the header's count: records 4 and 5
+    // can no longer be read.
+    const std::string path = dir + "CLAIMS.DBF";
+    const auto length = std::filesystem::file_size(path);
+    unsigned char header[12] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+    const long recordLength = header[10] | (header[11] << 8);
+    std::filesystem::resize_file(path, length - 1 - 2 * recordLength);
+    std::vector<int> seen;
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) seen.push_back(ds->FieldAsInteger("CLAIM"));
+        ADD_FAILURE() << "the walk ended quietly after " << seen.size() << " rows";
+    } catch (const ECBDataSetError& e) {
+        EXPECT_STREQ(e.what(), "No Records");
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(DatasetsTableSet, EmptyFileHasNoRecords) {

@@ -76,6 +76,9 @@ bool DbfHeader::hasMemoFields() const {
 int parseFixedHeader(const unsigned char* data, std::size_t size, DbfHeader& out) {
   if (size < kFixedHeader) return e4header;
   out.version = data[0];
+  // Some tools mark a dBASE IV table with a memo file 0x84; its memo file is
+  // the dBASE IV kind. It is handled as 0x8B; tables we create never carry 0x84.
+  if (out.version == kVersionMemoOtherTools) out.version = kVersionMemo;
   if (!knownVersion(out.version)) return e4header;
   out.year = data[1];
   out.month = data[2];

@@ -13,6 +13,7 @@ namespace platform::engine {
 inline constexpr std::uint8_t kVersionPlain = 0x03;
 inline constexpr std::uint8_t kVersionMemo = 0x8B;     // dBASE IV with .DBT
 inline constexpr std::uint8_t kVersionMemoIII = 0x83;  // dBASE III+ with .DBT
+inline constexpr std::uint8_t kVersionMemoOtherTools = 0x84;  // dBASE IV with .DBT, as Perl XBase writes it; read only
 inline constexpr std::uint8_t kLanguageAnsi = 0x57;    // Windows ANSI (1252)
 inline constexpr char kEndMark = 0x1A;
 inline constexpr char kHeaderEnd = 0x0D;

@@ -105,8 +105,10 @@ TEST(Interop, DbfreadReadsOurTables) {
 
 TEST(Interop, TablesWrittenByPerlXBaseReadHere) {
   if (!havePerlXBase()) GTEST_SKIP() << "perl XBase not installed";
-  // dBASE IV memos (0x8B) and dBASE III memos ended by 0x1A 0x1A (0x83).
-  for (const char* version : {"0x8B", "3"}) {
+  // dBASE IV memos (0x8B, and 0x84 as version 4 writes it) and dBASE III
+  // memos ended by 0x1A 0x1A (0x83).
+  // version 4 writes the byte 0x84, read as a dBASE IV memo table.
+  for (const char* version : {"0x8B", "3", "4"}) {
     SCOPED_TRACE(version);
     TempDir dir;
     const std::string script =
@@ -122,6 +124,10 @@ TEST(Interop, TablesWrittenByPerlXBaseReadHere) {
     int status = 0;
     run(script, &status);
     ASSERT_EQ(status, 0);
+    const bool version4 = std::string(version) == "4";
+    if (version4) {
+      ASSERT_EQ(static_cast<unsigned char>(readFile(dir.file("xbase.dbf"))[0]), 0x84);
+    }
     Context c4;
     DATA4 d = d4open(c4, dir.file("XBASE").c_str());  // found whatever its case
     ASSERT_NE(d, 0u);
