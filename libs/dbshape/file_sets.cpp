@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
 
 namespace dbshape {
@@ -83,76 +84,16 @@ bool renameOver(const std::string& from, const std::string& to) {
 }
 
 constexpr const char* kStagedSuffix = ".$NEW";
-constexpr const char* kSwapNoteSuffix = ".$SWP";
-
-// A swap note: one line per file, "R staged-name live-name" to rename or
-// "D live-name" to delete, names relative to the folder.
-struct SwapLine {
-  bool rename = true;
-  std::string staged, live;
-};
-
-std::string noteText(const std::vector<SwapLine>& lines) {
-  std::string text;
-  for (const SwapLine& l : lines) text += l.rename ? "R " + l.staged + "\t" + l.live + "\n" : "D " + l.live + "\n";
-  return text;
-}
-
-std::vector<SwapLine> parseNote(const std::string& text) {
-  std::vector<SwapLine> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    if (line.size() < 3) continue;
-    SwapLine l;
-    l.rename = line[0] == 'R';
-    const std::string rest = line.substr(2);
-    if (l.rename) {
-      const std::size_t tab = rest.find('\t');
-      if (tab == std::string::npos) continue;
-      l.staged = rest.substr(0, tab);
-      l.live = rest.substr(tab + 1);
-    } else {
-      l.live = rest;
-    }
-    if (!platform::isPlainFileName(l.live) || (l.rename && !platform::isPlainFileName(l.staged))) continue;
-    lines.push_back(std::move(l));
-  }
-  return lines;
-}
-
-bool readSmallFile(const std::string& path, std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[4096];
-  std::size_t n;
-  bytes.clear();
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-// Carries out a noted swap: renames whose staged file is still there, then
-// the deletions, then the note goes.
-bool completeSwap(const std::string& live, const std::string& notePath, const std::vector<SwapLine>& lines) {
-  for (const SwapLine& l : lines) {
-    if (!l.rename) continue;
-    const std::string staged = live + l.staged;
-    if (::access(staged.c_str(), F_OK) == 0 && !renameOver(staged, live + l.live)) return false;
-  }
-  for (const SwapLine& l : lines)
-    if (!l.rename && !removeFile(live + l.live)) return false;
-  if (!syncFolder(live)) return false;
-  if (!removeFile(notePath)) return false;
-  return syncFolder(live);
-}
-
 }  // namespace
 
-void SetFileOperationHook(FileOperationHook h) { hook() = std::move(h); }
+void SetFileOperationHook(FileOperationHook h) {
+  // The renames of a swap are file operations too.
+  if (h)
+    platform::SetFileSetSwapStepHook([](int step) { BeforeFileOperation("swap rename", std::to_string(step)); });
+  else
+    platform::SetFileSetSwapStepHook(nullptr);
+  hook() = std::move(h);
+}
 
 void BeforeFileOperation(const char* what, const std::string& path) {
   if (hook()) hook()(what, path);
@@ -240,60 +181,65 @@ std::vector<std::string> ClaimArchiveFolders(const std::string& data) {
 }
 
 bool SwapTableFiles(const std::string& from, const std::string& live, const std::string& base, FileSetKind kind) {
-  std::vector<SwapLine> lines;
-  const std::string noteName = upper(base) + kSwapNoteSuffix;
+  std::vector<platform::FileSwapEntry> entries;
+  std::vector<std::string> stale;
   auto abandon = [&] {
-    for (const SwapLine& l : lines)
-      if (l.rename) ::unlink((live + l.staged).c_str());
+    for (const auto& e : entries) ::unlink(e.staged.c_str());
     return false;
   };
   for (const std::string& ext : FileSetExtensions(kind)) {
     const auto src = platform::resolveCaseInsensitive(from, base + ext);
-    const std::string target = platform::fileNameOf(TableFile(live, base, ext));
+    const std::string target = TableFile(live, base, ext);
     if (!src) {
       if (ext == ".dbt" && kind == FileSetKind::dbtWhenPresent) {
-        if (TableFileExists(live, base, ext)) lines.push_back(SwapLine{false, {}, target});
+        if (TableFileExists(live, base, ext)) stale.push_back(target);
         continue;
       }
       return abandon();
     }
-    SwapLine l{true, target + kStagedSuffix, target};
-    lines.push_back(l);
-    if (!copyToStaged(*src, live + l.staged)) return abandon();
+    entries.push_back(platform::FileSwapEntry{target + kStagedSuffix, target});
+    if (!copyToStaged(*src, entries.back().staged)) return abandon();
   }
-  if (!syncFolder(live)) return abandon();
-  const std::string notePath = live + noteName;
-  if (!WriteFileDurably(notePath, noteText(lines))) return abandon();
-  return completeSwap(live, notePath, lines);
+  try {
+    platform::SwapFileSet(platform::FileSetSwapJournalPath(TableFile(live, base, ".dbf")), entries);
+  } catch (const platform::FileSetSwapError&) {
+    // Nothing renamed: the old set stands; else the journal finishes it later.
+    for (const auto& e : entries) {
+      struct stat st {};
+      if (::stat(e.staged.c_str(), &st) == 0 && !platform::FileSetSwapPending(
+              platform::FileSetSwapJournalPath(TableFile(live, base, ".dbf"))))
+        ::unlink(e.staged.c_str());
+    }
+    return false;
+  }
+  // The memo file of the old set that the new one does without.
+  for (const std::string& f : stale)
+    if (!removeFile(f)) return false;
+  return syncFolder(live);
 }
 
 bool FinishTableSwaps(const std::string& live) {
   DIR* dir = ::opendir(live.c_str());
   if (!dir) return true;
-  std::vector<std::string> notes, staged;
+  std::vector<std::string> journals, staged;
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
-    if (platform::endsWithIgnoringAsciiCase(name, kSwapNoteSuffix)) notes.push_back(name);
-    if (platform::endsWithIgnoringAsciiCase(name, kStagedSuffix)) staged.push_back(name);
-    if (platform::endsWithIgnoringAsciiCase(name, std::string(kSwapNoteSuffix) + ".$TMP")) staged.push_back(name);
+    if (platform::endsWithIgnoringAsciiCase(name, ".SWP")) journals.push_back(live + name);
+    if (platform::endsWithIgnoringAsciiCase(name, kStagedSuffix)) staged.push_back(live + name);
   }
   ::closedir(dir);
   bool ok = true;
-  std::vector<std::string> kept;
-  for (const std::string& note : notes) {
-    std::string text;
-    if (!readSmallFile(live + note, text)) {
+  for (const std::string& journal : journals) {
+    try {
+      if (platform::FinishFileSetSwap(journal) == platform::SwapRecovery::InProgress) ok = false;
+    } catch (const platform::FileSetSwapError&) {
       ok = false;
-      continue;
     }
-    const std::vector<SwapLine> lines = parseNote(text);
-    for (const SwapLine& l : lines)
-      if (l.rename) kept.push_back(l.staged);
-    if (!completeSwap(live, live + note, lines)) ok = false;
   }
-  // Staged files without a note belong to a swap that never began.
+  if (!ok) return false;
+  // Staged files that no journal names belong to a swap that never began.
   for (const std::string& name : staged)
-    if (std::find(kept.begin(), kept.end(), name) == kept.end() && !removeFile(live + name)) ok = false;
+    if (::access(name.c_str(), F_OK) == 0 && !removeFile(name)) ok = false;
   return ok;
 }
 

@@ -44,14 +44,13 @@ bool CopyTableFile(const std::string& from, const std::string& to, const std::st
 std::vector<std::string> ClaimArchiveFolders(const std::string& data);
 
 // Replaces the table's file set in a live folder by the one in `from`, as a
-// set: the new files are staged beside the live ones, a swap note is
-// written, and only then are they renamed over the live names; a file of the
-// old set that the new one lacks goes last. A crash at any point leaves
-// either the old set or (once the note exists) a swap that
-// FinishTableSwaps completes.
+// set: the new files are staged beside the live ones and swapped in by the
+// platform's file-set swap (journal, renames); a memo file of the old set
+// that the new one lacks goes last. A crash at any point leaves either the
+// old set or a swap that FinishTableSwaps (or any later open) completes.
 bool SwapTableFiles(const std::string& from, const std::string& live, const std::string& base, FileSetKind kind);
 // Completes any swap of `live` that a crash interrupted and removes staged
-// files that never got their note. False when a swap could not be finished.
+// files that no swap journal names. False when a swap could not be finished.
 bool FinishTableSwaps(const std::string& live);
 
 // Writes a small file whole (temporary file, flush, rename, folder flush).

@@ -45,7 +45,7 @@ class DbshapeCharges : public Installation {
  protected:
   void SetUp() override {
     Installation::SetUp();
-    if (struBlock("REVCODE").empty()) GTEST_SKIP() << "the structure file has no revenue-code table yet";
+    ASSERT_FALSE(struBlock("REVCODE").empty());
     createTables(data, {struBlock("REVCODE")});
     ASSERT_TRUE(LocateUpdateDirectories(folders));
   }
