@@ -22,11 +22,6 @@ FileOperationHook& hook() {
   return h;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool syncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -99,6 +94,11 @@ void BeforeFileOperation(const char* what, const std::string& path) {
   if (hook()) hook()(what, path);
 }
 
+std::string UpperCased(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 std::vector<std::string> FileSetExtensions(FileSetKind kind) {
   if (kind == FileSetKind::dbfMdx) return {".dbf", ".mdx"};
   return {".dbf", ".dbt", ".mdx"};
@@ -106,7 +106,7 @@ std::vector<std::string> FileSetExtensions(FileSetKind kind) {
 
 std::string TableFile(const std::string& folder, const std::string& base, const std::string& ext) {
   if (auto found = platform::resolveCaseInsensitive(folder, base + ext)) return *found;
-  return folder + upper(base + ext);
+  return folder + UpperCased(base + ext);
 }
 
 bool TableFileExists(const std::string& folder, const std::string& base, const std::string& ext) {

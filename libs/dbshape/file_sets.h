@@ -20,6 +20,9 @@ enum class FileSetKind {
 std::vector<std::string> FileSetExtensions(FileSetKind kind);
 inline const std::vector<std::string> kAllTableExtensions{".dbf", ".dbt", ".mdx"};
 
+// The text in capitals (ASCII letters only).
+std::string UpperCased(std::string text);
+
 // folder + base + ext, spelled as the file is in the folder when it exists
 // (names are found whatever their case), else in capitals as the engine
 // creates them.

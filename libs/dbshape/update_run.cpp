@@ -23,11 +23,6 @@ StageFailureHook& stageHook() {
   return h;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::vector<std::string> cleanExtensions(const StepDescription& step, const StepTable& table) {
   return step.archives == ArchiveForm::dataFolderOnly ? FileSetExtensions(table.files) : kAllTableExtensions;
 }
@@ -175,7 +170,7 @@ std::vector<JournalFolder> UpdateRun::folderList(const StepDescription& step) co
 
 bool UpdateRun::cleanBackupLocation(const std::string& location, const std::string& table,
                                     const std::vector<std::string>& exts) {
-  const std::string key = upper(location) + upper(table);
+  const std::string key = UpperCased(location) + UpperCased(table);
   const std::string original = location + "original/";
   auto& list = journal_.backedUp;
   if (std::find(list.begin(), list.end(), key) == list.end()) {

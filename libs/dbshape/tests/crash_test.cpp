@@ -16,15 +16,8 @@ namespace fs = std::filesystem;
 namespace dbshape::testing {
 namespace {
 
-constexpr const char* kFrom150 = "1.89.0.200";
-
 class DbshapeCrash : public SyntheticInstallation {
  protected:
-  void TearDown() override {
-    SetFileOperationHook(nullptr);
-    SetStageFailureHook(nullptr);
-    SyntheticInstallation::TearDown();
-  }
 
   // Every file of the live folders by name, and every table's fields and rows.
   std::map<std::string, std::string> image() const {

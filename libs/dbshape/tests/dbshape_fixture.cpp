@@ -10,6 +10,7 @@
 
 #include "engine4.h"
 #include "libs/dbshape/engine_context.h"
+#include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/update_run.h"
 #include "libs/dbshape/updater_record.h"
 #include "platform/buffers/buffer_registry.h"
@@ -70,16 +71,29 @@ Snapshot snapshotOf(const std::string& folder) {
   return s;
 }
 
-std::vector<std::string> rowsOf(const std::string& dbf) {
+namespace {
+
+// Opens a table shared, for reading, and hands it to `read`.
+template <class Read>
+auto readTable(const std::string& dbf, Read read) {
   EngineContext c4;
   code4accessMode(c4.handle(), 0);
   OpenTable t(c4, dbf);
+  return read(t.data());
+}
+
+}  // namespace
+
+std::vector<std::string> rowsOf(const std::string& dbf) {
+  return readTable(dbf, [&](DATA4 d) { return d ? tableRows(d) : std::vector<std::string>{"<cannot open " + dbf + ">"}; });
+}
+
+std::vector<std::string> tableRows(DATA4 d) {
   std::vector<std::string> rows;
-  if (!t.data()) return {"<cannot open " + dbf + ">"};
-  for (int rc = d4top(t.data()); rc == 0; rc = d4skip(t.data(), 1)) {
-    std::string row = d4deleted(t.data()) > 0 ? "*" : " ";
-    for (int j = 1; j <= d4numFields(t.data()); ++j) {
-      const FIELD4 f = d4fieldJ(t.data(), j);
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    std::string row = d4deleted(d) > 0 ? "*" : " ";
+    for (int j = 1; j <= d4numFields(d); ++j) {
+      const FIELD4 f = d4fieldJ(d, j);
       row += std::string(f4name(f)) + "=" +
              (f4type(f) == 'M' ? std::string(f4memoStr(f), f4memoLen(f)) : std::string(f4str(f))) + "|";
     }
@@ -89,13 +103,13 @@ std::vector<std::string> rowsOf(const std::string& dbf) {
 }
 
 std::string fieldsOf(const std::string& dbf) {
-  EngineContext c4;
-  code4accessMode(c4.handle(), 0);
-  OpenTable t(c4, dbf);
-  if (!t.data()) return "<cannot open " + dbf + ">";
+  return readTable(dbf, [&](DATA4 d) { return d ? tableFields(d) : "<cannot open " + dbf + ">"; });
+}
+
+std::string tableFields(DATA4 d) {
   std::string text;
-  for (int j = 1; j <= d4numFields(t.data()); ++j) {
-    const FIELD4 f = d4fieldJ(t.data(), j);
+  for (int j = 1; j <= d4numFields(d); ++j) {
+    const FIELD4 f = d4fieldJ(d, j);
     text += std::string(f4name(f)) + static_cast<char>(f4type(f)) + std::to_string(f4len(f)) + "." +
             std::to_string(f4decimals(f)) + " ";
   }
@@ -217,48 +231,35 @@ void SyntheticInstallation::SetUp() {
 }
 
 std::vector<StepDescription> SyntheticInstallation::steps() {
-  std::vector<StepDescription> s(6);
-  // A single table with its memo file required.
-  s[0].number = 150;
-  s[0].cloneFolder = "updt0050";
-  s[0].tables = {{"bccpymnt", FileSetKind::dbtRequired}};
-  s[0].test = {StepTest::Condition::lacksField, "", "XNEWFLD", 0, false};
-  // The claim table in the folders that need it.
-  s[1].number = 160;
-  s[1].cloneFolder = "updt0050";
-  s[1].tables = {{"bcclaim", FileSetKind::dbtWhenPresent}};
-  s[1].test = {StepTest::Condition::lacksField, "", "XNEWFLD", 0, false};
-  s[1].archives = ArchiveForm::markedFolders;
-  s[1].listTable = "bcclaim.dbf";
-  // The payers of every folder, as the data folder decides.
-  s[2].number = 170;
-  s[2].cloneFolder = "updt0050";
-  s[2].tables = {{"bccpayer", FileSetKind::dbfMdx}};
-  s[2].test = {StepTest::Condition::lacksField, "", "XNEWFLD", 0, false};
-  s[2].archives = ArchiveForm::allListed;
-  s[2].listTable = "bccpayer.dbf";
-  s[2].checkFiles = true;
-  // Names added where they are missing.
-  s[3].number = 175;
-  s[3].cloneFolder = "updt0050";
-  s[3].tables = {{"bcrecnm", FileSetKind::dbfMdx}};
-  s[3].archives = ArchiveForm::allListed;
-  s[3].listTable = "bcclaim.dbf";
-  s[3].addsTables = true;
-  // Lines and identifiers together, with a converter.
-  s[4].number = 180;
-  s[4].cloneFolder = "updt0050";
-  s[4].tables = {{"bclines", FileSetKind::dbfMdx}, {"bcrecid", FileSetKind::dbfMdx}};
-  s[4].test = {StepTest::Condition::lacksField, "bclines", "XNEWFLD", 0, false};
-  s[4].archives = ArchiveForm::markedFolders;
-  s[4].listTable = "bcclaim.dbf";
-  s[4].converter = markLines;
-  // The payments a second time in the run.
-  s[5].number = 190;
-  s[5].cloneFolder = "updt0051";
-  s[5].tables = {{"bccpymnt", FileSetKind::dbtRequired}};
-  s[5].test = {StepTest::Condition::lacksFieldOrFewerDecimals, "", "XSECOND", 2, false};
-  return s;
+  using C = StepTest::Condition;
+  const StepTest newField{C::lacksField, "", "XNEWFLD", 0, false};
+  return {
+      // A single table with its memo file required.
+      {.number = 150, .cloneFolder = "updt0050", .tables = {{"bccpymnt", FileSetKind::dbtRequired}}, .test = newField},
+      // The claim table in the folders that need it.
+      {.number = 160, .cloneFolder = "updt0050", .tables = {{"bcclaim", FileSetKind::dbtWhenPresent}},
+       .test = newField, .archives = ArchiveForm::markedFolders, .listTable = "bcclaim.dbf"},
+      // The payers of every folder, as the data folder decides.
+      {.number = 170, .cloneFolder = "updt0050", .tables = {{"bccpayer", FileSetKind::dbfMdx}}, .test = newField,
+       .archives = ArchiveForm::allListed, .listTable = "bccpayer.dbf", .checkFiles = true},
+      // Names added where they are missing.
+      {.number = 175, .cloneFolder = "updt0050", .tables = {{"bcrecnm", FileSetKind::dbfMdx}},
+       .archives = ArchiveForm::allListed, .listTable = "bcclaim.dbf", .addsTables = true},
+      // Lines and identifiers together, with a converter.
+      {.number = 180, .cloneFolder = "updt0050",
+       .tables = {{"bclines", FileSetKind::dbfMdx}, {"bcrecid", FileSetKind::dbfMdx}},
+       .test = {C::lacksField, "bclines", "XNEWFLD", 0, false}, .archives = ArchiveForm::markedFolders,
+       .listTable = "bcclaim.dbf", .converter = markLines},
+      // The payments a second time in the run.
+      {.number = 190, .cloneFolder = "updt0051", .tables = {{"bccpymnt", FileSetKind::dbtRequired}},
+       .test = {C::lacksFieldOrFewerDecimals, "", "XSECOND", 2, false}},
+  };
+}
+
+void SyntheticInstallation::TearDown() {
+  SetFileOperationHook(nullptr);
+  SetStageFailureHook(nullptr);
+  Installation::TearDown();
 }
 
 void SyntheticInstallation::saveTemplate() {
@@ -268,9 +269,11 @@ void SyntheticInstallation::saveTemplate() {
 }
 
 void SyntheticInstallation::restoreTemplate() {
-  fs::remove_all(server);
+  // The clone folders are only read; the rest of the server folder is put back.
+  fs::remove_all(data);
   fs::remove_all(install);
-  fs::copy(root + "template/server", server, fs::copy_options::recursive);
+  fs::remove(server + "KESTR32");
+  fs::copy(root + "template/server/datazen", data, fs::copy_options::recursive);
   fs::copy(root + "template/install", install, fs::copy_options::recursive);
 }
 

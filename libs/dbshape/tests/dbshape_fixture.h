@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine4.h"
 #include "libs/dbshape/update_step.h"
 
 namespace dbshape::testing {
@@ -33,6 +34,11 @@ Snapshot snapshotOf(const std::string& folder);
 // its field list.
 std::vector<std::string> rowsOf(const std::string& dbf);
 std::string fieldsOf(const std::string& dbf);
+std::vector<std::string> tableRows(DATA4 d);
+std::string tableFields(DATA4 d);
+
+// The version whose first update number is 0150.
+inline constexpr const char* kFrom150 = "1.89.0.200";
 
 class Installation : public ::testing::Test {
  protected:
@@ -54,6 +60,8 @@ class Installation : public ::testing::Test {
 class SyntheticInstallation : public Installation {
  protected:
   void SetUp() override;
+  // Also clears the hooks a test set.
+  void TearDown() override;
   static std::vector<StepDescription> steps();
   // The live tables (data and archive folders).
   Snapshot liveTables() const;

@@ -9,16 +9,8 @@ namespace fs = std::filesystem;
 namespace dbshape::testing {
 namespace {
 
-// The version whose first update number is 0150.
-constexpr const char* kFrom150 = "1.89.0.200";
-
 class DbshapeStepProcedure : public SyntheticInstallation {
  protected:
-  void TearDown() override {
-    SetFileOperationHook(nullptr);
-    SetStageFailureHook(nullptr);
-    SyntheticInstallation::TearDown();
-  }
   // The pre-run live rows of a table with the new fields' blanks behind them.
   std::vector<std::string> expectedRows(const std::vector<std::string>& before, const std::string& added) {
     std::vector<std::string> rows;
@@ -129,6 +121,8 @@ TEST_F(DbshapeStepProcedure, MissingFilesFailTheirStage) {
   };
   for (const Case& c : cases) {
     restoreTemplate();
+    fs::copy(root + "template/server/update", server + "update",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::remove(c.remove);
     const Snapshot before = liveTables();
     std::string failure;

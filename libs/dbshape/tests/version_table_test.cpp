@@ -55,13 +55,7 @@ TEST(DbshapeVersionTable, GivesTheFirstUpdateNumberOfEveryListedVersion) {
   EXPECT_EQ(InvalidVersionText({1, 66, 0, 200}), "Invalid KESTR32.EXE version number [1.66.0.200].");
 }
 
-class DbshapeUpdateRun : public SyntheticInstallation {
- protected:
-  void TearDown() override {
-    SetFileOperationHook(nullptr);
-    SyntheticInstallation::TearDown();
-  }
-};
+class DbshapeUpdateRun : public SyntheticInstallation {};
 
 TEST_F(DbshapeUpdateRun, TheVersionDecidesWhetherAndWhereTheRunBegins) {
   const std::string program = server + "KESTR32";
