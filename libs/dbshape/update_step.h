@@ -23,15 +23,15 @@ struct StepTest {
     lacksTag,                 // the production index has no tag `name`
   };
   Condition condition = Condition::lacksField;
-  std::string table;  // base name in small letters; empty: the step's first table
-  std::string name;   // field or tag
+  std::string table{};  // base name in small letters; empty: the step's first table
+  std::string name{};   // field or tag
   int value = 0;
   // A missing ".dbf" means the step is done (else: the step is needed).
   bool missingMeansDone = false;
 };
 
 struct StepTable {
-  std::string name;  // base name in small letters ("bcclaim")
+  std::string name{};  // base name in small letters ("bcclaim")
   FileSetKind files = FileSetKind::dbfMdx;
 };
 
@@ -52,13 +52,13 @@ using RecordConverter = std::function<bool(const ConverterCall&)>;
 
 struct StepDescription {
   int number = 0;            // update number, 0091 .. 0203
-  std::string cloneFolder;   // "updt0036": under the server folder's update/clone/
-  std::vector<StepTable> tables;  // replaced (or, with addsTables, added) in this order
-  StepTest test;
+  std::string cloneFolder{};  // "updt0036": under the server folder's update/clone/
+  std::vector<StepTable> tables{};  // replaced (or, with addsTables, added) in this order
+  StepTest test{};
   ArchiveForm archives = ArchiveForm::dataFolderOnly;
-  std::string listTable;     // file whose archive folders are listed ("bcclaim.dbf")
+  std::string listTable{};   // file whose archive folders are listed ("bcclaim.dbf")
   bool checkFiles = false;   // every listed folder must hold each table's .dbf and .mdx
-  RecordConverter converter; // empty: none
+  RecordConverter converter{};  // empty: none
   // The converter reads the old table from the live folder (which still
   // holds it) instead of its backup.
   bool converterReadsLive = false;
