@@ -359,12 +359,18 @@ int GetIcdVersionControlFlags(const TIcdVersionControlInfo& info) { return info.
 
 // ---- Lookup ----
 
+const TMandatedNPIControlInfo* FindMandatedNPIControlRule(const TMandatedNPIControlList& list, std::string_view lob,
+                                                          std::string_view payerId, TDateTime date) {
+  const auto rule = findRule(list, lob, payerId, date, [](const TMandatedNPIControlInfo&) { return true; });
+  return rule ? &list.at(*rule) : nullptr;
+}
+
 bool FindMandatedNPIControl(const TMandatedNPIControlList& list, int flagMask, std::string_view lob,
                             std::string_view payerId, TDateTime date, bool& flagSet) {
   flagSet = false;
-  const auto rule = findRule(list, lob, payerId, date, [](const TMandatedNPIControlInfo&) { return true; });
-  if (!rule) return false;
-  flagSet = (GetMandatedNPIControlFlags(list.at(*rule)) & flagMask) != 0;
+  const TMandatedNPIControlInfo* rule = FindMandatedNPIControlRule(list, lob, payerId, date);
+  if (rule == nullptr) return false;
+  flagSet = (GetMandatedNPIControlFlags(*rule) & flagMask) != 0;
   return true;
 }
 

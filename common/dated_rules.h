@@ -169,6 +169,11 @@ std::string AnsiVersionCode(std::string_view version);
 // values are reset when no rule applies.
 bool FindMandatedNPIControl(const TMandatedNPIControlList& list, int flagMask, std::string_view lob,
                             std::string_view payerId, TDateTime date, bool& flagSet);
+// The rule itself (the prepare libraries read its switches and its
+// legacy-ID handling list); null when none applies. Valid while the list is
+// unchanged.
+const TMandatedNPIControlInfo* FindMandatedNPIControlRule(const TMandatedNPIControlList& list, std::string_view lob,
+                                                          std::string_view payerId, TDateTime date);
 bool FindPrepare5010Control(const TPrepare5010ControlList& list, std::string_view lob,
                             std::string_view payerId, bool dental, TDateTime date,
                             std::string& ansiVersion, bool& separateFile, bool& separateAddendaFiles);

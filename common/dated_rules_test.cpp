@@ -245,6 +245,12 @@ TEST(CommonDatedRules, LookupPicksTheMostSpecificGroupThenTheDate) {
     EXPECT_EQ(FindMandatedNPIControl(list, 0xFFFF, c.lob, c.payer, c.date, flagSet), c.found)
         << c.lob << "/" << c.payer;
     EXPECT_EQ(flagSet, c.found) << c.lob << "/" << c.payer;
+    // The rule in force is the one whose flags answered.
+    const TMandatedNPIControlInfo* rule = FindMandatedNPIControlRule(list, c.lob, c.payer, c.date);
+    ASSERT_EQ(rule != nullptr, c.found) << c.lob << "/" << c.payer;
+    if (rule) {
+      EXPECT_NE(GetMandatedNPIControlFlags(*rule) & c.flag, 0) << c.lob << "/" << c.payer;
+    }
     if (c.found) {
       bool only = false;
       EXPECT_TRUE(FindMandatedNPIControl(list, c.flag, c.lob, c.payer, c.date, only) && only);

@@ -46,4 +46,17 @@ inline int CompareTextAscii(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// Calls f(line) for every line of text; lines end in LF or CR LF, the line
+// end is not part of the line, and a last line without one still counts.
+template <class F>
+void ForEachLine(std::string_view text, F f) {
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+  }
+}
+
 }  // namespace common

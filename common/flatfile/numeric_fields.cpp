@@ -1,0 +1,132 @@
+#include "common/flatfile/numeric_fields.h"
+
+#include <cmath>
+
+#include "common/text_util.h"
+#include "platform/delphi/format_settings.h"
+#include "platform/delphi/number_text.h"
+
+namespace common::flatfile {
+
+namespace {
+
+// The file's own number format: "." as decimal point, no thousands separators.
+const platform::delphi::FormatSettings& fileNumberFormat() {
+  static const platform::delphi::FormatSettings settings = [] {
+    platform::delphi::FormatSettings s;
+    s.DecimalSeparator = '.';
+    s.ThousandSeparator = ',';
+    return s;
+  }();
+  return settings;
+}
+
+bool allZeros(std::string_view text) { return text.find_first_not_of('0') == std::string_view::npos; }
+
+FieldText impliedDecimal(int digits, int decimals, double value) {
+  const std::size_t width = static_cast<std::size_t>(digits + decimals);
+  if (!std::isfinite(value)) return {std::string(width, '0'), false};
+  std::string text =
+      platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals, fileNumberFormat());
+  if (text.find_first_not_of("-0123456789.") != std::string::npos) return {std::string(width, '0'), false};
+  if (text.size() < width + 1) text.insert(0, width + 1 - text.size(), '0');
+  if (const auto point = text.find('.'); point != std::string::npos) text.erase(point, 1);
+  FieldText out;
+  if (text.size() > width) {
+    out.fits = allZeros(std::string_view(text).substr(0, text.size() - width));
+    text.erase(0, text.size() - width);
+  }
+  if (const auto minus = text.find('-'); minus != std::string::npos && minus != 0) {
+    text.erase(minus, 1);
+    text.insert(0, 1, '-');
+  }
+  out.text = std::move(text);
+  return out;
+}
+
+std::string zeroFilled(std::uint64_t magnitude, int digits) {
+  std::string text = std::to_string(magnitude);
+  if (digits > 0 && text.size() < static_cast<std::size_t>(digits))
+    text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+  return text;
+}
+
+std::uint64_t magnitudeOf(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+void signLastDigit(FieldText& field) {
+  static constexpr char kSigned[] = "}JKLMNOPQR";
+  if (field.text.empty()) return;
+  char& last = field.text.back();
+  if (last >= '0' && last <= '9') last = kSigned[last - '0'];
+}
+
+}  // namespace
+
+FieldText FormatImpliedDecimalAmount(int digits, double value) { return impliedDecimal(digits, 2, value); }
+
+FieldText FormatImpliedDecimalValue(int digits, int decimals, double value) {
+  return impliedDecimal(digits, decimals, value);
+}
+
+FieldText FormatSignedInteger(std::int64_t value, int width) {
+  FieldText out;
+  out.text = value < 0 ? "-" + zeroFilled(magnitudeOf(value), width - 1) : zeroFilled(magnitudeOf(value), width);
+  out.fits = width >= 0 && out.text.size() <= static_cast<std::size_t>(width);
+  return out;
+}
+
+FieldText ZeroFillNumericText(std::string_view text, int width) {
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  const std::string_view trimmed = TrimView(text);
+  std::string digits;
+  if (trimmed.size() > 6) {
+    digits = std::string(trimmed);
+  } else if (const auto number = platform::delphi::TryStrToInt(trimmed)) {
+    digits = (*number < 0 ? "-" : "") + zeroFilled(magnitudeOf(*number), width);
+  } else {
+    return {std::string(w, '0'), true};
+  }
+  FieldText out;
+  if (digits.size() < w) {
+    digits.insert(0, w - digits.size(), '0');
+  } else if (digits.size() > w) {
+    const std::string_view lost = std::string_view(digits).substr(0, digits.size() - w);
+    out.fits = lost.find_first_not_of("-0") == std::string_view::npos;
+    digits.erase(0, digits.size() - w);
+  }
+  out.text = std::move(digits);
+  return out;
+}
+
+bool IsNonNegativeInteger(std::string_view text) {
+  const auto number = platform::delphi::TryStrToInt(text);
+  return number && *number >= 0;
+}
+
+FieldText FormatAnsiSignedInteger(std::int64_t value, int width, bool signLast) {
+  if (!signLast) return FormatSignedInteger(value, width);
+  if (value >= 0) return FormatSignedInteger(value, width);
+  FieldText field;
+  field.text = zeroFilled(magnitudeOf(value), width);
+  field.fits = width >= 0 && field.text.size() <= static_cast<std::size_t>(width);
+  signLastDigit(field);
+  return field;
+}
+
+FieldText FormatAnsiSignedAmount(int width, double amount, bool signLast) {
+  if (!signLast) return FormatImpliedDecimalAmount(width, amount);
+  FieldText field = FormatImpliedDecimalAmount(width, std::fabs(amount));
+  if (amount < 0) signLastDigit(field);
+  return field;
+}
+
+FieldText FormatAnsiSignedValue(int integerDigits, int decimals, double value, bool signLast) {
+  if (!signLast) return FormatImpliedDecimalValue(integerDigits, decimals, value);
+  FieldText field = FormatImpliedDecimalValue(integerDigits, decimals, std::fabs(value));
+  if (value < 0) signLastDigit(field);
+  return field;
+}
+
+}  // namespace common::flatfile

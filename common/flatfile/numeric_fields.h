@@ -1,0 +1,43 @@
+// Numeric fields of the fixed-width flat files. Every formatter returns the
+// field's text together with whether the value fits its width: a value that
+// does not fit keeps the text the file rules give it (high digits lost,
+// or written in full), and the record writer refuses the claim instead of
+// writing a wrong value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common::flatfile {
+
+struct FieldText {
+  std::string text;
+  bool fits = true;
+};
+
+// The value with two implied decimals in digits + 2 characters: 12.5 at 7 digits
+// is "000001250", -12.5 "-00001250". Fixed point at 15 significant digits,
+// rounded half away from zero (1.005 gives "...101").
+FieldText FormatImpliedDecimalAmount(int digits, double value);
+// The same with `decimals` implied decimals in digits + decimals characters.
+FieldText FormatImpliedDecimalValue(int digits, int decimals, double value);
+// Zero-filled to width digits; a negative value as "-" and width - 1 digits.
+// A wider value is written in full and does not fit.
+FieldText FormatSignedInteger(std::int64_t value, int width);
+// Exactly width characters from a stored numeric text (see the file rules:
+// up to 6 characters are read as a whole number, longer texts taken as they
+// stand). A negative number loses its sign by rule; lost digits do not fit.
+FieldText ZeroFillNumericText(std::string_view text, int width);
+
+bool IsNonNegativeInteger(std::string_view text);
+
+// The ANSI extension fields carry the sign in the last character: when
+// `signLast` is on, the formatter of the absolute value is used and a
+// negative value's last digit becomes "}" (0) or "J" to "R" (1 to 9).
+// With `signLast` off these are the plain formatters above.
+FieldText FormatAnsiSignedInteger(std::int64_t value, int width, bool signLast);
+FieldText FormatAnsiSignedAmount(int width, double amount, bool signLast);
+FieldText FormatAnsiSignedValue(int integerDigits, int decimals, double value, bool signLast);
+
+}  // namespace common::flatfile

@@ -1,0 +1,130 @@
+#include "common/flatfile/numeric_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace common::flatfile {
+namespace {
+
+struct AmountCase {
+  int digits;
+  double value;
+  const char* text;
+  bool fits;
+};
+
+TEST(FlatFileNumbers, ImpliedDecimalAmounts) {
+  const AmountCase cases[] = {
+      {7, 12.5, "000001250", true},
+      {7, -12.5, "-00001250", true},
+      {7, 0, "000000000", true},
+      // Half away from zero on the decimal value, not the binary one.
+      {1, 1.005, "101", true},
+      {7, 2.675, "000000268", true},
+      {7, -0.005, "-00000001", true},
+      {7, -0.004, "000000000", true},
+      // Too wide: the high digits are lost, and the value does not fit.
+      {5, 1234567.89, "3456789", false},
+      {5, -1.5, "-000150", true},
+      // A(7), seven characters: $123,456.78 must not become $23,456.78.
+      {5, 123456.78, "2345678", false},
+      {5, 99999.99, "9999999", true},
+      // The minus sign needs a position of its own.
+      {5, -12345.67, "1234567", false},
+      {5, -1234.56, "-123456", true},
+      {7, 1e20, "000000000", false},
+      {7, NAN, "000000000", false},
+  };
+  for (const auto& c : cases) {
+    const FieldText f = FormatImpliedDecimalAmount(c.digits, c.value);
+    EXPECT_EQ(f.text, c.text) << c.digits << " " << c.value;
+    EXPECT_EQ(f.fits, c.fits) << c.digits << " " << c.value;
+  }
+}
+
+TEST(FlatFileNumbers, ImpliedDecimalValuesWithOtherDecimals) {
+  const struct {
+    int digits, decimals;
+    double value;
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {3, 1, 12.5, "0125", true},      // V(3,1) units
+      {3, 1, 1.25, "0013", true},      // rounded half away from zero
+      {3, 1, -1.25, "-013", true},
+      {3, 1, 1234.5, "2345", false},
+      {2, 3, 1.0005, "01001", true},
+  };
+  for (const auto& c : cases) {
+    const FieldText f = FormatImpliedDecimalValue(c.digits, c.decimals, c.value);
+    EXPECT_EQ(f.text, c.text) << c.value;
+    EXPECT_EQ(f.fits, c.fits) << c.value;
+  }
+}
+
+TEST(FlatFileNumbers, SignedIntegersReportWhatDoesNotFit) {
+  const struct {
+    long long value;
+    int width;
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {42, 4, "0042", true},  {-5, 4, "-005", true},     {0, 3, "000", true},
+      {12345, 4, "12345", false}, {-1000, 4, "-1000", false}, {-1, 1, "-1", false},
+  };
+  for (const auto& c : cases) {
+    const FieldText f = FormatSignedInteger(c.value, c.width);
+    EXPECT_EQ(f.text, c.text) << c.value;
+    EXPECT_EQ(f.fits, c.fits) << c.value;
+  }
+}
+
+TEST(FlatFileNumbers, ZeroFilledNumericTexts) {
+  const struct {
+    const char* text;
+    int width;
+    const char* result;
+    bool fits;
+  } cases[] = {
+      {"12345678", 5, "45678", false},  // taken as it stands, high digits lost
+      {"ABC", 4, "0000", true},
+      {"", 3, "000", true},
+      {"42", 4, "0042", true},
+      {" 42 ", 4, "0042", true},
+      {"-12", 5, "00012", true},  // the sign goes by rule
+      {"1234567", 9, "001234567", true},
+      {"ABCDEFG", 9, "00ABCDEFG", true},
+      {"123456", 3, "456", false},
+      {"000123", 3, "123", true},
+  };
+  for (const auto& c : cases) {
+    const FieldText f = ZeroFillNumericText(c.text, c.width);
+    EXPECT_EQ(f.text, c.result) << "'" << c.text << "'";
+    EXPECT_EQ(f.fits, c.fits) << "'" << c.text << "'";
+  }
+  EXPECT_TRUE(IsNonNegativeInteger("0"));
+  EXPECT_TRUE(IsNonNegativeInteger("17"));
+  EXPECT_FALSE(IsNonNegativeInteger("-1"));
+  EXPECT_FALSE(IsNonNegativeInteger(""));
+  EXPECT_FALSE(IsNonNegativeInteger("1.5"));
+}
+
+TEST(FlatFileNumbers, AnsiSignedFieldsCarryTheSignInTheLastCharacter) {
+  const FieldText plainAmount = FormatImpliedDecimalAmount(7, 12.34);
+  std::string signedText = plainAmount.text;
+  signedText.back() = 'M';
+  EXPECT_EQ(FormatAnsiSignedAmount(7, -12.34, true).text, signedText);
+  EXPECT_EQ(FormatAnsiSignedAmount(7, -12.34, false).text, FormatImpliedDecimalAmount(7, -12.34).text);
+  EXPECT_EQ(FormatAnsiSignedAmount(7, 12.34, true).text, plainAmount.text);
+  EXPECT_EQ(FormatAnsiSignedInteger(-10, 4, true).text, "001}");
+  EXPECT_EQ(FormatAnsiSignedInteger(-19, 4, true).text, "001R");
+  EXPECT_EQ(FormatAnsiSignedInteger(-10, 4, false).text, "-010");
+  EXPECT_EQ(FormatAnsiSignedValue(3, 1, -1.5, true).text, "001N");
+  // Without the sign a negative value fits where the plain one would not.
+  EXPECT_TRUE(FormatAnsiSignedAmount(5, -12345.67, true).fits);
+  EXPECT_FALSE(FormatAnsiSignedAmount(5, -123456.7, true).fits);
+}
+
+}  // namespace
+}  // namespace common::flatfile

@@ -1,0 +1,100 @@
+// The flat file of a prepare run. A record is built field by field at its
+// positions (FlatRecord); the writer cleans it (characters below 32 and above
+// 126 become blanks, a to z become upper case), ends it with CR LF, and holds
+// the records of the row in hand (the claim and the section and batch
+// records its breaks wrote) in memory until the row is complete. A record
+// with a value that does not fit refuses the whole row: nothing of it
+// reaches the file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/flatfile/numeric_fields.h"
+
+namespace prepcore {
+
+// "Value too large for record FA0 position 71."
+class ValueTooLarge : public std::runtime_error {
+ public:
+  ValueTooLarge(std::string_view recordId, int position);
+  const std::string& RecordId() const { return recordId_; }
+  int Position() const { return position_; }
+
+ private:
+  std::string recordId_;
+  int position_;
+};
+
+// A failed create or write of the output file.
+class FlatFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class FlatRecord {
+ public:
+  // The record ID fills the first positions ("FA0", "AA101").
+  explicit FlatRecord(std::string_view recordId);
+
+  // A text at its width: cut, or filled with blanks.
+  FlatRecord& Text(std::string_view value, int width);
+  // A formatted number at its width; a value that does not fit (or a text
+  // of another width) marks the record at this field's position.
+  FlatRecord& Number(const common::flatfile::FieldText& value, int width);
+  // Blanks.
+  FlatRecord& Blank(int width);
+
+  // The 1-based position the next field starts at.
+  int NextPosition() const { return static_cast<int>(text_.size()) + 1; }
+  const std::string& RecordId() const { return recordId_; }
+  const std::string& text() const { return text_; }
+  // 0 when every value fits, else the position of the first that does not.
+  int OverflowPosition() const { return overflowPosition_; }
+
+ private:
+  std::string recordId_;
+  std::string text_;
+  int overflowPosition_ = 0;
+};
+
+// The record as it goes into the file, without its line end.
+std::string CleanFlatRecordText(std::string_view text);
+
+class FlatFileWriter {
+ public:
+  FlatFileWriter() = default;
+  FlatFileWriter(const FlatFileWriter&) = delete;
+  FlatFileWriter& operator=(const FlatFileWriter&) = delete;
+  ~FlatFileWriter();
+
+  // Creates the file empty, replacing an earlier one. Throws FlatFileError.
+  void Create(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Throws ValueTooLarge for a record with a value that does not fit, and
+  // FlatFileError when a record outside a row cannot be written.
+  void WriteFlatRecord(const FlatRecord& record);
+
+  // Records written between BeginRow and CommitRow stay in memory;
+  // DiscardRow drops them.
+  void BeginRow();
+  void CommitRow();  // throws FlatFileError
+  void DiscardRow();
+  bool InRow() const { return inRow_; }
+
+  // Closes the file; with `remove` it is deleted as well.
+  void Close(bool remove);
+
+ private:
+  void writeOut(std::string_view bytes);
+
+  int fd_ = -1;
+  std::string path_;
+  bool inRow_ = false;
+  std::string pending_;
+};
+
+}  // namespace prepcore

@@ -1,0 +1,106 @@
+#include "libs/prepcore/testing/table_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "common/text_util.h"
+#include "dbaccess/cb_parse.h"
+
+namespace prepcore::testing {
+
+ScratchFolder::ScratchFolder() {
+  char pattern[] = "/tmp/kestr-prepcore-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp";
+  path_ = std::string(pattern) + "/";
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+struct TableDefinition {
+  std::vector<std::string> names;  // keeps the texts the engine records point at
+  std::vector<FIELD4INFO> fields;
+  std::vector<TAG4INFO> tags;
+  std::vector<std::string> tagTexts;
+};
+
+bool readDefinition(const std::string& wanted, TableDefinition& def) {
+  std::ifstream in(KESTR_INSTALL_STRU, std::ios::binary);
+  dbaccess::TCBParse parser;
+  std::string line;
+  bool inTable = false, found = false;
+  struct Field { std::string name; char type; int len, dec; };
+  struct Tag { std::string name, expr, filter; bool unique, descending; };
+  std::vector<Field> fields;
+  std::vector<Tag> tags;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = common::Trim(line);
+    if (trimmed.empty() || trimmed[0] == '*') continue;
+    parser.SetLine(trimmed);
+    parser.Parse();
+    const std::string keyword = common::UpperCase(parser.GetKeyword());
+    if (keyword == "DEFINEFILE") {
+      inTable = common::CompareTextAscii(parser.GetArgument(1)->AsString(), wanted) == 0;
+      found = found || inTable;
+    } else if (inTable && keyword == "DEFINEFIELD") {
+      fields.push_back({parser.GetArgument(1)->AsString(), parser.GetArgument(2)->AsChar(),
+                        parser.GetArgument(3)->AsInteger(), parser.GetArgument(4)->AsInteger()});
+    } else if (inTable && keyword == "DEFINETAG") {
+      tags.push_back({parser.GetArgument(1)->AsString(), parser.GetArgument(2)->AsString(),
+                      parser.GetArgument(3)->AsString(), parser.GetArgument(4)->AsBoolean(),
+                      parser.GetArgument(5)->AsBoolean()});
+    }
+  }
+  for (const auto& f : fields) def.names.push_back(f.name);
+  for (const auto& t : tags) {
+    def.tagTexts.push_back(t.name);
+    def.tagTexts.push_back(t.expr);
+    def.tagTexts.push_back(t.filter);
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    def.fields.push_back({def.names[i].c_str(), fields[i].type, static_cast<unsigned>(fields[i].len),
+                          static_cast<unsigned>(fields[i].dec)});
+  def.fields.push_back({nullptr, 0, 0, 0});
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    def.tags.push_back({def.tagTexts[3 * i].c_str(), def.tagTexts[3 * i + 1].c_str(),
+                        def.tagTexts[3 * i + 2].c_str(), tags[i].unique ? r4unique : 0, tags[i].descending ? 1 : 0});
+  def.tags.push_back({nullptr, nullptr, nullptr, 0, 0});
+  return found;
+}
+
+}  // namespace
+
+DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std::string& name) {
+  TableDefinition def;
+  if (!readDefinition(name, def)) {
+    ADD_FAILURE() << name << " is not in " << KESTR_INSTALL_STRU;
+    return 0;
+  }
+  const DATA4 data = d4create(session, (folder + name).c_str(), def.fields.data(),
+                              def.tags.size() > 1 ? def.tags.data() : nullptr);
+  if (data == 0) ADD_FAILURE() << "d4create " << name << ": " << code4errorCode(session, 0);
+  return data;
+}
+
+int OpenTableFileCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (ec || target.size() < 4) continue;
+    const std::string ext = common::UpperCase(target.substr(target.size() - 4));
+    if (ext == ".DBF" || ext == ".MDX") ++count;
+  }
+  return count;
+}
+
+}  // namespace prepcore::testing

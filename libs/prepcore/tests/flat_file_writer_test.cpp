@@ -1,0 +1,115 @@
+#include "libs/prepcore/flat_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/flatfile/numeric_fields.h"
+#include "libs/prepcore/testing/record_layout.h"
+#include "libs/prepcore/testing/table_fixture.h"
+
+namespace prepcore {
+namespace {
+
+using common::flatfile::FormatImpliedDecimalAmount;
+using common::flatfile::FormatSignedInteger;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The first 77 positions of an FA0 line record: enough to reach its charges.
+FlatRecord fa0Head(std::string_view pcn, double charges) {
+  FlatRecord r("FA0");
+  r.Text("01", 2).Text(pcn, 17).Text("01", 17).Text("20240102", 8).Text("20240102", 8).Text("11", 2).Text("1", 2);
+  r.Text("99213", 5).Blank(6).Number(FormatImpliedDecimalAmount(5, charges), 7);
+  return r;
+}
+
+TEST(PrepcoreFlatFile, RecordsAreCleanedUpperCasedAndEndInCrLf) {
+  testing::ScratchFolder folder;
+  FlatFileWriter writer;
+  writer.Create(folder.path() + "OUT.TXT");
+  FlatRecord r("CA0");
+  r.Text("  smith\tjohn", 14).Text("caf\xe9", 4);
+  writer.WriteFlatRecord(r);
+  writer.Close(false);
+  EXPECT_EQ(readFile(folder.path() + "OUT.TXT"), "CA0  SMITH JOHN  CAF \r\n");
+}
+
+TEST(PrepcoreFlatFile, FieldsLandAtTheLayoutsPositions) {
+  const auto& layout = testing::RecordLayoutOf("FA0");
+  FlatRecord r = fa0Head("PCN-1", 125.5);
+  r.Blank(320 - static_cast<int>(r.text().size()));
+  const std::string expected = testing::BuildGoldenRecord(layout, {{"record ID", "FA0"},
+                                                                   {"line sequence", "01"},
+                                                                   {"patient control number", "PCN-1"},
+                                                                   {"line item value", "01"},
+                                                                   {"L_FROM", "20240102"},
+                                                                   {"L_TO", "20240102"},
+                                                                   {"L_POS", "11"},
+                                                                   {"type of service", "1"},
+                                                                   {"L_HCPCS", "99213"},
+                                                                   {"L_CHARGES", "0012550"}});
+  EXPECT_EQ(testing::FirstFieldDifference(layout, expected, CleanFlatRecordText(r.text())), "");
+  // The checker names the field that differs.
+  const std::string wrong = CleanFlatRecordText(fa0Head("PCN-1", 125.4).text()) + std::string(243, ' ');
+  EXPECT_EQ(testing::FirstFieldDifference(layout, expected, wrong),
+            "FA0 L_CHARGES (position 71, length 7): expected '0012550', got '0012540'");
+}
+
+TEST(PrepcoreFlatFile, AValueThatDoesNotFitNamesItsRecordAndPosition) {
+  const struct {
+    FlatRecord record;
+    const char* message;
+  } cases[] = {
+      {fa0Head("PCN", 123456.78), "Value too large for record FA0 position 71."},
+      {FlatRecord("XA0").Text("X", 19).Number(FormatSignedInteger(100, 2), 2), "Value too large for record XA0 position 23."},
+      // A number formatted for another width is refused the same way.
+      {FlatRecord("YA0").Number(FormatSignedInteger(5, 3), 4), "Value too large for record YA0 position 4."},
+  };
+  FlatFileWriter writer;
+  for (const auto& c : cases) {
+    try {
+      writer.WriteFlatRecord(c.record);
+      ADD_FAILURE() << c.message;
+    } catch (const ValueTooLarge& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(PrepcoreFlatFile, ARowsRecordsStayInMemoryUntilTheRowIsComplete) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  FlatFileWriter writer;
+  writer.Create(path);
+  writer.BeginRow();
+  writer.WriteFlatRecord(FlatRecord("CA0").Text("ONE", 3));
+  EXPECT_EQ(readFile(path), "");
+  writer.CommitRow();
+  writer.BeginRow();
+  writer.WriteFlatRecord(FlatRecord("CA0").Text("TWO", 3));
+  writer.DiscardRow();
+  writer.WriteFlatRecord(FlatRecord("ZA0"));
+  EXPECT_EQ(readFile(path), "CA0ONE\r\nZA0\r\n");
+  writer.Close(true);
+  EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST(PrepcoreFlatFile, AFailedWriteIsAnError) {
+  testing::ScratchFolder folder;
+  std::filesystem::create_symlink("/dev/full", folder.path() + "FULL.TXT");
+  FlatFileWriter writer;
+  writer.Create(folder.path() + "FULL.TXT");
+  EXPECT_THROW(writer.WriteFlatRecord(FlatRecord("AA0")), FlatFileError);
+  EXPECT_THROW(writer.Create(folder.path() + "NOFOLDER/OUT.TXT"), FlatFileError);
+}
+
+}  // namespace
+}  // namespace prepcore

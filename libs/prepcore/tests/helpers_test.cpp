@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "libs/prepcore/alpha_counters.h"
+#include "libs/prepcore/message_table.h"
+#include "libs/prepcore/option_lists.h"
+#include "libs/prepcore/payer_id_map.h"
+#include "libs/prepcore/program_version.h"
+#include "libs/prepcore/testing/table_fixture.h"
+
+namespace prepcore {
+namespace {
+
+TEST(PrepcorePayerIdMap, LinesMapTrimmedKeysToTrimmedValues) {
+  PayerIdMap map;
+  map.LoadText(
+      "  ABC12  |  XYZ99  \r\n"
+      "LONG|123456789012345678901234567890EXTRA\r\n"
+      "EMPTYVALUE|\r\n"
+      "|EMPTYKEY\r\n"
+      "no bar on this line\r\n"
+      "DUP|FIRST\r\n"
+      "dup|SECOND\r\n"
+      "CUT|                         ABCDEFGHIJ\n");
+  const struct {
+    const char* lookup;
+    bool found;
+    const char* result;
+  } cases[] = {
+      {"ABC12", true, "XYZ99"},
+      {"abc12", true, "XYZ99"},  // case ignored
+      {"  ABC12 ", true, "XYZ99"},
+      {"LONG", true, "123456789012345678901234567890"},  // 30 characters after the bar
+      {"EMPTYVALUE", false, "EMPTYVALUE"},
+      {"", false, ""},
+      {"DUP", true, "FIRST"},  // the first line of a key wins
+      {"CUT", true, "ABCDE"},  // cut to 30 before trimming
+      {" OTHER ", false, "OTHER"},
+  };
+  for (const auto& c : cases) {
+    bool found = !c.found;
+    std::string result;
+    map.MapPayerIdFromControlFile(c.lookup, found, result);
+    EXPECT_EQ(found, c.found) << c.lookup;
+    EXPECT_EQ(result, c.result) << c.lookup;
+  }
+}
+
+TEST(PrepcorePayerIdMap, AMissingFileMapsNothing) {
+  testing::ScratchFolder folder;
+  PayerIdMap map;
+  map.LoadPayerIdMap(folder.path() + kProfessionalPayerIdMapFile);
+  bool found = true;
+  std::string result;
+  map.MapPayerIdFromControlFile(" 12345 ", found, result);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(result, "12345");
+
+  std::ofstream(folder.path() + "bspidmap.ctl") << "12345|54321\r\n";  // any case of the name
+  map.LoadPayerIdMap(folder.path() + kProfessionalPayerIdMapFile);
+  map.MapPayerIdFromControlFile("12345", found, result);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(result, "54321");
+}
+
+TEST(PrepcoreOptionLists, IncludedAndExcludedCodes) {
+  const struct {
+    const char* list;
+    const char* q;
+    const char* x;
+    bool at, hash;
+    bool included, excluded;
+  } cases[] = {
+      {"1C+,1G-@", "1G", "", true, false, false, true},
+      {"1C+,1G-@", "1C", "", true, false, true, false},
+      {"1C+,1G-@", "1G", "", false, false, false, false},
+      {"1c+", "1C", "", false, false, true, false},  // case ignored
+      {"1C+2010BB", "1C", "2010BB", false, false, true, false},
+      {"1C-2010BB,1C+", "1C", "2010BB", false, false, false, true},
+      {"1C+@", "1C", "", true, false, true, false},
+      {"1C+#", "1C", "", false, true, true, false},
+      {"1C+,1C#", "1C", "", false, true, false, false},  // "1C+" rules the drop out first
+      {"1C", "1C", "", false, false, false, true},
+      {"1C,1C+@", "1C", "", true, false, true, false},
+      {" 1C+", "1C", "", false, false, false, false},  // items are not trimmed
+      {"", "1C", "", false, false, false, false},
+      {"1C+", "", "", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchOptionList(c.list, c.q, c.x, c.at, c.hash), c.included) << c.list << " " << c.q;
+    EXPECT_EQ(MatchOptionListAlt(c.list, c.q, c.x, c.at, c.hash), c.excluded) << c.list << " " << c.q;
+  }
+}
+
+TEST(PrepcoreAlphaCounters, BaseTwentySixLetters) {
+  const struct {
+    const char* counter;
+    int n;
+    const char* result;
+  } adds[] = {{"AAZ", 1, "ABA"}, {"", 0, "AAA"}, {"   ", 2, "AAC"}, {"AAA", 26, "ABA"}, {"AZZ", 1, "BAA"},
+              {"ZZY", 1, "ZZZ"}};
+  for (const auto& c : adds) {
+    std::string counter = c.counter;
+    AddToAlphaCounter(counter, c.n);
+    EXPECT_EQ(counter, c.result) << c.counter;
+  }
+  const struct {
+    const char* counter;
+    const char* other;
+    const char* result;
+  } sums[] = {{"AAB", "000", "AAB"}, {"AAB", "", "AAB"}, {"AAB", "ABA", "ABB"}, {"", "AAC", "AAC"}};
+  for (const auto& c : sums) {
+    std::string counter = c.counter;
+    AddAlphaCounters(counter, c.other);
+    EXPECT_EQ(counter, c.result) << c.counter << "+" << c.other;
+  }
+}
+
+TEST(PrepcoreProgramVersion, TheMarkerGivesTheFourNumbers) {
+  testing::ScratchFolder folder;
+  std::ofstream(folder.path() + "KESTR32") << std::string(100, '\0') << "KESTR-FILE-VERSION=4.2.17.301" << '\0';
+  std::ofstream(folder.path() + "NOVERSION") << "nothing here";
+  std::uint16_t major = 0, minor = 0, release = 0, build = 0;
+  ASSERT_TRUE(ReadFileVersionInfo(folder.path() + "kestr32", major, minor, release, build));
+  EXPECT_EQ(major, 4);
+  EXPECT_EQ(minor, 2);
+  EXPECT_EQ(release, 17);
+  EXPECT_EQ(build, 301);
+  EXPECT_FALSE(ReadFileVersionInfo(folder.path() + "NOVERSION", major, minor, release, build));
+  EXPECT_FALSE(ReadFileVersionInfo(folder.path() + "MISSING", major, minor, release, build));
+}
+
+TEST(PrepcoreMessageTable, CodesRuntimeMessageAndUnknownCodes) {
+  PrepareMessageTable table{{0, "Done."}, {4, "Exception."}};
+  EXPECT_STREQ(table.Text(0), "Done.");
+  EXPECT_STREQ(table.Text(98), "");
+  table.SetRuntimeMessage("Value too large for record FA0 position 71.");
+  EXPECT_STREQ(table.Text(98), "Value too large for record FA0 position 71.");
+  EXPECT_STREQ(table.Text(15), "Unknown error during claim prepare.");
+  EXPECT_STREQ(table.Text(-1), "Unknown error during claim prepare.");
+}
+
+}  // namespace
+}  // namespace prepcore

@@ -1,0 +1,10 @@
+// The result texts of the professional prepare library.
+#pragma once
+
+#include "libs/prepcore/message_table.h"
+
+namespace profprepare {
+
+prepcore::PrepareMessageTable ProfessionalPrepareMessages();
+
+}  // namespace profprepare
