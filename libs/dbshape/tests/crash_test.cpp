@@ -37,11 +37,13 @@ class DbshapeCrash : public SyntheticInstallation {
 
   // Kills a child run at each of its file operations in turn; after each
   // kill a new run must leave the tables as an uninterrupted run does.
-  void killAtEveryFileOperation(const std::vector<StepDescription>& table, const StageFailureHook& failure) {
+  // Kill points part, part + parts, ... (all of them with parts 1).
+  void killAtEveryFileOperation(const std::vector<StepDescription>& table, const StageFailureHook& failure,
+                                int part = 0, int parts = 1) {
     restoreTemplate();
     ASSERT_EQ(runUpdate(table, kFrom150), 0);
     const auto reference = image();
-    for (int k = 1;; ++k) {
+    for (int k = 1 + part;; k += parts) {
       restoreTemplate();
       const pid_t child = fork();
       ASSERT_GE(child, 0);
@@ -69,10 +71,11 @@ class DbshapeCrash : public SyntheticInstallation {
 
 // Each synthetic step alone, run through or rolled back after its second
 // swap (its first when it has only one).
-class DbshapeCrashStep : public DbshapeCrash, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+// The kill points of one case are shared out over three tests.
+class DbshapeCrashStep : public DbshapeCrash, public ::testing::WithParamInterface<std::tuple<int, bool, int>> {};
 
 TEST_P(DbshapeCrashStep, AKillAtAnyFileOperationIsFinishedByTheNextRun) {
-  const auto [index, rollBack] = GetParam();
+  const auto [index, rollBack, part] = GetParam();
   const std::vector<StepDescription> all = steps();
   const std::vector<StepDescription> one{all[static_cast<std::size_t>(index)]};
   constexpr int kSwaps[] = {1, 2, 3, 2, 6, 1};
@@ -82,11 +85,11 @@ TEST_P(DbshapeCrashStep, AKillAtAnyFileOperationIsFinishedByTheNextRun) {
     const int failAt = std::min(2, kSwaps[index]);
     failure = [consulted, failAt](int, Stage stage) { return stage == Stage::copyLive && ++*consulted == failAt; };
   }
-  killAtEveryFileOperation(one, failure);
+  killAtEveryFileOperation(one, failure, part, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySyntheticStep, DbshapeCrashStep,
-                         ::testing::Combine(::testing::Range(0, 6), ::testing::Bool()));
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Bool(), ::testing::Range(0, 3)));
 
 // The whole table, rolled back from its last step: restores through original/.
 TEST_F(DbshapeCrash, AKillAtAnyFileOperationOfARollBackOverSeveralStepsIsFinishedByTheNextRun) {
