@@ -10,6 +10,7 @@
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/engine_calls.h"
+#include "dbaccess/field_copy.h"
 #include "platform/paths/paths.h"
 
 namespace dbaccess {
@@ -614,60 +615,20 @@ void TCBTable::AppendFromImpl(const std::string& FileName, bool all) {
         ~CloseSource() { d4close(d); }
     } closeSource{source};
 
-    // The copy plan: one entry per field of this table that the source has
-    // with the same type.
-    enum class Copy { asStored, number, memo };
-    struct Plan {
-        FIELD4 to, from;
-        Copy how;
-        int width, decimals;
-    };
-    std::vector<Plan> plan;
-    const int count = d4numFields(data_);
-    for (int j = 1; j <= count; ++j) {
-        const FIELD4 to = d4fieldJ(data_, j);
-        const FIELD4 from = d4field(source, f4name(to));
-        if (!from || f4type(from) != f4type(to)) continue;
-        const char type = static_cast<char>(f4type(to));
-        Copy how = Copy::asStored;
-        if (type == 'B' || type == 'G' || type == 'M') {
-            how = Copy::memo;
-        } else if (type == 'F' || type == 'I' || type == 'N') {
-            const bool same = f4len(to) == f4len(from) && f4decimals(to) == f4decimals(from);
-            how = (all || !same) ? Copy::number : Copy::asStored;
-        }
-        plan.push_back(Plan{to, from, how, static_cast<int>(f4len(to)), f4decimals(to)});
-    }
+    const std::vector<FieldCopyPair> plan =
+        PlanCommonFields(c4_, source, data_, FieldMatch::sameTypeInTargetOrder, all);
 
     for (int rc = d4top(source); rc == 0 && d4eof(source) != 1; rc = d4skip(source, 1)) {
         const bool deleted = d4deleted(source) > 0;
         if (!all && HideDeleted() && deleted) continue;
         if (!AppendBlank()) throw ECBEngineError("AppendBlank failed in AppendFrom: " + FileName);
         try {
-        for (const Plan& p : plan) {
-            int result = 0;
-            switch (p.how) {
-                case Copy::memo:
-                    result = f4memoAssignN(p.to, f4memoStr(p.from), f4memoLen(p.from));
-                    break;
-                case Copy::asStored:
-                    result = f4assignN(p.to, f4str(p.from), static_cast<unsigned>(f4len(p.from)));
-                    break;
-                case Copy::number: {
-                    const std::string image =
-                        FloatToField(p.width, p.decimals, NumberFromDbfText(std::string_view(f4str(p.from), f4len(p.from))));
-                    if (static_cast<int>(image.size()) > p.width)
-                        throw ECBFieldError(std::string("Value too wide for field ") + f4name(p.to) + ".");
-                    result = f4assignN(p.to, image.data(), static_cast<unsigned>(image.size()));
-                    break;
-                }
-            }
-            if (result < 0) {
+            if (const auto failure = CopyRowFields(plan)) {
+                if (failure->tooWide) throw ECBFieldError("Value too wide for field " + failure->field + ".");
                 ClearEngineError();
-                throw ECBFieldError(std::string("Could not write field ") + f4name(p.to) + ".");
+                throw ECBFieldError("Could not write field " + failure->field + ".");
             }
-        }
-        if (deleted) d4delete(data_);
+            if (deleted) d4delete(data_);
         } catch (...) {
             try {
                 Unlock();

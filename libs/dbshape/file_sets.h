@@ -1,0 +1,68 @@
+// A table's file set and the file operations of the structure update: every
+// copy that lands in a folder is written under a temporary name, forced to
+// disk with its folder and then renamed over the target, so a crash leaves
+// the old file or the new one, never a part of either.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dbshape {
+
+enum class FileSetKind {
+  dbfMdx,          // ".dbf", ".mdx"
+  dbtWhenPresent,  // ".dbf", ".dbt" when the source folder has one, ".mdx"
+  dbtRequired,     // ".dbf", ".dbt", ".mdx"; a missing ".dbt" fails the copy
+};
+
+// The extensions of a set in copy order.
+std::vector<std::string> FileSetExtensions(FileSetKind kind);
+inline const std::vector<std::string> kAllTableExtensions{".dbf", ".dbt", ".mdx"};
+
+// The text in capitals (ASCII letters only).
+std::string UpperCased(std::string text);
+
+// folder + base + ext, spelled as the file is in the folder when it exists
+// (names are found whatever their case), else in capitals as the engine
+// creates them.
+std::string TableFile(const std::string& folder, const std::string& base, const std::string& ext);
+bool TableFileExists(const std::string& folder, const std::string& base, const std::string& ext);
+
+// Deletes each of the files that exists; true when none is left.
+bool DeleteTableFiles(const std::string& folder, const std::string& base, const std::vector<std::string>& exts);
+
+// Copies the set from one folder to another, each file written whole before
+// it takes its name. A ".dbt" of a dbtWhenPresent set that the source lacks
+// is passed over (and a stale one in the target removed).
+bool CopyFileSet(const std::string& from, const std::string& to, const std::string& base, FileSetKind kind);
+
+// Copies one file of the table (whole, then renamed into place); false when
+// the source has none.
+bool CopyTableFile(const std::string& from, const std::string& to, const std::string& base, const std::string& ext);
+
+// The claim-archive folders under the data folder, as entries relative to
+// it ("archub92/NAME/", then "arch1500/NAME/"), in the order the folder
+// search returns them.
+std::vector<std::string> ClaimArchiveFolders(const std::string& data);
+
+// Replaces the table's file set in a live folder by the one in `from`, as a
+// set: the new files are staged beside the live ones and swapped in by the
+// platform's file-set swap (journal, renames); a memo file of the old set
+// that the new one lacks goes last. A crash at any point leaves either the
+// old set or a swap that FinishTableSwaps (or any later open) completes.
+bool SwapTableFiles(const std::string& from, const std::string& live, const std::string& base, FileSetKind kind);
+// Completes any swap of `live` that a crash interrupted and removes staged
+// files that no swap journal names. False when a swap could not be finished.
+bool FinishTableSwaps(const std::string& live);
+
+// Writes a small file whole (temporary file, flush, rename, folder flush).
+bool WriteFileDurably(const std::string& path, const std::string& bytes);
+
+// Every file operation (copy, rename, delete, durable write) first calls
+// this hook when set; tests stop a run there.
+using FileOperationHook = std::function<void(const char* what, const std::string& path)>;
+void SetFileOperationHook(FileOperationHook hook);
+void BeforeFileOperation(const char* what, const std::string& path);
+
+}  // namespace dbshape

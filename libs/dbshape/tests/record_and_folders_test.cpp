@@ -1,0 +1,147 @@
+#include <filesystem>
+
+#include "libs/dbshape/tests/dbshape_fixture.h"
+#include "libs/dbshape/update_folders.h"
+#include "libs/dbshape/updater_record.h"
+#include "platform/buffers/buffer_registry.h"
+#include "platform/usersettings/user_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace dbshape::testing {
+namespace {
+
+// A record over slots that the test owns: `slots` entries of the given sizes.
+struct Record {
+  Record(int slots, int keySize, int valueSize)
+      : keys(static_cast<std::size_t>(slots * keySize), '\0'),
+        values(static_cast<std::size_t>(slots * valueSize), '\0'),
+        k(keys.data(), keys.size()),
+        v(values.data(), values.size()) {
+    r.keySlotSize = keySize;
+    r.valueSlotSize = valueSize;
+    r.keySlots = k.handle();
+    r.valueSlots = v.handle();
+  }
+  void put(int i, const std::string& key, const std::string& value) {
+    std::snprintf(&keys[static_cast<std::size_t>(i * r.keySlotSize)], static_cast<std::size_t>(r.keySlotSize), "%s", key.c_str());
+    std::snprintf(&values[static_cast<std::size_t>(i * r.valueSlotSize)], static_cast<std::size_t>(r.valueSlotSize), "%s", value.c_str());
+    r.entryCount = std::max(r.entryCount, i + 1);
+  }
+  std::string key(int i) const { return &keys[static_cast<std::size_t>(i * r.keySlotSize)]; }
+  std::string value(int i) const { return &values[static_cast<std::size_t>(i * r.valueSlotSize)]; }
+  std::string keys, values;
+  platform::BufferHandle k, v;
+  UpdaterMacroRecord r{};
+};
+
+TEST(DbshapeUpdaterRecord, TheFailureEntryIsAddedOrOverwrittenAndNeverWrittenPastItsSlots) {
+  {
+    Record rec(2, 16, 64);
+    EXPECT_TRUE(SetUpdateResultMacro(rec.r, kResultName, "first"));
+    EXPECT_EQ(rec.r.entryCount, 1);
+    EXPECT_EQ(rec.key(0), "%DBSHAPE_ERR%");
+    EXPECT_EQ(rec.value(0), "first");
+    EXPECT_TRUE(SetUpdateResultMacro(rec.r, kResultName, "second"));
+    EXPECT_EQ(rec.r.entryCount, 1);
+    EXPECT_EQ(rec.value(0), "second");
+  }
+  {
+    // Third entry already holds the key; a small-letter key is another one.
+    Record rec(5, 16, 64);
+    rec.put(0, "%A%", "a");
+    rec.put(1, "%dbshape_err%", "small");
+    rec.put(2, "%DBSHAPE_ERR%", "old");
+    EXPECT_TRUE(SetUpdateResultMacro(rec.r, kResultName, "new"));
+    EXPECT_EQ(rec.r.entryCount, 3);
+    EXPECT_EQ(rec.value(2), "new");
+    EXPECT_EQ(rec.value(1), "small");
+  }
+  {
+    // A text longer than its slot is cut to the slot less one byte.
+    Record rec(1, 10, 8);
+    EXPECT_TRUE(SetUpdateResultMacro(rec.r, kResultName, "a long failure text"));
+    EXPECT_EQ(rec.key(0), "%DBSHAPE_");
+    EXPECT_EQ(rec.value(0), "a long ");
+    EXPECT_EQ(rec.keys.size(), 10u);
+  }
+  {
+    // Full slots: nothing added, nothing written behind them.
+    Record rec(1, 16, 16);
+    rec.put(0, "%OTHER%", "x");
+    const std::string before = rec.keys + rec.values;
+    EXPECT_FALSE(SetUpdateResultMacro(rec.r, kResultName, "y"));
+    EXPECT_EQ(rec.r.entryCount, 1);
+    EXPECT_EQ(rec.keys + rec.values, before);
+  }
+  {
+    // Buffers that were never registered are never written.
+    UpdaterMacroRecord r{};
+    r.keySlotSize = 16;
+    r.valueSlotSize = 16;
+    r.keySlots = 12345;
+    EXPECT_FALSE(SetUpdateResultMacro(r, kResultName, "y"));
+    EXPECT_EQ(r.entryCount, 0);
+  }
+}
+
+TEST(DbshapeUpdaterRecord, TheVersionTextIsReadNoFurtherThanItsBuffer) {
+  char text[4] = {'4', '.', '2', '.'};  // no end mark
+  platform::BufferHandle h(text, sizeof text);
+  UpdaterMacroRecord r{};
+  r.versionText = h.handle();
+  EXPECT_EQ(RecordVersionText(r), "4.2.");
+  r.versionText = 0;
+  EXPECT_EQ(RecordVersionText(r), "");
+}
+
+class DbshapeFolders : public Installation {};
+
+TEST_F(DbshapeFolders, FoldersComeFromTheSettingsStore) {
+  struct Case {
+    const char* what;
+    std::string serverValue, installValue, dataValue;
+    bool found;
+    std::string server;
+  };
+  const std::vector<Case> cases{
+      {"all three set", server, install, data, true, server},
+      {"server derived from the data folder", "", install, data, true, server},
+      {"backslashes converted", "", install, root + "server\\datazen\\", true, server},
+      {"install folder empty", server, "", data, false, ""},
+      {"data folder empty", server, install, "", false, ""},
+      {"data folder missing", server, install, root + "nowhere/", false, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(install + "private");
+    fs::remove_all(install + "update");
+    platform::UserSettings store;
+    store.writeString("General", "ServerDirectory", c.serverValue);
+    store.writeString("General", "InstallDirectory", c.installValue);
+    store.writeString("General", "DataDirectory", c.dataValue);
+    UpdateFolders f;
+    EXPECT_EQ(LocateUpdateDirectories(f), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(f.server, c.server) << c.what;
+      EXPECT_EQ(f.data, data) << c.what;
+      EXPECT_EQ(f.privateDir, install + "private/");
+      EXPECT_EQ(f.work, install + "update/");
+      EXPECT_EQ(f.backup, install + "update/backup/");
+      EXPECT_TRUE(fs::is_directory(install + "update/backup")) << c.what;
+    }
+    if (c.installValue.empty()) {
+      EXPECT_FALSE(fs::exists(install + "update")) << "nothing created";
+    }
+  }
+}
+
+TEST_F(DbshapeFolders, ForceDirectoryPathCreatesMissingParents) {
+  EXPECT_TRUE(ForceDirectoryPath(root + "a\\b/c/"));
+  EXPECT_TRUE(DirectoryExists(root + "a/b/c"));
+  writeFile(root + "file", "x");
+  EXPECT_FALSE(DirectoryExists(root + "file"));
+  EXPECT_FALSE(ForceDirectoryPath(root + "file/sub"));
+}
+
+}  // namespace
+}  // namespace dbshape::testing

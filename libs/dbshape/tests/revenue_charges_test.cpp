@@ -1,0 +1,107 @@
+#include <filesystem>
+
+#include "libs/dbshape/engine_context.h"
+#include "libs/dbshape/revenue_charges.h"
+#include "libs/dbshape/tests/dbshape_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace dbshape::testing {
+namespace {
+
+TEST(DbshapeChargeLines, ChargesAreWrittenAndReadInTheirTextForm) {
+  struct Text {
+    double charge;
+    const char* text;
+  };
+  for (const Text& t : std::vector<Text>{{125.5, "125.5"}, {100, "100"}, {-42.25, "-42.25"}, {0.1, "0.1"},
+                                         {1234567.89, "1234567.89"}, {99999999.99, "99999999.99"}})
+    EXPECT_EQ(ChargeText(t.charge), t.text) << t.charge;
+
+  struct Line {
+    const char* line;
+    bool counts;
+    const char* code;
+    double charge;
+  };
+  for (const Line& l : std::vector<Line>{{"0450|125.5", true, "0450", 125.5},
+                                         {"0300|100", true, "0300", 100},
+                                         {"0300|-7.5", true, "0300", -7.5},
+                                         {"04500|12", false, "", 0},
+                                         {"0450|abc", true, "0450", 0},
+                                         {"0450|12x", true, "0450", 0},
+                                         {"0450|", true, "0450", 0},
+                                         {"045", false, "", 0}}) {
+    const auto parsed = ParseChargeLine(l.line);
+    EXPECT_EQ(parsed.has_value(), l.counts) << l.line;
+    if (parsed) {
+      EXPECT_EQ(parsed->code, l.code) << l.line;
+      EXPECT_EQ(parsed->charge, l.charge) << l.line;
+    }
+  }
+}
+
+class DbshapeCharges : public Installation {
+ protected:
+  void SetUp() override {
+    Installation::SetUp();
+    ASSERT_FALSE(struBlock("REVCODE").empty());
+    createTables(data, {struBlock("REVCODE")});
+    ASSERT_TRUE(LocateUpdateDirectories(folders));
+  }
+  void setCharges(const std::vector<std::pair<std::string, double>>& rows) {
+    EngineContext c4;
+    OpenTable t(c4, data + "REVCODE.DBF", data + "REVCODE.MDX");
+    ASSERT_NE(t.data(), 0u);
+    for (const auto& [code, charge] : rows) {
+      ASSERT_EQ(d4appendBlank(t.data()), 0);
+      f4assign(d4field(t.data(), "REV_CODE"), code.c_str());
+      f4assignDouble(d4field(t.data(), "REV_CHGS"), charge);
+      ASSERT_EQ(d4writeLow(t.data(), d4recNoLow(t.data()), 0, 1), 0);
+    }
+  }
+  std::map<std::string, double> charges() {
+    EngineContext c4;
+    OpenTable t(c4, data + "REVCODE.DBF");
+    std::map<std::string, double> out;
+    for (int rc = d4top(t.data()); rc == 0; rc = d4skip(t.data(), 1))
+      out[f4str(d4field(t.data(), "REV_CODE"))] = f4double(d4field(t.data(), "REV_CHGS"));
+    return out;
+  }
+  std::string dump() const { return readFile(install + "private/revupdmp.txt"); }
+  UpdateFolders folders;
+};
+
+TEST_F(DbshapeCharges, NonZeroChargesAreSavedInCodeOrderAndPutBackByCode) {
+  setCharges({{"0450", 125.5}, {"0300", 100}, {"0250", 0}, {"0120", -12.75}});
+  EXPECT_EQ(BackupCharges(folders), "");
+  EXPECT_EQ(dump(), "0120|-12.75\r\n0300|100\r\n0450|125.5\r\n");
+
+  // The refreshed table: charges cleared, one code gone, one new.
+  fs::remove(data + "REVCODE.DBF");
+  fs::remove(data + "REVCODE.MDX");
+  createTables(data, {struBlock("REVCODE")});
+  setCharges({{"0120", 0}, {"0300", 1}, {"0999", 5}});
+  writeFile(install + "private/revupdmp.txt", dump() + "04500|9\r\n0999|oops\r\n0250|0\r\n");
+  EXPECT_EQ(RestoreCharges(folders), "");
+  const auto after = charges();
+  EXPECT_EQ(after.at("0120"), -12.75);
+  EXPECT_EQ(after.at("0300"), 100);
+  EXPECT_EQ(after.at("0999"), 5);
+  EXPECT_EQ(after.size(), 3u);
+  EXPECT_TRUE(fs::exists(install + "private/revupdmp.txt")) << "the dump stays";
+}
+
+TEST_F(DbshapeCharges, AFailedBackupKeepsTheLastGoodDumpAndAMissingDumpRestoresNothing) {
+  setCharges({{"0450", 125.5}});
+  EXPECT_EQ(RestoreCharges(folders), "");
+  EXPECT_EQ(charges().at("0450"), 125.5);
+  writeFile(install + "private/revupdmp.txt", "0450|1\r\n");
+  fs::remove(data + "REVCODE.MDX");
+  EXPECT_EQ(BackupCharges(folders), "Unable to open Revenue Codes reference file.");
+  EXPECT_EQ(dump(), "0450|1\r\n");
+  EXPECT_EQ(RestoreCharges(folders), "Unable to open Revenue Codes reference file.");
+}
+
+}  // namespace
+}  // namespace dbshape::testing

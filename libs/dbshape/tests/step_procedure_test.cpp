@@ -1,0 +1,176 @@
+#include <filesystem>
+
+#include "libs/dbshape/file_sets.h"
+#include "libs/dbshape/tests/dbshape_fixture.h"
+#include "libs/dbshape/update_run.h"
+
+namespace fs = std::filesystem;
+
+namespace dbshape::testing {
+namespace {
+
+class DbshapeStepProcedure : public SyntheticInstallation {
+ protected:
+  // The pre-run live rows of a table with the new fields' blanks behind them.
+  std::vector<std::string> expectedRows(const std::vector<std::string>& before, const std::string& added) {
+    std::vector<std::string> rows;
+    for (const std::string& r : before)
+      if (r[0] == ' ') rows.push_back(r + added);
+    return rows;
+  }
+};
+
+const std::string kBlankNew = "XNEWFLD=            |";
+
+TEST_F(DbshapeStepProcedure, ARunBringsEveryFolderToTheNewStructuresAndASecondRunTouchesNothing) {
+  const auto paymentsBefore = rowsOf(data + "BCCPYMNT.DBF");
+  const auto claimsBefore = rowsOf(data + "BCCLAIM.DBF");
+  const auto claimsA = rowsOf(archiveA() + "BCCLAIM.DBF");
+  const auto payersB = rowsOf(archiveB() + "BCCPAYER.DBF");
+  const auto linesA = rowsOf(archiveA() + "BCLINES.DBF");
+  const Snapshot claimB = snapshotOf(archiveB());
+  const std::string prePayments = readFile(data + "BCCPYMNT.DBF");
+  const std::string recnmA = readFile(archiveA() + "BCRECNM.DBF");
+
+  std::string failure;
+  ASSERT_EQ(runUpdate(steps(), kFrom150, &failure), 0) << failure;
+  EXPECT_FALSE(fs::exists(install + "update/UPDATE.JNL"));
+
+  const std::string clone = server + "update/clone/updt0050/";
+  EXPECT_EQ(fieldsOf(data + "BCCPYMNT.DBF"), fieldsOf(server + "update/clone/updt0051/BCCPYMNT.DBF"));
+  for (const std::string& folder : {data, archiveA(), archiveB()})
+    for (const char* table : {"BCCLAIM.DBF", "BCCPAYER.DBF", "BCLINES.DBF", "BCRECID.DBF"})
+      EXPECT_EQ(fieldsOf(folder + table), fieldsOf(clone + table)) << folder << table;
+
+  // Deleted rows are gone, the others keep every value and memo in order.
+  EXPECT_EQ(rowsOf(data + "BCCPYMNT.DBF"), expectedRows(paymentsBefore, kBlankNew + "XSECOND=      |"));
+  EXPECT_EQ(rowsOf(data + "BCCLAIM.DBF"), expectedRows(claimsBefore, kBlankNew));
+  EXPECT_EQ(rowsOf(archiveA() + "BCCLAIM.DBF"), expectedRows(claimsA, kBlankNew));
+  EXPECT_EQ(rowsOf(archiveB() + "BCCPAYER.DBF"), expectedRows(payersB, kBlankNew));
+  EXPECT_EQ(rowsOf(archiveA() + "BCLINES.DBF"), expectedRows(linesA, "XNEWFLD=CONVERTED   |"));
+  // Only the folder that needed it got a new claim table.
+  EXPECT_EQ(snapshotOf(archiveB()).at("BCCLAIM.DBF"), claimB.at("BCCLAIM.DBF"));
+  // Names added where missing, left where present.
+  EXPECT_TRUE(TableFileExists(data, "bcrecnm", ".dbf"));
+  EXPECT_TRUE(TableFileExists(archiveB(), "bcrecnm", ".mdx"));
+  EXPECT_EQ(readFile(archiveA() + "BCRECNM.DBF"), recnmA);
+  // Backed up twice: original/ holds the table as it was before the run.
+  EXPECT_EQ(readFile(install + "update/backup/original/BCCPYMNT.DBF"), prePayments);
+  EXPECT_EQ(fieldsOf(install + "update/backup/BCCPYMNT.DBF"), fieldsOf(clone + "BCCPYMNT.DBF"));
+
+  const Snapshot after = snapshotOf(root);
+  int operations = 0;
+  SetFileOperationHook([&](const char*, const std::string&) { ++operations; });
+  ASSERT_EQ(runUpdate(steps(), kFrom150, &failure), 0) << failure;
+  EXPECT_EQ(operations, 0);
+  EXPECT_EQ(snapshotOf(root), after);
+}
+
+TEST_F(DbshapeStepProcedure, AFailureAtEveryStageGivesItsTextAndLeavesEveryTableAsItWas) {
+  const std::vector<StepDescription> table = steps();
+  const Snapshot before = liveTables();
+  for (const StepDescription& step : table) {
+    std::vector<Stage> stages;
+    if (step.addsTables) {
+      stages = {Stage::copyLive};
+    } else {
+      for (int s = static_cast<int>(Stage::checkFiles); s <= static_cast<int>(Stage::copyLive); ++s) {
+        const Stage stage = static_cast<Stage>(s);
+        if (stage == Stage::checkFiles && !step.checkFiles) continue;
+        if (stage == Stage::converter && !step.converter) continue;
+        stages.push_back(stage);
+      }
+    }
+    for (const Stage stage : stages) {
+      restoreTemplate();
+      SetStageFailureHook([&](int number, Stage s) { return number == step.number && s == stage; });
+      std::string failure;
+      EXPECT_EQ(runUpdate(table, kFrom150, &failure), -1);
+      EXPECT_EQ(failure, StepFailureText(step.number, StageEnding(stage)));
+      EXPECT_TRUE(liveTables() == before) << failure;
+      EXPECT_FALSE(fs::exists(install + "update/UPDATE.JNL")) << failure;
+    }
+  }
+}
+
+TEST_F(DbshapeStepProcedure, AValueThatDoesNotFitItsNewFieldFailsTheCopy) {
+  createTables(server + "update/clone/updt0052/",
+               {withWidth(withFields(struBlock("BCCPYMNT"), {"DEFINEFIELD('XNEWFLD','C',12,0)"}), "CY_PAYDESC", 2)});
+  std::vector<StepDescription> table = steps();
+  table[0].cloneFolder = "updt0052";
+  const Snapshot before = liveTables();
+  std::string failure;
+  EXPECT_EQ(runUpdate(table, kFrom150, &failure), -1);
+  EXPECT_EQ(failure, "Update0150- Unable to perform common field copy.");
+  EXPECT_TRUE(liveTables() == before);
+}
+
+TEST_F(DbshapeStepProcedure, MissingFilesFailTheirStage) {
+  struct Case {
+    const char* what;
+    std::string remove;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"the clone lacks the required memo file", server + "update/clone/updt0050/BCCPYMNT.DBT",
+       "Update0150- Unable to copy clone table files."},
+      {"the live table lacks its memo file", data + "BCCPYMNT.DBT",
+       "Update0150- Unable to backup table files prior to update."},
+      {"an archive folder lacks the payers' index", archiveB() + "BCCPAYER.MDX",
+       "Update0170- Unable to locate table files in data directory."},
+  };
+  for (const Case& c : cases) {
+    restoreTemplate();
+    fs::copy(root + "template/server/update", server + "update",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(c.remove);
+    const Snapshot before = liveTables();
+    std::string failure;
+    EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), -1) << c.what;
+    EXPECT_EQ(failure, c.text) << c.what;
+    EXPECT_TRUE(liveTables() == before) << c.what;
+  }
+}
+
+TEST_F(DbshapeStepProcedure, ALaterRunReplacesTheOriginalCopyOfAnEarlierOne) {
+  const std::string prePayments = readFile(data + "BCCPYMNT.DBF");
+  ASSERT_EQ(runUpdate(steps(), kFrom150), 0);
+  // The tables as the installation had them again, beside an old run's leftovers.
+  fs::remove_all(data);
+  fs::copy(root + "template/server/datazen", data, fs::copy_options::recursive);
+  writeFile(install + "update/backup/original/BCCPYMNT.DBF", "stale");
+  writeFile(install + "update/backup/original/BCCPYMNT.MDX", "stale");
+  ASSERT_EQ(runUpdate(steps(), kFrom150), 0);
+  EXPECT_EQ(readFile(install + "update/backup/original/BCCPYMNT.DBF"), prePayments);
+  EXPECT_NE(readFile(install + "update/backup/original/BCCPYMNT.MDX"), "stale");
+}
+
+TEST_F(DbshapeStepProcedure, AFailedRollBackNamesWhatItLeftAndKeepsTheJournalForTheNextRun) {
+  const std::string backup = install + "update/backup/";
+  // The converter of 0180 fails after the payments' backups were lost.
+  SetStageFailureHook([&](int number, Stage s) {
+    if (number != 180 || s != Stage::converter) return false;
+    for (const std::string& f : {backup + "BCCPYMNT.DBF", backup + "original/BCCPYMNT.DBF"}) fs::remove(f);
+    return true;
+  });
+  std::string failure;
+  EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), -1);
+  EXPECT_EQ(failure, "Update0180- Unable to translate special field values. Not restored: bccpymnt in " + data + ".");
+  EXPECT_TRUE(fs::exists(install + "update/UPDATE.JNL"));
+  // Every other table is back.
+  EXPECT_EQ(readFile(data + "BCCLAIM.DBF"), readFile(root + "template/server/datazen/BCCLAIM.DBF"));
+  EXPECT_FALSE(TableFileExists(data, "bcrecnm", ".dbf"));
+
+  // The next run finishes the roll back before anything else, and says so.
+  SetStageFailureHook(nullptr);
+  EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), -1);
+  EXPECT_EQ(failure, "Unable to finish the interrupted structure update. Not restored: bccpymnt in " + data + ".");
+  // Once the backup is found again, the roll back completes and the run goes on.
+  for (const char* f : {"BCCPYMNT.DBF", "BCCPYMNT.DBT", "BCCPYMNT.MDX"})
+    fs::copy_file(root + "template/server/datazen/" + f, backup + f, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), 0) << failure;
+  EXPECT_FALSE(fs::exists(install + "update/UPDATE.JNL"));
+}
+
+}  // namespace
+}  // namespace dbshape::testing

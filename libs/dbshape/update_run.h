@@ -1,0 +1,93 @@
+// The structure update run: the update steps in ascending number from the
+// first one the installed version needs, each by the common step procedure,
+// and the roll back of the applied steps when one fails. A journal of the
+// run lets the next run finish one that a crash interrupted.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "libs/dbshape/run_journal.h"
+#include "libs/dbshape/update_folders.h"
+#include "libs/dbshape/update_step.h"
+
+namespace dbshape {
+
+class EngineContext;
+struct UpdaterMacroRecord;
+
+// The stages of a step, in order, each with its failure ending.
+enum class Stage {
+  checkFiles = 1,
+  cleanWork,
+  cloneCopy,
+  cleanBackup,
+  backupCopy,
+  commonCopy,
+  converter,
+  cleanLive,
+  copyLive,
+};
+const char* StageEnding(Stage stage);
+inline constexpr const char* kUnexpectedEnding = "- Unexpected exception.";
+// "Update0092" + ending.
+std::string StepFailureText(int number, const char* ending);
+
+// Tests make a stage of a step fail (true: fail it).
+using StageFailureHook = std::function<bool(int number, Stage stage)>;
+void SetStageFailureHook(StageFailureHook hook);
+
+class UpdateRun {
+ public:
+  UpdateRun(const UpdateFolders& folders, const EngineContext& c4, const std::vector<StepDescription>& catalogue);
+
+  // Finishes the run a crash interrupted, when the journal shows one: a swap
+  // whose new files are whole is completed and the run goes on from there;
+  // anything else is rolled back. False (failure text set) when the
+  // interrupted run could not be finished.
+  bool FinishInterruptedRun();
+
+  // The steps from `first` on; on a failure the roll back. True when all ran.
+  bool RunUpdateSteps(int first);
+
+  const std::string& FailureText() const { return failure_; }
+  std::set<int> AppliedSteps() const;
+  std::string JournalPath() const { return folders_.work + "UPDATE.JNL"; }
+
+  // The step procedure's parts, open for the tests.
+  bool UpdateStepNeeded(const StepDescription& step, const std::string& folder);
+  bool CopyCommonFields(const std::string& oldFolder, const std::string& newFolder, const std::string& table);
+  std::vector<std::string> ListClaimArchiveFolders(const std::string& tableFile) const;
+
+ private:
+  bool ApplyUpdateStep(const StepDescription& step);
+  bool replaceTables(const StepDescription& step);
+  bool addTables(const StepDescription& step);
+  bool fail(const StepDescription& step, Stage stage);
+  bool injected(const StepDescription& step, Stage stage) const;
+  bool cleanBackupLocation(const std::string& location, const std::string& table, const std::vector<std::string>& exts);
+  std::vector<JournalFolder> folderList(const StepDescription& step) const;
+  bool saveJournal();
+  // Restores every applied step, highest number first; the tables and
+  // folders it could not put back are listed in `left`.
+  void RollBackUpdateSteps(std::vector<std::string>& left);
+  void restoreStep(const StepDescription& step, const JournalStep& done, std::vector<std::string>& left);
+  const StepDescription* findStep(int number) const;
+  bool finishSwapPhase();
+
+  UpdateFolders folders_;
+  const EngineContext& c4_;
+  const std::vector<StepDescription>& catalogue_;
+  RunJournal journal_;
+  bool journalWritten_ = false;
+  bool adopted_ = false;
+  std::string failure_;
+};
+
+// The whole job of UpdateDatabaseStructures over a step catalogue; 0 or -1,
+// the failure text stored in the record.
+int RunStructureUpdate(UpdaterMacroRecord& record, const std::vector<StepDescription>& catalogue);
+
+}  // namespace dbshape

@@ -1,0 +1,112 @@
+// KESTRUP JOB...
+// The update program: loads dbshape.so from its own folder and runs the
+// jobs of its command line in order, each through the library's export:
+//   update[=VERSION]   UpdateDatabaseStructures (VERSION: the installed
+//                      version to assume instead of the main program's)
+//   reindex            ReindexAllDatabaseFiles
+//   backup-charges     BackupRevenueCodeChargeData
+//   restore-charges    RestoreRevenueCodeChargeData
+// After a job that fails it prints the library's "%DBSHAPE_ERR%" entry and
+// ends with exit code 1; a bad command line ends with 2.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "libs/dbshape/updater_record.h"
+#include "platform/buffers/buffer_registry.h"
+#include "platform/dynlib/dynamic_library.h"
+#include "platform/paths/paths.h"
+
+namespace {
+
+using Export = int(dbshape::UpdaterMacroRecord*);
+
+constexpr int kSlots = 8;
+constexpr int kKeySize = 64;
+constexpr int kValueSize = 4096;
+
+struct Job {
+  const char* word;
+  const char* exportName;
+};
+constexpr Job kJobs[] = {
+    {"update", "UpdateDatabaseStructures"},
+    {"reindex", "ReindexAllDatabaseFiles"},
+    {"backup-charges", "BackupRevenueCodeChargeData"},
+    {"restore-charges", "RestoreRevenueCodeChargeData"},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: KESTRUP update[=VERSION] | reindex | backup-charges | restore-charges ...\n");
+  return 2;
+}
+
+std::string programFolder() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return platform::folderOf(std::string(path, static_cast<std::size_t>(n)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  struct Call {
+    const Job* job;
+    std::string version;
+  };
+  std::vector<Call> calls;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i], version;
+    if (const auto eq = word.find('='); eq != std::string::npos) {
+      version = word.substr(eq + 1);
+      word.resize(eq);
+      if (word != "update") return usage();
+    }
+    const Job* found = nullptr;
+    for (const Job& j : kJobs)
+      if (word == j.word) found = &j;
+    if (!found) return usage();
+    calls.push_back(Call{found, version});
+  }
+
+  std::string error;
+  platform::DynamicLibrary library = platform::DynamicLibrary::load(programFolder(), "dbshape", "", error);
+  if (!library.isLoaded()) {
+    std::fprintf(stderr, "KESTRUP: cannot load dbshape: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<char> keys(kSlots * kKeySize, '\0'), values(kSlots * kValueSize, '\0');
+  platform::BufferHandle keyBuffer(keys.data(), keys.size()), valueBuffer(values.data(), values.size());
+  for (const Call& call : calls) {
+    Export* run = library.function<Export>(call.job->exportName, error);
+    if (!run) {
+      std::fprintf(stderr, "KESTRUP: %s\n", error.c_str());
+      return 1;
+    }
+    std::vector<char> version(call.version.begin(), call.version.end());
+    version.push_back('\0');
+    platform::BufferHandle versionBuffer(version.data(), version.size());
+    dbshape::UpdaterMacroRecord record{};
+    record.keySlotSize = kKeySize;
+    record.valueSlotSize = kValueSize;
+    record.entryCount = 0;
+    record.keySlots = keyBuffer.handle();
+    record.valueSlots = valueBuffer.handle();
+    record.versionText = versionBuffer.handle();
+    if (run(&record) != 0) {
+      const std::string key = "%" + std::string(dbshape::kResultName) + "%";
+      std::string text = "(no failure text)";
+      for (int i = 0; i < record.entryCount && i < kSlots; ++i)
+        if (key == &keys[static_cast<std::size_t>(i * kKeySize)]) text = &values[static_cast<std::size_t>(i * kValueSize)];
+      std::printf("%s=%s\n", key.c_str(), text.c_str());
+      return 1;
+    }
+    std::printf("KESTRUP: %s done\n", call.job->word);
+  }
+  return 0;
+}

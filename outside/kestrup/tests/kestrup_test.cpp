@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;
+};
+
+Outcome run(const std::string& command) {
+  Outcome o;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return o;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) o.output.append(buf, n);
+  const int status = pclose(p);
+  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+
+bool struHas(const std::string& table) {
+  std::ifstream in(KESTR_INSTALL_STRU);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return text.find("DEFINEFILE('" + table + "')") != std::string::npos;
+}
+
+class KestrupOverTheDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/kestrup_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    demo_ = pattern;
+    const Outcome made = run(shellQuoted(KESTR_DEMO_INSTALL) + " " + shellQuoted(demo_) + " " + shellQuoted(KESTR_BIN_FOLDER));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+  }
+  static void TearDownTestSuite() { fs::remove_all(demo_); }
+
+  Outcome kestrup(const std::string& jobs, const std::string& program = KESTRUP_PROGRAM) {
+    return run("XDG_CONFIG_HOME=" + shellQuoted(demo_ + "/config") + " " + shellQuoted(program) + " " + jobs);
+  }
+  static std::string demo_;
+};
+
+std::string KestrupOverTheDemo::demo_;
+
+TEST_F(KestrupOverTheDemo, RunsEveryJobOverTheDemoInstallation) {
+  const std::string err = "%DBSHAPE_ERR%=";
+  const bool program = fs::exists(demo_ + "/server/KESTR32");
+  const bool revcode = struHas("REVCODE");
+  struct Case {
+    std::string jobs;
+    int exitCode;
+    std::string output;
+  };
+  const std::vector<Case> cases{
+      {"update=4.2.0.0", 0, "KESTRUP: update done\n"},
+      {"update", program ? 0 : 1,
+       program ? "KESTRUP: update done\n" : err + "Unable to determine (or invalid) KESTR32.EXE version number.\n"},
+      {"reindex", 0, "KESTRUP: reindex done\n"},
+      {"backup-charges", revcode ? 0 : 1,
+       revcode ? "KESTRUP: backup-charges done\n"
+               : err + "Error backing up Revenue Code charge data [Unable to open Revenue Codes reference file.]\n"},
+      {"restore-charges", 0, "KESTRUP: restore-charges done\n"},
+      {"reindex update=1.66.0.200 reindex", 1,
+       "KESTRUP: reindex done\n" + err + "Invalid KESTR32.EXE version number [1.66.0.200].\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = kestrup(c.jobs);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.jobs << ": " << o.output;
+    EXPECT_EQ(o.output, c.output) << c.jobs;
+  }
+  EXPECT_TRUE(fs::is_directory(demo_ + "/install/update/backup"));
+}
+
+TEST_F(KestrupOverTheDemo, RefusesABadCommandLineAndAMissingLibrary) {
+  EXPECT_EQ(kestrup("").exitCode, 2);
+  EXPECT_EQ(kestrup("pack").exitCode, 2);
+  EXPECT_EQ(kestrup("reindex=1").exitCode, 2);
+  const std::string alone = demo_ + "/alone/KESTRUP";
+  fs::create_directories(demo_ + "/alone");
+  fs::copy_file(KESTRUP_PROGRAM, alone);
+  const Outcome o = kestrup("reindex", alone);
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.output.find("cannot load dbshape"), std::string::npos) << o.output;
+}
+
+}  // namespace
