@@ -118,7 +118,9 @@ bool WriteDataCommParameterFile(const Core& core, const DataCommSources& sources
     connection->COMMUSERID = reveal(connection->COMMUSERID);
     connection->COMMPASSWD = reveal(connection->COMMPASSWD);
   }
-  return writePrivateFile(path, BuildDataCommParameterLine(lob, payerId, *connection, submitter) + "\r\n");
+  if (!writePrivateFile(path, BuildDataCommParameterLine(lob, payerId, *connection, submitter) + "\r\n"))
+    throw DataCommFileError("The data communication parameter file " + path + " could not be written.");
+  return true;
 }
 
 void WriteDataCommParameterFiles(const Core& core, const DataCommSources& sources, bool useUB92Args,

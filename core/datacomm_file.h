@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,14 +58,22 @@ std::string BuildDataCommParameterLine(std::string_view lob, std::string_view pa
 
 std::string DataCommParameterFileName(char claimType);  // "BCDATCOM.DAT" / "BSDATCOM.DAT"
 
+// A parameter file that could not be written: the data-communication
+// program must not start, it would read an older connection or none.
+class DataCommFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Writes the claim type's file from the first connection found; with none,
-// leaves an older file as it is and returns false. False also when the file
-// could not be written.
+// leaves an older file as it is and returns false. Throws DataCommFileError
+// when the file could not be written.
 bool WriteDataCommParameterFile(const Core& core, const DataCommSources& sources, char claimType,
                                 std::string_view lob, std::string_view payerId);
 
 // Both files: with its Use flag a side takes the given LOB and payer,
 // otherwise the last prepared ones of the server's KESTR32.INI [Claim].
+// Throws DataCommFileError when either file could not be written.
 void WriteDataCommParameterFiles(const Core& core, const DataCommSources& sources, bool useUB92Args,
                                  std::string_view ub92Lob, std::string_view ub92PayerId, bool use1500Args,
                                  std::string_view lob1500, std::string_view payerId1500);

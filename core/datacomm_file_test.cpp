@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 
 #include "common/legacy_text.h"
@@ -144,6 +145,14 @@ TEST_F(CoreDataCommFile, ProtectedCredentialsAreRevealedOthersWrittenAsStored) {
   t.comm["1            "].COMMPASSWD = common::LegacyShiftAndReverseSeekKey("OLDPASS");
   ASSERT_TRUE(WriteDataCommParameterFile(*c, sources, '1', "BC", ""));
   EXPECT_EQ(file('1').substr(92, 20), "OLDPASS             ");
+}
+
+TEST_F(CoreDataCommFile, AFileThatCannotBeWrittenIsReported) {
+  t.comm["U            "] = connection("inst");
+  // Something that is not a file stands in the way.
+  std::filesystem::create_directories(server + "BCDATCOM.DAT/x");
+  EXPECT_THROW(WriteDataCommParameterFile(*c, t.sources(), 'U', "MCA", ""), DataCommFileError);
+  EXPECT_THROW(WriteDataCommParameterFiles(*c, t.sources(), true, "MCA", "", true, "BC", ""), DataCommFileError);
 }
 
 TEST_F(CoreDataCommFile, BothFilesTakeTheLastPreparedValuesUnlessGiven) {

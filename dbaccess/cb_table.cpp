@@ -297,6 +297,41 @@ std::int32_t TCBTable::RecCount() {
     return static_cast<std::int32_t>(d4recCountDo(data_));
 }
 
+namespace {
+
+// A tag filter that keeps deleted rows out of the tag: .NOT.DELETED() alone
+// or as one of the terms joined by .AND. (no .OR. anywhere, to stay sure).
+bool FilterDropsDeleted(std::string_view filter) {
+    std::string f;
+    for (char ch : filter)
+        if (ch != ' ') f += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (f.find(".OR.") != std::string::npos) return false;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t to = f.find(".AND.", from);
+        if (f.compare(from, (to == std::string::npos ? f.size() : to) - from, ".NOT.DELETED()") == 0) return true;
+        if (to == std::string::npos) return false;
+        from = to + 5;
+    }
+}
+
+}  // namespace
+
+std::int32_t TCBTable::CountRowsByKey(bool BeforeCurrent) {
+    CheckOpen("CountRowsByKey");
+    const std::uint32_t tag = SelectedTag();
+    if (!tag || filterActive_) return -1;
+    if (HideDeleted() && !FilterDropsDeleted(t4filterCB(tag))) return -1;
+    FlushRecord();
+    const long n = d4tagCount(data_, scopeSet_ ? scopeLow_.c_str() : nullptr,
+                              scopeSet_ ? scopeHigh_.c_str() : nullptr, BeforeCurrent ? 1 : 0);
+    if (n < 0) {
+        code4errorCode(c4_, 0);
+        return -1;
+    }
+    return static_cast<std::int32_t>(n);
+}
+
 // ---- State ----
 
 void TCBTable::GetState(TStateRecord& State) {

@@ -52,6 +52,12 @@ public:
     bool SoftSeek(const std::string& Key);
     bool OutOfScope();
     std::int32_t RecCount();
+    // The rows a walk in the selected tag's order shows (inside the scope),
+    // counted from the index alone; with BeforeCurrent, those before the
+    // current record. -1 when the index cannot tell: record order, a record
+    // filter, or deleted rows hidden while the tag keeps them (a tag drops
+    // them with a .NOT.DELETED() filter).
+    std::int32_t CountRowsByKey(bool BeforeCurrent = false);
 
     void SetScope(const std::string& Low, const std::string& High);
     void ClearScope();

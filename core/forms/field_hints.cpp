@@ -235,7 +235,9 @@ std::vector<FieldHintOverrideRow> ReadFieldHintOverrideTable(const std::string& 
   table.SetFileAlias("fldhint");
   table.OpenMode = dbaccess::TOpenMode::omReadOnly;
   table.Open();
-  if (table.TagExists("BY_ORDER")) table.SetTag("BY_ORDER");
+  // The rows of one hint follow one another only in this order: without the
+  // tag the read fails (the tag error) rather than assembling hints wrongly.
+  table.SetTag("BY_ORDER");
   std::vector<FieldHintOverrideRow> rows;
   for (table.GoTop(); !table.Eof(); table.Skip(1)) {
     rows.push_back({table.FieldAsString("FH_FILE"), table.FieldAsString("FH_FIELD"), table.FieldAsString("FH_DATA")});

@@ -91,8 +91,9 @@ class FieldHints {
 std::unordered_map<std::string, std::string> AssembleFieldHintOverrides(
     std::span<const FieldHintOverrideRow> rows);
 
-// Reads FLDHINT ("fldhint" of the named database, read-only, BY_ORDER when
-// the engine has tags). Throws the data layer's errors.
+// Reads FLDHINT ("fldhint" of the named database, read-only) in BY_ORDER
+// order. Throws the data layer's errors, the tag error when BY_ORDER is
+// missing.
 std::vector<FieldHintOverrideRow> ReadFieldHintOverrideTable(const std::string& databaseName);
 
 // The program-wide instance over the main database's FLDHINT.

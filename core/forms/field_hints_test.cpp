@@ -12,6 +12,7 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
+#include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/recording_interaction.h"
 
@@ -271,6 +272,36 @@ TEST_F(CoreFormsFieldHintTable, MissingTableRaisesTheOpenErrorOnce) {
   EXPECT_EQ(controls[0].hint, std::nullopt);
   EXPECT_NO_THROW(hints.ApplyFieldHints("frmClaimEntryUB92", controls, 60));
   EXPECT_TRUE(controls[0].hint);
+}
+
+TEST_F(CoreFormsFieldHintTable, ATableWithoutItsOrderTagIsAnErrorNotReadInRecordOrder) {
+  std::ofstream(dir + "Stru.txt", std::ios::binary) << R"(DEFINEFILE('FLDHINT')
+DESCRIPTION('Field Hints')
+DEFINEFIELD('FH_FILE','C',10,0)
+DEFINEFIELD('FH_FIELD','C',25,0)
+DEFINEFIELD('FH_DATA','C',254,0)
+)";
+  createTable();
+  {
+    dbaccess::TCBTable t;
+    t.DataBaseName = "cdbFormsTest";
+    t.SetFileAlias("fldhint");
+    t.Open();
+    t.AppendStart();
+    t.ReplaceString("FH_FILE", "BCCLAIM");
+    t.ReplaceString("FH_FIELD", "C_PCN");
+    t.ReplaceString("FH_DATA", "site text");
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+  FieldHints hints([] { return ReadFieldHintOverrideTable("cdbFormsTest"); });
+  std::vector<FieldHintTarget> controls{{"C_PCN", false, std::nullopt}};
+  EXPECT_THROW(hints.ApplyFieldHints("frmClaimEntryUB92", controls, 60), dbaccess::ECBTagError);
+  EXPECT_EQ(controls[0].hint, std::nullopt);
+  // Later calls work without the overrides: the built-in text.
+  hints.ApplyFieldHints("frmClaimEntryUB92", controls, 60);
+  ASSERT_TRUE(controls[0].hint);
+  EXPECT_EQ(controls[0].hint->find("site text"), std::string::npos);
 }
 
 // Lookup menus.

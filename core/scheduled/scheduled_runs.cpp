@@ -221,7 +221,13 @@ bool RunScheduledTransmission(ScheduledRunContext& context, bool institutional, 
   StripAmpersands(functionName, shownName);
   log("Transmission Function: " + shownName);
 
-  WriteDataCommParameterFiles(core, context.dataComm, false, {}, {}, false, {}, {});
+  try {
+    WriteDataCommParameterFiles(core, context.dataComm, false, {}, {}, false, {}, {});
+  } catch (const DataCommFileError& e) {
+    log(e.what());
+    log(std::string("Unable to transmit ") + kind.name + " claims [error writing data comm parameter file]");
+    return false;
+  }
 
   if (context.startProgram && context.startProgram(program, parameters, platform::folderOf(program), showCmd)) {
     log(std::string("Successfully started ") + kind.name + " claim transmission run");

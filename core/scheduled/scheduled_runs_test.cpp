@@ -375,6 +375,22 @@ TEST_F(ScheduledRuns, TransmissionLogsItsFunctionWritesTheParameterFilesAndStart
   }
 }
 
+TEST_F(ScheduledRuns, TransmissionDoesNotStartWhenAParameterFileCannotBeWritten) {
+  AddRow("COMM", {{"COMMTYPE", "U"}, {"COMMDESC", "Institutional host"}});
+  const std::string folder = root + "/comm/";
+  WriteProgram(folder + "SENDCLM", "exit 0\n");
+  c->settings.DataCommSlots[4] = {'A', "&Send Claims", "", folder + "SENDCLM", 2, true};
+  std::filesystem::create_directories(server + "BCDATCOM.DAT/x");
+  started.clear();
+  ScheduledRunContext run = context();
+  EXPECT_FALSE(RunScheduledTransmissionUB92(run, 5));
+  EXPECT_TRUE(started.empty());
+  const auto lines = logged(kInstitutionalActivityLog);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Unable to transmit Institutional claims [error writing data comm parameter file]");
+  std::filesystem::remove_all(server + "BCDATCOM.DAT");
+}
+
 TEST_F(ScheduledRuns, TheProgramIsStartedInItsFolderWithoutWaiting) {
   const std::string folder = root + "/comm/";
   WriteProgram(folder + "SENDCLM", "pwd > out.tmp; echo \"$@\" >> out.tmp; mv out.tmp out.txt\n");

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include <QTimer>
+
 #include "dbaccess/cb_values.h"
 #include "dbaccess/datasets/cb_tableset.h"
+#include "platform/interaction/interaction.h"
 #include "platform/qttext/qttext.h"
 
 namespace dbaccess::gridmodel {
@@ -42,15 +45,24 @@ void TCBGridModel::Reset() {
                 for (std::size_t i = 0; i < nodes.size(); ++i)
                     if (strcasecmp(nodes[i].Name.c_str(), w.c_str()) == 0 && nodes[i].BlobSlot < 0) add(i);
         }
-        // The engine's record count is the row count only in plain record
-        // order; tags alone keep every record too, so they count as well.
+        // Without a record filter the row count is known without reading a
+        // row: in a tag's order the keys of its range count them (when the
+        // tag drops deleted rows, or they are shown); in record order the
+        // engine's record count does.
         auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
-        if (ts && !ts->Table().FilterActive() && !ts->Table().ScopeSet() &&
-            !(ds_->Filtered() && ds_->OnFilterRecord)) {
-            countKnown_ = true;
-            sequenced_ = ts->IsSequenced();
-            rowCount_ = ds_->RecordCount();
-            pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
+        if (ts && !ts->Table().FilterActive() && !(ds_->Filtered() && ds_->OnFilterRecord)) {
+            std::int32_t rows = -1;
+            if (ts->Table().SelectedTag()) {
+                rows = ts->Table().CountRowsByKey();
+            } else if (!ts->Table().ScopeSet()) {
+                sequenced_ = ts->IsSequenced();
+                rows = ds_->RecordCount();
+            }
+            if (rows >= 0) {
+                countKnown_ = true;
+                rowCount_ = rows;
+                pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
+            }
         }
     }
     endResetModel();
@@ -129,11 +141,28 @@ void TCBGridModel::RememberStart(int page, std::int32_t bookMark) const {
     pageStarts_[page] = bookMark;
 }
 
+bool TCBGridModel::ReadFailed(bool erredBefore) const {
+    const CODE4 c4 = ds_->DataSource()->EngineHandle();
+    if (erredBefore || code4errorCode(c4, -5) >= 0) return false;
+    code4errorCode(c4, 0);
+    // The grid shows the rows read so far and says why the rest is missing,
+    // once, outside the paint or fetch that found it.
+    if (!readErrorReported_) {
+        readErrorReported_ = true;
+        QTimer::singleShot(0, const_cast<TCBGridModel*>(this),
+                           [] { platform::currentInteraction().message("No Records", platform::MessageKind::error); });
+    }
+    return true;
+}
+
+bool TCBGridModel::EngineErred() const { return code4errorCode(ds_->DataSource()->EngineHandle(), -5) < 0; }
+
 void TCBGridModel::ReadForward(Page& p, int count) const {
     dbaccess::TCBDataSource& src = *ds_->DataSource();
     const auto& nodes = ds_->Fields();
+    const bool erredBefore = EngineErred();
     p.cells.reserve(static_cast<std::size_t>(count) * columns_.size());
-    while (p.rows < count && !src.Eof()) {
+    while (p.rows < count && !src.Eof() && !ReadFailed(erredBefore)) {
         if (!src.ValidRecord()) {
             src.Skip(1);
             continue;
@@ -141,6 +170,7 @@ void TCBGridModel::ReadForward(Page& p, int count) const {
         const std::int32_t bm = src.BookMark();
         if (p.rows == 0) p.firstBookMark = bm;
         p.lastBookMark = bm;
+        p.marks.push_back(bm);
         for (const Column& c : columns_) {
             const auto& n = nodes[c.fieldIndex];
             const char* s = f4str(n.Handle);
@@ -159,7 +189,8 @@ void TCBGridModel::ReadBackward(Page& p, int count) const {
     const auto& nodes = ds_->Fields();
     std::vector<std::vector<std::string>> rows;
     std::vector<std::int32_t> marks;
-    while (static_cast<int>(rows.size()) < count && !src.Eof()) {
+    const bool erredBefore = EngineErred();
+    while (static_cast<int>(rows.size()) < count && !src.Eof() && !ReadFailed(erredBefore)) {
         std::vector<std::string> row;
         for (const Column& c : columns_) {
             const auto& n = nodes[c.fieldIndex];
@@ -173,8 +204,10 @@ void TCBGridModel::ReadBackward(Page& p, int count) const {
         src.Skip(-1);
         if (src.BOF()) break;
     }
-    for (std::size_t i = rows.size(); i-- > 0;)
+    for (std::size_t i = rows.size(); i-- > 0;) {
         for (std::string& cell : rows[i]) p.cells.push_back(std::move(cell));
+        p.marks.push_back(marks[i]);
+    }
     p.rows = static_cast<int>(rows.size());
     if (p.rows) {
         p.firstBookMark = marks.back();
@@ -221,6 +254,34 @@ TCBGridModel::Page& TCBGridModel::Load(int page) const {
     Touch(page);
     Evict();
     return stored;
+}
+
+std::int32_t TCBGridModel::BookmarkOf(int row) const {
+    if (row < 0 || row >= rowCount_ || !ds_ || !ds_->Active()) return 0;
+    const Page* p = PageOf(row);
+    const int r = row % PageSize;
+    return p && r < p->rows ? p->marks[static_cast<std::size_t>(r)] : 0;
+}
+
+int TCBGridModel::RowOfCurrent() {
+    if (!ds_ || !ds_->Active() || !ds_->IsValidRecord()) return -1;
+    const std::int32_t mark = ds_->GetActiveRecNo();
+    auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
+    if (countKnown_ && ts) {
+        if (ts->Table().SelectedTag()) {
+            ds_->GoToRecNo(mark);  // the source on the row, for the key count
+            const std::int32_t before = ts->Table().CountRowsByKey(true);
+            if (before >= 0 && before < rowCount_) return before;
+        } else if (sequenced_ && !ds_->DataSource()->HideDeleted()) {
+            return mark - 1 < rowCount_ ? mark - 1 : -1;
+        }
+    }
+    // Otherwise look through the rows, learning more while there are more.
+    for (int row = 0;; ++row) {
+        while (row >= rowCount_ && canFetchMore(QModelIndex())) fetchMore(QModelIndex());
+        if (row >= rowCount_) return -1;
+        if (BookmarkOf(row) == mark) return row;
+    }
 }
 
 }  // namespace dbaccess::gridmodel

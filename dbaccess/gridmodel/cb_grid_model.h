@@ -1,9 +1,10 @@
 // TCBGridModel: a table model over a dataset for QTableView that pages
 // lazily. It reads whole pages of rows straight from the dataset's data
 // source, keeps a bounded set of pages around what was last shown, and
-// never walks the file to learn its size: the row count is the record count
-// the engine keeps when the order is plain record order without filter or
-// scope, otherwise rows are learned page by page through fetchMore.
+// never walks the file to learn its size: in a tag's order the row count is
+// the number of keys in its range (when the tag leaves deleted rows out, or
+// they are shown), in plain record order the record count the engine keeps;
+// with a record filter rows are learned page by page through fetchMore.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -35,6 +36,10 @@ public:
     // Rows read from the file since construction.
     std::uint64_t RowsRead() const { return rowsRead_; }
     bool CountKnown() const { return countKnown_; }
+    // The record (physical number) shown in a row; 0 for none.
+    std::int32_t BookmarkOf(int row) const;
+    // The row that shows the dataset's active record; -1 when none does.
+    int RowOfCurrent();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,6 +51,7 @@ public:
 private:
     struct Page {
         std::vector<std::string> cells;  // row-major, trimmed field text
+        std::vector<std::int32_t> marks; // per row
         std::int32_t firstBookMark = 0, lastBookMark = 0;
         int rows = 0;
     };
@@ -58,6 +64,9 @@ private:
     Page& Load(int page) const;
     void ReadForward(Page& p, int count) const;
     void ReadBackward(Page& p, int count) const;
+    // A row the engine could not read ends the page (reported once).
+    bool ReadFailed(bool erredBefore) const;
+    bool EngineErred() const;
     void Touch(int page) const;
     void Evict() const;
     void RememberStart(int page, std::int32_t bookMark) const;
@@ -73,6 +82,7 @@ private:
     mutable std::list<int> recent_;                    // most recent first
     mutable std::vector<std::int32_t> pageStarts_;     // 0 = not known yet
     mutable std::uint64_t rowsRead_ = 0;
+    mutable bool readErrorReported_ = false;
 };
 
 }  // namespace dbaccess::gridmodel

@@ -26,6 +26,8 @@ std::string TrimRight(std::string_view text);
 
 // Opens alias of the main database read-only in table (no lock is taken);
 // the table closes itself when it goes out of scope, whatever happened.
+// Aliases are the file names as created (upper case), so the open finds the
+// files without listing the folder.
 void OpenLookupTable(dbaccess::TCBTable& table, const char* alias);
 
 // One row: a field's raw image and the values the fill routines take from

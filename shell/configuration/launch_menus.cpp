@@ -283,8 +283,18 @@ LaunchOutcome LaunchDataCommSlot(core::Core& core, int slotNumber, const core::D
   core::WriteClaimActivityLog(core, "");
   core::WriteClaimActivityLog(core, LaunchLogLine(logCaption));
   const CommSwitches sw = ExtractCommSwitches(parameters);
-  core::WriteDataCommParameterFiles(core, sources, sw.useUB92, sw.ub92Lob, sw.ub92PayerId, sw.use1500, sw.lob1500,
-                                    sw.payerId1500);
+  try {
+    core::WriteDataCommParameterFiles(core, sources, sw.useUB92, sw.ub92Lob, sw.ub92PayerId, sw.use1500,
+                                      sw.lob1500, sw.payerId1500);
+  } catch (const core::DataCommFileError& e) {
+    // Started now, the program would use an older connection.
+    core::WriteClaimActivityLog(core, std::string("Error: ") + e.what());
+    core::WriteClaimActivityLog(core, "Error: Unable to launch data comm function");
+    platform::currentInteraction().message(
+        std::string(e.what()) + " The data communication function has not been started.",
+        platform::MessageKind::error);
+    return LaunchOutcome::StartFailed;
+  }
   if (!StartProgram(program, sw.parameters)) {
     core::WriteClaimActivityLog(core, "Error: Unable to launch data comm function");
     return LaunchOutcome::StartFailed;

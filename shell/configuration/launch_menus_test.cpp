@@ -219,6 +219,27 @@ TEST_F(ShellConfigurationLaunch, StartsTheProgramWithoutTheSwitchesAndLogs) {
   EXPECT_TRUE(ui.calls().empty());
 }
 
+TEST_F(ShellConfigurationLaunch, AParameterFileThatCannotBeWrittenStopsTheLaunch) {
+  const std::string out = root + "/never.txt";
+  const std::string program = makeProgram("comm prog", out);
+  auto& slot = c->settings.DataCommSlots[0];
+  slot.Usage = 'A';
+  slot.Caption = "&Send";
+  slot.Path = "\"" + program + "\"";
+  core::DataCommSources withConnection = sources;
+  withConnection.findConnection = [](const std::string&) { return std::optional<core::DataCommConnection>(core::DataCommConnection{}); };
+  std::filesystem::create_directories(c->folders.ServerDir + "BCDATCOM.DAT/x");
+  EXPECT_EQ(LaunchDataCommSlot(*c, 1, withConnection, false, ""), LaunchOutcome::StartFailed);
+  std::filesystem::remove_all(c->folders.ServerDir + "BCDATCOM.DAT");
+  ASSERT_EQ(ui.calls().size(), 1u);
+  EXPECT_EQ(ui.calls()[0].kind, platform::MessageKind::error);
+  EXPECT_NE(ui.calls()[0].text.find("BCDATCOM.DAT could not be written."), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_NE(core::test_support::readFile(install + "BCCLMACT.LOG").find("Error: Unable to launch data comm function"),
+            std::string::npos);
+}
+
 TEST_F(ShellConfigurationLaunch, ACommandThatCannotBeSplitShowsItsMessageAndLogsNothing) {
   auto& slot = c->settings.DataCommSlots[0];
   slot.Usage = 'A';

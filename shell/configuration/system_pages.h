@@ -33,6 +33,9 @@ int SystemPagesRight();
 // Somebody is signed on with that right.
 bool SystemPagesMayBeRevealed(const core::Core& core);
 
+// The function a refusal names.
+inline constexpr const char* kSystemPagesFunctionName = "System Settings";
+
 enum class RevealKey { F9, Digit7, Other };
 // Ctrl+Alt+F9 on any page (also when already shown); Shift+7 while the
 // active page is not "Data Comm" and the pages are still hidden.

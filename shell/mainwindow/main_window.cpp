@@ -23,6 +23,7 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/gui/input_query_dialog.h"
+#include "core/gui/lookup_menus.h"
 #include "core/neighbour_services.h"
 #include "core/program_command.h"
 #include "core/session_rights.h"
@@ -121,7 +122,7 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("stbMain"));
   setStatusBar(bar);
-  bar->showMessage(fromAnsi(s.CopyrightNotice.empty() ? s.Copyright : s.CopyrightNotice));
+  bar->showMessage(fromAnsi(s.Copyright));
   AboutItem->setText(fromAnsi("&About " + s.ProductName));
 
   SystemTimer = new QTimer(this);
@@ -165,6 +166,7 @@ TfrmMenu::~TfrmMenu() {
   SetPreferencesClaimFieldLists({});
   platform::setApplicationExceptionHandler(std::move(previousExceptionHandler_));
   run([this] { controller_->FormDestroy(); });
+  core::gui::FreeEditPopupMenu();
 }
 
 void TfrmMenu::buildToolbar() {

@@ -17,6 +17,7 @@
 #include "core/maintenance_markers.h"
 #include "core/reindex_marks.h"
 #include "core/sharedtables/global_lists.h"
+#include "core/sharedtables/shared_tables.h"
 #include "core/sharedtables/submitter_lists.h"
 #include "core/table_catalogue.h"
 #include "core/settings_io.h"
@@ -455,7 +456,10 @@ void MenuController::FormActivate() {
   }
   // 4. Prepare recovery.
   const bool ask = !s.SilentPrepareRecovery;
-  if (!maintenance.recoverUB92PrepareRun(ask) || !maintenance.recover1500PrepareRun(ask)) return host_.EndApplication();
+  // Both recoveries run; either may end the program afterwards.
+  const bool institutionalGoesOn = maintenance.recoverUB92PrepareRun(ask);
+  const bool professionalGoesOn = maintenance.recover1500PrepareRun(ask);
+  if (!institutionalGoesOn || !professionalGoesOn) return host_.EndApplication();
   // 5. Notice of the start.
   if (state.startupNoticePending) {
     state.startupNoticePending = false;
@@ -503,8 +507,8 @@ void MenuController::FormActivate() {
                 MessageKind::warning);
   }
   // 12. A new core edit set on the server.
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(core_.folders.ServerDir + "EDITCORE/NEWCORE.TXT", ec)) {
+  const auto editCore = platform::resolveCaseInsensitive(core_.folders.ServerDir, "EDITCORE");
+  if (editCore && platform::fileExists(platform::folderPath(*editCore) + "NEWCORE.TXT")) {
     ui_.message("A new set of system-level edits is present in the WINKESTR\\EDITCORE directory on the server. Use "
                 "the System Edit Update utility in the Distributor's Toolset to review and update your system-level "
                 "edits. The new system-level edit set will not be used by " +
@@ -603,6 +607,9 @@ void MenuController::FormDestroy() {
   core::WriteClaimActivityLog(core_, "");
   core::WriteClaimActivityLog(core_, "### PROGRAM EXITING ###");
   core::WriteClaimActivityLog(core_, "");
+  // The shared state ends here, while the engine it was opened on still stands.
+  core::FreeSharedTables();
+  core::ResetGlobalLists();
 }
 
 void MenuController::AppException(std::exception_ptr error) {

@@ -54,6 +54,7 @@ void ShowPreferencesDialog(int startPage, QWidget* parent) {
 
   PreferencesContext context;
   context.core = &core::core();
+  context.signOn = [] { return SignOnUser(false, ""); };
   context.printers = installedPrinters();
   configuration::ClaimListLayouts layouts;
   const ClaimFieldListsSource& source = claimFieldListsSource();

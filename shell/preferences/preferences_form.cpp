@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/access_lock.h"
+#include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/sharedtables/global_lists.h"
 #include "platform/delphi/clock.h"
@@ -249,9 +250,16 @@ bool TfrmOrbConfig::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
                                   state_.systemPagesRevealed)) {
     return false;
   }
-  if (SystemPagesMayBeRevealed(*context_.core)) RevealSystemPages();
   // Ctrl+Alt+F9 is the dialog's own key; Shift+7 still types its character.
-  return which == RevealKey::F9;
+  const bool handled = which == RevealKey::F9;
+  if (state_.systemPagesRevealed) return handled;
+  // As the protected functions of the main window: sign on first, then the right.
+  if (context_.core->SessionUserID.empty() && (!context_.signOn || !context_.signOn())) return handled;
+  if (SystemPagesMayBeRevealed(*context_.core))
+    RevealSystemPages();
+  else
+    core::ShowNotAuthorizedMessage(kSystemPagesFunctionName);
+  return handled;
 }
 
 // ---- Claim List ----

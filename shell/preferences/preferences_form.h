@@ -51,6 +51,9 @@ struct PreferencesContext {
   // The open dialog: (title, folder, file name) -> the picked path, "" when cancelled.
   std::function<std::string(const std::string&, const std::string&, const std::string&)> pickFile;
   std::function<bool(const std::string&)> fileExists;  // empty: the file system
+  // The sign-on the support pages ask for when nobody is signed on (SignOnUser
+  // in normal mode); empty: nobody is asked.
+  std::function<bool()> signOn;
   double today = 0;                                     // 0: today's date
 };
 

@@ -1,7 +1,9 @@
-// kestr_create_tables DATA_FOLDER STRU_FILE [--user ID PASSWORD NAME]
-// Creates every table of the structure dictionary in the data folder and,
-// with --user, adds (or replaces) a user of the security table with every
-// right. Used by scripts/run for the demo installation.
+// kestr_create_tables DATA_FOLDER STRU_FILE [--user ID PASSWORD NAME | --demo FOLDER]
+// Creates every table of the structure dictionary in the data folder (or
+// brings existing ones up to it) and, with --user, adds a user of the
+// security table with every right; with --demo, loads the demo data set of
+// FOLDER into the tables that hold no rows. Used by scripts/run for the demo
+// installation.
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 
 #include "dbaccess/cb_table.h"
 #include "shell/startup/create_tables.h"
+#include "shell/startup/demo_data.h"
 
 #include "shell/security/sec_table.h"
 #include "shell/security/security_rights.h"
@@ -47,8 +50,10 @@ int addUser(const std::string& dataDir, const std::string& struFile, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 7 && std::string(argv[3]) == "--user")) {
-    std::fprintf(stderr, "usage: kestr_create_tables DATA_FOLDER STRU_FILE [--user ID PASSWORD NAME]\n");
+  const bool demo = argc == 5 && std::string(argv[3]) == "--demo";
+  if (argc != 3 && !(argc == 7 && std::string(argv[3]) == "--user") && !demo) {
+    std::fprintf(stderr,
+                 "usage: kestr_create_tables DATA_FOLDER STRU_FILE [--user ID PASSWORD NAME | --demo FOLDER]\n");
     return 2;
   }
   std::string dataDir = argv[1];
@@ -61,5 +66,13 @@ int main(int argc, char** argv) {
   }
   std::printf("kestr_create_tables: %d tables in %s\n", r.tables, dataDir.c_str());
   if (argc == 7) return addUser(dataDir, struFile, argv[4], argv[5], argv[6]);
+  if (demo) {
+    const shell::DemoDataResult d = shell::LoadDemoData(dataDir, struFile, argv[4]);
+    if (!d.ok) {
+      std::fprintf(stderr, "kestr_create_tables: the demo data could not be loaded: %s\n", d.message.c_str());
+      return 1;
+    }
+    std::printf("kestr_create_tables: %d demo rows in %d tables\n", d.rows, d.tables);
+  }
   return 0;
 }

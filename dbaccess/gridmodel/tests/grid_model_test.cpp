@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -154,6 +157,145 @@ TEST_F(GridModelSmall, EvictedPagesComeBackAndTheDataSetKeepsItsRecord) {
         ds->ReplaceString("NAME", "N78");
         ds->Post();
     }
+}
+
+TEST_F(GridModelSmall, ARowThatCannotBeReadIsReportedAndNotRepeated) {
+    // Another program cuts the file: the last 50 records are gone.
+    const std::string path = dir + "CLAIMS.DBF";
+    unsigned char header[12] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+    const long recordLength = header[10] | (header[11] << 8);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1 - 50 * recordLength);
+    ds->SetFilter("CLAIM > 0");  // rows are learned page by page
+    ds->SetFiltered(true);
+    TCBGridModel model(ds.get());
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(model.data(model.index(99, 0)).toString(), "100");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"No Records"});
+}
+
+// Code lists: deleted rows stay in the file until a pack, so the row count
+// must come from a tag that leaves them out, not from the record count.
+class GridModelCodes : public testing::DbFixture {
+protected:
+    void SetUp() override {
+        App();
+        DbFixture::SetUp();
+        WriteFile("Stru.txt", R"(DEFINEFILE('CODES')
+DESCRIPTION('Codes')
+DEFINEFIELD('CODE','C',6,0)
+DEFINEFIELD('DESC','C',30,0)
+DEFINETAG('LIVE','CODE','.NOT.DELETED()',FALSE,FALSE)
+DEFINETAG('ALL','CODE','',FALSE,FALSE)
+)");
+        CreateTables({"Codes"});
+    }
+    void Fill(int rows) {
+        auto t = MakeTable("CODES");
+        t->Exclusive = TExclusive::exTrue;
+        t->Open();
+        for (int i = 1; i <= rows; ++i) {
+            t->AppendStart();
+            t->ReplaceString("CODE", Code(i));
+            t->ReplaceString("DESC", "ROW " + std::to_string(i));
+            ASSERT_TRUE(t->AppendEnd());
+        }
+        t->Close();
+    }
+    static std::string Code(int i) {
+        std::string c = std::to_string(i);
+        return std::string(6 - c.size(), '0') + c;
+    }
+    void Open(const char* tag) {
+        ds = std::make_unique<TCBTableSet>();
+        ds->SetDataBaseName("cdbTest");
+        ds->SetFileAlias("CODES");
+        ds->Open();
+        ds->SetTag(tag);
+        ds->First();
+    }
+    void Delete(int i) {
+        ASSERT_TRUE(ds->Seek(Code(i)));
+        ASSERT_TRUE(ds->LockAndEdit());
+        ds->Delete();
+        ds->PostAndUnlock();
+    }
+    void TearDown() override {
+        ds.reset();
+        DbFixture::TearDown();
+    }
+    std::unique_ptr<TCBTableSet> ds;
+};
+
+TEST_F(GridModelCodes, DeletedRowsLeaveNoBlankRowAtTheEnd) {
+    Fill(20);
+    Open("LIVE");
+    for (int i : {3, 7, 20}) ASSERT_NO_FATAL_FAILURE(Delete(i));
+    struct Case {
+        const char* tag;
+        const char* low;
+        const char* high;
+        bool countKnown;
+        int rows;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {"LIVE", "", "", true, 17, "000001", "000019"},
+        {"LIVE", "00001", "00001", true, 10, "000010", "000019"},
+        {"LIVE", "000002", "000008", true, 5, "000002", "000008"},
+        {"LIVE", "9", "9", true, 0, nullptr, nullptr},
+        {"ALL", "", "", false, 17, "000001", "000019"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.low);
+        ds->SetTag(c.tag);
+        ds->SetScope(c.low, c.high);
+        ds->First();
+        TCBGridModel model(ds.get());
+        model.SetColumns({"CODE", "DESC"});
+        EXPECT_EQ(model.CountKnown(), c.countKnown);
+        EXPECT_EQ(model.RowsRead(), 0u);
+        while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+        ASSERT_EQ(model.rowCount(), c.rows);
+        if (!c.first) continue;
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), c.first);
+        // End: the last row read backward from the end of the range.
+        TCBGridModel end(ds.get());
+        end.SetColumns({"CODE", "DESC"});
+        while (end.canFetchMore(QModelIndex())) end.fetchMore(QModelIndex());
+        EXPECT_EQ(end.data(end.index(c.rows - 1, 0)).toString(), c.last);
+        ds->ClearScope();
+    }
+}
+
+TEST_F(GridModelCodes, ABigTagCountsItsRangeAndFindsTheRowOfTheCurrentRecord) {
+    constexpr int kRows = 100000;
+    Fill(kRows);
+    Open("LIVE");
+    ASSERT_NO_FATAL_FAILURE(Delete(500));
+    TCBGridModel model(ds.get());
+    model.SetColumns({"CODE", "DESC"});
+    ASSERT_TRUE(model.CountKnown());
+    EXPECT_EQ(model.rowCount(), kRows - 1);
+    for (int r = 0; r < 40; ++r) EXPECT_EQ(model.data(model.index(r, 0)).toString(), QString::fromStdString(Code(r + 1)));
+    EXPECT_LE(model.RowsRead(), static_cast<std::uint64_t>(model.PageSize));
+    EXPECT_EQ(model.data(model.index(kRows - 2, 0)).toString(), QString::fromStdString(Code(kRows)));
+    EXPECT_LE(model.RowsRead(), 2u * model.PageSize);
+
+    for (int code : {1, 499, 501, 77777, kRows}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(ds->Seek(Code(code)));
+        const int row = model.RowOfCurrent();
+        EXPECT_EQ(row, code < 500 ? code - 1 : code - 2);
+        EXPECT_EQ(model.BookmarkOf(row), ds->GetActiveRecNo());
+    }
+    ds->SetScope("0123", "0125");
+    ds->First();
+    model.Reset();
+    EXPECT_EQ(model.rowCount(), 300);
+    EXPECT_EQ(model.data(model.index(299, 0)).toString(), "012599");
 }
 
 }  // namespace

@@ -289,6 +289,15 @@ int d4seekDouble(DATA4 d4, double key);     /* N tags: the value; D tags: the Ju
 int d4seekNext(DATA4 d4, const char *key);
 int d4seekNextN(DATA4 d4, const char *key, int len);
 int d4seekNextDouble(DATA4 d4, double key);
+/* Entries of the selected tag whose key lies from low to high, each bound
+ * compared over its own length as a key range compares (NULL or "" for an
+ * open end), counted from the index pages alone: no record is read, and the
+ * cost is the leaf pages of the range. beforeCurrent: only the entries
+ * before the current record's own. The count is what a walk in tag order
+ * visits, so deleted records are in it unless the tag's filter drops them.
+ * -1 when bounds are given on a tag that is not an ascending character tag;
+ * e4notIndexed without a selected tag. */
+long d4tagCount(DATA4 d4, const char *low, const char *high, int beforeCurrent);
 
 /* ---- Moving ----
  * With a tag selected, top, bottom and skip follow tag order (descending

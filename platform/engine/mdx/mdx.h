@@ -200,6 +200,11 @@ class Cursor {
   // The exact entry, or the one after where it would be (after/end); for
   // re-positioning on a record whose key the engine knows.
   Status seekEntry(std::string_view key, std::uint32_t recno);
+  // Entries from this position up to `end` (not included; nullptr or an
+  // invalid cursor: to the last entry), counted page by page from the leaf
+  // counts: the cost is the leaves walked, never an entry at a time. Both
+  // cursors must be positioned on the unchanged tree, end not before this.
+  Status countTo(const Cursor* end, std::size_t& entries);
 
   bool valid() const { return valid_; }
   std::string_view key() const { return currentKey_; }

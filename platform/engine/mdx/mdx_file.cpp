@@ -47,6 +47,8 @@ constexpr std::uint32_t kHasKeysOffset = 246;
 constexpr std::uint32_t kFilterOffset = 762;
 constexpr std::size_t kMaxDepth = 16;
 constexpr std::size_t kMinCache = 16;
+// Tag headers that lie within this span of the file are read in one call.
+constexpr std::uint64_t kTagHeaderSpanBytes = 128 * 1024;
 
 std::uint32_t get32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -126,20 +128,35 @@ struct FileCore {
   };
   // Cached blocks by page number. Pages are numbered densely from the start
   // of the file (and checked against its size before they are read), so a
-  // vector is the map: one lookup is one index.
+  // table of pages is the map: one lookup is two indexes. The table comes in
+  // chunks made when a page of theirs is first cached, so a seek deep into a
+  // large index, on a file opened for one lookup, clears and frees a few
+  // chunks rather than a slot for every page before it.
   struct PageMap {
-    std::vector<std::unique_ptr<Block>> slots;
+    static constexpr std::uint32_t kChunkBits = 8;
+    static constexpr std::uint32_t kChunkPages = 1u << kChunkBits;
+    using Chunk = std::array<std::unique_ptr<Block>, kChunkPages>;
+    std::vector<std::unique_ptr<Chunk>> chunks;
     std::size_t count = 0;
-    Block* find(std::uint32_t page) const { return page < slots.size() ? slots[page].get() : nullptr; }
+    Block* find(std::uint32_t page) const {
+      const std::uint32_t c = page >> kChunkBits;
+      return c < chunks.size() && chunks[c] ? (*chunks[c])[page & (kChunkPages - 1)].get() : nullptr;
+    }
     void put(std::uint32_t page, std::unique_ptr<Block> b) {
-      if (page >= slots.size()) slots.resize(std::max<std::size_t>(std::size_t(page) + 1, slots.size() * 2));
-      if (!slots[page]) ++count;
-      slots[page] = std::move(b);
+      const std::uint32_t c = page >> kChunkBits;
+      if (c >= chunks.size()) chunks.resize(std::max<std::size_t>(std::size_t(c) + 1, chunks.size() * 2));
+      if (!chunks[c]) chunks[c] = std::make_unique<Chunk>();
+      std::unique_ptr<Block>& slot = (*chunks[c])[page & (kChunkPages - 1)];
+      if (!slot) ++count;
+      slot = std::move(b);
     }
     std::unique_ptr<Block> take(std::uint32_t page) {
-      if (page >= slots.size() || !slots[page]) return nullptr;
+      const std::uint32_t c = page >> kChunkBits;
+      if (c >= chunks.size() || !chunks[c]) return nullptr;
+      std::unique_ptr<Block>& slot = (*chunks[c])[page & (kChunkPages - 1)];
+      if (!slot) return nullptr;
       --count;
-      return std::move(slots[page]);
+      return std::move(slot);
     }
     std::size_t size() const { return count; }
   };
@@ -459,6 +476,22 @@ struct FileCore {
   Status parseTags(std::vector<std::unique_ptr<Tag>>& out) {
     const std::uint32_t used = get16(&header[28]);
     if (used > static_cast<std::uint32_t>(kMaxTags)) return Status::corrupt;
+    // The tag headers usually lie side by side after the file header: one
+    // read takes them all, where a read each would cost a call per tag.
+    std::uint32_t first = UINT32_MAX, last = 0;
+    for (std::uint32_t i = 0; i < used; ++i) {
+      const std::uint32_t page = get32(&header[kTagTableOffset + i * kTagEntryBytes]);
+      if (!pageInFile(page)) return Status::corrupt;
+      first = std::min(first, page);
+      last = std::max(last, page);
+    }
+    std::vector<std::uint8_t> span;
+    if (used > 1 && (std::uint64_t(last - first) * kPageBytes + blockBytes <= kTagHeaderSpanBytes) &&
+        std::uint64_t(last) * kPageBytes + blockBytes <= fileSize) {
+      span.resize(std::size_t(last - first) * kPageBytes + blockBytes);
+      if (Status st = readAt(std::uint64_t(first) * kPageBytes, span.data(), span.size()); st != Status::ok)
+        return st;
+    }
     std::vector<std::uint8_t> block(blockBytes);
     for (std::uint32_t i = 0; i < used; ++i) {
       const std::uint8_t* e = &header[kTagTableOffset + i * kTagEntryBytes];
@@ -469,9 +502,12 @@ struct FileCore {
       if (!readCString(e, 4, 15, name) || name.empty()) return Status::corrupt;
       while (!name.empty() && name.back() == ' ') name.pop_back();
       t->name_ = upper(name);
-      if (!pageInFile(t->headerPage_)) return Status::corrupt;
-      Status st = readAt(std::uint64_t(t->headerPage_) * kPageBytes, block.data(), blockBytes);
-      if (st != Status::ok) return st;
+      if (!span.empty()) {
+        std::memcpy(block.data(), &span[std::size_t(t->headerPage_ - first) * kPageBytes], blockBytes);
+      } else if (Status st = readAt(std::uint64_t(t->headerPage_) * kPageBytes, block.data(), blockBytes);
+                 st != Status::ok) {
+        return st;
+      }
       t->rootPage_ = get32(&block[0]);
       const std::uint8_t fmt = block[8];
       const char type = static_cast<char>(block[9]);
@@ -1509,6 +1545,34 @@ Status Cursor::seekEntry(std::string_view key, std::uint32_t recno) {
                                      currentRecno_, p) == 0
              ? Status::ok
              : Status::after;
+}
+
+Status Cursor::countTo(const Cursor* end, std::size_t& entries) {
+  entries = 0;
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  if (!valid_) return Status::ok;
+  const bool bounded = end && end->valid_;
+  if (generation_ != tag_->generation_ || (bounded && end->generation_ != tag_->generation_))
+    return Status::invalidArgument;
+  FileCore& core = *tag_->core_;
+  std::vector<Step> path = path_;
+  for (;;) {
+    FileCore::Block* b;
+    if ((st = core.getBlock(path.back().page, b)) != Status::ok) return st;
+    const int n = static_cast<int>(FileCore::count(b));
+    const int from = path.back().index;
+    if (bounded && end->path_.back().page == path.back().page) {
+      if (end->path_.back().index > from) entries += static_cast<std::size_t>(end->path_.back().index - from);
+      return Status::ok;
+    }
+    if (n > from) entries += static_cast<std::size_t>(n - from);
+    if (n == 0) return Status::ok;
+    path.back().index = n - 1;
+    st = core.step(*tag_, path, true);
+    if (st == Status::end) return Status::ok;
+    if (st != Status::ok) return st;
+  }
 }
 
 // ---- MdxFile ----------------------------------------------------------------

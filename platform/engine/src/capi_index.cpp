@@ -198,4 +198,10 @@ extern "C" int d4seekNextN(DATA4 d4, const char* key, int len) {
 }
 extern "C" int d4seekNextDouble(DATA4 d4, double key) { WITH_TABLE(d4, tagSeekDouble(d, key, true)) }
 
+extern "C" long d4tagCount(DATA4 d4, const char* low, const char* high, int beforeCurrent) {
+  Data4* d = table(d4);
+  if (!d) return e4param;
+  return guarded(d->c4, [&] { return tagCount(d, low, high, beforeCurrent); }, static_cast<long>(e4memory));
+}
+
 }  // namespace platform::engine

@@ -102,6 +102,8 @@ int tagBottom(Data4* d);
 int tagSkip(Data4* d, long n);
 int tagSeek(Data4* d, std::string_view key, bool next);
 int tagSeekDouble(Data4* d, double value, bool next);
+// Entries of the selected tag in a key range, from the index alone.
+long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent);
 void selectTag(Data4* d, Tag4* tag);
 
 }  // namespace platform::engine

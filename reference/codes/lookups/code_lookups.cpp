@@ -19,7 +19,6 @@ bool SeekHCPCS(const char* alias, const std::string& code, THCPCSSelection& hcpc
   dbaccess::TCBTable table;
   lookups::OpenLookupTable(table, alias);
   table.SetTag("BY_CODE");
-  table.GoTop();
   if (!table.Seek(PadKey(code, 5))) return false;
   hcpcs.Code = code;
   hcpcs.Description = RowFields(table.DataHandle()).TrimmedRight("HCPCS_DESC");
@@ -40,14 +39,13 @@ bool FindICDCode(const TICDSelectionOptions& Options, const std::string& Code) {
   dbaccess::TCBTable table;
   lookups::OpenLookupTable(table, Options.Version == 2 ? "ICD10" : "ICD");
   table.SetTag("BY_CODE");
-  table.GoTop();
   // A code wider than seven characters makes a key longer than the tag's.
   return table.Seek((Options.CodeType != 0 ? "2" : "1") + PadKey(Code, 7));
 }
 
 bool RetrieveHCPCSCode(const std::string& Code, THCPCSSelection& HCPCS) {
   HCPCS.Found = false;
-  if (!SeekHCPCS("HCPCSL", Code, HCPCS)) SeekHCPCS("Hcpcs", Code, HCPCS);
+  if (!SeekHCPCS("HCPCSL", Code, HCPCS)) SeekHCPCS("HCPCS", Code, HCPCS);
   return HCPCS.Found;
 }
 
@@ -55,9 +53,8 @@ bool RetrieveChargesMasterEntry(const std::string& Code, const std::string& LOB,
                                 TChgMastSelection& Entry) {
   Entry.Found = Entry.HasOtherEntries = Entry.Unique = false;
   dbaccess::TCBTable table;
-  lookups::OpenLookupTable(table, "chgmast");
+  lookups::OpenLookupTable(table, "CHGMAST");
   table.SetTag("BY_CDLOBPY");
-  table.GoTop();
   const std::string code = PadKey(Code, 5);
   const std::string lob = PadKey(LOB, 3);
   bool found = table.Seek(code + lob + PadKey(PayerID, 9));
@@ -100,7 +97,7 @@ bool RetrieveChargesMasterEntry(const std::string& Code, const std::string& LOB,
 bool RetrieveFacility(const std::string& ID, TFacilitySelection& Facility) {
   Facility.Found = false;
   dbaccess::TCBTable table;
-  lookups::OpenLookupTable(table, "Facility");
+  lookups::OpenLookupTable(table, "FACILITY");
   table.SetTag("BY_ID");
   if (!table.Seek(PadCutKey(ID, table.FieldLength("FAC_ID")))) return false;
   const RowFields row(table.DataHandle());
@@ -134,7 +131,7 @@ void FillRevenueCodeSelection(dbaccess::TCBDataSet& DataSet, TRevCodeSelection& 
 bool RetrieveRevenueCode(const std::string& Code, TRevCodeSelection& RevCode) {
   RevCode.Found = false;
   dbaccess::TCBTable table;
-  lookups::OpenLookupTable(table, "RevCode");
+  lookups::OpenLookupTable(table, "REVCODE");
   table.SetTag("BY_CODE");
   if (table.Seek(PadKey(Code, 4))) FillRevenueCode(RowFields(table.DataHandle()), RevCode);
   return RevCode.Found;
@@ -147,7 +144,7 @@ bool IsAccommodationRevenueCode(const std::string& RevCode, const std::string& L
   const std::string tobClass = inpatient.find(pair) != std::string::npos ? "IP" : "OP";
 
   dbaccess::TCBTable codes;
-  lookups::OpenLookupTable(codes, "RevCode");
+  lookups::OpenLookupTable(codes, "REVCODE");
   codes.SetTag("BY_CODE");
   if (!codes.Seek(RevCode)) return false;
   const RowFields code(codes.DataHandle());

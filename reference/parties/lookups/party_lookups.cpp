@@ -45,7 +45,7 @@ std::string UB92Key(const std::string& id, const std::string& lob, const std::st
 bool RetrievePatient(bool Institutional, const std::string& PCN, TPatientSelection& Patient) {
   Patient.Found = false;
   dbaccess::TCBTableSet set;
-  OpenLookupDataSet(set, "Patient");
+  OpenLookupDataSet(set, "PATIENT");
   set.SetTag("BY_PCN");
   if (!set.Seek(PadKey(PCN, 20))) return false;
   FillPatientSelection(Institutional, set, Patient);
@@ -58,7 +58,7 @@ bool RetrievePayer(const std::string& PayerID, const std::string& LOB, bool Inst
   bool result = false;
   const std::vector<std::string> allowed = AllowedLobs(Institutional, Professional);
   dbaccess::TCBTable payers;
-  lookups::OpenLookupTable(payers, "Payer");
+  lookups::OpenLookupTable(payers, "PAYER");
   payers.SetTag("BY_IDLOB");
   const std::string id = PadKey(PayerID, 9);
   payers.SetScope(id + (LOB.empty() ? std::string(3, ' ') : PadKey(LOB, 3)),
@@ -87,7 +87,7 @@ bool RetrieveProviderUB92(std::int32_t RecSeq, const std::string& ProviderID, co
                           const std::string& PayerID, bool MatchPayer, TProviderSelection& Provider) {
   Provider.Found = false;
   dbaccess::TCBTable providers;
-  lookups::OpenLookupTable(providers, "Bcprov");
+  lookups::OpenLookupTable(providers, "BCPROV");
   if (RecSeq != 0) {
     providers.SetTag("P_RECSEQ");
     if (providers.Seek(std::to_string(RecSeq))) {
@@ -149,7 +149,7 @@ bool RetrieveProvider1500(const TProvider1500RetrievalOptions& Options, TProvide
   Provider.Found = false;
   if (Options.RecSeq == 0 && Options.LOB.empty()) return false;
   dbaccess::TCBTable providers;
-  lookups::OpenLookupTable(providers, "Bsprov");
+  lookups::OpenLookupTable(providers, "BSPROV");
   if (Options.RecSeq != 0) {
     providers.SetTag("P_RECSEQ");
     if (providers.Seek(std::to_string(Options.RecSeq))) {
@@ -181,8 +181,11 @@ bool RetrieveProvider1500(const TProvider1500RetrievalOptions& Options, TProvide
   // Without its trailing blanks an empty payer or a short LOB makes the key a prefix.
   const std::string key = TrimRight(keyOf(Options.ProviderType, Options.ProviderID, Options.LOB, Options.PayerID));
   providers.SetTag(tag);
-  providers.GoTop();
-  if (!key.empty()) providers.SoftSeek(key);
+  if (key.empty()) {
+    providers.GoTop();
+  } else {
+    providers.SoftSeek(key);  // the first row at or after the key
+  }
   const bool comparePayer = !Options.PayerID.empty() || Options.MatchPayer;
   bool seen = false;
   for (; !providers.Eof(); providers.Skip(1)) {
@@ -210,7 +213,7 @@ bool RetrieveProvider1500(const TProvider1500RetrievalOptions& Options, TProvide
 bool RetrievePhysician(const std::string& ID, TUPINSelection& Physician) {
   Physician.Found = false;
   dbaccess::TCBTableSet set;
-  OpenLookupDataSet(set, "Upin");
+  OpenLookupDataSet(set, "UPIN");
   // One tag: the first row of the key, Found cleared when the next row shares it.
   auto lookUp = [&](const char* tag, const char* field) {
     set.SetTag(tag);

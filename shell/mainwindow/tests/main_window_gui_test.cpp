@@ -22,11 +22,13 @@
 #include "core/settings_io.h"
 #include "core/sharedtables/global_lists.h"
 #include "dbaccess/cb_env.h"
+#include "dbaccess/cb_table.h"
 #include "dbaccess/cb_errors.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/create_tables.h"
+#include "shell/startup/demo_data.h"
 
 namespace shell {
 namespace {
@@ -36,47 +38,88 @@ std::string readText(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The installed dictionary plus the demo's stand-ins for tables it lacks.
-std::string demoDictionary() {
-  std::string stru = readText(KESTR_INSTALL_STRU);
-  const std::string extra = readText(std::string(KESTR_SOURCE_DIR) + "/shell/startup/demo_tables.txt");
-  std::size_t at = extra.find("DEFINEFILE(");
-  while (at != std::string::npos) {
-    const std::size_t next = extra.find("DEFINEFILE(", at + 1);
-    const std::string block = extra.substr(at, next == std::string::npos ? std::string::npos : next - at);
-    const std::string head = block.substr(0, block.find('\n'));
-    if (stru.find(head) == std::string::npos) stru += "\n" + block;
-    at = next;
-  }
-  return stru;
+// The reference tables as a demo made before the reference files were built
+// had them: minimal stand-ins, and no code tables at all.
+constexpr const char* kOldStandIns = R"(
+DEFINEFILE('PATIENT')
+DESCRIPTION('Patients')
+DEFINEFIELD('PT_PCN','C',20,0)
+DEFINEFIELD('PT_L_NAME','C',35,0)
+DEFINEFIELD('PT_F_NAME','C',25,0)
+DEFINEFIELD('PT_ANSICVT','C',1,0)
+DEFINETAG('PT_PCN','PT_PCN','',FALSE,FALSE)
+
+DEFINEFILE('PAYER')
+DESCRIPTION('Payers')
+DEFINEFIELD('PAYID','C',9,0)
+DEFINEFIELD('PAYFULDESC','C',40,0)
+DEFINEFIELD('PAYSOURCE','C',3,0)
+DEFINEFIELD('PAYLOB','C',3,0)
+DEFINETAG('PAYID','PAYID','',FALSE,FALSE)
+)";
+
+// The installed dictionary as it stood before the reference tables (they
+// begin with PATIENT), with the stand-ins in their place.
+std::string oldDictionary() {
+  const std::string stru = readText(KESTR_INSTALL_STRU);
+  return stru.substr(0, stru.find("DEFINEFILE('PATIENT')")) + kOldStandIns;
 }
 
-class ShellMainWindowGui : public ::testing::Test {
+// A demo installation under root: a new one, or one made before and then
+// brought up to the dictionary by the structure update. Both get the demo
+// data set where their tables are empty.
+void MakeDemoInstallation(const std::string& root, bool madeBefore) {
+  std::filesystem::create_directories(root + "/config");
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  const std::string server = root + "/server/", data = server + "datazen/", install = root + "/install/";
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(install + "private");
+  const std::string site =
+      "[General]\r\nProductName=Kestr32\r\nCopyright=Copyright 2026 Corvane Technologies\r\n"
+      "ClientLoadEditDatabaseLocal=0\r\nClientLoadLookupDatabaseLocal=0\r\nClientLoadIcd10DatabaseLocal=0\r\n";
+  std::ofstream(server + "KESTR32.INI", std::ios::binary) << site;
+  std::ofstream(install + "KESTR32.INI", std::ios::binary) << site;
+  std::ofstream(data + "BSPRCCTL.CTL");
+  dbaccess::TCBEnv::Instance().ResetDefaults();
+  if (madeBefore) {
+    std::ofstream(server + "Stru.txt", std::ios::binary) << oldDictionary();
+    const CreateTablesResult old = CreateTablesFromDictionary(data, server + "Stru.txt");
+    ASSERT_TRUE(old.ok) << old.message;
+    CreateTablesDatabase db(data, server + "Stru.txt");
+    dbaccess::TCBTable payer;
+    payer.DataBaseName = CreateTablesDatabase::kName;
+    payer.SetFileAlias("PAYER");
+    payer.Open();
+    payer.AppendStart();
+    payer.ReplaceString("PAYID", "OLD01");
+    payer.ReplaceString("PAYFULDESC", "A PAYER KEYED BEFORE");
+    ASSERT_TRUE(payer.AppendEnd());
+    payer.Close();
+    db.Close();
+  }
+  std::filesystem::copy_file(KESTR_INSTALL_STRU, server + "Stru.txt", std::filesystem::copy_options::overwrite_existing);
+  const CreateTablesResult r = CreateTablesFromDictionary(data, server + "Stru.txt");
+  ASSERT_TRUE(r.ok) << r.message;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTR_SOURCE_DIR) + "/install/demo/data"))
+    std::filesystem::copy_file(entry.path(), data + entry.path().filename().string());
+  const DemoDataResult d = LoadDemoData(data, server + "Stru.txt", std::string(KESTR_SOURCE_DIR) + "/install/demo/tables");
+  ASSERT_TRUE(d.ok) << d.message;
+  auto& c = core::core();
+  c.environment.programPath = install + "KESTR32";
+  c.folders = {server, install, data, install + "private/", install};
+  core::LoadSettings(c);
+  c.settings.SkipSyncProgramExecutables = true;  // no program files on this server
+}
+
+// The main window over a demo installation of its own for the suite.
+template <bool MadeBefore>
+class DemoInstallationGui : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     char pattern[] = "/tmp/shell_window_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
-    std::filesystem::create_directories(root + "/config");
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    const std::string server = root + "/server/", data = server + "datazen/", install = root + "/install/";
-    std::filesystem::create_directories(data);
-    std::filesystem::create_directories(install + "private");
-    std::ofstream(server + "Stru.txt", std::ios::binary) << demoDictionary();
-    const std::string site =
-        "[General]\r\nProductName=Kestr32\r\nCopyright=Copyright 2026 Corvane Technologies\r\n"
-        "ClientLoadEditDatabaseLocal=0\r\nClientLoadLookupDatabaseLocal=0\r\nClientLoadIcd10DatabaseLocal=0\r\n";
-    std::ofstream(server + "KESTR32.INI", std::ios::binary) << site;
-    std::ofstream(install + "KESTR32.INI", std::ios::binary) << site;
-    std::ofstream(data + "BSPRCCTL.CTL");
-    dbaccess::TCBEnv::Instance().ResetDefaults();
-    const CreateTablesResult r = CreateTablesFromDictionary(data, server + "Stru.txt");
-    ASSERT_TRUE(r.ok) << r.message;
-    auto& c = core::core();
-    c.environment.programPath = install + "KESTR32";
-    c.folders = {server, install, data, install + "private/", install};
-    core::LoadSettings(c);
-    c.settings.SkipSyncProgramExecutables = true;  // no program files on this server
+    MakeDemoInstallation(root, MadeBefore);
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(root); }
 
@@ -92,17 +135,17 @@ class ShellMainWindowGui : public ::testing::Test {
     EXPECT_TRUE(w.grab().save(QString::fromLatin1(KESTR_TEST_OUTPUT_DIR) + QLatin1Char('/') + QLatin1String(name)));
   }
 
-  static std::string root;
+  static inline std::string root;
   platform::RecordingInteraction ui;
   platform::ScopedInteraction scope{ui};
 };
-std::string ShellMainWindowGui::root;
+using ShellMainWindowGui = DemoInstallationGui<false>;
 
 TEST_F(ShellMainWindowGui, CreatesOnAScratchInstallationWithItsButtonsAndMenus) {
   TfrmMenu window;
   ASSERT_FALSE(window.controller().state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestr32 Claims Processing System"));
-  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("\u00A9 2026 Corvane Technologies"));
+  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Copyright 2026 Corvane Technologies"));
   EXPECT_EQ(window.AboutItem->text(), QStringLiteral("&About Kestr32"));
   // Defaults: portal and web link hidden, the rest closes up.
   auto* utility = window.findChild<QToolButton*>(QStringLiteral("cmdUtility"));
@@ -191,6 +234,43 @@ TEST_F(ShellMainWindowGui, HiddenEmailButtonConsumesItsShortcut) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier);
   QApplication::sendEvent(window.SpeedPanel, &press);
   EXPECT_TRUE(ui.texts().empty());
+  window.close();
+}
+
+// A demo made before the reference tables existed: the structure update
+// brings its tables up to the dictionary, keeps its rows, and the program
+// starts on it.
+using ShellMainWindowOldDemo = DemoInstallationGui<true>;
+
+TEST_F(ShellMainWindowOldDemo, StartsOnTheTablesBroughtUpToTheDictionary) {
+  {
+    const std::string data = core::core().folders.DataDir;
+    CreateTablesDatabase db(data, core::core().folders.ServerDir + "Stru.txt");
+    dbaccess::TCBTable payer;
+    payer.DataBaseName = CreateTablesDatabase::kName;
+    payer.SetFileAlias("PAYER");
+    payer.Open();
+    EXPECT_EQ(payer.RecCount(), 1);  // the row keyed before; no demo rows mixed in
+    payer.GoTop();
+    EXPECT_EQ(payer.FieldAsString("PAYID"), "OLD01");
+    EXPECT_EQ(payer.FieldAsString("PAYFULDESC"), "A PAYER KEYED BEFORE");
+    EXPECT_GT(payer.FieldNo("PAYUSAGE"), 0);
+    EXPECT_TRUE(payer.TagExists("BY_IDLOB"));
+    payer.Close();
+    dbaccess::TCBTable patient;
+    patient.DataBaseName = CreateTablesDatabase::kName;
+    patient.SetFileAlias("PATIENT");
+    patient.Open();
+    EXPECT_EQ(patient.RecCount(), 3);  // it was empty: the demo patients came in
+    EXPECT_GT(patient.FieldNo("PT_TEA_ENM"), 0);
+    patient.Close();
+    db.Close();
+  }
+  TfrmMenu window;
+  ASSERT_FALSE(window.controller().state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.running());
   window.close();
 }
 

@@ -9,6 +9,9 @@
 #include "core/access_lock.h"
 #include "core/reindex_marks.h"
 #include "core/sharedtables/global_lists.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_table.h"
 #include "core/test_support.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_errors.h"
@@ -143,6 +146,25 @@ TEST_F(ShellMainWindowController, FailedHousekeepingEndsAtFirstActivationWithout
   }
 }
 
+TEST_F(ShellMainWindowController, TheEndGivesUpTheSharedTablesAndListsBeforeTheEngine) {
+  controller->FormCreate();
+  ASSERT_FALSE(controller->state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
+  {
+    dbaccess::TCBDataDictionary dict("cbdTest");
+    dict.SetDataBaseName("cdbOrb");
+    dict.LoadDictionary();
+    ASSERT_TRUE(dict.SelectDescription("Submitters"));
+    dict.UpdateStructures();
+  }
+  ASSERT_TRUE(core::OpenSharedTable(8));
+  core::globalLists().UB92ClaimStatusRequestQueue.push_back("123");
+  core::globalLists().UB92ClaimListCaption = "Changed";
+  controller->FormDestroy();
+  EXPECT_FALSE(core::SharedTable(8)->IsOpen());
+  EXPECT_TRUE(core::globalLists().UB92ClaimStatusRequestQueue.empty());
+  EXPECT_EQ(core::globalLists().UB92ClaimListCaption, core::kInstitutionalClaimListCaption);
+}
+
 TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
   controller->FormCreate();
   ASSERT_FALSE(controller->state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
@@ -154,6 +176,39 @@ TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
   EXPECT_TRUE(core::ReadProgramAbendFlag(core::core()) || !core::core().settings.EnableForcedReindexOnProgramAbend);
   controller->FormActivate();  // later activations do nothing
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timerOn"), 1);
+}
+
+TEST_F(ShellMainWindowController, BothPrepareRecoveriesRunAndEitherEndsTheProgram) {
+  struct Case {
+    bool institutionalGoesOn, professionalGoesOn;
+  };
+  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+    SetUp();
+    std::vector<std::string> ran;
+    auto& m = controller->maintenance;
+    m.recoverUB92PrepareRun = [&](bool) { return ran.push_back("UB92"), c.institutionalGoesOn; };
+    m.recover1500PrepareRun = [&](bool) { return ran.push_back("1500"), c.professionalGoesOn; };
+    controller->FormCreate();
+    ASSERT_FALSE(controller->state.startupFailed);
+    controller->FormActivate();
+    EXPECT_EQ(ran, (std::vector<std::string>{"UB92", "1500"}));
+    EXPECT_EQ(host.has("end"), !(c.institutionalGoesOn && c.professionalGoesOn));
+    controller->FormDestroy();
+    TearDown();
+    host = FakeHost();
+  }
+}
+
+TEST_F(ShellMainWindowController, ANewCoreEditSetIsFoundWhateverTheCaseOfItsNames) {
+  std::filesystem::create_directories(server + "editcore");
+  writeFile(server + "editcore/NewCore.txt", "");
+  controller->FormCreate();
+  ASSERT_FALSE(controller->state.startupFailed);
+  controller->FormActivate();
+  bool announced = false;
+  for (const std::string& text : ui.texts())
+    announced = announced || text.rfind("A new set of system-level edits is present", 0) == 0;
+  EXPECT_TRUE(announced);
 }
 
 TEST_F(ShellMainWindowController, DebugModeSendsEngineErrorsToTheErrorFileAndTheEndDumpsThem) {

@@ -277,6 +277,45 @@ TEST_F(ShellPreferencesDialog, StartPageAndTheRevealGesture) {
   general.BtnCancel->click();
 }
 
+TEST_F(ShellPreferencesDialog, TheRevealGestureAsksForTheSignOnAndSaysWhyNot) {
+  struct Case {
+    bool signedOn;      // somebody is signed on when the key comes
+    bool signOnWorks;   // the sign-on dialog's answer
+    bool hasRight;
+    bool revealed;
+    bool refusalShown;
+  };
+  const Case cases[] = {
+      {false, false, true, false, false},  // the sign-on was cancelled
+      {false, true, true, true, false},
+      {false, true, false, false, true},
+      {true, false, false, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.signedOn) + std::to_string(k.signOnWorks) + std::to_string(k.hasRight));
+    c->SessionUserID = k.signedOn ? "TESTER" : "";
+    c->SessionRights[static_cast<std::size_t>(SystemPagesRight())] = k.hasRight;
+    int askedForSignOn = 0;
+    PreferencesContext ctx = context();
+    ctx.signOn = [&] {
+      ++askedForSignOn;
+      if (k.signOnWorks) c->SessionUserID = "TESTER";
+      return k.signOnWorks;
+    };
+    TfrmOrbConfig dialog(std::move(ctx), kPageGeneral);
+    dialog.show();
+    ui.clear();
+    QTest::keyClick(dialog.generalBoxes[0], Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(askedForSignOn, k.signedOn ? 0 : 1);
+    EXPECT_EQ(dialog.systemPagesRevealed(), k.revealed);
+    EXPECT_EQ(ui.texts(), k.refusalShown ? std::vector<std::string>{"You are not authorized to perform the 'System "
+                                                                    "Settings' function. "}
+                                         : std::vector<std::string>{});
+    dialog.BtnCancel->click();
+  }
+  c->SessionUserID = "TESTER";
+}
+
 TEST_F(ShellPreferencesDialog, SystemPagesCopyBackOnlyWhenRevealed) {
   auto& s = c->settings;
   c->SessionRights[static_cast<std::size_t>(SystemPagesRight())] = true;

@@ -1,0 +1,482 @@
+#include "edits/edit_runs.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <thread>
+
+#include "common/text_util.h"
+#include "core/activity_log.h"
+#include "core/core_state.h"
+#include "core/error_reporting.h"
+#include "core/file_helpers.h"
+#include "core/forms/form_helpers.h"
+#include "core/reindex_marks.h"
+#include "dbaccess/cb_errors.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
+#include "edits/argument_parses.h"
+#include "edits/edit_engine.h"
+#include "edits/edit_functions.h"
+#include "edits/edit_session.h"
+#include "edits/ncci_state.h"
+#include "edits/program_exit.h"
+#include "edits/record_fields.h"
+#include "edits/rule_text.h"
+#include "platform/interaction/interaction.h"
+
+namespace edits {
+namespace {
+
+constexpr const char* kNoRuleName = "98765432109876543210";
+
+// A failure the run prepared itself (its text starts the error text).
+struct RunFailure {
+  std::string text;
+};
+
+std::string_view TrimmedFieldView(DATA4 data, const char* name) {
+  const FIELD4 f = data == 0 ? 0 : d4field(data, name);
+  if (f == 0) return {};
+  const char* text = f4str(f);
+  return text ? common::TrimView(text) : std::string_view();
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = common::upperAscii(ch);
+  return out;
+}
+
+// The text the engine parses: the rule's own when no step applies (no copy),
+// else the prepared copy in buffer.
+const std::string& PreparedText(DATA4 record, DATA4 header, const std::string& text, std::uint8_t steps,
+                                bool claimLiterals, std::string& buffer, const char* processFailure) {
+  const bool session = ClaimEditSessionActive();
+  const bool admission = (steps & kPrepareAdmissionDate) && EditContext() == kContextInstitutionalClaim && !session;
+  const bool expand = (steps & kPrepareExpand) != 0;
+  const bool literals = claimLiterals && session && (steps & kPrepareClaimLiterals);
+  if (!admission && !expand && !literals) return text;
+  buffer = text;
+  if (admission) SubstituteAdmissionDate(record, header, buffer);
+  if (expand && !ExpandEditFunctionCalls(record, header, buffer)) throw RunFailure{processFailure};
+  if (literals) SubstituteClaimLiterals(buffer);
+  return buffer;
+}
+
+// Parses text against data; with keep, reuses the kept parse of the same
+// text (current or one of the variants) or keeps the new one, retiring the
+// current into the variants. Returns the expression and whether the caller
+// must free it.
+EXPR4 ParseRuleText(DATA4 data, const std::string& text, bool keep, EXPR4& kept, DATA4& keptRecord,
+                    std::string& keptText, TKeptParses& variants, bool& owned, const char* parseFailure) {
+  if (keep) {
+    owned = false;
+    if (kept != 0 && keptRecord == data && keptText == text) return kept;
+    for (TKeptParse& v : variants) {
+      if (v.Parsed != 0 && v.Record == data && v.Text == text) {
+        std::swap(kept, v.Parsed);
+        std::swap(keptRecord, v.Record);
+        std::swap(keptText, v.Text);
+        return kept;
+      }
+    }
+    const EXPR4 e = expr4parse(data, text.c_str());
+    if (e == 0) throw RunFailure{parseFailure};
+    if (kept != 0) {
+      if (variants.back().Parsed != 0) expr4free(variants.back().Parsed);
+      for (std::size_t i = variants.size() - 1; i > 0; --i) variants[i] = std::move(variants[i - 1]);
+      variants[0] = TKeptParse{kept, keptRecord, std::move(keptText)};
+    }
+    kept = e;
+    keptRecord = data;
+    keptText = text;
+    return e;
+  }
+  owned = true;
+  const EXPR4 e = expr4parse(data, text.c_str());
+  if (e == 0) throw RunFailure{parseFailure};
+  return e;
+}
+
+// A kept parse of a text whose only preparation is the session's literals,
+// made in this session against this record: its prepared text is the same.
+bool SessionKeptParse(std::uint8_t steps, EXPR4 kept, DATA4 keptRecord, std::uint32_t keptSession, DATA4 data) {
+  const ClaimEditSession& session = claimEditSession();
+  return steps == kPrepareClaimLiterals && kept != 0 && keptRecord == data && session.Active &&
+         keptSession == session.Serial;
+}
+
+std::uint32_t SessionOfParse(std::uint8_t steps) {
+  const ClaimEditSession& session = claimEditSession();
+  return steps == kPrepareClaimLiterals && session.Active ? session.Serial : 0;
+}
+
+struct ExpressionOwner {
+  EXPR4 e = 0;
+  bool owned = false;
+  ~ExpressionOwner() {
+    if (owned && e != 0) expr4free(e);
+  }
+};
+
+struct RunState {
+  DATA4 record, header;
+  std::string_view fileName, fieldName;
+  std::string& messages;
+  std::string& fatalList;
+  int n;
+  std::string ruleName;
+};
+
+void RecordFailure(RunState& run, const std::string& messageText, bool fatal, bool informational) {
+  if (!run.messages.empty()) run.messages += "\r\n";
+  if (messageText.empty()) {
+    run.messages += "Unspecified Edit Validation Error: [File = " + Upper(run.fileName) +
+                    " ; Field = " + Upper(run.fieldName) + "]";
+  } else {
+    run.messages += SubstituteMessagePlaceholders(run.record, run.header, messageText);
+  }
+  char entry[24];
+  if (fatal) {
+    std::snprintf(entry, sizeof entry, "|%d|", run.n);
+    run.fatalList += entry;
+  } else if (informational) {
+    std::snprintf(entry, sizeof entry, "|i%d|", run.n);
+    run.fatalList += entry;
+  }
+  ++run.n;
+}
+
+bool StopHereApplies(bool stopHere) { return stopHere && !core::settings().OverrideStopHereEditFlag; }
+
+// The prefilters of a cached rule: false when they deselect it.
+bool PassesPrefilters(const TEditRecord& rule, const RunState& run, bool recNames, bool recIds) {
+  if (ClaimEditSessionActive() && (rule.NsfOnly || rule.AnsiOnly)) {
+    std::string answer;
+    if (EvaluateEditFunction(run.record, run.header, "RWT_IS_EMC_OUTPUT_ANSI", "", answer)) {
+      if (answer == ".T." && rule.NsfOnly) return false;
+      if (answer == ".F." && rule.AnsiOnly) return false;
+    }
+  }
+  if (!rule.LobList.empty() || !rule.NotLobList.empty()) {
+    const std::string_view lob = TrimmedFieldView(run.header != 0 ? run.header : run.record, "C_LOB");
+    if (!lob.empty()) {
+      std::string probe = "|";  // short enough to stay in the string itself
+      probe += lob;
+      if (probe.size() < 4) probe.resize(4, ' ');
+      probe += '|';
+      if (!rule.LobList.empty()) {
+        if (rule.LobList.find(probe) == std::string::npos) return false;
+      } else if (rule.NotLobList.find(probe) != std::string::npos) {
+        return false;
+      }
+    }
+  }
+  if (recNames && !rule.NmTypeFilter.empty() && TrimmedFieldView(run.record, "NM_TYPE") != rule.NmTypeFilter)
+    return false;
+  if (recIds && !rule.IdTypeFilter.empty() && TrimmedFieldView(run.record, "ID_TYPE") != rule.IdTypeFilter)
+    return false;
+  return true;
+}
+
+void CachedRun(RunState& run, const std::string& key, bool onceOnly) {
+  EditEngineState& e = editEngine();
+  TEditRuleList* rules = e.EditRuleCache.Find(key);
+  if (rules == nullptr) return;
+  const core::Settings& s = core::settings();
+  const std::uint8_t context = EditContext();
+  const bool claim = context == kContextInstitutionalClaim || context == kContextProfessionalClaim;
+  const bool keep = s.EnableEditParseOptimization && claim;
+  const bool prefilter = s.EnableEditSelectionOptimization && claim;
+  const std::string upperFile = Upper(run.fileName);
+  const bool recNames = upperFile == "BCRECNM" || upperFile == "BSRECNM";
+  const bool recIds = upperFile == "BCRECID" || upperFile == "BSRECID";
+  bool stopped = false;
+  std::string buffer;
+  for (TEditRecord& rule : *rules) {
+    run.ruleName = rule.Name;
+    if (!rule.IsProduction || rule.OnceOnly != onceOnly || (stopped && !rule.Fatal)) continue;
+    bool selected = true;
+    if (!rule.SelectText.empty()) {
+      if (prefilter && rule.HasPrefilter) selected = PassesPrefilters(rule, run, recNames, recIds);
+      if (selected) {
+        const DATA4 against = run.header != 0 ? run.header : run.record;
+        ExpressionOwner x;
+        if (keep && SessionKeptParse(rule.SelectSteps, rule.ParsedSelect, rule.ParsedSelectRecord, rule.SelectSession,
+                                     against)) {
+          x.e = rule.ParsedSelect;
+        } else {
+          const std::string& text = PreparedText(run.record, run.header, rule.SelectText, rule.SelectSteps, true,
+                                                 buffer, "Select Process: ");
+          x.e = ParseRuleText(against, text, keep, rule.ParsedSelect, rule.ParsedSelectRecord, rule.ParsedSelectText,
+                              rule.SelectVariants, x.owned, "Select Parse: ");
+          if (keep) rule.SelectSession = SessionOfParse(rule.SelectSteps);
+        }
+        selected = expr4true(x.e) > 0;
+      }
+    }
+    if (!selected || rule.EditText.empty()) continue;
+    ExpressionOwner x;
+    if (keep && SessionKeptParse(rule.EditSteps, rule.ParsedEdit, rule.ParsedEditRecord, rule.EditSession, run.record)) {
+      x.e = rule.ParsedEdit;
+    } else {
+      const std::string& text =
+          PreparedText(run.record, run.header, rule.EditText, rule.EditSteps, true, buffer, "Edit Process: ");
+      x.e = ParseRuleText(run.record, text, keep, rule.ParsedEdit, rule.ParsedEditRecord, rule.ParsedEditText,
+                          rule.EditVariants, x.owned, "Edit Parse: ");
+      if (keep) rule.EditSession = SessionOfParse(rule.EditSteps);
+    }
+    if (expr4true(x.e) != 0) continue;
+    RecordFailure(run, rule.MessageText, rule.Fatal, rule.NcciInformational);
+    if (StopHereApplies(rule.StopHere)) {
+      if (rule.Fatal) break;
+      stopped = true;
+    }
+  }
+}
+
+void UncachedRun(RunState& run, const std::string& key, bool onceOnly) {
+  EditEngineState& e = editEngine();
+  if (!e.EditTable || !e.EditTable->IsOpen()) return;
+  dbaccess::TCBTable& table = *e.EditTable;
+  const core::Settings& s = core::settings();
+  const std::uint8_t context = EditContext();
+  const std::string upperFile = Upper(run.fileName);
+  const std::string upperField = Upper(run.fieldName);
+  const bool ncciGroup =
+      upperField == "L_HCPCS" &&
+      ((context == kContextInstitutionalClaim && s.ReportUB92NcciEditsAsInformational && upperFile == "BCLINES") ||
+       (context == kContextProfessionalClaim && s.Report1500NcciEditsAsInformational && upperFile == "BSLINES"));
+  table.SetTag("EDIT_INDEX");
+  table.SetScope(key + std::string(24, ' '), key + std::string(24, 'Z'));
+  table.GoTop();
+  run.ruleName = kNoRuleName;
+  bool stopped = false;
+  std::string buffer;
+  for (; !table.Eof(); table.Skip(1)) {
+    const std::string name = Upper(common::TrimView(table.FieldAsStringRaw("NAME")));
+    if (name == run.ruleName) continue;
+    const bool production = table.FieldAsString("STATUS") == "P";
+    const bool eligibleStatus = s.EditDebugEnabled ? (production || s.EditDebugTestEdits) : production;
+    const std::string editText = table.FieldAsString("EDIT");
+    const bool informational = ncciGroup && editText.find("RWT_CHECK_NCCI_EDITS") != std::string::npos;
+    const bool fatal = table.FieldAsBoolean("FATAL") && !informational;
+    if (!eligibleStatus || table.FieldAsBoolean("ONCEONLY") != onceOnly || (stopped && !fatal)) continue;
+    run.ruleName = name;
+    bool selected = true;
+    const std::string selectText = table.FieldAsString("SELECT");
+    if (!selectText.empty()) {
+      const std::string& text = PreparedText(run.record, run.header, selectText, PreparationStepsOf(selectText),
+                                             false, buffer, "Select Process: ");
+      ExpressionOwner x;
+      x.owned = true;
+      x.e = expr4parse(run.header != 0 ? run.header : run.record, text.c_str());
+      if (x.e == 0) throw RunFailure{"Select Parse: "};
+      selected = expr4true(x.e) > 0;
+    }
+    if (!selected || editText.empty()) continue;
+    const std::string& text = PreparedText(run.record, run.header, editText, PreparationStepsOf(editText), false,
+                                           buffer, "Edit Process: ");
+    ExpressionOwner x;
+    x.owned = true;
+    x.e = expr4parse(run.record, text.c_str());
+    if (x.e == 0) throw RunFailure{"Edit Parse: "};
+    if (expr4true(x.e) != 0) continue;
+    RecordFailure(run, table.FieldAsString("MESSAGE"), fatal, informational);
+    if (StopHereApplies(table.FieldAsBoolean("STOPHERE"))) {
+      if (fatal) break;
+      stopped = true;
+    }
+  }
+}
+
+void ReportRunFailure(const RunState& run, std::string errorText, int loopCode, bool cached) {
+  core::Core& c = core::core();
+  const CODE4 c4 = EditEngineContext();
+  if (c.settings.VerboseEditExceptions) {
+    int code = loopCode;
+    if (code == 0 && c4 != 0) code = code4errorCode(c4, -5);
+    const char* text = (code != 0 && c4 != 0) ? error4text(c4, code) : nullptr;
+    errorText += (text != nullptr && *text != '\0') ? text : "Unknown Codebase Error";
+    const std::string detail = "Name = '" + run.ruleName + "' ; File = " + std::string(run.fileName) +
+                               " ; Field = " + std::string(run.fieldName) + " ; Error = '" + errorText + "'";
+    if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, "Edit Validation Exception: " + detail);
+    platform::currentInteraction().message("Edit Validation Exception: [" + detail + "] ... " +
+                                               core::ComposeSupportContactText(c.settings),
+                                           platform::MessageKind::error);
+  }
+  if (cached) {
+    core::WriteClaimActivityLog("Edit Validation Exception: [Name = '" + run.ruleName + "' ; File = " +
+                                std::string(run.fileName) + " ; Field = " + std::string(run.fieldName) +
+                                " ; Error = '" + errorText + "'].");
+  }
+  if (c4 != 0) code4errorCode(c4, 0);
+}
+
+std::uint8_t RunEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
+                      int errorCount, std::string& messages, std::string& fatalList, char level, bool onceOnly) {
+  NcciLoaderState& ncci = ncciLoader();
+  if (ncci.NcciLoadStarted && !ncci.NcciLoadFinished && !NcciWaitDone()) {
+    if (!NcciWait(false, 10000))
+      core::WriteClaimActivityLog("Warning: Processing edits before EXT edit load thread has finished.");
+    NcciWaitDone() = true;
+  }
+  if (errorCount == 0) {
+    messages.clear();
+    fatalList.clear();
+  }
+  EditEngineState& e = editEngine();
+  RunState run{record, header, fileName, fieldName, messages, fatalList, errorCount, {}};
+  const bool cached = e.Cached;
+  try {
+    SetEditContextFromFile(fileName);
+    const std::string key = EditGroupKey(Upper(fileName), Upper(fieldName), level);
+    if (cached) {
+      CachedRun(run, key, onceOnly);
+    } else {
+      UncachedRun(run, key, onceOnly);
+    }
+  } catch (const RunFailure& failure) {
+    ReportRunFailure(run, failure.text, 0, cached);
+    return kEditResultFailure;
+  } catch (const std::exception&) {
+    ReportRunFailure(run, {}, 0, cached);
+    return kEditResultFailure;
+  }
+  const CODE4 c4 = EditEngineContext();
+  if (c4 != 0) code4errorCode(c4, 0);
+  return EditResultOf(run.n, fatalList);
+}
+
+}  // namespace
+
+bool IsNcciOnlyFatalList(std::string_view fatalList) {
+  for (std::size_t i = 0; i + 1 < fatalList.size(); ++i) {
+    if (fatalList[i] != '|') continue;
+    if (fatalList[i + 1] != 'i') return false;
+    const std::size_t close = fatalList.find('|', i + 1);
+    if (close == std::string_view::npos) break;
+    i = close;
+  }
+  return true;
+}
+
+std::uint8_t EditResultOf(int messageCount, std::string_view fatalList) {
+  if (messageCount <= 0) return kEditResultClean;
+  if (fatalList.empty()) return kEditResultErrors;
+  if (!IsNcciOnlyFatalList(fatalList)) return kEditResultFatal;
+  // Informational only when every message is an informational one: a plain
+  // error among them must keep the claim from being saved clean.
+  int informational = 0;
+  for (std::size_t at = fatalList.find("|i"); at != std::string_view::npos; at = fatalList.find("|i", at + 2))
+    ++informational;
+  return informational >= messageCount ? kEditResultInformational : kEditResultErrors;
+}
+
+std::uint8_t RunFieldEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
+                           int errorCount, std::string& messages, std::string& fatalList) {
+  return RunEdits(record, header, fileName, fieldName, errorCount, messages, fatalList, 'F', false);
+}
+
+std::uint8_t RunRecordEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
+                            int errorCount, std::string& messages, std::string& fatalList, bool onceOnly) {
+  return RunEdits(record, header, fileName, fieldName, errorCount, messages, fatalList, 'A', onceOnly);
+}
+
+bool EditRulesExist(std::string_view fileName, std::string_view fieldName, bool fieldLevel, bool onceOnly) {
+  const EditEngineState& e = editEngine();
+  if (!e.Cached) return true;
+  const TEditRuleList* rules = e.EditRuleCache.Find(EditGroupKey(Upper(fileName), Upper(fieldName), fieldLevel ? 'F' : 'A'));
+  if (rules == nullptr) return false;
+  for (const TEditRecord& rule : *rules) {
+    if (rule.OnceOnly == onceOnly) return true;
+  }
+  return false;
+}
+
+ClaimIcdVersionCache& claimIcdVersion() {
+  static ClaimIcdVersionCache cache;
+  return cache;
+}
+
+void ResetClaimIcdVersionCache() { claimIcdVersion() = {}; }
+
+void FreeParsedEditExpressions() {
+  if (!core::settings().EnableEditParseOptimization) return;
+  editEngine().EditRuleCache.FreeParsedExpressions();
+  FreeArgumentParses();
+}
+
+bool& NcciWaitDone() {
+  static bool done = false;
+  return done;
+}
+
+bool NcciWait(bool terminate, int timeoutMs) {
+  NcciLoaderState& ncci = ncciLoader();
+  if (!ncci.NcciLoadStarted || ncci.NcciLoadFinished) return true;
+  platform::currentInteraction().processPendingMessages();
+  if (ncci.RaisePriority) ncci.RaisePriority();
+  if (terminate && ncci.RequestTerminate) ncci.RequestTerminate();
+  long rounds = std::lround(timeoutMs / 100.0);
+  while (!ncci.NcciLoadFinished && (timeoutMs < 0 || rounds > 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    --rounds;
+  }
+  return ncci.NcciLoadFinished;
+}
+
+void StoreControlValueToField(DATA4 record, const ControlValue* value, std::string_view fieldName) {
+  if (record == 0 || value == nullptr) return;
+  const FIELD4 field = FieldOf(record, fieldName);
+  if (field == 0) throw dbaccess::ECBFieldError("Invalid field name: " + std::string(fieldName));
+  switch (f4type(field)) {
+    case 'C': {
+      const std::string text = value->kind == ControlValue::Kind::Phone ? core::forms::ExtractDigits(value->text)
+                                                                        : value->text;
+      f4assign(field, text.c_str());
+      return;
+    }
+    case 'N':
+    case 'F': {
+      const double number =
+          value->kind == ControlValue::Kind::Number ? value->number : dbaccess::NumberFromText(value->text);
+      f4assignDouble(field, number);
+      return;
+    }
+    case 'D': {
+      std::string image;
+      core::FormatDateYYYYMMDD(image, value->date);
+      f4assign(field, image.c_str());
+      return;
+    }
+    case 'M':
+      f4memoAssign(field, value->text.c_str());
+      return;
+    case 'L': {
+      // Check boxes keep logical fields; stored as T or F.
+      const bool on = value->kind == ControlValue::Kind::CheckBox
+                          ? value->checked
+                          : (!value->text.empty() && dbaccess::IsTrueChar(common::TrimView(value->text).empty()
+                                                                              ? ' '
+                                                                              : common::TrimView(value->text)[0]));
+      f4assign(field, on ? "T" : "F");
+      return;
+    }
+    default: {
+      core::Core& c = core::core();
+      const std::string detail = "Unsupported Field Type - Field = '" + std::string(fieldName) + "'";
+      if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, "Edit Validation Error: " + detail);
+      platform::currentInteraction().message("Edit Validation Error: [" + detail + "]", platform::MessageKind::error);
+      core::WriteForceReindexOnError(c, true);
+      EndProgram(3001);
+    }
+  }
+}
+
+}  // namespace edits

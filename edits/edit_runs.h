@@ -1,0 +1,73 @@
+// The edit runs: one record of one data file checked against the rules of
+// one field, field level ("F", when the user leaves a control) or record
+// level ("A", the record passes of a save), and the small calls around a
+// validation pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/delphi/date_time.h"
+#include "platform/engine/include/engine4.h"
+
+namespace edits {
+
+// Edit result codes.
+inline constexpr std::uint8_t kEditResultClean = 0;
+inline constexpr std::uint8_t kEditResultInformational = 1;
+inline constexpr std::uint8_t kEditResultErrors = 2;
+inline constexpr std::uint8_t kEditResultFatal = 3;
+inline constexpr std::uint8_t kEditResultFailure = 4;
+
+// Record: the row to check; Header: the document's header row or 0.
+// ErrorCount: messages the caller already put into Messages (0 empties both
+// texts first). Never throws.
+std::uint8_t RunFieldEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
+                           int errorCount, std::string& messages, std::string& fatalList);
+std::uint8_t RunRecordEdits(DATA4 record, DATA4 header, std::string_view fileName, std::string_view fieldName,
+                            int errorCount, std::string& messages, std::string& fatalList, bool onceOnly);
+
+// True in uncached mode; in cached mode true when the group holds a rule
+// with that once-only flag.
+bool EditRulesExist(std::string_view fileName, std::string_view fieldName, bool fieldLevel, bool onceOnly);
+
+// Every entry of a non-empty fatal list is informational ("|i" n "|").
+bool IsNcciOnlyFatalList(std::string_view fatalList);
+
+// The result code of a run's texts: n messages and the fatal list.
+std::uint8_t EditResultOf(int messageCount, std::string_view fatalList);
+
+// The ICD version the ICD version functions keep for the current claim.
+struct ClaimIcdVersionCache {
+  bool Known = false;
+  std::string Version;
+};
+ClaimIcdVersionCache& claimIcdVersion();
+void ResetClaimIcdVersionCache();
+
+// Frees the kept parses of every cached rule and of the readers (they are
+// bound to table handles about to close).
+void FreeParsedEditExpressions();
+
+// Waits for the NCCI loader (negative timeout: no limit); true when it has
+// finished or never started.
+bool NcciWait(bool terminate, int timeoutMs);
+// Set after the first run that found the loader busy.
+bool& NcciWaitDone();
+
+// The value of a control as the headless store sees it.
+struct ControlValue {
+  enum class Kind { Edit, Phone, Memo, Number, Date, CheckBox };
+  Kind kind = Kind::Edit;
+  std::string text;
+  double number = 0;
+  platform::delphi::TDateTime date = 0;
+  bool checked = false;
+};
+
+// Writes the value into the field of the current record by the field's type.
+// A type the store does not know ends the program after its message.
+void StoreControlValueToField(DATA4 record, const ControlValue* value, std::string_view fieldName);
+
+}  // namespace edits

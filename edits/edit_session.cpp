@@ -1,0 +1,314 @@
+#include "edits/edit_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "common/text_util.h"
+#include "core/core_state.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/expr_quote.h"
+#include "edits/document_handles.h"
+#include "edits/edit_engine.h"
+#include "edits/ncci_state.h"
+#include "edits/record_fields.h"
+#include "edits/reference_tables.h"
+#include "edits/rule_text.h"
+
+namespace edits {
+namespace {
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.resize(width, ' ');
+  return out;
+}
+
+// "%5.5s" of a number's decimal text: right-aligned in five.
+std::string Right5(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5.5s", std::to_string(number).c_str());
+  return text;
+}
+
+// The claim's rows of one child table: through a clone of the table the
+// form holds, positioned by the table's claim tag. False when no form holds
+// the table open.
+template <class F>
+bool ForEachClaimRow(std::string_view alias, const char* tag, const char* claimField, int claimNo, F&& row) {
+  const DATA4 d = DocumentTableReadingClone(alias);
+  if (d == 0) return false;
+  const TAG4 t = d4tag(d, tag);
+  if (t == 0) throw std::runtime_error("Could not locate tag: " + std::string(tag));
+  d4tagSelect(d, t);
+  char key[16];
+  std::snprintf(key, sizeof key, "%10.10s", std::to_string(claimNo).c_str());
+  const FIELD4 claim = d4field(d, claimField);
+  if (claim == 0) throw std::runtime_error("Invalid field name: " + std::string(claimField));
+  for (int rc = d4seek(d, key); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
+    if (f4long(claim) != claimNo) break;
+    if (d4deleted(d)) continue;
+    row(d);
+  }
+  return true;
+}
+
+const std::string& ExceptionModifiers(bool institutional) {
+  const core::Settings& s = core::settings();
+  return institutional ? s.NcciExceptionModifiersUB92 : s.NcciExceptionModifiers1500;
+}
+
+void FillCaches(ClaimEditSession& session) {
+  const bool inst = session.Institutional;
+  const char* p = inst ? "BC" : "BS";
+  const int claimNo = session.ClaimNo;
+  ForEachClaimRow(std::string(p) + "CPAYER", "CP_CLAIM", "CP_CLAIM", claimNo, [&](DATA4 d) {
+    const int seq = FieldInteger(d, "CP_PAYSEQ");
+    if (seq < 1 || seq > 3) return;
+    TPayerCacheInfo& slot = session.Payers[seq - 1];
+    slot.PayerId = FieldTextTrimmed(d, "CP_PAYID");
+    slot.PayerLob = FieldTextTrimmed(d, "CP_PAYLOB");
+    if (inst) {
+      slot.TrAuth = FieldTextTrimmed(d, "CP_TRAUTH");
+      slot.TrAuth2 = FieldTextTrimmed(d, "CP_TRAUTH2");
+      slot.TrAuth3 = FieldTextTrimmed(d, "CP_TRAUTH3");
+      slot.TrAuthType = FieldTextTrimmed(d, "CP_TRAUTP");
+      slot.TrAuthType2 = FieldTextTrimmed(d, "CP_TRAUTP2");
+      slot.TrAuthType3 = FieldTextTrimmed(d, "CP_TRAUTP3");
+    }
+  });
+  if (inst) {
+    session.CodesLoaded = ForEachClaimRow("BCCCODES", "CD_CLAIM", "CD_CLAIM", claimNo, [&](DATA4 d) {
+      TCodesCacheInfo code{FieldTextTrimmed(d, "CD_TYPE"), FieldTextTrimmed(d, "CD_CODE"), FieldNumber(d, "CD_AMOUNT")};
+      if (code.Code.empty()) return;
+      std::string key = code.Type + code.Code;
+      session.Codes.emplace_back(std::move(key), std::move(code));
+    });
+  }
+  const bool ncciData = ncciLoader().NcciDataLoaded;
+  session.Lines.Loaded = ForEachClaimRow(std::string(p) + "LINES", "L_CLAIM", "CLAIM", claimNo, [&](DATA4 d) {
+    TLinesCacheInfo line;
+    line.Hcpcs = FieldTextTrimmed(d, "L_HCPCS");
+    for (int i = 0; i < 4; ++i) line.Modifiers[i] = FieldTextTrimmed(d, "L_MOD" + std::to_string(i + 1));
+    if (inst) {
+      line.RevenueCode = FieldTextTrimmed(d, "L_REVCD");
+      line.FromDate = FieldDate(d, "L_SERVDATE");
+      line.ThroughDate = FieldDate(d, "L_SERVTHRU");
+      line.InstitutionalUnits = FieldNumber(d, "L_UNITS");
+      line.TotalCharges = FieldNumber(d, "L_TOTCHGS");
+      line.NonCoveredCharges = FieldNumber(d, "L_NCOVCHGS");
+    } else {
+      line.PlaceOfService = FieldTextTrimmed(d, "L_POS");
+      line.FromDate = FieldDate(d, "L_FROM");
+      line.ThroughDate = FieldDate(d, "L_TO");
+      line.ProfessionalUnits = FieldNumber(d, "L_UNITS");
+      line.Charges = FieldNumber(d, "L_CHARGES");
+      line.RenderingProvider = FieldTextTrimmed(d, "L_RENDER");
+      line.RenderingProviderSeq = FieldInteger(d, "L_RENDSEQ");
+      line.DiagnosisPointers = SplitDiagnosisPointers(FieldTextTrimmed(d, "L_DIAG"));
+    }
+    if (ncciData)
+      SummarizeLineModifiers(line.Modifiers, ExceptionModifiers(inst), line.ModifierSummary, line.HasExceptionModifier);
+    session.Lines.Rows.emplace(FieldTextTrimmed(d, "LINE"), std::move(line));
+  });
+  if (session.CobIndicator == "Y") {
+    session.SvdLines.Loaded = ForEachClaimRow(std::string(p) + "LINESC", "LC_CLAIM", "LC_CLAIM", claimNo, [&](DATA4 d) {
+      TSvdLinesCacheInfo svd;
+      svd.Line = FieldInteger(d, "LC_LINE");
+      svd.SvdLine = FieldInteger(d, "LC_SVDLN");
+      svd.PayerType = FieldTextTrimmed(d, "LC_PAYTP");
+      svd.RevenueCode = FieldTextTrimmed(d, "LC_REVCD");
+      svd.ProcedureType = FieldTextTrimmed(d, "LC_PROCTP");
+      svd.Procedure = FieldTextTrimmed(d, "LC_PROC");
+      for (int i = 0; i < 4; ++i) svd.Modifiers[i] = FieldTextTrimmed(d, "LC_MOD" + std::to_string(i + 1));
+      svd.PaidAmount = FieldNumber(d, "LC_PAIDAMT");
+      svd.PaidUnits = FieldNumber(d, "LC_PDUNITS");
+      svd.LineReference = FieldTextTrimmed(d, "LC_LNREF");
+      svd.ProcedureDescription = FieldTextTrimmed(d, "LC_PROCDES");
+      svd.PaidDate = FieldDate(d, "LC_PAYDT");
+      svd.PatientOwed = FieldNumber(d, "LC_PATOWED");
+      std::string key = Right5(svd.Line) + Right5(svd.SvdLine);
+      session.SvdLines.Rows.emplace(std::move(key), std::move(svd));
+    });
+    session.CasLines.Loaded = ForEachClaimRow(std::string(p) + "COB", "CO_CLAIM", "CO_CLAIM", claimNo, [&](DATA4 d) {
+      TCasLinesCacheInfo cas;
+      cas.Type = FieldTextTrimmed(d, "CO_TYPE");
+      cas.SeqA = FieldInteger(d, "CO_LNSEQA");
+      cas.SeqB = FieldInteger(d, "CO_LNSEQB");
+      cas.SeqC = FieldInteger(d, "CO_LNSEQC");
+      cas.GroupCode = FieldTextTrimmed(d, "CO_GRPCD");
+      cas.ReasonCode = FieldTextTrimmed(d, "CO_RSNCD");
+      cas.AmountCode = FieldTextTrimmed(d, "CO_AMTCD");
+      cas.Amount = FieldNumber(d, "CO_AMOUNT");
+      cas.Units = FieldNumber(d, "CO_UNITS");
+      std::string key = Padded(cas.Type, 2) + Right5(cas.SeqA) + Right5(cas.SeqB) + Right5(cas.SeqC);
+      session.CasLines.Rows.emplace(std::move(key), std::move(cas));
+    });
+  }
+  session.RefIds.Loaded = ForEachClaimRow(std::string(p) + "RECID", "ID_CLAIM", "ID_CLAIM", claimNo, [&](DATA4 d) {
+    TRefIDsCacheInfo id;
+    id.Type = FieldTextTrimmed(d, "ID_TYPE");
+    id.SeqA = FieldInteger(d, "ID_SEQA");
+    id.SeqB = FieldInteger(d, "ID_SEQB");
+    id.SeqC = FieldInteger(d, "ID_SEQC");
+    id.Id = FieldTextTrimmed(d, "ID_ID");
+    id.IdType = FieldTextTrimmed(d, "ID_IDTP");
+    std::string key = Padded(id.Type, 4) + Right5(id.SeqA) + Right5(id.SeqB) + Right5(id.SeqC);
+    session.RefIds.Rows.emplace(std::move(key), std::move(id));
+  });
+  session.RecNames.Loaded = ForEachClaimRow(std::string(p) + "RECNM", "NM_CLAIM", "NM_CLAIM", claimNo, [&](DATA4 d) {
+    TRecNamesCacheInfo name;
+    name.Type = FieldTextTrimmed(d, "NM_TYPE");
+    name.SeqB = FieldInteger(d, "NM_SEQB");
+    name.LastName = FieldTextTrimmed(d, "NM_LNAME");
+    name.FirstName = FieldTextTrimmed(d, "NM_FNAME");
+    name.MiddleInitial = FieldTextTrimmed(d, "NM_MI");
+    name.Suffix = FieldTextTrimmed(d, "NM_SUFX");
+    std::string key = Padded(name.Type, 4) + Right5(name.SeqB);
+    session.RecNames.Rows.emplace(std::move(key), std::move(name));
+  });
+}
+
+// The type-of-bill lists of the last read, kept while the file is unchanged
+// (a batch begins a session per claim).
+struct TobListCache {
+  std::string path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  std::string inpatient, outpatient;
+};
+
+bool SameFile(const TobListCache& cache) {
+  if (cache.path.empty()) return false;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(cache.path, ec);
+  if (ec) return false;
+  const auto written = std::filesystem::last_write_time(cache.path, ec);
+  return !ec && size == cache.size && written == cache.written;
+}
+
+void BuildTobLists(ClaimEditSession& session) {
+  static TobListCache cache;
+  if (SameFile(cache)) {
+    session.InpatientTobList = cache.inpatient;
+    session.OutpatientTobList = cache.outpatient;
+    return;
+  }
+  dbaccess::TCBTable* tob = GetEditReferenceTable(kRefTob, "BY_LOBTOB");
+  cache.path = tob->GetDataFileName();
+  std::error_code ec;
+  cache.size = std::filesystem::file_size(cache.path, ec);
+  cache.written = std::filesystem::last_write_time(cache.path, ec);
+  if (ec) cache.path.clear();
+  struct Release {
+    dbaccess::TCBTable* t;
+    ~Release() { ReleaseEditReferenceTable(t); }
+  } release{tob};
+  for (tob->GoTop(); !tob->Eof(); tob->Skip(1)) {
+    const std::string use = tob->FieldAsString("TOB_USE");
+    std::string* list = use == "IP" ? &session.InpatientTobList : use == "OP" ? &session.OutpatientTobList : nullptr;
+    if (list == nullptr) continue;
+    *list += tob->FieldAsStringRaw("TOB_LOB") + "|" + tob->FieldAsStringRaw("TOB_TOB") + "|";
+  }
+  if (!session.InpatientTobList.empty()) session.InpatientTobList.insert(0, "|");
+  if (!session.OutpatientTobList.empty()) session.OutpatientTobList.insert(0, "|");
+  cache.inpatient = session.InpatientTobList;
+  cache.outpatient = session.OutpatientTobList;
+}
+
+}  // namespace
+
+ClaimEditSession& claimEditSession() {
+  static ClaimEditSession session;
+  return session;
+}
+
+void BeginClaimEditSession(bool isInstitutional, int claimNo, const std::string& lob, const std::string& tob,
+                           const std::string& payerId, const std::string& cobIndicator,
+                           const std::string& npiException, platform::delphi::TDateTime serviceFrom,
+                           platform::delphi::TDateTime serviceThru, platform::delphi::TDateTime admissionDate) {
+  static std::uint32_t serial = 0;
+  ClaimEditSession& session = claimEditSession();
+  session = ClaimEditSession();
+  session.Serial = ++serial;
+  session.Institutional = isInstitutional;
+  session.ClaimNo = claimNo;
+  session.Lob = Padded(lob, 3);
+  session.Tob = Padded(tob, 3);
+  session.CobIndicator = common::Trim(cobIndicator);
+  session.NpiException = common::Trim(npiException);
+  session.ServiceFrom = serviceFrom;
+  session.ServiceThru = serviceThru;
+  BuildTobLists(session);
+  if (isInstitutional && AdmissionDateRuleApplies(lob, payerId, tob, serviceFrom, serviceThru, admissionDate))
+    session.ServiceFrom = admissionDate;
+  session.LobLiteral = dbaccess::QuoteExprText(session.Lob);
+  session.TobLiteral = dbaccess::QuoteExprText(session.Tob);
+  session.CobLiteral = dbaccess::QuoteExprText(session.CobIndicator);
+  session.NpiLiteral = dbaccess::QuoteExprText(session.NpiException);
+  session.FromLiteral = "'" + FormatYYYYMMDD(session.ServiceFrom) + "'";
+  session.FromDateLiteral = "STOD(" + session.FromLiteral + ")";
+  session.ThruLiteral = "'" + FormatYYYYMMDD(session.ServiceThru) + "'";
+  if (core::settings().EnableEditPreClaimSaveOptimization) FillCaches(session);
+  session.Active = true;
+}
+
+void EndClaimEditSession() { claimEditSession() = ClaimEditSession(); }
+
+DATA4 OpenReadOnlyClone(DATA4 handle) {
+  if (handle == 0) throw std::runtime_error("The table to read is not open.");
+  if (d4changed(handle, -1) > 0) d4flush(handle);
+  const DATA4 clone = d4openClone(handle);
+  if (clone == 0) throw std::runtime_error("A reading copy of the table could not be opened.");
+  d4refresh(clone);
+  return clone;
+}
+
+ReadOnlyClone::~ReadOnlyClone() {
+  if (data_ != 0) d4close(data_);
+}
+
+void EnsureTableTop(DATA4 handle) {
+  if (d4top(handle) >= 0) return;
+  // The handle may hold buffers another writer has changed since.
+  if (const CODE4 c4 = EditEngineContext(); c4 != 0) code4errorCode(c4, 0);
+  d4refresh(handle);
+  if (d4top(handle) < 0) throw std::runtime_error("The table could not be positioned on its first row.");
+}
+
+std::vector<std::string> SplitDiagnosisPointers(std::string_view text) {
+  std::vector<std::string> pointers;
+  if (text.find(',') != std::string_view::npos) {
+    while (!text.empty()) {
+      const std::size_t comma = text.find(',');
+      pointers.emplace_back(text.substr(0, comma));
+      if (comma == std::string_view::npos) break;
+      text.remove_prefix(comma + 1);
+    }
+  } else {
+    for (char ch : text) pointers.emplace_back(1, ch);
+  }
+  return pointers;
+}
+
+void SummarizeLineModifiers(const std::string (&modifiers)[4], std::string_view exceptionList, std::string& summary,
+                            bool& hasException) {
+  std::set<std::string> kept;
+  hasException = false;
+  for (const std::string& modifier : modifiers) {
+    if (modifier.empty()) continue;
+    if (exceptionList.find("|" + modifier + "|") != std::string_view::npos) {
+      hasException = true;
+    } else {
+      kept.insert(modifier);
+    }
+  }
+  summary.clear();
+  if (kept.empty()) return;
+  for (const std::string& modifier : kept) summary += "|" + modifier;
+  summary += "|";
+}
+
+}  // namespace edits

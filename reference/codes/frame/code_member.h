@@ -1,0 +1,158 @@
+// One member of the code-table list-and-edit family, told as data: its
+// table and tags, key formats, the dialog's fields and where they are
+// stored, the grid's columns, its texts, help context and the variants it
+// takes. The list controller and the Qt frame read nothing else, so a new
+// code table is a new description, not a new window.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reference::codes::frame {
+
+// The filter panel of the list window.
+enum class FilterPanel {
+  None,          // no panel (the type choice or nothing)
+  ThreeOptions,  // all / codes starting with / descriptions containing
+  FourOptions,   // ... and descriptions starting with, on key ranges
+};
+
+enum class FilterOption { ShowAllCodes, StartingCodes, StartingDesc, ContainingDesc };
+
+// How the list finds its start code.
+enum class StartSeek {
+  SoftThenOrder,  // soft seek on the code tag, then shown in the list's order on that row
+  Exact,          // exact seek in the list's order; a miss stays on the first row
+};
+
+enum class FieldKind {
+  Code,      // the code edit
+  Text,      // a one-line edit
+  Memo,      // a memo
+  Date,      // a date edit
+  TypeWord,  // the read-only word of the list's code type
+};
+
+struct DialogField {
+  std::string Name;   // component name, e.g. "cbeCasReasonCode"
+  std::string Label;  // the label before it ("" for none)
+  FieldKind Kind = FieldKind::Text;
+  std::string Field;  // the table field it is read from and written to
+  int MaxLength = 0;  // 0: no limit
+  bool UpperCase = false;
+  bool EnterNewLine = false;  // memos: Enter starts a new line
+  bool Trim = true;           // stored without surrounding blanks
+  // Required fields: the close query's message when empty after trimming.
+  std::string MissingText;
+  // Dates: the close query's message when the date cannot be read.
+  std::string UnreadableText;
+  // A shortened copy for the grid: when the text is longer than ShortAbove,
+  // its first ShortKeep characters and ShortSuffix go into ShortField.
+  std::string ShortField;
+  int ShortAbove = 0;
+  int ShortKeep = 0;
+  std::string ShortSuffix;
+};
+
+struct GridColumn {
+  std::string Field;
+  std::string Label;
+  int DisplayWidth = 10;  // in characters
+  bool Centred = false;
+};
+
+// A code type of the type-choice members: its letter, radio button and word.
+struct CodeType {
+  char Letter = ' ';
+  std::string RadioName;  // "rbCategoryCodes"
+  std::string Caption;    // "Category codes"
+  std::string Word;       // "Category", shown in the dialog
+};
+
+struct MemberTexts {
+  std::string ListCaption;
+  std::string DialogCaption;
+  std::string CodeExists;          // New with a code on file
+  std::string CodeModifiedExists;  // View/Update to a code on file (changeable codes)
+  std::string DeleteConfirm;
+  std::string LockLabel;           // the lock message's table name
+  std::string FullTextCaption;     // full-text window caption before "(" code ")"
+};
+
+struct CodeMember {
+  std::string Prefix;       // "CasReason": CasReasonTableSet, CasReasonCheckTable, ...
+  std::string GridName;     // "CasReasonGrid"
+  std::string ListClass;    // "TfrmCasReasonSelect"
+  std::string DialogClass;  // "TfrmCasReasonUp"
+  std::string DataBaseName = "cdbOrb";
+  std::string FileAlias;    // "Careason"
+
+  // Keys.
+  std::string CodeField;    // "CARC_CODE"
+  int CodeWidth = 0;        // the key format "%-Ns" of seeks and the uniqueness check
+  bool RightAlignOneCharCode = false;  // a one-character code gets a leading blank
+  std::string CodeTag = "BY_CODE";     // seeks and the uniqueness check
+  std::string OrderTag = "BY_SORT";    // the list's order
+  std::string DescTag;                 // four-option members: descriptions starting with, F3
+  StartSeek Seek = StartSeek::SoftThenOrder;
+  int StartSeekWidth = 0;              // soft seek format; 0: CodeWidth
+  std::string SortField;               // filled from the code at New ("" for none)
+  int SortKeyWidth = 0;
+  std::function<std::string(std::string_view code, int width)> SortKey;
+  // Type-choice members: the type field (first in the tags) and the types.
+  std::string TypeField;
+  std::vector<CodeType> Types;
+  int TypeRangeWidth = 0;  // the order tag's key after the type letter
+
+  // Filters.
+  FilterPanel Panel = FilterPanel::ThreeOptions;
+  std::string ContainingExpr;     // "UPPER(CARC_DESC)": the containing search's right operand
+  // Four-option members over big tables: the containing search runs as a
+  // query (sorted by QuerySortExpr) that the list switches to, not as a
+  // record filter.
+  bool ContainingByQuery = false;
+  std::string QuerySortExpr;
+  int CodeFilterMaxLength = 5;    // 0: no limit
+  int DescFilterMaxLength = 5;
+
+  // Grid.
+  std::vector<GridColumn> Columns;
+  int RowHeightPercent = 200;
+
+  // Windows.
+  std::vector<DialogField> DialogFields;
+  MemberTexts Texts;
+  int HelpContext = 0;
+  int ListMinHeight = 280;
+  int ListMinWidth = 480;
+  bool ListFixedBorder = false;
+
+  // Variants.
+  bool ChangeableCode = false;       // View/Update may change the code (checked when changed)
+  bool AuditFields = false;          // user, added and changed date
+  std::string UserField, AddDateField, ChangeDateField;
+  bool SelectIsDefault = false;      // BtnSelect is the default button
+  bool TabMovesRows = true;          // Tab and Shift+Tab in the grid move the selection
+  bool DialogCharFilter = true;      // accelerators act only with Alt or Enter
+  bool TypingSearches = true;        // letters and digits in the grid start the code search
+  bool DialogClosesOnEsc = false;    // the dialog previews keys: Esc cancels, also in the memo
+  std::string FullTextField;         // F2 and a right click show this memo ("" for none)
+  bool HasSelectRoutine = true;
+  bool EmptyEnterCancels = true;     // select mode: Enter on an empty list closes as cancelled
+
+  // Lookups.
+  const DialogField* FieldOf(FieldKind kind) const;
+  const DialogField* FieldNamed(std::string_view field) const;
+  int IndexOf(FieldKind kind) const;  // -1 when none
+};
+
+// The code of the dialog as it is stored and looked up: trimmed, and for
+// right-aligned members a single character after a blank.
+std::string StoredCode(const CodeMember& member, std::string_view typed);
+// The key of the uniqueness check: the type letter (type-choice members)
+// and the stored code padded to the code width.
+std::string CodeKey(const CodeMember& member, char type, std::string_view typed);
+
+}  // namespace reference::codes::frame

@@ -1,0 +1,137 @@
+#include "shell/startup/demo_data.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "common/system_counters.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
+#include "shell/startup/create_tables.h"
+
+namespace shell {
+namespace {
+
+std::vector<std::string> SplitBars(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = line.find('|', from);
+    parts.push_back(line.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) return parts;
+    from = bar + 1;
+  }
+}
+
+// A table name as the data set spells it: a plain dBASE file name.
+bool IsPlainTableName(const std::string& name) {
+  return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+void ReplaceTyped(dbaccess::TCBTable& t, const std::string& field, const std::string& value) {
+  switch (t.FieldType(field)) {
+    case 'N':
+    case 'F':
+      t.ReplaceFloat(field, dbaccess::NumberFromDbfText(value));
+      break;
+    case 'D':
+      t.ReplaceDate(field, dbaccess::DateFromYYYYMMDD(value));
+      break;
+    case 'L':
+      t.ReplaceBoolean(field, !value.empty() && dbaccess::IsTrueChar(value[0]));
+      break;
+    case 'M':
+      t.ReplaceMemo(field, value);
+      break;
+    default:
+      t.ReplaceString(field, value);
+  }
+}
+
+// The rows of one file; 0 when its table already holds rows.
+int LoadTable(const std::filesystem::path& file, const std::string& table) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  dbaccess::TCBTable t;
+  t.DataBaseName = CreateTablesDatabase::kName;
+  t.SetFileAlias(table);
+  t.Open();
+  if (t.RecCount() > 0) return 0;
+  std::vector<std::string> fields;
+  int rows = 0, lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '*') continue;
+    std::vector<std::string> values = SplitBars(line);
+    if (fields.empty()) {
+      for (const std::string& f : values) {
+        if (t.FieldNo(f) <= 0) throw std::runtime_error(file.filename().string() + ": " + table + " has no field " + f);
+      }
+      fields = std::move(values);
+      continue;
+    }
+    if (values.size() != fields.size())
+      throw std::runtime_error(file.filename().string() + " line " + std::to_string(lineNo) + ": " +
+                               std::to_string(values.size()) + " values for " + std::to_string(fields.size()) +
+                               " fields");
+    t.AppendStart();
+    for (std::size_t i = 0; i < fields.size(); ++i) ReplaceTyped(t, fields[i], values[i]);
+    if (!t.AppendEnd()) throw std::runtime_error(file.filename().string() + ": a row of " + table + " could not be written");
+    ++rows;
+  }
+  t.Close();
+  return rows;
+}
+
+}  // namespace
+
+DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder) {
+  DemoDataResult result;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(demoFolder, ec)) {
+    result.message = "The demo data folder " + demoFolder + " does not exist.";
+    return result;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(demoFolder, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  try {
+    CreateTablesDatabase created(dataDir, struFile);
+    CODE4 engine = 0;
+    for (const auto& file : files) {
+      const std::string table = file.stem().string();
+      if (!IsPlainTableName(table)) throw std::runtime_error(file.filename().string() + " names no table");
+      const int rows = LoadTable(file, table);
+      if (rows > 0) ++result.tables;
+      result.rows += rows;
+    }
+    {
+      dbaccess::TCBTable counters;
+      counters.DataBaseName = CreateTablesDatabase::kName;
+      counters.SetFileAlias("UTILMAST");
+      counters.Open();
+      engine = counters.EngineHandle();
+      counters.Close();
+    }
+    bool busy = false;
+    std::string error;
+    common::SynchronizeAllSystemIDs(engine, dataDir, true, true, busy, error);
+    if (!error.empty()) throw std::runtime_error("the system counters: " + error);
+    created.Close();
+  } catch (const std::exception& e) {
+    result.message = e.what();
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace shell
