@@ -7,6 +7,8 @@
 
 namespace prepcore {
 
+inline constexpr int kAlphaCounterLast = 17575;  // "ZZZ"
+
 int AlphaCounterValue(std::string_view counter);
 std::string AlphaCounterText(int value);
 

@@ -139,6 +139,10 @@ int RunProcessRows(PrepareRunContext& ctx, const PrepareTable& table, ProcessRow
       hooks.AfterRows(ctx);
       ctx.UpdatePrepareStatus(rowsSeen);
       storeResults(ctx);
+    } catch (const RunRefused& refused) {
+      code4errorCode(ctx.session, 0);
+      ctx.library.SetRuntimeMessage(refused.what());
+      result = kPrepareRuntimeMessage;
     } catch (const ValueTooLarge& refused) {
       // A trailer outside any row: the file would be wrong, so there is none.
       code4errorCode(ctx.session, 0);

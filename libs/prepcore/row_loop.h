@@ -6,11 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "libs/prepcore/run_context.h"
 
 namespace prepcore {
+
+// A run that cannot go on (the order keys of the process table run out):
+// result 98 with this message, and no file.
+class RunRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct RowOutcome {
   // False: the row is left as it was (a row the caller could not lock).

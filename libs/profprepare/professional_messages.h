@@ -5,6 +5,9 @@
 
 namespace profprepare {
 
+inline constexpr int kAttachmentTriggersCorrupt = 15;
+inline constexpr int kProgramVersionUnknown = 16;
+
 prepcore::PrepareMessageTable ProfessionalPrepareMessages();
 
 }  // namespace profprepare

@@ -1,54 +1,474 @@
 #include "libs/profprepare/professional_run.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "common/text_util.h"
+#include "libs/prepcore/alpha_counters.h"
+#include "libs/prepcore/message_table.h"
 #include "libs/prepcore/row_loop.h"
+#include "libs/profprepare/professional_messages.h"
+#include "libs/profprepare/professional_run_state.h"
+#include "libs/profprepare/record_writers.h"
+#include "platform/delphi/clock.h"
 
 namespace profprepare {
 
+std::int32_t CheckedSerialNumber(std::int32_t serial) { return serial >= 1 && serial <= 999999 ? serial : 1; }
+std::int32_t NextSerialNumber(std::int32_t serial) { return serial >= 999999 || serial < 1 ? 1 : serial + 1; }
+std::int32_t NextBatchNumber(std::int32_t batch) { return batch >= 9999 || batch < 0 ? 1 : batch + 1; }
+
+bool RestartsBatchNumbers(std::string_view code) {
+  static constexpr std::string_view kCodes =
+      "|00430|00640|88848|88849|88851|88853|88856|00590|09102|09202|09302|00591|NV900|00951|00510|10102|10202|"
+      "10302|00720|";
+  return code.size() == 5 && kCodes.find("|" + std::string(code) + "|") != std::string_view::npos;
+}
+
+void ProfessionalRunState::AddClaimToBatchTotals() {
+  m.Batch.ServiceLines += m.Claim.ServiceLines;
+  m.Batch.Records += m.Claim.RecordTotal;
+  m.Batch.TotalCharges += m.Claim.TotalCharges;
+  m.Claim = ClaimCounters{};
+}
+
+void ProfessionalRunState::AddBatchToFileTotals() {
+  m.Section.ServiceLines += m.Batch.ServiceLines;
+  m.Section.Records += m.Batch.Records;
+  m.Section.Claims += m.Batch.Claims;
+  m.Section.TotalCharges += m.Batch.TotalCharges;
+  m.Batch.ServiceLines = m.Batch.Records = m.Batch.Claims = 0;
+  m.Batch.TotalCharges = 0;
+}
+
 namespace {
 
-class ProfessionalRows : public prepcore::ProcessRowHooks {
- public:
-  ProfessionalRows(const prepcore::PrepareRunContext& ctx, const prepcore::PrepareTable& table)
-      : locked_(ctx.Field(table, "LOCKED")),
-        media_(ctx.Field(table, "C_MEDIA")),
-        totalCharges_(ctx.Field(table, "C_TOTCHGS")) {}
+// The process table's fields, bound once.
+struct ProcessFields {
+  FIELD4 sort, lob, payer, provider, sequence, pcn, claim, media, charges, dental, locked, report, serial, batch;
 
-  prepcore::RowOutcome ProcessRow(prepcore::PrepareRunContext& ctx) override {
-    const double charges = totalCharges_ != 0 ? f4double(totalCharges_) : 0.0;
-    if (locked_ == 0 || f4true(locked_) != 1) {
-      ctx.totals.Skipped.Add(charges);
-      return {};
-    }
-    if (prepcore::GetFieldText(media_) != "E") {
-      ctx.totals.NonElectronic.Add(charges);
-      ctx.totals.Prepared.Add(charges);
-      return {true, 0};
-    }
-    ctx.library.SetRuntimeMessage(kClaimRecordsNotWritten);
-    ctx.totals.Skipped.Add(charges);
-    return {true, prepcore::kPrepareRuntimeMessage};
-  }
-
- private:
-  FIELD4 locked_, media_, totalCharges_;
+  ProcessFields(const prepcore::PrepareRunContext& ctx, const prepcore::PrepareTable& t)
+      : sort(ctx.Field(t, "C_SORT")), lob(ctx.Field(t, "C_LOB")), payer(ctx.Field(t, "C_PAYER_I")),
+        provider(ctx.Field(t, "C_BILLPROV")), sequence(ctx.Field(t, "C_BILLSEQ")), pcn(ctx.Field(t, "C_PCN")),
+        claim(ctx.Field(t, "C_CLAIM")), media(ctx.Field(t, "C_MEDIA")), charges(ctx.Field(t, "C_TOTCHGS")),
+        dental(ctx.Field(t, "C_DENTAL")), locked(ctx.Field(t, "LOCKED")), report(ctx.Field(t, "REPORT")),
+        serial(ctx.Field(t, "SERIAL")), batch(ctx.Field(t, "BATCH")) {}
 };
+
+class TableWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void check(int rc, const char* what) {
+  if (rc < 0) throw TableWriteError(what);
+}
+
+void flush(DATA4 data) {
+  const int rc = d4flush(data);
+  if (rc != 0 && rc != r4uniqueContinue) throw TableWriteError("Writing the process table");
+}
+
+double number(FIELD4 f) { return f != 0 ? f4double(f) : 0.0; }
+
+std::string sortCounter(int value) {
+  if (value > prepcore::kAlphaCounterLast) throw prepcore::RunRefused(kTooManyClaimsToOrder);
+  return prepcore::AlphaCounterText(value);
+}
+
+// "000" and an empty C_SORT count as 0.
+int sortValue(const std::string& sort) {
+  return sort.empty() || sort == "000" ? 0 : prepcore::AlphaCounterValue(sort);
+}
+
+class ProfessionalRows;
 
 class ProfessionalRun : public prepcore::PrepareRunHooks {
  public:
-  int OpenTables(prepcore::PrepareRunContext& ctx) override {
-    processTable_ = ctx.OpenTable(kProcessTableName, "CLIST");
-    return prepcore::kPrepareSuccess;
-  }
-
-  int Run(prepcore::PrepareRunContext& ctx) override {
-    ctx.request.FileSequence = std::int32_t{1};
-    ProfessionalRows rows(ctx, processTable_);
-    return prepcore::RunProcessRows(ctx, processTable_, rows);
-  }
+  int OpenTables(prepcore::PrepareRunContext& ctx) override;
+  int Run(prepcore::PrepareRunContext& ctx) override;
 
  private:
-  prepcore::PrepareTable processTable_;
+  friend class ProfessionalRows;
+  std::unique_ptr<ProfessionalRunState> state_;
+  prepcore::PrepareTable process_, payer_;
 };
+
+class ProfessionalRows : public prepcore::ProcessRowHooks {
+ public:
+  ProfessionalRows(ProfessionalRunState& run, const prepcore::PrepareTable& process, const prepcore::PrepareTable& payer,
+                   RecordWriters& writers)
+      : run_(run), process_(process), payer_(payer), f_(run.ctx, process), writers_(writers),
+        payerId_(run.ctx.Field(payer, "PAYID")) {}
+
+  void BeforeRows(prepcore::PrepareRunContext&) override { SortProcessTable(); }
+  prepcore::RowOutcome ProcessRow(prepcore::PrepareRunContext& ctx) override;
+  prepcore::BreakCounts CurrentBreakCounts() const override {
+    return {run_.m.SectionBreakCount, run_.m.BatchBreakCount};
+  }
+  void SaveRowState() override { saved_ = run_.m; }
+  void RestoreRowState() override { run_.m = saved_; }
+  void AfterRows(prepcore::PrepareRunContext&) override {
+    if (run_.m.SectionOpen) closeSection();
+  }
+
+  void SortProcessTable();
+
+ private:
+  void readRow();
+  int loadClaim();
+  void reload() {
+    run_.submitters.ReadSubmitterAnsiInfo(run_.m.CurrentSubmitter, run_.row.Lob, run_.row.Payer,
+                                          run_.row.ClaimFormatCode == "200");
+  }
+  void writeSubmitter();
+  void writeBatch();
+  void closeBatch();
+  void closeSection();
+  void newSection() {
+    reload();
+    writeSubmitter();
+    writeBatch();
+  }
+  void applyBreaks();
+
+  ProfessionalRunState& run_;
+  const prepcore::PrepareTable& process_;
+  const prepcore::PrepareTable& payer_;
+  ProcessFields f_;
+  RecordWriters& writers_;
+  FIELD4 payerId_;
+  MutableRunState saved_;
+};
+
+void ProfessionalRows::SortProcessTable() {
+  const DATA4 data = process_.data;
+  const TAG4 order = d4tagSelected(data);
+  d4tagSelect(data, 0);
+  const auto eachRow = [&](auto&& visit) {
+    for (int rc = d4top(data); rc == 0 && d4eof(data) == 0; rc = d4skip(data, 1)) visit();
+  };
+  const auto assign = [&](FIELD4 field, const std::string& text) {
+    if (field != 0) check(f4assign(field, text.c_str()), "Writing the process table");
+  };
+
+  if (!run_.options.On("Break_On_Provider_Record_Sequence") && f_.sequence != 0)
+    eachRow([&] {
+      if (f4long(f_.sequence) != 0) {
+        check(f4assignInt(f_.sequence, 0), "Writing the process table");
+        flush(data);
+      }
+    });
+
+  int base = 0;
+  if (run_.options.On("Debug_Sort_Claims_By_Claim_Number")) {
+    std::vector<long long> claims;
+    eachRow([&] { claims.push_back(static_cast<long long>(number(f_.claim))); });
+    std::sort(claims.begin(), claims.end());
+    if (static_cast<long long>(claims.size()) > prepcore::kAlphaCounterLast)
+      throw prepcore::RunRefused(kTooManyClaimsToOrder);
+    eachRow([&] {
+      const auto first = std::lower_bound(claims.begin(), claims.end(), static_cast<long long>(number(f_.claim)));
+      assign(f_.sort, sortCounter(1 + static_cast<int>(first - claims.begin())));
+      flush(data);
+    });
+    base = static_cast<int>(claims.size());
+  }
+
+  if (run_.options.On("Presort_Claims_By_Ansi_Version")) {
+    const auto keyOf = [&] {
+      return run_.submitters.LookupAnsiVersionWithFallback(prepcore::GetFieldText(f_.lob),
+                                                           prepcore::GetFieldText(f_.payer),
+                                                           prepcore::GetFieldText(f_.dental) == "Y",
+                                                           run_.DefaultSubmitter.AnsiVersion);
+    };
+    std::vector<std::string> keys;
+    eachRow([&] { keys.push_back(keyOf()); });
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (keys.size() > 1) {
+      eachRow([&] {
+        const auto index = std::lower_bound(keys.begin(), keys.end(), keyOf()) - keys.begin();
+        assign(f_.sort, sortCounter(base + 1 + static_cast<int>(index) + sortValue(prepcore::GetFieldText(f_.sort))));
+        flush(data);
+      });
+      base += static_cast<int>(keys.size());
+    }
+  }
+
+  if (run_.options.On("Dental_Claims_In_Separate_AA0"))
+    eachRow([&] {
+      const std::string sort = prepcore::GetFieldText(f_.sort);
+      const std::string report = prepcore::GetFieldText(f_.report);
+      const bool dental = prepcore::GetFieldText(f_.dental) == "Y";
+      const std::string newSort = dental ? sortCounter(base + 1 + sortValue(sort)) : sort;
+      const std::string newReport = dental ? "(DENTAL)" : "";
+      if (newSort != sort || newReport != report) {
+        assign(f_.sort, newSort);
+        assign(f_.report, newReport);
+        flush(data);
+      }
+    });
+  d4tagSelect(data, order);
+}
+
+void ProfessionalRows::readRow() {
+  ProcessRowValues& row = run_.row;
+  row.Sort = prepcore::GetFieldText(f_.sort);
+  row.Lob = prepcore::GetFieldText(f_.lob);
+  row.Payer = prepcore::GetFieldText(f_.payer);
+  row.BillingProvider = prepcore::GetFieldText(f_.provider);
+  row.BillingSequence = static_cast<std::int32_t>(number(f_.sequence));
+  row.Pcn = prepcore::GetFieldText(f_.pcn);
+  row.Claim = number(f_.claim);
+  row.Dental = prepcore::GetFieldText(f_.dental) == "Y";
+  row.ClaimFormatCode.clear();
+  row.LobIndex = -1;
+}
+
+// The part of the claim load the structure needs: the claim's LOB entry,
+// its format code and its payer on file.
+int ProfessionalRows::loadClaim() {
+  ProcessRowValues& row = run_.row;
+  row.LobIndex = run_.lobs.Find(row.Lob);
+  if (row.LobIndex < 0) return 6;
+  row.ClaimFormatCode = row.Dental ? "200" : "100";
+  char key[16];
+  std::snprintf(key, sizeof key, "%-9.9s%-3.3s", row.Payer.c_str(), row.Lob.c_str());
+  if (!prepcore::SeekLiveRow(payer_.data, key)) return 12;
+  return 0;
+}
+
+void ProfessionalRows::writeSubmitter() {
+  if (run_.m.SectionOpen) closeSection();
+  auto& request = run_.ctx.request;
+  request.SerialNumber = CheckedSerialNumber(request.SerialNumber);
+  if (!run_.m.FirstSerialReported) {
+    request.FirstSerialNumber = request.SerialNumber;
+    run_.m.FirstSerialReported = true;
+  }
+  writers_.WriteSubmitterRecords(run_);
+  ++run_.m.SectionBreakCount;
+  run_.m.SectionOpen = true;
+}
+
+void ProfessionalRows::writeBatch() {
+  if (run_.m.BatchOpen) closeBatch();
+  run_.m.BatchNumber = NextBatchNumber(run_.m.BatchNumber);
+  run_.m.Batch.Number = run_.m.BatchNumber;
+  ++run_.m.Section.Batches;
+  writers_.WriteBatchHeader(run_);
+  ++run_.m.BatchBreakCount;
+  writers_.WriteBatchProvider(run_);
+  run_.m.BatchOpen = true;
+}
+
+void ProfessionalRows::closeBatch() {
+  writers_.WriteBatchTrailer(run_);
+  run_.AddBatchToFileTotals();
+  run_.ctx.request.SerialNumber = NextSerialNumber(run_.ctx.request.SerialNumber);
+  run_.m.BatchOpen = false;
+}
+
+void ProfessionalRows::closeSection() {
+  if (run_.m.BatchOpen) closeBatch();
+  writers_.WriteFileTrailer(run_);
+  run_.m.Section = SectionCounters{};
+  if (RestartsBatchNumbers(run_.m.ClaimIntermediaryCode)) run_.m.BatchNumber = 0;
+  run_.m.SectionOpen = false;
+}
+
+void ProfessionalRows::applyBreaks() {
+  MutableRunState& m = run_.m;
+  const ProcessRowValues& row = run_.row;
+  const auto on = [&](const char* key) { return run_.options.On(key); };
+  const prepcore::TLOBEntry& entry = run_.lobs[static_cast<std::size_t>(row.LobIndex)];
+  bool sectionDone = false, batchDone = false;
+  const auto section = [&] {
+    newSection();
+    sectionDone = batchDone = true;
+  };
+  const auto batch = [&] {
+    writeBatch();
+    batchDone = true;
+  };
+
+  m.DentalIsaMark = false;
+  const bool npiChanged = run_.AnsiOutput && m.Npi.ApplyMandatedNpiControl(row.Lob, row.Payer);
+  if (m.FirstClaimPending) {
+    if (on("Create_AA0_on_LOB_Break")) reload();
+    writeSubmitter();
+    writeBatch();
+    sectionDone = batchDone = true;
+    m.FirstClaimPending = false;
+  }
+  const std::string key = run_.submitters.LookupAnsiVersionWithFallback(row.Lob, row.Payer, row.ClaimFormatCode == "200",
+                                                                        run_.DefaultSubmitter.AnsiVersion);
+  if (key != m.PrevVersionKey && !m.PrevVersionKey.empty() && !sectionDone) section();
+  m.PrevVersionKey = key;
+
+  if (row.Sort != m.PrevSort) {
+    const bool dentalChange =
+        (row.ClaimFormatCode == "200" || m.PrevFormat == "200") && row.ClaimFormatCode != m.PrevFormat;
+    m.DentalIsaMark = on("Force_Dental_To_Separate_ISA_Segment") && dentalChange;
+    m.PrevSort = row.Sort;
+    if (on("Dental_Claims_In_Separate_AA0") && dentalChange && !sectionDone) section();
+  }
+
+  const bool lobChanged = row.Lob != m.PrevLob;
+  if (lobChanged) {
+    m.PrevLob = row.Lob;
+    if (on("Create_AA0_on_LOB_Break") && !sectionDone) section();
+  }
+
+  const bool ignoreExtension = on("Ignore_Payer_Extension_On_Breaks");
+  const bool payerChanged = ignoreExtension ? row.Payer.substr(0, 5) != m.PrevPayer.substr(0, 5) : row.Payer != m.PrevPayer;
+  if (payerChanged) {
+    m.PrevPayer = row.Payer;
+    if (!sectionDone && entry.PayerBreak) section();
+  }
+
+  const bool providerChanged = row.BillingProvider != m.PrevProvider ||
+                               (on("Break_On_Provider_Record_Sequence") && row.BillingSequence != m.PrevSequence);
+  if (providerChanged) {
+    m.PrevProvider = row.BillingProvider;
+    m.PrevSequence = row.BillingSequence;
+    if (!sectionDone && entry.ProviderBreak) {
+      writeSubmitter();
+      writeBatch();
+      batchDone = true;
+    }
+    if (!batchDone) batch();
+  } else if (!batchDone && (lobChanged || payerChanged) && on("Insure_Provider_Break_On_Lob_Or_Payer_Transition")) {
+    batch();
+  }
+
+  if (row.ClaimFormatCode != m.PrevFormat) {
+    m.PrevFormat = row.ClaimFormatCode;
+    if (!batchDone) batch();
+  }
+  if (npiChanged && !batchDone) batch();
+}
+
+prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& ctx) {
+  const double charges = number(f_.charges);
+  readRow();
+  if (f_.locked == 0 || f4true(f_.locked) != 1) {
+    ctx.totals.Skipped.Add(charges);
+    return {};
+  }
+  run_.m.ClaimIntermediaryCode =
+      run_.submitters.LookupSubmitterCodeWithFallback(run_.row.Lob, run_.row.Payer, run_.DefaultSubmitter.IntermediaryCode);
+  if (prepcore::GetFieldText(f_.media) != "E") {
+    ctx.totals.NonElectronic.Add(charges);
+    ctx.totals.Prepared.Add(charges);
+    return {true, 0};
+  }
+  const int code = loadClaim();
+  if (code != 0) {
+    ctx.totals.Skipped.Add(charges);
+    return {true, code};
+  }
+  applyBreaks();
+  run_.m.Claim.TotalCharges = charges;
+  writers_.WriteClaimGroups(run_);
+  ++run_.m.RunClaimCount;
+  writers_.WriteClaimTrailer(run_);
+  run_.AddClaimToBatchTotals();
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%06d", static_cast<int>(ctx.request.SerialNumber));
+  if (f_.serial != 0) check(f4assign(f_.serial, serial), "Writing the process table");
+  if (f_.batch != 0) check(f4assignInt(f_.batch, run_.m.BatchNumber), "Writing the process table");
+  ctx.totals.Written.Add(charges);
+  ctx.totals.Prepared.Add(charges);
+  return {true, 0};
+}
+
+int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
+  state_ = std::make_unique<ProfessionalRunState>(ctx);
+  ProfessionalRunState& run = *state_;
+  for (const auto& [name, tag] : {std::pair{"BSCLAIM", "CL_ONLY"}, {"BSCPAYER", "CP_CLAIM"}, {"BSLINES", "L_CLAIM"},
+                                  {"BSLINESA", "L_CLAIM"}, {"BSATTACH", "L_CLAIM"}, {"BSATTCHD", "L_CLAIM"}})
+    ctx.OpenTable(name, tag);
+  for (const auto& [name, tag] : {std::pair{"BSCOB", "BY_CLMTYP"}, {"BSLINESC", "BY_CLMLN"}, {"BSRECRN", "BY_CLMTYP"},
+                                  {"BSRECNM", "BY_TYPE"}, {"BSRECID", "BY_TYPE"}})
+    if (prepcore::PrepareTableExists(ctx.dataDir, name)) ctx.OpenTable(name, tag);
+  payer_ = ctx.OpenTable("PAYER", "BY_IDLOB");
+  for (const auto& [name, tag] : {std::pair{"BSPROV", "P_RECSEQ"}, {"HCPCS", "BY_CODE"}, {"HCPCSL", "BY_CODE"},
+                                  {"UPIN", "BYUPIN"}})
+    ctx.OpenTable(name, tag);
+  process_ = ctx.OpenTable(kProcessTableName, "CLIST");
+  const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
+  run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, '1', ProfessionalSwitchGroups());
+  run.submitters.ReadSubmitterAnsiInfo(run.DefaultSubmitter, "", "", false);
+  if (!run.DefaultSubmitter.Found) return prepcore::kPrepareNoDefaultSubmitter;
+  run.m.CurrentSubmitter = run.DefaultSubmitter;
+  run.m.CurrentSubmitter.ExactMatch = false;
+  const prepcore::PrepareTable comm = ctx.OpenTable("COMM", "BY_TYLOBPY");
+  run.comms = prepcore::CommTable(ctx.session, comm.data, '1');
+  // The request's own data folder, never the program's cached list.
+  run.lobs.Load(ctx.dataDir + "bslob.ctl");
+  return prepcore::kPrepareSuccess;
+}
+
+int ProfessionalRun::Run(prepcore::PrepareRunContext& ctx) {
+  ProfessionalRunState& run = *state_;
+  auto& request = ctx.request;
+  run.AnsiOutput = request.OutputFormat == 'A';
+  const std::string lob = common::Trim(request.Lob.Get());
+  const std::string payer = common::Trim(request.PayerID.Get());
+
+  run.ini = ReadPrepareIniSettings(ctx.installDir);
+  ReadPrepareOptions(run.options, run.lobs, ctx.dataDir, run.AnsiOutput);
+
+  // The run state from scratch.
+  run.m = MutableRunState{};
+  request.FileSequence = std::int32_t{1};
+  common::ParseMandatedNPIControlSettings(run.ini.MandateNpiControl, run.npiRules);
+  common::ParsePrepare5010ControlSettings(run.ini.Prepare5010Control, run.versionRules);
+  run.m.Npi = prepcore::MandatedNpiControl(
+      &run.npiRules,
+      prepcore::DefaultNpiSwitches(run.options.On("Ansi_Mask_Main_Billing_Provider_ID_with_NPI"),
+                                   run.options.On("Ansi_Mask_Main_PayTo_Provider_ID_with_NPI"),
+                                   run.options.On("Ansi_Mask_Main_Rendering_Provider_ID_with_NPI"),
+                                   run.options.On("Ansi_Mask_Alternate_Provider_IDs")),
+      platform::delphi::Now());
+  run.submitters.SetDatedRules(&run.versionRules, static_cast<double>(request.RunDateTime));
+
+  // The default row again, now with the dated version rules.
+  prepcore::TSubmitterInfoRecord fresh;
+  run.submitters.ReadSubmitterAnsiInfo(fresh, "", "", false);
+  run.DefaultSubmitter.AnsiVersion = fresh.AnsiVersion;
+  run.DefaultSubmitter.AnsiVersionOrdinal = fresh.AnsiVersionOrdinal;
+  run.m.CurrentSubmitter = run.DefaultSubmitter;
+  run.m.CurrentSubmitter.ExactMatch = false;
+
+  prepcore::TSubmitterInfoRecord own;
+  run.submitters.ReadSubmitterAnsiInfo(own, lob, payer, false);
+  if (ApplySubmitterRecordSwitches(run.options, own, run.AnsiOutput)) {
+    for (const char* key : {"Create_AA0_on_LOB_Break", "Create_AA0_on_Payer_Break",
+                            "New_Ansi_ISA_Segment_On_Submitter_Break", "New_Ansi_GS_Segment_On_Submitter_Break",
+                            "Force_Dental_To_Separate_ISA_Segment"})
+      run.options.Set(key, true);
+    for (std::size_t i = 0; i < run.lobs.size(); ++i) run.lobs[i].PayerBreak = true;
+  }
+
+  run.DefaultIntermediaryCode = run.submitters.LookupSubmitterCodeWithFallback("", "", run.DefaultSubmitter.IntermediaryCode);
+  if (const std::string& forced = run.options.Text("Force_Default_Intermediary"); !forced.empty())
+    run.DefaultIntermediaryCode = forced;
+  run.comms.ReadCommInfo(run.Comm, lob, payer);
+  run.m.Npi.ApplyMandatedNpiControl(lob, payer);
+
+  if (!ReadMainProgramVersion(ctx.installDir, run.ProgramVersion)) return kProgramVersionUnknown;
+  if (!run.Triggers.Load(ctx.dataDir + "BSPRCCTL.CTL")) return kAttachmentTriggersCorrupt;
+
+  const std::unique_ptr<RecordWriters> writers = MakeRecordWriters();
+  ProfessionalRows rows(run, process_, payer_, *writers);
+  const int result = prepcore::RunProcessRows(ctx, process_, rows);
+  run.Triggers.Free();
+  return result;
+}
 
 }  // namespace
 

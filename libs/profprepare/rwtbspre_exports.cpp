@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/prepare_records.h"
+#include "libs/prepcore/build_file_name.h"
 #include "libs/prepcore/export_frame.h"
 #include "libs/profprepare/professional_messages.h"
 #include "libs/profprepare/professional_run.h"
@@ -29,9 +30,15 @@ RWTBSPRE_EXPORT const char* GetPrepareStatusMessage(std::int32_t code) noexcept 
   return library().StatusMessage(code);
 }
 
-// Proposes the caller's own name; the receiver-specific naming follows.
 RWTBSPRE_EXPORT std::int32_t PrepareBuildFileName(common::TPrepareBuildFileNameRequest* request) noexcept {
   if (request == nullptr) return prepcore::kPrepareOpenFailed;
-  request->ResultFileName = request->ProposedFileName;
-  return prepcore::kPrepareSuccess;
+  try {
+    const prepcore::BuildFileNameResult result =
+        prepcore::PrepareBuildFileName(*request, prepcore::BuildFileNameKind{'P', "XBSLOG", '1'});
+    if (result.code == prepcore::kPrepareRuntimeMessage) library().SetRuntimeMessage(result.message);
+    return result.code;
+  } catch (...) {
+    request->ResultFileName = request->ProposedFileName;
+    return prepcore::kPrepareOpenFailed;
+  }
 }

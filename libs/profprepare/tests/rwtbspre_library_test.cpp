@@ -86,7 +86,8 @@ TEST_F(Rwtbspre, AnInvalidOutputFileNameIsRefusedAndTheNameIsProposed) {
   common::TPrepareBuildFileNameRequest names;
   std::memset(&names, 0, sizeof names);
   names.ProposedFileName.Set("PROF0001.TXT");
-  EXPECT_EQ(buildName(&names), 0);
+  // No session and no tables: the proposed name stands.
+  EXPECT_EQ(buildName(&names), 2);
   EXPECT_EQ(names.ResultFileName.Get(), "PROF0001.TXT");
 }
 

@@ -1,0 +1,98 @@
+#include "libs/prepcore/prepare_options.h"
+
+#include <stdexcept>
+
+#include "common/text_util.h"
+
+namespace prepcore {
+
+std::string ParseAnsiDelimiterOption(std::string_view value) {
+  const std::string_view v = common::TrimView(value);
+  if (v.size() == 1) return std::string(v);
+  if (v.size() == 2 && v[0] >= '0' && v[0] <= '9' && v[1] >= '0' && v[1] <= '9') return std::string(v);
+  return {};
+}
+
+void ParseYesNoFlag(std::string_view value, bool& flag) {
+  if (value == "Y") flag = true;
+  else if (value == "N") flag = false;
+}
+
+std::string IsLobPayerInList(std::string_view lob, std::string_view payer, std::string_view list) {
+  const std::string l = common::UpperCase(common::TrimView(lob));
+  const std::string p = common::UpperCase(common::TrimView(payer));
+  const std::string text = common::UpperCase(common::TrimView(list));
+  if (text.empty()) return "N";
+  const auto has = [&](const std::string& item) { return text.find(item) != std::string::npos; };
+  if (has("|" + l + "|" + p + "|")) return "Y";
+  if (p.size() > 5 && has("|" + l + "|" + p.substr(0, 5) + "|")) return "Y";
+  if (has("|" + l + "||")) return "Y";
+  return "N";
+}
+
+PrepareOptions::PrepareOptions(PrepareOptionTables tables) : tables_(tables) { SetPrepareOptionDefaults(); }
+
+void PrepareOptions::SetPrepareOptionDefaults() {
+  switches_.clear();
+  for (const auto& s : tables_.switches) switches_.push_back(s.defaultOn);
+  texts_.clear();
+  for (const auto& t : tables_.texts) texts_.emplace_back(t.defaultValue);
+}
+
+void PrepareOptions::ReadPrepareOptions(const common::NameValueFile& file, bool ansiOutput) {
+  SetPrepareOptionDefaults();
+  for (std::size_t i = 0; i < tables_.switches.size(); ++i) {
+    const auto value = file.UpperValue(tables_.switches[i].key);
+    if (value && !value->empty()) switches_[i] = *value == "YES";
+  }
+  for (std::size_t i = 0; i < tables_.texts.size(); ++i) {
+    const PrepareTextDef& def = tables_.texts[i];
+    const auto value = file.UpperValue(def.key);
+    switch (def.kind) {
+      case TextOptionKind::Text:
+        if (value && !value->empty()) texts_[i] = *value;
+        break;
+      case TextOptionKind::Delimiter:
+        if (value && !value->empty()) texts_[i] = ParseAnsiDelimiterOption(*value);
+        break;
+      case TextOptionKind::Always:
+        texts_[i] = value.value_or(std::string());
+        break;
+    }
+  }
+  ApplyImplications(ansiOutput);
+}
+
+bool PrepareOptions::ReadLobSwitch(const common::NameValueFile& file, std::string_view key,
+                                   std::string_view code) const {
+  const std::string base(key);
+  for (const std::string& name : {common::Trim(base + "_" + std::string(code)), base + "_All"}) {
+    const auto value = file.UpperValue(name);
+    if (value && !value->empty()) return *value == "YES";
+  }
+  return On(key);
+}
+
+void PrepareOptions::ApplyImplications(bool ansiOutput) {
+  for (const auto& rule : tables_.implications)
+    if ((ansiOutput || !rule.ansiOnly) && On(rule.from)) Set(rule.to, true);
+}
+
+std::size_t PrepareOptions::switchIndex(std::string_view key) const {
+  for (std::size_t i = 0; i < tables_.switches.size(); ++i)
+    if (key == tables_.switches[i].key) return i;
+  throw std::out_of_range("No prepare switch " + std::string(key));
+}
+
+std::size_t PrepareOptions::textIndex(std::string_view key) const {
+  for (std::size_t i = 0; i < tables_.texts.size(); ++i)
+    if (key == tables_.texts[i].key) return i;
+  throw std::out_of_range("No prepare option " + std::string(key));
+}
+
+bool PrepareOptions::On(std::string_view key) const { return switches_[switchIndex(key)]; }
+void PrepareOptions::Set(std::string_view key, bool on) { switches_[switchIndex(key)] = on; }
+const std::string& PrepareOptions::Text(std::string_view key) const { return texts_[textIndex(key)]; }
+void PrepareOptions::SetText(std::string_view key, std::string value) { texts_[textIndex(key)] = std::move(value); }
+
+}  // namespace prepcore

@@ -1,0 +1,90 @@
+// The options of a prepare run as data: every switch with its default, the
+// submitter field that overrides it and whether each LOB entry keeps its own
+// value, and every text option with its default. A library gives its tables;
+// the option file (BSPREP.CTL, BCPREP.CTL) is read over them here.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/control_file.h"
+
+namespace prepcore {
+
+struct PrepareSwitchDef {
+  const char* key;
+  bool defaultOn;
+  const char* submitField;  // "" when no submitter field overrides it
+  bool perLob;              // "<key>_<code>", "<key>_All", then the key itself
+};
+
+enum class TextOptionKind {
+  Text,       // the upper-cased value when it is not empty
+  Delimiter,  // through ParseAnsiDelimiterOption
+  Always,     // the upper-cased value, even empty: an absent key leaves it empty
+};
+
+struct PrepareTextDef {
+  const char* key;
+  const char* defaultValue;
+  TextOptionKind kind;
+  const char* submitField;  // a delimiter field of the submitter row, or ""
+};
+
+// When `from` is on, `to` is switched on too (only for ANSI output when ansiOnly).
+struct PrepareImplication {
+  const char* from;
+  const char* to;
+  bool ansiOnly;
+};
+
+struct PrepareOptionTables {
+  std::span<const PrepareSwitchDef> switches;
+  std::span<const PrepareTextDef> texts;
+  // Applied in order after the switches are read, and again after the
+  // submitter row's switches.
+  std::span<const PrepareImplication> implications;
+};
+
+// The trimmed value when it is 1 character, or 2 characters that read as a
+// whole number; empty otherwise.
+std::string ParseAnsiDelimiterOption(std::string_view value);
+// "Y" sets, "N" clears, anything else leaves the flag.
+void ParseYesNoFlag(std::string_view value, bool& flag);
+// "Y" or "N": is the LOB and payer (or the LOB for every payer) in the "|"-list?
+std::string IsLobPayerInList(std::string_view lob, std::string_view payer, std::string_view list);
+
+class PrepareOptions {
+ public:
+  explicit PrepareOptions(PrepareOptionTables tables);
+
+  // Every option to its default.
+  void SetPrepareOptionDefaults();
+  // Defaults, then the file's lines (a missing file leaves the defaults),
+  // then the implications.
+  void ReadPrepareOptions(const common::NameValueFile& file, bool ansiOutput);
+  // A per-LOB switch for the LOB entry of code `code` (untrimmed columns 4-6).
+  bool ReadLobSwitch(const common::NameValueFile& file, std::string_view key, std::string_view code) const;
+  // The implications in their order.
+  void ApplyImplications(bool ansiOutput);
+
+  // Throws std::out_of_range for a key the tables do not hold.
+  bool On(std::string_view key) const;
+  void Set(std::string_view key, bool on);
+  const std::string& Text(std::string_view key) const;
+  void SetText(std::string_view key, std::string value);
+
+  const PrepareOptionTables& Tables() const { return tables_; }
+
+ private:
+  std::size_t switchIndex(std::string_view key) const;
+  std::size_t textIndex(std::string_view key) const;
+
+  PrepareOptionTables tables_;
+  std::vector<bool> switches_;
+  std::vector<std::string> texts_;
+};
+
+}  // namespace prepcore

@@ -1,0 +1,91 @@
+// The state of one professional prepare run that the record writers read
+// and feed: options, submitter and communication records, intermediary
+// codes, the numbers and counters of the file, and the row in hand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/dated_rules.h"
+#include "libs/prepcore/npi_control.h"
+#include "libs/prepcore/prepare_lob_list.h"
+#include "libs/prepcore/prepare_options.h"
+#include "libs/prepcore/run_context.h"
+#include "libs/prepcore/submitter_info.h"
+#include "libs/profprepare/professional_options.h"
+
+namespace profprepare {
+
+struct ClaimCounters {
+  std::int32_t GroupC = 0, GroupD = 0, GroupE = 0, GroupF = 0, GroupG = 0, GroupH = 0;
+  std::int32_t RecordTotal = 0;
+  std::int32_t ServiceLines = 0;
+  double TotalCharges = 0;
+  double AmountPaid = 0;
+};
+
+struct BatchCounters {
+  std::int32_t Number = 0;
+  std::string TaxId;
+  std::int32_t ServiceLines = 0, Records = 0, Claims = 0;
+  double TotalCharges = 0;
+};
+
+struct SectionCounters {
+  std::int32_t ServiceLines = 0, Records = 0, Claims = 0, Batches = 0;
+  double TotalCharges = 0;
+};
+
+// The row of the process table in hand.
+struct ProcessRowValues {
+  std::string Sort, Lob, Payer, BillingProvider, Pcn;
+  std::int32_t BillingSequence = 0;
+  double Claim = 0;
+  bool Dental = false;
+  std::string ClaimFormatCode;  // "200" dental, "100" otherwise
+  int LobIndex = -1;
+};
+
+// What a refused row must find again.
+struct MutableRunState {
+  bool FirstClaimPending = true, SectionOpen = false, BatchOpen = false;
+  std::int32_t BatchNumber = 0, SectionBreakCount = 0, BatchBreakCount = 0, RunClaimCount = 0;
+  bool FirstSerialReported = false;
+  ClaimCounters Claim;
+  BatchCounters Batch;
+  SectionCounters Section;
+  prepcore::TSubmitterInfoRecord CurrentSubmitter;
+  std::string ClaimIntermediaryCode = "     ";
+  bool DentalIsaMark = false;
+  prepcore::MandatedNpiControl Npi;
+  // The previous written claim's values for the break rules.
+  std::string PrevVersionKey, PrevSort, PrevLob, PrevPayer, PrevProvider, PrevFormat;
+  std::int32_t PrevSequence = 0;
+};
+
+struct ProfessionalRunState {
+  explicit ProfessionalRunState(prepcore::PrepareRunContext& context)
+      : ctx(context), options(ProfessionalOptionTables()) {}
+
+  prepcore::PrepareRunContext& ctx;
+  bool AnsiOutput = false;
+  prepcore::PrepareOptions options;
+  ProfessionalIniSettings ini;
+  common::TMandatedNPIControlList npiRules;
+  common::TPrepare5010ControlList versionRules;
+  prepcore::PrepareLobList lobs;
+  prepcore::SubmitterTable submitters;
+  prepcore::CommTable comms;
+  prepcore::TSubmitterInfoRecord DefaultSubmitter;
+  prepcore::TCommInfoRecord Comm;
+  std::string DefaultIntermediaryCode = "     ";
+  MainProgramVersion ProgramVersion;
+  AttachmentTriggers Triggers;
+  ProcessRowValues row;
+  MutableRunState m;
+
+  void AddClaimToBatchTotals();
+  void AddBatchToFileTotals();
+};
+
+}  // namespace profprepare

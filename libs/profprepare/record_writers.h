@@ -1,0 +1,40 @@
+// The record writers of the professional flat file, called by the run at
+// the places the file's structure asks for. The run keeps the numbers
+// (serials, batch numbers, the break counts); each writer builds its
+// records, writes them through the run's output and adds what it writes to
+// the counters. StubRecordWriters writes one line per record, its ID and the
+// row's patient control number, so the structure can be followed.
+#pragma once
+
+#include <memory>
+
+#include "libs/profprepare/professional_run_state.h"
+
+namespace profprepare {
+
+class RecordWriters {
+ public:
+  virtual ~RecordWriters() = default;
+  virtual void WriteSubmitterRecords(ProfessionalRunState& run) = 0;  // AA0 (AA101, AA102)
+  virtual void WriteBatchHeader(ProfessionalRunState& run) = 0;       // BA0
+  virtual void WriteBatchProvider(ProfessionalRunState& run) = 0;     // BA1 (BA2)
+  virtual void WriteClaimGroups(ProfessionalRunState& run) = 0;       // CA0 ... the line groups
+  virtual void WriteClaimTrailer(ProfessionalRunState& run) = 0;      // XA0
+  virtual void WriteBatchTrailer(ProfessionalRunState& run) = 0;      // YA0
+  virtual void WriteFileTrailer(ProfessionalRunState& run) = 0;       // ZA0
+};
+
+class StubRecordWriters : public RecordWriters {
+ public:
+  void WriteSubmitterRecords(ProfessionalRunState& run) override;
+  void WriteBatchHeader(ProfessionalRunState& run) override;
+  void WriteBatchProvider(ProfessionalRunState& run) override;
+  void WriteClaimGroups(ProfessionalRunState& run) override;
+  void WriteClaimTrailer(ProfessionalRunState& run) override;
+  void WriteBatchTrailer(ProfessionalRunState& run) override;
+  void WriteFileTrailer(ProfessionalRunState& run) override;
+};
+
+std::unique_ptr<RecordWriters> MakeRecordWriters();
+
+}  // namespace profprepare

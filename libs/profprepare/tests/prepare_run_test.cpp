@@ -1,0 +1,319 @@
+// The professional prepare run through the loaded RWTBSPRE.so over small
+// fixture tables, followed by the file's record sequence (the stub writers'
+// record IDs with each claim's PCN) and the process rows' fields.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "libs/profprepare/tests/prepare_fixture.h"
+
+namespace profprepare::testing {
+namespace {
+
+using PrepareRun = ProfessionalSite;
+
+struct FieldCheck {
+  std::string pcn;
+  const char* field;
+  std::string value;
+};
+
+struct RunCase {
+  const char* name;
+  std::string options;  // BSPREP.CTL
+  std::vector<SubmitRow> submits;
+  std::vector<ProcessRow> rows;
+  std::string sequence;
+  std::vector<FieldCheck> checks;
+  std::function<void(PrepareRun&)> arrange;
+};
+
+const std::string kOne = "AA0 BA0 BA1 ";
+
+TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
+  const RunCase cases[] = {
+      {"LOB break",
+       "",
+       {},
+       {{"1"}, {"2"}, {"3", "COM"}},
+       "AA0 BA0 BA1 CA0=3 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=1 XA0 CA0=2 XA0 YA0 ZA0",
+       {{"3", "SUBBRK", "1"}, {"1", "SUBBRK", "2"}, {"2", "SUBBRK", "2"}, {"1", "PREPARED", "T"}},
+       {}},
+      {"payer break of the LOB entry by default",
+       "",
+       {},
+       {{"1"}, {"2", "MCB", "P2"}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {},
+       {}},
+      {"payer break off for the LOB entry",
+       "Create_AA0_on_Payer_Break_MCB=NO\r\nCreate_AA0_on_Payer_Break_All=YES\r\n",
+       {},
+       {{"1"}, {"2", "MCB", "P2"}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {},
+       {}},
+      {"payer extension ignored",
+       "Ignore_Payer_Extension_On_Breaks=YES\r\n",
+       {},
+       {{"1", "MCB", "12345A"}, {"2", "MCB", "12345B"}},
+       "AA0 BA0 BA1 CA0=1 XA0 CA0=2 XA0 YA0 ZA0",
+       {},
+       {}},
+      {"provider break: a new batch",
+       "",
+       {},
+       {{"1"}, {"2", "MCB", "P1", "PR2"}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {{"1", "PRVBRK", "1"}, {"2", "PRVBRK", "2"}, {"1", "BATCH", "1"}, {"2", "BATCH", "2"},
+        {"1", "SERIAL", "000100"}, {"2", "SERIAL", "000101"}},
+       {}},
+      {"provider break per LOB: a new section",
+       "Create_AA0_on_Provider_Break_MCB=YES\r\n",
+       {},
+       {{"1"}, {"2", "MCB", "P1", "PR2"}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {},
+       {}},
+      {"record-sequence break",
+       "",
+       {},
+       {{"1"}, {"2", "MCB", "P1", "PR1", 2}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {},
+       {}},
+      {"record sequence off: zeroed, no break",
+       "Break_On_Provider_Record_Sequence=NO\r\n",
+       {},
+       {{"1"}, {"2", "MCB", "P1", "PR1", 2}},
+       "AA0 BA0 BA1 CA0=1 XA0 CA0=2 XA0 YA0 ZA0",
+       {{"2", "C_BILLSEQ", "0"}, {"1", "C_BILLSEQ", "0"}},
+       {}},
+      {"format break",
+       "",
+       {},
+       {{"1"}, {"2", "MCB", "P1", "PR1", 1, "E", true}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {{"2", "REPORT", ""}},
+       {}},
+      {"LOCKED false",
+       "",
+       {},
+       {{"1", "MCB", "P1", "PR1", 1, "E", false, false}, {"2"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {{"1", "PREPARED", ""}, {"1", "SUBBRK", "77"}, {"1", "PRVBRK", "77"}, {"1", "ERRCODE", ""}},
+       {}},
+      {"paper row",
+       "",
+       {},
+       {{"1"}, {"2", "MCB", "P1", "PR1", 1, "P"}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {{"2", "PREPARED", "T"}, {"2", "SUBBRK", "1"}, {"2", "PRVBRK", "1"}},
+       {}},
+      {"payer not on file: 12",
+       "",
+       {},
+       {{"1", "MCB", "NOPAYER"}, {"2"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {{"1", "ERRCODE", "12"}, {"1", "ERRTEXT", "CLAIM PREPARE SUBMISSION PAYER IS NOT ON FILE."},
+        {"1", "PREPARED", ""}},
+       {}},
+      {"dental claims in their own section, last",
+       "Dental_Claims_In_Separate_AA0=YES\r\n",
+       {},
+       {{"1", "MCB", "P1", "PR1", 1, "E", true}, {"2"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {{"1", "REPORT", "(DENTAL)"}, {"1", "C_SORT", "AAB"}, {"2", "REPORT", ""}, {"2", "C_SORT", "000"}},
+       {}},
+      {"two version keys",
+       "",
+       {{"MCB", "", "", "005010A1"}, {"COM", "", "", "004010A1"}},
+       {{"1"}, {"2", "COM"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {{"2", "C_SORT", "AAB"}, {"1", "C_SORT", "AAC"}},
+       {}},
+      {"claim-number order",
+       "Debug_Sort_Claims_By_Claim_Number=YES\r\nPresort_Claims_By_Ansi_Version=NO\r\n",
+       {},
+       {{"1", "MCB", "P1", "PR1", 1, "E", false, true, 30}, {"2", "MCB", "P1", "PR1", 1, "E", false, true, 20}},
+       "AA0 BA0 BA1 CA0=2 XA0 CA0=1 XA0 YA0 ZA0",
+       {{"2", "C_SORT", "AAB"}, {"1", "C_SORT", "AAC"}},
+       {}},
+      {"missing BSRECNM",
+       "",
+       {},
+       {{"1"}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {},
+       [](PrepareRun& t) {
+         std::filesystem::remove(t.data() + "BSRECNM.DBF");
+         std::filesystem::remove(t.data() + "BSRECNM.MDX");
+       }},
+      {"receiver 00430 numbers the next section's batches from 1",
+       "",
+       {{"", "", "00430", ""}},
+       {{"1"}, {"2", "COM"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {{"2", "BATCH", "1"}, {"1", "BATCH", "1"}},
+       [](PrepareRun& t) { t.clearSubmit(); }},
+      {"other receivers number on",
+       "",
+       {},
+       {{"1"}, {"2", "COM"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0 AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {{"2", "BATCH", "1"}, {"1", "BATCH", "2"}},
+       {}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    if (c.arrange) c.arrange(*this);
+    for (const SubmitRow& s : c.submits) addSubmit(s);
+    writeFile(data() + "BSPREP.CTL", "[PREPARE]\r\n" + c.options);
+    makeProcessRows(c.rows);
+    ASSERT_EQ(prepare(), 0) << message_(98);
+    EXPECT_EQ(recordSequence(), c.sequence);
+    for (const FieldCheck& check : c.checks)
+      EXPECT_EQ(rowField(check.pcn, check.field), check.value) << check.pcn << " " << check.field;
+  }
+}
+
+TEST_F(PrepareRun, SerialNumbersStayInTheirRange) {
+  struct Case {
+    std::int32_t serial;
+    std::string first, second;
+    std::int32_t next, firstReported;
+  } cases[] = {{0, "000001", "000002", 3, 1}, {999999, "999999", "000001", 2, 999999}};
+  for (const Case& c : cases) {
+    Fresh();
+    makeProcessRows({{"1"}, {"2", "MCB", "P1", "PR2"}});
+    request_.SerialNumber = c.serial;
+    ASSERT_EQ(prepare(), 0);
+    EXPECT_EQ(rowField("1", "SERIAL"), c.first);
+    EXPECT_EQ(rowField("2", "SERIAL"), c.second);
+    EXPECT_EQ(request_.SerialNumber, c.next);
+    EXPECT_EQ(request_.FirstSerialNumber, c.firstReported);
+  }
+}
+
+TEST_F(PrepareRun, OrderKeysPastZZZEndTheRunBeforeAnyRecord) {
+  std::vector<ProcessRow> rows;
+  for (int i = 0; i < 17576; ++i) rows.push_back({"P" + std::to_string(i), "MCB", "P1", "PR1", 1, "E", false, true, i});
+  makeProcessRows(rows);
+  writeFile(data() + "BSPREP.CTL", "Debug_Sort_Claims_By_Claim_Number=YES\r\n");
+  EXPECT_EQ(prepare(), 98);
+  EXPECT_STREQ(message_(98), "Too many claims to order in one prepare run.");
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+  EXPECT_EQ(rowField("P0", "C_SORT"), "000");
+}
+
+TEST_F(PrepareRun, SetUpFailuresCloseEverythingAndCreateNoFile) {
+  for (const char* table : kRunTables) {
+    SCOPED_TRACE(table);
+    const std::string name(table);
+    const bool optional = name == "BSCOB" || name == "BSLINESC" || name == "BSRECRN" || name == "BSRECNM" ||
+                          name == "BSRECID";
+    if (optional) continue;
+    for (const char* ext : {".DBF", ".MDX"}) {
+      Fresh();
+      makeProcessRows({{"1"}});
+      std::filesystem::remove(data() + name + ext);
+      const int before = prepcore::testing::OpenTableFileCount();
+      EXPECT_EQ(prepare(), 2) << ext;
+      EXPECT_EQ(prepcore::testing::OpenTableFileCount(), before);
+      EXPECT_FALSE(std::filesystem::exists(outputPath()));
+    }
+  }
+  Fresh();
+  clearSubmit();
+  addSubmit({"MCB", "", "", ""});
+  makeProcessRows({{"1"}});
+  const int before = prepcore::testing::OpenTableFileCount();
+  EXPECT_EQ(prepare(), 10);
+  EXPECT_EQ(prepcore::testing::OpenTableFileCount(), before);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+}
+
+TEST_F(PrepareRun, MissingTriggerFileOrProgramVersionEndBeforeTheFile) {
+  makeProcessRows({{"1"}});
+  std::filesystem::remove(data() + "BSPRCCTL.CTL");
+  EXPECT_EQ(prepare(), 15);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+  writeFile(data() + "BSPRCCTL.CTL", "");
+  writeFile(install() + "KESTR32", "no version here");
+  EXPECT_EQ(prepare(), 16);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+}
+
+TEST_F(PrepareRun, TheCallersRecordLocksOutliveTheRun) {
+  makeProcessRows({{"1"}, {"2", "MCB", "NOPAYER"}});
+  const DATA4 claims = openTable("BSCLAIM");
+  d4appendStart(claims, 0);
+  d4blank(claims);
+  ASSERT_EQ(d4append(claims), 0);
+  d4unlock(claims);
+  ASSERT_EQ(d4lock(claims, 1), 0);
+  EXPECT_EQ(prepare(), 0);
+  EXPECT_EQ(d4lockTest(claims, 1), 1);
+  std::filesystem::remove(install() + "KESTR32");
+  EXPECT_EQ(prepare(), 16);
+  EXPECT_EQ(d4lockTest(claims, 1), 1);
+  d4close(claims);
+}
+
+struct Calls {
+  std::vector<std::string> messages;
+  std::vector<std::int32_t> prepared;
+  std::function<void()> onCall;
+  static void Callback(void* user, common::TPrepareStatusInfo* status) {
+    auto& self = *static_cast<Calls*>(user);
+    self.messages.push_back(status->Message.Get());
+    self.prepared.push_back(status->PreparedCount);
+    if (self.onCall) self.onCall();
+  }
+};
+
+TEST_F(PrepareRun, CallbacksOfEmptyAndTwelveRowRuns) {
+  makeProcessRows({});
+  Calls empty;
+  EXPECT_EQ(prepare(&Calls::Callback, &empty), 0);
+  EXPECT_EQ(empty.messages, (std::vector<std::string>{"Performing claim prepare setup ...", "Claim prepare complete"}));
+  EXPECT_EQ(readFile(outputPath()), "");
+  EXPECT_TRUE(std::filesystem::exists(outputPath()));
+  EXPECT_EQ(request_.PreparedCount, 0);
+  EXPECT_EQ(request_.SkippedCount, 0);
+  EXPECT_EQ(static_cast<double>(request_.PreparedAmount), 0.0);
+  EXPECT_EQ(request_.FirstSerialNumber, -7);
+
+  std::vector<ProcessRow> rows;
+  for (int i = 1; i <= 12; ++i) rows.push_back({std::to_string(i)});
+  makeProcessRows(rows);
+  Calls twelve;
+  EXPECT_EQ(prepare(&Calls::Callback, &twelve), 0);
+  EXPECT_EQ(twelve.messages,
+            (std::vector<std::string>{"Performing claim prepare setup ...", "Preparing claims  (5 of 12 processed)",
+                                      "Preparing claims  (10 of 12 processed)", "Claim prepare complete"}));
+  EXPECT_EQ(twelve.prepared, (std::vector<std::int32_t>{0, 5, 10, 12}));
+  EXPECT_EQ(request_.FirstSerialNumber, 100);
+  EXPECT_EQ(prepare(nullptr, nullptr), 0);
+}
+
+TEST_F(PrepareRun, CancelAfterTheFifthRow) {
+  std::vector<ProcessRow> rows;
+  for (int i = 1; i <= 12; ++i) rows.push_back({std::to_string(100 + i)});
+  makeProcessRows(rows);
+  std::string error;
+  auto* cancel = library_.function<std::int32_t()>("CancelPrepare1500Claims", error);
+  ASSERT_NE(cancel, nullptr);
+  Calls calls;
+  calls.onCall = [&] {
+    if (calls.messages.back().find("(5 of") != std::string::npos) cancel();
+  };
+  EXPECT_EQ(prepare(&Calls::Callback, &calls), 1);
+  EXPECT_FALSE(std::filesystem::exists(outputPath()));
+  EXPECT_EQ(rowField("105", "PREPARED"), "T");
+  EXPECT_EQ(rowField("106", "PREPARED"), "");
+}
+
+}  // namespace
+}  // namespace profprepare::testing
