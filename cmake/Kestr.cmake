@@ -18,11 +18,13 @@ function(kestr_library name)
   endif()
 endfunction()
 
-# kestr_test(NAME SOURCES... DEPENDS libs... [GUI])
+# kestr_test(NAME SOURCES... DEPENDS libs... [GUI] [TIMEOUT seconds])
 # A GoogleTest executable registered case by case with CTest. GUI tests run
-# on the offscreen platform and are left out of the sanitizer pass.
+# on the offscreen platform and are left out of the sanitizer pass. TIMEOUT
+# is for the exhaustive crash tests, which run far longer under the sanitizers
+# than the default limit of the test command allows.
 function(kestr_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
   if(NOT KESTR_TESTS)
     return()
   endif()
@@ -35,6 +37,9 @@ function(kestr_test name)
     set_property(GLOBAL APPEND PROPERTY KESTR_NON_GUI_BINARIES ${name})
   endif()
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_TIMEOUT)
+    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
 endfunction()
