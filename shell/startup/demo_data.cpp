@@ -53,6 +53,19 @@ void ReplaceTyped(dbaccess::TCBTable& t, const std::string& field, const std::st
   }
 }
 
+// A file is named after its table, unless a line "TABLE=name" before its
+// rows names the table (for tables whose name reads badly as a file name).
+std::string TableOfDemoFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '*') continue;
+    if (line.starts_with("TABLE=")) return line.substr(6);
+    break;
+  }
+  return file.stem().string();
+}
+
 // The rows of one file; 0 when its table already holds rows.
 int LoadTable(const std::filesystem::path& file, const std::string& table) {
   std::ifstream in(file, std::ios::binary);
@@ -67,7 +80,7 @@ int LoadTable(const std::filesystem::path& file, const std::string& table) {
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '*') continue;
+    if (line.empty() || line[0] == '*' || line.starts_with("TABLE=")) continue;
     std::vector<std::string> values = SplitBars(line);
     if (fields.empty()) {
       for (const std::string& f : values) {
@@ -107,7 +120,7 @@ DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struF
     CreateTablesDatabase created(dataDir, struFile);
     CODE4 engine = 0;
     for (const auto& file : files) {
-      const std::string table = file.stem().string();
+      const std::string table = TableOfDemoFile(file);
       if (!IsPlainTableName(table)) throw std::runtime_error(file.filename().string() + " names no table");
       const int rows = LoadTable(file, table);
       if (rows > 0) ++result.tables;

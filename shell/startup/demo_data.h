@@ -2,7 +2,8 @@
 // a folder, loaded through the engine into the tables of a data folder.
 //
 // File layout (Windows-1252 text): lines beginning with "*" are comments and
-// blank lines are skipped; the first other line names the fields, separated
+// blank lines are skipped; a line "TABLE=name" before the rows names the
+// table when the file is not named after it; the first other line names the fields, separated
 // by "|"; each following line is one row, its values in the same order.
 // Character and memo fields take the text, numeric fields the decimal
 // number, date fields "YYYYMMDD" (blank: no date), logical fields T or F.

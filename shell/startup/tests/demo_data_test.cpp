@@ -53,6 +53,8 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   EXPECT_EQ(Rows("PAYER"), 7);
   EXPECT_EQ(Rows("BSPROV"), 4);
   EXPECT_EQ(Rows("SUBMIT"), 2);
+  // A file that names its table on a TABLE= line, not by its file name.
+  EXPECT_GT(Rows("BSPRSPEC"), 0);
   {
     CreateTablesDatabase db(dir, KESTR_INSTALL_STRU);
     dbaccess::TCBTable t;
