@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "core/gui/form_controls.h"
 #include "core/forms/form_helpers.h"
 #include "core/gui/widget_hint.h"
 #include "edits/forms/edit_error_list.h"
@@ -178,8 +179,8 @@ TfrmEditErrors::~TfrmEditErrors() = default;
 void TfrmEditErrors::ApplyScreenDensity(int pixelsPerInch) {
   delegate_->itemHeight = kEditErrorItemHeight;
   if (pixelsPerInch > 96) delegate_->itemHeight = QFontMetrics(EditErrorListBox->font()).height() + 4;
-  setMinimumSize(core::forms::ScaleFormConstraint(kEditErrorsMinWidth, pixelsPerInch),
-                 core::forms::ScaleFormConstraint(kEditErrorsMinHeight, pixelsPerInch));
+  setMinimumSize(kEditErrorsMinWidth, kEditErrorsMinHeight);
+  core::gui::ScaleFormConstraints(this, pixelsPerInch);
   EditErrorListBox->doItemsLayout();
 }
 

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "core/gui/form_controls.h"
 #include "core/core_state.h"
 #include "core/forms/auto_tab.h"
 #include "core/forms/form_helpers.h"
@@ -57,8 +58,8 @@ void SetDialogControlsReadOnly(CodeUpDialog& dialog, bool readOnly) {
 }
 
 void ScaleMinimumSize(QWidget& form, int minWidth, int minHeight) {
-  const int dpi = form.logicalDpiY();
-  form.setMinimumSize(core::forms::ScaleFormConstraint(minWidth, dpi), core::forms::ScaleFormConstraint(minHeight, dpi));
+  form.setMinimumSize(minWidth, minHeight);
+  core::gui::ScaleFormConstraints(&form, form.logicalDpiY());
 }
 
 CodeUpDialog::CodeUpDialog(const CodeMember& member, QWidget* parent) : QDialog(parent), member_(member) {
