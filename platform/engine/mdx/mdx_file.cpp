@@ -264,8 +264,10 @@ struct FileCore {
   std::vector<Cursor::Step> pathScratch;
 
   const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
+  // Which file fd is, for the shared header mappings; known once fstat said.
   dev_t device = 0;
   ino_t inode = 0;
+  bool identified = false;
 
   ~FileCore() {
     unmap();
@@ -427,8 +429,14 @@ struct FileCore {
 
   // Recency is kept roughly: a block moved to the front lately (within a
   // quarter of the capacity) stays where it is, which spares the list work.
+  // Nothing is evicted while the cache is less than half full or changes are
+  // held, so recency is not kept then at all: a look at the block itself is
+  // a cache miss on every level of every descent. Once it is kept again, the
+  // blocks still in use reach the front long before the cache is full.
   void touch(Block* b) {
-    if (++tick - b->moved > capacity / 4) {
+    ++tick;
+    if (hold || cache.size() < capacity / 2) return;
+    if (tick - b->moved > capacity / 4) {
       lru.splice(lru.begin(), lru, b->lru);
       b->moved = tick;
     }
@@ -647,6 +655,7 @@ struct FileCore {
     fileSize = static_cast<std::uint64_t>(sb.st_size);
     device = sb.st_dev;
     inode = sb.st_ino;
+    identified = true;
     if (fileSize < kHeaderBytes) return Status::corrupt;
     Status st = readAt(0, header.data(), kHeaderBytes);
     if (st != Status::ok) return st;
@@ -1855,6 +1864,13 @@ bool MdxFile::mapHeader() {
   FileCore& c = *core_;
   if (c.mapped) return true;
   if (c.fd < 0) return false;
+  if (!c.identified) {  // a file this handle created
+    struct stat sb {};
+    if (::fstat(c.fd, &sb) != 0) return false;
+    c.device = sb.st_dev;
+    c.inode = sb.st_ino;
+    c.identified = true;
+  }
   if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode))) return true;
   struct statfs fs {};
   if (::fstatfs(c.fd, &fs) != 0) return false;

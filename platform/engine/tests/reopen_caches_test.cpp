@@ -173,3 +173,28 @@ TEST(ReopenCaches, AFileSwappedInUnderTheNameIsTheOneRead) {
   EXPECT_TRUE(seekIn(d, "BY_B", "nnnnn"));
   d4close(d);
 }
+
+TEST(ReopenCaches, TheHandleThatCreatedATableSeesAnotherHandlesChanges) {
+  // Two contexts are two index caches, as two processes would be; an
+  // earlier table, closed, must not stand in for the one created next.
+  TempDir dir;
+  Context a, b;
+  setShared(a);
+  setShared(b);
+  DATA4 first = createPairs(a, dir.file("FIRST.DBF"), false);
+  ASSERT_NE(first, 0u);
+  append(first, "aaaaa", "bbbbb");
+  d4close(first);
+  DATA4 created = createPairs(a, dir.file("SECOND.DBF"), false);
+  ASSERT_NE(created, 0u);
+  append(created, "ccccc", "ddddd");
+  DATA4 other = d4open(b, dir.file("SECOND.DBF").c_str());
+  ASSERT_NE(other, 0u);
+  EXPECT_TRUE(seekIn(other, "BY_B", "ddddd"));
+  EXPECT_TRUE(seekIn(created, "BY_B", "ddddd"));  // the creator's pages are now cached
+  append(other, "eeeee", "fffff");
+  EXPECT_TRUE(seekIn(created, "BY_B", "fffff"));
+  EXPECT_TRUE(seekIn(created, "BY_AX", "EEEEE-X"));
+  d4close(other);
+  d4close(created);
+}
