@@ -3,16 +3,8 @@
 #include <cstdio>
 
 #include "libs/prepcore/keyed_rows.h"
-#include "libs/prepcore/prepare_table.h"
 
 namespace prepcore {
-
-namespace {
-
-double number(FIELD4 f) { return f != 0 ? f4double(f) : 0.0; }
-int whole(FIELD4 f) { return static_cast<int>(number(f)); }
-
-}  // namespace
 
 std::string SequenceKey(int sequence) {
   char key[24];
@@ -36,77 +28,54 @@ platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
 }
 
 OtherPayerTables::OtherPayerTables(CODE4 session, DATA4 cob, DATA4 lineAdjudications)
-    : cob_(cob), lines_(lineAdjudications) {
-  if (cob_ != 0) {
-    coSeqA_ = BindField(session, cob_, "CO_LNSEQA");
-    coSeqB_ = BindField(session, cob_, "CO_LNSEQB");
-    coSeqC_ = BindField(session, cob_, "CO_LNSEQC");
-    coGroup_ = BindField(session, cob_, "CO_GRPCD");
-    coReason_ = BindField(session, cob_, "CO_RSNCD");
-    coAmount_ = BindField(session, cob_, "CO_AMOUNT");
-    coUnits_ = BindField(session, cob_, "CO_UNITS");
-    coAmountCode_ = BindField(session, cob_, "CO_AMTCD");
-  }
-  if (lines_ != 0) {
-    lcLine_ = BindField(session, lines_, "LC_LINE");
-    lcSvd_ = BindField(session, lines_, "LC_SVDLN");
-    lcPayTp_ = BindField(session, lines_, "LC_PAYTP");
-    lcProc_ = BindField(session, lines_, "LC_PROC");
-    lcProcTp_ = BindField(session, lines_, "LC_PROCTP");
-    lcMod1_ = BindField(session, lines_, "LC_MOD1");
-    lcMod2_ = BindField(session, lines_, "LC_MOD2");
-    lcMod3_ = BindField(session, lines_, "LC_MOD3");
-    lcMod4_ = BindField(session, lines_, "LC_MOD4");
-    lcPaid_ = BindField(session, lines_, "LC_PAIDAMT");
-    lcUnits_ = BindField(session, lines_, "LC_PDUNITS");
-    lcRef_ = BindField(session, lines_, "LC_LNREF");
-    lcDesc_ = BindField(session, lines_, "LC_PROCDES");
-    lcDate_ = BindField(session, lines_, "LC_PAYDT");
-    lcOwed_ = BindField(session, lines_, "LC_PATOWED");
-  }
+    : cob_(session, cob), lines_(session, lineAdjudications) {}
+
+TCasInfoRecord OtherPayerTables::adjustment() const {
+  return {cob_.Text("CO_GRPCD"), cob_.Text("CO_RSNCD"), cob_.Number("CO_AMOUNT"), cob_.Number("CO_UNITS")};
+}
+
+std::string OtherPayerTables::sequenceOf(const BoundTable& t, const char* field) {
+  return SequenceKey(static_cast<int>(t.Whole(field)));
 }
 
 void OtherPayerTables::LoadClaimAdjustments(double claim, std::string_view type, CasList& list) const {
-  ForEachLiveRow(cob_, ClaimKeyRight(claim) + std::string(type), [&] {
-    list.emplace(SequenceKey(whole(coSeqC_)),
-                 TCasInfoRecord{GetFieldText(coGroup_), GetFieldText(coReason_), number(coAmount_), number(coUnits_)});
-  });
+  ForEachLiveRow(cob_.data(), ClaimKeyRight(claim) + std::string(type),
+                 [&] { list.emplace(sequenceOf(cob_, "CO_LNSEQC"), adjustment()); });
 }
 
 void OtherPayerTables::LoadClaimAmounts(double claim, std::string_view type, AmtMoaList& list) const {
-  ForEachLiveRow(cob_, ClaimKeyRight(claim) + std::string(type), [&] {
-    list.emplace(SequenceKey(whole(coSeqC_)), TAmtMoaInfoRecord{GetFieldText(coAmountCode_), number(coAmount_)});
+  ForEachLiveRow(cob_.data(), ClaimKeyRight(claim) + std::string(type), [&] {
+    list.emplace(sequenceOf(cob_, "CO_LNSEQC"), TAmtMoaInfoRecord{cob_.Text("CO_AMTCD"), cob_.Number("CO_AMOUNT")});
   });
 }
 
 void OtherPayerTables::LoadLineAdjudications(double claim, int line, LineSvdList& list) const {
-  if (lines_ == 0) return;
+  if (!lines_.IsOpen()) return;
   char lineKey[16];
   std::snprintf(lineKey, sizeof lineKey, "%5d", line);
-  ForEachLiveRow(lines_, ClaimKeyRight(claim) + lineKey, [&] {
+  const BoundTable& l = lines_;
+  ForEachLiveRow(l.data(), ClaimKeyRight(claim) + lineKey, [&] {
     TLineSvdInfoRecord r;
-    r.PayerType = GetFieldText(lcPayTp_);
-    r.Procedure = GetFieldText(lcProc_);
-    r.ProcedureQualifier = GetFieldText(lcProcTp_);
-    r.Modifier1 = GetFieldText(lcMod1_);
-    r.Modifier2 = GetFieldText(lcMod2_);
-    r.Modifier3 = GetFieldText(lcMod3_);
-    r.Modifier4 = GetFieldText(lcMod4_);
-    r.PaidAmount = number(lcPaid_);
-    r.PaidUnits = number(lcUnits_);
-    r.LineReference = GetFieldText(lcRef_);
-    r.ProcedureDescription = GetFieldText(lcDesc_);
-    r.PaidDate = DateFromYmdText(GetFieldText(lcDate_));
-    r.PatientAmountOwed = number(lcOwed_);
-    const int lineNo = whole(lcLine_), svd = whole(lcSvd_);
+    r.PayerType = l.Text("LC_PAYTP");
+    r.Procedure = l.Text("LC_PROC");
+    r.ProcedureQualifier = l.Text("LC_PROCTP");
+    r.Modifier1 = l.Text("LC_MOD1");
+    r.Modifier2 = l.Text("LC_MOD2");
+    r.Modifier3 = l.Text("LC_MOD3");
+    r.Modifier4 = l.Text("LC_MOD4");
+    r.PaidAmount = l.Number("LC_PAIDAMT");
+    r.PaidUnits = l.Number("LC_PDUNITS");
+    r.LineReference = l.Text("LC_LNREF");
+    r.ProcedureDescription = l.Text("LC_PROCDES");
+    r.PaidDate = DateFromYmdText(l.Text("LC_PAYDT"));
+    r.PatientAmountOwed = l.Number("LC_PATOWED");
+    const long lineNo = l.Whole("LC_LINE"), svd = l.Whole("LC_SVDLN");
     // The walk over the COB rows moves only the COB table.
-    ForEachLiveRow(cob_, ClaimKeyRight(claim) + "CL", [&] {
-      if (whole(coSeqA_) == lineNo && whole(coSeqB_) == svd)
-        r.Adjustments.emplace(SequenceKey(whole(coSeqC_)),
-                              TCasInfoRecord{GetFieldText(coGroup_), GetFieldText(coReason_), number(coAmount_),
-                                             number(coUnits_)});
+    ForEachLiveRow(cob_.data(), ClaimKeyRight(claim) + "CL", [&] {
+      if (cob_.Whole("CO_LNSEQA") == lineNo && cob_.Whole("CO_LNSEQB") == svd)
+        r.Adjustments.emplace(sequenceOf(cob_, "CO_LNSEQC"), adjustment());
     });
-    list.emplace(SequenceKey(lineNo) + SequenceKey(svd), std::move(r));
+    list.emplace(SequenceKey(static_cast<int>(lineNo)) + SequenceKey(static_cast<int>(svd)), std::move(r));
   });
 }
 

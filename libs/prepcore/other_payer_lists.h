@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "libs/prepcore/bound_table.h"
 #include "platform/delphi/date_time.h"
 #include "platform/engine/include/engine4.h"
 
@@ -44,8 +45,8 @@ class OtherPayerTables {
   OtherPayerTables() = default;
   OtherPayerTables(CODE4 session, DATA4 cob, DATA4 lineAdjudications);
 
-  bool HasCob() const { return cob_ != 0; }
-  bool HasLineAdjudications() const { return lines_ != 0; }
+  bool HasCob() const { return cob_.IsOpen(); }
+  bool HasLineAdjudications() const { return lines_.IsOpen(); }
 
   // Claim adjustments of one payer ("CP" for the primary, "CS" the secondary).
   void LoadClaimAdjustments(double claim, std::string_view type, CasList& list) const;
@@ -55,11 +56,10 @@ class OtherPayerTables {
   void LoadLineAdjudications(double claim, int line, LineSvdList& list) const;
 
  private:
-  DATA4 cob_ = 0, lines_ = 0;
-  FIELD4 coSeqA_ = 0, coSeqB_ = 0, coSeqC_ = 0, coGroup_ = 0, coReason_ = 0, coAmount_ = 0, coUnits_ = 0,
-         coAmountCode_ = 0;
-  FIELD4 lcLine_ = 0, lcSvd_ = 0, lcPayTp_ = 0, lcProc_ = 0, lcProcTp_ = 0, lcMod1_ = 0, lcMod2_ = 0, lcMod3_ = 0,
-         lcMod4_ = 0, lcPaid_ = 0, lcUnits_ = 0, lcRef_ = 0, lcDesc_ = 0, lcDate_ = 0, lcOwed_ = 0;
+  TCasInfoRecord adjustment() const;
+  static std::string sequenceOf(const BoundTable& table, const char* field);
+
+  BoundTable cob_, lines_;
 };
 
 // A "yyyymmdd" text as a date value; 0 when it is not a valid date.

@@ -5,13 +5,10 @@
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
 #include "libs/prepcore/keyed_rows.h"
-#include "libs/prepcore/prepare_table.h"
 
 namespace prepcore {
 
 namespace {
-
-int whole(FIELD4 f) { return f != 0 ? static_cast<int>(f4double(f)) : 0; }
 
 std::string seqKey(std::string_view text, int width, int sequence) {
   char key[64];
@@ -22,47 +19,18 @@ std::string seqKey(std::string_view text, int width, int sequence) {
 }  // namespace
 
 SupplementalTables::SupplementalTables(CODE4 session, DATA4 names, DATA4 ids, DATA4 references)
-    : names_(names), ids_(ids), refs_(references) {
-  if (names_ != 0) {
-    nmSeqB_ = BindField(session, names_, "NM_SEQB");
-    nmLast_ = BindField(session, names_, "NM_LNAME");
-    nmFirst_ = BindField(session, names_, "NM_FNAME");
-    nmMi_ = BindField(session, names_, "NM_MI");
-    nmSuffix_ = BindField(session, names_, "NM_SUFX");
-  }
-  if (ids_ != 0) {
-    idType_ = BindField(session, ids_, "ID_TYPE");
-    idSeqB_ = BindField(session, ids_, "ID_SEQB");
-    idSeqC_ = BindField(session, ids_, "ID_SEQC");
-    idId_ = BindField(session, ids_, "ID_ID");
-    idQual_ = BindField(session, ids_, "ID_IDTP");
-    idPayer_ = BindField(session, ids_, "ID_PAYID");
-  }
-  if (refs_ != 0) {
-    reType_ = BindField(session, refs_, "RE_TYPE");
-    reSeqB_ = BindField(session, refs_, "RE_SEQB");
-    reSeqC_ = BindField(session, refs_, "RE_SEQC");
-    reSeg_ = BindField(session, refs_, "RE_SEGID");
-    rePwrtc_ = BindField(session, refs_, "RE_PWRTC");
-    rePwatc_ = BindField(session, refs_, "RE_PWATC");
-    rePwidq_ = BindField(session, refs_, "RE_PWIDQ");
-    reNtTyp_ = BindField(session, refs_, "RE_NTTYP");
-    reText_ = BindField(session, refs_, "RE_NRTVA");
-    reTestName_ = BindField(session, refs_, "RE_TSTNM");
-    reTestType_ = BindField(session, refs_, "RE_TSTTP");
-  }
-}
+    : names_(session, names), ids_(session, ids), refs_(session, references) {}
 
 void SupplementalTables::SetClaim(double claim) { claimKey_ = ClaimKeyRight(claim); }
 
 bool SupplementalTables::ReadRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const {
-  if (names_ == 0) return false;
+  if (!names_.IsOpen()) return false;
   char key[64];
   std::snprintf(key, sizeof key, "%s%4.4s", claimKey_.c_str(), std::string(type).c_str());
   bool found = false;
-  ForEachLiveRow(names_, key, [&] {
-    if (found || whole(nmSeqB_) != sequence) return;
-    name = {GetFieldText(nmLast_), GetFieldText(nmFirst_), GetFieldText(nmMi_), GetFieldText(nmSuffix_)};
+  ForEachLiveRow(names_.data(), key, [&] {
+    if (found || names_.Whole("NM_SEQB") != sequence) return;
+    name = {names_.Text("NM_LNAME"), names_.Text("NM_FNAME"), names_.Text("NM_MI"), names_.Text("NM_SUFX")};
     found = true;
   });
   return found;
@@ -70,14 +38,14 @@ bool SupplementalTables::ReadRecName(std::string_view type, int sequence, TRecNa
 
 template <class Visit>
 void SupplementalTables::eachIdRow(std::string_view type, int sequence, Visit&& visit) const {
-  if (ids_ == 0) return;
+  if (!ids_.IsOpen()) return;
   char key[64];
   std::snprintf(key, sizeof key, "%s%-4s", claimKey_.c_str(), std::string(type).c_str());
-  ForEachLiveRow(ids_, key, [&] {
-    const int seqB = whole(idSeqB_);
+  ForEachLiveRow(ids_.data(), key, [&] {
+    const int seqB = static_cast<int>(ids_.Whole("ID_SEQB"));
     if (sequence >= 0 && seqB != sequence) return;
-    IdRow row{GetFieldText(idType_), GetFieldText(idId_), GetFieldText(idQual_), GetFieldText(idPayer_), seqB,
-              whole(idSeqC_)};
+    IdRow row{ids_.Text("ID_TYPE"), ids_.Text("ID_ID"), ids_.Text("ID_IDTP"), ids_.Text("ID_PAYID"), seqB,
+              static_cast<int>(ids_.Whole("ID_SEQC"))};
     if (row.qualifier == "XX" && !common::IsValidNPI(row.id)) return;
     visit(row);
   });
@@ -99,14 +67,15 @@ bool SupplementalTables::HasUsableRecId(std::string_view type, int sequence) con
 }
 
 void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs) const {
-  if (refs_ == 0) return;
-  ForEachLiveRow(refs_, claimKey_, [&] {
-    if (whole(reSeqB_) != sequence) return;
-    TRecrnInfoRecord r{GetFieldText(reType_),    whole(reSeqC_),
-                       GetFieldText(reSeg_),     GetFieldText(rePwrtc_),
-                       GetFieldText(rePwatc_),   GetFieldText(rePwidq_),
-                       GetFieldText(reNtTyp_),   common::flatfile::JoinMemoLines(GetFieldText(reText_)),
-                       GetFieldText(reTestName_), GetFieldText(reTestType_)};
+  if (!refs_.IsOpen()) return;
+  ForEachLiveRow(refs_.data(), claimKey_, [&] {
+    const BoundTable& t = refs_;
+    if (t.Whole("RE_SEQB") != sequence) return;
+    TRecrnInfoRecord r{t.Text("RE_TYPE"),  static_cast<int>(t.Whole("RE_SEQC")),
+                       t.Text("RE_SEGID"), t.Text("RE_PWRTC"),
+                       t.Text("RE_PWATC"), t.Text("RE_PWIDQ"),
+                       t.Text("RE_NTTYP"), common::flatfile::JoinMemoLines(t.Text("RE_NRTVA")),
+                       t.Text("RE_TSTNM"), t.Text("RE_TSTTP")};
     refs.emplace(seqKey(r.SegmentId, 3, r.Sequence), std::move(r));
   });
 }

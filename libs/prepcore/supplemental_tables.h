@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/rec_id_list.h"
 #include "platform/engine/include/engine4.h"
 
@@ -27,9 +28,9 @@ class SupplementalTables {
   SupplementalTables() = default;
   SupplementalTables(CODE4 session, DATA4 names, DATA4 ids, DATA4 references);
 
-  bool HasNames() const { return names_ != 0; }
-  bool HasIds() const { return ids_ != 0; }
-  bool HasReferences() const { return refs_ != 0; }
+  bool HasNames() const { return names_.IsOpen(); }
+  bool HasIds() const { return ids_.IsOpen(); }
+  bool HasReferences() const { return refs_.IsOpen(); }
   void SetClaim(double claim);
 
   // The first name row of the type whose sequence B is `sequence`.
@@ -50,11 +51,7 @@ class SupplementalTables {
   template <class Visit>
   void eachIdRow(std::string_view type, int sequence, Visit&& visit) const;
 
-  DATA4 names_ = 0, ids_ = 0, refs_ = 0;
-  FIELD4 nmSeqB_ = 0, nmLast_ = 0, nmFirst_ = 0, nmMi_ = 0, nmSuffix_ = 0;
-  FIELD4 idType_ = 0, idSeqB_ = 0, idSeqC_ = 0, idId_ = 0, idQual_ = 0, idPayer_ = 0;
-  FIELD4 reType_ = 0, reSeqB_ = 0, reSeqC_ = 0, reSeg_ = 0, rePwrtc_ = 0, rePwatc_ = 0, rePwidq_ = 0, reNtTyp_ = 0,
-         reText_ = 0, reTestName_ = 0, reTestType_ = 0;
+  BoundTable names_, ids_, refs_;
   std::string claimKey_;
 };
 

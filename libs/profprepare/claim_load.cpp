@@ -51,6 +51,18 @@ TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entity
   return e;
 }
 
+// A service facility: an organisation with its address.
+TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
+  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
+  e.Address1 = f.Address1;
+  e.Address2 = f.Address2;
+  e.City = f.City;
+  e.State = f.State;
+  e.Zip = f.Zip;
+  e.Country = f.Country;
+  return e;
+}
+
 }  // namespace
 
 std::string ClaimFormatCodeFor(bool dental, std::string_view code, bool ansi) {
@@ -191,17 +203,7 @@ void ClaimLoader::readFacility() {
   FacilityTexts& f = claim_.Facility;
   f = {h.Text("C_FACID"),   h.Text("C_FACNAME"), h.Text("C_FACADD1"),       h.Text("C_FACADD2"), h.Text("C_FACCITY"),
        h.Text("C_FACST"),   h.Text("C_FACZIP"),  noUs(h.Text("C_FACCNTR")), h.Text("C_FACTP")};
-  TRecNameInfoRecord e;
-  e.Type = "FACC";
-  e.EntityCode = f.TypeCode;
-  e.EntityType = "2";
-  e.LastName = f.Name;
-  e.Address1 = f.Address1;
-  e.Address2 = f.Address2;
-  e.City = f.City;
-  e.State = f.State;
-  e.Zip = f.Zip;
-  e.Country = f.Country;
+  TRecNameInfoRecord e = facilityEntry("FACC", 0, f);
   if (t_.Supplemental.HasIds()) {
     t_.Supplemental.LoadRecIds(e.Ids, "FACC", -1);
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(e.Ids);
@@ -523,13 +525,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
   FacilityTexts& f = line.Facility;
   f = {x.Text("LA_FACID"),  x.Text("LA_FACNAME"), x.Text("LA_FACADD1"),       x.Text("LA_FACADD2"), x.Text("LA_FACCITY"),
        x.Text("LA_FACST"),  x.Text("LA_FACZIP"),  noUs(x.Text("LA_FACCTRY")), x.Text("LA_FACTP")};
-  TRecNameInfoRecord facility = nameEntry("FACL", n, f.TypeCode, "2", {f.Name, "", "", ""});
-  facility.Address1 = f.Address1;
-  facility.Address2 = f.Address2;
-  facility.City = f.City;
-  facility.State = f.State;
-  facility.Zip = f.Zip;
-  facility.Country = f.Country;
+  TRecNameInfoRecord facility = facilityEntry("FACL", n, f);
   if (pickOrAdd(facility, {{"LA_FACID", "LA_FACIDTP"}, {"LA_FACTXID", "LA_FACTXTP"}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
     f.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;

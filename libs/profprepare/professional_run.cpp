@@ -395,32 +395,12 @@ prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& c
 int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   state_ = std::make_unique<ProfessionalRunState>(ctx);
   ProfessionalRunState& run = *state_;
-  const auto open = [&](const char* name, const char* tag) {
-    return prepcore::BoundTable(ctx.session, ctx.OpenTable(name, tag).data);
-  };
-  const auto openOptional = [&](const char* name, const char* tag) {
-    return prepcore::PrepareTableExists(ctx.dataDir, name) ? ctx.OpenTable(name, tag).data : DATA4{0};
-  };
-  ClaimTables& t = run.tables;
-  t.Session = ctx.session;
-  t.Claims = open("BSCLAIM", "CL_ONLY");
-  t.ClaimPayers = open("BSCPAYER", "CP_CLAIM");
-  t.Lines = open("BSLINES", "L_CLAIM");
-  t.Extensions = open("BSLINESA", "L_CLAIM");
-  t.Attachments = open("BSATTACH", "L_CLAIM");
-  t.DmeAttachments = open("BSATTCHD", "L_CLAIM");
-  const DATA4 cob = openOptional("BSCOB", "BY_CLMTYP");
-  const DATA4 lineAdjudications = openOptional("BSLINESC", "BY_CLMLN");
-  const DATA4 references = openOptional("BSRECRN", "BY_CLMTYP");
-  const DATA4 names = openOptional("BSRECNM", "BY_TYPE");
-  const DATA4 ids = openOptional("BSRECID", "BY_TYPE");
-  t.OtherPayers = prepcore::OtherPayerTables(ctx.session, cob, lineAdjudications);
-  t.Supplemental = prepcore::SupplementalTables(ctx.session, names, ids, references);
-  t.Payers = open("PAYER", "BY_IDLOB");
-  t.Providers = open("BSPROV", "P_RECSEQ");
+  run.tables = BindClaimTables(ctx.session, [&](const char* name, const char* tag) {
+    if (IsOptionalClaimTable(name) && !prepcore::PrepareTableExists(ctx.dataDir, name)) return DATA4{0};
+    return ctx.OpenTable(name, tag).data;
+  });
   ctx.OpenTable("HCPCS", "BY_CODE");
   ctx.OpenTable("HCPCSL", "BY_CODE");
-  t.Upin = open("UPIN", "BYUPIN");
   process_ = ctx.OpenTable(kProcessTableName, "CLIST");
   const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
   run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, '1', ProfessionalSwitchGroups());

@@ -163,26 +163,12 @@ class ClaimLoad : public ::testing::Test {
   }
 
   int Load() {
-    const auto bound = [&](const char* name, const char* tag) {
+    t_ = BindClaimTables(session_, [&](const char* name, const char* tag) {
       const auto found = tables_.find(name);
-      if (found == tables_.end()) return prepcore::BoundTable();
+      if (found == tables_.end()) return DATA4{0};
       d4tagSelect(found->second, d4tag(found->second, tag));
-      return prepcore::BoundTable(session_, found->second);
-    };
-    const auto raw = [&](const char* name, const char* tag) { return bound(name, tag).data(); };
-    t_.Session = session_;
-    t_.Claims = bound("BSCLAIM", "CL_ONLY");
-    t_.ClaimPayers = bound("BSCPAYER", "CP_CLAIM");
-    t_.Lines = bound("BSLINES", "L_CLAIM");
-    t_.Extensions = bound("BSLINESA", "L_CLAIM");
-    t_.Attachments = bound("BSATTACH", "L_CLAIM");
-    t_.DmeAttachments = bound("BSATTCHD", "L_CLAIM");
-    t_.Payers = bound("PAYER", "BY_IDLOB");
-    t_.Providers = bound("BSPROV", "P_RECSEQ");
-    t_.Upin = bound("UPIN", "BYUPIN");
-    t_.OtherPayers = prepcore::OtherPayerTables(session_, raw("BSCOB", "BY_CLMTYP"), raw("BSLINESC", "BY_CLMLN"));
-    t_.Supplemental = prepcore::SupplementalTables(session_, raw("BSRECNM", "BY_TYPE"), raw("BSRECID", "BY_TYPE"),
-                                                   raw("BSRECRN", "BY_CLMTYP"));
+      return found->second;
+    });
     settings_ = Settings();
     loader_ = std::make_unique<ClaimLoader>(t_, claim_);
     return loader_->LoadClaimForPrepare(row_, settings_);
