@@ -360,15 +360,28 @@ prepcore::RowOutcome InstitutionalRows::ProcessRow(prepcore::PrepareRunContext& 
 int InstitutionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   state_ = std::make_unique<InstitutionalRunState>(ctx);
   InstitutionalRunState& run = *state_;
-  for (const auto& [name, tag] : {std::pair{"BCCLAIM", "CL_ONLY"}, {"BCCPAYER", "CP_CLAIM"}, {"BCLINES", "L_CLAIM"},
-                                  {"BCCCODES", "BY_TYPESEQ"}})
-    ctx.OpenTable(name, tag);
-  for (const auto& [name, tag] : {std::pair{"BCCOB", "BY_CLMTYP"}, {"BCLINESC", "BY_CLMLN"}, {"BCRECRN", "BY_CLMTYP"},
-                                  {"BCRECNM", "BY_TYPE"}, {"BCRECID", "BY_TYPE"}})
-    if (prepcore::PrepareTableExists(ctx.dataDir, name)) ctx.OpenTable(name, tag);
-  for (const auto& [name, tag] : {std::pair{"BCMEDAT", "CL_ONLY"}, {"BCMEDATL", "ML_MEDNUM"}, {"PAYER", "BY_IDLOB"},
-                                  {"BCPROV", "P_RECSEQ"}, {"REVCODE", "BY_CODE"}, {"REVL", "BY_REVLKEY"}})
-    ctx.OpenTable(name, tag);
+  SessionTables& t = run.tables;
+  const auto open = [&](SessionTable& table, const char* name, const char* tag, bool optional) {
+    if (optional && !prepcore::PrepareTableExists(ctx.dataDir, name)) return;
+    table.table = ctx.OpenTable(name, tag);
+    table.open = true;
+    table.fields = BoundFields(ctx.session, table.table.data, SessionFieldNames(name));
+  };
+  open(t.Claim, "BCCLAIM", "CL_ONLY", false);
+  open(t.ClaimPayer, "BCCPAYER", "CP_CLAIM", false);
+  open(t.Lines, "BCLINES", "L_CLAIM", false);
+  open(t.Codes, "BCCCODES", "BY_TYPESEQ", false);
+  open(t.Cob, "BCCOB", "BY_CLMTYP", true);
+  open(t.LinesCob, "BCLINESC", "BY_CLMLN", true);
+  open(t.RecRn, "BCRECRN", "BY_CLMTYP", true);
+  open(t.RecNm, "BCRECNM", "BY_TYPE", true);
+  open(t.RecId, "BCRECID", "BY_TYPE", true);
+  open(t.MedicalAttachment, "BCMEDAT", "CL_ONLY", false);
+  open(t.MedicalAttachmentLines, "BCMEDATL", "ML_MEDNUM", false);
+  open(t.Payer, "PAYER", "BY_IDLOB", false);
+  open(t.Provider, "BCPROV", "P_RECSEQ", false);
+  open(t.RevenueCode, "REVCODE", "BY_CODE", false);
+  open(t.RevenueCodeByLob, "REVL", "BY_REVLKEY", false);
   process_ = ctx.OpenTable(kProcessTableName, "CLIST");
   const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
   run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, 'U', InstitutionalSubmitterLayout());

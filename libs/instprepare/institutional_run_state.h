@@ -10,6 +10,7 @@
 
 #include "common/dated_rules.h"
 #include "libs/instprepare/institutional_options.h"
+#include "libs/instprepare/session_fields.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/npi_control.h"
 #include "libs/prepcore/payer_id_map.h"
@@ -78,6 +79,7 @@ struct InstitutionalRunState {
   InstitutionalIniSettings ini;
   common::TMandatedNPIControlList npiRules;
   common::TPrepare5010ControlList versionRules;
+  SessionTables tables;
   prepcore::PrepareLobList lobs;
   TobLists tobs;
   prepcore::SubmitterTable submitters;

@@ -10,6 +10,7 @@
 #include "common/control_file.h"
 #include "common/legacy_text.h"
 #include "libs/instprepare/institutional_options.h"
+#include "libs/instprepare/session_fields.h"
 #include "libs/instprepare/tests/institutional_fixture.h"
 #include "libs/prepcore/prepare_lob_list.h"
 #include "libs/prepcore/submitter_info.h"
@@ -328,6 +329,34 @@ TEST_F(InstitutionalRecords, LobEntriesAndTheirTypesOfBill) {
   EXPECT_EQ(lists.Find(static_cast<std::size_t>(lobs.Find("MCA")), "999"), nullptr);
   EXPECT_EQ(lists.Inpatient, "|MCA|11|COM|11|MEA|11|");
   EXPECT_EQ(lists.Outpatient, "|MCA|13|COM|13|MEA|13|MEA|32|");
+}
+
+}  // namespace
+}  // namespace instprepare
+
+namespace instprepare {
+namespace {
+
+TEST(SessionFields, TheListsOfTheSessionTables) {
+  const std::pair<const char*, std::size_t> counts[] = {{"BCCLAIM", 214}, {"BCCPAYER", 84}, {"BCMEDAT", 91}};
+  for (const auto& [table, count] : counts) {
+    const std::vector<std::string> names = SessionFieldNames(table);
+    EXPECT_EQ(names.size(), count) << table;
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << table;
+  }
+  EXPECT_TRUE(SessionFieldNames("TOB").empty());
+}
+
+TEST_F(InstitutionalRecords, FieldsAnOlderTableLacksReadEmpty) {
+  const DATA4 claims = openTable("BCCLAIM");
+  const BoundFields fields(session_, claims, SessionFieldNames("BCCLAIM"));
+  EXPECT_NE(fields["C_PAYER_I"], 0u);
+  EXPECT_NE(fields["C_ODIAG24"], 0u);
+  EXPECT_EQ(fields["C_ATTEND"], 0u);   // the physician fields of older structures
+  EXPECT_EQ(fields["C_NOSUCH"], 0u);   // not in the list
+  EXPECT_EQ(prepcore::GetFieldText(fields["C_ATTEND"]), "");
+  EXPECT_EQ(code4errorCode(session_, -5), 0);
+  d4close(claims);
 }
 
 }  // namespace
