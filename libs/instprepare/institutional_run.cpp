@@ -99,12 +99,17 @@ class InstitutionalRows;
 
 class InstitutionalRun : public prepcore::PrepareRunHooks {
  public:
+  InstitutionalRun(std::unique_ptr<ClaimLoaders> loaders, std::unique_ptr<RecordWriters> writers)
+      : loaders_(loaders != nullptr ? std::move(loaders) : MakeClaimLoaders()),
+        writers_(writers != nullptr ? std::move(writers) : MakeRecordWriters()) {}
   int OpenTables(prepcore::PrepareRunContext& ctx) override;
   int Run(prepcore::PrepareRunContext& ctx) override;
 
  private:
   void prepareRun();
 
+  std::unique_ptr<ClaimLoaders> loaders_;
+  std::unique_ptr<RecordWriters> writers_;
   std::unique_ptr<InstitutionalRunState> state_;
   prepcore::PrepareTable process_;
 };
@@ -306,6 +311,7 @@ void InstitutionalRows::applyBreaks() {
 
 void InstitutionalRows::writeClaim() {
   const LoadedClaim& claim = run_.claim;
+  run_.m.RemarksDue = false;
   writers_.WritePatientRecords(run_);
   writers_.WritePayerRecords(run_);
   writers_.WriteClaimDataRecords(run_);
@@ -321,7 +327,6 @@ void InstitutionalRows::writeClaim() {
   writers_.WriteDiagnosisRecords(run_);
   if (claim.HomeHealth) writers_.WriteHomeHealthRecord(run_);
   writers_.WritePhysicianRecords(run_);
-  run_.m.RemarksDue = false;
   writers_.WriteClaimTrailer(run_);
   if (run_.m.RemarksDue) writers_.WriteRemarksRecord(run_);
 }
@@ -467,9 +472,7 @@ int InstitutionalRun::Run(prepcore::PrepareRunContext& ctx) {
   prepareRun();
   if (!prepcore::ReadMainProgramVersion(ctx.installDir, run.ProgramVersion)) return kProgramVersionUnknown;
 
-  const std::unique_ptr<RecordWriters> writers = MakeRecordWriters();
-  const std::unique_ptr<ClaimLoaders> loaders = MakeClaimLoaders();
-  InstitutionalRows rows(run, process_, *writers, *loaders);
+  InstitutionalRows rows(run, process_, *writers_, *loaders_);
   const int result = prepcore::RunProcessRows(ctx, process_, rows);
   // Advanced only where the loop ended normally or by cancel, as the counts are.
   if (result == prepcore::kPrepareSuccess || result == prepcore::kPrepareCancelled)
@@ -481,6 +484,11 @@ int InstitutionalRun::Run(prepcore::PrepareRunContext& ctx) {
 
 }  // namespace
 
-std::unique_ptr<prepcore::PrepareRunHooks> MakeInstitutionalRun() { return std::make_unique<InstitutionalRun>(); }
+std::unique_ptr<prepcore::PrepareRunHooks> MakeInstitutionalRun() { return MakeInstitutionalRunWith(nullptr, nullptr); }
+
+std::unique_ptr<prepcore::PrepareRunHooks> MakeInstitutionalRunWith(std::unique_ptr<ClaimLoaders> loaders,
+                                                                    std::unique_ptr<RecordWriters> writers) {
+  return std::make_unique<InstitutionalRun>(std::move(loaders), std::move(writers));
+}
 
 }  // namespace instprepare

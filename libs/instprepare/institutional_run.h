@@ -27,6 +27,13 @@ std::int32_t NextReelSequence(std::int32_t reel, bool increment);
 // The run start's time of day "hhmmss" as a number.
 std::int32_t RunTimeSerial(double runDateTime);
 
+class ClaimLoaders;
+class RecordWriters;
+
+// The run with the library's loaders and record writers.
 std::unique_ptr<prepcore::PrepareRunHooks> MakeInstitutionalRun();
+// The run with these (null: the library's own).
+std::unique_ptr<prepcore::PrepareRunHooks> MakeInstitutionalRunWith(std::unique_ptr<ClaimLoaders> loaders,
+                                                                    std::unique_ptr<RecordWriters> writers);
 
 }  // namespace instprepare
