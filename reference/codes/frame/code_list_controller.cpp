@@ -53,6 +53,22 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::string& fieldPrefix) {
+  DialogField eff;
+  eff.Name = "cbd" + namePrefix + "EffDt";
+  eff.Label = "Effective Date Range:";
+  eff.Kind = FieldKind::Date;
+  eff.Field = fieldPrefix + "EFFDT";
+  eff.UnreadableText = "You must specify a valid Effective Date (or leave it blank).";
+  DialogField ter = eff;
+  ter.Name = "cbd" + namePrefix + "TermDt";
+  ter.Label = "thru";
+  ter.Field = fieldPrefix + "TERDT";
+  ter.UnreadableText = "You must specify a valid Termination Date (or leave it blank).";
+  member.DialogFields.push_back(eff);
+  member.DialogFields.push_back(ter);
+}
+
 std::string StoredCode(const CodeMember& member, std::string_view typed) {
   const std::string code = TrimBlanks(typed);
   return member.RightAlignOneCharCode ? StoredServiceTypeCode(code) : code;
@@ -82,21 +98,23 @@ std::string MaskedValue(std::string_view delphiMask, std::string_view shown) {
   const std::size_t second = delphiMask.find(';', first + 1);
   const std::string_view keep = delphiMask.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
   if (keep != "0") return std::string(shown);
-  // The places of the mask: every character but the case and escape signs;
-  // an escaped character is a literal.
+  // The places of the mask take the shown characters in turn; a literal
+  // (any other character, or one after a backslash) passes over its own
+  // character only, so a text already without literals reads the same.
   std::string out;
   const std::string_view mask = delphiMask.substr(0, first);
   std::size_t at = 0;
   for (std::size_t m = 0; m < mask.size() && at < shown.size(); ++m) {
-    const char ch = mask[m];
+    char ch = mask[m];
     if (ch == '>' || ch == '<' || ch == '!') continue;
-    if (ch == '\\') {
-      ++m;  // the literal after it
-      ++at;
+    const bool escaped = ch == '\\' && m + 1 < mask.size();
+    if (escaped) ch = mask[++m];
+    const bool place = !escaped && std::string_view("09#LlAaCc").find(ch) != std::string_view::npos;
+    if (!place) {
+      if (shown[at] == ch) ++at;
       continue;
     }
-    const bool place = std::string_view("09#LlAaCc").find(ch) != std::string_view::npos;
-    if (place && shown[at] != ' ') out += shown[at];
+    if (shown[at] != ' ') out += shown[at];
     ++at;
   }
   return out;

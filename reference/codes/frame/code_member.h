@@ -183,6 +183,11 @@ struct CodeMember {
   int IndexOf(FieldKind kind) const;  // -1 when none
 };
 
+// Appends the effective and termination date edits ("cbd" + namePrefix +
+// "EffDt" and "TermDt" over fieldPrefix + "EFFDT" and "TERDT"), laid out as
+// "Effective Date Range:" ... "thru" ..., with their unreadable-date texts.
+void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::string& fieldPrefix);
+
 // The code of the dialog as it is stored and looked up: trimmed, and for
 // right-aligned members a single character after a blank.
 std::string StoredCode(const CodeMember& member, std::string_view typed);
