@@ -138,7 +138,7 @@ CodeListWindow::CodeListWindow(const CodeMember& member, core::Core& core, QWidg
     Grid->setColumnWidth(0, Grid->fontMetrics().averageCharWidth() * member.Columns.front().DisplayWidth + 12);
   for (std::size_t i = 1; i + 1 < member.Columns.size(); ++i)
     Grid->setColumnWidth(static_cast<int>(i), Grid->fontMetrics().averageCharWidth() * member.Columns[i].DisplayWidth + 12);
-  for (int i = static_cast<int>(member.Columns.size()); i < proxy_->columnCount(); ++i) Grid->setColumnHidden(i, true);
+  HideSourceColumns();
   Grid->viewport()->installEventFilter(this);
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) { RowChosen(current.row()); }));
@@ -324,12 +324,19 @@ void CodeListWindow::MakeModel() {
   model_ = std::move(model);
 }
 
+// The sources of computed columns are read, not shown; a model reset shows
+// them again.
+void CodeListWindow::HideSourceColumns() {
+  for (int i = static_cast<int>(member_.Columns.size()); i < proxy_->columnCount(); ++i) Grid->setColumnHidden(i, true);
+}
+
 void CodeListWindow::ViewChanged() {
   syncing_ = true;
   if (modelSet_ != &controller_->DataSet())
     MakeModel();
   else
     model_->Reset();
+  HideSourceColumns();
   const int row = model_->RowOfCurrent();
   if (row >= 0) {
     Grid->setCurrentIndex(proxy_->index(row, 0));
