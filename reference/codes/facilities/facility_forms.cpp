@@ -54,11 +54,12 @@ bool TfrmFacilityUp::eventFilter(QObject* watched, QEvent* event) {
 
 TfrmFacilityList::TfrmFacilityList(QWidget* parent)
     : frame::CodeListWindow(FacilityMember(), core::core(), parent), rbSortByID(SortButtons.at(0)),
-      rbSortByName(SortButtons.at(1)) {}
+      rbSortByName(SortButtons.at(1)) {
+  PrepareFacilityList(Controller(), {});  // by ID, no start values
+}
 
 void MaintainFacilities() {
   TfrmFacilityList window;
-  PrepareFacilityList(window.Controller(), {});
   frame::RunMaintenance(window);
 }
 

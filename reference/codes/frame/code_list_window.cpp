@@ -134,11 +134,7 @@ CodeListWindow::CodeListWindow(const CodeMember& member, core::Core& core, QWidg
   Grid->horizontalHeader()->setSectionsMovable(false);
   Grid->horizontalHeader()->setSectionsClickable(false);
   Grid->horizontalHeader()->setStretchLastSection(true);  // the description fills the window
-  if (!member.Columns.empty())
-    Grid->setColumnWidth(0, Grid->fontMetrics().averageCharWidth() * member.Columns.front().DisplayWidth + 12);
-  for (std::size_t i = 1; i + 1 < member.Columns.size(); ++i)
-    Grid->setColumnWidth(static_cast<int>(i), Grid->fontMetrics().averageCharWidth() * member.Columns[i].DisplayWidth + 12);
-  HideSourceColumns();
+  ShapeColumns();
   Grid->viewport()->installEventFilter(this);
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) { RowChosen(current.row()); }));
@@ -324,9 +320,16 @@ void CodeListWindow::MakeModel() {
   model_ = std::move(model);
 }
 
-// The sources of computed columns are read, not shown; a model reset shows
-// them again.
-void CodeListWindow::HideSourceColumns() {
+// The columns' widths from their display widths (the last one fills the
+// grid, a wide one in between is held to a screen's share), and the sources
+// of computed columns read but not shown; a model reset undoes both.
+void CodeListWindow::ShapeColumns() {
+  const int ch = Grid->fontMetrics().averageCharWidth();
+  const std::size_t sized = member_.Columns.size() > 1 ? member_.Columns.size() - 1 : member_.Columns.size();
+  for (std::size_t i = 0; i < sized; ++i) {
+    const int width = member_.Columns[i].DisplayWidth;
+    Grid->setColumnWidth(static_cast<int>(i), ch * (i == 0 ? width : std::min(width, 30)) + 12);
+  }
   for (int i = static_cast<int>(member_.Columns.size()); i < proxy_->columnCount(); ++i) Grid->setColumnHidden(i, true);
 }
 
@@ -336,7 +339,7 @@ void CodeListWindow::ViewChanged() {
     MakeModel();
   else
     model_->Reset();
-  HideSourceColumns();
+  ShapeColumns();
   const int row = model_->RowOfCurrent();
   if (row >= 0) {
     Grid->setCurrentIndex(proxy_->index(row, 0));

@@ -92,7 +92,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   void BuildSortChoice(QHBoxLayout* row);
   void ShowSortChoice();
   void ViewChanged();
-  void HideSourceColumns();
+  void ShapeColumns();
   void MakeModel();
   void SetButtons();
   void ShowFilterState();

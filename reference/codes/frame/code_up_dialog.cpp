@@ -161,8 +161,12 @@ QWidget* CodeUpDialog::MakeControl(int field) {
     if (f.Kind == FieldKind::Code || (f.Kind == FieldKind::Text && member_.AutoTabAllEdits))
       QObject::connect(edit, &QLineEdit::textChanged, this,
                        platform::guardedAction([this, field] { AutoTabAtMaxLength(field); }));
-    const int wide = f.MaxLength > 0 && f.MaxLength < 20 ? 12 * f.MaxLength + 24 : 360;
-    edit->setMinimumWidth(f.Kind == FieldKind::Text ? wide : 80);
+    // Short texts get an edit of their own size.
+    const int places = !f.EditMask.empty() ? static_cast<int>(f.EditMask.find(';')) : f.MaxLength;
+    if (f.Kind == FieldKind::Text && places > 0 && places < 20)
+      edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * (places + 2) + 16);
+    else
+      edit->setMinimumWidth(f.Kind == FieldKind::Text ? 360 : 80);
     control = edit;
   }
   control->setObjectName(platform::fromAnsi(f.Name));
