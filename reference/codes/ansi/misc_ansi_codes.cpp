@@ -51,7 +51,7 @@ TfrmMiscAnsiCodes::TfrmMiscAnsiCodes(QWidget* parent) : QDialog(parent) {
   connect(cmdClaimStatusResponse, &QPushButton::clicked, this,
           platform::guardedAction([this] { cmdClaimStatusResponseClick(); }));
   BtnClose = Button(this, "BtnClose", "&Close");
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);  // closes with OK, as Esc does not
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grpAnsiCodeSets);
   auto* buttons = new QHBoxLayout;

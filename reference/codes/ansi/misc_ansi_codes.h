@@ -31,6 +31,9 @@ class TfrmMiscAnsiCodes : public QDialog {
 
   bool Busy() const { return busy_; }
 
+  // Close is the Cancel button but closes with OK: so does Esc.
+  void reject() override { done(QDialog::Accepted); }
+
  private:
   // Runs one list while no other runs; busy is cleared on every way out.
   void Run(void (*maintain)());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/qtgui/test_app.h"
@@ -79,6 +80,10 @@ TEST_F(MiscAnsiCodes, EachButtonOpensItsListOneAtATime) {
   QApplication::processEvents();
   EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/misc_ansi_codes.png"));
   w.BtnClose->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  w.show();
+  w.setResult(0);
+  QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/session_rights.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "platform/delphi/clock.h"
@@ -312,6 +313,33 @@ TEST_F(ProviderCodes, SpecialtyAuditValuesAndChangedCode) {
   list->New();
   EXPECT_EQ(ui.texts(), std::vector<std::string>{ProvSpecialtyMember().Texts.CodeExists});
   EXPECT_EQ(Count("BSPRSPEC"), 2);
+}
+
+TEST_F(ProviderCodes, ACodeAnotherWorkstationStoresMeanwhileIsNotWrittenTwice) {
+  AddRow("BSPRSPEC", {{"SP_CODE", "01"}, {"SP_DESC", "GENERAL PRACTICE"}});
+  Taxonomy("207Q00000X", "Family Medicine");
+  const struct {
+    const frame::CodeMember* member;
+    const char* alias;
+    const char* codeField;
+    const char* free;
+  } cases[] = {{&ProvSpecialtyMember(), "BSPRSPEC", "SP_CODE", "02"},
+               {&ProvTaxonomyMember(), "TAXONOMY", "TX_CODE", "207Q00001X"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.alias);
+    Open(*k.member);
+    const std::string before = list->SelectedCode();
+    dialog.steps = {Fill({k.free})};
+    list->DataSet().BeforePost = [&](dbaccess::TCBDataSet&) {
+      list->DataSet().BeforePost = nullptr;
+      AddRow(k.alias, {{k.codeField, k.free}, {k.codeField[0] == 'S' ? "SP_DESC" : "TX_CLASS", "OTHER"}});
+    };
+    EXPECT_THROW(list->ViewUpdate(), dbaccess::EDatabaseError);
+    EXPECT_EQ(Count(k.alias), 2);
+    EXPECT_EQ(Field(k.alias, k.codeField, before, k.codeField), before);  // the row keeps its code
+    EXPECT_FALSE(list->Busy());
+    list->CloseList();
+  }
 }
 
 TEST_F(ProviderCodes, EnterOnAnEmptySelectListDoesNothingAndRightsMakeItReadOnly) {
