@@ -12,7 +12,7 @@ namespace {
 
 enum class Kind { Text, Date, Int, Float, Memo, PatientCount, Npi };
 
-struct FieldSpec {
+struct FieldDef {
   const char* name;
   Kind kind = Kind::Text;
   std::array<int, 4> widths{};  // memo fields
@@ -21,14 +21,14 @@ struct FieldSpec {
   const char* group = nullptr;     // the whole group is empty when the table lacks this field
 };
 
-constexpr FieldSpec T(const char* n) { return {n}; }
-constexpr FieldSpec D(const char* n) { return {n, Kind::Date}; }
-constexpr FieldSpec I(const char* n) { return {n, Kind::Int}; }
-constexpr FieldSpec F(const char* n) { return {n, Kind::Float}; }
-constexpr FieldSpec G(const char* n, const char* group) { return {n, Kind::Text, {}, nullptr, false, group}; }
-constexpr FieldSpec GD(const char* n, const char* group) { return {n, Kind::Date, {}, nullptr, false, group}; }
+constexpr FieldDef T(const char* n) { return {n}; }
+constexpr FieldDef D(const char* n) { return {n, Kind::Date}; }
+constexpr FieldDef I(const char* n) { return {n, Kind::Int}; }
+constexpr FieldDef F(const char* n) { return {n, Kind::Float}; }
+constexpr FieldDef G(const char* n, const char* group) { return {n, Kind::Text, {}, nullptr, false, group}; }
+constexpr FieldDef GD(const char* n, const char* group) { return {n, Kind::Date, {}, nullptr, false, group}; }
 
-const FieldSpec kAmb[] = {
+const FieldDef kAmb[] = {
     T("A_AMB_FLG1"), T("A_AMB_FLG2"), T("A_TRANSTYP"), T("A_TRANSCDE"), T("A_STRETCH"), T("A_BEDBFR"),
     T("A_BEDAFT"), T("A_BEDDUR"), T("A_SHOCK"), T("A_EMERSIT"), T("A_PHYSREST"), T("A_VISHEM"), T("A_SERVAVL"),
     T("A_MEDNEC"), T("A_HOSPADM"), T("A_PATDISCH"), T("A_PATADMIT"), T("A_EKGUPIN"), T("A_PATWGHT"), T("A_MILES"),
@@ -37,25 +37,25 @@ const FieldSpec kAmb[] = {
     T("A_AMBPUCTY"), T("A_AMBPUST"), T("A_AMBPUZIP"), T("A_AMBPUCNT"), T("A_AMBDOLOC"), T("A_AMBDOAD1"),
     T("A_AMBDOAD2"), T("A_AMBDOCTY"), T("A_AMBDOST"), T("A_AMBDOZIP"), T("A_AMBDOCNT"),
     {"A_TRIPDSC", Kind::Memo, {40, 40}, "A_TRIPNAR"}, {"A_STRCDSC", Kind::Memo, {40, 40}, "A_STRCNAR"}};
-const FieldSpec kCli[] = {T("A_CLI_FLG1"), T("A_CLI_FLG2"), T("A_CLIAIDNO")};
-const FieldSpec kPod[] = {T("A_POD_FLG1"), T("A_POD_FLG2"), D("A_LASTSEEN"), T("A_CLASFIND"), T("A_SRVCOND"),
+const FieldDef kCli[] = {T("A_CLI_FLG1"), T("A_CLI_FLG2"), T("A_CLIAIDNO")};
+const FieldDef kPod[] = {T("A_POD_FLG1"), T("A_POD_FLG2"), D("A_LASTSEEN"), T("A_CLASFIND"), T("A_SRVCOND"),
                           T("A_PODDOC"), T("A_SRVCOND2"), T("A_THERIND"), T("A_THERTYP"), T("A_PSUPRIND"),
                           T("A_PSUPRID")};
-const FieldSpec kChi[] = {T("A_CHI_FLG1"), T("A_CHI_FLG2"), D("A_INITTRDT"), D("A_LSTXRYDT"), T("A_XRAYIND"),
+const FieldDef kChi[] = {T("A_CHI_FLG1"), T("A_CHI_FLG2"), D("A_INITTRDT"), D("A_LSTXRYDT"), T("A_XRAYIND"),
                           T("A_NUMSER1"), T("A_NUMSER2"), T("A_SUBLXLEV"), T("A_TRTMOYR"), T("A_TRTMONTH"),
                           T("A_NATURCND"), D("A_MANFSTDT"), T("A_COMPLIND"),
                           {"A_CHIRDSC", Kind::Memo, {40, 40, 40, 40}, "A_CHIDESC"}};
-const FieldSpec kMam[] = {T("A_MAM_FLG1"), T("A_MAM_FLG2"), T("A_MAMCERT")};
-const FieldSpec kEpo[] = {T("A_EPO_FLG1"), T("A_EPO_FLG2"), D("A_HGBHCTDT"), F("A_HGBRSLT"), F("A_HCTRSLT"),
+const FieldDef kMam[] = {T("A_MAM_FLG1"), T("A_MAM_FLG2"), T("A_MAMCERT")};
+const FieldDef kEpo[] = {T("A_EPO_FLG1"), T("A_EPO_FLG2"), D("A_HGBHCTDT"), F("A_HGBRSLT"), F("A_HCTRSLT"),
                           I("A_EPOPATWT"), I("A_DOSAGE"), D("A_CREADT"), F("A_CREARSLT")};
-const FieldSpec kLpt[] = {T("A_LPT_FLG1"), T("A_LPT_FLG2"), T("A_ATTPHYS"), D("A_PTLASTDT"), T("A_PLANFILE"),
+const FieldDef kLpt[] = {T("A_LPT_FLG1"), T("A_LPT_FLG2"), T("A_ATTPHYS"), D("A_PTLASTDT"), T("A_PLANFILE"),
                           D("A_PLANDATE")};
-const FieldSpec kFlu[] = {T("A_FLU_FLG1"), T("A_FLU_FLG2"), T("A_FLUSHOT"), T("A_FLUDOC"),
+const FieldDef kFlu[] = {T("A_FLU_FLG1"), T("A_FLU_FLG2"), T("A_FLUSHOT"), T("A_FLUDOC"),
                           {"A_FLUNARR", Kind::Memo, {281}, nullptr, true}};
-const FieldSpec kCat[] = {T("A_CAT_FLG1"), T("A_CAT_FLG2"), {"A_CATNARR", Kind::Memo, {80}, nullptr, true}};
-const FieldSpec kHsp[] = {T("A_HSP_FLG1"), T("A_HSP_FLG2")};
-const FieldSpec kCpo[] = {T("A_CPO_FLG1"), T("A_CPO_FLG2")};
-const FieldSpec kDen[] = {
+const FieldDef kCat[] = {T("A_CAT_FLG1"), T("A_CAT_FLG2"), {"A_CATNARR", Kind::Memo, {80}, nullptr, true}};
+const FieldDef kHsp[] = {T("A_HSP_FLG1"), T("A_HSP_FLG2")};
+const FieldDef kCpo[] = {T("A_CPO_FLG1"), T("A_CPO_FLG2")};
+const FieldDef kDen[] = {
     T("A_DEN_FLG1"), T("A_DEN_FLG2"), T("A_TOOTHNUM"), T("A_TOOTHSRF"), G("A_TOOTHNM2", "A_TOOTHNM2"),
     G("A_TOOTHSF2", "A_TOOTHNM2"), G("A_TOOTHNM3", "A_TOOTHNM2"), G("A_TOOTHSF3", "A_TOOTHNM2"),
     G("A_TOOTHNM4", "A_TOOTHNM2"), G("A_TOOTHSF4", "A_TOOTHNM2"), T("A_QUADRANT"), G("A_QUADRNT2", "A_QUADRNT2"),
@@ -63,14 +63,14 @@ const FieldSpec kDen[] = {
     G("A_TREATTOT", "A_TREATTOT"), G("A_TREATREM", "A_TREATTOT"), G("A_PLACSTAT", "A_TREATTOT"),
     GD("A_PRIPLCDT", "A_TREATTOT"), GD("A_PRIESTDT", "A_TREATTOT"), GD("A_TRTSTRDT", "A_TREATTOT"),
     GD("A_TRTCMPDT", "A_TREATTOT"), GD("A_APPLNCDT", "A_TREATTOT"), GD("A_REPLCMDT", "A_TREATTOT")};
-const FieldSpec kEye[] = {T("A_EYE_FLG1"), T("A_EYE_FLG2"), {"A_EYECOMM", Kind::Memo, {50, 50, 50, 50}, nullptr, true},
+const FieldDef kEye[] = {T("A_EYE_FLG1"), T("A_EYE_FLG2"), {"A_EYECOMM", Kind::Memo, {50, 50, 50, 50}, nullptr, true},
                           T("A_EYEREPL"), T("A_NEWRTSPH"), T("A_NEWRTCYL"), T("A_NEWRTAD1"), T("A_NEWRTAD2"),
                           T("A_NEWLTSPH"), T("A_NEWLTCYL"), T("A_NEWLTAD1"), T("A_NEWLTAD2"), T("A_OLDRTSPH"),
                           T("A_OLDRTCYL"), T("A_OLDRTAD1"), T("A_OLDRTAD2"), T("A_OLDLTSPH"), T("A_OLDLTCYL"),
                           T("A_OLDLTAD1"), T("A_OLDLTAD2")};
 
-std::vector<FieldSpec> cmnFields() {
-  std::vector<FieldSpec> f = {T("D_CMN_FLG1"), T("D_CMN_FLG2"), T("D_CMNTYPE"), {"D_ORDRID", Kind::Npi},
+std::vector<FieldDef> cmnFields() {
+  std::vector<FieldDef> f = {T("D_CMN_FLG1"), T("D_CMN_FLG2"), T("D_CMNTYPE"), {"D_ORDRID", Kind::Npi},
                               T("D_ORDRUPN"), T("D_ORDRLN"), T("D_ORDRFN"), T("D_ORDRMI"), T("D_ORDRSX"),
                               T("D_ORDRAD1"), T("D_ORDRAD2"), T("D_ORDRCTY"), T("D_ORDRST"), T("D_ORDRZIP"),
                               T("D_ORDRPHN"), T("D_CERTTYP"), T("D_WARRPLY"), T("D_WARLEN"), T("D_WARTYPE"),
@@ -101,7 +101,7 @@ std::vector<FieldSpec> cmnFields() {
     if (name.starts_with("D_RPL")) kind = Kind::Float;
     f.push_back({name.c_str(), kind});
   }
-  for (const FieldSpec& s :
+  for (const FieldDef& s :
        {T("D_OSYSTYP"), T("D_OEQPTYP1"), T("D_OEQPTYP2"), D("D_OEVALDT"), T("D_OFLOWRT"), T("D_OFRQUSE"),
         T("D_ODURATN"), F("D_OABLGAS4"), F("D_OOXMTRY4"), D("D_OTESTDT4"), T("D_OINPTIND"), F("D_OABLDGAS"),
         F("D_OOXIMTRY"), D("D_OTESTDT"), T("D_OOXIENTY"), T("D_OTSTCOND"), T("D_OCLNFND1"), T("D_OCLNFND2"),
@@ -111,8 +111,8 @@ std::vector<FieldSpec> cmnFields() {
   return f;
 }
 
-std::span<const FieldSpec> partFields(int kind) {
-  static const std::vector<FieldSpec> cmn = cmnFields();
+std::span<const FieldDef> partFields(int kind) {
+  static const std::vector<FieldDef> cmn = cmnFields();
   switch (kind) {
     case kAttAmbulance: return kAmb;
     case kAttClia: return kCli;
@@ -138,20 +138,20 @@ std::string layOut(std::string_view text, const std::array<int, 4>& w) {
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
   part.Fields.clear();
   part.Read = true;
-  for (const FieldSpec& spec : partFields(kind)) {
+  for (const FieldDef& def : partFields(kind)) {
     AttachmentValue value;
-    const bool groupMissing = spec.group != nullptr && !table.Has(spec.group);
+    const bool groupMissing = def.group != nullptr && !table.Has(def.group);
     if (!groupMissing) {
-      switch (spec.kind) {
-        case Kind::Text: value.Text = table.Text(spec.name); break;
-        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.Text(spec.name), 8); break;
+      switch (def.kind) {
+        case Kind::Text: value.Text = table.Text(def.name); break;
+        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.Text(def.name), 8); break;
         case Kind::Int:
         case Kind::Float:
-          value.Number = table.Number(spec.name);
-          if (spec.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
+          value.Number = table.Number(def.name);
+          if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
           break;
         case Kind::PatientCount: {
-          const std::string text = table.Text(spec.name);
+          const std::string text = table.Text(def.name);
           long long count = 0;
           bool whole = !text.empty();
           for (char c : text) whole = whole && c >= '0' && c <= '9';
@@ -161,20 +161,20 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
           break;
         }
         case Kind::Npi:
-          value.Text = table.Text(spec.name);
+          value.Text = table.Text(def.name);
           if (!common::IsValidNPI(value.Text)) value.Text.clear();
           break;
         case Kind::Memo:
-          if (table.Has(spec.name))
-            value.Text = layOut(table.Text(spec.name), spec.widths);
-          else if (spec.fallback != nullptr && table.Has(spec.fallback))
-            value.Text = layOut(table.Text(spec.fallback), spec.widths);
-          else if (spec.blanksWhenMissing)
-            value.Text.assign(static_cast<std::size_t>(spec.widths[0]), ' ');
+          if (table.Has(def.name))
+            value.Text = layOut(table.Text(def.name), def.widths);
+          else if (def.fallback != nullptr && table.Has(def.fallback))
+            value.Text = layOut(table.Text(def.fallback), def.widths);
+          else if (def.blanksWhenMissing)
+            value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
           break;
       }
     }
-    part.Fields.insert_or_assign(spec.name, std::move(value));
+    part.Fields.insert_or_assign(def.name, std::move(value));
   }
 }
 
