@@ -35,6 +35,22 @@ class Parsed {
   bool owned_ = false;
 };
 
+// The engine pads a trimmed value back to its argument's width; a value
+// that is trimmed as a whole has no trailing blanks of its own.
+bool TrimmedAsAWhole(std::string_view expression) {
+  const std::string e = UpperText(common::TrimView(expression));
+  if (!e.ends_with(")")) return false;
+  for (const char* name : {"TRIM(", "RTRIM(", "ALLTRIM("}) {
+    if (!e.starts_with(name)) continue;
+    int depth = 0;
+    for (std::size_t i = std::string_view(name).size() - 1; i < e.size(); ++i) {
+      if (e[i] == '(') ++depth;
+      if (e[i] == ')' && --depth == 0) return i == e.size() - 1;
+    }
+  }
+  return false;
+}
+
 // The whole character value of the expression.
 std::string CharacterValue(const EditCall& call, std::string_view expression) {
   Parsed parsed(call.Record, expression);
@@ -43,6 +59,7 @@ std::string CharacterValue(const EditCall& call, std::string_view expression) {
   std::string value = text ? text : "";
   const int length = expr4lenCB(parsed.get());
   if (length >= 0 && value.size() > static_cast<std::size_t>(length)) value.resize(static_cast<std::size_t>(length));
+  if (TrimmedAsAWhole(expression)) value = TrimRight(value);
   return value;
 }
 
