@@ -235,7 +235,7 @@ TDateTime Extreme(const std::vector<DatedLine>& lines, bool thruDates, bool late
     anyLine = true;
     const TDateTime date = thruDates ? line.thru : line.from;
     if (date == 0) continue;
-    if ((pointer && best == 0) || (latest ? date > best : date < best)) best = date;
+    if (best == 0 || (latest ? date > best : date < best)) best = date;
   }
   return best;
 }
