@@ -143,9 +143,7 @@ void GetMemoLine(const EditCall& call, std::string& result) {
   const int type = expr4typeCB(e);
   if (type == 'C') {
     const char* value = expr4str(e);
-    text = value ? value : "";
-    const int length = expr4lenCB(e);
-    if (length >= 0 && text.size() > static_cast<std::size_t>(length)) text.resize(static_cast<std::size_t>(length));
+    text = value ? value : "";  // a memo whole
   }
   if (owned) expr4free(e);
   if (type != 'C') AbortEditFunction();

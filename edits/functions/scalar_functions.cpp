@@ -56,9 +56,8 @@ std::string CharacterValue(const EditCall& call, std::string_view expression) {
   Parsed parsed(call.Record, expression);
   if (expr4typeCB(parsed.get()) != 'C') AbortEditFunction();
   const char* text = expr4str(parsed.get());
+  // Already padded or cut to the expression's width; a memo comes whole.
   std::string value = text ? text : "";
-  const int length = expr4lenCB(parsed.get());
-  if (length >= 0 && value.size() > static_cast<std::size_t>(length)) value.resize(static_cast<std::size_t>(length));
   if (TrimmedAsAWhole(expression)) value = TrimRight(value);
   return value;
 }
