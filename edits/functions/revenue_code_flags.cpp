@@ -31,13 +31,26 @@ std::string TobClass(std::string_view lob, std::string_view tob2) {
 bool LookupRevenueCodeFlag(dbaccess::TCBTable& revenueRules, std::string_view lob, std::string_view tob,
                            std::string_view revenueCode, const std::string& fieldName, bool defaultValue) {
   const std::string tob2 = FitWidth(tob.substr(0, std::min<std::size_t>(2, tob.size())), 2);
-  const std::string kind = TobClass(lob, tob2);
   const std::string code = PadRight(revenueCode, 4);
+  // Most revenue codes have no rule at all; outside a session classifying
+  // the bill type reads the type-of-bill table, so look first.
+  const std::string keyTag = revenueRules.GetTagName();
+  revenueRules.SetTag("BY_REVCD");
+  const bool anyRule = revenueRules.Seek(code);
+  revenueRules.SetTag(keyTag);
+  if (!anyRule) return defaultValue;
+  std::string kind;
+  bool classified = false;
+  auto classOfBill = [&]() -> const std::string& {
+    if (!classified) kind = TobClass(lob, tob2);
+    classified = true;
+    return kind;
+  };
   const std::string ownLob = PadRight(lob, 3);
   const std::string allLobs(3, ' ');
   for (const std::string* l : {&ownLob, &allLobs}) {
     if (revenueRules.Seek(*l + code + tob2)) return revenueRules.FieldAsBoolean(fieldName);
-    if (!kind.empty() && revenueRules.Seek(*l + code + kind)) return revenueRules.FieldAsBoolean(fieldName);
+    if (!classOfBill().empty() && revenueRules.Seek(*l + code + kind)) return revenueRules.FieldAsBoolean(fieldName);
     if (revenueRules.Seek(*l + code + "  ")) return revenueRules.FieldAsBoolean(fieldName);
   }
   return defaultValue;
