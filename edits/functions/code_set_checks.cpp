@@ -65,7 +65,7 @@ void GetLobs(const EditCall&, std::string& result) {
     if (code.size() == 2) list += "|" + code + " ";
   }
   if (!list.empty()) list += "|";
-  result = "'" + list + "'";
+  QuoteEditLiteral(list, result);
 }
 
 void IsValidTob(const EditCall& call, std::string& result) {

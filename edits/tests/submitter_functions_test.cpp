@@ -92,7 +92,11 @@ TEST_F(SubmitterFunctions, PayerFunctionsAnswerAlikeOverSlotsAndTable) {
       ASSERT_EQ(claimEditSession().PayersLoaded, slots);
       SetContext(0);
       const DATA4 record = c.payerRow ? payers->DataHandle() : header->DataHandle();
+      const std::int32_t payerRow = payers->RecNo(), headerRow = header->RecNo();
       EXPECT_EQ(Call(record, header->DataHandle(), c.call), c.expected);
+      // The form's tables stay where they were.
+      EXPECT_EQ(payers->RecNo(), payerRow);
+      EXPECT_EQ(header->RecNo(), headerRow);
       SetContext(4);
       EXPECT_EQ(Call(record, header->DataHandle(), c.call), "fails");
       EndClaimEditSession();
