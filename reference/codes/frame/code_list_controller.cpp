@@ -116,6 +116,10 @@ void CodeListController::LeaveQuery() {
   if (!queryShown_) return;
   queryShown_ = false;
   querySet_->Close();
+  if (!tableSet_->Active()) {
+    tableSet_->Open();
+    if (Typed()) SetTypeRange();
+  }
 }
 
 void CodeListController::RunContainingQuery(const std::string& expression) {
@@ -131,6 +135,9 @@ void CodeListController::RunContainingQuery(const std::string& expression) {
     if (querySet_->Active()) querySet_->Close();
     querySet_->SetDataBaseName(database);
   }
+  // A copy of the table on another database has the table's name: the
+  // table is let go so the query opens the copy, not the open table.
+  if (database != member_.DataBaseName && tableSet_->Active()) tableSet_->Close();
   querySet_->SetQueryExpr(expression);
   querySet_->SetSortExpr(member_.QuerySortExpr);
   if (!querySet_->Active()) querySet_->Open();

@@ -136,6 +136,8 @@ class CodeListController {
   // Type-choice members.
   char CodeTypeLetter() const { return type_; }
   void SetCodeType(char letter);
+  // The type the list opens on, chosen before it opens.
+  void PresetCodeType(char letter) { type_ = letter; }
   // The member now names another table of the same layout: both datasets are
   // closed and pointed at it (OpenList shows it).
   void SwitchTable();
