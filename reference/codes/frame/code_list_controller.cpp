@@ -467,7 +467,10 @@ void CodeListController::New() {
   const int codeField = member_.IndexOf(FieldKind::Code);
   while (dialog_.Execute(request)) {
     const std::string typed = codeField < 0 ? std::string() : request.Values[static_cast<std::size_t>(codeField)].Text;
-    if (CodeOnFile(CodeKey(member_, type_, typed))) {
+    std::string key = CodeKey(member_, type_, typed);
+    if (member_.KeyPrefixField >= 0)
+      key = Upper(TrimBlanks(request.Values[static_cast<std::size_t>(member_.KeyPrefixField)].Text)).substr(0, 1) + key;
+    if (CodeOnFile(key)) {
       platform::currentInteraction().message(member_.Texts.CodeExists, platform::MessageKind::error);
       continue;
     }
