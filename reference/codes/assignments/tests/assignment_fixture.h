@@ -63,6 +63,8 @@ class CodeTables : public core::testing::MainDatabase {
       const char type = t.FieldType(field);
       if (type == 'L')
         t.ReplaceBoolean(field, value == "T");
+      else if (type == 'D')
+        t.ReplaceDate(field, std::stod(value));  // a day number
       else if (type == 'N')
         t.ReplaceFloat(field, std::stod(value));
       else
@@ -87,7 +89,8 @@ class CodeTables : public core::testing::MainDatabase {
     t.SetTag(tag);
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
       std::string row;
-      for (const std::string& f : fields) row += (row.empty() ? "" : "|") + dbaccess::TrimBlanks(t.FieldAsString(f));
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        row += (i == 0 ? "" : "|") + dbaccess::TrimBlanks(t.FieldAsString(fields[i]));
       out.push_back(row);
     }
     t.Close();
