@@ -75,6 +75,16 @@ const frame::CodeMember& CodesDescriptionMember() {
   return m;
 }
 
+void ApplyCodesTypeFilter(dbaccess::TCBTableSet& descriptions, int index) {
+  if (index <= 0) {
+    descriptions.ClearScope();
+  } else {
+    const std::string letter(1, CodeTypeNames()[static_cast<std::size_t>(index - 1)][0]);
+    descriptions.SetScope(letter + "  ", letter + "ZZ");
+  }
+  descriptions.First();
+}
+
 std::optional<std::string> CheckCtobAdd(const CtobAddRequest& request) {
   if (request.CodeIndex < 0) return std::string("Please select a code from the list or cancel the operation.");
   return std::nullopt;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dbaccess/cb_table.h"
+#include "dbaccess/datasets/cb_tableset.h"
 #include "reference/codes/assignments/dyna_work_table.h"
 #include "reference/codes/frame/code_member.h"
 
@@ -26,6 +27,10 @@ const std::vector<std::string>& CodeTypeNames();
 
 // The Descriptions page of CODES.
 const frame::CodeMember& CodesDescriptionMember();
+
+// The type filter of the Descriptions page: index 0 "<< All Types >>",
+// else 1 + the type's index.
+void ApplyCodesTypeFilter(dbaccess::TCBTableSet& descriptions, int index);
 
 struct CtobAddRequest {
   std::string Lob, Type, Tob;  // shown read-only
