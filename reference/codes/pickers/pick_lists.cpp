@@ -152,15 +152,6 @@ void BuildPosList(DynaWorkTable& work, const TPosSelectionOptions& options) {
   Position(work, options.StartCode);
 }
 
-void FillRevenueCodeSelection(dbaccess::TCBDataSet& set, TRevCodeSelection& result) {
-  result = {};
-  if (!set.IsFileOpen() || !set.IsValidRecord()) return;
-  result.Found = true;
-  result.Code = TrimBlanks(set.FieldAsString("REV_CODE"));
-  result.Description = TrimBlanks(set.FieldAsString("REV_DESC"));
-  result.Charges = set.FieldAsFloat("REV_CHGS");
-}
-
 std::string CodeSelectionCaption(const std::string& codeType) {
   if (codeType == "C") return "Condition Codes Selection";
   if (codeType == "O") return "Occurrence Codes Selection";

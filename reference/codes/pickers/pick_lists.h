@@ -6,24 +6,14 @@
 #include <string>
 
 #include "reference/codes/assignments/dyna_work_table.h"
+#include "reference/codes/lookups/code_records.h"
 
 namespace reference::codes::pickers {
 
 using assignments::DynaWorkTable;
 
-struct TRevCodeSelectionOptions {
-  std::string LOB;
-  std::string TOB;
-  std::string StartCode;
-  bool OnlyWithAmount = false;
-};
-
-struct TRevCodeSelection {
-  bool Found = false;
-  std::string Code;
-  std::string Description;
-  double Charges = 0;
-};
+using codes::TRevCodeSelection;
+using codes::TRevCodeSelectionOptions;
 
 struct TModifierSelectionOptions {
   bool Institutional = false;
@@ -50,9 +40,6 @@ void BuildModifierList(DynaWorkTable& work, const TModifierSelectionOptions& opt
 void BuildCodeList(DynaWorkTable& work, const TCodeSelectionOptions& options);
 void BuildPosList(DynaWorkTable& work, const TPosSelectionOptions& options);
 
-// The four result fields from the revenue list's current row; Found False
-// without one.
-void FillRevenueCodeSelection(dbaccess::TCBDataSet& set, TRevCodeSelection& result);
 // "Condition Codes Selection" ... or "Codes Selection".
 std::string CodeSelectionCaption(const std::string& codeType);
 

@@ -7,6 +7,7 @@
 
 #include "core/sharedtables/submitter_lists.h"
 #include "reference/codes/assignments/tests/assignment_fixture.h"
+#include "reference/codes/lookups/code_lookups.h"
 #include "reference/codes/pickers/pick_lists.h"
 
 namespace reference::codes::pickers {
@@ -147,7 +148,7 @@ TEST_F(PickLists, TypingFiltersByCodeAndF3SwitchesToTheDescriptionOrder) {
   EXPECT_FALSE(panel.ByCode());
   EXPECT_FALSE(panel.TypedInGrid());
   TRevCodeSelection picked;
-  FillRevenueCodeSelection(work.Set(), picked);
+  codes::FillRevenueCodeSelection(work.Set(), picked);
   EXPECT_TRUE(picked.Found);
   EXPECT_EQ(picked.Description, "REV " + picked.Code);
 }
