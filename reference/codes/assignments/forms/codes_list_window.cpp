@@ -209,7 +209,9 @@ TfrmCodesList::TfrmCodesList(core::Core& core, QWidget* parent) : QDialog(parent
   BtnCloseDesc = MakeButton(SheetDescriptions, "BtnCloseDesc", "&Close");
   auto* d = new QVBoxLayout(SheetDescriptions);
   auto* dt = new QHBoxLayout;
-  dt->addWidget(new QLabel(QStringLiteral("&Type:"), SheetDescriptions));
+  auto* typeLabel = new QLabel(QStringLiteral("&Type:"), SheetDescriptions);
+  typeLabel->setBuddy(cbTypeDesc);
+  dt->addWidget(typeLabel);
   dt->addWidget(cbTypeDesc);
   dt->addStretch();
   d->addLayout(dt);
@@ -232,7 +234,9 @@ TfrmCodesList::TfrmCodesList(core::Core& core, QWidget* parent) : QDialog(parent
   auto* a = new QVBoxLayout(SheetCodesTOB);
   auto* at = new QHBoxLayout;
   for (auto [label, box] : {std::pair<const char*, QComboBox*>{"Select &LOB:", cbLOB}, {"&Type:", cbType}, {"T&OB:", cbTOB}}) {
-    at->addWidget(new QLabel(QString::fromLatin1(label), SheetCodesTOB));
+    auto* l = new QLabel(QString::fromLatin1(label), SheetCodesTOB);
+    l->setBuddy(box);
+    at->addWidget(l);
     at->addWidget(box);
   }
   at->addStretch();

@@ -159,7 +159,9 @@ TfrmRevLList::TfrmRevLList(core::Core& core, QWidget* parent) : QDialog(parent),
   BtnClose = MakeButton(this, "BtnClose", "&Close");
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("&Select LOB:"), this));
+  auto* lobLabel = new QLabel(QStringLiteral("&Select LOB:"), this);
+  lobLabel->setBuddy(cbLOB);
+  top->addWidget(lobLabel);
   top->addWidget(cbLOB);
   top->addSpacing(20);
   top->addWidget(new QLabel(QStringLiteral("Revenue Code:"), this));
@@ -209,7 +211,7 @@ void TfrmRevLList::Prepare() {
     cbLOB->setCurrentIndex(0);
   }
   lblRevenue->setText(platform::fromAnsi(list_->Caption()));
-  std::vector<GridColumnSpec> cols = {{"REVL_LOB", "LOB", 5, [](const std::string& v) { return RevlDisplay("REVL_LOB", v); }},
+  std::vector<GridColumnSpec> cols = {{"REVL_LOB", "LOB", 6, [](const std::string& v) { return RevlDisplay("REVL_LOB", v); }},
                                       {"REVL_TOB", "TOB", 5, [](const std::string& v) { return RevlDisplay("REVL_TOB", v); }}};
   for (std::size_t i = 0; i < kRevlFlagFields.size(); ++i) {
     const std::string field = kRevlFlagFields[i];

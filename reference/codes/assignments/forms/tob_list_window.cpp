@@ -116,7 +116,9 @@ TfrmTobList::TfrmTobList(core::Core& core, QWidget* parent) : QDialog(parent) {
   cbLOB = new QComboBox(PanelLobSelection);
   cbLOB->setObjectName(QStringLiteral("cbLOB"));
   auto* top = new QHBoxLayout(PanelLobSelection);
-  top->addWidget(new QLabel(QStringLiteral("Select &LOB:"), PanelLobSelection));
+  auto* lobLabel = new QLabel(QStringLiteral("Select &LOB:"), PanelLobSelection);
+  lobLabel->setBuddy(cbLOB);
+  top->addWidget(lobLabel);
   top->addWidget(cbLOB);
   top->addStretch();
   TobGrid = new DataGrid(this, "TobGrid");
