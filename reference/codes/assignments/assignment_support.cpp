@@ -4,7 +4,9 @@
 
 #include "common/lob_lists.h"
 #include "core/core_state.h"
+#include "core/record_lock.h"
 #include "core/session_rights.h"
+#include "platform/interaction/interaction.h"
 
 namespace reference::codes::assignments {
 
@@ -68,6 +70,25 @@ bool ScopedTable::Holds(const std::string& key) {
 
 bool MayUpdateReferenceFiles(const core::Core& core) {
   return core::HasSessionRight(core, core::kRightUpdateReferenceFiles);
+}
+
+bool DeleteCurrentRow(dbaccess::TCBDataSet& set, const std::string& question, const std::string& lockName) {
+  if (!set.IsFileOpen() || !set.IsValidRecord()) {
+    if (set.Active()) set.Refresh();
+    return false;
+  }
+  if (platform::currentInteraction().confirm(question, platform::MessageKind::confirmation, platform::kOkCancel,
+                                             platform::Button::ok) != platform::ModalResult::ok)
+    return false;
+  if (!core::LockDataSetRecord(set, lockName)) return false;
+  try {
+    set.Delete();
+  } catch (...) {
+    set.PostAndUnlock();
+    throw;
+  }
+  set.PostAndUnlock();
+  return true;
 }
 
 }  // namespace reference::codes::assignments

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbaccess/cb_table.h"
+#include "dbaccess/datasets/cb_dataset.h"
 
 namespace core {
 class Core;
@@ -63,5 +64,10 @@ class BusyGuard {
 };
 
 bool MayUpdateReferenceFiles(const core::Core& core);
+
+// Delete of a list row: without a valid row only a refresh; otherwise the
+// question, the row's lock (refused: its message), the delete, post and
+// unlock. True when the row was deleted.
+bool DeleteCurrentRow(dbaccess::TCBDataSet& set, const std::string& question, const std::string& lockName);
 
 }  // namespace reference::codes::assignments

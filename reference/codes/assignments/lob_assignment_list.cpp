@@ -352,22 +352,7 @@ void LobAssignmentList::ViewUpdate() {
 void LobAssignmentList::Delete() {
   if (busy_) return;
   BusyGuard busy(busy_);
-  if (!HasRow()) {
-    if (set_.Active()) set_.Refresh();
-    return;
-  }
-  if (platform::currentInteraction().confirm(member_.DeleteConfirm, platform::MessageKind::confirmation,
-                                             platform::kOkCancel, platform::Button::ok) != platform::ModalResult::ok)
-    return;
-  if (!core::LockDataSetRecord(set_, member_.LockLabel)) return;
-  try {
-    set_.Delete();
-  } catch (...) {
-    set_.PostAndUnlock();
-    throw;
-  }
-  set_.PostAndUnlock();
-  set_.Refresh();
+  if (DeleteCurrentRow(set_, member_.DeleteConfirm, member_.LockLabel)) set_.Refresh();
 }
 
 }  // namespace reference::codes::assignments

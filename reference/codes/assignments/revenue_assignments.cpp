@@ -216,23 +216,7 @@ void RevenueAssignments::ViewUpdate() {
 void RevenueAssignments::Delete() {
   if (busy_) return;
   BusyGuard busy(busy_);
-  if (!HasRow()) {
-    if (query_.Active()) query_.Refresh();
-    return;
-  }
-  if (platform::currentInteraction().confirm("Ready to delete the selected revenue code TOB assignment?",
-                                             platform::MessageKind::confirmation, platform::kOkCancel,
-                                             platform::Button::ok) != platform::ModalResult::ok)
-    return;
-  if (!core::LockDataSetRecord(query_, kLockName)) return;
-  try {
-    query_.Delete();
-  } catch (...) {
-    query_.PostAndUnlock();
-    throw;
-  }
-  query_.PostAndUnlock();
-  RunQuery();
+  if (DeleteCurrentRow(query_, "Ready to delete the selected revenue code TOB assignment?", kLockName)) RunQuery();
 }
 
 void RevenueAssignments::Copy() {

@@ -125,24 +125,10 @@ void TobList::New() {
 void TobList::Delete() {
   if (busy_) return;
   BusyGuard busy(busy_);
-  if (!HasRow()) {
-    if (set_.Active()) set_.Refresh();
-    return;
+  if (DeleteCurrentRow(set_, "Ready to delete the selected TOB assignment?", "Type of Bill")) {
+    set_.Refresh();
+    ForgetInpatientTobs();
   }
-  if (platform::currentInteraction().confirm("Ready to delete the selected TOB assignment?",
-                                             platform::MessageKind::confirmation, platform::kOkCancel,
-                                             platform::Button::ok) != platform::ModalResult::ok)
-    return;
-  if (!core::LockDataSetRecord(set_, "Type of Bill")) return;
-  try {
-    set_.Delete();
-  } catch (...) {
-    set_.PostAndUnlock();
-    throw;
-  }
-  set_.PostAndUnlock();
-  set_.Refresh();
-  ForgetInpatientTobs();
 }
 
 std::string TobList::SelectedTob() { return HasRow() ? TrimBlanks(set_.FieldAsString("TOB_TOB")) : std::string(); }

@@ -47,13 +47,6 @@ std::vector<std::string> WithAllTypes() {
   return items;
 }
 
-QHBoxLayout* OkCancel(QPushButton* ok, QPushButton* cancel) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
-}
 
 }  // namespace
 
@@ -75,14 +68,8 @@ TfrmCTOBAdd::TfrmCTOBAdd(QWidget* parent) : QDialog(parent) {
     g->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
     g->addWidget(w, row++, 1);
   }
-  BtnAudit = MakeButton(this, "BtnAudit", "Audit");
+  g->addLayout(DialogButtons(this, BtnOK, BtnCancel, &BtnAudit), row, 0, 1, 2);
   BtnAudit->hide();
-  BtnOK = MakeButton(this, "BtnOK", "OK");
-  BtnOK->setDefault(true);
-  BtnCancel = MakeButton(this, "BtnCancel", "Cancel");
-  g->addLayout(OkCancel(BtnOK, BtnCancel), row, 0, 1, 2);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmCTOBAdd::Load(const CtobAddRequest& r) {
@@ -122,12 +109,7 @@ TfrmDeleteCTOB::TfrmDeleteCTOB(QWidget* parent) : QDialog(parent) {
     g->addWidget(*target, row++, 1);
   }
   g->addWidget(new QLabel(QStringLiteral("Ready to delete this code combination?"), this), row++, 0, 1, 2);
-  BtnOK = MakeButton(this, "BtnOK", "OK");
-  BtnOK->setDefault(true);
-  BtnCancel = MakeButton(this, "BtnCancel", "Cancel");
-  g->addLayout(OkCancel(BtnOK, BtnCancel), row, 0, 1, 2);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  g->addLayout(DialogButtons(this, BtnOK, BtnCancel), row, 0, 1, 2);
 }
 
 TfrmCodesCopyPrompt::TfrmCodesCopyPrompt(const std::vector<std::string>& lobs, QWidget* parent) : QDialog(parent) {
@@ -146,11 +128,10 @@ TfrmCodesCopyPrompt::TfrmCodesCopyPrompt(const std::vector<std::string>& lobs, Q
     g->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
     g->addWidget(w, row++, 1);
   }
-  BtnCopy = MakeButton(this, "BtnCopy", "&Copy");
-  BtnCancel = MakeButton(this, "BtnCancel", "Cancel");
-  g->addLayout(OkCancel(BtnCopy, BtnCancel), row, 0, 1, 2);
-  connect(BtnCopy, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  g->addLayout(DialogButtons(this, BtnCopy, BtnCancel), row, 0, 1, 2);
+  BtnCopy->setObjectName(QStringLiteral("BtnCopy"));
+  BtnCopy->setText(QStringLiteral("&Copy"));
+  BtnCopy->setDefault(false);
   connect(cbCopyLOB, &QComboBox::currentIndexChanged, this, platform::guardedSlot([this](int) {
             std::vector<std::string> tobs = TobsOfLob(platform::toAnsi(cbCopyLOB->currentText()));
             std::sort(tobs.begin(), tobs.end());

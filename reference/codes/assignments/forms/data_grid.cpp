@@ -1,5 +1,7 @@
 #include "reference/codes/assignments/forms/data_grid.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QPushButton>
@@ -37,6 +39,23 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
   b->setObjectName(QString::fromLatin1(name));
   b->setAutoDefault(false);
   return b;
+}
+
+QHBoxLayout* DialogButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton** audit) {
+  auto* row = new QHBoxLayout;
+  if (audit) {
+    *audit = MakeButton(dialog, "BtnAudit", "Audit");
+    row->addWidget(*audit);
+  }
+  row->addStretch();
+  ok = MakeButton(dialog, "BtnOK", "OK");
+  ok->setDefault(true);
+  cancel = MakeButton(dialog, "BtnCancel", "Cancel");
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return row;
 }
 
 DataGrid::DataGrid(QWidget* parent, const std::string& name) : QTableView(parent) {

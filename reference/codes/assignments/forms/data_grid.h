@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+class QHBoxLayout;
 class QIdentityProxyModel;
 class QPushButton;
 
@@ -55,5 +57,8 @@ class DataGrid : public QTableView {
 
 // A push button with an accelerator, not auto-default.
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
+// The button row of an edit dialog: BtnAudit (when asked for) on the left,
+// BtnOK (default, accepts) and BtnCancel (rejects) on the right.
+QHBoxLayout* DialogButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton** audit = nullptr);
 
 }  // namespace reference::codes::assignments

@@ -65,18 +65,8 @@ TfrmLobAssignmentAdd::TfrmLobAssignmentAdd(const LobAssignmentMember& member, QW
     g->addWidget(chkValidUB92, row++, 1);
     g->addWidget(chkValid1500, row++, 1);
   }
-  BtnAudit = MakeButton(this, "BtnAudit", "Audit");
+  g->addLayout(DialogButtons(this, BtnOK, BtnCancel, &BtnAudit), row, 0, 1, 2);
   BtnAudit->hide();
-  BtnOK = MakeButton(this, "BtnOK", "OK");
-  BtnOK->setDefault(true);
-  BtnCancel = MakeButton(this, "BtnCancel", "Cancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  g->addLayout(buttons, row, 0, 1, 2);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmLobAssignmentAdd::Load(const AssignmentRequest& r) {

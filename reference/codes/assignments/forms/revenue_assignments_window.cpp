@@ -72,18 +72,7 @@ TfrmRevL::TfrmRevL(bool allowRateAndHcpcs, QWidget* parent) : QDialog(parent), a
     gl->addWidget(Flags[i], static_cast<int>(i % 3), static_cast<int>(i / 3));
   }
   g->addWidget(group, 3, 0, 1, 3);
-  BtnAudit = MakeButton(this, "BtnAudit", "Audit");
-  BtnOK = MakeButton(this, "BtnOK", "OK");
-  BtnOK->setDefault(true);
-  BtnCancel = MakeButton(this, "BtnCancel", "Cancel");
-  auto* row = new QHBoxLayout;
-  row->addWidget(BtnAudit);
-  row->addStretch();
-  row->addWidget(BtnOK);
-  row->addWidget(BtnCancel);
-  g->addLayout(row, 4, 0, 1, 3);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  g->addLayout(DialogButtons(this, BtnOK, BtnCancel, &BtnAudit), 4, 0, 1, 3);
   connect(BtnAudit, &QPushButton::clicked, this, platform::guardedAction([this] {
             core::gui::ShowAuditInformation(audit_.AuditUser, audit_.AuditAdded, audit_.AuditChanged);
           }));

@@ -31,6 +31,17 @@ std::function<int(TfrmTobList&)>& ListExec() {
   return exec;
 }
 int Exec(TfrmTobList& w) { return ListExec() ? ListExec()(w) : w.exec(); }
+
+// The entry routines close the table whatever happens.
+struct TableCloser {
+  TfrmTobList& w;
+  ~TableCloser() {
+    try {
+      w.List().Close();
+    } catch (...) {
+    }
+  }
+};
 }  // namespace
 
 void SetTobListExec(std::function<int(TfrmTobList&)> exec) { ListExec() = std::move(exec); }
@@ -59,18 +70,7 @@ TfrmTobUp::TfrmTobUp(QWidget* parent) : QDialog(parent) {
   g->addWidget(new QLabel(QStringLiteral("TOB:"), this), 1, 0);
   g->addWidget(cbeTOB, 1, 1);
   g->addWidget(rgPatientType, 2, 0, 1, 2);
-  BtnAudit = MakeButton(this, "BtnAudit", "Audit");
-  BtnOK = MakeButton(this, "BtnOK", "OK");
-  BtnOK->setDefault(true);
-  BtnCancel = MakeButton(this, "BtnCancel", "Cancel");
-  auto* row = new QHBoxLayout;
-  row->addWidget(BtnAudit);
-  row->addStretch();
-  row->addWidget(BtnOK);
-  row->addWidget(BtnCancel);
-  g->addLayout(row, 3, 0, 1, 2);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  g->addLayout(DialogButtons(this, BtnOK, BtnCancel, &BtnAudit), 3, 0, 1, 2);
   connect(BtnAudit, &QPushButton::clicked, this, platform::guardedAction([this] {
             core::gui::ShowAuditInformation(core::core().SessionUserID, platform::delphi::Date(), 0, this);
           }));
@@ -214,15 +214,7 @@ bool TfrmTobList::Execute(TobRequest& request) {
 void MaintainTOBCodes() {
   TfrmTobList w(core::core());
   w.BtnSelect->hide();
-  struct Closer {
-    TfrmTobList& w;
-    ~Closer() {
-      try {
-        w.List().Close();
-      } catch (...) {
-      }
-    }
-  } closer{w};
+  const TableCloser closer{w};
   w.Prepare();
   Exec(w);
 }
@@ -235,15 +227,7 @@ void SelectTOB(const TTobSelectionOptions& options, std::string& tob) {
   w.BtnNew->hide();
   w.BtnDelete->hide();
   w.BtnClose->setText(QStringLiteral("&Cancel"));
-  struct Closer {
-    TfrmTobList& w;
-    ~Closer() {
-      try {
-        w.List().Close();
-      } catch (...) {
-      }
-    }
-  } closer{w};
+  const TableCloser closer{w};
   w.Prepare();
   if (Exec(w) == QDialog::Accepted) tob = w.List().SelectedTob();
 }

@@ -1,6 +1,6 @@
 // The code tables of the assignment lists and pickers over the installed
-// structure dictionary, the private work folder, both LOB lists, and a
-// scripted dialog for each list.
+// structure dictionary (rows added by field text), the private work folder,
+// both LOB lists, and a scripted dialog for each list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/session_rights.h"
-#include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_values.h"
+#include "reference/tests/reference_fixture.h"
 
 namespace reference::codes::assignments::testing {
 
@@ -31,10 +31,10 @@ struct Script {
   std::vector<Request> shown;
 };
 
-class CodeTables : public core::testing::MainDatabase {
+class CodeTables : public reference::testing::ReferenceDatabase {
  protected:
   void SetUp() override {
-    MainDatabase::SetUp();
+    ReferenceDatabase::SetUp();
     privateDir = install + "private/";
     std::filesystem::create_directories(privateDir);
     privateDb.SetCBEngine(&engine);
@@ -50,28 +50,7 @@ class CodeTables : public core::testing::MainDatabase {
   }
   void TearDown() override {
     privateDb.SetCBEngine(nullptr);
-    MainDatabase::TearDown();
-  }
-  // A row whose logical fields take "T" or "F" and numeric fields a number.
-  void Put(const char* alias, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      const char type = t.FieldType(field);
-      if (type == 'L')
-        t.ReplaceBoolean(field, value == "T");
-      else if (type == 'D')
-        t.ReplaceDate(field, std::stod(value));  // a day number
-      else if (type == 'N')
-        t.ReplaceFloat(field, std::stod(value));
-      else
-        t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
+    ReferenceDatabase::TearDown();
   }
   // The dyna files of the private folder.
   std::vector<std::string> WorkFiles() const {

@@ -44,15 +44,15 @@ class CodeSets : public testing::CodeTables {
  protected:
   void SetUp() override {
     CodeTables::SetUp();
-    Put("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
-    Put("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
-    Put("TOB", {{"TOB_LOB", "MCD"}, {"TOB_TOB", "11"}, {"TOB_USE", "XX"}});
-    Put("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "01"}, {"CD_DESC", "MILITARY"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MCD"}, {"TOB_TOB", "11"}, {"TOB_USE", "XX"}});
+    AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "01"}, {"CD_DESC", "MILITARY"}});
     for (const char* code : {"01", "02", "03", "04"})
-      Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", code}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "O"}, {"TOB_TOB", "11"}, {"TOB_CODE", "A1"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "13"}, {"TOB_CODE", "09"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "13"}, {"TOB_CODE", "02"}});
+      AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", code}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "O"}, {"TOB_TOB", "11"}, {"TOB_CODE", "A1"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "13"}, {"TOB_CODE", "09"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "13"}, {"TOB_CODE", "02"}});
   }
   CodesTobList& Codes(int tob) {
     codes = std::make_unique<CodesTobList>(*c, ctobDialogs);
@@ -98,7 +98,7 @@ TEST_F(CodeSets, DeleteAllLeavesNoRowOfTheSelection) {
 }
 
 TEST_F(CodeSets, NewRefusesADuplicateAndAddsTheChosenCode) {
-  Put("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "05"}, {"CD_DESC", "NEW"}});
+  AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "05"}, {"CD_DESC", "NEW"}});
   Codes(0);
   ctobDialogs.add.steps = {[](CtobAddRequest& r) { r.CodeIndex = 0; return true; },
                            [](CtobAddRequest& r) { r.CodeIndex = 1; return true; }};
@@ -140,7 +140,7 @@ TEST_F(CodeSets, CopyRefusesTheSameLobAndTobAndKeepsOneRowPerKeyBesideALockedRow
 class RevenueCodeAssignments : public testing::CodeTables {
  protected:
   void Revl(const char* lob, const char* code, const char* tob) {
-    Put("REVL", {{"REVL_LOB", lob}, {"REVL_REVCD", code}, {"REVL_TOB", tob}, {"REVL_VALID", "T"}, {"REVL_CHGDT", "45000"}});
+    AddTypedRow("REVL", {{"REVL_LOB", lob}, {"REVL_REVCD", code}, {"REVL_TOB", tob}, {"REVL_VALID", "T"}, {"REVL_CHGDT", "20240101"}});
   }
   RevenueAssignments& Open(const char* code) {
     list = std::make_unique<RevenueAssignments>(*c, dialog);

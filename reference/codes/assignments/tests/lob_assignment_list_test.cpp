@@ -29,14 +29,14 @@ class LobAssignments : public testing::CodeTables {
  protected:
   void SetUp() override {
     CodeTables::SetUp();
-    Put("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
-    Put("POS", {{"POS_CODE", "2"}, {"POS_DESC", "TELEHEALTH"}});
-    Put("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "11"}});
-    Put("POSL", {{"POSL_LOB", "MCR"}, {"POSL_CODE", "11"}});
-    Put("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "99"}});
-    Put("MOD", {{"MOD_MOD", "A"}, {"MOD_DESC", "ONE LETTER"}});
-    Put("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M"}});
-    Put("MODL", {{"MODL_LOB", "CO"}, {"MODL_MOD", "A"}, {"MODL_UB92", "T"}, {"MODL_1500", "F"}});
+    AddTypedRow("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
+    AddTypedRow("POS", {{"POS_CODE", "2"}, {"POS_DESC", "TELEHEALTH"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "11"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MCR"}, {"POSL_CODE", "11"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "99"}});
+    AddTypedRow("MOD", {{"MOD_MOD", "A"}, {"MOD_DESC", "ONE LETTER"}});
+    AddTypedRow("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M"}});
+    AddTypedRow("MODL", {{"MODL_LOB", "CO"}, {"MODL_MOD", "A"}, {"MODL_UB92", "T"}, {"MODL_1500", "F"}});
   }
   LobAssignmentList& Open(const LobAssignmentMember& m) {
     list = std::make_unique<LobAssignmentList>(m, *c, add);

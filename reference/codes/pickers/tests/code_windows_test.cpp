@@ -33,23 +33,23 @@ class CodeWindows : public assignments::testing::CodeTables {
     CodeTables::SetUp();
     core::core().SessionRights.fill(true);
     core::core().SessionUserID = "DEMO";
-    Put("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
-    Put("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
-    Put("TOB", {{"TOB_LOB", "BC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "BC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
     for (const char* code : {"0100", "0110", "0200", "0250", "0450"})
-      Put("REVCODE", {{"REV_CODE", code}, {"REV_DESC", std::string("ROOM AND BOARD ") + code}, {"REV_DETAIL", "F"},
+      AddTypedRow("REVCODE", {{"REV_CODE", code}, {"REV_DESC", std::string("ROOM AND BOARD ") + code}, {"REV_DETAIL", "F"},
                       {"REV_CHGS", "100"}});
-    Put("REVL", {{"REVL_LOB", ""}, {"REVL_REVCD", "0110"}, {"REVL_TOB", "IP"}, {"REVL_VALID", "T"}, {"REVL_ACCM", "T"}});
-    Put("REVL", {{"REVL_LOB", "MC"}, {"REVL_REVCD", "0110"}, {"REVL_TOB", "11"}, {"REVL_VALID", "T"}, {"REVL_UNIT", "T"}});
-    Put("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
-    Put("POS", {{"POS_CODE", "21"}, {"POS_DESC", "INPATIENT HOSPITAL"}});
-    Put("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "11"}});
-    Put("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M SERVICE"}});
-    Put("MODL", {{"MODL_LOB", "MC"}, {"MODL_MOD", "25"}, {"MODL_UB92", "T"}, {"MODL_1500", "T"}});
-    Put("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "01"}, {"CD_DESC", "MILITARY SERVICE RELATED"}});
-    Put("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "02"}, {"CD_DESC", "EMPLOYMENT RELATED"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "01"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "09"}});
+    AddTypedRow("REVL", {{"REVL_LOB", ""}, {"REVL_REVCD", "0110"}, {"REVL_TOB", "IP"}, {"REVL_VALID", "T"}, {"REVL_ACCM", "T"}});
+    AddTypedRow("REVL", {{"REVL_LOB", "MC"}, {"REVL_REVCD", "0110"}, {"REVL_TOB", "11"}, {"REVL_VALID", "T"}, {"REVL_UNIT", "T"}});
+    AddTypedRow("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
+    AddTypedRow("POS", {{"POS_CODE", "21"}, {"POS_DESC", "INPATIENT HOSPITAL"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "11"}});
+    AddTypedRow("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M SERVICE"}});
+    AddTypedRow("MODL", {{"MODL_LOB", "MC"}, {"MODL_MOD", "25"}, {"MODL_UB92", "T"}, {"MODL_1500", "T"}});
+    AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "01"}, {"CD_DESC", "MILITARY SERVICE RELATED"}});
+    AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "02"}, {"CD_DESC", "EMPLOYMENT RELATED"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "01"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "09"}});
     QDir().mkpath(KESTR_SCREENSHOT_DIR);
   }
   void TearDown() override {

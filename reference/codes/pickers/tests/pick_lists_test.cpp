@@ -17,8 +17,8 @@ class PickLists : public assignments::testing::CodeTables {
  protected:
   void SetUp() override {
     CodeTables::SetUp();
-    Put("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
-    Put("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "11"}, {"TOB_USE", "IP"}});
+    AddTypedRow("TOB", {{"TOB_LOB", "MC"}, {"TOB_TOB", "13"}, {"TOB_USE", "OP"}});
     // 0100 no detail; 0110 detail, no rows; 0120 most specific row invalid;
     // 0130 only the class row; 0140 no charges; 0150 all-LOB row invalid.
     Rev("0100", false, 10);
@@ -34,26 +34,26 @@ class PickLists : public assignments::testing::CodeTables {
     Revl("MC", "0130", "IP", false);
     Revl("", "0150", "", false);
     Revl("MC", "0150", "13", true);
-    Put("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
-    Put("POS", {{"POS_CODE", "21"}, {"POS_DESC", "INPATIENT HOSPITAL"}});
-    Put("POS", {{"POS_CODE", "31"}, {"POS_DESC", "NURSING FACILITY"}});
-    Put("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "21"}});
-    Put("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "99"}});
-    Put("POSL", {{"POSL_LOB", "MCR"}, {"POSL_CODE", "11"}});
-    Put("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M"}});
-    Put("MODL", {{"MODL_LOB", "MC"}, {"MODL_MOD", "25"}, {"MODL_UB92", "T"}, {"MODL_1500", "F"}});
-    Put("MODL", {{"MODL_LOB", "MC"}, {"MODL_MOD", "59"}, {"MODL_UB92", "F"}, {"MODL_1500", "T"}});
-    Put("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "01"}, {"CD_DESC", "MILITARY"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "01"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "07"}});
-    Put("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "12"}, {"TOB_CODE", "02"}});
+    AddTypedRow("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
+    AddTypedRow("POS", {{"POS_CODE", "21"}, {"POS_DESC", "INPATIENT HOSPITAL"}});
+    AddTypedRow("POS", {{"POS_CODE", "31"}, {"POS_DESC", "NURSING FACILITY"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "21"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MC"}, {"POSL_CODE", "99"}});
+    AddTypedRow("POSL", {{"POSL_LOB", "MCR"}, {"POSL_CODE", "11"}});
+    AddTypedRow("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M"}});
+    AddTypedRow("MODL", {{"MODL_LOB", "MC"}, {"MODL_MOD", "25"}, {"MODL_UB92", "T"}, {"MODL_1500", "F"}});
+    AddTypedRow("MODL", {{"MODL_LOB", "MC"}, {"MODL_MOD", "59"}, {"MODL_UB92", "F"}, {"MODL_1500", "T"}});
+    AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "01"}, {"CD_DESC", "MILITARY"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "01"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "07"}});
+    AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "12"}, {"TOB_CODE", "02"}});
   }
   void Rev(const char* code, bool detail, double charges) {
-    Put("REVCODE", {{"REV_CODE", code}, {"REV_DESC", std::string("REV ") + code}, {"REV_DETAIL", detail ? "T" : "F"},
+    AddTypedRow("REVCODE", {{"REV_CODE", code}, {"REV_DESC", std::string("REV ") + code}, {"REV_DETAIL", detail ? "T" : "F"},
                     {"REV_CHGS", std::to_string(charges)}});
   }
   void Revl(const char* lob, const char* code, const char* tob, bool valid) {
-    Put("REVL", {{"REVL_LOB", lob}, {"REVL_REVCD", code}, {"REVL_TOB", tob}, {"REVL_VALID", valid ? "T" : "F"}});
+    AddTypedRow("REVL", {{"REVL_LOB", lob}, {"REVL_REVCD", code}, {"REVL_TOB", tob}, {"REVL_VALID", valid ? "T" : "F"}});
   }
   // The codes listed and the one the list stands on.
   static std::pair<std::string, std::string> Listed(DynaWorkTable& work, const char* field) {
