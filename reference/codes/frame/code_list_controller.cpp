@@ -403,6 +403,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
     const DialogField& f = member_.DialogFields[i];
     const FieldValue& v = request.Values[i];
     if (f.Field.empty() || f.Kind == FieldKind::TypeWord) continue;
+    // The type in front of the key changes no more than the code does.
+    if (!adding && !member_.ChangeableCode && static_cast<int>(i) == member_.KeyPrefixField) continue;
     if (f.Kind == FieldKind::Date) {
       ds.ReplaceDate(f.Field, v.Date);
       continue;

@@ -11,6 +11,7 @@
 #include "reference/codes/assignments/revenue_assignments.h"
 #include "reference/codes/assignments/tests/assignment_fixture.h"
 #include "reference/codes/assignments/tob_list.h"
+#include "reference/codes/frame/code_list_controller.h"
 
 namespace reference::codes::assignments {
 namespace {
@@ -264,6 +265,86 @@ TEST_F(TypesOfBill, AOneCharacterTobIsRefusedAndAnAddedTobIsSeenAtOnce) {
   l.New();
   core::GetInpatientTobList(inpatient);
   EXPECT_NE(inpatient.find("|MC-12|"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reference::codes::assignments
+
+namespace reference::codes::assignments {
+namespace {
+
+struct DescDialog : frame::CodeEditDialog {
+  bool Execute(frame::EditRequest& r) override { return script.Run(r) && !frame::CheckEntries(*r.Member, r.Values); }
+  testing::Script<frame::EditRequest> script;
+};
+
+std::function<bool(frame::EditRequest&)> Enter(std::vector<std::string> texts) {
+  return [texts](frame::EditRequest& r) {
+    for (std::size_t i = 0; i < texts.size(); ++i) r.Values[i].Text = texts[i];
+    return true;
+  };
+}
+
+TEST_F(CodeSets, ADescriptionIsUniqueByTypeAndCodeAndKeepsItsTypeOnUpdate) {
+  DescDialog desc;
+  frame::CodeListController page(CodesDescriptionMember(), *c, desc);
+  page.OpenList();
+  page.Activate();
+  // C 01 is on file; O 01 is not; a one-character code is sought with a blank.
+  desc.script.steps = {Enter({"c", "01", "AGAIN"}), Enter({"O", "1", "ACCIDENT"})};
+  page.New();
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{CodesDescriptionMember().Texts.CodeExists});
+  ApplyCodesTypeFilter(page.TableSet(), 2);  // Occurrence
+  ASSERT_TRUE(page.HasRow());
+  desc.script.steps = {Enter({"V", "1", "CHANGED"})};
+  page.ViewUpdate();
+  EXPECT_TRUE(desc.script.shown.back().CodeReadOnly);
+  EXPECT_EQ(Rows("CODES", "BY_KEY", {"CD_TYPE", "CD_CODE", "CD_DESC", "CD_USER"}),
+            (std::vector<std::string>{"C|01|MILITARY|", "O|1|CHANGED|ADDER"}));
+}
+
+TEST_F(CodeSets, AnAddThatCannotBeWrittenSaysSo) {
+  AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "05"}, {"CD_DESC", "NEW"}});
+  Codes(0);
+  dbaccess::TCBTable other;
+  other.DataBaseName = core::kMainDataBaseName;
+  other.SetFileAlias("CTOB");
+  other.Open();
+  ASSERT_TRUE(other.FileLock());
+  ctobDialogs.add.steps = {[](CtobAddRequest& r) { r.CodeIndex = 1; return true; }};
+  codes->New();
+  other.Unlock();
+  other.Close();
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"The code assignment could not be added."});
+  EXPECT_EQ(Ctob().size(), 7u);
+}
+
+TEST_F(RevenueCodeAssignments, ANewRowThatCannotBeWrittenSaysSoAndTheDialogComesBack) {
+  auto& l = Open("0110");
+  dbaccess::TCBTable other;
+  other.DataBaseName = core::kMainDataBaseName;
+  other.SetFileAlias("REVL");
+  other.Open();
+  ASSERT_TRUE(other.FileLock());
+  dialog.script.steps = {[](RevlRequest& r) { r.Tob = "11"; return true; }};
+  l.New();
+  other.Unlock();
+  other.Close();
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"The revenue code assignment could not be added."});
+  EXPECT_EQ(dialog.script.shown.size(), 2u);
+  EXPECT_EQ(Rows("REVL", "BY_REVLKEY", {"REVL_TOB"}), std::vector<std::string>{});
+}
+
+TEST_F(TypesOfBill, ATobOnFileForTheLobIsRefused) {
+  TobUp up;
+  TobList l(*c, up);
+  l.Prepare();
+  up.script.steps = {[](TobRequest& r) { r.LobIndex = 0; r.Tob = "13"; return true; }};
+  l.New();
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{
+                            "The specified LOB/TOB combination already exists. Please specify a unique combination or "
+                            "cancel the operation."});
+  EXPECT_EQ(up.script.shown.size(), 2u);
 }
 
 }  // namespace
