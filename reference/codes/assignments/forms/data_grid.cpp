@@ -1,14 +1,17 @@
 #include "reference/codes/assignments/forms/data_grid.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "dbaccess/datasets/cb_dataset.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
 
 namespace reference::codes::assignments {
@@ -39,6 +42,20 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
   b->setObjectName(QString::fromLatin1(name));
   b->setAutoDefault(false);
   return b;
+}
+
+QComboBox* NamedCombo(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+QLineEdit* UpperCaseEdit(QWidget* parent, const char* name, int maxLength) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setMaxLength(maxLength);
+  platform::makeUpperCase(edit);
+  return edit;
 }
 
 QHBoxLayout* DialogButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton** audit) {

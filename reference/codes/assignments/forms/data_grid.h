@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
+class QLineEdit;
 class QIdentityProxyModel;
 class QPushButton;
 
@@ -57,6 +59,10 @@ class DataGrid : public QTableView {
 
 // A push button with an accelerator, not auto-default.
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
+// A drop-down list, and an upper-case edit of at most maxLength characters,
+// with their component names.
+QComboBox* NamedCombo(QWidget* parent, const char* name);
+QLineEdit* UpperCaseEdit(QWidget* parent, const char* name, int maxLength);
 // The button row of an edit dialog: BtnAudit (when asked for) on the left,
 // BtnOK (default, accepts) and BtnCancel (rejects) on the right.
 QHBoxLayout* DialogButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton** audit = nullptr);

@@ -44,12 +44,8 @@ TfrmRevL::TfrmRevL(bool allowRateAndHcpcs, QWidget* parent) : QDialog(parent), a
   auto* g = new QGridLayout(this);
   lblRevenue = new QLabel(this);
   lblRevenue->setObjectName(QStringLiteral("lblRevenue"));
-  cbeLOB = new QComboBox(this);
-  cbeLOB->setObjectName(QStringLiteral("cbeLOB"));
-  cbeTOB = new QLineEdit(this);
-  cbeTOB->setObjectName(QStringLiteral("cbeTOB"));
-  cbeTOB->setMaxLength(2);
-  platform::makeUpperCase(cbeTOB);
+  cbeLOB = NamedCombo(this, "cbeLOB");
+  cbeTOB = UpperCaseEdit(this, "cbeTOB", 2);
   TobPopup = new QMenu(cbeTOB);
   for (const char* item : {"IP - All Inpatient TOBs", "OP - All Outpatient TOBs"}) TobPopup->addAction(QString::fromLatin1(item));
   cbeTOB->setContextMenuPolicy(Qt::CustomContextMenu);

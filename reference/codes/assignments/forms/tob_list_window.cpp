@@ -51,12 +51,8 @@ TfrmTobUp::TfrmTobUp(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Type of Bill (TOB) Information"));
   setProperty("HelpContext", 26);
   auto* g = new QGridLayout(this);
-  cbeLOB = new QComboBox(this);
-  cbeLOB->setObjectName(QStringLiteral("cbeLOB"));
-  cbeTOB = new QLineEdit(this);
-  cbeTOB->setObjectName(QStringLiteral("cbeTOB"));
-  cbeTOB->setMaxLength(2);
-  platform::makeUpperCase(cbeTOB);
+  cbeLOB = NamedCombo(this, "cbeLOB");
+  cbeTOB = UpperCaseEdit(this, "cbeTOB", 2);
   rgPatientType = new QGroupBox(QStringLiteral(" Patient Category "), this);
   rgPatientType->setObjectName(QStringLiteral("rgPatientType"));
   auto* rg = new QHBoxLayout(rgPatientType);

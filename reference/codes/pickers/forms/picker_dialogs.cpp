@@ -120,15 +120,9 @@ TfrmRevCodeSelect::TfrmRevCodeSelect(QWidget* parent)
   rbShowStartingCodes->setObjectName(QStringLiteral("rbShowStartingCodes"));
   rbShowContainingDesc = new QRadioButton(QStringLiteral("Filter list to include descriptions containing"), grpFilter);
   rbShowContainingDesc->setObjectName(QStringLiteral("rbShowContainingDesc"));
-  txtCode = new QLineEdit(grpFilter);
-  txtCode->setObjectName(QStringLiteral("txtCode"));
-  txtCode->setMaxLength(4);
-  platform::makeUpperCase(txtCode);
+  txtCode = assignments::UpperCaseEdit(grpFilter, "txtCode", 4);
   txtCode->setEnabled(false);
-  txtDescriptAll = new QLineEdit(grpFilter);
-  txtDescriptAll->setObjectName(QStringLiteral("txtDescriptAll"));
-  txtDescriptAll->setMaxLength(40);
-  platform::makeUpperCase(txtDescriptAll);
+  txtDescriptAll = assignments::UpperCaseEdit(grpFilter, "txtDescriptAll", 40);
   txtDescriptAll->setEnabled(false);
   BtnApplySearch = MakeButton(grpFilter, "BtnApplySearch", "&Apply");
   BtnApplySearch->setEnabled(false);
