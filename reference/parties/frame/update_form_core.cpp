@@ -37,6 +37,7 @@ FrameSettings FrameSettings::FromCore(const core::Core& core) {
   s.BeepOnEditError = k.BeepOnEditError;
   s.FlashEditErrors = k.FlashEditErrors;
   s.EnableSaveButtonAlways = k.EnableSaveButtonAlways;
+  s.EnterKeySavesClaim = k.EnterKeySavesClaim;
   s.PopupBlinkColor = static_cast<Colour>(k.PopupBlinkColor);
   s.EditFieldErrorBlinkColor = static_cast<Colour>(k.EditFieldErrorBlinkColor);
   s.EditFileErrorBlinkColor = static_cast<Colour>(k.EditFileErrorBlinkColor);

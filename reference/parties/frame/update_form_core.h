@@ -85,6 +85,7 @@ struct FrameSettings {
   bool BeepOnEditError = true;
   bool FlashEditErrors = true;
   bool EnableSaveButtonAlways = false;
+  bool EnterKeySavesClaim = false;
   Colour PopupBlinkColor = 0xFFFF00;
   Colour EditFieldErrorBlinkColor = 255;
   Colour EditFileErrorBlinkColor = 0xFF00FF;
