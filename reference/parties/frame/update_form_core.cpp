@@ -162,6 +162,12 @@ void UpdateFormCore::Release() {
   StopPopupFlash();
   if (table_.IsOpen()) {
     if (editing_) table_.AbandonEdits();
+    // A new row that was never written goes with the form.
+    if (!RecordExists && !Saved && locked_ && recNo_ > 0) {
+      table_.Go(recNo_);
+      table_.Delete();
+      table_.FlushRecord();
+    }
     if (locked_) table_.Unlock();
   }
   locked_ = false;

@@ -200,6 +200,24 @@ frame::SaveOutcome PayerFormCore::Save(bool withErrors) {
   return out;
 }
 
+bool PayerFormCore::ApplyLocalFields(const std::vector<std::string>& values) {
+  bool changed = false;
+  for (std::size_t n = 0; n < values.size() && n < 6; ++n) {
+    const std::string field = "PAYLOCAL" + std::to_string(n + 1);
+    if (values[n] == frame_->Text(field)) continue;
+    frame_->FieldChanged(Field(field), values[n]);
+    changed = true;
+  }
+  if (changed && frame_->TextsChanged) frame_->TextsChanged();
+  return changed;
+}
+
+std::vector<std::string> PayerFormCore::LocalFieldTexts() const {
+  std::vector<std::string> out;
+  for (int n = 1; n <= 6; ++n) out.push_back(frame_->Text("PAYLOCAL" + std::to_string(n)));
+  return out;
+}
+
 void BlankLobOfCopy(dbaccess::TCBTable& table) { table.ReplaceString("PAYLOB", ""); }
 
 }  // namespace reference::parties::payers

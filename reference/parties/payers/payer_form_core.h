@@ -56,6 +56,10 @@ class PayerFormCore : public frame::UpdateFormMember {
   // CarryOver, the local-field error remembered.
   frame::SaveOutcome Save(bool withErrors);
   CarryOverResult CarryOver;
+  // The local fields editor's values after OK: each changed one goes into
+  // its edit like typing (edit mode starts); true when any changed.
+  bool ApplyLocalFields(const std::vector<std::string>& values);
+  std::vector<std::string> LocalFieldTexts() const;
 
   // Hooks of the frame.
   std::string LockLabel() const override { return "Payer"; }
