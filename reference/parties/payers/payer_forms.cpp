@@ -600,8 +600,10 @@ TfrmPayerSelect::TfrmPayerSelect(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Payer Selection"));
   auto* layout = new QVBoxLayout(this);
   auto* sort = new QHBoxLayout;
-  sort->addWidget(new QLabel(QStringLiteral("&Sort By:"), this));
+  auto* sortLabel = new QLabel(QStringLiteral("&Sort By:"), this);
+  sort->addWidget(sortLabel);
   sort->addWidget(rbPayIDSeq = Radio(this, "rbPayIDSeq", "Payer ID"));
+  sortLabel->setBuddy(rbPayIDSeq);
   sort->addWidget(rbPayNameSeq = Radio(this, "rbPayNameSeq", "Payer Description"));
   sort->addWidget(rbPayLOBSeq = Radio(this, "rbPayLOBSeq", "Payer LOB"));
   sort->addWidget(rbPayStateSeq = Radio(this, "rbPayStateSeq", "Payer State"));
