@@ -11,7 +11,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/core_state.h"
+#include "core/forms/lookup_tables.h"
+#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
+#include "core/maintenance/client_sync.h"
+#include "core/sharedtables/shared_tables.h"
 #include "core/gui/small_windows.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_edit.h"
@@ -88,6 +93,39 @@ UpdateFormWindow::~UpdateFormWindow() {
   core_.TextsChanged = nullptr;
 }
 
+void UpdateFormWindow::AttachLookupsAndHints(const std::string& formName) {
+  try {
+    core::gui::AttachLookupLists(
+        this, formName, core::kMainDataBaseName,
+        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core::core())),
+        [this](QWidget* control, QMenu* menu, const QPoint& at) {
+          if (!control->isVisible() || !control->isEnabled()) return;
+          control->setFocus();
+          if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
+        },
+        [this](QWidget* control, const std::string& caption) {
+          if (!core_.UpdateAllowed()) return;
+          control->setFocus();
+          core::gui::SetEditTextFromItem(control, caption);
+          core_.StopPopupFlash();
+          const int index = core_.IndexOf(edits::EditControl(control));
+          if (QApplication::focusWidget() == control && index != core_.ErrorControl) focusNextChild();
+        });
+  } catch (const std::exception&) {
+    // No lookup table: the edits keep their edit menus only.
+  }
+  for (std::size_t i = 0; i < edits_.size() && i < core_.Fields.size(); ++i) {
+    QMenu* menu = edits_[i] ? core::gui::PopupMenuOf(edits_[i]) : nullptr;
+    if (menu && menu != core::gui::EditPopupMenu()) core_.Fields[i].HasLookup = true;
+  }
+  if (core::core().settings.ShowClaimFormControlHints) {
+    try {
+      core::gui::ApplyFieldHints(this);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 void UpdateFormWindow::BindEdit(dbaccess::TCBEdit* edit, const std::string& fieldName) {
   const int index = core_.IndexOfField(fieldName);
   if (index < 0) return;
@@ -95,12 +133,14 @@ void UpdateFormWindow::BindEdit(dbaccess::TCBEdit* edit, const std::string& fiel
   f.Control = edits::EditControl(edit);
   edit->FieldName = f.FieldName;
   edit->LinkedField = f.LinkedField;
-  edit->CharCase = dbaccess::TEditCharCase::ecUpperCase;
   if (edits_.size() <= static_cast<std::size_t>(index)) edits_.resize(static_cast<std::size_t>(index) + 1, nullptr);
   edits_[static_cast<std::size_t>(index)] = edit;
   edit->OnChange = [this, index](dbaccess::TCBEdit* e) {
     if (core_.LoadCounter > 0) return;
     core_.FieldChanged(index, platform::toAnsi(e->text()));
+    if (core_.FirstActivated && !core_.Activating && !core_.Closing && !core_.PageChanging && e->hasFocus() &&
+        core::gui::ShouldAutoTab(e))
+      focusNextChild();
   };
   events_->setOnExit(edit, [this, index] { platform::guarded([&] { FieldExit(index); }); });
 }

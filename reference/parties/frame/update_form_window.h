@@ -46,6 +46,10 @@ class UpdateFormWindow : public QDialog {
   // frame from now on.
   void BindEdit(dbaccess::TCBEdit* edit, const std::string& fieldName);
   dbaccess::TCBEdit* EditOf(int fieldIndex) const;
+  // The lookup-list menus of the bound edits from the lookup tables, and the
+  // field hints when the user wants them. A lookup table that cannot be read
+  // leaves the edits without menus.
+  void AttachLookupsAndHints(const std::string& formName);
 
   void BtnSaveClick();
   void BtnSaveWithErrorsClick();

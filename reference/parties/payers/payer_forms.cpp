@@ -395,6 +395,7 @@ TfrmPayUp::TfrmPayUp(PayerFormCore& payer, QWidget* parent) : UpdateFormWindow(p
     dbaccess::TCBEdit* e = std::string(c.Name).starts_with("cbp") ? new dbaccess::TCBPhoneEdit(owner)
                                                                    : new dbaccess::TCBEdit(owner);
     e->setObjectName(QString::fromLatin1(c.Name));
+    e->CharCase = dbaccess::TEditCharCase::ecUpperCase;
     if (payer.Frame().Table().IsOpen()) e->setMaxLength(payer.Frame().Table().FieldLength(c.Field));
     Edits.push_back(e);
     BindEdit(e, c.Field);
@@ -455,6 +456,7 @@ TfrmPayUp::TfrmPayUp(PayerFormCore& payer, QWidget* parent) : UpdateFormWindow(p
         payer_.Frame().StopPopupFlash();
       },
       Edit("cbeLOB"), true);
+  AttachLookupsAndHints("frmPayUp");
   ShowTexts();
 }
 
