@@ -3,31 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/text_util.h"
 #include "core/activity_log.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
+#include "reference/lookups/lookup_support.h"
 
 namespace reference::parties::payers {
 
 namespace {
 
-constexpr std::size_t kStringWidth = 40;
-
-std::string TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return TrimRight(s);
-}
-
-std::string Pad(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, std::min(s.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
+constexpr int kStringWidth = 40;
 
 // A handle of its own on PAYPM.
 struct PaypmTable {
@@ -46,9 +32,9 @@ struct PaypmTable {
     }
   }
   PayerKey Key() {
-    return {Trim(t.FieldAsString("PM_PAYID")), Trim(t.FieldAsString("PM_PAYLOB")), Trim(t.FieldAsString("PM_PAYUSE"))};
+    return {common::Trim(t.FieldAsString("PM_PAYID")), common::Trim(t.FieldAsString("PM_PAYLOB")), common::Trim(t.FieldAsString("PM_PAYUSE"))};
   }
-  std::string Text() { return TrimRight(t.FieldAsString("PM_DESC")); }
+  std::string Text() { return lookups::TrimRight(t.FieldAsString("PM_DESC")); }
   // The record numbers of the payer's rows, collected before any change.
   std::vector<std::int32_t> RowsOf(const PayerKey& payer) {
     std::vector<std::int32_t> rows;
@@ -65,14 +51,14 @@ struct PaypmTable {
     t.ReplaceString("PM_PAYID", payer.ID);
     t.ReplaceString("PM_PAYLOB", payer.LOB);
     t.ReplaceString("PM_PAYUSE", payer.Usage);
-    t.ReplaceString("PM_DESC", text.substr(0, std::min(text.size(), kStringWidth)));
+    t.ReplaceString("PM_DESC", text.substr(0, std::min<std::size_t>(text.size(), kStringWidth)));
     t.AppendEnd();
   }
 };
 
 }  // namespace
 
-std::string PayerKeyText(const PayerKey& key) { return Pad(key.ID, 9) + Pad(key.LOB, 3) + Pad(key.Usage, 1); }
+std::string PayerKeyText(const PayerKey& key) { return lookups::PadKey(key.ID, 9) + lookups::PadKey(key.LOB, 3) + lookups::PadKey(key.Usage, 1); }
 
 std::string EntryText(const MatchEntry& e) { return e.Key.ID + "|" + e.Key.LOB + "|" + e.Key.Usage + "|" + e.Text; }
 
@@ -92,19 +78,19 @@ std::optional<MatchEntry> ParseEntry(std::string_view text) {
 bool StringMatches(std::string_view matchString, std::string_view description) {
   if (matchString.empty()) return false;
   std::string padded(description);
-  if (padded.size() < kStringWidth) padded.resize(kStringWidth, ' ');
+  if (padded.size() < static_cast<std::size_t>(kStringWidth)) padded.resize(kStringWidth, ' ');
   const char last = matchString.back();
   const std::string_view rest = matchString.substr(0, matchString.size() - 1);
   if (last == '~') return padded.find(rest) != std::string::npos;
   if (last == '|') return padded.compare(0, rest.size(), rest) == 0;
-  return TrimRight(padded) == TrimRight(matchString);
+  return lookups::TrimRight(padded) == lookups::TrimRight(matchString);
 }
 
 int TestMatch(const std::vector<MatchEntry>& entries, std::string_view description, bool institutional,
               const std::vector<std::string>& lobs) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const MatchEntry& e = entries[i];
-    if (std::find(lobs.begin(), lobs.end(), Trim(e.Key.LOB)) == lobs.end()) continue;
+    if (std::find(lobs.begin(), lobs.end(), common::Trim(e.Key.LOB)) == lobs.end()) continue;
     if (e.Key.Usage == (institutional ? "H" : "U")) continue;
     if (StringMatches(e.Text, description)) return static_cast<int>(i);
   }
@@ -124,7 +110,7 @@ std::vector<std::string> PastedStrings(std::string_view clipboard) {
   while (!rest.empty()) {
     const auto end = rest.find_first_of("\r\n");
     const std::string_view line = rest.substr(0, end);
-    if (!Trim(line).empty()) out.emplace_back(line.substr(0, std::min(line.size(), kStringWidth)));
+    if (!common::Trim(line).empty()) out.emplace_back(line.substr(0, std::min<std::size_t>(line.size(), kStringWidth)));
     if (end == std::string_view::npos) break;
     const std::size_t skip = rest.compare(end, 2, "\r\n") == 0 ? 2 : 1;
     rest.remove_prefix(end + skip);
@@ -143,7 +129,7 @@ std::vector<MatchEntry> ReadEntries(const PayerKey* payer) {
       out.push_back({pm.Key(), pm.Text()});
     }
     std::stable_sort(out.begin(), out.end(), [](const MatchEntry& a, const MatchEntry& b) {
-      return Pad(a.Text, kStringWidth) < Pad(b.Text, kStringWidth);
+      return lookups::PadKey(a.Text, kStringWidth) < lookups::PadKey(b.Text, kStringWidth);
     });
     return out;
   }
@@ -163,9 +149,9 @@ bool ChangeFirst(const PayerKey& payer, const std::string& oldText, const std::s
   PaypmTable pm("BY_IDLOBUS");
   for (std::int32_t row : pm.RowsOf(payer)) {
     pm.t.Go(row);
-    if (pm.Text() != TrimRight(oldText) || !pm.t.RecordLock()) continue;
+    if (pm.Text() != lookups::TrimRight(oldText) || !pm.t.RecordLock()) continue;
     if (newText)
-      pm.t.ReplaceString("PM_DESC", newText->substr(0, std::min(newText->size(), kStringWidth)));
+      pm.t.ReplaceString("PM_DESC", newText->substr(0, std::min<std::size_t>(newText->size(), kStringWidth)));
     else
       pm.t.Delete();
     pm.t.FlushRecord();
@@ -185,7 +171,7 @@ bool DeleteString(const PayerKey& payer, const std::string& text) { return Chang
 
 std::optional<PayerKey> FindString(const std::string& text) {
   PaypmTable pm("PM_DESC");
-  if (!pm.t.Seek(Pad(text, kStringWidth))) return std::nullopt;
+  if (!pm.t.Seek(lookups::PadCutKey(text, kStringWidth))) return std::nullopt;
   return pm.Key();
 }
 
@@ -228,7 +214,7 @@ CarryOverResult CarryOverStrings(const PayerKey& from, const PayerKey& to) {
 }
 
 bool UsagesCompatible(std::string_view a, std::string_view b) {
-  const std::string x = Trim(a), y = Trim(b);
+  const std::string x = common::Trim(a), y = common::Trim(b);
   return x == y || (x.empty() && y == "B") || (x == "B" && y.empty());
 }
 
@@ -239,10 +225,7 @@ int CleanupOrphanStrings() {
   PaypmTable pm(nullptr);
   pm.t.SetTag("");
   dbaccess::TCBTable payer;
-  payer.DataBaseName = core::kMainDataBaseName;
-  payer.SetFileAlias("PAYER");
-  payer.OpenMode = dbaccess::TOpenMode::omReadOnly;
-  payer.Open();
+  lookups::OpenLookupTable(payer, "PAYER");
   payer.SetTag("BY_LOBID");
   int deleted = 0;
   for (pm.t.GoTop(); !pm.t.Eof(); pm.t.Skip(1)) {
@@ -250,10 +233,10 @@ int CleanupOrphanStrings() {
     const PayerKey key = pm.Key();
     const std::string text = pm.Text();
     bool keep = false;
-    const std::string seek = Pad(key.LOB, 3) + Pad(key.ID, 9);
+    const std::string seek = lookups::PadKey(key.LOB, 3) + lookups::PadKey(key.ID, 9);
     if (payer.Seek(seek)) {
       for (; !payer.Eof() && payer.ValidRecord() && !keep; payer.Skip(1)) {
-        if (Trim(payer.FieldAsString("PAYLOB")) != key.LOB || Trim(payer.FieldAsString("PAYID")) != key.ID) break;
+        if (common::Trim(payer.FieldAsString("PAYLOB")) != key.LOB || common::Trim(payer.FieldAsString("PAYID")) != key.ID) break;
         keep = UsagesCompatible(payer.FieldAsString("PAYUSAGE"), key.Usage);
       }
     }

@@ -3,26 +3,16 @@
 #include <algorithm>
 
 #include "common/lob_lists.h"
+#include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/interaction.h"
+#include "reference/lookups/lookup_support.h"
 
 namespace reference::parties::payers {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Pad(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, std::min(s.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 std::int64_t GroupWeight(PayerGroup g) {
   switch (g) {
@@ -75,8 +65,8 @@ PayerFormCore::PayerFormCore(dbaccess::TCBTable& table, core::Core& core)
   std::vector<std::string> inst, prof;
   common::GetInstitutionalLobCodes(inst);
   common::GetProfessionalLobCodes(prof, true);
-  for (std::string& s : inst) s = Trim(s);
-  for (std::string& s : prof) s = Trim(s);
+  for (std::string& s : inst) s = common::Trim(s);
+  for (std::string& s : prof) s = common::Trim(s);
   for (const std::string& s : inst)
     if (!Contains(prof, s)) InstitutionalOnly.push_back(s);
   for (const std::string& s : prof)
@@ -98,13 +88,13 @@ PayerFormCore::PayerFormCore(dbaccess::TCBTable& table, core::Core& core)
 PayerFormCore::~PayerFormCore() = default;
 
 void PayerFormCore::Scattered() {
-  ScatteredID = Trim(frame_->Text("PAYID"));
-  ScatteredLOB = Trim(frame_->Text("PAYLOB"));
-  ScatteredUsage = Trim(frame_->Text("PAYUSAGE"));
+  ScatteredID = common::Trim(frame_->Text("PAYID"));
+  ScatteredLOB = common::Trim(frame_->Text("PAYLOB"));
+  ScatteredUsage = common::Trim(frame_->Text("PAYUSAGE"));
 }
 
 void PayerFormCore::ApplyUsageFromLob() {
-  const std::string lob = Trim(frame_->Text("PAYLOB"));
+  const std::string lob = common::Trim(frame_->Text("PAYLOB"));
   if (Contains(InstitutionalOnly, lob))
     frame_->SetText("PAYUSAGE", "U");
   else if (Contains(ProfessionalOnly, lob))
@@ -112,18 +102,18 @@ void PayerFormCore::ApplyUsageFromLob() {
 }
 
 void PayerFormCore::LobExit() {
-  const std::string lob = Trim(frame_->Text("PAYLOB"));
+  const std::string lob = common::Trim(frame_->Text("PAYLOB"));
   if (lob.size() == 3 && lob.compare(0, 2, "BC") == 0 && !InhibitBluesTruncation) frame_->SetText("PAYLOB", "BC");
 }
 
 int PayerFormCore::CheckField(const frame::FrameField& field, std::string& messages, std::string& fatal) {
-  if (field.FieldName == "PAYID" && Trim(field.Text).empty()) {
+  if (field.FieldName == "PAYID" && common::Trim(field.Text).empty()) {
     messages = "Payer ID Required";
     fatal = "|0|";
     return 1;
   }
   if (field.FieldName == "PAYUSAGE") {
-    const std::string u = Trim(field.Text);
+    const std::string u = common::Trim(field.Text);
     if (!u.empty() && u != "U" && u != "H" && u != "B") {
       messages = "Payer Usage Must Be 'U', 'H', 'B' Or Blank";
       fatal = "|0|";
@@ -141,30 +131,26 @@ int PayerFormCore::CheckRecord(const frame::FrameField& field, std::string& mess
 }
 
 bool PayerFormCore::IsUnique() {
-  const std::string id = Trim(frame_->Text("PAYID"));
-  const std::string lob = Trim(frame_->Text("PAYLOB"));
-  const std::string usage = Trim(frame_->Text("PAYUSAGE"));
+  const std::string id = common::Trim(frame_->Text("PAYID"));
+  const std::string lob = common::Trim(frame_->Text("PAYLOB"));
+  const std::string usage = common::Trim(frame_->Text("PAYUSAGE"));
   if (id.empty()) return true;
   if (frame_->RecordExists && id == ScatteredID && lob == ScatteredLOB && usage == ScatteredUsage) return true;
   // A handle of its own sees what other workstations saved.
   dbaccess::TCBTable lookup;
-  lookup.DataBaseName = core::kMainDataBaseName;
-  lookup.SetFileAlias("PAYER");
-  lookup.OpenMode = dbaccess::TOpenMode::omReadOnly;
-  lookup.Open();
+  lookups::OpenLookupTable(lookup, "PAYER");
   lookup.SetTag("BY_IDLOB");
-  const std::string key = Pad(id, 9) + Pad(lob, 3);
+  const std::string key = lookups::PadKey(id, 9) + lookups::PadKey(lob, 3);
   bool unique = true;
   if (lookup.Seek(key)) {
     for (; unique && !lookup.Eof() && lookup.ValidRecord(); lookup.Skip(1)) {
       if (lookup.TagKeyValueAsString().compare(0, key.size(), key) != 0) break;
       if (lookup.RecNo() == frame_->RecNo()) continue;
-      const std::string other = Trim(lookup.FieldAsString("PAYUSAGE"));
+      const std::string other = common::Trim(lookup.FieldAsString("PAYUSAGE"));
       const bool distinct = other != usage && !other.empty() && !usage.empty() && other != "B" && usage != "B";
       if (!distinct) unique = false;
     }
   }
-  lookup.Close();
   return unique;
 }
 
@@ -176,7 +162,7 @@ void PayerFormCore::Gather(dbaccess::TCBTable& table) {
 }
 
 void PayerFormCore::AfterWrite() {
-  const PayerKey to{Trim(frame_->Text("PAYID")), Trim(frame_->Text("PAYLOB")), Trim(frame_->Text("PAYUSAGE"))};
+  const PayerKey to{common::Trim(frame_->Text("PAYID")), common::Trim(frame_->Text("PAYLOB")), common::Trim(frame_->Text("PAYUSAGE"))};
   const PayerKey from{ScatteredID, ScatteredLOB, ScatteredUsage};
   CarryOver = {};
   if (frame_->RecordExists && !(from == to)) CarryOver = CarryOverStrings(from, to);

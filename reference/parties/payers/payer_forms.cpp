@@ -532,14 +532,17 @@ void TfrmPayUp::BtnPrintmorphClick() {
 // ---------------------------------------------------------------------------
 // Entry routines of the payer form
 
-void ShowPayer(std::int32_t recNo, bool canUpdate) {
+namespace {
+
+// The body runs with the form of one call over the shared payer table,
+// the edit engine open; the row is released whatever happens.
+template <class Body>
+auto WithPayerForm(Body body) {
   core::SharedTableUse use(core::kSharedPayer);
   dbaccess::TCBTable& table = *core::SharedTable(core::kSharedPayer);
   table.SetTag("BYDESC");
   EditEngineUse engine;
   PayerFormCore payer(table, core::core());
-  payer.Frame().CanUpdate = canUpdate;
-  payer.Frame().RecordExists = true;
   struct Release {
     frame::UpdateFormCore& f;
     ~Release() {
@@ -550,29 +553,25 @@ void ShowPayer(std::int32_t recNo, bool canUpdate) {
     }
   } release{payer.Frame()};
   TfrmPayUp form(payer);
-  if (!payer.Frame().OpenRow(recNo)) return;
-  form.Exec();
+  return body(payer, form);
+}
+
+}  // namespace
+
+void ShowPayer(std::int32_t recNo, bool canUpdate) {
+  WithPayerForm([&](PayerFormCore& payer, TfrmPayUp& form) {
+    payer.Frame().CanUpdate = canUpdate;
+    payer.Frame().RecordExists = true;
+    if (payer.Frame().OpenRow(recNo)) form.Exec();
+  });
 }
 
 std::int32_t AddPayer(std::int32_t copyFromRecNo) {
-  core::SharedTableUse use(core::kSharedPayer);
-  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedPayer);
-  table.SetTag("BYDESC");
-  EditEngineUse engine;
-  PayerFormCore payer(table, core::core());
-  struct Release {
-    frame::UpdateFormCore& f;
-    ~Release() {
-      try {
-        f.Release();
-      } catch (...) {
-      }
-    }
-  } release{payer.Frame()};
-  TfrmPayUp form(payer);
-  if (payer.Frame().AppendRow(copyFromRecNo, copyFromRecNo > 0 ? BlankLobOfCopy : nullptr) == 0) return 0;
-  form.Exec();
-  return payer.Frame().AddResult();
+  return WithPayerForm([&](PayerFormCore& payer, TfrmPayUp& form) -> std::int32_t {
+    if (payer.Frame().AppendRow(copyFromRecNo, copyFromRecNo > 0 ? BlankLobOfCopy : nullptr) == 0) return 0;
+    form.Exec();
+    return payer.Frame().AddResult();
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -4,26 +4,17 @@
 #include <strings.h>
 
 #include "common/lob_lists.h"
+#include "common/text_util.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/expr_quote.h"
+#include "reference/lookups/lookup_support.h"
+#include "reference/parties/lookups/party_fill.h"
 
 namespace reference::parties::payers {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Pad(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, std::min(s.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 std::string FillZ(std::string_view s, std::size_t width) {
   std::string out(s.substr(0, std::min(s.size(), width)));
@@ -69,30 +60,20 @@ const char* SortExpression(PayerSort sort) {
 
 // The LOB range part of a condition (stored texts, taken literally).
 std::string LobRangeCondition(const std::string& from, const std::string& to) {
-  return "(PAYLOB>=" + dbaccess::QuoteExprText(Pad(from, 3)) + ").AND.(PAYLOB<=" +
-         dbaccess::QuoteExprText(Pad(to, 3)) + ")";
+  return "(PAYLOB>=" + dbaccess::QuoteExprText(lookups::PadKey(from, 3)) + ").AND.(PAYLOB<=" +
+         dbaccess::QuoteExprText(lookups::PadKey(to, 3)) + ")";
 }
 
+// Read-only, for counting and for the start payer; closed after each use.
 struct WorkPayerTable {
   dbaccess::TCBTable t;
-  WorkPayerTable() {
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("PAYER");
-    t.OpenMode = dbaccess::TOpenMode::omReadOnly;
-    t.Open();
-  }
-  ~WorkPayerTable() {
-    try {
-      t.Close();
-    } catch (...) {
-    }
-  }
+  WorkPayerTable() { lookups::OpenLookupTable(t, "PAYER"); }
 };
 
 }  // namespace
 
 std::string PayerUsageText(const std::string& usage) {
-  const std::string u = Trim(usage);
+  const std::string u = common::Trim(usage);
   if (u.empty() || u[0] == 'B') return "";
   if (u[0] == 'H') return "Prof Only";
   if (u[0] == 'U') return "Inst Only";
@@ -125,8 +106,8 @@ void PayerList::SetOptions(const TPayerSelectionOptions& o) {
   LobFrom = o.LobFrom;
   LobTo = o.LobTo;
   FilterExpression = o.FilterExpression;
-  StartPayerID = Trim(o.StartPayerID);
-  StartLOB = Trim(o.StartLOB);
+  StartPayerID = common::Trim(o.StartPayerID);
+  StartLOB = common::Trim(o.StartLOB);
 }
 
 void PayerList::Changed() {
@@ -147,7 +128,7 @@ void PayerList::Close() {
 std::string PayerList::BaseCondition() const {
   if (!BothOnly && Institutional && Professional) return FilterExpression.empty() ? "" : "(" + FilterExpression + ")";
   std::string lobPart;
-  if (Trim(LobFrom).empty()) {
+  if (common::Trim(LobFrom).empty()) {
     std::vector<std::string> codes;
     if (Institutional && Professional)
       common::GetAllLobCodes(codes, true);
@@ -156,7 +137,7 @@ std::string PayerList::BaseCondition() const {
     else if (Professional)
       common::GetProfessionalLobCodes(codes, true);
     std::string list;
-    for (const std::string& c : codes) list += Trim(c) + "|";
+    for (const std::string& c : codes) list += common::Trim(c) + "|";
     if (!list.empty()) lobPart = "('|'+TRIM(PAYLOB)+'|'$" + dbaccess::QuoteExprText("|" + list) + ")";
   }
   const std::string usagePart = BothOnly          ? "(PAYUSAGE<>\"U\").AND.(PAYUSAGE<>\"H\")"
@@ -169,7 +150,7 @@ bool PayerList::ChooseQueryMode() {
   WorkPayerTable work;
   if (work.t.RecCount() < kPayerQueryThreshold) return false;
   if (Sort == PayerSort::State) return true;
-  if (!Trim(LobFrom).empty()) return false;
+  if (!common::Trim(LobFrom).empty()) return false;
   if (StartPayerID.empty()) return true;
   std::vector<std::string> acceptable;
   if (BothOnly)
@@ -184,7 +165,7 @@ bool PayerList::ChooseQueryMode() {
   int found = 0;
   for (work.t.GoTop(); !work.t.Eof() && found < kAcceptableRowsForTable; work.t.Skip(1)) {
     if (!work.t.ValidRecord()) continue;
-    const std::string u = Trim(work.t.FieldAsString("PAYUSAGE"));
+    const std::string u = common::Trim(work.t.FieldAsString("PAYUSAGE"));
     if (std::find(acceptable.begin(), acceptable.end(), u) != acceptable.end()) ++found;
   }
   return found < kAcceptableRowsForTable;
@@ -221,28 +202,28 @@ void PayerList::Refilter(bool rechoose) {
 
 void PayerList::RefilterTable() {
   std::string low, high, extra;
-  const std::string id = Trim(idText_), name = Trim(nameText_);
+  const std::string id = common::Trim(idText_), name = common::Trim(nameText_);
   if (Filter == PayerFilter::ID) {
-    low = id.empty() ? "" : Pad(id, 9);
+    low = id.empty() ? "" : lookups::PadKey(id, 9);
     high = FillZ(id, 9);
   } else if (Filter == PayerFilter::Name) {
     if (!nameAllText_.empty()) {
       extra = "(" + dbaccess::QuoteExprText(nameAllText_) + "$PAYFULDESC)";
     } else {
-      low = name.empty() ? "" : Pad(name, 16);
+      low = name.empty() ? "" : lookups::PadKey(name, 16);
       high = FillZ(name, 16);
     }
   }
   std::string tag;
-  if (!Trim(LobFrom).empty()) {
+  if (!common::Trim(LobFrom).empty()) {
     if (Sort == PayerSort::State) {
       tag = "BYPSTATE";
       const std::string range = LobRangeCondition(LobFrom, LobTo);
       extra = extra.empty() ? range : "(" + extra + ").AND." + range;
     } else {
       tag = Sort == PayerSort::ID ? "BY_LOBID" : "BYLOB";
-      low = Pad(LobFrom, 3) + low;
-      high = Pad(LobTo, 3) + high;
+      low = lookups::PadKey(LobFrom, 3) + low;
+      high = lookups::PadKey(LobTo, 3) + high;
     }
   } else {
     tag = SortTag(Sort);
@@ -275,15 +256,15 @@ void PayerList::RefilterTable() {
 
 void PayerList::RefilterQuery() {
   std::string typed;
-  const std::string id = Trim(idText_), name = Trim(nameText_), all = nameAllText_;
+  const std::string id = common::Trim(idText_), name = common::Trim(nameText_), all = nameAllText_;
   if (Filter == PayerFilter::ID && !id.empty())
     typed = "(PAYID>=" + dbaccess::QuoteExprText(id) + ").AND.(PAYID<=" + dbaccess::QuoteExprText(FillZ(id, 9)) + ")";
   else if (Filter == PayerFilter::Name && !name.empty())
     typed = "(PAYFULDESC>=" + dbaccess::QuoteExprText(name) + ").AND.(PAYFULDESC<=" +
             dbaccess::QuoteExprText(FillZ(name, 16)) + ")";
-  else if (Filter == PayerFilter::Name && !Trim(all).empty())
+  else if (Filter == PayerFilter::Name && !common::Trim(all).empty())
     typed = "(" + dbaccess::QuoteExprText(all) + "$PAYFULDESC)";
-  if (!Trim(LobFrom).empty()) typed = Joined({typed, LobRangeCondition(LobFrom, LobTo)});
+  if (!common::Trim(LobFrom).empty()) typed = Joined({typed, LobRangeCondition(LobFrom, LobTo)});
   const std::string expr = Combined(BaseCondition(), typed);
   const std::string tag = SortTag(Sort);
   if (expr == queryExpr_ && tag == queryTag_) return;
@@ -318,7 +299,7 @@ void PayerList::StartInTable() {
   {
     WorkPayerTable work;
     work.t.SetTag("BY_IDLOB");
-    if (work.t.Seek(Pad(StartPayerID, 9) + Pad(StartLOB, 3)) || work.t.SoftSeek(Pad(StartPayerID, 9))) {
+    if (work.t.Seek(lookups::PadKey(StartPayerID, 9) + lookups::PadKey(StartLOB, 3)) || work.t.SoftSeek(lookups::PadKey(StartPayerID, 9))) {
       row = work.t.RecNo();
     } else {
       if (Sort == PayerSort::ID)
@@ -337,12 +318,12 @@ void PayerList::StartInQuery() {
   const std::string five = StartPayerID.substr(0, 5);
   for (; !q.Eof(); q.Next()) {
     if (!q.IsValidRecord()) continue;
-    const std::string id = Trim(q.FieldAsString("PAYID"));
-    if (id == StartPayerID && (StartLOB.empty() || Trim(q.FieldAsString("PAYLOB")) == StartLOB)) return;
+    const std::string id = common::Trim(q.FieldAsString("PAYID"));
+    if (id == StartPayerID && (StartLOB.empty() || common::Trim(q.FieldAsString("PAYLOB")) == StartLOB)) return;
     const std::int32_t mark = q.GetActiveRecNo();
     if (id == StartPayerID && !sameId) sameId = mark;
     if (!sameFive && id.substr(0, 5) == five) sameFive = mark;
-    if (Sort == PayerSort::ID && Pad(id, 9) > Pad(StartPayerID, 9)) break;
+    if (Sort == PayerSort::ID && lookups::PadKey(id, 9) > lookups::PadKey(StartPayerID, 9)) break;
   }
   if (sameId)
     q.GoToRecNo(sameId);
@@ -392,27 +373,10 @@ void PayerList::SwitchOrder() { ClickSort(Sort == PayerSort::ID ? PayerSort::Des
 bool PayerList::CanSelect() { return open_ && DataSet().Active() && !DataSet().IsEmpty() && DataSet().IsValidRecord(); }
 
 void PayerList::FillSelection(TPayerSelection& p) {
-  dbaccess::TCBDataSet& d = DataSet();
-  const auto f = [&](const char* name) {
-    std::string v = d.FieldAsString(name);
-    while (!v.empty() && v.back() == ' ') v.pop_back();
-    return v;
-  };
-  p.Found = true;
-  p.PayerID = f("PAYID");
-  p.Description = f("PAYFULDESC");
-  p.Source = f("PAYSOURCE");
-  p.Media = f("PAYMEDIA");
-  p.Address1 = f("PAYADDR1");
-  p.Address2 = f("PAYADDR2");
-  p.City = f("PAYCITY");
-  p.State = f("PAYSTATE");
-  p.Zip = f("PAYZIP");
-  p.LOB = f("PAYLOB");
-  p.ContactName = f("PAYCONNAM");
-  p.ContactPhone = f("PAYCONPHO");
-  p.ContactExtension = f("PAYCONEXT");
-  p.ContactFax = f("PAYCONFAX");
+  // No caller reads the usage of a selection: it stays as the caller set it.
+  const std::string usage = p.Usage;
+  FillPayerSelection(DataSet(), p);
+  p.Usage = usage;
 }
 
 }  // namespace reference::parties::payers

@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "common/lob_lists.h"
+#include "common/text_util.h"
 #include "platform/interaction/interaction.h"
 
 namespace reference::parties::payers {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 bool Ok(std::string_view question) {
   return platform::currentInteraction().confirm(question, platform::MessageKind::confirmation,
@@ -88,7 +83,7 @@ void PrintmorphController::NewOrEdit(bool editing) {
   if (!Prompt("Payer Printmorph Matching", editing ? "Change matching string:" : "Enter new matching string:", text))
     return;
   auto& ui = platform::currentInteraction();
-  if (Trim(text).empty()) {
+  if (common::Trim(text).empty()) {
     ui.message("Blank Printmorph matching strings are not allowed.", platform::MessageKind::error);
     return;
   }
@@ -146,7 +141,7 @@ void PrintmorphController::TestMatch() {
     common::GetInstitutionalLobCodes(lobs);
   else
     common::GetProfessionalLobCodes(lobs, true);
-  for (std::string& l : lobs) l = Trim(l);
+  for (std::string& l : lobs) l = common::Trim(l);
   Selected = payers::TestMatch(entries_, text, Institutional, lobs);
   if (Selected < 0)
     platform::currentInteraction().message(

@@ -36,10 +36,10 @@ class UpdateFormFrameTest : public testing::PartyFormDatabase {
  protected:
   void SetUp() override {
     PartyFormDatabase::SetUp();
-    AddRule({.field = "PAYCITY", .name = "CITYF", .edit = "TRIM(PAYCITY)<>'FATAL'", .message = "city fatal",
+    AddRule({.file = "PAYER", .field = "PAYCITY", .name = "CITYF", .edit = "TRIM(PAYCITY)<>'FATAL'", .message = "city fatal",
              .fatal = true});
-    AddRule({.field = "PAYFULDESC", .name = "DESCW", .edit = "TRIM(PAYFULDESC)<>'WARN'", .message = "desc warn"});
-    AddRule({.field = "PAYCITY", .level = 'A', .name = "CITYR", .edit = "TRIM(PAYCITY)<>'REC'",
+    AddRule({.file = "PAYER", .field = "PAYFULDESC", .name = "DESCW", .edit = "TRIM(PAYFULDESC)<>'WARN'", .message = "desc warn"});
+    AddRule({.file = "PAYER", .field = "PAYCITY", .level = 'A', .name = "CITYR", .edit = "TRIM(PAYCITY)<>'REC'",
              .message = "city record"});
     AddPayer("11111", "MCA", "U");
     ASSERT_TRUE(edits::OpenEditEngine(""));
@@ -251,6 +251,7 @@ TEST_F(UpdateFormFrameTest, AnAddedRowGetsBothDatesAndItsNumberBack) {
 }
 
 TEST_F(UpdateFormFrameTest, LoadCounterBelowZeroIsResetWithItsMessage) {
+  ui.clear();
   form->ChangeLoadCounter(true);
   form->ChangeLoadCounter(false);
   EXPECT_TRUE(ui.calls().empty());

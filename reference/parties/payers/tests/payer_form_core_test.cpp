@@ -19,9 +19,6 @@ class PayerFormTest : public testing::PartyFormDatabase {
  protected:
   void SetUp() override {
     PartyFormDatabase::SetUp();
-    WriteLobFile("bclob.ctl", {"MCA", "BCA", "COM"});
-    WriteLobFile("bslob.ctl", {"MCB", "BSA", "COM"});
-    common::ResetLobInfoCaches();
     ASSERT_TRUE(edits::OpenEditEngine(""));
     table.DataBaseName = core::kMainDataBaseName;
     table.SetFileAlias("PAYER");
@@ -189,7 +186,7 @@ TEST_F(PayerFormTest, ACopyHasABlankLobAndItsCancelDeletesTheRow) {
 }
 
 TEST_F(PayerFormTest, ALocalFieldErrorIsRememberedForTheEditor) {
-  AddRule({.field = "PAYLOCAL2", .name = "LOC2", .edit = "TRIM(PAYLOCAL2)<>'BAD'", .message = "local two"});
+  AddRule({.file = "PAYER", .field = "PAYLOCAL2", .name = "LOC2", .edit = "TRIM(PAYLOCAL2)<>'BAD'", .message = "local two"});
   edits::CloseEditEngine();
   ASSERT_TRUE(edits::OpenEditEngine(""));
   AddPayer("12345", "MCA", "U");

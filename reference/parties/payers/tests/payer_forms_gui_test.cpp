@@ -39,9 +39,6 @@ class PayerFormsGui : public testing::PartyFormDatabase {
   void SetUp() override {
     platform::testing::testApp();
     PartyFormDatabase::SetUp();
-    WriteLobFile("bclob.ctl", {"MCA", "COM"});
-    WriteLobFile("bslob.ctl", {"MCB", "COM"});
-    common::ResetLobInfoCaches();
     auto& payer = core::LocalFields().sections[static_cast<std::size_t>(core::LocalFieldSection::Payer)];
     payer.assign(6, {});
     payer[0] = {"CLAIM OFFICE", 10};
@@ -129,7 +126,7 @@ TEST_F(PayerFormsGui, ACopyOpensWithABlankLobAndItsCancelLeavesNoRow) {
 }
 
 TEST_F(PayerFormsGui, ALocalFieldErrorOpensTheEditorOnThatField) {
-  AddRule({.field = "PAYLOCAL2", .name = "LOC2", .edit = "TRIM(PAYLOCAL2)<>'X'", .message = "region X is closed",
+  AddRule({.file = "PAYER", .field = "PAYLOCAL2", .name = "LOC2", .edit = "TRIM(PAYLOCAL2)<>'X'", .message = "region X is closed",
            .fatal = true});
   int focused = -2;
   SetPayerDialogExec([&](QDialog& d) {

@@ -16,9 +16,6 @@ class PayerListTest : public testing::PartyFormDatabase {
  protected:
   void SetUp() override {
     PartyFormDatabase::SetUp();
-    WriteLobFile("bclob.ctl", {"MCA", "BCA", "COM"});
-    WriteLobFile("bslob.ctl", {"MCB", "BSA", "COM"});
-    common::ResetLobInfoCaches();
   }
   // Many rows at once through one handle.
   void AddPayers(int count, const std::string& lob = "ZZZ") {

@@ -16,9 +16,6 @@ class PrintmorphTest : public testing::PartyFormDatabase {
  protected:
   void SetUp() override {
     PartyFormDatabase::SetUp();
-    WriteLobFile("bclob.ctl", {"MCA", "COM"});
-    WriteLobFile("bslob.ctl", {"MCB", "COM"});
-    common::ResetLobInfoCaches();
   }
   PrintmorphController Make(bool canUpdate = true) {
     PrintmorphController c({"04412", "MCA", "U"}, "NOVITAS", canUpdate);
@@ -115,6 +112,7 @@ TEST_F(PrintmorphTest, TestMatchSelectsTheFirstMatchingEntryOfTheClaimKind) {
 TEST_F(PrintmorphTest, TheCleanupNeedsTheUpdateRight) {
   AddRow("PAYPM", {{"PM_PAYID", "33333"}, {"PM_PAYLOB", "COM"}, {"PM_PAYUSE", "U"}, {"PM_DESC", "ORPHAN"}});
   PrintmorphController viewer = Make(false);
+  ui.clear();
   viewer.ShiftClose();
   EXPECT_TRUE(ui.calls().empty());
   EXPECT_EQ(ReadEntries(nullptr).size(), 1u);
