@@ -114,25 +114,6 @@ bool ParseDeleteBlock(std::string_view text, std::string& file, std::string& fie
   return !file.empty() && !field.empty() && file.size() <= kFileWidth && field.size() <= kFieldWidth;
 }
 
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : rest_(text) {}
-  bool Next(std::string_view& line) {
-    if (rest_.empty()) return false;
-    const std::size_t eol = rest_.find('\n');
-    line = rest_.substr(0, eol);
-    rest_ = eol == std::string_view::npos ? std::string_view{} : rest_.substr(eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++number_;
-    return true;
-  }
-  int Number() const { return number_; }
-
- private:
-  std::string_view rest_;
-  int number_ = 0;
-};
-
 }  // namespace
 
 std::string PadRight(std::string_view text, std::size_t width) {
@@ -143,7 +124,7 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 bool ParseEditImportFile(std::string_view text, EditImportFile& file) {
   file = EditImportFile();
-  LineReader lines(text);
+  common::TextLineReader lines(text);
   std::string_view line;
   auto done = [&](bool valid) {
     file.LastLine = lines.Number();

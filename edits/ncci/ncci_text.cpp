@@ -9,22 +9,6 @@
 namespace edits {
 namespace {
 
-class Lines {
- public:
-  explicit Lines(std::string_view text) : rest_(text) {}
-  bool Next(std::string_view& line) {
-    if (rest_.empty()) return false;
-    const std::size_t eol = rest_.find('\n');
-    line = rest_.substr(0, eol);
-    rest_ = eol == std::string_view::npos ? std::string_view{} : rest_.substr(eol + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-  }
-
- private:
-  std::string_view rest_;
-};
-
 bool IsSection(std::string_view line, std::string_view section) {
   return common::CompareTextAscii(line, section) == 0;
 }
@@ -99,7 +83,7 @@ void Pack(TNcciEditItem* item, std::vector<Pair>& pairs) {
 
 NcciTextOutcome ParseNcciText(std::string_view text, NcciData& data, const std::function<bool()>& stopRequested) {
   auto stop = [&] { return stopRequested && stopRequested(); };
-  Lines lines(text);
+  common::TextLineReader lines(text);
   std::string_view line;
   if (!lines.Next(line)) return NcciTextOutcome::Invalid;
   for (;;) {
