@@ -69,9 +69,11 @@ struct ArgumentProbe {
   DATA4 record;
   std::string_view text;
 };
+// Never destroyed: an engine close from a static destructor at program end
+// (made before this map was first used) still frees through it.
 std::map<ArgumentKey, EXPR4, ArgumentKeyLess>& argumentParses() {
-  static std::map<ArgumentKey, EXPR4, ArgumentKeyLess> parses;
-  return parses;
+  static auto* parses = new std::map<ArgumentKey, EXPR4, ArgumentKeyLess>;
+  return *parses;
 }
 // A rule base whose argument texts change with every claim would otherwise
 // keep a parse per claim.
