@@ -64,7 +64,7 @@ BuildFileNameResult PrepareBuildFileName(common::TPrepareBuildFileNameRequest& r
   BuildFileNameResult result;
   try {
     const PrepareTable submit = OpenPrepareTable(session, dataDir, "SUBMIT", "BY_TYLOBPY", tables);
-    const SubmitterTable submitters(session, submit.data, kind.submitterType, {});
+    const SubmitterTable submitters(session, submit.data, kind.submitterType, std::span<const SwitchFieldGroup>{});
     TSubmitterInfoRecord info;
     submitters.ReadSubmitterAnsiInfo(info, "", "", false);
     if (!info.Found) {

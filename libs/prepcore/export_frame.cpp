@@ -41,6 +41,19 @@ int PrepareLibrary::Prepare(common::TPrepareClaimsRequest* request, common::TPre
   }
 }
 
+int PrepareLibrary::BuildFileName(common::TPrepareBuildFileNameRequest* request,
+                                  const BuildFileNameKind& kind) noexcept {
+  if (request == nullptr) return kPrepareOpenFailed;
+  try {
+    const BuildFileNameResult result = PrepareBuildFileName(*request, kind);
+    if (result.code == kPrepareRuntimeMessage) SetRuntimeMessage(result.message);
+    return result.code;
+  } catch (...) {
+    request->ResultFileName = request->ProposedFileName;
+    return kPrepareOpenFailed;
+  }
+}
+
 int PrepareLibrary::runFrame(PrepareRunContext& ctx,
                              const std::function<std::unique_ptr<PrepareRunHooks>()>& makeRun) {
   ctx.SetStatusMessage("Performing claim prepare setup ...");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/prepare_records.h"
+#include "libs/prepcore/build_file_name.h"
 #include "libs/prepcore/message_table.h"
 #include "libs/prepcore/run_context.h"
 
@@ -49,6 +50,9 @@ class PrepareLibrary {
     return 0;
   }
   const char* StatusMessage(int code) const noexcept { return messages_.Text(code); }
+  // The file-name export: PrepareBuildFileName of the kind; a 98 keeps its
+  // message for StatusMessage, and any failure leaves the proposed name.
+  int BuildFileName(common::TPrepareBuildFileNameRequest* request, const BuildFileNameKind& kind) noexcept;
 
   bool CancelRequested() const { return cancel_; }
   void SetRuntimeMessage(std::string message) { messages_.SetRuntimeMessage(std::move(message)); }

@@ -19,6 +19,7 @@ struct TLOBEntry {
   bool PayerBreak = false;
   bool ProviderBreak = false;
   bool Da2Record = false;
+  bool TobBreak = false;
 };
 
 class PrepareLobList {

@@ -16,4 +16,8 @@ bool ReadFileVersionInfo(const std::string& fileName, std::uint16_t& major, std:
   return true;
 }
 
+bool ReadMainProgramVersion(const std::string& installDir, MainProgramVersion& version) {
+  return ReadFileVersionInfo(installDir + "KESTR32", version.Major, version.Minor, version.Release, version.Build);
+}
+
 }  // namespace prepcore

@@ -3,20 +3,13 @@
 #include <cstdio>
 
 #include "common/flatfile/text_fields.h"
+#include "common/legacy_text.h"
 #include "common/text_util.h"
 #include "libs/prepcore/prepare_table.h"
 
 namespace prepcore {
 
 namespace {
-
-struct SubmitterFieldDef {
-  const char* field;
-  std::size_t width;
-  std::string TSubmitterInfoRecord::*member;
-  // The field whose presence decides this one's (the field itself when alone).
-  const char* presence;
-};
 
 using R = TSubmitterInfoRecord;
 const SubmitterFieldDef kSubmitterFields[] = {
@@ -120,9 +113,21 @@ bool SeekLiveRow(DATA4 data, const std::string& key) {
   return false;
 }
 
+std::string NormaliseAnsiVersionWith4010Prefix(std::string version) {
+  const int ordinal = AnsiVersionOrdinal(version);
+  if (ordinal >= 2) return version;
+  if (ordinal == 1 && std::string_view("|A1|DA1|004010A1|004010DA1|").find("|" + version + "|") == std::string::npos)
+    return "004010A1";
+  return version.starts_with("004010") ? version : "004010" + version;
+}
+
 SubmitterTable::SubmitterTable(CODE4 session, DATA4 data, char type, std::span<const SwitchFieldGroup> switchGroups)
-    : session_(session), data_(data), type_(type) {
-  for (const auto& def : kSubmitterFields) {
+    : SubmitterTable(session, data, type, SubmitterLayout{kSubmitterFields, switchGroups, nullptr}) {}
+
+SubmitterTable::SubmitterTable(CODE4 session, DATA4 data, char type, const SubmitterLayout& layout)
+    : session_(session), data_(data), type_(type), defs_(layout.fields), normalise_(layout.normaliseVersion) {
+  const auto switchGroups = layout.switchGroups;
+  for (const auto& def : defs_) {
     const FIELD4 presence = BindField(session, data, def.presence);
     fields_[def.field] = presence != 0 ? BindField(session, data, def.field) : 0;
   }
@@ -150,13 +155,14 @@ std::string SubmitterTable::RowAnsiVersion(bool dental) const {
     std::string dentalVersion = GetFieldText(field("S_ANSIVDN"));
     if (!dentalVersion.empty()) version = std::move(dentalVersion);
   }
+  if (normalise_ != nullptr) version = normalise_(std::move(version));
   return cut(version, 10);
 }
 
 std::string SubmitterTable::RowIntermediaryCode() const { return GetFieldText(field("S_INTER")); }
 
 void SubmitterTable::ReadRow(TSubmitterInfoRecord& info, bool dental) const {
-  for (const auto& def : kSubmitterFields) info.*def.member = cut(GetFieldText(field(def.field)), def.width);
+  for (const auto& def : defs_) info.*def.member = cut(GetFieldText(field(def.field)), def.width);
   info.AnsiVersion = RowAnsiVersion(dental);
   info.AnsiVersionOrdinal = AnsiVersionOrdinal(info.AnsiVersion);
   info.Switches.clear();
@@ -230,22 +236,30 @@ std::string SubmitterTable::LookupAnsiVersionWithFallback(std::string_view lob, 
 }
 
 CommTable::CommTable(CODE4 session, DATA4 data, char type)
-    : data_(data), type_(type), local1_(BindField(session, data, "COMMLOCAL1")) {}
+    : data_(data),
+      type_(type),
+      hostId_(BindField(session, data, "COMMHOSTID")),
+      secured_(BindField(session, data, "COMMSECFLG")),
+      local1_(BindField(session, data, "COMMLOCAL1")) {}
+
+void CommTable::readRow(TCommInfoRecord& info) const {
+  info.Found = true;
+  std::string host = GetFieldText(hostId_);
+  if (!GetFieldText(secured_).empty()) host = common::DecodeShiftAndReverseText(host);
+  info.HostId = cut(std::move(host), 20);
+  info.LocalValue1 = cut(GetFieldText(local1_), 40);
+}
 
 void CommTable::ReadCommInfo(TCommInfoRecord& info, std::string_view lob, std::string_view payer) const {
   info = TCommInfoRecord{};
   for (const FallbackKey& key : SubmitterFallbackKeys(lob, payer)) {
     if (SeekLiveRow(data_, SubmitterKey(type_, key.lob, key.payer))) {
-      info.Found = true;
+      readRow(info);
       info.ExactMatch = key.exact;
-      info.LocalValue1 = cut(GetFieldText(local1_), 40);
       return;
     }
   }
-  if (SeekLiveRow(data_, SubmitterKey(type_, "", ""))) {
-    info.Found = true;
-    info.LocalValue1 = cut(GetFieldText(local1_), 40);
-  }
+  if (SeekLiveRow(data_, SubmitterKey(type_, "", ""))) readRow(info);
 }
 
 std::string IntermediaryCodeText(std::string_view inter) {

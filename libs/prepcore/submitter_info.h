@@ -21,6 +21,9 @@ namespace prepcore {
 // anything unknown, 2 to 4 for "005010", "005010A1", "005010A2".
 int AnsiVersionOrdinal(std::string_view version);
 
+// A group of switch fields present when its first field is.
+using SwitchFieldGroup = std::span<const char* const>;
+
 struct TSubmitterInfoRecord {
   bool Found = false;
   bool ExactMatch = false;
@@ -32,6 +35,8 @@ struct TSubmitterInfoRecord {
       InterchangeSenderId, InterchangeReceiverId, GroupSenderCode, GroupReceiverCode, SubmitterNm109,
       ReceiverName, ReceiverId, AnsiAckRequested;
   std::string EdiContact1, EdiContactType1, EdiContact2, EdiContactType2, EdiContact3, EdiContactType3;
+  // The institutional record's own fields (empty in the professional one).
+  std::string RecordVersion, MultiProvider, CodeNumber, Local1, Local2;
   // The row's switch fields by name (S_SPLT837, the one-character switches,
   // the two-character delimiters), each cut to its width.
   std::map<std::string, std::string, std::less<>> Switches;
@@ -42,8 +47,31 @@ struct TSubmitterInfoRecord {
 struct TCommInfoRecord {
   bool Found = false;
   bool ExactMatch = false;
+  std::string HostId;  // decoded when the row's COMMSECFLG is set
   std::string LocalValue1;
 };
+
+// One text field of the submitter record: its SUBMIT field, the record's
+// width, and the field whose presence decides this one's (itself when alone).
+struct SubmitterFieldDef {
+  const char* field;
+  std::size_t width;
+  std::string TSubmitterInfoRecord::*member;
+  const char* presence;
+};
+
+// How a library reads a SUBMIT row into its record.
+struct SubmitterLayout {
+  std::span<const SubmitterFieldDef> fields;
+  std::span<const SwitchFieldGroup> switchGroups;
+  // The version as the library keeps it: the row's trimmed S_ANSIVER in,
+  // the text to keep out (the professional record keeps it as stored).
+  std::string (*normaliseVersion)(std::string version) = nullptr;
+};
+
+// The 4010 codes of the first two version groups get "004010" in front, the
+// six 5010 codes stay, anything else becomes "004010A1".
+std::string NormaliseAnsiVersionWith4010Prefix(std::string version);
 
 // The keys of the fallback order before the default row: (LOB, payer, exact).
 struct FallbackKey {
@@ -58,15 +86,14 @@ std::string SubmitterKey(char type, std::string_view lob, std::string_view payer
 // Moves to the first row of the key that is not deleted; false when none.
 bool SeekLiveRow(DATA4 data, const std::string& key);
 
-// A group of switch fields present when its first field is.
-using SwitchFieldGroup = std::span<const char* const>;
-
 // The SUBMIT table of a run, its fields bound by name once. Fields the
 // site's table lacks read as empty, by the groups their presence is tested in.
 class SubmitterTable {
  public:
   SubmitterTable() = default;
+  // The professional record's fields with the library's switch groups.
   SubmitterTable(CODE4 session, DATA4 data, char type, std::span<const SwitchFieldGroup> switchGroups);
+  SubmitterTable(CODE4 session, DATA4 data, char type, const SubmitterLayout& layout);
 
   DATA4 Data() const { return data_; }
   // The row in hand into the record (the version with the dental rule).
@@ -100,12 +127,14 @@ class SubmitterTable {
   DATA4 data_ = 0;
   char type_ = '1';
   std::map<std::string, FIELD4, std::less<>> fields_;
+  std::span<const SubmitterFieldDef> defs_;
   std::vector<std::string> switchNames_;
+  std::string (*normalise_)(std::string) = nullptr;
   const common::TPrepare5010ControlList* rules_ = nullptr;
   double runDate_ = 0;
 };
 
-// The COMM table: COMMLOCAL1 of the fallback order's row.
+// The COMM table: COMMHOSTID and COMMLOCAL1 of the fallback order's row.
 class CommTable {
  public:
   CommTable() = default;
@@ -113,9 +142,11 @@ class CommTable {
   void ReadCommInfo(TCommInfoRecord& info, std::string_view lob, std::string_view payer) const;
 
  private:
+  void readRow(TCommInfoRecord& info) const;
+
   DATA4 data_ = 0;
   char type_ = '1';
-  FIELD4 local1_ = 0;
+  FIELD4 hostId_ = 0, secured_ = 0, local1_ = 0;
 };
 
 // PadOrCutText of the trimmed S_INTER to five characters.

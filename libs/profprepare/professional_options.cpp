@@ -5,7 +5,7 @@
 #include "common/control_file.h"
 #include "common/rwt_ini_file.h"
 #include "common/text_util.h"
-#include "libs/prepcore/program_version.h"
+#include "libs/prepcore/run_options.h"
 
 namespace profprepare {
 
@@ -151,6 +151,12 @@ const char* const kSwitchGroup5[] = {"S_ORDPRIM", "S_ALTTXNPI", "S_BILLTAX", "S_
 const prepcore::SwitchFieldGroup kSwitchGroups[] = {kSwitchGroup1, kSwitchGroup2, kSwitchGroup3, kSwitchGroup4,
                                                     kSwitchGroup5};
 
+const prepcore::LobSwitchBinding kLobSwitches[] = {
+    {"Create_AA0_on_Payer_Break", &prepcore::TLOBEntry::PayerBreak},
+    {"Create_AA0_on_Provider_Break", &prepcore::TLOBEntry::ProviderBreak},
+    {"Include_DA2_Record", &prepcore::TLOBEntry::Da2Record},
+};
+
 const char* const kAttachmentKinds[kAttachmentKindCount] = {"AMB", "CLI", "POD", "CHI", "MAM", "EPO", "LPT",
                                                             "FLU", "CAT", "HSP", "CPO", "DEN", "EYE", "CMN"};
 
@@ -175,38 +181,12 @@ ProfessionalIniSettings ReadPrepareIniSettings(const std::string& installDir) {
 
 void ReadPrepareOptions(prepcore::PrepareOptions& options, prepcore::PrepareLobList& lobs, const std::string& dataDir,
                         bool ansiOutput) {
-  common::NameValueFile file;
-  file.Load(dataDir + "BSPREP.CTL");
-  options.ReadPrepareOptions(file, ansiOutput);
-  for (std::size_t i = 0; i < lobs.size(); ++i) {
-    prepcore::TLOBEntry& entry = lobs[i];
-    entry.PayerBreak = options.ReadLobSwitch(file, "Create_AA0_on_Payer_Break", entry.SecondCode);
-    entry.ProviderBreak = options.ReadLobSwitch(file, "Create_AA0_on_Provider_Break", entry.SecondCode);
-    entry.Da2Record = options.ReadLobSwitch(file, "Include_DA2_Record", entry.SecondCode);
-  }
+  prepcore::ReadPrepareOptionFile(options, lobs, dataDir + "BSPREP.CTL", ansiOutput, kLobSwitches);
 }
 
 bool ApplySubmitterRecordSwitches(prepcore::PrepareOptions& options, const prepcore::TSubmitterInfoRecord& info,
                                   bool ansiOutput) {
-  if (!info.Found) return false;
-  for (const auto& def : options.Tables().switches) {
-    if (*def.submitField == '\0') continue;
-    bool on = options.On(def.key);
-    prepcore::ParseYesNoFlag(info.Switch(def.submitField), on);
-    options.Set(def.key, on);
-  }
-  for (const auto& def : options.Tables().texts) {
-    if (*def.submitField == '\0') continue;
-    const std::string value = common::Trim(info.Switch(def.submitField));
-    if (!value.empty()) options.SetText(def.key, value);
-  }
-  options.ApplyImplications(ansiOutput);
-  return info.Switch("S_SPLT837") == "Y";
-}
-
-bool ReadMainProgramVersion(const std::string& installDir, MainProgramVersion& version) {
-  return prepcore::ReadFileVersionInfo(installDir + "KESTR32", version.Major, version.Minor, version.Release,
-                                       version.Build);
+  return prepcore::ApplySubmitterSwitches(options, info, ansiOutput);
 }
 
 bool AttachmentTriggers::Load(const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include "libs/prepcore/prepare_lob_list.h"
 #include "libs/prepcore/prepare_options.h"
+#include "libs/prepcore/program_version.h"
 #include "libs/prepcore/submitter_info.h"
 
 namespace profprepare {
@@ -36,11 +37,8 @@ void ReadPrepareOptions(prepcore::PrepareOptions& options, prepcore::PrepareLobL
 bool ApplySubmitterRecordSwitches(prepcore::PrepareOptions& options, const prepcore::TSubmitterInfoRecord& info,
                                   bool ansiOutput);
 
-struct MainProgramVersion {
-  std::uint16_t Major = 0, Minor = 0, Release = 0, Build = 0;
-};
-// The version of the main program in the install folder; false without one.
-bool ReadMainProgramVersion(const std::string& installDir, MainProgramVersion& version);
+using prepcore::MainProgramVersion;
+using prepcore::ReadMainProgramVersion;
 
 inline constexpr int kAttachmentKindCount = 14;
 const char* AttachmentKindName(int kind);

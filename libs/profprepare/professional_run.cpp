@@ -6,7 +6,10 @@
 
 #include "common/text_util.h"
 #include "libs/prepcore/alpha_counters.h"
+#include "libs/prepcore/claim_row.h"
 #include "libs/prepcore/message_table.h"
+#include "libs/prepcore/process_order.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/prepcore/row_loop.h"
 #include "libs/profprepare/professional_messages.h"
 #include "libs/profprepare/professional_run_state.h"
@@ -15,8 +18,6 @@
 
 namespace profprepare {
 
-std::int32_t CheckedSerialNumber(std::int32_t serial) { return serial >= 1 && serial <= 999999 ? serial : 1; }
-std::int32_t NextSerialNumber(std::int32_t serial) { return serial >= 999999 || serial < 1 ? 1 : serial + 1; }
 std::int32_t NextBatchNumber(std::int32_t batch) { return batch >= 9999 || batch < 0 ? 1 : batch + 1; }
 
 bool RestartsBatchNumbers(std::string_view code) {
@@ -46,41 +47,15 @@ namespace {
 
 // The process table's fields, bound once.
 struct ProcessFields {
-  FIELD4 sort, lob, payer, provider, sequence, pcn, claim, media, charges, dental, locked, report, serial, batch;
+  FIELD4 sort, lob, payer, provider, sequence, pcn, claim, dental, report;
 
   ProcessFields(const prepcore::PrepareRunContext& ctx, const prepcore::PrepareTable& t)
       : sort(ctx.Field(t, "C_SORT")), lob(ctx.Field(t, "C_LOB")), payer(ctx.Field(t, "C_PAYER_I")),
         provider(ctx.Field(t, "C_BILLPROV")), sequence(ctx.Field(t, "C_BILLSEQ")), pcn(ctx.Field(t, "C_PCN")),
-        claim(ctx.Field(t, "C_CLAIM")), media(ctx.Field(t, "C_MEDIA")), charges(ctx.Field(t, "C_TOTCHGS")),
-        dental(ctx.Field(t, "C_DENTAL")), locked(ctx.Field(t, "LOCKED")), report(ctx.Field(t, "REPORT")),
-        serial(ctx.Field(t, "SERIAL")), batch(ctx.Field(t, "BATCH")) {}
+        claim(ctx.Field(t, "C_CLAIM")), dental(ctx.Field(t, "C_DENTAL")), report(ctx.Field(t, "REPORT")) {}
 };
-
-class TableWriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-void check(int rc, const char* what) {
-  if (rc < 0) throw TableWriteError(what);
-}
-
-void flush(DATA4 data) {
-  const int rc = d4flush(data);
-  if (rc != 0 && rc != r4uniqueContinue) throw TableWriteError("Writing the process table");
-}
 
 double number(FIELD4 f) { return f != 0 ? f4double(f) : 0.0; }
-
-std::string sortCounter(int value) {
-  if (value > prepcore::kAlphaCounterLast) throw prepcore::RunRefused(kTooManyClaimsToOrder);
-  return prepcore::AlphaCounterText(value);
-}
-
-// "000" and an empty C_SORT count as 0.
-int sortValue(const std::string& sort) {
-  return sort.empty() || sort == "000" ? 0 : prepcore::AlphaCounterValue(sort);
-}
 
 class ProfessionalRows;
 
@@ -99,7 +74,7 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
  public:
   ProfessionalRows(ProfessionalRunState& run, const prepcore::PrepareTable& process, const prepcore::PrepareTable& payer,
                    RecordWriters& writers)
-      : run_(run), process_(process), payer_(payer), f_(run.ctx, process), writers_(writers),
+      : run_(run), process_(process), payer_(payer), f_(run.ctx, process), rowFields_(run.ctx, process), writers_(writers),
         payerId_(run.ctx.Field(payer, "PAYID")) {}
 
   void BeforeRows(prepcore::PrepareRunContext&) override { SortProcessTable(); }
@@ -137,6 +112,7 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
   const prepcore::PrepareTable& process_;
   const prepcore::PrepareTable& payer_;
   ProcessFields f_;
+  prepcore::ClaimRowFields rowFields_;
   RecordWriters& writers_;
   FIELD4 payerId_;
   MutableRunState saved_;
@@ -144,73 +120,50 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
 
 void ProfessionalRows::SortProcessTable() {
   const DATA4 data = process_.data;
-  const TAG4 order = d4tagSelected(data);
-  d4tagSelect(data, 0);
-  const auto eachRow = [&](auto&& visit) {
-    for (int rc = d4top(data); rc == 0 && d4eof(data) == 0; rc = d4skip(data, 1)) visit();
-  };
-  const auto assign = [&](FIELD4 field, const std::string& text) {
-    if (field != 0) check(f4assign(field, text.c_str()), "Writing the process table");
-  };
+  using prepcore::SortCounter;
+  using prepcore::SortValue;
 
-  if (!run_.options.On("Break_On_Provider_Record_Sequence") && f_.sequence != 0)
-    eachRow([&] {
-      if (f4long(f_.sequence) != 0) {
-        check(f4assignInt(f_.sequence, 0), "Writing the process table");
-        flush(data);
-      }
-    });
+  if (!run_.options.On("Break_On_Provider_Record_Sequence")) prepcore::ZeroFieldInEveryRow(data, f_.sequence);
 
   int base = 0;
   if (run_.options.On("Debug_Sort_Claims_By_Claim_Number")) {
     std::vector<long long> claims;
-    eachRow([&] { claims.push_back(static_cast<long long>(number(f_.claim))); });
+    prepcore::ForEachRowInNaturalOrder(data, [&] { claims.push_back(static_cast<long long>(number(f_.claim))); });
     std::sort(claims.begin(), claims.end());
     if (static_cast<long long>(claims.size()) > prepcore::kAlphaCounterLast)
-      throw prepcore::RunRefused(kTooManyClaimsToOrder);
-    eachRow([&] {
+      throw prepcore::RunRefused(prepcore::kTooManyClaimsToOrder);
+    prepcore::ForEachRowInNaturalOrder(data, [&] {
       const auto first = std::lower_bound(claims.begin(), claims.end(), static_cast<long long>(number(f_.claim)));
-      assign(f_.sort, sortCounter(1 + static_cast<int>(first - claims.begin())));
-      flush(data);
+      prepcore::AssignProcessText(f_.sort, SortCounter(1 + static_cast<int>(first - claims.begin())));
+      prepcore::FlushProcessRow(data);
     });
     base = static_cast<int>(claims.size());
   }
 
-  if (run_.options.On("Presort_Claims_By_Ansi_Version")) {
-    const auto keyOf = [&] {
-      return run_.submitters.LookupAnsiVersionWithFallback(prepcore::GetFieldText(f_.lob),
-                                                           prepcore::GetFieldText(f_.payer),
-                                                           prepcore::GetFieldText(f_.dental) == "Y",
-                                                           run_.DefaultSubmitter.AnsiVersion);
-    };
-    std::vector<std::string> keys;
-    eachRow([&] { keys.push_back(keyOf()); });
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (keys.size() > 1) {
-      eachRow([&] {
-        const auto index = std::lower_bound(keys.begin(), keys.end(), keyOf()) - keys.begin();
-        assign(f_.sort, sortCounter(base + 1 + static_cast<int>(index) + sortValue(prepcore::GetFieldText(f_.sort))));
-        flush(data);
-      });
-      base += static_cast<int>(keys.size());
-    }
-  }
+  if (run_.options.On("Presort_Claims_By_Ansi_Version"))
+    base += prepcore::PresortRowsByKey(
+        data, f_.sort,
+        [&] {
+          return run_.submitters.LookupAnsiVersionWithFallback(prepcore::GetFieldText(f_.lob),
+                                                               prepcore::GetFieldText(f_.payer),
+                                                               prepcore::GetFieldText(f_.dental) == "Y",
+                                                               run_.DefaultSubmitter.AnsiVersion);
+        },
+        base);
 
   if (run_.options.On("Dental_Claims_In_Separate_AA0"))
-    eachRow([&] {
+    prepcore::ForEachRowInNaturalOrder(data, [&] {
       const std::string sort = prepcore::GetFieldText(f_.sort);
       const std::string report = prepcore::GetFieldText(f_.report);
       const bool dental = prepcore::GetFieldText(f_.dental) == "Y";
-      const std::string newSort = dental ? sortCounter(base + 1 + sortValue(sort)) : sort;
+      const std::string newSort = dental ? SortCounter(base + 1 + SortValue(sort)) : sort;
       const std::string newReport = dental ? "(DENTAL)" : "";
       if (newSort != sort || newReport != report) {
-        assign(f_.sort, newSort);
-        assign(f_.report, newReport);
-        flush(data);
+        prepcore::AssignProcessText(f_.sort, newSort);
+        prepcore::AssignProcessText(f_.report, newReport);
+        prepcore::FlushProcessRow(data);
       }
     });
-  d4tagSelect(data, order);
 }
 
 void ProfessionalRows::readRow() {
@@ -243,7 +196,7 @@ int ProfessionalRows::loadClaim() {
 void ProfessionalRows::writeSubmitter() {
   if (run_.m.SectionOpen) closeSection();
   auto& request = run_.ctx.request;
-  request.SerialNumber = CheckedSerialNumber(request.SerialNumber);
+  request.SerialNumber = prepcore::CheckedSerialNumber(request.SerialNumber);
   if (!run_.m.FirstSerialReported) {
     request.FirstSerialNumber = request.SerialNumber;
     run_.m.FirstSerialReported = true;
@@ -267,7 +220,7 @@ void ProfessionalRows::writeBatch() {
 void ProfessionalRows::closeBatch() {
   writers_.WriteBatchTrailer(run_);
   run_.AddBatchToFileTotals();
-  run_.ctx.request.SerialNumber = NextSerialNumber(run_.ctx.request.SerialNumber);
+  run_.ctx.request.SerialNumber = prepcore::NextSerialNumber(run_.ctx.request.SerialNumber);
   run_.m.BatchOpen = false;
 }
 
@@ -352,37 +305,23 @@ void ProfessionalRows::applyBreaks() {
 }
 
 prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& ctx) {
-  const double charges = number(f_.charges);
   readRow();
-  if (f_.locked == 0 || f4true(f_.locked) != 1) {
-    ctx.totals.Skipped.Add(charges);
-    return {};
-  }
-  run_.m.ClaimIntermediaryCode =
-      run_.submitters.LookupSubmitterCodeWithFallback(run_.row.Lob, run_.row.Payer, run_.DefaultSubmitter.IntermediaryCode);
-  if (prepcore::GetFieldText(f_.media) != "E") {
-    ctx.totals.NonElectronic.Add(charges);
-    ctx.totals.Prepared.Add(charges);
-    return {true, 0};
-  }
-  const int code = loadClaim();
-  if (code != 0) {
-    ctx.totals.Skipped.Add(charges);
-    return {true, code};
-  }
-  applyBreaks();
-  run_.m.Claim.TotalCharges = charges;
-  writers_.WriteClaimGroups(run_);
-  ++run_.m.RunClaimCount;
-  writers_.WriteClaimTrailer(run_);
-  run_.AddClaimToBatchTotals();
-  char serial[16];
-  std::snprintf(serial, sizeof serial, "%06d", static_cast<int>(ctx.request.SerialNumber));
-  if (f_.serial != 0) check(f4assign(f_.serial, serial), "Writing the process table");
-  if (f_.batch != 0) check(f4assignInt(f_.batch, run_.m.BatchNumber), "Writing the process table");
-  ctx.totals.Written.Add(charges);
-  ctx.totals.Prepared.Add(charges);
-  return {true, 0};
+  return prepcore::ProcessClaimRow(
+      ctx, rowFields_,
+      {[this] {
+         run_.m.ClaimIntermediaryCode = run_.submitters.LookupSubmitterCodeWithFallback(
+             run_.row.Lob, run_.row.Payer, run_.DefaultSubmitter.IntermediaryCode);
+       },
+       [this] { return loadClaim(); },
+       [this] {
+         applyBreaks();
+         run_.m.Claim.TotalCharges = number(rowFields_.charges);
+         writers_.WriteClaimGroups(run_);
+         ++run_.m.RunClaimCount;
+         writers_.WriteClaimTrailer(run_);
+         run_.AddClaimToBatchTotals();
+         return run_.m.BatchNumber;
+       }});
 }
 
 int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {

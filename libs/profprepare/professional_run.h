@@ -13,11 +13,6 @@
 namespace profprepare {
 
 inline constexpr const char* kProcessTableName = "BSPREPPR";
-inline constexpr const char* kTooManyClaimsToOrder = "Too many claims to order in one prepare run.";
-
-// Serial numbers run 1..999,999; anything else starts again at 1.
-std::int32_t CheckedSerialNumber(std::int32_t serial);
-std::int32_t NextSerialNumber(std::int32_t serial);
 // Batch numbers run 1..9,999.
 std::int32_t NextBatchNumber(std::int32_t batch);
 // The receivers whose sections number their batches from 1 again.

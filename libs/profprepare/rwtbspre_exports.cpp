@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "common/prepare_records.h"
-#include "libs/prepcore/build_file_name.h"
 #include "libs/prepcore/export_frame.h"
 #include "libs/profprepare/professional_messages.h"
 #include "libs/profprepare/professional_run.h"
@@ -31,14 +30,5 @@ RWTBSPRE_EXPORT const char* GetPrepareStatusMessage(std::int32_t code) noexcept 
 }
 
 RWTBSPRE_EXPORT std::int32_t PrepareBuildFileName(common::TPrepareBuildFileNameRequest* request) noexcept {
-  if (request == nullptr) return prepcore::kPrepareOpenFailed;
-  try {
-    const prepcore::BuildFileNameResult result =
-        prepcore::PrepareBuildFileName(*request, prepcore::BuildFileNameKind{'P', "XBSLOG", '1'});
-    if (result.code == prepcore::kPrepareRuntimeMessage) library().SetRuntimeMessage(result.message);
-    return result.code;
-  } catch (...) {
-    request->ResultFileName = request->ProposedFileName;
-    return prepcore::kPrepareOpenFailed;
-  }
+  return library().BuildFileName(request, prepcore::BuildFileNameKind{'P', "XBSLOG", '1'});
 }

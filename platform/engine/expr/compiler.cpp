@@ -829,6 +829,13 @@ class Compiler {
 
 }  // namespace
 
+std::size_t scratchBytesFor(const Program& program) {
+  std::size_t scratch = 256;
+  if (program.type == 'C' && program.fixedLength)
+    scratch += std::min<std::size_t>(static_cast<std::size_t>(program.length) * 4, 1 << 16);
+  return scratch;
+}
+
 std::unique_ptr<Program> compile(std::string_view text, Binder& binder, ParseError& error,
                                  const ParseOptions& options) {
   auto program = std::make_unique<Program>();
@@ -844,11 +851,7 @@ std::unique_ptr<Program> compile(std::string_view text, Binder& binder, ParseErr
     program->decimals = result.type == 'N' ? result.decimals : 0;
     program->fixedLength = result.fixed;
     program->stack.resize(std::max<std::size_t>(program->maxStack, 1));
-    // Room for the usual key or filter in one block; larger needs grow it.
-    std::size_t scratch = 256;
-    if (result.type == 'C' && result.fixed)
-      scratch += std::min<std::size_t>(static_cast<std::size_t>(result.length) * 4, 1 << 16);
-    program->arena.reserve(scratch);
+    program->arena.reserve(scratchBytesFor(*program));
   } catch (const CompileError& e) {
     error.code = e.code;
     error.position = e.position;

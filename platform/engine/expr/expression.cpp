@@ -1,4 +1,5 @@
 #include "platform/engine/expr/expression.h"
+#include <algorithm>
 #include <cstring>
 
 #include "platform/engine/expr/dbase_date.h"
@@ -35,6 +36,29 @@ std::unique_ptr<Expression> Expression::parse(std::string_view text, Binder& bin
 }
 
 Expression::Expression(std::unique_ptr<detail::Program> program) : program_(std::move(program)) {}
+
+std::unique_ptr<Expression> Expression::clone() const {
+  const detail::Program& from = *program_;
+  auto p = std::make_unique<detail::Program>();
+  p->text = from.text;
+  p->type = from.type;
+  p->length = from.length;
+  p->decimals = from.decimals;
+  p->fixedLength = from.fixedLength;
+  p->fields = from.fields;
+  p->code = from.code;
+  p->constantPool = from.constantPool;
+  p->constants = from.constants;
+  // String constants point into the pool: into the copy's pool now.
+  const char* oldPool = from.constantPool.data();
+  for (detail::Slot& c : p->constants)
+    if (c.str && c.str >= oldPool && c.str <= oldPool + from.constantPool.size())
+      c.str = p->constantPool.data() + (c.str - oldPool);
+  p->maxStack = from.maxStack;
+  p->stack.resize(std::max<std::size_t>(p->maxStack, 1));
+  p->arena.reserve(detail::scratchBytesFor(*p));
+  return std::unique_ptr<Expression>(new Expression(std::move(p)));
+}
 Expression::~Expression() = default;
 
 const std::string& Expression::text() const { return program_->text; }

@@ -211,6 +211,10 @@ class Expression {
   Expression(const Expression&) = delete;
   Expression& operator=(const Expression&) = delete;
 
+  // A new expression with the same compiled code and its own evaluation
+  // state, without parsing the text again.
+  std::unique_ptr<Expression> clone() const;
+
   const std::string& text() const;
   // Result type: 'C', 'N', 'D', 'L'; 'F' only for a bare F field.
   char type() const;

@@ -111,6 +111,10 @@ struct Program {
 std::unique_ptr<Program> compile(std::string_view text, Binder& binder, ParseError& error,
                                  const ParseOptions& options);
 
+// Scratch to reserve for a compiled program: room for the usual key or
+// filter in one block; larger needs grow it.
+std::size_t scratchBytesFor(const Program& program);
+
 // Runs the program; 0 or a negative code.
 int run(Program& program, RecordView& view, const EvalContext& context);
 

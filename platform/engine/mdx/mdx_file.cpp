@@ -25,7 +25,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 #include <list>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -54,6 +56,75 @@ constexpr std::size_t kMapBytes = 4096;  // the header lies in the first page, w
 constexpr std::size_t kMinCache = 16;
 // Tag headers that lie within this span of the file are read in one call.
 constexpr std::uint64_t kTagHeaderSpanBytes = 128 * 1024;
+
+// Mapping a file's first page costs a system call each way, a page fault
+// and, on close, a TLB shootdown; shared workstations open and close the
+// same tables on every field exit. Mappings no handle uses any more are kept
+// for a while, by device and inode, for the next open of the same file. An
+// idle mapping keeps its inode alive, so a file swapped away must not stay
+// mapped for long: idle ones go after a short time and past a small count.
+class HeaderMaps {
+ public:
+  static HeaderMaps& instance() {
+    static HeaderMaps* maps = new HeaderMaps();  // never destroyed: handles may close during exit
+    return *maps;
+  }
+
+  const std::uint8_t* find(dev_t device, ino_t inode) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    dropStale(std::chrono::steady_clock::now());
+    for (Entry& e : entries_)
+      if (e.device == device && e.inode == inode) {
+        ++e.users;
+        return e.page;
+      }
+    return nullptr;
+  }
+
+  void add(dev_t device, ino_t inode, const std::uint8_t* page) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    entries_.push_back({device, inode, page, 1, {}});
+  }
+
+  void release(const std::uint8_t* page) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    for (Entry& e : entries_)
+      if (e.page == page) {
+        if (--e.users == 0) e.idleSince = now;
+        break;
+      }
+    dropStale(now);
+  }
+
+ private:
+  struct Entry {
+    dev_t device;
+    ino_t inode;
+    const std::uint8_t* page;
+    int users;
+    std::chrono::steady_clock::time_point idleSince;
+  };
+  static constexpr std::size_t kMaxIdle = 16;
+  static constexpr std::chrono::seconds kMaxIdleTime{10};
+
+  void dropStale(std::chrono::steady_clock::time_point now) {
+    std::size_t idle = 0;
+    for (const Entry& e : entries_) idle += e.users == 0;
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+      Entry& e = entries_[i];
+      if (e.users != 0) continue;
+      if (idle > kMaxIdle || now - e.idleSince > kMaxIdleTime) {
+        ::munmap(const_cast<std::uint8_t*>(e.page), kMapBytes);
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+        --idle;
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
 
 std::uint32_t get32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -193,13 +264,17 @@ struct FileCore {
   std::vector<Cursor::Step> pathScratch;
 
   const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
+  // Which file fd is, for the shared header mappings; known once fstat said.
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool identified = false;
 
   ~FileCore() {
     unmap();
     if (fd >= 0) ::close(fd);
   }
   void unmap() {
-    if (mapped) ::munmap(const_cast<std::uint8_t*>(mapped), kMapBytes);
+    if (mapped) HeaderMaps::instance().release(mapped);
     mapped = nullptr;
   }
 
@@ -354,8 +429,14 @@ struct FileCore {
 
   // Recency is kept roughly: a block moved to the front lately (within a
   // quarter of the capacity) stays where it is, which spares the list work.
+  // Nothing is evicted while the cache is less than half full or changes are
+  // held, so recency is not kept then at all: a look at the block itself is
+  // a cache miss on every level of every descent. Once it is kept again, the
+  // blocks still in use reach the front long before the cache is full.
   void touch(Block* b) {
-    if (++tick - b->moved > capacity / 4) {
+    ++tick;
+    if (hold || cache.size() < capacity / 2) return;
+    if (tick - b->moved > capacity / 4) {
       lru.splice(lru.begin(), lru, b->lru);
       b->moved = tick;
     }
@@ -572,6 +653,9 @@ struct FileCore {
     struct stat sb{};
     if (::fstat(fd, &sb) != 0) return Status::ioError;
     fileSize = static_cast<std::uint64_t>(sb.st_size);
+    device = sb.st_dev;
+    inode = sb.st_ino;
+    identified = true;
     if (fileSize < kHeaderBytes) return Status::corrupt;
     Status st = readAt(0, header.data(), kHeaderBytes);
     if (st != Status::ok) return st;
@@ -1780,6 +1864,14 @@ bool MdxFile::mapHeader() {
   FileCore& c = *core_;
   if (c.mapped) return true;
   if (c.fd < 0) return false;
+  if (!c.identified) {  // a file this handle created
+    struct stat sb {};
+    if (::fstat(c.fd, &sb) != 0) return false;
+    c.device = sb.st_dev;
+    c.inode = sb.st_ino;
+    c.identified = true;
+  }
+  if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode))) return true;
   struct statfs fs {};
   if (::fstatfs(c.fd, &fs) != 0) return false;
   switch (static_cast<unsigned long>(fs.f_type)) {
@@ -1797,6 +1889,7 @@ bool MdxFile::mapHeader() {
   void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);
+  HeaderMaps::instance().add(c.device, c.inode, c.mapped);
   return true;
 }
 

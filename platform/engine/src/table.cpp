@@ -304,8 +304,13 @@ int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
     // also writes the index pages changed since the last.
     const std::size_t bytes = deferring() ? kDeferredPendingBytes : kPendingBytes;
     pendingCapacity = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / len));
-    pending.resize(static_cast<std::size_t>(pendingCapacity) * len + 1);
   }
+  // The buffer grows with the rows: a file opened for a few appends under a
+  // file lock must not clear megabytes it never uses.
+  const std::size_t need = static_cast<std::size_t>(pendingCount + 1) * len + 1;
+  if (pending.size() < need)
+    pending.resize(std::min(std::max(need, pending.size() * 2),
+                            static_cast<std::size_t>(pendingCapacity) * len + 1));
   if (pendingCount == 0) pendingFirst = header.count + 1;
   std::memcpy(pending.data() + static_cast<std::size_t>(pendingCount) * len, record, len);
   pendingCount += 1;

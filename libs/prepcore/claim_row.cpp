@@ -1,0 +1,43 @@
+#include "libs/prepcore/claim_row.h"
+
+#include <cstdio>
+
+#include "libs/prepcore/process_order.h"
+
+namespace prepcore {
+
+ClaimRowFields::ClaimRowFields(const PrepareRunContext& ctx, const PrepareTable& t)
+    : locked(ctx.Field(t, "LOCKED")),
+      media(ctx.Field(t, "C_MEDIA")),
+      charges(ctx.Field(t, "C_TOTCHGS")),
+      serial(ctx.Field(t, "SERIAL")),
+      batch(ctx.Field(t, "BATCH")) {}
+
+RowOutcome ProcessClaimRow(PrepareRunContext& ctx, const ClaimRowFields& f, const ClaimRowSteps& steps) {
+  const double charges = f.charges != 0 ? f4double(f.charges) : 0.0;
+  if (f.locked == 0 || f4true(f.locked) != 1) {
+    ctx.totals.Skipped.Add(charges);
+    return {};
+  }
+  if (steps.locked) steps.locked();
+  if (GetFieldText(f.media) != "E") {
+    ctx.totals.NonElectronic.Add(charges);
+    ctx.totals.Prepared.Add(charges);
+    return {true, 0};
+  }
+  const int code = steps.load();
+  if (code != 0) {
+    ctx.totals.Skipped.Add(charges);
+    return {true, code};
+  }
+  const std::int32_t batch = steps.write();
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%06d", static_cast<int>(ctx.request.SerialNumber));
+  AssignProcessText(f.serial, serial);
+  if (f.batch != 0 && f4assignInt(f.batch, batch) < 0) throw ProcessTableError("Writing the process table");
+  ctx.totals.Written.Add(charges);
+  ctx.totals.Prepared.Add(charges);
+  return {true, 0};
+}
+
+}  // namespace prepcore

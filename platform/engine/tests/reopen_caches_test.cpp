@@ -1,0 +1,200 @@
+// What the engine keeps from one open of a file to the next (parsed tag
+// expressions, the mapped index header) must never outlive the file it came
+// from: a table rebuilt with another layout, a file swapped in under the
+// same name, or another process's changes after a reopen.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine4.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+void setShared(CODE4 c4) {
+  code4accessMode(c4, 0);
+  code4lockAttempts(c4, -1);
+  code4lockAttemptsSingle(c4, -1);
+}
+
+std::string text(DATA4 d, const char* field) {
+  std::string s = f4str(d4field(d, field));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void append(DATA4 d, const char* a, const char* b) {
+  ASSERT_EQ(d4appendStart(d, 0), 0);
+  d4blank(d);
+  f4assign(d4field(d, "A"), a);
+  f4assign(d4field(d, "B"), b);
+  ASSERT_EQ(d4append(d), 0);
+  d4unlock(d);
+}
+
+// T(A C5, B C5) or T(B C5, A C5), with a key on B and one with a constant.
+DATA4 createPairs(CODE4 c4, const std::string& path, bool bFirst) {
+  const FIELD4INFO ab[] = {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}, {nullptr, 0, 0, 0}};
+  const FIELD4INFO ba[] = {{"B", 'C', 5, 0}, {"A", 'C', 5, 0}, {nullptr, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"BY_B", "B", nullptr, 0, 0},
+                           {"BY_AX", "UPPER(A)+\"-X\"", nullptr, 0, 0},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+  return d4create(c4, path.c_str(), bFirst ? ba : ab, tags);
+}
+
+bool seekIn(DATA4 d, const char* tag, const char* key) {
+  d4tagSelect(d, d4tag(d, tag));
+  return d4seek(d, key) == 0;
+}
+
+void appendInAnotherProcess(const std::string& path, const char* a, const char* b) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CODE4 c4 = code4initP();
+    setShared(c4);
+    DATA4 d = d4open(c4, path.c_str());
+    bool ok = d && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "A"), a) == 0 &&
+              f4assign(d4field(d, "B"), b) == 0 && d4append(d) == 0 && d4unlock(d) == 0;
+    code4initUndo(c4);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+TEST(ReopenCaches, TagKeysFollowTheLayoutOfTheFileEachOpenFinds) {
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  {
+    Context c4;
+    DATA4 d = createPairs(c4, path, false);
+    ASSERT_NE(d, 0u);
+    append(d, "aaaaa", "bbbbb");
+    d4close(d);
+  }
+  for (int open = 0; open < 2; ++open) {  // the second open is served from what the first parsed
+    Context c4;
+    setShared(c4);
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    append(d, "ccccc", "ddddd");
+    EXPECT_TRUE(seekIn(d, "BY_B", "ddddd"));
+    EXPECT_TRUE(seekIn(d, "BY_AX", "CCCCC-X"));
+    d4close(d);
+  }
+  // The same names and expressions over the fields in the other order.
+  for (const char* ext : {".DBF", ".MDX"}) std::remove(dir.file(std::string("PAIRS") + ext).c_str());
+  {
+    Context c4;
+    DATA4 d = createPairs(c4, path, true);
+    ASSERT_NE(d, 0u);
+    d4close(d);
+  }
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  append(d, "eeeee", "fffff");
+  ASSERT_TRUE(seekIn(d, "BY_B", "fffff"));
+  EXPECT_EQ(text(d, "A"), "eeeee");
+  ASSERT_TRUE(seekIn(d, "BY_AX", "EEEEE-X"));
+  EXPECT_EQ(text(d, "B"), "fffff");
+  EXPECT_FALSE(seekIn(d, "BY_B", "eeeee"));
+}
+
+TEST(ReopenCaches, SharedSeeksAfterAReopenSeeAnotherProcesssAppends) {
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  {
+    Context c4;
+    DATA4 d = createPairs(c4, path, false);
+    ASSERT_NE(d, 0u);
+    append(d, "aaaaa", "bbbbb");
+    d4close(d);
+  }
+  Context c4;
+  setShared(c4);
+  for (int round = 0; round < 2; ++round) {
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
+    d4close(d);
+  }
+  // Appended while no handle is open, then while one is.
+  appendInAnotherProcess(path, "ggggg", "hhhhh");
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_TRUE(seekIn(d, "BY_B", "hhhhh"));
+  appendInAnotherProcess(path, "iiiii", "jjjjj");
+  EXPECT_TRUE(seekIn(d, "BY_B", "jjjjj"));
+  EXPECT_TRUE(seekIn(d, "BY_AX", "IIIII-X"));
+  d4close(d);
+}
+
+TEST(ReopenCaches, AFileSwappedInUnderTheNameIsTheOneRead) {
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  const std::string next = dir.file("NEXT.DBF");
+  {
+    Context c4;
+    DATA4 d = createPairs(c4, path, false);
+    ASSERT_NE(d, 0u);
+    append(d, "aaaaa", "bbbbb");
+    d4close(d);
+    d = createPairs(c4, next, false);
+    ASSERT_NE(d, 0u);
+    append(d, "kkkkk", "lllll");
+    d4close(d);
+  }
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
+  d4close(d);
+  // The next file's index names its table in its header; only the files move.
+  ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
+  ASSERT_EQ(std::rename(dir.file("NEXT.MDX").c_str(), dir.file("PAIRS.MDX").c_str()), 0);
+  d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_TRUE(seekIn(d, "BY_B", "lllll"));
+  EXPECT_FALSE(seekIn(d, "BY_B", "bbbbb"));
+  appendInAnotherProcess(path, "mmmmm", "nnnnn");
+  EXPECT_TRUE(seekIn(d, "BY_B", "nnnnn"));
+  d4close(d);
+}
+
+TEST(ReopenCaches, TheHandleThatCreatedATableSeesAnotherHandlesChanges) {
+  // Two contexts are two index caches, as two processes would be; an
+  // earlier table, closed, must not stand in for the one created next.
+  TempDir dir;
+  Context a, b;
+  setShared(a);
+  setShared(b);
+  DATA4 first = createPairs(a, dir.file("FIRST.DBF"), false);
+  ASSERT_NE(first, 0u);
+  append(first, "aaaaa", "bbbbb");
+  d4close(first);
+  DATA4 created = createPairs(a, dir.file("SECOND.DBF"), false);
+  ASSERT_NE(created, 0u);
+  append(created, "ccccc", "ddddd");
+  DATA4 other = d4open(b, dir.file("SECOND.DBF").c_str());
+  ASSERT_NE(other, 0u);
+  EXPECT_TRUE(seekIn(other, "BY_B", "ddddd"));
+  EXPECT_TRUE(seekIn(created, "BY_B", "ddddd"));  // the creator's pages are now cached
+  append(other, "eeeee", "fffff");
+  EXPECT_TRUE(seekIn(created, "BY_B", "fffff"));
+  EXPECT_TRUE(seekIn(created, "BY_AX", "EEEEE-X"));
+  d4close(other);
+  d4close(created);
+}
