@@ -32,6 +32,13 @@ inline std::string TrimAndCutText(std::string_view text, std::size_t width) {
   return std::string(t.substr(0, width));
 }
 
+// "%-<width>s": padded with blanks on the right, never cut.
+inline std::string PadToWidth(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.resize(width, ' ');
+  return out;
+}
+
 inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline std::string UpperCase(std::string_view text) {

@@ -79,9 +79,9 @@ void OpenTable(dbaccess::TCBTable& t, const char* database, const char* alias, c
 
 // The DUP_CHK key of a rule row.
 std::string RuleKey(dbaccess::TCBTable& row) {
-  return PadRight(row.FieldAsString("FILE"), 8) + PadRight(row.FieldAsString("FIELD"), 10) +
-         PadRight(row.FieldAsString("FF_LEVEL"), 1) + PadRight(row.FieldAsString("NAME"), 20) +
-         PadRight(row.FieldAsString("LEVEL"), 1);
+  return common::PadToWidth(row.FieldAsString("FILE"), 8) + common::PadToWidth(row.FieldAsString("FIELD"), 10) +
+         common::PadToWidth(row.FieldAsString("FF_LEVEL"), 1) + common::PadToWidth(row.FieldAsString("NAME"), 20) +
+         common::PadToWidth(row.FieldAsString("LEVEL"), 1);
 }
 
 void CopyRule(dbaccess::TCBTable& from, dbaccess::TCBTable& to) {
@@ -139,8 +139,8 @@ bool MergeImportedEdits(const std::vector<std::string>& clearList) {
       if (!clearList.empty()) {
         std::vector<std::int32_t> cleared;
         for (edit.GoTop(); !edit.Eof(); edit.Skip(1)) {
-          const std::string key = common::UpperCase(PadRight(edit.FieldAsString("FILE"), 8) +
-                                                    PadRight(edit.FieldAsString("FIELD"), 10));
+          const std::string key = common::UpperCase(common::PadToWidth(edit.FieldAsString("FILE"), 8) +
+                                                    common::PadToWidth(edit.FieldAsString("FIELD"), 10));
           if (std::binary_search(clearList.begin(), clearList.end(), key)) cleared.push_back(edit.RecNo());
         }
         for (std::int32_t recNo : cleared) {
@@ -339,14 +339,14 @@ bool ApplyEditKillFile(const std::string& fileName) {
         } catch (const std::exception&) {
           throw Failure("Unable to seek to edit database top");
         }
-        const std::string key = PadRight(entry.File, 8) + PadRight(entry.Field, 10);
+        const std::string key = common::PadToWidth(entry.File, 8) + common::PadToWidth(entry.Field, 10);
         edit.SoftSeek(key);
         while (!edit.Eof() && edit.FieldAsString("FILE") == entry.File && edit.FieldAsString("FIELD") == entry.Field) {
           const std::string level = edit.FieldAsString("FF_LEVEL"), ruleLevel = edit.FieldAsString("LEVEL");
           if (edit.FieldAsString("NAME") == entry.Name && (entry.Scope.empty() || entry.Scope == level) &&
               (entry.Level.empty() || entry.Level == ruleLevel)) {
-            deleted.push_back(PadRight(entry.File, 8) + " " + PadRight(entry.Field, 10) + " " + PadRight(level, 1) +
-                              " " + PadRight(entry.Name, 20) + " " + PadRight(ruleLevel, 1));
+            deleted.push_back(common::PadToWidth(entry.File, 8) + " " + common::PadToWidth(entry.Field, 10) + " " + common::PadToWidth(level, 1) +
+                              " " + common::PadToWidth(entry.Name, 20) + " " + common::PadToWidth(ruleLevel, 1));
             edit.Delete();
             edit.Flush();
             edit.SoftSeek(key);

@@ -116,12 +116,6 @@ bool ParseDeleteBlock(std::string_view text, std::string& file, std::string& fie
 
 }  // namespace
 
-std::string PadRight(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.resize(width, ' ');
-  return out;
-}
-
 bool ParseEditImportFile(std::string_view text, EditImportFile& file) {
   file = EditImportFile();
   common::TextLineReader lines(text);
@@ -147,14 +141,14 @@ bool ParseEditImportFile(std::string_view text, EditImportFile& file) {
     if (edit) {
       TEditInfoRecord r;
       if (!ParseEditBlock(block, r)) return done(false);
-      file.Activities.push_back("ADD: " + PadRight(r.File, 8) + " " + PadRight(r.Field, 10) + " " +
-                                std::string(1, r.FfLevel) + " " + PadRight(r.Name, 20) + " " + std::string(1, r.Level));
+      file.Activities.push_back("ADD: " + common::PadToWidth(r.File, 8) + " " + common::PadToWidth(r.Field, 10) + " " +
+                                std::string(1, r.FfLevel) + " " + common::PadToWidth(r.Name, 20) + " " + std::string(1, r.Level));
       file.Edits.push_back(std::move(r));
     } else {
       std::string fileName, field;
       if (!ParseDeleteBlock(block, fileName, field)) return done(false);
-      file.Activities.push_back("CLR: " + PadRight(fileName, 8) + " " + PadRight(field, 10));
-      std::string key = common::UpperCase(PadRight(fileName, 8) + PadRight(field, 10));
+      file.Activities.push_back("CLR: " + common::PadToWidth(fileName, 8) + " " + common::PadToWidth(field, 10));
+      std::string key = common::UpperCase(common::PadToWidth(fileName, 8) + common::PadToWidth(field, 10));
       const auto at = std::lower_bound(file.ClearList.begin(), file.ClearList.end(), key);
       if (at == file.ClearList.end() || *at != key) file.ClearList.insert(at, std::move(key));
     }

@@ -37,7 +37,4 @@ struct EditImportFile {
 // False for an invalid file (LastLine then names where reading stopped).
 bool ParseEditImportFile(std::string_view text, EditImportFile& file);
 
-// "%-<width>s" of text.
-std::string PadRight(std::string_view text, std::size_t width);
-
 }  // namespace edits

@@ -23,11 +23,7 @@ bool ReferenceKeyExists(int kind, const char* tag, const std::string& key) {
   return table.Seek(key);
 }
 
-std::string PadRight(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.resize(width, ' ');
-  return out;
-}
+std::string PadRight(std::string_view text, std::size_t width) { return common::PadToWidth(text, width); }
 
 std::string FitWidth(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, std::min(width, text.size())));
