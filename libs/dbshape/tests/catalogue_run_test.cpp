@@ -1,0 +1,212 @@
+// The whole step catalogue over installations at old structures: clone
+// folders and data folders built from the structure dictionary and the
+// structure history.
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "libs/dbshape/converter_frame.h"
+#include "libs/dbshape/engine_context.h"
+#include "libs/dbshape/file_sets.h"
+#include "libs/dbshape/tests/dbshape_fixture.h"
+#include "libs/dbshape/update_step.h"
+#include "libs/dbshape/version_table.h"
+#include "outside/kestrup/structure_history.h"
+
+namespace fs = std::filesystem;
+
+namespace dbshape::testing {
+namespace {
+
+// The tag names and expressions of a table's production index.
+std::string tagsOf(const std::string& folder, const std::string& base) {
+  EngineContext c4;
+  OpenTable t(c4, TableFile(folder, base, ".dbf"), TableFile(folder, base, ".mdx"));
+  if (!t.index()) return "<no index>";
+  std::set<std::string> tags;
+  for (TAG4 tag = d4tagNext(t.data(), 0); tag; tag = d4tagNext(t.data(), tag))
+    tags.insert(std::string(t4alias(tag)) + "=" + t4exprCB(tag) + "/" + t4filterCB(tag));
+  std::string text;
+  for (const std::string& s : tags) text += s + " ";
+  return text;
+}
+
+std::vector<std::string> liveRows(const std::string& dbf) {
+  std::vector<std::string> rows;
+  for (const std::string& r : rowsOf(dbf))
+    if (r[0] == ' ') rows.push_back(r);
+  return rows;
+}
+
+class CatalogueRun : public Installation {
+ protected:
+  void SetUp() override {
+    Installation::SetUp();
+    std::string error;
+    ASSERT_TRUE(kestrup::ReadStructureHistory(KESTR_STRUCTURE_HISTORY, history, error)) << error;
+    stru = readFile(KESTR_INSTALL_STRU);
+    ASSERT_TRUE(kestrup::BuildCloneFolders(server, stru, history, error)) << error;
+    for (const StepDescription& s : UpdateStepCatalogue()) {
+      for (const StepTable& t : s.tables) {
+        replaced.insert(t.name);
+        if (s.archives != ArchiveForm::dataFolderOnly) archived.insert(t.name);
+      }
+    }
+    reference = root + "reference/";
+    ASSERT_TRUE(kestrup::CreateTablesOf(reference, stru, upperAll(replaced), error)) << error;
+  }
+
+  static std::vector<std::string> upperAll(const std::set<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& n : names) out.push_back(UpperCased(n));
+    return out;
+  }
+
+  // The tables of the structure before `step` that exist then, filled.
+  void makeFolder(const std::string& folder, const std::set<std::string>& tables, int step) {
+    const std::string text = kestrup::StructureAt(stru, history, step, false);
+    std::vector<std::string> names;
+    for (const std::string& t : upperAll(tables))
+      if (text.find("DEFINEFILE('" + t + "')") != std::string::npos) names.push_back(t);
+    std::string error;
+    ASSERT_TRUE(kestrup::CreateTablesOf(folder, text, names, error)) << error;
+    for (const std::string& n : names) fillRows(TableFile(folder, n, ".dbf"), 5);
+  }
+
+  void makeInstallation(int step) {
+    makeFolder(data, replaced, step);
+    makeFolder(data + "archub92/A/", archived, step);
+    makeFolder(data + "arch1500/B/", archived, step);
+  }
+
+  std::vector<std::string> folders() const { return {data, data + "archub92/A/", data + "arch1500/B/"}; }
+
+  // Every replaced table of every folder: fields, tags and live rows.
+  std::map<std::string, std::string> tablesImage() const {
+    std::map<std::string, std::string> out;
+    for (const std::string& folder : folders())
+      for (const std::string& t : replaced) {
+        if (!TableFileExists(folder, t, ".dbf")) continue;
+        std::string text = fieldsOf(TableFile(folder, t, ".dbf")) + "\n" + tagsOf(folder, t) + "\n";
+        for (const std::string& r : liveRows(TableFile(folder, t, ".dbf"))) text += r + "\n";
+        out[folder.substr(data.size()) + t] = text;
+      }
+    return out;
+  }
+
+  std::vector<kestrup::HistoryStep> history;
+  std::string stru, reference;
+  std::set<std::string> replaced, archived;
+};
+
+// A value of a field in every live row of a table.
+std::vector<std::string> valuesOf(const std::string& dbf, const std::string& field) {
+  std::vector<std::string> values;
+  for (const std::string& r : liveRows(dbf)) {
+    const auto at = r.find("|" + field + "=");
+    std::string v = at == std::string::npos ? "<none>" : r.substr(at + field.size() + 2, r.find('|', at + 1) - at - field.size() - 2);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    values.push_back(v);
+  }
+  return values;
+}
+
+TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
+  const auto& steps = UpdateStepCatalogue();
+  ASSERT_EQ(steps.size(), 88u);
+  ASSERT_EQ(history.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(history[i].number, steps[i].number);
+    EXPECT_EQ(history[i].cloneFolder, steps[i].cloneFolder) << steps[i].number;
+    std::vector<std::string> tables;
+    for (const StepTable& t : steps[i].tables) tables.push_back(UpperCased(t.name));
+    EXPECT_EQ(history[i].tables, tables) << steps[i].number;
+  }
+}
+
+TEST_F(CatalogueRun, TheOldestInstallationEndsWithTheCurrentStructureAndEveryRow) {
+  makeInstallation(92);
+  std::map<std::string, std::vector<std::string>> before;
+  for (const std::string& folder : folders())
+    for (const std::string& t : replaced)
+      if (TableFileExists(folder, t, ".dbf")) before[folder + t] = valuesOf(TableFile(folder, t, ".dbf"), "CLAIM");
+  std::string failure;
+  ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "1.65.0.100", &failure), 0) << failure;
+
+  for (const std::string& folder : folders())
+    for (const std::string& t : replaced) {
+      if (!TableFileExists(folder, t, ".dbf")) continue;
+      EXPECT_EQ(fieldsOf(TableFile(folder, t, ".dbf")), fieldsOf(TableFile(reference, t, ".dbf"))) << folder << t;
+      EXPECT_EQ(tagsOf(folder, t), tagsOf(reference, t)) << folder << t;
+      if (before.count(folder + t))
+        for (const std::string& claim : before[folder + t]) {
+          const auto after = valuesOf(TableFile(folder, t, ".dbf"), "CLAIM");
+          EXPECT_NE(std::find(after.begin(), after.end(), claim), after.end()) << folder << t << " lost " << claim;
+        }
+    }
+  // The converters' rows: the old identifiers and counts in their new places.
+  for (const std::string& folder : folders()) {
+    const auto types = valuesOf(TableFile(folder, "bcrecid", ".dbf"), "ID_TYPE");
+    for (const char* type : {"ATTC", "OPRC", "OTHC"})
+      EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << folder << type;
+    const auto ids = valuesOf(TableFile(folder, "bsrecid", ".dbf"), "ID_TYPE");
+    for (const char* type : {"REFC", "FACC", "PSSL", "SUPL", "MSCL", "MSCP"})
+      EXPECT_NE(std::find(ids.begin(), ids.end(), type), ids.end()) << folder << type;
+    const auto codes = valuesOf(TableFile(folder, "bcccodes", ".dbf"), "CD_CODE");
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "80"), codes.end()) << folder;
+    const auto names = valuesOf(TableFile(folder, "bsrecnm", ".dbf"), "NM_TYPE");
+    for (const char* type : {"REFC", "PSSL", "ORDL", "REFL", "SUPL"})
+      EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << folder << type;
+  }
+  for (const std::string& cbsa : valuesOf(TableFile(data, "patient", ".dbf"), "PT_CBSA")) EXPECT_FALSE(cbsa.empty());
+  for (const std::string& v : valuesOf(TableFile(data, "submit", ".dbf"), "S_ANSIVER")) EXPECT_EQ(v, "004010A1");
+
+  // A second run finds every step done.
+  const Snapshot done = snapshotOf(root);
+  ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "1.65.0.100", &failure), 0) << failure;
+  EXPECT_TRUE(snapshotOf(root) == done);
+}
+
+// One version for each distinct first update number of the version table.
+std::map<int, std::string> versionsByFirstUpdate() {
+  std::map<int, std::string> found;
+  for (int major = 1; major <= 4; ++major)
+    for (int minor = 0; minor <= 99; ++minor)
+      for (int build : {0, 100, 200, 300}) {
+        const FirstUpdate first = FirstUpdateNumber(platform::FileVersion{
+            static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor), 0, static_cast<std::uint16_t>(build)});
+        if (first.kind == FirstUpdate::Kind::from && !found.count(first.number))
+          found[first.number] = std::to_string(major) + "." + std::to_string(minor) + ".0." + std::to_string(build);
+      }
+  return found;
+}
+
+TEST_F(CatalogueRun, ARunFromEveryReleaseEndsInTheSameTables) {
+  const auto versions = versionsByFirstUpdate();
+  ASSERT_GT(versions.size(), 20u);
+  std::map<std::string, std::string> expected;
+  bool first = true;
+  for (const auto& [number, version] : versions) {
+    fs::remove_all(data);
+    fs::remove_all(install);
+    fs::create_directories(install);
+    fs::create_directories(data);
+    makeInstallation(number);
+    std::string failure;
+    ASSERT_EQ(runUpdate(UpdateStepCatalogue(), version, &failure), 0) << version << ": " << failure;
+    auto image = tablesImage();
+    // The tables a later release added are there whatever the release.
+    if (first) expected = image;
+    first = false;
+    for (auto& [name, text] : image) {
+      // Rows converted from old fields differ by release; the structures must not.
+      const std::string structure = text.substr(0, text.find('\n', text.find('\n') + 1));
+      ASSERT_TRUE(expected.count(name)) << version << " " << name;
+      const std::string& want = expected[name];
+      EXPECT_EQ(structure, want.substr(0, want.find('\n', want.find('\n') + 1))) << version << " " << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dbshape::testing
