@@ -109,12 +109,16 @@ bool ConverterTable::forEachClaim(long claim, const std::function<bool()>& each)
 
 bool ConverterTable::append(const std::function<void()>& fill) {
   const DATA4 d = t_.data();
+  written_ = true;
   if (d4appendBlank(d) != 0) return false;
   fill();
   return write();
 }
 
-bool ConverterTable::write() { return d4writeLow(t_.data(), d4recNoLow(t_.data()), 0, 1) == 0; }
+bool ConverterTable::write() {
+  written_ = true;
+  return d4writeLow(t_.data(), d4recNoLow(t_.data()), 0, 1) == 0;
+}
 
 bool ConverterTable::deleteWhere(const char* name, const std::vector<std::string>& values) {
   const DATA4 d = t_.data();
@@ -142,7 +146,7 @@ bool ConverterTable::finish() {
   const DATA4 d = t_.data();
   bool good = true;
   if (deleted_) good = d4pack(d) == 0;
-  good = good && d4reindex(d) == 0;
+  if (written_) good = good && d4reindex(d) == 0;
   return t_.close() == 0 && good;
 }
 

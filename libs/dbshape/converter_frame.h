@@ -46,7 +46,9 @@ class ConverterTable {
   bool write();
   // Marks deleted every live row whose `field` is one of `values`.
   bool deleteWhere(const char* field, const std::vector<std::string>& values);
-  // The end: a pack when rows were deleted, then the reindex; the close.
+  // The end: a pack when rows were deleted, then the reindex of a table
+  // that was written (one only read stays as it was, byte for byte); the
+  // close.
   bool finish();
 
  private:
@@ -55,6 +57,7 @@ class ConverterTable {
   TAG4 tag_ = 0;
   bool ok_ = false;
   bool deleted_ = false;
+  bool written_ = false;
   std::unordered_map<std::string, FIELD4> fields_;
 };
 

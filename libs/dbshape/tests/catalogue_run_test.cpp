@@ -9,6 +9,7 @@
 #include "libs/dbshape/engine_context.h"
 #include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
+#include "libs/dbshape/update_run.h"
 #include "libs/dbshape/update_step.h"
 #include "libs/dbshape/version_table.h"
 #include "outside/kestrup/structure_history.h"
@@ -165,6 +166,46 @@ TEST_F(CatalogueRun, TheOldestInstallationEndsWithTheCurrentStructureAndEveryRow
   const Snapshot done = snapshotOf(root);
   ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "1.65.0.100", &failure), 0) << failure;
   EXPECT_TRUE(snapshotOf(root) == done);
+}
+
+// A claim-archive folder whose claims the claim step found done while its
+// payers need the payer step: the old claims are the live ones, their
+// referring names in the name rows.
+TEST_F(CatalogueRun, ThePayerStepReadsLiveClaimsWhereTheClaimStepFoundNothingToDo) {
+  makeInstallation(165);
+  const std::string a = data + "archub92/A/";
+  for (const char* t : {"bsclaim", "bsrecnm", "bsrecrn", "bsrecid"}) DeleteTableFiles(a, t, kAllTableExtensions);
+  std::string error;
+  ASSERT_TRUE(kestrup::CreateTablesOf(a, kestrup::StructureAt(stru, history, 167, true),
+                                      {"BSCLAIM", "BSRECNM", "BSRECRN", "BSRECID"}, error)) << error;
+  for (const char* t : {"BSCLAIM", "BSRECNM"}) fillRows(a + t + ".DBF", 5);
+  std::string failure;
+  ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "2.11.0.100", &failure), 0) << failure;
+  const auto ids = valuesOf(TableFile(a, "bsrecid", ".dbf"), "ID_TYPE");
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "MSCP"), ids.end());
+  EXPECT_EQ(fieldsOf(TableFile(a, "bscpayer", ".dbf")), fieldsOf(TableFile(reference, "bscpayer", ".dbf")));
+}
+
+// A failure late in the run rolls every applied step back, byte for byte:
+// the claim table replaced four times, twice, and the identifier group.
+TEST_F(CatalogueRun, AFailureLateInTheRunPutsBackEveryTable) {
+  for (const auto& [number, version] : std::vector<std::pair<int, std::string>>{
+           {155, "1.65.0.100"}, {194, "1.65.0.100"}, {169, "2.11.0.100"}}) {
+    fs::remove_all(data);
+    fs::remove_all(install);
+    fs::create_directories(install);
+    makeInstallation(version == "1.65.0.100" ? 92 : 165);
+    const Snapshot before = snapshotOf(data);
+    SetStageFailureHook([n = number](int step, Stage stage) { return step == n && stage == Stage::copyLive; });
+    std::string failure;
+    EXPECT_EQ(runUpdate(UpdateStepCatalogue(), version, &failure), -1);
+    SetStageFailureHook(nullptr);
+    EXPECT_EQ(failure, StepFailureText(number, StageEnding(Stage::copyLive))) << number;
+    const Snapshot after = snapshotOf(data);
+    for (const auto& [name, bytes] : before)
+      EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name << " after a failure in " << number;
+    for (const auto& [name, bytes] : after) EXPECT_TRUE(before.count(name)) << name << " added by a failed run " << number;
+  }
 }
 
 // One version for each distinct first update number of the version table.
