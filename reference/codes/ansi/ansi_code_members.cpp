@@ -10,9 +10,6 @@ using frame::FieldKind;
 
 namespace {
 
-const char kEffectiveUnreadable[] = "You must specify a valid Effective Date (or leave it blank).";
-const char kTerminationUnreadable[] = "You must specify a valid Termination Date (or leave it blank).";
-
 DialogField CodeEdit(std::string name, std::string field, int maxLength, std::string missing) {
   DialogField f;
   f.Name = std::move(name);
@@ -36,23 +33,6 @@ DialogField Description(std::string name, FieldKind kind, std::string field, int
   return f;
 }
 
-// The effective and termination dates: "Effective Date Range:" ... "thru" ...
-void AddDates(CodeMember& m, const std::string& prefix, const std::string& fieldPrefix) {
-  DialogField eff;
-  eff.Name = "cbd" + prefix + "EffDt";
-  eff.Label = "Effective Date Range:";
-  eff.Kind = FieldKind::Date;
-  eff.Field = fieldPrefix + "EFFDT";
-  eff.UnreadableText = kEffectiveUnreadable;
-  DialogField ter = eff;
-  ter.Name = "cbd" + prefix + "TermDt";
-  ter.Label = "thru";
-  ter.Field = fieldPrefix + "TERDT";
-  ter.UnreadableText = kTerminationUnreadable;
-  m.DialogFields.push_back(eff);
-  m.DialogFields.push_back(ter);
-}
-
 CodeMember MakeCasReason() {
   CodeMember m;
   m.Prefix = "CasReason";
@@ -70,7 +50,7 @@ CodeMember MakeCasReason() {
   m.DialogFields = {CodeEdit("cbeCasReasonCode", "CARC_CODE", 5, "You must specify a Claim Adjustment Reason Code."),
                     Description("cbmCasReasonDesc", FieldKind::Memo, "CARC_DESC", 254,
                                 "You must specify a Claim Adjustment Reason Code description.")};
-  AddDates(m, "CasReason", "CARC_");
+  frame::AddDateRange(m, "CasReason", "CARC_");
   m.Texts.ListCaption = "Claim Adjustment Reason Codes";
   m.Texts.DialogCaption = "Claim Adjustment Reason Code Information";
   m.Texts.CodeExists =
@@ -104,7 +84,7 @@ CodeMember MakeRemitRemark() {
   text.ShortKeep = 96;
   text.ShortSuffix = " ... (right-click for full text)";
   m.DialogFields = {CodeEdit("cbeRemitRemarkCode", "RARC_CODE", 5, "You must specify a Remittance Remark Code."), text};
-  AddDates(m, "RemitRemark", "RARC_");
+  frame::AddDateRange(m, "RemitRemark", "RARC_");
   m.Texts.ListCaption = "Remittance Remark Codes";
   m.Texts.DialogCaption = "Remittance Remark Code Information";
   m.Texts.CodeExists =
@@ -181,7 +161,7 @@ CodeMember MakeStatusResponse() {
                     Description("cbmStatusResponseDesc", FieldKind::Memo, "SRC_DESC", 254,
                                 "You must specify a Claim Status Response Code description."),
                     type};
-  AddDates(m, "StatusResponse", "SRC_");
+  frame::AddDateRange(m, "StatusResponse", "SRC_");
   m.Texts.ListCaption = "Claim Status Response Codes";
   m.Texts.DialogCaption = "Claim Status Response Code Information";
   m.Texts.CodeExists =

@@ -53,6 +53,22 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::string& fieldPrefix) {
+  DialogField eff;
+  eff.Name = "cbd" + namePrefix + "EffDt";
+  eff.Label = "Effective Date Range:";
+  eff.Kind = FieldKind::Date;
+  eff.Field = fieldPrefix + "EFFDT";
+  eff.UnreadableText = "You must specify a valid Effective Date (or leave it blank).";
+  DialogField ter = eff;
+  ter.Name = "cbd" + namePrefix + "TermDt";
+  ter.Label = "thru";
+  ter.Field = fieldPrefix + "TERDT";
+  ter.UnreadableText = "You must specify a valid Termination Date (or leave it blank).";
+  member.DialogFields.push_back(eff);
+  member.DialogFields.push_back(ter);
+}
+
 std::string StoredCode(const CodeMember& member, std::string_view typed) {
   const std::string code = TrimBlanks(typed);
   return member.RightAlignOneCharCode ? StoredServiceTypeCode(code) : code;
@@ -72,7 +88,36 @@ std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::ve
       return EntryProblem{static_cast<int>(i), f.MissingText};
     }
   }
+  if (member.CrossCheck) return member.CrossCheck(values);
   return std::nullopt;
+}
+
+std::string MaskedValue(std::string_view delphiMask, std::string_view shown) {
+  const std::size_t first = delphiMask.find(';');
+  if (first == std::string_view::npos) return std::string(shown);
+  const std::size_t second = delphiMask.find(';', first + 1);
+  const std::string_view keep = delphiMask.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+  if (keep != "0") return std::string(shown);
+  // The places of the mask take the shown characters in turn; a literal
+  // (any other character, or one after a backslash) passes over its own
+  // character only, so a text already without literals reads the same.
+  std::string out;
+  const std::string_view mask = delphiMask.substr(0, first);
+  std::size_t at = 0;
+  for (std::size_t m = 0; m < mask.size() && at < shown.size(); ++m) {
+    char ch = mask[m];
+    if (ch == '>' || ch == '<' || ch == '!') continue;
+    const bool escaped = ch == '\\' && m + 1 < mask.size();
+    if (escaped) ch = mask[++m];
+    const bool place = !escaped && std::string_view("09#LlAaCc").find(ch) != std::string_view::npos;
+    if (!place) {
+      if (shown[at] == ch) ++at;
+      continue;
+    }
+    if (shown[at] != ' ') out += shown[at];
+    ++at;
+  }
+  return out;
 }
 
 // ---- the controller ----
@@ -139,7 +184,12 @@ void CodeListController::Changed() {
 
 void CodeListController::OpenList() {
   tableSet_->Open();
-  if (!member_.TypeField.empty()) {
+  if (FindStartRow) {
+    const std::int32_t startRow = FindStartRow(*tableSet_);
+    tableSet_->SetTag(Order.empty() ? member_.OrderTag : Order);
+    tableSet_->GoTop();
+    if (startRow > 0) tableSet_->GoToRecNo(startRow);
+  } else if (!member_.TypeField.empty()) {
     SetTypeRange();
   } else if (member_.Seek == StartSeek::Exact) {
     tableSet_->SetTag(member_.OrderTag);
@@ -328,6 +378,20 @@ void CodeListController::SwitchOrder() {
   Changed();
 }
 
+void CodeListController::SelectOrder(const std::string& tag) {
+  LeaveQuery();
+  if (!tableSet_->Active()) tableSet_->Open();
+  tableSet_->SetTag(tag);
+  tableSet_->ClearScope();
+  tableSet_->First();
+  Changed();
+}
+
+std::string CodeListController::CurrentOrder() {
+  if (!tableSet_->Active() || !tableSet_->DataSource()) return Order.empty() ? member_.OrderTag : Order;
+  return tableSet_->DataSource()->GetTagName();
+}
+
 // ---- code types ----
 
 void CodeListController::SetTypeRange() {
@@ -415,7 +479,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
         ds.ReplaceString(member_.SortField, member_.SortKey(TrimBlanks(code), member_.SortKeyWidth));
       continue;
     }
-    const std::string text = f.Trim ? TrimBlanks(v.Text) : v.Text;
+    const std::string typed = f.EditMask.empty() ? v.Text : MaskedValue(f.EditMask, v.Text);
+    const std::string text = f.Trim ? TrimBlanks(typed) : typed;
     ds.ReplaceString(f.Field, text);
     if (!f.ShortField.empty()) {
       const bool shorten = static_cast<int>(text.size()) > f.ShortAbove;
@@ -467,7 +532,7 @@ void CodeListController::New() {
   const int codeField = member_.IndexOf(FieldKind::Code);
   while (dialog_.Execute(request)) {
     const std::string typed = codeField < 0 ? std::string() : request.Values[static_cast<std::size_t>(codeField)].Text;
-    if (CodeOnFile(CodeKey(member_, type_, typed))) {
+    if (member_.CheckUniqueness && CodeOnFile(CodeKey(member_, type_, typed))) {
       platform::currentInteraction().message(member_.Texts.CodeExists, platform::MessageKind::error);
       continue;
     }
@@ -513,7 +578,7 @@ void CodeListController::ViewUpdate() {
   const std::string stored = codeField < 0 ? std::string() : request.Values[static_cast<std::size_t>(codeField)].Text;
   while (dialog_.Execute(request)) {
     if (request.ReadOnly) break;
-    if (member_.ChangeableCode && codeField >= 0) {
+    if (member_.ChangeableCode && member_.CheckUniqueness && codeField >= 0) {
       const std::string typed = request.Values[static_cast<std::size_t>(codeField)].Text;
       if (StoredCode(member_, typed) != StoredCode(member_, stored) &&
           CodeOnFile(CodeKey(member_, type_, typed))) {

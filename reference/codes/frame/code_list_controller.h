@@ -6,6 +6,7 @@
 // reached through CodeEditDialog, so a test drives whole flows headless.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ struct EntryProblem {
 };
 std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::vector<FieldValue>& values);
 
+// The text an edit with a Delphi mask stores: as shown when the mask keeps
+// its literals (";1", the default), else only the characters typed into
+// the mask's places, without the blanks of unfilled ones.
+std::string MaskedValue(std::string_view delphiMask, std::string_view shown);
+
 struct ButtonState {
   bool New = false, Update = false, Delete = false, Select = false;
   std::string UpdateCaption;  // "&View/Update" or "&View"
@@ -90,6 +96,11 @@ class CodeListController {
   bool AllowMaintenance = true;
   std::string StartCode;
   bool SelectMode = false;  // BtnSelect visible
+  // The order the list opens in ("": the member's order tag).
+  std::string Order;
+  // Finds the start row itself in place of the member's seek: the record
+  // number (0 for none); the list then shows Order on that row.
+  std::function<std::int32_t(dbaccess::TwwCBTSet& table)> FindStartRow;
   bool Busy() const { return busy_; }
 
   // Called after the view or the rows changed: the grid re-reads and selects
@@ -124,8 +135,11 @@ class CodeListController {
   // chosen, or chosen again, which empties its text). The key then goes to
   // that option's edit.
   FilterOption StartTypedSearch();
-  // F3: the other order (four-option members).
+  // F3: the other order (four-option members and sort choices).
   void SwitchOrder();
+  // A sort choice: the tag, without key range, on the first row.
+  void SelectOrder(const std::string& tag);
+  std::string CurrentOrder();
   const std::string& CodeText() const { return codeText_; }
   const std::string& DescText() const { return descText_; }
   const std::string& DescAllText() const { return descAllText_; }

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <strings.h>
+
 #include "core/core_state.h"
 #include "core/gui/small_windows.h"
 #include "dbaccess/datasets/cb_dataset.h"
@@ -44,10 +46,41 @@ class ColumnProxy : public QIdentityProxyModel {
     if (role == Qt::TextAlignmentRole && index.column() < static_cast<int>(member_.Columns.size()) &&
         member_.Columns[static_cast<std::size_t>(index.column())].Centred)
       return QVariant::fromValue(Qt::AlignCenter);
+    if (role == Qt::DisplayRole && index.column() < static_cast<int>(member_.Columns.size())) {
+      const GridColumn& c = member_.Columns[static_cast<std::size_t>(index.column())];
+      if (c.Compute) {
+        std::vector<std::string> sources;
+        for (const int column : SourceColumns(index.column()))
+          sources.push_back(platform::toAnsi(sourceModel()->index(index.row(), column).data().toString()));
+        return platform::fromAnsi(c.Compute(sources));
+      }
+    }
     return QIdentityProxyModel::data(index, role);
+  }
+  // The model's fields: the shown columns (a computed one reads as its
+  // first source), then the other sources of computed columns, hidden.
+  std::vector<std::string> ModelFields() const {
+    std::vector<std::string> fields;
+    for (const GridColumn& c : member_.Columns) fields.push_back(c.Compute && !c.Sources.empty() ? c.Sources.front() : c.Field);
+    for (const GridColumn& c : member_.Columns)
+      for (std::size_t i = 1; c.Compute && i < c.Sources.size(); ++i) fields.push_back(c.Sources[i]);
+    return fields;
   }
 
  private:
+  std::vector<int> SourceColumns(int column) const {
+    std::vector<int> out;
+    int extra = static_cast<int>(member_.Columns.size());
+    for (int i = 0; i < static_cast<int>(member_.Columns.size()); ++i) {
+      const GridColumn& c = member_.Columns[static_cast<std::size_t>(i)];
+      if (!c.Compute) continue;
+      if (i == column) out.push_back(i);
+      for (std::size_t k = 1; k < c.Sources.size(); ++k, ++extra)
+        if (i == column) out.push_back(extra);
+    }
+    return out;
+  }
+
   const CodeMember& member_;
 };
 
@@ -101,8 +134,7 @@ CodeListWindow::CodeListWindow(const CodeMember& member, core::Core& core, QWidg
   Grid->horizontalHeader()->setSectionsMovable(false);
   Grid->horizontalHeader()->setSectionsClickable(false);
   Grid->horizontalHeader()->setStretchLastSection(true);  // the description fills the window
-  if (!member.Columns.empty())
-    Grid->setColumnWidth(0, Grid->fontMetrics().averageCharWidth() * member.Columns.front().DisplayWidth + 12);
+  ShapeColumns();
   Grid->viewport()->installEventFilter(this);
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) { RowChosen(current.row()); }));
@@ -125,6 +157,7 @@ CodeListWindow::CodeListWindow(const CodeMember& member, core::Core& core, QWidg
   connect(BtnNew, &QPushButton::clicked, this, platform::guardedAction([this] { BtnNewClick(); }));
   connect(BtnDelete, &QPushButton::clicked, this, platform::guardedAction([this] { BtnDeleteClick(); }));
   auto* buttons = new QHBoxLayout;
+  if (!member.Sorts.empty()) BuildSortChoice(buttons);
   for (QPushButton* b : {BtnUpdate, BtnNew, BtnDelete}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(BtnSelect);
@@ -238,6 +271,34 @@ void CodeListWindow::BuildTypePanel(QWidget* parent) {
   row->addStretch();
 }
 
+void CodeListWindow::BuildSortChoice(QHBoxLayout* row) {
+  auto* label = new QLabel(platform::fromAnsi(member_.SortLabel), this);
+  row->addWidget(label);
+  for (const SortChoice& sort : member_.Sorts) {
+    auto* r = new QRadioButton(platform::fromAnsi(sort.Caption), this);
+    r->setObjectName(platform::fromAnsi(sort.RadioName));
+    connect(r, &QRadioButton::toggled, this, platform::guardedSlot([this, tag = sort.Tag](bool checked) {
+              if (!checked || syncing_) return;
+              controller_->SelectOrder(tag);
+              if (isVisible()) Grid->setFocus();
+            }));
+    SortButtons.push_back(r);
+    row->addWidget(r);
+  }
+  if (!SortButtons.empty()) label->setBuddy(SortButtons.front());
+  row->addSpacing(12);
+}
+
+// The radio button of the order the list shows.
+void CodeListWindow::ShowSortChoice() {
+  if (SortButtons.empty()) return;
+  const std::string order = controller_->CurrentOrder();
+  for (std::size_t i = 0; i < SortButtons.size(); ++i) {
+    const bool on = strcasecmp(member_.Sorts[i].Tag.c_str(), order.c_str()) == 0;
+    if (on && !SortButtons[i]->isChecked()) SortButtons[i]->setChecked(true);
+  }
+}
+
 void CodeListWindow::PrepareMaintenance() {
   BtnSelect->hide();
   controller_->SelectMode = false;
@@ -254,11 +315,22 @@ void CodeListWindow::PrepareSelect(bool allowMaintenance, const std::string& sta
 void CodeListWindow::MakeModel() {
   modelSet_ = &controller_->DataSet();
   auto model = std::make_unique<dbaccess::gridmodel::TCBGridModel>(modelSet_);
-  std::vector<std::string> fields;
-  for (const GridColumn& c : member_.Columns) fields.push_back(c.Field);
-  model->SetColumns(fields);
+  model->SetColumns(static_cast<ColumnProxy*>(proxy_)->ModelFields());
   proxy_->setSourceModel(model.get());
   model_ = std::move(model);
+}
+
+// The columns' widths from their display widths (the last one fills the
+// grid, a wide one in between is held to a screen's share), and the sources
+// of computed columns read but not shown; a model reset undoes both.
+void CodeListWindow::ShapeColumns() {
+  const int ch = Grid->fontMetrics().averageCharWidth();
+  const std::size_t sized = member_.Columns.size() > 1 ? member_.Columns.size() - 1 : member_.Columns.size();
+  for (std::size_t i = 0; i < sized; ++i) {
+    const int width = member_.Columns[i].DisplayWidth;
+    Grid->setColumnWidth(static_cast<int>(i), ch * (i == 0 ? width : std::min(width, 30)) + 12);
+  }
+  for (int i = static_cast<int>(member_.Columns.size()); i < proxy_->columnCount(); ++i) Grid->setColumnHidden(i, true);
 }
 
 void CodeListWindow::ViewChanged() {
@@ -267,6 +339,7 @@ void CodeListWindow::ViewChanged() {
     MakeModel();
   else
     model_->Reset();
+  ShapeColumns();
   const int row = model_->RowOfCurrent();
   if (row >= 0) {
     Grid->setCurrentIndex(proxy_->index(row, 0));
@@ -274,6 +347,7 @@ void CodeListWindow::ViewChanged() {
   } else if (proxy_->rowCount() > 0) {
     Grid->setCurrentIndex(proxy_->index(0, 0));
   }
+  ShowSortChoice();
   syncing_ = false;
   ShowFilterState();
   if (!controller_->FirstActivation) SetButtons();
@@ -397,7 +471,7 @@ bool CodeListWindow::KeyDown(QKeyEvent& e) {
       return true;
     }
     if (key == Qt::Key_F3 && !member_.DescTag.empty()) {
-      controller_->SwitchOrder();
+      controller_->SwitchOrder();  // the sort choice follows the order shown
       return true;
     }
     if (member_.TabMovesRows && (key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & Qt::ControlModifier))
@@ -457,6 +531,13 @@ void RunMaintenance(CodeListWindow& window) {
 }
 
 std::string RunSelect(CodeListWindow& window, bool allowMaintenance, const std::string& startCode) {
+  std::string code;
+  RunSelectRow(window, allowMaintenance, startCode, [&](dbaccess::TCBDataSet&) { code = window.Controller().SelectedCode(); });
+  return code;
+}
+
+bool RunSelectRow(CodeListWindow& window, bool allowMaintenance, const std::string& startCode,
+                  const std::function<void(dbaccess::TCBDataSet& row)>& fill) {
   window.PrepareSelect(allowMaintenance, startCode);
   struct Closer {
     CodeListWindow& w;
@@ -468,8 +549,9 @@ std::string RunSelect(CodeListWindow& window, bool allowMaintenance, const std::
     }
   } closer{window};
   window.Controller().OpenList();
-  const int result = ExecListWindow(window);
-  return result == QDialog::Accepted ? window.Controller().SelectedCode() : std::string();
+  if (ExecListWindow(window) != QDialog::Accepted || !window.Controller().HasRow()) return false;
+  fill(window.Controller().DataSet());
+  return true;
 }
 
 }  // namespace reference::codes::frame

@@ -15,6 +15,7 @@
 #include "reference/codes/frame/code_up_dialog.h"
 
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -60,6 +61,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   QPushButton* BtnApplySearch = nullptr;
   QWidget* PanelCodeType = nullptr;
   std::vector<QRadioButton*> TypeButtons;
+  std::vector<QRadioButton*> SortButtons;  // the member's sort choices, in order
   QPushButton* BtnSelect;
   QPushButton* BtnClose;
   QPushButton* BtnUpdate;
@@ -87,7 +89,10 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
  private:
   void BuildFilterPanel(QWidget* parent);
   void BuildTypePanel(QWidget* parent);
+  void BuildSortChoice(QHBoxLayout* row);
+  void ShowSortChoice();
   void ViewChanged();
+  void ShapeColumns();
   void MakeModel();
   void SetButtons();
   void ShowFilterState();
@@ -114,5 +119,9 @@ int ExecListWindow(CodeListWindow& window);
 void RunMaintenance(CodeListWindow& window);
 // The chosen code without surrounding blanks; "" on cancel or without a row.
 std::string RunSelect(CodeListWindow& window, bool allowMaintenance, const std::string& startCode);
+// The same for members that hand back a whole row: fill reads the chosen
+// row from the dataset before the list is closed; true when there was one.
+bool RunSelectRow(CodeListWindow& window, bool allowMaintenance, const std::string& startCode,
+                  const std::function<void(dbaccess::TCBDataSet& row)>& fill);
 
 }  // namespace reference::codes::frame

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,12 @@ struct DialogField {
   int ShortAbove = 0;
   int ShortKeep = 0;
   std::string ShortSuffix;
+  // Laid out after the previous control, on its row, without a label.
+  bool SameRow = false;
+  // A Delphi edit mask ("99999\-9999;0;_"); with ";0" its literals are not stored.
+  std::string EditMask{};
+  // The field name by which the lookup lists find the edit ("" for none).
+  std::string LinkedField{};
 };
 
 struct GridColumn {
@@ -61,7 +68,21 @@ struct GridColumn {
   std::string Label;
   int DisplayWidth = 10;  // in characters
   bool Centred = false;
+  // A computed column: its text made from the row's Sources (Field is then
+  // only the column's name).
+  std::vector<std::string> Sources{};
+  std::function<std::string(const std::vector<std::string>& sources)> Compute{};
 };
+
+// A sort choice of the list's bottom panel: its radio button and tag.
+struct SortChoice {
+  std::string RadioName;  // "rbSortByID"
+  std::string Caption;    // "Facility ID"
+  std::string Tag;        // "BY_ID"
+};
+
+struct FieldValue;
+struct EntryProblem;
 
 // A code type of the type-choice members: its letter, radio button and word.
 struct CodeType {
@@ -79,6 +100,11 @@ struct MemberTexts {
   std::string DeleteConfirm;
   std::string LockLabel;           // the lock message's table name
   std::string FullTextCaption;     // full-text window caption before "(" code ")"
+  // The edit dialog's buttons.
+  std::string OkName = "BtnOK";
+  std::string OkCaption = "OK";
+  std::string CancelCaption = "Cancel";
+  std::string CloseCaption = "Close";  // Cancel's caption when the dialog is read-only
 };
 
 struct CodeMember {
@@ -117,6 +143,11 @@ struct CodeMember {
   int CodeFilterMaxLength = 5;    // 0: no limit
   int DescFilterMaxLength = 5;
 
+  // Sort choices instead of a filter panel: the label and radio buttons
+  // before the buttons; F3 checks the other one (OrderTag and DescTag).
+  std::string SortLabel{};
+  std::vector<SortChoice> Sorts{};
+
   // Grid.
   std::vector<GridColumn> Columns;
   int RowHeightPercent = 200;
@@ -141,12 +172,21 @@ struct CodeMember {
   std::string FullTextField;         // F2 and a right click show this memo ("" for none)
   bool HasSelectRoutine = true;
   bool EmptyEnterCancels = true;     // select mode: Enter on an empty list closes as cancelled
+  bool CheckUniqueness = true;       // New and a changed code look the code up first
+  bool AutoTabAllEdits = false;      // every edit auto-tabs when full, not only code and dates
+  // Checks across fields after the required ones, in the close query.
+  std::function<std::optional<EntryProblem>(const std::vector<FieldValue>& values)> CrossCheck{};
 
   // Lookups.
   const DialogField* FieldOf(FieldKind kind) const;
   const DialogField* FieldNamed(std::string_view field) const;
   int IndexOf(FieldKind kind) const;  // -1 when none
 };
+
+// Appends the effective and termination date edits ("cbd" + namePrefix +
+// "EffDt" and "TermDt" over fieldPrefix + "EFFDT" and "TERDT"), laid out as
+// "Effective Date Range:" ... "thru" ..., with their unreadable-date texts.
+void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::string& fieldPrefix);
 
 // The code of the dialog as it is stored and looked up: trimmed, and for
 // right-aligned members a single character after a blank.

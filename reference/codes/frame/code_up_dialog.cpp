@@ -77,7 +77,16 @@ CodeUpDialog::CodeUpDialog(const CodeMember& member, QWidget* parent) : QDialog(
     grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
     const bool pair = f.Kind == FieldKind::Date && i + 1 < member.DialogFields.size() &&
                       member.DialogFields[i + 1].Kind == FieldKind::Date;
-    if (pair) {
+    // Controls that follow on this row, each after the one before.
+    std::size_t last = i;
+    while (!pair && last + 1 < member.DialogFields.size() && member.DialogFields[last + 1].SameRow) ++last;
+    if (last > i) {
+      auto* line = new QHBoxLayout;
+      for (std::size_t k = i; k <= last; ++k) line->addWidget(controls_[k]);
+      line->addStretch();
+      grid->addLayout(line, row, 1);
+      i = last;
+    } else if (pair) {
       // The date range on one row: "Effective Date Range:" date "thru" date.
       auto* range = new QHBoxLayout;
       range->addWidget(controls_[i]);
@@ -93,10 +102,10 @@ CodeUpDialog::CodeUpDialog(const CodeMember& member, QWidget* parent) : QDialog(
     }
     ++row;
   }
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
-  BtnOK->setObjectName(QStringLiteral("BtnOK"));
+  BtnOK = new QPushButton(platform::fromAnsi(member.Texts.OkCaption), this);
+  BtnOK->setObjectName(platform::fromAnsi(member.Texts.OkName));
   BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel = new QPushButton(platform::fromAnsi(member.Texts.CancelCaption), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   QObject::connect(BtnOK, &QPushButton::clicked, this, platform::guardedAction([this] { done(QDialog::Accepted); }));
   QObject::connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,11 +155,18 @@ QWidget* CodeUpDialog::MakeControl(int field) {
     auto* edit = new dbaccess::TCBEdit(this);
     if (f.MaxLength > 0) edit->setMaxLength(f.MaxLength);
     if (f.UpperCase) edit->CharCase = dbaccess::TEditCharCase::ecUpperCase;
+    if (!f.EditMask.empty()) edit->SetEditMask(f.EditMask);
+    edit->LinkedField = f.LinkedField;
     if (f.Kind == FieldKind::TypeWord) MakeDisplayOnly(edit);
-    if (f.Kind == FieldKind::Code)
+    if (f.Kind == FieldKind::Code || (f.Kind == FieldKind::Text && member_.AutoTabAllEdits))
       QObject::connect(edit, &QLineEdit::textChanged, this,
                        platform::guardedAction([this, field] { AutoTabAtMaxLength(field); }));
-    edit->setMinimumWidth(f.Kind == FieldKind::Text ? 360 : 80);
+    // Short texts get an edit of their own size.
+    const int places = !f.EditMask.empty() ? static_cast<int>(f.EditMask.find(';')) : f.MaxLength;
+    if (f.Kind == FieldKind::Text && places > 0 && places < 20)
+      edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * (places + 2) + 16);
+    else
+      edit->setMinimumWidth(f.Kind == FieldKind::Text ? 360 : 80);
     control = edit;
   }
   control->setObjectName(platform::fromAnsi(f.Name));
@@ -177,7 +193,7 @@ void CodeUpDialog::Load(const EditRequest& request) {
   BtnOK->setVisible(!request.ReadOnly);
   if (request.ReadOnly) {
     SetDialogControlsReadOnly(*this, true);
-    BtnCancel->setText(QStringLiteral("Close"));
+    BtnCancel->setText(platform::fromAnsi(member_.Texts.CloseCaption));
   }
 }
 
@@ -211,6 +227,7 @@ void CodeUpDialog::done(int result) {
       return;
     }
   }
+  closing_ = true;
   QDialog::done(result);
 }
 
@@ -232,7 +249,7 @@ bool CodeUpDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CodeUpDialog::AutoTabAtMaxLength(int field) {
-  if (creating_) return;
+  if (creating_ || closing_) return;
   QWidget* c = controls_[static_cast<std::size_t>(field)];
   if (!c->hasFocus()) return;
   auto* edit = static_cast<QLineEdit*>(c);
@@ -242,6 +259,7 @@ void CodeUpDialog::AutoTabAtMaxLength(int field) {
   facts.text = platform::toAnsi(edit->text());
   facts.selStart = edit->cursorPosition();
   facts.maxLength = edit->maxLength();
+  if (auto* bound = dynamic_cast<dbaccess::TCBEdit*>(edit)) facts.editMask = bound->EditMask();
   if (date) facts.hasDate = static_cast<dbaccess::TCBDateEdit*>(edit)->GetDateValue() != 0;
   const core::forms::AutoTabDecision d = core::forms::ShouldAutoTab(facts, core::forms::AutoTabOptionsFrom(core::core()));
   if (d.advance) focusNextChild();

@@ -41,6 +41,7 @@ class CodeUpDialog : public QDialog {
   const CodeMember& member_;
   std::vector<QWidget*> controls_;
   bool creating_ = true;  // until the first activation
+  bool closing_ = false;
   std::string auditUser_;
   platform::delphi::TDateTime auditAdded_ = 0, auditChanged_ = 0;
 };

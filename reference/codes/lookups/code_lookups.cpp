@@ -33,6 +33,23 @@ void FillRevenueCode(const RowFields& row, TRevCodeSelection& revCode) {
   revCode.Charges = row.Number("REV_CHGS");
 }
 
+void FillFacility(const RowFields& row, TFacilitySelection& Facility) {
+  auto s = [&](const char* name) { return row.TrimmedRight(name); };
+  Facility.Found = true;
+  Facility.ID = s("FAC_ID");
+  Facility.IDType = s("FAC_IDTP");
+  Facility.Name = s("FAC_NAME");
+  Facility.Address1 = s("FAC_ADDR1");
+  Facility.Address2 = s("FAC_ADDR2");
+  Facility.City = s("FAC_CITY");
+  Facility.State = s("FAC_STATE");
+  Facility.Zip = s("FAC_ZIP");
+  Facility.FacilityType = s("FAC_FACTP");
+  Facility.TaxID = s("FAC_TAXID");
+  Facility.TaxIDType = s("FAC_TAXTP");
+  Facility.NPI = s("FAC_NPI");
+}
+
 }  // namespace
 
 bool FindICDCode(const TICDSelectionOptions& Options, const std::string& Code) {
@@ -100,24 +117,18 @@ bool RetrieveFacility(const std::string& ID, TFacilitySelection& Facility) {
   lookups::OpenLookupTable(table, "FACILITY");
   table.SetTag("BY_ID");
   if (!table.Seek(PadCutKey(ID, table.FieldLength("FAC_ID")))) return false;
-  const RowFields row(table.DataHandle());
-  auto s = [&](const char* name) { return row.TrimmedRight(name); };
-  Facility.Found = true;
-  Facility.ID = s("FAC_ID");
-  Facility.IDType = s("FAC_IDTP");
-  Facility.Name = s("FAC_NAME");
-  Facility.Address1 = s("FAC_ADDR1");
-  Facility.Address2 = s("FAC_ADDR2");
-  Facility.City = s("FAC_CITY");
-  Facility.State = s("FAC_STATE");
-  Facility.Zip = s("FAC_ZIP");
-  Facility.FacilityType = s("FAC_FACTP");
-  Facility.TaxID = s("FAC_TAXID");
-  Facility.TaxIDType = s("FAC_TAXTP");
-  Facility.NPI = s("FAC_NPI");
+  FillFacility(RowFields(table.DataHandle()), Facility);
   table.Skip(1);
   if (!table.Eof() && RowFields(table.DataHandle()).TrimmedRight("FAC_ID") == Facility.ID) Facility.Found = false;
   return true;
+}
+
+void FillFacilitySelection(dbaccess::TCBDataSet& DataSet, TFacilitySelection& Facility) {
+  if (!DataSet.Active() || !DataSet.IsValidRecord()) {
+    Facility.Found = false;
+    return;
+  }
+  FillFacility(RowFields(DataSet), Facility);
 }
 
 void FillRevenueCodeSelection(dbaccess::TCBDataSet& DataSet, TRevCodeSelection& RevCode) {

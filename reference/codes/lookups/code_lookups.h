@@ -24,6 +24,8 @@ bool RetrieveChargesMasterEntry(const std::string& Code, const std::string& LOB,
                                 TChgMastSelection& Entry);
 // True when the ID is on file; Found False when two rows share it.
 bool RetrieveFacility(const std::string& ID, TFacilitySelection& Facility);
+// The dataset's row; Found False when it is on no valid row.
+void FillFacilitySelection(dbaccess::TCBDataSet& DataSet, TFacilitySelection& Facility);
 bool RetrieveRevenueCode(const std::string& Code, TRevCodeSelection& RevCode);
 // Found False when the dataset is on no valid row.
 void FillRevenueCodeSelection(dbaccess::TCBDataSet& DataSet, TRevCodeSelection& RevCode);

@@ -18,6 +18,7 @@
 #include "platform/delphi/date_time.h"
 #include "reference/codes/ansi/ansi_code_members.h"
 #include "reference/codes/frame/code_list_controller.h"
+#include "reference/codes/frame/tests/scripted_dialog.h"
 #include "reference/codes/lookups/code_sort_key.h"
 
 namespace reference::codes::ansi {
@@ -27,23 +28,8 @@ using frame::CodeListController;
 using frame::EditRequest;
 using frame::FilterOption;
 
-// Answers the dialog from a script: each step fills the entries and says OK
-// or Cancel; what the dialog was shown is kept.
-class ScriptedDialog : public frame::CodeEditDialog {
- public:
-  using Step = std::function<bool(EditRequest&)>;
-  bool Execute(EditRequest& request) override {
-    shown.push_back(request);
-    if (steps.empty()) return false;
-    Step step = steps.front();
-    steps.pop_front();
-    const bool ok = step(request);
-    // OK only passes the close query.
-    return ok && !frame::CheckEntries(*request.Member, request.Values);
-  }
-  std::deque<Step> steps;
-  std::vector<EditRequest> shown;
-};
+using frame::testing::Cancel;
+using frame::testing::ScriptedDialog;
 
 // Entries by field position: code, description, then dates as given.
 ScriptedDialog::Step Enter(std::string code, std::string desc, platform::delphi::TDateTime eff = 0,
@@ -57,9 +43,6 @@ ScriptedDialog::Step Enter(std::string code, std::string desc, platform::delphi:
     }
     return true;
   };
-}
-ScriptedDialog::Step Cancel() {
-  return [](EditRequest&) { return false; };
 }
 
 class CodeLists : public core::testing::MainDatabase {
