@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "shell/startup/create_tables.h"
@@ -38,13 +37,36 @@ struct Table {
   std::vector<Tag> tags;
 };
 
+// The quoted texts of a dictionary line, and the bare words between them.
+std::vector<std::string> arguments(const std::string& line) {
+  std::vector<std::string> out;
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return out;
+  std::string current;
+  bool quoted = false;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const char c = line[i];
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      out.push_back(current);
+      current.clear();
+    } else if (quoted || c != ' ') {
+      current += c;
+    }
+  }
+  out.push_back(current);
+  return out;
+}
+
+bool isNumber(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 std::vector<Table> parseDictionary(const std::string& text) {
-  static const std::regex field(R"(DEFINEFIELD\('(\w+)','(\w)',\s*'?(\d+)'?,\s*'?(\d+)'?\))");
-  static const std::regex tag(R"(DEFINETAG\('(\w+)','([^']*)','([^']*)')");
   std::vector<Table> tables;
   std::istringstream in(text);
   std::string line;
-  std::smatch m;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '*') continue;
@@ -55,11 +77,12 @@ std::vector<Table> parseDictionary(const std::string& text) {
       tables.back().header.push_back(line);
     } else if (tables.empty()) {
       continue;
-    } else if (std::regex_search(line, m, field)) {
-      tables.back().fields.push_back(
-          Field{upper(m[1]), static_cast<char>(std::toupper(m[2].str()[0])), std::stoi(m[3]), std::stoi(m[4])});
-    } else if (std::regex_search(line, m, tag)) {
-      tables.back().tags.push_back(Tag{upper(m[1]), line, upper(m[2].str() + " " + m[3].str())});
+    } else if (const auto a = arguments(line); line.rfind("DEFINEFIELD(", 0) == 0 && a.size() == 4 &&
+                                                !a[1].empty() && isNumber(a[2]) && isNumber(a[3])) {
+      tables.back().fields.push_back(Field{upper(a[0]), static_cast<char>(std::toupper(static_cast<unsigned char>(a[1][0]))),
+                                           std::stoi(a[2]), std::stoi(a[3])});
+    } else if (line.rfind("DEFINETAG(", 0) == 0 && a.size() >= 3) {
+      tables.back().tags.push_back(Tag{upper(a[0]), line, upper(a[1] + " " + a[2])});
     } else {
       tables.back().header.push_back(line);
     }
@@ -83,8 +106,13 @@ std::string dictionaryText(const std::vector<Table>& tables) {
 }
 
 bool usesField(const std::string& expressions, const std::string& name) {
-  const std::regex word("\\b" + name + "\\b");
-  return std::regex_search(expressions, word);
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = expressions.find(name); at != std::string::npos; at = expressions.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !wordChar(expressions[at - 1])) && (end >= expressions.size() || !wordChar(expressions[end])))
+      return true;
+  }
+  return false;
 }
 
 // Takes one step's changes back.
