@@ -1,6 +1,10 @@
 // The whole step catalogue over installations at old structures: clone
 // folders and data folders built from the structure dictionary and the
 // structure history.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -71,16 +75,19 @@ class CatalogueRun : public Installation {
       if (text.find("DEFINEFILE('" + t + "')") != std::string::npos) names.push_back(t);
     std::string error;
     ASSERT_TRUE(kestrup::CreateTablesOf(folder, text, names, error)) << error;
-    for (const std::string& n : names) fillRows(TableFile(folder, n, ".dbf"), 5);
+    for (const std::string& n : names) fillRows(TableFile(folder, n, ".dbf"), rows);
   }
 
   void makeInstallation(int step) {
     makeFolder(data, replaced, step);
     makeFolder(data + "archub92/A/", archived, step);
-    makeFolder(data + "arch1500/B/", archived, step);
+    if (!oneArchive) makeFolder(data + "arch1500/B/", archived, step);
   }
 
-  std::vector<std::string> folders() const { return {data, data + "archub92/A/", data + "arch1500/B/"}; }
+  std::vector<std::string> folders() const {
+    if (oneArchive) return {data, data + "archub92/A/"};
+    return {data, data + "archub92/A/", data + "arch1500/B/"};
+  }
 
   // Every replaced table of every folder: fields, tags and live rows.
   std::map<std::string, std::string> tablesImage() const {
@@ -98,6 +105,8 @@ class CatalogueRun : public Installation {
   std::vector<kestrup::HistoryStep> history;
   std::string stru, reference;
   std::set<std::string> replaced, archived;
+  int rows = 5;
+  bool oneArchive = false;
 };
 
 // A value of a field in every live row of a table.
@@ -248,6 +257,117 @@ TEST_F(CatalogueRun, ARunFromEveryReleaseEndsInTheSameTables) {
     }
   }
 }
+
+// The run killed in each step, then run again: the tables of the run that
+// was not interrupted. Each case starts at the newest release before its
+// step, over two rows in the data folder and one archive folder.
+class CatalogueCrash : public CatalogueRun, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    rows = 2;
+    oneArchive = true;
+    CatalogueRun::SetUp();
+  }
+
+  void fresh(int first) {
+    fs::remove_all(data);
+    fs::remove_all(install);
+    fs::create_directories(install);
+    makeInstallation(first);
+  }
+
+  // Kills a run where `arm` says, then runs again.
+  void killAndRerun(int first, const std::string& version, const std::string& what,
+                    const std::function<void()>& arm, const std::map<std::string, std::string>& reference,
+                    bool mustStop = true) {
+    fresh(first);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      arm();
+      runUpdate(UpdateStepCatalogue(), version);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (mustStop) {
+      EXPECT_TRUE(WIFSIGNALED(status)) << what << ": the run was not stopped there";
+    }
+    std::string failure;
+    ASSERT_EQ(runUpdate(UpdateStepCatalogue(), version, &failure), 0) << what << ": " << failure;
+    EXPECT_EQ(tablesImage(), reference) << what;
+    EXPECT_FALSE(fs::exists(install + "update/UPDATE.JNL")) << what;
+  }
+};
+
+TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
+  const StepDescription& step = UpdateStepCatalogue()[static_cast<std::size_t>(GetParam())];
+  const auto versions = versionsByFirstUpdate();
+  auto start = versions.begin();
+  for (auto v = versions.begin(); v != versions.end() && v->first <= step.number; ++v) start = v;
+  const int first = start->first;
+  const std::string version = start->second;
+  fresh(first);
+  const int n = step.number;
+  // Whether the step has work in the run (a step can find what an earlier
+  // one of the run did).
+  bool works = false;
+  SetStageFailureHook([&](int number, Stage stage) {
+    works |= number == n && stage == Stage::copyLive;
+    return false;
+  });
+  std::string failure;
+  ASSERT_EQ(runUpdate(UpdateStepCatalogue(), version, &failure), 0) << failure;
+  SetStageFailureHook(nullptr);
+  const auto reference = tablesImage();
+  auto killAt = [n](Stage at, int consulted) {
+    return [n, at, consulted] {
+      auto count = std::make_shared<int>(0);
+      SetStageFailureHook([n, at, consulted, count](int number, Stage stage) {
+        if (number == n && stage == at && ++*count == consulted) raise(SIGKILL);
+        return false;
+      });
+    };
+  };
+  // After the backup, before the converter (or after the copies), and
+  // between the renames of the swap; a step that only adds tables between
+  // its tables and inside a copy.
+  killAndRerun(first, version, "after the backup",
+               killAt(step.addsTables ? Stage::copyLive : Stage::commonCopy, 1), reference, works);
+  killAndRerun(first, version, "before the swap",
+               step.addsTables ? killAt(Stage::copyLive, 2)
+                               : killAt(step.converter ? Stage::converter : Stage::cleanLive, 1),
+               reference, works);
+  const char* rename = step.addsTables ? "rename" : "swap rename";
+  killAndRerun(first, version, "inside the swap", [n, rename] {
+    auto swapping = std::make_shared<bool>(false);
+    auto renames = std::make_shared<int>(0);
+    SetStageFailureHook([n, swapping](int number, Stage stage) {
+      if (number == n && stage == Stage::copyLive) *swapping = true;
+      return false;
+    });
+    SetFileOperationHook([swapping, renames, rename](const char* what, const std::string&) {
+      if (*swapping && std::string(what) == rename && ++*renames == 2) raise(SIGKILL);
+    });
+  }, reference, works);
+  // During the roll back of a failure in the next step that has work.
+  const bool last = n == UpdateStepCatalogue().back().number;
+  killAndRerun(first, version, "inside the roll back", [n, last] {
+    auto failed = std::make_shared<bool>(false);
+    auto operations = std::make_shared<int>(0);
+    SetStageFailureHook([n, last, failed](int number, Stage stage) {
+      if ((number > n || (last && number == n)) && stage == Stage::copyLive) return *failed = true;
+      return false;
+    });
+    SetFileOperationHook([failed, operations](const char*, const std::string&) {
+      if (*failed && ++*operations == 5) raise(SIGKILL);
+    });
+  }, reference, works || !last);
+  SetStageFailureHook(nullptr);
+  SetFileOperationHook(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, CatalogueCrash, ::testing::Range(0, 88));
 
 }  // namespace
 }  // namespace dbshape::testing
