@@ -177,6 +177,75 @@ TEST_F(CatalogueRun, TheOldestInstallationEndsWithTheCurrentStructureAndEveryRow
   EXPECT_TRUE(snapshotOf(root) == done);
 }
 
+// The block of one table in a dictionary text.
+std::string blockOf(const std::string& text, const std::string& table) {
+  const std::size_t at = text.find("DEFINEFILE('" + table + "')");
+  if (at == std::string::npos) return {};
+  const std::size_t end = text.find("DEFINEFILE(", at + 1);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// A field line's decimals changed.
+std::string withDecimals(const std::string& block, const std::string& field, int decimals) {
+  const std::string key = "DEFINEFIELD('" + field + "','";
+  const std::size_t at = block.find(key);
+  if (at == std::string::npos) return block;
+  const std::size_t close = block.find(')', at);
+  const std::size_t comma = block.rfind(',', close);
+  return block.substr(0, comma + 1) + std::to_string(decimals) + block.substr(close);
+}
+
+// Every step's test at its edge: the table as the step leaves it is done;
+// one character narrower, one decimal fewer, without the tag or with the
+// old field it needs the step; a missing table is done only under the
+// absence rule.
+TEST_F(CatalogueRun, EveryStepsTestHoldsAtItsEdge) {
+  using Cnd = StepTest::Condition;
+  EngineContext c4;
+  UpdateFolders folders;
+  folders.server = server;
+  folders.install = install;
+  folders.data = data;
+  folders.work = install + "update/";
+  folders.backup = install + "update/backup/";
+  UpdateRun run(folders, c4, UpdateStepCatalogue());
+  int n = 0;
+  for (const StepDescription& step : UpdateStepCatalogue()) {
+    if (step.addsTables) continue;
+    const StepTest& test = step.test;
+    const std::string table = UpperCased(test.table.empty() ? step.tables.front().name : test.table);
+    const std::string after = blockOf(kestrup::StructureAt(stru, history, step.number, true), table);
+    std::vector<std::pair<std::string, bool>> cases{{after, false}};
+    switch (test.condition) {
+      case Cnd::lacksFieldOrNarrower:
+        cases.push_back({withWidth(after, test.name, test.value), false});
+        cases.push_back({withWidth(after, test.name, test.value - 1), true});
+        break;
+      case Cnd::lacksFieldOrFewerDecimals:
+      case Cnd::hasFieldWithFewerDecimals:
+        cases.push_back({withDecimals(after, test.name, test.value), false});
+        cases.push_back({withDecimals(after, test.name, test.value - 1), true});
+        break;
+      case Cnd::lacksTag:
+      case Cnd::lacksField:
+      case Cnd::hasField:
+        cases.push_back({blockOf(kestrup::StructureAt(stru, history, step.number, false), table), true});
+        break;
+    }
+    for (const auto& [block, needed] : cases) {
+      const std::string folder = root + "edge" + std::to_string(n++) + "/";
+      std::string error;
+      ASSERT_TRUE(kestrup::CreateTablesOf(folder, block, {}, error)) << step.number << ": " << error;
+      EXPECT_EQ(run.UpdateStepNeeded(step, folder), needed) << step.number << "\n" << block;
+    }
+    const std::string none = root + "none/";
+    fs::create_directories(none);
+    if (test.condition != Cnd::hasFieldWithFewerDecimals) {
+      EXPECT_EQ(run.UpdateStepNeeded(step, none), !test.missingMeansDone) << step.number << " without its table";
+    }
+  }
+}
+
 // A claim-archive folder whose claims the claim step found done while its
 // payers need the payer step: the old claims are the live ones, their
 // referring names in the name rows.
