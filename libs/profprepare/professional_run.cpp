@@ -11,6 +11,7 @@
 #include "libs/prepcore/process_order.h"
 #include "libs/prepcore/serial_numbers.h"
 #include "libs/prepcore/row_loop.h"
+#include "libs/profprepare/claim_load.h"
 #include "libs/profprepare/professional_messages.h"
 #include "libs/profprepare/professional_run_state.h"
 #include "libs/profprepare/record_writers.h"
@@ -67,15 +68,13 @@ class ProfessionalRun : public prepcore::PrepareRunHooks {
  private:
   friend class ProfessionalRows;
   std::unique_ptr<ProfessionalRunState> state_;
-  prepcore::PrepareTable process_, payer_;
+  prepcore::PrepareTable process_;
 };
 
 class ProfessionalRows : public prepcore::ProcessRowHooks {
  public:
-  ProfessionalRows(ProfessionalRunState& run, const prepcore::PrepareTable& process, const prepcore::PrepareTable& payer,
-                   RecordWriters& writers)
-      : run_(run), process_(process), payer_(payer), f_(run.ctx, process), rowFields_(run.ctx, process), writers_(writers),
-        payerId_(run.ctx.Field(payer, "PAYID")) {}
+  ProfessionalRows(ProfessionalRunState& run, const prepcore::PrepareTable& process, RecordWriters& writers)
+      : run_(run), process_(process), f_(run.ctx, process), rowFields_(run.ctx, process), writers_(writers) {}
 
   void BeforeRows(prepcore::PrepareRunContext&) override { SortProcessTable(); }
   prepcore::RowOutcome ProcessRow(prepcore::PrepareRunContext& ctx) override;
@@ -110,11 +109,9 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
 
   ProfessionalRunState& run_;
   const prepcore::PrepareTable& process_;
-  const prepcore::PrepareTable& payer_;
   ProcessFields f_;
   prepcore::ClaimRowFields rowFields_;
   RecordWriters& writers_;
-  FIELD4 payerId_;
   MutableRunState saved_;
 };
 
@@ -180,17 +177,28 @@ void ProfessionalRows::readRow() {
   row.LobIndex = -1;
 }
 
-// The part of the claim load the structure needs: the claim's LOB entry,
-// its format code and its payer on file.
 int ProfessionalRows::loadClaim() {
   ProcessRowValues& row = run_.row;
-  row.LobIndex = run_.lobs.Find(row.Lob);
-  if (row.LobIndex < 0) return 6;
-  row.ClaimFormatCode = row.Dental ? "200" : "100";
-  char key[16];
-  std::snprintf(key, sizeof key, "%-9.9s%-3.3s", row.Payer.c_str(), row.Lob.c_str());
-  if (!prepcore::SeekLiveRow(payer_.data, key)) return 12;
-  return 0;
+  ClaimLoadSettings settings;
+  settings.Options = &run_.options;
+  settings.Lobs = &run_.lobs;
+  settings.Triggers = &run_.Triggers;
+  settings.Switches = &run_.m.Npi.Current();
+  settings.Request = &run_.ctx.request;
+  settings.AnsiOutput = run_.AnsiOutput;
+  // The claim goes out in the envelope of its own version.
+  settings.Level = prepcore::AnsiVersionOrdinal(run_.submitters.LookupAnsiVersionWithFallback(
+      row.Lob, row.Payer, row.Dental, run_.DefaultSubmitter.AnsiVersion));
+  settings.IntermediaryCode = run_.m.ClaimIntermediaryCode;
+  ClaimLoader loader(run_.tables, run_.claim);
+  const int code = loader.LoadClaimForPrepare(row, settings);
+  if (code == kLoadRunTimeMessage) run_.ctx.library.SetRuntimeMessage(run_.claim.RunTimeMessage);
+  if (code == 0) {
+    run_.m.Claim.ServiceLines = run_.claim.LineCount;
+    run_.m.Claim.TotalCharges = run_.claim.TotalCharge;
+    run_.m.Claim.AmountPaid = run_.claim.AmountPaid;
+  }
+  return code;
 }
 
 void ProfessionalRows::writeSubmitter() {
@@ -315,7 +323,6 @@ prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& c
        [this] { return loadClaim(); },
        [this] {
          applyBreaks();
-         run_.m.Claim.TotalCharges = number(rowFields_.charges);
          writers_.WriteClaimGroups(run_);
          ++run_.m.RunClaimCount;
          writers_.WriteClaimTrailer(run_);
@@ -327,16 +334,12 @@ prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& c
 int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   state_ = std::make_unique<ProfessionalRunState>(ctx);
   ProfessionalRunState& run = *state_;
-  for (const auto& [name, tag] : {std::pair{"BSCLAIM", "CL_ONLY"}, {"BSCPAYER", "CP_CLAIM"}, {"BSLINES", "L_CLAIM"},
-                                  {"BSLINESA", "L_CLAIM"}, {"BSATTACH", "L_CLAIM"}, {"BSATTCHD", "L_CLAIM"}})
-    ctx.OpenTable(name, tag);
-  for (const auto& [name, tag] : {std::pair{"BSCOB", "BY_CLMTYP"}, {"BSLINESC", "BY_CLMLN"}, {"BSRECRN", "BY_CLMTYP"},
-                                  {"BSRECNM", "BY_TYPE"}, {"BSRECID", "BY_TYPE"}})
-    if (prepcore::PrepareTableExists(ctx.dataDir, name)) ctx.OpenTable(name, tag);
-  payer_ = ctx.OpenTable("PAYER", "BY_IDLOB");
-  for (const auto& [name, tag] : {std::pair{"BSPROV", "P_RECSEQ"}, {"HCPCS", "BY_CODE"}, {"HCPCSL", "BY_CODE"},
-                                  {"UPIN", "BYUPIN"}})
-    ctx.OpenTable(name, tag);
+  run.tables = BindClaimTables(ctx.session, [&](const char* name, const char* tag) {
+    if (IsOptionalClaimTable(name) && !prepcore::PrepareTableExists(ctx.dataDir, name)) return DATA4{0};
+    return ctx.OpenTable(name, tag).data;
+  });
+  ctx.OpenTable("HCPCS", "BY_CODE");
+  ctx.OpenTable("HCPCSL", "BY_CODE");
   process_ = ctx.OpenTable(kProcessTableName, "CLIST");
   const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
   run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, '1', ProfessionalSwitchGroups());
@@ -403,7 +406,7 @@ int ProfessionalRun::Run(prepcore::PrepareRunContext& ctx) {
   if (!run.Triggers.Load(ctx.dataDir + "BSPRCCTL.CTL")) return kAttachmentTriggersCorrupt;
 
   const std::unique_ptr<RecordWriters> writers = MakeRecordWriters();
-  ProfessionalRows rows(run, process_, payer_, *writers);
+  ProfessionalRows rows(run, process_, *writers);
   const int result = prepcore::RunProcessRows(ctx, process_, rows);
   run.Triggers.Free();
   return result;

@@ -1,7 +1,6 @@
 // The professional prepare run over BSPREPPR: set-up, the order keys of the
 // process table, the row loop with its break rules, and the numbering of
-// serials and batches. The claim load in place for now refuses a claim
-// whose LOB or payer is not on file; the record writers are hooks.
+// serials and batches. The record writers are hooks.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,8 @@
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/run_context.h"
 #include "libs/prepcore/submitter_info.h"
+#include "libs/profprepare/claim_data.h"
+#include "libs/profprepare/claim_tables.h"
 #include "libs/profprepare/professional_options.h"
 
 namespace profprepare {
@@ -83,6 +85,9 @@ struct ProfessionalRunState {
   AttachmentTriggers Triggers;
   ProcessRowValues row;
   MutableRunState m;
+  ClaimTables tables;
+  // The in-memory claim, made once for the run.
+  PreparedClaim claim;
 
   void AddClaimToBatchTotals();
   void AddBatchToFileTotals();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -80,11 +81,22 @@ bool readDefinition(const std::string& wanted, TableDefinition& def) {
 }  // namespace
 
 DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std::string& name) {
+  return CreateDictionaryTable(session, folder, name, {}, {});
+}
+
+DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std::string& name,
+                            const std::vector<FIELD4INFO>& extra, const std::vector<std::string>& without) {
   TableDefinition def;
   if (!readDefinition(name, def)) {
     ADD_FAILURE() << name << " is not in " << KESTR_INSTALL_STRU;
     return 0;
   }
+  def.fields.pop_back();
+  std::erase_if(def.fields, [&](const FIELD4INFO& f) {
+    return std::find(without.begin(), without.end(), f.name) != without.end();
+  });
+  def.fields.insert(def.fields.end(), extra.begin(), extra.end());
+  def.fields.push_back({nullptr, 0, 0, 0});
   const DATA4 data = d4create(session, (folder + name).c_str(), def.fields.data(),
                               def.tags.size() > 1 ? def.tags.data() : nullptr);
   if (data == 0) ADD_FAILURE() << "d4create " << name << ": " << code4errorCode(session, 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/include/engine4.h"
 
@@ -25,6 +26,11 @@ class ScratchFolder {
 // production index, and leaves it open (the handle is returned). Fails the
 // test when the dictionary has no such table.
 DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std::string& name);
+
+// The same table of an older or a site's own structure: `extra` fields
+// added after the dictionary's, the fields named in `without` left out.
+DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std::string& name,
+                            const std::vector<FIELD4INFO>& extra, const std::vector<std::string>& without = {});
 
 // How many table and index files this process has open: the engine holds
 // one descriptor per open table handle and index file.

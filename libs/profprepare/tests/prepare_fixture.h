@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -153,9 +154,51 @@ class ProfessionalSite : public ::testing::Test {
     d4close(d);
   }
 
+  // The claim of a process row as the claim load needs it: its header, its
+  // payer row 01 and its billing provider.
+  void addClaim(long claim, const ProcessRow& r) {
+    const DATA4 h = openTable("BSCLAIM");
+    d4appendStart(h, 0);
+    d4blank(h);
+    f4assignDouble(d4field(h, "CLAIM"), static_cast<double>(claim));
+    f4assign(d4field(h, "LOCATION"), "CL");
+    f4assign(d4field(h, "C_LOB"), r.lob.c_str());
+    f4assign(d4field(h, "C_PAYER_I"), r.payer.c_str());
+    f4assign(d4field(h, "C_BILLPROV"), r.provider.c_str());
+    f4assignInt(d4field(h, "C_BILLSEQ"), r.sequence);
+    f4assign(d4field(h, "C_COBIND"), "N");
+    ASSERT_EQ(d4append(h), 0);
+    d4close(h);
+    const DATA4 p = openTable("BSCPAYER");
+    d4appendStart(p, 0);
+    d4blank(p);
+    f4assignDouble(d4field(p, "CP_CLAIM"), static_cast<double>(claim));
+    f4assign(d4field(p, "CP_PAYSEQ"), "01");
+    f4assign(d4field(p, "CP_PAYID"), r.payer.c_str());
+    f4assign(d4field(p, "CP_PAYLOB"), r.lob.c_str());
+    ASSERT_EQ(d4append(p), 0);
+    d4close(p);
+    const DATA4 v = openTable("BSPROV");
+    d4tagSelect(v, d4tag(v, "P_RECSEQ"));
+    char key[16];
+    std::snprintf(key, sizeof key, "%8d", r.sequence);
+    if (d4seek(v, key) != 0) {
+      d4appendStart(v, 0);
+      d4blank(v);
+      f4assignInt(d4field(v, "P_RECSEQ"), r.sequence);
+      f4assignInt(d4field(v, "P_PROVSEQ"), r.sequence);
+      f4assign(d4field(v, "P_ID"), r.provider.c_str());
+      ASSERT_EQ(d4append(v), 0);
+    }
+    d4close(v);
+  }
+
   void makeProcessRows(const std::vector<ProcessRow>& rows) {
     const DATA4 d = openTable("BSPREPPR");
+    long next = 1000;
     for (const ProcessRow& r : rows) {
+      const long claim = r.claim != 0 ? r.claim : ++next;
+      addClaim(claim, r);
       d4appendStart(d, 0);
       d4blank(d);
       f4assign(d4field(d, "C_SORT"), "000");
@@ -167,7 +210,7 @@ class ProfessionalSite : public ::testing::Test {
       f4assign(d4field(d, "C_MEDIA"), r.media.c_str());
       f4assign(d4field(d, "C_DENTAL"), r.dental ? "Y" : "N");
       f4assign(d4field(d, "LOCKED"), r.locked ? "T" : "F");
-      f4assignDouble(d4field(d, "C_CLAIM"), static_cast<double>(r.claim));
+      f4assignDouble(d4field(d, "C_CLAIM"), static_cast<double>(claim));
       f4assignDouble(d4field(d, "C_TOTCHGS"), r.charges);
       f4assignInt(d4field(d, "SUBBRK"), 77);
       f4assignInt(d4field(d, "PRVBRK"), 77);

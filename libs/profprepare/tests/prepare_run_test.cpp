@@ -149,6 +149,41 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
          std::filesystem::remove(t.data() + "BSRECNM.DBF");
          std::filesystem::remove(t.data() + "BSRECNM.MDX");
        }},
+      {"lines 1, 2 and 4: refused with 9",
+       "",
+       {},
+       {{"1"}, {"2"}},
+       "AA0 BA0 BA1 CA0=2 XA0 YA0 ZA0",
+       {{"1", "ERRCODE", "9"}, {"1", "ERRTEXT", "INVALID CLAIM LINE ITEM SEQUENCE DURING PREPARE."}},
+       [](PrepareRun& t) {
+         const DATA4 lines = t.openTable("BSLINES");
+         for (int line : {1, 2, 4}) {
+           d4appendStart(lines, 0);
+           d4blank(lines);
+           f4assignDouble(d4field(lines, "CLAIM"), 1001);
+           f4assignInt(d4field(lines, "LINE"), line);
+           d4append(lines);
+         }
+         d4close(lines);
+       }},
+      {"ABCBS: one clinic per file",
+       "",
+       {{"", "", "ABCBS", ""}},
+       {{"1"}, {"2", "MCB", "P1", "PR2", 2}},
+       "AA0 BA0 BA1 CA0=1 XA0 YA0 ZA0",
+       {{"2", "ERRCODE", "98"}, {"2", "ERRTEXT", "CLAIMS FOR ONLY ONE CLINIC ARE ALLOWED IN ANSI-837 FILE."}},
+       [](PrepareRun& t) {
+         t.clearSubmit();
+         const DATA4 providers = t.openTable("BSPROV");
+         for (const auto& [sequence, clinic] : {std::pair{1, "NORTH"}, std::pair{2, "SOUTH"}}) {
+           d4appendStart(providers, 0);
+           d4blank(providers);
+           f4assignInt(d4field(providers, "P_RECSEQ"), sequence);
+           f4assign(d4field(providers, "P_LOCAL1"), clinic);
+           d4append(providers);
+         }
+         d4close(providers);
+       }},
       {"receiver 00430 numbers the next section's batches from 1",
        "",
        {{"", "", "00430", ""}},

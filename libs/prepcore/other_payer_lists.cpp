@@ -1,0 +1,82 @@
+#include "libs/prepcore/other_payer_lists.h"
+
+#include <cstdio>
+
+#include "libs/prepcore/keyed_rows.h"
+
+namespace prepcore {
+
+std::string SequenceKey(int sequence) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%-5.5d", sequence);
+  return key;
+}
+
+platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
+  if (text.size() < 8) return 0;
+  int parts[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  std::size_t at = 0;
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < widths[p]; ++i, ++at) {
+      const char c = text[at];
+      if (c < '0' || c > '9') return 0;
+      parts[p] = parts[p] * 10 + (c - '0');
+    }
+  const auto date = platform::delphi::TryEncodeDate(parts[0], parts[1], parts[2]);
+  return date ? *date : 0;
+}
+
+OtherPayerTables::OtherPayerTables(CODE4 session, DATA4 cob, DATA4 lineAdjudications)
+    : cob_(session, cob), lines_(session, lineAdjudications) {}
+
+TCasInfoRecord OtherPayerTables::adjustment() const {
+  return {cob_.Text("CO_GRPCD"), cob_.Text("CO_RSNCD"), cob_.Number("CO_AMOUNT"), cob_.Number("CO_UNITS")};
+}
+
+std::string OtherPayerTables::sequenceOf(const BoundTable& t, const char* field) {
+  return SequenceKey(static_cast<int>(t.Whole(field)));
+}
+
+void OtherPayerTables::LoadClaimAdjustments(double claim, std::string_view type, CasList& list) const {
+  ForEachLiveRow(cob_.data(), ClaimKeyRight(claim) + std::string(type),
+                 [&] { list.emplace(sequenceOf(cob_, "CO_LNSEQC"), adjustment()); });
+}
+
+void OtherPayerTables::LoadClaimAmounts(double claim, std::string_view type, AmtMoaList& list) const {
+  ForEachLiveRow(cob_.data(), ClaimKeyRight(claim) + std::string(type), [&] {
+    list.emplace(sequenceOf(cob_, "CO_LNSEQC"), TAmtMoaInfoRecord{cob_.Text("CO_AMTCD"), cob_.Number("CO_AMOUNT")});
+  });
+}
+
+void OtherPayerTables::LoadLineAdjudications(double claim, int line, LineSvdList& list) const {
+  if (!lines_.IsOpen()) return;
+  char lineKey[16];
+  std::snprintf(lineKey, sizeof lineKey, "%5d", line);
+  const BoundTable& l = lines_;
+  ForEachLiveRow(l.data(), ClaimKeyRight(claim) + lineKey, [&] {
+    TLineSvdInfoRecord r;
+    r.PayerType = l.Text("LC_PAYTP");
+    r.Procedure = l.Text("LC_PROC");
+    r.ProcedureQualifier = l.Text("LC_PROCTP");
+    r.Modifier1 = l.Text("LC_MOD1");
+    r.Modifier2 = l.Text("LC_MOD2");
+    r.Modifier3 = l.Text("LC_MOD3");
+    r.Modifier4 = l.Text("LC_MOD4");
+    r.PaidAmount = l.Number("LC_PAIDAMT");
+    r.PaidUnits = l.Number("LC_PDUNITS");
+    r.LineReference = l.Text("LC_LNREF");
+    r.ProcedureDescription = l.Text("LC_PROCDES");
+    r.PaidDate = DateFromYmdText(l.Text("LC_PAYDT"));
+    r.PatientAmountOwed = l.Number("LC_PATOWED");
+    const long lineNo = l.Whole("LC_LINE"), svd = l.Whole("LC_SVDLN");
+    // The walk over the COB rows moves only the COB table.
+    ForEachLiveRow(cob_.data(), ClaimKeyRight(claim) + "CL", [&] {
+      if (cob_.Whole("CO_LNSEQA") == lineNo && cob_.Whole("CO_LNSEQB") == svd)
+        r.Adjustments.emplace(sequenceOf(cob_, "CO_LNSEQC"), adjustment());
+    });
+    list.emplace(SequenceKey(static_cast<int>(lineNo)) + SequenceKey(static_cast<int>(svd)), std::move(r));
+  });
+}
+
+}  // namespace prepcore

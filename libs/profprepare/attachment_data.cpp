@@ -1,0 +1,276 @@
+#include "libs/profprepare/attachment_data.h"
+
+#include <cstdio>
+
+#include "common/flatfile/text_fields.h"
+#include "common/npi_check.h"
+#include "common/text_util.h"
+
+namespace profprepare {
+
+namespace {
+
+enum class Kind { Text, Date, Int, Float, Memo, PatientCount, Npi };
+
+struct FieldDef {
+  const char* name;
+  Kind kind = Kind::Text;
+  std::array<int, 4> widths{};  // memo fields
+  const char* fallback = nullptr;  // memo read when the table lacks `name`
+  bool blanksWhenMissing = false;  // a table without the memo gives the first width in blanks
+  const char* group = nullptr;     // the whole group is empty when the table lacks this field
+};
+
+constexpr FieldDef T(const char* n) { return {n}; }
+constexpr FieldDef D(const char* n) { return {n, Kind::Date}; }
+constexpr FieldDef I(const char* n) { return {n, Kind::Int}; }
+constexpr FieldDef F(const char* n) { return {n, Kind::Float}; }
+constexpr FieldDef G(const char* n, const char* group) { return {n, Kind::Text, {}, nullptr, false, group}; }
+constexpr FieldDef GD(const char* n, const char* group) { return {n, Kind::Date, {}, nullptr, false, group}; }
+
+const FieldDef kAmb[] = {
+    T("A_AMB_FLG1"), T("A_AMB_FLG2"), T("A_TRANSTYP"), T("A_TRANSCDE"), T("A_STRETCH"), T("A_BEDBFR"),
+    T("A_BEDAFT"), T("A_BEDDUR"), T("A_SHOCK"), T("A_EMERSIT"), T("A_PHYSREST"), T("A_VISHEM"), T("A_SERVAVL"),
+    T("A_MEDNEC"), T("A_HOSPADM"), T("A_PATDISCH"), T("A_PATADMIT"), T("A_EKGUPIN"), T("A_PATWGHT"), T("A_MILES"),
+    T("A_TIMERUN"), T("A_EMTLNM"), T("A_EMTFNM"), T("A_EMTMI"), {"A_PATCNT", Kind::PatientCount},
+    {"A_ORIGNAR", Kind::Memo, {40}}, {"A_DESTNAR", Kind::Memo, {40}}, T("A_AMBPUAD1"), T("A_AMBPUAD2"),
+    T("A_AMBPUCTY"), T("A_AMBPUST"), T("A_AMBPUZIP"), T("A_AMBPUCNT"), T("A_AMBDOLOC"), T("A_AMBDOAD1"),
+    T("A_AMBDOAD2"), T("A_AMBDOCTY"), T("A_AMBDOST"), T("A_AMBDOZIP"), T("A_AMBDOCNT"),
+    {"A_TRIPDSC", Kind::Memo, {40, 40}, "A_TRIPNAR"}, {"A_STRCDSC", Kind::Memo, {40, 40}, "A_STRCNAR"}};
+const FieldDef kCli[] = {T("A_CLI_FLG1"), T("A_CLI_FLG2"), T("A_CLIAIDNO")};
+const FieldDef kPod[] = {T("A_POD_FLG1"), T("A_POD_FLG2"), D("A_LASTSEEN"), T("A_CLASFIND"), T("A_SRVCOND"),
+                          T("A_PODDOC"), T("A_SRVCOND2"), T("A_THERIND"), T("A_THERTYP"), T("A_PSUPRIND"),
+                          T("A_PSUPRID")};
+const FieldDef kChi[] = {T("A_CHI_FLG1"), T("A_CHI_FLG2"), D("A_INITTRDT"), D("A_LSTXRYDT"), T("A_XRAYIND"),
+                          T("A_NUMSER1"), T("A_NUMSER2"), T("A_SUBLXLEV"), T("A_TRTMOYR"), T("A_TRTMONTH"),
+                          T("A_NATURCND"), D("A_MANFSTDT"), T("A_COMPLIND"),
+                          {"A_CHIRDSC", Kind::Memo, {40, 40, 40, 40}, "A_CHIDESC"}};
+const FieldDef kMam[] = {T("A_MAM_FLG1"), T("A_MAM_FLG2"), T("A_MAMCERT")};
+const FieldDef kEpo[] = {T("A_EPO_FLG1"), T("A_EPO_FLG2"), D("A_HGBHCTDT"), F("A_HGBRSLT"), F("A_HCTRSLT"),
+                          I("A_EPOPATWT"), I("A_DOSAGE"), D("A_CREADT"), F("A_CREARSLT")};
+const FieldDef kLpt[] = {T("A_LPT_FLG1"), T("A_LPT_FLG2"), T("A_ATTPHYS"), D("A_PTLASTDT"), T("A_PLANFILE"),
+                          D("A_PLANDATE")};
+const FieldDef kFlu[] = {T("A_FLU_FLG1"), T("A_FLU_FLG2"), T("A_FLUSHOT"), T("A_FLUDOC"),
+                          {"A_FLUNARR", Kind::Memo, {281}, nullptr, true}};
+const FieldDef kCat[] = {T("A_CAT_FLG1"), T("A_CAT_FLG2"), {"A_CATNARR", Kind::Memo, {80}, nullptr, true}};
+const FieldDef kHsp[] = {T("A_HSP_FLG1"), T("A_HSP_FLG2")};
+const FieldDef kCpo[] = {T("A_CPO_FLG1"), T("A_CPO_FLG2")};
+const FieldDef kDen[] = {
+    T("A_DEN_FLG1"), T("A_DEN_FLG2"), T("A_TOOTHNUM"), T("A_TOOTHSRF"), G("A_TOOTHNM2", "A_TOOTHNM2"),
+    G("A_TOOTHSF2", "A_TOOTHNM2"), G("A_TOOTHNM3", "A_TOOTHNM2"), G("A_TOOTHSF3", "A_TOOTHNM2"),
+    G("A_TOOTHNM4", "A_TOOTHNM2"), G("A_TOOTHSF4", "A_TOOTHNM2"), T("A_QUADRANT"), G("A_QUADRNT2", "A_QUADRNT2"),
+    G("A_QUADRNT3", "A_QUADRNT2"), G("A_QUADRNT4", "A_QUADRNT2"), G("A_QUADRNT5", "A_QUADRNT2"), T("A_ORTHOIND"),
+    G("A_TREATTOT", "A_TREATTOT"), G("A_TREATREM", "A_TREATTOT"), G("A_PLACSTAT", "A_TREATTOT"),
+    GD("A_PRIPLCDT", "A_TREATTOT"), GD("A_PRIESTDT", "A_TREATTOT"), GD("A_TRTSTRDT", "A_TREATTOT"),
+    GD("A_TRTCMPDT", "A_TREATTOT"), GD("A_APPLNCDT", "A_TREATTOT"), GD("A_REPLCMDT", "A_TREATTOT")};
+const FieldDef kEye[] = {T("A_EYE_FLG1"), T("A_EYE_FLG2"), {"A_EYECOMM", Kind::Memo, {50, 50, 50, 50}, nullptr, true},
+                          T("A_EYEREPL"), T("A_NEWRTSPH"), T("A_NEWRTCYL"), T("A_NEWRTAD1"), T("A_NEWRTAD2"),
+                          T("A_NEWLTSPH"), T("A_NEWLTCYL"), T("A_NEWLTAD1"), T("A_NEWLTAD2"), T("A_OLDRTSPH"),
+                          T("A_OLDRTCYL"), T("A_OLDRTAD1"), T("A_OLDRTAD2"), T("A_OLDLTSPH"), T("A_OLDLTCYL"),
+                          T("A_OLDLTAD1"), T("A_OLDLTAD2")};
+
+std::vector<FieldDef> cmnFields() {
+  std::vector<FieldDef> f = {T("D_CMN_FLG1"), T("D_CMN_FLG2"), T("D_CMNTYPE"), {"D_ORDRID", Kind::Npi},
+                              T("D_ORDRUPN"), T("D_ORDRLN"), T("D_ORDRFN"), T("D_ORDRMI"), T("D_ORDRSX"),
+                              T("D_ORDRAD1"), T("D_ORDRAD2"), T("D_ORDRCTY"), T("D_ORDRST"), T("D_ORDRZIP"),
+                              T("D_ORDRPHN"), T("D_CERTTYP"), T("D_WARRPLY"), T("D_WARLEN"), T("D_WARTYPE"),
+                              I("D_PATHGHT"), I("D_PATWGHT"), D("D_LASTEXAM"), D("D_INITDT"), D("D_RECRTDT"),
+                              I("D_LENGNEED"), T("D_REPLACE"), D("D_CRTSGNDT"), T("D_CRTONFIL"), T("D_CERTFORM")};
+  static std::vector<std::string> names;  // the generated names, alive for the program
+  if (names.empty()) {
+    char n[16];
+    const auto series = [&](const char* stem, int count) {
+      for (int i = 1; i <= count; ++i) {
+        std::snprintf(n, sizeof n, "%s%02d", stem, i);
+        names.emplace_back(n);
+      }
+    };
+    series("D_RAL01N", 24);
+    series("D_RAL05N", 3);
+    series("D_RDL08N", 4);
+    series("D_RAL20N", 3);
+    series("D_RAL60N", 1);
+    series("D_RNL01N", 3);
+    series("D_RNL04N", 7);
+    series("D_RPL04N", 3);
+  }
+  for (const std::string& name : names) {
+    Kind kind = Kind::Text;
+    if (name.starts_with("D_RDL")) kind = Kind::Date;
+    if (name.starts_with("D_RNL")) kind = Kind::Int;
+    if (name.starts_with("D_RPL")) kind = Kind::Float;
+    f.push_back({name.c_str(), kind});
+  }
+  for (const FieldDef& s :
+       {T("D_OSYSTYP"), T("D_OEQPTYP1"), T("D_OEQPTYP2"), D("D_OEVALDT"), T("D_OFLOWRT"), T("D_OFRQUSE"),
+        T("D_ODURATN"), F("D_OABLGAS4"), F("D_OOXMTRY4"), D("D_OTESTDT4"), T("D_OINPTIND"), F("D_OABLDGAS"),
+        F("D_OOXIMTRY"), D("D_OTESTDT"), T("D_OOXIENTY"), T("D_OTSTCOND"), T("D_OCLNFND1"), T("D_OCLNFND2"),
+        T("D_OCLNFND3"), T("D_OPFLOWRT"), T("D_ODLVRSYS"), T("D_OTFAD1"), T("D_OTFAD2"), T("D_OTFCTY"), T("D_OTFST"),
+        T("D_OTFZIP")})
+    f.push_back(s);
+  return f;
+}
+
+std::span<const FieldDef> partFields(int kind) {
+  static const std::vector<FieldDef> cmn = cmnFields();
+  switch (kind) {
+    case kAttAmbulance: return kAmb;
+    case kAttClia: return kCli;
+    case kAttPodiatry: return kPod;
+    case kAttChiropractic: return kChi;
+    case kAttMammography: return kMam;
+    case kAttEpo: return kEpo;
+    case kAttTherapy: return kLpt;
+    case kAttFlu: return kFlu;
+    case kAttCataract: return kCat;
+    case kAttHospice: return kHsp;
+    case kAttCarePlan: return kCpo;
+    case kAttDental: return kDen;
+    case kAttVision: return kEye;
+    default: return cmn;
+  }
+}
+
+std::string layOut(std::string_view text, const std::array<int, 4>& w) {
+  return common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
+}
+
+void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
+  part.Fields.clear();
+  part.Read = true;
+  for (const FieldDef& def : partFields(kind)) {
+    AttachmentValue value;
+    const bool groupMissing = def.group != nullptr && !table.Has(def.group);
+    if (!groupMissing) {
+      switch (def.kind) {
+        case Kind::Text: value.Text = table.Text(def.name); break;
+        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.Text(def.name), 8); break;
+        case Kind::Int:
+        case Kind::Float:
+          value.Number = table.Number(def.name);
+          if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
+          break;
+        case Kind::PatientCount: {
+          const std::string text = table.Text(def.name);
+          long long count = 0;
+          bool whole = !text.empty();
+          for (char c : text) whole = whole && c >= '0' && c <= '9';
+          if (whole && text.size() < 10) count = std::stoll(text);
+          value.Number = whole && count > 0 ? static_cast<double>(count) : 1.0;
+          value.Text = std::to_string(static_cast<long long>(value.Number));
+          break;
+        }
+        case Kind::Npi:
+          value.Text = table.Text(def.name);
+          if (!common::IsValidNPI(value.Text)) value.Text.clear();
+          break;
+        case Kind::Memo:
+          if (table.Has(def.name))
+            value.Text = layOut(table.Text(def.name), def.widths);
+          else if (def.fallback != nullptr && table.Has(def.fallback))
+            value.Text = layOut(table.Text(def.fallback), def.widths);
+          else if (def.blanksWhenMissing)
+            value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
+          break;
+      }
+    }
+    part.Fields.insert_or_assign(def.name, std::move(value));
+  }
+}
+
+const char* const kFlagFields[kAttachmentKinds] = {"L_ATT_AMB", "L_ATT_CLI", "L_ATT_POD", "L_ATT_CHI", "L_ATT_MAM",
+                                                   "L_ATT_EPO", "L_ATT_LPT", "L_ATT_FLU", "L_ATT_CAT", "L_ATT_HSP",
+                                                   "",          "L_ATT_DEN", "L_ATT_EYE", "L_ATT_CPO"};
+
+}  // namespace
+
+const char* AttachmentFlagField(int kind) { return kFlagFields[kind]; }
+
+const std::string& AttachmentPart::Text(std::string_view field) const {
+  static const std::string kEmpty;
+  const auto found = Fields.find(field);
+  return found != Fields.end() ? found->second.Text : kEmpty;
+}
+
+double AttachmentPart::Number(std::string_view field) const {
+  const auto found = Fields.find(field);
+  return found != Fields.end() ? found->second.Number : 0.0;
+}
+
+bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {
+  char key[32];
+  std::snprintf(key, sizeof key, "%-3s %-5s %s C   ", lob_.c_str(), line.Procedure.c_str(), AttachmentKindName(kind));
+  const auto& triggers = triggers_.Triggers();
+  auto [first, last] = triggers.equal_range(key);
+  if (first == last) {
+    // The list's own lookup ignores case; its walk then takes exact texts.
+    for (auto it = triggers.begin(); it != triggers.end(); ++it)
+      if (common::CompareTextAscii(it->first, key) == 0) {
+        first = it;
+        last = std::next(it);
+        break;
+      }
+  }
+  bool included = false;
+  for (auto it = first; it != last; ++it) {
+    const std::string modifier = common::Trim(it->second.Code);
+    bool match = false;
+    for (std::size_t at = 0; at < 8 && !modifier.empty(); at += 2)
+      if (common::Trim(line.Modifiers.substr(std::min(at, line.Modifiers.size()), 2)) == modifier) match = true;
+    if (match && it->second.Negated) return false;
+    if (!included && (modifier.empty() || match)) included = true;
+  }
+  return included;
+}
+
+int ClaimAttachments::FindClaimAttachmentLine(int kind, int wantedLine) const {
+  if (!claim_.HasLine(1) || claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)] != "C") return 0;
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    const TLineInfo& line = claim_.Line(n);
+    if (!line.NarrativeFlag.empty()) continue;
+    if (lineIncluded(kind, line) && (wantedLine == 0 || wantedLine == n)) return n;
+  }
+  return 0;
+}
+
+int ClaimAttachments::FindLineAttachmentLine(int kind, int line) const {
+  const auto k = static_cast<std::size_t>(kind);
+  if (line >= 1 && line <= kMaxClaimLines)
+    return claim_.HasLine(line) && claim_.Line(line).AttachmentFlags[k] == "L" ? line : 0;
+  if (line < 1)
+    for (int n = 1; claim_.HasLine(n); ++n)
+      if (!claim_.Line(n).AttachmentFlags[k].empty()) return n;
+  return 0;
+}
+
+int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
+  if (const int b = FindClaimAttachmentLine(kind, 0); b > 0) return line == 0 || line == b ? 1 : 0;
+  return FindLineAttachmentLine(kind, line);
+}
+
+bool ClaimAttachments::AnyLineHasAttachmentKind(int kind) const {
+  for (int n = 1; claim_.HasLine(n); ++n)
+    for (int k = 0; k < kAttachmentKinds; ++k)
+      if ((kind < 0 || kind == k) && !claim_.Line(n).AttachmentFlags[static_cast<std::size_t>(k)].empty())
+        return true;
+  return false;
+}
+
+bool ClaimAttachments::LoadAttachmentData(int line, int kind, TAttachmentData& data) const {
+  if (line < 1 || line > kMaxClaimLines) return false;
+  const TLineInfo& info = claim_.Line(line);
+  bool read = false;
+  if ((kind == -1 || kind == kAttCmn) && info.DmeAttachmentRow != 0 && dme_.IsOpen() &&
+      d4go(dme_.data(), info.DmeAttachmentRow) == 0) {
+    readPart(dme_, kAttCmn, data[kAttCmn]);
+    read = true;
+  }
+  if (kind != kAttCmn && info.AttachmentRow != 0 && attach_.IsOpen() && d4go(attach_.data(), info.AttachmentRow) == 0) {
+    for (int k = 0; k < kAttCmn; ++k)
+      if (kind == -1 || kind == k) readPart(attach_, k, data[k]);
+    read = true;
+  }
+  return read;
+}
+
+}  // namespace profprepare

@@ -1,0 +1,33 @@
+#include "libs/profprepare/claim_data.h"
+
+namespace profprepare {
+
+void TLineInfo::Clear() {
+  LineRow = ExtensionRow = AttachmentRow = DmeAttachmentRow = 0;
+  Procedure.clear();
+  TypeOfService.clear();
+  Modifiers.clear();
+  RenderingId.clear();
+  RenderingSequence = 0;
+  Supervising = Ordering = Referring = {};
+  PurchasedService = {};
+  PurchasedServiceCharge = 0;
+  Facility = {};
+  NarrativeFlag.clear();
+  for (std::string& flag : AttachmentFlags) flag.clear();
+  PodiatryPhysicianId.clear();
+  TherapyPhysicianId.clear();
+  NarrativeType.clear();
+  Narrative.clear();
+  Adjudications.clear();
+  Names.clear();
+  References.clear();
+}
+
+int PreparedClaim::LastScannedLine() const {
+  int last = 0;
+  while (last < kMaxClaimLines && HasLine(last + 1)) ++last;
+  return last;
+}
+
+}  // namespace profprepare

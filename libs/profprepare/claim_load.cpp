@@ -1,0 +1,722 @@
+#include "libs/profprepare/claim_load.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/flatfile/text_fields.h"
+#include "common/npi_check.h"
+#include "common/text_util.h"
+#include "libs/prepcore/keyed_rows.h"
+#include "libs/prepcore/line_item_control.h"
+#include "libs/profprepare/record_readers.h"
+
+namespace profprepare {
+
+using common::flatfile::IsValueInList;
+using common::flatfile::PadOrCutText;
+using prepcore::BoundTable;
+using prepcore::RecNameList;
+using prepcore::TRecNameInfoRecord;
+
+namespace {
+
+constexpr const char* kPurchasedServicePlaceholder = "PURCHASED SERVICE NAME PLACEHOLDER";
+
+std::string noUs(std::string country) { return country == "US" ? std::string() : country; }
+
+// The entity type by the first name: a person when it has one.
+void personOrOrganisation(TRecNameInfoRecord& e, const prepcore::TRecNameInfoLiteRecord& name) {
+  e.LastName = name.LastName;
+  if (!name.FirstName.empty()) {
+    e.EntityType = "1";
+    e.FirstName = name.FirstName;
+    e.MiddleName = name.MiddleInitial;
+    e.Suffix = name.Suffix;
+  } else {
+    e.EntityType = "2";
+  }
+}
+
+TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entityCode, std::string entityType,
+                             const prepcore::TRecNameInfoLiteRecord& name) {
+  TRecNameInfoRecord e;
+  e.Type = std::move(type);
+  e.SequenceB = sequenceB;
+  e.EntityCode = std::move(entityCode);
+  e.EntityType = std::move(entityType);
+  e.LastName = name.LastName;
+  e.FirstName = name.FirstName;
+  e.MiddleName = name.MiddleInitial;
+  e.Suffix = name.Suffix;
+  return e;
+}
+
+// A service facility: an organisation with its address.
+TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
+  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
+  e.Address1 = f.Address1;
+  e.Address2 = f.Address2;
+  e.City = f.City;
+  e.State = f.State;
+  e.Zip = f.Zip;
+  e.Country = f.Country;
+  return e;
+}
+
+}  // namespace
+
+std::string ClaimFormatCodeFor(bool dental, std::string_view code, bool ansi) {
+  if (dental) return "200";
+  if (IsValueInList(code, {"00430|00640|88848|88849|88851|88853|88856|00590|09102|09202|09302|00591|NV900|00951|"
+                           "00510|10102|10202|10302"}))
+    return IsValueInList(code, {"00590|09102|09202|09302"}) && !ansi ? "" : "100";
+  if (code != "00870") return "100";
+  return ansi ? "100" : "";
+}
+
+IdRuleContext ClaimLoader::ruleContext(bool cmn) const {
+  IdRuleContext ctx;
+  if (row_ == nullptr || s_ == nullptr) return ctx;
+  ctx.Lob = row_->Lob;
+  ctx.Payer = row_->Payer;
+  ctx.IntermediaryCode = s_->IntermediaryCode;
+  ctx.ClaimFormatCode = row_->ClaimFormatCode;
+  ctx.AnsiOutput = s_->AnsiOutput;
+  ctx.Level = s_->Level;
+  ctx.Options = s_->Options;
+  ctx.Switches = s_->Switches;
+  for (int i = 1; i <= 3; ++i) ctx.PayerSlotLobs[static_cast<std::size_t>(i - 1)] = claim_.Payers[static_cast<std::size_t>(i)].Lob;
+  ctx.SubmissionSlot = claim_.SubmissionPayerSlot;
+  ctx.ClaimHasCmn = cmn && Attachments().AnyLineHasAttachmentKind(kAttCmn);
+  return ctx;
+}
+
+ClaimAttachments ClaimLoader::Attachments() const {
+  static const AttachmentTriggers kNoTriggers;
+  return ClaimAttachments(claim_, s_ != nullptr && s_->Triggers != nullptr ? *s_->Triggers : kNoTriggers,
+                          t_.Attachments, t_.DmeAttachments, row_ != nullptr ? row_->Lob : std::string());
+}
+
+std::string ClaimLoader::BuildLineItemControlNumber(int line) const {
+  const double runDate = s_ != nullptr && s_->Request != nullptr ? static_cast<double>(s_->Request->RunDateTime) : 0;
+  return prepcore::BuildLineItemControlNumber(line, 'H', row_ != nullptr ? row_->Claim : 0, runDate);
+}
+
+int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSettings& settings) {
+  row_ = &row;
+  s_ = &settings;
+  try {
+    return load();
+  } catch (...) {
+    if (t_.Session != 0) code4errorCode(t_.Session, 0);
+    return kLoadException;
+  }
+}
+
+TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord entry) {
+  FillDefaultIdQualifiers(entry, ruleContext(false));
+  list.push_back(std::move(entry));
+  return list.back();
+}
+
+int ClaimLoader::load() {
+  ProcessRowValues& row = *row_;
+  char key[32];
+  std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(row.Claim));
+  claim_.ClaimKey = key;
+  row.ClaimFormatCode = ClaimFormatCodeFor(row.Dental, s_->IntermediaryCode, s_->AnsiOutput);
+  row.LobIndex = s_->Lobs != nullptr ? s_->Lobs->Find(row.Lob) : -1;
+  if (row.LobIndex < 0) return kLoadInvalidLob;
+
+  const BoundTable& h = t_.Claims;
+  if (!prepcore::SeekFirstLiveRow(h.data(), key, [] { return true; })) return kLoadNoClaim;
+  claim_.CobIndicator = !h.Has("C_COBIND") || h.Text("C_COBIND") == "Y";
+  t_.Supplemental.SetClaim(row.Claim);
+
+  claim_.ClaimNames.clear();
+  readReferring();
+  readFacility();
+  readClaimSupplementalNames();
+
+  if (!ReadPayerInfo(t_.Payers, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
+  readPayerSlots();
+  if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
+  readOtherPayers();
+
+  clearLines();
+  if (const int rc = readLines(); rc != 0) return rc;
+  if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
+      (claim_.InvalidFromDate && row.ClaimFormatCode != "200"))
+    claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
+  if (const int rc = readExtensions(); rc != 0) return rc;
+  if (const int rc = readAttachments(); rc != 0) return rc;
+  readAdjudications();
+  readPhysicians();
+
+  const bool zeroFill = s_->Options != nullptr && s_->Options->On("Zero_Fill_Zip_Codes");
+  // The header's own sequence: the run may have zeroed the process row's.
+  const std::int32_t sequence =
+      h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;
+  if (!ReadProviderInfo(t_.Providers, sequence, row.Lob, s_->IntermediaryCode, zeroFill, claim_.BillingProvider))
+    return kLoadNoProvider;
+  fillProviderIdSlots();
+  if (const int rc = applyIntermediaryRules(); rc != 0) return rc;
+  readHospice();
+  chooseRenderingProvider();
+
+  claim_.Writer = ClaimWriterValues{};
+  claim_.AmountPaid = h.Number("C_AMTPAID");
+  return 0;
+}
+
+void ClaimLoader::readReferring() {
+  const BoundTable& h = t_.Claims;
+  ReferringTexts& r = claim_.Referring;
+  r = {h.Text("C_REFUPIN"),  h.Text("C_REFTAXID"), h.Text("C_REFTAXTP"), h.Text("C_REFLNAME"),
+       h.Text("C_REFFNAME"), h.Text("C_REFMI"),    h.Text("C_REFSUFX"),  h.Text("C_REFSTATE")};
+  prepcore::TRecNameInfoLiteRecord name{r.LastName, r.FirstName, r.MiddleInitial, r.Suffix};
+  if (t_.Supplemental.ReadRecName("REFC", 0, name)) {
+    r.LastName = name.LastName;
+    r.FirstName = name.FirstName;
+    r.MiddleInitial = name.MiddleInitial;
+    r.Suffix = name.Suffix;
+  }
+  TRecNameInfoRecord e;
+  e.Type = "REFC";
+  e.EntityCode = "DN";
+  personOrOrganisation(e, name);
+  if (t_.Supplemental.HasIds()) {
+    t_.Supplemental.LoadRecIds(e.Ids, "REFC", -1);
+    const prepcore::PickedRecIds picked = prepcore::PickRecIds(e.Ids);
+    r.Id = !picked.Legacy.empty() ? picked.Legacy : picked.Primary;
+    r.TaxId = picked.TaxId;
+    r.TaxIdType = picked.TaxIdType;
+  } else {
+    prepcore::AddRecIdInfo(e.Ids, "REFC", r.Id, h.Text("C_REFIDTP"), "");
+    prepcore::AddRecIdInfo(e.Ids, "REFC", r.TaxId, r.TaxIdType, "");
+  }
+  addEntry(claim_.ClaimNames, std::move(e));
+}
+
+void ClaimLoader::readFacility() {
+  const BoundTable& h = t_.Claims;
+  FacilityTexts& f = claim_.Facility;
+  f = {h.Text("C_FACID"),   h.Text("C_FACNAME"), h.Text("C_FACADD1"),       h.Text("C_FACADD2"), h.Text("C_FACCITY"),
+       h.Text("C_FACST"),   h.Text("C_FACZIP"),  noUs(h.Text("C_FACCNTR")), h.Text("C_FACTP")};
+  TRecNameInfoRecord e = facilityEntry("FACC", 0, f);
+  if (t_.Supplemental.HasIds()) {
+    t_.Supplemental.LoadRecIds(e.Ids, "FACC", -1);
+    const prepcore::PickedRecIds picked = prepcore::PickRecIds(e.Ids);
+    f.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+    std::string lu;
+    if (prepcore::FindRecIdByQualifier(e.Ids, lu, "LU") && e.EntityCode.empty()) e.EntityCode = "FA";
+  } else {
+    prepcore::AddRecIdInfo(e.Ids, "FACC", f.Id, h.Text("C_FACIDTP"), "");
+    prepcore::AddRecIdInfo(e.Ids, "FACC", h.Text("C_FACTAXID"), h.Text("C_FACTAXTP"), "");
+  }
+  addEntry(claim_.ClaimNames, std::move(e));
+}
+
+void ClaimLoader::readClaimSupplementalNames() {
+  struct Kind {
+    const char* type;
+    const char* entity;
+  };
+  for (const Kind k : {Kind{"RF2C", "P3"}, Kind{"SUPC", "DQ"}, Kind{"ASTC", "DD"}}) {
+    prepcore::TRecNameInfoLiteRecord name;
+    if (!t_.Supplemental.ReadRecName(k.type, 0, name)) continue;
+    TRecNameInfoRecord e = nameEntry(k.type, 0, k.entity, "", name);
+    const std::string_view type = k.type;
+    e.EntityType = type == "SUPC" || (type == "ASTC" && s_->Level >= 2) || !name.FirstName.empty() ? "1" : "2";
+    if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(e.Ids, k.type, -1);
+    if (type == "RF2C" && s_->IntermediaryCode == "00820") {
+      std::string imp;
+      if (prepcore::FindRecIdByQualifier(e.Ids, imp, "IMP")) {
+        prepcore::DeleteRecIdsByQualifier(e.Ids, "IMP");
+        prepcore::AddRecIdInfo(e.Ids, "RF2C", imp, "1D", "");
+      }
+    }
+    addEntry(claim_.ClaimNames, std::move(e));
+  }
+}
+
+void ClaimLoader::readPayerSlots() {
+  for (int i = 1; i <= 3; ++i) {
+    PayerSlot& slot = claim_.Payers[static_cast<std::size_t>(i)];
+    slot.Row = 0;
+    slot.PayerId.clear();
+    slot.Lob.clear();
+    slot.Ids.clear();
+    ClearPayerMspInfo(claim_.OtherPayers[static_cast<std::size_t>(i)]);
+  }
+  claim_.SubmissionPayerRow = 0;
+  claim_.SubmissionPayerSlot = 0;
+  if (s_->Request != nullptr) s_->Request->PayerName.Set("");
+  const BoundTable& cp = t_.ClaimPayers;
+  prepcore::ForEachLiveRow(cp.data(), claim_.ClaimKey, [&] {
+    const std::string seq = cp.Text("CP_PAYSEQ");
+    const int i = seq == "01" ? 1 : seq == "02" ? 2 : seq == "03" ? 3 : 0;
+    if (i == 0) return;
+    PayerSlot& slot = claim_.Payers[static_cast<std::size_t>(i)];
+    slot.Row = cp.Row();
+    slot.PayerId = cp.Text("CP_PAYID");
+    slot.Lob = cp.Text("CP_PAYLOB");
+    slot.Ids.clear();
+    if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(slot.Ids, "MSCP", i);
+    for (const char* suffix : {"", "2", "3"})
+      prepcore::AddRecIdInfo(slot.Ids, "MSCP", cp.Text(std::string("CP_PRIAUT") + suffix),
+                             cp.Text(std::string("CP_PRIATP") + suffix), "");
+  });
+}
+
+bool ClaimLoader::chooseSubmissionPayer() {
+  const ProcessRowValues& row = *row_;
+  const BoundTable& cp = t_.ClaimPayers;
+  const auto matches = [&](int i) {
+    const PayerSlot& slot = claim_.Payers[static_cast<std::size_t>(i)];
+    return slot.Row != 0 && slot.PayerId == row.Payer && slot.Lob == row.Lob;
+  };
+  const SubmissionPayerContext ctx{s_->AnsiOutput, row.Lob, row.Payer, s_->Request};
+  const auto take = [&](int i) {
+    if (d4go(cp.data(), claim_.Payers[static_cast<std::size_t>(i)].Row) != 0) return;
+    SetSubmissionPayerSequence(cp, i, ctx, claim_);
+  };
+  const std::string wanted = t_.Claims.Has("C_PAYER_S") ? t_.Claims.Text("C_PAYER_S") : std::string();
+  const int asked = wanted == "01" ? 1 : wanted == "02" ? 2 : wanted == "03" ? 3 : 0;
+  if (asked != 0 && matches(asked)) take(asked);
+  if (claim_.SubmissionPayerSlot == 0)
+    for (int i = 1; i <= 3; ++i)
+      if (matches(i)) {
+        take(i);
+        break;
+      }
+  return claim_.SubmissionPayerSlot != 0;
+}
+
+void ClaimLoader::readOtherPayers() {
+  if (!claim_.CobIndicator) return;
+  const BoundTable& cp = t_.ClaimPayers;
+  prepcore::ForEachLiveRow(cp.data(), claim_.ClaimKey, [&] {
+    const std::string seq = cp.Text("CP_PAYSEQ");
+    int index = 0;
+    if (seq == "01" && claim_.SubmissionPayerSlot != 1) index = 1;
+    if (seq == "02" && claim_.SubmissionPayerSlot == 3) index = 2;
+    if (index != 0)
+      LoadPayerMspInfo(cp, t_.OtherPayers, row_->Claim, claim_.CobIndicator, index,
+                       claim_.OtherPayers[static_cast<std::size_t>(index)]);
+  });
+}
+
+void ClaimLoader::clearLines() {
+  claim_.PurchasedServiceTotal = 0;
+  claim_.LineCount = 0;
+  claim_.TotalCharge = 0;
+  claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
+  claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
+  for (int n = 1; n <= kMaxClaimLines; ++n) {
+    claim_.Line(n).Clear();
+    purchasedServiceTypes_[static_cast<std::size_t>(n)].clear();
+  }
+}
+
+int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) const {
+  if (number < 1 || number > kMaxClaimLines) return kLoadInvalidLine;
+  const TLineInfo& line = claim_.Line(static_cast<int>(number));
+  if (line.*row != 0) return kLoadInvalidLine;  // a repeated number
+  if (row != &TLineInfo::LineRow && line.LineRow == 0) return kLoadInvalidLine;  // no such service line
+  return 0;
+}
+
+void ClaimLoader::pickLinePair(const TRecNameInfoRecord& entry, LineProviderTexts& texts) const {
+  const prepcore::PickedRecIds picked = prepcore::PickRecIds(entry.Ids);
+  texts.SecondId = picked.Legacy;
+  texts.Id = !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+}
+
+std::string ClaimLoader::purchasedServiceId(const TRecNameInfoRecord& entry) const {
+  const prepcore::PickedRecIds picked = prepcore::PickRecIds(entry.Ids);
+  std::string id;
+  if (!s_->AnsiOutput) {
+    id = !picked.Legacy.empty() ? picked.Legacy : picked.Primary;
+  } else if (s_->Level >= 2) {
+    if (!picked.Legacy.empty()) {
+      TRecNameInfoRecord copy = entry;
+      const IdRuleContext ctx = RuleContext();
+      FillDefaultIdQualifiers(copy, ctx);
+      ApplyProviderIdRules(copy.Ids, ctx);
+      std::string qualifier = picked.LegacyQualifier;
+      if (prepcore::FindRecIdQualifier(copy.Ids, picked.Legacy, qualifier)) id = picked.Legacy;
+    }
+    if (id.empty()) id = picked.Primary;
+  } else {
+    id = !picked.Primary.empty() ? picked.Primary : picked.Legacy;
+  }
+  if (id.empty()) id = picked.TaxId;
+  return id;
+}
+
+int ClaimLoader::readLines() {
+  const BoundTable& l = t_.Lines;
+  const std::string& inpatient = s_->Options != nullptr ? s_->Options->Text("Inpatient_POS_Codes_List") : std::string();
+  int refused = 0;
+  prepcore::ForEachLiveRow(l.data(), claim_.ClaimKey, [&] {
+    if (refused != 0) return;
+    const long number = l.Whole("LINE");
+    if ((refused = checkLineNumber(number, &TLineInfo::LineRow)) != 0) return;
+    const int n = static_cast<int>(number);
+    TLineInfo& line = claim_.Line(n);
+    line.LineRow = l.Row();
+    line.Procedure = l.Text("L_HCPCS");
+    line.TypeOfService = l.Text("L_TOS");
+    line.Modifiers = PadOrCutText(l.Text("L_MOD1"), 2) + PadOrCutText(l.Text("L_MOD2"), 2) +
+                     PadOrCutText(l.Text("L_MOD3"), 2) + PadOrCutText(l.Text("L_MOD4"), 2);
+    line.PurchasedService.Id = l.Text("L_PURSVCID");
+    purchasedServiceTypes_[static_cast<std::size_t>(n)] = l.Text("L_PURSVCTP");
+    line.PurchasedServiceCharge = l.Number("L_PURSVCCH");
+    line.NarrativeFlag = l.Text("L_ATT_NAR");
+    for (int k = 0; k < kAttachmentKinds; ++k)
+      if (*AttachmentFlagField(k) != '\0') line.AttachmentFlags[static_cast<std::size_t>(k)] = l.Text(AttachmentFlagField(k));
+    line.RenderingId = l.Text("L_RENDER");
+    line.RenderingSequence = static_cast<std::int32_t>(l.Whole("L_RENDSEQ"));
+
+    const platform::delphi::TDateTime from = prepcore::DateFromYmdText(l.Text("L_FROM"));
+    if (from == 0)
+      claim_.InvalidFromDate = true;
+    else if (claim_.EarliestServiceDate == 0 || from < claim_.EarliestServiceDate)
+      claim_.EarliestServiceDate = from;
+    const platform::delphi::TDateTime to = prepcore::DateFromYmdText(l.Text("L_TO"));
+    if (to != 0 && (claim_.LatestServiceDate == 0 || to > claim_.LatestServiceDate)) claim_.LatestServiceDate = to;
+    const std::string pos = l.Text("L_POS");
+    if (!pos.empty() && inpatient.find("|" + pos + "|") != std::string::npos) claim_.InpatientPlaceOfService = true;
+
+    addLineNames(n, line);
+    ++claim_.LineCount;
+    claim_.TotalCharge += l.Number("L_CHARGES");
+    claim_.PurchasedServiceTotal += l.Number("L_PURSVCCH");
+  });
+  if (refused != 0) return refused;
+  // A gap would stop every later scan (and the line records) short of lines
+  // whose charges are counted.
+  if (claim_.LastScannedLine() != claim_.LineCount) return kLoadInvalidLine;
+  return 0;
+}
+
+void ClaimLoader::addLineNames(int n, TLineInfo& line) {
+  const prepcore::SupplementalTables& sup = t_.Supplemental;
+  struct Kind {
+    const char* type;
+    const char* entity;
+    LineProviderTexts TLineInfo::*pair;
+  };
+  const Kind kinds[] = {{"SUPL", "DQ", &TLineInfo::Supervising}, {"ORDL", "DK", &TLineInfo::Ordering},
+                        {"REFL", "DN", &TLineInfo::Referring},   {"PSSL", "QB", nullptr},
+                        {"RF2L", "P3", nullptr},                 {"ASTL", "DD", nullptr}};
+  for (const Kind& k : kinds) {
+    const std::string_view type = k.type;
+    prepcore::TRecNameInfoLiteRecord name;
+    bool have = sup.ReadRecName(k.type, n, name);
+    if (!have && type == "PSSL" && sup.HasUsableRecId("PSSL", n)) {
+      name = {kPurchasedServicePlaceholder, "", "", ""};
+      have = true;
+    }
+    if (!have) continue;
+    TRecNameInfoRecord e = nameEntry(k.type, n, k.entity, "1", name);
+    if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
+    if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
+    if (sup.HasIds()) {
+      sup.LoadRecIds(e.Ids, k.type, n);
+      if (k.pair != nullptr) pickLinePair(e, line.*k.pair);
+      if (type == "PSSL") line.PurchasedService.Id = purchasedServiceId(e);
+    }
+    if (type == "PSSL") line.PurchasedService.Name = name.LastName;
+    addEntry(line.Names, std::move(e));
+  }
+  TRecNameInfoRecord rendering =
+      nameEntry("RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
+  if (sup.HasIds()) sup.LoadRecIds(rendering.Ids, "RNDL", n);
+  addEntry(line.Names, std::move(rendering));
+  if (sup.HasIds()) sup.LoadRecIds(line.References, "MSCL", n);
+}
+
+int ClaimLoader::readExtensions() {
+  const BoundTable& x = t_.Extensions;
+  int refused = 0;
+  prepcore::ForEachLiveRow(x.data(), claim_.ClaimKey, [&] {
+    if (refused != 0) return;
+    const long number = x.Whole("LINE");
+    if ((refused = checkLineNumber(number, &TLineInfo::ExtensionRow)) != 0) return;
+    TLineInfo& line = claim_.Line(static_cast<int>(number));
+    line.ExtensionRow = x.Row();
+    readExtension(static_cast<int>(number), line);
+  });
+  return refused;
+}
+
+void ClaimLoader::readExtension(int n, TLineInfo& line) {
+  const BoundTable& x = t_.Extensions;
+  const prepcore::SupplementalTables& sup = t_.Supplemental;
+  const auto pickOrAdd = [&](TRecNameInfoRecord& e, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    if (sup.HasIds()) {
+      sup.LoadRecIds(e.Ids, e.Type, n);
+      return true;
+    }
+    for (const auto& [id, qualifier] : pairs) prepcore::AddRecIdInfo(e.Ids, e.Type, x.Text(id), x.Text(qualifier), "");
+    return false;
+  };
+
+  struct Provider {
+    const char* type;
+    const char* entity;
+    const char* stem;  // LA_SUPR, LA_ORDR, LA_REFR
+    LineProviderTexts TLineInfo::*texts;
+  };
+  for (const Provider& p : {Provider{"SUPL", "DQ", "LA_SUPR", &TLineInfo::Supervising},
+                            Provider{"ORDL", "DK", "LA_ORDR", &TLineInfo::Ordering},
+                            Provider{"REFL", "DN", "LA_REFR", &TLineInfo::Referring}}) {
+    const std::string stem = p.stem;
+    if (!x.Has(stem + "LN")) continue;
+    LineProviderTexts& texts = line.*p.texts;
+    texts = {x.Text(stem),        x.Text(stem + "UPN"), x.Text(stem + "LN"), x.Text(stem + "FN"),
+             x.Text(stem + "MI"), x.Text(stem + "SX"),  x.Text(stem + "ST")};
+    TRecNameInfoRecord e =
+        nameEntry(p.type, n, p.entity, "1", {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
+    const std::string secondType = stem + "UTP", type = stem + "TP";
+    const std::string secondId = stem + "UPN";
+    if (pickOrAdd(e, {{secondId.c_str(), secondType.c_str()}, {p.stem, type.c_str()}})) pickLinePair(e, texts);
+    addEntry(line.Names, std::move(e));
+  }
+  if (x.Has("LA_ORDRAD1") && (!x.Text("LA_ORDRAD1").empty() || !x.Text("LA_ORDRCTY").empty()))
+    if (TRecNameInfoRecord* ordering = prepcore::FindRecNameInfo(&line.Names, "ORDL")) {
+      ordering->Address1 = x.Text("LA_ORDRAD1");
+      ordering->Address2 = x.Text("LA_ORDRAD2");
+      ordering->City = x.Text("LA_ORDRCTY");
+      ordering->State = x.Text("LA_ORDRST");
+      ordering->Zip = x.Text("LA_ORDRZIP");
+      ordering->Country = x.Text("LA_ORDRCNT");
+    }
+  if (x.Has("LA_PURSVNM")) {
+    PurchasedServiceTexts& ps = line.PurchasedService;
+    ps.Name = x.Text("LA_PURSVNM");
+    if (ps.Name.empty()) ps.Name = kPurchasedServicePlaceholder;
+    ps.FirstName.clear();
+    ps.MiddleInitial.clear();
+    ps.Suffix.clear();
+    ps.Country.clear();
+    ps.Address1 = x.Text("LA_PURSVA1");
+    ps.Address2 = x.Text("LA_PURSVA2");
+    ps.City = x.Text("LA_PURSVCT");
+    ps.State = x.Text("LA_PURSVST");
+    ps.Zip = x.Text("LA_PURSVZP");
+    ps.Phone = x.Text("LA_PURSVPH");
+    TRecNameInfoRecord e = nameEntry("PSSL", n, "QB", "2", {ps.Name, "", "", ""});
+    e.Address1 = ps.Address1;
+    e.Address2 = ps.Address2;
+    e.City = ps.City;
+    e.State = ps.State;
+    e.Zip = ps.Zip;
+    if (sup.HasIds()) {
+      sup.LoadRecIds(e.Ids, "PSSL", n);
+      ps.Id = purchasedServiceId(e);
+    } else {
+      prepcore::AddRecIdInfo(e.Ids, "PSSL", ps.Id, purchasedServiceTypes_[static_cast<std::size_t>(n)], "");
+    }
+    addEntry(line.Names, std::move(e));
+  }
+  FacilityTexts& f = line.Facility;
+  f = {x.Text("LA_FACID"),  x.Text("LA_FACNAME"), x.Text("LA_FACADD1"),       x.Text("LA_FACADD2"), x.Text("LA_FACCITY"),
+       x.Text("LA_FACST"),  x.Text("LA_FACZIP"),  noUs(x.Text("LA_FACCTRY")), x.Text("LA_FACTP")};
+  TRecNameInfoRecord facility = facilityEntry("FACL", n, f);
+  if (pickOrAdd(facility, {{"LA_FACID", "LA_FACIDTP"}, {"LA_FACTXID", "LA_FACTXTP"}})) {
+    const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
+    f.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+  }
+  addEntry(line.Names, std::move(facility));
+  for (const auto& [number, type] : {std::pair{"LA_REFNO1", "LA_REFTP1"}, std::pair{"LA_REFNO2", "LA_REFTP2"}})
+    if (x.Has(number) && !x.Text(number).empty())
+      prepcore::AddRecIdInfo(line.References, "MSCL", x.Text(number), x.Text(type), "");
+  line.NarrativeType = x.Text("LA_NRTVTP");
+  if (x.Has("LA_NRTV")) {
+    const std::string memo = x.Text("LA_NRTV");
+    line.Narrative = s_->AnsiOutput && (row_->ClaimFormatCode == "200" || line.NarrativeType == "K3")
+                         ? common::flatfile::SplitMemoIntoFields(memo, 80, 80, 80, 80, 80, 80, 80, 80)
+                         : common::flatfile::SplitMemoIntoFields(memo, 281, 0, 0, 0, 0, 0, 0, 0);
+  }
+}
+
+int ClaimLoader::readAttachments() {
+  int refused = 0;
+  const BoundTable& a = t_.Attachments;
+  prepcore::ForEachLiveRow(a.data(), claim_.ClaimKey, [&] {
+    if (refused != 0) return;
+    const long number = a.Whole("LINE");
+    if ((refused = checkLineNumber(number, &TLineInfo::AttachmentRow)) != 0) return;
+    claim_.Line(static_cast<int>(number)).AttachmentRow = a.Row();
+    if (a.Text("A_HOSPADM") == "Y") claim_.HospitalAdmission = true;
+  });
+  if (refused != 0) return refused;
+  const BoundTable& d = t_.DmeAttachments;
+  prepcore::ForEachLiveRow(d.data(), claim_.ClaimKey, [&] {
+    if (refused != 0) return;
+    const long number = d.Whole("LINE");
+    if ((refused = checkLineNumber(number, &TLineInfo::DmeAttachmentRow)) != 0) return;
+    claim_.Line(static_cast<int>(number)).DmeAttachmentRow = d.Row();
+  });
+  return refused;
+}
+
+void ClaimLoader::readAdjudications() {
+  if (!t_.OtherPayers.HasCob() || !t_.OtherPayers.HasLineAdjudications() || !claim_.CobIndicator) return;
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    TLineInfo& line = claim_.Line(n);
+    t_.OtherPayers.LoadLineAdjudications(row_->Claim, n, line.Adjudications);
+    for (const auto& [key, record] : line.Adjudications)
+      if (record.PaidDate != 0 && s_->Level >= 2)
+        claim_.OtherPayers[record.PayerType == "S" ? 2 : 1].AdjudicationDate = 0;
+  }
+}
+
+void ClaimLoader::readPhysicians() {
+  const ClaimAttachments attachments = Attachments();
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    TLineInfo& line = claim_.Line(n);
+    TAttachmentData data;
+    if (const int at = attachments.GetAttachmentLine(kAttPodiatry, n);
+        at > 0 && attachments.LoadAttachmentData(at, kAttPodiatry, data))
+      line.PodiatryPhysicianId = data[kAttPodiatry].Text("A_PSUPRID");
+    if (const int at = attachments.GetAttachmentLine(kAttTherapy, n);
+        at > 0 && attachments.LoadAttachmentData(at, kAttTherapy, data))
+      line.TherapyPhysicianId = data[kAttTherapy].Text("A_ATTPHYS");
+    const std::string id = !line.PodiatryPhysicianId.empty() ? line.PodiatryPhysicianId : line.TherapyPhysicianId;
+    if (id.empty()) continue;
+    const std::string qualifier = common::flatfile::IsUpinPattern(id) ? "1G" : common::IsValidNPI(id) ? "XX" : "";
+    if (prepcore::FindRecNameInfo(&line.Names, "SUPL") == nullptr) continue;
+    prepcore::SetRecIdForNameType(&line.Names, "SUPL", "SUPL", id, qualifier, "", true, true);
+    if (t_.Supplemental.HasIds()) pickLinePair(*prepcore::FindRecNameInfo(&line.Names, "SUPL"), line.Supervising);
+  }
+}
+
+void ClaimLoader::fillProviderIdSlots() {
+  ProviderIdSlots& s = claim_.Slots;
+  const std::string blank(15, ' ');
+  s = {};
+  s.Medicare = s.Medicaid = s.Champus = s.Commercial = s.BlueShield = blank;
+  const std::string& code = s_->IntermediaryCode;
+  const std::string& claimLob = row_->Lob;
+  const BoundTable& p = t_.Providers;
+  const auto orDefault = [&](const std::string& q, std::string_view lob) {
+    return !q.empty() ? q : GetDefaultIdQualifier(lob, code);
+  };
+  if (p.IsOpen()) {
+    const DATA4 data = p.data();
+    const TAG4 previous = d4tagSelected(data);
+    const long position = d4recNo(data);
+    if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
+      d4tagSelect(data, tag);
+      char key[32];
+      std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(claim_.BillingProvider.ProviderSequence));
+      prepcore::ForEachLiveRow(data, key, [&] {
+        const std::string lob = p.Text("P_ID_LOB");
+        const std::string id = PadOrCutText(p.Text("P_ID"), 15);
+        const std::string q = p.Text("P_IDTP");
+        if (lob == "MCB" || lob == "MEB") {
+          s.Medicare = id;
+          s.MedicareQualifier = orDefault(q, "MCB");
+        } else if (lob == "MCD") {
+          s.Medicaid = id;
+          s.MedicaidQualifier = orDefault(q, "MCD");
+        } else if (lob == "CHA" || lob == "TRI") {
+          s.Champus = id;
+          s.ChampusQualifier = orDefault(q, lob);
+        } else if (lob == "COM") {
+          s.Commercial = id;
+          s.CommercialQualifier = orDefault(q, "COM");
+        } else if (lob == "BS" || lob == "HMO" || lob == "HME") {
+          s.BlueShield = id;
+          s.BlueShieldQualifier = orDefault(q, "BS");
+        } else if (lob == claimLob) {
+          s.ClaimLob = common::Trim(id);
+          s.ClaimLobQualifier = orDefault(q, "COM");
+        }
+      });
+    }
+    d4tagSelect(data, previous);
+    // The billing provider's row again for the writers.
+    if (position > 0) d4go(data, position);
+  }
+  const std::string own = PadOrCutText(row_->BillingProvider, 15);
+  const std::string& q = claim_.BillingProvider.IdQualifier;
+  if (claimLob == "MCB" || claimLob == "MEB") {
+    s.Medicare = own;
+    s.MedicareQualifier = q;
+  } else if (claimLob == "MCD") {
+    s.Medicaid = own;
+    s.MedicaidQualifier = q;
+  } else if (claimLob == "CHA" || claimLob == "TRI") {
+    s.Champus = own;
+    s.ChampusQualifier = q;
+  } else if (claimLob == "COM") {
+    s.Commercial = own;
+    s.CommercialQualifier = q;
+  } else if (claimLob == "BS" || claimLob == "HMO" || claimLob == "HME") {
+    s.BlueShield = own;
+    s.BlueShieldQualifier = q;
+  }
+  if (s_->AnsiOutput && IsValueInList(code, {"00951|00640|88848|88849|88851|88853|88856|00820"})) {
+    s.Champus = blank;
+    s.ChampusQualifier.clear();
+  }
+  if (s_->AnsiOutput && (code == "00150" || code == "00650") && claimLob == "COM" &&
+      !common::IsValidNPI(common::Trim(s.Commercial)))
+    s.CommercialQualifier = "G5";
+}
+
+int ClaimLoader::applyIntermediaryRules() {
+  const std::string& code = s_->IntermediaryCode;
+  if (code == "00803" && row_->Lob == "COM" && common::Trim(claim_.Slots.BlueShield).empty()) {
+    claim_.RunTimeMessage = kNeedsBlueShieldId;
+    return kLoadRunTimeMessage;
+  }
+  if (code == "ABCBS") {
+    const std::string& clinic = claim_.BillingProvider.Local[0];
+    if (claim_.ClinicOfFile == kClinicNotSet) {
+      claim_.ClinicOfFile = clinic;
+    } else if (clinic != claim_.ClinicOfFile) {
+      claim_.RunTimeMessage = kOneClinicOnly;
+      return kLoadRunTimeMessage;
+    }
+  }
+  return 0;
+}
+
+void ClaimLoader::readHospice() {
+  claim_.Hospice = {};
+  const BoundTable& x = t_.Extensions;
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    const TLineInfo& line = claim_.Line(n);
+    if (line.ExtensionRow == 0 || d4go(x.data(), line.ExtensionRow) != 0) continue;
+    HospiceTexts h{false, x.Text("LA_HOSPICE"), x.Text("LA_HOSPMID"), x.Text("LA_HOSPATT")};
+    if (h.Hospice.empty() && h.MedicalDirector.empty() && h.Attending.empty()) continue;
+    h.Present = true;
+    claim_.Hospice = std::move(h);
+    return;
+  }
+}
+
+void ClaimLoader::chooseRenderingProvider() {
+  const auto set = [&](std::string id, std::int32_t sequence) {
+    claim_.RenderingProviderId = std::move(id);
+    claim_.RenderingProviderSequence = sequence;
+  };
+  const std::int32_t billing = claim_.BillingProvider.RecordSequence;
+  if (claim_.BillingProvider.ProviderType == "S") return set(row_->BillingProvider, billing);
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    const TLineInfo& line = claim_.Line(n);
+    if (!line.RenderingId.empty() && line.RenderingSequence != 0) return set(line.RenderingId, line.RenderingSequence);
+  }
+  const BoundTable& h = t_.Claims;
+  if (!h.Text("C_PIN_PROV").empty() && h.Whole("C_PINPRSEQ") != 0)
+    return set(h.Text("C_PIN_PROV"), static_cast<std::int32_t>(h.Whole("C_PINPRSEQ")));
+  set(row_->BillingProvider, billing);
+}
+
+}  // namespace profprepare

@@ -1,0 +1,98 @@
+// The claim load of the professional prepare run: one process-table row
+// into the in-memory claim, with the result code that refuses the claim.
+// It reads the claim's tables and never writes one.
+#pragma once
+
+#include <string>
+
+#include "common/prepare_records.h"
+#include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/npi_control.h"
+#include "libs/prepcore/other_payer_lists.h"
+#include "libs/prepcore/prepare_lob_list.h"
+#include "libs/prepcore/prepare_options.h"
+#include "libs/prepcore/supplemental_tables.h"
+#include "libs/profprepare/attachment_data.h"
+#include "libs/profprepare/claim_data.h"
+#include "libs/profprepare/claim_tables.h"
+#include "libs/profprepare/professional_options.h"
+#include "libs/profprepare/professional_run_state.h"
+#include "libs/profprepare/provider_ids.h"
+
+namespace profprepare {
+
+// Result codes of the load besides 0.
+inline constexpr int kLoadInvalidLob = 6;
+inline constexpr int kLoadException = 8;
+inline constexpr int kLoadInvalidLine = 9;
+inline constexpr int kLoadNoProvider = 11;
+inline constexpr int kLoadNoPayer = 12;
+inline constexpr int kLoadInvalidSubmissionPayer = 13;
+inline constexpr int kLoadNoClaim = 14;
+inline constexpr int kLoadRunTimeMessage = 98;
+
+inline constexpr const char* kNeedsBlueShieldId = "Commercial claim requires Blue Shield Provider ID/No.";
+inline constexpr const char* kOneClinicOnly = "Claims for only one clinic are allowed in ANSI-837 file.";
+
+struct ClaimLoadSettings {
+  const prepcore::PrepareOptions* Options = nullptr;
+  const prepcore::PrepareLobList* Lobs = nullptr;
+  const AttachmentTriggers* Triggers = nullptr;
+  const prepcore::NpiReportingSwitches* Switches = nullptr;
+  common::TPrepareClaimsRequest* Request = nullptr;
+  bool AnsiOutput = false;
+  int Level = 0;  // ANSI version level of the claim's envelope
+  std::string IntermediaryCode;
+};
+
+// "200" for a dental claim, else "100" or empty by receiver and output.
+std::string ClaimFormatCodeFor(bool dental, std::string_view intermediaryCode, bool ansiOutput);
+
+class ClaimLoader {
+ public:
+  ClaimLoader(ClaimTables& tables, PreparedClaim& claim) : t_(tables), claim_(claim) {}
+
+  int LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSettings& settings);
+
+  // The identifier rules' view of the loaded claim.
+  IdRuleContext RuleContext() const { return ruleContext(true); }
+  ClaimAttachments Attachments() const;
+  std::string BuildLineItemControlNumber(int line) const;
+
+ private:
+  int load();
+  // Without the scan for a certificate of medical necessity when `cmn` is off.
+  IdRuleContext ruleContext(bool cmn) const;
+  void readReferring();
+  void readFacility();
+  void readClaimSupplementalNames();
+  void readPayerSlots();
+  bool chooseSubmissionPayer();
+  void readOtherPayers();
+  void clearLines();
+  int readLines();
+  void addLineNames(int n, TLineInfo& line);
+  int readExtensions();
+  void readExtension(int n, TLineInfo& line);
+  int readAttachments();
+  void readAdjudications();
+  void readPhysicians();
+  void fillProviderIdSlots();
+  int applyIntermediaryRules();
+  void readHospice();
+  void chooseRenderingProvider();
+  // Lines 1 to 500, each once, and every line of a child table a service line.
+  int checkLineNumber(long number, long TLineInfo::*row) const;
+
+  prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord entry);
+  std::string purchasedServiceId(const prepcore::TRecNameInfoRecord& entry) const;
+  void pickLinePair(const prepcore::TRecNameInfoRecord& entry, LineProviderTexts& texts) const;
+
+  ClaimTables& t_;
+  PreparedClaim& claim_;
+  ProcessRowValues* row_ = nullptr;
+  const ClaimLoadSettings* s_ = nullptr;
+  std::vector<std::string> purchasedServiceTypes_ = std::vector<std::string>(kMaxClaimLines + 1);
+};
+
+}  // namespace profprepare

@@ -1,0 +1,705 @@
+// The claim load over small fixture tables of the newest structure and of
+// an older one (the claim header's referring and facility fields, the line
+// extension's provider fields, the narrative, the flu, cataract and eye
+// pages), with the result codes, the line edits and the lists it builds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "libs/prepcore/testing/table_fixture.h"
+#include "libs/profprepare/claim_load.h"
+#include "libs/profprepare/record_readers.h"
+#include "platform/delphi/date_time.h"
+
+namespace profprepare {
+namespace {
+
+using Values = std::vector<std::pair<const char*, std::string>>;
+
+struct TableVariant {
+  std::vector<FIELD4INFO> extra;
+  std::vector<std::string> without;
+};
+
+// The fields the older claim structure has and the newest lacks.
+std::map<std::string, TableVariant> olderStructure() {
+  std::map<std::string, TableVariant> v;
+  v["BSCLAIM"].extra = {{"C_REFUPIN", 'C', 15, 0},  {"C_REFIDTP", 'C', 2, 0},  {"C_REFTAXID", 'C', 15, 0},
+                        {"C_REFTAXTP", 'C', 1, 0},  {"C_REFLNAME", 'C', 60, 0}, {"C_REFFNAME", 'C', 35, 0},
+                        {"C_REFMI", 'C', 25, 0},    {"C_REFSUFX", 'C', 10, 0},  {"C_REFSTATE", 'C', 2, 0},
+                        {"C_FACID", 'C', 15, 0},    {"C_FACIDTP", 'C', 2, 0},   {"C_FACTAXID", 'C', 15, 0},
+                        {"C_FACTAXTP", 'C', 1, 0}};
+  v["BSLINES"].extra = {{"L_TOS", 'C', 2, 0},     {"L_PURSVCID", 'C', 15, 0}, {"L_PURSVCTP", 'C', 2, 0},
+                        {"L_ATT_FLU", 'C', 2, 0}, {"L_ATT_CAT", 'C', 2, 0},   {"L_ATT_EYE", 'C', 2, 0}};
+  auto& x = v["BSLINESA"].extra;
+  static const std::vector<std::string> providerFields = [] {
+    std::vector<std::string> n;
+    for (const char* stem : {"LA_SUPR", "LA_ORDR", "LA_REFR"})
+      for (const char* suffix : {"", "TP", "UPN", "UTP", "LN", "FN", "MI", "SX", "ST"})
+        if (std::string(stem) + suffix != "LA_ORDRST") n.push_back(std::string(stem) + suffix);
+    return n;
+  }();
+  for (const std::string& name : providerFields)
+    x.push_back({name.c_str(), 'C', name.ends_with("TP") ? 2u : name.ends_with("ST") ? 2u : 35u, 0});
+  for (const FIELD4INFO& f : std::initializer_list<FIELD4INFO>{
+           {"LA_PURSVNM", 'C', 60, 0}, {"LA_PURSVA1", 'C', 55, 0}, {"LA_PURSVA2", 'C', 55, 0},
+           {"LA_PURSVCT", 'C', 30, 0}, {"LA_PURSVST", 'C', 2, 0},  {"LA_PURSVZP", 'C', 10, 0},
+           {"LA_PURSVPH", 'C', 10, 0}, {"LA_FACID", 'C', 15, 0},   {"LA_FACIDTP", 'C', 2, 0},
+           {"LA_FACTXID", 'C', 15, 0}, {"LA_FACTXTP", 'C', 1, 0},  {"LA_REFNO1", 'C', 30, 0},
+           {"LA_REFTP1", 'C', 2, 0},   {"LA_REFNO2", 'C', 30, 0},  {"LA_REFTP2", 'C', 2, 0},
+           {"LA_NRTVTP", 'C', 3, 0},   {"LA_NRTV", 'M', 10, 0},    {"LA_HOSPMID", 'C', 15, 0},
+           {"LA_HOSPATT", 'C', 15, 0}})
+    x.push_back(f);
+  v["BSCPAYER"].extra = {{"CP_PRIAUT", 'C', 30, 0}, {"CP_PRIATP", 'C', 2, 0},  {"CP_MSPTYP", 'C', 2, 0},
+                         {"CP_ALLOW", 'N', 12, 2},  {"CP_PAID", 'N', 12, 2},   {"CP_DEDUCT", 'N', 12, 2},
+                         {"CP_ADJUD1", 'C', 2, 0},  {"CP_EDITIND", 'C', 1, 0}};
+  v["BSATTACH"].extra = {{"A_FLU_FLG1", 'C', 1, 0}, {"A_FLUNARR", 'M', 10, 0}, {"A_CAT_FLG1", 'C', 1, 0},
+                         {"A_EYE_FLG1", 'C', 1, 0}, {"A_EYECOMM", 'M', 10, 0}};
+  return v;
+}
+
+const char* const kClaimTables[] = {"BSCLAIM", "BSCPAYER", "BSLINES", "BSLINESA", "BSATTACH",
+                                    "BSATTCHD", "PAYER",   "BSPROV",  "UPIN"};
+const char* const kOptionalTables[] = {"BSCOB", "BSLINESC", "BSRECRN", "BSRECNM", "BSRECID"};
+
+class ClaimLoad : public ::testing::Test {
+ public:
+  void SetUp() override { Make(); }
+  void TearDown() override {
+    if (session_ != 0) code4initUndo(session_);
+    session_ = 0;
+  }
+
+  // Fresh tables: the newest structure with the optional tables, or the
+  // older one without them.
+  void Make(bool older = false) {
+    TearDown();
+    folder_ = std::make_unique<prepcore::testing::ScratchFolder>();
+    session_ = code4initP();
+    tables_.clear();
+    const auto variants = older ? olderStructure() : std::map<std::string, TableVariant>{};
+    for (const char* name : kClaimTables) {
+      const auto v = variants.find(name);
+      tables_[name] = v == variants.end()
+                          ? prepcore::testing::CreateDictionaryTable(session_, folder_->path(), name)
+                          : prepcore::testing::CreateDictionaryTable(session_, folder_->path(), name, v->second.extra,
+                                                                     v->second.without);
+      ASSERT_NE(tables_[name], 0u) << name;
+    }
+    if (!older)
+      for (const char* name : kOptionalTables) tables_[name] = prepcore::testing::CreateDictionaryTable(session_, folder_->path(), name);
+    options_.SetPrepareOptionDefaults();
+    lobs_.LoadText("MCBMCB                Medicare Part B\r\nCOMCOM                Commercial\r\n"
+                   "WC WC                 Workers comp\r\nBS BS                 Blue Shield\r\n");
+    std::memset(&request_, 0, sizeof request_);
+    request_.RunDateTime = platform::delphi::EncodeDate(2026, 3, 9);
+    row_ = ProcessRowValues{};
+    row_.Lob = "MCB";
+    row_.Payer = "P1";
+    row_.BillingProvider = "PR1";
+    row_.BillingSequence = 1;
+    row_.Claim = 7;
+  }
+
+  DATA4 table(const char* name) { return tables_.at(name); }
+
+  void Add(const char* name, const Values& values, bool deleted = false) {
+    const DATA4 d = table(name);
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (const auto& [field, value] : values) {
+      const FIELD4 f = d4field(d, field);
+      ASSERT_NE(f, 0u) << name << "." << field;
+      if (f4type(f) == 'N' || f4type(f) == 'F')
+        f4assignDouble(f, std::stod(value));
+      else if (f4type(f) == 'M')
+        f4memoAssign(f, value.c_str());
+      else
+        f4assign(f, value.c_str());
+    }
+    ASSERT_EQ(d4append(d), 0) << name;
+    if (deleted) d4delete(d);
+  }
+
+  // Claim 7: MCB, payer P1 in slot 01, billing provider sequence 1.
+  void StandardClaim(const Values& header = {}) {
+    Values h = {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}, {"C_COBIND", "Y"}};
+    h.insert(h.end(), header.begin(), header.end());
+    Add("BSCLAIM", h);
+    Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+    Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "PAYER ONE"}, {"PAYSOURCE", "MB"}});
+    Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_TYPE", "G"}});
+  }
+
+  void Line(int number, const Values& more = {}) {
+    Values v = {{"CLAIM", "7"}, {"LINE", std::to_string(number)}, {"L_HCPCS", "99213"}, {"L_CHARGES", "10"},
+                {"L_FROM", "20260105"}, {"L_TO", "20260105"}};
+    v.insert(v.end(), more.begin(), more.end());
+    Add("BSLINES", v);
+  }
+
+  void Triggers(const std::string& text) {
+    const std::string path = folder_->path() + "BSPRCCTL.CTL";
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_TRUE(triggers_.Load(path));
+  }
+
+  ClaimLoadSettings Settings() {
+    ClaimLoadSettings s;
+    s.Options = &options_;
+    s.Lobs = &lobs_;
+    s.Triggers = &triggers_;
+    s.Switches = &switches_;
+    s.Request = &request_;
+    s.AnsiOutput = ansi_;
+    s.Level = level_;
+    s.IntermediaryCode = code_;
+    return s;
+  }
+
+  int Load() {
+    t_ = BindClaimTables(session_, [&](const char* name, const char* tag) {
+      const auto found = tables_.find(name);
+      if (found == tables_.end()) return DATA4{0};
+      d4tagSelect(found->second, d4tag(found->second, tag));
+      return found->second;
+    });
+    settings_ = Settings();
+    loader_ = std::make_unique<ClaimLoader>(t_, claim_);
+    return loader_->LoadClaimForPrepare(row_, settings_);
+  }
+
+  const prepcore::TRecNameInfoRecord* Name(const prepcore::RecNameList& list, const char* type) {
+    for (const auto& e : list)
+      if (e.Type == type) return &e;
+    return nullptr;
+  }
+
+  std::unique_ptr<prepcore::testing::ScratchFolder> folder_;
+  CODE4 session_ = 0;
+  std::map<std::string, DATA4> tables_;
+  prepcore::PrepareOptions options_{ProfessionalOptionTables()};
+  prepcore::PrepareLobList lobs_;
+  AttachmentTriggers triggers_;
+  prepcore::NpiReportingSwitches switches_;
+  common::TPrepareClaimsRequest request_{};
+  bool ansi_ = false;
+  int level_ = 0;
+  std::string code_ = "     ";
+  ProcessRowValues row_;
+  ClaimTables t_;
+  ClaimLoadSettings settings_;
+  PreparedClaim claim_;
+  std::unique_ptr<ClaimLoader> loader_;
+};
+
+TEST(ClaimFormatCode, ByDentalFlagReceiverAndOutput) {
+  struct Case {
+    bool dental;
+    const char* code;
+    bool ansi;
+    const char* expected;
+  } cases[] = {{true, "00870", false, "200"}, {true, "09102", false, "200"}, {false, "00870", true, "100"},
+               {false, "00870", false, ""},   {false, "09102", false, ""},   {false, "09102", true, "100"},
+               {false, "00430", false, "100"}, {false, "12345", false, "100"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ClaimFormatCodeFor(c.dental, c.code, c.ansi), c.expected) << c.dental << " " << c.code << " " << c.ansi;
+}
+
+TEST_F(ClaimLoad, ResultCodesInTheirOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(ClaimLoad&)> arrange;
+    int expected;
+  } cases[] = {
+      {"a claim that loads", [](ClaimLoad& t) { t.StandardClaim(); t.Line(1); }, 0},
+      {"unknown LOB before a missing header", [](ClaimLoad& t) { t.row_.Lob = "XXX"; }, 6},
+      {"missing header", [](ClaimLoad&) {}, 14},
+      {"deleted header", [](ClaimLoad& t) { t.Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}}, true); }, 14},
+      {"payer of usage U only", [](ClaimLoad& t) {
+         t.Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+         t.Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}, {"PAYUSAGE", "U"}});
+       }, 12},
+      {"no payer row of the claim's payer", [](ClaimLoad& t) {
+         t.StandardClaim();
+         t.row_.Payer = "P2";
+         t.Add("PAYER", {{"PAYID", "P2"}, {"PAYLOB", "MCB"}});
+       }, 13},
+      {"lines 1, 2 and 4", [](ClaimLoad& t) { t.StandardClaim(); t.Line(1); t.Line(2); t.Line(4); }, 9},
+      {"a repeated line number", [](ClaimLoad& t) { t.StandardClaim(); t.Line(1); t.Line(1); }, 9},
+      {"line number 0", [](ClaimLoad& t) { t.StandardClaim(); t.Line(0); }, 9},
+      {"line 501", [](ClaimLoad& t) { t.StandardClaim(); t.Line(501); }, 9},
+      {"an extension row of no line", [](ClaimLoad& t) {
+         t.StandardClaim();
+         t.Line(1);
+         t.Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "2"}});
+       }, 9},
+      {"an attachment row numbered 501", [](ClaimLoad& t) {
+         t.StandardClaim();
+         t.Line(1);
+         t.Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "501"}});
+       }, 9},
+      {"a repeated DME row", [](ClaimLoad& t) {
+         t.StandardClaim();
+         t.Line(1);
+         t.Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}});
+         t.Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}});
+       }, 9},
+      {"bad lines before an unknown provider", [](ClaimLoad& t) {
+         t.StandardClaim({{"C_BILLSEQ", "5"}});
+         t.Line(2);
+       }, 9},
+      {"unknown provider", [](ClaimLoad& t) { t.StandardClaim({{"C_BILLSEQ", "5"}}); }, 11},
+      {"a deleted provider row is not billed", [](ClaimLoad& t) {
+         t.Add("BSPROV", {{"P_RECSEQ", "5"}, {"P_ID", "OLD"}}, true);
+         t.StandardClaim({{"C_BILLSEQ", "5"}});
+       }, 11},
+      {"00803 commercial claim without a Blue Shield number", [](ClaimLoad& t) {
+         t.Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+         t.Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "COM"}});
+         t.Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "COM"}});
+         t.Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}});
+         t.row_.Lob = "COM";
+         t.code_ = "00803";
+       }, 98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    c.arrange(*this);
+    EXPECT_EQ(Load(), c.expected);
+  }
+  EXPECT_EQ(claim_.RunTimeMessage, kNeedsBlueShieldId);
+}
+
+TEST_F(ClaimLoad, LinesFiveHundredAndADeletedLiveCopy) {
+  Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_ID", "DELETED"}}, true);
+  StandardClaim();
+  for (int n = 1; n <= 500; ++n) Line(n);
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(claim_.LineCount, 500);
+  EXPECT_DOUBLE_EQ(claim_.TotalCharge, 5000);
+  EXPECT_EQ(claim_.LastScannedLine(), 500);
+  EXPECT_EQ(claim_.BillingProvider.ProviderId, "PR1") << "the live row, not the deleted copy before it";
+  EXPECT_EQ(claim_.Line(12).Names.back().Type, "RNDL");
+}
+
+TEST_F(ClaimLoad, TotalsServiceDatesAndPlaceOfService) {
+  using platform::delphi::EncodeDate;
+  struct LineRow {
+    const char* from;
+    const char* to;
+    const char* pos;
+  };
+  struct Case {
+    const char* name;
+    std::vector<LineRow> lines;
+    bool dental;
+    double earliest, latest;
+    bool inpatient;
+  } cases[] = {
+      {"no lines", {}, false, 0, 0, false},
+      {"span over two lines", {{"20260105", "20260105", "11"}, {"20260103", "20260110", "21"}}, false,
+       EncodeDate(2026, 1, 3), EncodeDate(2026, 1, 10), true},
+      {"an empty from date empties the span", {{"20260105", "20260105", "2"}, {"", "20260110", "11"}}, false, 0, 0,
+       false},
+      {"except for a dental claim", {{"20260105", "20260105", "11"}, {"", "20260110", "11"}}, true,
+       EncodeDate(2026, 1, 5), EncodeDate(2026, 1, 10), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    StandardClaim();
+    row_.Dental = c.dental;
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      Line(static_cast<int>(i) + 1, {{"L_FROM", c.lines[i].from}, {"L_TO", c.lines[i].to}, {"L_POS", c.lines[i].pos},
+                                     {"L_PURSVCCH", "2.5"}});
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(claim_.LineCount, static_cast<int>(c.lines.size()));
+    EXPECT_DOUBLE_EQ(claim_.TotalCharge, 10.0 * static_cast<double>(c.lines.size()));
+    EXPECT_DOUBLE_EQ(claim_.PurchasedServiceTotal, 2.5 * static_cast<double>(c.lines.size()));
+    EXPECT_DOUBLE_EQ(claim_.EarliestServiceDate, c.earliest);
+    EXPECT_DOUBLE_EQ(claim_.LatestServiceDate, c.latest);
+    EXPECT_EQ(claim_.InpatientPlaceOfService, c.inpatient);
+    EXPECT_EQ(row_.ClaimFormatCode, c.dental ? "200" : "100");
+  }
+}
+
+TEST_F(ClaimLoad, SubmissionPayerAndOtherPayers) {
+  struct Case {
+    const char* name;
+    const char* payerS;
+    std::vector<std::pair<const char*, const char*>> rows;  // sequence, payer ID
+    const char* cobind;
+    int submission;
+    bool other1, other2;
+    int adjudications;
+  } cases[] = {
+      {"sent to payer 01", "01", {{"01", "P1"}, {"02", "P9"}}, "Y", 1, false, false, 1},
+      {"C_PAYER_S 02 of another payer falls back", "02", {{"01", "P1"}, {"02", "P9"}}, "Y", 1, false, false, 1},
+      {"sent to payer 02 reports 01", "02", {{"01", "P9"}, {"02", "P1"}}, "Y", 2, true, false, 1},
+      {"sent to payer 03 reports 01 and 02", "", {{"01", "P9"}, {"02", "P8"}, {"03", "P1"}}, "Y", 3, true, true, 1},
+      {"COB indicator off: no other payer, no adjudication", "", {{"01", "P9"}, {"02", "P1"}}, "N", 2, false, false,
+       0},
+      {"a later row of a sequence overwrites", "", {{"02", "P9"}, {"02", "P1"}}, "Y", 2, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}, {"C_COBIND", c.cobind},
+                    {"C_PAYER_S", c.payerS}});
+    for (const auto& [seq, payer] : c.rows)
+      Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", seq}, {"CP_PAYID", payer}, {"CP_PAYLOB", "MCB"},
+                       {"CP_PAYNAME", std::string("NAME OF ") + payer}, {"CP_PAYSRC", "MB"}});
+    Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}});
+    Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}});
+    Add("BSCOB", {{"CO_CLAIM", "7"}, {"CO_TYPE", "CP"}, {"CO_LNSEQC", "1"}, {"CO_GRPCD", "CO"}, {"CO_AMOUNT", "4"}});
+    Add("BSCOB", {{"CO_CLAIM", "7"}, {"CO_TYPE", "MS"}, {"CO_LNSEQC", "1"}, {"CO_AMTCD", "B6"}});
+    Add("BSCOB", {{"CO_CLAIM", "7"}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "1"}, {"CO_LNSEQC", "1"},
+                  {"CO_GRPCD", "PR"}, {"CO_RSNCD", "2"}});
+    Add("BSLINESC", {{"LC_CLAIM", "7"}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}, {"LC_PAYDT", "20260201"}});
+    Line(1);
+    request_.PayerID.Set("P1");
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(claim_.SubmissionPayerSlot, c.submission);
+    EXPECT_EQ(request_.PayerName.Get(), "NAME OF P1");
+    EXPECT_EQ(claim_.Payer.SourceCode, "C");
+    EXPECT_EQ(claim_.OtherPayers[1].Adjustments.size(), c.other1 ? 1u : 0u);
+    EXPECT_EQ(claim_.OtherPayers[2].AmountCodes.size(), c.other2 ? 1u : 0u);
+    ASSERT_EQ(static_cast<int>(claim_.Line(1).Adjudications.size()), c.adjudications);
+    if (c.adjudications > 0) {
+      const auto& adjudication = claim_.Line(1).Adjudications.begin()->second;
+      EXPECT_EQ(adjudication.Adjustments.size(), 1u);
+      EXPECT_EQ(claim_.Line(1).Adjudications.begin()->first, "0000100001");
+    }
+  }
+  Make();
+  Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "04"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  EXPECT_EQ(Load(), 13) << "only sequences 01 to 03 count";
+}
+
+TEST_F(ClaimLoad, HeaderWithoutCobIndicatorHasIt) {
+  tables_.clear();
+  TearDown();
+  folder_ = std::make_unique<prepcore::testing::ScratchFolder>();
+  session_ = code4initP();
+  for (const char* name : kClaimTables)
+    tables_[name] = std::string_view(name) == "BSCLAIM"
+                        ? prepcore::testing::CreateDictionaryTable(session_, folder_->path(), name, {}, {"C_COBIND"})
+                        : prepcore::testing::CreateDictionaryTable(session_, folder_->path(), name);
+  Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}});
+  Add("BSPROV", {{"P_RECSEQ", "1"}});
+  ASSERT_EQ(Load(), 0);
+  EXPECT_TRUE(claim_.CobIndicator);
+}
+
+TEST_F(ClaimLoad, ProviderIdentifierSlots) {
+  struct Case {
+    const char* name;
+    const char* lob;
+    const char* code;
+    bool ansi;
+    std::vector<std::pair<const char*, const char*>> rows;  // LOB, ID
+    std::function<void(const ProviderIdSlots&)> check;
+  } cases[] = {
+      {"a later MEB row stays in the Medicare slot", "COM", "", false, {{"MCB", "M1"}, {"MEB", "M2"}},
+       [](const ProviderIdSlots& s) {
+         EXPECT_EQ(s.Medicare, "M2             ");
+         EXPECT_EQ(s.MedicareQualifier, "1C");
+         EXPECT_EQ(s.Commercial, "PR1            ") << "the claim's own billing provider ID";
+         EXPECT_EQ(s.CommercialQualifier, "G2");
+       }},
+      {"a Medicare claim takes its own ID", "MCB", "", false, {{"MCB", "M1"}, {"MEB", "M2"}},
+       [](const ProviderIdSlots& s) { EXPECT_EQ(s.Medicare, "PR1            "); }},
+      {"WC on a WC claim: claim-LOB slot with G2", "WC", "", false, {{"WC", "W1"}},
+       [](const ProviderIdSlots& s) {
+         EXPECT_EQ(s.ClaimLob, "W1");
+         EXPECT_EQ(s.ClaimLobQualifier, "G2");
+       }},
+      {"WC on a COM claim is ignored", "COM", "", false, {{"WC", "W1"}},
+       [](const ProviderIdSlots& s) { EXPECT_EQ(s.ClaimLob, ""); }},
+      {"00150 COM: G5 for a non-NPI", "COM", "00150", true, {},
+       [](const ProviderIdSlots& s) { EXPECT_EQ(s.CommercialQualifier, "G5"); }},
+      {"00951 ANSI empties the Champus slot", "MCB", "00951", true, {{"CHA", "C1"}},
+       [](const ProviderIdSlots& s) {
+         EXPECT_EQ(s.Champus, std::string(15, ' '));
+         EXPECT_EQ(s.ChampusQualifier, "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    row_.Lob = c.lob;
+    code_ = c.code;
+    ansi_ = c.ansi;
+    Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", c.lob}});
+    Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", c.lob}});
+    Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "3"}, {"P_ID", "MAIN"}});
+    int seq = 100;
+    for (const auto& [lob, id] : c.rows)
+      Add("BSPROV", {{"P_RECSEQ", std::to_string(++seq)}, {"P_PROVSEQ", "3"}, {"P_ID_LOB", lob}, {"P_ID", id}});
+    ASSERT_EQ(Load(), 0);
+    c.check(claim_.Slots);
+    EXPECT_EQ(claim_.BillingProvider.ProviderId, "MAIN") << "the provider table back on the billing row";
+  }
+  // A valid NPI keeps its qualifier under 00150.
+  Make();
+  row_.Lob = "COM";
+  row_.BillingProvider = "1234567893";
+  code_ = "00150";
+  ansi_ = true;
+  Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "COM"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "COM"}});
+  Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_IDTP", "XX"}});
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(claim_.Slots.CommercialQualifier, "XX");
+}
+
+TEST_F(ClaimLoad, OneClinicPerFileForAbcbs) {
+  code_ = "ABCBS";
+  Add("BSCLAIM", {{"CLAIM", "7"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "2"}});
+  Add("BSCLAIM", {{"CLAIM", "9"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+  for (const char* claim : {"7", "8", "9"})
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}});
+  Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_LOCAL1", "NORTH"}});
+  Add("BSPROV", {{"P_RECSEQ", "2"}, {"P_LOCAL1", "SOUTH"}});
+  EXPECT_EQ(Load(), 0);
+  EXPECT_EQ(claim_.ClinicOfFile, "NORTH");
+  row_.Claim = 8;
+  EXPECT_EQ(Load(), 98);
+  EXPECT_EQ(claim_.RunTimeMessage, kOneClinicOnly);
+  row_.Claim = 9;
+  EXPECT_EQ(Load(), 0);
+}
+
+TEST_F(ClaimLoad, OlderStructureNarrativeCountryAndFixedProviderFields) {
+  struct Case {
+    const char* name;
+    bool ansi;
+    const char* type;
+    std::size_t length;
+  } cases[] = {{"NSF: one field of 281", false, "", 281u}, {"ANSI K3: run together", true, "K3", 100u},
+               {"ANSI without K3: 281", true, "", 281u}};
+  const std::string narrative(100, 'N');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(true);
+    ansi_ = c.ansi;
+    level_ = 3;
+    StandardClaim({{"C_REFUPIN", "A12345"}, {"C_REFLNAME", "REFERRER"}, {"C_REFFNAME", "ANN"},
+                   {"C_REFTAXID", "123456789"}, {"C_REFTAXTP", "E"}, {"C_FACID", "F77"}, {"C_FACIDTP", "1C"},
+                   {"C_FACNAME", "CLINIC"}, {"C_FACCNTR", "US"}, {"C_FACTP", "77"}});
+    Line(1, {{"L_PURSVCID", "PS1"}, {"L_PURSVCTP", "1C"}});
+    Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}, {"LA_NRTVTP", c.type}, {"LA_NRTV", narrative},
+                     {"LA_FACCTRY", "US"}, {"LA_FACNAME", "LAB"}, {"LA_FACID", "L1"}, {"LA_FACIDTP", "1C"},
+                     {"LA_SUPR", "S1"}, {"LA_SUPRTP", "1C"}, {"LA_SUPRUPN", "B12345"}, {"LA_SUPRLN", "SUPER"},
+                     {"LA_PURSVNM", ""}, {"LA_REFNO1", "R1"}, {"LA_REFTP1", "9F"}});
+    ASSERT_EQ(Load(), 0);
+    const TLineInfo& line = claim_.Line(1);
+    EXPECT_EQ(line.Narrative.size(), c.length);
+    EXPECT_EQ(line.Narrative.substr(0, 100), narrative);
+    EXPECT_EQ(line.Facility.Country, "");
+    EXPECT_EQ(claim_.Facility.Country, "");
+    // Without the supplemental tables every entry comes from the fixed fields.
+    std::vector<std::string> claimTypes, lineTypes;
+    for (const auto& e : claim_.ClaimNames) claimTypes.push_back(e.Type);
+    for (const auto& e : line.Names) lineTypes.push_back(e.Type);
+    EXPECT_EQ(claimTypes, (std::vector<std::string>{"REFC", "FACC"}));
+    EXPECT_EQ(lineTypes, (std::vector<std::string>{"RNDL", "SUPL", "ORDL", "REFL", "PSSL", "FACL"}));
+    const auto* refc = Name(claim_.ClaimNames, "REFC");
+    ASSERT_EQ(refc->Ids.size(), 2u);
+    EXPECT_EQ(refc->Ids[0].Qualifier, "1G") << "UPIN pattern";
+    EXPECT_EQ(refc->Ids[1].Qualifier, "24");
+    EXPECT_EQ(refc->EntityType, "1");
+    EXPECT_EQ(claim_.Referring.Id, "A12345");
+    const auto* supl = Name(line.Names, "SUPL");
+    ASSERT_EQ(supl->Ids.size(), 2u);
+    EXPECT_EQ(supl->Ids[0].Id, "B12345");
+    EXPECT_EQ(line.Supervising.SecondId, "B12345");
+    const auto* pssl = Name(line.Names, "PSSL");
+    EXPECT_EQ(pssl->LastName, "PURCHASED SERVICE NAME PLACEHOLDER");
+    ASSERT_EQ(pssl->Ids.size(), 1u);
+    EXPECT_EQ(pssl->Ids[0].Qualifier, "1C");
+    EXPECT_EQ(Name(line.Names, "FACL")->Ids[0].Id, "L1");
+    ASSERT_EQ(line.References.size(), 1u);
+    EXPECT_EQ(line.References[0].OwnerType, "MSCL");
+  }
+}
+
+TEST_F(ClaimLoad, SupplementalNamesAndIdentifiers) {
+  ansi_ = true;
+  level_ = 3;
+  StandardClaim();
+  Line(1);
+  Line(2);
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "FROM NAMES"}});
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "SUPC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "SUPERVISOR"}});
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "ORDL"}, {"NM_SEQB", "2"}, {"NM_LNAME", "ORDERER"}});
+  // An XX row with a bad NPI is neither loaded nor usable; the second row of a type and sequence C is left out.
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "REFC"}, {"ID_SEQC", "1"}, {"ID_ID", "1234567890"}, {"ID_IDTP", "XX"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "REFC"}, {"ID_SEQC", "2"}, {"ID_ID", "1234567893"}, {"ID_IDTP", "XX"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "REFC"}, {"ID_SEQC", "2"}, {"ID_ID", "SECOND"}, {"ID_IDTP", "1D"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "REFC"}, {"ID_SEQC", "3"}, {"ID_ID", "DELETED"}, {"ID_IDTP", "1D"}},
+      true);
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "PSSL"}, {"ID_SEQB", "1"}, {"ID_ID", "1234567890"}, {"ID_IDTP", "XX"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "PSSL"}, {"ID_SEQB", "2"}, {"ID_ID", "P2"}, {"ID_IDTP", "1C"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "ORDL"}, {"ID_SEQB", "2"}, {"ID_ID", "1234567893"}, {"ID_IDTP", "XX"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "MSCP"}, {"ID_SEQB", "1"}, {"ID_ID", "AUTH"}, {"ID_IDTP", "G1"}});
+  Add("BSRECID", {{"ID_CLAIM", "8"}, {"ID_TYPE", "REFC"}, {"ID_SEQC", "9"}, {"ID_ID", "OTHER CLAIM"}});
+  ASSERT_EQ(Load(), 0);
+  EXPECT_FALSE(t_.Supplemental.HasUsableRecId("PSSL", 1));
+  EXPECT_TRUE(t_.Supplemental.HasUsableRecId("PSSL", 2));
+  const auto* refc = Name(claim_.ClaimNames, "REFC");
+  ASSERT_NE(refc, nullptr);
+  EXPECT_EQ(refc->LastName, "FROM NAMES");
+  EXPECT_EQ(refc->EntityType, "2");
+  ASSERT_EQ(refc->Ids.size(), 1u);
+  EXPECT_EQ(refc->Ids[0].Id, "1234567893");
+  EXPECT_EQ(claim_.Referring.Id, "1234567893");
+  EXPECT_EQ(Name(claim_.ClaimNames, "SUPC")->EntityType, "1");
+  EXPECT_EQ(Name(claim_.ClaimNames, "RF2C"), nullptr);
+  EXPECT_EQ(Name(claim_.Line(1).Names, "PSSL"), nullptr) << "only a bad NPI: no placeholder name";
+  const auto* pssl = Name(claim_.Line(2).Names, "PSSL");
+  ASSERT_NE(pssl, nullptr);
+  EXPECT_EQ(pssl->LastName, "PURCHASED SERVICE NAME PLACEHOLDER");
+  EXPECT_EQ(claim_.Line(2).PurchasedService.Id, "P2");
+  EXPECT_EQ(claim_.Line(2).Ordering.Id, "1234567893");
+  ASSERT_EQ(claim_.Payers[1].Ids.size(), 1u);
+  EXPECT_EQ(claim_.Payers[1].Ids[0].Id, "AUTH");
+  EXPECT_EQ(loader_->BuildLineItemControlNumber(12), "012H000000000703092026");
+}
+
+TEST_F(ClaimLoad, PurchasedServiceIdentifierByOutputAndLevel) {
+  struct Case {
+    const char* name;
+    bool ansi;
+    int level;
+    std::vector<std::pair<const char*, const char*>> ids;
+    const char* expected;
+  } cases[] = {
+      {"NSF: legacy first", false, 0, {{"1234567893", "XX"}, {"A12345", "1G"}}, "A12345"},
+      {"NSF: primary without a legacy", false, 0, {{"1234567893", "XX"}}, "1234567893"},
+      {"ANSI 4010: primary first", true, 1, {{"1234567893", "XX"}, {"A12345", "1G"}}, "1234567893"},
+      {"ANSI 4010: legacy without a primary", true, 1, {{"A12345", "1G"}}, "A12345"},
+      {"ANSI 5010: a legacy that survives the rules", true, 3, {{"1234567893", "XX"}, {"A12345", "1G"}}, "A12345"},
+      {"ANSI 5010: the tax ID last", true, 3, {{"123456789", "24"}}, "123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    ansi_ = c.ansi;
+    level_ = c.level;
+    StandardClaim();
+    Line(1);
+    Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "PSSL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "LAB"}});
+    int seq = 0;
+    for (const auto& [id, q] : c.ids)
+      Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "PSSL"}, {"ID_SEQB", "1"}, {"ID_SEQC", std::to_string(++seq)},
+                      {"ID_ID", id}, {"ID_IDTP", q}});
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(claim_.Line(1).PurchasedService.Id, c.expected);
+  }
+  // Under a rule that masks secondary legacy IDs next to an NPI the legacy is dropped: the primary goes.
+  Make();
+  ansi_ = true;
+  level_ = 3;
+  switches_.SecondaryMaskWithNpi = true;
+  StandardClaim();
+  Line(1);
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "PSSL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "LAB"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "PSSL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"}, {"ID_ID", "1234567893"},
+                  {"ID_IDTP", "XX"}});
+  Add("BSRECID", {{"ID_CLAIM", "7"}, {"ID_TYPE", "PSSL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "2"}, {"ID_ID", "A12345"},
+                  {"ID_IDTP", "1G"}});
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(claim_.Line(1).PurchasedService.Id, "1234567893");
+  EXPECT_EQ(Name(claim_.Line(1).Names, "PSSL")->Ids.size(), 2u) << "the rules ran on a copy";
+}
+
+TEST_F(ClaimLoad, AttachmentLinesAndData) {
+  StandardClaim();
+  Line(1, {{"L_ATT_AMB", "C"}, {"L_ATT_POD", "L"}});
+  Line(2, {{"L_HCPCS", "A0428"}});
+  Line(3, {{"L_HCPCS", "A0429"}, {"L_MOD1", "QN"}, {"L_ATT_DEN", "L"}});
+  Line(4, {{"L_HCPCS", "A0430"}, {"L_ATT_NAR", "Y"}});
+  Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "1"}, {"A_PATCNT", "0"}, {"A_PSUPRID", "C12345"}, {"A_HOSPADM", "Y"},
+                   {"A_LASTSEEN", "20260102"}, {"A_TOOTHNUM", "14"}});
+  Add("BSATTACH", {{"CLAIM", "7"}, {"LINE", "3"}, {"A_PATCNT", "X"}, {"A_TOOTHNUM", "30"}});
+  Add("BSATTCHD", {{"CLAIM", "7"}, {"LINE", "1"}, {"D_ORDRID", "1234567890"}, {"D_PATWGHT", "180"}});
+  Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", "1"}});
+  Add("BSRECNM", {{"NM_CLAIM", "7"}, {"NM_TYPE", "SUPL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "SUPERVISOR"}});
+  const std::string amb = "MCB A0428 AMB C    Y Y   \r\nMCB A0429 AMB C    Y Y QN-\r\nMCB A0429 AMB C    Y Y   \r\n"
+                          "MCB A0430 AMB C    Y Y   \r\n";
+  Triggers(amb);
+  ASSERT_EQ(Load(), 0);
+  EXPECT_TRUE(claim_.HospitalAdmission);
+  const ClaimAttachments a = loader_->Attachments();
+  EXPECT_EQ(a.FindClaimAttachmentLine(kAttAmbulance, 0), 2);
+  EXPECT_EQ(a.GetAttachmentLine(kAttAmbulance, 0), 1);
+  EXPECT_EQ(a.GetAttachmentLine(kAttAmbulance, 2), 1);
+  EXPECT_EQ(a.GetAttachmentLine(kAttAmbulance, 3), 0) << "the excluding modifier";
+  EXPECT_EQ(a.FindClaimAttachmentLine(kAttAmbulance, 4), 0) << "a narrative line is never chosen";
+  EXPECT_EQ(a.GetAttachmentLine(kAttDental, 3), 3);
+  EXPECT_EQ(a.GetAttachmentLine(kAttDental, 0), 3) << "the first flagged line";
+  EXPECT_EQ(a.GetAttachmentLine(kAttDental, 2), 0);
+  EXPECT_TRUE(a.AnyLineHasAttachmentKind(-1));
+  EXPECT_FALSE(a.AnyLineHasAttachmentKind(kAttCmn));
+
+  TAttachmentData data;
+  data[kAttCmn].Fields["MARK"].Text = "kept";
+  EXPECT_FALSE(a.LoadAttachmentData(3, kAttCmn, data)) << "no DME row on line 3";
+  EXPECT_EQ(data[kAttCmn].Text("MARK"), "kept");
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, data));
+  EXPECT_EQ(data[kAttAmbulance].Number("A_PATCNT"), 1) << "\"0\" reads as 1";
+  EXPECT_EQ(data[kAttPodiatry].Text("A_LASTSEEN"), "20260102");
+  EXPECT_EQ(data[kAttCmn].Text("D_ORDRID"), "") << "not a valid NPI";
+  EXPECT_EQ(data[kAttCmn].Number("D_PATWGHT"), 180);
+  EXPECT_EQ(data[kAttFlu].Text("A_FLUNARR"), std::string(281, ' ')) << "a table without the flu page";
+  EXPECT_EQ(data[kAttCataract].Text("A_CATNARR"), std::string(80, ' '));
+  TAttachmentData three;
+  ASSERT_TRUE(a.LoadAttachmentData(3, kAttAmbulance, three));
+  EXPECT_EQ(three[kAttAmbulance].Number("A_PATCNT"), 1) << "\"X\" reads as 1";
+  EXPECT_FALSE(three[kAttDental].Read) << "only the kind asked for";
+
+  // The podiatry physician joins the line's supervising entry.
+  EXPECT_EQ(claim_.Line(1).PodiatryPhysicianId, "C12345");
+  const auto* supl = Name(claim_.Line(1).Names, "SUPL");
+  ASSERT_NE(supl, nullptr);
+  ASSERT_EQ(supl->Ids.size(), 1u);
+  EXPECT_EQ(supl->Ids[0].Qualifier, "1G");
+  EXPECT_EQ(claim_.Line(1).Supervising.SecondId, "C12345");
+}
+
+TEST_F(ClaimLoad, ListsAreRebuiltForTheNextClaim) {
+  StandardClaim();
+  for (int n = 1; n <= 3; ++n) Line(n);
+  ASSERT_EQ(Load(), 0);
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}, {"C_AMTPAID", "3.5"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_CHARGES", "4"}, {"L_RENDER", "R9"}, {"L_RENDSEQ", "9"}});
+  row_.Claim = 8;
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(claim_.LineCount, 1);
+  EXPECT_FALSE(claim_.HasLine(2));
+  EXPECT_EQ(claim_.Line(1).Names.size(), 1u);
+  EXPECT_EQ(claim_.ClaimNames.size(), 2u);
+  EXPECT_EQ(claim_.RenderingProviderId, "R9");
+  EXPECT_EQ(claim_.RenderingProviderSequence, 9);
+  EXPECT_DOUBLE_EQ(claim_.AmountPaid, 3.5);
+}
+
+}  // namespace
+}  // namespace profprepare
