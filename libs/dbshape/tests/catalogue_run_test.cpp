@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 namespace dbshape::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizer a whole run takes minutes: the runs over every
+// release and the kill matrix are left to the normal build.
+constexpr bool kManyRuns = false;
+#else
+constexpr bool kManyRuns = true;
+#endif
+
 // The tag names and expressions of a table's production index.
 std::string tagsOf(const std::string& folder, const std::string& base) {
   EngineContext c4;
@@ -301,6 +309,7 @@ std::map<int, std::string> versionsByFirstUpdate() {
 }
 
 TEST_F(CatalogueRun, ARunFromEveryReleaseEndsInTheSameTables) {
+  if (!kManyRuns) GTEST_SKIP() << "too slow under the sanitizer";
   const auto versions = versionsByFirstUpdate();
   ASSERT_GT(versions.size(), 20u);
   std::map<std::string, std::string> expected;
@@ -370,6 +379,7 @@ class CatalogueCrash : public CatalogueRun, public ::testing::WithParamInterface
 };
 
 TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
+  if (!kManyRuns) GTEST_SKIP() << "too slow under the sanitizer";
   const StepDescription& step = UpdateStepCatalogue()[static_cast<std::size_t>(GetParam())];
   const auto versions = versionsByFirstUpdate();
   auto start = versions.begin();
