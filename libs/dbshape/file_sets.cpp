@@ -101,6 +101,7 @@ std::string UpperCased(std::string s) {
 
 std::vector<std::string> FileSetExtensions(FileSetKind kind) {
   if (kind == FileSetKind::dbfMdx) return {".dbf", ".mdx"};
+  if (kind == FileSetKind::dbtRequiredLast) return {".dbf", ".mdx", ".dbt"};
   return {".dbf", ".dbt", ".mdx"};
 }
 

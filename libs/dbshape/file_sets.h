@@ -14,6 +14,7 @@ enum class FileSetKind {
   dbfMdx,          // ".dbf", ".mdx"
   dbtWhenPresent,  // ".dbf", ".dbt" when the source folder has one, ".mdx"
   dbtRequired,     // ".dbf", ".dbt", ".mdx"; a missing ".dbt" fails the copy
+  dbtRequiredLast,  // ".dbf", ".mdx", ".dbt"; a missing ".dbt" fails the copy
 };
 
 // The extensions of a set in copy order.

@@ -105,7 +105,7 @@ bool UpdateRun::UpdateStepNeeded(const StepDescription& step, const std::string&
   OpenTable t(c4_, TableFile(folder, table, ".dbf"));
   if (!t.data()) {
     c4_.clearError();
-    return !test.missingMeansDone;
+    return !(test.missingMeansDone && !TableFileExists(folder, table, ".dbf"));
   }
   if (test.condition == StepTest::Condition::lacksTag) {
     const INDEX4 index = i4open(t.data(), TableFile(folder, table, ".mdx").c_str());
@@ -124,6 +124,8 @@ bool UpdateRun::UpdateStepNeeded(const StepDescription& step, const std::string&
     case StepTest::Condition::lacksFieldOrFewerDecimals:
       if (!field) return !test.missingMeansDone;
       return f4decimals(field) < test.value;
+    case StepTest::Condition::hasFieldWithFewerDecimals:
+      return field && f4decimals(field) < test.value;
     case StepTest::Condition::lacksTag:
       break;
   }
@@ -196,6 +198,10 @@ bool UpdateRun::ApplyUpdateStep(const StepDescription& step) {
 }
 
 bool UpdateRun::replaceTables(const StepDescription& step) {
+  const StepTest& test = step.test;
+  if (test.missingMeansDone &&
+      !TableFileExists(folders_.data, test.table.empty() ? step.tables.front().name : test.table, ".dbf"))
+    return true;
   std::vector<JournalFolder> list = folderList(step);
   bool any = false;
   if (step.archives == ArchiveForm::markedFolders) {
@@ -253,7 +259,13 @@ bool UpdateRun::replaceTables(const StepDescription& step) {
     for (const JournalFolder& f : list) {
       if (!f.marked) continue;
       const std::string old = (step.converterReadsLive ? folders_.data : folders_.backup) + f.entry;
-      if (!step.converter(ConverterCall{c4_, old, folders_.work + f.entry})) return fail(step, Stage::converter);
+      const std::string location = UpperCased(folders_.backup + f.entry);
+      auto backedUp = [this, location](const std::string& table) {
+        const auto& list = journal_.backedUp;
+        return std::find(list.begin(), list.end(), location + UpperCased(table)) != list.end();
+      };
+      if (!step.converter(ConverterCall{c4_, old, folders_.work + f.entry, folders_.data + f.entry, backedUp}))
+        return fail(step, Stage::converter);
     }
   }
   if (injected(step, Stage::cleanLive) || !each(true, [&](const JournalFolder& f, const StepTable&) {

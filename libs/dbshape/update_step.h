@@ -21,12 +21,14 @@ struct StepTest {
     lacksFieldOrNarrower,     // missing, or narrower than `value` characters
     lacksFieldOrFewerDecimals,  // missing, or fewer than `value` decimals
     lacksTag,                 // the production index has no tag `name`
+    hasFieldWithFewerDecimals,  // there, with fewer than `value` decimals
   };
   Condition condition = Condition::lacksField;
   std::string table{};  // base name in small letters; empty: the step's first table
   std::string name{};   // field or tag
   int value = 0;
-  // A missing ".dbf" means the step is done (else: the step is needed).
+  // No ".dbf" of the table in the data folder means the step is done in
+  // every folder (else a table that cannot be opened needs the step).
   bool missingMeansDone = false;
 };
 
@@ -47,6 +49,10 @@ enum class ArchiveForm {
 struct ConverterCall {
   const EngineContext& c4;
   std::string oldFolder, newFolder;
+  // The live folder of the same entry, and whether this run (or the one its
+  // journal continues) backed up a table of that entry.
+  std::string liveFolder{};
+  std::function<bool(const std::string& table)> backedUp{};
 };
 using RecordConverter = std::function<bool(const ConverterCall&)>;
 

@@ -6,19 +6,27 @@
 //   reindex            ReindexAllDatabaseFiles
 //   backup-charges     BackupRevenueCodeChargeData
 //   restore-charges    RestoreRevenueCodeChargeData
+//   clones             builds the clone folders under the server folder
+//                      from its structure dictionary and the structure
+//                      history beside this program (an update job does
+//                      this first, as the real program brings its own)
 // After a job that fails it prints the library's "%DBSHAPE_ERR%" entry and
 // ends with exit code 1; a bad command line ends with 2.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "libs/dbshape/updater_record.h"
+#include "outside/kestrup/structure_history.h"
 #include "platform/buffers/buffer_registry.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/paths/paths.h"
+#include "platform/usersettings/user_settings.h"
 
 namespace {
 
@@ -37,10 +45,11 @@ constexpr Job kJobs[] = {
     {"reindex", "ReindexAllDatabaseFiles"},
     {"backup-charges", "BackupRevenueCodeChargeData"},
     {"restore-charges", "RestoreRevenueCodeChargeData"},
+    {"clones", nullptr},
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: KESTRUP update[=VERSION] | reindex | backup-charges | restore-charges ...\n");
+  std::fprintf(stderr, "usage: KESTRUP update[=VERSION] | reindex | backup-charges | restore-charges | clones ...\n");
   return 2;
 }
 
@@ -49,6 +58,30 @@ std::string programFolder() {
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return {};
   return platform::folderOf(std::string(path, static_cast<std::size_t>(n)));
+}
+
+// The clone folders of the installation the settings name.
+bool buildClones(std::string& error) {
+  platform::UserSettings store;
+  std::string server = platform::folderPath(store.readString("General", "ServerDirectory"));
+  if (server.empty()) {
+    std::string data = platform::folderPath(store.readString("General", "DataDirectory"));
+    if (data.size() > 1) server = platform::folderOf(data.substr(0, data.size() - 1));
+  }
+  if (server.empty()) {
+    error = "no server folder is set";
+    return false;
+  }
+  const auto stru = platform::resolveCaseInsensitive(server, "Stru.txt");
+  if (!stru) {
+    error = "the server folder " + server + " holds no Stru.txt";
+    return false;
+  }
+  std::ifstream in(*stru, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<kestrup::HistoryStep> history;
+  return kestrup::ReadStructureHistory(programFolder() + "structure_history.txt", history, error) &&
+         kestrup::BuildCloneFolders(server, text, history, error);
 }
 
 }  // namespace
@@ -83,6 +116,16 @@ int main(int argc, char** argv) {
   std::vector<char> keys(kSlots * kKeySize, '\0'), values(kSlots * kValueSize, '\0');
   platform::BufferHandle keyBuffer(keys.data(), keys.size()), valueBuffer(values.data(), values.size());
   for (const Call& call : calls) {
+    if (!call.job->exportName || std::strcmp(call.job->word, "update") == 0) {
+      if (!buildClones(error)) {
+        std::fprintf(stderr, "KESTRUP: cannot build the clone folders: %s\n", error.c_str());
+        return 1;
+      }
+      if (!call.job->exportName) {
+        std::printf("KESTRUP: clones done\n");
+        continue;
+      }
+    }
     Export* run = library.function<Export>(call.job->exportName, error);
     if (!run) {
       std::fprintf(stderr, "KESTRUP: %s\n", error.c_str());

@@ -282,7 +282,7 @@ Snapshot SyntheticInstallation::liveTables() const {
   return all;
 }
 
-int SyntheticInstallation::runUpdate(const std::vector<StepDescription>& steps, const std::string& version,
+int Installation::runUpdate(const std::vector<StepDescription>& steps, const std::string& version,
                                      std::string* failure) {
   char keys[4][16] = {};
   char values[4][512] = {};

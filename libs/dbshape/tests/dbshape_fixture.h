@@ -51,6 +51,10 @@ class Installation : public ::testing::Test {
   // deleted), through the engine.
   void fillRows(const std::string& dbf, int rows);
 
+  // Runs the update over the steps with a version text; the result and the
+  // failure text.
+  int runUpdate(const std::vector<StepDescription>& steps, const std::string& version, std::string* failure = nullptr);
+
   std::string root, server, install, data, config;
 };
 
@@ -71,9 +75,6 @@ class SyntheticInstallation : public Installation {
   void restoreTemplate();
   std::string archiveA() const { return data + "archub92/A/"; }
   std::string archiveB() const { return data + "arch1500/B/"; }
-  // Runs the update over the steps with a version text; the result and the
-  // failure text.
-  int runUpdate(const std::vector<StepDescription>& steps, const std::string& version, std::string* failure = nullptr);
 };
 
 }  // namespace dbshape::testing
