@@ -131,6 +131,7 @@ struct CodeMember {
   std::string TypeField;
   std::vector<CodeType> Types;
   int TypeRangeWidth = 0;  // the order tag's key after the type letter
+  int DescTypeRangeWidth = 0;  // the description tag's key after the type letter
 
   // Filters.
   FilterPanel Panel = FilterPanel::ThreeOptions;
