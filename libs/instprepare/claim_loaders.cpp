@@ -9,7 +9,7 @@ namespace {
 
 void loadRowValues(InstitutionalRunState& run) {
   LoadedClaim& claim = run.claim;
-  claim = LoadedClaim{};
+  claim.Reset();
   claim.Lob = run.row.Lob;
   claim.Payer = run.row.Payer;
   claim.BillingProvider = run.row.BillingProvider;
@@ -41,7 +41,5 @@ int StubClaimLoaders::LoadMedicalAttachment(InstitutionalRunState& run) {
   claim.AttachmentKind = run.row.IpOp;
   return 0;
 }
-
-std::unique_ptr<ClaimLoaders> MakeClaimLoaders() { return std::make_unique<StubClaimLoaders>(); }
 
 }  // namespace instprepare

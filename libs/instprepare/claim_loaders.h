@@ -1,9 +1,10 @@
 // The loaders of the institutional run: a claim (LoadPrepareClaim) or a
 // medical attachment (LoadMedicalAttachment) into the run's loaded claim,
 // with the row's result code. A claim load writes the process row's IP_OP
-// and CP_CERT through the run. StubClaimLoaders loads from the process row
-// itself: the LOB entry (6 without one) and, for a claim, the type of bill
-// of that entry (7 without one).
+// and CP_CERT through the run. StubClaimLoaders, for tests of the run's own
+// rules, loads from the process row itself: the LOB entry (6 without one)
+// and, for a claim, the type of bill of that entry (7 without one).
+// MakeClaimLoaders gives the loaders that read the claim's tables.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text_util.h"
+#include "libs/instprepare/claim_load.h"
 #include "libs/instprepare/claim_loaders.h"
 #include "libs/instprepare/institutional_messages.h"
 #include "libs/instprepare/institutional_run_state.h"
@@ -187,7 +188,9 @@ void InstitutionalRows::readRow() {
 }
 
 int InstitutionalRows::load() {
-  return run_.row.IsAttachment ? loaders_.LoadMedicalAttachment(run_) : loaders_.LoadPrepareClaim(run_);
+  const int code = run_.row.IsAttachment ? loaders_.LoadMedicalAttachment(run_) : loaders_.LoadPrepareClaim(run_);
+  if (code == kLoadLineLimit) run_.ctx.library.SetRuntimeMessage(run_.claim.RunErrorText);
+  return code;
 }
 
 void InstitutionalRows::fileHeader() {

@@ -10,6 +10,7 @@
 
 #include "common/dated_rules.h"
 #include "libs/instprepare/institutional_options.h"
+#include "libs/instprepare/loaded_claim.h"
 #include "libs/instprepare/session_fields.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/npi_control.h"
@@ -29,18 +30,6 @@ struct ProcessRowValues {
   double Claim = 0;
   double TotalCharges = 0;
   bool IsAttachment = false;  // IP_OP "01" to "04"
-};
-
-// What the load of a claim or attachment leaves for the breaks and writers.
-struct LoadedClaim {
-  std::string Lob, Payer, BillingProvider, TypeOfBill, TobUse, Certificate;
-  std::string AttachmentKind;  // "01" to "04"
-  std::int32_t ProviderSequence = 0;
-  int LobIndex = -1;
-  bool HasFacility = false;
-  bool HomeHealth = false;
-  std::string PayerProviderKey;
-  std::string Remarks;
 };
 
 // Record counts and the four amount sums of a claim, a batch or a file group.

@@ -21,9 +21,9 @@ bool lobPayerListed(std::string_view list, const std::string& lob, const std::st
 
 }  // namespace
 
-bool IsLegacyIdQualifier(std::string_view qualifier, bool level5010) {
+bool IsLegacyIdQualifier(std::string_view qualifier, bool level5010, std::string_view list) {
   const std::string q = common::Trim(qualifier);
-  return level5010 && !q.empty() && std::string_view("|1A|1B|1C|1D|1E|1H|G2|").find("|" + q + "|") != std::string_view::npos;
+  return level5010 && !q.empty() && list.find("|" + q + "|") != std::string_view::npos;
 }
 
 bool IsTaxIdQualifier(std::string_view q) {

@@ -13,9 +13,14 @@
 
 namespace prepcore {
 
-// The 5010 legacy qualifiers: only when `level5010` (ANSI output at
-// version level 2 or more).
-bool IsLegacyIdQualifier(std::string_view qualifier, bool level5010);
+// The legacy qualifiers of each claim type, between bars.
+inline constexpr std::string_view kProfessionalLegacyQualifiers = "|1A|1B|1C|1D|1E|1H|G2|";
+inline constexpr std::string_view kInstitutionalLegacyQualifiers = "|1A|1B|1C|1D|1H|G2|";
+
+// Is the trimmed qualifier in the list? Only when `level5010` (ANSI output
+// at version level 2 or more).
+bool IsLegacyIdQualifier(std::string_view qualifier, bool level5010,
+                         std::string_view list = kProfessionalLegacyQualifiers);
 
 struct TaxIdLegacyQuery {
   std::string_view Qualifier, Lob, Payer, IntermediaryCode;

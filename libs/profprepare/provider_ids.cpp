@@ -1,6 +1,7 @@
 #include "libs/profprepare/provider_ids.h"
 
 #include "common/flatfile/text_fields.h"
+#include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
 #include "libs/prepcore/legacy_id_rules.h"
 
@@ -94,18 +95,14 @@ bool IsLegacyIdQualifier(std::string_view qualifier, const IdRuleContext& ctx) {
 
 std::string FormatTaxIdSeparator(std::string_view id, std::string_view qualifier,
                                  const prepcore::PrepareOptions& options) {
-  std::string result(id);
+  using common::flatfile::TaxIdKind;
   const std::string trimmed = common::Trim(id);
-  if (trimmed.empty() || trimmed.find('-') != std::string::npos) return result;
-  if ((qualifier == "E" || qualifier == "24" || qualifier == "EI") && options.On("Ansi_Force_Separator_Fed_Tax_EIN"))
-    return trimmed.substr(0, 2) + "-" + trimmed.substr(std::min<std::size_t>(2, trimmed.size()));
-  if ((qualifier == "S" || qualifier == "34" || qualifier == "SY") && options.On("Ansi_Force_Separator_Fed_Tax_SSN")) {
-    const auto part = [&](std::size_t from, std::size_t count) {
-      return from < trimmed.size() ? trimmed.substr(from, count) : std::string();
-    };
-    return part(0, 3) + "-" + part(3, 2) + "-" + part(5, std::string::npos);
-  }
-  return result;
+  if (trimmed.empty() || trimmed.find('-') != std::string::npos) return std::string(id);
+  const TaxIdKind kind = common::flatfile::TaxIdKindOf(qualifier);
+  if ((kind == TaxIdKind::Employer && options.On("Ansi_Force_Separator_Fed_Tax_EIN")) ||
+      (kind == TaxIdKind::SocialSecurity && options.On("Ansi_Force_Separator_Fed_Tax_SSN")))
+    return common::flatfile::InsertTaxIdSeparator(trimmed, kind);
+  return std::string(id);
 }
 
 std::string GetAnsiLoopId(int role, int level, std::string_view format) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,10 @@ struct Row {
   std::string ipOp = "";  // "01" to "04" for an attachment
   bool locked = true;
   double charges = 10;
+  bool backed = true;  // the claim (or attachment), payer and provider rows behind it
 };
+
+using FieldValues = std::vector<std::pair<const char*, std::string>>;
 
 struct Submitter {
   std::string lob = "", payer = "", inter = "", ansiVersion = "";
@@ -108,7 +112,12 @@ class InstitutionalSite : public ::testing::Test {
     request_.SerialNumber = std::int32_t{100};
     request_.FirstSerialNumber = std::int32_t{-7};
   }
-  void TearDown() override { code4initUndo(session_); }
+  void TearDown() override {
+    code4initUndo(session_);
+    nextClaim_ = 1;
+    backedPayers_.clear();
+    backedProviders_.clear();
+  }
 
   void Fresh() {
     TearDown();
@@ -159,9 +168,43 @@ class InstitutionalSite : public ::testing::Test {
     d4close(d);
   }
 
+  // One row of a table, the named fields set (numbers and dates from text).
+  void appendRow(const char* table, const FieldValues& values) {
+    const DATA4 d = openTable(table);
+    ASSERT_NE(d, 0u) << table;
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (const auto& [field, value] : values) {
+      const FIELD4 f = d4field(d, field);
+      ASSERT_NE(f, 0u) << table << "." << field;
+      f4assign(f, value.c_str());
+    }
+    ASSERT_EQ(d4append(d), 0);
+    d4close(d);
+  }
+
+  // The claim (or attachment) with payer 01 of the row's payer and LOB, the
+  // payer and the billing provider.
+  void backRow(const Row& r, double claim) {
+    const std::string number = std::to_string(static_cast<long long>(claim));
+    const std::string provider = std::to_string(r.provid);
+    if (r.ipOp.empty())
+      appendRow("BCCLAIM", {{"CLAIM", number}, {"LOCATION", "CL"}, {"C_PROVID", provider}});
+    else
+      appendRow("BCMEDAT", {{"M_MEDNUM", number}, {"M_LOCATION", "CL"}, {"M_PROVRSQ", provider}});
+    appendRow("BCCPAYER", {{"CP_CLAIM", number}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", r.payer}, {"CP_PAYLOB", r.lob}});
+    if (backedPayers_.insert(r.payer + "|" + r.lob).second)
+      appendRow("PAYER", {{"PAYID", r.payer}, {"PAYLOB", r.lob}});
+    if (backedProviders_.insert(provider).second)
+      appendRow("BCPROV", {{"P_RECSEQ", provider}, {"P_PROVSEQ", provider}, {"P_ID", r.provider}, {"P_ID_LOB", r.lob}});
+  }
+
   void makeProcessRows(const std::vector<Row>& rows) {
+    for (const Row& r : rows)
+      if (r.backed) backRow(r, nextClaim_ + static_cast<double>(&r - rows.data()));
     const DATA4 d = openTable("BCPREPPR");
     for (const Row& r : rows) {
+      const double claim = nextClaim_++;
       d4appendStart(d, 0);
       d4blank(d);
       f4assign(d4field(d, "C_SORT"), "000");
@@ -175,6 +218,7 @@ class InstitutionalSite : public ::testing::Test {
       f4assign(d4field(d, "IP_OP"), r.ipOp.c_str());
       f4assign(d4field(d, "LOCKED"), r.locked ? "T" : "F");
       f4assignDouble(d4field(d, "C_TOTCHGS"), r.charges);
+      f4assignDouble(d4field(d, "C_CLAIM"), claim);
       ASSERT_EQ(d4append(d), 0);
     }
     d4unlock(d);
@@ -228,6 +272,8 @@ class InstitutionalSite : public ::testing::Test {
   Message* message_ = nullptr;
   CODE4 session_ = 0;
   common::TPrepareClaimsRequest request_;
+  double nextClaim_ = 1;
+  std::set<std::string> backedPayers_, backedProviders_;
 };
 
 }  // namespace instprepare::testing

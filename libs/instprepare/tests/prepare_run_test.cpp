@@ -309,18 +309,19 @@ TEST_F(PrepareRun, SessionWithoutOptionalTablesAndWithTheCallersClaimTable) {
   d4appendStart(claims, 0);
   d4blank(claims);
   ASSERT_EQ(d4append(claims), 0);
+  const long locked = d4recNo(claims);
   d4unlock(claims);
-  ASSERT_EQ(d4lock(claims, 1), 0);
+  ASSERT_EQ(d4lock(claims, locked), 0);
   const int before = prepcore::testing::OpenTableFileCount();
   EXPECT_EQ(prepare(), 0);
   EXPECT_EQ(prepcore::testing::OpenTableFileCount(), before);
-  EXPECT_EQ(d4lockTest(claims, 1), 1);
-  EXPECT_EQ(d4recCount(claims), 1);
+  EXPECT_EQ(d4lockTest(claims, locked), 1);
+  EXPECT_EQ(d4recCount(claims), locked);
   std::filesystem::remove(install() + "KESTR32");
   std::filesystem::remove(outputPath());
   EXPECT_EQ(prepare(), 16);
   EXPECT_FALSE(std::filesystem::exists(outputPath()));
-  EXPECT_EQ(d4lockTest(claims, 1), 1);
+  EXPECT_EQ(d4lockTest(claims, locked), 1);
   d4close(claims);
 }
 

@@ -1,0 +1,576 @@
+#include "libs/instprepare/claim_load.h"
+
+#include <cstdio>
+
+#include "common/flatfile/code_conversions.h"
+#include "common/flatfile/text_fields.h"
+#include "common/flatfile/ub92_fields.h"
+#include "common/npi_check.h"
+#include "common/text_util.h"
+#include "libs/instprepare/institutional_messages.h"
+#include "libs/instprepare/provider_id_rules.h"
+#include "libs/prepcore/keyed_rows.h"
+#include "libs/prepcore/process_order.h"
+#include "platform/delphi/number_text.h"
+
+namespace instprepare {
+
+namespace {
+
+using common::Trim;
+
+std::string claimKey(double claim) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(claim));
+  return key;
+}
+
+std::string padded(std::string_view text, int width) {
+  std::string out(text);
+  if (out.size() < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+std::string cut(std::string text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
+bool isTrue(const prepcore::BoundTable& t, std::string_view field) {
+  const std::string v = t.Text(field);
+  return v == "T" || v == "Y" || v == "t" || v == "y";
+}
+
+int fieldWidth(const prepcore::BoundTable& t, std::string_view field) {
+  const FIELD4 f = t.Field(field);
+  return f != 0 ? static_cast<int>(f4len(f)) : 0;
+}
+
+bool isSequence(const std::string& seq, int& n) {
+  if (seq == "01") n = 1;
+  else if (seq == "02") n = 2;
+  else if (seq == "03") n = 3;
+  else return false;
+  return true;
+}
+
+bool in(std::string_view value, std::initializer_list<std::string_view> codes) {
+  for (std::string_view c : codes)
+    if (value == c) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsCountedVisitRevenueCode(std::string_view code) {
+  const auto n = platform::delphi::TryStrToInt(Trim(code));
+  return n && ((*n >= 420 && *n <= 449) || (*n >= 550 && *n <= 589));
+}
+
+std::string ConvertPayerSourceCode(std::string_view codeText, bool toX12, int storedWidth) {
+  const std::string code = Trim(codeText);
+  if (storedWidth <= 1) return toX12 ? common::flatfile::NsfSourceToFilingIndicator(code, false) : code;
+  return toX12 ? code : common::flatfile::FilingIndicatorToNsfSource(code, false);
+}
+
+void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
+  SessionTables& t = run.tables;
+  if (boundTo_ == t.Claim.table.data && boundTo_ != 0) return;
+  const CODE4 s = run.ctx.session;
+  const auto b = [&](const SessionTable& table) {
+    return table.open ? prepcore::BoundTable(s, table.table.data) : prepcore::BoundTable();
+  };
+  claims_ = b(t.Claim);
+  payers_ = b(t.ClaimPayer);
+  lines_ = b(t.Lines);
+  payerTable_ = b(t.Payer);
+  providers_ = b(t.Provider);
+  revCodes_ = b(t.RevenueCode);
+  revLob_ = b(t.RevenueCodeByLob);
+  attachments_ = b(t.MedicalAttachment);
+  attachmentLines_ = b(t.MedicalAttachmentLines);
+  cob_ = prepcore::OtherPayerTables(s, t.Cob.open ? t.Cob.table.data : 0, t.LinesCob.open ? t.LinesCob.table.data : 0);
+  boundTo_ = t.Claim.table.data;
+}
+
+void InstitutionalClaimLoaders::copyRow(InstitutionalRunState& run, std::string_view tob) {
+  LoadedClaim& c = run.claim;
+  c.Reset();
+  c.Lob = Trim(run.row.Lob);
+  c.Payer = run.row.Payer;
+  c.BillingProvider = run.row.BillingProvider;
+  c.ProviderSequence = run.row.ProviderSequence;
+  c.TypeOfBill = std::string(tob);
+  c.BillFrequency = c.TypeOfBill.size() >= 3 ? c.TypeOfBill.substr(2, 1) : " ";
+  c.PatientControlNumber = padded(run.row.Pcn, 20);
+  c.Number = run.row.Claim;
+  c.LobIndex = run.lobs.Find(c.Lob);
+}
+
+int InstitutionalClaimLoaders::LoadPrepareClaim(InstitutionalRunState& run) {
+  try {
+    bind(run);
+    return loadClaim(run);
+  } catch (const std::exception&) {
+    if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
+    return kLoadException;
+  }
+}
+
+int InstitutionalClaimLoaders::LoadMedicalAttachment(InstitutionalRunState& run) {
+  try {
+    bind(run);
+    return loadAttachment(run);
+  } catch (const std::exception&) {
+    if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
+    return kLoadException;
+  }
+}
+
+int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
+  copyRow(run, run.row.Tob);
+  LoadedClaim& c = run.claim;
+  if (c.LobIndex < 0) return kInvalidLob;
+  const TTOBEntry* tob = run.tobs.Find(static_cast<std::size_t>(c.LobIndex), c.TypeOfBill);
+  if (tob == nullptr) return kInvalidTob;
+  c.TobUse = tob->Use;
+  prepcore::AssignProcessText(run.RowIpOp, c.TobUse);
+
+  const std::string key = claimKey(c.Number);
+  if (!prepcore::SeekFirstLiveRow(claims_.data(), key, [] { return true; })) return kLoadNoClaim;
+  c.CobIndicator = !claims_.Has("C_COBIND") || claims_.Text("C_COBIND") == "Y";
+
+  if (!LoadClaimPayerInfo(run) && run.options.On("Enforce_Submission_Payer_On_File_Rule")) return kLoadNoPayer;
+
+  run.ctx.request.PayerName.Set("");
+  readPayerRows(run);
+  if (!chooseSubmissionPayer(run)) return kLoadNoMatchingPayer;
+
+  if (c.CobIndicator) {
+    prepcore::ForEachLiveRow(payers_.data(), key, [&] {
+      const std::string seq = payers_.Text("CP_PAYSEQ");
+      if (seq == "01" && c.SubmissionPayerSeq != 1) LoadOtherPayerInfo(run, 1);
+      else if (seq == "02" && c.SubmissionPayerSeq == 3) LoadOtherPayerInfo(run, 2);
+    });
+  }
+
+  if (const int rc = readLines(run); rc != 0) return rc;
+  readLineAdjudications(run);
+
+  if (Trim(run.m.ClaimIntermediary) == "00370" && c.Lob == "BC") {
+    const char* text = c.AccommodationLines > 8 ? kTooManyAccommodationLines
+                       : c.AncillaryLines > 23  ? kTooManyAncillaryLines
+                       : c.OutpatientLines > 29 ? kTooManyOutpatientLines
+                                                : nullptr;
+    if (text != nullptr) {
+      c.RunErrorText = text;
+      return kLoadLineLimit;
+    }
+  }
+
+  // The claim row again: the payer reads moved the claim table nowhere,
+  // but the claim's own fields are read from it below.
+  prepcore::SeekFirstLiveRow(claims_.data(), key, [] { return true; });
+  const int result = LoadBillingProviderInfo(run, claims_.Whole("C_PROVID"));
+
+  prepcore::SeekFirstLiveRow(claims_.data(), key, [] { return true; });
+  c.HomeHealth = run.ini.EnableHomeHealth && run.AnsiOutput && claims_.Text("C_HHTRIGR") == "Y";
+  c.HasFacility = !claims_.Text("C_FACNAME").empty();
+  c.PayerProviderKey.clear();
+  for (int n = 1; n <= 3; ++n)
+    if (c.PayerRecNo[n] != 0) c.PayerProviderKey += c.PayerProviderIdBySeq[n] + "|";
+  c.Remarks = common::flatfile::JoinMemoLines(claims_.Text("C_REMARKS"));
+  return result;
+}
+
+void InstitutionalClaimLoaders::readPayerRows(InstitutionalRunState& run) {
+  LoadedClaim& c = run.claim;
+  for (int n = 1; n <= 3; ++n) ClearOtherPayerInfo(c, n);
+  prepcore::ForEachLiveRow(payers_.data(), claimKey(c.Number), [&] {
+    int n = 0;
+    if (!isSequence(payers_.Text("CP_PAYSEQ"), n)) return;
+    c.PayerRecNo[n] = payers_.Row();
+    c.PayerIdBySeq[n] = payers_.Text("CP_PAYID");
+    c.PayerLobBySeq[n] = payers_.Text("CP_PAYLOB");
+    c.PayerProviderIdBySeq[n] = payers_.Text("CP_PROVID");
+    c.PriorPayments += payers_.Number("CP_PAYREC");
+    c.EstimatedAmountDue += payers_.Number("CP_EAMTDUE");
+    if (n == 1) {
+      std::string source =
+          ConvertPayerSourceCode(payers_.Text("CP_PAYSRCE"), false, fieldWidth(payers_, "CP_PAYSRCE"));
+      if (source.empty() || source == "9") source = "F";
+      if (run.options.On("Convert_Primary_Payer_Source_Code_Z_To_C")) {
+        if (source == "Z") source = "C";
+      } else if (run.options.On("Convert_Primary_Payer_Source_Code_C_To_Z")) {
+        if (source == "C") source = "Z";
+      }
+      c.PrimarySourceOfPayment = source;
+      c.PrimaryIcnDcn = payers_.Text("CP_ICNDCN");
+    }
+  });
+}
+
+bool InstitutionalClaimLoaders::chooseSubmissionPayer(InstitutionalRunState& run) {
+  LoadedClaim& c = run.claim;
+  const auto matches = [&](int n) {
+    return c.PayerRecNo[n] != 0 && c.PayerIdBySeq[n] == Trim(c.Payer) && c.PayerLobBySeq[n] == c.Lob;
+  };
+  int chosen = 0;
+  int wanted = 0;
+  if (claims_.Has("C_PAYER_S") && isSequence(claims_.Text("C_PAYER_S"), wanted) && matches(wanted)) chosen = wanted;
+  for (int n = 1; n <= 3 && chosen == 0; ++n)
+    if (matches(n)) chosen = n;
+  if (chosen == 0) return false;
+  d4go(payers_.data(), c.PayerRecNo[chosen]);
+  SetSubmissionPayer(run, chosen);
+  return true;
+}
+
+void InstitutionalClaimLoaders::SetSubmissionPayer(InstitutionalRunState& run, int n) {
+  LoadedClaim& c = run.claim;
+  c.SubmissionPayerSeq = n;
+  c.SubmissionPayerRecNo = c.PayerRecNo[n];
+  c.Certificate = payers_.Text("CP_CERT");
+  prepcore::AssignProcessText(run.RowCertificate, c.Certificate);
+  const std::string name = payers_.Text("CP_PAYNAME");
+  if (Trim(c.Payer) == Trim(run.ctx.request.PayerID.Get())) run.ctx.request.PayerName.Set(cut(name, 40));
+  TPreparePayerInfo& p = c.PayerInfo;
+  if (p.PAYFULDESC.empty()) p.PAYFULDESC = name;
+  p.CP_PROVSOF = payers_.Text("CP_PROVSOF");
+  p.CP_PRVASSN = payers_.Text("CP_PRVASSN");
+  p.CP_TRAUTH2 = payers_.Text("CP_TRAUTH2");
+  p.CP_TRAUTP2 = payers_.Text("CP_TRAUTP2");
+  p.CP_TRAUTH3 = payers_.Text("CP_TRAUTH3");
+  p.CP_TRAUTP3 = payers_.Text("CP_TRAUTP3");
+}
+
+void InstitutionalClaimLoaders::ClearOtherPayerInfo(LoadedClaim& claim, int n) {
+  claim.OtherPayerInfo[static_cast<std::size_t>(n)] = TPayerMSPInfoRecord{};
+}
+
+void InstitutionalClaimLoaders::LoadOtherPayerInfo(InstitutionalRunState& run, int n) {
+  LoadedClaim& c = run.claim;
+  TPayerMSPInfoRecord& o = c.OtherPayerInfo[static_cast<std::size_t>(n)];
+  o.Payment = payers_.Number("CP_PAYREC");
+  for (int i = 0; i < 5; ++i) {
+    o.InpatientRemarks[static_cast<std::size_t>(i)] = payers_.Text("CP_IREMRK" + std::to_string(i + 1));
+    o.OutpatientRemarks[static_cast<std::size_t>(i)] = payers_.Text("CP_OREMRK" + std::to_string(i + 1));
+  }
+  o.AdjudicationDate = prepcore::DateFromYmdText(payers_.Text("CP_ADJDT"));
+  if (cob_.HasCob() && c.CobIndicator) {
+    cob_.LoadClaimAdjustments(c.Number, n == 1 ? "CP" : "CS", o.Adjustments);
+    cob_.LoadClaimAmounts(c.Number, n == 1 ? "MP" : "MS", o.Amounts);
+  }
+}
+
+bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
+  LoadedClaim& c = run.claim;
+  c.PayerInfo = TPreparePayerInfo{};
+  char key[64];
+  std::snprintf(key, sizeof key, "%-9s%-3s", Trim(c.Payer).c_str(), c.Lob.c_str());
+  const prepcore::BoundTable& p = payerTable_;
+  if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.Text("PAYUSAGE") != "H"; })) return false;
+  TPreparePayerInfo& info = c.PayerInfo;
+  info.PAYFULDESC = p.Text("PAYFULDESC");
+  info.PAYSOURCE = p.Text("PAYSOURCE");
+  if (fieldWidth(p, "PAYSOURCE") == 2)
+    info.PAYSOURCE = common::flatfile::FilingIndicatorToNsfSource(info.PAYSOURCE, false);
+  info.PAYRECVID = p.Text("PAYRECVID");
+  info.PAYISA08 = p.Text("PAYISA08");
+  info.PAYLOCAL1 = p.Text("PAYLOCAL1");
+  info.PAYLOCAL2 = p.Text("PAYLOCAL2");
+  info.PAYLOCAL3 = p.Text("PAYLOCAL3");
+  return true;
+}
+
+int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
+  LoadedClaim& c = run.claim;
+  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const bool visitsOnly = in(ic, {"20180", "00180", "00680"}) && c.Lob == "MCA" &&
+                          (c.TypeOfBill.rfind("32", 0) == 0 || c.TypeOfBill.rfind("33", 0) == 0 ||
+                           c.TypeOfBill.rfind("34", 0) == 0);
+  int highest = 0, count = 0;
+  bool repeated = false;
+  int rc = 0;
+  prepcore::ForEachLiveRow(lines_.data(), claimKey(c.Number), [&] {
+    if (rc != 0) return;
+    const double number = lines_.Number("LINE");
+    if (number < 1 || number > kMaxClaimLines || number != static_cast<int>(number)) {
+      rc = kLoadInvalidLine;
+      return;
+    }
+    const int n = static_cast<int>(number);
+    ClaimLine& line = c.Line(n);
+    if (line.RecNo != 0) repeated = true;
+    line.RecNo = lines_.Row();
+    ++count;
+    if (n > highest) highest = n;
+    c.TotalCharges += lines_.Number("L_TOTCHGS");
+    c.NonCoveredCharges += lines_.Number("L_NCOVCHGS");
+    const double units = lines_.Number("L_UNITS");
+    const std::string revenue = lines_.Text("L_REVCD");
+    if (c.TobUse != "IP") {
+      ++c.OutpatientLines;
+      if (!visitsOnly || IsCountedVisitRevenueCode(revenue)) c.TotalUnits += units;
+    } else {
+      if (IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue)) ++c.AccommodationLines;
+      else ++c.AncillaryLines;
+      c.TotalUnits += units;
+      // the revenue code lookups moved no claim table
+    }
+  });
+  if (rc != 0) return rc;
+  // Lines are numbered 1 to n without gaps or repeats: the writers walk
+  // them in order and the totals count every row.
+  if (repeated || count != highest) return kLoadInvalidLine;
+  return 0;
+}
+
+void InstitutionalClaimLoaders::readLineAdjudications(InstitutionalRunState& run) {
+  LoadedClaim& c = run.claim;
+  if (!cob_.HasCob() || !cob_.HasLineAdjudications() || !c.CobIndicator) return;
+  for (int n = 1; n <= kMaxClaimLines && c.Line(n).RecNo != 0; ++n)
+    cob_.LoadLineAdjudications(c.Number, n, c.Line(n).Adjudications);
+}
+
+bool InstitutionalClaimLoaders::IsAccommodationRevenueCode(InstitutionalRunState& run, std::string_view lobText,
+                                                           std::string_view tobText, std::string_view codeText) {
+  char framed[32];
+  std::snprintf(framed, sizeof framed, "|%-3.3s|%-2.2s|", std::string(lobText).c_str(), std::string(tobText).c_str());
+  std::string kind;
+  if (run.tobs.Inpatient.find(framed) != std::string::npos) kind = "IP";
+  else if (run.tobs.Outpatient.find(framed) != std::string::npos) kind = "OP";
+  const std::string code = padded(cut(std::string(codeText), 4), 4);
+  bool result = false;
+  if (prepcore::SeekFirstLiveRow(revCodes_.data(), code, [] { return true; }) && isTrue(revCodes_, "REV_DETAIL")) {
+    const std::string lob = padded(cut(std::string(lobText), 3), 3);
+    const std::string tob = padded(cut(std::string(tobText), 2), 2);
+    std::vector<std::string> keys = {lob + code + tob};
+    if (!kind.empty()) keys.push_back(lob + code + kind);
+    keys.push_back(lob + code + "  ");
+    keys.push_back("   " + code + tob);
+    if (!kind.empty()) keys.push_back("   " + code + kind);
+    keys.push_back("   " + code + "  ");
+    for (const std::string& key : keys) {
+      if (prepcore::SeekFirstLiveRow(revLob_.data(), key, [] { return true; })) {
+        result = isTrue(revLob_, "REVL_ACCM");
+        break;
+      }
+    }
+  }
+  if (run.ctx.session != 0) code4errorCode(run.ctx.session, 0);
+  return result;
+}
+
+namespace {
+
+struct ProviderField {
+  const char* name;
+  std::size_t width;
+  std::string TPrepareProviderInfo::*member;
+  bool payTo;
+};
+
+const ProviderField kProviderFields[] = {
+    {"P_ID", 15, &TPrepareProviderInfo::P_ID, false},
+    {"P_IDTP", 2, &TPrepareProviderInfo::P_IDTP, false},
+    {"P_NAME", 60, &TPrepareProviderInfo::P_NAME, false},
+    {"P_ADDR", 55, &TPrepareProviderInfo::P_ADDR, false},
+    {"P_ADDR2", 55, &TPrepareProviderInfo::P_ADDR2, false},
+    {"P_CITY", 30, &TPrepareProviderInfo::P_CITY, false},
+    {"P_STATE", 2, &TPrepareProviderInfo::P_STATE, false},
+    {"P_ZIP", 9, &TPrepareProviderInfo::P_ZIP, false},
+    {"P_COUNTRY", 4, &TPrepareProviderInfo::P_COUNTRY, false},
+    {"P_PHONE", 10, &TPrepareProviderInfo::P_PHONE, false},
+    {"P_FAX", 10, &TPrepareProviderInfo::P_FAX, false},
+    {"P_CONTACT", 60, &TPrepareProviderInfo::P_CONTACT, false},
+    {"P_EMAIL", 80, &TPrepareProviderInfo::P_EMAIL, false},
+    {"P_NPI", 10, &TPrepareProviderInfo::P_NPI, false},
+    {"P_FEDTAXID", 15, &TPrepareProviderInfo::P_FEDTAXID, false},
+    {"P_TAXSUBID", 4, &TPrepareProviderInfo::P_TAXSUBID, false},
+    {"P_FEDTAXTP", 1, &TPrepareProviderInfo::P_FEDTAXTP, false},
+    {"P_TAXONMY", 10, &TPrepareProviderInfo::P_TAXONMY, false},
+    {"P_TAXONTP", 2, &TPrepareProviderInfo::P_TAXONTP, false},
+    {"P_PYNAME", 60, &TPrepareProviderInfo::P_PYNAME, true},
+    {"P_PYADDR", 55, &TPrepareProviderInfo::P_PYADDR, true},
+    {"P_PYADDR2", 55, &TPrepareProviderInfo::P_PYADDR2, true},
+    {"P_PYCITY", 30, &TPrepareProviderInfo::P_PYCITY, true},
+    {"P_PYSTATE", 2, &TPrepareProviderInfo::P_PYSTATE, true},
+    {"P_PYZIP", 9, &TPrepareProviderInfo::P_PYZIP, true},
+    {"P_PYCNTRY", 3, &TPrepareProviderInfo::P_PYCNTRY, true},
+    {"P_PYNPI", 10, &TPrepareProviderInfo::P_PYNPI, true},
+    {"P_PYTAXID", 15, &TPrepareProviderInfo::P_PYTAXID, true},
+    {"P_PYTAXTP", 1, &TPrepareProviderInfo::P_PYTAXTP, true},
+    {"P_PYID", 15, &TPrepareProviderInfo::P_PYID, true},
+    {"P_PYANID1", 30, &TPrepareProviderInfo::P_PYANID1, false},
+    {"P_PYANTP1", 2, &TPrepareProviderInfo::P_PYANTP1, false},
+    {"P_PYANID2", 30, &TPrepareProviderInfo::P_PYANID2, false},
+    {"P_PYANTP2", 2, &TPrepareProviderInfo::P_PYANTP2, false},
+    {"P_ANSIID1", 30, &TPrepareProviderInfo::P_ANSIID1, false},
+    {"P_ANSITP1", 2, &TPrepareProviderInfo::P_ANSITP1, false},
+    {"P_ANSIID2", 30, &TPrepareProviderInfo::P_ANSIID2, false},
+    {"P_ANSITP2", 2, &TPrepareProviderInfo::P_ANSITP2, false},
+    {"P_FORCLEG", 1, &TPrepareProviderInfo::P_FORCLEG, false},
+    {"P_LOCAL1", 40, &TPrepareProviderInfo::P_LOCAL1, false},
+    {"P_LOCAL2", 40, &TPrepareProviderInfo::P_LOCAL2, false},
+};
+
+// The kind of payer a LOB's provider number belongs to; null for another LOB.
+ProviderNumber* kindOf(ProviderNumbers& ids, std::string_view lob) {
+  if (lob == "MCA" || lob == "MEA") return &ids.MCA;
+  if (lob == "MCD") return &ids.MCD;
+  if (lob == "CHA" || lob == "TRI") return &ids.CHA;
+  if (lob == "COM") return &ids.COM;
+  if (lob == "BC" || lob == "HMO") return &ids.BC;
+  return nullptr;
+}
+
+void blank(ProviderNumber& id) {
+  id.Id = std::string(13, ' ');
+  id.Qualifier.clear();
+}
+
+}  // namespace
+
+int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& run, long recordSequence) {
+  LoadedClaim& c = run.claim;
+  c.ProviderIds = ProviderNumbers{};
+  c.ProviderIds.ClaimLob.Id.clear();
+  c.BillingProviderInfo = TPrepareProviderInfo{};
+  TPrepareProviderInfo& p = c.BillingProviderInfo;
+  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const bool zeroZip = run.options.On("Zero_Fill_Zip_Codes");
+  const prepcore::BoundTable& t = providers_;
+  const DATA4 d = t.data();
+  // Deleted rows are passed over, as in the number walk below.
+  const bool found = prepcore::SeekFirstLiveRow(d, std::to_string(recordSequence), [] { return true; });
+  if (!found) {
+    if (run.options.On("Enforce_Submission_Provider_On_File_Rule")) return kLoadNoProvider;
+    p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
+    p.P_PHONE = common::flatfile::ZeroFillToTen("");
+    p.P_FAX = common::flatfile::ZeroFillToTen("");
+    return 0;
+  }
+  const bool hasPayTo = t.Has("P_PYNAME");
+  for (const ProviderField& f : kProviderFields)
+    if (!f.payTo || hasPayTo) p.*f.member = cut(t.Text(f.name), f.width);
+  const std::string lob = t.Text("P_ID_LOB");
+  if (p.P_IDTP.empty()) p.P_IDTP = DefaultProviderIdQualifier(lob, ic);
+  p.P_ZIP = common::flatfile::FormatNineDigitZip(p.P_ZIP, zeroZip);
+  if (hasPayTo) p.P_PYZIP = common::flatfile::FormatNineDigitZip(p.P_PYZIP, zeroZip);
+  p.P_PHONE = common::flatfile::ZeroFillToTen(p.P_PHONE);
+  p.P_FAX = common::flatfile::ZeroFillToTen(p.P_FAX);
+  if (!common::IsValidNPI(p.P_NPI)) p.P_NPI.clear();
+  if (!common::IsValidNPI(p.P_PYNPI)) p.P_PYNPI.clear();
+  if (p.P_IDTP == "XX") p.P_NPI = p.P_ID;
+  if (hasPayTo && !p.P_PYID.empty()) {
+    p.P_PYIDTP = cut(t.Text("P_PYIDTP"), 2);
+    if (p.P_PYIDTP.empty()) p.P_PYIDTP = DefaultProviderIdQualifier(lob, ic);
+  }
+
+  const long provSeq = t.Whole("P_PROVSEQ");
+  const TAG4 previous = d4tagSelected(d);
+  d4tagSelect(d, d4tag(d, "P_PROVSEQ"));
+  char key[32];
+  std::snprintf(key, sizeof key, "%-8.8ld", provSeq);
+  ProviderNumbers& ids = c.ProviderIds;
+  prepcore::ForEachLiveRow(d, key, [&] {
+    const std::string rowLob = t.Text("P_ID_LOB");
+    const std::string rowType = t.Text("P_IDTP");
+    char id[32];
+    std::snprintf(id, sizeof id, "%-13s", t.Text("P_ID").c_str());
+    if (ProviderNumber* kind = kindOf(ids, rowLob)) {
+      kind->Id = id;
+      kind->Qualifier = rowType.empty() ? DefaultProviderIdQualifier(rowLob, ic) : rowType;
+    } else if (rowLob == c.Lob) {
+      ids.ClaimLob.Id = Trim(id);
+      ids.ClaimLob.Qualifier = rowType.empty() ? DefaultProviderIdQualifier("COM", ic) : rowType;
+    }
+  });
+  d4tagSelect(d, previous);
+
+  char own[32];
+  std::snprintf(own, sizeof own, "%-13s", Trim(c.BillingProvider).c_str());
+  if (ProviderNumber* kind = kindOf(ids, c.Lob)) {
+    kind->Id = own;
+    kind->Qualifier = p.P_IDTP;
+  }
+  if (run.options.On("Report_Non_Submission_Provider_IDs_From_Claim")) {
+    for (int n = 1; n <= 3; ++n) {
+      if (c.PayerRecNo[n] == 0 || n == c.SubmissionPayerSeq || c.PayerLobBySeq[n] == c.Lob ||
+          c.PayerProviderIdBySeq[n].empty())
+        continue;
+      if (ProviderNumber* kind = kindOf(ids, c.PayerLobBySeq[n])) {
+        char other[32];
+        std::snprintf(other, sizeof other, "%-13s", c.PayerProviderIdBySeq[n].c_str());
+        kind->Id = other;
+        kind->Qualifier = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
+      }
+    }
+  }
+  applyIntermediaryRules(run);
+  return 0;
+}
+
+void InstitutionalClaimLoaders::applyIntermediaryRules(InstitutionalRunState& run) {
+  LoadedClaim& c = run.claim;
+  ProviderNumbers& ids = c.ProviderIds;
+  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const bool group140 = in(ic, {"00140", "00362", "88848", "88849", "88851", "88853", "88856"});
+  if (run.AnsiOutput) {
+    if (group140 || ic == "00451" || ic == "00320") blank(ids.CHA);
+    else if (ic == "00150" && c.Lob == "COM" && !common::IsValidNPI(Trim(ids.COM.Id))) ids.COM.Qualifier = "G5";
+    return;
+  }
+  if (in(ic, {"20180", "00180", "00680"})) {
+    if (c.Lob == "BC") {
+      ids.MCA = ids.BC;
+      blank(ids.BC);
+    } else if (c.Lob == "COM") {
+      char tax[32];
+      std::snprintf(tax, sizeof tax, "%-13.13s", c.BillingProviderInfo.P_FEDTAXID.c_str());
+      ids.BC.Id = tax;
+    }
+  } else if (group140 && c.Lob == "COM") {
+    if (Trim(c.Payer).rfind("95378", 0) == 0) ids.BC = ids.COM;
+    else ids.BC.Id = std::string(13, ' ');
+  } else if ((ic == "00370" && (c.Lob == "MCD" || c.Lob == "COM")) || (ic == "00430" && c.Lob == "COM")) {
+    blank(ids.BC);
+  }
+}
+
+int InstitutionalClaimLoaders::loadAttachment(InstitutionalRunState& run) {
+  copyRow(run, kAttachmentTypeOfBill);
+  LoadedClaim& c = run.claim;
+  c.AttachmentKind = run.row.IpOp;
+  if (c.LobIndex < 0) return kInvalidLob;
+  const std::string key = claimKey(c.Number);
+  if (!prepcore::SeekFirstLiveRow(attachments_.data(), key, [] { return true; })) return kLoadNoClaim;
+  const long provider = attachments_.Whole("M_PROVRSQ");
+  int highest[2] = {0, 0}, count[2] = {0, 0};
+  bool bad = false;
+  prepcore::ForEachLiveRow(attachmentLines_.data(), key, [&] {
+    const double number = attachmentLines_.Number("ML_LINE");
+    if (number < 1 || number > kMaxAttachmentLines || number != static_cast<int>(number)) {
+      bad = true;
+      return;
+    }
+    const int n = static_cast<int>(number);
+    const bool lt = attachmentLines_.Text("ML_TYPE") == "LT";
+    std::vector<long>& table = lt ? c.AttachmentLtLineRecNo : c.AttachmentLineRecNo;
+    if (table[static_cast<std::size_t>(n)] != 0) bad = true;
+    table[static_cast<std::size_t>(n)] = attachmentLines_.Row();
+    ++count[lt];
+    if (n > highest[lt]) highest[lt] = n;
+  });
+  // Each table is numbered 1 to n without gaps or repeats, as the claim lines.
+  if (bad || count[0] != highest[0] || count[1] != highest[1]) return kLoadInvalidLine;
+  if (!LoadClaimPayerInfo(run)) return kLoadNoPayer;
+  const int result = LoadBillingProviderInfo(run, provider);
+  c.Remarks.clear();
+  return result;
+}
+
+std::unique_ptr<ClaimLoaders> MakeClaimLoaders() { return std::make_unique<InstitutionalClaimLoaders>(); }
+
+}  // namespace instprepare

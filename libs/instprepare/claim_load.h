@@ -1,0 +1,65 @@
+// The real loaders of the institutional run: a claim or a medical
+// attachment behind the process row into the run's loaded claim, with the
+// claim-level refusals as result codes. They read the claim's tables and
+// write only the process row's IP_OP and CP_CERT.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "libs/instprepare/claim_loaders.h"
+#include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/other_payer_lists.h"
+
+namespace instprepare {
+
+inline constexpr int kLoadException = 8;
+inline constexpr int kLoadInvalidLine = 9;
+inline constexpr int kLoadNoProvider = 11;
+inline constexpr int kLoadNoPayer = 12;
+inline constexpr int kLoadNoMatchingPayer = 13;
+inline constexpr int kLoadNoClaim = 14;
+inline constexpr int kLoadLineLimit = 98;
+
+inline constexpr const char* kTooManyAccommodationLines = "Accommodation Line Count Exceeds Maximum 8 Lines.";
+inline constexpr const char* kTooManyAncillaryLines = "Ancilliary Line Count Exceeds Maximum 23 Lines.";
+inline constexpr const char* kTooManyOutpatientLines = "Outpatient Line Count Exceeds Maximum 29 Lines.";
+
+// Revenue codes 0420-0449 and 0550-0589.
+bool IsCountedVisitRevenueCode(std::string_view code);
+// `storedWidth` is CP_PAYSRCE's declared width: 1 stores the one-letter
+// code, wider the X12 filing indicator.
+std::string ConvertPayerSourceCode(std::string_view code, bool toX12, int storedWidth);
+
+class InstitutionalClaimLoaders : public ClaimLoaders {
+ public:
+  int LoadPrepareClaim(InstitutionalRunState& run) override;
+  int LoadMedicalAttachment(InstitutionalRunState& run) override;
+
+  bool LoadClaimPayerInfo(InstitutionalRunState& run);
+  void SetSubmissionPayer(InstitutionalRunState& run, int sequence);
+  void LoadOtherPayerInfo(InstitutionalRunState& run, int n);
+  static void ClearOtherPayerInfo(LoadedClaim& claim, int n);
+  int LoadBillingProviderInfo(InstitutionalRunState& run, long recordSequence);
+  bool IsAccommodationRevenueCode(InstitutionalRunState& run, std::string_view lob, std::string_view tob,
+                                  std::string_view code);
+
+ private:
+  void bind(InstitutionalRunState& run);
+  int loadClaim(InstitutionalRunState& run);
+  int loadAttachment(InstitutionalRunState& run);
+  void copyRow(InstitutionalRunState& run, std::string_view tob);
+  void readPayerRows(InstitutionalRunState& run);
+  bool chooseSubmissionPayer(InstitutionalRunState& run);
+  int readLines(InstitutionalRunState& run);
+  void readLineAdjudications(InstitutionalRunState& run);
+  void readProviderNumbers(InstitutionalRunState& run);
+  void applyIntermediaryRules(InstitutionalRunState& run);
+
+  DATA4 boundTo_ = 0;
+  prepcore::BoundTable claims_, payers_, lines_, payerTable_, providers_, revCodes_, revLob_, attachments_,
+      attachmentLines_;
+  prepcore::OtherPayerTables cob_;
+};
+
+}  // namespace instprepare

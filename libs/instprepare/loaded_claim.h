@@ -1,0 +1,112 @@
+// What the load of a claim or attachment leaves for the breaks and record
+// writers: one object of the run, replaced for every process row. The line
+// table and the attachment line tables are made once and keep their size.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "libs/prepcore/other_payer_lists.h"
+#include "platform/delphi/date_time.h"
+
+namespace instprepare {
+
+inline constexpr int kMaxClaimLines = 1000;
+inline constexpr int kMaxAttachmentLines = 100;
+
+struct TPreparePayerInfo {
+  std::string PAYFULDESC, PAYSOURCE, PAYRECVID, PAYISA08, CP_PROVSOF, CP_PRVASSN, PAYLOCAL1, PAYLOCAL2, PAYLOCAL3,
+      CP_TRAUTH2, CP_TRAUTP2, CP_TRAUTH3, CP_TRAUTP3;
+};
+
+struct TPrepareProviderInfo {
+  std::string P_ID, P_IDTP, P_NAME, P_ADDR, P_ADDR2, P_CITY, P_STATE, P_ZIP, P_COUNTRY, P_PHONE, P_FAX, P_CONTACT,
+      P_EMAIL, P_NPI, P_FEDTAXID, P_TAXSUBID, P_FEDTAXTP, P_TAXONMY, P_TAXONTP, P_PYNAME, P_PYADDR, P_PYADDR2,
+      P_PYCITY, P_PYSTATE, P_PYZIP, P_PYCNTRY, P_PYNPI, P_PYTAXID, P_PYTAXTP, P_PYID, P_PYIDTP, P_PYANID1, P_PYANTP1,
+      P_PYANID2, P_PYANTP2, P_ANSIID1, P_ANSITP1, P_ANSIID2, P_ANSITP2, P_FORCLEG, P_LOCAL1, P_LOCAL2;
+};
+
+struct TPayerMSPInfoRecord {
+  double Payment = 0;
+  std::array<std::string, 5> InpatientRemarks, OutpatientRemarks;
+  platform::delphi::TDateTime AdjudicationDate = 0;
+  prepcore::CasList Adjustments;
+  prepcore::AmtMoaList Amounts;
+};
+
+struct ClaimLine {
+  long RecNo = 0;
+  prepcore::LineSvdList Adjudications;
+};
+
+// A provider number of one payer kind: 13 characters (blank: none).
+struct ProviderNumber {
+  std::string Id = std::string(13, ' ');
+  std::string Qualifier;
+};
+
+struct ProviderNumbers {
+  ProviderNumber MCA, MCD, CHA, COM, BC, ClaimLob;
+};
+
+struct LoadedClaim {
+  LoadedClaim() : LineTable(kMaxClaimLines + 1), AttachmentLineRecNo(kMaxAttachmentLines + 1),
+                  AttachmentLtLineRecNo(kMaxAttachmentLines + 1) {}
+
+  LoadedClaim(std::vector<ClaimLine> lines, std::vector<long> other, std::vector<long> lt)
+      : LineTable(std::move(lines)), AttachmentLineRecNo(std::move(other)), AttachmentLtLineRecNo(std::move(lt)) {}
+
+  std::string Lob, Payer, BillingProvider, TypeOfBill, TobUse, Certificate;
+  std::string BillFrequency = " ";
+  std::string PatientControlNumber;  // 20 characters
+  double Number = 0;
+  std::string AttachmentKind;  // "01" to "04"
+  std::int32_t ProviderSequence = 0;
+  int LobIndex = -1;
+  bool CobIndicator = true;
+  TPreparePayerInfo PayerInfo;
+  long SubmissionPayerRecNo = 0;
+  int SubmissionPayerSeq = 0;
+  std::array<long, 4> PayerRecNo{};  // payer sequences 1 to 3
+  std::array<std::string, 4> PayerIdBySeq, PayerLobBySeq, PayerProviderIdBySeq;
+  double PriorPayments = 0, EstimatedAmountDue = 0;
+  std::string PrimarySourceOfPayment, PrimaryIcnDcn;
+  std::array<TPayerMSPInfoRecord, 4> OtherPayerInfo;  // 1 to 3
+  std::vector<ClaimLine> LineTable;  // 1 to 1000
+  double TotalUnits = 0, TotalCharges = 0, NonCoveredCharges = 0;
+  int AccommodationLines = 0, AncillaryLines = 0, OutpatientLines = 0;
+  bool HasFacility = false;
+  bool HomeHealth = false;
+  std::string PayerProviderKey;
+  std::string Remarks;
+  std::string UsedCodeList = "|";
+  TPrepareProviderInfo BillingProviderInfo;
+  ProviderNumbers ProviderIds;
+  std::vector<long> AttachmentLineRecNo, AttachmentLtLineRecNo;  // 1 to 100 by ML_LINE
+  // The writers' record sequences of the claim and attachment records.
+  int AccommodationRecordSequence = 1, AncillaryRecordSequence = 1, OutpatientRecordSequence = 1;
+  int LabRecordSequence = 1, MedicationRecordSequence = 1, TherapyRecordSequence = 1;
+  bool RemarksContinuationDue = false;
+  std::string RunErrorText;
+
+  // Empty again for the next row; the tables keep their storage.
+  void Reset() {
+    std::vector<ClaimLine> lines = std::move(LineTable);
+    std::vector<long> other = std::move(AttachmentLineRecNo), lt = std::move(AttachmentLtLineRecNo);
+    for (ClaimLine& line : lines) {
+      line.RecNo = 0;
+      line.Adjudications.clear();
+    }
+    std::fill(other.begin(), other.end(), 0);
+    std::fill(lt.begin(), lt.end(), 0);
+    *this = LoadedClaim(std::move(lines), std::move(other), std::move(lt));
+  }
+
+  ClaimLine& Line(int n) { return LineTable[static_cast<std::size_t>(n)]; }
+  const ClaimLine& Line(int n) const { return LineTable[static_cast<std::size_t>(n)]; }
+};
+
+}  // namespace instprepare

@@ -1,0 +1,20 @@
+// The UB-92 field routines with the run's switches: the sign rules of the
+// output, the tax ID hyphens and the mileage lists of the claim's LOB and
+// payer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/flatfile/ub92_fields.h"
+#include "libs/prepcore/prepare_options.h"
+
+namespace instprepare {
+
+common::flatfile::NumericSignRules SignRulesOf(const prepcore::PrepareOptions& options, bool ansiOutput);
+std::string FormatTaxIdWithSeparator(std::string_view id, std::string_view type,
+                                     const prepcore::PrepareOptions& options);
+std::string FormatAmbulanceMileage(double miles, std::string_view lob, std::string_view payer,
+                                   const prepcore::PrepareOptions& options);
+
+}  // namespace instprepare
