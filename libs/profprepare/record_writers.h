@@ -35,6 +35,12 @@ class StubRecordWriters : public RecordWriters {
   void WriteFileTrailer(ProfessionalRunState& run) override;
 };
 
+// The writers built so far; the rest are the stub's.
+class ProfessionalRecordWriters : public StubRecordWriters {
+ public:
+  void WriteSubmitterRecords(ProfessionalRunState& run) override;
+};
+
 std::unique_ptr<RecordWriters> MakeRecordWriters();
 
 }  // namespace profprepare

@@ -70,8 +70,14 @@ RecordLayout fa0Nsf() {
 
 }  // namespace
 
+std::vector<RecordLayout> SubmitterSectionLayouts();
+
 const std::vector<RecordLayout>& AllRecordLayouts() {
-  static const std::vector<RecordLayout> layouts{fa0Nsf()};
+  static const std::vector<RecordLayout> layouts = [] {
+    std::vector<RecordLayout> all{fa0Nsf()};
+    for (auto& layout : SubmitterSectionLayouts()) all.push_back(std::move(layout));
+    return all;
+  }();
   return layouts;
 }
 
