@@ -61,6 +61,8 @@ struct MutableRunState {
   std::string ClaimIntermediaryCode = "     ";
   // What the section's submitter record holds for its batch and trailer records.
   std::string SectionSubmitterId, SectionReceiverId, SectionBatchReceiverId, SectionLob;
+  // What the batch header holds for the rest of the batch.
+  std::string BatchEmcId, BatchEmcQualifier, BatchType, BatchId, BatchTaxIdType, BatchLob;
   bool DentalIsaMark = false;
   prepcore::MandatedNpiControl Npi;
   // The previous written claim's values for the break rules.
