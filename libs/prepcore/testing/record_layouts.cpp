@@ -71,11 +71,13 @@ RecordLayout fa0Nsf() {
 }  // namespace
 
 std::vector<RecordLayout> SubmitterSectionLayouts();
+std::vector<RecordLayout> BatchHeaderLayouts();
 
 const std::vector<RecordLayout>& AllRecordLayouts() {
   static const std::vector<RecordLayout> layouts = [] {
     std::vector<RecordLayout> all{fa0Nsf()};
     for (auto& layout : SubmitterSectionLayouts()) all.push_back(std::move(layout));
+    for (auto& layout : BatchHeaderLayouts()) all.push_back(std::move(layout));
     return all;
   }();
   return layouts;
