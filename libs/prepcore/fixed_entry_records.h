@@ -15,8 +15,9 @@ std::size_t FixedEntryRecordCount(std::size_t entries, std::size_t perRecord);
 
 // Writes the entries first .. first + perRecord - 1 into the record: each
 // entry in hand through `writeEntry` (which must write exactly `entryWidth`
-// characters), each missing one as blanks.
+// characters), each missing one through `writeEmpty`, or as blanks without one.
 void WriteFixedEntries(FlatRecord& record, std::size_t entries, std::size_t first, std::size_t perRecord,
-                       int entryWidth, const std::function<void(FlatRecord&, std::size_t index)>& writeEntry);
+                       int entryWidth, const std::function<void(FlatRecord&, std::size_t index)>& writeEntry,
+                       const std::function<void(FlatRecord&)>& writeEmpty = nullptr);
 
 }  // namespace prepcore

@@ -72,12 +72,14 @@ RecordLayout fa0Nsf() {
 
 std::vector<RecordLayout> SubmitterSectionLayouts();
 std::vector<RecordLayout> BatchHeaderLayouts();
+std::vector<RecordLayout> AdjustmentLayouts();
 
 const std::vector<RecordLayout>& AllRecordLayouts() {
   static const std::vector<RecordLayout> layouts = [] {
     std::vector<RecordLayout> all{fa0Nsf()};
     for (auto& layout : SubmitterSectionLayouts()) all.push_back(std::move(layout));
     for (auto& layout : BatchHeaderLayouts()) all.push_back(std::move(layout));
+    for (auto& layout : AdjustmentLayouts()) all.push_back(std::move(layout));
     return all;
   }();
   return layouts;

@@ -98,6 +98,9 @@ TEST(FixedEntryRecords, EntriesSpreadOverRecordsAndTheLastIsPaddedWithBlankEntri
   FlatRecord second("DC1");
   WriteFixedEntries(second, 11, 10, 10, 3, write);
   EXPECT_EQ(second.text(), "DC110 " + std::string(27, ' '));
+  FlatRecord zeros("DC2");
+  WriteFixedEntries(zeros, 1, 0, 2, 3, write, [](FlatRecord& r) { r.Text("000", 3); });
+  EXPECT_EQ(zeros.text(), "DC20  000");
   FlatRecord wrong("DC1");
   EXPECT_THROW(WriteFixedEntries(wrong, 1, 0, 2, 3, [](FlatRecord& r, std::size_t) { r.Text("x", 2); }),
                std::logic_error);
