@@ -1,8 +1,28 @@
 #include "edits/edit_function_table.h"
 
+#include <vector>
+
+#include "edits/functions/function_support.h"
+
 namespace edits {
 
-// The function families register here as they are built, one row per name.
-std::span<const EditFunctionEntry> BuiltInEditFunctions() { return {}; }
+// One line per function family.
+std::span<const EditFunctionEntry> BuiltInEditFunctions() {
+  static const std::vector<EditFunctionEntry> table = [] {
+    const std::span<const EditFunctionEntry> families[] = {
+        CodeSetCheckFunctions(),
+        PartyCheckFunctions(),
+        ReferenceDateFunctions(),
+        ScalarFunctions(),
+        SubmitterFunctions(),
+        IcdVersionFunctions(),
+        RecordFieldFunctions(),
+    };
+    std::vector<EditFunctionEntry> rows;
+    for (const auto& family : families) rows.insert(rows.end(), family.begin(), family.end());
+    return rows;
+  }();
+  return table;
+}
 
 }  // namespace edits

@@ -69,9 +69,11 @@ struct ArgumentProbe {
   DATA4 record;
   std::string_view text;
 };
+// Never destroyed: the engine frees the parses when it closes, which a
+// process-wide owner may do after the statics of this file are gone.
 std::map<ArgumentKey, EXPR4, ArgumentKeyLess>& argumentParses() {
-  static std::map<ArgumentKey, EXPR4, ArgumentKeyLess> parses;
-  return parses;
+  static auto* parses = new std::map<ArgumentKey, EXPR4, ArgumentKeyLess>;
+  return *parses;
 }
 // A rule base whose argument texts change with every claim would otherwise
 // keep a parse per claim.

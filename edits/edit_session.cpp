@@ -64,7 +64,7 @@ void FillCaches(ClaimEditSession& session) {
   const bool inst = session.Institutional;
   const char* p = inst ? "BC" : "BS";
   const int claimNo = session.ClaimNo;
-  ForEachClaimRow(std::string(p) + "CPAYER", "CP_CLAIM", "CP_CLAIM", claimNo, [&](DATA4 d) {
+  session.PayersLoaded = ForEachClaimRow(std::string(p) + "CPAYER", "CP_CLAIM", "CP_CLAIM", claimNo, [&](DATA4 d) {
     const int seq = FieldInteger(d, "CP_PAYSEQ");
     if (seq < 1 || seq > 3) return;
     TPayerCacheInfo& slot = session.Payers[seq - 1];

@@ -87,6 +87,7 @@ struct ClaimEditSession {
   std::string LobLiteral, TobLiteral, CobLiteral, NpiLiteral, FromLiteral, FromDateLiteral, ThruLiteral;
   std::vector<std::pair<std::string, std::string>> EditFunctionMemo;  // sorted by key, case ignored
   TPayerCacheInfo Payers[3];
+  bool PayersLoaded = false;  // the slots were filled from the claim's payer table
   bool CodesLoaded = false;
   std::vector<std::pair<std::string, TCodesCacheInfo>> Codes;  // read order
   SortedRowCache<TLinesCacheInfo> Lines;

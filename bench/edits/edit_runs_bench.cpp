@@ -4,7 +4,10 @@
 // prefilters, the name and ID rules with type SELECTs; plain comparisons) and
 // 10,000 generated claims of 10 lines, 2 payers, 4 codes and 2 names, plus
 // one claim of 100 lines. Each run's result goes into an edit error list as
-// a form's save pass records it. Measured:
+// a form's save pass records it. Four of the twelve field-exit rules check
+// codes against the code tables (SQLite: a lookup in its own tables), and
+// every twentieth header rule asks for the submitter or the ICD version.
+// Measured:
 //   field exit on BCLINES L_HCPCS (12 rules): microseconds per run (goal <= 50);
 //   save pass of the 100-line claim (session, every field and record run):
 //     milliseconds per pass (goal <= 50);
@@ -98,6 +101,28 @@ std::vector<GeneratedRule> GenerateRules() {
       }
       r.sqlEdit = r.edit;
       if (r.sqlEdit.starts_with("LEN(TRIM(")) r.sqlEdit = "length(trim(" + r.sqlEdit.substr(9);
+      // Code-set checks in the field-exit group; SQLite looks the codes up
+      // in its own code tables.
+      if (file == "BCLINES" && i < 12 && i % 3 == 0) {
+        if (i % 6 == 0) {
+          r.edit = "RWT_IS_VALID_HCPCS(BCLINES->L_HCPCS)";
+          r.sqlEdit = "EXISTS(SELECT 1 FROM hcpcs WHERE code=trim(L_HCPCS))";
+        } else {
+          r.edit = "RWT_IS_VALID_REVCODE(BCCLAIM->C_LOB, BCCLAIM->C_TOB, BCLINES->L_REVCD)";
+          r.sqlEdit = "EXISTS(SELECT 1 FROM revcode WHERE code=L_REVCD)";
+        }
+      }
+      // Submitter and ICD version calls in the header rules.
+      if (file == "BCCLAIM" && i % 20 == 0) {
+        static const char* const kHeaderCalls[] = {
+            "RWT_GET_ANSI_VERSION()<>'004010A1'",
+            "RWT_IS_EMC_OUTPUT_ANSI() .OR. LEN(TRIM(C_LOB))>=0",
+            "RWT_APPLY_ICD10_EDITS() .OR. RWT_APPLY_ICD9_EDITS() .OR. LEN(TRIM(C_LOB))>=0",
+            "RWT_GET_SUBMITTER_FIELD(S_OUTPUT)<>'Z'",
+            "RWT_IS_VALID_LOB(BCCLAIM->C_LOB)",
+        };
+        r.edit = kHeaderCalls[(i / 20) % 5];
+      }
       if (random() % 3 == 0) {
         r.cSelect = random() % 2 ? "LOB=|MA |MB |" : "NOTLOB=|ZZ |";
         r.select = "BCCLAIM->C_LOB<>'QQ'";
@@ -171,6 +196,7 @@ struct World {
     dict.UpdateStructures();
     WriteRules();
     WriteClaims();
+    WriteReferenceRows();
     if (!edits::OpenEditEngine("")) std::fprintf(stderr, "the edit engine did not open\n");
     edits::OpenEditReferenceTables();
     for (const char* alias : {"BCCLAIM", "BCLINES", "BCCPAYER", "BCCCODES", "BCRECNM", "BCRECID"}) {
@@ -268,6 +294,39 @@ struct World {
     }
   }
 
+  // The codes the claims carry and the submitters that govern them.
+  void WriteReferenceRows() {
+    dbaccess::TCBTable& hcpcs = Table("HCPCS");
+    for (int code = 99200; code < 99215; ++code) {
+      hcpcs.AppendStart();
+      hcpcs.ReplaceString("HCPCS_CODE", std::to_string(code));
+      hcpcs.AppendEnd();
+    }
+    dbaccess::TCBTable& revcode = Table("REVCODE");
+    revcode.AppendStart();
+    revcode.ReplaceString("REV_CODE", "0300");
+    revcode.ReplaceBoolean("REV_DETAIL", true);
+    revcode.AppendEnd();
+    dbaccess::TCBTable& tob = Table("TOB");
+    for (const char* lob : {"MA", "MB"}) {
+      tob.AppendStart();
+      tob.ReplaceString("TOB_LOB", lob);
+      tob.ReplaceString("TOB_TOB", "13");
+      tob.ReplaceString("TOB_USE", "OP");
+      tob.AppendEnd();
+    }
+    dbaccess::TCBTable& submit = Table("SUBMIT");
+    submit.AppendStart();
+    submit.ReplaceString("S_TYPE", "U");
+    submit.ReplaceString("S_OUTPUT", "A");
+    submit.ReplaceString("S_ANSIVER", "005010");
+    submit.AppendEnd();
+    for (const char* alias : {"HCPCS", "REVCODE", "TOB", "SUBMIT"}) {
+      Table(alias).Close();
+      tables.erase(alias);
+    }
+  }
+
   void WriteClaims() {
     for (int claim = 1; claim <= kClaims; ++claim) WriteClaim(claim, 10);
     WriteClaim(kBigClaim, 100);
@@ -291,6 +350,11 @@ struct World {
       }
     }
     sqlite3_finalize(insert);
+    sqlite3_exec(sql, "CREATE TABLE hcpcs(code TEXT PRIMARY KEY); CREATE TABLE revcode(code TEXT PRIMARY KEY); "
+                      "INSERT INTO revcode VALUES('0300');",
+                 nullptr, nullptr, nullptr);
+    for (int code = 99200; code < 99215; ++code)
+      sqlite3_exec(sql, ("INSERT INTO hcpcs VALUES('" + std::to_string(code) + "')").c_str(), nullptr, nullptr, nullptr);
     sqlite3_exec(sql, "COMMIT", nullptr, nullptr, nullptr);
   }
 

@@ -10,6 +10,7 @@
 #include "common/system_counters.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
+#include "platform/paths/paths.h"
 #include "shell/startup/create_tables.h"
 
 namespace shell {
@@ -66,13 +67,18 @@ std::string TableOfDemoFile(const std::filesystem::path& file) {
   return file.stem().string();
 }
 
-// The rows of one file; 0 when its table already holds rows.
+// The rows of one file; 0 when its table already holds rows. The table is
+// filled exclusively with its index closed, then each tag is built once by
+// sorting: a code set of thousands of rows loads as fast as a handful, and
+// an interrupted load leaves an index that names no unwritten row.
 int LoadTable(const std::filesystem::path& file, const std::string& table) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());
   dbaccess::TCBTable t;
   t.DataBaseName = CreateTablesDatabase::kName;
   t.SetFileAlias(table);
+  t.Exclusive = dbaccess::TExclusive::exTrue;
+  t.AutoOpenIndex = false;
   t.Open();
   if (t.RecCount() > 0) return 0;
   std::vector<std::string> fields;
@@ -97,6 +103,11 @@ int LoadTable(const std::filesystem::path& file, const std::string& table) {
     for (std::size_t i = 0; i < fields.size(); ++i) ReplaceTyped(t, fields[i], values[i]);
     if (!t.AppendEnd()) throw std::runtime_error(file.filename().string() + ": a row of " + table + " could not be written");
     ++rows;
+  }
+  const std::string index = t.GetIndexFileName();
+  if (rows > 0 && !index.empty() && platform::fileExists(index)) {
+    t.OpenIndex(index);
+    t.ReIndex();
   }
   t.Close();
   return rows;

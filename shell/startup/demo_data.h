@@ -22,7 +22,8 @@ struct DemoDataResult {
 
 // Loads every TABLE.txt of demoFolder into its table in dataDir, but only
 // into a table that holds no row, so a demo already in use keeps its own
-// data. The system counters are then raised past the keys loaded.
+// data; each filled table's tags are built once by sorting. The system
+// counters are then raised past the keys loaded.
 DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder);
 
 }  // namespace shell

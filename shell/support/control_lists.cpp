@@ -65,11 +65,6 @@ AttachmentTriggerList& AttachmentTriggers() {
   return list;
 }
 
-NocCodeList& NocCodes() {
-  static NocCodeList list;
-  return list;
-}
-
 bool LoadAttachmentTriggerFile(const std::string& path, AttachmentTriggerList& list) {
   list.clear();
   std::vector<std::string> lines;
@@ -108,12 +103,6 @@ std::vector<const AttachmentTrigger*> FindAttachmentTriggers(std::string_view ke
   std::vector<const AttachmentTrigger*> found;
   for (auto it = first; it != last; ++it) found.push_back(&*it);
   return found;
-}
-
-bool IsNocCode(std::string_view code) {
-  const NocCodeList& list = NocCodes();
-  return std::binary_search(list.begin(), list.end(), code,
-                            [](std::string_view a, std::string_view b) { return lessText(a, b); });
 }
 
 bool LoadAttachmentTriggers() {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/noc_codes.h"
+
 namespace shell {
 
 inline constexpr const char* kAttachmentTriggerFileName = "BSPRCCTL.CTL";
@@ -31,18 +33,17 @@ AttachmentTrigger ParseAttachmentTriggerLine(std::string_view line);
 
 // Sorted by key without regard to case; equal keys keep their file order.
 using AttachmentTriggerList = std::vector<AttachmentTrigger>;
-// Sorted without regard to case, each code once.
-using NocCodeList = std::vector<std::string>;
+// The NOC list lives in the core services; the shell fills and frees it.
+using core::IsNocCode;
+using core::NocCodeList;
+using core::NocCodes;
 
 // The program-wide lists (empty until loaded).
 AttachmentTriggerList& AttachmentTriggers();
-NocCodeList& NocCodes();
 
 // The entries of the attachment trigger list whose key is `key` (padded to
 // 18 before the search), in file order.
 std::vector<const AttachmentTrigger*> FindAttachmentTriggers(std::string_view key);
-// Whether the NOC list holds the code (case ignored).
-bool IsNocCode(std::string_view code);
 
 // From a file: False when the file is missing or cannot be read (the list is
 // then empty).

@@ -161,6 +161,10 @@ void CodeListController::LeaveQuery() {
   if (!queryShown_) return;
   queryShown_ = false;
   querySet_->Close();
+  if (!tableSet_->Active()) {
+    tableSet_->Open();
+    if (Typed()) SetTypeRange();
+  }
 }
 
 void CodeListController::RunContainingQuery(const std::string& expression) {
@@ -171,6 +175,14 @@ void CodeListController::RunContainingQuery(const std::string& expression) {
     querySet_->SetFileAlias(member_.FileAlias);
     querySet_->LockingMethod = dbaccess::TDSLockingMethod::lmLockOnPost;
   }
+  const std::string database = ContainingDataBase ? ContainingDataBase() : member_.DataBaseName;
+  if (querySet_->DataBaseName() != database) {
+    if (querySet_->Active()) querySet_->Close();
+    querySet_->SetDataBaseName(database);
+  }
+  // A copy of the table on another database has the table's name: the
+  // table is let go so the query opens the copy, not the open table.
+  if (database != member_.DataBaseName && tableSet_->Active()) tableSet_->Close();
   querySet_->SetQueryExpr(expression);
   querySet_->SetSortExpr(member_.QuerySortExpr);
   if (!querySet_->Active()) querySet_->Open();
@@ -189,8 +201,10 @@ void CodeListController::OpenList() {
     tableSet_->SetTag(Order.empty() ? member_.OrderTag : Order);
     tableSet_->GoTop();
     if (startRow > 0) tableSet_->GoToRecNo(startRow);
-  } else if (!member_.TypeField.empty()) {
+  } else if (Typed()) {
     SetTypeRange();
+    const std::string start = StoredCode(member_, StartCode);
+    if (!start.empty()) tableSet_->SoftSeek(std::string(1, type_) + Padded(start, member_.CodeWidth));
   } else if (member_.Seek == StartSeek::Exact) {
     tableSet_->SetTag(member_.OrderTag);
     tableSet_->GoTop();
@@ -281,6 +295,11 @@ void CodeListController::ApplyThreeOptionFilter() {
 }
 
 void CodeListController::ResetView() {
+  if (Typed()) {
+    SetRecordFilter("");
+    SetTypeRange();
+    return;
+  }
   // Selecting the order tag removes any key range.
   tableSet_->SetTag(member_.OrderTag);
   tableSet_->ClearScope();
@@ -307,12 +326,16 @@ void CodeListController::CodeTextChanged(const std::string& text) {
   LeaveQuery();
   codeText_ = text;
   if (member_.Panel == FilterPanel::FourOptions) {
-    if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.CodeTag.c_str()) != 0)
-      tableSet_->SetTag(member_.CodeTag);
-    if (text.empty())
-      tableSet_->ClearScope();
-    else
-      tableSet_->SetScope(text, text);
+    if (Typed()) {
+      SetTypedScope(member_.CodeTag, text, member_.TypeRangeWidth);
+    } else {
+      if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.CodeTag.c_str()) != 0)
+        tableSet_->SetTag(member_.CodeTag);
+      if (text.empty())
+        tableSet_->ClearScope();
+      else
+        tableSet_->SetScope(text, text);
+    }
     tableSet_->Refresh();
     tableSet_->First();
   } else {
@@ -325,12 +348,16 @@ void CodeListController::DescTextChanged(const std::string& text) {
   LeaveQuery();
   descText_ = text;
   if (member_.Panel != FilterPanel::FourOptions) return;
-  if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.DescTag.c_str()) != 0)
-    tableSet_->SetTag(member_.DescTag);
-  if (text.empty())
-    tableSet_->ClearScope();
-  else
-    tableSet_->SetScope(text, text);
+  if (Typed()) {
+    SetTypedScope(member_.DescTag, text, member_.DescTypeRangeWidth);
+  } else {
+    if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.DescTag.c_str()) != 0)
+      tableSet_->SetTag(member_.DescTag);
+    if (text.empty())
+      tableSet_->ClearScope();
+    else
+      tableSet_->SetScope(text, text);
+  }
   tableSet_->Refresh();
   tableSet_->First();
   Changed();
@@ -344,7 +371,12 @@ void CodeListController::ApplySearch(const std::string& containing) {
     LeaveQuery();
     tableSet_->ClearScope();
     const std::string desc = TrimBlanks(containing);
-    const std::string expression = desc.empty() ? std::string() : dbaccess::QuoteExprText(desc) + "$" + member_.ContainingExpr;
+    std::string expression = desc.empty() ? std::string() : dbaccess::QuoteExprText(desc) + "$" + member_.ContainingExpr;
+    if (Typed() && member_.ContainingByQuery) {
+      // The rows of the current type only; the key range does not reach a query.
+      const std::string type = dbaccess::QuoteExprText(std::string(1, type_)) + "=" + member_.TypeField;
+      expression = expression.empty() ? type : type + ".AND." + expression;
+    }
     if (member_.ContainingByQuery && !expression.empty()) {
       SetRecordFilter("");
       RunContainingQuery(expression);
@@ -373,7 +405,11 @@ void CodeListController::SwitchOrder() {
   if (option_ != FilterOption::ShowAllCodes) ChangeFilter(FilterOption::ShowAllCodes);
   const bool inOrder = strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.OrderTag.c_str()) == 0;
   tableSet_->ClearScope();
-  tableSet_->SetTag(inOrder ? member_.DescTag : member_.OrderTag);
+  if (Typed())
+    SetTypedScope(inOrder ? member_.DescTag : member_.OrderTag, "",
+                  inOrder ? member_.DescTypeRangeWidth : member_.TypeRangeWidth);
+  else
+    tableSet_->SetTag(inOrder ? member_.DescTag : member_.OrderTag);
   tableSet_->First();
   Changed();
 }
@@ -401,6 +437,23 @@ void CodeListController::SetTypeRange() {
   tableSet_->SetScope(letter + std::string(static_cast<std::size_t>(member_.TypeRangeWidth), ' '),
                       letter + std::string(static_cast<std::size_t>(member_.TypeRangeWidth), 'Z'));
   tableSet_->First();
+}
+
+void CodeListController::SetTypedScope(const std::string& tag, const std::string& text, int width) {
+  if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), tag.c_str()) != 0) tableSet_->SetTag(tag);
+  tableSet_->ClearScope();
+  const std::string letter(1, type_);
+  if (text.empty())
+    tableSet_->SetScope(letter + std::string(static_cast<std::size_t>(width), ' '),
+                        letter + std::string(static_cast<std::size_t>(width), 'Z'));
+  else
+    tableSet_->SetScope(letter + text, letter + text);
+}
+
+void CodeListController::SwitchTable() {
+  CloseList();
+  tableSet_->SetFileAlias(member_.FileAlias);
+  if (querySet_) querySet_->SetFileAlias(member_.FileAlias);
 }
 
 void CodeListController::SetCodeType(char letter) {
@@ -467,6 +520,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
     const DialogField& f = member_.DialogFields[i];
     const FieldValue& v = request.Values[i];
     if (f.Field.empty() || f.Kind == FieldKind::TypeWord) continue;
+    // The type in front of the key changes no more than the code does.
+    if (!adding && !member_.ChangeableCode && static_cast<int>(i) == member_.KeyPrefixField) continue;
     if (f.Kind == FieldKind::Date) {
       ds.ReplaceDate(f.Field, v.Date);
       continue;
@@ -532,7 +587,10 @@ void CodeListController::New() {
   const int codeField = member_.IndexOf(FieldKind::Code);
   while (dialog_.Execute(request)) {
     const std::string typed = codeField < 0 ? std::string() : request.Values[static_cast<std::size_t>(codeField)].Text;
-    if (member_.CheckUniqueness && CodeOnFile(CodeKey(member_, type_, typed))) {
+    std::string key = CodeKey(member_, type_, typed);
+    if (member_.KeyPrefixField >= 0)
+      key = Upper(TrimBlanks(request.Values[static_cast<std::size_t>(member_.KeyPrefixField)].Text)).substr(0, 1) + key;
+    if (member_.CheckUniqueness && CodeOnFile(key)) {
       platform::currentInteraction().message(member_.Texts.CodeExists, platform::MessageKind::error);
       continue;
     }

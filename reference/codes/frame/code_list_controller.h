@@ -106,6 +106,9 @@ class CodeListController {
   // Called after the view or the rows changed: the grid re-reads and selects
   // the dataset's row; the buttons are set again.
   std::function<void()> OnViewChanged;
+  // The database the containing query runs on, asked at each search; unset:
+  // the member's.
+  std::function<std::string()> ContainingDataBase;
 
   // The entry routines' opening and closing.
   void OpenList();
@@ -147,6 +150,11 @@ class CodeListController {
   // Type-choice members.
   char CodeTypeLetter() const { return type_; }
   void SetCodeType(char letter);
+  // The type the list opens on, chosen before it opens.
+  void PresetCodeType(char letter) { type_ = letter; }
+  // The member now names another table of the same layout: both datasets are
+  // closed and pointed at it (OpenList shows it).
+  void SwitchTable();
   std::string TypeWord() const;
 
   // The actions.
@@ -168,6 +176,10 @@ class CodeListController {
   void ApplyThreeOptionFilter();
   void ResetView();
   void SetTypeRange();
+  bool Typed() const { return !member_.TypeField.empty(); }
+  // The rows of the current type on the tag whose key begins with text; an
+  // empty text: every row of the type.
+  void SetTypedScope(const std::string& tag, const std::string& text, int width);
   void SetRecordFilter(const std::string& expression);
   bool CodeOnFile(const std::string& key);
   EditRequest BlankRequest();

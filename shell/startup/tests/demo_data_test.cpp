@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "common/system_counters.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
+#include "engine4.h"
 #include "shell/startup/create_tables.h"
 
 namespace shell {
@@ -85,6 +89,101 @@ TEST_F(ShellStartupDemoData, AFileThatDoesNotFitItsTableIsReported) {
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("line 2"), std::string::npos) << r.message;
   EXPECT_EQ(Rows("PAYER"), 0);
+}
+
+// Record numbers of every tag in tag order, as our engine walks them.
+std::vector<std::vector<long>> TagWalks(const std::string& dbf, bool reindexFirst, std::vector<std::string>& tags) {
+  CODE4 c4 = code4initP();
+  code4accessMode(c4, 1);
+  DATA4 d = d4open(c4, dbf.c_str());
+  std::vector<std::vector<long>> walks;
+  if (!d) {
+    code4initUndo(c4);
+    ADD_FAILURE() << "cannot open " << dbf;
+    return walks;
+  }
+  if (reindexFirst) {
+    EXPECT_EQ(d4reindex(d), 0) << dbf;
+  }
+  tags.clear();
+  for (TAG4 t = d4tagNext(d, 0); t; t = d4tagNext(d, t)) {
+    tags.push_back(t4alias(t));
+    d4tagSelect(d, t);
+    std::vector<long> recs;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) recs.push_back(d4recNo(d));
+    walks.push_back(recs);
+  }
+  d4close(d);
+  code4initUndo(c4);
+  return walks;
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    status = -1;
+    return out;
+  }
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int rc = pclose(p);
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+// The demo code sets: loaded through the engine, each tag as a fresh
+// reindex builds it, and readable by the independent dBASE tools.
+TEST_F(ShellStartupDemoData, TheCodeSetsLoadWithTagsAsAReindexBuildsThem) {
+  const std::string codes = std::string(KESTR_SOURCE_DIR) + "/install/demo/codes";
+  const DemoDataResult r = LoadDemoData(dir, KESTR_INSTALL_STRU, codes);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.tables, 4);
+  int perl = 0;
+  RunCommand("perl -MXBase -MXBase::Index -e 1 2>/dev/null", perl);
+  if (perl != 0) std::fprintf(stderr, "Perl XBase not installed: the outside reader is skipped\n");
+  int python = 0;
+  RunCommand("python3 -c 'import dbfread' 2>/dev/null", python);
+  for (const char* table : {"ICD", "ICD10", "ICDGEM", "HCPCS"}) {
+    const int rows = Rows(table);
+    EXPECT_GT(rows, 20) << table;
+    const std::string dbf = dir + table + ".DBF", mdx = dir + table + ".MDX";
+    std::vector<std::string> tags, freshTags;
+    const auto loaded = TagWalks(dbf, false, tags);
+    const std::string copy = dir + "fresh/";
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy_file(dbf, copy + table + ".DBF", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(mdx, copy + table + ".MDX", std::filesystem::copy_options::overwrite_existing);
+    const auto fresh = TagWalks(copy + table + ".DBF", true, freshTags);
+    ASSERT_FALSE(tags.empty()) << table;
+    EXPECT_EQ(tags, freshTags) << table;
+    EXPECT_EQ(loaded, fresh) << table;
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+      EXPECT_EQ(loaded[t].size(), static_cast<std::size_t>(rows)) << table << " " << tags[t];
+      if (perl != 0) continue;
+      std::ofstream(dir + "walk.pl") << "use strict; use XBase;\n"
+                                        "my ($dbf, $mdx, $tag) = @ARGV;\n"
+                                        "my $t = XBase->new($dbf) or die XBase->errstr;\n"
+                                        "my $c = $t->prepare_select_with_index([$mdx, $tag]) or die $t->errstr;\n"
+                                        "while (my @f = $c->fetch) { print $c->last_fetched + 1, \"\\n\" }\n";
+      int status = 0;
+      const std::string out = RunCommand("perl " + dir + "walk.pl " + dbf + " " + mdx + " " + tags[t] + " 2>&1", status);
+      ASSERT_EQ(status, 0) << out;
+      std::vector<long> theirs;
+      std::istringstream lines(out);
+      for (long n = 0; lines >> n;) theirs.push_back(n);
+      EXPECT_EQ(theirs, loaded[t]) << table << " " << tags[t];
+    }
+    if (python == 0) {
+      int status = 0;
+      const std::string out =
+          RunCommand("python3 -c 'import sys, dbfread; print(len(list(dbfread.DBF(sys.argv[1], encoding=\"cp1252\"))))' " +
+                  dbf + " 2>&1",
+              status);
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(std::atoi(out.c_str()), rows) << table << ": " << out;
+    }
+  }
 }
 
 }  // namespace
