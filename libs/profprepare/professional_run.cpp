@@ -404,6 +404,7 @@ int ProfessionalRun::Run(prepcore::PrepareRunContext& ctx) {
 
   if (!ReadMainProgramVersion(ctx.installDir, run.ProgramVersion)) return kProgramVersionUnknown;
   if (!run.Triggers.Load(ctx.dataDir + "BSPRCCTL.CTL")) return kAttachmentTriggersCorrupt;
+  run.PayerIds.LoadPayerIdMap(ctx.dataDir + prepcore::kProfessionalPayerIdMapFile);
 
   const std::unique_ptr<RecordWriters> writers = MakeRecordWriters();
   ProfessionalRows rows(run, process_, *writers);

@@ -8,6 +8,7 @@
 
 #include "common/dated_rules.h"
 #include "libs/prepcore/npi_control.h"
+#include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/prepare_lob_list.h"
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/run_context.h"
@@ -58,6 +59,10 @@ struct MutableRunState {
   SectionCounters Section;
   prepcore::TSubmitterInfoRecord CurrentSubmitter;
   std::string ClaimIntermediaryCode = "     ";
+  // What the section's submitter record holds for its batch and trailer records.
+  std::string SectionSubmitterId, SectionReceiverId, SectionBatchReceiverId, SectionLob;
+  // What the batch header holds for the rest of the batch.
+  std::string BatchEmcId, BatchEmcQualifier, BatchType, BatchId, BatchTaxIdType, BatchLob;
   bool DentalIsaMark = false;
   prepcore::MandatedNpiControl Npi;
   // The previous written claim's values for the break rules.
@@ -83,6 +88,7 @@ struct ProfessionalRunState {
   std::string DefaultIntermediaryCode = "     ";
   MainProgramVersion ProgramVersion;
   AttachmentTriggers Triggers;
+  prepcore::PayerIdMap PayerIds;
   ProcessRowValues row;
   MutableRunState m;
   ClaimTables tables;

@@ -1,6 +1,8 @@
 #include "libs/profprepare/record_writers.h"
 
 #include "libs/prepcore/flat_file_writer.h"
+#include "libs/profprepare/batch_records.h"
+#include "libs/profprepare/submitter_records.h"
 
 namespace profprepare {
 
@@ -46,6 +48,79 @@ void StubRecordWriters::WriteBatchTrailer(ProfessionalRunState& run) {
 
 void StubRecordWriters::WriteFileTrailer(ProfessionalRunState& run) { writeLine(run, "ZA0"); }
 
-std::unique_ptr<RecordWriters> MakeRecordWriters() { return std::make_unique<StubRecordWriters>(); }
+void ProfessionalRecordWriters::WriteSubmitterRecords(ProfessionalRunState& run) {
+  const auto& request = run.ctx.request;
+  SubmitterSectionInput in;
+  in.Submitter = &run.m.CurrentSubmitter;
+  in.Options = &run.options;
+  in.Comm = &run.Comm;
+  in.PayerIds = &run.PayerIds;
+  in.Code = run.m.ClaimIntermediaryCode;
+  in.DefaultCode = run.DefaultIntermediaryCode;
+  in.Lob = run.row.Lob;
+  in.ClaimPayerId = run.row.Payer;
+  in.Payer = run.claim.Payer;
+  in.ProviderLocal2 = run.claim.BillingProvider.Local[1];
+  in.SerialNumber = request.SerialNumber;
+  in.RunDateTime = request.RunDateTime;
+  in.ProductVersion = request.ProductVersion.Get();
+  in.TestRun = request.TestRun != 0;
+  in.AnsiOutput = run.AnsiOutput;
+  in.DentalIsaMark = run.m.DentalIsaMark;
+  in.ProgramVersion = run.ProgramVersion;
+  const SubmitterSectionRecords built = BuildSubmitterRecords(in);
+  for (const auto& record : built.Records) run.ctx.output.WriteFlatRecord(record);
+  run.m.SectionSubmitterId = built.SubmitterId;
+  run.m.SectionReceiverId = built.ReceiverId;
+  run.m.SectionBatchReceiverId = built.BatchReceiverId;
+  run.m.SectionLob = run.row.Lob;
+}
+
+void ProfessionalRecordWriters::WriteBatchHeader(ProfessionalRunState& run) {
+  const auto& claims = run.tables.Claims;
+  const auto header = [&](const char* field) { return claims.Has(field) ? claims.Text(field) : std::string(); };
+  BatchInput in;
+  in.Provider = &run.claim.BillingProvider;
+  in.Slots = &run.claim.Slots;
+  in.Submitter = &run.m.CurrentSubmitter;
+  in.Comm = &run.Comm;
+  in.Options = &run.options;
+  in.Switches = &run.m.Npi.Current();
+  in.Code = run.m.ClaimIntermediaryCode;
+  in.DefaultCode = run.DefaultIntermediaryCode;
+  in.Lob = run.row.Lob;
+  in.ClaimPayerId = run.row.Payer;
+  in.PayerLocal1 = run.claim.Payer.Local1;
+  in.SectionSubmitterId = run.m.SectionSubmitterId;
+  in.SectionReceiverId = run.m.SectionBatchReceiverId;
+  in.ClaimTaxId = header("C_FEDTAXID");
+  in.ClaimTaxIdType = header("C_FEDTAXTP");
+  in.ClaimBillType = header("C_BILLTYPE");
+  in.ClaimFormatCode = run.row.ClaimFormatCode;
+  in.BatchNumber = run.m.BatchNumber;
+  in.SerialNumber = run.ctx.request.SerialNumber;
+  in.AnsiOutput = run.AnsiOutput;
+  BatchRecords built = BuildBatchRecords(in);
+  run.ctx.output.WriteFlatRecord(built.Records.front());
+  ++run.m.Batch.Records;
+  run.m.Batch.TaxId = built.TaxId;
+  run.m.BatchEmcId = built.EmcId;
+  run.m.BatchEmcQualifier = built.EmcQualifier;
+  run.m.BatchType = built.BatchType;
+  run.m.BatchId = built.BatchId;
+  run.m.BatchTaxIdType = built.TaxIdType;
+  run.m.BatchLob = run.row.Lob;
+  pendingProviderRecords_.assign(built.Records.begin() + 1, built.Records.end());
+  providerAddressPending_ = built.ProviderAddressWritten;
+}
+
+void ProfessionalRecordWriters::WriteBatchProvider(ProfessionalRunState& run) {
+  for (const auto& record : pendingProviderRecords_) run.ctx.output.WriteFlatRecord(record);
+  if (providerAddressPending_) ++run.m.Batch.Records;
+  pendingProviderRecords_.clear();
+  providerAddressPending_ = false;
+}
+
+std::unique_ptr<RecordWriters> MakeRecordWriters() { return std::make_unique<ProfessionalRecordWriters>(); }
 
 }  // namespace profprepare

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "libs/prepcore/flat_file_writer.h"
 #include "libs/profprepare/professional_run_state.h"
 
 namespace profprepare {
@@ -33,6 +35,20 @@ class StubRecordWriters : public RecordWriters {
   void WriteClaimTrailer(ProfessionalRunState& run) override;
   void WriteBatchTrailer(ProfessionalRunState& run) override;
   void WriteFileTrailer(ProfessionalRunState& run) override;
+};
+
+// The writers built so far; the rest are the stub's.
+class ProfessionalRecordWriters : public StubRecordWriters {
+ public:
+  void WriteSubmitterRecords(ProfessionalRunState& run) override;
+  // BA0 with BA1 and BA2: one builder decides all three, the run calls
+  // the provider hook right after the header.
+  void WriteBatchHeader(ProfessionalRunState& run) override;
+  void WriteBatchProvider(ProfessionalRunState& run) override;
+
+ private:
+  std::vector<prepcore::FlatRecord> pendingProviderRecords_;
+  bool providerAddressPending_ = false;
 };
 
 std::unique_ptr<RecordWriters> MakeRecordWriters();

@@ -70,8 +70,18 @@ RecordLayout fa0Nsf() {
 
 }  // namespace
 
+std::vector<RecordLayout> SubmitterSectionLayouts();
+std::vector<RecordLayout> BatchHeaderLayouts();
+std::vector<RecordLayout> AdjustmentLayouts();
+
 const std::vector<RecordLayout>& AllRecordLayouts() {
-  static const std::vector<RecordLayout> layouts{fa0Nsf()};
+  static const std::vector<RecordLayout> layouts = [] {
+    std::vector<RecordLayout> all{fa0Nsf()};
+    for (auto& layout : SubmitterSectionLayouts()) all.push_back(std::move(layout));
+    for (auto& layout : BatchHeaderLayouts()) all.push_back(std::move(layout));
+    for (auto& layout : AdjustmentLayouts()) all.push_back(std::move(layout));
+    return all;
+  }();
   return layouts;
 }
 

@@ -1,0 +1,91 @@
+#include "libs/profprepare/adjustment_records.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/flatfile/numeric_fields.h"
+#include "libs/prepcore/derived_entry_keys.h"
+#include "libs/prepcore/fixed_entry_records.h"
+#include "platform/delphi/date_time.h"
+
+namespace profprepare {
+
+namespace {
+
+using common::flatfile::FormatAnsiSignedAmount;
+using common::flatfile::FormatAnsiSignedValue;
+
+bool hasAmountCode(const prepcore::AmtMoaList& list, std::string_view code) {
+  return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.second.AmountCode == code; });
+}
+bool hasAdjustment(const prepcore::CasList& list, std::string_view group, std::string_view reason) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const auto& e) { return e.second.GroupCode == group && e.second.ReasonCode == reason; });
+}
+
+std::string dateText(platform::delphi::TDateTime date) {
+  if (date == 0) return std::string(8, ' ');
+  const auto parts = platform::delphi::TryDecodeDateTime(date);
+  if (!parts) return std::string(8, ' ');
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", parts->date.year, parts->date.month, parts->date.day);
+  return text;
+}
+
+template <class List, class WriteEntry>
+void writeEntryRecords(std::vector<prepcore::FlatRecord>& out, const char* id, const AdjustmentGroupInput& in,
+                       const List& list, std::size_t perRecord, int entryWidth, WriteEntry writeEntry) {
+  std::vector<const typename List::mapped_type*> entries;
+  for (const auto& [key, entry] : list) entries.push_back(&entry);
+  const std::size_t records = prepcore::FixedEntryRecordCount(entries.size(), perRecord);
+  for (std::size_t r = 0; r < records; ++r) {
+    prepcore::FlatRecord record(id);
+    record.Text(in.PayerSequence, 2)
+        .Text(in.Pcn, 17)
+        .Number(common::flatfile::ZeroFillNumericText(std::to_string(r + 1), 5), 5);
+    prepcore::WriteFixedEntries(record, entries.size(), r * perRecord, perRecord, entryWidth,
+                                [&](prepcore::FlatRecord& rec, std::size_t i) { writeEntry(rec, *entries[i]); },
+                                [&](prepcore::FlatRecord& rec) { writeEntry(rec, typename List::mapped_type{}); });
+    out.push_back(record);
+  }
+}
+
+}  // namespace
+
+void AddDerivedAdjustments(TPayerMSPInfoRecord& p, int ordinal) {
+  if (ordinal <= 1 && p.Allowed != 0 && !hasAmountCode(p.AmountCodes, "B6"))
+    prepcore::AddDerivedEntry(p.AmountCodes, prepcore::TAmtMoaInfoRecord{"B6", p.Allowed});
+  if ((p.Paid != 0 || (p.ZeroPay == "Z" && !hasAmountCode(p.AmountCodes, "A8"))) &&
+      !hasAmountCode(p.AmountCodes, "D"))
+    prepcore::AddDerivedEntry(p.AmountCodes, prepcore::TAmtMoaInfoRecord{"D", p.Paid});
+  if (p.Deductible != 0 && !hasAdjustment(p.Adjustments, "PR", "1"))
+    prepcore::AddDerivedEntry(p.Adjustments, prepcore::TCasInfoRecord{"PR", "1", p.Deductible, 0});
+  if (p.Coinsurance != 0 && !hasAdjustment(p.Adjustments, "PR", "2"))
+    prepcore::AddDerivedEntry(p.Adjustments, prepcore::TCasInfoRecord{"PR", "2", p.Coinsurance, 0});
+}
+
+std::vector<prepcore::FlatRecord> BuildAdjustmentGroup(const AdjustmentGroupInput& in) {
+  TPayerMSPInfoRecord& p = *in.Payer;
+  AddDerivedAdjustments(p, in.AnsiVersionOrdinal);
+  std::vector<prepcore::FlatRecord> out;
+  prepcore::FlatRecord dc0("DC0");
+  dc0.Text(in.PayerSequence, 2).Text(in.Pcn, 17);
+  for (const auto& remark : p.Remark) dc0.Text(remark, 30);
+  dc0.Text(dateText(p.AdjudicationDate), 8);
+  out.push_back(dc0);
+
+  const bool sign = in.SignNegatives;
+  writeEntryRecords(out, "DC1", in, p.Adjustments, 10, 29, [&](prepcore::FlatRecord& r, const prepcore::TCasInfoRecord& e) {
+    r.Text(e.GroupCode, 2)
+        .Text(e.ReasonCode, 5)
+        .Number(FormatAnsiSignedAmount(9, e.Amount, sign), 11)
+        .Number(FormatAnsiSignedValue(8, 3, e.Units, sign), 11);
+  });
+  writeEntryRecords(out, "DC2", in, p.AmountCodes, 20, 14,
+                    [&](prepcore::FlatRecord& r, const prepcore::TAmtMoaInfoRecord& e) {
+                      r.Text(e.AmountCode, 3).Number(FormatAnsiSignedAmount(9, e.Amount, sign), 11);
+                    });
+  return out;
+}
+
+}  // namespace profprepare
