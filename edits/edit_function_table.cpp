@@ -17,6 +17,7 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         SubmitterFunctions(),
         IcdVersionFunctions(),
         RecordFieldFunctions(),
+        ClaimPredicateFunctions(),
     };
     std::vector<EditFunctionEntry> rows;
     for (const auto& family : families) rows.insert(rows.end(), family.begin(), family.end());

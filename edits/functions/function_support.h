@@ -90,5 +90,6 @@ std::span<const EditFunctionEntry> ScalarFunctions();
 std::span<const EditFunctionEntry> SubmitterFunctions();
 std::span<const EditFunctionEntry> IcdVersionFunctions();
 std::span<const EditFunctionEntry> RecordFieldFunctions();
+std::span<const EditFunctionEntry> ClaimPredicateFunctions();
 
 }  // namespace edits
