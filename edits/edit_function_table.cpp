@@ -18,6 +18,7 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         IcdVersionFunctions(),
         RecordFieldFunctions(),
         ClaimPredicateFunctions(),
+        DiagnosisPointerFunctions(),
     };
     std::vector<EditFunctionEntry> rows;
     for (const auto& family : families) rows.insert(rows.end(), family.begin(), family.end());

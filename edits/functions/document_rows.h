@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 #include "edits/edit_functions.h"
 #include "edits/edit_session.h"
@@ -18,7 +19,8 @@ DATA4 RequireDocumentTable(std::string_view alias);
 // there is none. Aborts when the tag is missing.
 bool SeekDocumentRows(DATA4 clone, const char* tag, double number);
 
-// Calls visit(row) for each undeleted row whose key field holds the number.
+// Calls visit(row) for each undeleted row whose key field holds the number;
+// a visit that answers false ends the walk.
 template <class Visit>
 void ForEachDocumentRow(std::string_view alias, const char* tag, const char* keyField, double number, Visit&& visit) {
   ReadOnlyClone clone(RequireDocumentTable(alias));
@@ -29,7 +31,11 @@ void ForEachDocumentRow(std::string_view alias, const char* tag, const char* key
   for (; !d4eof(d); d4skip(d, 1)) {
     if (f4double(key) != number) break;
     if (d4deleted(d)) continue;
-    visit(d);
+    if constexpr (std::is_same_v<decltype(visit(d)), bool>) {
+      if (!visit(d)) return;
+    } else {
+      visit(d);
+    }
   }
 }
 

@@ -91,5 +91,6 @@ std::span<const EditFunctionEntry> SubmitterFunctions();
 std::span<const EditFunctionEntry> IcdVersionFunctions();
 std::span<const EditFunctionEntry> RecordFieldFunctions();
 std::span<const EditFunctionEntry> ClaimPredicateFunctions();
+std::span<const EditFunctionEntry> DiagnosisPointerFunctions();
 
 }  // namespace edits
