@@ -138,16 +138,27 @@ bool LinePointsAt(const DiagnosisDocument& doc, DATA4 line, std::string_view pos
   return false;
 }
 
+// The position of the diagnosis the argument names; false when the field
+// is empty.
+bool ReferencedDiagnosis(const EditCall& call, const DiagnosisDocument& doc, std::string& position) {
+  const std::string reference = common::Trim(call.Arguments);
+  position = ReferencedPosition(doc, reference);
+  return !ArgumentText(call, reference, 7, true).empty();
+}
+
+double DocumentNumber(const EditCall& call, const DiagnosisDocument& doc) {
+  return std::trunc(EvalArgumentNumber(call.Record, doc.numberExpression));
+}
+
 void IsReferencedDiag(const EditCall& call, std::string& result) {
   const DiagnosisDocument& doc = DocumentOfContext();
-  const std::string reference = common::Trim(call.Arguments);
-  const std::string position = ReferencedPosition(doc, reference);
-  if (ArgumentText(call, reference, 7, true).empty()) {
+  std::string position;
+  if (!ReferencedDiagnosis(call, doc, position)) {
     result = EditLogical(true);
     return;
   }
   bool referenced = false;
-  ForEachDocumentRow(doc.lineAlias, doc.lineTag, doc.lineKey, std::trunc(EvalArgumentNumber(call.Record, doc.numberExpression)),
+  ForEachDocumentRow(doc.lineAlias, doc.lineTag, doc.lineKey, DocumentNumber(call, doc),
                      [&](DATA4 line) {
                        referenced = LinePointsAt(doc, line, position);
                        return !referenced;
@@ -166,9 +177,8 @@ platform::delphi::TDateTime InnerDate(const EditCall& call, const char* name, co
 
 void IsEffectiveDiag(const EditCall& call, std::string& result) {
   const DiagnosisDocument& doc = DocumentOfContext();
-  const std::string reference = common::Trim(call.Arguments);
-  const std::string position = ReferencedPosition(doc, reference);
-  if (ArgumentText(call, reference, 7, true).empty()) {
+  std::string position;
+  if (!ReferencedDiagnosis(call, doc, position)) {
     result = EditLogical(true);
     return;
   }
@@ -177,7 +187,7 @@ void IsEffectiveDiag(const EditCall& call, std::string& result) {
   platform::delphi::TDateTime terminated = InnerDate(call, "RWT_ICD_TER_DATE", inner);
   if (terminated == 0) terminated = platform::delphi::EncodeDate(2099, 12, 31);
   bool referenced = false, outsideElsewhere = false, outsideHere = false;
-  ForEachDocumentRow(doc.lineAlias, doc.lineTag, doc.lineKey, std::trunc(EvalArgumentNumber(call.Record, doc.numberExpression)),
+  ForEachDocumentRow(doc.lineAlias, doc.lineTag, doc.lineKey, DocumentNumber(call, doc),
                      [&](DATA4 line) {
                        const platform::delphi::TDateTime date = FieldDate(line, doc.dateField);
                        if (date == 0) return true;
