@@ -19,6 +19,7 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         RecordFieldFunctions(),
         ClaimPredicateFunctions(),
         DiagnosisPointerFunctions(),
+        CodeOccurrenceFunctions(),
     };
     std::vector<EditFunctionEntry> rows;
     for (const auto& family : families) rows.insert(rows.end(), family.begin(), family.end());

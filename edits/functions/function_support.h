@@ -92,5 +92,6 @@ std::span<const EditFunctionEntry> IcdVersionFunctions();
 std::span<const EditFunctionEntry> RecordFieldFunctions();
 std::span<const EditFunctionEntry> ClaimPredicateFunctions();
 std::span<const EditFunctionEntry> DiagnosisPointerFunctions();
+std::span<const EditFunctionEntry> CodeOccurrenceFunctions();
 
 }  // namespace edits
