@@ -9,6 +9,7 @@
 #include "dbaccess/cb_values.h"
 #include "edits/document_handles.h"
 #include "edits/edit_session.h"
+#include "edits/functions/code_lists.h"
 #include "edits/functions/document_rows.h"
 #include "edits/functions/function_support.h"
 #include "edits/functions/payer_rows.h"
@@ -123,18 +124,11 @@ std::string ReferencedPosition(const DiagnosisDocument& doc, std::string_view re
   return name.substr(prefix.size());
 }
 
-bool SamePosition(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (common::upperAscii(a[i]) != common::upperAscii(b[i])) return false;
-  return true;
-}
-
 bool LinePointsAt(const DiagnosisDocument& doc, DATA4 line, std::string_view position) {
   const std::string pointer = FieldText(line, doc.pointerField);
   if (pointer.empty()) return false;
   for (const std::string& p : PointerPositions(doc, pointer))
-    if (SamePosition(p, position)) return true;
+    if (SameTextIgnoringCase(p, position)) return true;
   return false;
 }
 
