@@ -66,6 +66,14 @@ class CodeList {
     return false;
   }
 
+  // A revenue or procedure code of fullLength characters by the length of
+  // the list's first code; a range list of full-length codes wants the code
+  // itself.
+  bool MatchesCode(std::string_view value, std::size_t fullLength) const {
+    if (range_ && prefixLength_ == fullLength) return MatchesWhole(value);
+    return MatchesPrefix(value, prefixLength_);
+  }
+
   // The first p characters of the value against the first p characters of
   // the codes of the list.
   bool MatchesPrefix(std::string_view value, std::size_t p) const {

@@ -47,38 +47,6 @@ void ReadArguments(const EditCall& call, Question& q) {
   q.list.Prepare(listText);
 }
 
-int ClaimNumberOf(const EditCall& call, bool institutional) {
-  return static_cast<int>(EvalArgumentNumber(call.Record, institutional ? "BCCLAIM->CLAIM" : "BSCLAIM->CLAIM"));
-}
-
-// Calls visit(value, blankRow) for each code of the kind on the claim;
-// visit answers false to stop.
-template <class Visit>
-void ForEachClaimCode(const EditCall& call, char kind, Visit&& visit) {
-  const ClaimEditSession& session = claimEditSession();
-  if (session.Active && session.CodesLoaded) {
-    for (const auto& [key, code] : session.Codes)
-      if (!code.Type.empty() && code.Type[0] == kind && !visit(std::string_view(code.Code))) return;
-    return;
-  }
-  ReadOnlyClone clone(RequireDocumentTable("BCCCODES"));
-  const DATA4 d = clone.get();
-  const TAG4 tag = d4tag(d, "CODETYPE");
-  if (tag == 0) AbortEditFunction();
-  d4tagSelect(d, tag);
-  EnsureTableTop(d);
-  const int claim = ClaimNumberOf(call, true);
-  char key[16];
-  std::snprintf(key, sizeof key, "%10.10s%c", std::to_string(claim).c_str(), kind);
-  const FIELD4 claimField = FieldOf(d, "CD_CLAIM"), typeField = FieldOf(d, "CD_TYPE"), codeField = FieldOf(d, "CD_CODE");
-  if (claimField == 0 || typeField == 0 || codeField == 0) AbortEditFunction();
-  for (int rc = d4seek(d, key); rc == 0 && !d4eof(d); d4skip(d, 1)) {
-    if (f4long(claimField) != claim || f4str(typeField)[0] != kind) break;
-    if (d4deleted(d)) continue;
-    if (!visit(common::TrimView(f4str(codeField)))) return;
-  }
-}
-
 // The line fields a family reads on the tables.
 std::span<const char* const> LineFields(Family family, bool claim, bool institutional) {
   static constexpr const char* revenue[] = {"L_REVCD"};
@@ -192,7 +160,7 @@ template <class Visit>
 void ForEachValue(const EditCall& call, const Question& q, Visit&& visit) {
   switch (q.family) {
     case Family::Code:
-      ForEachClaimCode(call, q.kind, visit);
+      ForEachClaimCode(call, q.kind, [&](std::string_view code, double) { return visit(code); });
       return;
     case Family::Icd: {
       bool onRecord = false;
@@ -216,10 +184,7 @@ bool Matches(const Question& q, std::string_view value, bool onTable) {
   const bool byPrefix = (q.family == Family::RevenueCode || q.family == Family::Hcpcs) &&
                         (EditContext() == kContextInstitutionalClaim || EditContext() == kContextProfessionalClaim);
   if (!byPrefix) return q.list.MatchesWhole(value);
-  // A range list of full-length codes wants the code itself.
-  const std::size_t p = q.list.PrefixLength();
-  if (q.list.IsRange() && p == (q.family == Family::RevenueCode ? 4u : 5u)) return q.list.MatchesWhole(value);
-  return q.list.MatchesPrefix(value, p);
+  return q.list.MatchesCode(value, q.family == Family::RevenueCode ? 4 : 5);
 }
 
 // On the claim-codes table a blank code of the kind answers an empty list.
