@@ -20,6 +20,7 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         ClaimPredicateFunctions(),
         DiagnosisPointerFunctions(),
         CodeOccurrenceFunctions(),
+        AmountSumFunctions(),
     };
     std::vector<EditFunctionEntry> rows;
     for (const auto& family : families) rows.insert(rows.end(), family.begin(), family.end());

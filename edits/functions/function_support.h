@@ -93,5 +93,6 @@ std::span<const EditFunctionEntry> RecordFieldFunctions();
 std::span<const EditFunctionEntry> ClaimPredicateFunctions();
 std::span<const EditFunctionEntry> DiagnosisPointerFunctions();
 std::span<const EditFunctionEntry> CodeOccurrenceFunctions();
+std::span<const EditFunctionEntry> AmountSumFunctions();
 
 }  // namespace edits
