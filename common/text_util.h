@@ -65,4 +65,24 @@ void ForEachLine(std::string_view text, F f) {
   }
 }
 
+// The same lines one at a time, counted (the first line read is number 1).
+class TextLineReader {
+ public:
+  explicit TextLineReader(std::string_view text) : rest_(text) {}
+  bool Next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    const std::size_t eol = rest_.find('\n');
+    line = rest_.substr(0, eol);
+    rest_ = eol == std::string_view::npos ? std::string_view{} : rest_.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number_;
+    return true;
+  }
+  int Number() const { return number_; }
+
+ private:
+  std::string_view rest_;
+  int number_ = 0;
+};
+
 }  // namespace common

@@ -577,6 +577,19 @@ bool TCBDataSource::AppendEnd() {
     return false;
 }
 
+bool TCBDataSource::AppendEndLocked() {
+    CheckOpen("AppendEnd");
+    const int rc = d4append(data_);
+    if (rc == 0) {
+        appendPending_ = false;
+        Fire(AfterAppend);
+        return true;
+    }
+    if (rc == r4unique) UniqueKeyViolation();
+    ClearEngineError();
+    return false;
+}
+
 void TCBDataSource::AbandonEdits() {
     CheckOpen("AbandonEdits");
     if (appendPending_) {

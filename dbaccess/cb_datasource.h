@@ -149,6 +149,10 @@ public:
     bool AppendBlank();
     void AppendStart();
     bool AppendEnd();
+    // AppendEnd that keeps the new record locked, as the engine leaves it in
+    // a shared table, so that no other workstation can take it before the
+    // caller has filled or removed it.
+    bool AppendEndLocked();
     void AbandonEdits();
     void Flush();
     void FlushRecord();

@@ -73,7 +73,7 @@ void StartNcciLoaderWhenDue() {
   if (!(c.settings.EnableUB92NcciEdits || c.settings.Enable1500NcciEdits)) return;
   if (ncci.NcciLoadStarted) return;
   if (!platform::fileExists(c.folders.DataDir + "EXTREDIT.DAT")) return;
-  if (ncci.StartLoader) ncci.StartLoader();
+  StartNcciLoader();
 }
 
 }  // namespace
@@ -213,13 +213,8 @@ void CloseEditEngine() {
   if (!e.EditFormNameStack.empty()) e.EditFormNameStack.erase(e.EditFormNameStack.begin());
   --e.EditEngineOpenCount;
   if (e.EditEngineOpenCount > 0) return;
-  NcciLoaderState& ncci = ncciLoader();
-  if (NcciWait(true, 10000)) {
-    if (ncci.FreeCodeLists) ncci.FreeCodeLists();
-    ncci.NcciDataLoaded = false;
-  } else {
-    core::WriteClaimActivityLog("Warning: Closing edit engine with EXT edit load thread still active.");
-  }
+  // The NCCI data stays until program end: System Utilities closes and
+  // reopens the engine, and the loader never runs twice in a run.
   if (e.EditEngineOpenCount < 0) {
     if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, kRecursionMessage);
     platform::currentInteraction().message(
@@ -239,6 +234,8 @@ void CloseEditEngine() {
 }
 
 int EditEngineOpenCount() { return editEngine().EditEngineOpenCount; }
+
+void EndEditEngine() { EndNcciLoader(); }
 
 void ResetEditEngine() {
   EditEngineState& e = editEngine();

@@ -11,6 +11,8 @@ bool OpenEditEngine(const std::string& callerFormName);
 void CloseEditEngine();
 // The open count (0: closed).
 int EditEngineOpenCount();
+// Program end: stops and joins the NCCI loader and frees its data.
+void EndEditEngine();
 
 // Distributed files; false on any failure, details in the claim activity log.
 bool ImportDistributionEdits(const std::string& fileName);

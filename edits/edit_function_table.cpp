@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "edits/functions/function_support.h"
+#include "edits/ncci/ncci_check.h"
 
 namespace edits {
 
@@ -21,6 +22,7 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         DiagnosisPointerFunctions(),
         CodeOccurrenceFunctions(),
         AmountSumFunctions(),
+        NcciEditFunctions(),
     };
     std::vector<EditFunctionEntry> rows;
     for (const auto& family : families) rows.insert(rows.end(), family.begin(), family.end());

@@ -421,8 +421,9 @@ bool NcciWait(bool terminate, int timeoutMs) {
   NcciLoaderState& ncci = ncciLoader();
   if (!ncci.NcciLoadStarted || ncci.NcciLoadFinished) return true;
   platform::currentInteraction().processPendingMessages();
-  if (ncci.RaisePriority) ncci.RaisePriority();
-  if (terminate && ncci.RequestTerminate) ncci.RequestTerminate();
+  // The loader runs at normal priority: an unprivileged thread could not
+  // get a lowered priority back, so there is nothing to raise.
+  if (terminate) RequestNcciLoaderStop();
   long rounds = std::lround(timeoutMs / 100.0);
   while (!ncci.NcciLoadFinished && (timeoutMs < 0 || rounds > 0)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -113,6 +113,7 @@ void FillCaches(ClaimEditSession& session) {
       SummarizeLineModifiers(line.Modifiers, ExceptionModifiers(inst), line.ModifierSummary, line.HasExceptionModifier);
     session.Lines.Rows.emplace(FieldTextTrimmed(d, "LINE"), std::move(line));
   });
+  session.LinesNcciModifiersComputed = session.Lines.Loaded && ncciData;
   if (session.CobIndicator == "Y") {
     session.SvdLines.Loaded = ForEachClaimRow(std::string(p) + "LINESC", "LC_CLAIM", "LC_CLAIM", claimNo, [&](DATA4 d) {
       TSvdLinesCacheInfo svd;
@@ -291,6 +292,19 @@ std::vector<std::string> SplitDiagnosisPointers(std::string_view text) {
     for (char ch : text) pointers.emplace_back(1, ch);
   }
   return pointers;
+}
+
+void RecomputeLineNcciModifiers(ClaimEditSession& session, std::string_view exceptionList) {
+  const bool loaded = ncciLoader().NcciDataLoaded;
+  for (auto& [key, line] : session.Lines.Rows) {
+    if (loaded) {
+      SummarizeLineModifiers(line.Modifiers, exceptionList, line.ModifierSummary, line.HasExceptionModifier);
+    } else {
+      line.ModifierSummary.clear();
+      line.HasExceptionModifier = false;
+    }
+  }
+  session.LinesNcciModifiersComputed = loaded;
 }
 
 void SummarizeLineModifiers(const std::string (&modifiers)[4], std::string_view exceptionList, std::string& summary,

@@ -91,6 +91,9 @@ struct ClaimEditSession {
   bool CodesLoaded = false;
   std::vector<std::pair<std::string, TCodesCacheInfo>> Codes;  // read order
   SortedRowCache<TLinesCacheInfo> Lines;
+  // The lines' NCCI exception flags and modifier keys were computed with the
+  // NCCI data loaded (a session begun while the loader ran has none).
+  bool LinesNcciModifiersComputed = false;
   SortedRowCache<TSvdLinesCacheInfo> SvdLines;
   SortedRowCache<TCasLinesCacheInfo> CasLines;
   SortedRowCache<TRefIDsCacheInfo> RefIds;
@@ -128,6 +131,9 @@ class ReadOnlyClone {
 // The diagnosis pointers of a professional line's L_DIAG.
 std::vector<std::string> SplitDiagnosisPointers(std::string_view text);
 // "|" + sorted distinct modifiers + "|" without the exception modifiers.
+// Every cached line's NCCI exception flag and modifier key against the
+// exception list; cleared when the NCCI data is not loaded.
+void RecomputeLineNcciModifiers(ClaimEditSession& session, std::string_view exceptionList);
 void SummarizeLineModifiers(const std::string (&modifiers)[4], std::string_view exceptionList, std::string& summary,
                             bool& hasException);
 

@@ -1,37 +1,51 @@
-// What the edit engine knows of the NCCI loader thread: the two flags the
-// thread writes, whether its code-pair data is usable, the texts the NCCI
-// check leaves for messages, and the hooks through which the loader is
-// started, hurried, stopped and freed. The loader itself installs the hooks;
-// without them nothing is ever started.
+// What the edit engine knows of the NCCI loader: the three flags, the
+// code-pair data the loader fills, the texts the NCCI check leaves for
+// messages, and the loader thread itself, which the engine owns: started at
+// most once per program run, joined before the data is freed at program end.
 #pragma once
 
 #include <atomic>
-#include <functional>
+#include <memory>
 #include <string>
+
+#include "edits/ncci/ncci_data.h"
 
 namespace edits {
 
+class TThreadNcciEditLoad;
+
 struct NcciLoaderState {
-  // Written by the loader thread; read by the main thread.
+  NcciLoaderState();
+  ~NcciLoaderState();
+
+  // Set before the thread starts, never cleared in a run: one loader only.
   std::atomic<bool> NcciLoadStarted{false};
+  // Written by the loader thread; read by the main thread.
   std::atomic<bool> NcciLoadFinished{false};
-  // The code-pair lists are loaded and may be used.
+  // The data is loaded and sorted and may be read.
   std::atomic<bool> NcciDataLoaded{false};
+
+  // Written only by the loader thread, read only once NcciDataLoaded is set.
+  NcciData Data;
 
   // The last failing NCCI check (message placeholders EDITFILE->NCCI_...).
   std::string LastError, LastColumn1, LastColumn2;
 
-  // Creates and starts the loader thread; it sets NcciLoadStarted.
-  std::function<void()> StartLoader;
-  std::function<void()> RaisePriority;
-  std::function<void()> RequestTerminate;
-  // Frees the code-pair lists once the thread has finished.
-  std::function<void()> FreeCodeLists;
+  // Declared last: destroyed (stopped and joined) before the data.
+  std::unique_ptr<TThreadNcciEditLoad> Loader;
 };
 
 NcciLoaderState& ncciLoader();
 
-// Back to the start state, hooks removed (tests).
+// Sets NcciLoadStarted and starts the loader thread with the folders and
+// password in force.
+void StartNcciLoader();
+// Asks a running loader to stop at its next stop point.
+void RequestNcciLoaderStop();
+// Program end: stops and joins the loader, then frees the data.
+void EndNcciLoader();
+
+// Back to the start state (tests): the loader joined, data and flags cleared.
 void ResetNcciLoaderState();
 
 }  // namespace edits

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/core_state.h"
+#include "edits/edit_engine_services.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qttext/qttext.h"
@@ -89,5 +90,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&single, &shell::SingleInstance::showRequested, &window, &shell::TfrmMenu::BringToFront);
   window.show();
   QApplication::exec();
+  // The NCCI loader may still run when the window closes early.
+  edits::EndEditEngine();
   return 0;
 }

@@ -11,7 +11,9 @@
 //   field exit on BCLINES L_HCPCS (12 rules): microseconds per run (goal <= 50);
 //   save pass of the 100-line claim (session, every field and record run):
 //     milliseconds per pass (goal <= 50);
-//   batch validation of the 10,000 claims: claims per second (goal >= 1,000).
+//   batch validation of the 10,000 claims: claims per second (goal >= 1,000);
+//   the save pass again with the NCCI record rule on BCLINES L_HCPCS over
+//   the loaded NCCI data of ncci_bench_data.h (goal <= 50).
 // SQLite evaluates each rule's test as a prepared statement on the same row.
 #include <benchmark/benchmark.h>
 #include <ftw.h>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/edits/ncci_bench_data.h"
 #include "bench/engine/ratio_main.h"
 #include "core/core_state.h"
 #include "dbaccess/cb_database.h"
@@ -37,6 +40,8 @@
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
 #include "edits/edit_session.h"
+#include "edits/ncci/ncci_text.h"
+#include "edits/ncci_state.h"
 #include "edits/reference_tables.h"
 #include "edits/validation_list.h"
 
@@ -249,6 +254,19 @@ struct World {
       t.ReplaceMemo("MESSAGE", "Rule " + std::to_string(seq) + " failed for " + r.file + "->" + r.field);
       t.AppendEnd();
     }
+    // The NCCI check, a record rule so that the field-exit figure stays that
+    // of its 12 rules; without loaded data it answers at once.
+    t.AppendStart();
+    t.ReplaceString("FILE", "BCLINES");
+    t.ReplaceString("FIELD", "L_HCPCS");
+    t.ReplaceString("FF_LEVEL", "A");
+    t.ReplaceInteger("SEQ", ++seq);
+    t.ReplaceString("NAME", "NCCI");
+    t.ReplaceString("LEVEL", "9");
+    t.ReplaceString("STATUS", "P");
+    t.ReplaceMemo("EDIT", "RWT_CHECK_NCCI_EDITS(L_HCPCS)");
+    t.ReplaceMemo("MESSAGE", "EDITFILE->NCCI_ERROR");
+    t.AppendEnd();
     t.Close();
     tables.erase("EDIT");
   }
@@ -509,11 +527,26 @@ void Sqlite_BatchValidation(benchmark::State& state) {
   state.counters["claims_per_s"] = static_cast<double>(state.iterations()) * kClaims / Seconds(start);
 }
 
+void Engine_SavePass100LinesNcci(benchmark::State& state) {
+  World& w = world();
+  edits::NcciLoaderState& ncci = edits::ncciLoader();
+  if (edits::ParseNcciText(editsbench::GenerateNcciText(), ncci.Data, nullptr) != edits::NcciTextOutcome::Loaded)
+    state.SkipWithError("the NCCI text did not parse");
+  ncci.NcciDataLoaded = true;
+  core::settings().EnableUB92NcciEdits = true;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(ValidateClaim(w, kBigClaim));
+  state.counters["ms_per_pass(goal<=50)"] = Seconds(start) * 1e3 / static_cast<double>(state.iterations());
+  core::settings().EnableUB92NcciEdits = false;
+  edits::EndNcciLoader();
+}
+
 BENCHMARK(Engine_FieldExitLHcpcs);
 BENCHMARK(Sqlite_FieldExitLHcpcs);
 BENCHMARK(Engine_SavePass100Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_BatchValidation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Sqlite_BatchValidation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Engine_SavePass100LinesNcci)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

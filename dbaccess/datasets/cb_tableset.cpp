@@ -126,8 +126,10 @@ bool TCBTableSet::SetState(const TCBDSetState& State) {
 }
 
 void TCBTableSet::RemoveFile() {
-    Close();
+    // The files go while the table is still open: closing the dataset first
+    // closes its table, which leaves the table nothing to remove.
     table_->RemoveFile();
+    Close();
 }
 
 void TCBTableSet::Go(std::int32_t RecNo) {

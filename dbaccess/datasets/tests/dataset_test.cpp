@@ -446,6 +446,24 @@ TEST_F(DatasetsTableSet, DataSourceCloseClosesTheDataSet) {
     EXPECT_FALSE(ds->Active());
 }
 
+TEST_F(DatasetsTableSet, RemoveFileDeletesAnOpenWorkFileAndItsIndex) {
+    auto work = MakeSet<TCBTableSet>("WORKTAB");
+    work->ClearDefinitions();
+    work->AddFieldDef("CODE", 'C', 2, 0);
+    work->ClearTagDefs();
+    work->AddTagDef("BY_CODE", "CODE", "", false, false);
+    work->CreateFile();
+    work->Open();
+    const std::string dbf = work->GetDataFileName();
+    const std::string mdx = work->DataSource()->GetIndexFileName();
+    ASSERT_TRUE(std::filesystem::exists(dbf));
+    ASSERT_TRUE(std::filesystem::exists(mdx));
+    work->RemoveFile();
+    EXPECT_FALSE(work->Active());
+    EXPECT_FALSE(std::filesystem::exists(dbf));
+    EXPECT_FALSE(std::filesystem::exists(mdx));
+}
+
 class DatasetsKeyed : public DatasetsTableSet {
 protected:
     void SetUp() override {

@@ -520,6 +520,8 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
     const DialogField& f = member_.DialogFields[i];
     const FieldValue& v = request.Values[i];
     if (f.Field.empty() || f.Kind == FieldKind::TypeWord) continue;
+    // The type in front of the key changes no more than the code does.
+    if (!adding && !member_.ChangeableCode && static_cast<int>(i) == member_.KeyPrefixField) continue;
     if (f.Kind == FieldKind::Date) {
       ds.ReplaceDate(f.Field, v.Date);
       continue;
@@ -585,7 +587,10 @@ void CodeListController::New() {
   const int codeField = member_.IndexOf(FieldKind::Code);
   while (dialog_.Execute(request)) {
     const std::string typed = codeField < 0 ? std::string() : request.Values[static_cast<std::size_t>(codeField)].Text;
-    if (member_.CheckUniqueness && CodeOnFile(CodeKey(member_, type_, typed))) {
+    std::string key = CodeKey(member_, type_, typed);
+    if (member_.KeyPrefixField >= 0)
+      key = Upper(TrimBlanks(request.Values[static_cast<std::size_t>(member_.KeyPrefixField)].Text)).substr(0, 1) + key;
+    if (member_.CheckUniqueness && CodeOnFile(key)) {
       platform::currentInteraction().message(member_.Texts.CodeExists, platform::MessageKind::error);
       continue;
     }

@@ -27,6 +27,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "reference/lookups/list_grid_keys.h"
 
 namespace reference::codes::frame {
 
@@ -435,17 +436,7 @@ void CodeListWindow::ShowFullTextOfRow() {
   if (const auto text = controller_->FullText()) ShowFullText(text->first, text->second);
 }
 
-bool CodeListWindow::MoveRow(int by) {
-  const int row = Grid->currentIndex().row();
-  if (by > 0) {
-    while (row + 1 >= proxy_->rowCount() && proxy_->canFetchMore({})) proxy_->fetchMore({});
-    if (row + 1 >= proxy_->rowCount()) return false;
-  } else if (row <= 0) {
-    return false;
-  }
-  Grid->setCurrentIndex(proxy_->index(row + by, 0));
-  return true;
-}
+bool CodeListWindow::MoveRow(int by) { return lookups::MoveGridRow(Grid, by); }
 
 bool CodeListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Grid->viewport() && event->type() == QEvent::MouseButtonPress &&
@@ -457,62 +448,24 @@ bool CodeListWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CodeListWindow::KeyDown(QKeyEvent& e) {
-  QWidget* focus = QApplication::focusWidget();
-  const int key = e.key();
-  const Qt::KeyboardModifiers mods = e.modifiers();
-  const bool shift = mods & Qt::ShiftModifier;
-  if (key == Qt::Key_F2 && !member_.FullTextField.empty()) {
+  if (e.key() == Qt::Key_F2 && !member_.FullTextField.empty()) {
     ShowFullTextOfRow();
     return true;
   }
-  if (focus == Grid) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      GridEnter();
-      return true;
-    }
-    if (key == Qt::Key_F3 && !member_.DescTag.empty()) {
-      controller_->SwitchOrder();  // the sort choice follows the order shown
-      return true;
-    }
-    if (member_.TabMovesRows && (key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & Qt::ControlModifier))
-      return MoveRow(key == Qt::Key_Backtab || shift ? -1 : 1);
-    const bool typed = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
-    if (typed && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && member_.TypingSearches &&
-        member_.Panel != FilterPanel::None) {
-      const FilterOption option = controller_->StartTypedSearch();
-      QLineEdit* edit = option == FilterOption::StartingDesc ? txtDescript : txtCode;
-      edit->setFocus();
-      edit->insert(e.text().toUpper());
-      return true;
-    }
-    return false;
-  }
-  const bool inSearchEdit = focus && (focus == txtCode || (txtDescript && focus == txtDescript));
-  if (inSearchEdit) {
-    switch (key) {
-      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home: case Qt::Key_Up:
-      case Qt::Key_Down: {
-        Grid->setFocus();
-        QKeyEvent copy(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(Grid, &copy);
-        return true;
-      }
-      case Qt::Key_Return: case Qt::Key_Enter:
-        GridEnter();
-        return true;
-      case Qt::Key_Tab:
-        if (shift || static_cast<QLineEdit*>(focus)->text().isEmpty()) return false;
-        Grid->setFocus();
-        MoveRow(1);
-        return true;
-      default: return false;
-    }
-  }
-  if (focus && focus == txtDescriptAll && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-    BtnApplySearch->click();
-    return true;
-  }
-  return false;
+  lookups::ListGridKeys keys;
+  keys.Grid = Grid;
+  keys.Enter = [this] { GridEnter(); };
+  if (!member_.DescTag.empty()) keys.SwitchOrder = [this] { controller_->SwitchOrder(); };  // the sort choice follows the order shown
+  if (member_.TypingSearches && member_.Panel != FilterPanel::None)
+    keys.StartTypedSearch = [this] {
+      return controller_->StartTypedSearch() == FilterOption::StartingDesc ? txtDescript : txtCode;
+    };
+  keys.TabMovesRows = member_.TabMovesRows;
+  if (txtCode) keys.SearchEdits.push_back(txtCode);
+  if (txtDescript) keys.SearchEdits.push_back(txtDescript);
+  keys.ContainingEdit = txtDescriptAll;
+  keys.ApplyContaining = [this] { BtnApplySearch->click(); };
+  return lookups::ListGridKeyDown(keys, e);
 }
 
 void RunMaintenance(CodeListWindow& window) {

@@ -132,6 +132,9 @@ struct CodeMember {
   std::vector<CodeType> Types;
   int TypeRangeWidth = 0;  // the order tag's key after the type letter
   int DescTypeRangeWidth = 0;  // the description tag's key after the type letter
+  // Members whose dialog chooses the type: the dialog field whose first
+  // character leads the uniqueness key (-1: none).
+  int KeyPrefixField = -1;
 
   // Filters.
   FilterPanel Panel = FilterPanel::ThreeOptions;

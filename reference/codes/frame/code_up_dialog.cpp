@@ -185,7 +185,8 @@ void CodeUpDialog::Load(const EditRequest& request) {
     } else {
       static_cast<dbaccess::TCBEdit*>(c)->SetText(f.Kind == FieldKind::TypeWord ? request.TypeWord : v.Text);
     }
-    if (f.Kind == FieldKind::Code && request.CodeReadOnly) MakeDisplayOnly(c);
+    const bool keyField = f.Kind == FieldKind::Code || static_cast<int>(i) == member_.KeyPrefixField;
+    if (keyField && request.CodeReadOnly) MakeDisplayOnly(c);
   }
   auditUser_ = request.AuditUser;
   auditAdded_ = request.AuditAdded;

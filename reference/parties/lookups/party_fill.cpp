@@ -102,12 +102,9 @@ void FillPatientSelection(bool Institutional, dbaccess::TCBDataSet& DataSet, TPa
   }
 }
 
-void FillPayerSelection(DATA4 Data, TPayerSelection& Payer) {
-  if (!lookups::OnLiveRow(Data)) {
-    Payer.Found = false;
-    return;
-  }
-  const RowFields row(Data);
+namespace {
+
+void FillPayerFields(const RowFields& row, TPayerSelection& Payer) {
   auto s = [&](const char* name) { return row.Trimmed(name); };
   Payer.Found = true;
   Payer.PayerID = s("PAYID");
@@ -125,6 +122,24 @@ void FillPayerSelection(DATA4 Data, TPayerSelection& Payer) {
   Payer.ContactPhone = s("PAYCONPHO");
   Payer.ContactExtension = s("PAYCONEXT");
   Payer.ContactFax = s("PAYCONFAX");
+}
+
+}  // namespace
+
+void FillPayerSelection(DATA4 Data, TPayerSelection& Payer) {
+  if (!lookups::OnLiveRow(Data)) {
+    Payer.Found = false;
+    return;
+  }
+  FillPayerFields(RowFields(Data), Payer);
+}
+
+void FillPayerSelection(dbaccess::TCBDataSet& DataSet, TPayerSelection& Payer) {
+  if (!DataSet.Active() || !DataSet.IsValidRecord()) {
+    Payer.Found = false;
+    return;
+  }
+  FillPayerFields(RowFields(DataSet), Payer);
 }
 
 // The fields both provider tables share, trimmed at both ends.

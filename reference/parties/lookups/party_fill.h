@@ -18,6 +18,7 @@ namespace reference::parties {
 // prefixes (PRA, SEA, TEA) where PT_x_ALT is "Y".
 void FillPatientSelection(bool Institutional, dbaccess::TCBDataSet& DataSet, TPatientSelection& Patient);
 void FillPayerSelection(DATA4 Data, TPayerSelection& Payer);
+void FillPayerSelection(dbaccess::TCBDataSet& DataSet, TPayerSelection& Payer);
 void FillProviderUB92Selection(DATA4 Data, TProviderSelection& Provider);
 void FillProvider1500Selection(DATA4 Data, TProvider1500Selection& Provider);
 void FillPhysicianSelection(dbaccess::TCBDataSet& DataSet, TUPINSelection& Physician);

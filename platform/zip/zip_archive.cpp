@@ -1,0 +1,149 @@
+#include "platform/zip/zip_archive.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct ArchiveCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+std::string ErrorText(zip_error_t* e) {
+  const char* text = zip_error_strerror(e);
+  return text ? text : "unknown zip error";
+}
+
+ZipReadStatus StatusOfOpenError(int code) {
+  switch (code) {
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_NOPASSWD:
+      return ZipReadStatus::WrongPassword;
+    case ZIP_ER_NOENT:
+      return ZipReadStatus::MemberMissing;
+    default:
+      return ZipReadStatus::Damaged;
+  }
+}
+
+ZipReadStatus StatusOfReadError(int code) {
+  // A traditional-encryption member opened with the wrong password passes
+  // the one-byte check one time in 256; the data then fails to inflate or
+  // fails its CRC.
+  return code == ZIP_ER_WRONGPASSWD ? ZipReadStatus::WrongPassword : ZipReadStatus::Damaged;
+}
+
+}  // namespace
+
+ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view member, const std::string& password,
+                            std::string& contents) {
+  contents.clear();
+  ZipReadResult result;
+  int code = 0;
+  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!archive) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    result.error = ErrorText(&e);
+    zip_error_fini(&e);
+    return result;
+  }
+  const std::string name(member);
+  const zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), ZIP_FL_NOCASE | ZIP_FL_NODIR);
+  if (index < 0) {
+    result.status = ZipReadStatus::MemberMissing;
+    result.error = "no member " + name;
+    return result;
+  }
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+    result.status = ZipReadStatus::Damaged;
+    result.error = ErrorText(zip_get_error(archive.get()));
+    return result;
+  }
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index_encrypted(
+      archive.get(), static_cast<zip_uint64_t>(index), 0, password.empty() ? nullptr : password.c_str()));
+  if (!file) {
+    zip_error_t* e = zip_get_error(archive.get());
+    result.status = StatusOfOpenError(zip_error_code_zip(e));
+    result.error = ErrorText(e);
+    return result;
+  }
+  std::string data;
+  if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size < (zip_uint64_t{1} << 32)) data.reserve(st.size);
+  char buffer[1 << 16];
+  for (;;) {
+    const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      zip_error_t* e = zip_file_get_error(file.get());
+      result.status = StatusOfReadError(zip_error_code_zip(e));
+      result.error = ErrorText(e);
+      return result;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  if ((st.valid & ZIP_STAT_SIZE) != 0 && data.size() != st.size) {
+    result.status = ZipReadStatus::Damaged;
+    result.error = "member size differs from its entry";
+    return result;
+  }
+  contents = std::move(data);
+  result.status = ZipReadStatus::Ok;
+  return result;
+}
+
+bool WriteZipArchive(const std::string& archivePath, const std::vector<ZipMemberSpec>& members, std::string* error) {
+  auto fail = [&](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  std::remove(archivePath.c_str());
+  int code = 0;
+  zip_t* z = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (z == nullptr) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = ErrorText(&e);
+    zip_error_fini(&e);
+    return fail(text);
+  }
+  for (const ZipMemberSpec& m : members) {
+    zip_source_t* source = zip_source_buffer(z, m.data.data(), m.data.size(), 0);
+    if (source == nullptr) {
+      std::string text = ErrorText(zip_get_error(z));
+      zip_discard(z);
+      return fail(text);
+    }
+    const zip_int64_t index = zip_file_add(z, m.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(source);
+      std::string text = ErrorText(zip_get_error(z));
+      zip_discard(z);
+      return fail(text);
+    }
+    if (m.encryption != ZipEncryption::None) {
+      const zip_uint16_t method = m.encryption == ZipEncryption::Traditional ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
+      if (zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), method, m.password.c_str()) != 0) {
+        std::string text = ErrorText(zip_get_error(z));
+        zip_discard(z);
+        return fail(text);
+      }
+    }
+  }
+  if (zip_close(z) != 0) {
+    std::string text = ErrorText(zip_get_error(z));
+    zip_discard(z);
+    return fail(text);
+  }
+  return true;
+}
+
+}  // namespace platform

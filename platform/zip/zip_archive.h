@@ -1,0 +1,45 @@
+// Zip archives through libzip: one member of a (possibly password-protected)
+// archive read straight into memory, so no plain text ever reaches the disk,
+// and archives written with traditional PKWARE or AES encryption for the
+// tests and benchmarks. A password never appears in an error text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class ZipEncryption { None, Traditional, Aes256 };
+
+enum class ZipReadStatus {
+  Ok,
+  CannotOpen,      // missing, unreadable or not a zip archive
+  MemberMissing,
+  WrongPassword,   // or a member that needs one and got none
+  Damaged,         // the member's data does not inflate or fails its check
+};
+
+struct ZipReadResult {
+  ZipReadStatus status = ZipReadStatus::CannotOpen;
+  std::string error;  // libzip's text, for a log
+  bool ok() const { return status == ZipReadStatus::Ok; }
+};
+
+// Reads member (name compared without regard to case) of the archive into
+// contents; contents is empty unless the read succeeded.
+ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view member, const std::string& password,
+                            std::string& contents);
+
+struct ZipMemberSpec {
+  std::string name;
+  std::string data;
+  ZipEncryption encryption = ZipEncryption::None;
+  std::string password;
+};
+
+// Creates (or replaces) the archive with these members; false with the
+// reason in error on failure.
+bool WriteZipArchive(const std::string& archivePath, const std::vector<ZipMemberSpec>& members, std::string* error);
+
+}  // namespace platform

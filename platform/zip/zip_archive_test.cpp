@@ -1,0 +1,89 @@
+// Reading one member of archives written here with each kind of encryption,
+// and the failures a site's archive can show.
+#include "platform/zip/zip_archive.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+class ZipArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestr-zip-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string folder;
+};
+
+std::string SampleText() {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST_F(ZipArchiveTest, ReadsTheMemberOfEachEncryption) {
+  const std::string text = SampleText();
+  for (ZipEncryption kind : {ZipEncryption::None, ZipEncryption::Traditional, ZipEncryption::Aes256}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const std::string path = folder + "A.DAT";
+    std::string error;
+    ASSERT_TRUE(WriteZipArchive(path, {{"OTHER.TXT", "x", kind, "pw"}, {"EXTREDIT.TXT", text, kind, "s3cret"}}, &error))
+        << error;
+    std::string read;
+    EXPECT_TRUE(ReadZipMember(path, "extredit.txt", "s3cret", read).ok());
+    EXPECT_EQ(read, text);
+  }
+}
+
+TEST_F(ZipArchiveTest, FailuresSayWhatWentWrongAndLeaveNoContents) {
+  const std::string text = SampleText();
+  const std::string trad = folder + "T.DAT", aes = folder + "E.DAT", damaged = folder + "D.DAT";
+  ASSERT_TRUE(WriteZipArchive(trad, {{"EXTREDIT.TXT", text, ZipEncryption::Traditional, "right"}}, nullptr));
+  ASSERT_TRUE(WriteZipArchive(aes, {{"EXTREDIT.TXT", text, ZipEncryption::Aes256, "right"}}, nullptr));
+  // The middle of the compressed data overwritten.
+  std::filesystem::copy_file(trad, damaged);
+  {
+    std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(200);
+    f.write("\x55\xAA\x55\xAA\x55\xAA\x55\xAA", 8);
+  }
+  {
+    std::ofstream(folder + "NOTZIP.DAT") << "plain text, not an archive";
+  }
+  struct Case {
+    std::string path, member, password;
+    ZipReadStatus status;
+  };
+  const Case cases[] = {
+      {trad, "EXTREDIT.TXT", "wrong", ZipReadStatus::WrongPassword},
+      {aes, "EXTREDIT.TXT", "wrong", ZipReadStatus::WrongPassword},
+      {aes, "EXTREDIT.TXT", "", ZipReadStatus::WrongPassword},
+      {trad, "MISSING.TXT", "right", ZipReadStatus::MemberMissing},
+      {damaged, "EXTREDIT.TXT", "right", ZipReadStatus::Damaged},
+      {folder + "NOTZIP.DAT", "EXTREDIT.TXT", "right", ZipReadStatus::CannotOpen},
+      {folder + "ABSENT.DAT", "EXTREDIT.TXT", "right", ZipReadStatus::CannotOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.member + " " + c.password);
+    std::string read = "left over";
+    const ZipReadResult r = ReadZipMember(c.path, c.member, c.password, read);
+    EXPECT_FALSE(r.ok());
+    // A damaged member can also be reported as a password mismatch: the
+    // check byte is part of the data.
+    if (c.status != ZipReadStatus::Damaged) {
+      EXPECT_EQ(r.status, c.status);
+    }
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(r.error.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace platform

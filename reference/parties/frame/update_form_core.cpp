@@ -1,0 +1,446 @@
+#include "reference/parties/frame/update_form_core.h"
+
+#include <exception>
+#include <utility>
+
+#include "core/core_state.h"
+#include "core/record_lock.h"
+#include "core/session_rights.h"
+#include "dbaccess/cb_table.h"
+#include "edits/edit_runs.h"
+#include "platform/delphi/clock.h"
+#include "platform/interaction/interaction.h"
+
+namespace reference::parties::frame {
+
+namespace {
+
+const std::string kEmpty;
+
+void AppendLine(std::string& to, const std::string& text) {
+  if (text.empty()) return;
+  if (!to.empty()) to += "\r\n";
+  to += text;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+FrameSettings FrameSettings::FromCore(const core::Core& core) {
+  FrameSettings s;
+  const core::Settings& k = core.settings;
+  s.PerformFieldExitEdits = k.PerformFieldExitEdits;
+  s.BeepOnEditError = k.BeepOnEditError;
+  s.FlashEditErrors = k.FlashEditErrors;
+  s.EnableSaveButtonAlways = k.EnableSaveButtonAlways;
+  s.EnterKeySavesClaim = k.EnterKeySavesClaim;
+  s.PopupBlinkColor = static_cast<Colour>(k.PopupBlinkColor);
+  s.EditFieldErrorBlinkColor = static_cast<Colour>(k.EditFieldErrorBlinkColor);
+  s.EditFileErrorBlinkColor = static_cast<Colour>(k.EditFileErrorBlinkColor);
+  return s;
+}
+
+UpdateFormCore::UpdateFormCore(UpdateFormMember& member, dbaccess::TCBTable& table, core::Core& core)
+    : Settings(FrameSettings::FromCore(core)), member_(member), table_(table), core_(core) {
+  LockRow = [this] { return core::LockTableRecord(table_, member_.LockLabel()); };
+  WriteRow = [this] { table_.FlushRecord(); };
+}
+
+int UpdateFormCore::AddField(FrameField field) {
+  // Until a widget stands for it, a token tells the field's entries apart.
+  if (!field.Control) field.Control = edits::ControlRef(reinterpret_cast<void*>(Fields.size() + 1));
+  Fields.push_back(std::move(field));
+  return static_cast<int>(Fields.size()) - 1;
+}
+
+int UpdateFormCore::IndexOf(edits::ControlRef control) const {
+  for (std::size_t i = 0; i < Fields.size(); ++i)
+    if (Fields[i].Control == control) return static_cast<int>(i);
+  return -1;
+}
+
+int UpdateFormCore::IndexOfField(const std::string& fieldName) const {
+  for (std::size_t i = 0; i < Fields.size(); ++i)
+    if (Fields[i].FieldName == fieldName) return static_cast<int>(i);
+  return -1;
+}
+
+const std::string& UpdateFormCore::Text(const std::string& fieldName) const {
+  const int i = IndexOfField(fieldName);
+  return i < 0 ? kEmpty : Fields[static_cast<std::size_t>(i)].Text;
+}
+
+void UpdateFormCore::SetText(const std::string& fieldName, const std::string& text) {
+  const int i = IndexOfField(fieldName);
+  if (i < 0) return;
+  Loading loading(*this);
+  Fields[static_cast<std::size_t>(i)].Text = text;
+  if (TextsChanged) TextsChanged();
+}
+
+bool UpdateFormCore::UpdateAllowed() const {
+  return CanUpdate && (!member_.UpdateNeedsRight() || core::HasSessionRight(core_, core::kRightUpdateReferenceFiles));
+}
+
+void UpdateFormCore::Changed() {
+  if (StateChanged) StateChanged();
+}
+
+bool UpdateFormCore::OpenRow(std::int32_t recNo) {
+  Activating = true;
+  Closing = false;
+  Saved = false;
+  table_.Go(recNo);
+  recNo_ = table_.RecNo();
+  Scatter();
+  locked_ = LockRow();
+  return locked_;
+}
+
+std::int32_t UpdateFormCore::AppendRow(std::int32_t copyFrom,
+                                       const std::function<void(dbaccess::TCBTable&)>& adjust) {
+  Activating = true;
+  Closing = false;
+  Saved = false;
+  RecordExists = false;
+  CanUpdate = true;
+  // The copy's values, read before the append blanks the buffer.
+  std::vector<std::pair<FIELD4, std::string>> copy;
+  if (copyFrom > 0) {
+    table_.Go(copyFrom);
+    if (table_.ValidRecord()) {
+      const DATA4 d = table_.DataHandle();
+      for (int j = 1; j <= d4numFields(d); ++j) {
+        FIELD4 f = d4fieldJ(d, j);
+        if (f4type(f) == 'M') continue;
+        copy.emplace_back(f, std::string(f4str(f), f4len(f)));
+      }
+    }
+  }
+  table_.AppendStart();
+  for (const auto& [field, value] : copy) f4assignN(field, value.data(), static_cast<unsigned>(value.size()));
+  if (adjust) adjust(table_);
+  if (!table_.AppendEndLocked()) return 0;
+  recNo_ = table_.RecNo();
+  locked_ = LockRow();
+  if (!locked_) {
+    // The row stays ours until it is gone: nobody sees a blank payer.
+    table_.Delete();
+    try {
+      table_.FlushRecord();
+    } catch (...) {
+    }
+    table_.Unlock();
+    recNo_ = 0;
+    return 0;
+  }
+  const AuditFields audit = member_.Audit();
+  if (!audit.AddDateField.empty()) table_.ReplaceDate(audit.AddDateField, platform::delphi::Date());
+  member_.NewRowDefaults(table_);
+  Scatter();
+  editing_ = true;
+  return recNo_;
+}
+
+void UpdateFormCore::Activate() {
+  if (!FirstActivated) FirstActivated = true;
+  if (Activating) {
+    SaveAttempted = false;
+    SavingWithErrors = false;
+    edits::ClearEditValidationList(ErrorList);
+    Activating = false;
+  }
+  Changed();
+}
+
+void UpdateFormCore::Release() {
+  StopErrorFlash();
+  StopPopupFlash();
+  if (table_.IsOpen()) {
+    if (editing_) table_.AbandonEdits();
+    // A new row that was never written goes with the form.
+    if (!RecordExists && !Saved && locked_ && recNo_ > 0) {
+      table_.Go(recNo_);
+      table_.Delete();
+      table_.FlushRecord();
+    }
+    if (locked_) table_.Unlock();
+  }
+  locked_ = false;
+  editing_ = false;
+}
+
+void UpdateFormCore::Scatter() {
+  {
+    Loading loading(*this);
+    for (FrameField& f : Fields) f.Text = table_.ValidRecord() ? TrimRight(table_.FieldAsString(f.FieldName)) : "";
+    member_.Scattered();
+  }
+  if (TextsChanged) TextsChanged();
+}
+
+void UpdateFormCore::FieldChanged(int index, const std::string& text) {
+  if (index < 0 || index >= static_cast<int>(Fields.size())) return;
+  FrameField& f = Fields[static_cast<std::size_t>(index)];
+  f.Text = text;
+  ErrorControl = -1;
+  if (!FirstActivated || Activating || LoadCounter > 0) return;
+  if (!editing_ && UpdateAllowed()) editing_ = true;
+  edits::SetEditValidationEntry(ErrorList, f.Control, ErrorListPosition(f), f.LinkedField, 0, false, false, "", "",
+                                0, 0, 0);
+  Changed();
+}
+
+void UpdateFormCore::StoreField(int index) {
+  const FrameField& f = Fields[static_cast<std::size_t>(index)];
+  edits::ControlValue v;
+  v.kind = f.Memo ? edits::ControlValue::Kind::Memo
+                  : f.Phone ? edits::ControlValue::Kind::Phone : edits::ControlValue::Kind::Edit;
+  v.text = f.Text;
+  edits::StoreControlValueToField(table_.DataHandle(), &v, f.FieldName);
+}
+
+std::uint8_t UpdateFormCore::RunChecks(int index, bool fieldLevel, std::string& messages, std::string& fatal) {
+  FrameField& f = Fields[static_cast<std::size_t>(index)];
+  messages.clear();
+  fatal.clear();
+  const int local = fieldLevel ? member_.CheckField(f, messages, fatal) : member_.CheckRecord(f, messages, fatal);
+  const std::string file = member_.RuleFile();
+  return fieldLevel ? edits::RunFieldEdits(table_.DataHandle(), 0, file, f.LinkedField, local, messages, fatal)
+                    : edits::RunRecordEdits(table_.DataHandle(), 0, file, f.LinkedField, local, messages, fatal,
+                                            false);
+}
+
+void UpdateFormCore::Record(int index, bool fieldLevel, std::uint8_t result, const std::string& messages,
+                            const std::string& fatal) {
+  const FrameField& f = Fields[static_cast<std::size_t>(index)];
+  edits::SetEditValidationEntry(ErrorList, f.Control, ErrorListPosition(f), f.LinkedField, result, fieldLevel,
+                                false, messages, fatal, 0, 0, 0);
+}
+
+ExitOutcome UpdateFormCore::FieldExit(int index, bool toButton) {
+  ExitOutcome out;
+  if (index < 0 || index >= static_cast<int>(Fields.size())) return out;
+  if (!FirstActivated || Activating || Closing || !UpdateAllowed()) return out;
+  FrameField& f = Fields[static_cast<std::size_t>(index)];
+  if (f.Memo && !member_.ChecksMemos()) return out;
+  const bool toOwnButton = toButton && member_.StoresWhenLeavingForButton();
+  if (!toButton || toOwnButton) StoreField(index);
+  if (member_.Exempt(f)) return out;
+  if (!Settings.PerformFieldExitEdits || toButton) {
+    Changed();
+    return out;
+  }
+  std::string messages, fatal;
+  out.Result = RunChecks(index, true, messages, fatal);
+  Record(index, true, out.Result, messages, fatal);
+  if ((out.Result == edits::kEditResultErrors || out.Result == edits::kEditResultFatal) && ErrorControl != index &&
+      !PageChanging) {
+    ErrorControl = index;
+    out.Trapped = true;
+    out.Message = messages;
+    if (Settings.BeepOnEditError) platform::currentInteraction().beep(platform::Sound::warning);
+    platform::currentInteraction().message(messages, platform::MessageKind::error);
+  } else {
+    ErrorControl = -1;
+    out.MoveOn = out.Result == edits::kEditResultFailure && !PageChanging;
+  }
+  Changed();
+  return out;
+}
+
+SaveOutcome UpdateFormCore::Save(bool withErrors) {
+  SaveOutcome out;
+  SavingWithErrors = withErrors;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{SavingWithErrors};
+  SaveAttempted = true;
+  edits::ClearEditValidationList(ErrorList);
+  member_.BeforeSave();
+  const auto checked = [&](const FrameField& f) { return !f.Memo || member_.ChecksMemos(); };
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    FrameField& f = Fields[i];
+    if (!checked(f) || !member_.InUse(f) || !f.Enabled) continue;
+    StoreField(static_cast<int>(i));
+    if (member_.Exempt(f)) continue;
+    std::string messages, fatal;
+    const std::uint8_t r = RunChecks(static_cast<int>(i), true, messages, fatal);
+    Record(static_cast<int>(i), true, r, messages, fatal);
+    if (r == edits::kEditResultErrors || r == edits::kEditResultFatal) AppendLine(out.Messages, messages);
+  }
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    FrameField& f = Fields[i];
+    if (!checked(f) || !member_.InUse(f) || member_.Exempt(f)) continue;
+    std::string messages, fatal;
+    const std::uint8_t r = RunChecks(static_cast<int>(i), false, messages, fatal);
+    Record(static_cast<int>(i), false, r, messages, fatal);
+    if (r == edits::kEditResultErrors || r == edits::kEditResultFatal) AppendLine(out.Messages, messages);
+  }
+  if (!out.Messages.empty() && (!withErrors || edits::EditValidationListHasFatal(ErrorList))) {
+    out.Refused = true;
+    if (Settings.BeepOnEditError) platform::currentInteraction().beep(platform::Sound::warning);
+    edits::SortEditValidationList(ErrorList);
+    const int chosen = ShowErrorList ? ShowErrorList(ErrorList) : -1;
+    const int entry = chosen >= 0 && chosen < static_cast<int>(ErrorList.size()) ? chosen
+                      : ErrorList.empty()                                       ? -1
+                                                                                : 0;
+    if (entry >= 0) {
+      out.FocusField = IndexOf(ErrorList[static_cast<std::size_t>(entry)].Control);
+      ErrorControl = out.FocusField;
+    }
+    ErrorTimerEnabled = true;
+    Changed();
+    return out;
+  }
+  // The row is written before anything counts it as saved: a failed write
+  // keeps the form in edit mode with the error shown.
+  try {
+    for (std::size_t i = 0; i < Fields.size(); ++i) StoreField(static_cast<int>(i));
+    const AuditFields audit = member_.Audit();
+    if (!audit.UserField.empty()) table_.ReplaceString(audit.UserField, core_.SessionUserID);
+    if (!audit.ChangeDateField.empty()) table_.ReplaceDate(audit.ChangeDateField, platform::delphi::Date());
+    member_.Gather(table_);
+    WriteRow();
+  } catch (const std::exception& e) {
+    out.WriteError = e.what();
+  } catch (...) {
+    out.WriteError = "The record could not be written.";
+  }
+  if (!out.WriteError.empty()) {
+    platform::currentInteraction().message(out.WriteError, platform::MessageKind::error);
+    Changed();
+    return out;
+  }
+  if (locked_) table_.Unlock();
+  locked_ = false;
+  member_.AfterWrite();
+  RecordExists = true;
+  Saved = true;
+  out.Saved = true;
+  EndEdit();
+  return out;
+}
+
+void UpdateFormCore::EndEdit() {
+  editing_ = false;
+  SaveAttempted = false;
+  StopErrorFlash();
+  edits::ClearEditValidationList(ErrorList);
+  Changed();
+}
+
+bool UpdateFormCore::Cancel() {
+  if (platform::currentInteraction().confirm("Are you sure you wish to abandon these changes?",
+                                             platform::MessageKind::confirmation,
+                                             platform::Button::yes | platform::Button::no,
+                                             platform::Button::yes) != platform::ModalResult::yes)
+    return false;
+  table_.AbandonEdits();
+  if (!RecordExists && recNo_ > 0) {
+    table_.Go(recNo_);
+    table_.Delete();
+    table_.FlushRecord();
+    if (locked_) table_.Unlock();
+    locked_ = false;
+    table_.GoTop();
+    Scatter();
+  }
+  RecordExists = true;
+  EndEdit();
+  return true;
+}
+
+bool UpdateFormCore::CloseQuery() {
+  const bool ok = !editing_ || Cancel();
+  Closing = ok;
+  if (ok) {
+    StopPopupFlash();
+    StopErrorFlash();
+  }
+  return ok;
+}
+
+bool UpdateFormCore::SaveWithErrorsVisible() const {
+  return SaveAttempted && edits::EditValidationListHasErrors(ErrorList) && !edits::EditValidationListHasFatal(ErrorList);
+}
+
+bool UpdateFormCore::SaveEnabled() const { return (Settings.EnableSaveButtonAlways || editing_) && CanUpdate; }
+
+bool UpdateFormCore::AuditEnabled() const {
+  return !Closing && table_.IsOpen() && recNo_ > 0 && RecordExists;
+}
+
+std::int64_t UpdateFormCore::ErrorListPosition(const FrameField& field) const {
+  return member_.ErrorWeight(field) + static_cast<std::uint16_t>(field.TabOrder);
+}
+
+std::string UpdateFormCore::FieldReference(int index) const {
+  if (index < 0 || index >= static_cast<int>(Fields.size())) return "";
+  return member_.FieldPrefix() + Fields[static_cast<std::size_t>(index)].LinkedField;
+}
+
+void UpdateFormCore::ChangeLoadCounter(bool up) {
+  if (up) {
+    ++LoadCounter;
+    return;
+  }
+  if (--LoadCounter < 0) {
+    LoadCounter = 0;
+    platform::currentInteraction().message("Load counter is invalid.", platform::MessageKind::error);
+  }
+}
+
+void UpdateFormCore::FlashErrorTick() {
+  if (!ErrorTimerEnabled || (FieldErrorColor != clWindow && Settings.FlashEditErrors) || ErrorList.empty()) {
+    FieldErrorColor = clWindow;
+    RecordErrorColor = clWindow;
+  } else {
+    FieldErrorColor = Settings.EditFieldErrorBlinkColor;
+    RecordErrorColor = Settings.EditFileErrorBlinkColor;
+  }
+  for (FrameField& f : Fields) {
+    if (FieldErrorColor == clWindow) {
+      if (f.Color != clWindow && f.Color != clBtnFace) f.Color = clWindow;
+      continue;
+    }
+    bool fieldLevel = false, recordLevel = false;
+    for (std::size_t i = 0; i < ErrorList.size(); ++i) {
+      if (ErrorList[i].Control != f.Control) continue;
+      (ErrorList[i].FieldLevel ? fieldLevel : recordLevel) = true;
+    }
+    if (fieldLevel)
+      f.Color = FieldErrorColor;
+    else if (recordLevel)
+      f.Color = RecordErrorColor;
+    else if (f.Color != clBtnFace)
+      f.Color = clWindow;
+  }
+  if (ErrorList.empty()) ErrorTimerEnabled = false;
+  Changed();
+}
+
+void UpdateFormCore::StopErrorFlash() {
+  ErrorTimerEnabled = false;
+  FlashErrorTick();
+}
+
+void UpdateFormCore::FlashPopupTick() {
+  PopupFlashColor = PopupFlashColor == clWindow ? Settings.PopupBlinkColor : clWindow;
+  for (FrameField& f : Fields)
+    if (f.HasLookup) f.Color = PopupFlashColor;
+  Changed();
+}
+
+void UpdateFormCore::StopPopupFlash() {
+  PopupTimerEnabled = false;
+  PopupFlashColor = Settings.PopupBlinkColor;
+  FlashPopupTick();
+}
+
+}  // namespace reference::parties::frame
