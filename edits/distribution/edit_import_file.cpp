@@ -116,12 +116,6 @@ bool ParseDeleteBlock(std::string_view text, std::string& file, std::string& fie
 
 }  // namespace
 
-std::string PadRight(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.resize(width, ' ');
-  return out;
-}
-
 bool ParseEditImportFile(std::string_view text, EditImportFile& file) {
   file = EditImportFile();
   common::TextLineReader lines(text);

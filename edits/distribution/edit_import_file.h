@@ -3,6 +3,8 @@
 // a file with any fault is refused as a whole.
 #pragma once
 
+#include "edits/functions/function_support.h"  // PadRight
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,5 @@ struct EditImportFile {
 
 // False for an invalid file (LastLine then names where reading stopped).
 bool ParseEditImportFile(std::string_view text, EditImportFile& file);
-
-// "%-<width>s" of text.
-std::string PadRight(std::string_view text, std::size_t width);
 
 }  // namespace edits
