@@ -18,6 +18,10 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         SubmitterFunctions(),
         IcdVersionFunctions(),
         RecordFieldFunctions(),
+        ClaimPredicateFunctions(),
+        DiagnosisPointerFunctions(),
+        CodeOccurrenceFunctions(),
+        AmountSumFunctions(),
         NcciEditFunctions(),
     };
     std::vector<EditFunctionEntry> rows;

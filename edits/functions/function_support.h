@@ -90,5 +90,9 @@ std::span<const EditFunctionEntry> ScalarFunctions();
 std::span<const EditFunctionEntry> SubmitterFunctions();
 std::span<const EditFunctionEntry> IcdVersionFunctions();
 std::span<const EditFunctionEntry> RecordFieldFunctions();
+std::span<const EditFunctionEntry> ClaimPredicateFunctions();
+std::span<const EditFunctionEntry> DiagnosisPointerFunctions();
+std::span<const EditFunctionEntry> CodeOccurrenceFunctions();
+std::span<const EditFunctionEntry> AmountSumFunctions();
 
 }  // namespace edits

@@ -1,0 +1,84 @@
+// The undeleted rows of one document in a table an entry form has published,
+// read through a read-only clone on the document's numeric key tag; the
+// form's own handle keeps its record and tag.
+#pragma once
+
+#include <string_view>
+#include <type_traits>
+
+#include <cstdio>
+#include <string>
+
+#include "common/text_util.h"
+#include "edits/edit_functions.h"
+#include "edits/edit_session.h"
+#include "edits/record_fields.h"
+
+namespace edits {
+
+// The published handle of the alias; aborts the call when no form holds it.
+DATA4 RequireDocumentTable(std::string_view alias);
+
+// Positions the clone on the first row of the number on the tag; false when
+// there is none. Aborts when the tag is missing.
+bool SeekDocumentRows(DATA4 clone, const char* tag, double number);
+
+// Calls visit(row) for each undeleted row whose key field holds the number;
+// a visit that answers false ends the walk.
+template <class Visit>
+void ForEachDocumentRow(std::string_view alias, const char* tag, const char* keyField, double number, Visit&& visit) {
+  ReadOnlyClone clone(RequireDocumentTable(alias));
+  const DATA4 d = clone.get();
+  if (!SeekDocumentRows(d, tag, number)) return;
+  const FIELD4 key = FieldOf(d, keyField);
+  if (key == 0) AbortEditFunction();
+  for (; !d4eof(d); d4skip(d, 1)) {
+    if (f4double(key) != number) break;
+    if (d4deleted(d)) continue;
+    if constexpr (std::is_same_v<decltype(visit(d)), bool>) {
+      if (!visit(d)) return;
+    } else {
+      visit(d);
+    }
+  }
+}
+
+// True when a field of the row holds data: non-blank text or date, a
+// non-zero number.
+bool FieldHoldsData(DATA4 row, const char* name);
+
+inline int ClaimNumberOf(const EditCall& call, bool institutional) {
+  return static_cast<int>(EvalArgumentNumber(call.Record, institutional ? "BCCLAIM->CLAIM" : "BSCLAIM->CLAIM"));
+}
+
+// Calls visit(code, amount) for each code of the kind (C, O, S, V) on the
+// institutional claim, from the codes cache or the form's codes table; visit
+// answers false to stop.
+template <class Visit>
+void ForEachClaimCode(const EditCall& call, char kind, Visit&& visit) {
+  const ClaimEditSession& session = claimEditSession();
+  if (session.Active && session.CodesLoaded) {
+    for (const auto& [key, code] : session.Codes)
+      if (!code.Type.empty() && code.Type[0] == kind && !visit(std::string_view(code.Code), code.Amount)) return;
+    return;
+  }
+  ReadOnlyClone clone(RequireDocumentTable("BCCCODES"));
+  const DATA4 d = clone.get();
+  const TAG4 tag = d4tag(d, "CODETYPE");
+  if (tag == 0) AbortEditFunction();
+  d4tagSelect(d, tag);
+  EnsureTableTop(d);
+  const int claim = ClaimNumberOf(call, true);
+  char key[16];
+  std::snprintf(key, sizeof key, "%10.10s%c", std::to_string(claim).c_str(), kind);
+  const FIELD4 claimField = FieldOf(d, "CD_CLAIM"), typeField = FieldOf(d, "CD_TYPE"), codeField = FieldOf(d, "CD_CODE"),
+              amountField = FieldOf(d, "CD_AMOUNT");
+  if (claimField == 0 || typeField == 0 || codeField == 0 || amountField == 0) AbortEditFunction();
+  for (int rc = d4seek(d, key); rc == 0 && !d4eof(d); d4skip(d, 1)) {
+    if (f4long(claimField) != claim || f4str(typeField)[0] != kind) break;
+    if (d4deleted(d)) continue;
+    if (!visit(common::TrimView(f4str(codeField)), f4double(amountField))) return;
+  }
+}
+
+}  // namespace edits
