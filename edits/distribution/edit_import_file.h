@@ -3,8 +3,6 @@
 // a file with any fault is refused as a whole.
 #pragma once
 
-#include "edits/functions/function_support.h"  // PadRight
-
 #include <string>
 #include <string_view>
 #include <vector>
