@@ -120,6 +120,11 @@ struct ClaimWriterValues {
   bool NarrativeSwitch = false;
   bool OtherInsuranceNarrative = false;
   std::string OtherInsuranceText1, OtherInsuranceText2;
+  // Set aside by the patient and insurance records for the line records:
+  // the line referring provider and the ANSI payer IDs of payer sequences
+  // "01" to "03".
+  std::string LineReferringId, LineReferringState;
+  std::array<std::string, 3> AnsiPayerIds;
 };
 
 struct PreparedClaim {

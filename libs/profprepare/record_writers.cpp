@@ -1,8 +1,13 @@
 #include "libs/profprepare/record_writers.h"
 
 #include "libs/prepcore/flat_file_writer.h"
+#include "libs/profprepare/attachment_records.h"
 #include "libs/profprepare/batch_records.h"
+#include "libs/profprepare/claim_data_records.h"
+#include "libs/profprepare/line_records.h"
+#include "libs/profprepare/record_scope.h"
 #include "libs/profprepare/submitter_records.h"
+#include "libs/profprepare/trailer_records.h"
 
 namespace profprepare {
 
@@ -132,6 +137,37 @@ void ProfessionalRecordWriters::WriteBatchProvider(ProfessionalRunState& run) {
   if (providerAddressPending_) ++run.m.Batch.Records;
   pendingProviderRecords_.clear();
   providerAddressPending_ = false;
+}
+
+void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
+  RecordScope scope(run);
+  for (const auto& record : BuildClaimDataGroup(scope)) {
+    run.ctx.output.WriteFlatRecord(record);
+    ++run.m.Claim.GroupE;
+  }
+}
+
+void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
+  RecordScope scope(run);
+  for (int n = 1; n <= kMaxClaimLines && scope.PositionLine(n); ++n) {
+    LineSwitches switches = SetLineSwitches(scope);
+    for (const auto& record : BuildServiceLineRecords(scope, switches)) run.ctx.output.WriteFlatRecord(record);
+    for (const auto& record : BuildLineAttachmentRecords(scope, switches)) run.ctx.output.WriteFlatRecord(record);
+  }
+}
+
+void ProfessionalRecordWriters::WriteClaimTrailer(ProfessionalRunState& run) {
+  run.ctx.output.WriteFlatRecord(BuildClaimTrailer(run));
+  ++run.m.Batch.Records;
+  run.m.SectionClaimCode = run.m.ClaimIntermediaryCode;
+}
+
+void ProfessionalRecordWriters::WriteBatchTrailer(ProfessionalRunState& run) {
+  run.ctx.output.WriteFlatRecord(BuildBatchTrailer(run));
+}
+
+void ProfessionalRecordWriters::WriteFileTrailer(ProfessionalRunState& run) {
+  run.ctx.output.WriteFlatRecord(BuildSectionTrailer(run));
 }
 
 std::unique_ptr<RecordWriters> MakeRecordWriters() { return std::make_unique<ProfessionalRecordWriters>(); }

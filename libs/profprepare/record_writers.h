@@ -55,6 +55,14 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   // the provider hook right after the header.
   void WriteBatchHeader(ProfessionalRunState& run) override;
   void WriteBatchProvider(ProfessionalRunState& run) override;
+  void WriteClaimDataGroup(ProfessionalRunState& run) override;
+  // The line loop: each line's F records, then its G, H and J records.
+  void WriteLineGroups(ProfessionalRunState& run) override;
+  // Written line by line inside the line loop.
+  void WriteAttachmentGroups(ProfessionalRunState&) override {}
+  void WriteClaimTrailer(ProfessionalRunState& run) override;
+  void WriteBatchTrailer(ProfessionalRunState& run) override;
+  void WriteFileTrailer(ProfessionalRunState& run) override;
 
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;

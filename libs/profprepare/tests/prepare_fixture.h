@@ -231,12 +231,14 @@ class ProfessionalSite : public ::testing::Test {
     return value;
   }
 
-  // The file's records as "AA0 BA0 BA1 CA0=PCN XA0 ...".
+  // The file's structure records as "AA0 BA0 BA1 CA0=PCN XA0 ..."; the
+  // claim's inner groups (D to J) are left out.
   std::string recordSequence() {
     std::istringstream in(readFile(outputPath()));
     std::string line, out;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && std::string_view("DEFGHJ").find(line[0]) != std::string_view::npos) continue;
       if (!out.empty()) out += ' ';
       out += line.substr(0, 3);
       if (line.compare(0, 3, "CA0") == 0) out += "=" + common::Trim(line.substr(3));
