@@ -1,0 +1,151 @@
+// A professional site whose claims carry lines, line extensions,
+// attachments and references, run through RWTBSPRE; every file it writes
+// passes the whole-file check (layouts, hierarchy, counts).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "libs/prepcore/testing/professional_file_check.h"
+#include "libs/prepcore/testing/record_layout.h"
+#include "libs/profprepare/tests/prepare_fixture.h"
+
+namespace profprepare::testing {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+using prepcore::testing::OutputKind;
+
+class ClaimRecordsSite : public ProfessionalSite {
+ public:
+  void add(const char* table, const Values& values) {
+    const DATA4 d = openTable(table);
+    ASSERT_NE(d, 0u) << table;
+    d4appendStart(d, 0);
+    d4blank(d);
+    assign(d, table, values);
+    ASSERT_EQ(d4append(d), 0) << table;
+    d4close(d);
+  }
+
+  // The fields of the rows whose `key` field is `value`.
+  void update(const char* table, const char* key, double value, const Values& values) {
+    const DATA4 d = openTable(table);
+    ASSERT_NE(d, 0u) << table;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (f4double(d4field(d, key)) == value) assign(d, table, values);
+    d4flush(d);
+    d4close(d);
+  }
+
+  // A fresh site and no claims.
+  void reset() {
+    Fresh();
+    rows_.clear();
+    claims_.clear();
+    lines_.clear();
+    file_.clear();
+  }
+
+  // The receiver of every claim and the output kind.
+  void receiver(const std::string& code, bool ansi, const std::string& version = "005010X222A1") {
+    clearSubmit();
+    addSubmit({"", "", code, version});
+    request_.OutputFormat = ansi ? 'A' : 'E';
+    kind_ = ansi ? OutputKind::Ansi : OutputKind::Nsf;
+  }
+
+  // A claim of the process row with its header fields and lines (each
+  // line's values; LINE is its position).
+  long claim(const ProcessRow& row, const Values& header, const std::vector<Values>& lines) {
+    const long number = row.claim;
+    rows_.push_back(row);
+    claims_.push_back({number, header});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      Values l = {{"CLAIM", std::to_string(number)}, {"LINE", std::to_string(i + 1)}, {"L_FROM", "20260105"},
+                  {"L_TO", "20260105"}, {"L_HCPCS", "99213"}, {"L_CHARGES", "100"}};
+      for (const auto& v : lines[i]) set(l, v.first, v.second);
+      lines_.push_back(l);
+    }
+    return number;
+  }
+
+  // Makes the tables of the claims, runs the prepare and checks the file.
+  std::string run() {
+    makeProcessRows(rows_);
+    for (const auto& [number, header] : claims_) update("BSCLAIM", "CLAIM", static_cast<double>(number), header);
+    for (const Values& l : lines_) add("BSLINES", l);
+    const int rc = prepare();
+    EXPECT_EQ(rc, 0) << message_(rc);
+    file_ = readFile(outputPath());
+    check_ = prepcore::testing::CheckProfessionalFile(file_, kind_);
+    EXPECT_TRUE(check_.errors.empty()) << joined(check_.errors);
+    return file_;
+  }
+
+  // The written records of an ID, in file order.
+  std::vector<std::string> records(const std::string& id) const {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < file_.size()) {
+      const std::size_t end = file_.find("\r\n", start);
+      const std::string line = file_.substr(start, end - start);
+      if (line.compare(0, id.size(), id) == 0) out.push_back(line);
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    return out;
+  }
+  std::string record(const std::string& id) const {
+    const auto all = records(id);
+    return all.empty() ? std::string() : all.front();
+  }
+  // One field of a record by its layout name.
+  std::string field(const std::string& record, const std::string& name) const {
+    const auto& layout = prepcore::testing::RecordLayoutOf(record.substr(0, record.rfind("JAN00", 0) == 0 ? 5 : 3), kind_);
+    for (const auto& [n, value] : prepcore::testing::SplitRecord(layout, record))
+      if (n == name) return value;
+    ADD_FAILURE() << "no field " << name;
+    return {};
+  }
+  std::string at(const std::string& record, int position, int length) const {
+    return record.size() >= static_cast<std::size_t>(position - 1) ? record.substr(position - 1, length) : "";
+  }
+
+  OutputKind kind_ = OutputKind::Nsf;
+  prepcore::testing::FileCheck check_;
+  std::string file_;
+
+ private:
+  static void set(Values& values, const std::string& name, const std::string& value) {
+    for (auto& v : values)
+      if (v.first == name) {
+        v.second = value;
+        return;
+      }
+    values.emplace_back(name, value);
+  }
+  static std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+  }
+  static void assign(DATA4 d, const char* table, const Values& values) {
+    for (const auto& [name, value] : values) {
+      const FIELD4 f = d4field(d, name.c_str());
+      ASSERT_NE(f, 0u) << table << "." << name;
+      if (f4type(f) == 'N' || f4type(f) == 'F') f4assignDouble(f, std::stod(value));
+      else if (f4type(f) == 'M') f4memoAssign(f, value.c_str());
+      else f4assign(f, value.c_str());
+    }
+  }
+
+  std::vector<ProcessRow> rows_;
+  std::vector<std::pair<long, Values>> claims_;
+  std::vector<Values> lines_;
+};
+
+}  // namespace profprepare::testing
