@@ -41,17 +41,81 @@ class ClaimRecordsSite : public ProfessionalSite {
     d4close(d);
   }
 
-  // A fresh site and no claims.
+  // A fresh site with the lines of business the receivers' rules name,
+  // a payer P1 for each, and no claims.
   void reset() {
     Fresh();
+    std::string lobs;
+    for (const char* lob : {"MCB", "COM", "MCD", "TRI", "BS", "MEB", "CHA", "VA"}) {
+      const std::string code = (std::string(lob) + "   ").substr(0, 3);
+      lobs += code + code + std::string(16, ' ') + lob + "\r\n";
+      if (std::string_view(lob) != "MCB" && std::string_view(lob) != "COM") addPayer("P1", lob);
+    }
+    writeFile(data() + "bslob.ctl", lobs);
+    code4safety(session_, 0);
+    for (const auto& [table, extra] : olderFields()) {
+      std::vector<FIELD4INFO> fields;
+      for (const auto& [name, type, width, decimals] : extra)
+        fields.push_back({name, type, static_cast<unsigned short>(width), static_cast<unsigned short>(decimals)});
+      const DATA4 d = prepcore::testing::CreateDictionaryTable(session_, data(), table, fields);
+      ASSERT_NE(d, 0u) << table;
+      d4close(d);
+    }
     rows_.clear();
     claims_.clear();
     lines_.clear();
     file_.clear();
   }
 
+  // The fields of an older structure that the records still read.
+  struct Extra {
+    const char* name;
+    char type;
+    int width, decimals;
+  };
+  static std::vector<std::pair<const char*, std::vector<Extra>>> olderFields() {
+    const auto text = [](std::initializer_list<const char*> names, int width) {
+      std::vector<Extra> out;
+      for (const char* n : names) out.push_back({n, 'C', width, 0});
+      return out;
+    };
+    const auto join = [](std::vector<Extra> a, const std::vector<Extra>& b) {
+      a.insert(a.end(), b.begin(), b.end());
+      return a;
+    };
+    return {
+        {"BSCLAIM", join(text({"C_ABUSEIND", "C_FUNCSTAT"}, 2),
+                         join(text({"C_ACCCAUSE"}, 5), text({"C_CPPROV", "C_REFUPIN", "C_REFTAXID", "C_REFTAXTP",
+                                                            "C_REFLNAME", "C_REFFNAME", "C_REFMI", "C_REFSTATE",
+                                                            "C_FACID"},
+                                                           15)))},
+        {"BSLINES", join(text({"L_COB", "L_MULTIPRC", "L_PRETRANS", "L_REVIEW", "L_TOS"}, 2),
+                         {{"L_PRIPAID", 'N', 12, 2}})},
+        {"BSLINESA",
+         join({{"LA_ALLOW", 'N', 12, 2}, {"LA_COINS", 'N', 12, 2}, {"LA_DEDUCT", 'N', 12, 2},
+               {"LA_DISCC", 'N', 12, 2}, {"LA_DISCO", 'N', 12, 2}, {"LA_DRGDISC", 'N', 12, 2},
+               {"LA_DRUGSUP", 'N', 5, 0}, {"LA_NRTV", 'M', 10, 0}, {"LA_NRTVTP", 'C', 3, 0}},
+              text({"LA_ORDR", "LA_ORDRFN", "LA_ORDRLN", "LA_ORDRMI", "LA_ORDRUPN", "LA_PURSVA1", "LA_PURSVA2",
+                    "LA_PURSVCT", "LA_PURSVNM", "LA_PURSVPH", "LA_PURSVST", "LA_PURSVZP", "LA_REFR", "LA_REFRFN",
+                    "LA_REFRLN", "LA_REFRMI", "LA_REFRST", "LA_REFRUPN", "LA_SUPR", "LA_SUPRFN", "LA_SUPRLN",
+                    "LA_SUPRMI", "LA_SUPRUPN"},
+                   35))},
+        {"BSATTACH",
+         join({{"A_CATNARR", 'M', 10, 0}, {"A_FLUNARR", 'M', 10, 0}, {"A_EYECOMM", 'M', 10, 0},
+               {"A_ORIGNAR", 'M', 10, 0}, {"A_DESTNAR", 'M', 10, 0}},
+              text({"A_CLASFIND", "A_COMPLIND", "A_EMTFNM", "A_EMTLNM", "A_EMTMI", "A_EYEREPL", "A_NUMSER1",
+                    "A_NUMSER2", "A_PATADMIT", "A_PATDISCH", "A_PSUPRIND", "A_SRVCOND", "A_SRVCOND2",
+                    "A_SUBLXLEV", "A_THERIND", "A_THERTYP", "A_TRTMONTH", "A_TRTMOYR"},
+                   20))},
+        {"BSATTCHD", join({{"D_LASTEXAM", 'D', 8, 0}, {"D_OEVALDT", 'D', 8, 0}},
+                          text({"D_ODLVRSYS", "D_ODURATN", "D_OEQPTYP1", "D_OEQPTYP2", "D_OFRQUSE", "D_OPFLOWRT",
+                                "D_WARLEN", "D_WARRPLY", "D_WARTYPE"},
+                               5))},
+    };
+  }
+
   // The receiver of every claim and the output kind.
-  void receiver(const std::string& code, bool ansi, const std::string& version = "005010X222A1") {
+  void receiver(const std::string& code, bool ansi, const std::string& version = "005010A1") {
     clearSubmit();
     addSubmit({"", "", code, version});
     request_.OutputFormat = ansi ? 'A' : 'E';
@@ -109,6 +173,14 @@ class ClaimRecordsSite : public ProfessionalSite {
     for (const auto& [n, value] : prepcore::testing::SplitRecord(layout, record))
       if (n == name) return value;
     ADD_FAILURE() << "no field " << name;
+    return {};
+  }
+  // The field of the record's layout that starts at `position`.
+  std::string fieldAt(const std::string& record, int position) const {
+    const auto& layout = prepcore::testing::RecordLayoutOf(record.substr(0, record.rfind("JAN00", 0) == 0 ? 5 : 3), kind_);
+    for (const auto& f : layout.fields)
+      if (f.position == position) return record.size() >= static_cast<std::size_t>(position - 1) ? record.substr(position - 1, f.length) : "";
+    ADD_FAILURE() << record.substr(0, 3) << " has no field at " << position;
     return {};
   }
   std::string at(const std::string& record, int position, int length) const {
