@@ -295,7 +295,7 @@ class LineAttachments {
   }
 
   // The narrative sources of the line.
-  std::string lineNarrative() const { return s_.Line().Narrative; }
+  std::string lineNarrative() const { return rightTrimmed(s_.Line().Narrative); }
   std::string flu() { return common::Trim(attachment(kAttFlu).Text("A_FLUNARR")); }
   std::string cataract() { return rightTrimmed(attachment(kAttCataract).Text("A_CATNARR")); }
   std::string planOnFile() {
@@ -366,8 +366,8 @@ class LineAttachments {
 
   void ha0() {
     const std::string text = narrativeText();
-    const bool trimmedOnly = !s_.ansi && (s_.In(kListD) || s_.code == "00680" || s_.code == "00870");
-    if (text.empty() || (trimmedOnly && common::Trim(text).empty())) return;
+    // A text of blanks is no narrative, for every receiver.
+    if (common::Trim(text).empty()) return;
     FlatRecord r("HA0");
     WriteLineHead(r, s_, true);
     r.Text(text, 281);

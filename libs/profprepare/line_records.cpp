@@ -5,6 +5,7 @@
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
 #include "libs/prepcore/derived_entry_keys.h"
 #include "libs/prepcore/fixed_entry_records.h"
 #include "libs/prepcore/legacy_id_rules.h"
@@ -778,7 +779,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!s.LA("LA_NRTV").empty() || !s.Line().Narrative.empty()) narrative = true;
+    if (!common::Trim(s.LA("LA_NRTV")).empty()) narrative = true;
     else if (s.In(kListB)) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});

@@ -89,7 +89,9 @@ class ClaimRecordsSite : public ProfessionalSite {
                                                             "C_REFLNAME", "C_REFFNAME", "C_REFMI", "C_REFSTATE",
                                                             "C_FACID"},
                                                            15)))},
-        {"BSLINES", join(text({"L_COB", "L_MULTIPRC", "L_PRETRANS", "L_REVIEW", "L_TOS"}, 2),
+        {"BSLINES", join(text({"L_COB", "L_MULTIPRC", "L_PRETRANS", "L_REVIEW", "L_TOS", "L_ATT_FLU", "L_ATT_CAT",
+                               "L_ATT_EYE"},
+                              2),
                          {{"L_PRIPAID", 'N', 12, 2}})},
         {"BSLINESA",
          join({{"LA_ALLOW", 'N', 12, 2}, {"LA_COINS", 'N', 12, 2}, {"LA_DEDUCT", 'N', 12, 2},
@@ -117,7 +119,7 @@ class ClaimRecordsSite : public ProfessionalSite {
   // The receiver of every claim and the output kind.
   void receiver(const std::string& code, bool ansi, const std::string& version = "005010A1") {
     clearSubmit();
-    addSubmit({"", "", code, version});
+    addSubmit({"", "", code, ansi ? version : ""});
     request_.OutputFormat = ansi ? 'A' : 'E';
     kind_ = ansi ? OutputKind::Ansi : OutputKind::Nsf;
   }

@@ -267,3 +267,46 @@ TEST_F(ClaimRecords, LineSequencesAndAdjudications) {
 
 }  // namespace
 }  // namespace profprepare::testing
+
+namespace profprepare::testing {
+namespace {
+
+TEST_F(ClaimRecords, AttachmentNarrativeAndLineReferenceRecords) {
+  const std::vector<Rows> ambulance = {
+      {"BSATTACH", {{"LINE", "1"}, {"A_MILES", "12"}, {"A_HOSPADM", "Y"}, {"A_PATCNT", "0"}}}};
+  const std::vector<RecordCase> cases = {
+      {"ambulance NSF: mileage without tenths outside BS", "", false, "MCB", {}, {{{"L_ATT_AMB", "L"}}}, ambulance,
+       {{"GA0", 54, "12"}, {"GA0", 43, "Y"}}},
+      {"ambulance BS: tenths", "", false, "BS", {}, {{{"L_ATT_AMB", "L"}}}, ambulance, {{"GA0", 54, "12.0"}}},
+      {"ambulance ANSI: the patient count is at least 1", "", true, "MCB", {}, {{{"L_ATT_AMB", "L"}}}, ambulance,
+       {{"GA0", 690, "01"}}},
+      {"chiropractic: subluxation level and services", "", false, "MCB", {}, {{{"L_ATT_CHI", "L"}}},
+       {{"BSATTACH", {{"LINE", "1"}, {"A_SUBLXLEV", "C1-C2"}, {"A_NUMSER1", "3"}, {"A_NUMSER2", "4"}}}},
+       {{"GC0", 63, "C1 -C2"}, {"GC0", 56, "3  -4"}, {"GC0", 40, "20260105"}}},
+      {"line narrative", "", false, "MCB", {}, {{}}, {{"BSLINESA", {{"LINE", "1"}, {"LA_NRTV", "LINE NOTE"}}}},
+       {{"HA0", 40, "LINE NOTE"}, {"HA0", 23, "01"}}},
+      {"00680 NSF homebound", "00680", false, "MCB", {{"C_HOMEBND", "Y"}}, {{}},
+       {{"BSLINESA", {{"LINE", "1"}, {"LA_NRTV", "LINE NOTE"}}}}, {{"HA0", 40, "HOMEBOUND"}}},
+      {"flu narrative first", "", false, "MCB", {}, {{{"L_ATT_FLU", "L"}}},
+       {{"BSLINESA", {{"LINE", "1"}, {"LA_NRTV", "LINE NOTE"}}}, {"BSATTACH", {{"LINE", "1"}, {"A_FLUNARR", "FLU SHOT"}}}},
+       {{"HA0", 40, "FLU SHOT"}}},
+      {"ANSI: HA1 always, HA0 only with a narrative", "", true, "MCB", {}, {{}}, {}, {{"HA1", 4, "01"}, {"HA0", 1, "-"}}},
+      {"ANSI HA0 narrative type ADD", "", true, "MCB", {}, {{}}, {{"BSLINESA", {{"LINE", "1"}, {"LA_NRTV", "NOTE"}}}},
+       {{"HA0", 680, "ADD"}}},
+      {"PWK transmitted by mail loses its narrative; a note keeps its own", "", true, "MCB", {}, {{}},
+       {{"BSRECRN", {{"RE_SEQB", "1"}, {"RE_SEQC", "1"}, {"RE_SEGID", "PWK"}, {"RE_PWATC", "BM"}, {"RE_NRTVA", "KEEP"}}},
+        {"BSRECRN", {{"RE_SEQB", "1"}, {"RE_SEQC", "2"}, {"RE_SEGID", "PWK"}, {"RE_PWATC", "AB"}, {"RE_NRTVA", "DROP"}}}},
+       {{"JA6", 45, "BM", 0}, {"JA6", 52, "KEEP", 0}, {"JA6", 45, "AB", 1}, {"JA6", 52, "", 1}}},
+      {"JAN: a 6R identifier is added and CN1 never reaches it; FB1 takes the contract", "", true, "MCB", {}, {{}},
+       {{"BSRECID", {{"ID_TYPE", "MSCL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"}, {"ID_ID", "CONTRACT1"}, {"ID_IDTP", "CN1"}}},
+        {"BSRECID", {{"ID_TYPE", "MSCL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "2"}, {"ID_ID", "REF9"}, {"ID_IDTP", "9F"}}}},
+       {{"JAN00", 49, "REF9", 0}, {"JAN00", 99, "9F", 0}, {"JAN00", 99, "6R", 1}, {"FB1", 331, "09"},
+        {"FB1", 351, "CONTRACT1"}}},
+  };
+  for (const RecordCase& c : cases) runCase(c);
+  // The last case: exactly the two identifiers.
+  EXPECT_EQ(records("JAN00").size(), 2u);
+}
+
+}  // namespace
+}  // namespace profprepare::testing
