@@ -27,7 +27,11 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 struct Rendering {
   bool found = false;
   std::string id;
-  TProviderInfoRecord info;
+  const TProviderInfoRecord* provider = nullptr;
+  const TProviderInfoRecord& info() const {
+    static const TProviderInfoRecord kNone;
+    return provider != nullptr ? *provider : kNone;
+  }
 };
 
 Rendering renderingOf(RecordScope& s) {
@@ -43,9 +47,8 @@ Rendering renderingOf(RecordScope& s) {
       sequence = static_cast<std::int32_t>(s.CNumber("C_BILLSEQ"));
     }
   }
-  r.found = sequence != 0 &&
-            ReadProviderInfo(s.run.tables.Providers, sequence, s.lob, s.code, s.zeroFillZip, r.info);
-  if (!r.found) r.info = {};
+  r.provider = s.Provider(sequence);
+  r.found = r.provider != nullptr;
   return r;
 }
 
@@ -139,7 +142,7 @@ class ServiceLine {
 
   FlatRecord fa0() {
     const std::string code = s_.code;
-    const TProviderInfoRecord& p = rendering_.info;
+    const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
     std::string tos = s_.L("L_TOS");
     if (code == "00680" && tos.size() == 1) tos = "0" + tos;
@@ -456,7 +459,7 @@ class ServiceLine {
 
   FlatRecord fb1() {
     const std::string code = s_.code;
-    const TProviderInfoRecord& p = rendering_.info;
+    const TProviderInfoRecord& p = rendering_.info();
     LineProviderTexts rendering, ordering, referring, supervising;
     std::string organisation, middleName, suffix, npi, forceLegacy;
     std::string upinQualifier = "1G";
@@ -605,7 +608,7 @@ class ServiceLine {
       zip = s_.claim.Facility.Zip;
     }
     if ((s_.code == "00150" || s_.code == "00650") && rendering_.found) {
-      const TProviderInfoRecord& p = rendering_.info;
+      const TProviderInfoRecord& p = rendering_.info();
       a1 = p.Address1;
       a2 = p.Address2;
       city = p.City;

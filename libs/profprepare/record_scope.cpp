@@ -6,6 +6,7 @@
 #include "common/flatfile/text_fields.h"
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/submitter_info.h"
+#include "libs/profprepare/record_readers.h"
 #include "platform/delphi/date_time.h"
 
 namespace profprepare {
@@ -55,6 +56,16 @@ bool RecordScope::PositionLine(int n) {
   const long extension = claim.Line(n).ExtensionRow;
   hasExtension = extension != 0 && run.tables.Extensions.IsOpen() && d4go(run.tables.Extensions.data(), extension) == 0;
   return true;
+}
+
+const TProviderInfoRecord* RecordScope::Provider(std::int32_t sequence) {
+  if (sequence == 0) return nullptr;
+  auto [it, added] = providers_.try_emplace(sequence);
+  if (added) {
+    TProviderInfoRecord info;
+    if (ReadProviderInfo(run.tables.Providers, sequence, lob, code, zeroFillZip, info)) it->second = std::move(info);
+  }
+  return it->second ? &*it->second : nullptr;
 }
 
 bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
@@ -115,9 +126,8 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
 }
 
 std::string LinePosition(int line) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%-2.2d", line);
-  return text;
+  if (line >= 0 && line < 100) return {static_cast<char>('0' + line / 10), static_cast<char>('0' + line % 10)};
+  return std::to_string(line);
 }
 
 std::string Sequence5(int value) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,10 @@ class RecordScope {
   double LANumber(std::string_view field) const { return hasExtension ? run.tables.Extensions.Number(field) : 0; }
   bool LAHas(std::string_view field) const { return run.tables.Extensions.Has(field); }
   TLineInfo& Line() { return claim.Line(line); }
+  // A provider row by its record sequence, read once per claim; null when
+  // there is none.
+  const TProviderInfoRecord* Provider(std::int32_t sequence);
+
   // The kind's attachment of line n (the claim-level one by the triggers);
   // 0 for none.
   int AttachmentLine(int kind, int n) const { return Attachments().GetAttachmentLine(kind, n); }
@@ -62,6 +68,9 @@ class RecordScope {
   // The kind's attachment data of line n; false when there is none or it
   // does not load.
   bool LoadAttachment(int kind, int n, TAttachmentData& data) const;
+
+ private:
+  std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
 };
 
 // The field formats of the file, each written at its width.
