@@ -122,6 +122,28 @@ TEST_F(GoldenFiles, AvailityAnsiWithContactsAndDelimiters) {
   compare("avail_ansi");
 }
 
+TEST_F(GoldenFiles, ReceiversWithRulesOfTheirOwn) {
+  struct Case {
+    const char* file;
+    const char* code;
+    bool ansi;
+    const char* lob;
+  };
+  const Case cases[] = {{"00680_nsf", "00680", false, "MCB"},
+                        {"00720_nsf_mcd", "00720", false, "MCD"},
+                        {"list_b_nsf", "00430", false, "COM"},
+                        {"list_d_nsf", "00900", false, "MCB"},
+                        {"list_d_ansi", "00900", true, "MCB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    reset();
+    extras_.clear();
+    receiver(c.code, c.ansi);
+    fullClaim(1001, "G1", c.lob);
+    compare(c.file);
+  }
+}
+
 TEST_F(GoldenFiles, TwoSectionsAndTwoBatches) {
   reset();
   receiver("", false);
