@@ -20,7 +20,8 @@ class RecordWriters {
   virtual void WriteSubmitterRecords(ProfessionalRunState& run) = 0;  // AA0 (AA101, AA102)
   virtual void WriteBatchHeader(ProfessionalRunState& run) = 0;       // BA0
   virtual void WriteBatchProvider(ProfessionalRunState& run) = 0;     // BA1 (BA2)
-  // The claim's groups in file order: C, D, E, the line loop, then G, H, J.
+  // The claim's groups in file order: C, D, E, then the line loop, where
+  // each line's F records are followed by its G, H and J records.
   void WriteClaimGroups(ProfessionalRunState& run);
   virtual void WritePatientGroup(ProfessionalRunState& run) = 0;      // CA0, CB0
   virtual void WriteInsuranceGroups(ProfessionalRunState& run) = 0;   // DA0-DA2, DAM, DC0-DC2
