@@ -136,6 +136,16 @@ TEST_F(ClaimRecords, ClaimDataRecordSteps) {
        {{}, {}}, {}, {{"EA0", 283, " " + std::string(6, ' ') + "CP1   002"}}},
       {"ANSI extension: laboratory charges, else purchased services", "", true, "MCB", {{"C_LABCHGS", "-3"}},
        {}, {}, {{"EA0", 321, "000000030}"}}},
+      {"00951 podiatry: the supervising identifier sets the indicator and the last-seen date", "00951", false,
+       "MCB", {{"C_LASTSEEN", "20251101"}}, {{{"L_ATT_POD", "L"}}},
+       {{"BSATTACH", {{"LINE", "1"}, {"A_PSUPRID", "P123"}, {"A_LASTSEEN", "20251215"}}}},
+       {{"EA0", 249, "Y"}, {"EA0", 267, "20251215"}, {"EA1", 193, "P123"}}},
+      {"00680 podiatry: only the last-seen date", "00680", false, "MCB", {}, {{{"L_ATT_POD", "L"}}},
+       {{"BSATTACH", {{"LINE", "1"}, {"A_PSUPRID", "P123"}, {"A_LASTSEEN", "20251215"}}}},
+       {{"EA0", 249, "N"}, {"EA0", 267, "20251215"}, {"EA1", 1, "-"}}},
+      {"list B ambulance: the technician's name on EA1", "00430", false, "MCB", {}, {{{"L_ATT_AMB", "L"}}},
+       {{"BSATTACH", {{"LINE", "1"}, {"A_EMTLNM", "RIDER"}, {"A_EMTFNM", "ANN"}}}},
+       {{"EA1", 258, "RIDER"}, {"EA1", 278, "ANN"}}},
   };
   for (const RecordCase& c : cases) runCase(c);
 }
