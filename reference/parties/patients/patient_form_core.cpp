@@ -149,7 +149,9 @@ std::int32_t PatientFormCore::AddPatientRow() {
   frame_->CanUpdate = true;
   ExistedAtOpen = false;
   PrepareView();
-  return frame_->AppendRow(0);
+  const std::int32_t row = frame_->AppendRow(0);
+  if (row > 0) frame_->StartEdit();  // the buttons learn of the edit mode
+  return row;
 }
 
 void PatientFormCore::NewRowDefaults(dbaccess::TCBTable& t) {
