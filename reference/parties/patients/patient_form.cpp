@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/core_state.h"
@@ -371,6 +372,20 @@ void TfrmPatUp::MemberButtons() {
   if (CBNotes) CBNotes->setReadOnly(!patient_.Frame().UpdateAllowed());
   for (QPushButton* b : BtnClear) b->setEnabled(patient_.Frame().UpdateAllowed());
   SyncView();
+}
+
+// Going back from an insured last name to the edit before it traps nobody.
+void TfrmPatUp::FieldLeft(int index) {
+  const PatientControl& c = patient_.ControlOf(index);
+  const int set = InsuredSetOfField(c.LinkedField);
+  const InsuredSet* s = InsuredSetByNumber(set);
+  if (!s || c.Name != std::string("CBPat") + s->Word + "LN") return;
+  QWidget* to = QApplication::focusWidget();
+  for (const PatientControl& other : PatientControls()) {
+    if (other.Parent != c.Parent || other.TabOrder != c.TabOrder - 1 || Edit(other.Name) != to) continue;
+    patient_.Frame().PageChanging = true;
+    QTimer::singleShot(0, this, [this] { patient_.Frame().PageChanging = false; });
+  }
 }
 
 std::vector<QWidget*> TfrmPatUp::ExitButtons() const {

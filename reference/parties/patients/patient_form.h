@@ -65,6 +65,7 @@ class TfrmPatUp : public frame::UpdateFormWindow {
   std::vector<QWidget*> ExitButtons() const override;
   void FocusErrorField(int fieldIndex) override;
   void MemberButtons() override;
+  void FieldLeft(int fieldIndex) override;
 
  private:
   void ShowAllTexts();

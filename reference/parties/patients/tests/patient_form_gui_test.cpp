@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -117,6 +118,31 @@ TEST_F(PatientFormGui, TheErrorListBringsForwardThePageAndSubPageOfItsField) {
     return 0;
   });
   ShowPatient(1, true);
+}
+
+TEST_F(PatientFormGui, NonZipPostalCodesFreeTheZipEdits) {
+  for (const bool nonZip : {false, true}) {
+    SCOPED_TRACE(nonZip);
+    core::core().settings.Enable1500NonZipPostalCodes = nonZip;
+    FreePatientUpdateForm();  // the settings apply when the form is created
+    frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+      auto& form = static_cast<TfrmPatUp&>(w);
+      for (const char* zip : {"CBZip", "CBPatPriZip", "CBPatTerAltZip", "LegalZip"})
+        EXPECT_EQ(form.Edit(zip)->EditMask().empty(), nonZip) << zip;
+      EXPECT_EQ(form.ZipLabels.at("CBZip")->text(), nonZip ? "Zip/Post Cd." : "Zip");
+      EXPECT_EQ(form.ZipLabels.at("LegalCity")->text(), nonZip ? "City/St/Cd." : "City/ST/Zip");
+      // The mask's hyphen is not stored.
+      if (!nonZip) {
+        form.show();
+        form.Edit("CBZip")->setFocus();
+        form.Edit("CBZip")->selectAll();
+        QTest::keyClicks(form.Edit("CBZip"), "787011234");
+        EXPECT_EQ(form.Patient().Text("CBZip"), "787011234");
+      }
+      return 0;
+    });
+    ShowPatient(1, true);
+  }
 }
 
 TEST_F(PatientFormGui, TheFormIsKeptUntilFreedAndANewRowIsEditableAfterAReadOnlyOpening) {
