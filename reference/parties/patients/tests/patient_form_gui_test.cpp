@@ -17,6 +17,7 @@
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/delphi/date_time.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
 #include "reference/parties/patients/kept_patient_form.h"
 #include "reference/parties/reference_services.h"
@@ -27,10 +28,10 @@ namespace {
 using platform::ModalResult;
 
 void SaveShot(QWidget& w, const std::string& name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + QString::fromStdString(name)));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
 std::string Page(TfrmPatUp& form) { return form.PageControl1->currentWidget()->objectName().toStdString(); }

@@ -20,13 +20,14 @@
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::parties::patients {
 namespace {
 
 QString OutputDir() {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
-  return QStringLiteral(KESTR_TEST_OUTPUT_DIR);
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return QString(kestr::testing::kTestOutputDir);
 }
 
 std::string PdfText(const QString& pdf) {
