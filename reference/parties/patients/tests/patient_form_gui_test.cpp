@@ -20,6 +20,7 @@
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
 #include "reference/parties/patients/kept_patient_form.h"
+#include "reference/parties/patients/patient_lookups.h"
 #include "reference/parties/reference_services.h"
 
 namespace reference::parties::patients {
@@ -119,6 +120,45 @@ TEST_F(PatientFormGui, TheErrorListBringsForwardThePageAndSubPageOfItsField) {
     return 0;
   });
   ShowPatient(1, true);
+}
+
+TEST_F(PatientFormGui, AnAmbiguousPayerIdOpensThePayerListAtOnce) {
+  AddRow("PAYER", {{"PAYID", "22222"}, {"PAYLOB", "MCA"}, {"PAYUSAGE", "U"}, {"PAYFULDESC", "SHARED ONE"}});
+  AddRow("PAYER", {{"PAYID", "22222"}, {"PAYLOB", "COM"}, {"PAYUSAGE", "U"}, {"PAYFULDESC", "SHARED TWO"}});
+  TPayerSelectionOptions seen;
+  int lists = 0;
+  patientLookups().SelectPayer = [&](const TPayerSelectionOptions& o, TPayerSelection& p) {
+    seen = o;
+    ++lists;
+    p.Found = true;
+    p.PayerID = "22222";
+    p.Description = "SHARED TWO";
+    p.LOB = "COM";
+    return true;
+  };
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmPatUp&>(w);
+    form.show();
+    QApplication::processEvents();
+    form.PageControl1->setCurrentWidget(form.Container("tabPrimaryInsurer"));
+    form.Edit("CBPriPayerID")->setFocus();
+    QApplication::processEvents();
+    form.Edit("CBPriPayerID")->selectAll();
+    QTest::keyClicks(form.Edit("CBPriPayerID"), "22222");
+    form.Edit("CBPriLOB")->setFocus();  // leaving it
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(seen.SortOrder, 1);
+    EXPECT_EQ(seen.StartPayerID, "22222");
+    EXPECT_EQ(form.Edit("CBPriLOB")->text(), "COM");
+    EXPECT_EQ(form.Edit("CBPriPayer")->text(), "SHARED TWO");
+    ui.answerNext(ModalResult::yes);
+    form.close();
+    return 0;
+  });
+  ShowPatient(1, true);
+  patientLookups() = PatientLookups();
 }
 
 TEST_F(PatientFormGui, NonZipPostalCodesFreeTheZipEdits) {
