@@ -69,17 +69,11 @@ struct PatientClaim {
 };
 
 // A field of the first record with that ID, trimmed on the right; "<none>" without one.
-std::string fieldOf(const std::vector<prepcore::FlatRecord>& records, const char* id, bool ansi,
-                    const std::string& name) {
-  for (const auto& r : records) {
-    if (r.RecordId() != id) continue;
-    const auto* f = RecordLayoutOf(id, ansi ? OutputKind::Ansi : OutputKind::Nsf).Find(name);
-    EXPECT_NE(f, nullptr) << name;
-    if (f == nullptr) return {};
-    std::string value = r.text().substr(static_cast<std::size_t>(f->position - 1), static_cast<std::size_t>(f->length));
-    while (!value.empty() && value.back() == ' ') value.pop_back();
-    return value;
-  }
+std::string fieldOf(const std::vector<prepcore::FlatRecord>& records, const char* id, bool ansi, const std::string& name) {
+  for (const auto& r : records)
+    if (r.RecordId() == id)
+      return prepcore::testing::FieldValue(RecordLayoutOf(id, ansi ? OutputKind::Ansi : OutputKind::Nsf), r.text(),
+                                           name);
   return "<none>";
 }
 
