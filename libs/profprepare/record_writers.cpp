@@ -215,6 +215,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.AmountPaid += built.PaidAmount;
   }
+  // The claim records after these read the submission payer's row.
+  if (claim.SubmissionPayerRow != 0) d4go(run.tables.ClaimPayers.data(), claim.SubmissionPayerRow);
 }
 
 std::unique_ptr<RecordWriters> MakeRecordWriters() { return std::make_unique<ProfessionalRecordWriters>(); }

@@ -180,6 +180,7 @@ TEST(ClaimGroupWriters, CountTheirRecordsIntoTheGroupsOfTheClaim) {
   PreparedClaim& claim = run.claim;
   claim.CobIndicator = true;
   claim.SubmissionPayerSlot = 1;
+  claim.SubmissionPayerRow = 1;
   claim.Payers[1] = {1, "P1", "MCB", {}};
   claim.Payers[2] = {2, "P2", "COM", {}};
   prepcore::AddRecIdInfo(claim.Payers[2].Ids, "MSCP", "AUTH2", "G1", "");
@@ -194,6 +195,7 @@ TEST(ClaimGroupWriters, CountTheirRecordsIntoTheGroupsOfTheClaim) {
   EXPECT_EQ(run.m.RunClaimCount, 1);
   EXPECT_EQ(run.m.Claim.GroupD, 7);  // DA0-DA2 twice and a DAM; no DC record
   EXPECT_EQ(run.m.Claim.AmountPaid, 17);
+  EXPECT_EQ(d4recNo(payers), 1) << "the submission payer's row is current again";
   ctx.output.Close(false);
   const std::string file = testing::readFile(folder.path() + "OUT.TXT");
   EXPECT_NE(file.find("DC002PCN1"), std::string::npos);
