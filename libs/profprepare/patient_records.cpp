@@ -165,7 +165,7 @@ struct Patient {
   Contract contract() const {
     Contract c;
     if (!rule(ContractTypeRules()).empty() && text("C_SPECPRGI") == "R") c.type = "09";
-    if (c.type.empty() && !text("C_COBIND").empty() && in.Ordinal <= 1) {
+    if (c.type.empty() && claim.CobIndicator && in.Ordinal <= 1) {
       for (const int payer : {2, 1}) {
         const double other = claim.OtherPayers[static_cast<std::size_t>(payer)].OtherAmount;
         if (other == 0) continue;

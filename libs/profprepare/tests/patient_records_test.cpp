@@ -199,7 +199,7 @@ TEST(PatientRecords, ReceiverRules) {
   };
   const auto cobAmounts = [](double payer1, double payer2, int ordinal) {
     return [=](PatientClaim& p) {
-      set(p, "C_COBIND", "Y");
+      p.claim.CobIndicator = true;
       p.claim.OtherPayers[1].OtherAmount = payer1;
       p.claim.OtherPayers[2].OtherAmount = payer2;
       p.in.Ordinal = ordinal;
@@ -277,6 +277,12 @@ TEST(PatientRecords, ReceiverRules) {
        "0000001250"},
       {"payer 01 amount", "12345", "MCB", true, cobAmounts(3, 0, 1), "CA0", "contract amount", "0000000300"},
       {"no amount from 5010", "12345", "MCB", true, cobAmounts(3, 0, 2), "CA0", "contract type", ""},
+      {"no amount without coordination of benefits", "12345", "MCB", true,
+       [&](PatientClaim& p) {
+         cobAmounts(3, 0, 1)(p);
+         p.claim.CobIndicator = false;
+       },
+       "CA0", "contract type", ""},
       {"CN1 reference", "12345", "MCB", true,
        [](PatientClaim& p) { prepcore::AddRecIdInfo(p.claim.Payers[1].Ids, "MSCP", "CONTRACT7", "CN1", ""); },
        "CA0", "contract code", "CONTRACT7"},
