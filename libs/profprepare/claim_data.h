@@ -120,11 +120,9 @@ struct ClaimWriterValues {
   bool NarrativeSwitch = false;
   bool OtherInsuranceNarrative = false;
   std::string OtherInsuranceText1, OtherInsuranceText2;
-  // Set aside by the patient and insurance records for the line records:
-  // the line referring provider and the ANSI payer IDs of payer sequences
-  // "01" to "03".
-  std::string LineReferringId, LineReferringState;
-  std::array<std::string, 3> AnsiPayerIds;
+  // What the patient and payer records hold for the line records.
+  std::string OrderingProviderId, OrderingProviderState;
+  std::array<std::string, 4> AnsiPayerIds;  // payer sequences 1 to 3
 };
 
 struct PreparedClaim {

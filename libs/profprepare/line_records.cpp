@@ -250,7 +250,7 @@ class ServiceLine {
     std::string clia = attachment(kAttClia).Text("A_CLIAIDNO");
     if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.C("C_RSUBNO");
     const double discC = s_.LANumber("LA_DISCC"), discO = s_.LANumber("LA_DISCO");
-    std::string refId = s_.claim.Writer.LineReferringId, refState = s_.claim.Writer.LineReferringState;
+    std::string refId = s_.claim.Writer.OrderingProviderId, refState = s_.claim.Writer.OrderingProviderState;
     if (refId.empty() && refState.empty() && s_.hasExtension) {
       refId = s_.LA("LA_REFR");
       refState = s_.LA("LA_REFRST");
@@ -650,7 +650,7 @@ class ServiceLine {
       ++number;
       FlatRecord fc1("FC1");
       head(fc1, false);
-      const std::string& payerId = s_.claim.Writer.AnsiPayerIds[svd.PayerType == "S" ? 1 : 0];
+      const std::string& payerId = s_.claim.Writer.AnsiPayerIds[svd.PayerType == "S" ? 2 : 1];
       fc1.Text(Sequence5(number), 5).Text(payerId, 30).Text(svd.Procedure, 48).Text(svd.ProcedureQualifier, 2);
       for (const std::string* m : {&svd.Modifier1, &svd.Modifier2, &svd.Modifier3, &svd.Modifier4}) fc1.Text(*m, 2);
       WriteAmount(fc1, 11, svd.PaidAmount, s_.signLast);

@@ -56,6 +56,8 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   // the provider hook right after the header.
   void WriteBatchHeader(ProfessionalRunState& run) override;
   void WriteBatchProvider(ProfessionalRunState& run) override;
+  void WritePatientGroup(ProfessionalRunState& run) override;
+  void WriteInsuranceGroups(ProfessionalRunState& run) override;
   void WriteClaimDataGroup(ProfessionalRunState& run) override;
   // The line loop: each line's F records, then its G, H and J records.
   void WriteLineGroups(ProfessionalRunState& run) override;

@@ -73,6 +73,7 @@ RecordLayout fa0Nsf() {
 std::vector<RecordLayout> SubmitterSectionLayouts();
 std::vector<RecordLayout> BatchHeaderLayouts();
 std::vector<RecordLayout> AdjustmentLayouts();
+std::vector<RecordLayout> ClaimPayerLayouts();
 std::vector<RecordLayout> ClaimGroupLayouts();
 std::vector<LayoutField> Fa0ExtensionFields();
 
@@ -82,6 +83,7 @@ const std::vector<RecordLayout>& AllRecordLayouts() {
     for (auto& layout : SubmitterSectionLayouts()) all.push_back(std::move(layout));
     for (auto& layout : BatchHeaderLayouts()) all.push_back(std::move(layout));
     for (auto& layout : AdjustmentLayouts()) all.push_back(std::move(layout));
+    for (auto& layout : ClaimPayerLayouts()) all.push_back(std::move(layout));
     RecordLayout fa0 = fa0Nsf();
     fa0.kind = OutputKind::Ansi;
     fa0.length = 584;
