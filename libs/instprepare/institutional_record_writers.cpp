@@ -98,8 +98,8 @@ void InstitutionalRecordWriters::WriteBatchHeader(InstitutionalRunState& run) {
 }
 
 void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run) {
-  const ClaimRows rows(run);
-  const ClaimRecordContext& ctx = rows.Context();
+  rows_ = std::make_unique<ClaimRows>(run);
+  const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
   WritePatientRecord(ctx);
   WriteEmployerRecords(ctx);
@@ -109,8 +109,9 @@ void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run)
 }
 
 void InstitutionalRecordWriters::WritePayerRecords(InstitutionalRunState& run) {
-  const ClaimRows rows(run);
-  instprepare::WritePayerRecords(rows.Context());
+  std::unique_ptr<ClaimRows> rows = std::move(rows_);
+  if (rows == nullptr) rows = std::make_unique<ClaimRows>(run);
+  instprepare::WritePayerRecords(rows->Context());
 }
 
 }  // namespace instprepare

@@ -3,23 +3,20 @@
 // follow them are still the stand-in's.
 #pragma once
 
+#include <memory>
+
 #include "libs/instprepare/record_context.h"
 #include "libs/instprepare/record_writers.h"
 
 namespace instprepare {
 
-class InstitutionalRecordWriters : public StubRecordWriters {
- public:
-  void WriteFileHeader(InstitutionalRunState& run) override;
-  void WriteBatchHeader(InstitutionalRunState& run) override;
-  void WritePatientRecords(InstitutionalRunState& run) override;
-  void WritePayerRecords(InstitutionalRunState& run) override;
-};
-
 // The claim's rows as the writers read them; held while the writers run.
 class ClaimRows {
  public:
   explicit ClaimRows(InstitutionalRunState& run);
+  // The context points into the rows.
+  ClaimRows(const ClaimRows&) = delete;
+  ClaimRows& operator=(const ClaimRows&) = delete;
   const ClaimRecordContext& Context() const { return ctx_; }
 
  private:
@@ -27,6 +24,19 @@ class ClaimRows {
   std::unique_ptr<TableFieldSource> claim_;
   std::array<MapFieldSource, 4> payers_;
   ClaimRecordContext ctx_;
+};
+
+class InstitutionalRecordWriters : public StubRecordWriters {
+ public:
+  void WriteFileHeader(InstitutionalRunState& run) override;
+  void WriteBatchHeader(InstitutionalRunState& run) override;
+  void WritePatientRecords(InstitutionalRunState& run) override;
+  void WritePayerRecords(InstitutionalRunState& run) override;
+
+ private:
+  // Read for the patient records and kept for the payer records that
+  // follow them, so a claim's payer rows are read once.
+  std::unique_ptr<ClaimRows> rows_;
 };
 
 }  // namespace instprepare
