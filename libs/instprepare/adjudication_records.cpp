@@ -37,15 +37,18 @@ std::string FindAmountEntry(const TPayerMSPInfoRecord& info, std::string_view co
   return {};
 }
 
-void AddAmountEntry(TPayerMSPInfoRecord& info, std::string_view code, double amount) {
-  prepcore::AddDerivedEntry(info.Amounts, prepcore::TAmtMoaInfoRecord{std::string(code), amount});
+void AddAmountEntry(TPayerMSPInfoRecord& info, std::string code, double amount) {
+  prepcore::TAmtMoaInfoRecord entry;
+  entry.AmountCode = std::move(code);
+  entry.Amount = amount;
+  prepcore::AddDerivedEntry(info.Amounts, std::move(entry));
 }
 
 void CompleteAmountList(InstitutionalRunState& run, int payer) {
   LoadedClaim& c = run.claim;
   TPayerMSPInfoRecord& info = c.OtherPayerInfo[static_cast<std::size_t>(payer)];
   const bool v5010 = run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2;
-  const char* paid = v5010 ? "D" : "C4";
+  const std::string paid = v5010 ? "D" : "C4";
   if (info.Payment != 0 && FindAmountEntry(info, paid).empty()) AddAmountEntry(info, paid, info.Payment);
   if (!v5010) {
     const std::string lob = common::Trim(c.Lob);
@@ -58,7 +61,7 @@ void CompleteAmountList(InstitutionalRunState& run, int payer) {
   }
   for (auto it = info.Amounts.end(); it != info.Amounts.begin();) {
     --it;
-    if (it->second.AmountCode == "C4") it->second.AmountCode = "D";
+    if (it->second.AmountCode == "C4") it->second.AmountCode.assign(1, 'D');
     else if (it->second.AmountCode == "T3") it = info.Amounts.erase(it);
   }
 }

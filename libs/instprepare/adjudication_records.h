@@ -3,6 +3,7 @@
 // twenty a record) of a payer that has processed the claim.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "libs/instprepare/record_context.h"
@@ -17,7 +18,7 @@ void WriteOtherPayerAdjustmentRecords(const ClaimRecordContext& ctx, int payer);
 std::string FindAmountEntry(const TPayerMSPInfoRecord& info, std::string_view code);
 // A derived amount entry: keyed after the highest loaded key, so it never
 // collides with (and is never dropped for) an entry loaded from the claim.
-void AddAmountEntry(TPayerMSPInfoRecord& info, std::string_view code, double amount);
+void AddAmountEntry(TPayerMSPInfoRecord& info, std::string code, double amount);
 // The completion of the list for the submitter's version.
 void CompleteAmountList(InstitutionalRunState& run, int payer);
 
