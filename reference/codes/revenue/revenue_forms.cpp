@@ -12,6 +12,7 @@
 #include "core/core_state.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/interaction/interaction.h"
+#include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 #include "reference/codes/assignments/forms/revenue_assignments_window.h"
@@ -19,19 +20,16 @@
 namespace reference::codes {
 
 TfrmRevCodeUp::TfrmRevCodeUp(const frame::CodeMember& member, QWidget* parent) : frame::CodeUpDialog(member, parent) {
-  Control(kRevCode)->installEventFilter(this);
+  auto* events = new platform::FormEvents(this);
+  events->setOnExit(Control(kRevCode), platform::guardedAction([this] { CodeExit(); }));
 }
 
-bool TfrmRevCodeUp::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Control(kRevCode) && event->type() == QEvent::FocusOut) {
-    auto* code = static_cast<dbaccess::TCBEdit*>(Control(kRevCode));
-    if (!code->isReadOnly()) {
-      const std::string shown = code->Text();
-      const std::string formatted = CodeOnLeaving(shown);
-      if (formatted != shown) code->SetText(formatted);
-    }
-  }
-  return frame::CodeUpDialog::eventFilter(watched, event);
+void TfrmRevCodeUp::CodeExit() {
+  auto* code = static_cast<dbaccess::TCBEdit*>(Control(kRevCode));
+  if (code->isReadOnly()) return;
+  const std::string shown = code->Text();
+  const std::string formatted = CodeOnLeaving(shown);
+  if (formatted != shown) code->SetText(formatted);
 }
 
 void TfrmRevCodeUp::done(int result) {

@@ -16,10 +16,11 @@ class TfrmRevCodeUp : public frame::CodeUpDialog {
  public:
   explicit TfrmRevCodeUp(const frame::CodeMember& member, QWidget* parent = nullptr);
   void done(int result) override;
+  // Leaving the code edit: an integer becomes four digits.
+  void CodeExit();
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 namespace detail {
