@@ -25,6 +25,7 @@
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "engine4.h"
+#include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
 #include "reference/codes/chargemaster/charges_master_list.h"
 
@@ -91,7 +92,7 @@ struct Tables {
     std::filesystem::create_directories(dataDir());
     std::filesystem::create_directories(privateDir());
     db.SetCBEngine(&engine);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     db.SetDataPath(dataDir());
     privateDb.SetCBEngine(&engine);
     privateDb.SetDataPath(privateDir());

@@ -21,6 +21,7 @@
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 #include "reference/codes/chargemaster/charges_master_forms.h"
 #include "reference/codes/procedures/procedure_forms.h"
 #include "reference/codes/revenue/revenue_forms.h"
@@ -58,7 +59,7 @@ class CodeForms : public testing::ReferenceDatabase {
              {"99213", "", "", "75"}, {"99213", "MCB", "", "68.5"}, {"99213", "MCB", "MCB01", "66"}, {"99214", "", "", "110"}})
       AddTypedRow("CHGMAST", {{"CM_CODE", code}, {"CM_LOB", lob}, {"CM_PAYID", payer},
                               {"CM_DESC", "OFFICE VISIT"}, {"CM_CHARGE", charge}});
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void TearDown() override {
     frame::SetListWindowExec(nullptr);
@@ -70,7 +71,7 @@ class CodeForms : public testing::ReferenceDatabase {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + name));
+    EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
   static QColor Base(QWidget* w) { return w->palette().color(QPalette::Base); }
 
