@@ -584,7 +584,11 @@ void ProviderFormCore::Gather(dbaccess::TCBTable& table) {
     table.ReplaceString("P_G_LNAME", ProviderSortName(Type(), frame_->Text("P_GRPNAME"), frame_->Text("P_LNAME"),
                                                       frame_->Text("P_FNAME"), frame_->Text("P_MI")));
   }
-  table.ReplaceDate(frame_->RecordExists ? "P_CHG_DT" : "P_ADD_DT", platform::delphi::Date());
+  // A new row has its add date and no change date yet.
+  if (!frame_->RecordExists) {
+    table.ReplaceDate("P_ADD_DT", platform::delphi::Date());
+    table.ReplaceDate("P_CHG_DT", 0);
+  }
 }
 
 void ProviderFormCore::AfterWrite() {

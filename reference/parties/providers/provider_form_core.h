@@ -89,7 +89,7 @@ class ProviderFormCore : public frame::UpdateFormMember {
   std::string LockLabel() const override { return "Provider"; }
   std::string FieldPrefix() const override { return professional_ ? "BSPROV->" : "BCPROV->"; }
   std::string RuleFile() const override { return professional_ ? "BSPROV" : "BCPROV"; }
-  frame::AuditFields Audit() const override { return {"P_USERID", "P_ADD_DT", ""}; }
+  frame::AuditFields Audit() const override { return {"P_USERID", "P_ADD_DT", "P_CHG_DT"}; }
   int CheckField(const frame::FrameField& field, std::string& messages, std::string& fatal) override;
   int CheckRecord(const frame::FrameField& field, std::string& messages, std::string& fatal) override;
   void Gather(dbaccess::TCBTable& table) override;

@@ -10,7 +10,7 @@
 
 #include "reference/parties/lookups/party_records.h"
 #include "reference/parties/providers/provider_list_order.h"
-#include "reference/parties/providers/provider_select.h"
+#include "reference/parties/providers/provider_pick.h"
 
 namespace dbaccess {
 class TwwCBTSet;

@@ -5,29 +5,69 @@
 // an empty text.
 #pragma once
 
+#include <QDialog>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
-#include <variant>
 
 #include "reference/parties/lookups/party_records.h"
+#include "reference/parties/providers/provider_list.h"
+#include "reference/parties/providers/provider_pick.h"
+
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace dbaccess::gridmodel {
+class TCBGridModel;
+}
 
 namespace reference::parties::providers {
-
-// ReturnKind 0-2: the number; 3 (and 4 for professional rows): the text.
-using ProviderPickResult = std::variant<std::int32_t, std::string>;
-
-inline std::int32_t PickedNumber(const ProviderPickResult& result) {
-  const auto* number = std::get_if<std::int32_t>(&result);
-  return number ? *number : -1;
-}
-inline std::string PickedText(const ProviderPickResult& result) {
-  const auto* text = std::get_if<std::string>(&result);
-  return text ? *text : std::string();
-}
 
 // The institutional list over BCPROV.
 ProviderPickResult PickProviderUB92(const TProviderSelectionOptions& options);
 // The professional list over BSPROV, with its filters and review mode.
 ProviderPickResult PickProvider1500(const TProvider1500SelectionOptions& options);
+
+
+class TfrmProviderSelect : public QDialog {
+ public:
+  explicit TfrmProviderSelect(bool professional, QWidget* parent = nullptr);
+  ~TfrmProviderSelect() override;
+
+  ProviderList& List() { return list_; }
+
+  QTableView* ProviderSelectionGrid;
+  QWidget* PanelNewBtn;
+  QPushButton* BtnNew;
+  QWidget* PanelSortType;
+  QComboBox* cbSortType;
+  QPushButton* BtnSelect;
+  QPushButton* BtnCancel;
+
+  // Without select mode the list is for looking only.
+  void SetReviewMode();
+  // Opens the list in its order on its start.
+  void OpenList();
+  void BtnSelectClick();
+  void BtnNewClick();
+  void cbSortTypeChange(int index);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Reload();
+  class TextProxy;
+  ProviderList list_;
+  std::unique_ptr<dbaccess::gridmodel::TCBGridModel> model_;
+  TextProxy* proxy_ = nullptr;
+  bool activated_ = false;
+  bool newBusy_ = false;
+  bool syncing_ = false;
+};
 
 }  // namespace reference::parties::providers
