@@ -66,6 +66,16 @@ TEST_F(ProviderFormTest, ACancelledNewProviderLeavesNoRowAndItsNumberIsNeverHand
   const std::int32_t row = form->Frame().RecNo();
   EXPECT_EQ(form->RecSeq, 8);  // the counter was raised to the table's highest first
   EXPECT_EQ(Stored("BCPROV", row, "P_ASSIGNED"), "Y");
+  {
+    // Locked from its append on: another workstation cannot take the new row.
+    dbaccess::TCBTable other;
+    other.DataBaseName = core::kMainDataBaseName;
+    other.SetFileAlias("BCPROV");
+    other.Open();
+    other.Go(row);
+    EXPECT_FALSE(other.RecordLock());
+    other.Close();
+  }
   Type("P_NAME", "CLINIC");
   ui.answerNext(ModalResult::yes);
   ASSERT_TRUE(form->Frame().Cancel());

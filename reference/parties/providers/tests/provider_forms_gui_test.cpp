@@ -169,6 +169,29 @@ TEST_F(ProviderFormsGui, AnUnassociatedIndividualMayTurnSoloButNotGroup) {
   ShowProvider1500(2, true);
 }
 
+TEST_F(ProviderFormsGui, LookupsThatNeedALobWarnWithoutOpeningADialog) {
+  SetProviderDialogExec([](QDialog&) {
+    ADD_FAILURE() << "no dialog opens without a LOB";
+    return 0;
+  });
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    form.Edit("ProvLOB")->setText("");
+    form.RunLookup(5, form.Edit("ProvPayer"));
+    form.RunLookup(62, form.Edit("ProvGroupNo"));
+    // Page Down moves to the next page.
+    form.ChangePage(1);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.tabExtended);
+    ui.answerNext(ModalResult::yes);
+    return 0;
+  });
+  ShowProvider1500(2, true);
+  EXPECT_TRUE(Shown("The LOB field must be specified before performing Payer ID lookups."));
+  EXPECT_TRUE(Shown("The LOB field must be specified before performing Group Label lookups."));
+}
+
 TEST_F(ProviderFormsGui, TheSelectionListInSelectAndReviewMode) {
   int shown = 0;
   SetProviderDialogExec([&](QDialog& d) {
