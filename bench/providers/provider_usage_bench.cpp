@@ -17,6 +17,7 @@
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
+#include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
 #include "reference/parties/providers/provider_usage.h"
 
@@ -59,7 +60,7 @@ struct Tables {
       dbaccess::TCBDataBase db{core::kMainDataBaseName};
       db.SetCBEngine(&engine);
       db.SetDataPath(dataDir());
-      db.StruFile = KESTR_INSTALL_STRU;
+      db.StruFile = kestr::testing::kInstallStru;
       dbaccess::TCBDataDictionary dict("cbdProviderUsageBench");
       dict.SetDataBaseName(core::kMainDataBaseName);
       dict.LoadDictionary();

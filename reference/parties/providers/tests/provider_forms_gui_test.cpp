@@ -20,6 +20,7 @@
 #include "core/table_catalogue.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 #include "reference/parties/providers/provider_select.h"
 #include "reference/parties/providers/tests/provider_fixture.h"
 
@@ -29,10 +30,10 @@ namespace {
 using platform::ModalResult;
 
 void SaveShot(QWidget& w, const std::string& name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + QString::fromStdString(name)));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
 void ShootPages(TfrmProvUpdate& form, const std::string& prefix) {
