@@ -317,6 +317,14 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
       ChangePage(e.key() == Qt::Key_PageUp ? -1 : 1);
       return true;
     }
+    // F2 on an edit with a lookup dialog opens the dialog.
+    if (e.key() == Qt::Key_F2 && !(e.modifiers() & Qt::AltModifier)) {
+      for (const ProviderControl& c : provider_.Controls())
+        if (c.Lookup && Edit(c.Name) == QApplication::focusWidget()) {
+          RunLookup(c.Lookup, Edit(c.Name));
+          return true;
+        }
+    }
     return KeyDown(e);
   });
   resize(prof ? 900 : 860, 620);
