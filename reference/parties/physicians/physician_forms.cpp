@@ -34,6 +34,7 @@
 #include "platform/qttext/qttext.h"
 #include "reference/codes/providers/provider_taxonomy.h"
 #include "reference/lookups/list_grid_keys.h"
+#include "reference/lookups/lookup_support.h"
 #include "reference/parties/lookups/party_fill.h"
 
 namespace reference::parties::physicians {
