@@ -148,9 +148,9 @@ void SubmitterFormCore::SetReadOnly(const std::string& field) {
 }
 
 void SubmitterFormCore::Activate() {
-  const bool first = !frame_->FirstActivated;
   frame_->Activate();
-  if (!first) return;
+  if (rulesApplied_) return;
+  rulesApplied_ = true;
   if (!frame_->CanUpdate) std::fill(readOnly_.begin(), readOnly_.end(), true);
   const bool keyed = !ScatteredLOB.empty() || !ScatteredPayerID.empty();
   if (!frame_->RecordExists || keyed) {

@@ -106,6 +106,7 @@ class SubmitterFormCore : public frame::UpdateFormMember {
   std::vector<SubmitterControl> controls_;
   std::vector<bool> readOnly_;
   std::array<bool, 8> advancedShown_{};
+  bool rulesApplied_ = false;
   std::unique_ptr<frame::UpdateFormCore> frame_;
 };
 
