@@ -1,6 +1,8 @@
 #include "reference/parties/physicians/physician_forms.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -418,8 +420,9 @@ void TfrmUPINList::MakeModel() {
   proxy_->setSourceModel(model.get());
   model_ = std::move(model);
   const int ch = UPINGrid->fontMetrics().averageCharWidth();
-  const int widths[] = {17, 5, 12, 40};
-  for (int i = 0; i < 4; ++i) UPINGrid->setColumnWidth(i, ch * widths[i] + 8);
+  const int widths[] = {17, 5, 15, 40};
+  for (int i = 0; i < 4; ++i)
+    UPINGrid->setColumnWidth(i, std::max(ch * widths[i] + 8, UPINGrid->horizontalHeader()->sectionSizeHint(i)));
   UPINGrid->setColumnHidden(4, true);
   UPINGrid->setColumnHidden(5, true);
   connect(UPINGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -1,6 +1,8 @@
 #include "reference/parties/submitters/submitter_forms.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -145,6 +147,9 @@ TfrmSubmitter::TfrmSubmitter(SubmitterFormCore& submitter, QWidget* parent)
     int width = c.Width;
     if (width == 0 && table.IsOpen()) width = table.FieldLength(c.Field);
     if (width > 0 && c.Field != "S_ZIP") e->setMaxLength(width);
+    // Short codes and flags get a short edit.
+    if (width > 0 && width <= 10)
+      e->setMaximumWidth(e->fontMetrics().averageCharWidth() * (width + 4) + 12);
     if (c.Field == "S_ZIP") e->SetEditMask("99999-9999;0;_");
     if (c.Field == "S_PAYID") e->Tag = 5120;
     QLabel* label = new QLabel(platform::fromAnsi(c.Caption), owner);
@@ -525,7 +530,8 @@ void TfrmSubmitterList::MakeModel() {
   model_ = std::move(model);
   const int ch = SubmitterGrid->fontMetrics().averageCharWidth();
   const int widths[] = {9, 13, 15, 60};
-  for (int i = 0; i < 4; ++i) SubmitterGrid->setColumnWidth(i, ch * widths[i] + 8);
+  for (int i = 0; i < 4; ++i)
+    SubmitterGrid->setColumnWidth(i, std::max(ch * widths[i] + 8, SubmitterGrid->horizontalHeader()->sectionSizeHint(i)));
   SubmitterGrid->setColumnHidden(4, true);
   connect(SubmitterGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
