@@ -34,6 +34,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "reference/parties/frame/list_widgets.h"
 #include "reference/codes/providers/provider_taxonomy.h"
 #include "reference/lookups/list_grid_keys.h"
 #include "reference/lookups/lookup_support.h"
@@ -49,19 +50,6 @@ std::function<int(QDialog&)>& DialogExec() {
 }
 
 int ExecDialog(QDialog& d) { return DialogExec() ? DialogExec()(d) : d.exec(); }
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
-  auto* r = new QRadioButton(QString::fromLatin1(caption), parent);
-  r->setObjectName(QString::fromLatin1(name));
-  return r;
-}
 
 // The text of a lookup item before its first blank.
 std::string ItemCode(const std::string& caption) { return caption.substr(0, caption.find(' ')); }
@@ -148,8 +136,8 @@ TfrmUPIN::TfrmUPIN(QWidget* parent) : QDialog(parent) {
   BtnAudit->setToolTip(QStringLiteral("Audit Information"));
   buttons->addWidget(BtnAudit);
   buttons->addStretch();
-  buttons->addWidget(BtnSave = Button(this, "BtnSave", "&Save"));
-  buttons->addWidget(BtnCancel = Button(this, "BtnCancel", "&Cancel"));
+  buttons->addWidget(BtnSave = frame::MakeButton(this, "BtnSave", "&Save"));
+  buttons->addWidget(BtnCancel = frame::MakeButton(this, "BtnCancel", "&Cancel"));
   BtnSave->setDefault(true);
   layout->addLayout(buttons);
   connect(BtnSave, &QPushButton::clicked, this, platform::guardedAction([this] { done(QDialog::Accepted); }));
@@ -298,21 +286,13 @@ TfrmUPINList::TfrmUPINList(QWidget* parent) : QDialog(parent) {
   auto* sort = new QHBoxLayout;
   auto* sortLabel = new QLabel(QStringLiteral("&Sort By:"), this);
   sort->addWidget(sortLabel);
-  sort->addWidget(rbSortByUPIN = Radio(this, "rbSortByUPIN", "Physician ID"));
+  sort->addWidget(rbSortByUPIN = frame::MakeRadio(this, "rbSortByUPIN", "Physician ID"));
   sortLabel->setBuddy(rbSortByUPIN);
-  sort->addWidget(rbSortByName = Radio(this, "rbSortByName", "Name (Last, First, MI)"));
+  sort->addWidget(rbSortByName = frame::MakeRadio(this, "rbSortByName", "Name (Last, First, MI)"));
   sort->addStretch();
   rbSortByUPIN->setChecked(true);
   layout->addLayout(sort);
-  UPINGrid = new QTableView(this);
-  UPINGrid->setObjectName(QStringLiteral("UPINGrid"));
-  UPINGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  UPINGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  UPINGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  UPINGrid->setTabKeyNavigation(false);
-  UPINGrid->verticalHeader()->hide();
-  UPINGrid->verticalHeader()->setDefaultSectionSize(UPINGrid->fontMetrics().height() * 120 / 100 + 4);
-  UPINGrid->horizontalHeader()->setStretchLastSection(true);
+  UPINGrid = frame::MakeListGrid(this, "UPINGrid");
   layout->addWidget(UPINGrid, 1);
   grpFilter = new QGroupBox(QStringLiteral(" List Filter Options "), this);
   grpFilter->setObjectName(QStringLiteral("grpFilter"));
@@ -325,25 +305,25 @@ TfrmUPINList::TfrmUPINList(QWidget* parent) : QDialog(parent) {
     e->setEnabled(false);
     return e;
   };
-  g->addWidget(rbShowAllPhysicians = Radio(grpFilter, "rbShowAllPhysicians", "Show all physicians (no filter applied)"),
+  g->addWidget(rbShowAllPhysicians = frame::MakeRadio(grpFilter, "rbShowAllPhysicians", "Show all physicians (no filter applied)"),
                0, 0, 1, 2);
   g->addWidget(rbShowPhysicianUPIN =
-                   Radio(grpFilter, "rbShowPhysicianUPIN", "Filter list to include Physician IDs starting with"),
+                   frame::MakeRadio(grpFilter, "rbShowPhysicianUPIN", "Filter list to include Physician IDs starting with"),
                1, 0);
   g->addWidget(txtPhysicianUPIN = edit("txtPhysicianUPIN", 16), 1, 1);
   g->addWidget(rbShowPhysicianName =
-                   Radio(grpFilter, "rbShowPhysicianName", "Filter list to include Physician Names starting with"),
+                   frame::MakeRadio(grpFilter, "rbShowPhysicianName", "Filter list to include Physician Names starting with"),
                2, 0);
   g->addWidget(txtPhysicianName = edit("txtPhysicianName", 20), 2, 1);
   rbShowAllPhysicians->setChecked(true);
   layout->addWidget(grpFilter);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(BtnUpdate = Button(this, "BtnUpdate", "&View/Update"));
-  buttons->addWidget(BtnNew = Button(this, "BtnNew", "&New"));
-  buttons->addWidget(BtnDelete = Button(this, "BtnDelete", "&Delete"));
+  buttons->addWidget(BtnUpdate = frame::MakeButton(this, "BtnUpdate", "&View/Update"));
+  buttons->addWidget(BtnNew = frame::MakeButton(this, "BtnNew", "&New"));
+  buttons->addWidget(BtnDelete = frame::MakeButton(this, "BtnDelete", "&Delete"));
   buttons->addStretch();
-  buttons->addWidget(BtnClose = Button(this, "BtnClose", "&Close"));
-  buttons->addWidget(BtnSelect = Button(this, "BtnSelect", "&Select"));
+  buttons->addWidget(BtnClose = frame::MakeButton(this, "BtnClose", "&Close"));
+  buttons->addWidget(BtnSelect = frame::MakeButton(this, "BtnSelect", "&Select"));
   BtnSelect->setDefault(true);
   layout->addLayout(buttons);
   setMinimumSize(560, 420);

@@ -36,6 +36,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "reference/parties/frame/list_widgets.h"
 #include "reference/parties/payers/payer_forms.h"
 
 namespace reference::parties::submitters {
@@ -45,13 +46,6 @@ namespace {
 std::function<int(QDialog&)>& ListExec() {
   static std::function<int(QDialog&)> exec;
   return exec;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
 }
 
 // The edit engine is open while a submitter form exists.
@@ -458,23 +452,15 @@ TfrmSubmitterList::TfrmSubmitterList(QWidget* parent) : QDialog(parent) {
   type->addWidget(rbType1500);
   type->addStretch();
   layout->addWidget(PanelType);
-  SubmitterGrid = new QTableView(this);
-  SubmitterGrid->setObjectName(QStringLiteral("SubmitterGrid"));
-  SubmitterGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  SubmitterGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  SubmitterGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  SubmitterGrid->setTabKeyNavigation(false);
-  SubmitterGrid->verticalHeader()->hide();
-  SubmitterGrid->verticalHeader()->setDefaultSectionSize(SubmitterGrid->fontMetrics().height() * 120 / 100 + 4);
-  SubmitterGrid->horizontalHeader()->setStretchLastSection(true);
+  SubmitterGrid = frame::MakeListGrid(this, "SubmitterGrid");
   layout->addWidget(SubmitterGrid, 1);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(BtnNew = Button(this, "BtnNew", "&New"));
-  buttons->addWidget(BtnCopy = Button(this, "BtnCopy", "&Copy"));
-  buttons->addWidget(BtnUpdate = Button(this, "BtnUpdate", "&View/Update"));
-  buttons->addWidget(BtnDelete = Button(this, "BtnDelete", "&Delete"));
+  buttons->addWidget(BtnNew = frame::MakeButton(this, "BtnNew", "&New"));
+  buttons->addWidget(BtnCopy = frame::MakeButton(this, "BtnCopy", "&Copy"));
+  buttons->addWidget(BtnUpdate = frame::MakeButton(this, "BtnUpdate", "&View/Update"));
+  buttons->addWidget(BtnDelete = frame::MakeButton(this, "BtnDelete", "&Delete"));
   buttons->addStretch();
-  buttons->addWidget(BtnClose = Button(this, "BtnClose", "C&lose"));
+  buttons->addWidget(BtnClose = frame::MakeButton(this, "BtnClose", "C&lose"));
   layout->addLayout(buttons);
   setMinimumSize(520, 320);
   core::gui::ScaleFormConstraints(this);
