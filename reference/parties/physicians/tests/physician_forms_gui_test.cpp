@@ -14,16 +14,17 @@
 
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
 
 namespace reference::parties::physicians {
 namespace {
 
 void SaveShot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + name));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 
 class PhysicianFormsGui : public testing::PartyFormDatabase {

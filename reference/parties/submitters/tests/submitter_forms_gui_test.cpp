@@ -19,6 +19,7 @@
 #include "core/sharedtables/submitter_lists.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
 
 namespace reference::parties::submitters {
@@ -27,10 +28,10 @@ namespace {
 using platform::ModalResult;
 
 void SaveShot(QWidget& w, const std::string& name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + QString::fromStdString(name)));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
 class SubmitterFormsGui : public testing::PartyFormDatabase {
