@@ -14,6 +14,7 @@
 
 #include "core/core_state.h"
 #include "core/forms/claim_field_list.h"
+#include "core/sharedtables/global_lists.h"
 #include "shell/mainwindow/distributed_files.h"
 #include "shell/mainwindow/helper_program.h"
 #include "shell/mainwindow/main_window_logic.h"
