@@ -57,14 +57,15 @@ AdjustmentChoice ChooseAdjustmentRows(const EditCall& call, bool institutional, 
     return choice;
   }
   // Any other record: the adjustment row the form's table stands on, its
-  // claim-level type read for the question asked.
+  // claim-level type read for the question asked. It stands for the payer of
+  // that type; a line-level row for none.
   const DATA4 row = StandingRow(call, CobTable(institutional));
   choice.type = FieldTextTrimmed(row, "CO_TYPE");
+  choice.payerLevel = true;
   if (choice.type.size() == 2 && (choice.type[0] == 'C' || choice.type[0] == 'M') &&
       (choice.type[1] == 'P' || choice.type[1] == 'S')) {
     choice.type[0] = kind;
     choice.payer = choice.type[1];
-    choice.payerLevel = true;
   }
   choice.seqA = FieldInteger(row, "CO_LNSEQA");
   choice.seqB = FieldInteger(row, "CO_LNSEQB");

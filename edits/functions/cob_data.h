@@ -39,7 +39,8 @@ struct AdjustmentChoice {
   int seqA = 0, seqB = 0;
   bool anySeqB = false;
   // The payer of a payer row or of a claim-level adjustment row ('P' or
-  // 'S'), 0 for the others; payerLevel when the record stands for a payer.
+  // 'S'), 0 for the others; payerLevel for a payer row or an adjustment row
+  // (whose scope LINE asks for the rows of that payer's adjudications).
   char payer = 0;
   bool payerLevel = false;
   bool Fits(const TCasLinesCacheInfo& row) const {

@@ -69,6 +69,8 @@ const RowCase kInstitutionalSums[] = {
     {0, "BCCPAYER", 1, "RWT_COB_CAS_AMOUNT('', '', LINE)", "6.00"},
     {0, "BCCPAYER", 2, "RWT_COB_CAS_AMOUNT('', '', LINE)", "1.00"},
     {0, "BCCOB", 5, "RWT_COB_CAS_AMOUNT('', '', LINE)", "1.00"},  // a CS row stands for the secondary payer
+    {0, "BCCOB", 9, "RWT_COB_CAS_AMOUNT('', '')", "2.00"},
+    {0, "BCCOB", 9, "RWT_COB_CAS_AMOUNT('', '', LINE)", "0.00"},  // a line-level row stands for no payer
     {0, "BCLINES", 1, "RWT_COB_CAS_AMOUNT('', '')", "3.00"},
     {0, "BCLINES", 1, "RWT_COB_CAS_UNITS('', '')", "0.750"},
     {0, "BCLINESC", 2, "RWT_COB_CAS_UNITS('', 97)", "0.250"},
