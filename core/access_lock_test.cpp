@@ -11,6 +11,7 @@
 
 #include "core/test_support.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/test_paths.h"
 
 extern char** environ;
 
@@ -30,12 +31,13 @@ class Peer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    std::vector<std::string> args{CORE_ACCESS_LOCK_PEER, server};
+    const std::string program = std::string(kestr::testing::kBinFolder) + "core_access_lock_peer";
+    std::vector<std::string> args{program, server};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, CORE_ACCESS_LOCK_PEER, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);

@@ -10,6 +10,7 @@
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
+#include "platform/testing/test_paths.h"
 
 namespace core {
 namespace {
@@ -25,7 +26,7 @@ class CoreDataCommTables : public ::testing::Test {
     engine.SetLockAttempts(1);
     db.SetCBEngine(&engine);
     db.SetDataPath(dir);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     dbaccess::TCBDataDictionary dict("cbdTest");
     dict.SetDataBaseName("cdbDataComm");
     std::string failure;

@@ -23,6 +23,7 @@
 #include "libs/dbshape/engine_context.h"
 #include "libs/dbshape/update_run.h"
 #include "shell/startup/create_tables.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Field {
 };
 
 std::string claimBlock() {
-  std::ifstream in(KESTR_INSTALL_STRU);
+  std::ifstream in(kestr::testing::kInstallStru);
   std::string line, block;
   bool keep = false;
   while (std::getline(in, line)) {

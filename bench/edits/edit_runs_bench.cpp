@@ -47,6 +47,7 @@
 #include "edits/ncci_state.h"
 #include "edits/reference_tables.h"
 #include "edits/validation_list.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ struct World {
     dbaccess::TCBEnv::Instance().ProgramFolder = folder.path;
     db.SetCBEngine(&engine);
     db.SetDataPath(folder.path);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     engine.Start();
     core::core().folders.DataDir = folder.path;
     core::core().folders.InstallDir = folder.path;

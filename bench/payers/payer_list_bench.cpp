@@ -22,6 +22,7 @@
 #include "dbaccess/datasets/cb_dataset.h"
 #include "platform/usersettings/user_settings.h"
 #include "reference/parties/payers/payer_list.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ struct Tables {
     common::ResetLobInfoCaches();
     db.SetCBEngine(&engine);
     db.SetDataPath(dataDir());
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     dbaccess::TCBDataDictionary dict("cbdPayerListBench");
     dict.SetDataBaseName(core::kMainDataBaseName);
     dict.LoadDictionary();

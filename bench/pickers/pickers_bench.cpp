@@ -22,6 +22,7 @@
 #include "dbaccess/cb_engine.h"
 #include "platform/usersettings/user_settings.h"
 #include "reference/codes/pickers/pick_lists.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct Tables {
     common::ResetLobInfoCaches();
     db.SetCBEngine(&engine);
     db.SetDataPath(dataDir());
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     privateDb.SetCBEngine(&engine);
     privateDb.SetDataPath(privateDir());
     dbaccess::TCBDataDictionary dict("cbdPickersBench");

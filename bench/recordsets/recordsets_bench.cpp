@@ -23,6 +23,7 @@
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void buildTemplates() {
     dbaccess::TCBDataBase db("cdbBench");
     db.SetCBEngine(&engine);
     db.SetDataPath(dir);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     dbaccess::TCBDataDictionary dict("cbdBench");
     dict.SetDataBaseName("cdbBench");
     dict.LoadDictionary();

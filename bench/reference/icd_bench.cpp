@@ -28,6 +28,7 @@
 #include "platform/usersettings/user_settings.h"
 #include "reference/codes/frame/code_list_controller.h"
 #include "reference/codes/icd/icd_list.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ struct Tables {
     setenv("XDG_CONFIG_HOME", (folder().path + "config").c_str(), 1);
     platform::UserSettings().writeString("General", "DataDirectory", dataDir());
     db.SetCBEngine(&engine);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     createIcd10(db, dataDir());
     fillIcd10(dataDir() + "ICD10.DBF", kDiagnoses + kProcedures);
   }

@@ -23,6 +23,7 @@
 #include "dbaccess/cb_engine.h"
 #include "platform/usersettings/user_settings.h"
 #include "reference/parties/lookups/party_lookups.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ struct Tables {
     common::ResetLobInfoCaches();
     db.SetCBEngine(&engine);
     db.SetDataPath(dataDir());
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     dbaccess::TCBDataDictionary dict("cbdReferenceBench");
     dict.SetDataBaseName(core::kMainDataBaseName);
     dict.LoadDictionary();

@@ -15,6 +15,7 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
+#include "platform/testing/test_paths.h"
 
 namespace core::archive {
 namespace {
@@ -58,7 +59,7 @@ class ArchiveTest : public test_support::Installation {
     dbaccess::TCBDataBase db("cdbArchiveTemplate");
     db.SetCBEngine(&engine);
     db.SetDataPath(TemplateDir());
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     dbaccess::TCBDataDictionary dict("cbdArchiveTemplate");
     dict.SetDataBaseName("cdbArchiveTemplate");
     std::string failure;

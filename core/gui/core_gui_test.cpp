@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <stdexcept>
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -169,11 +170,11 @@ TEST_F(CoreGuiTest, PreviewPagesZoomAndKeys) {
     preview->BtnZoomToWidth->click();
     EXPECT_EQ(preview->ZoomPercent->text(), QString::number(preview->QRPreview1->zoom()));
 
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
     preview->BtnAllBack->click();
     preview->ZoomPercent->setText("100");
     preview->ApplyZoomText();
-    EXPECT_TRUE(preview->grab().save(QString(KESTR_SCREENSHOT_DIR) + "/report_preview.png"));
+    EXPECT_TRUE(preview->grab().save(QString(kestr::testing::kTestOutputDir) + "/report_preview.png"));
 
     // Closing keeps the rectangle and frees the window.
     preview->move(workArea().left() + 30, workArea().top() + 40);

@@ -18,6 +18,7 @@
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/qttext/qttext.h"
+#include "platform/testing/test_paths.h"
 
 namespace core::gui {
 namespace {
@@ -36,7 +37,7 @@ class CoreGuiLookupMenus : public ::testing::Test {
     engine.SetLockAttempts(1);
     db.SetCBEngine(&engine);
     db.SetDataPath(dir);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     dbaccess::TCBDataDictionary dict("cbdLookMenus");
     dict.SetDataBaseName("cdbLookMenus");
     std::string failure;

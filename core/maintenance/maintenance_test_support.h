@@ -17,6 +17,7 @@
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
+#include "platform/testing/test_paths.h"
 
 namespace core::maintenance_test {
 
@@ -34,7 +35,7 @@ class DatabaseInstallation : public test_support::Installation {
     engine.SetLockAttempts(1);
     db.SetCBEngine(&engine);
     db.SetDataPath(data);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
   }
   void TearDown() override {
     db.CloseAll();

@@ -10,6 +10,7 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
+#include "platform/testing/test_paths.h"
 
 namespace core::recordsets::testing_support {
 
@@ -49,7 +50,7 @@ std::string buildTemplate(const std::vector<std::string>& names) {
   engine.SetLockAttempts(1);
   db.SetCBEngine(&engine);
   db.SetDataPath(dir);
-  db.StruFile = KESTR_INSTALL_STRU;
+  db.StruFile = kestr::testing::kInstallStru;
   {
     dbaccess::TCBDataDictionary dict("cbdRecordSets");
     dict.SetDataBaseName("cdbRecordSets");

@@ -27,6 +27,7 @@
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/usersettings/user_settings.h"
+#include "platform/testing/test_paths.h"
 
 namespace core::testing {
 
@@ -57,7 +58,7 @@ class MainDatabase : public ::testing::Test {
     engine.SetLockAttempts(1);
     db.SetCBEngine(&engine);
     db.SetDataPath(data);
-    db.StruFile = KESTR_INSTALL_STRU;
+    db.StruFile = kestr::testing::kInstallStru;
     uiScope = std::make_unique<platform::ScopedInteraction>(ui);
   }
 

@@ -8,6 +8,7 @@
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/tests/fixture.h"
 #include "platform/paths/paths.h"
+#include "platform/testing/test_paths.h"
 
 namespace dbaccess {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(DbaccessDictionary, LoadsEntriesAndSortsTheList) {
 }
 
 TEST_F(DbaccessDictionary, TheInstalledDictionaryParses) {
-    db->StruFile = KESTR_INSTALL_STRU;
+    db->StruFile = kestr::testing::kInstallStru;
     dict.LoadDictionary();
     const int index = dict.FindFileByDescription("System Counters");
     ASSERT_GE(index, 0);
@@ -95,7 +96,7 @@ TEST_F(DbaccessDictionary, TheInstalledDictionaryParses) {
 }
 
 TEST_F(DbaccessDictionary, EveryInstalledTableIsCreatedWithItsTags) {
-    db->StruFile = KESTR_INSTALL_STRU;
+    db->StruFile = kestr::testing::kInstallStru;
     dict.LoadDictionary();
     ASSERT_GT(dict.FileList().size(), 1u);
     for (int i = 0; i < static_cast<int>(dict.Items().size()); ++i) dict.SetSelected(i, true);

@@ -28,11 +28,24 @@ void StubRecordWriters::WriteBatchProvider(ProfessionalRunState& run) {
   ++run.m.Batch.Records;
 }
 
-void StubRecordWriters::WriteClaimGroups(ProfessionalRunState& run) {
+void RecordWriters::WriteClaimGroups(ProfessionalRunState& run) {
+  WritePatientGroup(run);
+  WriteInsuranceGroups(run);
+  WriteClaimDataGroup(run);
+  WriteLineGroups(run);
+  WriteAttachmentGroups(run);
+}
+
+void StubRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   writeLine(run, "CA0");
   ++run.m.Claim.GroupC;
   ++run.m.Batch.Claims;
 }
+
+void StubRecordWriters::WriteInsuranceGroups(ProfessionalRunState&) {}
+void StubRecordWriters::WriteClaimDataGroup(ProfessionalRunState&) {}
+void StubRecordWriters::WriteLineGroups(ProfessionalRunState&) {}
+void StubRecordWriters::WriteAttachmentGroups(ProfessionalRunState&) {}
 
 void StubRecordWriters::WriteClaimTrailer(ProfessionalRunState& run) {
   writeLine(run, "XA0");

@@ -20,7 +20,13 @@ class RecordWriters {
   virtual void WriteSubmitterRecords(ProfessionalRunState& run) = 0;  // AA0 (AA101, AA102)
   virtual void WriteBatchHeader(ProfessionalRunState& run) = 0;       // BA0
   virtual void WriteBatchProvider(ProfessionalRunState& run) = 0;     // BA1 (BA2)
-  virtual void WriteClaimGroups(ProfessionalRunState& run) = 0;       // CA0 ... the line groups
+  // The claim's groups in file order: C, D, E, the line loop, then G, H, J.
+  void WriteClaimGroups(ProfessionalRunState& run);
+  virtual void WritePatientGroup(ProfessionalRunState& run) = 0;      // CA0, CB0
+  virtual void WriteInsuranceGroups(ProfessionalRunState& run) = 0;   // DA0-DA2, DAM, DC0-DC2
+  virtual void WriteClaimDataGroup(ProfessionalRunState& run) = 0;    // EA0, EA1, EA6, EAH, EAK, EAL/EAM
+  virtual void WriteLineGroups(ProfessionalRunState& run) = 0;        // FA0-FD0 per line
+  virtual void WriteAttachmentGroups(ProfessionalRunState& run) = 0;  // G, H and J records
   virtual void WriteClaimTrailer(ProfessionalRunState& run) = 0;      // XA0
   virtual void WriteBatchTrailer(ProfessionalRunState& run) = 0;      // YA0
   virtual void WriteFileTrailer(ProfessionalRunState& run) = 0;       // ZA0
@@ -31,7 +37,11 @@ class StubRecordWriters : public RecordWriters {
   void WriteSubmitterRecords(ProfessionalRunState& run) override;
   void WriteBatchHeader(ProfessionalRunState& run) override;
   void WriteBatchProvider(ProfessionalRunState& run) override;
-  void WriteClaimGroups(ProfessionalRunState& run) override;
+  void WritePatientGroup(ProfessionalRunState& run) override;
+  void WriteInsuranceGroups(ProfessionalRunState& run) override;
+  void WriteClaimDataGroup(ProfessionalRunState& run) override;
+  void WriteLineGroups(ProfessionalRunState& run) override;
+  void WriteAttachmentGroups(ProfessionalRunState& run) override;
   void WriteClaimTrailer(ProfessionalRunState& run) override;
   void WriteBatchTrailer(ProfessionalRunState& run) override;
   void WriteFileTrailer(ProfessionalRunState& run) override;

@@ -17,6 +17,7 @@
 #include "dbaccess/tests/fixture.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/qttext/qttext.h"
+#include "platform/testing/test_paths.h"
 
 namespace dbaccess {
 namespace {
@@ -123,9 +124,9 @@ TEST_F(ControlsForm, ScatterShowsTheRecordWithoutEditRequest) {
     auto* diagnosis = new TRwtCBEditPOA(form.get());
     diagnosis->SetText("4019   Y");
     form->layout()->addWidget(diagnosis);
-    QDir().mkpath(QStringLiteral(KESTR_SCREENSHOT_DIR));
+    QDir().mkpath(QString(kestr::testing::kTestOutputDir));
     form->show();
-    EXPECT_TRUE(form->grab().save(QStringLiteral(KESTR_SCREENSHOT_DIR "/controls_form.png")));
+    EXPECT_TRUE(form->grab().save((QString(kestr::testing::kTestOutputDir) + QStringLiteral("/controls_form.png"))));
 }
 
 TEST_F(ControlsForm, NoDataSourceRefusesActivation) {

@@ -17,6 +17,7 @@
 #include "edits/forms/edit_error_list.h"
 #include "edits/forms/edit_errors_form.h"
 #include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
 
 namespace edits {
 namespace {
@@ -143,8 +144,8 @@ TEST_F(EditErrorsForm, WindowAndScreenshot) {
   ASSERT_EQ(form.EditErrorListBox->count(), 6);
   EXPECT_EQ(form.EditErrorListBox->visualItemRect(form.EditErrorListBox->item(0)).height(), 19);
   form.EditErrorListBox->setCurrentRow(3);
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
-  EXPECT_TRUE(form.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR "/edit_errors_list.png")));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  EXPECT_TRUE(form.grab().save((QString(kestr::testing::kTestOutputDir) + QStringLiteral("/edit_errors_list.png"))));
 }
 
 TEST_F(EditErrorsForm, LongLinesWidenTheWindowWithinTheScreen) {

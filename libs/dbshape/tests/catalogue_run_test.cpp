@@ -17,6 +17,7 @@
 #include "libs/dbshape/update_step.h"
 #include "libs/dbshape/version_table.h"
 #include "outside/kestrup/structure_history.h"
+#include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +57,8 @@ class CatalogueRun : public Installation {
   void SetUp() override {
     Installation::SetUp();
     std::string error;
-    ASSERT_TRUE(kestrup::ReadStructureHistory(KESTR_STRUCTURE_HISTORY, history, error)) << error;
-    stru = readFile(KESTR_INSTALL_STRU);
+    ASSERT_TRUE(kestrup::ReadStructureHistory(kestr::testing::kStructureHistory, history, error)) << error;
+    stru = readFile(kestr::testing::kInstallStru);
     ASSERT_TRUE(kestrup::BuildCloneFolders(server, stru, history, error)) << error;
     for (const StepDescription& s : UpdateStepCatalogue()) {
       for (const StepTable& t : s.tables) {

@@ -17,6 +17,7 @@
 #include "platform/paths/paths.h"
 #include "platform/usersettings/user_settings.h"
 #include "shell/startup/create_tables.h"
+#include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string struBlock(const std::string& table) {
-  std::istringstream in(readFile(KESTR_INSTALL_STRU));
+  std::istringstream in(readFile(kestr::testing::kInstallStru));
   std::string line, block;
   bool keep = false;
   while (std::getline(in, line)) {

@@ -9,6 +9,7 @@
 #include "libs/dbshape/record_converters.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
 #include "outside/kestrup/structure_history.h"
+#include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +23,8 @@ class Converters : public Installation {
   void SetUp() override {
     Installation::SetUp();
     std::string error;
-    ASSERT_TRUE(kestrup::ReadStructureHistory(KESTR_STRUCTURE_HISTORY, history, error)) << error;
-    stru = readFile(KESTR_INSTALL_STRU);
+    ASSERT_TRUE(kestrup::ReadStructureHistory(kestr::testing::kStructureHistory, history, error)) << error;
+    stru = readFile(kestr::testing::kInstallStru);
     oldDir = root + "old/";
     newDir = root + "new/";
   }

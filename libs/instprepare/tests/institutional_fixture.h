@@ -19,6 +19,7 @@
 #include "libs/prepcore/prepare_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/testing/test_paths.h"
 
 namespace instprepare::testing {
 
@@ -72,7 +73,7 @@ class InstitutionalSite : public ::testing::Test {
  public:
   void SetUp() override {
     std::string error;
-    library_ = platform::DynamicLibrary::load(KESTR_RWTBCPRE_FOLDER, "RWTBCPRE.DLL", "dll/prepare/", error);
+    library_ = platform::DynamicLibrary::load(kestr::testing::kBinFolder, "RWTBCPRE.DLL", "dll/prepare/", error);
     ASSERT_TRUE(library_.isLoaded()) << error;
     prepare_ = library_.function<PrepareUB92>("PrepareUB92Claims", error);
     cancel_ = library_.function<std::int32_t()>("CancelPrepareUB92Claims", error);

@@ -10,6 +10,7 @@
 
 #include "common/text_util.h"
 #include "dbaccess/cb_parse.h"
+#include "platform/testing/test_paths.h"
 
 namespace prepcore::testing {
 
@@ -34,7 +35,7 @@ struct TableDefinition {
 };
 
 bool readDefinition(const std::string& wanted, TableDefinition& def) {
-  std::ifstream in(KESTR_INSTALL_STRU, std::ios::binary);
+  std::ifstream in(kestr::testing::kInstallStru, std::ios::binary);
   dbaccess::TCBParse parser;
   std::string line;
   bool inTable = false, found = false;
@@ -88,7 +89,7 @@ DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std:
                             const std::vector<FIELD4INFO>& extra, const std::vector<std::string>& without) {
   TableDefinition def;
   if (!readDefinition(name, def)) {
-    ADD_FAILURE() << name << " is not in " << KESTR_INSTALL_STRU;
+    ADD_FAILURE() << name << " is not in " << kestr::testing::kInstallStru;
     return 0;
   }
   def.fields.pop_back();

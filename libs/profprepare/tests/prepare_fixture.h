@@ -19,6 +19,7 @@
 #include "libs/prepcore/prepare_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/testing/test_paths.h"
 
 namespace profprepare::testing {
 
@@ -67,7 +68,7 @@ class ProfessionalSite : public ::testing::Test {
  public:
   void SetUp() override {
     std::string error;
-    library_ = platform::DynamicLibrary::load(KESTR_RWTBSPRE_FOLDER, "RWTBSPRE.DLL", "dll/prep1500/", error);
+    library_ = platform::DynamicLibrary::load(kestr::testing::kBinFolder, "RWTBSPRE.DLL", "dll/prep1500/", error);
     ASSERT_TRUE(library_.isLoaded()) << error;
     prepare_ = library_.function<Prepare1500>("Prepare1500Claims", error);
     buildName_ = library_.function<BuildName>("PrepareBuildFileName", error);

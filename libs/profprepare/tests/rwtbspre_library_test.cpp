@@ -8,6 +8,7 @@
 
 #include "common/prepare_records.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class Rwtbspre : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    library_ = platform::DynamicLibrary::load(KESTR_RWTBSPRE_FOLDER, "RWTBSPRE.DLL", "dll/prep1500/", error);
+    library_ = platform::DynamicLibrary::load(kestr::testing::kBinFolder, "RWTBSPRE.DLL", "dll/prep1500/", error);
     ASSERT_TRUE(library_.isLoaded()) << error;
   }
   platform::DynamicLibrary library_;

@@ -12,6 +12,7 @@
 #include "libs/roster/tests/roster_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class RosterLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    library_ = platform::DynamicLibrary::loadFile(KESTR_RWTBSRST_FOLDER "RWTBSRST.so", error);
+    library_ = platform::DynamicLibrary::loadFile(std::string(kestr::testing::kBinFolder) + "RWTBSRST.so", error);
     ASSERT_TRUE(library_.isLoaded()) << error;
   }
   template <class F>

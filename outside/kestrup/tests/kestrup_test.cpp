@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,7 @@ Outcome run(const std::string& command) {
 std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
 
 bool struHas(const std::string& table) {
-  std::ifstream in(KESTR_INSTALL_STRU);
+  std::ifstream in(kestr::testing::kInstallStru);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return text.find("DEFINEFILE('" + table + "')") != std::string::npos;
 }
@@ -43,12 +44,12 @@ class KestrupOverTheDemo : public ::testing::Test {
     char pattern[] = "/tmp/kestrup_demo_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     demo_ = pattern;
-    const Outcome made = run(shellQuoted(KESTR_DEMO_INSTALL) + " " + shellQuoted(demo_) + " " + shellQuoted(KESTR_BIN_FOLDER));
+    const Outcome made = run(shellQuoted(kestr::testing::kDemoInstall) + " " + shellQuoted(demo_) + " " + shellQuoted(kestr::testing::kBinFolder));
     ASSERT_EQ(made.exitCode, 0) << made.output;
   }
   static void TearDownTestSuite() { fs::remove_all(demo_); }
 
-  Outcome kestrup(const std::string& jobs, const std::string& program = KESTRUP_PROGRAM) {
+  Outcome kestrup(const std::string& jobs, const std::string& program = std::string(kestr::testing::kBinFolder) + "KESTRUP") {
     return run("XDG_CONFIG_HOME=" + shellQuoted(demo_ + "/config") + " " + shellQuoted(program) + " " + jobs);
   }
   static std::string demo_;
@@ -91,7 +92,7 @@ TEST_F(KestrupOverTheDemo, RefusesABadCommandLineAndAMissingLibrary) {
   EXPECT_EQ(kestrup("reindex=1").exitCode, 2);
   const std::string alone = demo_ + "/alone/KESTRUP";
   fs::create_directories(demo_ + "/alone");
-  fs::copy_file(KESTRUP_PROGRAM, alone);
+  fs::copy_file(std::string(kestr::testing::kBinFolder) + "KESTRUP", alone);
   const Outcome o = kestrup("reindex", alone);
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_NE(o.output.find("cannot load dbshape"), std::string::npos) << o.output;

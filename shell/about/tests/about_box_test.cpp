@@ -14,6 +14,7 @@
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "shell/about/about_box_form.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -47,8 +48,8 @@ TEST_F(ShellAboutBox, ShowsTheSettingsAndTakesAScreenshot) {
   EXPECT_EQ(box.WebSiteLink->text(), QStringLiteral("Visit Corvane Technologies on the web"));
   EXPECT_FALSE(box.Version->text().isEmpty());
   EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());  // the built-in picture
-  QDir().mkpath(KESTR_TEST_OUTPUT_DIR);
-  EXPECT_TRUE(box.grab().save(QString(KESTR_TEST_OUTPUT_DIR) + "/about_box.png"));
+  QDir().mkpath(kestr::testing::kTestOutputDir);
+  EXPECT_TRUE(box.grab().save(QString(kestr::testing::kTestOutputDir) + "/about_box.png"));
 
   c->settings.ServicePackLevel.clear();
   TAboutBox noPack(*c);

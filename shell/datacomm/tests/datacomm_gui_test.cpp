@@ -20,12 +20,13 @@
 #include "platform/qtgui/test_app.h"
 #include "shell/configuration/launch_menus.h"
 #include "shell/datacomm/datacomm_menu_forms.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
 void saveShot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + name));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 
 std::string readFile(const std::string& path) {

@@ -29,6 +29,7 @@
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/create_tables.h"
 #include "shell/startup/demo_data.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -61,7 +62,7 @@ DEFINETAG('PAYID','PAYID','',FALSE,FALSE)
 // The installed dictionary as it stood before the reference tables (they
 // begin with PATIENT), with the stand-ins in their place.
 std::string oldDictionary() {
-  const std::string stru = readText(KESTR_INSTALL_STRU);
+  const std::string stru = readText(kestr::testing::kInstallStru);
   return stru.substr(0, stru.find("DEFINEFILE('PATIENT')")) + kOldStandIns;
 }
 
@@ -97,12 +98,12 @@ void MakeDemoInstallation(const std::string& root, bool madeBefore) {
     payer.Close();
     db.Close();
   }
-  std::filesystem::copy_file(KESTR_INSTALL_STRU, server + "Stru.txt", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(kestr::testing::kInstallStru, server + "Stru.txt", std::filesystem::copy_options::overwrite_existing);
   const CreateTablesResult r = CreateTablesFromDictionary(data, server + "Stru.txt");
   ASSERT_TRUE(r.ok) << r.message;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTR_SOURCE_DIR) + "/install/demo/data"))
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(kestr::testing::kSourceDir) + "/install/demo/data"))
     std::filesystem::copy_file(entry.path(), data + entry.path().filename().string());
-  const DemoDataResult d = LoadDemoData(data, server + "Stru.txt", std::string(KESTR_SOURCE_DIR) + "/install/demo/tables");
+  const DemoDataResult d = LoadDemoData(data, server + "Stru.txt", std::string(kestr::testing::kSourceDir) + "/install/demo/tables");
   ASSERT_TRUE(d.ok) << d.message;
   auto& c = core::core();
   c.environment.programPath = install + "KESTR32";
@@ -131,8 +132,8 @@ class DemoInstallationGui : public ::testing::Test {
   void TearDown() override { core::ResetGlobalLists(); }
 
   static void saveShot(QWidget& w, const char* name) {
-    std::filesystem::create_directories(KESTR_TEST_OUTPUT_DIR);
-    EXPECT_TRUE(w.grab().save(QString::fromLatin1(KESTR_TEST_OUTPUT_DIR) + QLatin1Char('/') + QLatin1String(name)));
+    std::filesystem::create_directories(kestr::testing::kTestOutputDir);
+    EXPECT_TRUE(w.grab().save(QString::fromLatin1(kestr::testing::kTestOutputDir) + QLatin1Char('/') + QLatin1String(name)));
   }
 
   static inline std::string root;

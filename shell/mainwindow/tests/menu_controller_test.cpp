@@ -17,6 +17,7 @@
 #include "dbaccess/cb_errors.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -86,7 +87,7 @@ class ShellMainWindowController : public ::testing::Test {
     c.settings.ClientLoadIcd10DatabaseLocal = false;
     writeFile(server + "KESTR32.INI", "[General]\r\nProductName=Kestr32\r\n");
     writeFile(install + "KESTR32.INI", "[General]\r\nProductName=Kestr32\r\n");
-    std::filesystem::copy_file(KESTR_INSTALL_STRU, server + "Stru.txt");
+    std::filesystem::copy_file(kestr::testing::kInstallStru, server + "Stru.txt");
     core::WriteProgramAbendFlag(c, false);
     dbaccess::TCBEnv::Instance().ResetDefaults();
     dbaccess::TCBEnv::Instance().ProgramFolder = install;

@@ -20,6 +20,7 @@
 #include "shell/configuration/system_pages.h"
 #include "shell/preferences/number_edit.h"
 #include "shell/preferences/preferences_form.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -365,16 +366,16 @@ TEST_F(ShellPreferencesDialog, ScreenshotOfEachPage) {
   const char* names[kPreferencesPageCount] = {"general",      "claim-list", "claim-import", "printing",
                                               "data-comm",    "ansi-835",   "misc",         "system",
                                               "system-2",     "system-3",   "superuser"};
-  QDir().mkpath(KESTR_TEST_OUTPUT_DIR);
+  QDir().mkpath(kestr::testing::kTestOutputDir);
   for (int p = 0; p < kPreferencesPageCount; ++p) {
     ASSERT_TRUE(dialog.ConfigPageControl->isTabVisible(p)) << p;
     dialog.ConfigPageControl->setCurrentIndex(p);
-    const QString file = QStringLiteral(KESTR_TEST_OUTPUT_DIR "/preferences-%1.png").arg(QLatin1String(names[p]));
+    const QString file = (QString(kestr::testing::kTestOutputDir) + QStringLiteral("/preferences-%1.png")).arg(QLatin1String(names[p]));
     EXPECT_TRUE(dialog.grab().save(file)) << names[p];
   }
   dialog.ConfigPageControl->setCurrentIndex(kPagePrinting);
   dialog.PageControlReports->setCurrentIndex(3);
-  EXPECT_TRUE(dialog.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR "/preferences-printing-claim-form.png")));
+  EXPECT_TRUE(dialog.grab().save((QString(kestr::testing::kTestOutputDir) + QStringLiteral("/preferences-printing-claim-form.png"))));
   dialog.BtnCancel->click();
 }
 

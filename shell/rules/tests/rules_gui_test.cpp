@@ -25,14 +25,15 @@
 #include "shell/configuration/preferences.h"
 #include "shell/rules/rule_list_forms.h"
 #include "shell/rules/system_pages_widgets.h"
+#include "platform/testing/test_paths.h"
 
 namespace {
 
 using platform::delphi::EncodeDate;
 
 void saveShot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + name));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 
 // Runs `script` on the modal dialog that the next exec() opens. The dialog

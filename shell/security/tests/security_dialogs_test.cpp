@@ -21,13 +21,14 @@
 #include "shell/security/sign_on_dialog.h"
 #include "shell/security/tests/security_fixture.h"
 #include "shell/security/user_maintenance_forms.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
 
 void screenshot(QWidget& w, const char* name) {
-  QDir().mkpath(KESTR_TEST_OUTPUT_DIR);
-  EXPECT_TRUE(w.grab().save(QString(KESTR_TEST_OUTPUT_DIR) + "/" + name));
+  QDir().mkpath(kestr::testing::kTestOutputDir);
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 
 class ShellSecurityDialogs : public testing::SecurityFixture {

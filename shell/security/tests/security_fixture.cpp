@@ -3,11 +3,12 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_env.h"
 #include "shell/security/sec_table.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell::testing {
 
 std::string SecStructure(int passWidth) {
-  const std::string installed = core::test_support::readFile(KESTR_INSTALL_STRU);
+  const std::string installed = core::test_support::readFile(kestr::testing::kInstallStru);
   if (passWidth == 80 && installed.find("DEFINEFILE('ISEC')") != std::string::npos) return installed;
   std::string s =
       "DEFINEFILE('ISEC')\nDESCRIPTION('Security')\n"

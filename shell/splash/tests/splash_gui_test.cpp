@@ -16,6 +16,7 @@
 #include "platform/qtgui/test_app.h"
 #include "shell/splash/reminder.h"
 #include "shell/splash/splash.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -23,8 +24,8 @@ namespace {
 using core::test_support::writeFile;
 
 QString outputPath(const char* name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
-  return QStringLiteral(KESTR_TEST_OUTPUT_DIR "/") + QLatin1String(name);
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return (QString(kestr::testing::kTestOutputDir) + QStringLiteral("/")) + QLatin1String(name);
 }
 
 // The splash and the reminder read the program-wide state.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dbaccess/cb_env.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(ShellStartupCreateTables, MissingOrBrokenDictionaryGivesAClearMessage) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "The structure dictionary " + dir + "Stru.txt does not exist or cannot be read.");
 
-  r = CreateTablesFromDictionary(dir + "nowhere/", KESTR_INSTALL_STRU);
+  r = CreateTablesFromDictionary(dir + "nowhere/", kestr::testing::kInstallStru);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "The data folder " + dir + "nowhere/ does not exist.");
 
@@ -42,7 +43,7 @@ TEST_F(ShellStartupCreateTables, MissingOrBrokenDictionaryGivesAClearMessage) {
 }
 
 TEST_F(ShellStartupCreateTables, EveryTableOfTheInstalledDictionaryIsCreated) {
-  const CreateTablesResult r = CreateTablesFromDictionary(dir, KESTR_INSTALL_STRU);
+  const CreateTablesResult r = CreateTablesFromDictionary(dir, kestr::testing::kInstallStru);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_GT(r.tables, 40);
   for (const char* file : {"UTILMAST.DBF", "BCCLAIM.DBF", "BCCLAIM.MDX", "SUBMIT.DBF"}) {
@@ -51,7 +52,7 @@ TEST_F(ShellStartupCreateTables, EveryTableOfTheInstalledDictionaryIsCreated) {
   // The counter file has its one record.
   EXPECT_EQ(std::filesystem::file_size(dir + "UTILMAST.DBF") > 0, true);
   // A second run finds everything in place.
-  EXPECT_TRUE(CreateTablesFromDictionary(dir, KESTR_INSTALL_STRU).ok);
+  EXPECT_TRUE(CreateTablesFromDictionary(dir, kestr::testing::kInstallStru).ok);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "dbaccess/cb_table.h"
 #include "engine4.h"
 #include "shell/startup/create_tables.h"
+#include "platform/testing/test_paths.h"
 
 namespace shell {
 namespace {
@@ -27,7 +28,7 @@ class ShellStartupDemoData : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = std::string(pattern) + "/";
     dbaccess::TCBEnv::Instance().ResetDefaults();
-    ASSERT_TRUE(CreateTablesFromDictionary(dir, KESTR_INSTALL_STRU).ok);
+    ASSERT_TRUE(CreateTablesFromDictionary(dir, kestr::testing::kInstallStru).ok);
   }
   void TearDown() override {
     dbaccess::TCBEnv::Instance().ResetDefaults();
@@ -35,7 +36,7 @@ class ShellStartupDemoData : public ::testing::Test {
   }
 
   int Rows(const char* table) {
-    CreateTablesDatabase db(dir, KESTR_INSTALL_STRU);
+    CreateTablesDatabase db(dir, kestr::testing::kInstallStru);
     dbaccess::TCBTable t;
     t.DataBaseName = CreateTablesDatabase::kName;
     t.SetFileAlias(table);
@@ -47,11 +48,11 @@ class ShellStartupDemoData : public ::testing::Test {
   }
 
   std::string dir;
-  const std::string demo = std::string(KESTR_SOURCE_DIR) + "/install/demo/tables";
+  const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo/tables";
 };
 
 TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
-  const DemoDataResult r = LoadDemoData(dir, KESTR_INSTALL_STRU, demo);
+  const DemoDataResult r = LoadDemoData(dir, kestr::testing::kInstallStru, demo);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_GE(r.tables, 20);
   EXPECT_EQ(Rows("PAYER"), 7);
@@ -60,7 +61,7 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   // A file that names its table on a TABLE= line, not by its file name.
   EXPECT_GT(Rows("BSPRSPEC"), 0);
   {
-    CreateTablesDatabase db(dir, KESTR_INSTALL_STRU);
+    CreateTablesDatabase db(dir, kestr::testing::kInstallStru);
     dbaccess::TCBTable t;
     t.DataBaseName = CreateTablesDatabase::kName;
     t.SetFileAlias("UTILMAST");
@@ -71,7 +72,7 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     db.Close();
   }
   // A second run finds the tables in use and leaves them alone.
-  const DemoDataResult again = LoadDemoData(dir, KESTR_INSTALL_STRU, demo);
+  const DemoDataResult again = LoadDemoData(dir, kestr::testing::kInstallStru, demo);
   ASSERT_TRUE(again.ok) << again.message;
   EXPECT_EQ(again.rows, 0);
   EXPECT_EQ(Rows("PAYER"), 7);
@@ -81,11 +82,11 @@ TEST_F(ShellStartupDemoData, AFileThatDoesNotFitItsTableIsReported) {
   const std::string folder = dir + "set/";
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "PAYER.txt") << "* a comment\r\nPAYID|NOSUCHFIELD\r\n1|2\r\n";
-  DemoDataResult r = LoadDemoData(dir, KESTR_INSTALL_STRU, folder);
+  DemoDataResult r = LoadDemoData(dir, kestr::testing::kInstallStru, folder);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("NOSUCHFIELD"), std::string::npos) << r.message;
   std::ofstream(folder + "PAYER.txt") << "PAYID|PAYLOB\r\n1|2|3\r\n";
-  r = LoadDemoData(dir, KESTR_INSTALL_STRU, folder);
+  r = LoadDemoData(dir, kestr::testing::kInstallStru, folder);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("line 2"), std::string::npos) << r.message;
   EXPECT_EQ(Rows("PAYER"), 0);
@@ -135,8 +136,8 @@ std::string RunCommand(const std::string& command, int& status) {
 // The demo code sets: loaded through the engine, each tag as a fresh
 // reindex builds it, and readable by the independent dBASE tools.
 TEST_F(ShellStartupDemoData, TheCodeSetsLoadWithTagsAsAReindexBuildsThem) {
-  const std::string codes = std::string(KESTR_SOURCE_DIR) + "/install/demo/codes";
-  const DemoDataResult r = LoadDemoData(dir, KESTR_INSTALL_STRU, codes);
+  const std::string codes = std::string(kestr::testing::kSourceDir) + "/install/demo/codes";
+  const DemoDataResult r = LoadDemoData(dir, kestr::testing::kInstallStru, codes);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.tables, 4);
   int perl = 0;

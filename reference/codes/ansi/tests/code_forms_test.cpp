@@ -18,6 +18,7 @@
 #include "reference/codes/ansi/elig_service_types.h"
 #include "reference/codes/ansi/remit_remark_codes.h"
 #include "reference/codes/ansi/status_response_codes.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::codes::ansi {
 namespace {
@@ -51,7 +52,7 @@ class CodeForms : public core::testing::MainDatabase {
     }
     AddRow("ELSRVTP", {{"ELSV_CODE", " 1"}, {"ELSV_DESC", "MEDICAL CARE"}});
     AddRow("RESPCODE", {{"SRC_TYPE", "C"}, {"SRC_CODE", "A1"}, {"SRC_SORT", "A               1"}, {"SRC_DESC", "ACKNOWLEDGED"}});
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void TearDown() override {
     core::core().SessionRights.fill(false);
@@ -60,7 +61,7 @@ class CodeForms : public core::testing::MainDatabase {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + name));
+    EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
 };
 
@@ -200,12 +201,12 @@ void PictureOf(const char* list, const char* dialog) {
   w.ExecEditDialog = [dialog](frame::CodeUpDialog& d) {
     d.show();
     QApplication::processEvents();
-    EXPECT_TRUE(d.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + dialog));
+    EXPECT_TRUE(d.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + dialog));
     return int(QDialog::Rejected);
   };
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + list));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + list));
   w.BtnUpdateClick();
   w.Controller().CloseList();
 }

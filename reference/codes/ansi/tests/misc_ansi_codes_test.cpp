@@ -12,6 +12,7 @@
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/ansi/misc_ansi_codes.h"
 #include "reference/codes/frame/code_list_window.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::codes::ansi {
 namespace {
@@ -24,7 +25,7 @@ class MiscAnsiCodes : public core::testing::MainDatabase {
     CreateTables({"Provider Taxonomy Codes", "Claim Adjustment Reason Codes", "Remittance Remark Codes",
                   "Eligibility Service Types", "Claim Status Response Codes"});
     saved = core::core().settings;
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void TearDown() override {
     frame::SetListWindowExec(nullptr);
@@ -78,7 +79,7 @@ TEST_F(MiscAnsiCodes, EachButtonOpensItsListOneAtATime) {
   EXPECT_EQ(w.property("HelpContext").toInt(), 11);
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/misc_ansi_codes.png"));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/misc_ansi_codes.png"));
   w.BtnClose->click();
   EXPECT_EQ(w.result(), QDialog::Accepted);
   w.show();

@@ -19,6 +19,7 @@
 #include "dbaccess/datasets/ww_sets.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/facilities/facilities.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::codes::facilities {
 namespace {
@@ -37,7 +38,7 @@ class FacilityForms : public core::testing::MainDatabase {
     AddRow("LOOKLOCL", {{"LK_FORM", "frmFacilityUp"}, {"LK_FIELD", "FAC_IDTP"}, {"LK_DATA", "G2 PROVIDER COMMERCIAL NUMBER"}});
     AddRow("LOOKLOCL", {{"LK_FORM", "frmFacilityUp"}, {"LK_FIELD", "FAC_IDTP"}, {"LK_DATA", "LU LOCATION NUMBER"}});
     AddRow("LOOKUP", {{"LK_FORM", "frmFacilityUp"}, {"LK_FIELD", "FAC_TAXTP"}, {"LK_DATA", "E EMPLOYER ID"}});
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void TearDown() override {
     frame::SetListWindowExec(nullptr);
@@ -241,11 +242,11 @@ TEST_F(FacilityForms, PicturesOfTheListAndTheDialog) {
   w.ExecEditDialog = [](frame::CodeUpDialog& d) {
     d.show();
     QApplication::processEvents();
-    EXPECT_TRUE(d.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/facility_dialog.png"));
+    EXPECT_TRUE(d.grab().save(QString(kestr::testing::kTestOutputDir) + "/facility_dialog.png"));
     return int(QDialog::Rejected);
   };
   Show(w);
-  EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/facility_list.png"));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/facility_list.png"));
   w.BtnUpdateClick();
   w.Controller().CloseList();
 }

@@ -18,6 +18,7 @@
 #include "reference/codes/icd/gem_chooser_form.h"
 #include "reference/codes/icd/icd_forms.h"
 #include "reference/codes/icd/tests/gem_rows.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::codes {
 namespace {
@@ -40,7 +41,7 @@ class ICDForms : public core::testing::MainDatabase {
     testing::AddGEMRow({.icd9 = "8208", .seq = "101001001", .icd10 = "S72001A", .comb = 1, .scenario = 1, .choiceList = 1});
     testing::AddGEMRow({.icd9 = "8208", .seq = "101001002", .icd10 = "S72002A", .comb = 1, .scenario = 1, .choiceList = 1});
     testing::AddGEMRow({.icd9 = "8208", .seq = "101002001", .icd10 = "W19XXXA", .comb = 1, .scenario = 1, .choiceList = 2});
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void TearDown() override {
     frame::SetListWindowExec(nullptr);
@@ -52,7 +53,7 @@ class ICDForms : public core::testing::MainDatabase {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + name));
+    EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
 };
 

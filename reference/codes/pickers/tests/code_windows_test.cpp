@@ -20,6 +20,7 @@
 #include "reference/codes/assignments/tests/assignment_fixture.h"
 #include "reference/codes/frame/code_up_dialog.h"
 #include "reference/codes/pickers/forms/picker_dialogs.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::codes::pickers {
 namespace {
@@ -50,7 +51,7 @@ class CodeWindows : public assignments::testing::CodeTables {
     AddTypedRow("CODES", {{"CD_TYPE", "C"}, {"CD_CODE", "02"}, {"CD_DESC", "EMPLOYMENT RELATED"}});
     AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "01"}});
     AddTypedRow("CTOB", {{"TOB_LOB", "MC"}, {"TOB_TYPE", "C"}, {"TOB_TOB", "11"}, {"TOB_CODE", "09"}});
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void TearDown() override {
     SetPickerExec(nullptr);
@@ -61,7 +62,7 @@ class CodeWindows : public assignments::testing::CodeTables {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + name));
+    EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
 };
 

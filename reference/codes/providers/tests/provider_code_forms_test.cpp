@@ -23,6 +23,7 @@
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/providers/provider_practice_areas.h"
 #include "reference/codes/providers/provider_taxonomy.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::codes::providers {
 namespace {
@@ -39,7 +40,7 @@ class ProviderForms : public core::testing::MainDatabase {
     Taxonomy("207R00000X", "Internal Medicine");
     Taxonomy("207RC0000X", "Internal Medicine", "Cardiovascular Disease");
     Taxonomy("363L00000X", "Nurse Practitioner");
-    QDir().mkpath(KESTR_SCREENSHOT_DIR);
+    QDir().mkpath(kestr::testing::kTestOutputDir);
   }
   void Specialties() {
     dbaccess::TCBTable t;
@@ -73,7 +74,7 @@ class ProviderForms : public core::testing::MainDatabase {
     return w.Grid->model()->index(row, column).data().toString();
   }
   static bool Save(QWidget& w, const char* name) {
-    return w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + name);
+    return w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name);
   }
 };
 
@@ -284,12 +285,12 @@ void PictureOf(const char* list, const char* dialog) {
   w.ExecEditDialog = [dialog](frame::CodeUpDialog& d) {
     d.show();
     QApplication::processEvents();
-    EXPECT_TRUE(d.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + dialog));
+    EXPECT_TRUE(d.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + dialog));
     return int(QDialog::Rejected);
   };
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QString(KESTR_SCREENSHOT_DIR) + "/" + list));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + list));
   w.BtnUpdateClick();
   w.Controller().CloseList();
 }

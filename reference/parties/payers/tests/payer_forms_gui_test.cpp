@@ -21,6 +21,7 @@
 #include "edits/edit_engine_services.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "platform/testing/test_paths.h"
 
 namespace reference::parties::payers {
 namespace {
@@ -28,10 +29,10 @@ namespace {
 using platform::ModalResult;
 
 void SaveShot(QWidget& w, const char* name) {
-  QDir().mkpath(QStringLiteral(KESTR_TEST_OUTPUT_DIR));
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
-  EXPECT_TRUE(w.grab().save(QStringLiteral(KESTR_TEST_OUTPUT_DIR) + "/" + name));
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 
 class PayerFormsGui : public testing::PartyFormDatabase {
