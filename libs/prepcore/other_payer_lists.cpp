@@ -27,6 +27,14 @@ platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
   return date ? *date : 0;
 }
 
+std::string YmdTextFromDate(platform::delphi::TDateTime date, std::string_view blank) {
+  const auto parts = date != 0 ? platform::delphi::TryDecodeDate(date) : std::nullopt;
+  if (!parts) return std::string(blank);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", parts->year, parts->month, parts->day);
+  return text;
+}
+
 OtherPayerTables::OtherPayerTables(CODE4 session, DATA4 cob, DATA4 lineAdjudications)
     : cob_(session, cob), lines_(session, lineAdjudications) {}
 

@@ -64,5 +64,7 @@ class OtherPayerTables {
 
 // A "yyyymmdd" text as a date value; 0 when it is not a valid date.
 platform::delphi::TDateTime DateFromYmdText(std::string_view text);
+// The date as "yyyymmdd"; `blank` for 0 or a value that is no date.
+std::string YmdTextFromDate(platform::delphi::TDateTime date, std::string_view blank = "        ");
 
 }  // namespace prepcore

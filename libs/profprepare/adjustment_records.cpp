@@ -1,7 +1,6 @@
 #include "libs/profprepare/adjustment_records.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/derived_entry_keys.h"
@@ -21,15 +20,6 @@ bool hasAmountCode(const prepcore::AmtMoaList& list, std::string_view code) {
 bool hasAdjustment(const prepcore::CasList& list, std::string_view group, std::string_view reason) {
   return std::any_of(list.begin(), list.end(),
                      [&](const auto& e) { return e.second.GroupCode == group && e.second.ReasonCode == reason; });
-}
-
-std::string dateText(platform::delphi::TDateTime date) {
-  if (date == 0) return std::string(8, ' ');
-  const auto parts = platform::delphi::TryDecodeDateTime(date);
-  if (!parts) return std::string(8, ' ');
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", parts->date.year, parts->date.month, parts->date.day);
-  return text;
 }
 
 template <class List, class WriteEntry>
@@ -71,7 +61,7 @@ std::vector<prepcore::FlatRecord> BuildAdjustmentGroup(const AdjustmentGroupInpu
   prepcore::FlatRecord dc0("DC0");
   dc0.Text(in.PayerSequence, 2).Text(in.Pcn, 17);
   for (const auto& remark : p.Remark) dc0.Text(remark, 30);
-  dc0.Text(dateText(p.AdjudicationDate), 8);
+  dc0.Text(prepcore::YmdTextFromDate(p.AdjudicationDate), 8);
   out.push_back(dc0);
 
   const bool sign = in.SignNegatives;

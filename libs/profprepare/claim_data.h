@@ -120,6 +120,9 @@ struct ClaimWriterValues {
   bool NarrativeSwitch = false;
   bool OtherInsuranceNarrative = false;
   std::string OtherInsuranceText1, OtherInsuranceText2;
+  // What the patient and payer records hold for the line records.
+  std::string OrderingProviderId, OrderingProviderState;
+  std::array<std::string, 4> AnsiPayerIds;  // payer sequences 1 to 3
 };
 
 struct PreparedClaim {

@@ -324,7 +324,6 @@ prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& c
        [this] {
          applyBreaks();
          writers_.WriteClaimGroups(run_);
-         ++run_.m.RunClaimCount;
          writers_.WriteClaimTrailer(run_);
          run_.AddClaimToBatchTotals();
          return run_.m.BatchNumber;

@@ -56,6 +56,69 @@ constexpr std::array kInterchangeReceiverRules{
     ReceiverValueRule{"ABAPC", "", OutputMatch::Any, "MDOL837"},
 };
 
+constexpr std::array kPatientDeathRules{
+    ReceiverValueRule{kListB, "", OutputMatch::Any, "N, date with D"},
+    ReceiverValueRule{"00680", "", OutputMatch::Any, "N"},
+    ReceiverValueRule{"00870", "", OutputMatch::Any, "N when empty"},
+};
+
+constexpr std::array kLegalRepresentativeRules{
+    ReceiverValueRule{"00803|00870|00720", "", OutputMatch::Any, "Y or N"},
+};
+
+constexpr std::array kTypeOfClaimRules{
+    ReceiverValueRule{"00803|00680|00870", "", OutputMatch::Any, "search"},
+    ReceiverValueRule{kListD, "", OutputMatch::Any, "list D"},
+};
+
+constexpr std::array kClaimSequenceRules{
+    ReceiverValueRule{kListB, "COM", OutputMatch::Any, "blank"},
+    ReceiverValueRule{"00803", "COM", OutputMatch::Any, "blank"},
+    ReceiverValueRule{kListD, "COM", OutputMatch::Any, "blank"},
+};
+
+constexpr std::array kContractTypeRules{
+    ReceiverValueRule{"00951", "TRI|VA", OutputMatch::Any, "09"},
+    ReceiverValueRule{kListA, "TRI", OutputMatch::Any, "09"},
+    ReceiverValueRule{kListD, "CHA|TRI", OutputMatch::Any, "09"},
+    ReceiverValueRule{"00820", "TRI", OutputMatch::Any, "09"},
+};
+
+constexpr std::array kResponsiblePersonRules{
+    ReceiverValueRule{kListD, "", OutputMatch::Any, "none"},
+    ReceiverValueRule{"00680|00870", "", OutputMatch::Any, "none"},
+    ReceiverValueRule{"00720", "MCD", OutputMatch::Any, "none"},
+};
+
+constexpr std::array kMspTypeRules{
+    ReceiverValueRule{kListB, "", OutputMatch::Any, "list B"},
+    ReceiverValueRule{"00803", "", OutputMatch::Any, "00803"},
+    ReceiverValueRule{"00680", "", OutputMatch::Any, "00680"},
+    ReceiverValueRule{kListD, "", OutputMatch::Any, "list D"},
+    ReceiverValueRule{"", "", OutputMatch::Any, "other"},
+};
+
+constexpr std::array kGroupNumberRules{
+    ReceiverValueRule{kListA, "", OutputMatch::Any, "plain"},
+    ReceiverValueRule{kListF, "", OutputMatch::Any, "plain"},
+    ReceiverValueRule{"00951", "", OutputMatch::Any, "plain"},
+    ReceiverValueRule{kListB, "", OutputMatch::Any, "list B"},
+    ReceiverValueRule{"00803", "", OutputMatch::Any, "00803"},
+    ReceiverValueRule{"00680", "", OutputMatch::Any, "00680"},
+    ReceiverValueRule{"00870", "", OutputMatch::Any, "00870"},
+    ReceiverValueRule{kListD, "", OutputMatch::Nsf, "list D"},
+    ReceiverValueRule{"", "", OutputMatch::Any, "plain"},
+};
+
+constexpr std::array kSignatureSourceRules{
+    ReceiverValueRule{"00680|00870", "", OutputMatch::Any, "derived"},
+};
+
+constexpr std::array kOtherInsuranceNoteRules{
+    ReceiverValueRule{"00803", "MCD", OutputMatch::Nsf, "insured"},
+    ReceiverValueRule{kListD, "MCD", OutputMatch::Nsf, "insured and payer"},
+};
+
 }  // namespace
 
 std::optional<std::string_view> PickReceiverValue(std::span<const ReceiverValueRule> rules, std::string_view code,
@@ -74,5 +137,15 @@ std::span<const ReceiverValueRule> LocalVersionRules() { return kLocalRules; }
 std::span<const ReceiverValueRule> AuthorizationRules() { return kAuthorizationRules; }
 std::span<const ReceiverValueRule> FixedReceiverIdRules() { return kReceiverIdRules; }
 std::span<const ReceiverValueRule> FixedInterchangeReceiverRules() { return kInterchangeReceiverRules; }
+std::span<const ReceiverValueRule> PatientDeathRules() { return kPatientDeathRules; }
+std::span<const ReceiverValueRule> LegalRepresentativeRules() { return kLegalRepresentativeRules; }
+std::span<const ReceiverValueRule> TypeOfClaimRules() { return kTypeOfClaimRules; }
+std::span<const ReceiverValueRule> ClaimSequenceRules() { return kClaimSequenceRules; }
+std::span<const ReceiverValueRule> ContractTypeRules() { return kContractTypeRules; }
+std::span<const ReceiverValueRule> ResponsiblePersonRules() { return kResponsiblePersonRules; }
+std::span<const ReceiverValueRule> MspTypeRules() { return kMspTypeRules; }
+std::span<const ReceiverValueRule> GroupNumberRules() { return kGroupNumberRules; }
+std::span<const ReceiverValueRule> SignatureSourceRules() { return kSignatureSourceRules; }
+std::span<const ReceiverValueRule> OtherInsuranceNoteRules() { return kOtherInsuranceNoteRules; }
 
 }  // namespace profprepare

@@ -31,4 +31,18 @@ std::span<const ReceiverValueRule> AuthorizationRules();     // prefix, followed
 std::span<const ReceiverValueRule> FixedReceiverIdRules();    // R fixed by the receiver
 std::span<const ReceiverValueRule> FixedInterchangeReceiverRules();
 
+// The patient record's tables.
+std::span<const ReceiverValueRule> PatientDeathRules();          // "N", "N when empty", "N, date with D"
+std::span<const ReceiverValueRule> LegalRepresentativeRules();   // "Y or N"
+std::span<const ReceiverValueRule> TypeOfClaimRules();           // "search", "list D"
+std::span<const ReceiverValueRule> ClaimSequenceRules();         // "blank"
+std::span<const ReceiverValueRule> ContractTypeRules();          // "09" for a special program "R"
+std::span<const ReceiverValueRule> ResponsiblePersonRules();     // "none": no CB0
+
+// The insurance record's tables: which receiver's rule applies.
+std::span<const ReceiverValueRule> MspTypeRules();        // "list B", "00803", "00680", "list D", "other"
+std::span<const ReceiverValueRule> GroupNumberRules();    // "list B", "00803", "00680", "00870", "list D", "plain"
+std::span<const ReceiverValueRule> SignatureSourceRules();  // "derived"
+std::span<const ReceiverValueRule> OtherInsuranceNoteRules();  // "insured", "insured and payer"
+
 }  // namespace profprepare

@@ -1,7 +1,13 @@
 #include "libs/profprepare/record_writers.h"
 
 #include "libs/prepcore/flat_file_writer.h"
+#include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/batch_records.h"
+#include "libs/profprepare/insurance_records.h"
+#include "libs/profprepare/patient_records.h"
+#include "libs/profprepare/record_readers.h"
+#include "libs/profprepare/row_fields.h"
+#include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/submitter_records.h"
 
 namespace profprepare {
@@ -132,6 +138,85 @@ void ProfessionalRecordWriters::WriteBatchProvider(ProfessionalRunState& run) {
   if (providerAddressPending_) ++run.m.Batch.Records;
   pendingProviderRecords_.clear();
   providerAddressPending_ = false;
+}
+
+void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
+  PreparedClaim& claim = run.claim;
+  const std::string& code = run.m.ClaimIntermediaryCode;
+  const ClaimAttachments attachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, run.row.Lob);
+  std::string ambulanceUpin;
+  TUPINSelection physician;
+  if (code == "00803" || InList(code, kListD)) {
+    TAttachmentData data;
+    if (const int line = attachments.GetAttachmentLine(kAttAmbulance, 0);
+        line > 0 && attachments.LoadAttachmentData(line, kAttAmbulance, data))
+      ambulanceUpin = data[kAttAmbulance].Text("A_EKGUPIN");
+    if (!ambulanceUpin.empty()) ReadUpinInfo(run.tables.Upin, ambulanceUpin, physician);
+  }
+  const OrderingProviderValues ordering = PickOrderingProvider(code, ambulanceUpin, physician, claim.Referring);
+  claim.Writer.OrderingProviderId = ordering.Id;
+  claim.Writer.OrderingProviderState = ordering.State;
+
+  const TableRowFields header(run.tables.Claims);
+  PatientGroupInput in;
+  in.Header = &header;
+  in.Claim = &claim;
+  in.Options = &run.options;
+  in.Code = code;
+  in.DefaultCode = run.DefaultIntermediaryCode;
+  in.Lob = run.row.Lob;
+  in.ClaimPayerId = run.row.Payer;
+  in.Pcn = run.row.Pcn;
+  in.AnsiOutput = run.AnsiOutput;
+  in.Ordinal = run.m.CurrentSubmitter.AnsiVersionOrdinal;
+  in.EmcId = run.m.BatchEmcId;
+  in.EmcQualifier = run.m.BatchEmcQualifier;
+  if (code == "00591") {
+    TProviderInfoRecord rendering;
+    in.RenderingProviderFound =
+        ReadProviderInfo(run.tables.Providers, claim.RenderingProviderSequence, run.row.Lob, code,
+                         run.options.On("Zero_Fill_Zip_Codes"), rendering);
+    in.RenderingIdQualifier = rendering.IdQualifier;
+  }
+  in.DentalAttachment = attachments.AnyLineHasAttachmentKind(kAttDental);
+  in.VisionAttachment = attachments.AnyLineHasAttachmentKind(kAttVision);
+  in.RunClaimCount = &run.m.RunClaimCount;
+  for (const auto& record : BuildPatientGroup(in)) {
+    run.ctx.output.WriteFlatRecord(record);
+    ++run.m.Claim.GroupC;
+  }
+  ++run.m.Batch.Claims;
+}
+
+void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) {
+  PreparedClaim& claim = run.claim;
+  const TableRowFields header(run.tables.Claims);
+  const TableRowFields payerRow(run.tables.ClaimPayers);
+  PayerGroupInput in;
+  in.Header = &header;
+  in.PayerRow = &payerRow;
+  in.Claim = &claim;
+  in.Options = &run.options;
+  in.PayerIds = &run.PayerIds;
+  in.Code = run.m.ClaimIntermediaryCode;
+  in.Lob = run.row.Lob;
+  in.ClaimPayerId = run.row.Payer;
+  in.Pcn = run.row.Pcn;
+  in.VersionNational = run.m.CurrentSubmitter.VersionNational;
+  in.AnsiOutput = run.AnsiOutput;
+  in.Ordinal = run.m.CurrentSubmitter.AnsiVersionOrdinal;
+  in.Da2Switch = run.row.LobIndex < 0 || run.lobs[static_cast<std::size_t>(run.row.LobIndex)].Da2Record;
+  for (int n = 1; n <= 3; ++n) {
+    const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
+    if (row == 0 || d4go(run.tables.ClaimPayers.data(), row) != 0) continue;
+    in.Payer = n;
+    const PayerGroupRecords built = BuildPayerGroup(in);
+    for (const auto& record : built.Records) run.ctx.output.WriteFlatRecord(record);
+    run.m.Claim.GroupD += built.CountedRecords;
+    run.m.Claim.AmountPaid += built.PaidAmount;
+  }
+  // The claim records after these read the submission payer's row.
+  if (claim.SubmissionPayerRow != 0) d4go(run.tables.ClaimPayers.data(), claim.SubmissionPayerRow);
 }
 
 std::unique_ptr<RecordWriters> MakeRecordWriters() { return std::make_unique<ProfessionalRecordWriters>(); }

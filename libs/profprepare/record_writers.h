@@ -55,6 +55,8 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   // the provider hook right after the header.
   void WriteBatchHeader(ProfessionalRunState& run) override;
   void WriteBatchProvider(ProfessionalRunState& run) override;
+  void WritePatientGroup(ProfessionalRunState& run) override;
+  void WriteInsuranceGroups(ProfessionalRunState& run) override;
 
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;

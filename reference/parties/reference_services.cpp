@@ -10,6 +10,4 @@ void MaintainReferenceFiles() {
                                          platform::MessageKind::information);
 }
 
-void FreePatientUpdateForm() {}  // no form is kept yet
-
 }  // namespace reference::parties

@@ -6,7 +6,7 @@ namespace reference::parties {
 
 // The reference hub window, modal, for maintenance.
 void MaintainReferenceFiles();
-// Frees the kept patient update form, when one is kept.
+// Frees the kept patient update form, when one is kept (patients/).
 void FreePatientUpdateForm();
 
 }  // namespace reference::parties

@@ -44,6 +44,16 @@ std::vector<std::pair<std::string, std::string>> SplitRecord(const RecordLayout&
   return parts;
 }
 
+std::string FieldValue(const RecordLayout& layout, std::string_view record, std::string_view name) {
+  const LayoutField* f = layout.Find(name);
+  EXPECT_NE(f, nullptr) << layout.recordId << " has no field " << name;
+  if (f == nullptr) return {};
+  const auto start = static_cast<std::size_t>(f->position - 1);
+  std::string value(start < record.size() ? record.substr(start, static_cast<std::size_t>(f->length)) : "");
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
 std::string FirstFieldDifference(const RecordLayout& layout, std::string_view expected, std::string_view actual) {
   const auto want = SplitRecord(layout, expected);
   const auto got = SplitRecord(layout, actual);

@@ -42,6 +42,10 @@ std::string CheckLayoutContiguous(const RecordLayout& layout);
 // The record cut into its named fields (a short record gives short fields).
 std::vector<std::pair<std::string, std::string>> SplitRecord(const RecordLayout& layout, std::string_view record);
 
+// The named field of the record without its trailing blanks; an unknown
+// name fails the test.
+std::string FieldValue(const RecordLayout& layout, std::string_view record, std::string_view name);
+
 // "" when equal; otherwise the first field that differs, with both values,
 // or the difference in length.
 std::string FirstFieldDifference(const RecordLayout& layout, std::string_view expected, std::string_view actual);

@@ -73,6 +73,7 @@ RecordLayout fa0Nsf() {
 std::vector<RecordLayout> SubmitterSectionLayouts();
 std::vector<RecordLayout> BatchHeaderLayouts();
 std::vector<RecordLayout> AdjustmentLayouts();
+std::vector<RecordLayout> ClaimPayerLayouts();
 
 const std::vector<RecordLayout>& AllRecordLayouts() {
   static const std::vector<RecordLayout> layouts = [] {
@@ -80,6 +81,7 @@ const std::vector<RecordLayout>& AllRecordLayouts() {
     for (auto& layout : SubmitterSectionLayouts()) all.push_back(std::move(layout));
     for (auto& layout : BatchHeaderLayouts()) all.push_back(std::move(layout));
     for (auto& layout : AdjustmentLayouts()) all.push_back(std::move(layout));
+    for (auto& layout : ClaimPayerLayouts()) all.push_back(std::move(layout));
     return all;
   }();
   return layouts;

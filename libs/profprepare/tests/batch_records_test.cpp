@@ -85,13 +85,9 @@ struct Batch {
                     const std::string& name) {
     const auto built = Build(code, lob, ansi);
     for (const auto& r : built.Records) {
-      if (r.RecordId() != record) continue;
-      const auto* f = RecordLayoutOf(record, ansi ? OutputKind::Ansi : OutputKind::Nsf).Find(name);
-      EXPECT_NE(f, nullptr) << name;
-      if (!f) return "";
-      std::string value = r.text().substr(static_cast<std::size_t>(f->position - 1), static_cast<std::size_t>(f->length));
-      while (!value.empty() && value.back() == ' ') value.pop_back();
-      return value;
+      if (r.RecordId() == record)
+        return prepcore::testing::FieldValue(RecordLayoutOf(record, ansi ? OutputKind::Ansi : OutputKind::Nsf),
+                                             r.text(), name);
     }
     return "<none>";
   }

@@ -232,15 +232,19 @@ class ProfessionalSite : public ::testing::Test {
     return value;
   }
 
-  // The file's records as "AA0 BA0 BA1 CA0=PCN XA0 ...".
+  // The file's structure as "AA0 BA0 BA1 CA0=PCN XA0 ...": the records that
+  // open and close sections, batches and claims (the claim's PCN at 6-22).
   std::string recordSequence() {
     std::istringstream in(readFile(outputPath()));
     std::string line, out;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string id = line.substr(0, 3);
+      if (id != "AA0" && id != "BA0" && id != "BA1" && id != "CA0" && id != "XA0" && id != "YA0" && id != "ZA0")
+        continue;
       if (!out.empty()) out += ' ';
-      out += line.substr(0, 3);
-      if (line.compare(0, 3, "CA0") == 0) out += "=" + common::Trim(line.substr(3));
+      out += id;
+      if (id == "CA0") out += "=" + common::Trim(line.substr(5, 17));
     }
     return out;
   }

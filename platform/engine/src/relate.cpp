@@ -1,6 +1,8 @@
 // relate4...: a query (filter and sort expressions) over one table. A
-// query that bounds a tag's key walks only that range of the tag; a sort
-// collects the matching rows and sorts them once.
+// query that bounds a tag's key walks only that range of the tag. A sort
+// that a tag's order gives (the tag's key, or the rest of it once the query
+// pins its leading field) walks that tag; any other sort collects the
+// matching rows and sorts them once.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -38,7 +40,9 @@ struct Relate4 {
   std::vector<std::uint32_t> queryOthers, sortOthers;
   bool skipEnabled = false;
 
-  // Walking (no sort): a tag (with or without a range) or record order.
+  // Walking (no sort, or a sort the walked tag's order gives): a tag (with
+  // or without a range) or record order.
+  bool sortByTag = false;
   Range range;
   Tag4* walkTag = nullptr;
   std::unique_ptr<mdx::Cursor> cursor;
@@ -221,6 +225,21 @@ void tighten(Range& r, const std::string& op, const Literal& lit) {
 }
 
 // The best key range the query gives on the usable tags.
+int fieldIndex(Data4* d, std::string_view name) {
+  for (std::size_t i = 0; i < d->file->header.fields.size(); ++i)
+    if (sameName(d->file->header.fields[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+// A tag can stand for the query's rows when it leaves none out that the
+// query keeps: unfiltered, or filtered by one of the query's own .AND. terms
+// (".NOT. DELETED()" of a list that hides deleted rows).
+bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string_view>& parts) {
+  if (!t.filter) return true;
+  const std::string filter = normalise(stripParens(t.filter->text()));
+  return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return normalise(p) == filter; });
+}
+
 Range planRange(Data4* d, const std::string& text, Tag4* only) {
   Range best;
   if (!d->file->index || text.empty()) return best;
@@ -230,7 +249,7 @@ Range planRange(Data4* d, const std::string& text, Tag4* only) {
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || t->filter) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, parts)) continue;
       if (only && t.get() != only) continue;
       if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
       const std::string key = normalise(tag.expression());
@@ -257,11 +276,7 @@ Range planRange(Data4* d, const std::string& text, Tag4* only) {
         } else if (tag.type() == mdx::KeyType::character && key.size() > side.size() &&
                    key.compare(0, side.size(), side) == 0 && key[side.size()] == '+') {
           // The key's leading C field.
-          const int f = [&] {
-            for (std::size_t i = 0; i < d->file->header.fields.size(); ++i)
-              if (sameName(d->file->header.fields[i].name, side)) return static_cast<int>(i);
-            return -1;
-          }();
+          const int f = fieldIndex(d, side);
           if (f < 0 || d->desc(f).type != 'C') continue;
           r.width = std::min<std::size_t>(d->desc(f).len, static_cast<std::size_t>(tag.keyLength()));
         } else {
@@ -408,7 +423,66 @@ int walkStep(Relate4& r, Data4* d, bool forward) {
   return settleTag(r, d, st, forward);
 }
 
+// A tag whose order is the sort's, with the query's range on it: the sort
+// is the tag's whole key, or the key after its leading C field when the
+// query holds that field to one value. Equal keys come in record order, as
+// the sort breaks its ties. Nothing (tag null) when no tag serves.
+Range planSortTag(Data4* d, const Relate4& r) {
+  if (!d->file->index) return {};
+  const expr::Expression& sort = *r.sort;
+  const char type = sort.type();
+  if ((type != 'C' && type != 'N') || (type == 'C' && !sort.fixedLength())) return {};
+  const std::string wanted = normalise(stripParens(sort.text()));
+  std::vector<std::string_view> parts;
+  conjuncts(r.queryText, parts);
+  for (auto& index : d->file->index->files) {
+    for (auto& t : index->tags) {
+      const mdx::Tag& tag = *t->tag;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, parts)) continue;
+      const std::string key = normalise(tag.expression());
+      const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
+      if (type == 'N') {
+        if (key != wanted || tag.type() != mdx::KeyType::numeric) continue;
+        Range range = planRange(d, r.queryText, t.get());
+        range.tag = t.get();
+        return range;
+      }
+      if (tag.type() != mdx::KeyType::character) continue;
+      const std::size_t sortLength = static_cast<std::size_t>(sort.length());
+      if (key == wanted) {
+        if (sortLength != keyLength) continue;
+        Range range = planRange(d, r.queryText, t.get());
+        range.tag = t.get();
+        return range;
+      }
+      if (key.size() <= wanted.size() + 1 || key.compare(key.size() - wanted.size(), wanted.size(), wanted) != 0 ||
+          key[key.size() - wanted.size() - 1] != '+')
+        continue;
+      const int f = fieldIndex(d, std::string_view(key).substr(0, key.size() - wanted.size() - 1));
+      if (f < 0 || d->desc(f).type != 'C') continue;
+      const std::size_t width = d->desc(f).len;
+      if (width + sortLength != keyLength) continue;
+      const Range range = planRange(d, r.queryText, t.get());
+      if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh && range.width == width &&
+          range.low.compare(0, width, range.high, 0, width) == 0)
+        return range;
+    }
+  }
+  return {};
+}
+
 void plan(Relate4& r, Data4* d) {
+  r.sortByTag = false;
+  if (r.sort) {
+    const Range byTag = planSortTag(d, r);
+    if (byTag.tag) {
+      r.sortByTag = true;
+      r.range = byTag;
+      r.walkTag = byTag.tag;
+      r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
+      return;
+    }
+  }
   // Without a sort the rows come in the table's order: only the selected
   // tag can serve a range, and record order reads the records.
   Tag4* only = r.sort ? nullptr : d->tag;
@@ -416,6 +490,10 @@ void plan(Relate4& r, Data4* d) {
   r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
 }
+
+// Whether the rows are walked (in a tag's or the record order) rather than
+// collected and sorted.
+bool walked(const Relate4& r) { return !r.sort || r.sortByTag; }
 
 constexpr std::uint32_t kNoCopy = 0xFFFFFFFFu;
 constexpr std::size_t kCopyBytes = 64u << 20;
@@ -586,7 +664,7 @@ extern "C" int relate4top(RELATE4 r4) {
   if (!r) return e4param;
   return guarded(r, [&](Data4* d) {
     plan(*r, d);
-    if (!r->sort) return walkFirst(*r, d);
+    if (walked(*r)) return walkFirst(*r, d);
     if (int rc = collectSorted(*r, d)) return rc;
     if (r->rows.empty()) return endAt(*r, d);
     r->pos = 0;
@@ -598,14 +676,10 @@ extern "C" int relate4bottom(RELATE4 r4) {
   Relate4* r = relateOf(r4);
   if (!r) return e4param;
   return guarded(r, [&](Data4* d) {
-    if (!r->sort) {
-      if (r->at == Relate4::At::nowhere) plan(*r, d);
-      return walkLast(*r, d);
-    }
-    if (r->at == Relate4::At::nowhere) {
-      plan(*r, d);
+    if (r->at == Relate4::At::nowhere) plan(*r, d);
+    if (walked(*r)) return walkLast(*r, d);
+    if (r->at == Relate4::At::nowhere)
       if (int rc = collectSorted(*r, d)) return rc;
-    }
     if (r->rows.empty()) return endAt(*r, d);
     r->pos = r->rows.size() - 1;
     return onSorted(*r, d);
@@ -622,7 +696,7 @@ extern "C" int relate4skip(RELATE4 r4, long n) {
       const int rc = goRecord(d, static_cast<long>(r->rec), true);
       return rc > 0 ? 0 : rc;
     }
-    if (r->sort) {
+    if (!walked(*r)) {
       if (r->rows.empty()) return endAt(*r, d);
       long long target = r->at == Relate4::At::end ? static_cast<long long>(r->rows.size()) : static_cast<long long>(r->pos);
       target += n;

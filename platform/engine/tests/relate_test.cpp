@@ -111,6 +111,9 @@ TEST_F(EngineQuery, FiltersInTheTablesOrderWithAndWithoutATagRange) {
        [](const Row& a, const Row& b) { return a.amount < b.amount; }},
       {"BY_AMT", "AMOUNT = 7", [](const Row& x) { return x.amount == 7; },
        [](const Row& a, const Row& b) { return a.amount < b.amount; }},
+      {"LIVE", "KEY >= 'K5' .AND. .NOT. DELETED()", [](const Row& x) { return x.key >= "K5" && !x.deleted; }, byKey},
+      {"BIG", "AMOUNT > 500 .AND. NAME = 'Adams'", [](const Row& x) { return x.amount > 500 && x.name == "Adams"; },
+       [](const Row& a, const Row& b) { return pad(a.name, 20) < pad(b.name, 20); }},
       {"BY_AMT", "NAME = 'Clark' .OR. AMOUNT = 7", [](const Row& x) { return x.name == "Clark" || x.amount == 7; },
        [](const Row& a, const Row& b) { return a.amount < b.amount; }},
   };
@@ -154,6 +157,49 @@ TEST_F(EngineQuery, SortsOnceAndMovesBothWays) {
   relate4querySet(r, nullptr);
   relate4sortSet(r, "");
   EXPECT_EQ(results().size(), rows.size());
+}
+
+// A sort that a tag's order gives walks that tag (the whole key, or the key
+// after a leading field the query holds to one value, or a filtered tag
+// whose filter is one of the query's terms); the rows are those a collected
+// sort gives, ties in record order, both ways.
+TEST_F(EngineQuery, SortsThatATagGivesComeInTheSameOrder) {
+  auto byKey = [](const Row& a, const Row& b) { return pad(a.key, 10) < pad(b.key, 10); };
+  struct Case {
+    const char* query;
+    const char* sort;
+    std::function<bool(const Row&)> keep;
+    std::function<bool(const Row&, const Row&)> less;
+  };
+  const std::vector<Case> cases = {
+      {".NOT. DELETED()", "KEY", [](const Row& x) { return !x.deleted; }, byKey},
+      {"'Baker' = NAME .AND. AMOUNT > 200", "KEY", [](const Row& x) { return x.name == "Baker" && x.amount > 200; },
+       byKey},
+      {"(NAME = 'Clark') .AND. .NOT. DELETED()", "key", [](const Row& x) { return x.name == "Clark" && !x.deleted; },
+       byKey},
+      {"NAME >= 'Baker'", "KEY", [](const Row& x) { return x.name >= "Baker"; }, byKey},  // not pinned: collected
+      {"AMOUNT > 500", "NAME", [](const Row& x) { return x.amount > 500; },
+       [](const Row& a, const Row& b) { return pad(a.name, 20) < pad(b.name, 20); }},
+      {"NAME = 'Adams'", "AMOUNT", [](const Row& x) { return x.name == "Adams"; },
+       [](const Row& a, const Row& b) { return a.amount < b.amount; }},
+      {"NAME = 'nobody'", "KEY", [](const Row&) { return false; }, byKey},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4sortSet(r, c.sort), 0) << c.sort;
+    const auto want = expected(c.keep, c.less);
+    EXPECT_EQ(results(), want) << c.query << " by " << c.sort;
+    EXPECT_EQ(resultsBack(), want) << c.query << " by " << c.sort;
+    if (want.size() < 3) continue;
+    ASSERT_EQ(relate4top(r), 0);
+    EXPECT_EQ(relate4skip(r, -1), r4bof);
+    EXPECT_EQ(d4recNo(d), want.front());
+    EXPECT_EQ(relate4skip(r, 2), 0);
+    EXPECT_EQ(d4recNo(d), want[2]);
+    EXPECT_EQ(relate4skip(r, static_cast<long>(want.size())), r4eof);
+    EXPECT_EQ(relate4skip(r, -1), 0);
+    EXPECT_EQ(d4recNo(d), want.back());
+  }
 }
 
 TEST_F(EngineQuery, BadExpressionsAreRefused) {

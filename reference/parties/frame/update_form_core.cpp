@@ -1,5 +1,6 @@
 #include "reference/parties/frame/update_form_core.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "core/record_lock.h"
 #include "core/session_rights.h"
 #include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
 #include "edits/edit_runs.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
@@ -152,8 +154,14 @@ void UpdateFormCore::Activate() {
     SaveAttempted = false;
     SavingWithErrors = false;
     edits::ClearEditValidationList(ErrorList);
+    member_.Activated();
     Activating = false;
   }
+  Changed();
+}
+
+void UpdateFormCore::StartEdit() {
+  if (UpdateAllowed()) editing_ = true;
   Changed();
 }
 
@@ -177,7 +185,17 @@ void UpdateFormCore::Release() {
 void UpdateFormCore::Scatter() {
   {
     Loading loading(*this);
-    for (FrameField& f : Fields) f.Text = table_.ValidRecord() ? TrimRight(table_.FieldAsString(f.FieldName)) : "";
+    for (FrameField& f : Fields) {
+      if (!table_.ValidRecord()) {
+        f.Text.clear();
+      } else if (f.Date) {
+        const platform::delphi::TDateTime d = table_.FieldAsDate(f.FieldName);
+        f.Text = d == 0 ? "" : dbaccess::DateToDisplay(d);
+      } else {
+        f.Text = TrimRight(table_.FieldAsString(f.FieldName));
+        if (f.Number) f.Text.erase(0, std::min(f.Text.size(), f.Text.find_first_not_of(' ')));
+      }
+    }
     member_.Scattered();
   }
   if (TextsChanged) TextsChanged();
@@ -192,6 +210,7 @@ void UpdateFormCore::FieldChanged(int index, const std::string& text) {
   if (!editing_ && UpdateAllowed()) editing_ = true;
   edits::SetEditValidationEntry(ErrorList, f.Control, ErrorListPosition(f), f.LinkedField, 0, false, false, "", "",
                                 0, 0, 0);
+  member_.Changed(f);
   Changed();
 }
 
@@ -201,6 +220,10 @@ void UpdateFormCore::StoreField(int index) {
   v.kind = f.Memo ? edits::ControlValue::Kind::Memo
                   : f.Phone ? edits::ControlValue::Kind::Phone : edits::ControlValue::Kind::Edit;
   v.text = f.Text;
+  if (f.Date) {
+    v.kind = edits::ControlValue::Kind::Date;
+    v.date = dbaccess::DateFromDisplay(f.Text);
+  }
   edits::StoreControlValueToField(table_.DataHandle(), &v, f.FieldName);
 }
 
@@ -226,6 +249,10 @@ ExitOutcome UpdateFormCore::FieldExit(int index, bool toButton) {
   ExitOutcome out;
   if (index < 0 || index >= static_cast<int>(Fields.size())) return out;
   if (!FirstActivated || Activating || Closing || !UpdateAllowed()) return out;
+  if (!member_.BeforeExit(index, toButton)) {
+    out.ForcedLookup = true;
+    return out;
+  }
   FrameField& f = Fields[static_cast<std::size_t>(index)];
   if (f.Memo && !member_.ChecksMemos()) return out;
   const bool toOwnButton = toButton && member_.StoresWhenLeavingForButton();

@@ -39,6 +39,9 @@ struct FrameField {
   bool Enabled = true;
   bool Memo = false;
   bool Phone = false;      // only the digits are stored
+  bool Date = false;       // shown as the date edits show it, stored as a date
+  bool Number = false;     // shown as the number, blanks trimmed
+  bool Visible = true;     // the edit's own visibility, not its page's
   bool HasLookup = false;  // a lookup kind or a lookup menu: flashes with Alt+F2
   std::string Text;        // what the edit shows now
   Colour Color = clWindow;
@@ -78,6 +81,13 @@ class UpdateFormMember {
   virtual void AfterWrite() {}
   // After the record was loaded into the texts.
   virtual void Scattered() {}
+  // A text the user changed (not one the form wrote under the load counter).
+  virtual void Changed(const FrameField&) {}
+  // Leaving a field, before its check; false ends the exit there (the
+  // member opened a lookup instead).
+  virtual bool BeforeExit(int /*index*/, bool /*toButton*/) { return true; }
+  // At the activation of an opening, after the frame's own resets.
+  virtual void Activated() {}
 };
 
 struct FrameSettings {
@@ -96,6 +106,7 @@ struct ExitOutcome {
   std::uint8_t Result = 0;
   bool Trapped = false;  // the edit takes the focus back; Message was shown
   bool MoveOn = false;   // an evaluation failure: the focus moves to the next control
+  bool ForcedLookup = false;  // the member wants the edit's lookup opened now
   std::string Message;
 };
 
@@ -168,6 +179,8 @@ class UpdateFormCore {
   void Release();
 
   void Scatter();
+  // Edit mode on a row the form changed itself (when updating is allowed).
+  void StartEdit();
   // A text the user changed: edit mode (when allowed), its record-level
   // entry leaves the list.
   void FieldChanged(int index, const std::string& text);
@@ -187,6 +200,9 @@ class UpdateFormCore {
   // Alt+F3: the field reference of a bound edit, "" for anything else.
   std::string FieldReference(int index) const;
 
+  // The field's value into the record buffer, as the save would store it.
+  void StoreField(int index);
+
   void ChangeLoadCounter(bool up);
   class Loading;  // raises the counter for a scope
 
@@ -197,7 +213,6 @@ class UpdateFormCore {
   void StopPopupFlash();
 
  private:
-  void StoreField(int index);
   std::uint8_t RunChecks(int index, bool fieldLevel, std::string& messages, std::string& fatal);
   void Record(int index, bool fieldLevel, std::uint8_t result, const std::string& messages,
               const std::string& fatal);

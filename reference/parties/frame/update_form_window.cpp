@@ -160,7 +160,11 @@ void UpdateFormWindow::FieldExit(int index) {
   FieldLeft(index);
   const ExitOutcome out = core_.FieldExit(index, toButton);
   if (dbaccess::TCBEdit* e = EditOf(index)) {
-    if (out.Trapped) {
+    if (out.ForcedLookup) {
+      // The lookup opens as if the user pressed F2 in the edit.
+      e->setFocus();
+      QCoreApplication::postEvent(e, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+    } else if (out.Trapped) {
       e->show();
       e->setFocus();
     } else if (out.MoveOn) {
@@ -271,6 +275,11 @@ void UpdateFormWindow::closeEvent(QCloseEvent* event) {
   FlashErrorTimer->stop();
   FlashPopupTimer->stop();
   QDialog::closeEvent(event);
+}
+
+void UpdateFormWindow::hideEvent(QHideEvent* event) {
+  showing_ = false;
+  QDialog::hideEvent(event);
 }
 
 // Esc belongs to the flashing; the window closes through its close query.

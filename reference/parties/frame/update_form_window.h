@@ -74,6 +74,8 @@ class UpdateFormWindow : public QDialog {
   virtual void FieldLeft(int /*fieldIndex*/) {}
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A kept form activates again at its next showing.
+  void hideEvent(QHideEvent* event) override;
   void reject() override;
   bool KeyDown(QKeyEvent& event);
 

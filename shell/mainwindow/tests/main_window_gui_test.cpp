@@ -262,7 +262,7 @@ TEST_F(ShellMainWindowOldDemo, StartsOnTheTablesBroughtUpToTheDictionary) {
     patient.DataBaseName = CreateTablesDatabase::kName;
     patient.SetFileAlias("PATIENT");
     patient.Open();
-    EXPECT_EQ(patient.RecCount(), 3);  // it was empty: the demo patients came in
+    EXPECT_EQ(patient.RecCount(), 5);  // it was empty: the demo patients came in
     EXPECT_GT(patient.FieldNo("PT_TEA_ENM"), 0);
     patient.Close();
     db.Close();

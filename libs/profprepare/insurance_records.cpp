@@ -1,0 +1,509 @@
+#include "libs/profprepare/insurance_records.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "common/flatfile/code_conversions.h"
+#include "common/flatfile/numeric_fields.h"
+#include "common/flatfile/text_fields.h"
+#include "libs/prepcore/rec_id_list.h"
+#include "libs/profprepare/adjustment_records.h"
+#include "libs/profprepare/intermediary_lists.h"
+#include "libs/profprepare/provider_ids.h"
+#include "libs/profprepare/receiver_rules.h"
+
+namespace profprepare {
+
+namespace {
+
+using common::flatfile::FormatAnsiSignedAmount;
+using common::flatfile::FormatDateOrBlank;
+using common::flatfile::FormatNineDigitZip;
+using common::flatfile::PadOrCutText;
+using common::flatfile::ZeroFillPhoneNumber;
+
+bool medicare(std::string_view lob) { return lob == "MCB" || lob == "MEB"; }
+std::string first(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
+bool threeLetters(std::string_view id) {
+  if (id.size() < 3) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (id[i] < 'A' || id[i] > 'Z') return false;
+  return true;
+}
+
+struct PayerIds {
+  std::string payer, ansi, insured;
+};
+
+struct Payer {
+  const PayerGroupInput& in;
+  const RowFields& h;
+  const RowFields& cp;
+  PreparedClaim& claim;
+  int n;
+  std::string letter, filing;  // the row's source codes
+
+  Payer(const PayerGroupInput& input)
+      : in(input), h(*input.Header), cp(*input.PayerRow), claim(*input.Claim), n(input.Payer) {
+    const std::string stored = cp.Text("CP_PAYSRC");
+    const int width = cp.Width("CP_PAYSRC") > 0 ? cp.Width("CP_PAYSRC") : 1;
+    letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
+    filing = common::flatfile::ConvertSourceOfPaymentCode(stored, true, width);
+    if (letter == "Z" && ((in.AnsiOutput && rowLob() == "MCB") ||
+                          (!in.AnsiOutput && on("Convert_Payer_Source_Code_Z_To_C")))) {
+      letter = "C";
+      filing = "MB";
+    }
+    if (letter.empty()) {
+      letter = "F";
+      filing = "CI";
+    }
+  }
+
+  bool code(std::string_view list) const { return InList(in.Code, list); }
+  bool on(std::string_view option) const { return in.Options->On(option); }
+  std::string text(std::string_view field) const { return cp.Text(field); }
+  std::string rule(std::span<const ReceiverValueRule> rules) const {
+    return std::string(PickReceiverValue(rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+  }
+  const std::string& lobOf(int payer) const { return claim.Payers[static_cast<std::size_t>(payer)].Lob; }
+  const std::string& rowLob() const { return lobOf(n); }
+  const TPayerMSPInfoRecord& msp() const { return claim.OtherPayers[static_cast<std::size_t>(n)]; }
+  const std::string& mspTypeOf(int payer) const { return claim.OtherPayers[static_cast<std::size_t>(payer)].MspType; }
+  bool sign() const { return in.AnsiOutput && on("Sign_Ansi_Negative_Numbers"); }
+  std::string zip(std::string_view field) const { return FormatNineDigitZip(text(field), on("Zero_Fill_Zip_Codes")); }
+  std::string amount(double value) const { return FormatAnsiSignedAmount(5, value, sign()).text; }
+
+  // D2.
+  PayerIds ids() const {
+    PayerIds r;
+    r.payer = text("CP_PAYID");
+    r.insured = text("CP_INSID");
+    bool mapped = false;
+    if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
+    if (!mapped) r.ansi = on("Trim_Payer_Id_Extensions") ? first(r.payer, 5) : r.payer;
+    const auto withOffice = [&](std::string_view office) { return PadOrCutText(first(r.payer, 5), 5) + std::string(office); };
+    const std::string office = text("CP_CLOFF");
+    if (in.AnsiOutput && cp.Has("CP_CLOFF")) r.payer = withOffice(office);
+    if (in.Code == "00803") {
+      r.payer = withOffice(office);
+      if (!mapped) r.ansi = first(r.payer, 5);
+      if (n == 1 && rowLob() == "MCB" && (lobOf(2) == "GAP" || lobOf(3) == "GAP")) r.payer = withOffice("NONE");
+    } else if (in.Code == "00680") {
+      if (n == 1) {
+        r.payer = withOffice(office);
+        if (!mapped) r.ansi = first(r.payer, 5);
+      }
+    } else if (in.Code == "00870") {
+      if (!mapped) r.ansi = first(r.payer, 5);
+    } else if (code(kListD)) {
+      if (!in.AnsiOutput && in.Lob == "BS" && rowLob() == "BS" && r.insured.size() > 2 && threeLetters(r.insured)) {
+        r.payer = withOffice(r.insured.substr(0, 3));
+        r.insured = r.insured.substr(3, 14);
+      }
+      r.ansi = letter + (mapped ? r.ansi : first(r.payer, 5));
+    } else if (code(kListA)) {
+      r.payer = withOffice(office);
+      if (!mapped) r.ansi = first(r.payer, 5);
+      if (r.payer.rfind("77031", 0) == 0) r.payer = first(r.payer, 5) + "AC";
+    } else if (in.Code == "00865") {
+      const std::string id = r.insured;
+      if (in.AnsiOutput) r.insured = id;
+      else if (id.size() <= 2 || !threeLetters(id)) r.insured = "    " + id;
+      else if (id.size() > 3 && id[3] != ' ') r.insured = id.substr(0, 3) + " " + id.substr(3);
+    } else if (in.Code == "00760") {
+      if (r.ansi.rfind("AIDNE", 0) == 0) r.ansi = "NEMEDICAID";
+    } else if (on("Prepend_Source_Code_To_Ansi_Payer_ID")) {
+      r.ansi = letter + r.ansi;
+    }
+    if (text("CP_PAYID") == "526002033") r.ansi = "526002033MCP";
+    return r;
+  }
+
+  std::string earlierMspType() const { return n == 2 ? mspTypeOf(1) : n == 3 ? mspTypeOf(2) : std::string(); }
+
+  // A Medicare payer after a first payer that is not: the earlier payer's type.
+  std::string earlierUnderListB() const {
+    if (n == 2 && medicare(rowLob()) && !medicare(lobOf(1))) return mspTypeOf(1);
+    if (n == 3 && medicare(rowLob()) && !medicare(lobOf(1)) && !medicare(lobOf(2))) return mspTypeOf(2);
+    return {};
+  }
+  // The list B rule for the payers after 01 of a Medicare claim.
+  std::string listBLaterPayer() const { return rowLob() == "GAP" ? "MG" : earlierUnderListB(); }
+
+  std::string listBType() const {
+    if (n == 1) {
+      if (medicare(in.Lob)) return medicare(rowLob()) ? "MP" : "OT";
+      if (in.Lob == "COM") return "IP";
+      if (code(kListA) && in.Lob == "BS") return "IP";
+      if (code(kListA) && in.Lob == "MCD") return "OT";
+      return {};
+    }
+    return medicare(in.Lob) ? listBLaterPayer() : std::string();
+  }
+
+  // D3.
+  std::string mspType() const {
+    const std::string stored = text("CP_INSTYP");
+    std::string m = stored;
+    const std::string mode = rule(MspTypeRules());
+    const std::string& src = letter;
+    if (m.empty() && n != 1 && rowLob() == "GAP") m = "MG";
+    if (m.empty()) {
+      if (mode == "list B" || mode == "other") {
+        m = listBType();
+      } else if (mode == "00803") {
+        if (n == 1) m = src == "C" ? "MP" : src == "G" ? "GP" : "OT";
+        else if (medicare(in.Lob) && src == "C") m = earlierMspType();
+        else if (in.Lob == "BS" && src == "G") m = "SP";
+        else if (in.Lob == "BS" && src == "D") m = "IP";
+        else if (in.Lob == "BS" && src == "Z") m = "MG";
+        else m = "OT";
+      } else if (mode == "00680") {
+        if (n == 1) m = src == "C" ? "MP" : "";
+        else if (src == "C") m.clear();
+        else if (medicare(lobOf(1))) m = text("CP_PAYID").rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
+        else if (src == "G") m = "SP";
+        else if (src == "D") m = "IP";
+        else if (src == "F" || src == "Z") m = "MG";
+        else m = "OT";
+      } else if (mode == "list D") {
+        if (n == 1) {
+          if (in.Lob == "COM") m.clear();
+          else if (src == "C") m = "MP";
+          else if (src == "G") m = "GP";
+          else if ((src == "Z" || src == "F") && in.Lob != "BS") m = "MG";
+          else m = "OT";
+        } else if (rowLob() == "GAP") {
+          m = "MG";
+        } else if (medicare(in.Lob) && src == "C") {
+          m = earlierMspType();
+        } else {
+          m = src == "G" || src == "F" ? "SP" : "OT";
+        }
+      }
+      if ((mode == "list B" || mode == "other") && m.empty()) m = "SP";
+    }
+    if (!in.AnsiOutput) return m;
+    if (stored.empty() && medicare(in.Lob)) {
+      if (n == 1 && m.empty()) m = medicare(rowLob()) ? "MP" : "OT";
+      if (n != 1)
+        if (const std::string earlier = earlierUnderListB(); !earlier.empty()) m = earlier;
+    }
+    if (src == "D" && stored.empty()) m = "MC";
+    if (m == "MG") m = "MI";
+    if (m.empty()) m = "SP";
+    const bool emptied = n == 1 || !medicare(rowLob());
+    if (claim.SubmissionPayerSlot == n ? emptied : (in.Ordinal >= 2 && emptied)) m.clear();
+    return m;
+  }
+
+  // D4.
+  std::pair<std::string, std::string> group() const {
+    const std::string number = text("CP_GRPNO"), name = text("CP_GRPNM"), payerName = text("CP_PAYNAME");
+    const std::string nameOrPayer = name.empty() ? payerName : name;
+    const std::string mode = rule(GroupNumberRules());
+    std::pair<std::string, std::string> g;
+    if (mode == "list B") {
+      const auto bsLike = [](std::string_view lob) { return lob == "BS" || lob == "HMO" || lob == "HME"; };
+      if (n != 1) g.second = name;
+      else if (in.Lob == "MCB") g = {number.empty() ? "NONE" : number, payerName};
+      else if (in.Lob == "COM") g = {number, name};
+      else if (bsLike(in.Lob) && !bsLike(lobOf(1))) g.second = name;
+    } else if (mode == "00803") {
+      if (n == 1) g.first = number;
+      else if (n == 2) g = {in.Lob == "COM" ? number : std::string(), nameOrPayer};
+    } else if (mode == "00680") {
+      g = {number, nameOrPayer};
+    } else if (mode == "00870") {
+      g = {number, common::flatfile::ReplaceCharacters(name, "~", ' ')};
+    } else if (mode == "list D") {
+      if (n == 1) g.first = number;
+      else g = {in.Lob == "COM" || in.Lob == "BS" ? number : std::string(), nameOrPayer};
+    } else {
+      g = {number, name};
+    }
+    if (in.Ordinal >= 2 && rowLob() == "MCB") g = {};
+    return g;
+  }
+
+  // D5: assignment and signature source.
+  std::pair<std::string, std::string> assignment() const {
+    std::string assign = text("CP_ASNBEN"), signature = text("CP_SIGSRC");
+    if (rule(SignatureSourceRules()) == "derived") {
+      if (signature.empty()) {
+        const bool yes = assign == "Y";
+        signature = h.Text("C_RELINFO") != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
+      }
+      if (n != 1 && assign.empty()) assign = "N";
+    }
+    return {assign, signature};
+  }
+
+  // D6.
+  std::string relationship() const {
+    std::string rel = text("CP_RELINS");
+    const bool ansiStored = cp.Has("CP_ANSICVT");
+    if ((rel.size() != 2 || !common::flatfile::IsNonNegativeInteger(rel)) &&
+        (on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820"))
+      rel = ansiStored ? "21" : "09";
+    return common::flatfile::ConvertPatientRelationshipCode(
+        rel, in.AnsiOutput || on("Enable_Ansi_Patient_Relationship"), h.Text("C_PATSEX") == "M", ansiStored);
+  }
+
+  std::string sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
+  prepcore::FlatRecord start(const char* id) const {
+    prepcore::FlatRecord r(id);
+    r.Text(sequence(), 2).Text(in.Pcn, 17);
+    return r;
+  }
+  std::string filler() const {
+    return std::string(9, on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820" ? '0' : ' ');
+  }
+  bool allEmpty(std::initializer_list<const char*> fields) const {
+    for (const char* f : fields)
+      if (!text(f).empty()) return false;
+    return true;
+  }
+  bool anyEmpty(std::initializer_list<const char*> fields) const {
+    for (const char* f : fields)
+      if (text(f).empty()) return true;
+    return false;
+  }
+
+  bool skipDa1() const {
+    if (in.AnsiOutput) return false;
+    const std::initializer_list<const char*> address{"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP"};
+    if (code(kListB) && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
+    if (in.Code == "00870" && allEmpty(address)) return true;
+    if (code(kListD) && n == 1 && ((in.Lob == "CHA" && lobOf(1) == "CHA") || (in.Lob == "TRI" && lobOf(1) == "TRI")))
+      return true;
+    if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty(address)))) return true;
+    return false;
+  }
+
+  bool skipDa2() const {
+    if (in.AnsiOutput) return false;
+    if (!in.Da2Switch) return true;
+    const bool laterMedicare = medicare(lobOf(2)) || medicare(lobOf(3));
+    if (code(kListB) && !code(kListA)) {
+      if (n != 1 && in.Lob != "COM") return true;
+      if (n == 1 && medicare(in.Lob) && ((!code(kListC) && in.Code != "00591") || !laterMedicare)) return true;
+    }
+    if (in.Code == "00803" && n == 1 && in.Lob != "COM" && in.Lob != "BS" && !(medicare(in.Lob) && laterMedicare))
+      return true;
+    if (code(kListD) && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
+    if (in.Code == "00720" &&
+        (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty({"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP"}))))
+      return true;
+    return false;
+  }
+};
+
+// Positions 299-310 of DA0 for the Blue Shield claims of "00803".
+std::string localReference(const Payer& p) {
+  if (p.in.Code != "00803" || p.in.Lob != "BS") return {};
+  const std::string loc = p.h.Text("C_LOC19");
+  if (loc.rfind("HN#", 0) != 0 || loc.size() < 30 || loc.compare(28, 2, "A#") != 0) return {};
+  return loc.size() > 30 ? loc.substr(30, 12) : std::string();
+}
+
+prepcore::FlatRecord buildDa0(Payer& p) {
+  const PayerGroupInput& in = p.in;
+  const PayerIds ids = p.ids();
+  in.Claim->Writer.AnsiPayerIds[static_cast<std::size_t>(p.n)] = ids.ansi;
+  const auto [groupNumber, groupName] = p.group();
+  const auto [assign, signature] = p.assignment();
+
+  std::string last = p.text("CP_LNAME"), firstName = p.text("CP_FNAME"), mi = p.text("CP_MI"), gen = p.text("CP_GEN");
+  const std::string note = p.rule(OtherInsuranceNoteRules());
+  if (p.n == 2 && !note.empty()) {
+    std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
+                       PadOrCutText(last, 20);
+    if (note == "insured and payer") text += p.text("CP_PAYNAME");
+    ClaimWriterValues& w = in.Claim->Writer;
+    w.OtherInsuranceNarrative = true;
+    w.NarrativeSwitch = true;
+    w.OtherInsuranceText1 = text;
+    last.clear();
+    firstName.clear();
+    mi.clear();
+    gen.clear();
+  }
+  std::string localId = p.text("CP_ILOCID");
+  if (in.Code == "00820" && localId.empty()) localId = first(p.text("CP_PAYID"), 5);
+  std::string medicaidId = p.text("CP_MCDID");
+  if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text("CP_INSID");
+
+  prepcore::FlatRecord r = p.start("DA0");
+  r.Text(in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1)
+      .Text(p.letter, 1)
+      .Text(p.mspType(), 2)
+      .Text(ids.payer, 9)
+      .Text(p.text("CP_PAYNAME"), 33)
+      .Text(groupNumber, 20)
+      .Text(groupName, 33)
+      .Text(p.text("CP_PPOHMO"), 1)
+      .Text(p.text("CP_PPO"), 15)
+      .Text(p.text("CP_PRIAUT"), 15)
+      .Text(assign, 1)
+      .Text(signature, 1)
+      .Text(p.relationship(), 2)
+      .Text(ids.insured, 25)
+      .Text(last, 20)
+      .Text(firstName, 12)
+      .Text(mi, 1)
+      .Text(gen, 3)
+      .Text(p.text("CP_SEX"), 1)
+      .Text(FormatDateOrBlank(p.text("CP_DOB"), 8), 8)
+      .Text(p.text("CP_ESTAT"), 1)
+      .Text(p.text("CP_SUPINS"), 1)
+      .Text(localId, 7);
+  if (!in.AnsiOutput && in.Code == "00680" && in.VersionNational == "00104") {
+    r.Blank(85);
+  } else {
+    r.Text(medicaidId, 25).Blank(25).Blank(2).Blank(11).Text(localReference(p), 12).Blank(10);
+  }
+  if (!in.AnsiOutput) return r;
+  r.Text(ids.ansi, 30)
+      .Text(p.text("CP_PATID"), 30)
+      .Text(p.filing.empty() ? "ZZ" : p.filing, 3)
+      .Text(last, 60)
+      .Text(firstName, 35)
+      .Text(mi, 25)
+      .Text(gen, 10)
+      .Text(p.text("CP_PAYNAME"), 60)
+      .Text(groupNumber, 30)
+      .Text(groupName, 40)
+      .Text(in.Ordinal <= 1 ? groupName : std::string(), 40)
+      .Text(ids.insured, 30)
+      .Text(prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text("Ansi_Force_Insured_Address_Contact_List")), 1)
+      .Text(prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId,
+                                       in.Options->Text("Ansi_Force_Insured_Demographics_Contact_List")),
+            1);
+  return r;
+}
+
+prepcore::FlatRecord buildDa1(const Payer& p) {
+  const TPayerMSPInfoRecord& m = p.msp();
+  std::string zeroPay = m.ZeroPay;
+  if (p.code(kListD) && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
+  std::string champus;
+  if (p.letter == "H")
+    champus = PadOrCutText(p.text("CP_CHSBRA"), 1) + PadOrCutText(p.text("CP_CHSGRD"), 2) +
+              PadOrCutText(p.text("CP_CHSSTA"), 1) + FormatDateOrBlank(p.text("CP_EFFDAT"), 8) +
+              FormatDateOrBlank(p.text("CP_TERDAT"), 8);
+  const std::string filler = p.filler();
+  prepcore::FlatRecord r = p.start("DA1");
+  r.Text(p.text("CP_PADDR1"), 30)
+      .Text(p.text("CP_PADDR2"), 30)
+      .Text(p.text("CP_PCITY"), 20)
+      .Text(p.text("CP_PSTATE"), 2)
+      .Text(p.zip("CP_PZIP"), 9);
+  for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
+    r.Number(FormatAnsiSignedAmount(5, amount, p.sign()), 7);
+  r.Text(zeroPay, 1);
+  for (const auto& code : m.Adjudication) r.Text(code, 2);
+  r.Text(champus, 20)
+      .Number(FormatAnsiSignedAmount(5, p.h.Number("C_BALDUE"), p.sign()), 7)
+      .Blank(40)
+      .Text(filler, 9)
+      .Blank(15)
+      .Blank(8)
+      .Text(filler, 9)
+      .Blank(15)
+      .Blank(8)
+      .Text(filler, 9)
+      .Text(filler, 9)
+      .Text(p.text("CP_CONAGI"), 1)
+      .Blank(8);
+  if (p.in.AnsiOutput) r.Text(p.text("CP_PADDR1"), 55).Text(p.text("CP_PADDR2"), 55).Text(p.text("CP_PCITY"), 30);
+  return r;
+}
+
+prepcore::FlatRecord buildDa2(const Payer& p) {
+  std::string employerId = p.text("CP_EID");
+  if (employerId.empty()) employerId = p.text("CP_GRPNO");
+  if (p.code(kListA)) employerId.clear();
+  const auto noUs = [](std::string c) { return c == "US" ? std::string() : c; };
+  prepcore::FlatRecord r = p.start("DA2");
+  r.Text(p.text("CP_IADDR1"), 30)
+      .Text(p.text("CP_IADDR2"), 30)
+      .Text(p.text("CP_ICITY"), 20)
+      .Text(p.text("CP_ISTATE"), 2)
+      .Text(p.zip("CP_IZIP"), 9)
+      .Text(ZeroFillPhoneNumber(p.text("CP_IPHONE")), 10)
+      .Text(FormatDateOrBlank(p.text("CP_RETIRE"), 8), 8)
+      .Text(FormatDateOrBlank(p.text("CP_SPOUSR"), 8), 8)
+      .Text(p.text("CP_ENAME"), 33)
+      .Text(p.text("CP_EADDR1"), 30)
+      .Text(p.text("CP_EADDR2"), 30)
+      .Text(p.text("CP_ECITY"), 20)
+      .Text(p.text("CP_ESTATE"), 2)
+      .Text(p.zip("CP_EZIP"), 9)
+      .Text(employerId, 12)
+      .Blank(45);
+  if (p.in.AnsiOutput)
+    r.Text(noUs(p.text("CP_ICNTRY")), 3)
+        .Text(p.text("CP_IADDR1"), 55)
+        .Text(p.text("CP_IADDR2"), 55)
+        .Text(p.text("CP_ICITY"), 30)
+        .Text(p.text("CP_ICNTACT"), 40)
+        .Text(p.text("CP_IPHNEXT"), 10);
+  return r;
+}
+
+prepcore::FlatRecord buildDam(const Payer& p, const prepcore::TRecIDInfoRecord& e) {
+  std::string id = e.Id;
+  if (InList(e.Qualifier, "24|EI|34|SY")) id = FormatTaxIdSeparator(id, e.Qualifier, *p.in.Options);
+  bool found = false;
+  std::string payer = e.PayerId;
+  if (p.in.PayerIds != nullptr) p.in.PayerIds->MapPayerIdFromControlFile(e.PayerId, found, payer);
+  char sequence[24];
+  std::snprintf(sequence, sizeof sequence, "%-5.5d", e.Sequence);
+  prepcore::FlatRecord r = p.start("DAM");
+  r.Text(e.OwnerType, 4).Text(sequence, 5).Text(id, 50).Text(e.Qualifier, 3).Text(payer, 30);
+  return r;
+}
+
+}  // namespace
+
+PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
+  Payer p(in);
+  PreparedClaim& claim = *in.Claim;
+  prepcore::RecIdList& references = claim.Payers[static_cast<std::size_t>(p.n)].Ids;
+  // The contract identifiers went out with CA0; the "IMP" one goes with the claim record.
+  prepcore::DeleteRecIdsByQualifier(references, "CN1");
+  if (in.Code == "00820") {
+    if (claim.SubmissionPayerSlot == p.n) {
+      std::string imp;
+      if (prepcore::FindRecIdByQualifier(references, imp, "IMP")) claim.Writer.Ea1ImpId = imp;
+    }
+    prepcore::DeleteRecIdsByQualifier(references, "IMP");
+  }
+
+  PayerGroupRecords out;
+  out.Records.push_back(buildDa0(p));
+  if (!p.skipDa1()) {
+    out.Records.push_back(buildDa1(p));
+    out.PaidAmount = p.msp().Paid;
+  }
+  if (!p.skipDa2()) out.Records.push_back(buildDa2(p));
+  if (in.AnsiOutput)
+    for (const auto& e : references)
+      if (!e.Id.empty()) out.Records.push_back(buildDam(p, e));
+  out.CountedRecords = static_cast<int>(out.Records.size());
+
+  if (in.AnsiOutput && claim.CobIndicator && p.n <= 2) {
+    AdjustmentGroupInput adjustments;
+    adjustments.Payer = &claim.OtherPayers[static_cast<std::size_t>(p.n)];
+    adjustments.PayerSequence = p.sequence();
+    adjustments.Pcn = in.Pcn;
+    adjustments.AnsiVersionOrdinal = in.Ordinal;
+    adjustments.SignNegatives = p.sign();
+    for (auto& record : BuildAdjustmentGroup(adjustments)) out.Records.push_back(std::move(record));
+  }
+  return out;
+}
+
+}  // namespace profprepare

@@ -1,0 +1,302 @@
+#include "libs/profprepare/patient_records.h"
+
+#include <array>
+#include <cstdio>
+
+#include "common/flatfile/numeric_fields.h"
+#include "common/flatfile/text_fields.h"
+#include "libs/prepcore/other_payer_lists.h"
+#include "libs/prepcore/rec_id_list.h"
+#include "libs/profprepare/intermediary_lists.h"
+#include "libs/profprepare/receiver_rules.h"
+
+namespace profprepare {
+
+namespace {
+
+using common::flatfile::FormatAnsiSignedAmount;
+using common::flatfile::FormatAnsiSignedInteger;
+using common::flatfile::FormatDateOrBlank;
+using common::flatfile::FormatNineDigitZip;
+using common::flatfile::KeepPrintableText;
+using common::flatfile::ZeroFillNumericText;
+using common::flatfile::ZeroFillPhoneNumber;
+
+std::string noUs(std::string country) { return country == "US" ? std::string() : country; }
+
+// The suppress and force lists of the claim extension, in field order.
+constexpr std::array<const char*, 18> kClaimSuppressLists{
+    "Ansi_Suppress_Claim_Ambulance_CR1_List",        "Ansi_Suppress_Claim_Spinal_CR2_List",
+    "Ansi_Suppress_Claim_Ambulance_CRC_List",        "Ansi_Suppress_Claim_Last_Seen_DTP_List",
+    "Ansi_Suppress_Claim_Last_XRay_DTP_List",        "Ansi_Suppress_Claim_Acute_Manifest_DTP_List",
+    "Ansi_Suppress_Claim_Initial_Treat_DTP_List",    "Ansi_Suppress_Claim_Applicance_Place_DTP_List",
+    "Ansi_Suppress_Claim_Referral_Num_REF_List",     "Ansi_Suppress_Claim_Prior_Auth_Num_REF_List",
+    "Ansi_Suppress_Claim_Clia_Num_REF_List",         "Ansi_Suppress_Claim_Referring_Provider_List",
+    "Ansi_Suppress_Claim_Refer2nd_Provider_List",    "Ansi_Suppress_Claim_Supervising_Provider_List",
+    "Ansi_Suppress_Claim_Assistant_Surgeon_List",    "Ansi_Suppress_Claim_Amb_Pick_Up_Location_List",
+    "Ansi_Suppress_Claim_Amb_Drop_Off_Location_List", "Ansi_Suppress_Claim_Mammography_Cert_Num_List"};
+constexpr std::array<const char*, 3> kServiceFacilityLists{"Ansi_Force_Claim_Service_Facility_List",
+                                                           "Ansi_Force_Claim_Service_Facility_Ambulance_List",
+                                                           "Ansi_Force_Claim_Service_Facility_Contact_Info_List"};
+
+struct Patient {
+  const PatientGroupInput& in;
+  const RowFields& h;
+  const PreparedClaim& claim;
+
+  bool code(std::string_view list) const { return InList(in.Code, list); }
+  std::string text(std::string_view field) const { return h.Text(field); }
+  std::string rule(std::span<const ReceiverValueRule> rules) const {
+    return std::string(PickReceiverValue(rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+  }
+  bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
+  std::string flag(const char* list) const {
+    return prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(list));
+  }
+  const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
+  bool anyPayerLob(std::string_view lob) const {
+    return payerLob(1) == lob || payerLob(2) == lob || payerLob(3) == lob;
+  }
+  std::string zip(std::string_view field, bool alwaysZeroFill) const {
+    return FormatNineDigitZip(text(field), alwaysZeroFill || in.Options->On("Zero_Fill_Zip_Codes"));
+  }
+
+  // C1: the death indicator and date.
+  std::pair<std::string, std::string> death() const {
+    std::string indicator = text("C_PATDEATH");
+    std::string date = FormatDateOrBlank(text("C_PATDOD"), 8);
+    const std::string mode = rule(PatientDeathRules());
+    if (mode == "N") {
+      indicator = "N";
+      date = std::string(8, ' ');
+    } else if (!mode.empty()) {
+      if (indicator.empty()) indicator = "N";
+      if (mode == "N, date with D" && indicator != "D") date = std::string(8, ' ');
+    }
+    return {indicator, date};
+  }
+
+  std::string legalRepresentative() const {
+    const std::string legal = text("C_LEGREP");
+    return !rule(LegalRepresentativeRules()).empty() && legal != "Y" ? "N" : legal;
+  }
+
+  // C2.
+  std::string otherInsurance() const {
+    std::string value = text("C_PATOINS");
+    if (value.empty()) value = claim.Payers[2].Row != 0 ? "1" : "3";
+    if (code(kListD) && in.Lob == "MCD" && in.ClaimPayerId.rfind("86916", 0) == 0) {
+      if (anyPayerLob("BS")) value = "1";
+      else if (anyPayerLob("MCB")) value = "4";
+    }
+    return value;
+  }
+
+  // C3: the first line with one of the procedure codes decides.
+  std::string searchedType(bool withO) const {
+    for (int n = 1; n <= claim.LastScannedLine(); ++n) {
+      if (!claim.HasLine(n)) continue;
+      const std::string procedure = KeepPrintableText(claim.Line(n).Procedure).substr(0, 5);
+      if (procedure == "A2000") return "C";
+      if (procedure == "M0101" || procedure == "11700" || procedure == "11701") return "K";
+      if (withO && procedure == "76092") return "O";
+    }
+    return {};
+  }
+  std::string typeOfClaim() const {
+    const std::string mode = rule(TypeOfClaimRules());
+    const bool dental = text("C_DENTAL") == "Y" || in.DentalAttachment;
+    if (mode == "search") {
+      const std::string found = searchedType(true);
+      return found.empty() ? "Z" : found;
+    }
+    if (mode != "list D") return {};
+    if (in.Lob == "MCD") {
+      if (dental) return "D";
+      const std::string& specialty = claim.BillingProvider.Specialty;
+      if (specialty == "059") return "A";
+      if (specialty == "017" || specialty == "018" || specialty == "041") return "V";
+      return "M";
+    }
+    if (in.VisionAttachment) return "O";
+    if (dental) return "D";
+    const std::string found = searchedType(false);
+    return found.empty() ? "Z" : found;
+  }
+
+  // C4.
+  std::pair<std::string, std::string> providerIdentifier() const {
+    std::string id = in.EmcId, qualifier = in.EmcQualifier;
+    const TProviderInfoRecord& billing = claim.BillingProvider;
+    if (in.Code == "00591") {
+      id = claim.RenderingProviderId;
+      qualifier = in.RenderingProviderFound ? in.RenderingIdQualifier : std::string();
+    } else if (in.Code == "00803") {
+      if (!KeepPrintableText(billing.Local[0]).empty()) {
+        id = KeepPrintableText(billing.Local[0]);
+        qualifier.clear();
+      } else if (in.Lob == "COM") {
+        id.clear();
+        qualifier.clear();
+      }
+    } else if (in.Code == "00870") {
+      id = KeepPrintableText(billing.ProviderId);
+      qualifier = billing.IdQualifier;
+    } else if (code(kListD) && in.Lob == "COM") {
+      id.clear();
+      qualifier.clear();
+    }
+    return {id, qualifier};
+  }
+
+  // C5.
+  std::string claimSequence() const {
+    if (rule(ClaimSequenceRules()) == "blank") return std::string(6, ' ');
+    const int sequence = in.RunClaimCount != nullptr ? ++*in.RunClaimCount : 1;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%-6.6d", sequence);
+    return ZeroFillNumericText(digits, 6).text;
+  }
+
+  // C6: type, amount, code of the contract.
+  struct Contract {
+    std::string type, amount = std::string(10, ' '), code;
+  };
+  Contract contract() const {
+    Contract c;
+    if (!rule(ContractTypeRules()).empty() && text("C_SPECPRGI") == "R") c.type = "09";
+    if (c.type.empty() && claim.CobIndicator && in.Ordinal <= 1) {
+      for (const int payer : {2, 1}) {
+        const double other = claim.OtherPayers[static_cast<std::size_t>(payer)].OtherAmount;
+        if (other == 0) continue;
+        c.type = "09";
+        c.amount = FormatAnsiSignedAmount(8, other, sign()).text;
+        break;
+      }
+    }
+    if (c.type.empty() && claim.SubmissionPayerSlot != 0) {
+      std::string id;
+      if (prepcore::FindRecIdByQualifier(claim.Payers[static_cast<std::size_t>(claim.SubmissionPayerSlot)].Ids, id,
+                                         "CN1")) {
+        c.type = "09";
+        c.code = id;
+      }
+    }
+    return c;
+  }
+
+  std::string serviceDates() const {
+    if (claim.EarliestServiceDate == 0 || claim.LatestServiceDate == 0) return std::string(16, '0');
+    return prepcore::YmdTextFromDate(claim.EarliestServiceDate, "00000000") +
+           prepcore::YmdTextFromDate(claim.LatestServiceDate, "00000000");
+  }
+};
+
+prepcore::FlatRecord buildCa0(const Patient& p) {
+  const PatientGroupInput& in = p.in;
+  const auto [deathIndicator, deathDate] = p.death();
+  std::string editCode = p.claim.Payer.ClaimEditCode;
+  if (p.code(kListA) && editCode.empty()) editCode = p.claim.Payer.SourceCode;
+  const auto [providerId, providerQualifier] = p.providerIdentifier();
+
+  prepcore::FlatRecord r("CA0");
+  r.Blank(2)
+      .Text(in.Pcn, 17)
+      .Text(p.text("C_PATLNAME"), 20)
+      .Text(p.text("C_PATFNAME"), 12)
+      .Text(p.text("C_PATINIT"), 1)
+      .Text(p.text("C_PATGEN"), 3)
+      .Text(FormatDateOrBlank(p.text("C_PATDOB"), 8), 8)
+      .Text(p.text("C_PATSEX"), 1)
+      .Text(p.text("C_PATTRES"), 1)
+      .Text(p.text("C_PATADDR1"), 30)
+      .Text(p.text("C_PATADDR2"), 30)
+      .Text(p.text("C_PATCITY"), 20)
+      .Text(p.text("C_PATSTATE"), 2)
+      .Text(p.zip("C_PATZIP", in.Code == "00680"), 9)
+      .Text(ZeroFillPhoneNumber(p.text("C_PATPHONE")), 10)
+      .Text(p.text("C_PATMSTAT"), 1)
+      .Text(p.text("C_PATSSTAT"), 1)
+      .Text(p.text("C_PATESTAT"), 1)
+      .Text(deathIndicator, 1)
+      .Text(deathDate, 8)
+      .Text(p.otherInsurance(), 1)
+      .Text(editCode, 1)
+      .Text(p.typeOfClaim(), 2)
+      .Text(p.legalRepresentative(), 1)
+      .Text(p.code(kListD) ? p.text("C_RSUBNO") : std::string(), 9)
+      .Blank(17)
+      .Text(providerId, 15)
+      .Text(p.claimSequence(), 6)
+      .Blank(87);
+  if (!in.AnsiOutput) return r;
+
+  const auto contract = p.contract();
+  std::string pregnancy = p.text("C_PREGIND");
+  if (pregnancy.empty() && InList(in.DefaultCode, kListA)) pregnancy = p.text("C_LOCAL1");
+  const double weight = p.h.Has("C_PATWGHT") ? p.h.Number("C_PATWGHT") : 0;
+  r.Text(p.text("C_FREQTYPE"), 1)
+      .Text(providerId.empty() ? std::string() : providerQualifier, 2)
+      .Text(contract.type, 2)
+      .Text(contract.amount, 10)
+      .Blank(8)
+      .Text(contract.code, 30)
+      .Blank(8)
+      .Blank(30)
+      .Text(p.text("C_COBIND"), 1)
+      .Text(in.Options->On("New_Ansi_ST_Segment_On_Claim_Break") ? "Y" : "N", 1)
+      .Text(in.Pcn, 38)
+      .Text(pregnancy, 1)
+      .Text(p.serviceDates(), 16)
+      .Text(noUs(p.text("C_PATCNTRY")), 3);
+  for (const char* list : kClaimSuppressLists) r.Text(p.flag(list), 1);
+  r.Number(FormatAnsiSignedInteger(static_cast<std::int64_t>(weight), 3, p.sign()), 3)
+      .Text(p.text("C_PATLNAME"), 60)
+      .Text(p.text("C_PATFNAME"), 35)
+      .Text(p.text("C_PATINIT"), 25)
+      .Text(p.text("C_PATGEN"), 10)
+      .Text(p.text("C_PATADDR1"), 55)
+      .Text(p.text("C_PATADDR2"), 55)
+      .Text(p.text("C_PATCITY"), 30);
+  for (const char* list : kServiceFacilityLists) r.Text(p.flag(list), 1);
+  return r;
+}
+
+prepcore::FlatRecord buildCb0(const Patient& p) {
+  prepcore::FlatRecord r("CB0");
+  r.Blank(2)
+      .Text(p.in.Pcn, 17)
+      .Text(p.text("C_RPLNAME"), 20)
+      .Text(p.text("C_RPFNAME"), 12)
+      .Text(p.text("C_RPMI"), 1)
+      .Text(p.text("C_RPADD1"), 30)
+      .Text(p.text("C_RPADD2"), 30)
+      .Text(p.text("C_RPCITY"), 20)
+      .Text(p.text("C_RPST"), 2)
+      .Text(p.zip("C_RPZIP", false), 9)
+      .Text(ZeroFillPhoneNumber(p.text("C_RPPHONE")), 10)
+      .Blank(164);
+  if (p.in.AnsiOutput) r.Text(noUs(p.text("C_RPCNTRY")), 3);
+  return r;
+}
+
+}  // namespace
+
+std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in) {
+  const Patient p{in, *in.Header, *in.Claim};
+  std::vector<prepcore::FlatRecord> out;
+  out.push_back(buildCa0(p));
+  const bool representative = p.text("C_LEGREP") == "Y" || !p.text("C_RPLNAME").empty();
+  if ((in.AnsiOutput || representative) && p.rule(ResponsiblePersonRules()) != "none") out.push_back(buildCb0(p));
+  return out;
+}
+
+OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,
+                                            const TUPINSelection& ambulancePhysician, const ReferringTexts& referring) {
+  if (code == "00803" || InList(code, kListD))
+    return {std::string(ambulanceUpin), ambulancePhysician.Found ? ambulancePhysician.State : std::string()};
+  if (code == "00680" || code == "00870") return {referring.Id, referring.State};
+  return {};
+}
+
+}  // namespace profprepare

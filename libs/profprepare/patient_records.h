@@ -1,0 +1,45 @@
+// The patient group that opens every claim: CA0 (the patient, the claim's
+// other-insurance, type and contract data) and CB0 (the responsible
+// person), both built from the claim header row and the loaded claim.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "libs/prepcore/flat_file_writer.h"
+#include "libs/prepcore/prepare_options.h"
+#include "libs/profprepare/claim_data.h"
+#include "libs/profprepare/row_fields.h"
+
+namespace profprepare {
+
+struct PatientGroupInput {
+  const RowFields* Header = nullptr;  // the claim's BSCLAIM row
+  const PreparedClaim* Claim = nullptr;
+  const prepcore::PrepareOptions* Options = nullptr;
+  std::string Code, DefaultCode, Lob, ClaimPayerId, Pcn;
+  bool AnsiOutput = false;
+  int Ordinal = 0;  // the claim's ANSI version ordinal
+  // The batch's EMC provider identifier and qualifier.
+  std::string EmcId, EmcQualifier;
+  // The rendering provider's BSPROV row, for the receivers that report it.
+  bool RenderingProviderFound = false;
+  std::string RenderingIdQualifier;
+  // Does some line carry a dental or a vision attachment?
+  bool DentalAttachment = false, VisionAttachment = false;
+  int* RunClaimCount = nullptr;  // raised for every claim sequence written
+};
+
+// CA0, then CB0 when the receiver and the claim ask for it.
+std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& input);
+
+struct OrderingProviderValues {
+  std::string Id, State;
+};
+// The ordering provider the line records report for the receivers that take
+// it from the claim: the ambulance attachment's EKG physician (with the
+// physician table's state) or the referring provider.
+OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,
+                                            const TUPINSelection& ambulancePhysician, const ReferringTexts& referring);
+
+}  // namespace profprepare
