@@ -22,6 +22,9 @@ std::span<const EditFunctionEntry> BuiltInEditFunctions() {
         DiagnosisPointerFunctions(),
         CodeOccurrenceFunctions(),
         AmountSumFunctions(),
+        RecurringGroupFunctions(),
+        CobRowFunctions(),
+        CobSumFunctions(),
         NcciEditFunctions(),
     };
     std::vector<EditFunctionEntry> rows;

@@ -116,57 +116,23 @@ void FillCaches(ClaimEditSession& session) {
   session.LinesNcciModifiersComputed = session.Lines.Loaded && ncciData;
   if (session.CobIndicator == "Y") {
     session.SvdLines.Loaded = ForEachClaimRow(std::string(p) + "LINESC", "LC_CLAIM", "LC_CLAIM", claimNo, [&](DATA4 d) {
-      TSvdLinesCacheInfo svd;
-      svd.Line = FieldInteger(d, "LC_LINE");
-      svd.SvdLine = FieldInteger(d, "LC_SVDLN");
-      svd.PayerType = FieldTextTrimmed(d, "LC_PAYTP");
-      svd.RevenueCode = FieldTextTrimmed(d, "LC_REVCD");
-      svd.ProcedureType = FieldTextTrimmed(d, "LC_PROCTP");
-      svd.Procedure = FieldTextTrimmed(d, "LC_PROC");
-      for (int i = 0; i < 4; ++i) svd.Modifiers[i] = FieldTextTrimmed(d, "LC_MOD" + std::to_string(i + 1));
-      svd.PaidAmount = FieldNumber(d, "LC_PAIDAMT");
-      svd.PaidUnits = FieldNumber(d, "LC_PDUNITS");
-      svd.LineReference = FieldTextTrimmed(d, "LC_LNREF");
-      svd.ProcedureDescription = FieldTextTrimmed(d, "LC_PROCDES");
-      svd.PaidDate = FieldDate(d, "LC_PAYDT");
-      svd.PatientOwed = FieldNumber(d, "LC_PATOWED");
+      TSvdLinesCacheInfo svd = ReadSvdLineRow(d);
       std::string key = Right5(svd.Line) + Right5(svd.SvdLine);
       session.SvdLines.Rows.emplace(std::move(key), std::move(svd));
     });
     session.CasLines.Loaded = ForEachClaimRow(std::string(p) + "COB", "CO_CLAIM", "CO_CLAIM", claimNo, [&](DATA4 d) {
-      TCasLinesCacheInfo cas;
-      cas.Type = FieldTextTrimmed(d, "CO_TYPE");
-      cas.SeqA = FieldInteger(d, "CO_LNSEQA");
-      cas.SeqB = FieldInteger(d, "CO_LNSEQB");
-      cas.SeqC = FieldInteger(d, "CO_LNSEQC");
-      cas.GroupCode = FieldTextTrimmed(d, "CO_GRPCD");
-      cas.ReasonCode = FieldTextTrimmed(d, "CO_RSNCD");
-      cas.AmountCode = FieldTextTrimmed(d, "CO_AMTCD");
-      cas.Amount = FieldNumber(d, "CO_AMOUNT");
-      cas.Units = FieldNumber(d, "CO_UNITS");
+      TCasLinesCacheInfo cas = ReadCasLineRow(d);
       std::string key = Padded(cas.Type, 2) + Right5(cas.SeqA) + Right5(cas.SeqB) + Right5(cas.SeqC);
       session.CasLines.Rows.emplace(std::move(key), std::move(cas));
     });
   }
   session.RefIds.Loaded = ForEachClaimRow(std::string(p) + "RECID", "ID_CLAIM", "ID_CLAIM", claimNo, [&](DATA4 d) {
-    TRefIDsCacheInfo id;
-    id.Type = FieldTextTrimmed(d, "ID_TYPE");
-    id.SeqA = FieldInteger(d, "ID_SEQA");
-    id.SeqB = FieldInteger(d, "ID_SEQB");
-    id.SeqC = FieldInteger(d, "ID_SEQC");
-    id.Id = FieldTextTrimmed(d, "ID_ID");
-    id.IdType = FieldTextTrimmed(d, "ID_IDTP");
+    TRefIDsCacheInfo id = ReadRefIdRow(d);
     std::string key = Padded(id.Type, 4) + Right5(id.SeqA) + Right5(id.SeqB) + Right5(id.SeqC);
     session.RefIds.Rows.emplace(std::move(key), std::move(id));
   });
   session.RecNames.Loaded = ForEachClaimRow(std::string(p) + "RECNM", "NM_CLAIM", "NM_CLAIM", claimNo, [&](DATA4 d) {
-    TRecNamesCacheInfo name;
-    name.Type = FieldTextTrimmed(d, "NM_TYPE");
-    name.SeqB = FieldInteger(d, "NM_SEQB");
-    name.LastName = FieldTextTrimmed(d, "NM_LNAME");
-    name.FirstName = FieldTextTrimmed(d, "NM_FNAME");
-    name.MiddleInitial = FieldTextTrimmed(d, "NM_MI");
-    name.Suffix = FieldTextTrimmed(d, "NM_SUFX");
+    TRecNamesCacheInfo name = ReadRecNameRow(d);
     std::string key = Padded(name.Type, 4) + Right5(name.SeqB);
     session.RecNames.Rows.emplace(std::move(key), std::move(name));
   });
@@ -257,6 +223,60 @@ void BeginClaimEditSession(bool isInstitutional, int claimNo, const std::string&
 }
 
 void EndClaimEditSession() { claimEditSession() = ClaimEditSession(); }
+
+TSvdLinesCacheInfo ReadSvdLineRow(DATA4 d) {
+  TSvdLinesCacheInfo svd;
+  svd.Line = FieldInteger(d, "LC_LINE");
+  svd.SvdLine = FieldInteger(d, "LC_SVDLN");
+  svd.PayerType = FieldTextTrimmed(d, "LC_PAYTP");
+  svd.RevenueCode = FieldTextTrimmed(d, "LC_REVCD");
+  svd.ProcedureType = FieldTextTrimmed(d, "LC_PROCTP");
+  svd.Procedure = FieldTextTrimmed(d, "LC_PROC");
+  for (int i = 0; i < 4; ++i) svd.Modifiers[i] = FieldTextTrimmed(d, "LC_MOD" + std::to_string(i + 1));
+  svd.PaidAmount = FieldNumber(d, "LC_PAIDAMT");
+  svd.PaidUnits = FieldNumber(d, "LC_PDUNITS");
+  svd.LineReference = FieldTextTrimmed(d, "LC_LNREF");
+  svd.ProcedureDescription = FieldTextTrimmed(d, "LC_PROCDES");
+  svd.PaidDate = FieldDate(d, "LC_PAYDT");
+  svd.PatientOwed = FieldNumber(d, "LC_PATOWED");
+  return svd;
+}
+
+TCasLinesCacheInfo ReadCasLineRow(DATA4 d) {
+  TCasLinesCacheInfo cas;
+  cas.Type = FieldTextTrimmed(d, "CO_TYPE");
+  cas.SeqA = FieldInteger(d, "CO_LNSEQA");
+  cas.SeqB = FieldInteger(d, "CO_LNSEQB");
+  cas.SeqC = FieldInteger(d, "CO_LNSEQC");
+  cas.GroupCode = FieldTextTrimmed(d, "CO_GRPCD");
+  cas.ReasonCode = FieldTextTrimmed(d, "CO_RSNCD");
+  cas.AmountCode = FieldTextTrimmed(d, "CO_AMTCD");
+  cas.Amount = FieldNumber(d, "CO_AMOUNT");
+  cas.Units = FieldNumber(d, "CO_UNITS");
+  return cas;
+}
+
+TRefIDsCacheInfo ReadRefIdRow(DATA4 d) {
+  TRefIDsCacheInfo id;
+  id.Type = FieldTextTrimmed(d, "ID_TYPE");
+  id.SeqA = FieldInteger(d, "ID_SEQA");
+  id.SeqB = FieldInteger(d, "ID_SEQB");
+  id.SeqC = FieldInteger(d, "ID_SEQC");
+  id.Id = FieldTextTrimmed(d, "ID_ID");
+  id.IdType = FieldTextTrimmed(d, "ID_IDTP");
+  return id;
+}
+
+TRecNamesCacheInfo ReadRecNameRow(DATA4 d) {
+  TRecNamesCacheInfo name;
+  name.Type = FieldTextTrimmed(d, "NM_TYPE");
+  name.SeqB = FieldInteger(d, "NM_SEQB");
+  name.LastName = FieldTextTrimmed(d, "NM_LNAME");
+  name.FirstName = FieldTextTrimmed(d, "NM_FNAME");
+  name.MiddleInitial = FieldTextTrimmed(d, "NM_MI");
+  name.Suffix = FieldTextTrimmed(d, "NM_SUFX");
+  return name;
+}
 
 DATA4 OpenReadOnlyClone(DATA4 handle) {
   if (handle == 0) throw std::runtime_error("The table to read is not open.");

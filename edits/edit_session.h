@@ -109,6 +109,12 @@ void BeginClaimEditSession(bool isInstitutional, int claimNo, const std::string&
                            platform::delphi::TDateTime serviceThru, platform::delphi::TDateTime admissionDate);
 void EndClaimEditSession();
 
+// One row of a claim child table in the shape of its cache row.
+TSvdLinesCacheInfo ReadSvdLineRow(DATA4 row);
+TCasLinesCacheInfo ReadCasLineRow(DATA4 row);
+TRefIDsCacheInfo ReadRefIdRow(DATA4 row);
+TRecNamesCacheInfo ReadRecNameRow(DATA4 row);
+
 // A new handle on the handle's file for reading: flushed first, refreshed;
 // throws when it cannot be opened.
 DATA4 OpenReadOnlyClone(DATA4 handle);

@@ -14,6 +14,7 @@
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qttext/qttext.h"
+#include "reference/parties/submitters/submitter_forms.h"
 #include "shell/mainwindow/main_window.h"
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/program_startup.h"
@@ -59,6 +60,8 @@ int main(int argc, char* argv[]) {
   platform::ScopedInteraction scope(interaction);
 
   auto& core = core::core();
+  // The default-submitter check of the core services opens the submitter form.
+  reference::parties::submitters::InstallSubmitterServices();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

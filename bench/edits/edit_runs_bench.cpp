@@ -2,8 +2,11 @@
 // of 500 rules generated with a fixed seed (BCCLAIM 200, BCLINES 150,
 // BCCPAYER 60, BCCCODES 40, BCRECNM/BCRECID 50; a third with line-of-business
 // prefilters, the name and ID rules with type SELECTs; plain comparisons) and
-// 10,000 generated claims of 10 lines, 2 payers, 4 codes and 2 names, plus
-// one claim of 100 lines. Each run's result goes into an edit error list as
+// 10,000 generated claims with COB data of 10 lines, 2 payers, 4 codes, 2
+// names, 3 COB adjustment rows and 2 line adjudications, plus one claim of
+// 100 lines. Every tenth line rule is a record rule asking for duplicates,
+// counts or sums over the claim's lines, every fifth payer rule a COB sum or
+// count, every twentieth header rule from the tenth the inpatient class. Each run's result goes into an edit error list as
 // a form's save pass records it. Four of the twelve field-exit rules check
 // codes against the code tables (SQLite: a lookup in its own tables), and
 // every twentieth header rule asks for the submitter or the ICD version.
@@ -118,6 +121,42 @@ std::vector<GeneratedRule> GenerateRules() {
           r.sqlEdit = "EXISTS(SELECT 1 FROM revcode WHERE code=L_REVCD)";
         }
       }
+      // Duplicates, counts and sums over the claim's lines in line record
+      // rules (not in the field-exit group); SQLite counts its rows of the
+      // claim.
+      if (file == "BCLINES" && i >= 12 && i % 10 == 5) {
+        static const char* const kLineCalls[][2] = {
+            {"RWT_HCPCS_DUPLICATES()=''",
+             "(SELECT COUNT(*)-COUNT(DISTINCT b.L_HCPCS) FROM bclines b WHERE b.claim=bclines.claim)=0"},
+            {"RWT_REVCODE_COUNT(0300)>0",
+             "(SELECT COUNT(*) FROM bclines b WHERE b.claim=bclines.claim AND b.L_REVCD LIKE '0300%')>0"},
+            {"RWT_HCPCS_COUNT(99201-99205)<=10",
+             "(SELECT COUNT(*) FROM bclines b WHERE b.claim=bclines.claim AND b.L_HCPCS BETWEEN '99201' AND "
+             "'99205')<=10"},
+            {"RWT_MODIFIER_DUPLICATES()=''", "1"},
+            {"RWT_SUM_HCPCS_UNITS(992)>=0",
+             "(SELECT TOTAL(b.L_UNITS) FROM bclines b WHERE b.claim=bclines.claim AND b.L_HCPCS LIKE '992%')>=0"},
+        };
+        const auto& call = kLineCalls[(i / 10) % 5];
+        r.field = "L_UNITS";
+        r.level = 'A';
+        r.edit = call[0];
+        r.sqlEdit = call[1];
+      }
+      // Sums and counts of the other payers' COB rows in the payer rules.
+      if (file == "BCCPAYER" && i % 5 == 0) {
+        static const char* const kPayerCalls[] = {
+            "RWT_COB_CAS_AMOUNT(CO, 45)>=0",
+            "RWT_COB_AMT_MOA_AMOUNT(D8)>=0",
+            "RWT_COB_SVD_PAID_AMOUNT()>=RWT_COB_SVD_OWED_AMOUNT()",
+            "RWT_COB_CAS_AMOUNT('', '', LINE)>=0",
+            "RWT_COB_CODE_EXISTS(GRPRSN, CO, 45) .OR. RWT_COB_CAS_LINE_COUNT()=0",
+            "RWT_COB_SVD_LINE_COUNT(P)<=10",
+        };
+        r.edit = kPayerCalls[(i / 5) % 6];
+      }
+      // The type-of-bill class in the header rules.
+      if (file == "BCCLAIM" && i % 20 == 10) r.edit = "RWT_IS_INPATIENT(BCCLAIM->C_LOB, BCCLAIM->C_TOB) .OR. C_TOB='131'";
       // Submitter and ICD version calls in the header rules.
       if (file == "BCCLAIM" && i % 20 == 0) {
         static const char* const kHeaderCalls[] = {
@@ -205,7 +244,7 @@ struct World {
     WriteReferenceRows();
     if (!edits::OpenEditEngine("")) std::fprintf(stderr, "the edit engine did not open\n");
     edits::OpenEditReferenceTables();
-    for (const char* alias : {"BCCLAIM", "BCLINES", "BCCPAYER", "BCCCODES", "BCRECNM", "BCRECID"}) {
+    for (const char* alias : {"BCCLAIM", "BCLINES", "BCCPAYER", "BCCCODES", "BCRECNM", "BCRECID", "BCCOB", "BCLINESC"}) {
       Table(alias);
       if (std::string(alias) != "BCCLAIM") edits::PublishDocumentTable(alias, Table(alias).DataHandle());
     }
@@ -280,8 +319,40 @@ struct World {
     h.ReplaceString("C_TOB", "131");
     h.ReplaceString("C_PCN", "PCN" + std::to_string(claim));
     h.ReplaceFloat("C_TOTCHGS", 100.0 * lines);
-    h.ReplaceString("C_COBIND", "N");
+    h.ReplaceString("C_COBIND", "Y");
     h.AppendEnd();
+    // What the other payers reported: a claim-level adjustment and amount of
+    // the primary payer, a line adjustment, and the adjudications of the
+    // first two lines.
+    dbaccess::TCBTable& cob = Table("BCCOB");
+    const struct {
+      const char *type, *group, *reason, *amountCode;
+      int line, svd;
+      double amount;
+    } cobRows[] = {{"CP", "CO", "45", "", 0, 0, 10}, {"MP", "", "", "D8", 0, 0, 5}, {"CL", "CO", "45", "", 1, 1, 2}};
+    for (const auto& c : cobRows) {
+      cob.AppendStart();
+      cob.ReplaceInteger("CO_CLAIM", claim);
+      cob.ReplaceString("CO_TYPE", c.type);
+      cob.ReplaceInteger("CO_LNSEQA", c.line);
+      cob.ReplaceInteger("CO_LNSEQB", c.svd);
+      cob.ReplaceString("CO_GRPCD", c.group);
+      cob.ReplaceString("CO_RSNCD", c.reason);
+      cob.ReplaceString("CO_AMTCD", c.amountCode);
+      cob.ReplaceFloat("CO_AMOUNT", c.amount);
+      cob.AppendEnd();
+    }
+    dbaccess::TCBTable& svd = Table("BCLINESC");
+    for (int line = 1; line <= 2; ++line) {
+      svd.AppendStart();
+      svd.ReplaceInteger("LC_CLAIM", claim);
+      svd.ReplaceInteger("LC_LINE", line);
+      svd.ReplaceInteger("LC_SVDLN", line);
+      svd.ReplaceString("LC_PAYTP", line == 1 ? "P" : "S");
+      svd.ReplaceFloat("LC_PAIDAMT", 80);
+      svd.ReplaceFloat("LC_PATOWED", 5);
+      svd.AppendEnd();
+    }
     for (const ChildTable& child : kChildren) {
       dbaccess::TCBTable& t = Table(child.alias);
       const int rows = std::string(child.alias) == "BCLINES" ? lines : child.rows;
@@ -403,7 +474,8 @@ int ValidateClaim(World& w, int claim) {
   dbaccess::TCBTable& header = w.Table("BCCLAIM");
   header.Go(rows.header);
   edits::ResetClaimIcdVersionCache();
-  edits::BeginClaimEditSession(true, claim, header.FieldAsString("C_LOB"), "131", "P1", "N", "", 0, 0, 0);
+  edits::BeginClaimEditSession(true, claim, header.FieldAsString("C_LOB"), "131", "P1", header.FieldAsString("C_COBIND"),
+                               "", 0, 0, 0);
   std::string messages, fatal;
   int failures = 0;
   static edits::TEditValidationList list;

@@ -48,6 +48,11 @@ struct GlobalLists {
 
   // The inpatient type-of-bill list, kept once it is not empty.
   std::string InpatientTobList;
+
+  // The submitters that force a separate prepare run (BuildSeparatePrepareSubmitterList),
+  // built at start and again after a submitter was saved or deleted.
+  std::string UB92SeparatePrepareSubmitterList;
+  std::string P1500SeparatePrepareSubmitterList;
 };
 
 // The process's lists.

@@ -9,7 +9,6 @@
 #include "edits/functions/function_support.h"
 #include "edits/reference_tables.h"
 #include "edits/rule_text.h"
-#include "platform/delphi/number_text.h"
 
 namespace edits {
 namespace {
@@ -48,11 +47,6 @@ void ForEachClaimLine(const EditCall& call, bool institutional, Visit&& visit) {
   });
 }
 
-// "%-.Nf" of the total, rounded half away from zero on its decimal digits.
-std::string FixedText(double value, int decimals) {
-  return platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals);
-}
-
 enum class LineCode { Revenue, Hcpcs };
 enum class LineValue { Units, Covered, NonCovered };
 
@@ -77,7 +71,7 @@ void SumLines(const EditCall& call, std::string& result) {
     }
     return true;
   });
-  result = FixedText(total, Value == LineValue::Units ? 1 : 2);
+  result = FixedDecimalText(total, Value == LineValue::Units ? 1 : 2);
 }
 
 // Walks the accommodation lines of the institutional claim: lines whose
@@ -120,7 +114,7 @@ void CountAccommodationUnits(const EditCall& call, std::string& result) {
     units += line.units;
     return true;
   });
-  result = FixedText(units, 1);
+  result = FixedDecimalText(units, 1);
 }
 
 void ValueCodeAmount(const EditCall& call, std::string& result) {
@@ -131,7 +125,7 @@ void ValueCodeAmount(const EditCall& call, std::string& result) {
     if (!code.empty() && (list.Empty() || list.MatchesWhole(code))) total += amount;
     return true;
   });
-  result = FixedText(total, 2);
+  result = FixedDecimalText(total, 2);
 }
 
 constexpr EditFunctionEntry kEntries[] = {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "edits/edit_functions.h"
@@ -132,6 +133,43 @@ class CodeList {
   std::vector<CodeListItem> items_;
   bool empty_ = true, range_ = false;
   std::size_t prefixLength_ = 0;
+};
+
+enum class CodeQuestion { Exists, Count, Duplicates };
+
+// The answer of an EXISTS, COUNT or DUPLICATES call, value by qualifying
+// value: ".T."/".F.", the count, or the quoted bar list of every further
+// sighting of a value (letter case not significant).
+class CodeTally {
+ public:
+  explicit CodeTally(CodeQuestion question) : question_(question) {}
+  // False once the answer is known.
+  bool Add(std::string_view value) {
+    if (question_ == CodeQuestion::Duplicates) {
+      std::string key(value);
+      for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+      if (!seen_.insert(std::move(key)).second) AppendBarListItem(list_, value);
+      return true;
+    }
+    ++count_;
+    return question_ == CodeQuestion::Count;
+  }
+  void Answer(std::string& result) const {
+    switch (question_) {
+      case CodeQuestion::Exists: result = EditLogical(count_ > 0); break;
+      case CodeQuestion::Count: result = std::to_string(count_); break;
+      case CodeQuestion::Duplicates: QuoteEditLiteral(list_, result); break;
+    }
+  }
+  // The answer when there is nothing to look at.
+  static void Nothing(CodeQuestion question, std::string& result) { CodeTally(question).Answer(result); }
+
+ private:
+  CodeQuestion question_;
+  int count_ = 0;
+  std::unordered_set<std::string> seen_;
+  std::string list_;
 };
 
 }  // namespace edits

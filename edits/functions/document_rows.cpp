@@ -19,6 +19,15 @@ bool SeekDocumentRows(DATA4 clone, const char* tag, double number) {
   return rc == 0 && !d4eof(clone);
 }
 
+bool RecordIsTable(DATA4 record, std::string_view alias) {
+  const char* name = record != 0 ? d4alias(record) : nullptr;
+  return name != nullptr && common::CompareTextAscii(name, alias) == 0;
+}
+
+DATA4 StandingRow(const EditCall& call, std::string_view alias) {
+  return RecordIsTable(call.Record, alias) ? call.Record : RequireDocumentTable(alias);
+}
+
 bool FieldHoldsData(DATA4 row, const char* name) {
   const FIELD4 f = FieldOf(row, name);
   if (f == 0) return false;

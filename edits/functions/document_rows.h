@@ -43,6 +43,36 @@ void ForEachDocumentRow(std::string_view alias, const char* tag, const char* key
   }
 }
 
+// Calls visit(row) for each undeleted row of the claim and type on a tag of
+// "STR(claim,10)+type"; visit answers false to stop.
+template <class Visit>
+void ForEachTypedDocumentRow(std::string_view alias, const char* tag, const char* claimField, const char* typeField,
+                             int claim, std::string_view type, Visit&& visit) {
+  ReadOnlyClone clone(RequireDocumentTable(alias));
+  const DATA4 d = clone.get();
+  const TAG4 t = d4tag(d, tag);
+  if (t == 0) AbortEditFunction();
+  d4tagSelect(d, t);
+  EnsureTableTop(d);
+  const FIELD4 claimF = FieldOf(d, claimField), typeF = FieldOf(d, typeField);
+  if (claimF == 0 || typeF == 0) AbortEditFunction();
+  char number[16];
+  std::snprintf(number, sizeof number, "%10.10s", std::to_string(claim).c_str());
+  const std::string key = number + std::string(type);
+  for (int rc = d4seek(d, key.c_str()); rc == 0 && !d4eof(d); d4skip(d, 1)) {
+    if (f4long(claimF) != claim || common::TrimView(f4str(typeF)) != type) break;
+    if (d4deleted(d)) continue;
+    if (!visit(d)) return;
+  }
+}
+
+// Whether the record is a row of the table of that alias.
+bool RecordIsTable(DATA4 record, std::string_view alias);
+// The row the form's table of the alias stands on: the record itself when it
+// belongs to that table, else the published handle (the call aborts when no
+// form holds it). Only read, never moved.
+DATA4 StandingRow(const EditCall& call, std::string_view alias);
+
 // True when a field of the row holds data: non-blank text or date, a
 // non-zero number.
 bool FieldHoldsData(DATA4 row, const char* name);
@@ -62,23 +92,14 @@ void ForEachClaimCode(const EditCall& call, char kind, Visit&& visit) {
       if (!code.Type.empty() && code.Type[0] == kind && !visit(std::string_view(code.Code), code.Amount)) return;
     return;
   }
-  ReadOnlyClone clone(RequireDocumentTable("BCCCODES"));
-  const DATA4 d = clone.get();
-  const TAG4 tag = d4tag(d, "CODETYPE");
-  if (tag == 0) AbortEditFunction();
-  d4tagSelect(d, tag);
-  EnsureTableTop(d);
-  const int claim = ClaimNumberOf(call, true);
-  char key[16];
-  std::snprintf(key, sizeof key, "%10.10s%c", std::to_string(claim).c_str(), kind);
-  const FIELD4 claimField = FieldOf(d, "CD_CLAIM"), typeField = FieldOf(d, "CD_TYPE"), codeField = FieldOf(d, "CD_CODE"),
-              amountField = FieldOf(d, "CD_AMOUNT");
-  if (claimField == 0 || typeField == 0 || codeField == 0 || amountField == 0) AbortEditFunction();
-  for (int rc = d4seek(d, key); rc == 0 && !d4eof(d); d4skip(d, 1)) {
-    if (f4long(claimField) != claim || f4str(typeField)[0] != kind) break;
-    if (d4deleted(d)) continue;
-    if (!visit(common::TrimView(f4str(codeField)), f4double(amountField))) return;
-  }
+  FIELD4 codeField = 0, amountField = 0;
+  ForEachTypedDocumentRow("BCCCODES", "CODETYPE", "CD_CLAIM", "CD_TYPE", ClaimNumberOf(call, true),
+                          std::string_view(&kind, 1), [&](DATA4 d) {
+                            if (codeField == 0 && ((codeField = FieldOf(d, "CD_CODE")) == 0 ||
+                                                   (amountField = FieldOf(d, "CD_AMOUNT")) == 0))
+                              AbortEditFunction();
+                            return static_cast<bool>(visit(common::TrimView(f4str(codeField)), f4double(amountField)));
+                          });
 }
 
 }  // namespace edits

@@ -9,6 +9,7 @@
 #include "edits/reference_tables.h"
 #include "edits/rule_text.h"
 #include "platform/delphi/clock.h"
+#include "platform/delphi/number_text.h"
 
 namespace edits {
 
@@ -32,6 +33,10 @@ std::string FitWidth(std::string_view text, std::size_t width) {
 }
 
 std::string UpperText(std::string_view text) { return common::UpperCase(text); }
+
+std::string FixedDecimalText(double value, int decimals) {
+  return platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals);
+}
 
 CommaCut CutAtComma(std::string_view text) {
   CommaCut cut;

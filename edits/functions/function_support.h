@@ -44,6 +44,8 @@ std::string PadRight(std::string_view text, std::size_t width);
 // Padded or cut to exactly width.
 std::string FitWidth(std::string_view text, std::size_t width);
 std::string UpperText(std::string_view text);
+// "%-.Nf" of a total, rounded half away from zero on its decimal digits.
+std::string FixedDecimalText(double value, int decimals);
 
 // Text before the first comma (trimmed) and the rest after it (untrimmed);
 // without a comma the whole text, trimmed, and no rest.
@@ -94,5 +96,8 @@ std::span<const EditFunctionEntry> ClaimPredicateFunctions();
 std::span<const EditFunctionEntry> DiagnosisPointerFunctions();
 std::span<const EditFunctionEntry> CodeOccurrenceFunctions();
 std::span<const EditFunctionEntry> AmountSumFunctions();
+std::span<const EditFunctionEntry> RecurringGroupFunctions();
+std::span<const EditFunctionEntry> CobRowFunctions();
+std::span<const EditFunctionEntry> CobSumFunctions();
 
 }  // namespace edits

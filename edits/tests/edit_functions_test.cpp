@@ -2,6 +2,7 @@
 // shortcut, the splitters, quoting, code lists, character sets and memo.
 #include <gtest/gtest.h>
 
+#include "edits/edit_function_table.h"
 #include "edits/edit_functions.h"
 #include "edits/edit_session.h"
 #include "edits/rule_text.h"
@@ -115,7 +116,13 @@ class EvaluatorTest : public testing::EditEngineDatabase {
     SetEditContextFromFile("BCCLAIM");
   }
   void TearDown() override {
-    for (const char* name : {"RWT_IS_INPATIENT", "RWT_PWK_COUNT", "RWT_TEXT"}) UnregisterEditFunction(name);
+    // The built-in functions the stand-ins replaced come back for the tests
+    // that run after these in the same process.
+    for (const char* name : {"RWT_IS_INPATIENT", "RWT_PWK_COUNT", "RWT_TEXT"}) {
+      UnregisterEditFunction(name);
+      for (const EditFunctionEntry& entry : BuiltInEditFunctions())
+        if (std::string_view(entry.name) == name) RegisterEditFunction(name, entry.function);
+    }
     EditEngineDatabase::TearDown();
   }
   void Begin() {

@@ -32,9 +32,13 @@ struct ProcessRowValues {
   bool IsAttachment = false;  // IP_OP "01" to "04"
 };
 
+// The groups of a claim's record counts, as its trailer prints them.
+enum ClaimCountGroup { kCount20s, kCount30s, kCount40s, kCount50s, kCount60s, kCount70s, kCount80s };
+
 // Record counts and the four amount sums of a claim, a batch or a file group.
 struct RecordTotals {
   std::int32_t Records = 0, Claims = 0;
+  std::array<std::int32_t, 7> Groups{};  // by ClaimCountGroup
   std::array<double, 4> Amounts{};
 };
 
@@ -52,6 +56,10 @@ struct MutableRunState {
   prepcore::TCommInfoRecord CurrentComm;
   std::string ClaimIntermediary = "     ";
   prepcore::MandatedNpiControl Npi;
+  // Set by the file and batch headers; their trailers and record 10 read them.
+  std::string FileSubmitterId, FileReceiverId, FileSubmitterCode, FileHeaderLob, SubmitterPrimaryId,
+      AnsiReceiverId;
+  std::string BatchTypeOfBill, BatchFederalTaxNumber, BatchLob;
   // The previous claim's values for the break rules.
   bool PreviousClaim = false;
   std::string PrevVersion, PrevLob, PrevPayer, PrevProvider, PrevTob, PrevPayerProviderKey;

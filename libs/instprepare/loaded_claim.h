@@ -72,6 +72,8 @@ struct LoadedClaim {
   int SubmissionPayerSeq = 0;
   std::array<long, 4> PayerRecNo{};  // payer sequences 1 to 3
   std::array<std::string, 4> PayerIdBySeq, PayerLobBySeq, PayerProviderIdBySeq;
+  // The ANSI payer identification each payer's record 30 wrote.
+  std::array<std::string, 4> PayerAnsiIdBySeq;
   double PriorPayments = 0, EstimatedAmountDue = 0;
   std::string PrimarySourceOfPayment, PrimaryIcnDcn;
   std::array<TPayerMSPInfoRecord, 4> OtherPayerInfo;  // 1 to 3

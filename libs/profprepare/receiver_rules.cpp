@@ -8,12 +8,6 @@ namespace profprepare {
 
 namespace {
 
-bool matches(std::string_view pattern, std::string_view value) {
-  if (pattern.empty()) return true;
-  if (pattern.front() == '!') return !InList(value, pattern.substr(1));
-  return InList(value, pattern);
-}
-
 constexpr std::array kSerialRules{
     ReceiverValueRule{"00803", "COM", OutputMatch::Any, "FS"},
     ReceiverValueRule{"00803", "", OutputMatch::Any, "000001"},
@@ -120,16 +114,6 @@ constexpr std::array kOtherInsuranceNoteRules{
 };
 
 }  // namespace
-
-std::optional<std::string_view> PickReceiverValue(std::span<const ReceiverValueRule> rules, std::string_view code,
-                                                  std::string_view lob, bool ansiOutput) {
-  for (const auto& rule : rules) {
-    if (rule.output == OutputMatch::Nsf && ansiOutput) continue;
-    if (rule.output == OutputMatch::Ansi && !ansiOutput) continue;
-    if (matches(rule.codes, code) && matches(rule.lob, lob)) return rule.value;
-  }
-  return std::nullopt;
-}
 
 std::span<const ReceiverValueRule> SerialNumberRules() { return kSerialRules; }
 std::span<const ReceiverValueRule> NationalVersionRules() { return kNationalRules; }

@@ -1,27 +1,16 @@
-// Receiver rules that only pick a value: rows of (codes, line of business,
-// output kind, value), the first matching row wins. Codes and lines of
-// business are "|" lists; an empty one matches any, a leading "!" matches
-// what is not in the list.
+// The professional receivers' value tables (the shared rule form and its
+// lookup are prepcore's).
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
+
+#include "libs/prepcore/receiver_value_rules.h"
 
 namespace profprepare {
 
-enum class OutputMatch { Any, Nsf, Ansi };
-
-struct ReceiverValueRule {
-  std::string_view codes;
-  std::string_view lob;
-  OutputMatch output;
-  std::string_view value;
-};
-
-std::optional<std::string_view> PickReceiverValue(std::span<const ReceiverValueRule> rules, std::string_view code,
-                                                  std::string_view lob, bool ansiOutput);
+using prepcore::OutputMatch;
+using prepcore::PickReceiverValue;
+using prepcore::ReceiverValueRule;
 
 // The submitter record's tables.
 std::span<const ReceiverValueRule> SerialNumberRules();      // "S" serial, "FS" "F" + serial digits 2-6

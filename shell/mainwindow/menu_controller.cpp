@@ -366,8 +366,8 @@ void MenuController::FormCreate() {
 
   // 31. Submitters that force a separate prepare run.
   if (s.AllowSubmitterForceSeparatePrepare) {
-    core::BuildSeparatePrepareSubmitterList(true, ub92SeparatePrepare_);
-    core::BuildSeparatePrepareSubmitterList(false, p1500SeparatePrepare_);
+    core::BuildSeparatePrepareSubmitterList(true, core::globalLists().UB92SeparatePrepareSubmitterList);
+    core::BuildSeparatePrepareSubmitterList(false, core::globalLists().P1500SeparatePrepareSubmitterList);
   }
 
   // 32. Housekeeping, unless an interrupted prepare run waits for recovery.

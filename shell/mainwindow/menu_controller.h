@@ -14,6 +14,7 @@
 
 #include "core/core_state.h"
 #include "core/forms/claim_field_list.h"
+#include "core/sharedtables/global_lists.h"
 #include "shell/mainwindow/distributed_files.h"
 #include "shell/mainwindow/helper_program.h"
 #include "shell/mainwindow/main_window_logic.h"
@@ -125,7 +126,8 @@ class MenuController {
     return institutional ? ub92Lists_ : p1500Lists_;
   }
   const std::string& SeparatePrepareSubmitters(bool institutional) const {
-    return institutional ? ub92SeparatePrepare_ : p1500SeparatePrepare_;
+    return institutional ? core::globalLists().UB92SeparatePrepareSubmitterList
+                         : core::globalLists().P1500SeparatePrepareSubmitterList;
   }
 
  private:
@@ -144,7 +146,6 @@ class MenuController {
   std::unique_ptr<dbaccess::TCBEngine> engine_;
   std::unique_ptr<dbaccess::TCBDataBase> orb_, private_;
   std::array<core::forms::TClaimFieldList, core::forms::kClaimListKindCount> ub92Lists_, p1500Lists_;
-  std::string ub92SeparatePrepare_, p1500SeparatePrepare_;
   bool sessionRegistered_ = false;
   bool destroyed_ = false;
 };

@@ -252,7 +252,7 @@ class InstitutionalSite : public ::testing::Test {
       }
       if (!out.empty()) out += ' ';
       if (claims && (type == "20" || type == "74")) {
-        out += (type == "20" ? "C=" : "A=") + common::Trim(line.substr(2));
+        out += (type == "20" ? "C=" : "A=") + common::Trim(line.substr(2, 22));
         inClaim = true;
       } else {
         out += type;

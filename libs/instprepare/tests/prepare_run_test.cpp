@@ -175,8 +175,11 @@ TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {
     std::string records;
   } cases[] = {
       {{"1"}, 'E', "", "01 10 20 30 40 50 60 70 80 90 95 99"},
-      {{"1"}, 'A', "", "01 10 20 30 40 60 70 80 90 95 99"},
-      {{"1"}, 'A', "Ansi_Report_Accommodations_In_50_Record_List=|MCA||\r\n", "01 10 20 30 40 50 60 70 80 90 95 99"},
+      // ANSI output: the contact records (0201, 0202), record 11, and the
+      // claim's 2201, 25, 31 and 32, which ANSI output always carries.
+      {{"1"}, 'A', "", "01 02 02 10 11 20 22 25 30 31 32 40 60 70 80 90 95 99"},
+      {{"1"}, 'A', "Ansi_Report_Accommodations_In_50_Record_List=|MCA||\r\n",
+       "01 02 02 10 11 20 22 25 30 31 32 40 50 60 70 80 90 95 99"},
       {{"1", "MCA", "P1", "PR1", 1, "131"}, 'E', "", "01 10 20 30 40 61 70 80 90 95 99"},
       {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "01"}, 'E', "", "01 10 74 77 77 77 90 95 99"},
       {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "03"}, 'E', "", "01 10 74 75 90 95 99"},

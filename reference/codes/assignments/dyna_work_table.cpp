@@ -20,9 +20,33 @@ DynaWorkTable::~DynaWorkTable() {
   }
 }
 
+void RemoveDynaTable(dbaccess::TwwCBTSet& set) {
+  if (set.IsFileOpen()) set.RemoveFile();
+  set.Close();
+}
+
+void CreateDynaTable(dbaccess::TwwCBTSet& set, const WorkTableShape& shape) {
+  if (set.Active()) set.Close();
+  set.SetDataBaseName(kPrivateDataBaseName);
+  set.SetFileAlias("dynatab");
+  const std::string folder = std::filesystem::path(set.GetDataFileName()).parent_path().string() + "/";
+  std::string name;
+  core::GetFreeDynaTableName(folder, name);
+  if (name.empty()) throw dbaccess::ECBCreateError("No free work table name in " + folder);
+  set.SetFileAlias(name);
+  set.ClearDefinitions();
+  for (const dbaccess::FieldNode& f : shape.Fields) set.AddFieldDef(f.Name, f.FieldType, f.Len, f.Dec);
+  set.ClearTagDefs();
+  for (const dbaccess::TagNode& t : shape.Tags) set.AddTagDef(t.Name, t.Expression, t.Filter, t.Unique, t.Descending);
+  set.CreateFile();
+  set.SetExclusive(dbaccess::TExclusive::exTrue);
+  set.Open();
+  if (!shape.OpenTag.empty()) set.SetTag(shape.OpenTag);
+  set.First();
+}
+
 void DynaWorkTable::Remove() {
-  if (set_.IsFileOpen()) set_.RemoveFile();
-  set_.Close();
+  RemoveDynaTable(set_);
   fileName_.clear();
 }
 
@@ -34,21 +58,8 @@ void DynaWorkTable::Empty() {
 
 void DynaWorkTable::Build(const WorkTableShape& shape) {
   Remove();
-  const std::string folder = std::filesystem::path(set_.GetDataFileName()).parent_path().string() + "/";
-  std::string name;
-  core::GetFreeDynaTableName(folder, name);
-  if (name.empty()) throw dbaccess::ECBCreateError("No free work table name in " + folder);
-  set_.SetFileAlias(name);
-  set_.ClearDefinitions();
-  for (const dbaccess::FieldNode& f : shape.Fields) set_.AddFieldDef(f.Name, f.FieldType, f.Len, f.Dec);
-  set_.ClearTagDefs();
-  for (const dbaccess::TagNode& t : shape.Tags) set_.AddTagDef(t.Name, t.Expression, t.Filter, t.Unique, t.Descending);
-  set_.CreateFile();
-  set_.SetExclusive(dbaccess::TExclusive::exTrue);
-  set_.Open();
+  CreateDynaTable(set_, shape);
   fileName_ = set_.GetDataFileName();
-  if (!shape.OpenTag.empty()) set_.SetTag(shape.OpenTag);
-  set_.First();
 }
 
 }  // namespace reference::codes::assignments

@@ -20,6 +20,13 @@ struct WorkTableShape {
   std::string OpenTag;  // selected once the table is open
 };
 
+// The same on a dataset the caller keeps (a list's own table set): the set
+// moves to the private database under a free name, its file is created
+// from the shape and opened exclusively; RemoveDynaTable closes it and
+// deletes its files.
+void CreateDynaTable(dbaccess::TwwCBTSet& set, const WorkTableShape& shape);
+void RemoveDynaTable(dbaccess::TwwCBTSet& set);
+
 class DynaWorkTable {
  public:
   DynaWorkTable();

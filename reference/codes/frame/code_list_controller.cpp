@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/core_state.h"
 #include "core/record_lock.h"
@@ -67,6 +69,20 @@ void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::
   ter.UnreadableText = "You must specify a valid Termination Date (or leave it blank).";
   member.DialogFields.push_back(eff);
   member.DialogFields.push_back(ter);
+}
+
+std::string NumberText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+double NumberValue(std::string_view text) {
+  const std::string t = TrimBlanks(text);
+  if (t.empty()) return 0;
+  char* end = nullptr;
+  const double value = std::strtod(t.c_str(), &end);
+  return end == t.c_str() ? 0 : value;
 }
 
 std::string StoredCode(const CodeMember& member, std::string_view typed) {
@@ -505,6 +521,8 @@ void CodeListController::FillFromRow(EditRequest& request) {
     FieldValue& v = request.Values[i];
     if (f.Kind == FieldKind::Date)
       v.Date = ds.FieldAsDate(f.Field);
+    else if (f.Kind == FieldKind::Number)
+      v.Text = NumberText(ds.FieldAsFloat(f.Field), f.Decimals);
     else if (f.Kind != FieldKind::TypeWord && !f.Field.empty())
       v.Text = ds.FieldAsString(f.Field);
   }
@@ -524,6 +542,10 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
     if (!adding && !member_.ChangeableCode && static_cast<int>(i) == member_.KeyPrefixField) continue;
     if (f.Kind == FieldKind::Date) {
       ds.ReplaceDate(f.Field, v.Date);
+      continue;
+    }
+    if (f.Kind == FieldKind::Number) {
+      ds.ReplaceFloat(f.Field, NumberValue(v.Text));
       continue;
     }
     if (f.Kind == FieldKind::Code) {
@@ -578,6 +600,7 @@ void CodeListController::New() {
     CodeListController& c;
     ~AfterAll() { c.Changed(); }
   } after{*this};
+  if (NewAction) return NewAction();
   EditRequest request = BlankRequest();
   request.Creating = true;
   if (member_.AuditFields) {
@@ -623,6 +646,7 @@ void CodeListController::ViewUpdate() {
     CodeListController& c;
     ~AfterAll() { c.Changed(); }
   } after{*this};
+  if (UpdateAction) return UpdateAction();
   if (!HasRow()) {
     if (ds.Active()) ds.Refresh();
     return;
@@ -673,6 +697,7 @@ void CodeListController::Delete() {
     CodeListController& c;
     ~AfterAll() { c.Changed(); }
   } after{*this};
+  if (DeleteAction) return DeleteAction();
   if (!HasRow()) {
     if (ds.Active()) ds.Refresh();
     return;

@@ -109,6 +109,10 @@ class CodeListController {
   // The database the containing query runs on, asked at each search; unset:
   // the member's.
   std::function<std::string()> ContainingDataBase;
+  // Members whose rows reach beyond their table (assignments, a master row
+  // behind a work copy): their own New, View/Update and Delete, run under
+  // the busy flag in place of the frame's; unset: the frame's.
+  std::function<void()> NewAction, UpdateAction, DeleteAction;
 
   // The entry routines' opening and closing.
   void OpenList();

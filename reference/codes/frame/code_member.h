@@ -34,6 +34,7 @@ enum class FieldKind {
   Memo,      // a memo
   Date,      // a date edit
   TypeWord,  // the read-only word of the list's code type
+  Number,    // a numeric edit: MaxLength characters with Decimals places
 };
 
 struct DialogField {
@@ -42,6 +43,7 @@ struct DialogField {
   FieldKind Kind = FieldKind::Text;
   std::string Field;  // the table field it is read from and written to
   int MaxLength = 0;  // 0: no limit
+  int Decimals = 0;   // numbers: places after the point
   bool UpperCase = false;
   bool EnterNewLine = false;  // memos: Enter starts a new line
   bool Trim = true;           // stored without surrounding blanks
@@ -191,6 +193,11 @@ struct CodeMember {
 // "EffDt" and "TermDt" over fieldPrefix + "EFFDT" and "TERDT"), laid out as
 // "Effective Date Range:" ... "thru" ..., with their unreadable-date texts.
 void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::string& fieldPrefix);
+
+// A number field's text with its places, and the value of such a text
+// (0 for an empty or unreadable one).
+std::string NumberText(double value, int decimals);
+double NumberValue(std::string_view text);
 
 // The code of the dialog as it is stored and looked up: trimmed, and for
 // right-aligned members a single character after a blank.

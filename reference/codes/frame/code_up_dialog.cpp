@@ -146,6 +146,13 @@ QWidget* CodeUpDialog::MakeControl(int field) {
     }
     if (!f.EnterNewLine) memo->installEventFilter(this);
     control = memo;
+  } else if (f.Kind == FieldKind::Number) {
+    auto* number = new dbaccess::TCBNumEdit(this);
+    if (f.MaxLength > 0) number->SetLength(f.MaxLength);
+    number->SetDecimals(f.Decimals);
+    number->SetShowUnderScore(true);
+    number->setFixedWidth(number->fontMetrics().averageCharWidth() * (number->Length() + 2) + 16);
+    control = number;
   } else if (f.Kind == FieldKind::Date) {
     auto* date = new dbaccess::TCBDateEdit(this);
     QObject::connect(date, &QLineEdit::textChanged, this,
@@ -180,6 +187,8 @@ void CodeUpDialog::Load(const EditRequest& request) {
     QWidget* c = controls_[i];
     if (f.Kind == FieldKind::Date) {
       static_cast<dbaccess::TCBDateEdit*>(c)->SetDateValue(v.Date);
+    } else if (f.Kind == FieldKind::Number) {
+      static_cast<dbaccess::TCBNumEdit*>(c)->SetNumericValue(NumberValue(v.Text));
     } else if (f.Kind == FieldKind::Memo) {
       static_cast<dbaccess::TCBMemo*>(c)->SetText(v.Text);
     } else {
@@ -209,6 +218,8 @@ std::vector<FieldValue> CodeUpDialog::Values() const {
       } catch (const std::exception&) {
         values[i].Unreadable = true;
       }
+    } else if (f.Kind == FieldKind::Number) {
+      values[i].Text = NumberText(static_cast<dbaccess::TCBNumEdit*>(c)->GetNumericValue(), f.Decimals);
     } else if (f.Kind == FieldKind::Memo) {
       values[i].Text = static_cast<dbaccess::TCBMemo*>(c)->Text();
     } else {

@@ -214,6 +214,12 @@ void UpdateFormCore::FieldChanged(int index, const std::string& text) {
   Changed();
 }
 
+void UpdateFormCore::EnterEditMode() {
+  if (editing_ || !UpdateAllowed()) return;
+  editing_ = true;
+  Changed();
+}
+
 void UpdateFormCore::StoreField(int index) {
   const FrameField& f = Fields[static_cast<std::size_t>(index)];
   edits::ControlValue v;
@@ -334,6 +340,10 @@ SaveOutcome UpdateFormCore::Save(bool withErrors) {
     if (!audit.ChangeDateField.empty()) table_.ReplaceDate(audit.ChangeDateField, platform::delphi::Date());
     member_.Gather(table_);
     WriteRow();
+  } catch (const ReportedWriteRefusal& e) {
+    out.WriteError = e.what();
+    Changed();
+    return out;
   } catch (const std::exception& e) {
     out.WriteError = e.what();
   } catch (...) {

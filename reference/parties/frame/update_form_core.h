@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,12 @@ struct ExitOutcome {
   std::string Message;
 };
 
+// Thrown by a member's Gather when it refuses the write and has already
+// told the user why: the form stays in edit mode without a second message.
+struct ReportedWriteRefusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct SaveOutcome {
   bool Saved = false;
   bool Refused = false;       // the checks refused it; the error list was shown
@@ -184,6 +191,9 @@ class UpdateFormCore {
   // A text the user changed: edit mode (when allowed), its record-level
   // entry leaves the list.
   void FieldChanged(int index, const std::string& text);
+  // A change the form makes for the user (an association chosen): edit mode
+  // when allowed.
+  void EnterEditMode();
   // Leaving a field; toButton: the focus goes to one of the form's buttons.
   ExitOutcome FieldExit(int index, bool toButton);
   SaveOutcome Save(bool withErrors);

@@ -29,6 +29,7 @@
 #include "reference/parties/patients/kept_patient_form.h"
 #include "reference/parties/patients/patient_lookups.h"
 #include "reference/parties/payers/payer_forms.h"
+#include "reference/parties/providers/provider_select.h"
 
 namespace reference::parties::patients {
 
@@ -478,6 +479,14 @@ class KeptPatientWindow : public KeptPatientForm {
 KeptPatientWindow& Form() {
   if (auto* kept = dynamic_cast<KeptPatientWindow*>(KeptForm())) return *kept;
   if (!patientLookups().SelectPayer) patientLookups().SelectPayer = payers::SelectPayer;
+  if (!patientLookups().PickProviderUB92)
+    patientLookups().PickProviderUB92 = [](const TProviderSelectionOptions& o) {
+      return providers::PickedNumber(providers::PickProviderUB92(o));
+    };
+  if (!patientLookups().PickProvider1500)
+    patientLookups().PickProvider1500 = [](const TProvider1500SelectionOptions& o) {
+      return providers::PickedNumber(providers::PickProvider1500(o));
+    };
   auto* form = new KeptPatientWindow(*core::SharedTable(core::kSharedPatient));
   KeepForm(form);
   return *form;

@@ -57,7 +57,8 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   EXPECT_GE(r.tables, 20);
   EXPECT_EQ(Rows("PAYER"), 7);
   EXPECT_EQ(Rows("BSPROV"), 4);
-  EXPECT_EQ(Rows("SUBMIT"), 2);
+  EXPECT_EQ(Rows("SUBMIT"), 4);  // both default rows, a LOB row and a payer row
+  EXPECT_EQ(Rows("UPIN"), 5);
   // A file that names its table on a TABLE= line, not by its file name.
   EXPECT_GT(Rows("BSPRSPEC"), 0);
   {

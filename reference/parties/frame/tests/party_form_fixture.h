@@ -67,4 +67,33 @@ class PartyFormDatabase : public edits::testing::EditEngineDatabase {
   }
 };
 
+// A row locked by another workstation (an engine of its own) while it lives.
+class HeldRow {
+ public:
+  HeldRow(const std::string& dataFolder, const char* alias, std::int32_t recNo) {
+    db_.SetCBEngine(&engine_);
+    db_.SetDataPath(dataFolder);
+    engine_.Start();
+    table_.DataBaseName = "cdbOther";
+    table_.SetFileAlias(alias);
+    table_.Open();
+    table_.Go(recNo);
+    locked = table_.RecordLock();
+  }
+  ~HeldRow() {
+    table_.Unlock();
+    table_.Close();
+    db_.CloseAll();
+    db_.SetCBEngine(nullptr);
+  }
+  HeldRow(const HeldRow&) = delete;
+  HeldRow& operator=(const HeldRow&) = delete;
+  bool locked = false;
+
+ private:
+  dbaccess::TCBEngine engine_{"cbeOther"};
+  dbaccess::TCBDataBase db_{"cdbOther"};
+  dbaccess::TCBTable table_;
+};
+
 }  // namespace reference::parties::testing

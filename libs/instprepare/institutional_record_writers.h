@@ -1,0 +1,42 @@
+// The record writers of the run: the file and batch headers, the patient and
+// payer records of the claim in hand built from its rows; the records that
+// follow them are still the stand-in's.
+#pragma once
+
+#include <memory>
+
+#include "libs/instprepare/record_context.h"
+#include "libs/instprepare/record_writers.h"
+
+namespace instprepare {
+
+// The claim's rows as the writers read them; held while the writers run.
+class ClaimRows {
+ public:
+  explicit ClaimRows(InstitutionalRunState& run);
+  // The context points into the rows.
+  ClaimRows(const ClaimRows&) = delete;
+  ClaimRows& operator=(const ClaimRows&) = delete;
+  const ClaimRecordContext& Context() const { return ctx_; }
+
+ private:
+  prepcore::BoundTable claimTable_;
+  std::unique_ptr<TableFieldSource> claim_;
+  std::array<MapFieldSource, 4> payers_;
+  ClaimRecordContext ctx_;
+};
+
+class InstitutionalRecordWriters : public StubRecordWriters {
+ public:
+  void WriteFileHeader(InstitutionalRunState& run) override;
+  void WriteBatchHeader(InstitutionalRunState& run) override;
+  void WritePatientRecords(InstitutionalRunState& run) override;
+  void WritePayerRecords(InstitutionalRunState& run) override;
+
+ private:
+  // Read for the patient records and kept for the payer records that
+  // follow them, so a claim's payer rows are read once.
+  std::unique_ptr<ClaimRows> rows_;
+};
+
+}  // namespace instprepare

@@ -1,0 +1,252 @@
+// The provider windows under the offscreen platform: both update forms on
+// each page, the new provider prompt and its copy, the selection list in
+// select and review mode, and the delete confirmation with its usage check.
+#include "reference/parties/providers/provider_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "common/text_util.h"
+#include "core/table_catalogue.h"
+#include "dbaccess/controls/cb_edit.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+#include "reference/parties/providers/provider_select.h"
+#include "reference/parties/providers/tests/provider_fixture.h"
+
+namespace reference::parties::providers {
+namespace {
+
+using platform::ModalResult;
+
+void SaveShot(QWidget& w, const std::string& name) {
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
+}
+
+void ShootPages(TfrmProvUpdate& form, const std::string& prefix) {
+  for (int i = 0; i < form.PageControl1->count(); ++i) {
+    form.PageControl1->setCurrentIndex(i);
+    SaveShot(form, prefix + "_page" + std::to_string(i + 1) + ".png");
+  }
+  form.PageControl1->setCurrentIndex(0);
+}
+
+class ProviderFormsGui : public testing::ProviderDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    ProviderDatabase::SetUp();
+    for (auto section : {core::LocalFieldSection::Provider, core::LocalFieldSection::Provider1500}) {
+      auto& s = core::LocalFields().sections[static_cast<std::size_t>(section)];
+      s.assign(6, {});
+      s[0] = {"BILLING OFFICE", 10};
+      s[1] = {"REGION", 2};
+    }
+    AddProvider("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_NAME", "MERCY GENERAL HOSPITAL"},
+                           {"P_ADDR", "1200 RIVER ROAD"}, {"P_CITY", "OMAHA"}, {"P_STATE", "NE"},
+                           {"P_ZIP", "681021234"}, {"P_ID", "H0001"}, {"P_ID_LOB", "MCA"}, {"P_NPI", "1234567893"},
+                           {"P_ASSIGNED", "Y"}});
+    AddProvider("BCPROV", {{"P_RECSEQ", "2"}, {"P_PROVSEQ", "1"}, {"P_NAME", "MERCY GENERAL HOSPITAL"},
+                           {"P_ID", "H0001C"}, {"P_ID_LOB", "COM"}, {"P_ASSIGNED", "Y"}});
+    AddProvider("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_GROUPREF", "1"}, {"P_TYPE", "G"},
+                           {"P_GRPNAME", "PRAIRIE FAMILY PRACTICE"}, {"P_G_LNAME", "PRAIRIE FAMILY PRACTICE"},
+                           {"P_GRPNUM", "PRAIRIE"}, {"P_ID", "G100"}, {"P_ID_LOB", "MCB"}, {"P_ROLEBILL", "Y"}});
+    AddProvider("BSPROV", {{"P_RECSEQ", "2"}, {"P_PROVSEQ", "2"}, {"P_GROUPREF", "1"}, {"P_TYPE", "I"},
+                           {"P_LNAME", "OKAFOR"}, {"P_FNAME", "GRACE"}, {"P_G_LNAME", "OKAFOR, GRACE"},
+                           {"P_GRPNUM", "PRAIRIE"}, {"P_ID", "I200"}, {"P_ID_LOB", "MCB"}, {"P_ROLEREND", "Y"}});
+    SetCounter("ID_1", "2");
+    SetCounter("ID_2", "1");
+  }
+  void TearDown() override {
+    frame::UpdateFormWindow::SetExec(nullptr);
+    SetProviderDialogExec(nullptr);
+    core::LocalFields() = core::LocalFieldAssignments();
+    ProviderDatabase::TearDown();
+  }
+};
+
+TEST_F(ProviderFormsGui, TheInstitutionalFormOnEachPageSavesAChange) {
+  bool ran = false;
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    ran = true;
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), "Institutional Provider Information");
+    EXPECT_EQ(form.Edit("ProvName")->text(), "MERCY GENERAL HOSPITAL");
+    EXPECT_EQ(form.ProviderAssnGrid->rowCount(), 1);  // the COM row of the association
+    EXPECT_TRUE(form.BtnClearProviderAssn->isEnabled());
+    EXPECT_EQ(form.PageControl1->count(), 3);
+    EXPECT_TRUE(form.lblLocal[0]->isVisibleTo(form.tabLocalFields));
+    EXPECT_FALSE(form.lblLocal[2]->isVisibleTo(form.tabLocalFields));
+    ShootPages(form, "provider_ub92");
+    form.Edit("ProvCity")->setText("LINCOLN");
+    form.BtnSaveClick();
+    EXPECT_TRUE(form.Provider().Frame().Saved);
+    return 1;
+  });
+  ShowProviderUB92(1, true);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(FieldOfRow("BCPROV", 1, "P_CITY"), "LINCOLN");
+}
+
+TEST_F(ProviderFormsGui, TheNewProviderPromptCopiesAndAssociates) {
+  SetProviderDialogExec([&](QDialog& d) {
+    auto* prompt = dynamic_cast<TfrmProvSave*>(&d);
+    EXPECT_NE(prompt, nullptr);
+    if (!prompt) return 0;
+    EXPECT_FALSE(prompt->chkAssociateProviders->isEnabled());
+    prompt->rbCopyProvider->setChecked(true);
+    EXPECT_TRUE(prompt->chkAssociateProviders->isEnabled());
+    prompt->chkAssociateProviders->setChecked(true);
+    SaveShot(*prompt, "provider_prompt.png");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.Edit("ProvName")->text(), "MERCY GENERAL HOSPITAL");
+    EXPECT_EQ(form.Edit("ProvLOB")->text(), "");
+    EXPECT_EQ(form.ProviderAssnGrid->rowCount(), 2);
+    form.Edit("ProvLOB")->setText("BCA");
+    form.BtnSaveClick();
+    return 1;
+  });
+  const std::int32_t saved = AddProviderUB92(1);
+  EXPECT_EQ(saved, 3);
+  EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 3, "P_PROVSEQ")), "1");
+  EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 3, "P_RECSEQ")), "3");
+}
+
+TEST_F(ProviderFormsGui, TheProfessionalFormOfAStoredGroupLocksItsType) {
+  bool ran = false;
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    ran = true;
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), "Professional Provider Information");
+    EXPECT_TRUE(form.rbProvTypeGroup->isChecked());
+    EXPECT_FALSE(form.rbProvTypeGroup->isEnabled());
+    EXPECT_FALSE(form.rbProvTypeSolo->isEnabled());
+    EXPECT_EQ(form.lblOrganization->text(), "Group Name");
+    EXPECT_FALSE(form.Edit("ProvLastName")->isEnabled());
+    ShootPages(form, "provider_1500");
+    return 0;
+  });
+  ShowProvider1500(1, true);
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(ProviderFormsGui, AnUnassociatedIndividualMayTurnSoloButNotGroup) {
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.rbProvTypeIndividual->isChecked());
+    EXPECT_FALSE(form.rbProvTypeGroup->isEnabled());
+    EXPECT_TRUE(form.rbProvTypeSolo->isEnabled());
+    form.rbProvTypeSolo->click();
+    EXPECT_EQ(form.Provider().Type(), "S");
+    EXPECT_EQ(form.lblTaxonomy->text(), "Taxonomy/Type");
+    EXPECT_FALSE(form.Edit("ProvGroupNo")->isEnabled());
+    ui.answerNext(ModalResult::yes);
+    return 0;
+  });
+  ShowProvider1500(2, true);
+}
+
+TEST_F(ProviderFormsGui, LookupsThatNeedALobWarnWithoutOpeningADialog) {
+  SetProviderDialogExec([](QDialog&) {
+    ADD_FAILURE() << "no dialog opens without a LOB";
+    return 0;
+  });
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmProvUpdate&>(w);
+    form.show();
+    QApplication::processEvents();
+    form.Edit("ProvLOB")->setText("");
+    form.RunLookup(5, form.Edit("ProvPayer"));
+    form.RunLookup(62, form.Edit("ProvGroupNo"));
+    // Page Down moves to the next page.
+    form.ChangePage(1);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.tabExtended);
+    ui.answerNext(ModalResult::yes);
+    return 0;
+  });
+  ShowProvider1500(2, true);
+  EXPECT_TRUE(Shown("The LOB field must be specified before performing Payer ID lookups."));
+  EXPECT_TRUE(Shown("The LOB field must be specified before performing Group Label lookups."));
+}
+
+TEST_F(ProviderFormsGui, TheSelectionListInSelectAndReviewMode) {
+  int shown = 0;
+  SetProviderDialogExec([&](QDialog& d) {
+    auto& list = static_cast<TfrmProviderSelect&>(d);
+    ++shown;
+    if (shown == 1) {
+      EXPECT_EQ(list.windowTitle(), "Provider/Group Selection");
+      EXPECT_TRUE(list.BtnSelect->isVisible() || !list.isVisible());
+      SaveShot(list, "provider_select.png");
+      EXPECT_TRUE(list.BtnSelect->isVisible());
+      EXPECT_TRUE(list.PanelSortType->isVisible());
+      EXPECT_FALSE(list.PanelNewBtn->isVisible());
+      return static_cast<int>(QDialog::Accepted);
+    }
+    SaveShot(list, "provider_review.png");
+    EXPECT_EQ(list.windowTitle(), "Provider/Group Review");
+    EXPECT_FALSE(list.BtnSelect->isVisible());
+    EXPECT_EQ(list.BtnCancel->text(), "&Close");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  TProvider1500SelectionOptions o;
+  o.ReturnKind = 4;
+  o.ShowSortPanel = true;
+  o.SelectMode = true;
+  o.ProviderType = "G";
+  o.LOB = "MCB";
+  EXPECT_EQ(PickedText(PickProvider1500(o)), "PRAIRIE");
+  o.SelectMode = false;
+  EXPECT_EQ(PickedText(PickProvider1500(o)), "");  // review returns the preset
+  EXPECT_EQ(shown, 2);
+}
+
+TEST_F(ProviderFormsGui, TheDeleteConfirmationChecksUsage) {
+  AddRow("BCCLAIM", {{"CLAIM", "1"}, {"LOCATION", "CL"}});
+  AddRow("BCCPAYER", {{"CP_CLAIM", "1"}, {"CP_PROVREC", "1"}});
+  TfrmProvDeleteConfirm dialog(1, true);
+  dialog.Services = [this] {
+    ProviderUsageCheckServices s;
+    s.Engine = engine.Handle();
+    s.DataDir = data;
+    return s;
+  };
+  EXPECT_EQ(dialog.windowTitle(), "Provider Deletion Confirmation");
+  EXPECT_NE(dialog.lblDelete[4]->text().indexOf("'Include In Lookups?'"), -1);
+  SaveShot(dialog, "provider_delete_confirm.png");
+  dialog.BtnCheckUsageClick();
+  EXPECT_FALSE(dialog.Checking());
+  EXPECT_TRUE(dialog.BtnOK->isEnabled());
+  EXPECT_TRUE(Shown("  Pre-transmit (CL) claims:  1"));
+  TfrmProvDeleteConfirm professional(1, false);
+  EXPECT_NE(professional.lblDelete[4]->text().indexOf("'Provider Roles'"), -1);
+  SetProviderDialogExec([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+  EXPECT_TRUE(ConfirmProviderDelete(1, false));
+}
+
+}  // namespace
+}  // namespace reference::parties::providers
