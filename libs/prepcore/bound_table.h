@@ -3,9 +3,10 @@
 // reader serves the older and the newer structures of a table.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/engine/include/engine4.h"
 
@@ -30,7 +31,13 @@ class BoundTable {
  private:
   CODE4 session_ = 0;
   DATA4 data_ = 0;
-  mutable std::map<std::string, FIELD4, std::less<>> fields_;
+  // The record writers look fields up by name many times a claim: hashed,
+  // without building a string per lookup.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  mutable std::unordered_map<std::string, FIELD4, NameHash, std::equal_to<>> fields_;
 };
 
 }  // namespace prepcore

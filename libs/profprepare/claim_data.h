@@ -142,6 +142,7 @@ struct PreparedClaim {
   ProviderIdSlots Slots;
   std::vector<TLineInfo> Lines;  // 1 to 500; element 0 stays empty
   int LineCount = 0;
+  int LinesInUse = 0;  // the highest line a load filled: the next load clears up to it
   double TotalCharge = 0, PurchasedServiceTotal = 0;
   platform::delphi::TDateTime EarliestServiceDate = 0, LatestServiceDate = 0;
   bool InvalidFromDate = false, InpatientPlaceOfService = false, HospitalAdmission = false;

@@ -1,5 +1,6 @@
 #include "libs/profprepare/claim_load.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -313,14 +314,17 @@ void ClaimLoader::clearLines() {
   claim_.TotalCharge = 0;
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
-  for (int n = 1; n <= kMaxClaimLines; ++n) {
+  // Only the lines an earlier load filled hold anything.
+  for (int n = 1; n <= claim_.LinesInUse; ++n) {
     claim_.Line(n).Clear();
     purchasedServiceTypes_[static_cast<std::size_t>(n)].clear();
   }
+  claim_.LinesInUse = 0;
 }
 
-int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) const {
+int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
   if (number < 1 || number > kMaxClaimLines) return kLoadInvalidLine;
+  claim_.LinesInUse = std::max(claim_.LinesInUse, static_cast<int>(number));
   const TLineInfo& line = claim_.Line(static_cast<int>(number));
   if (line.*row != 0) return kLoadInvalidLine;  // a repeated number
   if (row != &TLineInfo::LineRow && line.LineRow == 0) return kLoadInvalidLine;  // no such service line

@@ -82,7 +82,7 @@ class ClaimLoader {
   void readHospice();
   void chooseRenderingProvider();
   // Lines 1 to 500, each once, and every line of a child table a service line.
-  int checkLineNumber(long number, long TLineInfo::*row) const;
+  int checkLineNumber(long number, long TLineInfo::*row);
 
   prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord entry);
   std::string purchasedServiceId(const prepcore::TRecNameInfoRecord& entry) const;

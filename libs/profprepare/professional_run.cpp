@@ -15,6 +15,7 @@
 #include "libs/profprepare/professional_messages.h"
 #include "libs/profprepare/professional_run_state.h"
 #include "libs/profprepare/record_writers.h"
+#include "libs/profprepare/trailer_records.h"
 #include "platform/delphi/clock.h"
 
 namespace profprepare {
@@ -310,6 +311,9 @@ void ProfessionalRows::applyBreaks() {
     if (!batchDone) batch();
   }
   if (npiChanged && !batchDone) batch();
+  // A batch total too large for its trailer would be written wrong: the
+  // claim opens a batch of its own instead.
+  if (!batchDone && m.Batch.Claims > 0 && BatchTotalWouldOverflow(run_, m.Claim.TotalCharges)) batch();
 }
 
 prepcore::RowOutcome ProfessionalRows::ProcessRow(prepcore::PrepareRunContext& ctx) {
@@ -337,8 +341,8 @@ int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
     if (IsOptionalClaimTable(name) && !prepcore::PrepareTableExists(ctx.dataDir, name)) return DATA4{0};
     return ctx.OpenTable(name, tag).data;
   });
-  ctx.OpenTable("HCPCS", "BY_CODE");
-  ctx.OpenTable("HCPCSL", "BY_CODE");
+  run.ProcedureCodes = prepcore::BoundTable(ctx.session, ctx.OpenTable("HCPCS", "BY_CODE").data);
+  run.LocalProcedureCodes = prepcore::BoundTable(ctx.session, ctx.OpenTable("HCPCSL", "BY_CODE").data);
   process_ = ctx.OpenTable(kProcessTableName, "CLIST");
   const prepcore::PrepareTable submit = ctx.OpenTable("SUBMIT", "BY_TYLOBPY");
   run.submitters = prepcore::SubmitterTable(ctx.session, submit.data, '1', ProfessionalSwitchGroups());

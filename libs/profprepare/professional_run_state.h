@@ -25,6 +25,10 @@ struct ClaimCounters {
   std::int32_t ServiceLines = 0;
   double TotalCharges = 0;
   double AmountPaid = 0;
+  // Fed by the insurance and line records as they are written.
+  double PayersPaid = 0;
+  double LineDiscountC = 0, LineDiscountO = 0, LineAllowed = 0, LineDeductible = 0, LineCoinsurance = 0,
+         PurchasedService = 0;
 };
 
 struct BatchCounters {
@@ -61,6 +65,9 @@ struct MutableRunState {
   std::string ClaimIntermediaryCode = "     ";
   // What the section's submitter record holds for its batch and trailer records.
   std::string SectionSubmitterId, SectionReceiverId, SectionBatchReceiverId, SectionLob;
+  // The receiver of the last claim written into the section: its trailer
+  // follows that receiver's rules.
+  std::string SectionClaimCode;
   // What the batch header holds for the rest of the batch.
   std::string BatchEmcId, BatchEmcQualifier, BatchType, BatchId, BatchTaxIdType, BatchLob;
   bool DentalIsaMark = false;
@@ -92,6 +99,8 @@ struct ProfessionalRunState {
   ProcessRowValues row;
   MutableRunState m;
   ClaimTables tables;
+  // The procedure code tables, the site's own first.
+  prepcore::BoundTable ProcedureCodes, LocalProcedureCodes;
   // The in-memory claim, made once for the run.
   PreparedClaim claim;
 

@@ -2,13 +2,18 @@
 
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/profprepare/attachment_data.h"
+#include "libs/profprepare/attachment_records.h"
 #include "libs/profprepare/batch_records.h"
+#include "libs/profprepare/claim_data_records.h"
 #include "libs/profprepare/insurance_records.h"
+#include "libs/profprepare/intermediary_lists.h"
+#include "libs/profprepare/line_records.h"
 #include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/record_readers.h"
+#include "libs/profprepare/record_scope.h"
 #include "libs/profprepare/row_fields.h"
-#include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/submitter_records.h"
+#include "libs/profprepare/trailer_records.h"
 
 namespace profprepare {
 
@@ -213,10 +218,41 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     const PayerGroupRecords built = BuildPayerGroup(in);
     for (const auto& record : built.Records) run.ctx.output.WriteFlatRecord(record);
     run.m.Claim.GroupD += built.CountedRecords;
-    run.m.Claim.AmountPaid += built.PaidAmount;
+    run.m.Claim.PayersPaid += built.PaidAmount;
   }
   // The claim records after these read the submission payer's row.
   if (claim.SubmissionPayerRow != 0) d4go(run.tables.ClaimPayers.data(), claim.SubmissionPayerRow);
+}
+
+void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
+  RecordScope scope(run);
+  for (const auto& record : BuildClaimDataGroup(scope)) {
+    run.ctx.output.WriteFlatRecord(record);
+    ++run.m.Claim.GroupE;
+  }
+}
+
+void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
+  RecordScope scope(run);
+  for (int n = 1; n <= kMaxClaimLines && scope.PositionLine(n); ++n) {
+    LineSwitches switches = SetLineSwitches(scope);
+    for (const auto& record : BuildServiceLineRecords(scope, switches)) run.ctx.output.WriteFlatRecord(record);
+    for (const auto& record : BuildLineAttachmentRecords(scope, switches)) run.ctx.output.WriteFlatRecord(record);
+  }
+}
+
+void ProfessionalRecordWriters::WriteClaimTrailer(ProfessionalRunState& run) {
+  run.ctx.output.WriteFlatRecord(BuildClaimTrailer(run));
+  ++run.m.Batch.Records;
+  run.m.SectionClaimCode = run.m.ClaimIntermediaryCode;
+}
+
+void ProfessionalRecordWriters::WriteBatchTrailer(ProfessionalRunState& run) {
+  run.ctx.output.WriteFlatRecord(BuildBatchTrailer(run));
+}
+
+void ProfessionalRecordWriters::WriteFileTrailer(ProfessionalRunState& run) {
+  run.ctx.output.WriteFlatRecord(BuildSectionTrailer(run));
 }
 
 std::unique_ptr<RecordWriters> MakeRecordWriters() { return std::make_unique<ProfessionalRecordWriters>(); }

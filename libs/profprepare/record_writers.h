@@ -20,7 +20,8 @@ class RecordWriters {
   virtual void WriteSubmitterRecords(ProfessionalRunState& run) = 0;  // AA0 (AA101, AA102)
   virtual void WriteBatchHeader(ProfessionalRunState& run) = 0;       // BA0
   virtual void WriteBatchProvider(ProfessionalRunState& run) = 0;     // BA1 (BA2)
-  // The claim's groups in file order: C, D, E, the line loop, then G, H, J.
+  // The claim's groups in file order: C, D, E, then the line loop, where
+  // each line's F records are followed by its G, H and J records.
   void WriteClaimGroups(ProfessionalRunState& run);
   virtual void WritePatientGroup(ProfessionalRunState& run) = 0;      // CA0, CB0
   virtual void WriteInsuranceGroups(ProfessionalRunState& run) = 0;   // DA0-DA2, DAM, DC0-DC2
@@ -57,6 +58,14 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   void WriteBatchProvider(ProfessionalRunState& run) override;
   void WritePatientGroup(ProfessionalRunState& run) override;
   void WriteInsuranceGroups(ProfessionalRunState& run) override;
+  void WriteClaimDataGroup(ProfessionalRunState& run) override;
+  // The line loop: each line's F records, then its G, H and J records.
+  void WriteLineGroups(ProfessionalRunState& run) override;
+  // Written line by line inside the line loop.
+  void WriteAttachmentGroups(ProfessionalRunState&) override {}
+  void WriteClaimTrailer(ProfessionalRunState& run) override;
+  void WriteBatchTrailer(ProfessionalRunState& run) override;
+  void WriteFileTrailer(ProfessionalRunState& run) override;
 
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;

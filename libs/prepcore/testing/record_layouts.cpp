@@ -74,6 +74,8 @@ std::vector<RecordLayout> SubmitterSectionLayouts();
 std::vector<RecordLayout> BatchHeaderLayouts();
 std::vector<RecordLayout> AdjustmentLayouts();
 std::vector<RecordLayout> ClaimPayerLayouts();
+std::vector<RecordLayout> ClaimGroupLayouts();
+std::vector<LayoutField> Fa0ExtensionFields();
 
 const std::vector<RecordLayout>& AllRecordLayouts() {
   static const std::vector<RecordLayout> layouts = [] {
@@ -82,6 +84,12 @@ const std::vector<RecordLayout>& AllRecordLayouts() {
     for (auto& layout : BatchHeaderLayouts()) all.push_back(std::move(layout));
     for (auto& layout : AdjustmentLayouts()) all.push_back(std::move(layout));
     for (auto& layout : ClaimPayerLayouts()) all.push_back(std::move(layout));
+    RecordLayout fa0 = fa0Nsf();
+    fa0.kind = OutputKind::Ansi;
+    fa0.length = 584;
+    for (auto& field : Fa0ExtensionFields()) fa0.fields.push_back(std::move(field));
+    all.push_back(std::move(fa0));
+    for (auto& layout : ClaimGroupLayouts()) all.push_back(std::move(layout));
     return all;
   }();
   return layouts;

@@ -194,7 +194,8 @@ TEST(ClaimGroupWriters, CountTheirRecordsIntoTheGroupsOfTheClaim) {
   EXPECT_EQ(run.m.Batch.Claims, 1);
   EXPECT_EQ(run.m.RunClaimCount, 1);
   EXPECT_EQ(run.m.Claim.GroupD, 7);  // DA0-DA2 twice and a DAM; no DC record
-  EXPECT_EQ(run.m.Claim.AmountPaid, 17);
+  EXPECT_EQ(run.m.Claim.AmountPaid, 5);   // the claim's own, for XA0 127
+  EXPECT_EQ(run.m.Claim.PayersPaid, 12);  // what DA1 reported, for XA0 120
   EXPECT_EQ(d4recNo(payers), 1) << "the submission payer's row is current again";
   ctx.output.Close(false);
   const std::string file = testing::readFile(folder.path() + "OUT.TXT");

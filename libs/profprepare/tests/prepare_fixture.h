@@ -17,6 +17,7 @@
 #include "common/prepare_records.h"
 #include "common/text_util.h"
 #include "libs/prepcore/prepare_table.h"
+#include "libs/prepcore/testing/professional_file_check.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/testing/test_paths.h"
@@ -249,8 +250,16 @@ class ProfessionalSite : public ::testing::Test {
     return out;
   }
 
+  // Every file a run leaves passes the whole-file check.
   int prepare(common::TPrepareStatusCallback callback = nullptr, void* user = nullptr) {
-    return prepare_(&request_, callback, user);
+    const int rc = prepare_(&request_, callback, user);
+    if (std::filesystem::exists(outputPath())) {
+      const auto check = prepcore::testing::CheckProfessionalFile(
+          readFile(outputPath()), request_.OutputFormat == 'A' ? prepcore::testing::OutputKind::Ansi
+                                                               : prepcore::testing::OutputKind::Nsf);
+      for (const std::string& error : check.errors) ADD_FAILURE() << error;
+    }
+    return rc;
   }
 
   std::optional<prepcore::testing::ScratchFolder> folder_{std::in_place};

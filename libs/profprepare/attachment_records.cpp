@@ -1,0 +1,506 @@
+#include "libs/profprepare/attachment_records.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/flatfile/code_conversions.h"
+#include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
+#include "libs/prepcore/line_item_control.h"
+
+namespace profprepare {
+
+namespace ff = common::flatfile;
+using prepcore::FlatRecord;
+
+namespace {
+
+void stripLeadingZeros(std::string& text) {
+  while (text.size() > 1 && text[0] == '0') text.erase(0, 1);
+}
+
+bool endsWith(const std::string& text, std::string_view tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string rightTrimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string FormatAmbulanceMileage(std::string_view miles, bool tenths, bool leadingZero) {
+  std::string text = common::Trim(miles);
+  if (text.empty()) text = "0";
+  stripLeadingZeros(text);
+  if (const auto point = text.find('.'); point != std::string::npos && point + 2 < text.size() + 0 &&
+                                         point == text.size() - 3)
+    text.erase(point + 2);
+  if (text == ".0") text = "0";
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
+    text = "0";
+    value = 0;
+  }
+  if (value < 100 && tenths) {
+    if (!text.empty() && text.back() == '.') text += "0";
+    else if (text.find('.') == std::string::npos) text += ".0";
+  } else {
+    if (text.size() > 2 && endsWith(text, ".0")) text.erase(text.size() - 2);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  if (value < 1 && leadingZero) {
+    if (!text.empty() && text[0] == '.') text.insert(0, "0");
+  } else {
+    stripLeadingZeros(text);
+  }
+  if (text == "0.0" || text == ".0") text = "0";
+  return text;
+}
+
+std::string FormatSubluxationLevel(std::string_view levelArg) {
+  std::string level(levelArg.substr(0, std::min<std::size_t>(7, levelArg.size())));
+  if (level.size() <= 3) return level;
+  const auto split = [&](char mark, const char* format) {
+    const std::size_t at = level.find(mark);
+    if (at == std::string::npos || at > 3) return false;
+    const std::string first = common::Trim(level.substr(0, at));
+    const std::string second = common::Trim(level.substr(at + 1));
+    if (second.size() > 3) return false;
+    char text[16];
+    std::snprintf(text, sizeof text, format, first.c_str(), second.c_str());
+    level = text;
+    return true;
+  };
+  if (level.find('-') != std::string::npos) split('-', "%-3s-%-3s");
+  else split(' ', "%-3s %-3s");
+  return level;
+}
+
+namespace {
+
+class LineAttachments {
+ public:
+  LineAttachments(RecordScope& s, const LineSwitches& sw) : s_(s), sw_(sw), n_(s.line) {}
+
+  std::vector<FlatRecord> Build() {
+    if (sw_.Ga0) out_.push_back(ga0());
+    if (sw_.Gc0) out_.push_back(gc0());
+    TAttachmentData cmn;
+    const bool certificate = (sw_.Gu0 || sw_.Gx0 || sw_.Gx2) && s_.LoadAttachment(kAttCmn, n_, cmn);
+    if (certificate) {
+      if (sw_.Gu0) out_.push_back(gu0(cmn[kAttCmn]));
+      if (sw_.Gx0) out_.push_back(gx0(cmn[kAttCmn]));
+      if (sw_.Gx2) out_.push_back(gx2(cmn[kAttCmn]));
+    }
+    if (s_.claim.Writer.NarrativeSwitch) ha0();
+    if (s_.ansi) {
+      out_.push_back(ha1());
+      ja6();
+      jal();
+      jan();
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void countG() { ++s_.run.m.Claim.GroupG; }
+  void headPcn(FlatRecord& r) const {
+    WriteCutCount(r, 2, n_);
+    r.Text(s_.pcn, 17);
+  }
+  bool has(int kind) const { return s_.HasAttachment(kind, n_); }
+  const AttachmentPart& attachment(int kind) {
+    auto k = static_cast<std::size_t>(kind);
+    if (!tried_[k]) {
+      tried_[k] = true;
+      if (!s_.LoadAttachment(kind, n_, data_[k])) data_[k][kind] = {};
+    }
+    return data_[k][kind];
+  }
+
+  FlatRecord ga0() {
+    TAttachmentData amb;
+    const bool loaded = s_.LoadAttachment(kAttAmbulance, n_, amb);
+    const AttachmentPart& a = amb[kAttAmbulance];
+    FlatRecord r("GA0");
+    headPcn(r);
+    r.Blank(17);
+    countG();
+    if (!loaded) {
+      r.Blank(281);
+      if (s_.ansi) r.Blank(369).Text("00", 2);
+      return r;
+    }
+    const std::string& zeroTenths = s_.OptionText("Ansi_Force_Amb_Mileage_Zero_Tenths_List");
+    bool tenths = true;
+    if (!zeroTenths.empty() || s_.lob != "BS")
+      tenths = s_.LobPayer("Ansi_Force_Amb_Mileage_Zero_Tenths_List") == "Y";
+    const std::string mileage = FormatAmbulanceMileage(
+        a.Text("A_MILES"), tenths, s_.LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y");
+    const bool narratives = !s_.ansi || (s_.In(kListD) && !InList(s_.defaultCode, kListA));
+    r.Text(a.Text("A_PATWGHT"), 3);
+    for (const char* f : {"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT",
+                          "A_PHYSREST", "A_VISHEM", "A_TRANSCDE", "A_MEDNEC"})
+      r.Text(a.Text(f), 1);
+    r.Text(mileage, 4).Text(narratives ? a.Text("A_ORIGNAR") : "", 40).Text(narratives ? a.Text("A_DESTNAR") : "", 40);
+    r.Text(a.Text("A_TRIPDSC"), 80).Text(a.Text("A_STRCDSC"), 80).Text(a.Text("A_PATDISCH"), 1);
+    r.Text(a.Text("A_PATADMIT"), 1).Text(a.Text("A_SERVAVL"), 1).Blank(20);
+    if (s_.ansi) {
+      const auto country = [&](const char* f) { return a.Text(f) == "US" ? std::string() : a.Text(f); };
+      r.Text(a.Text("A_BEDDUR"), 1).Text(a.Text("A_AMBPUAD1"), 55).Text(a.Text("A_AMBPUAD2"), 55);
+      r.Text(a.Text("A_AMBPUCTY"), 30).Text(a.Text("A_AMBPUST"), 2);
+      WriteZip(r, a.Text("A_AMBPUZIP"), s_.zeroFillZip);
+      r.Text(country("A_AMBPUCNT"), 3).Text(a.Text("A_AMBDOLOC"), 60).Text(a.Text("A_AMBDOAD1"), 55);
+      r.Text(a.Text("A_AMBDOAD2"), 55).Text(a.Text("A_AMBDOCTY"), 30).Text(a.Text("A_AMBDOST"), 2);
+      WriteZip(r, a.Text("A_AMBDOZIP"), s_.zeroFillZip);
+      r.Text(country("A_AMBDOCNT"), 3);
+      const double count = a.Number("A_PATCNT");
+      WriteCount(r, 2, count >= 1 ? static_cast<long>(count) : 1);
+    }
+    return r;
+  }
+
+  FlatRecord gc0() {
+    TAttachmentData chiro;
+    const bool loaded = s_.LoadAttachment(kAttChiropractic, n_, chiro);
+    const AttachmentPart& a = chiro[kAttChiropractic];
+    std::string initial = s_.LA("LA_INITRDT");
+    if (initial.empty() && s_.ordinal < 2) initial = s_.L("L_FROM");
+    if (loaded && !common::Trim(a.Text("A_INITTRDT")).empty()) initial = a.Text("A_INITTRDT");
+    FlatRecord r("GC0");
+    headPcn(r);
+    r.Blank(17);
+    WriteDate(r, initial);
+    countG();
+    if (!loaded) {
+      r.Blank(273);
+      return r;
+    }
+    std::string services = ff::PadOrCutText(a.Text("A_NUMSER1"), 3);
+    if (!a.Text("A_NUMSER2").empty()) services += "-" + ff::PadOrCutText(a.Text("A_NUMSER2"), 3);
+    WriteDate(r, a.Text("A_LSTXRYDT"));
+    r.Text(services, 7).Text(FormatSubluxationLevel(a.Text("A_SUBLXLEV")), 7).Text(a.Text("A_TRTMOYR"), 3);
+    r.Text(a.Text("A_TRTMONTH"), 2).Text(a.Text("A_NATURCND"), 1);
+    WriteDate(r, a.Text("A_MANFSTDT"));
+    r.Text(a.Text("A_COMPLIND"), 1).Text(a.Text("A_CHIRDSC"), 160).Text(a.Text("A_XRAYIND"), 1).Blank(75);
+    return r;
+  }
+
+  std::string certificationType(const AttachmentPart& d) const {
+    return ff::ConvertCertificationTypeCode(d.Text("D_CERTTYP"), s_.ansi, s_.run.tables.DmeAttachments.Has("D_ANSICVT"));
+  }
+  std::string diagnoses() const {
+    std::string text;
+    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) text += ff::PadOrCutText(s_.C(f), 5);
+    return text;
+  }
+
+  FlatRecord gu0(const AttachmentPart& d) {
+    FlatRecord r("GU0");
+    headPcn(r);
+    r.Text(certificationType(d), 1).Text(s_.L("L_POS"), 2).Text(d.Text("D_REPLACE"), 1).Text(s_.L("L_HCPCS"), 5);
+    r.Text(s_.L("L_MOD1"), 2).Text(d.Text("D_WARRPLY"), 1).Text(d.Text("D_WARLEN"), 2).Text(d.Text("D_WARTYPE"), 1);
+    r.Text(diagnoses(), 20);
+    WriteInteger(r, 2, RoundWhole(d.Number("D_PATHGHT")), s_.signLast);
+    WriteInteger(r, 3, RoundWhole(d.Number("D_PATWGHT")), s_.signLast);
+    for (const char* f : {"D_LASTEXAM", "D_INITDT", "D_RECRTDT"}) WriteDate(r, d.Text(f));
+    WriteInteger(r, 2, RoundWhole(d.Number("D_LENGNEED")), s_.signLast);
+    WriteDate(r, d.Text("D_CRTSGNDT"));
+    WritePhone(r, d.Text("D_ORDRPHN"));
+    r.Text(d.Text("D_CRTONFIL"), 1).Text(d.Text("D_CERTFORM"), 4);
+    char name[16];
+    const auto field = [&](const char* stem, int i) {
+      std::snprintf(name, sizeof name, "%s%02d", stem, i);
+      return std::string(name);
+    };
+    for (int i = 1; i <= 24; ++i) r.Text(d.Text(field("D_RAL01N", i)), 1);
+    for (int i = 1; i <= 3; ++i) r.Text(d.Text(field("D_RAL05N", i)), 5);
+    for (int i = 1; i <= 4; ++i) WriteDate(r, d.Text(field("D_RDL08N", i)));
+    r.Text(d.Text("D_RAL20N01"), 20).Text(d.Text("D_RAL60N01"), 60);
+    for (int i = 1; i <= 3; ++i) {
+      char digit[16];
+      std::snprintf(digit, sizeof digit, "%1.1d", static_cast<int>(RoundWhole(d.Number(field("D_RNL01N", i)))));
+      r.Text(digit, 1);
+    }
+    for (int i = 1; i <= 7; ++i) WriteInteger(r, 4, RoundWhole(d.Number(field("D_RNL04N", i))), s_.signLast);
+    for (int i = 1; i <= 3; ++i) WriteValue(r, 3, 1, d.Number(field("D_RPL04N", i)), s_.signLast);
+    r.Blank(15);
+    if (s_.ansi) r.Text(d.Text("D_CMNTYPE"), 6).Text(d.Text("D_RAL20N02"), 20).Text(d.Text("D_RAL20N03"), 20);
+    countG();
+    return r;
+  }
+
+  FlatRecord gx0(const AttachmentPart& d) {
+    std::string flow = common::Trim(d.Text("D_OFLOWRT"));
+    if (flow.empty()) flow = "000";
+    else if (flow == "00X") flow = "00X";
+    else if (char* end = nullptr; (std::strtol(flow.c_str(), &end, 10), *end == '\0'))
+      flow = ff::FormatAnsiSignedInteger(std::strtol(flow.c_str(), nullptr, 10), 3, s_.signLast).text;
+    if (s_.ansi && (!d.Text("D_OOXIENTY").empty() || !d.Text("D_OTFAD1").empty())) {
+      prepcore::RecNameList& names = s_.Line().Names;
+      prepcore::TRecNameInfoRecord* e = prepcore::FindRecNameInfo(&names, "FACL");
+      if (e == nullptr) {
+        names.push_back({});
+        e = &names.back();
+        e->Type = "FACL";
+        e->SequenceB = n_;
+      }
+      e->EntityType = "2";
+      if (!d.Text("D_OOXIENTY").empty()) e->LastName = d.Text("D_OOXIENTY");
+      if (!d.Text("D_OTFAD1").empty()) {
+        e->Address1 = d.Text("D_OTFAD1");
+        e->Address2 = d.Text("D_OTFAD2");
+        e->City = d.Text("D_OTFCTY");
+        e->State = d.Text("D_OTFST");
+        e->Zip = d.Text("D_OTFZIP");
+        e->Country.clear();
+      }
+    }
+    FlatRecord r("GX0");
+    headPcn(r);
+    r.Text(certificationType(d), 1).Text(d.Text("D_OSYSTYP"), 1);
+    WriteInteger(r, 2, RoundWhole(d.Number("D_LENGNEED")), s_.signLast);
+    r.Text(d.Text("D_OEQPTYP1"), 1).Text(d.Text("D_OEQPTYP2"), 1).Blank(64);
+    for (const char* f : {"D_INITDT", "D_RECRTDT", "D_CRTSGNDT", "D_OEVALDT"}) WriteDate(r, d.Text(f));
+    r.Text(flow, 3).Text(d.Text("D_OFRQUSE"), 2).Text(d.Text("D_ODURATN"), 2);
+    WriteValue(r, 2, 1, d.Number("D_OABLGAS4"), s_.signLast);
+    WriteValue(r, 2, 1, d.Number("D_OOXMTRY4"), s_.signLast);
+    WriteDate(r, d.Text("D_OTESTDT4"));
+    r.Text(d.Text("D_OINPTIND"), 1).Blank(65);
+    WriteValue(r, 2, 1, d.Number("D_OABLDGAS"), s_.signLast);
+    WriteValue(r, 2, 1, d.Number("D_OOXIMTRY"), s_.signLast);
+    WriteDate(r, d.Text("D_OTESTDT"));
+    r.Text(d.Text("D_OOXIENTY"), 33);
+    for (const char* f : {"D_OTSTCOND", "D_OCLNFND1", "D_OCLNFND2", "D_OCLNFND3"}) r.Text(d.Text(f), 1);
+    r.Number(ff::ZeroFillNumericText(d.Text("D_OPFLOWRT"), 3), 3);
+    r.Text(d.Text("D_ORDRID"), 15);
+    WritePhone(r, d.Text("D_ORDRPHN"));
+    r.Text(diagnoses(), 20).Text(d.Text("D_CRTONFIL"), 1).Text(d.Text("D_ODLVRSYS"), 1).Blank(8);
+    countG();
+    return r;
+  }
+
+  FlatRecord gx2(const AttachmentPart& d) {
+    FlatRecord r("GX2");
+    headPcn(r);
+    r.Text(d.Text("D_OTFAD1"), 30).Text(d.Text("D_OTFAD2"), 30).Text(d.Text("D_OTFCTY"), 20).Text(d.Text("D_OTFST"), 2);
+    WriteZip(r, d.Text("D_OTFZIP"), s_.zeroFillZip);
+    r.Blank(207);
+    countG();
+    return r;
+  }
+
+  // The narrative sources of the line.
+  std::string lineNarrative() const { return rightTrimmed(s_.Line().Narrative); }
+  std::string flu() { return common::Trim(attachment(kAttFlu).Text("A_FLUNARR")); }
+  std::string cataract() { return rightTrimmed(attachment(kAttCataract).Text("A_CATNARR")); }
+  std::string planOnFile() {
+    return attachment(kAttTherapy).Text("A_PLANFILE") == "Y" ? "PLAN OF TREATMENT ON FILE" : "";
+  }
+  std::string standardNarrative() {
+    if (const std::string f = flu(); !f.empty()) return f;
+    if (const std::string c = cataract(); !c.empty())
+      return ff::PadOrCutText(c, 80) + " " + ff::PadOrCutText(lineNarrative(), 80);
+    return lineNarrative();
+  }
+  // With a line narrative: it, with the cataract narrative before or after
+  // it; without: plan on file for a therapy line, else the cataract one.
+  std::string narrativeOrPlan(bool cataractFirst) {
+    const std::string line = lineNarrative(), c = cataract();
+    if (!common::Trim(line).empty()) {
+      if (c.empty()) return line;
+      return cataractFirst ? c + " " + line : line + " " + c;
+    }
+    if (has(kAttTherapy)) return planOnFile();
+    return c;
+  }
+
+  std::string narrativeText() {
+    const std::string& code = s_.code;
+    if (s_.In(kListB)) {
+      if (code == "NV900" && flu().empty() && cataract().empty() && common::Trim(lineNarrative()).empty())
+        return sw_.ProcedureDescription;
+      return standardNarrative();
+    }
+    if (code == "00720") {
+      std::string text;
+      if (sw_.AdditionalModifiers)
+        text = common::Trim("ADDITIONAL MODIFIERS = " + ff::PadOrCutText(s_.L("L_MOD2"), 2) + " " +
+                            ff::PadOrCutText(s_.L("L_MOD3"), 2) + " " + ff::PadOrCutText(s_.L("L_MOD4"), 2)) +
+               " ";
+      return text + standardNarrative();
+    }
+    if (code == "00803") {
+      if (!s_.claim.Writer.OtherInsuranceText2.empty()) return s_.claim.Writer.OtherInsuranceText2;
+      if (has(kAttCataract) || has(kAttTherapy)) return narrativeOrPlan(true);
+      return lineNarrative();
+    }
+    if (code == "00680" || code == "00870") {
+      std::string text = narrativeOrPlan(false);
+      if (code == "00680" && s_.C("C_HOMEBND") == "Y") text = "HOMEBOUND";
+      return text;
+    }
+    if (s_.In(kListD)) {
+      std::string text;
+      if (has(kAttVision)) {
+        const AttachmentPart& eye = attachment(kAttVision);
+        text = ff::PadOrCutText(eye.Text("A_EYECOMM"), 200) + " ";
+        for (const char* f : {"A_NEWRTSPH", "A_NEWRTCYL", "A_NEWRTAD1", "A_NEWRTAD2", "A_NEWLTSPH", "A_NEWLTCYL",
+                              "A_NEWLTAD1", "A_NEWLTAD2", "A_OLDRTSPH", "A_OLDRTCYL", "A_OLDRTAD1", "A_OLDRTAD2",
+                              "A_OLDLTSPH", "A_OLDLTCYL", "A_OLDLTAD1", "A_OLDLTAD2"})
+          text += ff::PadOrCutText(eye.Text(f), 5);
+      } else if (!common::Trim(lineNarrative()).empty()) {
+        text = cataract().empty() ? lineNarrative() : cataract();
+      } else {
+        text = has(kAttTherapy) ? planOnFile() : cataract();
+      }
+      if (common::Trim(text).empty()) text = s_.claim.Writer.OtherInsuranceText2;
+      return text;
+    }
+    return standardNarrative();
+  }
+
+  void ha0() {
+    const std::string text = narrativeText();
+    // A text of blanks is no narrative, for every receiver.
+    if (common::Trim(text).empty()) return;
+    FlatRecord r("HA0");
+    WriteLineHead(r, s_, true);
+    r.Text(text, 281);
+    if (s_.ansi) {
+      const std::string rest = text.size() > 281 ? text.substr(281) : std::string();
+      std::string type = s_.LA("LA_NRTVTP");
+      if (type.empty()) type = "ADD";
+      if (common::Trim(text).empty()) type.clear();
+      r.Text(rest, 359).Text(type, 3);
+    }
+    ++s_.run.m.Claim.GroupH;
+    out_.push_back(std::move(r));
+  }
+
+  FlatRecord ha1() {
+    FlatRecord r("HA1");
+    WriteCutCount(r, 2, n_);
+    const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LA("LA_LOCAL5").empty();
+    r.Text(local ? "K3" : "", 3).Text(local ? s_.LA("LA_LOCAL5") : "", 80);
+    for (int i = 2; i <= 8; ++i) r.Blank(83);
+    ++s_.run.m.Claim.GroupH;
+    return r;
+  }
+
+  void ja6() {
+    if (!s_.run.tables.Supplemental.HasReferences()) return;
+    prepcore::RecReferenceList refs;
+    s_.run.tables.Supplemental.LoadRecReferences(n_, refs);
+    const auto dropIdentification = [](prepcore::TRecrnInfoRecord& row) {
+      row.Identification.clear();
+      row.NoteText.clear();
+    };
+    if (s_.v5010 && s_.LobPayer("Ansi_Force_Line_Attachment_Control_Number_List") == "N")
+      for (auto& [key, row] : refs)
+        if (row.SegmentId == "PWK" && row.TransmissionCode == "AA") dropIdentification(row);
+    if (has(kAttCmn)) {
+      TAttachmentData cmn;
+      const bool oxygen = s_.LoadAttachment(kAttCmn, n_, cmn) && cmn[kAttCmn].Text("D_CERTFORM") == "OXYG";
+      int highest = 0;
+      bool certificate = false;
+      for (auto& [key, row] : refs) {
+        if (row.SegmentId != "PWK") continue;
+        highest = std::max(highest, row.Sequence);
+        if (row.ReportTypeCode != "CT") continue;
+        certificate = true;
+        if (!oxygen && row.TransmissionCode == "AG" && s_.On("Ansi_Force_Cert_Included_Pwk_Type_For_Line_CMN"))
+          row.TransmissionCode = "AD";
+      }
+      if (!certificate && s_.On("Ansi_Generate_Cert_Included_Pwk_For_Line_CMN")) {
+        prepcore::TRecrnInfoRecord row;
+        row.Type = "PWL";
+        row.Sequence = highest + 1;
+        row.SegmentId = "PWK";
+        row.ReportTypeCode = "CT";
+        row.TransmissionCode = "AD";
+        refs.emplace("PWK" + Sequence5(row.Sequence), std::move(row));
+      }
+    }
+    for (auto& [key, row] : refs)
+      if (row.SegmentId == "PWK" && InList(row.TransmissionCode, "AB|AD|AF|AG|NS")) dropIdentification(row);
+    int counter = 0;
+    for (const auto& [key, row] : refs) {
+      FlatRecord r("JA6");
+      WriteCutCount(r, 2, ++counter);
+      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(row.SegmentId, 3).Text(row.ReportTypeCode, 2);
+      r.Text(row.TransmissionCode, 2).Text(row.Identification, 2).Text(row.NoteType, 3).Text(row.NoteText, 80);
+      ++s_.run.m.Claim.GroupF;
+      out_.push_back(std::move(r));
+    }
+  }
+
+  void jal() {
+    const IdRuleContext ctx = s_.RuleContext();
+    int counter = 0;
+    for (const prepcore::TRecNameInfoRecord& e : s_.Line().Names) {
+      if (e.LastName.empty() && e.Ids.empty()) continue;
+      ++counter;
+      FlatRecord r("JAL");
+      WriteCutCount(r, 2, counter);
+      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17);
+      WriteNameFields(r, e);
+      out_.push_back(std::move(r));  // written, never counted
+      prepcore::RecIdList ids = e.Ids;
+      ApplyProviderIdRules(ids, ctx);
+      for (const auto& id : ids) {
+        if (id.Id.empty()) continue;
+        FlatRecord m("JAM");
+        WriteCutCount(m, 2, counter);
+        m.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(e.Type, 4);
+        WriteIdFields(m, id, s_);
+        ++s_.run.m.Claim.GroupF;
+        out_.push_back(std::move(m));
+      }
+    }
+  }
+
+  void jan() {
+    prepcore::RecIdList& ids = s_.Line().References;
+    std::string have;
+    if (!prepcore::FindRecIdByQualifier(ids, have, "6R")) {
+      prepcore::TRecIDInfoRecord id;
+      id.OwnerType = "MSCL";
+      id.Sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
+      id.Id = s_.On("Use_Advanced_Line_Item_Control_Number_Algorithm")
+                  ? prepcore::BuildLineItemControlNumber(n_, 'H', s_.run.row.Claim,
+                                                         static_cast<double>(s_.run.ctx.request.RunDateTime))
+                  : LinePosition(n_);
+      id.Qualifier = "6R";
+      ids.push_back(std::move(id));
+    }
+    prepcore::DeleteRecIdsByQualifier(ids, "CN1");
+    for (const auto& id : ids) {
+      if (id.Id.empty()) continue;
+      FlatRecord r("JAN00");
+      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(id.OwnerType, 4);
+      WriteIdFields(r, id, s_);
+      ++s_.run.m.Claim.GroupF;
+      out_.push_back(std::move(r));
+    }
+  }
+
+  RecordScope& s_;
+  const LineSwitches& sw_;
+  int n_;
+  std::vector<FlatRecord> out_;
+  std::array<TAttachmentData, kAttachmentKinds> data_{};
+  std::array<bool, kAttachmentKinds> tried_{};
+};
+
+}  // namespace
+
+std::vector<FlatRecord> BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches) {
+  return LineAttachments(scope, switches).Build();
+}
+
+}  // namespace profprepare

@@ -1,0 +1,552 @@
+#include "libs/profprepare/claim_data_records.h"
+
+#include <array>
+#include <cstdio>
+
+#include "common/flatfile/text_fields.h"
+#include "common/npi_check.h"
+#include "libs/prepcore/other_payer_lists.h"
+#include "platform/delphi/date_time.h"
+
+namespace profprepare {
+
+namespace ff = common::flatfile;
+using prepcore::FlatRecord;
+
+namespace {
+
+constexpr std::string_view kListD803 = "00803|00900|84980|THIN1";
+
+constexpr std::array kSupervisingRules{
+    SupervisingRule{"00951", "", PodiatryEffect::Full, TherapyEffect::Full, SupervisingAfter::FirstLineSupervisor},
+    SupervisingRule{kListD803, "N", PodiatryEffect::Certified, TherapyEffect::Certified, SupervisingAfter::None},
+    SupervisingRule{"00680", "N", PodiatryEffect::LastSeenOnly, TherapyEffect::None, SupervisingAfter::None},
+    SupervisingRule{"00870", "N", PodiatryEffect::Full, TherapyEffect::Full, SupervisingAfter::None},
+    SupervisingRule{"00880", "", PodiatryEffect::Full, TherapyEffect::AttendingRefers, SupervisingAfter::None},
+    SupervisingRule{"00820", "N", PodiatryEffect::Full, TherapyEffect::Full, SupervisingAfter::FirstLineSecondId},
+    SupervisingRule{kListF, "", PodiatryEffect::Full, TherapyEffect::Full, SupervisingAfter::None},
+    SupervisingRule{kListB, "", PodiatryEffect::ListB, TherapyEffect::ListB, SupervisingAfter::None},
+    // "00720" and every other code outside list B.
+    SupervisingRule{"", "", PodiatryEffect::Full, TherapyEffect::Full, SupervisingAfter::None},
+};
+
+bool codesMatch(std::string_view pattern, std::string_view code) { return pattern.empty() || InList(code, pattern); }
+
+std::string date8(std::string_view text) { return ff::FormatDateOrBlank(text, 8); }
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The values EA0 prepares in its steps.
+struct Ea0Values {
+  std::string employment, accident, accidentState, accidentCountry, accidentHour, cause, accidentDate;
+  std::string symptom, symptomDate, extensionSymptomDate, roiDate, same, carePlan;
+  std::string referring1, referring2, referringTaxType, admit, discharge;
+  std::string supervisingIndicator, lastSeen, signatureDate, lab, specialProgram;
+};
+
+class ClaimDataGroup {
+ public:
+  explicit ClaimDataGroup(RecordScope& s) : s_(s), w_(s.claim.Writer) {}
+
+  std::vector<FlatRecord> Build() {
+    std::vector<FlatRecord> out;
+    out.push_back(ea0());
+    if (ea1Condition()) out.push_back(ea1());
+    if (!s_.ansi) return out;
+    ea6(out);
+    out.push_back(eah());
+    out.push_back(eak());
+    eal(out);
+    return out;
+  }
+
+ private:
+  void supervisingFromLine(const LineProviderTexts& p, bool withIds, bool ansiIds) {
+    if (withIds) {
+      if (ansiIds) {
+        w_.SupervisingId = p.Id;
+        w_.SupervisingSecondId = p.SecondId;
+      } else {
+        w_.SupervisingId = p.SecondId.empty() ? p.Id : p.SecondId;
+        w_.SupervisingSecondId.clear();
+      }
+    }
+    w_.SupervisingLastName = p.LastName;
+    w_.SupervisingFirstName = p.FirstName;
+    w_.SupervisingMiddleInitial = p.MiddleInitial;
+    w_.SupervisingSuffix = p.Suffix;
+    w_.SupervisingState = p.State;
+  }
+
+  const TLineInfo* firstLine(bool (*pick)(const LineProviderTexts&)) const {
+    for (int n = 1; s_.claim.HasLine(n); ++n)
+      if (pick(s_.claim.Line(n).Supervising)) return &s_.claim.Line(n);
+    return nullptr;
+  }
+
+  void supervisingFromAttachments(Ea0Values& v) {
+    const SupervisingRule& rule = SupervisingRuleFor(s_.code);
+    v.supervisingIndicator = std::string(rule.startIndicator);
+    TAttachmentData pod, ther;
+    const bool podiatry = s_.LoadAttachment(kAttPodiatry, 0, pod);
+    const bool therapy = s_.LoadAttachment(kAttTherapy, 0, ther);
+    const AttachmentPart& p = pod[kAttPodiatry];
+    const AttachmentPart& t = ther[kAttTherapy];
+    if (podiatry) switch (rule.podiatry) {
+        case PodiatryEffect::Full:
+          w_.SupervisingPresent = true;
+          v.supervisingIndicator = p.Text("A_PSUPRIND");
+          w_.SupervisingId = p.Text("A_PSUPRID");
+          if (!w_.SupervisingId.empty()) v.supervisingIndicator = "Y";
+          v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          break;
+        case PodiatryEffect::Certified:
+          w_.SupervisingPresent = true;
+          v.supervisingIndicator = p.Text("A_PSUPRIND").empty() ? "Y" : p.Text("A_PSUPRIND");
+          w_.SupervisingId = p.Text("A_PSUPRID");
+          v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          break;
+        case PodiatryEffect::LastSeenOnly:
+          v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          break;
+        case PodiatryEffect::ListB:
+          w_.SupervisingPresent = true;
+          if (p.Text("A_POD_FLG1") == "R" || s_.In(kListA)) v.lastSeen = date8(p.Text("A_LASTSEEN"));
+          break;
+      }
+    if (therapy) switch (rule.therapy) {
+        case TherapyEffect::Full:
+        case TherapyEffect::ListB:
+          w_.SupervisingPresent = true;
+          w_.SupervisingId = t.Text("A_ATTPHYS");
+          v.lastSeen = date8(t.Text("A_PTLASTDT"));
+          if (!w_.SupervisingId.empty()) v.supervisingIndicator = "Y";
+          break;
+        case TherapyEffect::Certified:
+          v.supervisingIndicator = "Y";
+          w_.SupervisingPresent = true;
+          w_.SupervisingId = t.Text("A_ATTPHYS");
+          v.lastSeen = date8(t.Text("A_PTLASTDT"));
+          break;
+        case TherapyEffect::AttendingRefers:
+          v.lastSeen = date8(t.Text("A_PTLASTDT"));
+          if (!t.Text("A_ATTPHYS").empty()) v.referring1 = t.Text("A_ATTPHYS");
+          break;
+        case TherapyEffect::None:
+          break;
+      }
+    if (rule.after == SupervisingAfter::FirstLineSupervisor) {
+      if ((podiatry || therapy) && v.supervisingIndicator != "Y") {
+        if (const TLineInfo* l = firstLine([](const LineProviderTexts& x) { return !x.Id.empty() || !x.SecondId.empty(); })) {
+          supervisingFromLine(l->Supervising, true, s_.ansi);
+          v.supervisingIndicator = "Y";
+        }
+      }
+      if (v.supervisingIndicator == "Y" && w_.SupervisingLastName.empty())
+        if (const TLineInfo* l = firstLine([](const LineProviderTexts& x) { return !x.LastName.empty(); }))
+          supervisingFromLine(l->Supervising, false, s_.ansi);
+    } else if (rule.after == SupervisingAfter::FirstLineSecondId && v.supervisingIndicator == "N") {
+      if (const TLineInfo* l = firstLine([](const LineProviderTexts& x) { return !x.SecondId.empty(); })) {
+        w_.SupervisingPresent = true;
+        w_.SupervisingId = l->Supervising.SecondId;
+        v.supervisingIndicator = "Y";
+      }
+    }
+  }
+
+  bool anyLine(bool (*test)(const RecordScope&, int)) const {
+    for (int n = 1; s_.claim.HasLine(n); ++n)
+      if (test(s_, n)) return true;
+    return false;
+  }
+
+  FlatRecord ea0() {
+    Ea0Values v;
+    const auto C = [&](const char* f) { return s_.C(f); };
+    v.employment = C("C_EMPLREL").empty() ? "N" : C("C_EMPLREL");
+    v.accident = C("C_ACCIREL").empty() ? "N" : C("C_ACCIREL");
+    if (v.accident != "N") {
+      v.accidentState = C("C_ACCSTATE");
+      v.accidentCountry = C("C_ACCCNTRY") == "US" ? "" : C("C_ACCCNTRY");
+      v.accidentHour = C("C_ACCHOUR");
+      v.cause = C("C_ACCCAUSE");
+      v.accidentDate = C("C_ACCDATE");
+      if (s_.ansi && v.accidentHour == "99") v.accidentHour.clear();
+    }
+    v.symptom = C("C_SYMPTOM");
+    v.symptomDate = C("C_SYMDATE");
+    if (s_.code == "00680" && v.symptom != "1" && v.symptom != "2") {
+      v.symptom = "0";
+      v.symptomDate.clear();
+    }
+    v.extensionSymptomDate = v.symptomDate;
+    if (s_.v5010) {
+      const auto symptom = prepcore::DateFromYmdText(v.symptomDate);
+      const auto from = prepcore::DateFromYmdText(C("C_SERVFROM"));
+      if (symptom != 0 && from != 0 && symptom >= from &&
+          s_.LobPayer("Ansi_Force_Claim_Current_Symptom_Date_List") != "Y")
+        v.extensionSymptomDate.clear();
+    }
+    v.roiDate = date8(C("C_ROIDATE"));
+    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(C("C_SERVFROM"));
+    v.same = blank(date8(C("C_SAMEDATE"))) ? "N" : "Y";
+    v.carePlan = C("C_CPPROV");
+    if (s_.code != "00803" && !s_.claim.Hospice.MedicalDirector.empty()) v.carePlan = s_.claim.Hospice.MedicalDirector;
+    if (s_.code == "00680" && C("C_HOMEBND") == "Y") w_.NarrativeSwitch = true;
+    if (s_.ansi && !v.carePlan.empty()) {
+      prepcore::SetRecIdForNameType(&s_.claim.ClaimNames, "FACC", "FACC", v.carePlan, "LU", "", true, true);
+      if (auto* facility = prepcore::FindRecNameInfo(&s_.claim.ClaimNames, "FACC")) facility->EntityCode = "FA";
+    }
+    if (!v.carePlan.empty()) s_.claim.Facility.TypeCode = "FA";
+
+    const ReferringTexts& ref = s_.claim.Referring;
+    v.referring1 = ref.Id;
+    if (!s_.ansi && s_.In(kListB)) {
+      if (s_.In(kListA)) {
+        v.referring2 = ref.Id;
+      } else if (s_.code == "00591" || s_.lob != "MCB") {
+        v.referring1.clear();
+        v.referring2 = ref.Id;
+      }
+    }
+    v.referringTaxType = ref.TaxIdType;
+    if (!s_.ansi) {
+      if (v.referringTaxType == "E") v.referringTaxType = "T";
+      if (v.referringTaxType != "S" && v.referringTaxType != "T") v.referringTaxType.clear();
+    }
+    v.admit = C("C_ADMIT1");
+    v.discharge = C("C_DISCHG1");
+    if (s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Admit_Date_List") == "N" &&
+        !s_.On("Report_Claim_Admit_Date_On_All_Claims") && !s_.claim.InpatientPlaceOfService &&
+        !s_.claim.HospitalAdmission) {
+      if (!blank(date8(v.admit))) v.discharge.clear();
+      v.admit.clear();
+    }
+    v.lastSeen = date8(C("C_LASTSEEN"));
+    supervisingFromAttachments(v);
+    if (s_.In(kListB)) {
+      TAttachmentData amb;
+      if (s_.LoadAttachment(kAttAmbulance, 0, amb) && !amb[kAttAmbulance].Text("A_EMTLNM").empty()) {
+        w_.SupervisingPresent = true;
+        w_.AmbulanceLastName = amb[kAttAmbulance].Text("A_EMTLNM");
+        w_.AmbulanceFirstName = amb[kAttAmbulance].Text("A_EMTFNM");
+        w_.AmbulanceMiddleInitial = amb[kAttAmbulance].Text("A_EMTMI");
+      }
+    }
+    v.signatureDate = date8(C("C_PRVSIGD"));
+    if (s_.code == "00720" && s_.lob == "MCD") {
+      v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
+    }
+    v.lab = C("C_LABIND");
+    if (s_.In(kListD)) {
+      if (s_.CNumber("C_LABCHGS") != 0) v.lab = "Y";
+      else if (v.lab != "Y") v.lab = "N";
+    }
+    v.specialProgram = C("C_SPECPRGI");
+    if (v.specialProgram == "R") {
+      const bool tri = s_.lob == "TRI";
+      if ((s_.code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) ||
+          (s_.In(kListD) && (s_.lob == "CHA" || tri)) || (s_.code == "00820" && tri))
+        v.specialProgram.clear();
+    }
+    return ea0Record(v);
+  }
+
+  FlatRecord ea0Record(const Ea0Values& v) {
+    const auto C = [&](const char* f) { return s_.C(f); };
+    const ReferringTexts& ref = s_.claim.Referring;
+    FlatRecord r("EA0");
+    r.Blank(2).Text(s_.pcn, 17).Text(v.employment, 1).Text(v.accident, 1).Text(v.symptom, 1);
+    WriteDate(r, v.symptomDate);
+    r.Text(v.cause, 5).Text(C("C_RESPIND"), 1).Text(v.accidentState, 2).Text(v.accidentHour, 2);
+    r.Text(C("C_ABUSEIND"), 1).Text(C("C_RELINFO"), 1).Text(v.roiDate, 8).Text(v.same, 1);
+    WriteDate(r, C("C_SAMEDATE"));
+    r.Text(C("C_DISTYPE"), 1);
+    WriteDate(r, C("C_DISFDATE"));
+    WriteDate(r, C("C_DISTDATE"));
+    r.Text(v.referring1, 15).Text(v.referring2, 15).Text(v.referringTaxType, 1).Text(ref.TaxId, 9);
+    r.Text(ref.LastName, 20).Text(ref.FirstName, 12).Text(ref.MiddleInitial, 1).Text(ref.State, 2);
+    WriteDate(r, v.admit);
+    WriteDate(r, v.discharge);
+    r.Text(v.lab, 1);
+    const double labCharges = s_.CNumber("C_LABCHGS");
+    // With ANSI output the extension carries the charges in a wider field.
+    if (s_.ansi && labCharges != 0) WriteCutAmount(r, 7, labCharges, s_.signLast);
+    else WriteAmount(r, 7, labCharges, s_.signLast);
+    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) r.Text(C(f), 5);
+    r.Text(C("C_PRVASSN"), 1).Text(C("C_PRVSIGI"), 1).Text(v.signatureDate, 8).Text(s_.claim.Facility.Name, 33);
+    r.Blank(2).Text(C("C_FUNCSTAT"), 2).Text(v.specialProgram, 2).Blank(1).Text(v.supervisingIndicator, 1);
+    r.Text(C("C_RSUBCD"), 2).Text(C("C_RSUBNO"), 15).Text(v.lastSeen, 8).Blank(8);
+    ea0Tail(r, v);
+    if (!s_.ansi) return r;
+    WriteAmount(r, 10, labCharges != 0 ? labCharges : s_.claim.PurchasedServiceTotal, s_.signLast);
+    r.Text(C("C_RSUBNO"), 30);
+    if (s_.CHas("C_EPREFIND"))
+      r.Text(C("C_EPREFIND"), 1).Text(C("C_EPREFCD1"), 2).Text(C("C_EPREFCD2"), 2).Text(C("C_EPREFCD3"), 2);
+    else
+      r.Blank(7);
+    r.Text(C("C_SUBRSNCD"), 2).Text(C("C_DELRSNCD"), 2).Text(C("C_IDENO"), 30);
+    for (int i = 1; i <= 12; ++i) r.Text(s_.C("C_DIAG" + std::to_string(i)), 7);
+    r.Text(C("C_ANSPROC1"), 5).Text(C("C_ANSPROC2"), 5).Text(v.accidentCountry, 3);
+    WriteDate(r, v.extensionSymptomDate);
+    r.Blank(1);
+    WriteDate(r, v.accidentDate);
+    r.Text(s_.run.ini.EnableIcd10 ? C("C_DIAGVS") : std::string(), 12);
+    return r;
+  }
+
+  void ea0Tail(FlatRecord& r, const Ea0Values& v) {
+    const auto C = [&](const char* f) { return s_.C(f); };
+    if (s_.In(kListD)) {
+      std::string device = C("C_IDENO");
+      if (!s_.ansi) {
+        if (s_.lob == "MCD") device = ff::ZeroFillNumericText(std::to_string(s_.claim.LineCount), 3).text;
+        else device = C("C_CPPROV").size() > 6 ? C("C_CPPROV").substr(6, 3) : std::string();
+      }
+      std::string tail = ff::PadOrCutText(C("C_HOMEBND"), 1) + std::string(6, ' ') +
+                         ff::PadOrCutText(C("C_CPPROV"), 6) + ff::PadOrCutText(device, 15) + std::string(10, ' ');
+      const ClaimAttachments att = s_.Attachments();
+      for (int n = 1; s_.claim.HasLine(n); ++n) {
+        TAttachmentData eye;
+        if (s_.LoadAttachment(kAttVision, n, eye)) {
+          tail[294 - 283] = ff::PadOrCutText(eye[kAttVision].Text("A_EYEREPL"), 1)[0];
+          break;
+        }
+      }
+      if ((C("C_DENTAL") == "Y" || att.AnyLineHasAttachmentKind(kAttDental)) && s_.lob != "MCD") tail[294 - 283] = ' ';
+      r.Text(tail, 38);
+    } else if (s_.code == "00680" && !s_.ansi && s_.versionNational == "00104") {
+      r.Blank(38);
+    } else if (s_.code == "00720" && !s_.ansi) {
+      r.Blank(37).Text(s_.lob == "MCD" && v.employment == "N" && v.accident == "O" ? "Y" : " ", 1);
+    } else {
+      r.Text(C("C_HOMEBND"), 1).Blank(6).Text(v.carePlan, 6).Text(C("C_IDENO"), 15).Blank(10);
+    }
+  }
+
+  bool facilityEmpty() const {
+    const FacilityTexts& f = s_.claim.Facility;
+    return f.Id.empty() && f.Address1.empty() && f.Address2.empty() && f.City.empty() && f.State.empty() &&
+           f.Zip.empty();
+  }
+
+  bool ea1Condition() {
+    const auto C = [&](const char* f) { return s_.C(f); };
+    const FacilityTexts& f = s_.claim.Facility;
+    const ReferringTexts& ref = s_.claim.Referring;
+    if (s_.ansi && s_.code == "00820" && s_.lob == "MCD" && s_.payer.rfind("18049", 0) == 0 && !ref.LastName.empty() &&
+        !w_.Ea1ImpId.empty()) {
+      prepcore::TRecNameInfoRecord* e = prepcore::FindRecNameInfo(&s_.claim.ClaimNames, "RF2C");
+      if (e == nullptr) {
+        s_.claim.ClaimNames.push_back({});
+        e = &s_.claim.ClaimNames.back();
+        e->Type = "RF2C";
+      }
+      e->EntityCode = "P3";
+      e->EntityType = ref.FirstName.empty() ? "2" : "1";
+      e->LastName = ref.LastName;
+      e->FirstName = ref.FirstName;
+      e->MiddleName = ref.MiddleInitial;
+      e->Suffix = ref.Suffix;
+      prepcore::AddRecIdInfo(e->Ids, "RF2C", w_.Ea1ImpId, "1D", "");
+    }
+    bool on = w_.SupervisingPresent;
+    if (!on)
+      on = !f.Id.empty() || !f.Name.empty() || !f.Address1.empty() || !f.City.empty() || !f.State.empty() ||
+           !f.Zip.empty() || !blank(date8(C("C_RETOWORK"))) || !C("C_MEDRECNO").empty() ||
+           !blank(date8(C("C_CAREASU"))) || !C("C_DIAG5").empty();
+    if (s_.In(kListB) && !s_.In(kListA) && s_.lob == "COM") on = false;
+    if (s_.code == "00803" || s_.In(kListD)) {
+      if (s_.claim.Hospice.Present) {
+        on = true;
+        w_.SupervisingLastName = s_.claim.Hospice.Attending;
+      }
+      if (facilityEmpty() && w_.SupervisingId.empty() && w_.SupervisingLastName.empty()) on = false;
+    }
+    if (s_.code == "00720" && s_.lob == "MCD") on = false;
+    if (s_.ansi || (s_.code == "00720" && s_.lob == "MCB")) completeSupervising();
+    if (s_.ansi && !w_.SupervisingLastName.empty()) addSupervisingName();
+    return on || s_.ansi;
+  }
+
+  void completeSupervising() {
+    if (w_.SupervisingLastName.empty() || (w_.SupervisingId.empty() && w_.SupervisingSecondId.empty())) {
+      if (const TLineInfo* l = firstLine([](const LineProviderTexts& x) { return !x.LastName.empty(); })) {
+        const LineProviderTexts& p = l->Supervising;
+        if (!p.Id.empty() || !p.SecondId.empty()) {
+          w_.SupervisingId = p.Id;
+          w_.SupervisingSecondId = p.SecondId;
+        }
+        supervisingFromLine(p, false, true);
+      }
+    }
+    if (!w_.SupervisingLastName.empty() && w_.SupervisingFirstName.empty()) w_.SupervisingFirstName = "NA";
+    const std::string& a = w_.SupervisingId;
+    const std::string& b = w_.SupervisingSecondId;
+    if (a == b || (ff::IsUpinPattern(a) && ff::IsUpinPattern(b)) || (common::IsValidNPI(a) && common::IsValidNPI(b)))
+      w_.SupervisingSecondId.clear();
+  }
+
+  static std::string qualifierOf(const std::string& id) {
+    if (ff::IsUpinPattern(id)) return "1G";
+    if (common::IsValidNPI(id)) return "XX";
+    return {};
+  }
+
+  void addSupervisingName() {
+    prepcore::TRecNameInfoRecord* e = prepcore::FindRecNameInfo(&s_.claim.ClaimNames, "SUPC");
+    if (e != nullptr) return;
+    s_.claim.ClaimNames.push_back({});
+    e = &s_.claim.ClaimNames.back();
+    e->Type = "SUPC";
+    e->EntityCode = "DQ";
+    e->EntityType = "1";
+    e->LastName = w_.SupervisingLastName;
+    e->FirstName = w_.SupervisingFirstName;
+    e->MiddleName = w_.SupervisingMiddleInitial;
+    e->Suffix = w_.SupervisingSuffix;
+    for (int n = 1; s_.claim.HasLine(n); ++n) {
+      const prepcore::TRecNameInfoRecord* line = prepcore::FindRecNameInfo(&s_.claim.Line(n).Names, "SUPL");
+      if (line == nullptr) continue;
+      for (const auto& id : line->Ids) prepcore::AddRecIdInfo(e->Ids, "SUPC", id.Id, id.Qualifier, id.PayerId);
+      break;
+    }
+    for (const std::string* id : {&w_.SupervisingSecondId, &w_.SupervisingId}) {
+      std::string have;
+      if (id->empty() || prepcore::FindRecIdQualifier(e->Ids, *id, have)) continue;
+      prepcore::AddRecIdInfo(e->Ids, "SUPC", *id, qualifierOf(*id), "");
+    }
+  }
+
+  FlatRecord ea1() {
+    const auto C = [&](const char* f) { return s_.C(f); };
+    const FacilityTexts& f = s_.claim.Facility;
+    FlatRecord r("EA1");
+    r.Blank(2).Text(s_.pcn, 17).Text(f.Id, 15).Blank(15).Text(f.Address1, 30).Text(f.Address2, 30).Text(f.City, 20);
+    r.Text(f.State, 2);
+    WriteZip(r, f.Zip, s_.zeroFillZip);
+    r.Text(C("C_MEDRECNO"), 17);
+    WriteDate(r, C("C_RETOWORK"));
+    r.Blank(24).Text(w_.SupervisingId, 15).Text(w_.SupervisingSecondId, 15).Text(w_.SupervisingLastName, 20);
+    r.Text(w_.SupervisingFirstName, 12).Text(w_.SupervisingMiddleInitial, 1).Text(w_.SupervisingState, 2);
+    r.Text(w_.AmbulanceLastName, 20).Text(w_.AmbulanceFirstName, 12).Text(w_.AmbulanceMiddleInitial, 1);
+    if (s_.code == "00680" && !s_.ansi && s_.versionNational == "00104") {
+      r.Blank(30);
+    } else {
+      WriteDate(r, C("C_CAREASU"));
+      for (const char* d : {"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8"}) r.Text(C(d), 5);
+      r.Blank(2);
+    }
+    if (!s_.ansi) return r;
+    r.Blank(4);
+    if (s_.CHas("C_CAREREL")) WriteDate(r, C("C_CAREREL"));
+    else r.Blank(8);
+    r.Blank(19).Text(C("C_MEDRECNO"), 30);
+    WriteDate(r, C("C_LSTWRKDT"));
+    WriteDate(r, C("C_HRVSDATE"));
+    WriteDate(r, C("C_PCFRSTDT"));
+    for (int i = 1; i <= 12; ++i) {
+      char field[16];
+      std::snprintf(field, sizeof field, "C_CONDCD%02d", i);
+      r.Text(s_.C(field), 2);
+    }
+    if (InList(s_.defaultCode, kListA)) {
+      r.Blank(50);
+    } else {
+      WritePhone(r, C("C_FACPHNM"));
+      r.Text(C("C_FACPHXT"), 10).Text(C("C_FACCONT"), 30);
+    }
+    return r;
+  }
+
+  void ea6(std::vector<FlatRecord>& out) {
+    claimNote_ = false;
+    if (!s_.run.tables.Supplemental.HasReferences()) return;
+    prepcore::RecReferenceList refs;
+    s_.run.tables.Supplemental.LoadRecReferences(0, refs);
+    const bool dropAa = s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Attachment_Control_Number_List") == "N";
+    int sequence = 0;
+    for (auto& [key, row] : refs) {
+      if (row.SegmentId == "NTE") claimNote_ = true;
+      if (dropAa && row.SegmentId == "PWK" && row.TransmissionCode == "AA") {
+        row.Identification.clear();
+        row.NoteText.clear();
+      }
+      FlatRecord r("EA6");
+      WriteCutCount(r, 2, ++sequence);
+      r.Text(s_.pcn, 17).Text(row.SegmentId, 3).Text(row.ReportTypeCode, 2).Text(row.TransmissionCode, 2);
+      r.Text(row.Identification, 2).Text(row.NoteType, 3).Text(row.NoteText, 80).Text(row.TestName, 2);
+      r.Text(row.TestType, 1);
+      out.push_back(std::move(r));
+    }
+  }
+
+  FlatRecord eah() {
+    std::string text, type;
+    if (!claimNote_ && (s_.On("Ansi_Dup_Line_Narrative_To_Claim_Note") || s_.code == "DMA73")) {
+      for (int n = 1; s_.claim.HasLine(n); ++n) {
+        const TLineInfo& l = s_.claim.Line(n);
+        if (l.NarrativeType == "K3") continue;
+        std::string narrative = l.Narrative;
+        while (!narrative.empty() && narrative.back() == ' ') narrative.pop_back();
+        if (narrative.empty()) continue;
+        text = narrative;
+        type = l.NarrativeType;
+        break;
+      }
+    }
+    if (!text.empty() && type.empty()) type = "ADD";
+    FlatRecord r("EAH");
+    r.Blank(2).Text(s_.pcn, 17).Text(text, 640).Text(type, 3);
+    return r;
+  }
+
+  FlatRecord eak() {
+    const bool local = s_.code == "00720" && s_.lob == "MCD";
+    FlatRecord r("EAK");
+    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C("C_LOCAL5") : "", 80).Text(local ? s_.C("C_LOCAL6") : "", 80);
+    r.Blank(240);
+    return r;
+  }
+
+  void eal(std::vector<FlatRecord>& out) {
+    const IdRuleContext ctx = s_.RuleContext();
+    int sequence = 0;
+    for (const prepcore::TRecNameInfoRecord& e : s_.claim.ClaimNames) {
+      if (e.LastName.empty() && e.Ids.empty()) continue;
+      ++sequence;
+      FlatRecord r("EAL");
+      WriteCutCount(r, 2, sequence);
+      r.Text(s_.pcn, 17);
+      WriteNameFields(r, e);
+      out.push_back(std::move(r));
+      prepcore::RecIdList ids = e.Ids;
+      ApplyProviderIdRules(ids, ctx);
+      for (const auto& id : ids) {
+        if (id.Id.empty()) continue;
+        FlatRecord m("EAM");
+        WriteCutCount(m, 2, sequence);
+        m.Text(s_.pcn, 17).Text(e.Type, 4);
+        WriteIdFields(m, id, s_);
+        out.push_back(std::move(m));
+      }
+    }
+  }
+
+  RecordScope& s_;
+  ClaimWriterValues& w_;
+  bool claimNote_ = false;
+};
+
+}  // namespace
+
+std::span<const SupervisingRule> SupervisingRules() { return kSupervisingRules; }
+
+const SupervisingRule& SupervisingRuleFor(std::string_view code) {
+  for (const auto& rule : kSupervisingRules)
+    if (codesMatch(rule.codes, code)) return rule;
+  return kSupervisingRules.back();
+}
+
+std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope).Build(); }
+
+}  // namespace profprepare

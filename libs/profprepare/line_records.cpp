@@ -1,0 +1,799 @@
+#include "libs/profprepare/line_records.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/flatfile/code_conversions.h"
+#include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
+#include "libs/prepcore/derived_entry_keys.h"
+#include "libs/prepcore/fixed_entry_records.h"
+#include "libs/prepcore/legacy_id_rules.h"
+#include "libs/prepcore/option_lists.h"
+#include "libs/profprepare/record_readers.h"
+#include "platform/delphi/date_time.h"
+
+namespace profprepare {
+
+namespace ff = common::flatfile;
+using prepcore::FlatRecord;
+
+namespace {
+
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The line's rendering provider: the line's own, the claim's, or the
+// billing provider of a solo claim.
+struct Rendering {
+  bool found = false;
+  std::string id;
+  const TProviderInfoRecord* provider = nullptr;
+  const TProviderInfoRecord& info() const {
+    static const TProviderInfoRecord kNone;
+    return provider != nullptr ? *provider : kNone;
+  }
+};
+
+Rendering renderingOf(RecordScope& s) {
+  Rendering r;
+  const TLineInfo& line = s.Line();
+  std::int32_t sequence = line.RenderingSequence;
+  r.id = line.RenderingId;
+  if (r.id.empty()) {
+    r.id = s.C("C_PIN_PROV");
+    sequence = static_cast<std::int32_t>(s.CNumber("C_PINPRSEQ"));
+    if (r.id.empty() && s.C("C_BILLTYPE") == "S") {
+      r.id = s.C("C_BILLPROV");
+      sequence = static_cast<std::int32_t>(s.CNumber("C_BILLSEQ"));
+    }
+  }
+  r.provider = s.Provider(sequence);
+  r.found = r.provider != nullptr;
+  return r;
+}
+
+bool maskActive(const RecordScope& s, const TProviderInfoRecord& p) {
+  const prepcore::NpiReportingSwitches& sw = s.run.m.Npi.Current();
+  if (!s.ansi || p.ForceLegacy == "Y") return false;
+  return (sw.MaskRenderingLegacy && !blank(p.Npi)) || (sw.PrimaryMaskWithoutNpi && blank(p.Npi));
+}
+
+std::string renderingLoop(const RecordScope& s) { return GetAnsiLoopId(9, s.ordinal); }
+
+bool forcedIn(const RecordScope& s, std::string_view q) {
+  return prepcore::MatchOptionList(s.run.m.Npi.Current().LegacyIdHandling, q, renderingLoop(s), false, true);
+}
+bool forcedOut(const RecordScope& s, std::string_view q) {
+  return prepcore::MatchOptionListAlt(s.run.m.Npi.Current().LegacyIdHandling, q, renderingLoop(s), false, true);
+}
+
+// "1B" to "G2" for the receivers that take G2 for legacy qualifiers.
+std::string g2Qualifier(const RecordScope& s, std::string q) {
+  if (s.code == "00720" && s.lob == "BS" && q == "1B") return "G2";
+  if ((s.code == "AVAMN" || s.code == "AVCMN") && InList(q, "1A|1B|1C|1D|1G|1H|G2")) return "G2";
+  return q;
+}
+
+std::string diagnosisPointers(std::string diag) {
+  std::string out;
+  if (diag.find(',') != std::string::npos) {
+    if (!diag.empty() && diag.back() == ',') diag.pop_back();
+    std::size_t start = 0;
+    while (start <= diag.size()) {
+      const std::size_t comma = diag.find(',', start);
+      out += ff::PadOrCutText(diag.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 2);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  } else {
+    for (char c : diag) out += ff::PadOrCutText(std::string(1, c), 2);
+  }
+  return ff::PadOrCutText(out, 8);
+}
+
+std::string diagCharacter(const std::string& diag, std::size_t at) {
+  return at < diag.size() ? std::string(1, diag[at]) : std::string(" ");
+}
+
+bool isProcedureWithModifier90(const PreparedClaim& claim) {
+  for (int n = 1; claim.HasLine(n); ++n) {
+    const TLineInfo& l = claim.Line(n);
+    const std::string code = common::flatfile::PadOrCutText(l.Procedure, 5);
+    bool digits = true;
+    for (char c : code) digits = digits && c >= '0' && c <= '9';
+    if (!digits) continue;  // a code that is no number is passed over
+    const int value = std::stoi(code);
+    if (value < 70000 || value > 89999) continue;
+    for (std::size_t at = 0; at < 8; at += 2)
+      if (l.Modifiers.substr(at, 2) == "90") return true;
+  }
+  return false;
+}
+
+class ServiceLine {
+ public:
+  ServiceLine(RecordScope& s, LineSwitches& sw) : s_(s), sw_(sw), n_(s.line), rendering_(renderingOf(s)) {}
+
+  std::vector<FlatRecord> Build() {
+    std::vector<FlatRecord> out;
+    out.push_back(fa0());
+    if (sw_.Fb0) out.push_back(fb0());
+    if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LA("LA_REFRUPN").empty() || !s_.claim.Referring.Id.empty()))
+      out.push_back(fb1());
+    if (sw_.Fb2 && (s_.ansi || !(s_.code == "00870" || (s_.code == "00680" && s_.versionNational == "00104"))))
+      out.push_back(fb2());
+    if (s_.ansi && s_.CobIndicator()) adjudications(out);
+    if (sw_.Fd0) out.push_back(fd0());
+    return out;
+  }
+
+ private:
+  void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
+
+  const AttachmentPart& attachment(int kind) {
+    TAttachmentData& data = loaded_[static_cast<std::size_t>(kind)];
+    if (!tried_[static_cast<std::size_t>(kind)]) {
+      tried_[static_cast<std::size_t>(kind)] = true;
+      if (!s_.LoadAttachment(kind, n_, data)) data[kind] = {};
+    }
+    return data[kind];
+  }
+  bool has(int kind) const { return s_.HasAttachment(kind, n_); }
+
+  FlatRecord fa0() {
+    const std::string code = s_.code;
+    const TProviderInfoRecord& p = rendering_.info();
+    const bool found = rendering_.found;
+    std::string tos = s_.L("L_TOS");
+    if (code == "00680" && tos.size() == 1) tos = "0" + tos;
+    if (s_.ansi && !(s_.On("Enable_Ansi_Type_Of_Service") || code == "00690" || s_.In(kListD))) tos.clear();
+    std::string mod[4] = {s_.L("L_MOD1"), s_.L("L_MOD2"), s_.L("L_MOD3"), s_.L("L_MOD4")};
+    if (code == "00720" && !s_.ansi && s_.lob == "MCD" && !mod[2].empty()) {
+      mod[1] = "99";
+      mod[2].clear();
+      mod[3].clear();
+      sw_.AdditionalModifiers = true;
+      s_.claim.Writer.NarrativeSwitch = true;
+    }
+    std::string renderId = rendering_.id, qualifier = found ? p.IdQualifier : std::string();
+    std::string specialty = found ? p.Specialty : std::string();
+    std::string taxId = found ? p.TaxId : std::string(), taxType = found ? p.TaxIdType : std::string();
+    if (s_.C("C_BILLTYPE") == "S") {
+      taxId = s_.claim.BillingProvider.TaxId;
+      taxType = s_.claim.BillingProvider.TaxIdType;
+    }
+    std::string alt1 = p.AnsiId1, alt1q = p.AnsiIdQualifier1, alt2 = p.AnsiId2, alt2q = p.AnsiIdQualifier2;
+    if (qualifier.empty()) qualifier = GetDefaultIdQualifier(s_.lob, code);
+    if ((code == "00150" || code == "00650") && s_.ansi && s_.lob == "COM") qualifier = "N5";
+    std::string legacy, legacyQ;
+    const bool tri = s_.lob == "TRI";
+    if (((code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) || (code == "00820" && tri)) &&
+        found && (p.IdQualifier.empty() || p.IdQualifier == "1H")) {
+      renderId.clear();
+      qualifier.clear();
+      legacy = ff::PadOrCutText(p.TaxId, 9) + ff::PadOrCutText(p.Zip, 5) + ff::PadOrCutText(p.ProviderId, 4);
+      legacyQ = "1H";
+    }
+    if (s_.In(kListB)) {
+      if (!(s_.In(kListA) || s_.lob == "COM") || specialty == "0") specialty.clear();
+    } else if (code == "00803") {
+      if (s_.lob == "COM") specialty.clear();
+      if (!renderId.empty() && InList(s_.lob, "COM|CHA|TRI")) sw_.Fb1 = true;
+    } else if (code == "00680") {
+      sw_.Fb1 = true;
+      if (!found) specialty = s_.claim.BillingProvider.Specialty;
+    } else if (s_.In(kListD)) {
+      if (s_.lob == "COM") specialty.clear();
+      if (InList(s_.lob, "COM|CHA|TRI")) sw_.Fb1 = true;
+      if (s_.lob == "MCB" && s_.payer.rfind("00882", 0) == 0) sw_.Fb1 = sw_.Fb2 = true;
+    } else if (code == "00720") {
+      if (s_.lob == "COM") sw_.Fb1 = true;
+    } else if (code == "00150" || code == "00650") {
+      if (s_.lob == "COM") sw_.Fb1 = sw_.Fb2 = true;
+    }
+    const bool masking = maskActive(s_, p);
+    if (masking && !forcedIn(s_, qualifier)) {
+      renderId.clear();
+      qualifier.clear();
+    }
+    if (!taxId.empty() && s_.C("C_BILLTYPE") == "G" && masking && !blank(p.Npi)) {
+      const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
+      if (IsTaxIdLegacyForPayer(taxType, s_.lob, s_.payer, code, sw.TaxIdsAreLegacy, sw.LegacyIdHandling, 9,
+                                s_.ordinal, s_.RuleContext())) {
+        taxId.clear();
+        taxType.clear();
+      }
+    }
+    std::string cob = s_.L("L_COB");
+    const bool digitFirst = !cob.empty() && cob[0] >= '0' && cob[0] <= '9';
+    if (code == "00803") {
+      if (s_.lob == "MCB" || s_.lob == "COM") cob.clear();
+      else if (!digitFirst) cob = "0";
+    } else if (s_.In(kListD)) {
+      if (InList(s_.lob, "MCB|COM|MCD")) {
+        cob.clear();
+      } else if (!digitFirst) {
+        const std::string& second = s_.claim.Payers[2].Lob;
+        cob = s_.claim.Payers[2].Row == 0 ? "0"
+              : second == "BS"             ? "1"
+              : second == "COM"            ? "2"
+              : second == "MCD"            ? "3"
+              : second == "MCB"            ? "4"
+                                           : "5";
+      }
+    }
+    std::string purchased = s_.L("L_PURSVC");
+    if (code == "00680" || code == "00870") {
+      if (!sw_.Fb0 && (!purchased.empty() || isProcedureWithModifier90(s_.claim))) sw_.Fb0 = true;
+      if (purchased != "Y") purchased = "N";
+    } else if (code == "00880" || s_.In(kListD)) {
+      if (purchased != "Y") purchased = "N";
+    }
+    double minutes = s_.LNumber("L_MINUTES");
+    if (code == "00820" && !s_.ansi) minutes *= 10;
+    if (s_.On("Force_Anesthesia_Minutes_For_Tos_07") && minutes == 0 && InList(tos, "7| 7|07"))
+      minutes = static_cast<double>(RoundWhole(s_.LNumber("L_UNITS")));
+    const std::string emergency = s_.L("L_EMER").empty() ? "N" : s_.L("L_EMER");
+    if (code == "NV900") lookUpDescription();
+
+    const AttachmentPart& epo = attachment(kAttEpo);
+    const bool stored = s_.run.tables.Attachments.Has("A_ANSICVT");
+    const auto tenths = [&](const char* field, const char* option) {
+      const FIELD4 f = s_.run.tables.Attachments.Field(field);
+      return s_.ansi || (s_.On(option) && f != 0 && f4decimals(f) > 0);
+    };
+    const AttachmentPart& pod = attachment(kAttPodiatry);
+    std::string condition = pod.Text("A_SRVCOND");
+    if (pod.Text("A_POD_FLG1") != "R" && (pod.Text("A_POD_FLG1") == "D" || !pod.Text("A_SRVCOND2").empty()))
+      condition = pod.Text("A_SRVCOND2");
+    const bool oldNational = code == "00680" && !s_.ansi && s_.versionNational == "00104";
+    std::string clia = attachment(kAttClia).Text("A_CLIAIDNO");
+    if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.C("C_RSUBNO");
+    const double discC = s_.LANumber("LA_DISCC"), discO = s_.LANumber("LA_DISCO");
+    std::string refId = s_.claim.Writer.OrderingProviderId, refState = s_.claim.Writer.OrderingProviderState;
+    if (refId.empty() && refState.empty() && s_.hasExtension) {
+      refId = s_.LA("LA_REFR");
+      refState = s_.LA("LA_REFRST");
+    }
+    const std::string diag = s_.L("L_DIAG");
+    const double charges = s_.LNumber("L_CHARGES");
+    const double units = s_.LNumber("L_UNITS");
+
+    FlatRecord r("FA0");
+    head(r, true);
+    WriteDate(r, s_.L("L_FROM"));
+    WriteDate(r, s_.L("L_TO"));
+    r.Text(s_.L("L_POS"), 2).Text(tos, 2).Text(s_.L("L_HCPCS"), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    // With ANSI output the extension carries charges and units in wider fields.
+    if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
+    else WriteAmount(r, 7, charges, s_.signLast);
+    for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
+    if (s_.ansi) r.Text(ff::FormatAnsiSignedValue(3, 1, units, s_.signLast).text, 4);
+    else WriteValue(r, 3, 1, units, s_.signLast);
+    WriteInteger(r, 4, RoundWhole(minutes), s_.signLast);
+    r.Text(emergency, 1).Text(cob, 1).Blank(1).Text(renderId, 15).Text(refId, 15).Text(refState, 2);
+    r.Text(purchased, 1);
+    WriteAmount(r, 7, discC, s_.signLast);
+    WriteAmount(r, 7, discO, s_.signLast);
+    r.Text(s_.L("L_REVIEW"), 1).Text(s_.L("L_MULTIPRC"), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
+    r.Text(pod.Text("A_CLASFIND"), 9).Text(condition, 3).Text(clia, 15);
+    WriteAmount(r, 7, s_.LNumber("L_PRIPAID"), s_.signLast);
+    r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
+    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LA("LA_HOSPICE"), 1);
+    WriteDate(r, epo.Text("A_HGBHCTDT"));
+    if (tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths")) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
+    else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
+    WriteInteger(r, 2, RoundWhole(epo.Number("A_HCTRSLT")), s_.signLast);
+    WriteInteger(r, 3,
+                 ff::ConvertPatientWeight(static_cast<int>(RoundWhole(epo.Number("A_EPOPATWT"))), s_.ansi, stored),
+                 s_.signLast);
+    WriteInteger(r, 3, RoundWhole(epo.Number("A_DOSAGE")), s_.signLast);
+    WriteDate(r, epo.Text("A_CREADT"));
+    if (tenths("A_CREARSLT", "Format_Epo_Creatine_Result_As_Tenths"))
+      WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
+    else
+      WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
+    WriteAmount(r, 7, s_.LANumber("LA_OBLIGAC"), s_.signLast);
+    if (oldNational) {
+      r.Blank(90);
+    } else {
+      WriteAmount(r, 7, s_.LANumber("LA_DRGDISC"), s_.signLast);
+      r.Blank(1).Text(std::string(35, '0'), 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.L("L_PRETRANS"), 1);
+      r.Blank(7).Blank(14);
+      for (std::size_t i = 4; i < 8; ++i) r.Text(diagCharacter(diag, i), 1);
+    }
+    if (s_.ansi) {
+      if (found && maskActive(s_, p)) {
+        const auto drop = [&](std::string& id, std::string& q) {
+          if (forcedOut(s_, q) ||
+              ((q == GetDefaultIdQualifier(s_.lob, code) || q == "1G" ||
+                prepcore::IsLegacyIdQualifier(q, s_.v5010)) &&
+               !forcedIn(s_, q))) {
+            id.clear();
+            q.clear();
+          }
+        };
+        drop(alt1, alt1q);
+        drop(alt2, alt2q);
+        drop(legacy, legacyQ);
+      }
+      if (code == "00870") {
+        for (auto* pair : {&alt1q, &alt2q, &legacyQ})
+          if (*pair == "N5") {
+            if (pair == &alt1q) alt1.clear();
+            if (pair == &alt2q) alt2.clear();
+            if (pair == &legacyQ) legacy.clear();
+            pair->clear();
+          }
+      }
+      const std::string hcpcs = s_.L("L_HCPCS");
+      std::string procQ = s_.L("L_PROCTYP").empty() ? "HC" : s_.L("L_PROCTYP");
+      if (hcpcs == "XXXXX" || (code == "00870" && s_.lob == "BS" && !hcpcs.empty() && (hcpcs[0] == 'X' || hcpcs[0] == 'Y')))
+        procQ = "ZZ";
+      std::string lineRendering =
+          s_.On("Force_Line_Level_Rendering_Provider") ||
+                  (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
+              ? "Y"
+              : s_.LobPayer("Ansi_Force_Line_Rendering_Provider_List");
+      char sequence[16];
+      std::snprintf(sequence, sizeof sequence, "%-8.8d", found ? p.RecordSequence : 0);
+      r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
+      r.Text(taxType, 1).Text(sequence, 8).Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
+      r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
+      r.Text(s_.LHas("L_UNITSTYP") ? s_.L("L_UNITSTYP") : std::string("UN"), 2).Text(lineRendering, 1);
+      r.Text(p.Npi, 10);
+      WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
+      WriteValue(r, 7, 2, units, s_.signLast);
+      r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
+      WriteAmount(r, 9, charges, s_.signLast);
+      r.Text(diagnosisPointers(diag), 8).Text(s_.LobPayer("Ansi_Force_Line_Service_Facility_List"), 1);
+      r.Text(s_.LobPayer("Ansi_Force_Line_Service_Facility_Ambulance_List"), 1);
+    }
+    ClaimCounters& c = s_.run.m.Claim;
+    ++c.GroupF;
+    c.LineDiscountC += discC;
+    c.LineDiscountO += discO;
+    return r;
+  }
+
+  void lookUpDescription() {
+    const std::string key = ff::PadOrCutText(s_.L("L_HCPCS"), 5);
+    for (const prepcore::BoundTable* t : {&s_.run.LocalProcedureCodes, &s_.run.ProcedureCodes}) {
+      if (!t->IsOpen() || d4seek(t->data(), key.c_str()) != 0) continue;
+      sw_.ProcedureDescription = t->Text("HCPCS_DESC");
+      s_.claim.Writer.NarrativeSwitch = true;
+      return;
+    }
+  }
+
+  FlatRecord fb0() {
+    const std::string code = s_.code;
+    double purchased = s_.LNumber("L_PURSVCCH");
+    std::string purchasedId = s_.Line().PurchasedService.Id;
+    if (code == "00680" && !s_.ansi && s_.L("L_PURSVC") != "Y") {
+      purchased = s_.LNumber("L_CHARGES");
+      purchasedId.clear();
+    }
+    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId.clear();
+    const double allowed = s_.LANumber("LA_ALLOW"), deductible = s_.LANumber("LA_DEDUCT"),
+                 coinsurance = s_.LANumber("LA_COINS");
+    std::string orderingId = s_.LA("LA_ORDR");
+    TAttachmentData cmn;
+    if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) orderingId = cmn[kAttCmn].Text("D_ORDRID");
+    std::string lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
+    if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
+    std::string epsdt = s_.L("L_EPSDT");
+    if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
+    const bool dme = s_.hasExtension && s_.LAHas("LA_DMELEN");
+    std::string ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
+    if (s_.lob == "MCB")
+      for (const char* m : {"L_MOD1", "L_MOD2", "L_MOD3", "L_MOD4"})
+        if (s_.L(m) == "EY") ordering = "Y";
+    const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
+
+    FlatRecord r("FB0");
+    head(r, true);
+    // With ANSI output the extension carries the purchased charge wider.
+    if (s_.ansi) WriteCutAmount(r, 7, purchased, s_.signLast);
+    else WriteAmount(r, 7, purchased, s_.signLast);
+    WriteAmount(r, 7, allowed, s_.signLast);
+    WriteAmount(r, 7, deductible, s_.signLast);
+    WriteAmount(r, 7, coinsurance, s_.signLast);
+    r.Text(orderingId, 15).Text(s_.LA("LA_ORDRST"), 2).Text(purchasedId, 15).Text(s_.LA("LA_PURSVST"), 2);
+    r.Text("00000000", 8).Text(s_.LA("LA_NDCODE"), 11);
+    WriteInteger(r, 7, RoundWhole(s_.LANumber("LA_NDUNITS")), s_.signLast);
+    r.Text(s_.LA("LA_SCRPTNO"), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.L("L_COPAYSTA"), 1).Text(epsdt, 1);
+    r.Text(s_.L("L_FAMILY"), 1).Blank(25).Text(s_.LA("LA_PURSVNM"), 33).Text(s_.LA("LA_PURSVA1"), 30);
+    r.Text(s_.LA("LA_PURSVA2"), 30).Text(s_.LA("LA_PURSVCT"), 20);
+    WriteZip(r, s_.LA("LA_PURSVZP"), s_.zeroFillZip);
+    WritePhone(r, s_.LA("LA_PURSVPH"));
+    if (code == "00680" && !s_.ansi && s_.versionNational == "00104") {
+      r.Text("00", 2).Blank(5);
+    } else {
+      WriteInteger(r, 3, RoundWhole(s_.LANumber("LA_DRUGSUP")), s_.signLast);
+      r.Blank(4);
+    }
+    if (s_.ansi) {
+      r.Blank(4);
+      WriteValue(r, 6, 3, s_.LANumber("LA_NDCCOST"), s_.signLast);
+      WriteValue(r, 7, 3, s_.LANumber("LA_NDUNITS"), s_.signLast);
+      r.Text(s_.LA("LA_NDUNTYP"), 2).Text(s_.LA("LA_SCRPTNO"), 50).Text(s_.LA("LA_SCRPTYP"), 3);
+      WriteDate(r, s_.LA("LA_SCRPTDT"));
+      WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber("LA_DMELEN")) : 0, s_.signLast);
+      WriteAmount(r, 9, dme ? s_.LANumber("LA_DMEPURC") : 0, s_.signLast);
+      WriteAmount(r, 9, dme ? s_.LANumber("LA_DMERENT") : 0, s_.signLast);
+      r.Text(dme ? s_.LA("LA_DMEFREQ") : std::string(), 1);
+      WriteDate(r, lastTreatment);
+      for (const char* list :
+           {"Ansi_Force_Line_Ambulance_CR1_List", "Ansi_Force_Line_Spinal_CR2_List",
+            "Ansi_Force_Line_Ambulance_CRC_List", "Ansi_Force_Line_Last_Seen_DTP_List",
+            "Ansi_Force_Line_Last_XRay_DTP_List", "Ansi_Force_Line_Acute_Manifest_DTP_List",
+            "Ansi_Force_Line_Initial_Treat_DTP_List", "Ansi_Force_Line_Applicance_Place_DTP_List",
+            "Ansi_Force_Line_Referral_Num_REF_List", "Ansi_Force_Line_Prior_Auth_Num_REF_List",
+            "Ansi_Force_Line_Clia_Num_REF_List", "Ansi_Force_Line_Supervising_Provider_List"})
+        r.Text(s_.LobPayer(list), 1);
+      r.Text(ordering, 1);
+      for (const char* list :
+           {"Ansi_Force_Line_Referring_Provider_List", "Ansi_Force_Line_Refer2nd_Provider_List",
+            "Ansi_Force_Line_Assistant_Surgeon_List", "Ansi_Force_Line_Amb_Pick_Up_Location_List",
+            "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"})
+        r.Text(s_.LobPayer(list), 1);
+      r.Text(s_.LA("LA_PROCDSC"), 80);
+      WriteAmount(r, 9, purchased, s_.signLast);
+      WriteDate(r, s_.LA("LA_INITRDT"));
+      WriteDate(r, s_.LA("LA_SHIPDDT"));
+      WriteAmount(r, 11, s_.LANumber("LA_SALETAX"), s_.signLast);
+      WriteAmount(r, 11, s_.LANumber("LA_POSTTAX"), s_.signLast);
+      WriteValue(r, 7, 3, s_.LANumber("LA_OBASUNT"), s_.signLast);
+      r.Text(purchasedId, 30).Text(s_.LA("LA_NDCODE"), 48).Text(s_.LA("LA_NDCTP"), 2);
+    }
+    (void)ps;
+    ClaimCounters& c = s_.run.m.Claim;
+    ++c.GroupF;
+    c.PurchasedService += purchased;
+    c.LineAllowed += allowed;
+    c.LineDeductible += deductible;
+    c.LineCoinsurance += coinsurance;
+    return r;
+  }
+
+  FlatRecord fb1() {
+    const std::string code = s_.code;
+    const TProviderInfoRecord& p = rendering_.info();
+    LineProviderTexts rendering, ordering, referring, supervising;
+    std::string organisation, middleName, suffix, npi, forceLegacy;
+    std::string upinQualifier = "1G";
+    if (rendering_.found) {
+      rendering = {p.Upin, "", p.LastName, p.FirstName, p.MiddleName.substr(0, 1), p.Suffix, ""};
+      organisation = p.OrganizationName;
+      middleName = p.MiddleName;
+      suffix = p.Suffix;
+      npi = p.Npi;
+      forceLegacy = p.ForceLegacy;
+    }
+    if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
+    if (s_.hasExtension) {
+      ordering = {s_.LA("LA_ORDRUPN"), "", s_.LA("LA_ORDRLN"), s_.LA("LA_ORDRFN"), s_.LA("LA_ORDRMI"), "", ""};
+      referring = {s_.LA("LA_REFRUPN"), "", s_.LA("LA_REFRLN"), s_.LA("LA_REFRFN"), s_.LA("LA_REFRMI"), "", ""};
+      supervising = {s_.LA("LA_SUPR"), s_.LA("LA_SUPRUPN"), s_.LA("LA_SUPRLN"), s_.LA("LA_SUPRFN"),
+                     s_.LA("LA_SUPRMI"), "", ""};
+    }
+    const ReferringTexts& claimRef = s_.claim.Referring;
+    const auto fromClaim = [&](LineProviderTexts& t) {
+      t.LastName = claimRef.LastName;
+      t.FirstName = claimRef.FirstName;
+      t.MiddleInitial = claimRef.MiddleInitial;
+      t.Id = claimRef.Id;
+    };
+    if (!s_.ansi) {
+      if (s_.In(kListA)) {
+        if (referring.Id.empty()) fromClaim(referring);
+      } else if (code == "00803" || s_.In(kListD)) {
+        if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
+        if (ordering.Id.empty() || ordering.LastName.empty()) {
+          ordering.Id = referring.Id;
+          ordering.LastName = referring.LastName;
+        }
+      } else if (code == "00680") {
+        if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
+        if (!rendering_.found) {
+          const TProviderInfoRecord& b = s_.claim.BillingProvider;
+          rendering.LastName = b.LastName;
+          rendering.FirstName = b.FirstName;
+          rendering.MiddleInitial = b.MiddleName.substr(0, 1);
+          rendering.Id = b.Upin;
+        }
+      } else if (code == "00870") {
+        if (referring.LastName.empty() || referring.Id.empty()) fromClaim(referring);
+        if (ordering.LastName.empty() || ordering.Id.empty()) fromClaim(ordering);
+      }
+    }
+    if (s_.ansi && forceLegacy != "Y") {
+      const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
+      const bool mask = (sw.MaskRenderingLegacy && !blank(npi)) || (sw.PrimaryMaskWithoutNpi && blank(npi));
+      if (mask && !forcedIn(s_, "1G")) {
+        rendering.Id.clear();
+        upinQualifier.clear();
+      }
+    }
+    const AttachmentPart& pod = attachment(kAttPodiatry);
+    const AttachmentPart& ther = attachment(kAttTherapy);
+    if (s_.ansi) {
+      if (!supervising.LastName.empty() && supervising.SecondId.empty())
+        supervising.SecondId = pod.Text("A_PSUPRID").empty() ? ther.Text("A_ATTPHYS") : pod.Text("A_PSUPRID");
+    } else if (supervising.LastName.empty() && supervising.Id.empty() && supervising.SecondId.empty()) {
+      supervising.SecondId = pod.Text("A_PSUPRID");
+    }
+    TAttachmentData cmn;
+    if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) {
+      const AttachmentPart& d = cmn[kAttCmn];
+      ordering.LastName = d.Text("D_ORDRLN");
+      ordering.FirstName = d.Text("D_ORDRFN");
+      ordering.MiddleInitial = d.Text("D_ORDRMI");
+      ordering.Id = d.Text("D_ORDRUPN");
+    }
+    std::string contractType, contractCode, contractVersion;
+    bool contractAmount = false;
+    const double obligated = s_.LANumber("LA_OBLIGAC");
+    if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
+      contractType = "09";
+      contractAmount = true;
+    } else {
+      std::string id;
+      if (prepcore::FindRecIdByQualifier(s_.Line().References, id, "CN1")) {
+        contractType = "09";
+        contractCode = id;
+        if (s_.lob == "MCD" && s_.payer == "3900" && contractCode.size() > 2 &&
+            InList(contractCode.substr(contractCode.size() - 2), "OT|CW|MC")) {
+          contractVersion = contractCode.substr(contractCode.size() - 2);
+          contractCode.erase(contractCode.size() - 2);
+        }
+      }
+    }
+
+    FlatRecord r("FB1");
+    head(r, true);
+    r.Blank(33);
+    for (const LineProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
+      r.Text(t->LastName, 20).Text(t->FirstName, 12).Text(t->MiddleInitial, 1).Text(t->Id, 15);
+    r.Text(supervising.SecondId, 15).Blank(41);
+    if (s_.ansi) {
+      r.Blank(4).Text(rendering.Id.empty() ? "" : upinQualifier, 2).Blank(4).Text(contractType, 2);
+      if (contractAmount) WriteAmount(r, 10, obligated, s_.signLast);
+      else r.Blank(10);
+      r.Blank(8).Text(contractCode, 30).Blank(8).Text(contractVersion, 30).Text(organisation, 60);
+      r.Text(rendering_.found ? p.LastName : "", 60).Text(rendering_.found ? p.FirstName : "", 35);
+      r.Text(middleName, 25).Text(suffix, 10);
+    }
+    ++s_.run.m.Claim.GroupF;
+    return r;
+  }
+
+  FlatRecord fb2() {
+    std::string qualifier, a1, a2, city, state, zip;
+    TAttachmentData cmn;
+    if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) {
+      const AttachmentPart& d = cmn[kAttCmn];
+      qualifier = "OD";
+      a1 = d.Text("D_ORDRAD1");
+      a2 = d.Text("D_ORDRAD2");
+      city = d.Text("D_ORDRCTY");
+      state = d.Text("D_ORDRST");
+      zip = d.Text("D_ORDRZIP");
+      if (s_.ansi && !d.Text("D_ORDRLN").empty()) {
+        prepcore::RecNameList& names = s_.Line().Names;
+        prepcore::TRecNameInfoRecord* e = prepcore::FindRecNameInfo(&names, "ORDL");
+        if (e == nullptr) {
+          names.push_back({});
+          e = &names.back();
+          e->Type = "ORDL";
+          e->SequenceB = n_;
+        }
+        e->EntityCode = "DK";
+        e->EntityType = "1";
+        e->LastName = d.Text("D_ORDRLN");
+        e->FirstName = d.Text("D_ORDRFN");
+        e->MiddleName = d.Text("D_ORDRMI");
+        e->Address1 = a1;
+        e->Address2 = a2;
+        e->City = city;
+        e->State = state;
+        e->Zip = zip;
+        prepcore::AddRecIdInfo(e->Ids, "ORDL", d.Text("D_ORDRUPN"), "", "");
+        prepcore::AddRecIdInfo(e->Ids, "ORDL", d.Text("D_ORDRID"), "XX", "");
+      }
+    }
+    if (s_.lob == "MEB") {
+      state = s_.claim.Facility.State;
+      zip = s_.claim.Facility.Zip;
+    }
+    if ((s_.code == "00150" || s_.code == "00650") && rendering_.found) {
+      const TProviderInfoRecord& p = rendering_.info();
+      a1 = p.Address1;
+      a2 = p.Address2;
+      city = p.City;
+      state = p.State;
+      zip = p.Zip;
+    }
+    FlatRecord r("FB2");
+    head(r, true);
+    r.Text(qualifier, 2).Text(a1, 30).Text(a2, 30).Text(city, 20).Text(state, 2);
+    WriteZip(r, zip, s_.zeroFillZip);
+    r.Blank(188);
+    ++s_.run.m.Claim.GroupF;
+    return r;
+  }
+
+  void adjudications(std::vector<FlatRecord>& out) {
+    prepcore::LineSvdList& list = s_.Line().Adjudications;
+    const int count = static_cast<int>(list.size());
+    const double approved = s_.LANumber("LA_APPROV");
+    FlatRecord r("FC0");
+    head(r, false);
+    r.Text(Sequence5(count), 5);
+    if (count > 0 && approved == 0) r.Text(std::string(11, 'Z'), 11);
+    else WriteAmount(r, 11, approved, s_.signLast);
+    for (const double v : {s_.LANumber("LA_ALLOW"), s_.LANumber("LA_DEDUCT"), s_.LANumber("LA_COINS"),
+                           s_.LNumber("L_PRIPAID"), s_.LANumber("LA_OBLIGAC"), s_.LANumber("LA_DISCC"),
+                           s_.LANumber("LA_DISCO")})
+      WriteAmount(r, 11, v, s_.signLast);
+    out.push_back(std::move(r));
+
+    const auto hasAdjustment = [&](std::string_view group, std::string_view reason) {
+      for (const auto& [key, svd] : list)
+        for (const auto& [k, cas] : svd.Adjustments)
+          if (cas.GroupCode == group && cas.ReasonCode == reason) return true;
+      return false;
+    };
+    int number = 0;
+    for (auto& [key, svd] : list) {
+      ++number;
+      FlatRecord fc1("FC1");
+      head(fc1, false);
+      const std::string& payerId = s_.claim.Writer.AnsiPayerIds[svd.PayerType == "S" ? 2 : 1];
+      fc1.Text(Sequence5(number), 5).Text(payerId, 30).Text(svd.Procedure, 48).Text(svd.ProcedureQualifier, 2);
+      for (const std::string* m : {&svd.Modifier1, &svd.Modifier2, &svd.Modifier3, &svd.Modifier4}) fc1.Text(*m, 2);
+      WriteAmount(fc1, 11, svd.PaidAmount, s_.signLast);
+      WriteValue(fc1, 8, 3, svd.PaidUnits, s_.signLast);
+      fc1.Text(svd.LineReference, 6).Text(YmdText(svd.PaidDate), 8).Text(svd.ProcedureDescription, 80);
+      WriteAmount(fc1, 11, svd.PatientAmountOwed, s_.signLast);
+      out.push_back(std::move(fc1));
+      if (count == 1 && s_.hasExtension) {
+        const double deductible = s_.LANumber("LA_DEDUCT"), coinsurance = s_.LANumber("LA_COINS");
+        if (deductible != 0 && !hasAdjustment("PR", "1"))
+          prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "1", deductible, 0});
+        if (coinsurance != 0 && !hasAdjustment("PR", "2"))
+          prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "2", coinsurance, 0});
+      }
+      std::vector<const prepcore::TCasInfoRecord*> entries;
+      for (const auto& [k, cas] : svd.Adjustments) entries.push_back(&cas);
+      const std::size_t records = entries.empty() ? 0 : prepcore::FixedEntryRecordCount(entries.size(), 10);
+      for (std::size_t k = 0; k < records; ++k) {
+        FlatRecord fc2("FC2");
+        head(fc2, false);
+        WriteCount(fc2, 5, number);
+        WriteCount(fc2, 5, static_cast<std::int64_t>(k + 1));
+        prepcore::WriteFixedEntries(
+            fc2, entries.size(), k * 10, 10, 29,
+            [&](FlatRecord& rec, std::size_t i) {
+              const prepcore::TCasInfoRecord& e = *entries[i];
+              rec.Text(e.GroupCode, 2).Text(e.ReasonCode, 5);
+              WriteAmount(rec, 11, e.Amount, s_.signLast);
+              WriteValue(rec, 8, 3, e.Units, s_.signLast);
+            },
+            [](FlatRecord& rec) { rec.Blank(7).Text(std::string(22, '0'), 22); });
+        out.push_back(std::move(fc2));
+      }
+    }
+  }
+
+  FlatRecord fd0() {
+    FlatRecord r("FD0");
+    head(r, false);
+    TAttachmentData dental;
+    const bool loaded = has(kAttDental) && s_.LoadAttachment(kAttDental, n_, dental);
+    const AttachmentPart& d = dental[kAttDental];
+    if (!loaded) {
+      r.Blank(281);
+      if (s_.ansi) r.Blank(32);
+      ++s_.run.m.Claim.GroupF;
+      return r;
+    }
+    std::string prosthesis = d.Text("A_PLACSTAT");
+    if (!s_.ansi) prosthesis = prosthesis == "I" ? "Y" : prosthesis == "R" ? "N" : "";
+    const auto months = [&](const char* field) {
+      const std::string v = d.Text(field);
+      return v.empty() ? std::string() : ff::ZeroFillNumericText(v, 2).text;
+    };
+    std::string total = months("A_TREATTOT");
+    if (s_.code == "DMA73" && total.empty() && d.Text("A_ORTHOIND") == "Y") total = "01";
+    const bool stored = s_.run.tables.Attachments.Has("A_ANSICVT");
+    r.Text(d.Text("A_TOOTHNUM"), 2).Text(d.Text("A_TOOTHSRF"), 5).Text(d.Text("A_TOOTHNM2"), 2);
+    r.Text(d.Text("A_TOOTHSF2"), 5).Text(d.Text("A_TOOTHNM3"), 2).Text(d.Text("A_TOOTHSF3"), 5);
+    r.Text(d.Text("A_TOOTHNM4"), 2).Text(d.Text("A_TOOTHSF4"), 5).Text(prosthesis, 1);
+    WriteDate(r, d.Text("A_PRIPLCDT"));
+    r.Blank(9).Text(d.Text("A_ORTHOIND"), 1).Text(total, 2);
+    WriteDate(r, d.Text("A_APPLNCDT"));
+    r.Blank(18);
+    WriteDate(r, d.Text("A_REPLCMDT"));
+    r.Text(months("A_TREATREM"), 2).Blank(134);
+    r.Text(ff::ConvertOralCavityCode(d.Text("A_QUADRANT"), s_.ansi, stored), 2).Blank(60);
+    if (s_.ansi) {
+      for (const char* q : {"A_QUADRNT2", "A_QUADRNT3", "A_QUADRNT4", "A_QUADRNT5"}) r.Text(d.Text(q), 2);
+      for (const char* date : {"A_PRIESTDT", "A_TRTSTRDT", "A_TRTCMPDT"}) WriteDate(r, d.Text(date));
+    }
+    ++s_.run.m.Claim.GroupF;
+    return r;
+  }
+
+  RecordScope& s_;
+  LineSwitches& sw_;
+  int n_;
+  Rendering rendering_;
+  std::array<TAttachmentData, kAttachmentKinds> loaded_{};
+  std::array<bool, kAttachmentKinds> tried_{};
+};
+
+}  // namespace
+
+void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
+  WriteCutCount(r, 2, s.line);
+  r.Text(s.pcn, 17);
+  const bool pcnValue = itemValue && !s.ansi && (s.code == "00680" || s.code == "00870");
+  r.Text(pcnValue ? s.pcn : LinePosition(s.line), 17);
+}
+
+LineSwitches SetLineSwitches(RecordScope& s) {
+  LineSwitches sw;
+  const int n = s.line;
+  const bool ext = s.hasExtension;
+  if (s.ansi) {
+    sw.Fb0 = true;
+  } else if (s.L("L_PURSVC") == "Y" || !s.L("L_EPSDT").empty() || !s.L("L_FAMILY").empty() ||
+             (ext && (!s.LA("LA_ORDR").empty() || !s.LA("LA_ORDRST").empty())) || s.LNumber("L_PRIPAID") != 0) {
+    sw.Fb0 = true;
+  } else if (ext) {
+    sw.Fb0 = s.LANumber("LA_ALLOW") != 0 || s.LANumber("LA_DEDUCT") != 0 || s.LANumber("LA_COINS") != 0 ||
+             (s.LANumber("LA_OBLIGAC") == 0 && s.LANumber("LA_DISCC") == 0 && s.LANumber("LA_DISCO") == 0 &&
+              (!s.LA("LA_NDCODE").empty() || !s.LA("LA_NDCTP").empty() || s.LANumber("LA_NDUNITS") != 0 ||
+               s.LANumber("LA_DRUGSUP") != 0));
+  }
+  const bool cmn = s.HasAttachment(kAttCmn, n);
+  bool lineProviders = false;
+  if (ext)
+    for (const char* f : {"LA_ORDR", "LA_ORDRUPN", "LA_ORDRLN", "LA_REFR", "LA_REFRUPN", "LA_REFRLN", "LA_SUPR",
+                          "LA_SUPRUPN", "LA_SUPRLN"})
+      lineProviders = lineProviders || !s.LA(f).empty();
+  sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders;
+  sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
+  sw.Fd0 = s.C("C_DENTAL") == "Y" || s.HasAttachment(kAttDental, n);
+  sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
+  sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
+  TAttachmentData data;
+  if (cmn && s.LoadAttachment(kAttCmn, n, data)) {
+    const std::string form = data[kAttCmn].Text("D_CERTFORM");
+    if (form == "OXYG") sw.Gx0 = sw.Gx2 = true;
+    else if (!form.empty()) sw.Gu0 = true;
+  }
+  bool& narrative = s.claim.Writer.NarrativeSwitch;
+  if (!narrative) {
+    const auto any = [&](std::initializer_list<int> kinds) {
+      for (int k : kinds)
+        if (s.HasAttachment(k, n)) return true;
+      return false;
+    };
+    if (!common::Trim(s.LA("LA_NRTV")).empty()) narrative = true;
+    else if (s.In(kListB)) narrative = any({kAttFlu, kAttCataract});
+    else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
+    else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});
+    else if (s.In(kListD)) narrative = any({kAttCataract, kAttTherapy, kAttVision});
+    else narrative = any({kAttFlu, kAttCataract});
+  }
+  return sw;
+}
+
+std::vector<FlatRecord> BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches) {
+  return ServiceLine(scope, switches).Build();
+}
+
+}  // namespace profprepare

@@ -1,0 +1,149 @@
+#include "libs/profprepare/record_scope.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/flatfile/text_fields.h"
+#include "libs/prepcore/prepare_options.h"
+#include "libs/prepcore/submitter_info.h"
+#include "libs/profprepare/record_readers.h"
+#include "platform/delphi/date_time.h"
+
+namespace profprepare {
+
+namespace ff = common::flatfile;
+
+RecordScope::RecordScope(ProfessionalRunState& r)
+    : run(r), claim(r.claim), header(r.tables.Claims), code(r.m.ClaimIntermediaryCode),
+      defaultCode(r.DefaultIntermediaryCode), lob(r.row.Lob), payer(r.row.Payer),
+      versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
+      signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
+      zeroFillZip(r.options.On("Zero_Fill_Zip_Codes")), pcn(r.row.Pcn) {
+  ordinal = prepcore::AnsiVersionOrdinal(
+      r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
+  v5010 = ordinal >= 2;
+}
+
+std::string RecordScope::LobPayer(std::string_view option) const {
+  return prepcore::IsLobPayerInList(lob, payer, run.options.Text(option));
+}
+
+ClaimAttachments RecordScope::Attachments() const {
+  return ClaimAttachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, lob);
+}
+
+IdRuleContext RecordScope::RuleContext() const {
+  IdRuleContext ctx;
+  ctx.Lob = lob;
+  ctx.Payer = payer;
+  ctx.IntermediaryCode = code;
+  ctx.ClaimFormatCode = run.row.ClaimFormatCode;
+  ctx.AnsiOutput = ansi;
+  ctx.Level = ordinal;
+  ctx.Options = &run.options;
+  ctx.Switches = &run.m.Npi.Current();
+  for (std::size_t i = 0; i < 3; ++i) ctx.PayerSlotLobs[i] = claim.Payers[i + 1].Lob;
+  ctx.SubmissionSlot = claim.SubmissionPayerSlot;
+  ctx.ClaimHasCmn = Attachments().AnyLineHasAttachmentKind(kAttCmn);
+  return ctx;
+}
+
+bool RecordScope::PositionLine(int n) {
+  line = n;
+  hasExtension = false;
+  if (!claim.HasLine(n)) return false;
+  if (d4go(run.tables.Lines.data(), claim.Line(n).LineRow) != 0) return false;
+  const long extension = claim.Line(n).ExtensionRow;
+  hasExtension = extension != 0 && run.tables.Extensions.IsOpen() && d4go(run.tables.Extensions.data(), extension) == 0;
+  return true;
+}
+
+const TProviderInfoRecord* RecordScope::Provider(std::int32_t sequence) {
+  if (sequence == 0) return nullptr;
+  auto [it, added] = providers_.try_emplace(sequence);
+  if (added) {
+    TProviderInfoRecord info;
+    if (ReadProviderInfo(run.tables.Providers, sequence, lob, code, zeroFillZip, info)) it->second = std::move(info);
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
+  const ClaimAttachments attachments = Attachments();
+  const int at = attachments.GetAttachmentLine(kind, n);
+  if (at == 0) return false;
+  data[kind] = {};
+  return attachments.LoadAttachmentData(at, kind, data) && data[kind].Read;
+}
+
+void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
+  r.Number(ff::FormatAnsiSignedAmount(width - 2, value, signLast), width);
+}
+
+void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
+  r.Text(ff::FormatAnsiSignedAmount(width - 2, value, signLast).text, width);
+}
+
+void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast) {
+  r.Number(ff::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+}
+
+void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast) {
+  r.Number(ff::FormatAnsiSignedInteger(value, width, signLast), width);
+}
+
+void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  r.Number(ff::ZeroFillNumericText(std::to_string(value), width), width);
+}
+
+void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? 0 : value);
+  if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  r.Text(std::string_view(digits).substr(digits.size() - static_cast<std::size_t>(width)), width);
+}
+
+void WriteDate(prepcore::FlatRecord& r, std::string_view date) { r.Text(ff::FormatDateOrBlank(date, 8), 8); }
+void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {
+  r.Text(ff::FormatNineDigitZip(zip, zeroFill), 9);
+}
+void WritePhone(prepcore::FlatRecord& r, std::string_view phone) { r.Text(ff::ZeroFillPhoneNumber(phone), 10); }
+
+void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord& e) {
+  r.Text(e.Type, 4).Text(Sequence5(e.SequenceA), 5).Text(Sequence5(e.SequenceB), 5).Text(Sequence5(e.SequenceC), 5);
+  r.Text(e.EntityCode, 3).Text(e.EntityType, 1).Text(e.LastName, 60).Text(e.FirstName, 35).Text(e.MiddleName, 25);
+  r.Text(e.Suffix, 10).Text(e.Address1, 55).Text(e.Address2, 55).Text(e.City, 30).Text(e.State, 2).Text(e.Zip, 15);
+  r.Text(e.Country, 3);
+}
+
+void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope) {
+  const bool taxId = InList(id.Qualifier, "24|EI|34|SY");
+  bool found = false;
+  std::string payer;
+  scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
+  r.Text(Sequence5(id.Sequence), 5);
+  r.Text(taxId ? FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options) : id.Id, 50);
+  r.Text(id.Qualifier, 3).Text(payer, 30);
+}
+
+std::string LinePosition(int line) {
+  if (line >= 0 && line < 100) return {static_cast<char>('0' + line / 10), static_cast<char>('0' + line % 10)};
+  return std::to_string(line);
+}
+
+std::string Sequence5(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%-5.5d", value);
+  return text;
+}
+
+std::string YmdText(double date) {
+  if (date == 0) return std::string(8, ' ');
+  const platform::delphi::DateParts d = platform::delphi::DecodeDate(date);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+  return text;
+}
+
+long RoundWhole(double value) { return static_cast<long>(std::llround(value)); }
+
+}  // namespace profprepare

@@ -1,0 +1,102 @@
+// What the claim, line and trailer record writers of a professional run
+// read: the claim header row, the current line's rows positioned on
+// demand, the claim's receiver, output kind and options, and the field
+// formats of the file at their widths.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/flatfile/numeric_fields.h"
+#include "libs/prepcore/flat_file_writer.h"
+#include "libs/profprepare/attachment_data.h"
+#include "libs/profprepare/intermediary_lists.h"
+#include "libs/profprepare/professional_run_state.h"
+#include "libs/profprepare/provider_ids.h"
+
+namespace profprepare {
+
+class RecordScope {
+ public:
+  explicit RecordScope(ProfessionalRunState& run);
+
+  ProfessionalRunState& run;
+  PreparedClaim& claim;
+  const prepcore::BoundTable& header;
+  std::string code, defaultCode, lob, payer, versionNational;
+  bool ansi = false, signLast = false, v5010 = false, zeroFillZip = false;
+  int ordinal = 0;
+  std::string pcn;  // the process row's patient control number
+
+  std::string C(std::string_view field) const { return header.Text(field); }
+  double CNumber(std::string_view field) const { return header.Number(field); }
+  bool CHas(std::string_view field) const { return header.Has(field); }
+  bool In(std::string_view list) const { return InList(code, list); }
+  bool On(std::string_view option) const { return run.options.On(option); }
+  const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
+  // "Y" or "N" for the claim's LOB and payer in the option's list.
+  std::string LobPayer(std::string_view option) const;
+  bool CobIndicator() const { return !CHas("C_COBIND") || C("C_COBIND") == "Y"; }
+  ClaimAttachments Attachments() const;
+  IdRuleContext RuleContext() const;
+
+  // Positions line n's service line row and its extension row (when it has
+  // one); false for no line.
+  bool PositionLine(int n);
+  int line = 0;
+  bool hasExtension = false;
+  std::string L(std::string_view field) const { return run.tables.Lines.Text(field); }
+  double LNumber(std::string_view field) const { return run.tables.Lines.Number(field); }
+  bool LHas(std::string_view field) const { return run.tables.Lines.Has(field); }
+  std::string LA(std::string_view field) const {
+    return hasExtension ? run.tables.Extensions.Text(field) : std::string();
+  }
+  double LANumber(std::string_view field) const { return hasExtension ? run.tables.Extensions.Number(field) : 0; }
+  bool LAHas(std::string_view field) const { return run.tables.Extensions.Has(field); }
+  TLineInfo& Line() { return claim.Line(line); }
+  // A provider row by its record sequence, read once per claim; null when
+  // there is none.
+  const TProviderInfoRecord* Provider(std::int32_t sequence);
+
+  // The kind's attachment of line n (the claim-level one by the triggers);
+  // 0 for none.
+  int AttachmentLine(int kind, int n) const { return Attachments().GetAttachmentLine(kind, n); }
+  bool HasAttachment(int kind, int n) const { return AttachmentLine(kind, n) != 0; }
+  // The kind's attachment data of line n; false when there is none or it
+  // does not load.
+  bool LoadAttachment(int kind, int n, TAttachmentData& data) const;
+
+ private:
+  std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
+};
+
+// The field formats of the file, each written at its width.
+void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast);  // A(n)
+void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast);  // V(i,d)
+void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast);  // I(n)
+void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value);  // N(n)
+// N(n) that keeps its last digits instead of refusing the claim.
+void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value);
+// A(n) judged by a wider field of the same record's extension: a value
+// that does not fit keeps its last digits here.
+void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast);
+void WriteDate(prepcore::FlatRecord& r, std::string_view date);                 // D
+void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill);    // Z
+void WritePhone(prepcore::FlatRecord& r, std::string_view phone);               // P
+// The name fields of EAL and JAL from the entry type code to the country.
+void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord& entry);
+// The identifier fields of EAM, JAM and JAN from the sequence number to the
+// mapped payer ID; tax IDs with their separator.
+void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope);
+// "%-2.2d" of the line position, blank-filled to the width.
+std::string LinePosition(int line);
+// "%-5.5d"
+std::string Sequence5(int value);
+long RoundWhole(double value);
+// "yyyymmdd" of a date; 8 blanks for none.
+std::string YmdText(double date);
+
+}  // namespace profprepare
