@@ -343,6 +343,9 @@ TEST_F(CatalogueRun, ARunFromEveryReleaseEndsInTheSameTables) {
 class CatalogueCrash : public CatalogueRun, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
+    // Skipped before the installation is built: building it alone takes
+    // seconds under the sanitizer, for every step of the catalogue.
+    if (!kManyRuns) GTEST_SKIP() << "too slow under the sanitizer";
     rows = 2;
     oneArchive = true;
     CatalogueRun::SetUp();
@@ -380,7 +383,6 @@ class CatalogueCrash : public CatalogueRun, public ::testing::WithParamInterface
 };
 
 TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
-  if (!kManyRuns) GTEST_SKIP() << "too slow under the sanitizer";
   const StepDescription& step = UpdateStepCatalogue()[static_cast<std::size_t>(GetParam())];
   const auto versions = versionsByFirstUpdate();
   auto start = versions.begin();
