@@ -81,7 +81,7 @@ TfrmProvSave::TfrmProvSave(int helpContext, QWidget* parent) : QDialog(parent) {
   lblMessage = new QLabel(
       QStringLiteral("As a convenience, the new provider may inherit the basic name and address information from "
                      "the currently selected provider. This facilitates the creation of provider records which "
-                     "differ only in the specification of ID, LOB, and Payer ID fields.\n\nSelect the desired "
+                     "differ only in their ID, LOB, and Payer ID fields.\n\nSelect the desired "
                      "option and click the 'OK' button to continue."),
       this);
   lblMessage->setObjectName(QStringLiteral("lblMessage"));
