@@ -152,6 +152,8 @@ void WriteFileGroupTrailerRecord(const ClaimRecordContext& ctx) {
     r.Blank(73);
   }
   ctx.Write(r);
+  // The count is the group's: the next group's 99 counts from its own 01.
+  m.FileRecordCount = 0;
   m.FileHeaderLob.clear();
   m.FileClaimIntermediary.clear();
   m.FileClaimLob.clear();
