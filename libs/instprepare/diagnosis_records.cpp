@@ -11,13 +11,38 @@ namespace {
 using common::flatfile::FormatDateField;
 using common::flatfile::PadOrCutText;
 
-// C_ODIAG1 ... C_ODIAG9 and C_ODIAG10 ... in ten characters at most, as the
-// structure names them.
-std::string numbered(const char* stem, int n) { return stem + std::to_string(n); }
+// Field names by number, built once: the writers read them for every claim.
+std::vector<std::string> names(const char* stem, int to) {
+  std::vector<std::string> all(1);
+  for (int n = 1; n <= to; ++n) all.push_back(stem + std::to_string(n));
+  return all;
+}
+
+const std::string& numbered(const char* stem, int n) {
+  static const std::vector<std::string> diagnoses = names("C_ODIAG", 24), causes = names("C_ECODE", 12),
+                                         reasons = names("C_RSNVST", 3);
+  const std::string_view s(stem);
+  const auto& list = s == "C_ODIAG" ? diagnoses : s == "C_ECODE" ? causes : reasons;
+  return list[static_cast<std::size_t>(n)];
+}
 
 // The other procedure fields: C_OPROCCD1 to 9, then C_OPROCC10 to 24.
-std::string procedureCode(int n) { return n < 10 ? numbered("C_OPROCCD", n) : numbered("C_OPROCC", n); }
-std::string procedureDate(int n) { return n < 10 ? numbered("C_OPROCDT", n) : numbered("C_OPROCD", n); }
+const std::string& procedureCode(int n) {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> v = names("C_OPROCCD", 9), wide = names("C_OPROCC", 24);
+    v.insert(v.end(), wide.begin() + 10, wide.end());
+    return v;
+  }();
+  return all[static_cast<std::size_t>(n)];
+}
+const std::string& procedureDate(int n) {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> v = names("C_OPROCDT", 9), wide = names("C_OPROCD", 24);
+    v.insert(v.end(), wide.begin() + 10, wide.end());
+    return v;
+  }();
+  return all[static_cast<std::size_t>(n)];
+}
 
 struct DiagnosisBlock {
   const char* presence;  // the field whose absence blanks the block; null: always
@@ -72,8 +97,11 @@ bool ClaimHasPoaIndicators(const FieldSource& claim) {
       if (!indicatorOf(claim.Text(f)).empty()) return true;
     return false;
   };
-  std::vector<std::string> base{"C_PDIAG"};
-  for (const std::string& f : range("C_ODIAG", 1, 8)) base.push_back(f);
+  static const std::vector<std::string> base = [] {
+    std::vector<std::string> fields{"C_PDIAG"};
+    for (const std::string& f : range("C_ODIAG", 1, 8)) fields.push_back(f);
+    return fields;
+  }();
   if (any(base)) return true;
   for (const auto* blocks : {&otherDiagnosisBlocks(), &externalCauseBlocks()})
     for (const DiagnosisBlock& b : *blocks)
