@@ -62,7 +62,7 @@ class Checker {
     if (id.rfind("91", 0) == 0) return remarks();
     if (id == "95") return batchTrailer(record);
     if (id == "99") return fileTrailer(record);
-    inClaim(id);
+    inClaim(id, record);
   }
 
   void End() {
@@ -120,7 +120,8 @@ class Checker {
     state_ = id == "20" ? State::Claim : State::Attachment;
     groups_ = {};
     lastTens_ = 2;
-    seen76L_ = seen76M_ = false;
+    seen76L_ = seen76M_ = linesSeen_ = false;
+    lineAmounts_ = {};
     ++groups_[static_cast<std::size_t>(countGroup(id))];
     if (id == "20") {
       ++batch_.claims;
@@ -131,7 +132,7 @@ class Checker {
     lastId_ = id;
   }
 
-  void inClaim(const std::string& id) {
+  void inClaim(const std::string& id, const std::string& record) {
     lastId_ = id;
     if (state_ == State::Attachment) {
       const bool part = id == "7501" || id == "7502" || id == "76L" || id == "76M" || id.rfind("77", 0) == 0;
@@ -149,6 +150,28 @@ class Checker {
       return error("out of the claim's record order");
     lastTens_ = tens;
     if (const int g = countGroup(id); g >= 0) ++groups_[static_cast<std::size_t>(g)];
+    if (id == "50" || id == "60" || id == "61") lineCharges(id, record);
+  }
+
+  // The charges of the record's line slots: accommodation lines (50) in
+  // sums 1 and 2, the others in 3 and 4; the total line "0001" is none.
+  void lineCharges(const std::string& id, const std::string& record) {
+    if (record.size() < 192) return;  // a record without its slots
+    const bool accommodation = id == "50";
+    const int first = accommodation ? (version50_ ? 25 : 29) : (version50_ ? 25 : 28);
+    const int width = accommodation ? (version50_ ? 42 : 41) : (version50_ ? 56 : 55);
+    const int charges = id == "50" ? 18 : id == "60" ? 21 : 27;
+    const int slots = accommodation ? 4 : 3;
+    for (int n = 0; n < slots; ++n) {
+      const int at = first + n * width;
+      if (FlatField(record, at, 4) == "0001") continue;
+      const double total = ParseFlatAmount(FlatField(record, at + charges - 1, 10));
+      const double nonCovered = ParseFlatAmount(FlatField(record, at + charges + 9, 10));
+      if (std::isnan(total) || std::isnan(nonCovered)) return error("a line slot's charges are no amount");
+      lineAmounts_[accommodation ? 0 : 2] += total;
+      lineAmounts_[accommodation ? 1 : 3] += nonCovered;
+    }
+    linesSeen_ = true;
   }
 
   void claimTrailer(const std::string& record) {
@@ -168,9 +191,11 @@ class Checker {
     if (state_ == State::Attachment) expect(flag == "0", "an attachment's 90 announces remarks");
     continuationOwed_ = flag == "1";
     for (int n = 1; n <= 4; ++n) {
-      const double value = amount(record, id, "amount " + std::to_string(n));
-      if (std::isnan(value)) error("amount " + std::to_string(n) + " is no amount");
+      const std::string name = "amount " + std::to_string(n);
+      const double value = amount(record, id, name);
+      if (std::isnan(value)) error(name + " is no amount");
       else batch_.amounts[static_cast<std::size_t>(n - 1)] += value;
+      if (linesSeen_) checkAmount(name, value, lineAmounts_[static_cast<std::size_t>(n - 1)]);
     }
     state_ = State::InBatch;
     lastId_ = "90";
@@ -234,7 +259,8 @@ class Checker {
   OutputKind kind_;
   State state_ = State::None;
   std::string where_, lastId_;
-  bool version50_ = false, continuationOwed_ = false, seen76L_ = false, seen76M_ = false;
+  bool version50_ = false, continuationOwed_ = false, seen76L_ = false, seen76M_ = false, linesSeen_ = false;
+  std::array<double, 4> lineAmounts_{};
   int lastTens_ = 2;
   std::array<long, 7> groups_{};
   Sums batch_, group_;
