@@ -54,13 +54,15 @@ void filterRole(const InstitutionalRunState& run, prepcore::RecIdList& ids, std:
                                     prepcore::kInstitutionalLegacyQualifiers});
       if (claimLevel && code == "00370")
         if (auto* id = firstOf(ids, role, {"N5"})) prepcore::DropRecId(*id);
-      if (s.SecondaryMaskWithNpi && hasNpi)
-        for (const auto& [type, qualifiers] : {std::pair{"24", std::initializer_list<std::string_view>{"24", "EI"}},
-                                               std::pair{"34", std::initializer_list<std::string_view>{"34", "SY"}}})
-          if (auto* id = firstOf(ids, role, qualifiers);
-              id != nullptr && IsTaxIdLegacy({type, c.Lob, c.Payer, loop, s.LegacyIdHandling, s.TaxIdsAreLegacy,
+      if (s.SecondaryMaskWithNpi && hasNpi) {
+        const auto taxId = [&](std::string_view type, prepcore::TRecIDInfoRecord* id) {
+          if (id != nullptr && IsTaxIdLegacy({type, c.Lob, c.Payer, loop, s.LegacyIdHandling, s.TaxIdsAreLegacy,
                                               code, &run.options}))
             prepcore::DropRecId(*id);
+        };
+        taxId("24", firstOf(ids, role, {"24", "EI"}));
+        taxId("34", firstOf(ids, role, {"34", "SY"}));
+      }
     }
   }
   if (code == "00220" && lob == "BC") {
