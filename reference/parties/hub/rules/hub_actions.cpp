@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/record_lock.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/cb_dataset.h"
 #include "platform/interaction/interaction.h"
 #include "reference/lookups/lookup_support.h"
@@ -41,18 +43,28 @@ bool DeletePatientRow(dbaccess::TCBDataSet& list) {
   return DeleteLocked(list, true);
 }
 
+// The payer list is read-only (a table view or a query result), so the row
+// is locked and deleted through a handle of its own on the same record.
 bool DeletePayerRow(dbaccess::TCBDataSet& list) {
   if (!OnRow(list) || !Confirmed("Ready to delete the selected payer record?")) return false;
-  if (!core::LockDataSetRecord(list, "Payer")) return false;
+  const std::int32_t recNo = list.RecNo();
+  const payers::PayerKey key{list.FieldAsString("PAYID"), list.FieldAsString("PAYLOB"), list.FieldAsString("PAYUSAGE")};
+  dbaccess::TCBTable payer;
+  payer.DataBaseName = core::kMainDataBaseName;
+  payer.SetFileAlias("PAYER");
+  payer.Open();
+  payer.Go(recNo);
+  if (payer.Eof() || !core::LockTableRecord(payer, "Payer")) return false;
   try {
-    const payers::PayerKey key{list.FieldAsString("PAYID"), list.FieldAsString("PAYLOB"),
-                               list.FieldAsString("PAYUSAGE")};
     payers::ReplaceStrings(key, {});
+    payer.Delete();
   } catch (...) {
-    list.PostAndUnlock();
+    payer.Unlock();
     throw;
   }
-  return DeleteLocked(list, true);
+  payer.FlushRecord();
+  payer.Unlock();
+  return true;
 }
 
 bool DeleteProviderUB92Row(dbaccess::TCBDataSet& list, const ConfirmProviderDeleteFn& confirm) {

@@ -16,7 +16,8 @@ namespace reference::parties::hub {
 // True when the row was deleted.
 bool DeletePatientRow(dbaccess::TCBDataSet& list);
 // Also deletes the payer's print-image matching strings of exactly its ID,
-// LOB and usage (a string row that cannot be locked stays).
+// LOB and usage (a string row that cannot be locked stays). The list may be
+// read-only: the row is written through a table of its own.
 bool DeletePayerRow(dbaccess::TCBDataSet& list);
 
 // The usage check and confirmation of a provider delete (record sequence,

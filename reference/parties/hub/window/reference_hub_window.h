@@ -249,7 +249,12 @@ class TfrmReference : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+ public:
+  // Refused while the patient list report runs; saves the placement.
   void done(int result) override;
+
+ private:
 
  private:
   struct GridBinding;

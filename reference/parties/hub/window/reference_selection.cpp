@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
 #include <string>
 
 #include "dbaccess/datasets/ww_sets.h"
@@ -23,9 +24,9 @@ int ExecHub(TfrmReference& form) {
   return exec ? exec(form) : form.exec();
 }
 
-// Prepares, shows and releases the hub; the release runs however the
-// modal loop ends.
-int RunHub(TfrmReference& form) {
+// Prepares and shows the hub; on OK, chosen reads the list's row while it
+// is still open; the release runs however the modal loop ends.
+bool RunHub(TfrmReference& form, const std::function<bool()>& chosen = {}) {
   struct Release {
     TfrmReference& f;
     ~Release() {
@@ -36,7 +37,7 @@ int RunHub(TfrmReference& form) {
     }
   } release{form};
   form.PrepareReferenceForm();
-  return ExecHub(form);
+  return ExecHub(form) == QDialog::Accepted && chosen && chosen();
 }
 
 void Check(TfrmReference& form, bool nameOrder, QRadioButton* nameButton, QRadioButton* idButton) {
@@ -62,9 +63,10 @@ bool SelectPatient(bool Institutional, TPatientSelectionOptions Options, TPatien
   Check(form, Options.SortOrder == 0, form.rbPatNameSeq, form.rbPatPCNSeq);
   form.AllowMaintenance = Options.AllowMaintenance;
   form.OfferPlanOfCare = false;
-  if (RunHub(form) != QDialog::Accepted) return false;
-  FillPatientSelection(Institutional, form.Lists().Patients.DataSet(), Patient);
-  return Patient.Found;
+  return RunHub(form, [&] {
+    FillPatientSelection(Institutional, form.Lists().Patients.DataSet(), Patient);
+    return Patient.Found;
+  });
 }
 
 bool SelectReferencePayer(TPayerSelectionOptions Options, TPayerSelection& Payer) {
@@ -74,9 +76,10 @@ bool SelectReferencePayer(TPayerSelectionOptions Options, TPayerSelection& Payer
   form.Lists().Payers.SetSelectionOptions(Options);
   Check(form, Options.SortOrder == 0, form.rbPayNameSeq, form.rbPayIDSeq);
   form.AllowMaintenance = Options.AllowMaintenance;
-  if (RunHub(form) != QDialog::Accepted) return false;
-  FillPayerSelection(form.Lists().Payers.DataSet(), Payer);
-  return Payer.Found;
+  return RunHub(form, [&] {
+    FillPayerSelection(form.Lists().Payers.DataSet(), Payer);
+    return Payer.Found;
+  });
 }
 
 bool SelectProviderUB92(TProviderSelectionOptions Options, TProviderSelection& Provider) {
@@ -86,12 +89,12 @@ bool SelectProviderUB92(TProviderSelectionOptions Options, TProviderSelection& P
   Check(form, Options.SortOrder == 0, form.rbProvNameSeq, form.rbProvIDSeq);
   form.AllowMaintenance = Options.AllowMaintenance;
   form.PanelProviderSort->setVisible(Options.ShowSortPanel);
-  if (RunHub(form) != QDialog::Accepted) return false;
-  TProviderSelection chosen = Provider;
-  FillProviderUB92Selection(form.Lists().ProvidersUB92.DataSet().GetDataHandle(), chosen);
-  if (!chosen.Found) return false;
-  Provider = chosen;
-  return true;
+  return RunHub(form, [&] {
+    TProviderSelection chosen = Provider;
+    FillProviderUB92Selection(form.Lists().ProvidersUB92.DataSet().GetDataHandle(), chosen);
+    if (chosen.Found) Provider = chosen;
+    return chosen.Found;
+  });
 }
 
 bool SelectProvider1500(TProvider1500SelectionOptions Options, TProvider1500Selection& Provider) {
@@ -101,12 +104,13 @@ bool SelectProvider1500(TProvider1500SelectionOptions Options, TProvider1500Sele
   Check(form, Options.SortOrder == 0, form.rb1500ProvNameSeq, form.rb1500ProvIDSeq);
   form.AllowMaintenance = Options.AllowMaintenance;
   form.PanelProvider1500Sort->setVisible(Options.ShowSortPanel);
-  if (RunHub(form) != QDialog::Accepted || !form.Lists().Providers1500.OnValidRow()) return false;
-  TProvider1500Selection chosen = Provider;
-  FillProvider1500Selection(form.Lists().Providers1500.DataSet().GetDataHandle(), chosen);
-  if (!chosen.Found) return false;
-  Provider = chosen;
-  return true;
+  return RunHub(form, [&] {
+    if (!form.Lists().Providers1500.OnValidRow()) return false;
+    TProvider1500Selection chosen = Provider;
+    FillProvider1500Selection(form.Lists().Providers1500.DataSet().GetDataHandle(), chosen);
+    if (chosen.Found) Provider = chosen;
+    return chosen.Found;
+  });
 }
 
 }  // namespace reference::parties
