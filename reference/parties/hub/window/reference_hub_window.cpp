@@ -267,7 +267,7 @@ struct TfrmReference::GridBinding {
       model->SetColumns(fields);
       Proxy->setSourceModel(model.get());
       Model = std::move(model);
-      const int ch = Grid->fontMetrics().averageCharWidth();
+      const int ch = std::max(Grid->fontMetrics().averageCharWidth(), Grid->fontMetrics().horizontalAdvance(QLatin1Char('0')));
       for (std::size_t i = 0; i < Columns->size(); ++i) {
         Grid->setColumnWidth(static_cast<int>(i), ch * (*Columns)[i].Width + 8);
         Grid->setColumnHidden(static_cast<int>(i), (*Columns)[i].Kind == Shown::Hidden);
