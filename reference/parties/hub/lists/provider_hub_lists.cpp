@@ -128,11 +128,10 @@ void ProviderUB92HubList::Open() {
   SetFilter(FilterExpression);
   if (start > 0) {
     set_->GoToRecNo(start);
-  } else if (!OptionsStartKey.empty()) {
-    if (!set_->SoftSeek(OptionsStartKey)) set_->First();
-  } else {
-    set_->First();
+    // A start row the list does not show (the caller's filter) is no start.
+    if (OnValidRow()) return;
   }
+  if (OptionsStartKey.empty() || !set_->SoftSeek(OptionsStartKey)) set_->First();
 }
 
 void ProviderUB92HubList::ClickSort(ProviderSort sort) {
@@ -251,9 +250,9 @@ void Provider1500HubList::Open() {
   ApplyProvider1500Filter();
   if (start > 0) {
     set_->GoToRecNo(start);
-  } else if (!order_.SeekKey.empty()) {
-    if (!set_->SoftSeek(order_.SeekKey)) set_->First();
+    if (OnValidRow()) return;
   }
+  if (order_.SeekKey.empty() || !set_->SoftSeek(order_.SeekKey)) set_->First();
 }
 
 void Provider1500HubList::ClickSort(Provider1500Sort sort) {

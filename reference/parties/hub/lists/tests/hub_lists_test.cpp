@@ -70,8 +70,9 @@ class HubListsTest : public providers::testing::ProviderDatabase {
       if (d.IsValidRecord()) out.push_back(TrimRight(d.FieldAsString(field)));
     return out;
   }
+  // The row the list shows (after a walk past the end, the last one).
   static std::string Current(dbaccess::TCBDataSet& d, const char* field) {
-    if (d.IsEmpty() || d.Eof()) return "<end>";
+    if (d.IsEmpty()) return "<empty>";
     return TrimRight(d.FieldAsString(field));
   }
 };
@@ -278,15 +279,18 @@ TEST_F(PayerHubListTest, StartPayerInQueryMode) {
     const char* id;
     const char* lob;
     const char* lands;
+    bool atEnd;
   };
   const Case cases[] = {
-      {"the same ID and LOB", payers::PayerSort::ID, "12345", "MCB", "12345/MCB"},
-      {"the same ID, another LOB: its first row", payers::PayerSort::ID, "12345", "XXX", "12345/COM"},
-      {"the same ID, any LOB, by description", payers::PayerSort::Description, "12345", "", "12345/MCB"},
-      {"the first five characters", payers::PayerSort::ID, "12399X", "", "12399/COM"},
-      {"the first five characters, by description", payers::PayerSort::Description, "12399X", "", "12399/COM"},
-      {"past the ID by ID: the next ID", payers::PayerSort::ID, "15000", "", "20000/COM"},
-      {"nothing by description: the end", payers::PayerSort::Description, "15000", "", "<end>"},
+      {"the same ID and LOB", payers::PayerSort::ID, "12345", "MCB", "12345/MCB", false},
+      {"the same ID, another LOB: its first row", payers::PayerSort::ID, "12345", "XXX", "12345/COM", false},
+      {"the same ID, any LOB, by description", payers::PayerSort::Description, "12345", "", "12345/MCB", false},
+      {"the first five characters", payers::PayerSort::ID, "12399X", "", "12399/COM", false},
+      {"the first five characters, by description", payers::PayerSort::Description, "12399X", "", "12399/COM",
+       false},
+      {"past the ID by ID: the next ID", payers::PayerSort::ID, "15000", "", "20000/COM", false},
+      {"nothing by description: the end of the list", payers::PayerSort::Description, "15000", "", "20000/COM",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,8 +305,8 @@ TEST_F(PayerHubListTest, StartPayerInQueryMode) {
     list.ShowPage();
     ASSERT_TRUE(list.QueryMode());
     dbaccess::TCBDataSet& d = list.DataSet();
-    const std::string here = Current(d, "PAYID");
-    EXPECT_EQ(here == "<end>" ? here : here + "/" + Current(d, "PAYLOB"), c.lands);
+    EXPECT_EQ(Current(d, "PAYID") + "/" + Current(d, "PAYLOB"), c.lands);
+    EXPECT_EQ(d.Eof(), c.atEnd);
   }
 }
 
@@ -335,6 +339,45 @@ TEST_F(PayerHubListTest, AddedPayerInAQueryListIsFoundAgain) {
   // A row no longer there: back to the first row, where the list stood.
   EXPECT_FALSE(list.RestorePosition(before, 99999));
   EXPECT_EQ(Current(list.DataSet(), "PAYID"), "A1");
+}
+
+TEST_F(PayerHubListTest, QueryListFindsARowAgainNearAndFarAndFallsBack) {
+  AddFillerPayers(500, "U");
+  for (int i = 0; i < 20; ++i) AddPayer("A" + std::to_string(10 + i), "COM", "B");
+  auto recNoOf = [](const std::string& id) {
+    dbaccess::TCBTable t;
+    lookups::OpenLookupTable(t, "PAYER");
+    t.SetTag("BY_IDLOB");
+    return t.Seek(lookups::PadKey(id, 9)) ? t.RecNo() : 0;
+  };
+  struct Case {
+    const char* what;
+    frame::ListPosition before;  // the place in the query's result
+    std::string id;              // the row looked for, "" for a row no longer there
+    bool found;
+    const char* lands;
+  };
+  const Case cases[] = {
+      {"at its place", {4, false, false}, "A13", true, "A13"},
+      {"five rows after its place", {4, false, false}, "A18", true, "A18"},
+      {"five rows before its place", {9, false, false}, "A13", true, "A13"},
+      {"far from its place: from the top", {20, false, true}, "A10", true, "A10"},
+      {"gone, the list stood first", {1, true, false}, "", false, "A10"},
+      {"gone, the list stood last", {20, false, true}, "", false, "A29"},
+      {"gone, the list stood between: back to that place", {7, false, false}, "", false, "A16"},
+  };
+  PayerHubList list;
+  list.ShowPage();
+  ASSERT_TRUE(list.QueryMode());
+  list.ClickFilter(payers::PayerFilter::ID);
+  list.IdTextChanged("A");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t recNo = c.id.empty() ? 999999 : recNoOf(c.id);
+    ASSERT_GT(recNo, 0);
+    EXPECT_EQ(list.RestorePosition(c.before, recNo), c.found);
+    EXPECT_EQ(Current(list.DataSet(), "PAYID"), c.lands);
+  }
 }
 
 // ---- Providers ----
@@ -378,6 +421,7 @@ TEST_F(ProviderHubListTest, InstitutionalStartRows) {
       {"a start key past the end: the top", opts(1, 0, "ZZ", ""), "B1"},
       {"an unknown record sequence, then the start key", opts(0, 77, "YOUNG", ""), "Y1"},
       {"the options' filter", opts(1, 0, "", "P_ID_LOB='COM'"), "B2"},
+      {"a start row the filter hides: the start key", opts(1, 3, "Y", "P_ID_LOB='COM'"), "Y1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -454,12 +498,15 @@ TEST_F(ProviderHubListTest, ProfessionalSelectionStartsAndCoversItsOptions) {
   l.NameTextChanged("YO");
   EXPECT_EQ(l.Order().Tag, "BY_RBLONM");
   EXPECT_EQ(Column(l.DataSet(), "P_ID"), (std::vector<std::string>{"Y1"}));
-  // The start record sequence wins over the start text.
-  o.StartRecSeq = 2;
-  HubLists again;
-  again.Providers1500.SetSelectionOptions(o);
-  OpenActivePageList(again, ReferencePage::Provider1500);
-  EXPECT_EQ(Current(again.Providers1500.DataSet(), "P_ID"), "B2");
+  // The start record sequence wins over the start text, unless the list
+  // does not show its row.
+  for (const auto& [recSeq, lands] : {std::pair{2, "B2"}, std::pair{3, "Y1"}}) {
+    o.StartRecSeq = recSeq;
+    HubLists again;
+    again.Providers1500.SetSelectionOptions(o);
+    OpenActivePageList(again, ReferencePage::Provider1500);
+    EXPECT_EQ(Current(again.Providers1500.DataSet(), "P_ID"), lands);
+  }
 }
 
 TEST_F(ProviderHubListTest, LargeTableRuleOfTheSelection) {
