@@ -638,6 +638,7 @@ void TfrmReference::WireLists() {
     b->Proxy = new ColumnProxy(*b->Columns, [this] { return IsMaintenance(); }, professionalCaller_, this);
     b->Grid->setModel(b->Proxy);
     b->Grid->horizontalHeader()->setStretchLastSection(false);
+    b->Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     b->Moved = [this] {
       if (!FirstActivation) UpdateButtonStates();
     };
