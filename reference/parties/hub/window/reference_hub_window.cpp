@@ -648,72 +648,68 @@ void TfrmReference::WireLists() {
   }
   lists_.Payers.OnViewChanged = [this] { Reload(ReferencePage::Payer); };
 
-  // Patients.
-  const std::pair<QRadioButton*, PatientSort> patientSorts[] = {{rbPatPCNSeq, PatientSort::PCN},
-                                                                {rbPatNameSeq, PatientSort::Name}};
-  for (const auto& [button, sort] : patientSorts)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, s = sort] {
-              if (FirstActivation || FilterBusy) return;
-              lists_.Patients.ClickSort(s);
-              AfterListAction(ReferencePage::Patient);
-            }));
-  const std::pair<QRadioButton*, PatientFilter> patientFilters[] = {{rbShowAllPatients, PatientFilter::All},
-                                                                    {rbShowPatientPCN, PatientFilter::PCN},
-                                                                    {rbShowPatientName, PatientFilter::Name}};
-  for (const auto& [button, filter] : patientFilters)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, f = filter] {
+  // The sort and filter controls of each page. A sort does nothing before
+  // the first activation, neither does either while code sets them.
+  auto sorts = [this](ReferencePage page, auto pairs, auto click) {
+    for (const auto& [button, sort] : pairs)
+      connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, page, click, s = sort] {
+                if (FirstActivation || FilterBusy) return;
+                click(s);
+                AfterListAction(page);
+              }));
+  };
+  auto filters = [this](ReferencePage page, auto pairs, auto click, QLineEdit* idEdit, QLineEdit* nameEdit) {
+    for (std::size_t index = 0; index < pairs.size(); ++index)
+      connect(pairs[index].first, &QRadioButton::clicked, this,
+              platform::guardedAction([this, page, click, idEdit, nameEdit, f = pairs[index].second, index] {
+                if (FilterBusy) return;
+                click(f);
+                if (page != ReferencePage::Payer) Reload(page);
+                ShowFilterState(page);
+                UpdateButtonStates();
+                (index == 1 ? static_cast<QWidget*>(idEdit)
+                 : index == 2 ? static_cast<QWidget*>(nameEdit)
+                              : static_cast<QWidget*>(GridOf(page)))
+                    ->setFocus();
+              }));
+  };
+  auto edit = [this](ReferencePage page, QLineEdit* e, std::function<void(const std::string&)> changed) {
+    connect(e, &QLineEdit::textChanged, this, platform::guardedSlot([this, page, changed](const QString& t) {
               if (FilterBusy) return;
-              lists_.Patients.ClickFilter(f);
-              Reload(ReferencePage::Patient);
+              changed(platform::toAnsi(t));
+              if (page != ReferencePage::Payer) Reload(page);
               UpdateButtonStates();
-              (f == PatientFilter::PCN ? static_cast<QWidget*>(txtPatientPCN)
-               : f == PatientFilter::Name ? static_cast<QWidget*>(txtPatientName)
-                                          : static_cast<QWidget*>(PatientGrid))
-                  ->setFocus();
             }));
-  connect(txtPatientPCN, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (FilterBusy) return;
-            lists_.Patients.PcnTextChanged(platform::toAnsi(t));
-            Reload(ReferencePage::Patient);
-            UpdateButtonStates();
-          }));
-  connect(txtPatientName, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (FilterBusy) return;
-            lists_.Patients.NameTextChanged(platform::toAnsi(t));
-            Reload(ReferencePage::Patient);
-            UpdateButtonStates();
-          }));
+  };
+
+  PatientHubList& patients = lists_.Patients;
+  sorts(ReferencePage::Patient,
+        std::array<std::pair<QRadioButton*, PatientSort>, 2>{{{rbPatPCNSeq, PatientSort::PCN},
+                                                              {rbPatNameSeq, PatientSort::Name}}},
+        [&patients](PatientSort s) { patients.ClickSort(s); });
+  filters(ReferencePage::Patient,
+          std::array<std::pair<QRadioButton*, PatientFilter>, 3>{{{rbShowAllPatients, PatientFilter::All},
+                                                                  {rbShowPatientPCN, PatientFilter::PCN},
+                                                                  {rbShowPatientName, PatientFilter::Name}}},
+          [&patients](PatientFilter f) { patients.ClickFilter(f); }, txtPatientPCN, txtPatientName);
+  edit(ReferencePage::Patient, txtPatientPCN, [&patients](const std::string& t) { patients.PcnTextChanged(t); });
+  edit(ReferencePage::Patient, txtPatientName, [&patients](const std::string& t) { patients.NameTextChanged(t); });
 
   // Payers: the list tells when its view changed.
-  const std::pair<QRadioButton*, payers::PayerSort> payerSorts[] = {{rbPayIDSeq, payers::PayerSort::ID},
+  PayerHubList& payerList = lists_.Payers;
+  sorts(ReferencePage::Payer,
+        std::array<std::pair<QRadioButton*, payers::PayerSort>, 4>{{{rbPayIDSeq, payers::PayerSort::ID},
                                                                     {rbPayNameSeq, payers::PayerSort::Description},
                                                                     {rbPayLOBSeq, payers::PayerSort::LOB},
-                                                                    {rbPayStateSeq, payers::PayerSort::State}};
-  for (const auto& [button, sort] : payerSorts)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, s = sort] {
-              if (FirstActivation || FilterBusy) return;
-              lists_.Payers.ClickSort(s);
-              AfterListAction(ReferencePage::Payer);
-            }));
-  const std::pair<QRadioButton*, payers::PayerFilter> payerFilters[] = {{rbShowAllPayers, payers::PayerFilter::All},
+                                                                    {rbPayStateSeq, payers::PayerSort::State}}},
+        [&payerList](payers::PayerSort s) { payerList.ClickSort(s); });
+  filters(ReferencePage::Payer,
+          std::array<std::pair<QRadioButton*, payers::PayerFilter>, 3>{{{rbShowAllPayers, payers::PayerFilter::All},
                                                                         {rbShowPayerID, payers::PayerFilter::ID},
-                                                                        {rbShowPayerName, payers::PayerFilter::Name}};
-  for (const auto& [button, filter] : payerFilters)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, f = filter] {
-              if (FilterBusy) return;
-              lists_.Payers.ClickFilter(f);
-              UpdateButtonStates();
-              (f == payers::PayerFilter::ID ? static_cast<QWidget*>(txtPayerID)
-               : f == payers::PayerFilter::Name ? static_cast<QWidget*>(txtPayerName)
-                                                : static_cast<QWidget*>(PayerGrid))
-                  ->setFocus();
-            }));
-  connect(txtPayerID, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (!FilterBusy) lists_.Payers.IdTextChanged(platform::toAnsi(t));
-          }));
-  connect(txtPayerName, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (!FilterBusy) lists_.Payers.NameTextChanged(platform::toAnsi(t));
-          }));
+                                                                        {rbShowPayerName, payers::PayerFilter::Name}}},
+          [&payerList](payers::PayerFilter f) { payerList.ClickFilter(f); }, txtPayerID, txtPayerName);
+  edit(ReferencePage::Payer, txtPayerID, [&payerList](const std::string& t) { payerList.IdTextChanged(t); });
+  edit(ReferencePage::Payer, txtPayerName, [&payerList](const std::string& t) { payerList.NameTextChanged(t); });
   connect(txtPayerNameAll, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
             if (!FilterBusy) lists_.Payers.NameAllTextChanged(platform::toAnsi(t));
             ShowFilterState(ReferencePage::Payer);
@@ -724,87 +720,41 @@ void TfrmReference::WireLists() {
           }));
 
   // Institutional providers.
-  const std::pair<QRadioButton*, ProviderSort> providerSorts[] = {{rbProvIDSeq, ProviderSort::ID},
-                                                                  {rbProvNameSeq, ProviderSort::Name},
-                                                                  {rbProvLOBSeq, ProviderSort::LOB},
-                                                                  {rbProvTagSeq, ProviderSort::Tag}};
-  for (const auto& [button, sort] : providerSorts)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, s = sort] {
-              if (FirstActivation || FilterBusy) return;
-              lists_.ProvidersUB92.ClickSort(s);
-              AfterListAction(ReferencePage::ProviderUB92);
-            }));
-  const std::pair<QRadioButton*, ProviderFilter> providerFilters[] = {{rbShowAllProviders, ProviderFilter::All},
-                                                                      {rbShowProviderID, ProviderFilter::ID},
-                                                                      {rbShowProviderName, ProviderFilter::Name},
-                                                                      {rbShowAssnProviders, ProviderFilter::Associated}};
-  for (const auto& [button, filter] : providerFilters)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, f = filter] {
-              if (FilterBusy) return;
-              lists_.ProvidersUB92.ClickFilter(f);
-              Reload(ReferencePage::ProviderUB92);
-              ShowFilterState(ReferencePage::ProviderUB92);
-              UpdateButtonStates();
-              (f == ProviderFilter::ID ? static_cast<QWidget*>(txtProviderID)
-               : f == ProviderFilter::Name ? static_cast<QWidget*>(txtProviderName)
-                                           : static_cast<QWidget*>(ProviderGrid))
-                  ->setFocus();
-            }));
-  connect(txtProviderID, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (FilterBusy) return;
-            lists_.ProvidersUB92.IdTextChanged(platform::toAnsi(t));
-            Reload(ReferencePage::ProviderUB92);
-            UpdateButtonStates();
-          }));
-  connect(txtProviderName, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (FilterBusy) return;
-            lists_.ProvidersUB92.NameTextChanged(platform::toAnsi(t));
-            Reload(ReferencePage::ProviderUB92);
-            UpdateButtonStates();
-          }));
+  ProviderUB92HubList& inst = lists_.ProvidersUB92;
+  sorts(ReferencePage::ProviderUB92,
+        std::array<std::pair<QRadioButton*, ProviderSort>, 4>{{{rbProvIDSeq, ProviderSort::ID},
+                                                               {rbProvNameSeq, ProviderSort::Name},
+                                                               {rbProvLOBSeq, ProviderSort::LOB},
+                                                               {rbProvTagSeq, ProviderSort::Tag}}},
+        [&inst](ProviderSort s) { inst.ClickSort(s); });
+  filters(ReferencePage::ProviderUB92,
+          std::array<std::pair<QRadioButton*, ProviderFilter>, 4>{{{rbShowAllProviders, ProviderFilter::All},
+                                                                   {rbShowProviderID, ProviderFilter::ID},
+                                                                   {rbShowProviderName, ProviderFilter::Name},
+                                                                   {rbShowAssnProviders, ProviderFilter::Associated}}},
+          [&inst](ProviderFilter f) { inst.ClickFilter(f); }, txtProviderID, txtProviderName);
+  edit(ReferencePage::ProviderUB92, txtProviderID, [&inst](const std::string& t) { inst.IdTextChanged(t); });
+  edit(ReferencePage::ProviderUB92, txtProviderName, [&inst](const std::string& t) { inst.NameTextChanged(t); });
 
   // Professional providers.
-  const std::pair<QRadioButton*, Provider1500Sort> sorts1500[] = {{rb1500ProvLOBSeq, Provider1500Sort::LOB},
-                                                                  {rb1500ProvTypeSeq, Provider1500Sort::Type},
-                                                                  {rb1500ProvNameSeq, Provider1500Sort::Name},
-                                                                  {rb1500ProvIDSeq, Provider1500Sort::ID},
-                                                                  {rb1500ProvGrpSeq, Provider1500Sort::GroupLabel},
-                                                                  {rb1500ProvTagSeq, Provider1500Sort::Tag}};
-  for (const auto& [button, sort] : sorts1500)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, s = sort] {
-              if (FirstActivation || FilterBusy) return;
-              lists_.Providers1500.ClickSort(s);
-              AfterListAction(ReferencePage::Provider1500);
-            }));
-  const std::pair<QRadioButton*, ProviderFilter> filters1500[] = {
-      {rb1500ShowAllProviders, ProviderFilter::All},
-      {rb1500ShowProviderID, ProviderFilter::ID},
-      {rb1500ShowProviderName, ProviderFilter::Name},
-      {rb1500ShowAssnProviders, ProviderFilter::Associated}};
-  for (const auto& [button, filter] : filters1500)
-    connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, f = filter] {
-              if (FilterBusy) return;
-              lists_.Providers1500.ClickFilter(f);
-              Reload(ReferencePage::Provider1500);
-              ShowFilterState(ReferencePage::Provider1500);
-              UpdateButtonStates();
-              (f == ProviderFilter::ID ? static_cast<QWidget*>(txt1500ProviderID)
-               : f == ProviderFilter::Name ? static_cast<QWidget*>(txt1500ProviderName)
-                                           : static_cast<QWidget*>(Provider1500Grid))
-                  ->setFocus();
-            }));
-  connect(txt1500ProviderID, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (FilterBusy) return;
-            lists_.Providers1500.IdTextChanged(platform::toAnsi(t));
-            Reload(ReferencePage::Provider1500);
-            UpdateButtonStates();
-          }));
-  connect(txt1500ProviderName, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (FilterBusy) return;
-            lists_.Providers1500.NameTextChanged(platform::toAnsi(t));
-            Reload(ReferencePage::Provider1500);
-            UpdateButtonStates();
-          }));
+  Provider1500HubList& prof = lists_.Providers1500;
+  sorts(ReferencePage::Provider1500,
+        std::array<std::pair<QRadioButton*, Provider1500Sort>, 6>{{{rb1500ProvLOBSeq, Provider1500Sort::LOB},
+                                                                   {rb1500ProvTypeSeq, Provider1500Sort::Type},
+                                                                   {rb1500ProvNameSeq, Provider1500Sort::Name},
+                                                                   {rb1500ProvIDSeq, Provider1500Sort::ID},
+                                                                   {rb1500ProvGrpSeq, Provider1500Sort::GroupLabel},
+                                                                   {rb1500ProvTagSeq, Provider1500Sort::Tag}}},
+        [&prof](Provider1500Sort s) { prof.ClickSort(s); });
+  filters(ReferencePage::Provider1500,
+          std::array<std::pair<QRadioButton*, ProviderFilter>, 4>{
+              {{rb1500ShowAllProviders, ProviderFilter::All},
+               {rb1500ShowProviderID, ProviderFilter::ID},
+               {rb1500ShowProviderName, ProviderFilter::Name},
+               {rb1500ShowAssnProviders, ProviderFilter::Associated}}},
+          [&prof](ProviderFilter f) { prof.ClickFilter(f); }, txt1500ProviderID, txt1500ProviderName);
+  edit(ReferencePage::Provider1500, txt1500ProviderID, [&prof](const std::string& t) { prof.IdTextChanged(t); });
+  edit(ReferencePage::Provider1500, txt1500ProviderName, [&prof](const std::string& t) { prof.NameTextChanged(t); });
 
   // The buttons.
   auto run = [this](QPushButton* b, void (TfrmReference::*handler)()) {
