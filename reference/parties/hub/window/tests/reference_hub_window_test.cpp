@@ -285,6 +285,41 @@ TEST_F(ReferenceHubGui, TypeAheadGoesToTheFilterOfTheListsOrder) {
   MaintainReferenceFiles();
 }
 
+TEST_F(ReferenceHubGui, F3TabAndEnterInTheGrids) {
+  int views = 0, deletes = 0;
+  referenceHubServices().ShowProviderUB92 = [&](std::int32_t, bool) { ++views; };
+  referenceHubServices().ConfirmProviderDelete = [&](std::int32_t, bool) { return ++deletes, false; };
+  Drive([&](TfrmReference& f) {
+    f.ShowPage(ReferencePage::ProviderUB92);
+    QTableView* grid = f.ProviderGrid;
+    grid->setFocus();
+    // F3 switches between the ID and the name order.
+    TypeKey(grid, Qt::Key_F3, "");
+    EXPECT_TRUE(f.rbProvNameSeq->isChecked());
+    EXPECT_EQ(Cell(grid, 0, 1), "MERCY HOSPITAL");
+    TypeKey(grid, Qt::Key_F3, "");
+    EXPECT_TRUE(f.rbProvIDSeq->isChecked());
+    // Tab steps down a row while the row is above the last two visible ones,
+    // Shift+Tab back up.
+    EXPECT_GT(f.VisibleRows(grid), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    TypeKey(grid, Qt::Key_Tab, "");
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    TypeKey(grid, Qt::Key_Backtab, "", Qt::ShiftModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    // Enter in maintenance views the row; a plain accelerator letter presses nothing.
+    TypeKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(views, 1);
+    TypeKey(grid, Qt::Key_D, "d");  // "&Delete" without Alt: a search
+    EXPECT_EQ(deletes, 0);
+    EXPECT_EQ(f.txtProviderID->text(), "D");
+    EXPECT_EQ(f.ProviderGrid->model()->rowCount(), 0);
+    return QDialog::Rejected;
+  });
+  MaintainReferenceFiles();
+}
+
 TEST_F(ReferenceHubGui, ColumnTextsOfTheLists) {
   Drive([&](TfrmReference& f) {
     // Patients: DOB and the two LOBs of maintenance.
