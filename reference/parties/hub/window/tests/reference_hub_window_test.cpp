@@ -415,6 +415,19 @@ TEST_F(ReferenceHubGui, ASecondClickDuringAnActionDoesNothing) {
     EXPECT_FALSE(f.Guard().Busy());
     f.cmdHCPCS->click();
     EXPECT_EQ(launched, 1);
+    // While the patient list report runs the window stays and a second
+    // start does nothing.
+    int reports = 0;
+    referenceHubServices().RunPatientListReport = [&](QWidget*) {
+      ++reports;
+      EXPECT_TRUE(f.ReportRunning);
+      f.PatientList2->trigger();
+      f.reject();
+      EXPECT_TRUE(f.isVisible());
+    };
+    f.PatientList2->trigger();
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(f.ReportRunning);
     return QDialog::Rejected;
   });
   MaintainReferenceFiles();
