@@ -53,6 +53,16 @@ class HubListsTest : public providers::testing::ProviderDatabase {
     }
     t.Close();
   }
+  // Empties a table between the cases of one test.
+  void Zap(const char* alias) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias(alias);
+    t.Exclusive = dbaccess::TExclusive::exTrue;
+    t.Open();
+    if (t.RecCount() > 0) t.Zap(1, t.RecCount());
+    t.Close();
+  }
   void AddFillerPayers(int count, const char* usage) {
     AddMany("PAYER", count, [&](int i, dbaccess::TCBTable& t) {
       char id[16];
@@ -208,7 +218,7 @@ TEST_F(PayerHubListTest, SourceByRowCountStartPayerAndFilter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    Zap("PAYER");
     AddFillerPayers(c.fillers, "U");
     for (int i = 0; i < c.professionalRows; ++i) AddPayer("P" + std::to_string(i), "MCB", "H");
     PayerHubList list;
@@ -219,9 +229,7 @@ TEST_F(PayerHubListTest, SourceByRowCountStartPayerAndFilter) {
     list.ShowPage();
     EXPECT_EQ(list.QueryMode(), c.query);
     EXPECT_EQ(list.StartPayerID, "");  // used once
-    TearDown();
   }
-  SetUp();  // for the fixture's own TearDown
 }
 
 TEST_F(PayerHubListTest, UsageFilterOfTheWantedKinds) {
@@ -518,15 +526,15 @@ TEST_F(ProviderHubListTest, LargeTableRuleOfTheSelection) {
     bool enabled;
   };
   const Case cases[] = {
-      {"500 records: every order", 496, 0, true, Provider1500Sort::LOB, Provider1500Sort::LOB, true},
-      {"501 records: LOB becomes ID", 497, 0, true, Provider1500Sort::LOB, Provider1500Sort::ID, false},
-      {"501 records: name stays", 497, 0, true, Provider1500Sort::Name, Provider1500Sort::Name, false},
-      {"deleted records count", 497, 3, true, Provider1500Sort::GroupLabel, Provider1500Sort::ID, false},
-      {"maintenance has no rule", 497, 0, false, Provider1500Sort::Tag, Provider1500Sort::Tag, true},
+      {"500 records: every order", 500, 0, true, Provider1500Sort::LOB, Provider1500Sort::LOB, true},
+      {"501 records: LOB becomes ID", 501, 0, true, Provider1500Sort::LOB, Provider1500Sort::ID, false},
+      {"501 records: name stays", 501, 0, true, Provider1500Sort::Name, Provider1500Sort::Name, false},
+      {"deleted records count", 501, 3, true, Provider1500Sort::GroupLabel, Provider1500Sort::ID, false},
+      {"maintenance has no rule", 501, 0, false, Provider1500Sort::Tag, Provider1500Sort::Tag, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    Zap("BSPROV");
     AddMany("BSPROV", c.extra,
             [](int i, dbaccess::TCBTable& t) {
               t.ReplaceFloat("P_RECSEQ", 100 + i);
@@ -539,9 +547,7 @@ TEST_F(ProviderHubListTest, LargeTableRuleOfTheSelection) {
     list.ClickSort(c.clicked);
     EXPECT_EQ(list.Sort(), c.sorted);
     EXPECT_EQ(list.CompoundSortsEnabled(), c.enabled);
-    TearDown();
   }
-  SetUp();
 }
 
 }  // namespace
