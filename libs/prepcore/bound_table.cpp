@@ -6,7 +6,8 @@
 namespace prepcore {
 
 const BoundTable::Bound& BoundTable::bound(std::string_view name) const {
-  Recent& recent = recent_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % recent_.size()];
+  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+  Recent& recent = recent_[((at >> 3) ^ (at >> 13)) % recent_.size()];
   if (recent.at == name.data() && recent.entry->first == name) return recent.entry->second;
   auto found = fields_.find(name);
   if (found == fields_.end()) {

@@ -78,7 +78,7 @@ class BoundTable {
     const char* at = nullptr;
     const FieldMap::value_type* entry = nullptr;
   };
-  mutable std::array<Recent, 256> recent_{};
+  mutable std::array<Recent, 1024> recent_{};
 };
 
 }  // namespace prepcore
