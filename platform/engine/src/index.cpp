@@ -740,6 +740,41 @@ int reindexAll(Data4* d) {
   return rc < 0 ? fail(c4, rc) : rc;
 }
 
+// ---- moves without the index lock ----
+
+int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
+    d->savedRecord.assign(d->record.begin(), d->record.end());
+    if (d->cursor) d->savedCursor = *d->cursor;
+    if (extra) extra->save();
+    const std::uint32_t recNo = d->recNo;
+    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
+    const int errorCode = d->c4->errorCode;
+    ++d->c4->quietLog;
+    d->tagStamp = before * 2 + 1;  // never 0
+    const int rc = move();
+    d->tagStamp = 0;
+    --d->c4->quietLog;
+    if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
+    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
+    if (extra) extra->restore();
+    d->recNo = recNo;
+    d->bof = bof;
+    d->eof = eof;
+    d->tagSynced = synced;
+    d->c4->errorCode = errorCode;
+    d->dropAhead();
+    forgetMemos(d);
+  }
+  IndexLock lock(file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  return move();
+}
+
 // ---- moving in tag order ----
 
 void selectTag(Data4* d, Tag4* tag) {
@@ -837,54 +872,18 @@ int skipIn(Data4* d, long n) {
   return landOn(d, c);
 }
 
-// A tag move of a shared table: first without the index lock when the
-// index headers are mapped, no writer is at work and none came between
-// (the stamps before and after agree); else, or when that try met a
-// writer, under the lock, from the state the handle had before.
-template <typename Move>
-int throughTags(Data4* d, Move move) {
-  DbfFile& file = *d->file;
-  IndexSet* set = file.index.get();
-  std::uint64_t before = 0, after = 0;
-  if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
-    d->savedRecord.assign(d->record.begin(), d->record.end());
-    if (d->cursor) d->savedCursor = *d->cursor;
-    const std::uint32_t recNo = d->recNo;
-    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
-    const int errorCode = d->c4->errorCode;
-    ++d->c4->quietLog;
-    d->tagStamp = before * 2 + 1;  // never 0
-    const int rc = move();
-    d->tagStamp = 0;
-    --d->c4->quietLog;
-    if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
-    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
-    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
-    d->recNo = recNo;
-    d->bof = bof;
-    d->eof = eof;
-    d->tagSynced = synced;
-    d->c4->errorCode = errorCode;
-    d->dropAhead();
-    forgetMemos(d);
-  }
-  IndexLock lock(file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
-  return move();
-}
-
 }  // namespace
 
 int tagTop(Data4* d) {
-  return throughTags(d, [d] { return topIn(d); });
+  return throughIndex(d, [d] { return topIn(d); });
 }
 
 int tagBottom(Data4* d) {
-  return throughTags(d, [d] { return bottomIn(d); });
+  return throughIndex(d, [d] { return bottomIn(d); });
 }
 
 int tagSkip(Data4* d, long n) {
-  return throughTags(d, [d, n] { return skipIn(d, n); });
+  return throughIndex(d, [d, n] { return skipIn(d, n); });
 }
 
 namespace {
@@ -947,7 +946,7 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
@@ -1005,7 +1004,7 @@ int tagSeekDouble(Data4* d, double value, bool next) {
     key = mdx::encodeDateKey(value);
   else
     return fail(d->c4, e4fieldType);
-  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 }  // namespace platform::engine
