@@ -67,17 +67,38 @@ int TCBTable::EngineTop() { Moved(); return d4top(data_); }
 int TCBTable::EngineBottom() { Moved(); return d4bottom(data_); }
 int TCBTable::EngineSkip(long n) { Moved(); return d4skip(data_, n); }
 int TCBTable::EngineSeek(const std::string& key) { Moved(); return ec::Seek(data_, key.c_str()); }
-void TCBTable::EngineEof() { d4goEof(data_); }
+void TCBTable::EngineEof() {
+    keyKnown_ = false;
+    d4goEof(data_);
+}
 
 // ---- Key comparisons ----
 
+std::string_view TCBTable::CurrentKeyText() {
+    if (keyReuse_ == 0) return KeyTextView();
+    if (!keyKnown_) {
+        keyText_.assign(KeyTextView());
+        keyKnown_ = true;
+    }
+    return keyText_;
+}
+
+double TCBTable::CurrentKeyValue() {
+    if (keyReuse_ == 0) return TagKeyValueAsDouble();
+    if (!keyKnown_) {
+        keyValue_ = TagKeyValueAsDouble();
+        keyKnown_ = true;
+    }
+    return keyValue_;
+}
+
 int TCBTable::CompareKeyWith(const std::string& Bound) {
     if (isNumberKey(KeyType())) {
-        const double key = TagKeyValueAsDouble();
+        const double key = CurrentKeyValue();
         const double bound = NumberFromText(Bound);
         return key < bound ? -1 : key > bound ? 1 : 0;
     }
-    return compareBytes(KeyTextView().substr(0, Bound.size()), Bound);
+    return compareBytes(CurrentKeyText().substr(0, Bound.size()), Bound);
 }
 
 bool TCBTable::BeforeScope() {
@@ -102,10 +123,10 @@ bool TCBTable::KeyMatches(const std::string& Key) {
     if (Eof()) return false;
     const char t = KeyType();
     if (t == 'C' || t == 'D' || t == 'L') {
-        const std::string_view key = KeyTextView();
+        const std::string_view key = CurrentKeyText();
         return key.size() >= Key.size() && key.compare(0, Key.size(), Key) == 0;
     }
-    if (t == 'N' || t == 'd') return TagKeyValueAsDouble() == NumberFromText(Key);
+    if (t == 'N' || t == 'd') return CurrentKeyValue() == NumberFromText(Key);
     return false;
 }
 
@@ -114,6 +135,7 @@ bool TCBTable::Deleted() { return d4deleted(data_) > 0; }
 bool TCBTable::ValidRecord() {
     CheckOpen("ValidRecord");
     if (Eof()) return false;
+    KeyReuse reuse(*this);
     if (HideDeleted() && Deleted()) return false;
     if (filterActive_ && ec::ExprTrue(filter_) <= 0) return false;
     if (scopeSet_ && OutOfScope()) return false;
@@ -165,8 +187,11 @@ void TCBTable::SkipBackToValid() {
 void TCBTable::GoTop() {
     CheckOpen("GoTop");
     FlushRecord();
-    EngineTop();
-    SkipForwardToValid();
+    {
+        KeyReuse reuse(*this);
+        EngineTop();
+        SkipForwardToValid();
+    }
     bofFlag_ = false;
     TCBDataSource::GoTop();
 }
@@ -189,6 +214,7 @@ void TCBTable::Skip(int Count) {
     if (Count == 0) {
         if (!Eof()) EngineSkip(0);
     } else if (Count > 0) {
+        KeyReuse reuse(*this);  // no event fires before the loop ends
         for (int i = 0; i < Count; ++i) {
             EngineSkip(1);
             SkipForwardToValid();
@@ -232,11 +258,14 @@ bool TCBTable::Seek(const std::string& Key) {
     CheckOpen("Seek");
     FlushRecord();
     bool found = false;
-    if (EngineSeek(Key) == 0) {
-        SkipForwardToValid();
-        found = !(OutOfScope() || !KeyMatches(Key));
+    {
+        KeyReuse reuse(*this);
+        if (EngineSeek(Key) == 0) {
+            SkipForwardToValid();
+            found = !(OutOfScope() || !KeyMatches(Key));
+        }
+        if (!found) EngineEof();
     }
-    if (!found) EngineEof();
     bofFlag_ = false;
     Fire(OnReposition);
     return found;
@@ -246,12 +275,15 @@ bool TCBTable::SoftSeek(const std::string& Key) {
     CheckOpen("SoftSeek");
     FlushRecord();
     bool found = false;
-    const int rc = EngineSeek(Key);
-    if (rc == 0 || rc == r4after) {
-        SkipForwardToValid();
-        found = !OutOfScope();
+    {
+        KeyReuse reuse(*this);
+        const int rc = EngineSeek(Key);
+        if (rc == 0 || rc == r4after) {
+            SkipForwardToValid();
+            found = !OutOfScope();
+        }
+        if (!found) EngineEof();
     }
-    if (!found) EngineEof();
     bofFlag_ = false;
     Fire(OnReposition);
     return found;
