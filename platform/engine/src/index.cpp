@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/engine/expr/dbase_date.h"
@@ -949,15 +950,11 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
   return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
 }
 
-long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
-  Tag4* tag = d->tag;
-  if (!tag) return fail(d->c4, e4notIndexed);
-  const std::string_view lo(low ? low : ""), hi(high ? high : "");
-  const bool bounded = !lo.empty() || !hi.empty();
-  if (bounded && (tag->tag->type() != mdx::KeyType::character || tag->tag->descending())) return -1;
-  if (int rc = writeCurrent(d)) return rc;
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
+namespace {
+
+// tagCount under a consistent view of the index: n the entries, or an error.
+int countIn(Data4* d, Tag4* tag, std::string_view lo, std::string_view hi, int beforeCurrent, long& n) {
+  n = 0;
   mdx::Cursor from(*tag->tag);
   mdx::Status st = lo.empty() ? from.first() : from.seek(lo);
   if (st == mdx::Status::end) return 0;
@@ -965,32 +962,48 @@ long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
   // The first entry past the range: the high bound with its last byte
   // raised (a bound compares over its own length, so all its extensions
   // lie inside).
-  std::unique_ptr<mdx::Cursor> past;
+  std::optional<mdx::Cursor> past;
   std::string upper(hi.substr(0, std::min<std::size_t>(hi.size(), static_cast<std::size_t>(tag->tag->keyLength()))));
   while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
   if (!upper.empty()) {
     upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
-    past = std::make_unique<mdx::Cursor>(*tag->tag);
+    past.emplace(*tag->tag);
     st = past->seek(upper);
     if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
   }
   if (beforeCurrent && !(d->eof || d->recNo < 1)) {
-    auto here = std::make_unique<mdx::Cursor>(*tag->tag);
+    mdx::Cursor here(*tag->tag);
     RawView view(*d->file);
     view.set(d->record.data(), d->recNo);
     std::string key;
     if (tag->computeKey(view, d->c4->eval, key) != 0) return fail(d->c4, e4index);
-    st = here->seekEntry(key, d->recNo);
+    st = here.seekEntry(key, d->recNo);
     if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
-    if (!past || !past->valid() || (here->valid() && mdx::compareKeys(tag->tag->type(), here->key(), past->key()) < 0))
+    if (!past || !past->valid() || (here.valid() && mdx::compareKeys(tag->tag->type(), here.key(), past->key()) < 0))
       past = std::move(here);
   }
   if (past && past->valid() && mdx::compareKeys(tag->tag->type(), past->key(), from.key()) < 0) return 0;
   if (past && past->valid() && from.valid() && past->key() == from.key() && past->recno() < from.recno()) return 0;
-  std::size_t n = 0;
-  st = from.countTo(past.get(), n);
+  std::size_t entries = 0;
+  st = from.countTo(past ? &*past : nullptr, entries);
   if (st != mdx::Status::ok) return moveError(d, st);
-  return static_cast<long>(n);
+  n = static_cast<long>(entries);
+  return 0;
+}
+
+}  // namespace
+
+long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
+  Tag4* tag = d->tag;
+  if (!tag) return fail(d->c4, e4notIndexed);
+  const std::string_view lo(low ? low : ""), hi(high ? high : "");
+  const bool bounded = !lo.empty() || !hi.empty();
+  if (bounded && (tag->tag->type() != mdx::KeyType::character || tag->tag->descending())) return -1;
+  if (int rc = writeCurrent(d)) return rc;
+  // From the index pages alone, as a tag move reads them.
+  long n = 0;
+  const int rc = throughIndex(d, [&] { return countIn(d, tag, lo, hi, beforeCurrent, n); });
+  return rc < 0 ? rc : n;
 }
 
 int tagSeekDouble(Data4* d, double value, bool next) {
