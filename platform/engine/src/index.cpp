@@ -754,11 +754,20 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
     const std::uint32_t recNo = d->recNo;
     const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
     const int errorCode = d->c4->errorCode;
+    struct Trying {  // undone however the move ends (it may throw)
+      Data4* d;
+      ~Trying() {
+        d->tagStamp = 0;
+        --d->c4->quietLog;
+      }
+    };
     ++d->c4->quietLog;
     d->tagStamp = before * 2 + 1;  // never 0
-    const int rc = move();
-    d->tagStamp = 0;
-    --d->c4->quietLog;
+    int rc = 0;
+    {
+      const Trying trying{d};
+      rc = move();
+    }
     if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
     std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
     if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
