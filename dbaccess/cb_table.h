@@ -106,27 +106,7 @@ private:
     void Moved() {
         ++engineMoves_;
         if (OnEngineMove) OnEngineMove();
-        keyKnown_ = false;
     }
-    // While a move of this table is under way nothing assigns a field, so
-    // the scope tests read the current key once per position (KeyReuse
-    // marks such a stretch; every engine move forgets the key).
-    class KeyReuse {
-    public:
-        explicit KeyReuse(TCBTable& t) : t_(t) {
-            if (t_.keyReuse_++ == 0) t_.keyKnown_ = false;
-        }
-        ~KeyReuse() {
-            if (--t_.keyReuse_ == 0) t_.keyKnown_ = false;
-        }
-        KeyReuse(const KeyReuse&) = delete;
-        KeyReuse& operator=(const KeyReuse&) = delete;
-
-    private:
-        TCBTable& t_;
-    };
-    std::string_view CurrentKeyText();
-    double CurrentKeyValue();
     int EngineTop();
     int EngineBottom();
     int EngineSkip(long n);
@@ -139,10 +119,6 @@ private:
     std::vector<FieldNode> fieldDefs_;
     std::vector<TagNode> tagDefs_;
     std::uint64_t engineMoves_ = 0;
-    int keyReuse_ = 0;
-    bool keyKnown_ = false;
-    std::string keyText_;
-    double keyValue_ = 0;
 };
 
 }  // namespace dbaccess
