@@ -240,6 +240,7 @@ std::vector<RecordLayout> build() {
       {"38", OutputKind::Ansi, 319, entries(10, {{"group", 2}, {"reason", 5}, {"amount", 11}, {"units", 11}})},
       {"39", OutputKind::Ansi, 309, entries(20, {{"code", 3}, {"amount", 11}})},
   };
+  for (RecordLayout& layout : ClaimLineLayouts()) all.push_back(std::move(layout));
   for (const char* id : {"2101", "2102"})
     for (OutputKind kind : {OutputKind::Nsf, OutputKind::Ansi})
       all.push_back({id, kind, 192,
@@ -255,7 +256,12 @@ const std::vector<RecordLayout>& InstitutionalLayouts() {
   return layouts;
 }
 
-const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind) {
+const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind, std::string_view recordVersion) {
+  if (recordVersion == "50") {
+    const std::string versioned = std::string(recordId) + "@50";
+    for (const RecordLayout& layout : InstitutionalLayouts())
+      if (layout.recordId == versioned && layout.kind == kind) return layout;
+  }
   for (const RecordLayout& layout : InstitutionalLayouts())
     if (layout.recordId == recordId && layout.kind == kind) return layout;
   ADD_FAILURE() << "no layout of " << recordId;

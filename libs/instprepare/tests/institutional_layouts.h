@@ -14,6 +14,11 @@ using prepcore::testing::OutputKind;
 using prepcore::testing::RecordLayout;
 
 const std::vector<RecordLayout>& InstitutionalLayouts();
-const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind = OutputKind::Nsf);
+// A record whose layout changes with the record version has its version 50
+// layout under its ID followed by "@50"; others have one for both versions.
+const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind = OutputKind::Nsf,
+                             std::string_view recordVersion = "60");
+// The claim data, revenue line and line extension records.
+std::vector<RecordLayout> ClaimLineLayouts();
 
 }  // namespace instprepare::testing
