@@ -12,17 +12,6 @@ namespace {
 
 using ClaimLineTablesRun = InstitutionalSite;
 
-std::vector<std::string> fileRecords(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
   clearSubmit();
   addSubmit({"", "", "", "005010X223A2"});
@@ -61,7 +50,7 @@ TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
 
   std::string types;
   std::map<std::string, std::vector<std::string>> byType;
-  for (const std::string& r : fileRecords(readFile(outputPath()))) {
+  for (const std::string& r : fileLines(readFile(outputPath()))) {
     const std::string type = r.substr(0, 2);
     if (type >= "40" && type < "70") types += (types.empty() ? "" : " ") + type;
     byType[type].push_back(r);
