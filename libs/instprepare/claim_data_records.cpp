@@ -45,7 +45,8 @@ std::array<Authorization, 3> authorizations(const ClaimRecordContext& ctx) {
 // Positions 188-192 of record 40.
 std::string formLocator31Filler(const ClaimRecordContext& ctx) {
   const std::string ic = Trim(ctx.run.m.ClaimIntermediary);
-  if (ic == "00370" && ctx.run.claim.Lob == "BC") return "   " + PadOrCutText(ctx.claim->Text("C_FL31").substr(0, 2), 2);
+  if (ic == "00370" && ctx.run.claim.Lob == "BC")
+    return "   " + PadOrCutText(ctx.claim->Text("C_FL31").substr(0, 2), 2);
   return std::string(5, ' ');
 }
 

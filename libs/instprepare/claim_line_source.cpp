@@ -22,7 +22,8 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
 std::vector<ClaimCodeRow> ClaimLineTables::Codes(char type) const {
   std::vector<ClaimCodeRow> rows;
   prepcore::ForEachLiveRow(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number) + type, [&] {
-    rows.push_back({codes_.Text("CD_CODE"), codes_.Text("CD_DATE"), codes_.Text("CD_DATE2"), codes_.Number("CD_AMOUNT")});
+    rows.push_back(
+        {codes_.Text("CD_CODE"), codes_.Text("CD_DATE"), codes_.Text("CD_DATE2"), codes_.Number("CD_AMOUNT")});
   });
   return rows;
 }

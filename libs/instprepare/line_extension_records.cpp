@@ -22,7 +22,9 @@ using common::Trim;
 using prepcore::FlatRecord;
 
 // "5x" after a record 50, "6x" after a 60 or 61.
-std::string typeOf(std::string_view parent, char digit) { return std::string(1, parent.empty() ? '6' : parent[0]) + digit; }
+std::string typeOf(std::string_view parent, char digit) {
+  return std::string(1, parent.empty() ? '6' : parent[0]) + digit;
+}
 
 // The line number keeps its last digits, like the record sequences.
 FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char digit, int line) {
@@ -40,8 +42,8 @@ const prepcore::LineSvdList* adjudicationsOf(const LoadedClaim& c, int line) {
 
 }  // namespace
 
-void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source,
-                                 std::string_view parent, int line) {
+void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                 int line) {
   if (!ctx.run.AnsiOutput || !source.NamesOpen()) return;
   FlatRecord r = head(ctx, parent, '3', line);
   for (const char* type : {"OPRL", "OOPL", "RNDL", "REFL"}) {
@@ -54,8 +56,8 @@ void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineS
   ctx.Write(r);
 }
 
-void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source,
-                                std::string_view parent, int line) {
+void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                int line) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput || !source.IdsOpen()) return;
   prepcore::RecIdList ids;
@@ -119,8 +121,7 @@ void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& s
     description = row->Has("L_PROCDSC") ? row->Text("L_PROCDSC") : std::string();
   }
   const LoadedClaim& c = run.claim;
-  if (description.empty() && line == 1 && IsHospiceNoticeClaim(c))
-    description = "HOSPICE NOTIFICATION";
+  if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";
   FlatRecord r = head(ctx, "6", '6', line);
   r.Text(drug, 48).Number(ff::FormatImpliedDecimalValue(6, 3, cost), 9);
   r.Number(ff::FormatImpliedDecimalValue(7, 3, quantity), 10).Text(units, 2);

@@ -18,10 +18,10 @@ namespace instprepare {
 void WriteLineExtensionRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                                int line);
 
-void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source,
-                                 std::string_view parent, int line);
-void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source,
-                                std::string_view parent, int line);
+void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                 int line);
+void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                int line);
 void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
                           int line);
 void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line);

@@ -228,9 +228,9 @@ std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accomm
                        kDayRevenueCodes.find("|" + revenue + "|") != std::string_view::npos;
   const bool receiver00190 = ic_ == "00190" && lob == "COM" && dayCode;
   if (kind_ == Kind::Ancillary && !accommodation) return receiver00190 ? "DA" : "UN";
+  const std::string& forced = run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List");
   const bool days = ic_ == "00230" || ic_ == "DMA73" || (InList(ic_, kListL4) && lob == "COM") || receiver00190 ||
-                    (InList(ic_, kListL1) && lob == "COM") ||
-                    prepcore::IsLobPayerInList(lob, payer_, run_.options.Text("Ansi_Force_Accom_Days_Units_Qualifier_List")) == "Y";
+                    (InList(ic_, kListL1) && lob == "COM") || prepcore::IsLobPayerInList(lob, payer_, forced) == "Y";
   return days ? "DA" : "UN";
 }
 
@@ -338,14 +338,16 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     entry(7, Fields().Number(ff::FormatImpliedDecimalValue(7, 1, units), 8));
     return;
   }
-  entry(0, Fields().Text(modifiersOn ? modifier(3) : std::string(), 2).Text(modifiersOn ? modifier(4) : std::string(), 2));
+  const std::string none;
+  entry(0, Fields().Text(modifiersOn ? modifier(3) : none, 2).Text(modifiersOn ? modifier(4) : none, 2));
   entry(1, Fields().Text(unitsQualifier(row, accommodation), 2));
   entry(2, Fields().Text(procedureQualifier(row, accommodation), 2));
   entry(3, Fields().Text(date(through), 8));
   entry(4, Fields().Text(date(assessmentDate(row)), 8));
   Fields rateEntry;
   if (accommodation && rate == 0) rateEntry.Text("ZZZZZZZZZ", 9);
-  else if (accommodation || on("Ansi_Report_Ancilliary_Rate")) rateEntry.Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
+  else if (accommodation || on("Ansi_Report_Ancilliary_Rate"))
+    rateEntry.Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
   else rateEntry.Text("000000000", 9);
   entry(5, std::move(rateEntry));
   entry(6, Fields().Text(lic, 30));
@@ -448,9 +450,8 @@ void WriteAncillaryRecords(const ClaimRecordContext& ctx, const ClaimLineSource&
   const InstitutionalRunState& run = ctx.run;
   const LoadedClaim& c = run.claim;
   if (ctx.claim == nullptr || c.Lob == "MEA") return;
-  const bool accommodationsToo =
-      run.AnsiOutput && prepcore::IsLobPayerInList(c.Lob, Trim(c.Payer),
-                                                   run.options.Text("Ansi_Report_Accommodations_In_50_Record_List")) == "N";
+  const std::string& in50 = run.options.Text("Ansi_Report_Accommodations_In_50_Record_List");
+  const bool accommodationsToo = run.AnsiOutput && prepcore::IsLobPayerInList(c.Lob, Trim(c.Payer), in50) == "N";
   LineRecordWriter w(ctx, source, Kind::Ancillary);
   const int after = walkLines(w, ctx, source, [&](bool accommodation) { return !accommodation || accommodationsToo; });
   closeWithTotalLine(w, ctx, Kind::Ancillary, after, c.Lob == "MCA" && billFrequencyIn(c, "ABD"));

@@ -57,7 +57,9 @@ void SupplementalTables::loadOrderedIds(RecIdList& ids, std::string_view type, i
   std::map<std::string, TRecIDInfoRecord> ordered;
   eachIdRow(type, sequence, [&](const IdRow& row) {
     std::string of = owner(row);
-    if (!of.empty()) ordered.emplace(seqKey(row.type, 4, row.seqC), TRecIDInfoRecord{std::move(of), row.seqC, row.id, row.qualifier, row.payer});
+    if (of.empty()) return;
+    ordered.emplace(seqKey(row.type, 4, row.seqC),
+                    TRecIDInfoRecord{std::move(of), row.seqC, row.id, row.qualifier, row.payer});
   });
   for (auto& [key, record] : ordered) ids.push_back(std::move(record));
 }
@@ -67,8 +69,9 @@ void SupplementalTables::LoadRecIds(RecIdList& ids, std::string_view type, int s
 }
 
 void SupplementalTables::LoadLevelRecIds(RecIdList& ids, char level, int sequence) const {
-  loadOrderedIds(ids, "", sequence,
-                 [&](const IdRow& row) { return row.type.size() >= 4 && row.type[3] == level ? row.type : std::string(); });
+  loadOrderedIds(ids, "", sequence, [&](const IdRow& row) {
+    return row.type.size() >= 4 && row.type[3] == level ? row.type : std::string();
+  });
 }
 
 bool SupplementalTables::HasUsableRecId(std::string_view type, int sequence) const {
