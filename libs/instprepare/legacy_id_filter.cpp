@@ -38,7 +38,7 @@ void filter(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::str
             bool claimLevel) {
   const prepcore::NpiReportingSwitches& npi = run.m.Npi.Current();
   const LoadedClaim& c = run.claim;
-  const std::string ic = Trim(run.m.ClaimIntermediary);
+  const std::string ic = Trim(run.m.ClaimIntermediary), payer = Trim(c.Payer);
   if (npi.SecondaryMaskWithNpi || npi.SecondaryMaskWithoutNpi) {
     std::array<std::string, 3> payerQualifiers;
     const bool allPayers = run.options.On("Ansi_Suppress_Legacy_For_All_Claim_Payers");
@@ -47,7 +47,8 @@ void filter(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::str
         payerQualifiers[n - 1] = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
     const bool hasNpi = prepcore::FindRecIdIndex(ids, role, "XX") >= 0;
     if ((npi.SecondaryMaskWithNpi && hasNpi) || (npi.SecondaryMaskWithoutNpi && !hasNpi)) {
-      prepcore::LegacyMaskQuery query{role, npi.LegacyIdHandling, AnsiLoopId(loop), false,
+      const std::string loopId = AnsiLoopId(loop);
+      prepcore::LegacyMaskQuery query{role, npi.LegacyIdHandling, loopId, false,
                                       run.AnsiOutput && run.m.CurrentSubmitter.AnsiVersionOrdinal > 1,
                                       payerQualifiers};
       query.LegacyQualifiers = prepcore::kInstitutionalLegacyQualifiers;
@@ -62,7 +63,7 @@ void filter(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::str
         TaxIdLegacyArgs args;
         args.IdType = type;
         args.Lob = c.Lob;
-        args.Payer = Trim(c.Payer);
+        args.Payer = payer;
         args.Loop = loop;
         args.HandlingList = npi.LegacyIdHandling;
         args.TreatAsLegacy = npi.TaxIdsAreLegacy;
