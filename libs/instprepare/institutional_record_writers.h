@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "libs/instprepare/claim_line_source.h"
+#include "libs/instprepare/claim_tail_writers.h"
 #include "libs/instprepare/record_context.h"
 #include "libs/instprepare/record_writers.h"
 
@@ -37,6 +38,17 @@ class InstitutionalRecordWriters : public StubRecordWriters {
   void WriteAccommodationRecords(InstitutionalRunState& run) override;
   void WriteAncillaryRecords(InstitutionalRunState& run) override;
   void WriteOutpatientRecords(InstitutionalRunState& run) override;
+  void WriteDiagnosisRecords(InstitutionalRunState& run) override { tail_.Diagnosis(run); }
+  void WriteHomeHealthRecord(InstitutionalRunState& run) override { tail_.HomeHealth(run); }
+  void WritePhysicianRecords(InstitutionalRunState& run) override { tail_.Physicians(run); }
+  void WriteClaimTrailer(InstitutionalRunState& run) override { tail_.ClaimTrailer(run); }
+  void WriteRemarksRecord(InstitutionalRunState& run) override { tail_.Remarks(run); }
+  void WriteAttachmentHeader(InstitutionalRunState& run) override { tail_.AttachmentHeader(run); }
+  void WriteTherapyPlanRecords(InstitutionalRunState& run, int part) override { tail_.TherapyPlan(run, part); }
+  void WriteAmbulanceRecords(InstitutionalRunState& run) override { tail_.Ambulance(run); }
+  void WriteMedicationRecords(InstitutionalRunState& run, int part) override { tail_.LabsAndMedications(run, part); }
+  void WriteBatchTrailer(InstitutionalRunState& run) override { tail_.BatchTrailer(run); }
+  void WriteFileTrailer(InstitutionalRunState& run) override { tail_.FileTrailer(run); }
 
  private:
   // The claim's rows, read for its patient records and kept for the records
@@ -45,6 +57,7 @@ class InstitutionalRecordWriters : public StubRecordWriters {
 
   std::unique_ptr<ClaimRows> rows_;
   ClaimLineTables lines_;
+  ClaimTailWriters tail_;
 };
 
 }  // namespace instprepare

@@ -1,6 +1,7 @@
 #include "libs/instprepare/legacy_id_filter.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "common/text_util.h"
 #include "libs/instprepare/intermediary_lists.h"
@@ -11,11 +12,9 @@ namespace instprepare {
 
 namespace {
 
-using common::Trim;
-
 struct RoleLoop {
   std::string_view role;
-  int loop;  // as AnsiLoopId numbers them
+  int loop;
 };
 constexpr RoleLoop kLineLoops[] = {{"OPRL", 11}, {"OOPL", 12}, {"RNDL", 13}, {"REFL", 14}};
 constexpr RoleLoop kClaimLoops[] = {{"ATTC", 4}, {"OPRC", 5}, {"OTHC", 6}, {"OOPC", 7}, {"RNDC", 8}, {"REFC", 10}};
@@ -30,84 +29,81 @@ int loopOf(const RoleLoop (&loops)[N], std::string_view role) {
 prepcore::TRecIDInfoRecord* firstOf(prepcore::RecIdList& ids, std::string_view role,
                                     std::initializer_list<std::string_view> qualifiers) {
   for (std::string_view q : qualifiers)
-    if (const int at = prepcore::FindRecIdIndex(ids, role, q); at >= 0) return &ids[static_cast<std::size_t>(at)];
+    for (prepcore::TRecIDInfoRecord& id : ids)
+      if (id.OwnerType == role && id.Qualifier == q) return &id;
   return nullptr;
 }
 
-void filter(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role, int loop,
-            bool claimLevel) {
-  const prepcore::NpiReportingSwitches& npi = run.m.Npi.Current();
+void filterRole(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role, int loop,
+                bool claimLevel) {
+  const prepcore::NpiReportingSwitches& s = run.m.Npi.Current();
+  const std::string& code = run.m.ClaimIntermediary;
   const LoadedClaim& c = run.claim;
-  const std::string ic = Trim(run.m.ClaimIntermediary), payer = Trim(c.Payer);
-  if (npi.SecondaryMaskWithNpi || npi.SecondaryMaskWithoutNpi) {
+  const std::string lob = common::Trim(c.Lob);
+  if (s.SecondaryMaskWithNpi || s.SecondaryMaskWithoutNpi) {
     std::array<std::string, 3> payerQualifiers;
     const bool allPayers = run.options.On("Ansi_Suppress_Legacy_For_All_Claim_Payers");
     for (std::size_t n = 1; n <= 3; ++n)
       if (allPayers || c.PayerRecNo[n] == c.SubmissionPayerRecNo)
-        payerQualifiers[n - 1] = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
+        payerQualifiers[n - 1] = DefaultProviderIdQualifier(c.PayerLobBySeq[n], code);
     const bool hasNpi = prepcore::FindRecIdIndex(ids, role, "XX") >= 0;
-    if ((npi.SecondaryMaskWithNpi && hasNpi) || (npi.SecondaryMaskWithoutNpi && !hasNpi)) {
+    if ((s.SecondaryMaskWithNpi && hasNpi) || (s.SecondaryMaskWithoutNpi && !hasNpi)) {
       const std::string loopId = AnsiLoopId(loop);
-      prepcore::LegacyMaskQuery query{role, npi.LegacyIdHandling, loopId, false,
-                                      run.AnsiOutput && run.m.CurrentSubmitter.AnsiVersionOrdinal > 1,
-                                      payerQualifiers};
-      query.LegacyQualifiers = prepcore::kInstitutionalLegacyQualifiers;
-      prepcore::MaskLegacyIds(ids, query);
-      if (claimLevel && ic == "00370")
+      prepcore::MaskLegacyIds(ids, {role, s.LegacyIdHandling, loopId, false,
+                                    run.AnsiOutput && run.m.CurrentSubmitter.AnsiVersionOrdinal > 1, payerQualifiers,
+                                    prepcore::kInstitutionalLegacyQualifiers});
+      if (claimLevel && code == "00370")
         if (auto* id = firstOf(ids, role, {"N5"})) prepcore::DropRecId(*id);
-    }
-    if (npi.SecondaryMaskWithNpi && hasNpi) {
-      const auto taxId = [&](std::string_view type, std::initializer_list<std::string_view> qualifiers) {
-        auto* id = firstOf(ids, role, qualifiers);
-        if (id == nullptr) return;
-        TaxIdLegacyArgs args;
-        args.IdType = type;
-        args.Lob = c.Lob;
-        args.Payer = payer;
-        args.Loop = loop;
-        args.HandlingList = npi.LegacyIdHandling;
-        args.TreatAsLegacy = npi.TaxIdsAreLegacy;
-        args.IntermediaryCode = ic;
-        args.Options = &run.options;
-        if (IsTaxIdLegacy(args)) prepcore::DropRecId(*id);
-      };
-      taxId("24", {"24", "EI"});
-      taxId("34", {"34", "SY"});
+      if (s.SecondaryMaskWithNpi && hasNpi) {
+        const auto taxId = [&](std::string_view type, prepcore::TRecIDInfoRecord* id) {
+          if (id != nullptr && IsTaxIdLegacy({type, c.Lob, c.Payer, loop, s.LegacyIdHandling, s.TaxIdsAreLegacy,
+                                              code, &run.options}))
+            prepcore::DropRecId(*id);
+        };
+        taxId("24", firstOf(ids, role, {"24", "EI"}));
+        taxId("34", firstOf(ids, role, {"34", "SY"}));
+      }
     }
   }
-  if (ic == "00220" && c.Lob == "BC") {
+  if (code == "00220" && lob == "BC") {
     if (auto* id = firstOf(ids, role, {"1A"})) id->Qualifier = "G2";
-  } else if (ic == "AVAMN" || ic == "AVCMN") {
+  } else if (code == "AVAMN" || code == "AVCMN") {
     if (auto* id = firstOf(ids, role, {"1A", "1B", "1C", "1D", "1G", "1H"})) id->Qualifier = "G2";
   }
 }
 
 }  // namespace
 
-std::string DefaultSupplementalIdQualifier(const InstitutionalRunState& run) {
-  const std::string ic = Trim(run.m.ClaimIntermediary);
-  const std::string& lob = run.claim.Lob;
-  std::string q;
-  if (InList(ic, kListL1)) {
-    if (lob == "MCD" && Trim(run.claim.Payer) == "SD48MED") q = "1D";
-  } else if (ic == "00200") {
-    if (lob == "BC") q = "0B";
-  } else if (ic == "NCX14") {
-    if (lob == "MCD") q = "1D";
-  } else if (ic == "00370") {
-    if (lob == "BC") q = "N5";
-  } else if (InList(ic, kListL4) && lob == "COM") {
-    q = "G2";
+std::string DefaultReportedIdQualifier(std::string_view intermediary, std::string_view lobText,
+                                       std::string_view payer) {
+  const std::string lob = common::Trim(lobText);
+  std::string qualifier;
+  if (InList(intermediary, kListL1)) {
+    if (lob == "MCD" && common::Trim(payer) == "SD48MED") qualifier = "1D";
+  } else if (intermediary == "00200") {
+    if (lob == "BC") qualifier = "0B";
+  } else if (intermediary == "NCX14") {
+    if (lob == "MCD") qualifier = "1D";
+  } else if (intermediary == "00370") {
+    if (lob == "BC") qualifier = "N5";
+  } else if (InList(intermediary, kListL4) && lob == "COM") {
+    qualifier = "G2";
   }
-  return q.empty() ? "1G" : q;
+  return qualifier.empty() ? "1G" : qualifier;
+}
+
+void ApplyDefaultIdQualifiers(const InstitutionalRunState& run, prepcore::RecIdList& ids) {
+  for (prepcore::TRecIDInfoRecord& id : ids)
+    if (id.Qualifier.empty())
+      id.Qualifier = DefaultReportedIdQualifier(run.m.ClaimIntermediary, run.claim.Lob, run.claim.Payer);
 }
 
 void FilterLineLegacyIds(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role) {
-  filter(run, ids, role, loopOf(kLineLoops, role), false);
+  filterRole(run, ids, role, loopOf(kLineLoops, role), false);
 }
 
 void FilterClaimLegacyIds(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role) {
-  filter(run, ids, role, loopOf(kClaimLoops, role), true);
+  filterRole(run, ids, role, loopOf(kClaimLoops, role), true);
 }
 
 }  // namespace instprepare

@@ -1,6 +1,6 @@
-// The supplemental provider IDs of institutional lines and claims: the
-// default qualifier of an ID stored without one, and the filter that applies
-// the mandated-NPI rule in force to the IDs of one provider role.
+// The qualifier defaults and the mandated-NPI filter of the provider ID
+// lists the claim and line records report: one role at a time, on the
+// shared legacy rules, with the loops and receiver rules of the UB-92 file.
 #pragma once
 
 #include <string>
@@ -11,14 +11,15 @@
 
 namespace instprepare {
 
-// The qualifier of a supplemental ID that has none, by receiver and LOB;
-// "1G" when no rule gives one.
-std::string DefaultSupplementalIdQualifier(const InstitutionalRunState& run);
+// The qualifier an ID without one is reported with, by the claim's
+// receiver, LOB and payer.
+std::string DefaultReportedIdQualifier(std::string_view intermediary, std::string_view lob, std::string_view payer);
+// Every entry without a qualifier receives the claim's default.
+void ApplyDefaultIdQualifiers(const InstitutionalRunState& run, prepcore::RecIdList& ids);
 
-// Line roles "OPRL", "OOPL", "RNDL", "REFL" (loops 2420A to 2420D).
+// The line roles "OPRL", "OOPL", "RNDL", "REFL".
 void FilterLineLegacyIds(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role);
-// Claim roles "ATTC", "OPRC", "OTHC", "OOPC", "RNDC", "REFC" (loops 2310A to
-// 2310F); receiver 00370 also loses the role's N5 ID when legacy IDs are masked.
+// The claim roles "ATTC", "OPRC", "OTHC", "OOPC", "RNDC", "REFC".
 void FilterClaimLegacyIds(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role);
 
 }  // namespace instprepare

@@ -62,9 +62,7 @@ void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSo
   if (!run.AnsiOutput || !source.IdsOpen()) return;
   prepcore::RecIdList ids;
   source.LineIds(line, ids);
-  const std::string fallback = DefaultSupplementalIdQualifier(run);
-  for (prepcore::TRecIDInfoRecord& id : ids)
-    if (id.Qualifier.empty()) id.Qualifier = fallback;
+  ApplyDefaultIdQualifiers(run, ids);
   for (const char* role : {"OPRL", "OOPL", "RNDL", "REFL"}) FilterLineLegacyIds(run, ids, role);
   for (const prepcore::TRecIDInfoRecord& id : ids) {
     if (id.Id.empty()) continue;

@@ -40,7 +40,6 @@ struct LegacyMaskQuery {
   bool Level5010 = false;
   // The payer slots' default qualifiers; empty ones count for nothing.
   std::span<const std::string> PayerQualifiers;
-  // The claim type's legacy qualifiers of a 5010 file.
   std::string_view LegacyQualifiers = kProfessionalLegacyQualifiers;
 };
 // Every non-tax identifier of the owner: dropped when the handling list

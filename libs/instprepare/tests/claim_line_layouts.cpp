@@ -131,7 +131,7 @@ RecordLayout lineRecord(const LineRecord& l, bool version50, bool ansi) {
       b.parts(l.slots, l.parts);
     }
   }
-  const std::string id = std::string(l.id) + (version50 ? "@50" : "");
+  const std::string id = std::string(l.id) + (version50 ? "v50" : "");
   return {id, ansi ? OutputKind::Ansi : OutputKind::Nsf, ansi ? b.at - 1 : 192, b.fields};
 }
 

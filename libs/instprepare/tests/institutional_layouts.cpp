@@ -246,6 +246,7 @@ std::vector<RecordLayout> build() {
       all.push_back({id, kind, 192,
                      join(join({{"record ID", 1, 4}, {"patient control number", 5, 20}}, employerBlock("1", 25)),
                           employerBlock("2", 109))});
+  for (RecordLayout& layout : ClaimTailLayouts()) all.push_back(std::move(layout));
   return all;
 }
 
@@ -256,12 +257,7 @@ const std::vector<RecordLayout>& InstitutionalLayouts() {
   return layouts;
 }
 
-const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind, std::string_view recordVersion) {
-  if (recordVersion == "50") {
-    const std::string versioned = std::string(recordId) + "@50";
-    for (const RecordLayout& layout : InstitutionalLayouts())
-      if (layout.recordId == versioned && layout.kind == kind) return layout;
-  }
+const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind) {
   for (const RecordLayout& layout : InstitutionalLayouts())
     if (layout.recordId == recordId && layout.kind == kind) return layout;
   ADD_FAILURE() << "no layout of " << recordId;

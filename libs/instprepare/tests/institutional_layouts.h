@@ -14,11 +14,11 @@ using prepcore::testing::OutputKind;
 using prepcore::testing::RecordLayout;
 
 const std::vector<RecordLayout>& InstitutionalLayouts();
-// A record whose layout changes with the record version has its version 50
-// layout under its ID followed by "@50"; others have one for both versions.
-const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind = OutputKind::Nsf,
-                             std::string_view recordVersion = "60");
-// The claim data, revenue line and line extension records.
+// The records from the claim data records to the line extension records;
+// a revenue line record of record version 50 is "50v50", "60v50", "61v50".
 std::vector<RecordLayout> ClaimLineLayouts();
+// The records from the diagnosis records to the file trailer.
+std::vector<RecordLayout> ClaimTailLayouts();
+const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind = OutputKind::Nsf);
 
 }  // namespace instprepare::testing

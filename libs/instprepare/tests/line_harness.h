@@ -92,9 +92,13 @@ struct LineHarness : RecordHarness {
   }
   // A field of the record by the layout of `id` in this run's kind and record version.
   std::string At(const std::string& record, std::string_view id, const std::string& name) const {
-    return prepcore::testing::FieldValue(LayoutOf(id, Kind(), run.RecordVersionCode), record, name);
+    return prepcore::testing::FieldValue(Layout(id), record, name);
   }
-  const RecordLayout& Layout(std::string_view id) const { return LayoutOf(id, Kind(), run.RecordVersionCode); }
+  // The revenue line records of version 50 have layouts of their own.
+  const RecordLayout& Layout(std::string_view id) const {
+    const bool own = run.RecordVersionCode == "50" && (id == "50" || id == "60" || id == "61");
+    return LayoutOf(own ? std::string(id) + "v50" : std::string(id), Kind());
+  }
 
   ListLineSource source;
 };

@@ -184,9 +184,11 @@ TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {
       {{"1"}, 'A', "Ansi_Report_Accommodations_In_50_Record_List=|MCA||\r\n",
        "01 02 02 10 11 20 22 25 30 31 32 40 41 50 53 60 63 66 60 63 66 70 80 90 95 99"},
       {{"1", "MCA", "P1", "PR1", 1, "131"}, 'E', "", "01 10 20 30 40 41 61 70 80 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "01"}, 'E', "", "01 10 74 77 77 77 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "03"}, 'E', "", "01 10 74 75 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "04"}, 'E', "", "01 10 74 76 76 90 95 99"},
+      // Attachments without lines or narratives: the therapy plan's 77 "A"
+      // and "R", the two ambulance records, and no lab or medication record.
+      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "01"}, 'E', "", "01 10 74 77 77 90 95 99"},
+      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "03"}, 'E', "", "01 10 74 75 75 90 95 99"},
+      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "04"}, 'E', "", "01 10 74 90 95 99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);

@@ -28,10 +28,7 @@ TEST(InstitutionalRecordLayouts, TheRecordLengthsOfBothOutputKinds) {
     }
     EXPECT_EQ(LayoutOf(c.id, OutputKind::Ansi).length, c.ansi) << c.id;
   }
-  for (const char* id : {"50", "60", "61"}) {
-    EXPECT_EQ(LayoutOf(id, OutputKind::Nsf, "50").recordId, std::string(id) + "@50");
-    EXPECT_EQ(LayoutOf(id, OutputKind::Nsf, "50").length, 192) << id;
-  }
+  for (const char* id : {"50v50", "60v50", "61v50"}) EXPECT_EQ(LayoutOf(id, OutputKind::Nsf).length, 192) << id;
 }
 
 }  // namespace
