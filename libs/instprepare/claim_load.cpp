@@ -313,7 +313,8 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
       ++c.OutpatientLines;
       if (!visitsOnly || IsCountedVisitRevenueCode(revenue)) c.TotalUnits += units;
     } else {
-      if (IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue)) ++c.AccommodationLines;
+      line.Accommodation = IsAccommodationRevenueCode(run, c.Lob, c.TypeOfBill, revenue);
+      if (line.Accommodation) ++c.AccommodationLines;
       else ++c.AncillaryLines;
       c.TotalUnits += units;
       // the revenue code lookups moved no claim table

@@ -5,9 +5,11 @@
 #include "common/flatfile/text_fields.h"
 #include "common/text_util.h"
 #include "libs/instprepare/batch_header_records.h"
+#include "libs/instprepare/claim_data_records.h"
 #include "libs/instprepare/file_header_records.h"
 #include "libs/instprepare/patient_records.h"
 #include "libs/instprepare/payer_records.h"
+#include "libs/instprepare/revenue_line_records.h"
 #include "libs/prepcore/keyed_rows.h"
 
 namespace instprepare {
@@ -108,10 +110,29 @@ void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run)
   WriteSupplementalInfoRecords(ctx);
 }
 
+const ClaimRecordContext& InstitutionalRecordWriters::claimContext(InstitutionalRunState& run) {
+  if (rows_ == nullptr) rows_ = std::make_unique<ClaimRows>(run);
+  return rows_->Context();
+}
+
 void InstitutionalRecordWriters::WritePayerRecords(InstitutionalRunState& run) {
-  std::unique_ptr<ClaimRows> rows = std::move(rows_);
-  if (rows == nullptr) rows = std::make_unique<ClaimRows>(run);
-  instprepare::WritePayerRecords(rows->Context());
+  instprepare::WritePayerRecords(claimContext(run));
+}
+
+void InstitutionalRecordWriters::WriteClaimDataRecords(InstitutionalRunState& run) {
+  instprepare::WriteClaimDataRecords(claimContext(run), lines_.For(run));
+}
+
+void InstitutionalRecordWriters::WriteAccommodationRecords(InstitutionalRunState& run) {
+  instprepare::WriteAccommodationRecords(claimContext(run), lines_.For(run));
+}
+
+void InstitutionalRecordWriters::WriteAncillaryRecords(InstitutionalRunState& run) {
+  instprepare::WriteAncillaryRecords(claimContext(run), lines_.For(run));
+}
+
+void InstitutionalRecordWriters::WriteOutpatientRecords(InstitutionalRunState& run) {
+  instprepare::WriteOutpatientRecords(claimContext(run), lines_.For(run));
 }
 
 }  // namespace instprepare

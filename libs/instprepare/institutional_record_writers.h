@@ -1,10 +1,11 @@
-// The record writers of the run: the file and batch headers, the patient and
-// payer records of the claim in hand built from its rows; the records that
-// follow them are still the stand-in's.
+// The record writers of the run: the file and batch headers, the patient,
+// payer, claim data and revenue line records of the claim in hand built from
+// its rows; the records that follow them are still the stand-in's.
 #pragma once
 
 #include <memory>
 
+#include "libs/instprepare/claim_line_source.h"
 #include "libs/instprepare/claim_tail_writers.h"
 #include "libs/instprepare/record_context.h"
 #include "libs/instprepare/record_writers.h"
@@ -33,6 +34,10 @@ class InstitutionalRecordWriters : public StubRecordWriters {
   void WriteBatchHeader(InstitutionalRunState& run) override;
   void WritePatientRecords(InstitutionalRunState& run) override;
   void WritePayerRecords(InstitutionalRunState& run) override;
+  void WriteClaimDataRecords(InstitutionalRunState& run) override;
+  void WriteAccommodationRecords(InstitutionalRunState& run) override;
+  void WriteAncillaryRecords(InstitutionalRunState& run) override;
+  void WriteOutpatientRecords(InstitutionalRunState& run) override;
   void WriteDiagnosisRecords(InstitutionalRunState& run) override { tail_.Diagnosis(run); }
   void WriteHomeHealthRecord(InstitutionalRunState& run) override { tail_.HomeHealth(run); }
   void WritePhysicianRecords(InstitutionalRunState& run) override { tail_.Physicians(run); }
@@ -46,9 +51,12 @@ class InstitutionalRecordWriters : public StubRecordWriters {
   void WriteFileTrailer(InstitutionalRunState& run) override { tail_.FileTrailer(run); }
 
  private:
-  // Read for the patient records and kept for the payer records that
-  // follow them, so a claim's payer rows are read once.
+  // The claim's rows, read for its patient records and kept for the records
+  // that follow them, so a claim's payer rows are read once.
+  const ClaimRecordContext& claimContext(InstitutionalRunState& run);
+
   std::unique_ptr<ClaimRows> rows_;
+  ClaimLineTables lines_;
   ClaimTailWriters tail_;
 };
 

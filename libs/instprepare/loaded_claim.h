@@ -39,6 +39,8 @@ struct TPayerMSPInfoRecord {
 
 struct ClaimLine {
   long RecNo = 0;
+  // Of an inpatient claim: the revenue code is an accommodation code.
+  bool Accommodation = false;
   prepcore::LineSvdList Adjudications;
 };
 
@@ -100,6 +102,7 @@ struct LoadedClaim {
     std::vector<long> other = std::move(AttachmentLineRecNo), lt = std::move(AttachmentLtLineRecNo);
     for (ClaimLine& line : lines) {
       line.RecNo = 0;
+      line.Accommodation = false;
       line.Adjudications.clear();
     }
     std::fill(other.begin(), other.end(), 0);

@@ -119,13 +119,6 @@ std::string primaryPayerCode(const PayerFacts& f, const std::string& letter) {
   return code;
 }
 
-std::string authorizationQualifier(const PayerFacts& f) {
-  if (f.text("CP_TRAUTH").empty()) return {};
-  const std::string own = f.has("CP_TRAUTP");
-  if (!own.empty()) return own;
-  return f.on("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
-}
-
 std::string furtherAuthorization(const PayerFacts& f, const char* number, const char* type) {
   if (!f.p.Has(number)) return std::string(53, ' ');
   std::string id = f.text(number), q = f.text(type);
@@ -161,6 +154,13 @@ std::array<long long, 4> dayCounts(const ClaimRecordContext& ctx, const PayerFac
 bool hasPayer(const ClaimRecordContext& ctx, int n) { return ctx.payers[static_cast<std::size_t>(n)] != nullptr; }
 
 }  // namespace
+
+std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer) {
+  if (payer.Text("CP_TRAUTH").empty()) return {};
+  const std::string own = payer.Has("CP_TRAUTP") ? payer.Text("CP_TRAUTP") : std::string();
+  if (!own.empty()) return own;
+  return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
+}
 
 PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer) {
   const std::string stored = payer.Text("CP_PAYSRCE");
@@ -234,7 +234,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
     r.Text(other.id, 15).Text(other.qualifier, 3);
     r.Text(f.text("CP_LNAME"), 60).Text(f.text("CP_FNAME"), 35).Text(f.text("CP_INIT"), 25).Text(f.has("CP_SUFX"), 10);
     r.Text(group.number, 30).Text(group.name, 40).Text(f.text("CP_CERT"), 30);
-    r.Text(f.text("CP_TRAUTH"), 50).Text(authorizationQualifier(f), 3);
+    r.Text(f.text("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
     r.Text(furtherAuthorization(f, "CP_TRAUTH2", "CP_TRAUTP2"), 53);
     r.Text(furtherAuthorization(f, "CP_TRAUTH3", "CP_TRAUTP3"), 53);
     for (long long d : days) r.Number(common::flatfile::FormatOverpunchedInteger(d, 8, signs), 8);

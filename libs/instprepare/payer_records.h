@@ -21,6 +21,9 @@ void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequ
 struct PayerSource {
   std::string letter, filingIndicator;
 };
+// The qualifier of the payer's treatment authorization: its own, else G1 or
+// 9F by the switch; empty without an authorization.
+std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer);
 // The payer's source of payment letter and filing indicator.
 PayerSource PayerSourceOf(const InstitutionalRunState& run, const FieldSource& payer);
 

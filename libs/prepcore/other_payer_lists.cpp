@@ -65,6 +65,7 @@ void OtherPayerTables::LoadLineAdjudications(double claim, int line, LineSvdList
   ForEachLiveRow(l.data(), ClaimKeyRight(claim) + lineKey, [&] {
     TLineSvdInfoRecord r;
     r.PayerType = l.Text("LC_PAYTP");
+    r.RevenueCode = l.Text("LC_REVCD");  // institutional lines only
     r.Procedure = l.Text("LC_PROC");
     r.ProcedureQualifier = l.Text("LC_PROCTP");
     r.Modifier1 = l.Text("LC_MOD1");

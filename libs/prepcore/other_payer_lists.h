@@ -27,7 +27,7 @@ using CasList = std::map<std::string, TCasInfoRecord>;
 using AmtMoaList = std::map<std::string, TAmtMoaInfoRecord>;
 
 struct TLineSvdInfoRecord {
-  std::string PayerType, Procedure, ProcedureQualifier, Modifier1, Modifier2, Modifier3, Modifier4;
+  std::string PayerType, RevenueCode, Procedure, ProcedureQualifier, Modifier1, Modifier2, Modifier3, Modifier4;
   double PaidAmount = 0, PaidUnits = 0;
   std::string LineReference, ProcedureDescription;
   platform::delphi::TDateTime PaidDate = 0;

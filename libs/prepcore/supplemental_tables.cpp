@@ -49,7 +49,8 @@ template <class Visit>
 void SupplementalTables::eachIdRow(std::string_view type, int sequence, Visit&& visit) const {
   if (!ids_.IsOpen() || !claimHasRows(ids_, 1)) return;
   char key[64];
-  std::snprintf(key, sizeof key, "%s%-4s", claimKey_.c_str(), std::string(type).c_str());
+  if (type.empty()) std::snprintf(key, sizeof key, "%s", claimKey_.c_str());
+  else std::snprintf(key, sizeof key, "%s%-4s", claimKey_.c_str(), std::string(type).c_str());
   ForEachLiveRow(ids_.data(), key, [&] {
     const int seqB = static_cast<int>(ids_.Whole("ID_SEQB"));
     if (sequence >= 0 && seqB != sequence) return;
@@ -60,13 +61,26 @@ void SupplementalTables::eachIdRow(std::string_view type, int sequence, Visit&& 
   });
 }
 
-void SupplementalTables::LoadRecIds(RecIdList& ids, std::string_view type, int sequence) const {
+template <class Owner>
+void SupplementalTables::loadOrderedIds(RecIdList& ids, std::string_view type, int sequence, Owner&& owner) const {
   std::map<std::string, TRecIDInfoRecord> ordered;
   eachIdRow(type, sequence, [&](const IdRow& row) {
+    std::string of = owner(row);
+    if (of.empty()) return;
     ordered.emplace(seqKey(row.type, 4, row.seqC),
-                    TRecIDInfoRecord{std::string(type), row.seqC, row.id, row.qualifier, row.payer});
+                    TRecIDInfoRecord{std::move(of), row.seqC, row.id, row.qualifier, row.payer});
   });
   for (auto& [key, record] : ordered) ids.push_back(std::move(record));
+}
+
+void SupplementalTables::LoadRecIds(RecIdList& ids, std::string_view type, int sequence) const {
+  loadOrderedIds(ids, type, sequence, [&](const IdRow&) { return std::string(type); });
+}
+
+void SupplementalTables::LoadLevelRecIds(RecIdList& ids, char level, int sequence) const {
+  loadOrderedIds(ids, "", sequence, [&](const IdRow& row) {
+    return row.type.size() >= 4 && row.type[3] == level ? row.type : std::string();
+  });
 }
 
 bool SupplementalTables::HasUsableRecId(std::string_view type, int sequence) const {
@@ -75,16 +89,21 @@ bool SupplementalTables::HasUsableRecId(std::string_view type, int sequence) con
   return any;
 }
 
-void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs) const {
+void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs, char level) const {
   if (!refs_.IsOpen() || !claimHasRows(refs_, 2)) return;
   ForEachLiveRow(refs_.data(), claimKey_, [&] {
     const BoundTable& t = refs_;
     if (t.Whole("RE_SEQB") != sequence) return;
+    if (level != '\0') {
+      const std::string type = t.Text("RE_TYPE");
+      if (type.empty() || type.back() != level) return;
+    }
     TRecrnInfoRecord r{t.Text("RE_TYPE"),  static_cast<int>(t.Whole("RE_SEQC")),
                        t.Text("RE_SEGID"), t.Text("RE_PWRTC"),
                        t.Text("RE_PWATC"), t.Text("RE_PWIDQ"),
                        t.Text("RE_NTTYP"), common::flatfile::JoinMemoLines(t.Text("RE_NRTVA")),
-                       t.Text("RE_TSTNM"), t.Text("RE_TSTTP")};
+                       t.Text("RE_TSTNM"), t.Text("RE_TSTTP"),
+                       common::flatfile::JoinMemoLines(t.Text("RE_NRTVB"))};
     refs.emplace(seqKey(r.SegmentId, 3, r.Sequence), std::move(r));
   });
 }

@@ -19,6 +19,7 @@ struct TRecrnInfoRecord {
   std::string Type;
   int Sequence = 0;
   std::string SegmentId, ReportTypeCode, TransmissionCode, Identification, NoteType, NoteText, TestName, TestType;
+  std::string NoteText2;  // the institutional table's second narrative
 };
 // Keyed by the segment ID blank-filled or cut to 3 and the sequence "%-5.5d".
 using RecReferenceList = std::map<std::string, TRecrnInfoRecord>;
@@ -40,16 +41,25 @@ class SupplementalTables {
   // sequence C, the first row of each such key only.
   void LoadRecIds(RecIdList& ids, std::string_view type, int sequence) const;
   bool HasUsableRecId(std::string_view type, int sequence) const;
-  // The reference rows of sequence B `sequence` (0 for the claim).
-  void LoadRecReferences(int sequence, RecReferenceList& refs) const;
+  // The same for every type whose 4th character is `level` ('L' for the
+  // line rows), each entry owned by its row's type.
+  void LoadLevelRecIds(RecIdList& ids, char level, int sequence) const;
+  // The reference rows of sequence B `sequence` (0 for the claim); with a
+  // `level`, only the rows whose type ends in it.
+  void LoadRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
 
  private:
   struct IdRow {
     std::string type, id, qualifier, payer;
     int seqB = 0, seqC = 0;
   };
+  // An empty type visits every type of the claim.
   template <class Visit>
   void eachIdRow(std::string_view type, int sequence, Visit&& visit) const;
+  // The rows in the order of type and sequence C, the first of each; `owner`
+  // names a row's entry owner, empty to pass the row over.
+  template <class Owner>
+  void loadOrderedIds(RecIdList& ids, std::string_view type, int sequence, Owner&& owner) const;
 
   // Whether the table holds a live row of the claim, asked once per claim:
   // most claims have none, and then no lookup of a type needs a seek.

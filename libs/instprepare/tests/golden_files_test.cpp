@@ -86,13 +86,13 @@ class GoldenFiles : public InstitutionalSite {
                            {"CD_DATE", date}, {"CD_DATE2", date2}, {"CD_AMOUNT", amount}});
   }
 
-  // Three days in a semi-private room, pharmacy, lab and a total line.
+  // Three days in a semi-private room, pharmacy and lab; the writers add
+  // the total line.
   void inpatientClaim(double claim, const FieldValues& extra = {}) {
     claimFields(claim, extra);
     line(claim, 1, "0120", "", "3", "1350");
     line(claim, 2, "0250", "", "6", "212.4");
     line(claim, 3, "0300", "80053", "1", "96");
-    line(claim, 4, "0001", "", "0", "1658.4");
     code(claim, "V", "01", "80", "", "3");
     code(claim, "V", "02", "01", "", "450");
     code(claim, "O", "01", "11", "20251130");
@@ -102,10 +102,9 @@ class GoldenFiles : public InstitutionalSite {
   // An emergency visit of eleven lines.
   void outpatientClaim(double claim) {
     claimFields(claim);
-    const char* revenues[] = {"0450", "0300", "0301", "0305", "0320", "0324", "0250", "0636", "0730", "0270", "0001"};
-    const char* hcpcs[] = {"99284", "80053", "82550", "85025", "71045", "71046", "", "J1885", "93005", "", ""};
-    for (int n = 1; n <= 11; ++n)
-      line(claim, n, revenues[n - 1], hcpcs[n - 1], n == 11 ? "0" : "1", n == 11 ? "2750" : "275");
+    const char* revenues[] = {"0450", "0300", "0301", "0305", "0320", "0324", "0250", "0636", "0730", "0270", "0260"};
+    const char* hcpcs[] = {"99284", "80053", "82550", "85025", "71045", "71046", "", "J1885", "93005", "", "96365"};
+    for (int n = 1; n <= 11; ++n) line(claim, n, revenues[n - 1], hcpcs[n - 1], "1", "275");
     code(claim, "O", "01", "11", "20251201");
     code(claim, "V", "01", "A1", "", "250");
   }

@@ -12,17 +12,6 @@ namespace {
 
 using HeaderRecords = InstitutionalSite;
 
-std::vector<std::string> fileLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::string serialsOfFileHeaders(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines)

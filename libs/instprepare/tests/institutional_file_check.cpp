@@ -150,7 +150,9 @@ class Checker {
       return error("out of the claim's record order");
     lastTens_ = tens;
     if (const int g = countGroup(id); g >= 0) ++groups_[static_cast<std::size_t>(g)];
-    if (id == "50" || id == "60" || id == "61") lineCharges(id, record);
+    const std::string base = id.substr(0, 2);
+    if ((base == "50" || base == "60" || base == "61") && (id.size() == 2 || id.substr(2) == "v50"))
+      lineCharges(base, record);
   }
 
   // The charges of the record's line slots: accommodation lines (50) in
@@ -271,10 +273,11 @@ class Checker {
 
 std::string InstitutionalRecordId(std::string_view record, bool version50) {
   const std::string two(record.substr(0, 2));
-  if (two == "02" || two == "21" || two == "22" || two == "70" || two == "71" || two == "75" || two == "80")
+  if (two == "02" || two == "21" || two == "22" || two == "40" || two == "70" || two == "71" || two == "75" ||
+      two == "80")
     return std::string(record.substr(0, 4));
   if ((two == "76" || two == "77") && record.size() >= 25) return two + record[24];
-  if ((two == "90" || two == "91") && version50) return two + "v50";
+  if ((two == "90" || two == "91" || two == "50" || two == "60" || two == "61") && version50) return two + "v50";
   return two;
 }
 

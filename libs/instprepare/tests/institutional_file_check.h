@@ -14,8 +14,8 @@ namespace instprepare::testing {
 using prepcore::testing::FileCheck;
 
 // The layout ID of a record: four characters for the records numbered by
-// sequence ("7001"), the kind letter for 76 and 77 ("76L"), "v50" for the
-// trailers 90 and 91 of record version 50.
+// sequence ("4001", "7001"), the kind letter for 76 and 77 ("76L"), "v50"
+// for the revenue line records and trailers of record version 50.
 std::string InstitutionalRecordId(std::string_view record, bool version50);
 
 FileCheck CheckInstitutionalFile(std::string_view file, OutputKind kind);

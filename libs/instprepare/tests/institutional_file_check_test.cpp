@@ -85,14 +85,14 @@ TEST_F(FileChecks, EachFaultOfAFileIsFound) {
       {"the file trailer missing", [](auto& l) { l.pop_back(); }, "the file ends inside a file group"},
       {"a line record whose charges its 90 does not hold",
        [](auto& l) {
-         // Record 60 of version 60: header of 27, then slots of 55 with the
-         // charges at offset 21.
-         std::string r = l[indexOf(l, "60")].substr(0, 25);
+         // Record 60 of version 60 for the first claim, which has no lines:
+         // header of 27, then slots of 55 with the charges at offset 21.
+         std::string r = "60001" + l[indexOf(l, "20")].substr(4, 20);
          r.resize(192, ' ');
          r.replace(27, 4, "0250").replace(27 + 20, 10, "0000012550").replace(27 + 30, 10, "0000000000");
          r.replace(82, 4, "0001").replace(82 + 20, 10, "0000012550").replace(82 + 30, 10, "0000000000");
          r.replace(137, 4, "0000").replace(137 + 20, 20, std::string(20, '0'));
-         l[indexOf(l, "60")] = r;
+         l.insert(l.begin() + static_cast<long>(indexOf(l, "7001")), r);
        },
        "amount 3 0.000000, recomputed 125.500000"},
   };

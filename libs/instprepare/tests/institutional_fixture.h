@@ -66,6 +66,18 @@ inline std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// The lines of a flat file without their line ends.
+inline std::vector<std::string> fileLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 inline void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }

@@ -240,6 +240,7 @@ std::vector<RecordLayout> build() {
       {"38", OutputKind::Ansi, 319, entries(10, {{"group", 2}, {"reason", 5}, {"amount", 11}, {"units", 11}})},
       {"39", OutputKind::Ansi, 309, entries(20, {{"code", 3}, {"amount", 11}})},
   };
+  for (RecordLayout& layout : ClaimLineLayouts()) all.push_back(std::move(layout));
   for (const char* id : {"2101", "2102"})
     for (OutputKind kind : {OutputKind::Nsf, OutputKind::Ansi})
       all.push_back({id, kind, 192,

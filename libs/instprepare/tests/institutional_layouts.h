@@ -14,6 +14,9 @@ using prepcore::testing::OutputKind;
 using prepcore::testing::RecordLayout;
 
 const std::vector<RecordLayout>& InstitutionalLayouts();
+// The records from the claim data records to the line extension records;
+// a revenue line record of record version 50 is "50v50", "60v50", "61v50".
+std::vector<RecordLayout> ClaimLineLayouts();
 // The records from the diagnosis records to the file trailer.
 std::vector<RecordLayout> ClaimTailLayouts();
 const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind = OutputKind::Nsf);

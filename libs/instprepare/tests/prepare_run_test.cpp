@@ -174,13 +174,16 @@ TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {
     std::string options;
     std::string records;
   } cases[] = {
-      {{"1"}, 'E', "", "01 10 20 30 40 50 60 70 80 90 95 99"},
+      // An accommodation line and an ancillary one: 50 carries the first,
+      // 60 the second with the total line.
+      {{"1"}, 'E', "", "01 10 20 30 40 41 50 60 70 80 90 95 99"},
       // ANSI output: the contact records (0201, 0202), record 11, and the
-      // claim's 2201, 25, 31 and 32, which ANSI output always carries.
-      {{"1"}, 'A', "", "01 02 02 10 11 20 22 25 30 31 32 40 60 70 80 90 95 99"},
+      // claim's 2201, 25, 31 and 32, which ANSI output always carries; each
+      // line and the total line in its own 60 with its 63 and 66.
+      {{"1"}, 'A', "", "01 02 02 10 11 20 22 25 30 31 32 40 41 60 63 66 60 63 66 60 63 66 70 80 90 95 99"},
       {{"1"}, 'A', "Ansi_Report_Accommodations_In_50_Record_List=|MCA||\r\n",
-       "01 02 02 10 11 20 22 25 30 31 32 40 50 60 70 80 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "131"}, 'E', "", "01 10 20 30 40 61 70 80 90 95 99"},
+       "01 02 02 10 11 20 22 25 30 31 32 40 41 50 53 60 63 66 60 63 66 70 80 90 95 99"},
+      {{"1", "MCA", "P1", "PR1", 1, "131"}, 'E', "", "01 10 20 30 40 41 61 70 80 90 95 99"},
       // Attachments without lines or narratives: the therapy plan's 77 "A"
       // and "R", the two ambulance records, and no lab or medication record.
       {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "01"}, 'E', "", "01 10 74 77 77 90 95 99"},
@@ -192,6 +195,13 @@ TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {
     Fresh();
     writeFile(data() + "BCPREP.CTL", c.options);
     makeProcessRows({c.row});
+    if (c.row.ipOp.empty()) {
+      appendRow("REVCODE", {{"REV_CODE", "0110"}, {"REV_DETAIL", "T"}});
+      appendRow("REVL", {{"REVL_LOB", ""}, {"REVL_REVCD", "0110"}, {"REVL_TOB", ""}, {"REVL_ACCM", "T"}});
+      for (const auto& [line, revenue] : {std::pair{"1", "0110"}, std::pair{"2", "0250"}})
+        appendRow("BCLINES", {{"CLAIM", "1"}, {"LINE", line}, {"L_REVCD", revenue}, {"L_UNITS", "1"},
+                              {"L_TOTCHGS", "5"}});
+    }
     request_.OutputFormat = c.format;
     ASSERT_EQ(prepare(), 0);
     EXPECT_EQ(recordSequence(false), c.records);

@@ -1,0 +1,71 @@
+// What the claim data, revenue line and line extension writers read of a
+// claim besides its claim and payer rows: the claim codes, the line rows
+// and the line-level supplemental names, identifiers and notes. The run
+// reads them from the session tables (ClaimLineTables); tests give lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs/instprepare/field_source.h"
+#include "libs/instprepare/institutional_run_state.h"
+#include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/rec_id_list.h"
+#include "libs/prepcore/supplemental_tables.h"
+
+namespace instprepare {
+
+// One live BCCCODES row of the claim; dates as stored, "yyyymmdd" or empty.
+struct ClaimCodeRow {
+  std::string code, date, date2;
+  double amount = 0;
+};
+
+class ClaimLineSource {
+ public:
+  virtual ~ClaimLineSource() = default;
+  // The rows of the code type ('O', 'S', 'C' or 'V') in tag order.
+  virtual std::vector<ClaimCodeRow> Codes(char type) const = 0;
+  // The BCLINES row of the line, valid until the next call; null when the
+  // line has none.
+  virtual const FieldSource* Line(int line) const = 0;
+  virtual bool NamesOpen() const = 0;
+  virtual bool IdsOpen() const = 0;
+  virtual bool NotesOpen() const = 0;
+  // The first name row of the line with the type.
+  virtual bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const = 0;
+  // The line's identifier rows, sorted, the first of each type and sequence.
+  virtual void LineIds(int line, prepcore::RecIdList& ids) const = 0;
+  // The line's notes, sorted, the first of each key.
+  virtual void LineNotes(int line, prepcore::RecReferenceList& notes) const = 0;
+};
+
+// The session tables of the run for the claim in hand.
+class ClaimLineTables : public ClaimLineSource {
+ public:
+  ClaimLineTables() = default;
+  // The line row reads through the member table.
+  ClaimLineTables(const ClaimLineTables&) = delete;
+  ClaimLineTables& operator=(const ClaimLineTables&) = delete;
+  // Binds the tables once per session and points at the run's claim.
+  const ClaimLineSource& For(const InstitutionalRunState& run);
+
+  std::vector<ClaimCodeRow> Codes(char type) const override;
+  const FieldSource* Line(int line) const override;
+  bool NamesOpen() const override { return supplemental_.HasNames(); }
+  bool IdsOpen() const override { return supplemental_.HasIds(); }
+  bool NotesOpen() const override { return supplemental_.HasReferences(); }
+  bool LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const override;
+  void LineIds(int line, prepcore::RecIdList& ids) const override;
+  void LineNotes(int line, prepcore::RecReferenceList& notes) const override;
+
+ private:
+  const InstitutionalRunState* run_ = nullptr;
+  DATA4 boundTo_ = 0;
+  prepcore::BoundTable codes_, lines_;
+  TableFieldSource lineRow_{lines_};
+  prepcore::SupplementalTables supplemental_;
+};
+
+}  // namespace instprepare

@@ -1,0 +1,190 @@
+#include "libs/instprepare/line_extension_records.h"
+
+#include <string>
+#include <vector>
+
+#include "common/flatfile/numeric_fields.h"
+#include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
+#include "libs/instprepare/legacy_id_filter.h"
+#include "libs/instprepare/revenue_line_records.h"
+#include "libs/instprepare/ub92_formatting.h"
+#include "libs/prepcore/fixed_entry_records.h"
+#include "libs/prepcore/other_payer_lists.h"
+#include "libs/prepcore/prepare_options.h"
+
+namespace instprepare {
+
+namespace {
+
+namespace ff = common::flatfile;
+using common::Trim;
+using prepcore::FlatRecord;
+
+// "5x" after a record 50, "6x" after a 60 or 61.
+std::string typeOf(std::string_view parent, char digit) {
+  return std::string(1, parent.empty() ? '6' : parent[0]) + digit;
+}
+
+// The line number keeps its last digits, like the record sequences.
+FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char digit, int line) {
+  FlatRecord r(typeOf(parent, digit));
+  r.Text(ff::ZeroFillNumericText(std::to_string(line), 3).text, 3).Text(ctx.run.claim.PatientControlNumber, 20);
+  return r;
+}
+
+std::string fiveDigits(std::size_t n) { return ff::ZeroFillNumericText(std::to_string(n), 5).text; }
+
+const prepcore::LineSvdList* adjudicationsOf(const LoadedClaim& c, int line) {
+  if (line < 1 || line > kMaxClaimLines) return nullptr;
+  return &c.Line(line).Adjudications;
+}
+
+}  // namespace
+
+void WriteLineProviderNameRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                 int line) {
+  if (!ctx.run.AnsiOutput || !source.NamesOpen()) return;
+  FlatRecord r = head(ctx, parent, '3', line);
+  for (const char* type : {"OPRL", "OOPL", "RNDL", "REFL"}) {
+    prepcore::TRecNameInfoLiteRecord name;
+    if (source.LineName(type, line, name))
+      r.Text(name.LastName, 60).Text(name.FirstName, 35).Text(name.MiddleInitial, 25).Text(name.Suffix, 10);
+    else
+      r.Blank(130);
+  }
+  ctx.Write(r);
+}
+
+void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                                int line) {
+  const InstitutionalRunState& run = ctx.run;
+  if (!run.AnsiOutput || !source.IdsOpen()) return;
+  prepcore::RecIdList ids;
+  source.LineIds(line, ids);
+  ApplyDefaultIdQualifiers(run, ids);
+  for (const char* role : {"OPRL", "OOPL", "RNDL", "REFL"}) FilterLineLegacyIds(run, ids, role);
+  for (const prepcore::TRecIDInfoRecord& id : ids) {
+    if (id.Id.empty()) continue;
+    const std::string& q = id.Qualifier;
+    const bool taxId = q == "24" || q == "EI" || q == "34" || q == "SY";
+    bool mapped = false;
+    std::string payer;
+    run.PayerIds.MapPayerIdFromControlFile(id.PayerId, mapped, payer);
+    FlatRecord r = head(ctx, parent, '4', line);
+    r.Text(id.OwnerType, 4).Text(taxId ? FormatTaxIdWithSeparator(id.Id, q, run.options) : id.Id, 50);
+    r.Text(q, 3).Text(payer, 30);
+    ctx.Write(r);
+  }
+}
+
+void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                          int line) {
+  const InstitutionalRunState& run = ctx.run;
+  if (!run.AnsiOutput || !source.NotesOpen()) return;
+  prepcore::RecReferenceList notes;
+  source.LineNotes(line, notes);
+  // A 5010 file reports a line's attachment sent by mail without its control number.
+  const bool dropMailed =
+      run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2 &&
+      prepcore::IsLobPayerInList(run.claim.Lob, Trim(run.claim.Payer),
+                                 run.options.Text("Ansi_Force_Line_Attachment_Control_Number_List")) != "Y";
+  for (auto& [key, note] : notes) {
+    if (dropMailed && note.SegmentId == "PWK" && note.TransmissionCode == "AA") {
+      note.Identification.clear();
+      note.NoteText.clear();
+      note.NoteText2.clear();
+    }
+    FlatRecord r = head(ctx, parent, '5', line);
+    r.Text(note.SegmentId, 3).Text(note.ReportTypeCode, 2).Text(note.TransmissionCode, 2);
+    r.Text(note.Identification, 2).Text(note.NoteType, 3).Text(note.NoteText, 80).Text(note.NoteText2, 80);
+    ctx.Write(r);
+  }
+}
+
+void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
+  const InstitutionalRunState& run = ctx.run;
+  if (!run.AnsiOutput) return;
+  std::string drug, units, prescription, prescriptionType, description;
+  double cost = 0, quantity = 0;
+  if (const FieldSource* row = source.Line(line)) {
+    if (row->Has("L_NDCODE")) {
+      drug = row->Text("L_NDCODE");
+      cost = row->Number("L_NDCCOST");
+      quantity = row->Number("L_NDUNITS");
+      units = row->Text("L_NDUNTYP");
+      prescription = row->Text("L_SCRPTNO");
+    }
+    prescriptionType = row->Has("L_SCRPTTYP") ? row->Text("L_SCRPTTYP") : std::string();
+    description = row->Has("L_PROCDSC") ? row->Text("L_PROCDSC") : std::string();
+  }
+  const LoadedClaim& c = run.claim;
+  if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";
+  FlatRecord r = head(ctx, "6", '6', line);
+  r.Text(drug, 48).Number(ff::FormatImpliedDecimalValue(6, 3, cost), 9);
+  r.Number(ff::FormatImpliedDecimalValue(7, 3, quantity), 10).Text(units, 2);
+  r.Text(prescription, 50).Text(prescriptionType, 3).Text(description, 80);
+  ctx.Write(r);
+}
+
+void WriteLineAdjudicationCountRecord(const ClaimRecordContext& ctx, std::string_view parent, int line) {
+  if (!ctx.run.AnsiOutput || !ctx.run.claim.CobIndicator) return;
+  const prepcore::LineSvdList* list = adjudicationsOf(ctx.run.claim, line);
+  FlatRecord r = head(ctx, parent, '7', line);
+  r.Blank(14).Text(fiveDigits(list != nullptr ? list->size() : 0), 5);
+  ctx.Write(r);
+}
+
+void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_view parent, int line) {
+  const InstitutionalRunState& run = ctx.run;
+  const LoadedClaim& c = run.claim;
+  const prepcore::LineSvdList* list = adjudicationsOf(c, line);
+  if (!run.AnsiOutput || !c.CobIndicator || list == nullptr) return;
+  const auto signs = SignRulesOf(run.options, true);
+  std::size_t i = 0;
+  for (const auto& [key, a] : *list) {
+    ++i;
+    FlatRecord r = head(ctx, parent, '8', line);
+    r.Blank(14).Text(fiveDigits(i), 5).Text(c.PayerAnsiIdBySeq[a.PayerType == "S" ? 2 : 1], 30);
+    r.Text(a.RevenueCode, 48).Text(a.Procedure, 48).Text(a.ProcedureQualifier, 2);
+    for (const std::string* m : {&a.Modifier1, &a.Modifier2, &a.Modifier3, &a.Modifier4}) r.Text(*m, 2);
+    r.Number(ff::FormatOverpunchedAmount(9, a.PaidAmount, signs), 11);
+    r.Number(ff::FormatImpliedDecimalValue(8, 3, a.PaidUnits), 11).Text(a.LineReference, 6);
+    r.Text(prepcore::YmdTextFromDate(a.PaidDate), 8).Text(a.ProcedureDescription, 80);
+    r.Number(ff::FormatOverpunchedAmount(9, a.PatientAmountOwed, signs), 11);
+    ctx.Write(r);
+
+    const std::vector adjustments(a.Adjustments.begin(), a.Adjustments.end());
+    for (std::size_t n = 0; n < prepcore::FixedEntryRecordCount(adjustments.size(), 10); ++n) {
+      FlatRecord cas = head(ctx, parent, '9', line);
+      cas.Blank(14).Text(fiveDigits(i), 5).Text(fiveDigits(n + 1), 5);
+      prepcore::WriteFixedEntries(
+          cas, adjustments.size(), n * 10, 10, 29,
+          [&](FlatRecord& record, std::size_t k) {
+            const prepcore::TCasInfoRecord& adj = adjustments[k].second;
+            record.Text(adj.GroupCode, 2).Text(adj.ReasonCode, 5);
+            record.Number(ff::FormatOverpunchedAmount(9, adj.Amount, signs), 11);
+            record.Number(ff::FormatImpliedDecimalValue(8, 3, adj.Units), 11);
+          },
+          [&](FlatRecord& record) {
+            record.Blank(7).Number(ff::FormatOverpunchedAmount(9, 0, signs), 11);
+            record.Number(ff::FormatImpliedDecimalValue(8, 3, 0), 11);
+          });
+      ctx.Write(cas);
+    }
+  }
+}
+
+void WriteLineExtensionRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source, std::string_view parent,
+                               int line) {
+  if (!ctx.run.AnsiOutput) return;
+  WriteLineProviderNameRecord(ctx, source, parent, line);
+  WriteLineProviderIdRecords(ctx, source, parent, line);
+  WriteLineNoteRecords(ctx, source, parent, line);
+  if (parent != "50") WriteLineDrugRecord(ctx, source, line);
+  if (!ctx.run.claim.CobIndicator) return;
+  WriteLineAdjudicationCountRecord(ctx, parent, line);
+  WriteLineAdjudicationRecords(ctx, parent, line);
+}
+
+}  // namespace instprepare

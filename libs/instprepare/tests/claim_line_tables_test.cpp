@@ -1,0 +1,89 @@
+// The claim data, revenue line and line extension records of a whole run
+// through RWTBCPRE.so, read from the claim's own tables.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "libs/instprepare/tests/institutional_fixture.h"
+#include "libs/instprepare/tests/institutional_layouts.h"
+
+namespace instprepare::testing {
+namespace {
+
+using ClaimLineTablesRun = InstitutionalSite;
+
+TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
+  clearSubmit();
+  addSubmit({"", "", "", "005010X223A2"});
+  request_.OutputFormat = 'A';
+  appendRow("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCA"}});
+  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}});
+  appendRow("BCCLAIM", {{"CLAIM", "1"}, {"LOCATION", "CL"}, {"C_PROVID", "1"}, {"C_COBIND", "Y"},
+                        {"C_SERVFROM", "20100301"}, {"C_SERVTHRU", "20100301"}, {"C_FL31", "FLTEXT"}});
+  appendRow("BCCPAYER", {{"CP_CLAIM", "1"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCA"},
+                         {"CP_TRAUTH", "AUTH1"}});
+  for (const auto& [type, seq, code] : {std::tuple{"O", "01", "11"}, {"O", "02", "04"}, {"C", "01", "02"},
+                                        {"V", "01", "01"}, {"S", "01", "70"}})
+    appendRow("BCCCODES", {{"CD_CLAIM", "1"}, {"CD_TYPE", type}, {"CD_SEQ", seq}, {"CD_CODE", code},
+                           {"CD_DATE", "20100302"}, {"CD_DATE2", "20100303"}, {"CD_AMOUNT", "12.5"}});
+  appendRow("BCLINES", {{"CLAIM", "1"}, {"LINE", "1"}, {"L_REVCD", "0300"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"},
+                        {"L_NDCODE", "00002143380"}});
+  appendRow("BCRECNM", {{"NM_CLAIM", "1"}, {"NM_TYPE", "RNDL"}, {"NM_SEQB", "1"}, {"NM_LNAME", "SMITH"}});
+  appendRow("BCRECID", {{"ID_CLAIM", "1"}, {"ID_TYPE", "RNDL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"}, {"ID_ID", "RX1"},
+                        {"ID_IDTP", "0B"}});
+  appendRow("BCRECID", {{"ID_CLAIM", "1"}, {"ID_TYPE", "ATTC"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"}, {"ID_ID", "CL1"}});
+  appendRow("BCRECID", {{"ID_CLAIM", "1"}, {"ID_TYPE", "OPRL"}, {"ID_SEQB", "3"}, {"ID_SEQC", "1"}, {"ID_ID", "L3"}});
+  appendRow("BCRECID", {{"ID_CLAIM", "1"}, {"ID_TYPE", "OPRL"}, {"ID_SEQB", "1"}, {"ID_SEQC", "1"},
+                        {"ID_ID", "1234567890"}, {"ID_IDTP", "XX"}});
+  appendRow("BCRECRN", {{"RE_CLAIM", "1"}, {"RE_TYPE", "NTL"}, {"RE_SEQB", "1"}, {"RE_SEQC", "1"},
+                        {"RE_SEGID", "NTE"}, {"RE_NRTVA", "NOTE A"}, {"RE_NRTVB", "NOTE B"}});
+  appendRow("BCRECRN", {{"RE_CLAIM", "1"}, {"RE_TYPE", "NTL"}, {"RE_SEQB", "1"}, {"RE_SEQC", "1"},
+                        {"RE_SEGID", "NTE"}, {"RE_NRTVA", "SAME KEY"}});
+  appendRow("BCLINESC", {{"LC_CLAIM", "1"}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}, {"LC_PAYTP", "P"},
+                         {"LC_REVCD", "0300"}, {"LC_PAIDAMT", "5"}});
+  appendRow("BCCOB", {{"CO_CLAIM", "1"}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "1"},
+                      {"CO_LNSEQC", "1"}, {"CO_GRPCD", "CO"}, {"CO_RSNCD", "45"}, {"CO_AMOUNT", "5"}});
+  Row row{"1", "MCA", "P1", "PR1", 1, "131"};
+  row.backed = false;
+  makeProcessRows({row});
+  ASSERT_EQ(prepare(), 0) << message_(98);
+
+  std::string types;
+  std::map<std::string, std::vector<std::string>> byType;
+  for (const std::string& r : fileLines(readFile(outputPath()))) {
+    const std::string type = r.substr(0, 2);
+    if (type >= "40" && type < "70") types += (types.empty() ? "" : " ") + type;
+    byType[type].push_back(r);
+  }
+  EXPECT_EQ(types, "40 41 61 63 64 65 66 67 68 69 61 63 66 67");
+  const auto field = [&](const char* type, std::size_t n, const char* id, const char* name) {
+    return prepcore::testing::FieldValue(LayoutOf(id, OutputKind::Ansi), byType[type].at(n), name);
+  };
+  EXPECT_EQ(field("40", 0, "4001", "occurrence code 2"), "04");
+  EXPECT_EQ(field("40", 0, "4001", "occurrence date 2"), "20100302");
+  EXPECT_EQ(field("40", 0, "4001", "span through 1"), "20100303");
+  EXPECT_EQ(field("40", 0, "4001", "authorization long 1"), "AUTH1");
+  EXPECT_EQ(field("41", 0, "41", "condition 1"), "02");
+  EXPECT_EQ(field("41", 0, "41", "value amount 1"), "000001250");
+  EXPECT_EQ(field("41", 0, "41", "DRG or FL31"), "FLTEXT");
+  EXPECT_EQ(field("61", 0, "61", "revenue code 1"), "0300");
+  // Occurrence code 04 changes the qualifier only for receiver 00370 with BC.
+  EXPECT_EQ(field("61", 0, "61", "procedure qualifier 1"), "HC");
+  EXPECT_EQ(field("63", 0, "63", "last name 3"), "SMITH");
+  EXPECT_EQ(field("63", 1, "63", "last name 3"), "");
+  EXPECT_EQ(byType["64"].size(), 1u);  // the NPI fails its check digit
+  EXPECT_EQ(field("64", 0, "64", "ID"), "RX1");
+  EXPECT_EQ(field("64", 0, "64", "qualifier"), "0B");
+  EXPECT_EQ(byType["65"].size(), 1u);
+  EXPECT_EQ(field("65", 0, "65", "text 1"), "NOTE A");
+  EXPECT_EQ(field("65", 0, "65", "text 2"), "NOTE B");
+  EXPECT_EQ(field("66", 0, "66", "drug"), "00002143380");
+  EXPECT_EQ(field("67", 0, "67", "count"), "00001");
+  EXPECT_EQ(field("67", 1, "67", "count"), "00000");
+  EXPECT_EQ(field("68", 0, "68", "revenue code"), "0300");
+  EXPECT_EQ(field("68", 0, "68", "paid"), "00000000500");
+  EXPECT_EQ(field("69", 0, "69", "reason 1"), "45");
+}
+
+}  // namespace
+}  // namespace instprepare::testing
