@@ -65,6 +65,22 @@ struct DialogField {
   std::string LinkedField{};
 };
 
+// A dialog field as most members declare theirs: codes and one-line texts
+// are kept in capitals.
+inline DialogField MakeDialogField(const char* name, const char* label, FieldKind kind, const char* field,
+                                   int maxLength, const char* missing = "", const char* unreadable = "") {
+  DialogField f;
+  f.Name = name;
+  f.Label = label;
+  f.Kind = kind;
+  f.Field = field;
+  f.MaxLength = maxLength;
+  f.UpperCase = kind == FieldKind::Code || kind == FieldKind::Text;
+  f.MissingText = missing;
+  f.UnreadableText = unreadable;
+  return f;
+}
+
 struct GridColumn {
   std::string Field;
   std::string Label;

@@ -11,6 +11,7 @@ namespace reference::codes {
 using frame::CodeMember;
 using frame::DialogField;
 using frame::FieldKind;
+using frame::MakeDialogField;
 
 ICDSettings ICDSettingsOf(const core::Core& core) {
   ICDSettings s;
@@ -21,24 +22,6 @@ ICDSettings ICDSettingsOf(const core::Core& core) {
   s.PrivateDir = core.folders.PrivateDir;
   return s;
 }
-
-namespace {
-
-DialogField Field(const char* name, const char* label, FieldKind kind, const char* field, int maxLength,
-                  const char* missing = "", const char* unreadable = "") {
-  DialogField f;
-  f.Name = name;
-  f.Label = label;
-  f.Kind = kind;
-  f.Field = field;
-  f.MaxLength = maxLength;
-  f.UpperCase = kind == FieldKind::Code || kind == FieldKind::Text;
-  f.MissingText = missing;
-  f.UnreadableText = unreadable;
-  return f;
-}
-
-}  // namespace
 
 CodeMember MakeICDMember() {
   CodeMember m;
@@ -63,14 +46,15 @@ CodeMember MakeICDMember() {
   m.DescFilterMaxLength = 5;
   m.RowHeightPercent = 120;
   m.DialogFields = {
-      Field("cbeCode", "Code", FieldKind::Code, "ICD_CODE", 7, "You must specify an ICD Code."),
-      Field("cbeDesc", "Description", FieldKind::Text, "ICD_DESC", 28, "You must specify a description for the ICD code."),
-      Field("cbdEffDt", "Effective Date Range", FieldKind::Date, "ICD_EFF_DT", 0, "",
-            "You must specify a valid Effective Date (or leave it blank)."),
-      Field("cbdTermDt", "thru", FieldKind::Date, "ICD_TRM_DT", 0, "",
-            "You must specify a valid Termination Date (or leave it blank)."),
-      Field("cbeType", "Type", FieldKind::TypeWord, "", 0),
-      Field("cbeExemptPOA", "POA Exempt?", FieldKind::Text, "ICD_EX_POA", 1)};
+      MakeDialogField("cbeCode", "Code", FieldKind::Code, "ICD_CODE", 7, "You must specify an ICD Code."),
+      MakeDialogField("cbeDesc", "Description", FieldKind::Text, "ICD_DESC", 28,
+                      "You must specify a description for the ICD code."),
+      MakeDialogField("cbdEffDt", "Effective Date Range", FieldKind::Date, "ICD_EFF_DT", 0, "",
+                      "You must specify a valid Effective Date (or leave it blank)."),
+      MakeDialogField("cbdTermDt", "thru", FieldKind::Date, "ICD_TRM_DT", 0, "",
+                      "You must specify a valid Termination Date (or leave it blank)."),
+      MakeDialogField("cbeType", "Type", FieldKind::TypeWord, "", 0),
+      MakeDialogField("cbeExemptPOA", "POA Exempt?", FieldKind::Text, "ICD_EX_POA", 1)};
   m.Texts.ListCaption = "ICD Codes";
   m.Texts.DialogCaption = "ICD Code Information";
   m.Texts.CodeExists =

@@ -9,24 +9,7 @@ namespace reference::codes {
 using frame::CodeMember;
 using frame::DialogField;
 using frame::FieldKind;
-
-namespace {
-
-DialogField Field(const char* name, const char* label, FieldKind kind, const char* field, int maxLength,
-                  const char* missing = "", const char* unreadable = "") {
-  DialogField f;
-  f.Name = name;
-  f.Label = label;
-  f.Kind = kind;
-  f.Field = field;
-  f.MaxLength = maxLength;
-  f.UpperCase = kind == FieldKind::Code || kind == FieldKind::Text;
-  f.MissingText = missing;
-  f.UnreadableText = unreadable;
-  return f;
-}
-
-}  // namespace
+using frame::MakeDialogField;
 
 CodeMember MakeHCPCSMember() {
   CodeMember m;
@@ -48,12 +31,12 @@ CodeMember MakeHCPCSMember() {
   m.Columns = {{"HCPCS_CODE", "Code", 12, false}, {"HCPCS_DESC", "Description", 200, false}};
   // The description may stay empty.
   m.DialogFields = {
-      Field("CBAddEditCode", "Code", FieldKind::Code, "HCPCS_CODE", 5, "You must specify a code."),
-      Field("CBAddEditDef", "Description", FieldKind::Text, "HCPCS_DESC", 28),
-      Field("CBEffDate", "Effective Date Range", FieldKind::Date, "EFF_DATE", 0, "",
-            "You must specify a valid Effective Date (or leave it blank)."),
-      Field("CBTerDate", "thru", FieldKind::Date, "TER_DATE", 0, "",
-            "You must specify a valid Termination Date (or leave it blank).")};
+      MakeDialogField("CBAddEditCode", "Code", FieldKind::Code, "HCPCS_CODE", 5, "You must specify a code."),
+      MakeDialogField("CBAddEditDef", "Description", FieldKind::Text, "HCPCS_DESC", 28),
+      MakeDialogField("CBEffDate", "Effective Date Range", FieldKind::Date, "EFF_DATE", 0, "",
+                      "You must specify a valid Effective Date (or leave it blank)."),
+      MakeDialogField("CBTerDate", "thru", FieldKind::Date, "TER_DATE", 0, "",
+                      "You must specify a valid Termination Date (or leave it blank).")};
   m.Texts.ListCaption = "CPT\xAE / HCPCS Codes";
   m.Texts.DialogCaption = "CPT\xAE / HCPCS Code Information";
   m.Texts.CodeExists =

@@ -17,25 +17,12 @@ namespace reference::codes {
 using frame::CodeMember;
 using frame::DialogField;
 using frame::FieldKind;
+using frame::MakeDialogField;
 
 namespace {
 
 constexpr const char* kLockLabel = "Revenue Code";
 constexpr const char* kAssignmentLockLabel = "Revenue Code Assignment";
-
-DialogField Field(const char* name, const char* label, FieldKind kind, const char* field, int maxLength,
-                  const char* missing = "", const char* unreadable = "") {
-  DialogField f;
-  f.Name = name;
-  f.Label = label;
-  f.Kind = kind;
-  f.Field = field;
-  f.MaxLength = maxLength;
-  f.UpperCase = kind == FieldKind::Code || kind == FieldKind::Text;
-  f.MissingText = missing;
-  f.UnreadableText = unreadable;
-  return f;
-}
 
 std::optional<long> ReadInteger(std::string_view text) {
   const std::string t = dbaccess::TrimBlanks(text);
@@ -100,17 +87,17 @@ CodeMember MakeRevenueCodeMember() {
   detail.Compute = [](const std::vector<std::string>& s) { return DetailText(s.empty() ? "" : s[0]); };
   m.Columns = {{"REV_CODE", "Code", 6, false}, {"REV_DESC", "Description", 58, false}, detail,
                {"DUMMY", "", 1, false, {"REV_CODE"}, [](const std::vector<std::string>&) { return std::string(); }}};
-  DialogField charges = Field("cbnCharges", "Charges:", FieldKind::Number, "REV_CHGS", 11);
+  DialogField charges = MakeDialogField("cbnCharges", "Charges:", FieldKind::Number, "REV_CHGS", 11);
   charges.Decimals = 2;
   m.DialogFields = {
-      Field("cbeCode", "Code: ", FieldKind::Code, "REV_CODE", 4, kNumericRevenueCodeMessage),
-      Field("cbeDesc", "Description:", FieldKind::Text, "REV_DESC", 40,
-            "You must specify a description for the revenue code."),
+      MakeDialogField("cbeCode", "Code: ", FieldKind::Code, "REV_CODE", 4, kNumericRevenueCodeMessage),
+      MakeDialogField("cbeDesc", "Description:", FieldKind::Text, "REV_DESC", 40,
+                      "You must specify a description for the revenue code."),
       charges,
-      Field("cbdEffDt", "Effective Date:", FieldKind::Date, "REV_EFF_DT", 0, "",
-            "You must specify a valid Effective Date (or leave it blank)."),
-      Field("cbdTerDt", "Termination Date:", FieldKind::Date, "REV_TER_DT", 0, "",
-            "You must specify a valid Termination Date (or leave it blank).")};
+      MakeDialogField("cbdEffDt", "Effective Date:", FieldKind::Date, "REV_EFF_DT", 0, "",
+                      "You must specify a valid Effective Date (or leave it blank)."),
+      MakeDialogField("cbdTerDt", "Termination Date:", FieldKind::Date, "REV_TER_DT", 0, "",
+                      "You must specify a valid Termination Date (or leave it blank).")};
   m.Texts.ListCaption = "Revenue Codes";
   m.Texts.DialogCaption = "Revenue Code Information";
   m.Texts.CodeExists =

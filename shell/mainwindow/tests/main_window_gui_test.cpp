@@ -24,6 +24,7 @@
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_errors.h"
+#include "edits/ncci_state.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "shell/mainwindow/shell_calls.h"
@@ -129,7 +130,14 @@ class DemoInstallationGui : public ::testing::Test {
     dbaccess::TCBEnv::Instance().ResetDefaults();
     dbaccess::TCBEnv::Instance().ProgramFolder = core::core().folders.InstallDir;
   }
-  void TearDown() override { core::ResetGlobalLists(); }
+  // As the program does after its window: the NCCI loader the window
+  // started is stopped and joined, so the process never exits while the
+  // thread still decrypts the demo's edit archive (the crypto library
+  // frees its state at exit).
+  void TearDown() override {
+    edits::ResetNcciLoaderState();
+    core::ResetGlobalLists();
+  }
 
   static void saveShot(QWidget& w, const char* name) {
     std::filesystem::create_directories(kestr::testing::kTestOutputDir);
