@@ -13,25 +13,6 @@ using dbaccess::TrimBlanks;
 
 namespace {
 
-frame::DialogField Field(const char* name, const char* label, frame::FieldKind kind, const char* field, int maxLength,
-                         const char* missing = "") {
-  frame::DialogField f;
-  f.Name = name;
-  f.Label = label;
-  f.Kind = kind;
-  f.Field = field;
-  f.MaxLength = maxLength;
-  f.UpperCase = kind == frame::FieldKind::Code || kind == frame::FieldKind::Text;
-  f.MissingText = missing;
-  return f;
-}
-
-frame::DialogField DateField(const char* name, const char* label, const char* field, const char* unreadable) {
-  frame::DialogField f = Field(name, label, frame::FieldKind::Date, field, 0);
-  f.UnreadableText = unreadable;
-  return f;
-}
-
 // What tells one member from the other: its description table and the
 // table of its assignments to lines of business. `Short` names the forms
 // and tables ("Pos": PosGrid, TfrmPosDescUp, PosL, Posl, TfrmPosLAdd).
@@ -104,13 +85,14 @@ LobAssignmentMember MakeMember(const MemberNames& n) {
   d.AddDateField = n.AddDateField;
   d.ChangeDateField = n.ChangeDateField;
   d.Columns = {{n.CodeField, n.CodeColumn, 5}, {n.DescField, "Description", n.DescWidth}};
-  d.DialogFields = {Field(n.CodeControl, n.CodeLabel, frame::FieldKind::Code, n.CodeField, 2, kCompleteAllFields),
-                    Field("cbeDesc", "Description: ", frame::FieldKind::Text, n.DescField, n.DescWidth,
-                          kCompleteAllFields),
-                    DateField("cbdEffDt", "Effective Date Range:", n.EffectiveField,
-                              "You must specify a valid Effective Date (or leave it blank)."),
-                    DateField("cbdTermDt", "thru", n.TerminationField,
-                              "You must specify a valid Termination Date (or leave it blank).")};
+  d.DialogFields = {
+      frame::MakeDialogField(n.CodeControl, n.CodeLabel, frame::FieldKind::Code, n.CodeField, 2, kCompleteAllFields),
+      frame::MakeDialogField("cbeDesc", "Description: ", frame::FieldKind::Text, n.DescField, n.DescWidth,
+                             kCompleteAllFields),
+      frame::MakeDialogField("cbdEffDt", "Effective Date Range:", frame::FieldKind::Date, n.EffectiveField, 0, "",
+                             "You must specify a valid Effective Date (or leave it blank)."),
+      frame::MakeDialogField("cbdTermDt", "thru", frame::FieldKind::Date, n.TerminationField, 0, "",
+                             "You must specify a valid Termination Date (or leave it blank).")};
   d.Texts.ListCaption = m.Caption;
   d.Texts.DialogCaption = n.DialogCaption;
   d.Texts.CodeExists = n.CodeExists;
