@@ -50,6 +50,66 @@ int compareBytes(std::string_view a, std::string_view b) {
 
 bool isNumberKey(char t) { return t == 'N' || t == 'd' || t == 'n'; }
 
+// While a move of a table is under way nothing assigns a field, so its
+// scope tests read the current key once per position. KeyReuse marks such
+// a stretch (one table at a time); every engine move forgets the key, and
+// it is never kept past the stretch (an event handler sees its own value).
+struct KeyMemo {
+    const void* table = nullptr;
+    int depth = 0;
+    bool known = false;
+    std::string text;
+    double value = 0;
+};
+thread_local KeyMemo keyMemo;
+
+class KeyReuse {
+public:
+    explicit KeyReuse(const void* table) : active_(keyMemo.depth == 0 || keyMemo.table == table) {
+        if (!active_) return;
+        if (keyMemo.depth++ == 0) {
+            keyMemo.table = table;
+            keyMemo.known = false;
+        }
+    }
+    ~KeyReuse() {
+        if (active_ && --keyMemo.depth == 0) {
+            keyMemo.table = nullptr;
+            keyMemo.known = false;
+        }
+    }
+    KeyReuse(const KeyReuse&) = delete;
+    KeyReuse& operator=(const KeyReuse&) = delete;
+
+private:
+    bool active_;
+};
+
+void forgetKey(const void* table) {
+    if (keyMemo.table == table) keyMemo.known = false;
+}
+
+// The key as read(), or its copy from earlier at this position.
+template <class Read>
+std::string_view keyText(const void* table, Read read) {
+    if (keyMemo.table != table) return read();
+    if (!keyMemo.known) {
+        keyMemo.text.assign(read());
+        keyMemo.known = true;
+    }
+    return keyMemo.text;
+}
+
+template <class Read>
+double keyValue(const void* table, Read read) {
+    if (keyMemo.table != table) return read();
+    if (!keyMemo.known) {
+        keyMemo.value = read();
+        keyMemo.known = true;
+    }
+    return keyMemo.value;
+}
+
 }  // namespace
 
 TCBTable::TCBTable() = default;
@@ -63,21 +123,40 @@ TCBTable::~TCBTable() {
 
 // ---- Engine moves ----
 
-int TCBTable::EngineTop() { Moved(); return d4top(data_); }
-int TCBTable::EngineBottom() { Moved(); return d4bottom(data_); }
-int TCBTable::EngineSkip(long n) { Moved(); return d4skip(data_, n); }
-int TCBTable::EngineSeek(const std::string& key) { Moved(); return ec::Seek(data_, key.c_str()); }
-void TCBTable::EngineEof() { d4goEof(data_); }
+int TCBTable::EngineTop() {
+    Moved();
+    forgetKey(this);
+    return d4top(data_);
+}
+int TCBTable::EngineBottom() {
+    Moved();
+    forgetKey(this);
+    return d4bottom(data_);
+}
+int TCBTable::EngineSkip(long n) {
+    Moved();
+    forgetKey(this);
+    return d4skip(data_, n);
+}
+int TCBTable::EngineSeek(const std::string& key) {
+    Moved();
+    forgetKey(this);
+    return ec::Seek(data_, key.c_str());
+}
+void TCBTable::EngineEof() {
+    forgetKey(this);
+    d4goEof(data_);
+}
 
 // ---- Key comparisons ----
 
 int TCBTable::CompareKeyWith(const std::string& Bound) {
     if (isNumberKey(KeyType())) {
-        const double key = TagKeyValueAsDouble();
+        const double key = keyValue(this, [this] { return TagKeyValueAsDouble(); });
         const double bound = NumberFromText(Bound);
         return key < bound ? -1 : key > bound ? 1 : 0;
     }
-    return compareBytes(KeyTextView().substr(0, Bound.size()), Bound);
+    return compareBytes(keyText(this, [this] { return KeyTextView(); }).substr(0, Bound.size()), Bound);
 }
 
 bool TCBTable::BeforeScope() {
@@ -102,10 +181,10 @@ bool TCBTable::KeyMatches(const std::string& Key) {
     if (Eof()) return false;
     const char t = KeyType();
     if (t == 'C' || t == 'D' || t == 'L') {
-        const std::string_view key = KeyTextView();
+        const std::string_view key = keyText(this, [this] { return KeyTextView(); });
         return key.size() >= Key.size() && key.compare(0, Key.size(), Key) == 0;
     }
-    if (t == 'N' || t == 'd') return TagKeyValueAsDouble() == NumberFromText(Key);
+    if (t == 'N' || t == 'd') return keyValue(this, [this] { return TagKeyValueAsDouble(); }) == NumberFromText(Key);
     return false;
 }
 
@@ -114,6 +193,7 @@ bool TCBTable::Deleted() { return d4deleted(data_) > 0; }
 bool TCBTable::ValidRecord() {
     CheckOpen("ValidRecord");
     if (Eof()) return false;
+    KeyReuse reuse(this);
     if (HideDeleted() && Deleted()) return false;
     if (filterActive_ && ec::ExprTrue(filter_) <= 0) return false;
     if (scopeSet_ && OutOfScope()) return false;
@@ -165,8 +245,11 @@ void TCBTable::SkipBackToValid() {
 void TCBTable::GoTop() {
     CheckOpen("GoTop");
     FlushRecord();
-    EngineTop();
-    SkipForwardToValid();
+    {
+        KeyReuse reuse(this);
+        EngineTop();
+        SkipForwardToValid();
+    }
     bofFlag_ = false;
     TCBDataSource::GoTop();
 }
@@ -189,6 +272,7 @@ void TCBTable::Skip(int Count) {
     if (Count == 0) {
         if (!Eof()) EngineSkip(0);
     } else if (Count > 0) {
+        KeyReuse reuse(this);  // no event fires before the loop ends
         for (int i = 0; i < Count; ++i) {
             EngineSkip(1);
             SkipForwardToValid();
@@ -215,6 +299,7 @@ void TCBTable::Go(std::int32_t RecNo) {
     CheckOpen("Go");
     if (RecNo != this->RecNo()) FlushRecord();
     Moved();
+    forgetKey(this);
     if (RecNo <= 0 || RecNo > RecCount())
         EngineEof();
     else
@@ -232,11 +317,14 @@ bool TCBTable::Seek(const std::string& Key) {
     CheckOpen("Seek");
     FlushRecord();
     bool found = false;
-    if (EngineSeek(Key) == 0) {
-        SkipForwardToValid();
-        found = !(OutOfScope() || !KeyMatches(Key));
+    {
+        KeyReuse reuse(this);
+        if (EngineSeek(Key) == 0) {
+            SkipForwardToValid();
+            found = !(OutOfScope() || !KeyMatches(Key));
+        }
+        if (!found) EngineEof();
     }
-    if (!found) EngineEof();
     bofFlag_ = false;
     Fire(OnReposition);
     return found;
@@ -246,12 +334,15 @@ bool TCBTable::SoftSeek(const std::string& Key) {
     CheckOpen("SoftSeek");
     FlushRecord();
     bool found = false;
-    const int rc = EngineSeek(Key);
-    if (rc == 0 || rc == r4after) {
-        SkipForwardToValid();
-        found = !OutOfScope();
+    {
+        KeyReuse reuse(this);
+        const int rc = EngineSeek(Key);
+        if (rc == 0 || rc == r4after) {
+            SkipForwardToValid();
+            found = !OutOfScope();
+        }
+        if (!found) EngineEof();
     }
-    if (!found) EngineEof();
     bofFlag_ = false;
     Fire(OnReposition);
     return found;

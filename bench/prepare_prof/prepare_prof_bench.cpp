@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/engine/ratio_main.h"
+#include "bench/prepare_bench_support.h"
 #include "libs/prepcore/export_frame.h"
 #include "libs/prepcore/testing/professional_file_check.h"
 #include "libs/prepcore/testing/table_fixture.h"
@@ -27,6 +28,8 @@
 #include "libs/profprepare/professional_run.h"
 
 namespace {
+
+using namespace preparebench;
 
 constexpr int kClaims = 10000;
 constexpr int kLines = 10;
@@ -39,31 +42,6 @@ std::string pcnOf(int claim) {
   char text[21];
   std::snprintf(text, sizeof text, "PCN%07d", claim);
   return text;
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Appends one row; fields the structure lacks are passed over.
-template <class Fill>
-void append(DATA4 d, Fill&& fill) {
-  d4appendStart(d, 0);
-  d4blank(d);
-  fill();
-  d4append(d);
-}
-
-void text(DATA4 d, const char* field, const std::string& value) {
-  if (const FIELD4 f = d4field(d, field)) f4assign(f, value.c_str());
-}
-void number(DATA4 d, const char* field, double value) {
-  if (const FIELD4 f = d4field(d, field)) f4assignDouble(f, value);
 }
 
 struct Site {
@@ -230,8 +208,6 @@ void preparePass(benchmark::State& state, char format) {
 void Engine_PrepareProfessionalNsf(benchmark::State& state) { preparePass(state, 'E'); }
 void Engine_PrepareProfessionalAnsi(benchmark::State& state) { preparePass(state, 'A'); }
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 struct Peer {
   sqlite3* db = nullptr;
   explicit Peer(const std::string& path) {
@@ -250,16 +226,7 @@ struct Peer {
          " c_pcn TEXT, c_claim INTEGER, c_totchgs REAL, locked INTEGER, serial TEXT, batch INTEGER,"
          " prepared INTEGER, errcode INTEGER);");
     exec(db, "BEGIN");
-    const auto run = [&](const char* sql, auto&& bind, int count) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-      for (int i = 0; i < count; ++i) {
-        bind(st, i);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-      }
-      sqlite3_finalize(st);
-    };
+    const auto run = [&](const char* sql, auto&& bind, int count) { insertRows(db, sql, bind, count); };
     run("INSERT INTO claim VALUES(?,'MCB','P1','PR1','4019','25000','20260105',?)",
         [](sqlite3_stmt* st, int i) {
           sqlite3_bind_int(st, 1, i + 1);
@@ -311,19 +278,6 @@ struct Peer {
   ~Peer() { sqlite3_close(db); }
 };
 
-// One 320-character record of the columns of a row read.
-void writeRow(std::string& out, sqlite3_stmt* st) {
-  std::string record;
-  for (int i = 0; i < sqlite3_column_count(st); ++i) {
-    const unsigned char* t = sqlite3_column_text(st, i);
-    record += t != nullptr ? reinterpret_cast<const char*>(t) : "";
-    record += ' ';
-  }
-  record.resize(320, ' ');
-  out += record;
-  out += "\r\n";
-}
-
 void Sqlite_PrepareProfessional(benchmark::State& state) {
   Peer peer(site().data + "peer.db");
   sqlite3* db = peer.db;
@@ -347,7 +301,7 @@ void Sqlite_PrepareProfessional(benchmark::State& state) {
       lines.clear();
       for (sqlite3_stmt* st : reads) {
         sqlite3_bind_int64(st, 1, claim);
-        while (sqlite3_step(st) == SQLITE_ROW) writeRow(lines, st);
+        while (sqlite3_step(st) == SQLITE_ROW) writeRow(lines, st, 320);
         sqlite3_reset(st);
       }
       std::fwrite(lines.data(), 1, lines.size(), out);

@@ -23,11 +23,43 @@ const platform::delphi::FormatSettings& fileNumberFormat() {
 
 bool allZeros(std::string_view text) { return text.find_first_not_of('0') == std::string_view::npos; }
 
+// FloatToStrF(value, ffFixed, 15, decimals) by integer arithmetic, for a
+// value that is the double nearest a number of at most 15 digits with that
+// many decimals (every amount a table stores): its 15 significant digits
+// are that number's, so nothing is rounded. False for any other value.
+bool exactFixedText(double value, int decimals, std::string& text) {
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  static constexpr std::uint64_t kWholeScales[] = {1, 10, 100, 1000, 10000};
+  if (decimals < 1 || decimals > 4) return false;
+  const double scale = kScales[decimals];
+  const double scaled = value * scale;
+  if (!(std::fabs(scaled) < 1e15)) return false;
+  const long long units = std::llround(scaled);
+  if (static_cast<double>(units) / scale != value) return false;
+  const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  const std::uint64_t whole = magnitude / kWholeScales[decimals];
+  std::uint64_t fraction = magnitude % kWholeScales[decimals];
+  char buffer[32];
+  char* end = buffer + sizeof buffer;
+  char* at = end;
+  for (int i = 0; i < decimals; ++i, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+  *--at = '.';
+  std::uint64_t rest = whole;
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (units < 0) *--at = '-';
+  text.assign(at, end);
+  return true;
+}
+
 FieldText impliedDecimal(int digits, int decimals, double value) {
   const std::size_t width = static_cast<std::size_t>(digits + decimals);
   if (!std::isfinite(value)) return {std::string(width, '0'), false};
-  std::string text =
-      platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals, fileNumberFormat());
+  std::string text;
+  if (!exactFixedText(value, decimals, text))
+    text = platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals, fileNumberFormat());
   if (text.find_first_not_of("-0123456789.") != std::string::npos) return {std::string(width, '0'), false};
   if (text.size() < width + 1) text.insert(0, width + 1 - text.size(), '0');
   if (const auto point = text.find('.'); point != std::string::npos) text.erase(point, 1);

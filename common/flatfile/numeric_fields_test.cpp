@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/delphi/format_settings.h"
+#include "platform/delphi/number_text.h"
 
 namespace common::flatfile {
 namespace {
@@ -60,6 +68,43 @@ TEST(FlatFileNumbers, ImpliedDecimalValuesWithOtherDecimals) {
     const FieldText f = FormatImpliedDecimalValue(c.digits, c.decimals, c.value);
     EXPECT_EQ(f.text, c.text) << c.value;
     EXPECT_EQ(f.fits, c.fits) << c.value;
+  }
+}
+
+// Whole numbers of cents (or tenths, thousandths) are what tables store:
+// their text must be the number's own digits, as the general decimal
+// conversion writes them, up to 15 digits and on both sides of zero.
+TEST(FlatFileNumbers, StoredAmountsKeepTheirDigits) {
+  std::vector<long long> units = {0, 1, -1, 5, 99, 100, 101, -100, 12345, 999999999, 100000000000000LL - 1,
+                                  -(100000000000000LL - 1), 999999999999999LL, -999999999999999LL};
+  std::uint64_t seed = 88172645463325252ULL;
+  for (int i = 0; i < 3000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    const long long magnitude = static_cast<long long>(seed % (i % 3 == 0 ? 1000000ULL : 1000000000000000ULL));
+    units.push_back(i % 2 ? -magnitude : magnitude);
+  }
+  platform::delphi::FormatSettings point;
+  point.DecimalSeparator = '.';
+  for (int decimals = 1; decimals <= 4; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    for (const long long n : units) {
+      const double value = static_cast<double>(n) / scale;
+      char expected[40];
+      std::snprintf(expected, sizeof expected, n < 0 ? "-%0*llu" : "%0*llu", n < 0 ? 18 : 19,
+                    static_cast<unsigned long long>(n < 0 ? -n : n));
+      const FieldText f = FormatImpliedDecimalValue(19 - decimals, decimals, value);
+      EXPECT_EQ(f.text, expected) << n << " / " << scale;
+      EXPECT_TRUE(f.fits) << n;
+      // The general conversion gives the same digits.
+      std::string general = platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals, point);
+      general.erase(general.find('.'), 1);
+      if (general.rfind("-", 0) == 0) general.erase(0, 1);
+      std::string digits = std::string(expected).substr(n < 0 ? 1 : 0);
+      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - static_cast<std::size_t>(decimals) - 1));
+      EXPECT_EQ(general, digits) << n << " / " << scale;
+    }
   }
 }
 

@@ -303,6 +303,31 @@ TEST_F(DbaccessKeyedTable, ScopeOnACharacterKey) {
     EXPECT_TRUE(k->Eof());
 }
 
+TEST_F(DbaccessKeyedTable, ScopeTestsReadTheKeyTheBufferHoldsNow) {
+    // A key assigned after a move, also by a handler of the event the move
+    // fires, counts at once.
+    for (const char* code : {"100", "150", "170", "1999"}) Add(code, 0);
+    k->SetTag("CODE");
+    k->SetScope("100", "199");
+    ASSERT_TRUE(k->FileLock());
+    k->GoTop();
+    k->Skip(1);
+    EXPECT_TRUE(k->ValidRecord());
+    k->ReplaceString("CODE", "300");
+    EXPECT_FALSE(k->ValidRecord());
+    k->ReplaceString("CODE", "120");
+    EXPECT_TRUE(k->ValidRecord());
+    bool valid = true;
+    k->OnReposition = [&](TCBDataSource*) {
+        k->ReplaceString("CODE", "900");
+        valid = k->ValidRecord();
+    };
+    k->Skip(1);
+    k->OnReposition = nullptr;
+    EXPECT_EQ(k->FieldAsString("CODE"), "900");
+    EXPECT_FALSE(valid);
+}
+
 TEST_F(DbaccessKeyedTable, DescendingScopeFromZToA) {
     for (const char* code : {"APPLE", "MANGO", "ZEBRA", "ZOO", "0"}) Add(code, 0);
     k->SetTag("CODED");

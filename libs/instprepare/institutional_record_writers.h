@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "libs/instprepare/claim_tail_writers.h"
 #include "libs/instprepare/record_context.h"
 #include "libs/instprepare/record_writers.h"
 
@@ -32,11 +33,23 @@ class InstitutionalRecordWriters : public StubRecordWriters {
   void WriteBatchHeader(InstitutionalRunState& run) override;
   void WritePatientRecords(InstitutionalRunState& run) override;
   void WritePayerRecords(InstitutionalRunState& run) override;
+  void WriteDiagnosisRecords(InstitutionalRunState& run) override { tail_.Diagnosis(run); }
+  void WriteHomeHealthRecord(InstitutionalRunState& run) override { tail_.HomeHealth(run); }
+  void WritePhysicianRecords(InstitutionalRunState& run) override { tail_.Physicians(run); }
+  void WriteClaimTrailer(InstitutionalRunState& run) override { tail_.ClaimTrailer(run); }
+  void WriteRemarksRecord(InstitutionalRunState& run) override { tail_.Remarks(run); }
+  void WriteAttachmentHeader(InstitutionalRunState& run) override { tail_.AttachmentHeader(run); }
+  void WriteTherapyPlanRecords(InstitutionalRunState& run, int part) override { tail_.TherapyPlan(run, part); }
+  void WriteAmbulanceRecords(InstitutionalRunState& run) override { tail_.Ambulance(run); }
+  void WriteMedicationRecords(InstitutionalRunState& run, int part) override { tail_.LabsAndMedications(run, part); }
+  void WriteBatchTrailer(InstitutionalRunState& run) override { tail_.BatchTrailer(run); }
+  void WriteFileTrailer(InstitutionalRunState& run) override { tail_.FileTrailer(run); }
 
  private:
   // Read for the patient records and kept for the payer records that
   // follow them, so a claim's payer rows are read once.
   std::unique_ptr<ClaimRows> rows_;
+  ClaimTailWriters tail_;
 };
 
 }  // namespace instprepare

@@ -65,6 +65,7 @@ void InstitutionalRunState::AddClaimTotalsToBatch() {
 void InstitutionalRunState::AddBatchTotalsToFile() {
   m.File.Records += m.Batch.Records;
   m.File.Claims += m.Batch.Claims;
+  m.File.Attachments += m.Batch.Attachments;
   for (std::size_t i = 0; i < m.Batch.Amounts.size(); ++i) m.File.Amounts[i] += m.Batch.Amounts[i];
   m.Batch = RecordTotals{};
 }

@@ -38,6 +38,7 @@ enum ClaimCountGroup { kCount20s, kCount30s, kCount40s, kCount50s, kCount60s, kC
 // Record counts and the four amount sums of a claim, a batch or a file group.
 struct RecordTotals {
   std::int32_t Records = 0, Claims = 0;
+  std::int32_t Attachments = 0, AttachmentSections = 0, Batches = 0;
   std::array<std::int32_t, 7> Groups{};  // by ClaimCountGroup
   std::array<double, 4> Amounts{};
 };
@@ -60,6 +61,9 @@ struct MutableRunState {
   std::string FileSubmitterId, FileReceiverId, FileSubmitterCode, FileHeaderLob, SubmitterPrimaryId,
       AnsiReceiverId;
   std::string BatchTypeOfBill, BatchFederalTaxNumber, BatchLob;
+  // The receiver of the last claim or attachment written into the open batch
+  // and file group: their trailers follow its rules, not the next one's.
+  std::string BatchClaimIntermediary, FileClaimIntermediary, FileClaimLob;
   // The previous claim's values for the break rules.
   bool PreviousClaim = false;
   std::string PrevVersion, PrevLob, PrevPayer, PrevProvider, PrevTob, PrevPayerProviderKey;

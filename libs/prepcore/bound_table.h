@@ -3,6 +3,8 @@
 // reader serves the older and the newer structures of a table.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,31 @@ class BoundTable {
  public:
   BoundTable() = default;
   BoundTable(CODE4 session, DATA4 data) : session_(session), data_(data) {}
+  // A copy binds its fields anew in its own map.
+  BoundTable(const BoundTable& other) : session_(other.session_), data_(other.data_), fields_(other.fields_) {}
+  BoundTable(BoundTable&& other) noexcept
+      : session_(other.session_), data_(other.data_), fields_(std::move(other.fields_)) {
+    other.recent_ = {};
+  }
+  BoundTable& operator=(const BoundTable& other) {
+    if (this != &other) {
+      session_ = other.session_;
+      data_ = other.data_;
+      fields_ = other.fields_;
+      recent_ = {};
+    }
+    return *this;
+  }
+  BoundTable& operator=(BoundTable&& other) noexcept {
+    if (this != &other) {
+      session_ = other.session_;
+      data_ = other.data_;
+      fields_ = std::move(other.fields_);
+      recent_ = {};
+      other.recent_ = {};
+    }
+    return *this;
+  }
 
   DATA4 data() const { return data_; }
   bool IsOpen() const { return data_ != 0; }
@@ -29,6 +56,12 @@ class BoundTable {
   long Row() const { return data_ != 0 ? d4recNo(data_) : 0; }
 
  private:
+  struct Bound {
+    FIELD4 field = 0;
+    int type = 0;
+  };
+  const Bound& bound(std::string_view name) const;
+
   CODE4 session_ = 0;
   DATA4 data_ = 0;
   // The record writers look fields up by name many times a claim: hashed,
@@ -37,7 +70,15 @@ class BoundTable {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
-  mutable std::unordered_map<std::string, FIELD4, NameHash, std::equal_to<>> fields_;
+  using FieldMap = std::unordered_map<std::string, Bound, NameHash, std::equal_to<>>;
+  mutable FieldMap fields_;
+  // In front of the map, by where the name's text lies: the writers pass
+  // the same literal each time. A hit still compares the name itself.
+  struct Recent {
+    const char* at = nullptr;
+    const FieldMap::value_type* entry = nullptr;
+  };
+  mutable std::array<Recent, 1024> recent_{};
 };
 
 }  // namespace prepcore

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -17,17 +18,53 @@ ValueTooLarge::ValueTooLarge(std::string_view recordId, int position)
       recordId_(recordId),
       position_(position) {}
 
-FlatRecord::FlatRecord(std::string_view recordId) : recordId_(recordId), text_(recordId) {}
+namespace {
+
+// The longest record of either output kind fits without growing.
+constexpr std::size_t kRecordCapacity = 704;
+
+// PadOrCutText, appended in place.
+void appendPadded(std::string& text, std::string_view value, int width) {
+  if (width <= 0) return;
+  const auto w = static_cast<std::size_t>(width);
+  const std::string_view cut = value.substr(0, w);
+  text.append(cut);
+  if (cut.size() < w) text.append(w - cut.size(), ' ');
+}
+
+// Each byte as the file takes it: blanks for the unprintable, upper case.
+constexpr std::array<char, 256> kCleanBytes = [] {
+  std::array<char, 256> table{};
+  for (int u = 0; u < 256; ++u)
+    table[static_cast<std::size_t>(u)] = u < 32 || u > 126 ? ' '
+                                         : u >= 'a' && u <= 'z' ? static_cast<char>(u - 'a' + 'A')
+                                                                : static_cast<char>(u);
+  return table;
+}();
+
+void appendClean(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.resize(from + text.size());
+  char* to = out.data() + from;
+  for (const char c : text) *to++ = kCleanBytes[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+FlatRecord::FlatRecord(std::string_view recordId) : recordId_(recordId) {
+  text_.reserve(kRecordCapacity);
+  text_.append(recordId);
+}
 
 FlatRecord& FlatRecord::Text(std::string_view value, int width) {
-  text_ += common::flatfile::PadOrCutText(value, width);
+  appendPadded(text_, value, width);
   return *this;
 }
 
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
-  text_ += common::flatfile::PadOrCutText(value.text, width);
+  appendPadded(text_, value.text, width);
   return *this;
 }
 
@@ -37,12 +74,8 @@ FlatRecord& FlatRecord::Blank(int width) {
 }
 
 std::string CleanFlatRecordText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126) c = ' ';
-    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string out;
+  appendClean(out, text);
   return out;
 }
 
@@ -64,10 +97,15 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
-  std::string line = CleanFlatRecordText(record.text());
+  if (inRow_) {
+    appendClean(pending_, record.text());
+    pending_ += "\r\n";
+    return;
+  }
+  std::string line;
+  appendClean(line, record.text());
   line += "\r\n";
-  if (inRow_) pending_ += line;
-  else writeOut(line);
+  writeOut(line);
 }
 
 void FlatFileWriter::BeginRow() {
@@ -77,9 +115,17 @@ void FlatFileWriter::BeginRow() {
 
 void FlatFileWriter::CommitRow() {
   inRow_ = false;
-  std::string bytes;
-  bytes.swap(pending_);
-  if (!bytes.empty()) writeOut(bytes);
+  // The buffer is kept for the next row; a failed write leaves nothing pending.
+  const std::string_view bytes = pending_;
+  if (!bytes.empty()) {
+    try {
+      writeOut(bytes);
+    } catch (...) {
+      pending_.clear();
+      throw;
+    }
+  }
+  pending_.clear();
 }
 
 void FlatFileWriter::DiscardRow() {

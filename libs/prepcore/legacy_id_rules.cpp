@@ -56,7 +56,8 @@ void MaskLegacyIds(RecIdList& ids, const LegacyMaskQuery& query) {
       bool payerQualifier = false;
       for (const std::string& p : query.PayerQualifiers)
         if (!p.empty() && p == id.Qualifier) payerQualifier = true;
-      drop = payerQualifier || id.Qualifier == "1G" || IsLegacyIdQualifier(id.Qualifier, query.Level5010);
+      drop = payerQualifier || id.Qualifier == "1G" ||
+             IsLegacyIdQualifier(id.Qualifier, query.Level5010, query.LegacyQualifiers);
     }
     if (drop) DropRecId(id);
   }

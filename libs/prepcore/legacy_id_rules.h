@@ -40,6 +40,7 @@ struct LegacyMaskQuery {
   bool Level5010 = false;
   // The payer slots' default qualifiers; empty ones count for nothing.
   std::span<const std::string> PayerQualifiers;
+  std::string_view LegacyQualifiers = kProfessionalLegacyQualifiers;
 };
 // Every non-tax identifier of the owner: dropped when the handling list
 // forces it out, or, unless the list forces it in, when its qualifier is a

@@ -19,10 +19,10 @@ void ParseYesNoFlag(std::string_view value, bool& flag) {
 }
 
 std::string IsLobPayerInList(std::string_view lob, std::string_view payer, std::string_view list) {
+  if (common::TrimView(list).empty()) return "N";
   const std::string l = common::UpperCase(common::TrimView(lob));
   const std::string p = common::UpperCase(common::TrimView(payer));
   const std::string text = common::UpperCase(common::TrimView(list));
-  if (text.empty()) return "N";
   const auto has = [&](const std::string& item) { return text.find(item) != std::string::npos; };
   if (has("|" + l + "|" + p + "|")) return "Y";
   if (p.size() > 5 && has("|" + l + "|" + p.substr(0, 5) + "|")) return "Y";
@@ -30,7 +30,11 @@ std::string IsLobPayerInList(std::string_view lob, std::string_view payer, std::
   return "N";
 }
 
-PrepareOptions::PrepareOptions(PrepareOptionTables tables) : tables_(tables) { SetPrepareOptionDefaults(); }
+PrepareOptions::PrepareOptions(PrepareOptionTables tables) : tables_(tables) {
+  for (std::size_t i = 0; i < tables_.switches.size(); ++i) switchIndexes_.emplace(tables_.switches[i].key, i);
+  for (std::size_t i = 0; i < tables_.texts.size(); ++i) textIndexes_.emplace(tables_.texts[i].key, i);
+  SetPrepareOptionDefaults();
+}
 
 void PrepareOptions::SetPrepareOptionDefaults() {
   switches_.clear();
@@ -79,14 +83,12 @@ void PrepareOptions::ApplyImplications(bool ansiOutput) {
 }
 
 std::size_t PrepareOptions::switchIndex(std::string_view key) const {
-  for (std::size_t i = 0; i < tables_.switches.size(); ++i)
-    if (key == tables_.switches[i].key) return i;
+  if (const auto found = switchIndexes_.find(key); found != switchIndexes_.end()) return found->second;
   throw std::out_of_range("No prepare switch " + std::string(key));
 }
 
 std::size_t PrepareOptions::textIndex(std::string_view key) const {
-  for (std::size_t i = 0; i < tables_.texts.size(); ++i)
-    if (key == tables_.texts[i].key) return i;
+  if (const auto found = textIndexes_.find(key); found != textIndexes_.end()) return found->second;
   throw std::out_of_range("No prepare option " + std::string(key));
 }
 

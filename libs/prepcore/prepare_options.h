@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/control_file.h"
@@ -83,6 +84,9 @@ class PrepareOptions {
   std::size_t textIndex(std::string_view key) const;
 
   PrepareOptionTables tables_;
+  // The record writers ask for options by name many times a line: the key
+  // to its index once, the first entry of a key winning.
+  std::unordered_map<std::string_view, std::size_t> switchIndexes_, textIndexes_;
   std::vector<bool> switches_;
   std::vector<std::string> texts_;
 };

@@ -220,19 +220,40 @@ void SubmitterTable::ReadSubmitterAnsiInfo(TSubmitterInfoRecord& info, std::stri
   }
 }
 
+namespace {
+
+std::string lookupKey(char kind, std::string_view lob, std::string_view payer, std::string_view fallback) {
+  std::string key(1, kind);
+  for (const std::string_view part : {lob, payer, fallback}) {
+    key += part;
+    key += '\x1f';
+  }
+  return key;
+}
+
+}  // namespace
+
 std::string SubmitterTable::LookupSubmitterCodeWithFallback(std::string_view lob, std::string_view payer,
                                                             const std::string& defaultCode) const {
-  if (walk(lob, payer, [this] { return !RowIntermediaryCode().empty(); }, nullptr))
-    return IntermediaryCodeText(RowIntermediaryCode());
-  return IntermediaryCodeText(defaultCode);
+  const std::string key = lookupKey('C', lob, payer, defaultCode);
+  if (const auto found = lookups_.find(key); found != lookups_.end()) return found->second;
+  std::string code = walk(lob, payer, [this] { return !RowIntermediaryCode().empty(); }, nullptr)
+                         ? IntermediaryCodeText(RowIntermediaryCode())
+                         : IntermediaryCodeText(defaultCode);
+  lookups_.emplace(key, code);
+  return code;
 }
 
 std::string SubmitterTable::LookupAnsiVersionWithFallback(std::string_view lob, std::string_view payer, bool dental,
                                                           const std::string& defaultVersion) const {
+  const std::string key = lookupKey(dental ? 'D' : 'V', lob, payer, defaultVersion);
+  if (const auto found = lookups_.find(key); found != lookups_.end()) return found->second;
   std::string version;
-  if (DatedVersion(lob, payer, dental, version)) return version;
-  if (walk(lob, payer, [&] { return !RowAnsiVersion(dental).empty(); }, nullptr)) return RowAnsiVersion(dental);
-  return defaultVersion;
+  if (!DatedVersion(lob, payer, dental, version))
+    version = walk(lob, payer, [&] { return !RowAnsiVersion(dental).empty(); }, nullptr) ? RowAnsiVersion(dental)
+                                                                                         : defaultVersion;
+  lookups_.emplace(key, version);
+  return version;
 }
 
 CommTable::CommTable(CODE4 session, DATA4 data, char type)

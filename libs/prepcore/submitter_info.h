@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/dated_rules.h"
@@ -113,6 +114,7 @@ class SubmitterTable {
   void SetDatedRules(const common::TPrepare5010ControlList* rules, double runDate) {
     rules_ = rules;
     runDate_ = runDate;
+    lookups_.clear();
   }
   // The dated rule's version for the LOB and payer, when one is in force.
   bool DatedVersion(std::string_view lob, std::string_view payer, bool dental, std::string& version) const;
@@ -132,6 +134,10 @@ class SubmitterTable {
   std::string (*normalise_)(std::string) = nullptr;
   const common::TPrepare5010ControlList* rules_ = nullptr;
   double runDate_ = 0;
+  // The code and version lookups by their arguments: the writers ask the
+  // same ones for every claim of a receiver, and the run does not change
+  // the table.
+  mutable std::unordered_map<std::string, std::string> lookups_;
 };
 
 // The COMM table: COMMHOSTID and COMMLOCAL1 of the fallback order's row.

@@ -21,10 +21,19 @@ std::string seqKey(std::string_view text, int width, int sequence) {
 SupplementalTables::SupplementalTables(CODE4 session, DATA4 names, DATA4 ids, DATA4 references)
     : names_(session, names), ids_(session, ids), refs_(session, references) {}
 
-void SupplementalTables::SetClaim(double claim) { claimKey_ = ClaimKeyRight(claim); }
+void SupplementalTables::SetClaim(double claim) {
+  claimKey_ = ClaimKeyRight(claim);
+  for (signed char& known : claimRows_) known = -1;
+}
+
+bool SupplementalTables::claimHasRows(const BoundTable& table, int which) const {
+  signed char& known = claimRows_[which];
+  if (known < 0) known = SeekFirstLiveRow(table.data(), claimKey_, [] { return true; }) ? 1 : 0;
+  return known == 1;
+}
 
 bool SupplementalTables::ReadRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const {
-  if (!names_.IsOpen()) return false;
+  if (!names_.IsOpen() || !claimHasRows(names_, 0)) return false;
   char key[64];
   std::snprintf(key, sizeof key, "%s%4.4s", claimKey_.c_str(), std::string(type).c_str());
   bool found = false;
@@ -38,7 +47,7 @@ bool SupplementalTables::ReadRecName(std::string_view type, int sequence, TRecNa
 
 template <class Visit>
 void SupplementalTables::eachIdRow(std::string_view type, int sequence, Visit&& visit) const {
-  if (!ids_.IsOpen()) return;
+  if (!ids_.IsOpen() || !claimHasRows(ids_, 1)) return;
   char key[64];
   std::snprintf(key, sizeof key, "%s%-4s", claimKey_.c_str(), std::string(type).c_str());
   ForEachLiveRow(ids_.data(), key, [&] {
@@ -67,7 +76,7 @@ bool SupplementalTables::HasUsableRecId(std::string_view type, int sequence) con
 }
 
 void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs) const {
-  if (!refs_.IsOpen()) return;
+  if (!refs_.IsOpen() || !claimHasRows(refs_, 2)) return;
   ForEachLiveRow(refs_.data(), claimKey_, [&] {
     const BoundTable& t = refs_;
     if (t.Whole("RE_SEQB") != sequence) return;

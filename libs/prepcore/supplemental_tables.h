@@ -51,8 +51,13 @@ class SupplementalTables {
   template <class Visit>
   void eachIdRow(std::string_view type, int sequence, Visit&& visit) const;
 
+  // Whether the table holds a live row of the claim, asked once per claim:
+  // most claims have none, and then no lookup of a type needs a seek.
+  bool claimHasRows(const BoundTable& table, int which) const;
+
   BoundTable names_, ids_, refs_;
   std::string claimKey_;
+  mutable signed char claimRows_[3] = {-1, -1, -1};
 };
 
 }  // namespace prepcore

@@ -211,9 +211,13 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   in.AnsiOutput = run.AnsiOutput;
   in.Ordinal = run.m.CurrentSubmitter.AnsiVersionOrdinal;
   in.Da2Switch = run.row.LobIndex < 0 || run.lobs[static_cast<std::size_t>(run.row.LobIndex)].Da2Record;
+  // The run never writes the claim's payer rows: the row in hand is not
+  // read again.
+  const DATA4 payers = run.tables.ClaimPayers.data();
+  const auto go = [payers](long row) { return d4recNo(payers) == row ? 0 : d4go(payers, row); };
   for (int n = 1; n <= 3; ++n) {
     const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
-    if (row == 0 || d4go(run.tables.ClaimPayers.data(), row) != 0) continue;
+    if (row == 0 || go(row) != 0) continue;
     in.Payer = n;
     const PayerGroupRecords built = BuildPayerGroup(in);
     for (const auto& record : built.Records) run.ctx.output.WriteFlatRecord(record);
@@ -221,7 +225,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
   // The claim records after these read the submission payer's row.
-  if (claim.SubmissionPayerRow != 0) d4go(run.tables.ClaimPayers.data(), claim.SubmissionPayerRow);
+  if (claim.SubmissionPayerRow != 0) go(claim.SubmissionPayerRow);
 }
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {

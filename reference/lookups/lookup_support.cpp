@@ -20,6 +20,12 @@ std::string PadCutKey(std::string_view text, int width) {
   return PadKey(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(width))), width);
 }
 
+std::string ZFillKey(std::string_view text, int width) {
+  std::string out(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(width))));
+  out.resize(static_cast<std::size_t>(width), 'Z');
+  return out;
+}
+
 std::string TrimRight(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

@@ -23,6 +23,9 @@ std::string PadKey(std::string_view text, int width);
 // Format("%-N.Ns"): padded and cut to width.
 std::string PadCutKey(std::string_view text, int width);
 std::string TrimRight(std::string_view text);
+// The high bound of a starting-with range: text cut to width and filled
+// with "Z" up to it.
+std::string ZFillKey(std::string_view text, int width);
 
 // Opens alias of the main database read-only in table (no lock is taken);
 // the table closes itself when it goes out of scope, whatever happened.

@@ -1,13 +1,5 @@
 #include "reference/parties/reference_services.h"
 
-#include "core/neighbour_services.h"
-#include "platform/interaction/interaction.h"
-
-namespace reference::parties {
-
-void MaintainReferenceFiles() {
-  platform::currentInteraction().message(core::NotAvailableText("Reference File Maintenance"),
-                                         platform::MessageKind::information);
-}
-
-}  // namespace reference::parties
+// MaintainReferenceFiles lives with the hub window (hub/window/) and
+// FreePatientUpdateForm with the kept patient form (patients/); the shell
+// links both.

@@ -4,7 +4,7 @@
 
 namespace reference::parties {
 
-// The reference hub window, modal, for maintenance.
+// The reference hub window, modal, for maintenance (hub/window/).
 void MaintainReferenceFiles();
 // Frees the kept patient update form, when one is kept (patients/).
 void FreePatientUpdateForm();

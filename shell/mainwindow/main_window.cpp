@@ -38,6 +38,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "reference/parties/hub/window/reference_hub_window.h"
 #include "reference/parties/reference_services.h"
 #include "shell/datacomm/datacomm_menus.h"
 #include "shell/mainwindow/shell_calls.h"
@@ -424,6 +425,7 @@ void TfrmMenu::cmdClaim1500Click() {
 void TfrmMenu::cmdFilesClick() {
   busy([this] {
     if (!signOn() || !right(core::kRightViewReferenceFiles, "Reference Files")) return;
+    reference::parties::hub::referenceHubServices().SignOn = [] { return calls::SignOnUser(false); };
     reference::parties::MaintainReferenceFiles();
   });
 }

@@ -16,6 +16,7 @@
 
 #include "common/prepare_records.h"
 #include "common/text_util.h"
+#include "libs/instprepare/tests/institutional_file_check.h"
 #include "libs/prepcore/prepare_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "platform/dynlib/dynamic_library.h"
@@ -261,8 +262,15 @@ class InstitutionalSite : public ::testing::Test {
     return out;
   }
 
+  // Every file a run writes is checked whole: layouts, hierarchy, counts.
   int prepare(common::TPrepareStatusCallback callback = nullptr, void* user = nullptr) {
-    return prepare_(&request_, callback, user);
+    const int result = prepare_(&request_, callback, user);
+    if (result == 0 && std::filesystem::exists(outputPath())) {
+      lastCheck = CheckInstitutionalFile(readFile(outputPath()),
+                                         request_.OutputFormat == 'A' ? OutputKind::Ansi : OutputKind::Nsf);
+      for (const std::string& e : lastCheck.errors) ADD_FAILURE() << e;
+    }
+    return result;
   }
 
   std::optional<prepcore::testing::ScratchFolder> folder_{std::in_place};
@@ -275,6 +283,7 @@ class InstitutionalSite : public ::testing::Test {
   common::TPrepareClaimsRequest request_;
   double nextClaim_ = 1;
   std::set<std::string> backedPayers_, backedProviders_;
+  FileCheck lastCheck;
 };
 
 }  // namespace instprepare::testing

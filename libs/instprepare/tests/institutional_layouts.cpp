@@ -245,6 +245,7 @@ std::vector<RecordLayout> build() {
       all.push_back({id, kind, 192,
                      join(join({{"record ID", 1, 4}, {"patient control number", 5, 20}}, employerBlock("1", 25)),
                           employerBlock("2", 109))});
+  for (RecordLayout& layout : ClaimTailLayouts()) all.push_back(std::move(layout));
   return all;
 }
 

@@ -14,6 +14,8 @@ using prepcore::testing::OutputKind;
 using prepcore::testing::RecordLayout;
 
 const std::vector<RecordLayout>& InstitutionalLayouts();
+// The records from the diagnosis records to the file trailer.
+std::vector<RecordLayout> ClaimTailLayouts();
 const RecordLayout& LayoutOf(std::string_view recordId, OutputKind kind = OutputKind::Nsf);
 
 }  // namespace instprepare::testing

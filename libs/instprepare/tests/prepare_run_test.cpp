@@ -181,9 +181,11 @@ TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {
       {{"1"}, 'A', "Ansi_Report_Accommodations_In_50_Record_List=|MCA||\r\n",
        "01 02 02 10 11 20 22 25 30 31 32 40 50 60 70 80 90 95 99"},
       {{"1", "MCA", "P1", "PR1", 1, "131"}, 'E', "", "01 10 20 30 40 61 70 80 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "01"}, 'E', "", "01 10 74 77 77 77 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "03"}, 'E', "", "01 10 74 75 90 95 99"},
-      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "04"}, 'E', "", "01 10 74 76 76 90 95 99"},
+      // Attachments without lines or narratives: the therapy plan's 77 "A"
+      // and "R", the two ambulance records, and no lab or medication record.
+      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "01"}, 'E', "", "01 10 74 77 77 90 95 99"},
+      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "03"}, 'E', "", "01 10 74 75 75 90 95 99"},
+      {{"1", "MCA", "P1", "PR1", 1, "3M", "E", "04"}, 'E', "", "01 10 74 90 95 99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);

@@ -20,19 +20,9 @@ std::string recordIdOf(std::string_view record) {
   return std::string(record.substr(0, 3));
 }
 
-long number(std::string_view text) {
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
+long number(std::string_view text) { return ParseFlatCount(text); }
 
-std::string field(std::string_view record, int position, int length) {
-  const auto start = static_cast<std::size_t>(position - 1);
-  return start < record.size() ? std::string(record.substr(start, static_cast<std::size_t>(length))) : std::string();
-}
+std::string field(std::string_view record, int position, int length) { return FlatField(record, position, length); }
 
 // The claim group a counted record belongs to; 0 for a record in no count.
 char countedGroup(const std::string& id) {
@@ -220,36 +210,9 @@ class Checker {
 
 }  // namespace
 
-double ParseFlatAmount(std::string_view text) {
-  static constexpr std::string_view kSigned = "}JKLMNOPQR";
-  if (text.empty()) return 0;
-  std::string digits(text);
-  bool negative = false;
-  if (digits.front() == '-') {
-    negative = true;
-    digits.erase(0, 1);
-  }
-  if (const auto at = kSigned.find(digits.back()); at != std::string_view::npos) {
-    negative = true;
-    digits.back() = static_cast<char>('0' + at);
-  }
-  const long value = number(digits);
-  if (value < 0) return NAN;
-  return (negative ? -1.0 : 1.0) * static_cast<double>(value) / 100.0;
-}
-
 FileCheck CheckProfessionalFile(std::string_view file, OutputKind kind) {
   Checker checker(kind);
-  std::size_t start = 0;
-  while (start < file.size()) {
-    const std::size_t end = file.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      checker.result.errors.push_back("the file does not end with CR LF");
-      break;
-    }
-    checker.Record(std::string(file.substr(start, end - start)));
-    start = end + 2;
-  }
+  ForEachFlatRecord(file, checker.result, [&](const std::string& record) { checker.Record(record); });
   checker.End();
   return checker.result;
 }

@@ -88,6 +88,20 @@ std::uint32_t leadingBlanks(const Slot& s) {
 const std::int32_t kFirstDay = dbdate::julianFromYmd(1, 1, 1);
 const std::int32_t kLastDay = dbdate::julianFromYmd(9999, 12, 31);
 
+// a$b over short texts (a "containing" query runs it on every row it
+// reads): a candidate needs the first and the last byte before a compare.
+bool contains(const char* text, std::size_t n, const char* part, std::size_t m) {
+  if (m == 0 || m > n) return false;
+  const char first = part[0], last = part[m - 1];
+  const char* end = text + (n - m) + 1;
+  for (const char* p = text; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(end - p)));
+    if (!p) return false;
+    if (p[m - 1] == last && (m <= 2 || std::memcmp(p + 1, part + 1, m - 2) == 0)) return true;
+  }
+  return false;
+}
+
 double normaliseDate(double day) {
   if (!(day >= kFirstDay && day <= kLastDay)) return 0;
   return std::trunc(day);
@@ -233,10 +247,7 @@ int run(Program& p, RecordView& view, const EvalContext& context) {
         --sp;
         const Slot& a = st[sp - 1];
         const Slot& b = st[sp];
-        const bool found = a.len > 0 && a.len <= b.len &&
-                           std::string_view(b.str, b.len).find(std::string_view(a.str, a.len)) !=
-                               std::string_view::npos;
-        st[sp - 1] = number(found ? 1 : 0);
+        st[sp - 1] = number(contains(b.str, b.len, a.str, a.len) ? 1 : 0);
         break;
       }
 

@@ -147,6 +147,10 @@ TEST_F(ExprEvaluation, ContainsOperator) {
       {"'A'$'BAC'", 1},
       {"'BAC'$'BAC'", 1},
       {"'ABCD'$'ABC'", 0},
+      {"'ABA'$'ABBABA'", 1},   // first and last bytes match early, the middle later
+      {"'AB'$'AAAB'", 1},
+      {"'CA'$'CBCCA'", 1},     // at the very end
+      {"'ACA'$'ACBACCA'", 0},
       {"''$'ABC'", 0},
       {"'a'$'A'", 0},
       {"\"X-RAY\"$UPPER(C_NOTES)", 1},

@@ -55,8 +55,8 @@
  *   6. the mark cleared.
  * A delete or a key change is a record write like any other: the record
  * before the index. What a reader in another process may see:
- *   - through tags (seek, tag walks) nothing of a write until step 6, then
- *     all of it: a shared writer holds the index lock exclusively from
+ *   - through tags (seeks, tag walks, queries) nothing of a write until
+ *     step 6, then all of it: a shared writer holds the index lock exclusively from
  *     step 1 to step 6, and a reader either holds it shared or, on a local
  *     file system, reads without it and checks the .MDX header (mapped, so
  *     no system call) before and after: a mark or a moved change counter
@@ -118,10 +118,12 @@
  *   - so data written by another process may be seen late only by an
  *     unlocked read inside a window filled since the last drop: the
  *     staleness any reader has without locks.
- * A seek or tag walk that reads without the index lock (see Write order)
- * reads its records through buffers of the table (those an exclusive table
- * uses) kept while the index's change counter stays where it was: every
- * write of an indexed record moves it, so these copies are never stale.
+ * A seek, a tag walk or a query move (relate4top, relate4bottom,
+ * relate4skip) reads without the index lock where it can (see Write order)
+ * and then reads its records through buffers of the table (those an
+ * exclusive table uses) kept while the index's change counter stays where
+ * it was: every write of an indexed record moves it, so these copies are
+ * never stale, and d4refresh keeps them.
  * A sorted query (relate4sortSet) on a shared table keeps the records it
  * read while collecting its rows (up to 64 MB) and walks the sorted rows
  * from those copies under the same rules: a record this handle has locked
@@ -365,7 +367,7 @@ int d4bof(DATA4 d4);
 long d4recNo(DATA4 d4);          /* record count + 1 at end of file, 0 before any move */
 long d4recNoLow(DATA4 d4);
 int d4deleted(DATA4 d4);
-int d4refresh(DATA4 d4);         /* drops the table's read buffers, re-reads the count */
+int d4refresh(DATA4 d4);         /* drops the read-ahead window, re-reads the count */
 int d4refreshRecord(DATA4 d4);   /* re-reads the current record, forgetting changes */
 int d4optimize(DATA4 d4, int value); /* per-table read-ahead: -1 as the context, 0 off, 1 on; previous value */
 

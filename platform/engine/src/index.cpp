@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/engine/expr/dbase_date.h"
@@ -740,6 +741,50 @@ int reindexAll(Data4* d) {
   return rc < 0 ? fail(c4, rc) : rc;
 }
 
+// ---- moves without the index lock ----
+
+int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
+    d->savedRecord.assign(d->record.begin(), d->record.end());
+    if (d->cursor) d->savedCursor = *d->cursor;
+    if (extra) extra->save();
+    const std::uint32_t recNo = d->recNo;
+    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
+    const int errorCode = d->c4->errorCode;
+    struct Trying {  // undone however the move ends (it may throw)
+      Data4* d;
+      ~Trying() {
+        d->tagStamp = 0;
+        --d->c4->quietLog;
+      }
+    };
+    ++d->c4->quietLog;
+    d->tagStamp = before * 2 + 1;  // never 0
+    int rc = 0;
+    {
+      const Trying trying{d};
+      rc = move();
+    }
+    if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
+    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
+    if (extra) extra->restore();
+    d->recNo = recNo;
+    d->bof = bof;
+    d->eof = eof;
+    d->tagSynced = synced;
+    d->c4->errorCode = errorCode;
+    d->dropAhead();
+    forgetMemos(d);
+  }
+  IndexLock lock(file, false);
+  if (lock.status()) return fail(d->c4, lock.status());
+  return move();
+}
+
 // ---- moving in tag order ----
 
 void selectTag(Data4* d, Tag4* tag) {
@@ -837,54 +882,18 @@ int skipIn(Data4* d, long n) {
   return landOn(d, c);
 }
 
-// A tag move of a shared table: first without the index lock when the
-// index headers are mapped, no writer is at work and none came between
-// (the stamps before and after agree); else, or when that try met a
-// writer, under the lock, from the state the handle had before.
-template <typename Move>
-int throughTags(Data4* d, Move move) {
-  DbfFile& file = *d->file;
-  IndexSet* set = file.index.get();
-  std::uint64_t before = 0, after = 0;
-  if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
-    d->savedRecord.assign(d->record.begin(), d->record.end());
-    if (d->cursor) d->savedCursor = *d->cursor;
-    const std::uint32_t recNo = d->recNo;
-    const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
-    const int errorCode = d->c4->errorCode;
-    ++d->c4->quietLog;
-    d->tagStamp = before * 2 + 1;  // never 0
-    const int rc = move();
-    d->tagStamp = 0;
-    --d->c4->quietLog;
-    if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
-    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
-    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
-    d->recNo = recNo;
-    d->bof = bof;
-    d->eof = eof;
-    d->tagSynced = synced;
-    d->c4->errorCode = errorCode;
-    d->dropAhead();
-    forgetMemos(d);
-  }
-  IndexLock lock(file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
-  return move();
-}
-
 }  // namespace
 
 int tagTop(Data4* d) {
-  return throughTags(d, [d] { return topIn(d); });
+  return throughIndex(d, [d] { return topIn(d); });
 }
 
 int tagBottom(Data4* d) {
-  return throughTags(d, [d] { return bottomIn(d); });
+  return throughIndex(d, [d] { return bottomIn(d); });
 }
 
 int tagSkip(Data4* d, long n) {
-  return throughTags(d, [d, n] { return skipIn(d, n); });
+  return throughIndex(d, [d, n] { return skipIn(d, n); });
 }
 
 namespace {
@@ -947,8 +956,51 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
 }
+
+namespace {
+
+// tagCount under a consistent view of the index: n the entries, or an error.
+int countIn(Data4* d, Tag4* tag, std::string_view lo, std::string_view hi, int beforeCurrent, long& n) {
+  n = 0;
+  mdx::Cursor from(*tag->tag);
+  mdx::Status st = lo.empty() ? from.first() : from.seek(lo);
+  if (st == mdx::Status::end) return 0;
+  if (st != mdx::Status::ok && st != mdx::Status::after) return moveError(d, st);
+  // The first entry past the range: the high bound with its last byte
+  // raised (a bound compares over its own length, so all its extensions
+  // lie inside).
+  std::optional<mdx::Cursor> past;
+  std::string upper(hi.substr(0, std::min<std::size_t>(hi.size(), static_cast<std::size_t>(tag->tag->keyLength()))));
+  while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
+  if (!upper.empty()) {
+    upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
+    past.emplace(*tag->tag);
+    st = past->seek(upper);
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
+  }
+  if (beforeCurrent && !(d->eof || d->recNo < 1)) {
+    mdx::Cursor here(*tag->tag);
+    RawView view(*d->file);
+    view.set(d->record.data(), d->recNo);
+    std::string key;
+    if (tag->computeKey(view, d->c4->eval, key) != 0) return fail(d->c4, e4index);
+    st = here.seekEntry(key, d->recNo);
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
+    if (!past || !past->valid() || (here.valid() && mdx::compareKeys(tag->tag->type(), here.key(), past->key()) < 0))
+      past = std::move(here);
+  }
+  if (past && past->valid() && mdx::compareKeys(tag->tag->type(), past->key(), from.key()) < 0) return 0;
+  if (past && past->valid() && from.valid() && past->key() == from.key() && past->recno() < from.recno()) return 0;
+  std::size_t entries = 0;
+  st = from.countTo(past ? &*past : nullptr, entries);
+  if (st != mdx::Status::ok) return moveError(d, st);
+  n = static_cast<long>(entries);
+  return 0;
+}
+
+}  // namespace
 
 long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
   Tag4* tag = d->tag;
@@ -957,41 +1009,10 @@ long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
   const bool bounded = !lo.empty() || !hi.empty();
   if (bounded && (tag->tag->type() != mdx::KeyType::character || tag->tag->descending())) return -1;
   if (int rc = writeCurrent(d)) return rc;
-  IndexLock lock(*d->file, false);
-  if (lock.status()) return fail(d->c4, lock.status());
-  mdx::Cursor from(*tag->tag);
-  mdx::Status st = lo.empty() ? from.first() : from.seek(lo);
-  if (st == mdx::Status::end) return 0;
-  if (st != mdx::Status::ok && st != mdx::Status::after) return moveError(d, st);
-  // The first entry past the range: the high bound with its last byte
-  // raised (a bound compares over its own length, so all its extensions
-  // lie inside).
-  std::unique_ptr<mdx::Cursor> past;
-  std::string upper(hi.substr(0, std::min<std::size_t>(hi.size(), static_cast<std::size_t>(tag->tag->keyLength()))));
-  while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
-  if (!upper.empty()) {
-    upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
-    past = std::make_unique<mdx::Cursor>(*tag->tag);
-    st = past->seek(upper);
-    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
-  }
-  if (beforeCurrent && !(d->eof || d->recNo < 1)) {
-    auto here = std::make_unique<mdx::Cursor>(*tag->tag);
-    RawView view(*d->file);
-    view.set(d->record.data(), d->recNo);
-    std::string key;
-    if (tag->computeKey(view, d->c4->eval, key) != 0) return fail(d->c4, e4index);
-    st = here->seekEntry(key, d->recNo);
-    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
-    if (!past || !past->valid() || (here->valid() && mdx::compareKeys(tag->tag->type(), here->key(), past->key()) < 0))
-      past = std::move(here);
-  }
-  if (past && past->valid() && mdx::compareKeys(tag->tag->type(), past->key(), from.key()) < 0) return 0;
-  if (past && past->valid() && from.valid() && past->key() == from.key() && past->recno() < from.recno()) return 0;
-  std::size_t n = 0;
-  st = from.countTo(past.get(), n);
-  if (st != mdx::Status::ok) return moveError(d, st);
-  return static_cast<long>(n);
+  // From the index pages alone, as a tag move reads them.
+  long n = 0;
+  const int rc = throughIndex(d, [&] { return countIn(d, tag, lo, hi, beforeCurrent, n); });
+  return rc < 0 ? rc : n;
 }
 
 int tagSeekDouble(Data4* d, double value, bool next) {
@@ -1005,7 +1026,7 @@ int tagSeekDouble(Data4* d, double value, bool next) {
     key = mdx::encodeDateKey(value);
   else
     return fail(d->c4, e4fieldType);
-  return throughTags(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
 }
 
 }  // namespace platform::engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine4.h"
@@ -121,6 +122,34 @@ int rebuildProductionIndex(DbfFile& file, Code4* c4);
 int checkTagInfo(const std::vector<FieldDesc>& fields, const std::string& alias, const TAG4INFO* tags,
                  std::vector<mdx::TagDefinition>& out);
 std::string productionIndexPath(const DbfFile& file);
+
+// A read of a shared table through its tags (and the records they name):
+// first without the index lock when the index headers are mapped, no
+// writer is at work and none came between (the stamps before and after
+// agree), its records read through the table's buffers kept under that
+// stamp; else, or when that try met a writer, under the lock, from the
+// state the handle (and `extra`) had before.
+class MoveRef {
+ public:
+  // The callable outlives the call it is passed to (a temporary lives to the end of that call).
+  template <typename F>
+  MoveRef(F&& f)  // NOLINT(google-explicit-constructor): passed as a lambda
+      : object_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* o) { return static_cast<int>((*static_cast<std::remove_reference_t<F>*>(o))()); }) {}
+  int operator()() const { return call_(object_); }
+
+ private:
+  void* object_;
+  int (*call_)(void*);
+};
+struct MoveState {
+  virtual void save() = 0;
+  virtual void restore() = 0;
+
+ protected:
+  ~MoveState() = default;
+};
+int throughIndex(Data4* d, MoveRef move, MoveState* extra = nullptr);
 
 // Moving in tag order (the caller has written the current record).
 int tagTop(Data4* d);

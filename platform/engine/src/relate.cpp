@@ -5,6 +5,7 @@
 // matching rows and sorts them once.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Relate4 {
   std::unique_ptr<mdx::Cursor> cursor;
   std::uint32_t rec = 0;
   enum class At { nowhere, row, end } at = At::nowhere;
+  std::optional<mdx::Cursor> savedCursor;  // see RelateState
 
   // Sorted: the rows in order and the position among them. A shared
   // table's rows also keep the record read while collecting (copies[i] is
@@ -571,15 +573,45 @@ void destroy(Relate4* r) {
   delete r;
 }
 
+// A query's position, put back when a move tried without the index lock
+// met a writer (see throughIndex). A cursor that the move replaced (a new
+// plan) is planned again by the repeated move.
+class RelateState final : public MoveState {
+ public:
+  explicit RelateState(Relate4& r) : r_(r) {}
+  void save() override {
+    cursor_ = r_.cursor.get();
+    if (cursor_) r_.savedCursor = *cursor_;
+    rec_ = r_.rec;
+    at_ = r_.at;
+    pos_ = r_.pos;
+  }
+  void restore() override {
+    if (cursor_ && r_.cursor.get() == cursor_ && r_.savedCursor) *cursor_ = *r_.savedCursor;
+    r_.rec = rec_;
+    r_.at = at_;
+    r_.pos = pos_;
+  }
+
+ private:
+  Relate4& r_;
+  mdx::Cursor* cursor_ = nullptr;
+  std::uint32_t rec_ = 0;
+  Relate4::At at_ = Relate4::At::nowhere;
+  std::size_t pos_ = 0;
+};
+
+// Every move reads the tags and records as they stand at one instant:
+// under the index lock held shared, or without it when no writer came
+// between (throughIndex).
 template <class F>
 int guarded(Relate4* r, F f) {
   Data4* d = lookup<Data4>(r->master, HandleKind::Table);
   if (!d) return e4param;
   try {
     if (int rc = writeCurrent(d)) return rc;
-    IndexLock lock(*d->file, false);
-    if (lock.status()) return fail(r->c4, lock.status());
-    return f(d);
+    RelateState state(*r);
+    return throughIndex(d, [&] { return f(d); }, &state);
   } catch (...) {
     return fail(r->c4, e4memory);
   }

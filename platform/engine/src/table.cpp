@@ -705,7 +705,9 @@ int refreshRecord(Data4* d) {
 int refreshTable(Data4* d) {
   if (int rc = writeCurrent(d)) return rc;
   d->dropAhead();
-  d->file->dropWindow();
+  // A shared file's buffers are read only under the index stamp they were
+  // filled under, which every write moves: they are never stale.
+  if (d->file->exclusive || d->file->deferring()) d->file->dropWindow();
   d->file->refreshCount();
   return 0;
 }

@@ -113,14 +113,7 @@ TEST(SharedBatches, ReaderSeesEveryEntryWithItsRecordDuringFileLockWindows) {
   ASSERT_NE(d, 0u);
   std::mt19937 rng(9);
   int passes = 0, status = 0;
-  std::string wrong;
-  while (wrong.empty()) {
-    wrong = readPass(d, rng);
-    ++passes;
-    if (waitpid(writer, &status, WNOHANG) == writer) break;
-  }
-  EXPECT_EQ(wrong, "") << "pass " << passes;
-  if (!wrong.empty()) waitpid(writer, &status, 0);
+  EXPECT_EQ(readWhileChildRuns(writer, [&] { return readPass(d, rng); }, &status, &passes), "") << "pass " << passes;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(readPass(d, rng), "");
   EXPECT_EQ(d4recCountDo(d), 200 + 25 * kWindows);

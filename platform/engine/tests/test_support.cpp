@@ -104,4 +104,17 @@ DATA4 createSample(CODE4 c4, const std::string& path, bool memo) {
   return d4create(c4, path.c_str(), fields, nullptr);
 }
 
+std::string readWhileChildRuns(int child, const std::function<std::string()>& pass, int* status, int* passes) {
+  std::string wrong;
+  bool exited = false;
+  *passes = 0;
+  while (wrong.empty() && !exited) {
+    wrong = pass();
+    *passes += 1;
+    exited = waitpid(child, status, WNOHANG) == child;
+  }
+  if (!exited) waitpid(child, status, 0);
+  return wrong;
+}
+
 }  // namespace enginetest

@@ -2,6 +2,7 @@
 // raw file access and outside oracle programs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ std::string run(const std::string& command, int* status = nullptr);
 bool havePerlXBase();
 bool haveDbfread();
 std::string pythonForDbfread();
+
+// Runs pass() (a reader's check: "" or what it saw wrong) over and over
+// while the child process runs, at least once; then waits for the child.
+// The first thing seen wrong, else ""; *status: the child's wait status,
+// *passes: the passes run.
+std::string readWhileChildRuns(int child, const std::function<std::string()>& pass, int* status, int* passes);
 
 // Table T(NAME C10, AMOUNT N10.2, BORN D, OK L, NOTE M) when memo, else without NOTE.
 DATA4 createSample(CODE4 c4, const std::string& path, bool memo);

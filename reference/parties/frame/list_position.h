@@ -9,7 +9,8 @@
 
 namespace dbaccess {
 class TCBDataSet;
-}
+class TCBQuerySet;
+}  // namespace dbaccess
 
 namespace reference::parties::frame {
 
@@ -27,6 +28,13 @@ ListPosition NoteListPosition(dbaccess::TCBDataSet& list);
 // before; true when recNo was found. Going to the record directly finds the
 // row a walk from the top finds, without reading every row before it.
 bool RestoreListPosition(dbaccess::TCBDataSet& list, const ListPosition& before, std::int32_t recNo);
+
+// The query form: the query runs again, so row numbers are places in its
+// result and recNo is the physical record looked for. It is looked for at
+// the place the list stood, up to 5 rows before it and after it, then from
+// the top; not found, the list goes to the first or last row when it stood
+// there, else back to the place it stood. True when recNo was found.
+bool RestoreListPosition(dbaccess::TCBQuerySet& list, const ListPosition& before, std::int32_t recNo);
 
 // How many rows the grid moves forward and back again so that a found row
 // stays at selectedIndex among visibleRows (never negative).

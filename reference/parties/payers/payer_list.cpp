@@ -16,12 +16,6 @@ namespace reference::parties::payers {
 
 namespace {
 
-std::string FillZ(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, std::min(s.size(), width)));
-  out.resize(width, 'Z');
-  return out;
-}
-
 std::string Joined(const std::vector<std::string>& parts) {
   std::string out;
   for (const std::string& p : parts) {
@@ -125,50 +119,64 @@ void PayerList::Close() {
   open_ = false;
 }
 
-std::string PayerList::BaseCondition() const {
-  if (!BothOnly && Institutional && Professional) return FilterExpression.empty() ? "" : "(" + FilterExpression + ")";
+std::string PayerKindCondition(bool institutional, bool professional, bool bothOnly, bool withLobCodes) {
+  if (!bothOnly && institutional && professional) return "";
   std::string lobPart;
-  if (common::Trim(LobFrom).empty()) {
+  if (withLobCodes) {
     std::vector<std::string> codes;
-    if (Institutional && Professional)
+    if (institutional && professional)
       common::GetAllLobCodes(codes, true);
-    else if (Institutional)
+    else if (institutional)
       common::GetInstitutionalLobCodes(codes);
-    else if (Professional)
+    else if (professional)
       common::GetProfessionalLobCodes(codes, true);
     std::string list;
     for (const std::string& c : codes) list += common::Trim(c) + "|";
     if (!list.empty()) lobPart = "('|'+TRIM(PAYLOB)+'|'$" + dbaccess::QuoteExprText("|" + list) + ")";
   }
-  const std::string usagePart = BothOnly          ? "(PAYUSAGE<>\"U\").AND.(PAYUSAGE<>\"H\")"
-                                : !Institutional  ? "(PAYUSAGE<>\"U\")"
-                                                  : "(PAYUSAGE<>\"H\")";
-  return Joined({FilterExpression.empty() ? "" : "(" + FilterExpression + ")", lobPart, usagePart});
+  const std::string usagePart = bothOnly         ? "(PAYUSAGE<>\"U\").AND.(PAYUSAGE<>\"H\")"
+                                : !institutional ? "(PAYUSAGE<>\"U\")"
+                                                 : "(PAYUSAGE<>\"H\")";
+  return Joined({lobPart, usagePart});
+}
+
+std::vector<std::string> AcceptedPayerUsages(bool institutional, bool professional, bool bothOnly) {
+  if (bothOnly) return {"", "B"};
+  if (!institutional) return {"", "H", "B"};
+  if (!professional) return {"U", "", "B"};
+  return {};
+}
+
+std::string PayerList::BaseCondition() const {
+  return Joined({FilterExpression.empty() ? "" : "(" + FilterExpression + ")",
+                 PayerKindCondition(Institutional, Professional, BothOnly, common::Trim(LobFrom).empty())});
+}
+
+std::int32_t PayerList::PayerRecordCount() {
+  WorkPayerTable work;
+  return work.t.RecCount();
+}
+
+int PayerList::CountPayerRowsWithUsage(const std::vector<std::string>& accepted, int limit) {
+  WorkPayerTable work;
+  work.t.SetTag("");
+  int found = 0;
+  for (work.t.GoTop(); !work.t.Eof() && found < limit; work.t.Skip(1)) {
+    if (!work.t.ValidRecord()) continue;
+    const std::string u = common::Trim(work.t.FieldAsString("PAYUSAGE"));
+    if (std::find(accepted.begin(), accepted.end(), u) != accepted.end()) ++found;
+  }
+  return found;
 }
 
 bool PayerList::ChooseQueryMode() {
-  WorkPayerTable work;
-  if (work.t.RecCount() < kPayerQueryThreshold) return false;
+  if (PayerRecordCount() < kPayerQueryThreshold) return false;
   if (Sort == PayerSort::State) return true;
   if (!common::Trim(LobFrom).empty()) return false;
   if (StartPayerID.empty()) return true;
-  std::vector<std::string> acceptable;
-  if (BothOnly)
-    acceptable = {"", "B"};
-  else if (!Institutional)
-    acceptable = {"", "H", "B"};
-  else if (!Professional)
-    acceptable = {"U", "", "B"};
-  else
-    return false;
-  work.t.SetTag("");
-  int found = 0;
-  for (work.t.GoTop(); !work.t.Eof() && found < kAcceptableRowsForTable; work.t.Skip(1)) {
-    if (!work.t.ValidRecord()) continue;
-    const std::string u = common::Trim(work.t.FieldAsString("PAYUSAGE"));
-    if (std::find(acceptable.begin(), acceptable.end(), u) != acceptable.end()) ++found;
-  }
-  return found < kAcceptableRowsForTable;
+  const std::vector<std::string> acceptable = AcceptedPayerUsages(Institutional, Professional, BothOnly);
+  if (acceptable.empty()) return false;
+  return CountPayerRowsWithUsage(acceptable, kAcceptableRowsForTable) < kAcceptableRowsForTable;
 }
 
 void PayerList::ChooseSource() {
@@ -200,18 +208,23 @@ void PayerList::Refilter(bool rechoose) {
   Changed();
 }
 
+void PayerList::TableIdRange(const std::string& id, std::string& low, std::string& high) const {
+  low = lookups::PadKey(id, 9);
+  high = lookups::ZFillKey(id, 9);
+}
+
 void PayerList::RefilterTable() {
   std::string low, high, extra;
   const std::string id = common::Trim(idText_), name = common::Trim(nameText_);
   if (Filter == PayerFilter::ID) {
-    low = id.empty() ? "" : lookups::PadKey(id, 9);
-    high = FillZ(id, 9);
+    TableIdRange(id, low, high);
+    if (id.empty()) low.clear();
   } else if (Filter == PayerFilter::Name) {
     if (!nameAllText_.empty()) {
       extra = "(" + dbaccess::QuoteExprText(nameAllText_) + "$PAYFULDESC)";
     } else {
       low = name.empty() ? "" : lookups::PadKey(name, 16);
-      high = FillZ(name, 16);
+      high = lookups::ZFillKey(name, 16);
     }
   }
   std::string tag;
@@ -258,10 +271,10 @@ void PayerList::RefilterQuery() {
   std::string typed;
   const std::string id = common::Trim(idText_), name = common::Trim(nameText_), all = nameAllText_;
   if (Filter == PayerFilter::ID && !id.empty())
-    typed = "(PAYID>=" + dbaccess::QuoteExprText(id) + ").AND.(PAYID<=" + dbaccess::QuoteExprText(FillZ(id, 9)) + ")";
+    typed = "(PAYID>=" + dbaccess::QuoteExprText(id) + ").AND.(PAYID<=" + dbaccess::QuoteExprText(lookups::ZFillKey(id, 9)) + ")";
   else if (Filter == PayerFilter::Name && !name.empty())
     typed = "(PAYFULDESC>=" + dbaccess::QuoteExprText(name) + ").AND.(PAYFULDESC<=" +
-            dbaccess::QuoteExprText(FillZ(name, 16)) + ")";
+            dbaccess::QuoteExprText(lookups::ZFillKey(name, 16)) + ")";
   else if (Filter == PayerFilter::Name && !common::Trim(all).empty())
     typed = "(" + dbaccess::QuoteExprText(all) + "$PAYFULDESC)";
   if (!common::Trim(LobFrom).empty()) typed = Joined({typed, LobRangeCondition(LobFrom, LobTo)});

@@ -30,6 +30,15 @@ inline constexpr std::int32_t kPayerQueryThreshold = 500;
 // Acceptable rows counted before a table view is thought worth it.
 inline constexpr int kAcceptableRowsForTable = 12;
 
+// The condition of the claim kinds a caller accepts: the LOB codes of the
+// wanted kinds (withLobCodes) and the usages they exclude; empty when both
+// kinds are wanted and not both-only.
+std::string PayerKindCondition(bool institutional, bool professional, bool bothOnly, bool withLobCodes);
+
+// The usage values (trimmed PAYUSAGE) a caller with these flags accepts;
+// empty when it accepts every usage.
+std::vector<std::string> AcceptedPayerUsages(bool institutional, bool professional, bool bothOnly);
+
 // The Usage column's text.
 std::string PayerUsageText(const std::string& usage);
 
@@ -96,6 +105,16 @@ class PayerList {
 
  protected:
   void Changed();
+  // The ID filter's range on the table view: the padded ID to the Z-filled
+  // ID (9 characters).
+  virtual void TableIdRange(const std::string& trimmedId, std::string& low, std::string& high) const;
+  // The next query runs even when its expression and order did not change.
+  void ForgetQueryExpression() { queryExpr_.clear(); }
+  // Records in PAYER's data file, deleted ones included.
+  static std::int32_t PayerRecordCount();
+  // Rows in physical order whose trimmed PAYUSAGE is one of accepted,
+  // counted up to limit.
+  static int CountPayerRowsWithUsage(const std::vector<std::string>& accepted, int limit);
   std::unique_ptr<dbaccess::TwwCBTSet> tableSet_;
   std::unique_ptr<dbaccess::TwwCBQSet> querySet_;
 

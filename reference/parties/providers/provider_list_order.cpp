@@ -14,12 +14,6 @@ constexpr int kNameWidth = 60;
 constexpr int kIDWidth = 15;
 constexpr int kLobPayerWidth = 3 + 9;  // the rest of BY_EXACT after the ID
 
-std::string ZFill(const std::string& text, int width) {
-  std::string s = text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(width)));
-  s.resize(static_cast<std::size_t>(width), 'Z');
-  return s;
-}
-
 bool Given(const std::string& s) { return !s.empty(); }
 
 void Join(std::string& to, const std::string& part) {
@@ -35,12 +29,12 @@ std::string Condition(const char* field, const std::string& value) {
 
 ProviderKeyRange ProviderNameRange(const std::string& text) {
   const std::string t = common::Trim(text);
-  return {PadKey(t, kNameWidth), ZFill(t, kNameWidth)};
+  return {PadKey(t, kNameWidth), lookups::ZFillKey(t, kNameWidth)};
 }
 
 ProviderKeyRange ProviderIDRange(const std::string& text) {
   const std::string t = common::Trim(text);
-  return {PadKey(t, kIDWidth), ZFill(t, kIDWidth)};
+  return {PadKey(t, kIDWidth), lookups::ZFillKey(t, kIDWidth)};
 }
 
 std::string ProviderListFilterText(const ProviderListFilters& f, const ProviderFiltersCovered& covered) {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -27,6 +28,7 @@
 #include "edits/ncci_state.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
+#include "reference/parties/hub/window/reference_hub_window.h"
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/create_tables.h"
 #include "shell/startup/demo_data.h"
@@ -229,6 +231,33 @@ TEST_F(ShellMainWindowGui, CreatesOnAScratchInstallationWithItsButtonsAndMenus) 
   ui.clear();
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(ui.texts().empty());
+}
+
+TEST_F(ShellMainWindowGui, ReferenceFilesOpensTheHubOnTheDemoData) {
+  TfrmMenu window;
+  core::core().SessionUserID = "DEMO";
+  core::core().SessionRights.fill(true);
+  std::vector<int> rows;
+  bool opened = false;
+  reference::parties::hub::referenceHubServices().Exec = [&](QDialog& d) {
+    auto& hub = static_cast<reference::parties::hub::TfrmReference&>(d);
+    opened = true;
+    EXPECT_EQ(hub.windowTitle(), QStringLiteral("Reference File Maintenance"));
+    for (int page = 0; page < 4; ++page) {
+      hub.ShowPage(static_cast<reference::parties::hub::ReferencePage>(page));
+      rows.push_back(hub.GridOf(static_cast<reference::parties::hub::ReferencePage>(page))->model()->rowCount());
+    }
+    return static_cast<int>(QDialog::Rejected);
+  };
+  window.ClickButton(kButtonFiles);
+  reference::parties::hub::ResetReferenceHubServices();
+  core::core().SessionRights.fill(false);
+  core::core().SessionUserID.clear();
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(rows.size(), 4u);
+  for (int n : rows) EXPECT_GT(n, 0);  // every page of the demo has rows
+  EXPECT_TRUE(ui.texts().empty()) << (ui.texts().empty() ? "" : ui.texts()[0]);
+  window.close();
 }
 
 TEST_F(ShellMainWindowGui, HiddenEmailButtonConsumesItsShortcut) {

@@ -1,0 +1,45 @@
+// The writers of the records after a claim's lines (70, 71, 80, 81), of an
+// attachment's records (74 to 77) and of the trailers (90, 91, 95, 99),
+// reading the claim, attachment and provider ID rows of the session. The
+// tables' fields are bound once for the run.
+#pragma once
+
+#include <memory>
+
+#include "libs/instprepare/attachment_records.h"
+#include "libs/instprepare/field_source.h"
+#include "libs/instprepare/physician_records.h"
+#include "libs/instprepare/record_context.h"
+#include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/supplemental_tables.h"
+
+namespace instprepare {
+
+class ClaimTailWriters {
+ public:
+  void Diagnosis(InstitutionalRunState& run);
+  void HomeHealth(InstitutionalRunState& run);
+  void Physicians(InstitutionalRunState& run);
+  void ClaimTrailer(InstitutionalRunState& run);
+  void Remarks(InstitutionalRunState& run);
+  void AttachmentHeader(InstitutionalRunState& run);
+  // Parts 1 to 3: 77 "A", 77 "R", 77 "N".
+  void TherapyPlan(InstitutionalRunState& run, int part);
+  void Ambulance(InstitutionalRunState& run);
+  // Parts 1 and 2: 76 "L", 76 "M".
+  void LabsAndMedications(InstitutionalRunState& run, int part);
+  void BatchTrailer(InstitutionalRunState& run);
+  void FileTrailer(InstitutionalRunState& run);
+
+ private:
+  void bind(const InstitutionalRunState& run);
+  ClaimRecordContext claim(InstitutionalRunState& run);
+  AttachmentRows attachment(InstitutionalRunState& run);
+
+  DATA4 boundClaims_ = 0;
+  prepcore::BoundTable claims_, attachments_, attachmentLines_, recIds_;
+  std::unique_ptr<TableFieldSource> claimRow_, attachmentRow_, attachmentLineRow_;
+  prepcore::SupplementalTables supplemental_;
+};
+
+}  // namespace instprepare

@@ -1,0 +1,190 @@
+#include "libs/instprepare/physician_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "common/flatfile/numeric_fields.h"
+#include "common/flatfile/text_fields.h"
+#include "common/flatfile/ub92_fields.h"
+#include "common/text_util.h"
+#include "libs/instprepare/intermediary_lists.h"
+#include "libs/instprepare/legacy_id_filter.h"
+#include "libs/instprepare/ub92_formatting.h"
+
+namespace instprepare {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kClaimRoles = {"ATTC", "OPRC", "OTHC", "OOPC", "RNDC", "REFC"};
+
+std::string keyOf(std::string_view role, int sequence) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%-4.4s%-5.5d", std::string(role).c_str(), sequence);
+  return key;
+}
+
+struct Physician {
+  std::string id, last, first, middle;
+};
+
+// The four name fields of the long names: A(60), A(35), A(25), A(10).
+void longName(prepcore::FlatRecord& r, std::string_view last, std::string_view first, std::string_view middle,
+              std::string_view suffix) {
+  r.Text(last, 60).Text(first, 35).Text(middle, 25).Text(suffix, 10);
+}
+
+bool isTaxQualifier(std::string_view q) { return q == "24" || q == "EI" || q == "34" || q == "SY"; }
+
+void dropMedicarePhysicianSsn(prepcore::RecIdList& ids) {
+  for (std::string_view role : kClaimRoles) {
+    const bool replaced = prepcore::FindRecIdIndex(ids, role, "XX") >= 0 ||
+                          prepcore::FindRecIdIndex(ids, role, "24") >= 0 ||
+                          prepcore::FindRecIdIndex(ids, role, "EI") >= 0;
+    if (!replaced) continue;
+    int at = prepcore::FindRecIdIndex(ids, role, "34");
+    if (at < 0) at = prepcore::FindRecIdIndex(ids, role, "SY");
+    if (at >= 0) prepcore::DropRecId(ids[static_cast<std::size_t>(at)]);
+  }
+}
+
+}  // namespace
+
+void ClaimProviderIdList::Add(prepcore::TRecIDInfoRecord entry) {
+  const std::string key = keyOf(entry.OwnerType, entry.Sequence);
+  const auto at = std::lower_bound(keyed_.begin(), keyed_.end(), key,
+                                   [](const auto& e, const std::string& k) { return e.first < k; });
+  if (at != keyed_.end() && at->first == key) return;
+  keyed_.insert(at, {key, std::move(entry)});
+}
+
+void ClaimProviderIdList::AddClaimProviderIds(std::string_view role, std::string_view taxId, std::string_view taxType,
+                                              std::string_view qualifier, std::string_view id) {
+  int sequence = 1;
+  if (!taxId.empty() && !taxType.empty()) {
+    Add({std::string(role), 1, std::string(taxId), taxType == "S" ? "34" : "24", ""});
+    sequence = 2;
+  }
+  if (!id.empty()) Add({std::string(role), sequence, std::string(id), std::string(qualifier), ""});
+}
+
+std::string ClaimProviderIdList::FindPrimaryLegacyId(std::string_view role) const {
+  const auto first = [&](auto&& accept) -> const prepcore::TRecIDInfoRecord* {
+    for (const auto& [key, e] : keyed_)
+      if (e.OwnerType == role && accept(e.Qualifier)) return &e;
+    return nullptr;
+  };
+  static constexpr std::string_view kNotLegacy = "|24|EI|34|SY|XX|ZZA|ZZS|";
+  const prepcore::TRecIDInfoRecord* e = first([](const std::string& q) { return q.empty(); });
+  if (e == nullptr) e = first([](const std::string& q) { return q == "1G"; });
+  if (e == nullptr)
+    e = first([](const std::string& q) { return kNotLegacy.find("|" + q + "|") == std::string_view::npos; });
+  if (e == nullptr) e = first([](const std::string&) { return true; });
+  return e != nullptr ? e->Id : std::string();
+}
+
+prepcore::RecIdList& ClaimProviderIdList::Entries() {
+  entries_.clear();
+  for (auto& [key, e] : keyed_) entries_.push_back(e);
+  return entries_;
+}
+
+std::string PhysicianNumberQualifier(std::string_view stored, std::string_view intermediary,
+                                     std::string_view attendingId) {
+  if (!stored.empty()) return std::string(stored);
+  if (InList(intermediary, kListL2)) return {};
+  if (intermediary == "00370") return "MD";
+  const std::size_t length = common::Trim(attendingId).size();
+  if (length >= 9) return "FI";
+  return length < 7 ? "UP" : "SL";
+}
+
+void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources& sources) {
+  const InstitutionalRunState& run = ctx.run;
+  const FieldSource& c = *ctx.claim;
+  const std::string lob = common::Trim(run.claim.Lob);
+  if (!run.AnsiOutput && lob == "MEA") return;
+  const std::string& code = run.m.ClaimIntermediary;
+
+  ClaimProviderIdList list;
+  std::array<Physician, 4> p;
+  const auto names = [&](Physician& ph, const char* stem) {
+    ph.last = c.Text(std::string(stem) + "LN");
+    ph.first = c.Text(std::string(stem) + "FN");
+    ph.middle = c.Text(std::string(stem) + "MI");
+  };
+  names(p[0], "C_ATTEND");
+  names(p[1], "C_OPERP");
+  names(p[2], "C_OTHER1");
+  names(p[3], "C_OTHER2");
+  if (c.Has("C_ATTEND")) {
+    struct Old {
+      const char *role, *id, *qualifier, *taxId, *taxType;
+    };
+    static constexpr Old kOld[] = {{"ATTC", "C_ATTEND", "C_ATTENDQ", "C_ATTENDID", "C_ATTENDTP"},
+                                   {"OPRC", "C_OPERPHYS", "C_OPERQ", "C_OPERPID", "C_OPERPTP"},
+                                   {"OTHC", "C_OTHER1", "C_OTHER1Q", "C_OTHER1ID", "C_OTHER1TP"}};
+    for (std::size_t n = 0; n < 3; ++n) {
+      const Old& o = kOld[n];
+      p[n].id = c.Text(o.id);
+      list.AddClaimProviderIds(o.role, c.Text(o.taxId), c.Text(o.taxType), c.Text(o.qualifier), p[n].id);
+    }
+    p[3].id = c.Text("C_OTHER2");
+  } else if (sources.recIdTableOpen) {
+    for (const prepcore::TRecIDInfoRecord& e : sources.claimIds) list.Add(e);
+    p[0].id = list.FindPrimaryLegacyId("ATTC");
+    p[1].id = list.FindPrimaryLegacyId("OPRC");
+    p[2].id = list.FindPrimaryLegacyId("OTHC");
+  }
+  prepcore::RecIdList& ids = list.Entries();
+  ApplyDefaultIdQualifiers(run, ids);
+  const std::string qualifier = PhysicianNumberQualifier(c.Text("C_PNUMQUAL"), code, p[0].id);
+  if (!run.AnsiOutput && InList(code, kListL1)) {
+    p[1] = p[2];
+    p[2] = p[3];
+    p[3] = {};
+  }
+
+  prepcore::FlatRecord r("8001");
+  r.Text(run.claim.PatientControlNumber, 20).Text(qualifier, 2);
+  for (const Physician& ph : p) r.Text(ph.id, 16);
+  for (const Physician& ph : p) r.Text(common::flatfile::BuildThreePartKey(ph.last, ph.first, ph.middle), 25);
+  r.Blank(2);
+  if (run.AnsiOutput) {
+    for (const char* stem : {"C_ATTEND", "C_OPERP", "C_OTHER1"}) {
+      const std::string s(stem);
+      longName(r, c.Text(s + "LN"), c.Text(s + "FN"), c.Text(s + "MI"), c.Text(s + "SX"));
+    }
+    for (const char* type : {"OOPC", "RNDC", "REFC"}) {
+      prepcore::TRecNameInfoLiteRecord name;
+      if (sources.name && sources.name(type, 0, name)) longName(r, name.LastName, name.FirstName, name.MiddleInitial, name.Suffix);
+      else r.Blank(130);
+    }
+  }
+  ctx.Write(r, kCount80s);
+  WriteClaimProviderIdRecords(ctx, "01", ids);
+}
+
+void WriteClaimProviderIdRecords(const ClaimRecordContext& ctx, std::string_view sequence, prepcore::RecIdList& ids) {
+  const InstitutionalRunState& run = ctx.run;
+  if (!run.AnsiOutput) return;
+  const std::string lob = common::Trim(run.claim.Lob);
+  if (run.options.On("Ignore_Medicare_Physician_SSN_with_NPI_or_EIN") && (lob == "MCA" || lob == "MEA"))
+    dropMedicarePhysicianSsn(ids);
+  for (std::string_view role : kClaimRoles) FilterClaimLegacyIds(run, ids, role);
+  int n = 0;
+  for (const prepcore::TRecIDInfoRecord& e : ids) {
+    if (e.Id.empty()) continue;
+    bool found = false;
+    std::string payer;
+    run.PayerIds.MapPayerIdFromControlFile(e.PayerId, found, payer);
+    prepcore::FlatRecord r("81");
+    r.Text(sequence, 2).Text(run.claim.PatientControlNumber, 20);
+    r.Number(common::flatfile::ZeroFillNumericText(std::to_string(++n), 5), 5).Text(e.OwnerType, 4);
+    r.Text(isTaxQualifier(e.Qualifier) ? FormatTaxIdWithSeparator(e.Id, e.Qualifier, run.options) : e.Id, 50);
+    r.Text(e.Qualifier, 3).Text(payer, 30);
+    ctx.Write(r);
+  }
+}
+
+}  // namespace instprepare
