@@ -225,56 +225,52 @@ void BeginClaimEditSession(bool isInstitutional, int claimNo, const std::string&
 void EndClaimEditSession() { claimEditSession() = ClaimEditSession(); }
 
 TSvdLinesCacheInfo ReadSvdLineRow(DATA4 d) {
-  TSvdLinesCacheInfo svd;
-  svd.Line = FieldInteger(d, "LC_LINE");
-  svd.SvdLine = FieldInteger(d, "LC_SVDLN");
-  svd.PayerType = FieldTextTrimmed(d, "LC_PAYTP");
-  svd.RevenueCode = FieldTextTrimmed(d, "LC_REVCD");
-  svd.ProcedureType = FieldTextTrimmed(d, "LC_PROCTP");
-  svd.Procedure = FieldTextTrimmed(d, "LC_PROC");
+  using I = TSvdLinesCacheInfo;
+  static const RowField<I> kFields[] = {
+      {"LC_LINE", &I::Line},           {"LC_SVDLN", &I::SvdLine},
+      {"LC_PAYTP", &I::PayerType},     {"LC_REVCD", &I::RevenueCode},
+      {"LC_PROCTP", &I::ProcedureType}, {"LC_PROC", &I::Procedure},
+      {"LC_PAIDAMT", &I::PaidAmount},  {"LC_PDUNITS", &I::PaidUnits},
+      {"LC_LNREF", &I::LineReference}, {"LC_PROCDES", &I::ProcedureDescription},
+      {"LC_PAYDT", &I::PaidDate, true}, {"LC_PATOWED", &I::PatientOwed},
+  };
+  I svd;
+  ReadRowFields<I>(d, kFields, svd);
   for (int i = 0; i < 4; ++i) svd.Modifiers[i] = FieldTextTrimmed(d, "LC_MOD" + std::to_string(i + 1));
-  svd.PaidAmount = FieldNumber(d, "LC_PAIDAMT");
-  svd.PaidUnits = FieldNumber(d, "LC_PDUNITS");
-  svd.LineReference = FieldTextTrimmed(d, "LC_LNREF");
-  svd.ProcedureDescription = FieldTextTrimmed(d, "LC_PROCDES");
-  svd.PaidDate = FieldDate(d, "LC_PAYDT");
-  svd.PatientOwed = FieldNumber(d, "LC_PATOWED");
   return svd;
 }
 
 TCasLinesCacheInfo ReadCasLineRow(DATA4 d) {
-  TCasLinesCacheInfo cas;
-  cas.Type = FieldTextTrimmed(d, "CO_TYPE");
-  cas.SeqA = FieldInteger(d, "CO_LNSEQA");
-  cas.SeqB = FieldInteger(d, "CO_LNSEQB");
-  cas.SeqC = FieldInteger(d, "CO_LNSEQC");
-  cas.GroupCode = FieldTextTrimmed(d, "CO_GRPCD");
-  cas.ReasonCode = FieldTextTrimmed(d, "CO_RSNCD");
-  cas.AmountCode = FieldTextTrimmed(d, "CO_AMTCD");
-  cas.Amount = FieldNumber(d, "CO_AMOUNT");
-  cas.Units = FieldNumber(d, "CO_UNITS");
+  using I = TCasLinesCacheInfo;
+  static const RowField<I> kFields[] = {
+      {"CO_TYPE", &I::Type},        {"CO_LNSEQA", &I::SeqA},       {"CO_LNSEQB", &I::SeqB},
+      {"CO_LNSEQC", &I::SeqC},      {"CO_GRPCD", &I::GroupCode},   {"CO_RSNCD", &I::ReasonCode},
+      {"CO_AMTCD", &I::AmountCode}, {"CO_AMOUNT", &I::Amount},     {"CO_UNITS", &I::Units},
+  };
+  I cas;
+  ReadRowFields<I>(d, kFields, cas);
   return cas;
 }
 
 TRefIDsCacheInfo ReadRefIdRow(DATA4 d) {
-  TRefIDsCacheInfo id;
-  id.Type = FieldTextTrimmed(d, "ID_TYPE");
-  id.SeqA = FieldInteger(d, "ID_SEQA");
-  id.SeqB = FieldInteger(d, "ID_SEQB");
-  id.SeqC = FieldInteger(d, "ID_SEQC");
-  id.Id = FieldTextTrimmed(d, "ID_ID");
-  id.IdType = FieldTextTrimmed(d, "ID_IDTP");
+  using I = TRefIDsCacheInfo;
+  static const RowField<I> kFields[] = {
+      {"ID_TYPE", &I::Type}, {"ID_SEQA", &I::SeqA}, {"ID_SEQB", &I::SeqB},
+      {"ID_SEQC", &I::SeqC}, {"ID_ID", &I::Id},     {"ID_IDTP", &I::IdType},
+  };
+  I id;
+  ReadRowFields<I>(d, kFields, id);
   return id;
 }
 
 TRecNamesCacheInfo ReadRecNameRow(DATA4 d) {
-  TRecNamesCacheInfo name;
-  name.Type = FieldTextTrimmed(d, "NM_TYPE");
-  name.SeqB = FieldInteger(d, "NM_SEQB");
-  name.LastName = FieldTextTrimmed(d, "NM_LNAME");
-  name.FirstName = FieldTextTrimmed(d, "NM_FNAME");
-  name.MiddleInitial = FieldTextTrimmed(d, "NM_MI");
-  name.Suffix = FieldTextTrimmed(d, "NM_SUFX");
+  using I = TRecNamesCacheInfo;
+  static const RowField<I> kFields[] = {
+      {"NM_TYPE", &I::Type},          {"NM_SEQB", &I::SeqB},          {"NM_LNAME", &I::LastName},
+      {"NM_FNAME", &I::FirstName},    {"NM_MI", &I::MiddleInitial},   {"NM_SUFX", &I::Suffix},
+  };
+  I name;
+  ReadRowFields<I>(d, kFields, name);
   return name;
 }
 

@@ -2,8 +2,10 @@
 // reads the records and headers it is handed.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/delphi/date_time.h"
 #include "platform/engine/include/engine4.h"
@@ -22,5 +24,26 @@ bool FieldBoolean(DATA4 data, std::string_view name);
 // A date field, or a "YYYYMMDD" text field; 0 when blank or invalid.
 platform::delphi::TDateTime FieldDate(DATA4 data, std::string_view name);
 std::string FormatYYYYMMDD(platform::delphi::TDateTime date);  // eight blanks for 0
+
+// A field of a row and the member of `Row` it is read into: a text trimmed
+// at both ends, a whole number, a number, or (`date` set) a date.
+template <class Row>
+struct RowField {
+  const char* name;
+  std::variant<std::string Row::*, int Row::*, double Row::*> member;
+  bool date = false;
+};
+
+template <class Row>
+void ReadRowFields(DATA4 data, std::span<const RowField<Row>> fields, Row& row) {
+  for (const RowField<Row>& f : fields) {
+    if (const auto* text = std::get_if<std::string Row::*>(&f.member))
+      row.**text = FieldTextTrimmed(data, f.name);
+    else if (const auto* integer = std::get_if<int Row::*>(&f.member))
+      row.**integer = FieldInteger(data, f.name);
+    else
+      row.*std::get<double Row::*>(f.member) = f.date ? FieldDate(data, f.name) : FieldNumber(data, f.name);
+  }
+}
 
 }  // namespace edits

@@ -5,6 +5,16 @@
 #include "libs/dbshape/file_sets.h"
 
 namespace dbshape {
+namespace {
+
+ConverterRowHook& rowHook() {
+  static ConverterRowHook h;
+  return h;
+}
+
+}  // namespace
+
+void SetConverterRowHook(ConverterRowHook hook) { rowHook() = std::move(hook); }
 
 std::string TrimmedText(const std::string& text) {
   std::size_t b = 0, e = text.size();
@@ -21,7 +31,7 @@ std::string ClaimKey(long claim, const std::string& type) {
 
 ConverterTable::ConverterTable(const EngineContext& c4, const std::string& folder, const std::string& base,
                                const char* tag)
-    : c4_(c4), t_(c4, TableFile(folder, base, ".dbf"), TableFile(folder, base, ".mdx")) {
+    : c4_(c4), dbf_(TableFile(folder, base, ".dbf")), t_(c4, dbf_, TableFile(folder, base, ".mdx")) {
   if (!t_.data() || !t_.index()) return;
   if (tag) {
     tag_ = d4tag(t_.data(), tag);
@@ -117,7 +127,9 @@ bool ConverterTable::append(const std::function<void()>& fill) {
 
 bool ConverterTable::write() {
   written_ = true;
-  return d4writeLow(t_.data(), d4recNoLow(t_.data()), 0, 1) == 0;
+  if (d4writeLow(t_.data(), d4recNoLow(t_.data()), 0, 1) != 0) return false;
+  if (rowHook()) rowHook()(dbf_);
+  return true;
 }
 
 bool ConverterTable::deleteWhere(const char* name, const std::vector<std::string>& values) {

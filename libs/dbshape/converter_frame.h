@@ -18,6 +18,11 @@ std::string TrimmedText(const std::string& text);
 // The claim number right-aligned in 10 characters, then the row type.
 std::string ClaimKey(long claim, const std::string& type = {});
 
+// Called after every row a converter writes, with the table's file; tests
+// stop a run there, in the middle of a converter.
+using ConverterRowHook = std::function<void(const std::string& dbf)>;
+void SetConverterRowHook(ConverterRowHook hook);
+
 class ConverterTable {
  public:
   // Opens folder + base + ".dbf" and its ".mdx", selects `tag` (none:
@@ -53,6 +58,7 @@ class ConverterTable {
 
  private:
   const EngineContext& c4_;
+  std::string dbf_;
   OpenTable t_;
   TAG4 tag_ = 0;
   bool ok_ = false;

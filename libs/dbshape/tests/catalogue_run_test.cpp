@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -52,6 +54,102 @@ std::vector<std::string> liveRows(const std::string& dbf) {
   return rows;
 }
 
+// Values that the filled rows lack and some converters look for: a blank
+// CBSA to take the MSA's place, a Medicare provider whose identifier asks
+// for the admission indicator. The first row of a table only.
+void primeConverterInputs(const std::string& dbf, const std::string& table) {
+  static const std::map<std::string, std::vector<std::pair<const char*, const char*>>> kPrimed{
+      {"PATIENT", {{"PT_CBSA", ""}}},
+      {"BCPROV", {{"P_ID_LOB", "MCA"}, {"P_ID", "AB0123"}, {"P_IDTP", ""}}},
+  };
+  const auto primed = kPrimed.find(table);
+  if (primed == kPrimed.end()) return;
+  EngineContext c4;
+  OpenTable t(c4, dbf);
+  ASSERT_NE(t.data(), 0u) << dbf;
+  ASSERT_EQ(d4top(t.data()), 0) << dbf;
+  for (const auto& [name, value] : primed->second)
+    if (const FIELD4 f = d4field(t.data(), name)) f4assign(f, value);
+  c4.clearError();
+  ASSERT_EQ(d4writeLow(t.data(), d4recNoLow(t.data()), 0, 1), 0) << dbf;
+}
+
+// A live row by field: texts without their trailing blanks, numbers as
+// numbers (a field's new decimals keep its value), memos whole.
+using Row = std::map<std::string, std::string>;
+
+std::string normalValue(FIELD4 f) {
+  if (f4type(f) == 'M') return std::string(f4memoStr(f), f4memoLen(f));
+  std::string v = f4str(f);
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  if ((f4type(f) == 'N' || f4type(f) == 'F') && !v.empty()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", f4double(f));
+    return text;
+  }
+  return v;
+}
+
+// The live rows of a table by the fields its tags' keys name (which the
+// filled rows make unique).
+struct KeyedRows {
+  std::vector<std::string> keyFields;
+  std::map<std::string, std::vector<Row>> rows;
+};
+
+std::vector<std::string> keyFieldsOf(DATA4 d) {
+  std::vector<std::string> fields;
+  for (TAG4 tag = d4tagNext(d, 0); tag; tag = d4tagNext(d, tag)) {
+    const std::string expr = t4exprCB(tag);
+    for (std::size_t at = 0; at < expr.size();) {
+      if (!std::isalpha(static_cast<unsigned char>(expr[at]))) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < expr.size() && (std::isalnum(static_cast<unsigned char>(expr[end])) || expr[end] == '_')) ++end;
+      const std::string word = UpperCased(expr.substr(at, end - at));
+      const bool call = end < expr.size() && expr[end] == '(';
+      at = end;
+      if (call || std::find(fields.begin(), fields.end(), word) != fields.end()) continue;
+      for (int j = 1; j <= d4numFields(d); ++j)
+        if (word == f4name(d4fieldJ(d, j))) fields.push_back(word);
+    }
+  }
+  return fields;
+}
+
+std::string keyOf(const Row& row, const std::vector<std::string>& fields) {
+  std::string key;
+  for (const std::string& f : fields) {
+    const auto v = row.find(f);
+    key += (v == row.end() ? "<none>" : v->second) + "|";
+  }
+  return key;
+}
+
+KeyedRows keyedRows(const std::string& folder, const std::string& table, std::vector<std::string> keyFields = {}) {
+  EngineContext c4;
+  code4accessMode(c4.handle(), 0);
+  OpenTable t(c4, TableFile(folder, table, ".dbf"), TableFile(folder, table, ".mdx"));
+  KeyedRows out;
+  const DATA4 d = t.data();
+  if (!d) return out;
+  // Given fields count where the table has them: a field that a later
+  // structure adds to a key is not there before.
+  for (const std::string& f : keyFields.empty() ? keyFieldsOf(d) : keyFields)
+    if (d4field(d, f.c_str())) out.keyFields.push_back(f);
+  c4.clearError();
+  d4tagSelect(d, 0);
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    if (d4deleted(d) > 0) continue;
+    Row row;
+    for (int j = 1; j <= d4numFields(d); ++j) row[f4name(d4fieldJ(d, j))] = normalValue(d4fieldJ(d, j));
+    out.rows[keyOf(row, out.keyFields)].push_back(row);
+  }
+  return out;
+}
+
 class CatalogueRun : public Installation {
  protected:
   void SetUp() override {
@@ -84,7 +182,10 @@ class CatalogueRun : public Installation {
       if (text.find("DEFINEFILE('" + t + "')") != std::string::npos) names.push_back(t);
     std::string error;
     ASSERT_TRUE(kestrup::CreateTablesOf(folder, text, names, error)) << error;
-    for (const std::string& n : names) fillRows(TableFile(folder, n, ".dbf"), rows);
+    for (const std::string& n : names) {
+      fillRows(TableFile(folder, n, ".dbf"), rows);
+      primeConverterInputs(TableFile(folder, n, ".dbf"), n);
+    }
   }
 
   void makeInstallation(int step) {
@@ -143,12 +244,80 @@ TEST_F(CatalogueRun, TheHistoryNamesTheCataloguesStepsFoldersAndTables) {
   }
 }
 
+// The fields a converter writes in rows that were there before the run,
+// from the row before it.
+void convertedFields(const std::string& table, const Row& old, Row& want) {
+  auto has = [&](const char* f) { return old.count(f) != 0; };
+  if (table == "submit") {
+    const std::string version = "004010A1";
+    for (const char* f : {"S_ANSIVER", "S_ANSIV270", "S_ANSIV276"}) want[f] = version;
+    want["S_ANSIVDN"] = old.at("S_TYPE") == "1" ? version : "";
+    want["S_OUTPUT"] = "A";
+  } else if (table == "patient" && has("PT_MSA") && old.at("PT_CBSA").empty()) {
+    want["PT_CBSA"] = old.at("PT_MSA");
+  } else if (table == "bcprov" && old.at("P_ID_LOB") == "MCA") {
+    want["P_POAREQD"] = "Y";
+  } else if (table == "bsattach" && has("A_TRIPNAR")) {
+    want["A_TRIPDSC"] = old.at("A_TRIPNAR");
+    want["A_STRCDSC"] = old.at("A_STRCNAR");
+    want["A_CHIRDSC"] = old.at("A_CHIDESC");
+  }
+}
+
+// The rows converters add: each of type `type` in `table` holds in
+// `value` one of the old `fields` of a row of `source` with the same claim
+// number, and every filled old field has its row.
+struct AddedRows {
+  const char* table;
+  const char* claimField;
+  const char* typeField;
+  const char* type;
+  const char* value;
+  const char* source;
+  const char* sourceClaim;
+  std::vector<const char*> fields;
+};
+
+const std::vector<AddedRows>& addedRows() {
+  static const std::vector<AddedRows> kAdded{
+      {"bcrecid", "ID_CLAIM", "ID_TYPE", "ATTC", "ID_ID", "bcclaim", "CLAIM", {"C_ATTENDID", "C_ATTEND"}},
+      {"bcrecid", "ID_CLAIM", "ID_TYPE", "OPRC", "ID_ID", "bcclaim", "CLAIM", {"C_OPERPID", "C_OPERPHYS"}},
+      {"bcrecid", "ID_CLAIM", "ID_TYPE", "OTHC", "ID_ID", "bcclaim", "CLAIM", {"C_OTHER1ID", "C_OTHER1"}},
+      {"bcccodes", "CD_CLAIM", "CD_TYPE", "V", "CD_AMOUNT", "bcclaim", "CLAIM",
+       {"C_COVDAYS", "C_NCOVDAY", "C_CODAYS", "C_LTRDAYS"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "REFC", "ID_ID", "bsclaim", "CLAIM", {"C_REFTAXID", "C_REFUPIN"}},
+      // The claim's own provider number too: the claim names a facility.
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "FACC", "ID_ID", "bsclaim", "CLAIM", {"C_FACTAXID", "C_FACID", "C_CPPROV"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "PSSL", "ID_ID", "bslines", "CLAIM", {"L_PURSVCID"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "SUPL", "ID_ID", "bslinesa", "CLAIM", {"LA_SUPR", "LA_SUPRUPN"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "ORDL", "ID_ID", "bslinesa", "CLAIM", {"LA_ORDR", "LA_ORDRUPN"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "REFL", "ID_ID", "bslinesa", "CLAIM", {"LA_REFR", "LA_REFRUPN"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "FACL", "ID_ID", "bslinesa", "CLAIM", {"LA_FACID", "LA_FACTXID"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "MSCL", "ID_ID", "bslinesa", "CLAIM", {"LA_REFNO1", "LA_REFNO2"}},
+      {"bsrecid", "ID_CLAIM", "ID_TYPE", "MSCP", "ID_ID", "bscpayer", "CP_CLAIM",
+       {"CP_PRIAUT", "CP_PRIAUT2", "CP_PRIAUT3"}},
+      {"bsrecnm", "NM_CLAIM", "NM_TYPE", "REFC", "NM_LNAME", "bsclaim", "CLAIM", {"C_REFLNAME"}},
+      {"bsrecnm", "NM_CLAIM", "NM_TYPE", "PSSL", "NM_LNAME", "bslinesa", "CLAIM", {"LA_PURSVNM"}},
+      {"bsrecnm", "NM_CLAIM", "NM_TYPE", "ORDL", "NM_LNAME", "bslinesa", "CLAIM", {"LA_ORDRLN"}},
+      {"bsrecnm", "NM_CLAIM", "NM_TYPE", "REFL", "NM_LNAME", "bslinesa", "CLAIM", {"LA_REFRLN"}},
+      {"bsrecnm", "NM_CLAIM", "NM_TYPE", "SUPL", "NM_LNAME", "bslinesa", "CLAIM", {"LA_SUPRLN"}},
+      {"bsrecrn", "RE_CLAIM", "RE_TYPE", "PWC", "RE_NRTVA", "bsclaim", "CLAIM", {"C_DOCACN"}},
+      {"bsrecrn", "RE_CLAIM", "RE_TYPE", "NKL", "RE_NRTVA", "bslinesa", "CLAIM", {"LA_NRTV"}},
+      {"bscob", "CO_CLAIM", "CO_TYPE", "CL", "CO_AMOUNT", "bslinesa", "CLAIM", {"LA_DEDUCT", "LA_COINS"}},
+  };
+  return kAdded;
+}
+
 TEST_F(CatalogueRun, TheOldestInstallationEndsWithTheCurrentStructureAndEveryRow) {
   makeInstallation(92);
-  std::map<std::string, std::vector<std::string>> before;
+  std::map<std::string, KeyedRows> before;
   for (const std::string& folder : folders())
     for (const std::string& t : replaced)
-      if (TableFileExists(folder, t, ".dbf")) before[folder + t] = valuesOf(TableFile(folder, t, ".dbf"), "CLAIM");
+      if (TableFileExists(folder, t, ".dbf")) {
+        // Keyed as the current structure keys the table.
+        before[folder + t] = keyedRows(folder, t, keyedRows(reference, t).keyFields);
+        for (const auto& [key, rows] : before[folder + t].rows) ASSERT_EQ(rows.size(), 1u) << folder << t << key;
+      }
   std::string failure;
   ASSERT_EQ(runUpdate(UpdateStepCatalogue(), "1.65.0.100", &failure), 0) << failure;
 
@@ -157,28 +326,57 @@ TEST_F(CatalogueRun, TheOldestInstallationEndsWithTheCurrentStructureAndEveryRow
       if (!TableFileExists(folder, t, ".dbf")) continue;
       EXPECT_EQ(fieldsOf(TableFile(folder, t, ".dbf")), fieldsOf(TableFile(reference, t, ".dbf"))) << folder << t;
       EXPECT_EQ(tagsOf(folder, t), tagsOf(reference, t)) << folder << t;
-      if (before.count(folder + t))
-        for (const std::string& claim : before[folder + t]) {
-          const auto after = valuesOf(TableFile(folder, t, ".dbf"), "CLAIM");
-          EXPECT_NE(std::find(after.begin(), after.end(), claim), after.end()) << folder << t << " lost " << claim;
+      // Keyed as before the run; a table the run added as it is now.
+      const std::vector<std::string>& keys = before[folder + t].keyFields;
+      const KeyedRows after = keyedRows(folder, t, keys.empty() ? keyedRows(reference, t).keyFields : keys);
+      ASSERT_FALSE(after.keyFields.empty()) << folder << t;
+      // Every live row with its values: the old fields kept, the new ones
+      // blank, the converted ones as their converter makes them.
+      for (const auto& [key, rows] : before[folder + t].rows) {
+        const auto found = after.rows.find(key);
+        if (found == after.rows.end()) {
+          ADD_FAILURE() << folder << t << " lost the row " << key;
+          continue;
         }
+        EXPECT_EQ(found->second.size(), 1u) << folder << t << key;
+        const Row& old = rows.front();
+        Row want;
+        for (const auto& [field, value] : found->second.front()) {
+          const auto was = old.find(field);
+          want[field] = was == old.end() ? "" : was->second;
+        }
+        convertedFields(t, old, want);
+        for (const auto& [field, value] : found->second.front())
+          EXPECT_EQ(value, want[field]) << folder << t << " " << key << " " << field;
+      }
+      // The rows the converters added, and no others.
+      std::size_t added = 0, converted = 0;
+      for (const auto& [key, rows] : after.rows)
+        if (!before[folder + t].rows.count(key)) added += rows.size();
+      for (const AddedRows& a : addedRows()) {
+        if (t != a.table) continue;
+        std::multiset<std::string> got, want;
+        for (const auto& [key, rows] : after.rows) {
+          if (before[folder + t].rows.count(key)) continue;
+          for (const Row& r : rows)
+            if (r.at(a.typeField) == a.type) got.insert(r.at(a.claimField) + " " + r.at(a.value));
+        }
+        for (const auto& [key, rows] : before[folder + a.source].rows)
+          for (const char* f : a.fields)
+            if (rows.front().count(f) && !rows.front().at(f).empty())
+              want.insert(rows.front().at(a.sourceClaim) + " " + rows.front().at(f));
+        EXPECT_EQ(got, want) << folder << t << " " << a.type;
+        converted += got.size();
+      }
+      EXPECT_EQ(added, converted) << folder << t << " has rows that no converter adds";
     }
-  // The converters' rows: the old identifiers and counts in their new places.
-  for (const std::string& folder : folders()) {
-    const auto types = valuesOf(TableFile(folder, "bcrecid", ".dbf"), "ID_TYPE");
-    for (const char* type : {"ATTC", "OPRC", "OTHC"})
-      EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << folder << type;
-    const auto ids = valuesOf(TableFile(folder, "bsrecid", ".dbf"), "ID_TYPE");
-    for (const char* type : {"REFC", "FACC", "PSSL", "SUPL", "MSCL", "MSCP"})
-      EXPECT_NE(std::find(ids.begin(), ids.end(), type), ids.end()) << folder << type;
-    const auto codes = valuesOf(TableFile(folder, "bcccodes", ".dbf"), "CD_CODE");
-    EXPECT_NE(std::find(codes.begin(), codes.end(), "80"), codes.end()) << folder;
-    const auto names = valuesOf(TableFile(folder, "bsrecnm", ".dbf"), "NM_TYPE");
-    for (const char* type : {"REFC", "PSSL", "ORDL", "REFL", "SUPL"})
-      EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << folder << type;
+  for (const AddedRows& a : addedRows()) {
+    bool some = false;
+    for (const std::string& folder : folders())
+      for (const auto& [key, rows] : before[folder + a.source].rows)
+        for (const char* f : a.fields) some |= rows.front().count(f) && !rows.front().at(f).empty();
+    EXPECT_TRUE(some) << a.table << " " << a.type << ": the installation has nothing to convert";
   }
-  for (const std::string& cbsa : valuesOf(TableFile(data, "patient", ".dbf"), "PT_CBSA")) EXPECT_FALSE(cbsa.empty());
-  for (const std::string& v : valuesOf(TableFile(data, "submit", ".dbf"), "S_ANSIVER")) EXPECT_EQ(v, "004010A1");
 
   // A second run finds every step done.
   const Snapshot done = snapshotOf(root);
@@ -309,8 +507,16 @@ std::map<int, std::string> versionsByFirstUpdate() {
   return found;
 }
 
-TEST_F(CatalogueRun, ARunFromEveryReleaseEndsInTheSameTables) {
-  if (!kManyRuns) GTEST_SKIP() << "too slow under the sanitizer";
+// Skipped under the sanitizer before any installation is built.
+class CatalogueReleases : public CatalogueRun {
+ protected:
+  void SetUp() override {
+    if (!kManyRuns) GTEST_SKIP() << "too slow under the sanitizer";
+    CatalogueRun::SetUp();
+  }
+};
+
+TEST_F(CatalogueReleases, ARunFromEveryReleaseEndsInTheSameTables) {
   const auto versions = versionsByFirstUpdate();
   ASSERT_GT(versions.size(), 20u);
   std::map<std::string, std::string> expected;
@@ -349,6 +555,13 @@ class CatalogueCrash : public CatalogueRun, public ::testing::WithParamInterface
     rows = 2;
     oneArchive = true;
     CatalogueRun::SetUp();
+  }
+
+  void TearDown() override {
+    SetStageFailureHook(nullptr);
+    SetFileOperationHook(nullptr);
+    SetConverterRowHook(nullptr);
+    CatalogueRun::TearDown();
   }
 
   void fresh(int first) {
@@ -394,13 +607,19 @@ TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
   // Whether the step has work in the run (a step can find what an earlier
   // one of the run did).
   bool works = false;
+  // The rows its converter writes, in every folder.
+  bool converting = false;
+  int converted = 0;
   SetStageFailureHook([&](int number, Stage stage) {
     works |= number == n && stage == Stage::copyLive;
+    if (number == n) converting = stage == Stage::converter;
     return false;
   });
+  SetConverterRowHook([&](const std::string&) { converted += converting; });
   std::string failure;
   ASSERT_EQ(runUpdate(UpdateStepCatalogue(), version, &failure), 0) << failure;
   SetStageFailureHook(nullptr);
+  SetConverterRowHook(nullptr);
   const auto reference = tablesImage();
   auto killAt = [n](Stage at, int consulted) {
     return [n, at, consulted] {
@@ -411,15 +630,30 @@ TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
       });
     };
   };
-  // After the backup, before the converter (or after the copies), and
-  // between the renames of the swap; a step that only adds tables between
-  // its tables and inside a copy.
+  // After the backup, before the converter (or after the copies), inside
+  // the converter, and between the renames of the swap; a step that only
+  // adds tables between its tables and inside a copy.
   killAndRerun(first, version, "after the backup",
                killAt(step.addsTables ? Stage::copyLive : Stage::commonCopy, 1), reference, works);
   killAndRerun(first, version, "before the swap",
                step.addsTables ? killAt(Stage::copyLive, 2)
                                : killAt(step.converter ? Stage::converter : Stage::cleanLive, 1),
                reference, works);
+  // Halfway through the rows the converter writes.
+  if (step.converter && works) {
+    ASSERT_GT(converted, 0) << "the installation gives the converter nothing to write";
+    killAndRerun(first, version, "inside its converter", [n, at = (converted + 1) / 2] {
+      auto converting = std::make_shared<bool>(false);
+      auto rows = std::make_shared<int>(0);
+      SetStageFailureHook([n, converting](int number, Stage stage) {
+        if (number == n) *converting = stage == Stage::converter;
+        return false;
+      });
+      SetConverterRowHook([converting, rows, at](const std::string&) {
+        if (*converting && ++*rows == at) raise(SIGKILL);
+      });
+    }, reference);
+  }
   const char* rename = step.addsTables ? "rename" : "swap rename";
   killAndRerun(first, version, "inside the swap", [n, rename] {
     auto swapping = std::make_shared<bool>(false);
@@ -445,8 +679,6 @@ TEST_P(CatalogueCrash, AKillInTheStepIsFinishedByTheNextRun) {
       if (*failed && ++*operations == 5) raise(SIGKILL);
     });
   }, reference, works || !last);
-  SetStageFailureHook(nullptr);
-  SetFileOperationHook(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, CatalogueCrash, ::testing::Range(0, 88));

@@ -78,20 +78,13 @@ std::vector<LayoutField> ba1Extension() {
           {"long pay-to city", 874, 30},    {"fax", 904, 10}};
 }
 
-RecordLayout withExtension(const char* id, int length, std::vector<LayoutField> fixed,
-                           const std::vector<LayoutField>& extension) {
-  for (const auto& f : extension) fixed.push_back(f);
-  return {id, OutputKind::Ansi, length, std::move(fixed)};
-}
-
 }  // namespace
 
 std::vector<RecordLayout> BatchHeaderLayouts() {
-  return {{"BA0", OutputKind::Nsf, 320, ba0Fixed()},
-          withExtension("BA0", 856, ba0Fixed(), ba0Extension()),
-          {"BA1", OutputKind::Nsf, 320, ba1Fixed()},
-          withExtension("BA1", 913, ba1Fixed(), ba1Extension()),
-          {"BA2", OutputKind::Ansi, 83, {{"record ID", 1, 3}, {"email", 4, 80}}}};
+  std::vector<RecordLayout> all = NsfAndAnsiLayouts("BA0", ba0Fixed(), 856, ba0Extension());
+  for (RecordLayout& l : NsfAndAnsiLayouts("BA1", ba1Fixed(), 913, ba1Extension())) all.push_back(std::move(l));
+  all.push_back({"BA2", OutputKind::Ansi, 83, {{"record ID", 1, 3}, {"email", 4, 80}}});
+  return all;
 }
 
 }  // namespace prepcore::testing

@@ -10,6 +10,13 @@ const LayoutField* RecordLayout::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<RecordLayout> NsfAndAnsiLayouts(const std::string& recordId, std::vector<LayoutField> fields,
+                                            int ansiLength, const std::vector<LayoutField>& extension) {
+  RecordLayout nsf{recordId, OutputKind::Nsf, 320, fields};
+  for (const LayoutField& f : extension) fields.push_back(f);
+  return {std::move(nsf), RecordLayout{recordId, OutputKind::Ansi, ansiLength, std::move(fields)}};
+}
+
 const RecordLayout& RecordLayoutOf(std::string_view recordId, OutputKind kind) {
   for (const auto& layout : AllRecordLayouts())
     if (layout.recordId == recordId && layout.kind == kind) return layout;

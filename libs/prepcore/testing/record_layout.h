@@ -30,6 +30,11 @@ struct RecordLayout {
   const LayoutField* Find(std::string_view name) const;
 };
 
+// A record's NSF layout, 320 long, and its ANSI layout, `ansiLength` long:
+// the same fields, then those of the ANSI extension.
+std::vector<RecordLayout> NsfAndAnsiLayouts(const std::string& recordId, std::vector<LayoutField> fields,
+                                            int ansiLength, const std::vector<LayoutField>& extension = {});
+
 // Every transcribed layout.
 const std::vector<RecordLayout>& AllRecordLayouts();
 // The layout of a record ID and output kind; fails the test when there is none.

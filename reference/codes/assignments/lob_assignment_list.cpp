@@ -13,147 +13,198 @@ using dbaccess::TrimBlanks;
 
 namespace {
 
-frame::DialogField Field(const char* name, const char* label, frame::FieldKind kind, const char* field, int maxLength,
-                         const char* missing = "") {
-  frame::DialogField f;
-  f.Name = name;
-  f.Label = label;
-  f.Kind = kind;
-  f.Field = field;
-  f.MaxLength = maxLength;
-  f.UpperCase = kind == frame::FieldKind::Code || kind == frame::FieldKind::Text;
-  f.MissingText = missing;
-  return f;
-}
+// What tells one member from the other: its description table and the
+// table of its assignments to lines of business. `Short` names the forms
+// and tables ("Pos": PosGrid, TfrmPosDescUp, PosL, Posl, TfrmPosLAdd).
+struct MemberNames {
+  const char* ListClass;
+  const char* Caption;
+  int HelpContext;
+  LobList Lobs;
+  const char* Short;
+  // The description table.
+  const char* CodeField;
+  const char* CodeTag;
+  const char* CodeColumn;
+  const char* DescField;
+  int DescWidth;
+  const char* CodeControl;
+  const char* CodeLabel;
+  const char* EffectiveField;
+  const char* TerminationField;
+  const char* UserField;
+  const char* AddDateField;
+  const char* ChangeDateField;
+  const char* DialogCaption;
+  const char* CodeExists;
+  const char* DescDeleteConfirm;
+  const char* DescLockLabel;
+  // The assignments.
+  const char* Tag;
+  const char* LobField;
+  const char* AssignedCodeField;
+  const char* AssignedUserField;
+  const char* AssignedAddDateField;
+  const char* AssignedChangeDateField;
+  std::vector<AssignmentColumn> Columns;
+  const char* AddDialogCaption;
+  const char* AddDialogCodeLabel;
+  const char* Exists;
+  const char* DeleteConfirm;
+  const char* LockLabel;
+};
 
-frame::DialogField DateField(const char* name, const char* label, const char* field, const char* unreadable) {
-  frame::DialogField f = Field(name, label, frame::FieldKind::Date, field, 0);
-  f.UnreadableText = unreadable;
-  return f;
-}
+// The description page (code, description, two dates, audit) and the
+// assignments page of a member.
+LobAssignmentMember MakeMember(const MemberNames& n) {
+  LobAssignmentMember m;
+  m.ListClass = n.ListClass;
+  m.Caption = n.Caption;
+  m.HelpContext = n.HelpContext;
+  m.Lobs = n.Lobs;
+  const std::string shortName = n.Short;
 
-// The description page of both members: code, description, two dates, audit.
-frame::CodeMember Descriptions(const char* prefix, const char* alias, const char* codeField, const char* tag) {
-  frame::CodeMember m;
-  m.Prefix = prefix;
-  m.FileAlias = alias;
-  m.CodeField = codeField;
-  m.CodeWidth = 2;
-  m.CodeTag = tag;
-  m.OrderTag = tag;
-  m.Seek = frame::StartSeek::Exact;
-  m.Panel = frame::FilterPanel::None;
-  m.AuditFields = true;
-  m.HasSelectRoutine = false;
-  m.TypingSearches = false;
-  m.TabMovesRows = false;
+  frame::CodeMember& d = m.Descriptions;
+  d.Prefix = shortName + "Desc";
+  d.FileAlias = shortName;
+  d.CodeField = n.CodeField;
+  d.CodeWidth = 2;
+  d.CodeTag = n.CodeTag;
+  d.OrderTag = n.CodeTag;
+  d.Seek = frame::StartSeek::Exact;
+  d.Panel = frame::FilterPanel::None;
+  d.AuditFields = true;
+  d.HasSelectRoutine = false;
+  d.TypingSearches = false;
+  d.TabMovesRows = false;
+  d.GridName = shortName + "Grid";
+  d.ListClass = n.ListClass;
+  d.DialogClass = "Tfrm" + shortName + "DescUp";
+  d.HelpContext = n.HelpContext;
+  d.UserField = n.UserField;
+  d.AddDateField = n.AddDateField;
+  d.ChangeDateField = n.ChangeDateField;
+  d.Columns = {{n.CodeField, n.CodeColumn, 5}, {n.DescField, "Description", n.DescWidth}};
+  d.DialogFields = {
+      frame::MakeDialogField(n.CodeControl, n.CodeLabel, frame::FieldKind::Code, n.CodeField, 2, kCompleteAllFields),
+      frame::MakeDialogField("cbeDesc", "Description: ", frame::FieldKind::Text, n.DescField, n.DescWidth,
+                             kCompleteAllFields),
+      frame::MakeDialogField("cbdEffDt", "Effective Date Range:", frame::FieldKind::Date, n.EffectiveField, 0, "",
+                             "You must specify a valid Effective Date (or leave it blank)."),
+      frame::MakeDialogField("cbdTermDt", "thru", frame::FieldKind::Date, n.TerminationField, 0, "",
+                             "You must specify a valid Termination Date (or leave it blank).")};
+  d.Texts.ListCaption = m.Caption;
+  d.Texts.DialogCaption = n.DialogCaption;
+  d.Texts.CodeExists = n.CodeExists;
+  d.Texts.DeleteConfirm = n.DescDeleteConfirm;
+  d.Texts.LockLabel = n.DescLockLabel;
+
+  m.Prefix = shortName + "L";
+  m.Alias = shortName + "l";
+  m.Tag = n.Tag;
+  m.LobField = n.LobField;
+  m.CodeField = n.AssignedCodeField;
+  m.UserField = n.AssignedUserField;
+  m.AddDateField = n.AssignedAddDateField;
+  m.ChangeDateField = n.AssignedChangeDateField;
+  m.Columns = n.Columns;
+  m.AddDialogClass = "Tfrm" + shortName + "LAdd";
+  m.AddDialogCaption = n.AddDialogCaption;
+  m.CodeControl = n.CodeControl;
+  m.CodeLabel = n.AddDialogCodeLabel;
+  m.Exists = n.Exists;
+  m.DeleteConfirm = n.DeleteConfirm;
+  m.LockLabel = n.LockLabel;
   return m;
 }
 
 LobAssignmentMember MakePos() {
-  LobAssignmentMember m;
-  m.ListClass = "TfrmPosList";
-  m.Caption = "Place of Service (POS) Codes";
-  m.HelpContext = 57;
-  m.Lobs = LobList::Professional;
-  frame::CodeMember& d = m.Descriptions;
-  d = Descriptions("PosDesc", "Pos", "POS_CODE", "BY_CODE");
-  d.GridName = "PosGrid";
-  d.ListClass = "TfrmPosList";
-  d.DialogClass = "TfrmPosDescUp";
-  d.HelpContext = 57;
-  d.UserField = "POS_USER";
-  d.AddDateField = "POS_ADD_DT";
-  d.ChangeDateField = "POS_CHG_DT";
-  d.Columns = {{"POS_CODE", "Code", 5}, {"POS_DESC", "Description", 50}};
-  d.DialogFields = {Field("cbePosCode", "POS Code:", frame::FieldKind::Code, "POS_CODE", 2, kCompleteAllFields),
-                    Field("cbeDesc", "Description: ", frame::FieldKind::Text, "POS_DESC", 50, kCompleteAllFields),
-                    DateField("cbdEffDt", "Effective Date Range:", "POS_EFF_DT",
-                              "You must specify a valid Effective Date (or leave it blank)."),
-                    DateField("cbdTermDt", "thru", "POS_TRM_DT",
-                              "You must specify a valid Termination Date (or leave it blank).")};
-  d.Texts.ListCaption = m.Caption;
-  d.Texts.DialogCaption = "Place of Service (POS) Code Information";
-  d.Texts.CodeExists =
-      "The specified POS code already exists. Please specify a unique code or cancel the operation. Use the "
-      "'View/Update' option to modify an existing POS code record.";
-  d.Texts.DeleteConfirm = "Ready to delete the selected POS code?";
-  d.Texts.LockLabel = "POS Code Description";
-
-  m.Prefix = "PosL";
-  m.Alias = "Posl";
-  m.Tag = "BY_LOBCD";
-  m.LobField = "POSL_LOB";
-  m.CodeField = "POSL_CODE";
-  m.UserField = "POSL_USER";
-  m.AddDateField = "POSL_ADDDT";
-  m.ChangeDateField = "POSL_CHGDT";
-  m.Columns = {{"POSL_LOB", "LOB", 5}, {"POSL_CODE", "Code", 5}, {"", "Description", 50}};
-  m.AddDialogClass = "TfrmPosLAdd";
-  m.AddDialogCaption = "Place of Service (POS) Code Assignment";
-  m.CodeControl = "cbePosCode";
-  m.CodeLabel = "Code:";
-  m.Exists =
-      "The specified LOB/Code combination already exists. Please specify a unique combination or cancel the "
-      "operation.";
-  m.DeleteConfirm = "Ready to delete the selected POS Code assignment?";
-  m.LockLabel = "POS Code Assignment";
-  return m;
+  return MakeMember({
+      .ListClass = "TfrmPosList",
+      .Caption = "Place of Service (POS) Codes",
+      .HelpContext = 57,
+      .Lobs = LobList::Professional,
+      .Short = "Pos",
+      .CodeField = "POS_CODE",
+      .CodeTag = "BY_CODE",
+      .CodeColumn = "Code",
+      .DescField = "POS_DESC",
+      .DescWidth = 50,
+      .CodeControl = "cbePosCode",
+      .CodeLabel = "POS Code:",
+      .EffectiveField = "POS_EFF_DT",
+      .TerminationField = "POS_TRM_DT",
+      .UserField = "POS_USER",
+      .AddDateField = "POS_ADD_DT",
+      .ChangeDateField = "POS_CHG_DT",
+      .DialogCaption = "Place of Service (POS) Code Information",
+      .CodeExists = "The specified POS code already exists. Please specify a unique code or cancel the operation. "
+                    "Use the 'View/Update' option to modify an existing POS code record.",
+      .DescDeleteConfirm = "Ready to delete the selected POS code?",
+      .DescLockLabel = "POS Code Description",
+      .Tag = "BY_LOBCD",
+      .LobField = "POSL_LOB",
+      .AssignedCodeField = "POSL_CODE",
+      .AssignedUserField = "POSL_USER",
+      .AssignedAddDateField = "POSL_ADDDT",
+      .AssignedChangeDateField = "POSL_CHGDT",
+      .Columns = {{"POSL_LOB", "LOB", 5}, {"POSL_CODE", "Code", 5}, {"", "Description", 50}},
+      .AddDialogCaption = "Place of Service (POS) Code Assignment",
+      .AddDialogCodeLabel = "Code:",
+      .Exists = "The specified LOB/Code combination already exists. Please specify a unique combination or cancel "
+                "the operation.",
+      .DeleteConfirm = "Ready to delete the selected POS Code assignment?",
+      .LockLabel = "POS Code Assignment",
+  });
 }
 
 LobAssignmentMember MakeMod() {
-  LobAssignmentMember m;
-  m.ListClass = "TfrmModList";
-  m.Caption = "HCPCS Modifiers";
-  m.HelpContext = 65;
-  m.Lobs = LobList::All;
-  frame::CodeMember& d = m.Descriptions;
-  d = Descriptions("ModDesc", "Mod", "MOD_MOD", "BY_MOD");
-  d.GridName = "ModGrid";
-  d.ListClass = "TfrmModList";
-  d.DialogClass = "TfrmModDescUp";
-  d.HelpContext = 65;
-  d.UserField = "MOD_USER";
-  d.AddDateField = "MOD_ADDDT";
-  d.ChangeDateField = "MOD_CHGDT";
-  d.Columns = {{"MOD_MOD", "Mod", 5}, {"MOD_DESC", "Description", 28}};
-  d.DialogFields = {Field("cbeModifier", "Modifier:", frame::FieldKind::Code, "MOD_MOD", 2, kCompleteAllFields),
-                    Field("cbeDesc", "Description: ", frame::FieldKind::Text, "MOD_DESC", 28, kCompleteAllFields),
-                    DateField("cbdEffDt", "Effective Date Range:", "MOD_EFF_DT",
-                              "You must specify a valid Effective Date (or leave it blank)."),
-                    DateField("cbdTermDt", "thru", "MOD_TER_DT",
-                              "You must specify a valid Termination Date (or leave it blank).")};
-  d.Texts.ListCaption = m.Caption;
-  d.Texts.DialogCaption = "HCPCS Modifier Information";
-  d.Texts.CodeExists =
-      "The specified modifier code already exists. Please specify a unique modifier code or cancel the operation. "
-      "Use the 'View/Update' option to modify an existing modifier code record.";
-  d.Texts.DeleteConfirm = "Ready to delete the selected modifier?";
-  d.Texts.LockLabel = "Modifier Description";
-
-  m.Prefix = "ModL";
-  m.Alias = "Modl";
-  m.Tag = "BY_LOBMOD";
-  m.LobField = "MODL_LOB";
-  m.CodeField = "MODL_MOD";
+  LobAssignmentMember m = MakeMember({
+      .ListClass = "TfrmModList",
+      .Caption = "HCPCS Modifiers",
+      .HelpContext = 65,
+      .Lobs = LobList::All,
+      .Short = "Mod",
+      .CodeField = "MOD_MOD",
+      .CodeTag = "BY_MOD",
+      .CodeColumn = "Mod",
+      .DescField = "MOD_DESC",
+      .DescWidth = 28,
+      .CodeControl = "cbeModifier",
+      .CodeLabel = "Modifier:",
+      .EffectiveField = "MOD_EFF_DT",
+      .TerminationField = "MOD_TER_DT",
+      .UserField = "MOD_USER",
+      .AddDateField = "MOD_ADDDT",
+      .ChangeDateField = "MOD_CHGDT",
+      .DialogCaption = "HCPCS Modifier Information",
+      .CodeExists = "The specified modifier code already exists. Please specify a unique modifier code or cancel the "
+                    "operation. Use the 'View/Update' option to modify an existing modifier code record.",
+      .DescDeleteConfirm = "Ready to delete the selected modifier?",
+      .DescLockLabel = "Modifier Description",
+      .Tag = "BY_LOBMOD",
+      .LobField = "MODL_LOB",
+      .AssignedCodeField = "MODL_MOD",
+      .AssignedUserField = "MODL_USER",
+      .AssignedAddDateField = "MODL_ADDDT",
+      .AssignedChangeDateField = "MODL_CHGDT",
+      .Columns = {{"MODL_LOB", "LOB", 5},
+                  {"MODL_MOD", "Mod", 5},
+                  {"MODL_UB92", "UB92", 5, true},
+                  {"MODL_1500", "1500", 5, true},
+                  {"", "Description", 40}},
+      .AddDialogCaption = "HCPCS Modifier Assignment",
+      .AddDialogCodeLabel = "Modifier:",
+      .Exists = "The specified LOB/Modifier combination already exists. Please specify a unique combination or "
+                "cancel the operation.",
+      .DeleteConfirm = "Ready to delete the selected modifier assignment?",
+      .LockLabel = "Modifier Assignment",
+  });
+  // The modifiers carry the two form flags and open for update.
   m.Ub92Field = "MODL_UB92";
   m.P1500Field = "MODL_1500";
-  m.UserField = "MODL_USER";
-  m.AddDateField = "MODL_ADDDT";
-  m.ChangeDateField = "MODL_CHGDT";
-  m.Columns = {{"MODL_LOB", "LOB", 5},         {"MODL_MOD", "Mod", 5}, {"MODL_UB92", "UB92", 5, true},
-               {"MODL_1500", "1500", 5, true}, {"", "Description", 40}};
-  m.AddDialogClass = "TfrmModLAdd";
-  m.AddDialogCaption = "HCPCS Modifier Assignment";
-  m.CodeControl = "cbeModifier";
-  m.CodeLabel = "Modifier:";
   m.CodeItemUntrimmed = true;
   m.HasUpdate = true;
-  m.Exists =
-      "The specified LOB/Modifier combination already exists. Please specify a unique combination or cancel the "
-      "operation.";
-  m.DeleteConfirm = "Ready to delete the selected modifier assignment?";
-  m.LockLabel = "Modifier Assignment";
   return m;
 }
 
