@@ -36,15 +36,15 @@ const FieldSource* ClaimLineTables::Line(int line) const {
 }
 
 bool ClaimLineTables::LineName(std::string_view type, int line, prepcore::TRecNameInfoLiteRecord& name) const {
-  return supplemental_.ReadRecName(type, line, name);
+  return supplemental_.ReadClaimRecName(type, line, name);
 }
 
 void ClaimLineTables::LineIds(int line, prepcore::RecIdList& ids) const {
-  supplemental_.LoadLevelRecIds(ids, 'L', line);
+  supplemental_.LoadClaimLevelRecIds(ids, 'L', line);
 }
 
 void ClaimLineTables::LineNotes(int line, prepcore::RecReferenceList& notes) const {
-  supplemental_.LoadRecReferences(line, notes, 'L');
+  supplemental_.LoadClaimRecReferences(line, notes, 'L');
 }
 
 }  // namespace instprepare

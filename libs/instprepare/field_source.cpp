@@ -26,4 +26,43 @@ int TableFieldSource::Width(std::string_view field) const {
   return f != 0 ? static_cast<int>(f4len(f)) : 0;
 }
 
+RowLayout::RowLayout(DATA4 data) : data_(data) {
+  const int count = data != 0 ? d4numFields(data) : 0;
+  for (int j = 1; j <= count; ++j) {
+    const FIELD4 f = d4fieldJ(data, j);
+    index_.emplace(f4name(f), static_cast<int>(fields_.size()));
+    fields_.push_back({f, static_cast<int>(f4len(f)), f4type(f) == 'M'});
+  }
+}
+
+int RowLayout::IndexOf(std::string_view field) const {
+  const auto it = index_.find(field);
+  return it == index_.end() ? -1 : it->second;
+}
+
+void RowCopy::Take(const RowLayout& layout) {
+  layout_ = &layout;
+  values_.resize(layout.Size());
+  for (std::size_t j = 0; j < layout.fields_.size(); ++j) {
+    const RowLayout::Field& f = layout.fields_[j];
+    const char* text = f.memo ? f4memoStr(f.field) : f4str(f.field);
+    values_[j].assign(text != nullptr ? text : "");
+  }
+}
+
+std::string RowCopy::Text(std::string_view field) const {
+  const int at = layout_ != nullptr ? layout_->IndexOf(field) : -1;
+  return at < 0 ? std::string() : common::Trim(values_[static_cast<std::size_t>(at)]);
+}
+
+double RowCopy::Number(std::string_view field) const {
+  const std::string text = Text(field);
+  return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
+}
+
+int RowCopy::Width(std::string_view field) const {
+  const int at = layout_ != nullptr ? layout_->IndexOf(field) : -1;
+  return at < 0 ? 0 : layout_->WidthAt(at);
+}
+
 }  // namespace instprepare

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "libs/prepcore/bound_table.h"
 
@@ -50,6 +52,50 @@ class MapFieldSource : public FieldSource {
  private:
   std::map<std::string, std::string, std::less<>> values_;
   std::map<std::string, int, std::less<>> widths_;
+};
+
+// The fields of one table found once, for copies of its rows.
+class RowLayout {
+ public:
+  RowLayout() = default;
+  explicit RowLayout(DATA4 data);
+  DATA4 data() const { return data_; }
+  // -1 for a field the structure lacks.
+  int IndexOf(std::string_view field) const;
+  int WidthAt(int index) const { return fields_[static_cast<std::size_t>(index)].width; }
+  std::size_t Size() const { return fields_.size(); }
+
+ private:
+  friend class RowCopy;
+  struct Field {
+    FIELD4 field = 0;
+    int width = 0;
+    bool memo = false;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  DATA4 data_ = 0;
+  std::vector<Field> fields_;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> index_;
+};
+
+// Every field of a table's current row, so that rows of one table can be
+// read side by side; reads like a map of the row's texts and widths.
+class RowCopy : public FieldSource {
+ public:
+  RowCopy() = default;
+  // Copies the layout's table's current row.
+  void Take(const RowLayout& layout);
+  bool Has(std::string_view field) const override { return layout_ != nullptr && layout_->IndexOf(field) >= 0; }
+  std::string Text(std::string_view field) const override;
+  double Number(std::string_view field) const override;
+  int Width(std::string_view field) const override;
+
+ private:
+  const RowLayout* layout_ = nullptr;
+  std::vector<std::string> values_;
 };
 
 }  // namespace instprepare

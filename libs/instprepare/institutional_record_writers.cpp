@@ -16,33 +16,19 @@ namespace instprepare {
 
 namespace {
 
-// Every field of the current row, so that three payer rows of one table
-// can be read side by side.
-void snapshotRow(DATA4 data, MapFieldSource& row) {
-  row = MapFieldSource();
-  for (int j = 1; j <= d4numFields(data); ++j) {
-    const FIELD4 f = d4fieldJ(data, j);
-    const char* text = f4type(f) == 'M' ? f4memoStr(f) : f4str(f);
-    row.Set(f4name(f), text != nullptr ? text : "");
-    row.SetWidth(f4name(f), static_cast<int>(f4len(f)));
-  }
-}
-
-std::string payCard(const InstitutionalRunState& run, const FieldSource& payer) {
+std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable& table, const FieldSource& payer) {
   const SessionTable& t = run.tables.Payer;
   if (!t.open) return {};
   char key[64];
   std::snprintf(key, sizeof key, "%-9.9s%-3.3s", payer.Text("CP_PAYID").c_str(), payer.Text("CP_PAYLOB").c_str());
-  const prepcore::BoundTable table(run.ctx.session, t.table.data);
   if (!prepcore::SeekFirstLiveRow(t.table.data, key, [&] { return table.Text("PAYUSAGE") != "H"; })) return {};
   return table.Text("PAYCARD");
 }
 
-std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& run) {
+std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& run, const prepcore::BoundTable& table) {
   std::vector<TRecrnInfoRecord> rows;
   const SessionTable& t = run.tables.RecRn;
   if (!t.open) return rows;
-  const prepcore::BoundTable table(run.ctx.session, t.table.data);
   prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number), [&] {
     const std::string type = table.Text("RE_TYPE");
     if (type.empty() || type.back() != 'C') return;
@@ -54,10 +40,9 @@ std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& r
   return rows;
 }
 
-double valueCodeAmount(const InstitutionalRunState& run, std::string_view code) {
+double valueCodeAmount(const InstitutionalRunState& run, const prepcore::BoundTable& table, std::string_view code) {
   const SessionTable& t = run.tables.Codes;
   if (!t.open) return 0;
-  const prepcore::BoundTable table(run.ctx.session, t.table.data);
   double amount = 0;
   bool found = false;
   prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number) + "V", [&] {
@@ -71,23 +56,43 @@ double valueCodeAmount(const InstitutionalRunState& run, std::string_view code) 
 
 }  // namespace
 
-ClaimRows::ClaimRows(InstitutionalRunState& run) : ctx_(run) {
+void ClaimRowTables::Bind(const InstitutionalRunState& run) {
+  const SessionTables& t = run.tables;
+  const CODE4 s = run.ctx.session;
+  const auto data = [](const SessionTable& table) { return table.open ? table.table.data : DATA4{0}; };
+  const auto bind = [&](prepcore::BoundTable& bound, DATA4& boundTo, const SessionTable& table) {
+    if (boundTo == data(table) && boundTo != 0) return;
+    boundTo = data(table);
+    bound = prepcore::BoundTable(s, boundTo);
+  };
+  bind(claim, boundTo_[0], t.Claim);
+  bind(payer, boundTo_[1], t.Payer);
+  bind(codes, boundTo_[2], t.Codes);
+  bind(references, boundTo_[3], t.RecRn);
+  if (boundTo_[4] != data(t.ClaimPayer) || boundTo_[4] == 0) {
+    boundTo_[4] = data(t.ClaimPayer);
+    payers = RowLayout(boundTo_[4]);
+  }
+}
+
+ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(run) {
   if (run.row.IsAttachment) return;
+  tables.Bind(run);
   if (run.tables.Claim.open) {
-    claimTable_ = prepcore::BoundTable(run.ctx.session, run.tables.Claim.table.data);
-    claim_ = std::make_unique<TableFieldSource>(claimTable_);
+    claim_ = std::make_unique<TableFieldSource>(tables.claim);
     ctx_.claim = claim_.get();
   }
   const DATA4 payers = run.tables.ClaimPayer.open ? run.tables.ClaimPayer.table.data : 0;
   for (std::size_t n = 1; n <= 3 && payers != 0; ++n) {
     if (run.claim.PayerRecNo[n] == 0 || d4go(payers, run.claim.PayerRecNo[n]) != 0) continue;
-    snapshotRow(payers, payers_[n]);
+    payers_[n].Take(tables.payers);
     ctx_.payers[n] = &payers_[n];
-    ctx_.payCard[n] = payCard(run, payers_[n]);
+    ctx_.payCard[n] = payCard(run, tables.payer, payers_[n]);
   }
-  ctx_.valueCodeAmount = [&run](std::string_view code) { return valueCodeAmount(run, code); };
+  const prepcore::BoundTable& codes = tables.codes;
+  ctx_.valueCodeAmount = [&run, &codes](std::string_view code) { return valueCodeAmount(run, codes, code); };
   ctx_.recrnTableOpen = run.tables.RecRn.open;
-  ctx_.recrn = claimLevelRecrnRows(run);
+  ctx_.recrn = claimLevelRecrnRows(run, tables.references);
 }
 
 void InstitutionalRecordWriters::WriteFileHeader(InstitutionalRunState& run) {
@@ -95,12 +100,12 @@ void InstitutionalRecordWriters::WriteFileHeader(InstitutionalRunState& run) {
 }
 
 void InstitutionalRecordWriters::WriteBatchHeader(InstitutionalRunState& run) {
-  const ClaimRows rows(run);
+  const ClaimRows rows(run, tables_);
   WriteProviderBatchHeaderRecord(rows.Context());
 }
 
 void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run) {
-  rows_ = std::make_unique<ClaimRows>(run);
+  rows_ = std::make_unique<ClaimRows>(run, tables_);
   const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
   WritePatientRecord(ctx);
@@ -111,7 +116,7 @@ void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run)
 }
 
 const ClaimRecordContext& InstitutionalRecordWriters::claimContext(InstitutionalRunState& run) {
-  if (rows_ == nullptr) rows_ = std::make_unique<ClaimRows>(run);
+  if (rows_ == nullptr) rows_ = std::make_unique<ClaimRows>(run, tables_);
   return rows_->Context();
 }
 

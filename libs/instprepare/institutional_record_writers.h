@@ -12,19 +12,30 @@
 
 namespace instprepare {
 
+// The session tables the claim's rows are read from, bound once and bound
+// anew only when the run's table changes.
+class ClaimRowTables {
+ public:
+  void Bind(const InstitutionalRunState& run);
+  prepcore::BoundTable claim, payer, codes, references;
+  RowLayout payers;
+
+ private:
+  DATA4 boundTo_[5] = {};
+};
+
 // The claim's rows as the writers read them; held while the writers run.
 class ClaimRows {
  public:
-  explicit ClaimRows(InstitutionalRunState& run);
+  ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables);
   // The context points into the rows.
   ClaimRows(const ClaimRows&) = delete;
   ClaimRows& operator=(const ClaimRows&) = delete;
   const ClaimRecordContext& Context() const { return ctx_; }
 
  private:
-  prepcore::BoundTable claimTable_;
   std::unique_ptr<TableFieldSource> claim_;
-  std::array<MapFieldSource, 4> payers_;
+  std::array<RowCopy, 4> payers_;
   ClaimRecordContext ctx_;
 };
 
@@ -55,6 +66,7 @@ class InstitutionalRecordWriters : public StubRecordWriters {
   // that follow them, so a claim's payer rows are read once.
   const ClaimRecordContext& claimContext(InstitutionalRunState& run);
 
+  ClaimRowTables tables_;
   std::unique_ptr<ClaimRows> rows_;
   ClaimLineTables lines_;
   ClaimTailWriters tail_;

@@ -24,6 +24,30 @@ SupplementalTables::SupplementalTables(CODE4 session, DATA4 names, DATA4 ids, DA
 void SupplementalTables::SetClaim(double claim) {
   claimKey_ = ClaimKeyRight(claim);
   for (signed char& known : claimRows_) known = -1;
+  claimNameRows_.reset();
+  claimIdRows_.reset();
+  claimReferenceRows_.reset();
+}
+
+SupplementalTables::IdRow SupplementalTables::idRow() const {
+  return {ids_.Text("ID_TYPE"), ids_.Text("ID_ID"), ids_.Text("ID_IDTP"), ids_.Text("ID_PAYID"),
+          static_cast<int>(ids_.Whole("ID_SEQB")), static_cast<int>(ids_.Whole("ID_SEQC"))};
+}
+
+bool SupplementalTables::usableId(const IdRow& row) { return row.qualifier != "XX" || common::IsValidNPI(row.id); }
+
+bool SupplementalTables::ofLevel(const std::string& type, char level) {
+  return level == '\0' || (!type.empty() && type.back() == level);
+}
+
+TRecrnInfoRecord SupplementalTables::referenceRow() const {
+  const BoundTable& t = refs_;
+  return {t.Text("RE_TYPE"),  static_cast<int>(t.Whole("RE_SEQC")),
+          t.Text("RE_SEGID"), t.Text("RE_PWRTC"),
+          t.Text("RE_PWATC"), t.Text("RE_PWIDQ"),
+          t.Text("RE_NTTYP"), common::flatfile::JoinMemoLines(t.Text("RE_NRTVA")),
+          t.Text("RE_TSTNM"), t.Text("RE_TSTTP"),
+          common::flatfile::JoinMemoLines(t.Text("RE_NRTVB"))};
 }
 
 bool SupplementalTables::claimHasRows(const BoundTable& table, int which) const {
@@ -54,10 +78,8 @@ void SupplementalTables::eachIdRow(std::string_view type, int sequence, Visit&& 
   ForEachLiveRow(ids_.data(), key, [&] {
     const int seqB = static_cast<int>(ids_.Whole("ID_SEQB"));
     if (sequence >= 0 && seqB != sequence) return;
-    IdRow row{ids_.Text("ID_TYPE"), ids_.Text("ID_ID"), ids_.Text("ID_IDTP"), ids_.Text("ID_PAYID"), seqB,
-              static_cast<int>(ids_.Whole("ID_SEQC"))};
-    if (row.qualifier == "XX" && !common::IsValidNPI(row.id)) return;
-    visit(row);
+    const IdRow row = idRow();
+    if (usableId(row)) visit(row);
   });
 }
 
@@ -94,18 +116,73 @@ void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs,
   ForEachLiveRow(refs_.data(), claimKey_, [&] {
     const BoundTable& t = refs_;
     if (t.Whole("RE_SEQB") != sequence) return;
-    if (level != '\0') {
-      const std::string type = t.Text("RE_TYPE");
-      if (type.empty() || type.back() != level) return;
-    }
-    TRecrnInfoRecord r{t.Text("RE_TYPE"),  static_cast<int>(t.Whole("RE_SEQC")),
-                       t.Text("RE_SEGID"), t.Text("RE_PWRTC"),
-                       t.Text("RE_PWATC"), t.Text("RE_PWIDQ"),
-                       t.Text("RE_NTTYP"), common::flatfile::JoinMemoLines(t.Text("RE_NRTVA")),
-                       t.Text("RE_TSTNM"), t.Text("RE_TSTTP"),
-                       common::flatfile::JoinMemoLines(t.Text("RE_NRTVB"))};
+    if (level != '\0' && !ofLevel(t.Text("RE_TYPE"), level)) return;
+    TRecrnInfoRecord r = referenceRow();
     refs.emplace(seqKey(r.SegmentId, 3, r.Sequence), std::move(r));
   });
+}
+
+namespace {
+
+// The claim's live rows of the table, read on the first ask; `read` keeps a
+// row by appending it.
+template <class Row, class Read>
+const std::vector<Row>& rowsOnce(std::optional<std::vector<Row>>& rows, const BoundTable& table,
+                                 const std::string& claimKey, Read&& read) {
+  if (!rows) {
+    rows.emplace();
+    ForEachLiveRow(table.data(), claimKey, [&] { read(*rows); });
+  }
+  return *rows;
+}
+
+}  // namespace
+
+const std::vector<SupplementalTables::NameRow>& SupplementalTables::claimNames() const {
+  return rowsOnce(claimNameRows_, names_, claimKey_, [&](std::vector<NameRow>& rows) {
+    rows.push_back({names_.Text("NM_TYPE"), static_cast<int>(names_.Whole("NM_SEQB")),
+                    {names_.Text("NM_LNAME"), names_.Text("NM_FNAME"), names_.Text("NM_MI"), names_.Text("NM_SUFX")}});
+  });
+}
+
+const std::vector<SupplementalTables::IdRow>& SupplementalTables::claimIds() const {
+  return rowsOnce(claimIdRows_, ids_, claimKey_, [&](std::vector<IdRow>& rows) {
+    IdRow row = idRow();
+    if (usableId(row)) rows.push_back(std::move(row));
+  });
+}
+
+const std::vector<SupplementalTables::ReferenceRow>& SupplementalTables::claimReferences() const {
+  return rowsOnce(claimReferenceRows_, refs_, claimKey_, [&](std::vector<ReferenceRow>& rows) {
+    rows.push_back({static_cast<int>(refs_.Whole("RE_SEQB")), referenceRow()});
+  });
+}
+
+bool SupplementalTables::ReadClaimRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const {
+  // Like the seek on the claim and the type: the type's first four match.
+  const std::string_view wanted = type.substr(0, 4);
+  for (const NameRow& row : claimNames()) {
+    if (!row.type.starts_with(wanted) || row.seqB != sequence) continue;
+    name = row.name;
+    return true;
+  }
+  return false;
+}
+
+void SupplementalTables::LoadClaimLevelRecIds(RecIdList& ids, char level, int sequence) const {
+  std::map<std::string, TRecIDInfoRecord> ordered;
+  for (const IdRow& row : claimIds()) {
+    if ((sequence >= 0 && row.seqB != sequence) || row.type.size() < 4 || row.type[3] != level) continue;
+    ordered.emplace(seqKey(row.type, 4, row.seqC), TRecIDInfoRecord{row.type, row.seqC, row.id, row.qualifier, row.payer});
+  }
+  for (auto& [key, record] : ordered) ids.push_back(std::move(record));
+}
+
+void SupplementalTables::LoadClaimRecReferences(int sequence, RecReferenceList& refs, char level) const {
+  for (const ReferenceRow& row : claimReferences()) {
+    if (row.seqB != sequence || !ofLevel(row.record.Type, level)) continue;
+    refs.emplace(seqKey(row.record.SegmentId, 3, row.record.Sequence), row.record);
+  }
 }
 
 }  // namespace prepcore

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/rec_id_list.h"
@@ -48,6 +50,12 @@ class SupplementalTables {
   // `level`, only the rows whose type ends in it.
   void LoadRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
 
+  // The same answers from the claim's rows of each table, read into memory
+  // on the first ask after SetClaim: for callers that ask once per line.
+  bool ReadClaimRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;
+  void LoadClaimLevelRecIds(RecIdList& ids, char level, int sequence) const;
+  void LoadClaimRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
+
  private:
   struct IdRow {
     std::string type, id, qualifier, payer;
@@ -65,7 +73,29 @@ class SupplementalTables {
   // most claims have none, and then no lookup of a type needs a seek.
   bool claimHasRows(const BoundTable& table, int which) const;
 
+  struct NameRow {
+    std::string type;
+    int seqB = 0;
+    TRecNameInfoLiteRecord name;
+  };
+  struct ReferenceRow {
+    int seqB = 0;
+    TRecrnInfoRecord record;
+  };
+  IdRow idRow() const;
+  TRecrnInfoRecord referenceRow() const;
+  // Whether an identifier row is kept at all: an "XX" one only with a valid NPI.
+  static bool usableId(const IdRow& row);
+  // Whether a reference row of the type answers an ask for `level`.
+  static bool ofLevel(const std::string& type, char level);
+  const std::vector<NameRow>& claimNames() const;
+  const std::vector<IdRow>& claimIds() const;
+  const std::vector<ReferenceRow>& claimReferences() const;
+
   BoundTable names_, ids_, refs_;
+  mutable std::optional<std::vector<NameRow>> claimNameRows_;
+  mutable std::optional<std::vector<IdRow>> claimIdRows_;
+  mutable std::optional<std::vector<ReferenceRow>> claimReferenceRows_;
   std::string claimKey_;
   mutable signed char claimRows_[3] = {-1, -1, -1};
 };
