@@ -256,11 +256,13 @@ struct FileCore {
 
   // Block bytes come from slabs of many blocks, freed with the core: a big
   // exclusive cache fills with new blocks on every split, and one allocation
-  // per block cost more than the descent that needed it. Once a core holds a
-  // few megabytes, its slabs are huge pages: descents over a large tree miss
-  // the TLB on every level otherwise, and a new page costs one fault, not 512.
+  // per block cost more than the descent that needed it. A cache sized for a
+  // whole large tree (exclusive use), once it holds a few megabytes, takes
+  // huge pages: descents over the tree miss the TLB on every level otherwise,
+  // and a new page costs one fault, not 512.
   static constexpr std::size_t kSlabBytes = 64u << 10;
   static constexpr std::size_t kHugeSlabBytes = 2u << 20;
+  static constexpr std::size_t kHugeCacheBytes = 64u << 20;
   struct Slab {
     std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
@@ -299,7 +301,7 @@ struct FileCore {
       return slabs.back()->bytes;
     }
     if (slabs.empty() || slabs.back()->size - slabUsed < bytes) {
-      const bool huge = slabTotal >= 4 * kHugeSlabBytes;
+      const bool huge = capacity * blockBytes >= kHugeCacheBytes && slabTotal >= 4 * kHugeSlabBytes;
       slabs.push_back(std::make_unique<Slab>(huge ? kHugeSlabBytes : kSlabBytes, huge));
       slabTotal += slabs.back()->size;
       slabUsed = 0;
