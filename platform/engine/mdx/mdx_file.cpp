@@ -195,9 +195,15 @@ struct Probe {
 };
 
 struct FileCore {
+  // A block's bytes, carved from the core's slabs (see takeSlot).
+  struct BlockBytes {
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    std::uint8_t* data() const { return bytes; }
+  };
   struct Block {
     std::uint32_t page = 0;
-    std::vector<std::uint8_t> data;
+    BlockBytes data;
     std::list<std::uint32_t>::iterator lru;
     std::uint64_t moved = 0;  // tick of its last move to the front of lru
     bool dirty = false;
@@ -247,6 +253,63 @@ struct FileCore {
   std::array<std::uint8_t, kHeaderBytes> header{};
   std::vector<std::unique_ptr<Tag>> tags;
   std::vector<std::unique_ptr<Tag>> droppedTags;  // kept so handed-out pointers stay valid
+
+  // Block bytes come from slabs of many blocks, freed with the core: a big
+  // exclusive cache fills with new blocks on every split, and one allocation
+  // per block cost more than the descent that needed it. A cache sized for a
+  // whole large tree (exclusive use), once it holds a few megabytes, takes
+  // huge pages: descents over the tree miss the TLB on every level otherwise,
+  // and a new page costs one fault, not 512.
+  static constexpr std::size_t kSlabBytes = 64u << 10;
+  static constexpr std::size_t kHugeSlabBytes = 2u << 20;
+  static constexpr std::size_t kHugeCacheBytes = 64u << 20;
+  struct Slab {
+    std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    bool mapped = false;
+    Slab(std::size_t n, bool huge) : size(n) {
+      if (huge) {
+        // Twice the size, cut to an aligned run, so that the kernel can back it with one huge page.
+        void* p = ::mmap(nullptr, 2 * n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+          const auto base = reinterpret_cast<std::uintptr_t>(p);
+          const std::uintptr_t aligned = (base + n - 1) & ~(std::uintptr_t(n) - 1);
+          if (aligned > base) ::munmap(p, aligned - base);
+          if (aligned + n < base + 2 * n) ::munmap(reinterpret_cast<void*>(aligned + n), base + 2 * n - aligned - n);
+          bytes = reinterpret_cast<std::uint8_t*>(aligned);
+          mapped = true;
+          ::madvise(bytes, n, MADV_HUGEPAGE);
+          return;
+        }
+      }
+      bytes = new std::uint8_t[n];
+    }
+    Slab(const Slab&) = delete;
+    Slab& operator=(const Slab&) = delete;
+    ~Slab() {
+      if (mapped)
+        ::munmap(bytes, size);
+      else
+        delete[] bytes;
+    }
+  };
+  std::vector<std::unique_ptr<Slab>> slabs;
+  std::size_t slabUsed = 0, slabTotal = 0;
+  std::uint8_t* carve(std::uint32_t bytes) {
+    if (bytes > kSlabBytes) {
+      slabs.push_back(std::make_unique<Slab>(bytes, false));
+      return slabs.back()->bytes;
+    }
+    if (slabs.empty() || slabs.back()->size - slabUsed < bytes) {
+      const bool huge = capacity * blockBytes >= kHugeCacheBytes && slabTotal >= 4 * kHugeSlabBytes;
+      slabs.push_back(std::make_unique<Slab>(huge ? kHugeSlabBytes : kSlabBytes, huge));
+      slabTotal += slabs.back()->size;
+      slabUsed = 0;
+    }
+    std::uint8_t* p = slabs.back()->bytes + slabUsed;
+    slabUsed += bytes;
+    return p;
+  }
 
   PageMap cache;
   std::list<std::uint32_t> lru;  // most recent first
@@ -417,7 +480,10 @@ struct FileCore {
     } else {
       b = std::make_unique<Block>();
     }
-    b->data.assign(blockBytes, 0);
+    // A block of a smaller size (the file was reread with another) keeps its
+    // bytes in the slab until the core goes.
+    if (b->data.size < blockBytes) b->data = {carve(blockBytes), blockBytes};
+    std::memset(b->data.bytes, 0, blockBytes);
     b->page = page;
     lru.push_front(page);
     b->lru = lru.begin();
