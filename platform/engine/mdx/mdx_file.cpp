@@ -297,7 +297,9 @@ struct FileCore {
   std::size_t slabUsed = 0, slabTotal = 0;
   std::uint8_t* carve(std::uint32_t bytes) {
     if (bytes > kSlabBytes) {
+      // A slab of its own, full from the start: the next block takes a new one.
       slabs.push_back(std::make_unique<Slab>(bytes, false));
+      slabUsed = bytes;
       return slabs.back()->bytes;
     }
     if (slabs.empty() || slabs.back()->size - slabUsed < bytes) {
