@@ -31,7 +31,9 @@ std::vector<ClaimCodeRow> ClaimLineTables::Codes(char type) const {
 const FieldSource* ClaimLineTables::Line(int line) const {
   if (line < 1 || line > kMaxClaimLines || !lines_.IsOpen()) return nullptr;
   const long row = run_->claim.Line(line).RecNo;
-  if (row == 0 || d4go(lines_.data(), row) != 0) return nullptr;
+  if (row == 0) return nullptr;
+  // The line writer has usually just read this row: no second read of it.
+  if (d4recNo(lines_.data()) != row && d4go(lines_.data(), row) != 0) return nullptr;
   return &lineRow_;
 }
 
