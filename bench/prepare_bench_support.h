@@ -2,12 +2,16 @@
 // engine, and the SQLite peer's statements and records.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "libs/prepcore/export_frame.h"
 #include "platform/engine/include/engine4.h"
 
 namespace preparebench {
@@ -65,6 +69,57 @@ inline void writeRow(std::string& out, sqlite3_stmt* st, std::size_t width) {
   record.resize(width, ' ');
   out += record;
   out += "\r\n";
+}
+
+// One library's whole prepare call per iteration, over a fresh copy of the
+// process table; the first file written goes through `check`, which returns
+// its first fault ("" for none) and the claims it counted.
+struct PreparePass {
+  std::string data, server, install, processTemplate;
+  const char* processTable;  // e.g. "BCPREPPR"
+  const char* outputName;    // written to the server folder
+  int fileSequence = 0;
+  int claims = 0;
+};
+
+template <class MakeRun, class Check>
+void RunPreparePass(benchmark::State& state, const PreparePass& pass, const prepcore::PrepareMessageTable& messages,
+                    char format, MakeRun&& makeRun, Check&& check) {
+  bool checked = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* ext : {".DBF", ".MDX"})
+      std::filesystem::copy_file(pass.processTemplate + pass.processTable + ext, pass.data + pass.processTable + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+    const CODE4 c4 = code4initP();
+    common::TPrepareClaimsRequest request;
+    std::memset(&request, 0, sizeof request);
+    request.Head.DataDir.Set(pass.data);
+    request.Head.ServerDir.Set(pass.server);
+    request.Head.InstallDir.Set(pass.install);
+    request.Head.CodeBaseHandle = static_cast<std::int32_t>(c4);
+    request.RunDateTime = 46000.5;
+    request.ProcessTableName.Set(pass.processTable);
+    request.OutputFileName.Set(pass.outputName);
+    request.OutputFormat = format;
+    request.FileSequence = std::int32_t{pass.fileSequence};
+    request.SerialNumber = std::int32_t{100};
+    request.ProcessRowCount = std::int32_t{pass.claims};
+    prepcore::PrepareLibrary library(messages);
+    state.ResumeTiming();
+    const int result = library.Prepare(&request, nullptr, nullptr, makeRun);
+    state.PauseTiming();
+    code4initUndo(c4);
+    if (result != 0) state.SkipWithError("the prepare run failed");
+    if (!checked) {
+      const auto [fault, claims] = check(readFile(pass.server + pass.outputName));
+      if (!fault.empty()) state.SkipWithError(fault.c_str());
+      if (claims != pass.claims) state.SkipWithError("claims are missing from the file");
+      checked = true;
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * pass.claims);
 }
 
 }  // namespace preparebench

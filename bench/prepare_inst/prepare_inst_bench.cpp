@@ -173,43 +173,15 @@ Site& site() {
 
 void preparePass(benchmark::State& state, char format) {
   Site& s = site();
-  bool checked = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (const char* f : {"BCPREPPR.DBF", "BCPREPPR.MDX"})
-      std::filesystem::copy_file(s.processTemplate + f, s.data + f, std::filesystem::copy_options::overwrite_existing);
-    const CODE4 c4 = code4initP();
-    common::TPrepareClaimsRequest request;
-    std::memset(&request, 0, sizeof request);
-    request.Head.DataDir.Set(s.data);
-    request.Head.ServerDir.Set(s.server);
-    request.Head.InstallDir.Set(s.install);
-    request.Head.CodeBaseHandle = static_cast<std::int32_t>(c4);
-    request.RunDateTime = 46000.5;
-    request.ProcessTableName.Set("BCPREPPR");
-    request.OutputFileName.Set("INST.TXT");
-    request.OutputFormat = format;
-    request.FileSequence = std::int32_t{1};
-    request.SerialNumber = std::int32_t{100};
-    request.ProcessRowCount = std::int32_t{kClaims};
-    prepcore::PrepareLibrary library(instprepare::InstitutionalPrepareMessages());
-    state.ResumeTiming();
-    const int result =
-        library.Prepare(&request, nullptr, nullptr, [] { return instprepare::MakeInstitutionalRun(); });
-    state.PauseTiming();
-    code4initUndo(c4);
-    if (result != 0) state.SkipWithError("the prepare run failed");
-    if (!checked) {
-      const auto check = instprepare::testing::CheckInstitutionalFile(
-          readFile(s.server + "INST.TXT"),
-          format == 'A' ? prepcore::testing::OutputKind::Ansi : prepcore::testing::OutputKind::Nsf);
-      if (!check.errors.empty()) state.SkipWithError(check.errors.front().c_str());
-      if (check.claims != kClaims) state.SkipWithError("claims are missing from the file");
-      checked = true;
-    }
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kClaims);
+  const preparebench::PreparePass pass{s.data, s.server, s.install, s.processTemplate, "BCPREPPR", "INST.TXT", 1, kClaims};
+  preparebench::RunPreparePass(state, pass, instprepare::InstitutionalPrepareMessages(), format, [] { return instprepare::MakeInstitutionalRun(); },
+                               [format](const std::string& file) {
+                                 const auto check = instprepare::testing::CheckInstitutionalFile(
+                                     file, format == 'A' ? prepcore::testing::OutputKind::Ansi
+                                                         : prepcore::testing::OutputKind::Nsf);
+                                 return std::pair(check.errors.empty() ? std::string() : check.errors.front(),
+                                                  check.claims);
+                               });
 }
 
 void Engine_PrepareInstitutionalUb92(benchmark::State& state) { preparePass(state, 'E'); }

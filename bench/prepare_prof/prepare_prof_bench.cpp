@@ -167,42 +167,15 @@ Site& site() {
 
 void preparePass(benchmark::State& state, char format) {
   Site& s = site();
-  bool checked = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (const char* f : {"BSPREPPR.DBF", "BSPREPPR.MDX"})
-      std::filesystem::copy_file(s.processTemplate + f, s.data + f, std::filesystem::copy_options::overwrite_existing);
-    const CODE4 c4 = code4initP();
-    common::TPrepareClaimsRequest request;
-    std::memset(&request, 0, sizeof request);
-    request.Head.DataDir.Set(s.data);
-    request.Head.ServerDir.Set(s.server);
-    request.Head.InstallDir.Set(s.install);
-    request.Head.CodeBaseHandle = static_cast<std::int32_t>(c4);
-    request.RunDateTime = 46000.5;
-    request.ProcessTableName.Set("BSPREPPR");
-    request.OutputFileName.Set("PROF.TXT");
-    request.OutputFormat = format;
-    request.SerialNumber = std::int32_t{100};
-    request.ProcessRowCount = std::int32_t{kClaims};
-    prepcore::PrepareLibrary library(profprepare::ProfessionalPrepareMessages());
-    state.ResumeTiming();
-    const int result =
-        library.Prepare(&request, nullptr, nullptr, [] { return profprepare::MakeProfessionalRun(); });
-    state.PauseTiming();
-    code4initUndo(c4);
-    if (result != 0) state.SkipWithError("the prepare run failed");
-    if (!checked) {
-      const auto check = prepcore::testing::CheckProfessionalFile(
-          readFile(s.server + "PROF.TXT"),
-          format == 'A' ? prepcore::testing::OutputKind::Ansi : prepcore::testing::OutputKind::Nsf);
-      if (!check.errors.empty()) state.SkipWithError(check.errors.front().c_str());
-      if (check.claims != kClaims) state.SkipWithError("claims are missing from the file");
-      checked = true;
-    }
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kClaims);
+  const preparebench::PreparePass pass{s.data, s.server, s.install, s.processTemplate, "BSPREPPR", "PROF.TXT", 0, kClaims};
+  preparebench::RunPreparePass(state, pass, profprepare::ProfessionalPrepareMessages(), format, [] { return profprepare::MakeProfessionalRun(); },
+                               [format](const std::string& file) {
+                                 const auto check = prepcore::testing::CheckProfessionalFile(
+                                     file, format == 'A' ? prepcore::testing::OutputKind::Ansi
+                                                         : prepcore::testing::OutputKind::Nsf);
+                                 return std::pair(check.errors.empty() ? std::string() : check.errors.front(),
+                                                  check.claims);
+                               });
 }
 
 void Engine_PrepareProfessionalNsf(benchmark::State& state) { preparePass(state, 'E'); }
