@@ -298,5 +298,25 @@ TEST_F(GridModelCodes, ABigTagCountsItsRangeAndFindsTheRowOfTheCurrentRecord) {
     EXPECT_EQ(model.data(model.index(299, 0)).toString(), "012599");
 }
 
+TEST_F(GridModelCodes, APageIsReadOnlyAsFarAsItsRowsAreShown) {
+    Fill(1000);
+    Open("LIVE");
+    ds->SetScope("0005", "0005");  // 000500 .. 000599
+    ds->First();
+    TCBGridModel model(ds.get());
+    model.SetColumns({"CODE", "DESC"});
+    ASSERT_EQ(model.rowCount(), 100);
+    ds->Table().ResetEngineMoves();
+    for (int r = 0; r < 40; ++r) ASSERT_EQ(model.data(model.index(r, 0)).toString(), QString::fromStdString(Code(500 + r)));
+    EXPECT_EQ(model.RowsRead(), 40u);
+    EXPECT_LE(ds->Table().EngineMoves(), 44u);  // one positioning, then a skip a row
+    // Further rows go on from where the page stopped, also after the
+    // dataset moved the source elsewhere.
+    ds->Last();
+    for (int r = 40; r < 100; ++r) ASSERT_EQ(model.data(model.index(r, 1)).toString(), QString("ROW %1").arg(500 + r));
+    EXPECT_EQ(model.RowsRead(), 100u);
+    EXPECT_EQ(model.BookmarkOf(99), ds->GetActiveRecNo());
+}
+
 }  // namespace
 }  // namespace dbaccess
