@@ -327,7 +327,7 @@ int TCBGridModel::RowOfCurrent() {
     auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
     if (countKnown_ && ts) {
         if (ts->Table().SelectedTag()) {
-            ds_->GoToRecNo(mark);  // the source on the row, for the key count
+            ds_->DataSource()->GoBookMark(mark);  // the source on the row, for the key count
             const std::int32_t before = ts->Table().CountRowsByKey(true);
             if (before >= 0 && before < rowCount_) return before;
         } else if (sequenced_ && !ds_->DataSource()->HideDeleted()) {
