@@ -214,14 +214,16 @@ void TCBGridModel::ReadForward(Page& p, int upTo, int want, bool advance) const 
     const bool erredBefore = EngineErred();
     const int limit = std::min(upTo, want);
     if (p.ends.empty()) p.ends.reserve(static_cast<std::size_t>(want) * columns_.size());
+    const bool skipsToValid = src.SkipEndsOnValidRecord();
     while (p.rows < limit) {
+        const bool skipped = advance;
         if (advance) src.Skip(1);
         advance = true;
         if (src.Eof() || ReadFailed(erredBefore)) {
             p.complete = true;
             return;
         }
-        if (src.ValidRecord()) AddRow(p);
+        if ((skipped && skipsToValid) || src.ValidRecord()) AddRow(p);
     }
     if (p.rows >= want) p.complete = true;
 }
