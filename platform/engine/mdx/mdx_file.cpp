@@ -874,16 +874,30 @@ struct FileCore {
           else
             top = mid;
         }
-        std::uint32_t a = lo, z = eqEnd;
-        while (a < z) {
-          const std::uint32_t mid = (a + z) / 2;
+        // The first child whose last entry is not below the probe. An append
+        // brings the greatest record number of its key, so the last of the
+        // equal children is looked at first: usually the search ends there.
+        const auto below = [&](std::uint32_t child, bool& isBelow) {
           const std::uint8_t* lastKey = nullptr;
           std::uint32_t lastRecno = 0;
-          st = lastEntryOf(t, get32(item(t, b, mid)), path.size() + 2, lastKey, lastRecno);
-          if (st != Status::ok) return st;
-          if (lastKey && compareEntryProbe(t, lastKey, lastRecno, p) < 0)
-            a = mid + 1;
-          else if (!lastKey)
+          const Status s = lastEntryOf(t, get32(item(t, b, child)), path.size() + 2, lastKey, lastRecno);
+          isBelow = !lastKey || compareEntryProbe(t, lastKey, lastRecno, p) < 0;
+          return s;
+        };
+        std::uint32_t a = lo, z = eqEnd;
+        if (a < z) {
+          bool isBelow;
+          if ((st = below(z - 1, isBelow)) != Status::ok) return st;
+          if (isBelow)
+            a = z;
+          else
+            --z;
+        }
+        while (a < z) {
+          const std::uint32_t mid = (a + z) / 2;
+          bool isBelow;
+          if ((st = below(mid, isBelow)) != Status::ok) return st;
+          if (isBelow)
             a = mid + 1;
           else
             z = mid;
