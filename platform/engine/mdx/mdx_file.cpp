@@ -779,6 +779,14 @@ struct FileCore {
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
   std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
 
+  // A descent reads a node's count, its tail and a binary search's worth of
+  // entries, each on a line of its own: asked for together, a node that is
+  // not in the processor's cache costs one wait instead of several.
+  void prefetch(const Block* b) const {
+    const std::uint8_t* p = b->data.data();
+    for (std::uint32_t off = 0; off < blockBytes; off += 64) __builtin_prefetch(p + off);
+  }
+
   // Validates the count and tells leaf from branch.
   Status inspect(const Tag& t, const Block* b, bool& leaf) const {
     const std::uint32_t n = count(b);
@@ -838,6 +846,7 @@ struct FileCore {
       Block* b;
       Status st = getBlock(page, b);
       if (st != Status::ok) return st;
+      prefetch(b);
       bool leaf;
       if ((st = inspect(t, b, leaf)) != Status::ok) return st;
       if ((st = checkDepth(t, path.size() + 1, leaf)) != Status::ok) return st;
