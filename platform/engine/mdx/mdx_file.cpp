@@ -30,6 +30,7 @@
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/mdx/mdx_compare.h"
 
@@ -203,42 +204,50 @@ struct FileCore {
   };
   struct Block {
     std::uint32_t page = 0;
+    bool dirty = false;
+    bool cached = false;  // the slot holds a page
     BlockBytes data;
     std::list<std::uint32_t>::iterator lru;
     std::uint64_t moved = 0;  // tick of its last move to the front of lru
-    bool dirty = false;
   };
   // Cached blocks by page number. Pages are numbered densely from the start
   // of the file (and checked against its size before they are read), so a
   // table of pages is the map: one lookup is two indexes. The table comes in
   // chunks made when a page of theirs is first cached, so a seek deep into a
   // large index, on a file opened for one lookup, clears and frees a few
-  // chunks rather than a slot for every page before it.
+  // chunks rather than a slot for every page before it. A chunk holds its
+  // blocks' descriptions itself: a descent then waits for the slot and the
+  // node, not for a description elsewhere in between.
   struct PageMap {
     static constexpr std::uint32_t kChunkBits = 8;
     static constexpr std::uint32_t kChunkPages = 1u << kChunkBits;
-    using Chunk = std::array<std::unique_ptr<Block>, kChunkPages>;
+    using Chunk = std::array<Block, kChunkPages>;
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::size_t count = 0;
     Block* find(std::uint32_t page) const {
       const std::uint32_t c = page >> kChunkBits;
-      return c < chunks.size() && chunks[c] ? (*chunks[c])[page & (kChunkPages - 1)].get() : nullptr;
+      if (c >= chunks.size() || !chunks[c]) return nullptr;
+      Block& slot = (*chunks[c])[page & (kChunkPages - 1)];
+      return slot.cached ? &slot : nullptr;
     }
-    void put(std::uint32_t page, std::unique_ptr<Block> b) {
+    // The slot of a page not cached, now holding it (bytes still to be given).
+    Block* add(std::uint32_t page) {
       const std::uint32_t c = page >> kChunkBits;
       if (c >= chunks.size()) chunks.resize(std::max<std::size_t>(std::size_t(c) + 1, chunks.size() * 2));
       if (!chunks[c]) chunks[c] = std::make_unique<Chunk>();
-      std::unique_ptr<Block>& slot = (*chunks[c])[page & (kChunkPages - 1)];
-      if (!slot) ++count;
-      slot = std::move(b);
+      Block& slot = (*chunks[c])[page & (kChunkPages - 1)];
+      ++count;
+      slot.cached = true;
+      slot.dirty = false;
+      slot.page = page;
+      return &slot;
     }
-    std::unique_ptr<Block> take(std::uint32_t page) {
-      const std::uint32_t c = page >> kChunkBits;
-      if (c >= chunks.size() || !chunks[c]) return nullptr;
-      std::unique_ptr<Block>& slot = (*chunks[c])[page & (kChunkPages - 1)];
-      if (!slot) return nullptr;
+    // Empties a cached page's slot; its bytes are handed back.
+    BlockBytes take(Block* b) {
       --count;
-      return std::move(slot);
+      b->cached = false;
+      b->dirty = false;
+      return std::exchange(b->data, BlockBytes{});
     }
     std::size_t size() const { return count; }
   };
@@ -315,7 +324,7 @@ struct FileCore {
 
   PageMap cache;
   std::list<std::uint32_t> lru;  // most recent first
-  std::vector<std::unique_ptr<Block>> spare;
+  std::vector<BlockBytes> spare;
   std::size_t capacity = 4096;
   std::size_t dirtyBlocks = 0;
   // Pages that became dirty since the last flush (some may be clean again or
@@ -427,7 +436,7 @@ struct FileCore {
         --dirtyBlocks;
       }
       lru.pop_back();
-      spare.push_back(cache.take(victim));
+      spare.push_back(cache.take(b));
     }
     return Status::ok;
   }
@@ -435,10 +444,7 @@ struct FileCore {
   // Forgets every cached block, changed ones included.
   void discardCache() {
     for (std::uint32_t page : lru)
-      if (auto block = cache.take(page)) {
-        block->dirty = false;
-        spare.push_back(std::move(block));
-      }
+      if (Block* block = cache.find(page)) spare.push_back(cache.take(block));
     lru.clear();
     dirtyBlocks = 0;
     dirtyPages.clear();
@@ -475,24 +481,19 @@ struct FileCore {
 
   Block* takeSlot(std::uint32_t page) {
     forget(page);
-    std::unique_ptr<Block> b;
+    Block* b = cache.add(page);
     if (!spare.empty()) {
-      b = std::move(spare.back());
+      b->data = spare.back();
       spare.pop_back();
-    } else {
-      b = std::make_unique<Block>();
     }
-    // A block of a smaller size (the file was reread with another) keeps its
-    // bytes in the slab until the core goes.
+    // Bytes of a smaller size (the file was reread with another) stay in the
+    // slab until the core goes.
     if (b->data.size < blockBytes) b->data = {carve(blockBytes), blockBytes};
     std::memset(b->data.bytes, 0, blockBytes);
-    b->page = page;
     lru.push_front(page);
     b->lru = lru.begin();
     b->moved = ++tick;
-    Block* raw = b.get();
-    cache.put(page, std::move(b));
-    return raw;
+    return b;
   }
 
   // Recency is kept roughly: a block moved to the front lately (within a
@@ -535,7 +536,7 @@ struct FileCore {
       --dirtyBlocks;
     }
     lru.erase(b->lru);
-    spare.push_back(cache.take(page));
+    spare.push_back(cache.take(b));
   }
 
   Status writeBlock(Block* b) {
