@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -743,22 +744,32 @@ struct FileCore {
   }
 
   // -- comparisons in tag order
+  // memcmp's sign for the short keys of a tag, without a call: eight bytes
+  // at a time, compared as big-endian numbers.
+  static int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; n > 0; --n, ++a, ++b)
+      if (*a != *b) return *a < *b ? -1 : 1;
+    return 0;
+  }
   static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
     int c;
     switch (t.type_) {
       case KeyType::numeric: c = compareNumericKeys(a, b); break;
       case KeyType::date: c = compareDateKeys(a, b); break;
-      default: {
-        const int m = std::memcmp(a, b, static_cast<std::size_t>(t.keyLength_));
-        c = (m > 0) - (m < 0);
-      }
+      default: c = compareBytes(a, b, static_cast<std::size_t>(t.keyLength_));
     }
     return t.descending_ ? -c : c;
   }
   static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
     if (p.length < t.keyLength_) {
-      const int m = std::memcmp(key, p.key, static_cast<std::size_t>(p.length));
-      const int c = (m > 0) - (m < 0);
+      const int c = compareBytes(key, p.key, static_cast<std::size_t>(p.length));
       return t.descending_ ? -c : c;
     }
     return compareFull(t, key, p.key);
