@@ -824,8 +824,8 @@ struct FileCore {
     return Status::ok;
   }
 
-  // Last entry of the subtree under `page`; key nullptr for an empty leaf.
-  Status lastEntryOf(Tag& t, std::uint32_t page, std::size_t depth, const std::uint8_t*& key,
+  // Last (or first) entry of the subtree under `page`; key nullptr for an empty leaf.
+  Status edgeEntryOf(Tag& t, std::uint32_t page, std::size_t depth, bool last, const std::uint8_t*& key,
                      std::uint32_t& recno) {
     for (;;) {
       Block* b;
@@ -840,11 +840,12 @@ struct FileCore {
           key = nullptr;
           return Status::ok;
         }
-        key = item(t, b, n - 1) + 4;
-        recno = get32(item(t, b, n - 1));
+        const std::uint8_t* at = item(t, b, last ? n - 1 : 0);
+        key = at + 4;
+        recno = get32(at);
         return Status::ok;
       }
-      page = get32(item(t, b, n));
+      page = get32(item(t, b, last ? n : 0));
       ++depth;
     }
   }
@@ -896,19 +897,23 @@ struct FileCore {
             top = mid;
         }
         // The first child whose last entry is not below the probe. An append
-        // brings the greatest record number of its key, so the last of the
-        // equal children is looked at first: usually the search ends there.
-        const auto below = [&](std::uint32_t child, bool& isBelow) {
-          const std::uint8_t* lastKey = nullptr;
-          std::uint32_t lastRecno = 0;
-          const Status s = lastEntryOf(t, get32(item(t, b, child)), path.size() + 2, lastKey, lastRecno);
-          isBelow = !lastKey || compareEntryProbe(t, lastKey, lastRecno, p) < 0;
+        // brings the greatest record number of its key, so the end of the
+        // equal children is looked at first, usually ending the search: when
+        // the child after them (the one the descent then takes) begins below
+        // the probe, so do all before it.
+        const auto below = [&](std::uint32_t child, bool last, bool& isBelow) {
+          const std::uint8_t* edgeKey = nullptr;
+          std::uint32_t edgeRecno = 0;
+          const Status s = edgeEntryOf(t, get32(item(t, b, child)), path.size() + 2, last, edgeKey, edgeRecno);
+          isBelow = last ? !edgeKey || compareEntryProbe(t, edgeKey, edgeRecno, p) < 0
+                         : edgeKey && compareEntryProbe(t, edgeKey, edgeRecno, p) < 0;
           return s;
         };
         std::uint32_t a = lo, z = eqEnd;
         if (a < z) {
           bool isBelow;
-          if ((st = below(z - 1, isBelow)) != Status::ok) return st;
+          if ((st = below(z, false, isBelow)) != Status::ok) return st;
+          if (!isBelow && (st = below(z - 1, true, isBelow)) != Status::ok) return st;
           if (isBelow)
             a = z;
           else
@@ -917,7 +922,7 @@ struct FileCore {
         while (a < z) {
           const std::uint32_t mid = (a + z) / 2;
           bool isBelow;
-          if ((st = below(mid, isBelow)) != Status::ok) return st;
+          if ((st = below(mid, true, isBelow)) != Status::ok) return st;
           if (isBelow)
             a = mid + 1;
           else
