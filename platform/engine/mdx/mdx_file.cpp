@@ -337,6 +337,8 @@ struct FileCore {
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
+  // A leaf split hands its separator, still in leafSplit, to the branch above.
+  std::vector<std::uint8_t> leafSplit, branchSplit;
 
   const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
   // Which file fd is, for the shared header mappings; known once fstat said.
@@ -1072,7 +1074,8 @@ struct FileCore {
       return writeBlock(b);
     }
     // Works in a buffer one entry longer than a block.
-    std::vector<std::uint8_t> tmp(blockBytes + item_, 0);
+    std::vector<std::uint8_t>& tmp = branchSplit;
+    tmp.assign(blockBytes + item_, 0);
     std::memcpy(tmp.data(), b->data.data(), blockBytes);
     std::uint8_t* at = tmp.data() + 8 + i * item_;
     std::memmove(at + item_, at, (n - i) * item_ + 4);
@@ -1122,7 +1125,8 @@ struct FileCore {
       clearTail(t, b, false);
       return writeBlock(b);
     }
-    std::vector<std::uint8_t> tmp(blockBytes + item_, 0);
+    std::vector<std::uint8_t>& tmp = leafSplit;
+    tmp.assign(blockBytes + item_, 0);
     std::memcpy(tmp.data(), b->data.data(), 8 + n * item_);
     std::uint8_t* at = tmp.data() + 8 + i * item_;
     std::memmove(at + item_, at, (n - i) * item_);
