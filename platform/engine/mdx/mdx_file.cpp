@@ -225,11 +225,16 @@ struct FileCore {
     using Chunk = std::array<Block, kChunkPages>;
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::size_t count = 0;
-    Block* find(std::uint32_t page) const {
+    // Where the page's block is kept if cached, found without reading it;
+    // nullptr when no page near it is.
+    Block* slotOf(std::uint32_t page) const {
       const std::uint32_t c = page >> kChunkBits;
       if (c >= chunks.size() || !chunks[c]) return nullptr;
-      Block& slot = (*chunks[c])[page & (kChunkPages - 1)];
-      return slot.cached ? &slot : nullptr;
+      return &(*chunks[c])[page & (kChunkPages - 1)];
+    }
+    Block* find(std::uint32_t page) const {
+      Block* slot = slotOf(page);
+      return slot && slot->cached ? slot : nullptr;
     }
     // The slot of a page not cached, now holding it (bytes still to be given).
     Block* add(std::uint32_t page) {
@@ -1525,6 +1530,57 @@ Status Tag::insert(std::string_view key, std::uint32_t recno) {
     return st;
   }
   return core_->finishWrite(*this);
+}
+
+void Tag::warm(Tag* const* tags, const std::string_view* keys, std::size_t count) {
+  struct Walk {
+    Tag* tag;
+    Probe probe;
+    std::uint32_t page;
+    FileCore::Block* slot;
+  };
+  constexpr std::size_t kMaxWalks = 16;
+  std::array<Walk, kMaxWalks> walks;
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < count && live < kMaxWalks; ++i) {
+    Tag* t = tags[i];
+    if (!t || !t->core_ || t->dropped_ || t->core_->fd < 0) continue;
+    const std::size_t length = std::min(keys[i].size(), static_cast<std::size_t>(t->keyLength_));
+    if (length == 0 || (t->type_ != KeyType::character && length != keys[i].size())) continue;
+    walks[live++] = {t, {reinterpret_cast<const std::uint8_t*>(keys[i].data()), static_cast<int>(length), false, 0},
+                     t->rootPage_, nullptr};
+  }
+  // Each round takes every walk one level down: first the slots are asked
+  // for, then the nodes, then each node is searched for the next page.
+  for (std::size_t depth = 0; depth < kMaxDepth && live > 0; ++depth) {
+    for (std::size_t w = 0; w < live; ++w) {
+      walks[w].slot = walks[w].tag->core_->cache.slotOf(walks[w].page);
+      if (walks[w].slot) __builtin_prefetch(walks[w].slot);
+    }
+    for (std::size_t w = 0; w < live; ++w)
+      if (walks[w].slot && walks[w].slot->cached) walks[w].tag->core_->prefetch(walks[w].slot);
+    std::size_t kept = 0;
+    for (std::size_t w = 0; w < live; ++w) {
+      Walk& walk = walks[w];
+      if (!walk.slot || !walk.slot->cached) continue;
+      const Tag& t = *walk.tag;
+      bool leaf;
+      if (walk.tag->core_->inspect(t, walk.slot, leaf) != Status::ok || leaf) continue;
+      // An insert goes after the entries of its key: past every child that
+      // ends in it.
+      std::uint32_t lo = 0, hi = FileCore::count(walk.slot);
+      while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (FileCore::compareProbe(t, FileCore::item(t, walk.slot, mid) + 4, walk.probe) <= 0)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      walk.page = get32(FileCore::item(t, walk.slot, lo));
+      walks[kept++] = walk;
+    }
+    live = kept;
+  }
 }
 
 Status Tag::remove(std::string_view key, std::uint32_t recno) {

@@ -504,7 +504,11 @@ TEST_P(MdxInsertOrder, OneByOneEqualsARebuild) {
   Tag& all = *f->tag(1);
   const std::vector<Entry> entries = arrivals(k);
   KeyBatch batch(k.length);
+  Tag* const both[] = {&one, &all};
   for (const Entry& e : entries) {
+    // As the engine does before each insert: a hint that must change nothing.
+    const std::string_view keys[] = {e.first, std::string_view(e.first).substr(0, 1)};
+    Tag::warm(both, keys, 2);
     ASSERT_EQ(one.insert(e.first, e.second), Status::ok) << e.second;
     batch.add(e.first, e.second);
   }
