@@ -27,7 +27,6 @@
 #include <cstring>
 #include <ctime>
 #include <chrono>
-#include <list>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
@@ -208,8 +207,9 @@ struct FileCore {
     bool dirty = false;
     bool cached = false;  // the slot holds a page
     BlockBytes data;
-    std::list<std::uint32_t>::iterator lru;
-    std::uint64_t moved = 0;  // tick of its last move to the front of lru
+    Block* newer = nullptr;  // neighbours in the recency list
+    Block* older = nullptr;
+    std::uint64_t moved = 0;  // tick of its last move to the front of the list
   };
   // Cached blocks by page number. Pages are numbered densely from the start
   // of the file (and checked against its size before they are read), so a
@@ -329,7 +329,21 @@ struct FileCore {
   }
 
   PageMap cache;
-  std::list<std::uint32_t> lru;  // most recent first
+  // Cached blocks, most recent first; linked through the blocks, which stay
+  // where they are in their chunks, so that caching one allocates nothing.
+  Block* newest = nullptr;
+  Block* oldest = nullptr;
+  void linkNewest(Block* b) {
+    b->older = newest;
+    b->newer = nullptr;
+    (newest ? newest->newer : oldest) = b;
+    newest = b;
+  }
+  void unlink(Block* b) {
+    (b->newer ? b->newer->older : newest) = b->older;
+    (b->older ? b->older->newer : oldest) = b->newer;
+    b->newer = b->older = nullptr;
+  }
   std::vector<BlockBytes> spare;
   std::size_t capacity = 4096;
   std::size_t dirtyBlocks = 0;
@@ -430,20 +444,15 @@ struct FileCore {
   // -- cache (write-behind: changed blocks stay here until flushed or evicted)
   Status trim() {
     if (hold) return Status::ok;
-    while (cache.size() > capacity && !lru.empty()) {
-      const std::uint32_t victim = lru.back();
-      Block* b = cache.find(victim);
-      if (!b) {
-        lru.pop_back();
-        continue;
-      }
+    while (cache.size() > capacity && oldest) {
+      Block* b = oldest;
       if (b->dirty) {
-        const Status st = writeAt(std::uint64_t(victim) * kPageBytes, b->data.data(), blockBytes);
+        const Status st = writeAt(std::uint64_t(b->page) * kPageBytes, b->data.data(), blockBytes);
         if (st != Status::ok) return st;
         b->dirty = false;
         --dirtyBlocks;
       }
-      lru.pop_back();
+      unlink(b);
       spare.push_back(cache.take(b));
     }
     return Status::ok;
@@ -451,9 +460,11 @@ struct FileCore {
 
   // Forgets every cached block, changed ones included.
   void discardCache() {
-    for (std::uint32_t page : lru)
-      if (Block* block = cache.find(page)) spare.push_back(cache.take(block));
-    lru.clear();
+    while (oldest) {
+      Block* b = oldest;
+      unlink(b);
+      spare.push_back(cache.take(b));
+    }
     dirtyBlocks = 0;
     dirtyPages.clear();
   }
@@ -498,8 +509,7 @@ struct FileCore {
     // slab until the core goes.
     if (b->data.size < blockBytes) b->data = {carve(blockBytes), blockBytes};
     std::memset(b->data.bytes, 0, blockBytes);
-    lru.push_front(page);
-    b->lru = lru.begin();
+    linkNewest(b);
     b->moved = ++tick;
     return b;
   }
@@ -514,7 +524,8 @@ struct FileCore {
     ++tick;
     if (hold || cache.size() < capacity / 2) return;
     if (tick - b->moved > capacity / 4) {
-      lru.splice(lru.begin(), lru, b->lru);
+      unlink(b);
+      linkNewest(b);
       b->moved = tick;
     }
   }
@@ -543,7 +554,7 @@ struct FileCore {
       b->dirty = false;
       --dirtyBlocks;
     }
-    lru.erase(b->lru);
+    unlink(b);
     spare.push_back(cache.take(b));
   }
 
