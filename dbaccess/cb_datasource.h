@@ -94,6 +94,9 @@ public:
     virtual bool FirstInFile() = 0;
     virtual bool LastInFile() = 0;
     virtual bool ValidRecord() = 0;
+    // True where a skip always ends on a record ValidRecord accepts, or at
+    // an end: a reader walking by skips need not test each record again.
+    virtual bool SkipEndsOnValidRecord() const { return false; }
     virtual std::int32_t BookMark() = 0;
 
     // Names and files.

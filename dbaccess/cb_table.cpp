@@ -247,7 +247,14 @@ void TCBTable::GoTop() {
     FlushRecord();
     {
         KeyReuse reuse(this);
-        EngineTop();
+        // An ascending character range starts at its low key: one seek, not
+        // the top of the whole tag and then the seek. (Other keys seek by
+        // value, which a partial bound does not give.)
+        if (scopeSet_ && KeyType() == 'C' && scopeLow_.size() <= static_cast<std::size_t>(keyLength_) &&
+            !IsTagDescending())
+            EngineSeek(scopeLow_);
+        else
+            EngineTop();
         SkipForwardToValid();
     }
     bofFlag_ = false;

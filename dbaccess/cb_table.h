@@ -45,6 +45,7 @@ public:
     bool FirstInFile() override;
     bool LastInFile() override;
     bool ValidRecord() override;
+    bool SkipEndsOnValidRecord() const override { return true; }
     std::int32_t BookMark() override;
 
     void Go(std::int32_t RecNo);

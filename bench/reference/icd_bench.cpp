@@ -165,8 +165,12 @@ struct List {
     list->OpenList(false);
     Model();
   }
+  // As the list window makes it: the first fetch reads the screen, the
+  // range is counted once the view scrolls past it.
   void Model() {
     model = std::make_unique<dbaccess::gridmodel::TCBGridModel>(&controller->DataSet());
+    model->DeferCount = true;
+    model->ScreenRows = kScreen;
     model->SetColumns({"ICD_CODE", "ICD_DESC"});
   }
   // The first screen through the grid model; the rows shown.

@@ -202,6 +202,8 @@ void TCBDataSet::UpdateIndexDefs() {
 // ---- Fetching ----
 
 TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
+    // The top positions a source that is not positioned yet (a query).
+    if (Mode == 2) source_->GoTop();
     if (d4recCount(source_->DataHandle()) <= 0 || !source_->IsPositioned()) return TGetResult::grEOF;
     // A record the engine cannot read is an error, never the end of the file.
     const CODE4 c4 = source_->EngineHandle();
@@ -217,9 +219,9 @@ TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
         return source_->ValidRecord() ? TGetResult::grOK : TGetResult::grError;
     }
     if (Mode > 0) {
-        if (source_->BOF())
+        if (Mode == 1 && source_->BOF())
             source_->GoTop();
-        else
+        else if (Mode == 1)
             source_->Skip(1);
         if (readFailed()) return TGetResult::grError;
         return source_->Eof() ? TGetResult::grEOF : TGetResult::grOK;
@@ -230,7 +232,7 @@ TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
 }
 
 bool TCBDataSet::FetchAccepted(int Mode) {
-    for (;;) {
+    for (;; Mode = Mode == 2 ? 1 : Mode) {
         const TGetResult result = GetRecord(Mode);
         // Moving fetches check their result; the current record's does not.
         if (result == TGetResult::grError && Mode != 0) throw ECBDataSetError("No Records");
@@ -341,11 +343,6 @@ void TCBDataSet::ResyncFromSource() {
 
 // ---- Navigation ----
 
-void TCBDataSet::InternalFirst() {
-    source_->GoTop();
-    source_->Skip(-1);
-}
-
 void TCBDataSet::InternalLast() {
     source_->GoBottom();
     source_->Skip(1);
@@ -354,8 +351,7 @@ void TCBDataSet::InternalLast() {
 void TCBDataSet::First() {
     CheckBrowseMode();
     Fire(BeforeScroll);
-    InternalFirst();
-    hasRecord_ = FetchAccepted(1);
+    hasRecord_ = FetchAccepted(2);
     bof_ = true;
     eof_ = !hasRecord_;
     Fire(AfterScroll);
@@ -430,8 +426,7 @@ void TCBDataSet::GotoBookmark(std::int32_t BookMark) {
     CheckBrowseMode();
     Fire(BeforeScroll);
     if (BookMark == -1) {
-        InternalFirst();
-        hasRecord_ = FetchAccepted(1);
+        hasRecord_ = FetchAccepted(2);
         bof_ = true;
         eof_ = !hasRecord_;
     } else {
@@ -449,6 +444,15 @@ void TCBDataSet::Refresh() {
     InternalSetToRecord();
     ResyncFromSource();
     Fire(AfterRefresh);
+}
+
+void TCBDataSet::RefreshAtFirst() {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeRefresh);
+    d4refresh(source_->DataHandle());
+    Fire(AfterRefresh);
+    First();
 }
 
 bool TCBDataSet::Locate(const std::string&, const std::string&) {

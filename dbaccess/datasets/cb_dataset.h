@@ -142,6 +142,8 @@ public:
     bool IsEmpty() const { return !hasRecord_; }
     void GoToRecNo(std::int32_t RecNo);
     void Refresh();
+    // Refresh, then First, with the one positioning of First.
+    void RefreshAtFirst();
     virtual bool Locate(const std::string& KeyFields, const std::string& KeyValues);
     bool FindFirst();
     bool FindNext();
@@ -288,13 +290,14 @@ protected:
 
 private:
     enum class TGetResult { grOK, grBOF, grEOF, grError };
-    TGetResult GetRecord(int Mode /*0 current, 1 next, -1 prior*/);
+    // Mode 2 is the top; a record it finds that a filter handler refuses
+    // continues as mode 1.
+    TGetResult GetRecord(int Mode /*0 current, 1 next, -1 prior, 2 top*/);
     bool FetchAccepted(int Mode);
     void LoadBuffer();
     void BuildFieldNodes();
     void InitRecord();
     void CalcFields();
-    void InternalFirst();
     void InternalLast();
     void WriteField(const TDSFieldNode& n, const std::string& stored);
     void CheckEditState() const;

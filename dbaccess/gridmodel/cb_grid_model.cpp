@@ -30,7 +30,7 @@ void TCBGridModel::Reset() {
     pageStarts_.clear();
     columns_.clear();
     rowCount_ = 0;
-    countKnown_ = sequenced_ = exhausted_ = false;
+    countKnown_ = sequenced_ = exhausted_ = deferred_ = false;
     if (ds_ && ds_->Active()) {
         const auto& nodes = ds_->Fields();
         auto add = [&](std::size_t i) {
@@ -53,7 +53,10 @@ void TCBGridModel::Reset() {
         if (ts && !ts->Table().FilterActive() && !(ds_->Filtered() && ds_->OnFilterRecord)) {
             std::int32_t rows = -1;
             if (ts->Table().SelectedTag()) {
-                rows = ts->Table().CountRowsByKey();
+                if (DeferCount)
+                    deferred_ = true;
+                else
+                    rows = CountRange();
             } else if (!ts->Table().ScopeSet()) {
                 sequenced_ = ts->IsSequenced();
                 rows = ds_->RecordCount();
@@ -92,7 +95,7 @@ QVariant TCBGridModel::data(const QModelIndex& index, int role) const {
     const Page* p = PageOf(index.row());
     const int r = index.row() % PageSize;
     if (!p || r >= p->rows) return {};
-    return platform::fromAnsi(p->cells[static_cast<std::size_t>(r) * columns_.size() + index.column()]);
+    return platform::fromAnsi(p->Cell(static_cast<std::size_t>(r) * columns_.size() + index.column()));
 }
 
 bool TCBGridModel::canFetchMore(const QModelIndex& parent) const {
@@ -101,10 +104,15 @@ bool TCBGridModel::canFetchMore(const QModelIndex& parent) const {
 
 void TCBGridModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
+    if (deferred_ && rowCount_ > 0) {
+        CountDeferred();
+        if (countKnown_) return;
+    }
+    const bool firstScreen = deferred_ && rowCount_ == 0 && ScreenRows > 0;
     const int page = rowCount_ / PageSize;
-    Page& p = Load(page);
+    Page& p = Load(page, firstScreen ? std::min(ScreenRows, PageSize) : PageSize);
     const int total = page * PageSize + p.rows;
-    if (p.rows < PageSize) exhausted_ = true;
+    if (p.complete && p.rows < PageSize) exhausted_ = true;
     if (total > rowCount_) {
         beginInsertRows(QModelIndex(), rowCount_, total - 1);
         rowCount_ = total;
@@ -112,14 +120,36 @@ void TCBGridModel::fetchMore(const QModelIndex& parent) {
     }
 }
 
-const TCBGridModel::Page* TCBGridModel::PageOf(int row) const {
-    const int page = row / PageSize;
-    auto it = pages_.find(page);
-    if (it != pages_.end()) {
-        Touch(page);
-        return &it->second;
+std::int32_t TCBGridModel::CountRange() const {
+    auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
+    return ts ? ts->Table().CountRowsByKey() : -1;
+}
+
+// Past the first screen: the range is counted now, and the rows not read
+// yet join the ones shown.
+void TCBGridModel::CountDeferred() {
+    deferred_ = false;
+    const std::int32_t rows = CountRange();
+    if (rows < 0) return;  // learned page by page
+    countKnown_ = true;
+    pageStarts_.resize(static_cast<std::size_t>(rows / std::max(1, PageSize) + 1), 0);
+    if (rows > rowCount_) {
+        beginInsertRows(QModelIndex(), rowCount_, rows - 1);
+        rowCount_ = rows;
+        endInsertRows();
+    } else if (rows < rowCount_) {  // rows went since they were read
+        beginRemoveRows(QModelIndex(), rows, rowCount_ - 1);
+        rowCount_ = rows;
+        endRemoveRows();
+        pages_.clear();
+        recent_.clear();
     }
-    return &Load(page);
+}
+
+const TCBGridModel::Page* TCBGridModel::PageOf(int row) const { return &Load(row / PageSize, row % PageSize + 1); }
+
+int TCBGridModel::RowsOfPage(int page) const {
+    return countKnown_ ? std::min(PageSize, rowCount_ - page * PageSize) : PageSize;
 }
 
 void TCBGridModel::Touch(int page) const {
@@ -157,81 +187,103 @@ bool TCBGridModel::ReadFailed(bool erredBefore) const {
 
 bool TCBGridModel::EngineErred() const { return code4errorCode(ds_->DataSource()->EngineHandle(), -5) < 0; }
 
-void TCBGridModel::ReadForward(Page& p, int count) const {
-    dbaccess::TCBDataSource& src = *ds_->DataSource();
+// The source's row at the end of the page: each field's text read once,
+// trimmed in place.
+void TCBGridModel::AddRow(Page& p) const {
     const auto& nodes = ds_->Fields();
-    const bool erredBefore = EngineErred();
-    p.cells.reserve(static_cast<std::size_t>(count) * columns_.size());
-    while (p.rows < count && !src.Eof() && !ReadFailed(erredBefore)) {
-        if (!src.ValidRecord()) {
-            src.Skip(1);
-            continue;
-        }
-        const std::int32_t bm = src.BookMark();
-        if (p.rows == 0) p.firstBookMark = bm;
-        p.lastBookMark = bm;
-        p.marks.push_back(bm);
-        for (const Column& c : columns_) {
-            const auto& n = nodes[c.fieldIndex];
-            const char* s = f4str(n.Handle);
-            std::string_view text(s ? s : "", s ? static_cast<std::size_t>(n.Width) : 0);
-            p.cells.emplace_back(c.numeric ? TrimBlanks(text) : TrimTrailingBlanks(text));
-        }
-        ++p.rows;
-        ++rowsRead_;
-        src.Skip(1);
+    const std::int32_t bm = ds_->DataSource()->BookMark();
+    if (p.rows == 0) p.firstBookMark = bm;
+    p.lastBookMark = bm;
+    p.marks.push_back(bm);
+    for (const Column& c : columns_) {
+        const auto& n = nodes[c.fieldIndex];
+        const char* s = f4str(n.Handle);
+        std::string_view text(s ? s : "", s ? static_cast<std::size_t>(n.Width) : 0);
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        if (c.numeric)
+            while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        p.text.append(text);
+        p.ends.push_back(static_cast<std::uint32_t>(p.text.size()));
     }
+    ++p.rows;
+    ++rowsRead_;
+}
+
+void TCBGridModel::ReadForward(Page& p, int upTo, int want, bool advance) const {
+    dbaccess::TCBDataSource& src = *ds_->DataSource();
+    const bool erredBefore = EngineErred();
+    const int limit = std::min(upTo, want);
+    if (p.ends.empty()) p.ends.reserve(static_cast<std::size_t>(want) * columns_.size());
+    const bool skipsToValid = src.SkipEndsOnValidRecord();
+    while (p.rows < limit) {
+        const bool skipped = advance;
+        if (advance) src.Skip(1);
+        advance = true;
+        if (src.Eof() || ReadFailed(erredBefore)) {
+            p.complete = true;
+            return;
+        }
+        if ((skipped && skipsToValid) || src.ValidRecord()) AddRow(p);
+    }
+    if (p.rows >= want) p.complete = true;
 }
 
 void TCBGridModel::ReadBackward(Page& p, int count) const {
     // Read into a page of its own, then turn it round.
     dbaccess::TCBDataSource& src = *ds_->DataSource();
-    const auto& nodes = ds_->Fields();
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::int32_t> marks;
+    Page back;
     const bool erredBefore = EngineErred();
-    while (static_cast<int>(rows.size()) < count && !src.Eof() && !ReadFailed(erredBefore)) {
-        std::vector<std::string> row;
-        for (const Column& c : columns_) {
-            const auto& n = nodes[c.fieldIndex];
-            const char* s = f4str(n.Handle);
-            std::string_view text(s ? s : "", s ? static_cast<std::size_t>(n.Width) : 0);
-            row.emplace_back(c.numeric ? TrimBlanks(text) : TrimTrailingBlanks(text));
-        }
-        rows.push_back(std::move(row));
-        marks.push_back(src.BookMark());
-        ++rowsRead_;
+    while (back.rows < count && !src.Eof() && !ReadFailed(erredBefore)) {
+        AddRow(back);
         src.Skip(-1);
         if (src.BOF()) break;
     }
-    for (std::size_t i = rows.size(); i-- > 0;) {
-        for (std::string& cell : rows[i]) p.cells.push_back(std::move(cell));
-        p.marks.push_back(marks[i]);
+    const std::size_t width = columns_.size();
+    for (int r = back.rows; r-- > 0;) {
+        for (std::size_t c = 0; c < width; ++c) {
+            p.text.append(back.Cell(static_cast<std::size_t>(r) * width + c));
+            p.ends.push_back(static_cast<std::uint32_t>(p.text.size()));
+        }
+        p.marks.push_back(back.marks[static_cast<std::size_t>(r)]);
     }
-    p.rows = static_cast<int>(rows.size());
+    p.rows = back.rows;
     if (p.rows) {
-        p.firstBookMark = marks.back();
-        p.lastBookMark = marks.front();
+        p.firstBookMark = back.lastBookMark;
+        p.lastBookMark = back.firstBookMark;
     }
+    p.complete = true;
 }
 
-TCBGridModel::Page& TCBGridModel::Load(int page) const {
+TCBGridModel::Page& TCBGridModel::Load(int page, int upTo) const {
     dbaccess::TCBDataSource& src = *ds_->DataSource();
+    const int want = RowsOfPage(page);
+    if (auto it = pages_.find(page); it != pages_.end()) {
+        Touch(page);
+        Page& p = it->second;
+        if (!p.complete && p.rows < upTo) {
+            // On from its last row; the source is usually still there.
+            if (src.Eof() || src.BookMark() != p.lastBookMark) src.GoBookMark(p.lastBookMark);
+            ReadForward(p, upTo, want, true);
+        }
+        return p;
+    }
     Page p;
     const int start = page * PageSize;
-    const int want = countKnown_ ? std::min(PageSize, rowCount_ - start) : PageSize;
-    const auto before = pages_.find(page - 1);
-    const auto after = pages_.find(page + 1);
     const std::int32_t knownStart =
         static_cast<std::size_t>(page) < pageStarts_.size() ? pageStarts_[page] : 0;
+    std::int32_t beforeEnd = 0;
+    if (want > 0 && knownStart <= 0 && pages_.count(page - 1)) {
+        const Page& before = Load(page - 1, PageSize);
+        if (before.rows == PageSize) beforeEnd = before.lastBookMark;
+    }
+    const auto after = pages_.find(page + 1);
     if (want <= 0) {
     } else if (knownStart > 0) {
         src.GoBookMark(knownStart);
-        ReadForward(p, want);
-    } else if (before != pages_.end() && before->second.rows == PageSize) {
-        src.GoBookMark(before->second.lastBookMark);
-        src.Skip(1);
-        ReadForward(p, want);
+        ReadForward(p, upTo, want, false);
+    } else if (beforeEnd > 0) {
+        src.GoBookMark(beforeEnd);
+        ReadForward(p, upTo, want, true);
     } else if (after != pages_.end() && after->second.rows > 0) {
         src.GoBookMark(after->second.firstBookMark);
         src.Skip(-1);
@@ -239,7 +291,7 @@ TCBGridModel::Page& TCBGridModel::Load(int page) const {
     } else if (sequenced_ && !src.HideDeleted()) {
         // Record order with every record shown: row n is record n + 1.
         src.GoBookMark(start + 1);
-        ReadForward(p, want);
+        ReadForward(p, upTo, want, false);
     } else if (countKnown_ && rowCount_ - start < start) {
         src.GoBottom();
         for (int i = rowCount_ - (start + want); i > 0 && !src.Eof() && !src.BOF(); --i) src.Skip(-1);
@@ -247,8 +299,9 @@ TCBGridModel::Page& TCBGridModel::Load(int page) const {
     } else {
         src.GoTop();
         for (int i = 0; i < start && !src.Eof(); ++i) src.Skip(1);
-        ReadForward(p, want);
+        ReadForward(p, upTo, want, false);
     }
+    if (p.rows == 0) p.complete = true;
     if (p.rows) RememberStart(page, p.firstBookMark);
     Page& stored = pages_[page] = std::move(p);
     Touch(page);
@@ -266,10 +319,17 @@ std::int32_t TCBGridModel::BookmarkOf(int row) const {
 int TCBGridModel::RowOfCurrent() {
     if (!ds_ || !ds_->Active() || !ds_->IsValidRecord()) return -1;
     const std::int32_t mark = ds_->GetActiveRecNo();
+    if (deferred_) {
+        // On the first screen, or the range is counted to find it.
+        if (rowCount_ == 0) fetchMore(QModelIndex());
+        for (int row = 0; row < rowCount_; ++row)
+            if (BookmarkOf(row) == mark) return row;
+        if (deferred_ && canFetchMore(QModelIndex())) fetchMore(QModelIndex());
+    }
     auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
     if (countKnown_ && ts) {
         if (ts->Table().SelectedTag()) {
-            ds_->GoToRecNo(mark);  // the source on the row, for the key count
+            ds_->DataSource()->GoBookMark(mark);  // the source on the row, for the key count
             const std::int32_t before = ts->Table().CountRowsByKey(true);
             if (before >= 0 && before < rowCount_) return before;
         } else if (sequenced_ && !ds_->DataSource()->HideDeleted()) {

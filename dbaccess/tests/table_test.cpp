@@ -386,6 +386,29 @@ TEST_F(DbaccessKeyedTable, ScopesSeekRatherThanWalk) {
     EXPECT_LE(k->EngineMoves(), 5u);
 }
 
+TEST_F(DbaccessKeyedTable, TheTopOfACharacterRangeIsOneSeek) {
+    for (const char* code : {"A1", "B1", "B2", "B3", "C1"}) Add(code, 0);
+    k->SetTag("CODE");
+    struct Case {
+        const char* low;
+        const char* high;
+        const char* top;  // nullptr: the range is empty
+    } cases[] = {
+        {"0", "Z", "A1"}, {"A", "C", "A1"}, {"B", "B", "B1"}, {"B2", "C", "B2"}, {"BZ", "BZ", nullptr}, {"D", "D", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        k->SetScope(c.low, c.high);
+        k->ResetEngineMoves();
+        k->GoTop();
+        EXPECT_LE(k->EngineMoves(), 1u);
+        if (c.top)
+            EXPECT_EQ(k->FieldAsString("CODE"), c.top);
+        else
+            EXPECT_TRUE(k->Eof());
+    }
+}
+
 TEST_F(DbaccessKeyedTable, AppendEndAfterAUniqueViolationKeepsTheAppendPending) {
     k->UniqueTagHandling = TUniqueTagHandling::uthException;
     k->Close();

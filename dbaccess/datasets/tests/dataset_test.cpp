@@ -524,6 +524,49 @@ TEST_F(DatasetsKeyed, TagsSeeksScopesAndState) {
     EXPECT_FALSE(ks->Table().ScopeSet());
 }
 
+TEST_F(DatasetsKeyed, ARangeChangeLandsOnTheFirstRowOfTheRangeAsTheFileNowStands) {
+    ks->Open();
+    ks->SetTag("CODE");
+    ks->First();
+    ks->Next();
+    // Another workstation adds rows after this one opened the file.
+    auto other = MakeTable("KEYED");
+    other->Open();
+    for (const char* code : {"AA", "CA"}) {
+        other->AppendStart();
+        other->ReplaceString("CODE", code);
+        ASSERT_TRUE(other->AppendEnd());
+    }
+    other->Close();
+    struct Case {
+        const char* low;
+        const char* refused;  // by the record filter handler; "" for none
+        const char* first;    // nullptr: the range is empty
+    } cases[] = {
+        {"A", "", "A"}, {"A", "A", "AA"}, {"C", "", "C"}, {"C", "C", "CA"}, {"CA", "CA", nullptr}, {"X", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.low) + " refusing " + c.refused);
+        const std::string refused = c.refused;
+        ks->OnFilterRecord = [&](TCBDataSet& s, bool& accept) { accept = s.FieldAsString("CODE") != refused; };
+        ks->TCBDataSet::SetFiltered(!refused.empty());
+        ks->SetScope(c.low, c.low);
+        events.clear();
+        Record(*ks);
+        ks->RefreshAtFirst();
+        EXPECT_EQ(events, (Events{"BeforeScroll", "AfterScroll"}));
+        EXPECT_TRUE(ks->Bof());
+        if (!c.first) {
+            EXPECT_TRUE(ks->IsEmpty());
+            EXPECT_TRUE(ks->Eof());
+            continue;
+        }
+        EXPECT_EQ(ks->FieldAsString("CODE"), c.first);
+        ks->Next();
+        EXPECT_TRUE(ks->Eof() || ks->FieldAsString("CODE").rfind(c.low, 0) == 0);
+    }
+}
+
 TEST_F(DatasetsKeyed, DbaseFilterText) {
     ks->Open();
     ks->SetFiltered(true);  // an empty text filters nothing

@@ -298,5 +298,104 @@ TEST_F(GridModelCodes, ABigTagCountsItsRangeAndFindsTheRowOfTheCurrentRecord) {
     EXPECT_EQ(model.data(model.index(299, 0)).toString(), "012599");
 }
 
+TEST_F(GridModelCodes, APageIsReadOnlyAsFarAsItsRowsAreShown) {
+    Fill(1000);
+    Open("LIVE");
+    ds->SetScope("0005", "0005");  // 000500 .. 000599
+    ds->First();
+    TCBGridModel model(ds.get());
+    model.SetColumns({"CODE", "DESC"});
+    ASSERT_EQ(model.rowCount(), 100);
+    ds->Table().ResetEngineMoves();
+    for (int r = 0; r < 40; ++r) ASSERT_EQ(model.data(model.index(r, 0)).toString(), QString::fromStdString(Code(500 + r)));
+    EXPECT_EQ(model.RowsRead(), 40u);
+    EXPECT_LE(ds->Table().EngineMoves(), 44u);  // one positioning, then a skip a row
+    // Further rows go on from where the page stopped, also after the
+    // dataset moved the source elsewhere.
+    ds->Last();
+    for (int r = 40; r < 100; ++r) ASSERT_EQ(model.data(model.index(r, 1)).toString(), QString("ROW %1").arg(500 + r));
+    EXPECT_EQ(model.RowsRead(), 100u);
+    EXPECT_EQ(model.BookmarkOf(99), ds->GetActiveRecNo());
+}
+
+TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPast) {
+    Fill(1000);
+    Open("LIVE");
+    ASSERT_NO_FATAL_FAILURE(Delete(550));
+    struct Case {
+        const char* low;
+        int rows;
+        const char* last;
+    } cases[] = {
+        {"0005", 99, "000599"},  // more than a screen
+        {"00099", 10, "000999"},  // less: the first screen is all of it
+        {"9", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        ds->SetScope(c.low, c.low);
+        ds->First();
+        TCBGridModel model(ds.get());
+        model.DeferCount = true;
+        model.ScreenRows = 40;
+        model.SetColumns({"CODE", "DESC"});
+        EXPECT_FALSE(model.CountKnown());
+        EXPECT_EQ(model.rowCount(), 0);
+        ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        const int screen = std::min(40, c.rows);
+        EXPECT_EQ(model.rowCount(), screen);
+        EXPECT_EQ(model.RowsRead(), static_cast<std::uint64_t>(screen));
+        EXPECT_FALSE(model.CountKnown());
+        EXPECT_EQ(model.canFetchMore(QModelIndex()), c.rows > screen);
+        EXPECT_EQ(model.RowOfCurrent(), c.rows ? 0 : -1);  // on the first screen: still not counted
+        EXPECT_FALSE(model.CountKnown());
+        while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+        ASSERT_EQ(model.rowCount(), c.rows);
+        if (c.last) {
+            EXPECT_EQ(model.data(model.index(c.rows - 1, 0)).toString(), c.last);
+        }
+        ds->ClearScope();
+    }
+
+    // The current record past the first screen is found by the count.
+    ds->SetScope("0005", "0005");
+    ds->First();
+    TCBGridModel model(ds.get());
+    model.DeferCount = true;
+    model.ScreenRows = 40;
+    model.SetColumns({"CODE", "DESC"});
+    ASSERT_TRUE(ds->Seek(Code(577)));
+    EXPECT_EQ(model.RowOfCurrent(), 76);
+    EXPECT_TRUE(model.CountKnown());
+    EXPECT_EQ(model.rowCount(), 99);
+
+    // In a view: the range change shows its first rows; scrolled to the end
+    // the view has every row of the range.
+    ds->First();
+    QTableView view;
+    view.resize(600, 300);
+    TCBGridModel viewed(ds.get());
+    viewed.DeferCount = true;
+    viewed.ScreenRows = 40;
+    viewed.SetColumns({"CODE", "DESC"});
+    view.setModel(&viewed);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(viewed.CountKnown());
+    EXPECT_EQ(viewed.rowCount(), 40);
+    EXPECT_EQ(view.indexAt(QPoint(1, 1)).data().toString(), "000500");
+    for (int i = 0; i < 2; ++i) {
+        view.scrollToBottom();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(viewed.rowCount(), 99);
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    const QModelIndex bottom = view.indexAt(QPoint(1, view.viewport()->height() - 2));
+    EXPECT_EQ(bottom.row(), 98);
+    EXPECT_EQ(bottom.data().toString(), "000599");
+    EXPECT_LE(viewed.RowsRead(), 40u + 2u * viewed.PageSize);
+}
+
 }  // namespace
 }  // namespace dbaccess

@@ -352,8 +352,7 @@ void CodeListController::CodeTextChanged(const std::string& text) {
       else
         tableSet_->SetScope(text, text);
     }
-    tableSet_->Refresh();
-    tableSet_->First();
+    tableSet_->RefreshAtFirst();
   } else {
     ApplyThreeOptionFilter();
   }
@@ -374,8 +373,7 @@ void CodeListController::DescTextChanged(const std::string& text) {
     else
       tableSet_->SetScope(text, text);
   }
-  tableSet_->Refresh();
-  tableSet_->First();
+  tableSet_->RefreshAtFirst();
   Changed();
 }
 

@@ -313,9 +313,13 @@ void CodeListWindow::PrepareSelect(bool allowMaintenance, const std::string& sta
 }
 
 // The grid reads the dataset the list shows: the table, or the containing query.
+// A keystroke reads the rows the grid shows; the range is counted once the
+// user scrolls past them.
 void CodeListWindow::MakeModel() {
   modelSet_ = &controller_->DataSet();
   auto model = std::make_unique<dbaccess::gridmodel::TCBGridModel>(modelSet_);
+  model->DeferCount = true;
+  model->ScreenRows = ScreenRows();
   model->SetColumns(static_cast<ColumnProxy*>(proxy_)->ModelFields());
   proxy_->setSourceModel(model.get());
   model_ = std::move(model);
@@ -334,12 +338,20 @@ void CodeListWindow::ShapeColumns() {
   for (int i = static_cast<int>(member_.Columns.size()); i < proxy_->columnCount(); ++i) Grid->setColumnHidden(i, true);
 }
 
+// The rows the grid shows and two more; 0 (a page) before it is laid out.
+int CodeListWindow::ScreenRows() const {
+  if (!Grid || !Grid->isVisible()) return 0;
+  return Grid->viewport()->height() / std::max(1, Grid->verticalHeader()->defaultSectionSize()) + 2;
+}
+
 void CodeListWindow::ViewChanged() {
   syncing_ = true;
-  if (modelSet_ != &controller_->DataSet())
+  if (modelSet_ != &controller_->DataSet()) {
     MakeModel();
-  else
+  } else {
+    model_->ScreenRows = ScreenRows();
     model_->Reset();
+  }
   ShapeColumns();
   const int row = model_->RowOfCurrent();
   if (row >= 0) {

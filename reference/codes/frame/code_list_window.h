@@ -49,7 +49,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   void PrepareMaintenance();
   void PrepareSelect(bool allowMaintenance, const std::string& startCode);
 
-  QTableView* Grid;
+  QTableView* Grid = nullptr;
   QGroupBox* grpSearchOptions = nullptr;
   QRadioButton* rbShowAllCodes = nullptr;
   QRadioButton* rbShowStartingCodes = nullptr;
@@ -94,6 +94,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   void ViewChanged();
   void ShapeColumns();
   void MakeModel();
+  int ScreenRows() const;
   void SetButtons();
   void ShowFilterState();
   void RowChosen(int row);
