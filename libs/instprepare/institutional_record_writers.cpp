@@ -40,18 +40,15 @@ std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& r
   return rows;
 }
 
-double valueCodeAmount(const InstitutionalRunState& run, const prepcore::BoundTable& table, std::string_view code) {
+// The claim's value codes and amounts in tag order.
+std::vector<std::pair<std::string, double>> valueCodes(const InstitutionalRunState& run,
+                                                       const prepcore::BoundTable& table) {
+  std::vector<std::pair<std::string, double>> rows;
   const SessionTable& t = run.tables.Codes;
-  if (!t.open) return 0;
-  double amount = 0;
-  bool found = false;
-  prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number) + "V", [&] {
-    if (!found && table.Text("CD_CODE") == code) {
-      amount = table.Number("CD_AMOUNT");
-      found = true;
-    }
-  });
-  return amount;
+  if (!t.open) return rows;
+  prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number) + "V",
+                           [&] { rows.emplace_back(table.Text("CD_CODE"), table.Number("CD_AMOUNT")); });
+  return rows;
 }
 
 }  // namespace
@@ -90,7 +87,16 @@ ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(
     ctx_.payCard[n] = payCard(run, tables.payer, payers_[n]);
   }
   const prepcore::BoundTable& codes = tables.codes;
-  ctx_.valueCodeAmount = [&run, &codes](std::string_view code) { return valueCodeAmount(run, codes, code); };
+  // The first row of the code counts; the rows are read once for the claim.
+  ctx_.valueCodeAmount = [this, &run, &codes](std::string_view code) {
+    if (!valueCodes_ || valueCodesOf_ != run.claim.Number) {
+      valueCodes_ = valueCodes(run, codes);
+      valueCodesOf_ = run.claim.Number;
+    }
+    for (const auto& [own, amount] : *valueCodes_)
+      if (own == code) return amount;
+    return 0.0;
+  };
   ctx_.recrnTableOpen = run.tables.RecRn.open;
   ctx_.recrn = claimLevelRecrnRows(run, tables.references);
 }

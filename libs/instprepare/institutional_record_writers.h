@@ -4,6 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "libs/instprepare/claim_line_source.h"
 #include "libs/instprepare/claim_tail_writers.h"
@@ -36,6 +40,8 @@ class ClaimRows {
  private:
   std::unique_ptr<TableFieldSource> claim_;
   std::array<RowCopy, 4> payers_;
+  std::optional<std::vector<std::pair<std::string, double>>> valueCodes_;
+  double valueCodesOf_ = 0;  // the claim they belong to
   ClaimRecordContext ctx_;
 };
 
