@@ -93,7 +93,7 @@ class RowLayout {
       slots = {};
       return *this;
     }
-    std::array<Recent, 256> slots{};
+    std::array<Recent, 1024> slots{};
   };
   DATA4 data_ = 0;
   std::vector<Field> fields_;
