@@ -72,7 +72,17 @@ void ClaimRowTables::Bind(const InstitutionalRunState& run) {
   }
 }
 
-ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(run) {
+ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(run) { Load(tables); }
+
+void ClaimRows::Load(ClaimRowTables& tables) {
+  InstitutionalRunState& run = ctx_.run;
+  ctx_.claim = nullptr;
+  ctx_.payers = {};
+  for (std::string& card : ctx_.payCard) card.clear();
+  ctx_.valueCodeAmount = nullptr;
+  ctx_.recrnTableOpen = false;
+  ctx_.recrn.clear();
+  valueCodes_.reset();
   if (run.row.IsAttachment) return;
   tables.Bind(run);
   if (run.tables.Claim.open) {
@@ -86,12 +96,13 @@ ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(
     ctx_.payers[n] = &payers_[n];
     ctx_.payCard[n] = payCard(run, tables.payer, payers_[n]);
   }
-  const prepcore::BoundTable& codes = tables.codes;
+  codes_ = &tables.codes;
   // The first row of the code counts; the rows are read once for the claim.
-  ctx_.valueCodeAmount = [this, &run, &codes](std::string_view code) {
-    if (!valueCodes_ || valueCodesOf_ != run.claim.Number) {
-      valueCodes_ = valueCodes(run, codes);
-      valueCodesOf_ = run.claim.Number;
+  ctx_.valueCodeAmount = [this](std::string_view code) {
+    const InstitutionalRunState& state = ctx_.run;
+    if (!valueCodes_ || valueCodesOf_ != state.claim.Number) {
+      valueCodes_ = valueCodes(state, *codes_);
+      valueCodesOf_ = state.claim.Number;
     }
     for (const auto& [own, amount] : *valueCodes_)
       if (own == code) return amount;
@@ -111,7 +122,9 @@ void InstitutionalRecordWriters::WriteBatchHeader(InstitutionalRunState& run) {
 }
 
 void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run) {
-  rows_ = std::make_unique<ClaimRows>(run, tables_);
+  // The rows of the run's previous claim keep their storage for this one.
+  if (rows_ != nullptr && &rows_->Context().run == &run) rows_->Load(tables_);
+  else rows_ = std::make_unique<ClaimRows>(run, tables_);
   const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
   WritePatientRecord(ctx);
