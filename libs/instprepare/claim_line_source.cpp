@@ -15,17 +15,25 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
     boundTo_ = t.Lines.table.data;
   }
   run_ = &run;
+  codesRead_ = false;
   supplemental_.SetClaim(run.claim.Number);
   return *this;
 }
 
 std::vector<ClaimCodeRow> ClaimLineTables::Codes(char type) const {
-  std::vector<ClaimCodeRow> rows;
-  prepcore::ForEachLiveRow(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number) + type, [&] {
-    rows.push_back(
-        {codes_.Text("CD_CODE"), codes_.Text("CD_DATE"), codes_.Text("CD_DATE2"), codes_.Number("CD_AMOUNT")});
-  });
-  return rows;
+  // The claim's rows of every type in one walk: the tag orders them by type,
+  // then sequence, so each type's rows keep their order.
+  if (!codesRead_) {
+    for (auto& rows : codeRows_) rows.clear();
+    prepcore::ForEachLiveRow(codes_.data(), prepcore::ClaimKeyRight(run_->claim.Number), [&] {
+      const std::string rowType = codes_.Text("CD_TYPE");
+      if (rowType.size() != 1) return;
+      codeRows_[static_cast<unsigned char>(rowType[0])].push_back(
+          {codes_.Text("CD_CODE"), codes_.Text("CD_DATE"), codes_.Text("CD_DATE2"), codes_.Number("CD_AMOUNT")});
+    });
+    codesRead_ = true;
+  }
+  return codeRows_[static_cast<unsigned char>(type)];
 }
 
 const FieldSource* ClaimLineTables::Line(int line) const {

@@ -4,6 +4,7 @@
 // reads them from the session tables (ClaimLineTables); tests give lists.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,9 @@ class ClaimLineTables : public ClaimLineSource {
   DATA4 boundTo_ = 0;
   prepcore::BoundTable codes_, lines_;
   TableFieldSource lineRow_{lines_};
+  // The claim's code rows by type, read on the first Codes after For.
+  mutable std::array<std::vector<ClaimCodeRow>, 256> codeRows_;
+  mutable bool codesRead_ = false;
   prepcore::SupplementalTables supplemental_;
 };
 

@@ -138,6 +138,12 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
 
   const std::string key = claimKey(c.Number);
   if (!prepcore::SeekFirstLiveRow(claims_.data(), key, [] { return true; })) return kLoadNoClaim;
+  // The claim's own fields are read below as well: the handle goes back to
+  // its row if a read moved it, without a second seek.
+  const long claimRow = claims_.Row();
+  const auto onClaimRow = [&] {
+    if (claims_.Row() != claimRow) d4go(claims_.data(), claimRow);
+  };
   c.CobIndicator = !claims_.Has("C_COBIND") || claims_.Text("C_COBIND") == "Y";
 
   if (!LoadClaimPayerInfo(run) && run.options.On("Enforce_Submission_Payer_On_File_Rule")) return kLoadNoPayer;
@@ -168,12 +174,10 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
     }
   }
 
-  // The claim row again: the payer reads moved the claim table nowhere,
-  // but the claim's own fields are read from it below.
-  prepcore::SeekFirstLiveRow(claims_.data(), key, [] { return true; });
+  onClaimRow();
   const int result = LoadBillingProviderInfo(run, claims_.Whole("C_PROVID"));
 
-  prepcore::SeekFirstLiveRow(claims_.data(), key, [] { return true; });
+  onClaimRow();
   c.HomeHealth = run.ini.EnableHomeHealth && run.AnsiOutput && claims_.Text("C_HHTRIGR") == "Y";
   c.HasFacility = !claims_.Text("C_FACNAME").empty();
   c.PayerProviderKey.clear();

@@ -1,5 +1,6 @@
 #include "libs/instprepare/field_source.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/text_util.h"
@@ -36,8 +37,13 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
 }
 
 int RowLayout::IndexOf(std::string_view field) const {
-  const auto it = index_.find(field);
-  return it == index_.end() ? -1 : it->second;
+  const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+  Recent& recent = recent_.slots[((at >> 3) ^ (at >> 11)) % recent_.slots.size()];
+  if (recent.at == field.data() && recent.entry->first == field) return recent.entry->second;
+  auto it = index_.find(field);
+  if (it == index_.end()) it = index_.emplace(std::string(field), -1).first;
+  recent = {field.data(), &*it};
+  return it->second;
 }
 
 void RowCopy::Take(const RowLayout& layout) {

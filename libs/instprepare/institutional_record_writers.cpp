@@ -40,18 +40,15 @@ std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& r
   return rows;
 }
 
-double valueCodeAmount(const InstitutionalRunState& run, const prepcore::BoundTable& table, std::string_view code) {
+// The claim's value codes and amounts in tag order.
+std::vector<std::pair<std::string, double>> valueCodes(const InstitutionalRunState& run,
+                                                       const prepcore::BoundTable& table) {
+  std::vector<std::pair<std::string, double>> rows;
   const SessionTable& t = run.tables.Codes;
-  if (!t.open) return 0;
-  double amount = 0;
-  bool found = false;
-  prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number) + "V", [&] {
-    if (!found && table.Text("CD_CODE") == code) {
-      amount = table.Number("CD_AMOUNT");
-      found = true;
-    }
-  });
-  return amount;
+  if (!t.open) return rows;
+  prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number) + "V",
+                           [&] { rows.emplace_back(table.Text("CD_CODE"), table.Number("CD_AMOUNT")); });
+  return rows;
 }
 
 }  // namespace
@@ -75,7 +72,17 @@ void ClaimRowTables::Bind(const InstitutionalRunState& run) {
   }
 }
 
-ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(run) {
+ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(run) { Load(tables); }
+
+void ClaimRows::Load(ClaimRowTables& tables) {
+  InstitutionalRunState& run = ctx_.run;
+  ctx_.claim = nullptr;
+  ctx_.payers = {};
+  for (std::string& card : ctx_.payCard) card.clear();
+  ctx_.valueCodeAmount = nullptr;
+  ctx_.recrnTableOpen = false;
+  ctx_.recrn.clear();
+  valueCodes_.reset();
   if (run.row.IsAttachment) return;
   tables.Bind(run);
   if (run.tables.Claim.open) {
@@ -89,8 +96,18 @@ ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(
     ctx_.payers[n] = &payers_[n];
     ctx_.payCard[n] = payCard(run, tables.payer, payers_[n]);
   }
-  const prepcore::BoundTable& codes = tables.codes;
-  ctx_.valueCodeAmount = [&run, &codes](std::string_view code) { return valueCodeAmount(run, codes, code); };
+  codes_ = &tables.codes;
+  // The first row of the code counts; the rows are read once for the claim.
+  ctx_.valueCodeAmount = [this](std::string_view code) {
+    const InstitutionalRunState& state = ctx_.run;
+    if (!valueCodes_ || valueCodesOf_ != state.claim.Number) {
+      valueCodes_ = valueCodes(state, *codes_);
+      valueCodesOf_ = state.claim.Number;
+    }
+    for (const auto& [own, amount] : *valueCodes_)
+      if (own == code) return amount;
+    return 0.0;
+  };
   ctx_.recrnTableOpen = run.tables.RecRn.open;
   ctx_.recrn = claimLevelRecrnRows(run, tables.references);
 }
@@ -105,7 +122,9 @@ void InstitutionalRecordWriters::WriteBatchHeader(InstitutionalRunState& run) {
 }
 
 void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run) {
-  rows_ = std::make_unique<ClaimRows>(run, tables_);
+  // The rows of the run's previous claim keep their storage for this one.
+  if (rows_ != nullptr && &rows_->Context().run == &run) rows_->Load(tables_);
+  else rows_ = std::make_unique<ClaimRows>(run, tables_);
   const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
   WritePatientRecord(ctx);

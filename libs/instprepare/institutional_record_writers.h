@@ -4,6 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "libs/instprepare/claim_line_source.h"
 #include "libs/instprepare/claim_tail_writers.h"
@@ -32,10 +36,15 @@ class ClaimRows {
   ClaimRows(const ClaimRows&) = delete;
   ClaimRows& operator=(const ClaimRows&) = delete;
   const ClaimRecordContext& Context() const { return ctx_; }
+  // The rows of the run's claim in hand, in place of the ones held.
+  void Load(ClaimRowTables& tables);
 
  private:
   std::unique_ptr<TableFieldSource> claim_;
   std::array<RowCopy, 4> payers_;
+  std::optional<std::vector<std::pair<std::string, double>>> valueCodes_;
+  double valueCodesOf_ = 0;  // the claim they belong to
+  const prepcore::BoundTable* codes_ = nullptr;
   ClaimRecordContext ctx_;
 };
 

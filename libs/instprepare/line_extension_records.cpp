@@ -29,7 +29,7 @@ std::string typeOf(std::string_view parent, char digit) {
 // The line number keeps its last digits, like the record sequences.
 FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char digit, int line) {
   FlatRecord r(typeOf(parent, digit));
-  r.Text(ff::ZeroFillNumericText(std::to_string(line), 3).text, 3).Text(ctx.run.claim.PatientControlNumber, 20);
+  r.Text(CounterDigits(line, 3), 3).Text(ctx.run.claim.PatientControlNumber, 20);
   return r;
 }
 

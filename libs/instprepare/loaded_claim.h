@@ -100,7 +100,10 @@ struct LoadedClaim {
   void Reset() {
     std::vector<ClaimLine> lines = std::move(LineTable);
     std::vector<long> other = std::move(AttachmentLineRecNo), lt = std::move(AttachmentLtLineRecNo);
-    for (ClaimLine& line : lines) {
+    // Only the lines handed out for change can hold anything.
+    const std::size_t used = std::min(lines.size(), static_cast<std::size_t>(linesHandedOut_) + 1);
+    for (std::size_t n = 0; n < used; ++n) {
+      ClaimLine& line = lines[n];
       line.RecNo = 0;
       line.Accommodation = false;
       line.Adjudications.clear();
@@ -110,8 +113,14 @@ struct LoadedClaim {
     *this = LoadedClaim(std::move(lines), std::move(other), std::move(lt));
   }
 
-  ClaimLine& Line(int n) { return LineTable[static_cast<std::size_t>(n)]; }
+  ClaimLine& Line(int n) {
+    linesHandedOut_ = std::max(linesHandedOut_, n);
+    return LineTable[static_cast<std::size_t>(n)];
+  }
   const ClaimLine& Line(int n) const { return LineTable[static_cast<std::size_t>(n)]; }
+
+ private:
+  int linesHandedOut_ = 0;  // the highest line number Line gave for change
 };
 
 }  // namespace instprepare

@@ -29,26 +29,53 @@ using prepcore::FlatRecord;
 
 enum class Kind { Accommodation, Ancillary, Outpatient };
 
-// Fields at their widths, each knowing whether its value fits, so a slot or
-// an ANSI entry can be built before the record it goes into.
+// Fields at their widths in one text, with where the first value that does
+// not fit starts, so slots and ANSI entries can be built before the record
+// they go into and added to it whole.
 class Fields {
  public:
   Fields& Text(std::string_view value, int width) {
-    fields_.push_back({ff::PadOrCutText(value, width), true});
+    if (width <= 0) return *this;
+    const auto w = static_cast<std::size_t>(width);
+    const std::string_view cut = value.substr(0, w);
+    text_.append(cut);
+    if (cut.size() < w) text_.append(w - cut.size(), ' ');
     return *this;
   }
   Fields& Number(const FieldText& value, int width) {
     const bool fits = value.fits && value.text.size() == static_cast<std::size_t>(width);
-    fields_.push_back({ff::PadOrCutText(value.text, width), fits});
+    if (!fits && overflow_ == kNone) overflow_ = text_.size();
+    return Text(value.text, width);
+  }
+  Fields& Blank(int width) {
+    if (width > 0) text_.append(static_cast<std::size_t>(width), ' ');
     return *this;
   }
-  Fields& Blank(int width) { return Text({}, width); }
+  Fields& Append(const Fields& other) {
+    if (overflow_ == kNone && other.overflow_ != kNone) overflow_ = text_.size() + other.overflow_;
+    text_.append(other.text_);
+    return *this;
+  }
+  // The record marks the first value that does not fit at its own position.
   void AppendTo(FlatRecord& r) const {
-    for (const FieldText& f : fields_) r.Number(f, static_cast<int>(f.text.size()));
+    const std::string_view text = text_;
+    if (overflow_ == kNone) {
+      r.Text(text, static_cast<int>(text.size()));
+      return;
+    }
+    r.Text(text.substr(0, overflow_), static_cast<int>(overflow_));
+    const FieldText rest{std::string(text.substr(overflow_)), false};
+    r.Number(rest, static_cast<int>(rest.text.size()));
+  }
+  void Clear() {
+    text_.clear();
+    overflow_ = kNone;
   }
 
  private:
-  std::vector<FieldText> fields_;
+  static constexpr std::size_t kNone = std::string::npos;
+  std::string text_;
+  std::size_t overflow_ = kNone;
 };
 
 // What a special slot's field holds.
@@ -142,10 +169,14 @@ class LineRecordWriter {
   LineRecordWriter(const ClaimRecordContext& ctx, const ClaimLineSource& source, Kind kind)
       : ctx_(ctx), source_(source), run_(ctx.run), c_(ctx.run.claim), kind_(kind), layout_(layoutOf(kind)),
         version_(ctx.run.RecordVersionCode == "50" ? 1 : 0), ansi_(ctx.run.AnsiOutput),
-        ic_(Trim(ctx.run.m.ClaimIntermediary)), payer_(Trim(ctx.run.claim.Payer)),
-        signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)), parts_(layout_.entryWidths.size()) {}
+        v5010_(ctx.run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2), ic_(Trim(ctx.run.m.ClaimIntermediary)),
+        payer_(Trim(ctx.run.claim.Payer)), signs_(SignRulesOf(ctx.run.options, ctx.run.AnsiOutput)),
+        accommodationHcpcs_(on("Ansi_Report_Accommodation_Hcpcs")),
+        accommodationModifiers_(on("Ansi_Report_Accommodation_Hcpcs_Modifiers")),
+        accommodationDates_(on("Ansi_Report_Accommodation_Service_Date")),
+        parts_(layout_.entryWidths.size()) {}
 
-  int Slots() const { return static_cast<int>(slots_.size()); }
+  int Slots() const { return slots_; }
   bool Full() const { return Slots() == layout_.slots; }
 
   void AddLine(int line, const FieldSource& row, bool accommodation);
@@ -157,7 +188,13 @@ class LineRecordWriter {
  private:
   bool on(const char* key) const { return run_.options.On(key); }
   FieldText amount(double value) const { return ff::FormatOverpunchedAmount(8, value, signs_); }
-  std::string serviceFrom() const { return ctx_.claim->Text("C_SERVFROM"); }
+  // The claim's service dates, read from the claim row once per writer.
+  const std::string& serviceFrom() const { return claimDate(serviceFrom_, "C_SERVFROM"); }
+  const std::string& serviceThrough() const { return claimDate(serviceThrough_, "C_SERVTHRU"); }
+  const std::string& claimDate(std::optional<std::string>& date, const char* field) const {
+    if (!date) date = ctx_.claim->Text(field);
+    return *date;
+  }
   int& sequence() const {
     switch (kind_) {
       case Kind::Accommodation: return c_.AccommodationRecordSequence;
@@ -166,13 +203,18 @@ class LineRecordWriter {
     }
     return c_.OutpatientRecordSequence;
   }
-  Fields render(const Pieces& pieces) const;
-  std::string unitsQualifier(const FieldSource& row, bool accommodation) const;
-  std::string procedureQualifier(const FieldSource& row, bool accommodation) const;
-  std::string assessmentDate(const FieldSource& row) const;
+  void render(const Pieces& pieces, Fields& f) const;
+  // The slot's fields are in; the version's tail closes it.
+  void endSlot() {
+    slotText_.Blank(layout_.tail[version_]);
+    ++slots_;
+  }
+  std::string unitsQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
+  std::string procedureQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
+  std::string assessmentDate(const FieldSource& row, const std::string& revenue,
+                             const std::string& serviceDate) const;
   std::string lineItemControlNumber(const FieldSource& row, int line) const;
-  void addTaxes(const FieldSource& row, int firstPart);
-  void entry(std::size_t part, Fields fields) { parts_[part].push_back(std::move(fields)); }
+  void addTaxes(const FieldSource& row, std::size_t firstPart);
 
   const ClaimRecordContext& ctx_;
   const ClaimLineSource& source_;
@@ -181,15 +223,18 @@ class LineRecordWriter {
   Kind kind_;
   const LineRecordLayout& layout_;
   std::size_t version_;
-  bool ansi_;
+  bool ansi_, v5010_;
   std::string ic_, payer_;
   ff::NumericSignRules signs_;
-  std::vector<Fields> slots_;
-  std::vector<std::vector<Fields>> parts_;  // the entries of each ANSI part
+  bool accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
+  mutable std::optional<std::string> serviceFrom_, serviceThrough_;
+  std::optional<Fields> filler_;  // the filler slot, the same every time
+  Fields slotText_;  // the slots so far, each with its tail
+  int slots_ = 0;
+  std::vector<Fields> parts_;  // the entries of each ANSI part
 };
 
-Fields LineRecordWriter::render(const Pieces& pieces) const {
-  Fields f;
+void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
   for (const Piece& p : pieces) {
     switch (p.value) {
       case Value::Text: f.Text(p.text, p.width); break;
@@ -207,22 +252,27 @@ Fields LineRecordWriter::render(const Pieces& pieces) const {
       case Value::OneUnitTenths: f.Number(ff::FormatImpliedDecimalValue(7, 1, 1.0), p.width); break;
     }
   }
-  return f;
 }
 
 void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
-  slots_.push_back(render(slot.slot));
+  if (&slot == &layout_.filler) {
+    if (!filler_) render(slot.slot, filler_.emplace());
+    slotText_.Append(*filler_);
+  } else {
+    render(slot.slot, slotText_);
+  }
+  endSlot();
   if (!ansi_) return;
   for (std::size_t part = 0; part < slot.entries.size() && part < parts_.size(); ++part)
-    if (!slot.entries[part].empty()) entry(part, render(slot.entries[part]));
+    if (!slot.entries[part].empty()) render(slot.entries[part], parts_[part]);
 }
 
-std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation) const {
+std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
+                                             const std::string& revenue) const {
   if (const std::string own = row.Has("L_UNITSTYP") ? row.Text("L_UNITSTYP") : std::string(); !own.empty())
     return own;
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
-  const std::string revenue = row.Text("L_REVCD");
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
   const bool dayCode = kDayRevenueCodes.find("|" + revenue.substr(0, 3) + "|") != std::string_view::npos ||
                        kDayRevenueCodes.find("|" + revenue + "|") != std::string_view::npos;
@@ -234,28 +284,29 @@ std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accomm
   return days ? "DA" : "UN";
 }
 
-std::string LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation) const {
+std::string LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
+                                                 const std::string& revenue) const {
   if (const std::string own = row.Has("L_PROCTYP") ? row.Text("L_PROCTYP") : std::string(); !own.empty())
     return own;
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
-    const std::string other = run_.m.CurrentSubmitter.AnsiVersionOrdinal >= 2 ? "HP" : "ZZ";
-    if (row.Text("L_REVCD").rfind("002", 0) == 0) return other;
+    const char* other = v5010_ ? "HP" : "ZZ";
+    if (revenue.rfind("002", 0) == 0) return other;
     if (ic_ == "00370" && c_.Lob == "BC" && c_.UsedCodeList.find("|04|") != std::string::npos) return other;
   }
-  if (kind_ == Kind::Ancillary && accommodation && !on("Ansi_Report_Accommodation_Hcpcs")) return {};
+  if (kind_ == Kind::Ancillary && accommodation && !accommodationHcpcs_) return {};
   return "HC";
 }
 
-std::string LineRecordWriter::assessmentDate(const FieldSource& row) const {
+std::string LineRecordWriter::assessmentDate(const FieldSource& row, const std::string& revenue,
+                                             const std::string& serviceDate) const {
+  // A 5010 file carries no assessment date.
+  if (ansi_ && v5010_) return {};
   std::string date = row.Has("L_ASSESSDT") ? row.Text("L_ASSESSDT") : std::string();
-  const bool v5010 = run_.m.CurrentSubmitter.AnsiVersionOrdinal >= 2;
-  const std::string revenue = row.Text("L_REVCD");
-  if (ansi_ && !v5010 && (revenue == "0022" || revenue == "0024") && date.empty()) date = row.Text("L_SERVDATE");
+  if (ansi_ && (revenue == "0022" || revenue == "0024") && date.empty()) date = serviceDate;
   if (c_.Lob == "MCA" || on("Suppress_Assessment_Date_For_All_Payers_Post_2011")) {
-    const std::string from = serviceFrom();
+    const std::string& from = serviceFrom();
     if (prepcore::DateFromYmdText(from) != 0 && from >= "20110101") date.clear();
   }
-  if (ansi_ && v5010) date.clear();
   return date;
 }
 
@@ -269,30 +320,36 @@ std::string LineRecordWriter::lineItemControlNumber(const FieldSource& row, int 
   return text;
 }
 
-void LineRecordWriter::addTaxes(const FieldSource& row, int firstPart) {
-  int part = firstPart;
+void LineRecordWriter::addTaxes(const FieldSource& row, std::size_t firstPart) {
+  std::size_t part = firstPart;
   for (const char* field : {"L_SERVTAX", "L_FACTAX"}) {
-    Fields f;
+    Fields& f = parts_[part++];
     if (row.Has(field)) f.Number(ff::FormatOverpunchedAmount(9, row.Number(field), signs_), 11);
     else f.Text("00000000000", 11);
-    entry(static_cast<std::size_t>(part++), std::move(f));
   }
 }
 
+// The fields a slot and its ANSI entries date, at eight characters.
+std::string_view date8(std::string_view date) {
+  const std::string_view text = common::TrimView(date);
+  return text.size() == 8 ? text : std::string_view("00000000");
+}
+
 void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodation) {
+  static constexpr const char* kModifiers[] = {"L_MOD1", "L_MOD2", "L_MOD3", "L_MOD4"};
   const std::string revenue = row.Text("L_REVCD"), hcpcs = row.Text("L_HCPCS");
   const double rate = row.Number("L_RATE"), units = row.Number("L_UNITS");
   const double charges = row.Number("L_TOTCHGS"), nonCovered = row.Number("L_NCOVCHGS");
-  const bool hcpcsOn = !accommodation || on("Ansi_Report_Accommodation_Hcpcs");
-  const bool modifiersOn = !accommodation || on("Ansi_Report_Accommodation_Hcpcs_Modifiers");
-  const bool datesOn = !accommodation || on("Ansi_Report_Accommodation_Service_Date");
-  const std::string from = datesOn ? row.Text("L_SERVDATE") : std::string();
+  const bool hcpcsOn = !accommodation || accommodationHcpcs_;
+  const bool modifiersOn = !accommodation || accommodationModifiers_;
+  const bool datesOn = !accommodation || accommodationDates_;
+  const std::string serviceDate = row.Text("L_SERVDATE");
+  const std::string_view from = datesOn ? std::string_view(serviceDate) : std::string_view();
   const std::string through = datesOn && row.Has("L_SERVTHRU") ? row.Text("L_SERVTHRU") : std::string();
   const auto wholeUnits = static_cast<long long>(units);
-  const auto date = [](const std::string& d) { return ff::FormatDateField(d, 8); };
-  const auto modifier = [&](int n) { return row.Text("L_MOD" + std::to_string(n)); };
+  const auto modifier = [&](int n) { return modifiersOn ? row.Text(kModifiers[n - 1]) : std::string(); };
 
-  Fields slot;
+  Fields& slot = slotText_;
   slot.Text(revenue, 4);
   if (kind_ == Kind::Accommodation) {
     if (ansi_ && rate == 0) slot.Text("ZZZZZZZZZ", 9);
@@ -303,21 +360,21 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     else slot.Number(four, 4);
     slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4);
   } else {
-    slot.Text(hcpcsOn ? hcpcs : std::string(), 5);
-    slot.Text(modifiersOn ? modifier(1) : std::string(), 2).Text(modifiersOn ? modifier(2) : std::string(), 2);
+    slot.Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
+    slot.Text(modifier(1), 2).Text(modifier(2), 2);
     slot.Number(ff::FormatOverpunchedInteger(wholeUnits, 7, signs_), 7);
     if (kind_ == Kind::Outpatient) {
       slot.Text(row.Text("L_FL49"), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
-      const std::string own = row.Text("L_SERVDATE");
-      const std::string claimFrom = serviceFrom();
-      slot.Text(!own.empty() ? date(own) : claimFrom == ctx_.claim->Text("C_SERVTHRU") ? date(claimFrom)
-                                                                                        : std::string("00000000"),
+      const std::string& claimFrom = serviceFrom();
+      slot.Text(!serviceDate.empty()                ? date8(serviceDate)
+                : claimFrom == serviceThrough() ? date8(claimFrom)
+                                                    : std::string_view("00000000"),
                 8);
     } else {
-      slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4).Text(date(from), 8);
+      slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4).Text(date8(from), 8);
     }
   }
-  slots_.push_back(std::move(slot));
+  endSlot();
   std::array<double, 4>& sums = run_.m.Claim.Amounts;
   const std::size_t first = kind_ == Kind::Accommodation ? 0 : 2;
   sums[first] += charges;
@@ -325,37 +382,34 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   if (!ansi_) return;
 
   const std::string lic = lineItemControlNumber(row, line);
+  std::vector<Fields>& p = parts_;
   if (kind_ == Kind::Accommodation) {
-    entry(0, Fields().Text(unitsQualifier(row, true), 2));
-    Fields procedure;
-    procedure.Text(hcpcsOn ? hcpcs : std::string(), 5).Text(hcpcsOn ? procedureQualifier(row, true) : std::string(), 2);
-    for (int n = 1; n <= 4; ++n) procedure.Text(modifiersOn ? modifier(n) : std::string(), 2);
-    entry(1, std::move(procedure.Text(date(from), 8)));
-    entry(2, Fields().Text(date(through), 8));
-    entry(3, Fields().Text(date(assessmentDate(row)), 8));
-    entry(4, Fields().Text(lic, 30));
+    p[0].Text(unitsQualifier(row, true, revenue), 2);
+    p[1].Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
+    p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string(), 2);
+    for (int n = 1; n <= 4; ++n) p[1].Text(modifier(n), 2);
+    p[1].Text(date8(from), 8);
+    p[2].Text(date8(through), 8);
+    p[3].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
+    p[4].Text(lic, 30);
     addTaxes(row, 5);
-    entry(7, Fields().Number(ff::FormatImpliedDecimalValue(7, 1, units), 8));
+    p[7].Number(ff::FormatImpliedDecimalValue(7, 1, units), 8);
     return;
   }
-  const std::string none;
-  entry(0, Fields().Text(modifiersOn ? modifier(3) : none, 2).Text(modifiersOn ? modifier(4) : none, 2));
-  entry(1, Fields().Text(unitsQualifier(row, accommodation), 2));
-  entry(2, Fields().Text(procedureQualifier(row, accommodation), 2));
-  entry(3, Fields().Text(date(through), 8));
-  entry(4, Fields().Text(date(assessmentDate(row)), 8));
-  Fields rateEntry;
-  if (accommodation && rate == 0) rateEntry.Text("ZZZZZZZZZ", 9);
-  else if (accommodation || on("Ansi_Report_Ancilliary_Rate"))
-    rateEntry.Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
-  else rateEntry.Text("000000000", 9);
-  entry(5, std::move(rateEntry));
-  entry(6, Fields().Text(lic, 30));
+  p[0].Text(modifier(3), 2).Text(modifier(4), 2);
+  p[1].Text(unitsQualifier(row, accommodation, revenue), 2);
+  p[2].Text(procedureQualifier(row, accommodation, revenue), 2);
+  p[3].Text(date8(through), 8);
+  p[4].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
+  if (accommodation && rate == 0) p[5].Text("ZZZZZZZZZ", 9);
+  else if (accommodation || on("Ansi_Report_Ancilliary_Rate")) p[5].Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
+  else p[5].Text("000000000", 9);
+  p[6].Text(lic, 30);
   addTaxes(row, 7);
   if (IsAmbulanceMileageLine(revenue, hcpcs, charges, units))
-    entry(9, Fields().Text(FormatAmbulanceMileage(units, c_.Lob, payer_, run_.options), 8));
+    p[9].Text(FormatAmbulanceMileage(units, c_.Lob, payer_, run_.options), 8);
   else
-    entry(9, Fields().Number(ff::FormatImpliedDecimalValue(7, 1, units), 8));
+    p[9].Number(ff::FormatImpliedDecimalValue(7, 1, units), 8);
 }
 
 void LineRecordWriter::Write(int line) {
@@ -363,23 +417,21 @@ void LineRecordWriter::Write(int line) {
   FlatRecord r(layout_.type);
   const int width = layout_.sequenceWidth[version_];
   // The sequence keeps its last digits, as the file's other counters do.
-  r.Text(ff::ZeroFillNumericText(std::to_string(sequence()), width).text, width);
+  r.Text(CounterDigits(sequence(), width), width);
   r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
-  for (const Fields& slot : slots_) {
-    slot.AppendTo(r);
-    r.Blank(layout_.tail[version_]);
-  }
+  slotText_.AppendTo(r);
   if (ansi_) {
     for (std::size_t part = 0; part < parts_.size(); ++part) {
       const int end = r.NextPosition() + layout_.entryWidths[part] * layout_.slots;
-      for (const Fields& e : parts_[part]) e.AppendTo(r);
+      parts_[part].AppendTo(r);
       r.Blank(end - r.NextPosition());
     }
   }
   ctx_.Write(r, layout_.group);
   ++sequence();
-  slots_.clear();
-  for (auto& part : parts_) part.clear();
+  slotText_.Clear();
+  slots_ = 0;
+  for (Fields& part : parts_) part.Clear();
   if (ansi_) WriteLineExtensionRecords(ctx_, source_, layout_.type, line);
 }
 
@@ -429,9 +481,14 @@ bool IsHospiceNoticeClaim(const LoadedClaim& c) {
 bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs, double charges, double units) {
   static constexpr std::string_view kRevenue = "|0540|0542|0543|0545|0546|0549|";
   static constexpr std::string_view kHcpcs = "|A0380|A0390|A0425|A0435|A0436|";
-  const auto framed = [](std::string_view code) { return "|" + std::string(code) + "|"; };
-  return kRevenue.find(framed(revenueCode)) != std::string_view::npos &&
-         kHcpcs.find(framed(hcpcs)) != std::string_view::npos && charges > 0 && units < 100;
+  // The code between bars, found in the list as it stands.
+  const auto listed = [](std::string_view list, std::string_view code) {
+    for (std::size_t at = list.find(code); at != std::string_view::npos; at = list.find(code, at + 1))
+      if (at > 0 && list[at - 1] == '|' && at + code.size() < list.size() && list[at + code.size()] == '|')
+        return true;
+    return false;
+  };
+  return listed(kRevenue, revenueCode) && listed(kHcpcs, hcpcs) && charges > 0 && units < 100;
 }
 
 void WriteAccommodationRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source) {

@@ -1,5 +1,6 @@
 #include "libs/instprepare/ub92_formatting.h"
 
+#include "common/flatfile/numeric_fields.h"
 #include "common/text_util.h"
 
 namespace instprepare {
@@ -22,6 +23,14 @@ std::string FormatAmbulanceMileage(double miles, std::string_view lob, std::stri
   const bool leadingZero =
       prepcore::IsLobPayerInList(lob, payer, options.Text("Ansi_Force_Amb_Mileage_Leading_Zero_List")) == "Y";
   return common::flatfile::FormatAmbulanceMileage(miles, zeroTenths, leadingZero);
+}
+
+std::string CounterDigits(long long count, int width) {
+  if (count < 0 || width <= 0) return common::flatfile::ZeroFillNumericText(std::to_string(count), width).text;
+  std::string text(static_cast<std::size_t>(width), '0');
+  for (auto at = text.rbegin(); at != text.rend() && count > 0; ++at, count /= 10)
+    *at = static_cast<char>('0' + count % 10);
+  return text;
 }
 
 }  // namespace instprepare

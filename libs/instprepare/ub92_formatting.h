@@ -16,5 +16,8 @@ std::string FormatTaxIdWithSeparator(std::string_view id, std::string_view type,
                                      const prepcore::PrepareOptions& options);
 std::string FormatAmbulanceMileage(double miles, std::string_view lob, std::string_view payer,
                                    const prepcore::PrepareOptions& options);
+// A record sequence or line number at its width: the last digits, zero-filled,
+// as the file's counters keep them.
+std::string CounterDigits(long long count, int width);
 
 }  // namespace instprepare

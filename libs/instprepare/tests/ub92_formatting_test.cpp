@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/flatfile/numeric_fields.h"
 #include "libs/instprepare/institutional_options.h"
 
 namespace instprepare {
@@ -35,6 +36,22 @@ TEST(Ub92Formatting, SwitchesOfTheRun) {
   EXPECT_EQ(FormatTaxIdWithSeparator("0123456789", "EI", options), "123456789");
   options.Set("Ansi_Force_Separator_Fed_Tax_EIN", true);
   EXPECT_EQ(FormatTaxIdWithSeparator("0123456789", "EI", options), "12-3456789");
+}
+
+TEST(Ub92Formatting, CountersKeepTheirLastDigits) {
+  const struct {
+    long long count;
+    int width;
+    const char* text;
+  } cases[] = {{0, 3, "000"}, {7, 3, "007"}, {999, 3, "999"}, {1000, 3, "000"}, {1234567, 3, "567"},
+               {12345678, 5, "45678"}, {42, 2, "42"}, {5, 1, "5"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CounterDigits(c.count, c.width), c.text) << c.count << " at " << c.width;
+    // The same text as the stored-number rule gives a count's digits.
+    EXPECT_EQ(CounterDigits(c.count, c.width),
+              common::flatfile::ZeroFillNumericText(std::to_string(c.count), c.width).text)
+        << c.count;
+  }
 }
 
 }  // namespace
