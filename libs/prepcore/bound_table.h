@@ -51,6 +51,8 @@ class BoundTable {
   bool Has(std::string_view name) const { return Field(name) != 0; }
   // Trimmed text; a memo field's whole text.
   std::string Text(std::string_view name) const;
+  // The same text as a view, valid until the field is read again.
+  std::string_view TextView(std::string_view name) const;
   double Number(std::string_view name) const;
   long Whole(std::string_view name) const { return static_cast<long>(Number(name)); }
   long Row() const { return data_ != 0 ? d4recNo(data_) : 0; }
@@ -59,6 +61,9 @@ class BoundTable {
   struct Bound {
     FIELD4 field = 0;
     int type = 0;
+    // The stored width of a field whose text is its bytes (not a memo, not
+    // a binary integer), else 0.
+    std::size_t width = 0;
   };
   const Bound& bound(std::string_view name) const;
 
