@@ -7,22 +7,27 @@
 
 namespace prepcore {
 
-const BoundTable::Bound& BoundTable::bound(std::string_view name) const {
+BoundTable::Bound BoundTable::bound(std::string_view name) const {
   const auto at = reinterpret_cast<std::uintptr_t>(name.data());
   Recent& recent = recent_[((at >> 3) ^ (at >> 13)) % recent_.size()];
-  if (recent.entry != nullptr && recent.at == name.data() && recent.entry->first == name)
-    return recent.entry->second;
+  if (recent.at != nullptr && recent.at == name.data() && recent.size == name.size() &&
+      std::memcmp(recent.name.data(), name.data(), name.size()) == 0)
+    return recent.bound;
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
     Bound b;
     b.field = BindField(session_, data_, key.c_str());
     b.type = b.field != 0 ? f4type(b.field) : 0;
-    if (b.field != 0 && b.type != 'M' && b.type != 'I') b.width = f4len(b.field);
+    if (b.field != 0 && b.type != 'M' && b.type != 'I') b.width = static_cast<std::uint32_t>(f4len(b.field));
     found = fields_.emplace(std::move(key), b).first;
   }
-  recent.at = name.data();
-  recent.entry = &*found;
+  if (name.size() <= kRecentName && name.data() != nullptr) {
+    recent.at = name.data();
+    recent.size = static_cast<std::uint32_t>(name.size());
+    std::memcpy(recent.name.data(), name.data(), name.size());
+    recent.bound = found->second;
+  }
   return found->second;
 }
 
@@ -30,7 +35,7 @@ FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? boun
 
 std::string_view BoundTable::TextView(std::string_view name) const {
   if (data_ == 0) return {};
-  const Bound& b = bound(name);
+  const Bound b = bound(name);
   if (b.field == 0) return {};
   if (b.type == 'M') {
     const char* memo = f4memoStr(b.field);

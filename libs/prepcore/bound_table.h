@@ -63,9 +63,9 @@ class BoundTable {
     int type = 0;
     // The stored width of a field whose text is its bytes (not a memo, not
     // a binary integer), else 0.
-    std::size_t width = 0;
+    std::uint32_t width = 0;
   };
-  const Bound& bound(std::string_view name) const;
+  Bound bound(std::string_view name) const;
 
   CODE4 session_ = 0;
   DATA4 data_ = 0;
@@ -78,10 +78,15 @@ class BoundTable {
   using FieldMap = std::unordered_map<std::string, Bound, NameHash, std::equal_to<>>;
   mutable FieldMap fields_;
   // In front of the map, by where the name's text lies: the writers pass
-  // the same literal each time. A hit still compares the name itself.
+  // the same literal each time. An entry holds the name (field names are
+  // short) and the binding, so a hit reads nothing else; it still compares
+  // the name itself.
+  static constexpr std::size_t kRecentName = 12;
   struct Recent {
     const char* at = nullptr;
-    const FieldMap::value_type* entry = nullptr;
+    std::uint32_t size = 0;
+    std::array<char, kRecentName> name{};
+    Bound bound;
   };
   mutable std::array<Recent, 1024> recent_{};
 };
