@@ -8,11 +8,17 @@
 namespace prepcore {
 
 BoundTable::Bound BoundTable::bound(std::string_view name) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-  Recent& recent = recent_[((at >> 3) ^ (at >> 13)) % recent_.size()];
-  if (recent.at != nullptr && recent.at == name.data() && recent.size == name.size() &&
-      std::memcmp(recent.name.data(), name.data(), name.size()) == 0)
-    return recent.bound;
+  // Literals lie a few bytes apart: every bit of the address counts. Two
+  // slots per name, so two names that meet on one do not push each other
+  // out line after line.
+  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+  Recent* const pair = &recent_[((at * 0x9E3779B97F4A7C15ull) >> 55) * 2];
+  const auto hit = [&](const Recent& r) {
+    return r.at != nullptr && r.at == name.data() && r.size == name.size() &&
+           std::memcmp(r.name.data(), name.data(), name.size()) == 0;
+  };
+  if (hit(pair[0])) return pair[0].bound;
+  if (hit(pair[1])) return pair[1].bound;
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
@@ -23,6 +29,8 @@ BoundTable::Bound BoundTable::bound(std::string_view name) const {
     found = fields_.emplace(std::move(key), b).first;
   }
   if (name.size() <= kRecentName && name.data() != nullptr) {
+    pair[1] = pair[0];
+    Recent& recent = pair[0];
     recent.at = name.data();
     recent.size = static_cast<std::uint32_t>(name.size());
     std::memcpy(recent.name.data(), name.data(), name.size());

@@ -88,7 +88,7 @@ class BoundTable {
     std::array<char, kRecentName> name{};
     Bound bound;
   };
-  mutable std::array<Recent, 1024> recent_{};
+  mutable std::array<Recent, 1024> recent_{};  // 512 pairs of slots, by the top 9 bits of a hash
 };
 
 }  // namespace prepcore
