@@ -150,6 +150,12 @@ class Tag {
   // with full leaves). On a unique tag the first record of each key is kept
   // and the others are counted in *droppedDuplicates.
   Status rebuild(const KeyBatch& batch, std::size_t* droppedDuplicates = nullptr);
+  // A hint before inserting keys[i] into tags[i]: the nodes those inserts
+  // will read, as far as their files have them cached, are asked of the
+  // processor's cache level by level over all the tags together, so that
+  // their waits overlap instead of adding up. Reads nothing from the files
+  // and changes nothing; tags of several files may be mixed.
+  static void warm(Tag* const* tags, const std::string_view* keys, std::size_t count);
   // Walks the whole tree checking structure and order; counts the entries.
   Status check(std::size_t* entries = nullptr);
   // Any call may also give corrupt (a damaged page: the tag needs a rebuild)

@@ -21,15 +21,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <chrono>
-#include <list>
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/mdx/mdx_compare.h"
 
@@ -203,42 +204,56 @@ struct FileCore {
   };
   struct Block {
     std::uint32_t page = 0;
-    BlockBytes data;
-    std::list<std::uint32_t>::iterator lru;
-    std::uint64_t moved = 0;  // tick of its last move to the front of lru
     bool dirty = false;
+    bool cached = false;  // the slot holds a page
+    BlockBytes data;
+    Block* newer = nullptr;  // neighbours in the recency list
+    Block* older = nullptr;
+    std::uint64_t moved = 0;  // tick of its last move to the front of the list
   };
   // Cached blocks by page number. Pages are numbered densely from the start
   // of the file (and checked against its size before they are read), so a
   // table of pages is the map: one lookup is two indexes. The table comes in
   // chunks made when a page of theirs is first cached, so a seek deep into a
   // large index, on a file opened for one lookup, clears and frees a few
-  // chunks rather than a slot for every page before it.
+  // chunks rather than a slot for every page before it. A chunk holds its
+  // blocks' descriptions itself: a descent then waits for the slot and the
+  // node, not for a description elsewhere in between.
   struct PageMap {
     static constexpr std::uint32_t kChunkBits = 8;
     static constexpr std::uint32_t kChunkPages = 1u << kChunkBits;
-    using Chunk = std::array<std::unique_ptr<Block>, kChunkPages>;
+    using Chunk = std::array<Block, kChunkPages>;
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::size_t count = 0;
-    Block* find(std::uint32_t page) const {
+    // Where the page's block is kept if cached, found without reading it;
+    // nullptr when no page near it is.
+    Block* slotOf(std::uint32_t page) const {
       const std::uint32_t c = page >> kChunkBits;
-      return c < chunks.size() && chunks[c] ? (*chunks[c])[page & (kChunkPages - 1)].get() : nullptr;
+      if (c >= chunks.size() || !chunks[c]) return nullptr;
+      return &(*chunks[c])[page & (kChunkPages - 1)];
     }
-    void put(std::uint32_t page, std::unique_ptr<Block> b) {
+    Block* find(std::uint32_t page) const {
+      Block* slot = slotOf(page);
+      return slot && slot->cached ? slot : nullptr;
+    }
+    // The slot of a page not cached, now holding it (bytes still to be given).
+    Block* add(std::uint32_t page) {
       const std::uint32_t c = page >> kChunkBits;
       if (c >= chunks.size()) chunks.resize(std::max<std::size_t>(std::size_t(c) + 1, chunks.size() * 2));
       if (!chunks[c]) chunks[c] = std::make_unique<Chunk>();
-      std::unique_ptr<Block>& slot = (*chunks[c])[page & (kChunkPages - 1)];
-      if (!slot) ++count;
-      slot = std::move(b);
+      Block& slot = (*chunks[c])[page & (kChunkPages - 1)];
+      ++count;
+      slot.cached = true;
+      slot.dirty = false;
+      slot.page = page;
+      return &slot;
     }
-    std::unique_ptr<Block> take(std::uint32_t page) {
-      const std::uint32_t c = page >> kChunkBits;
-      if (c >= chunks.size() || !chunks[c]) return nullptr;
-      std::unique_ptr<Block>& slot = (*chunks[c])[page & (kChunkPages - 1)];
-      if (!slot) return nullptr;
+    // Empties a cached page's slot; its bytes are handed back.
+    BlockBytes take(Block* b) {
       --count;
-      return std::move(slot);
+      b->cached = false;
+      b->dirty = false;
+      return std::exchange(b->data, BlockBytes{});
     }
     std::size_t size() const { return count; }
   };
@@ -314,8 +329,22 @@ struct FileCore {
   }
 
   PageMap cache;
-  std::list<std::uint32_t> lru;  // most recent first
-  std::vector<std::unique_ptr<Block>> spare;
+  // Cached blocks, most recent first; linked through the blocks, which stay
+  // where they are in their chunks, so that caching one allocates nothing.
+  Block* newest = nullptr;
+  Block* oldest = nullptr;
+  void linkNewest(Block* b) {
+    b->older = newest;
+    b->newer = nullptr;
+    (newest ? newest->newer : oldest) = b;
+    newest = b;
+  }
+  void unlink(Block* b) {
+    (b->newer ? b->newer->older : newest) = b->older;
+    (b->older ? b->older->newer : oldest) = b->newer;
+    b->newer = b->older = nullptr;
+  }
+  std::vector<BlockBytes> spare;
   std::size_t capacity = 4096;
   std::size_t dirtyBlocks = 0;
   // Pages that became dirty since the last flush (some may be clean again or
@@ -327,6 +356,8 @@ struct FileCore {
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
   std::vector<Cursor::Step> pathScratch;
+  // A leaf split hands its separator, still in leafSplit, to the branch above.
+  std::vector<std::uint8_t> leafSplit, branchSplit;
 
   const std::uint8_t* mapped = nullptr;  // the file's first page, shared with other processes
   // Which file fd is, for the shared header mappings; known once fstat said.
@@ -413,33 +444,27 @@ struct FileCore {
   // -- cache (write-behind: changed blocks stay here until flushed or evicted)
   Status trim() {
     if (hold) return Status::ok;
-    while (cache.size() > capacity && !lru.empty()) {
-      const std::uint32_t victim = lru.back();
-      Block* b = cache.find(victim);
-      if (!b) {
-        lru.pop_back();
-        continue;
-      }
+    while (cache.size() > capacity && oldest) {
+      Block* b = oldest;
       if (b->dirty) {
-        const Status st = writeAt(std::uint64_t(victim) * kPageBytes, b->data.data(), blockBytes);
+        const Status st = writeAt(std::uint64_t(b->page) * kPageBytes, b->data.data(), blockBytes);
         if (st != Status::ok) return st;
         b->dirty = false;
         --dirtyBlocks;
       }
-      lru.pop_back();
-      spare.push_back(cache.take(victim));
+      unlink(b);
+      spare.push_back(cache.take(b));
     }
     return Status::ok;
   }
 
   // Forgets every cached block, changed ones included.
   void discardCache() {
-    for (std::uint32_t page : lru)
-      if (auto block = cache.take(page)) {
-        block->dirty = false;
-        spare.push_back(std::move(block));
-      }
-    lru.clear();
+    while (oldest) {
+      Block* b = oldest;
+      unlink(b);
+      spare.push_back(cache.take(b));
+    }
     dirtyBlocks = 0;
     dirtyPages.clear();
   }
@@ -475,24 +500,18 @@ struct FileCore {
 
   Block* takeSlot(std::uint32_t page) {
     forget(page);
-    std::unique_ptr<Block> b;
+    Block* b = cache.add(page);
     if (!spare.empty()) {
-      b = std::move(spare.back());
+      b->data = spare.back();
       spare.pop_back();
-    } else {
-      b = std::make_unique<Block>();
     }
-    // A block of a smaller size (the file was reread with another) keeps its
-    // bytes in the slab until the core goes.
+    // Bytes of a smaller size (the file was reread with another) stay in the
+    // slab until the core goes.
     if (b->data.size < blockBytes) b->data = {carve(blockBytes), blockBytes};
     std::memset(b->data.bytes, 0, blockBytes);
-    b->page = page;
-    lru.push_front(page);
-    b->lru = lru.begin();
+    linkNewest(b);
     b->moved = ++tick;
-    Block* raw = b.get();
-    cache.put(page, std::move(b));
-    return raw;
+    return b;
   }
 
   // Recency is kept roughly: a block moved to the front lately (within a
@@ -505,7 +524,8 @@ struct FileCore {
     ++tick;
     if (hold || cache.size() < capacity / 2) return;
     if (tick - b->moved > capacity / 4) {
-      lru.splice(lru.begin(), lru, b->lru);
+      unlink(b);
+      linkNewest(b);
       b->moved = tick;
     }
   }
@@ -534,8 +554,8 @@ struct FileCore {
       b->dirty = false;
       --dirtyBlocks;
     }
-    lru.erase(b->lru);
-    spare.push_back(cache.take(page));
+    unlink(b);
+    spare.push_back(cache.take(b));
   }
 
   Status writeBlock(Block* b) {
@@ -742,22 +762,32 @@ struct FileCore {
   }
 
   // -- comparisons in tag order
+  // memcmp's sign for the short keys of a tag, without a call: eight bytes
+  // at a time, compared as big-endian numbers.
+  static int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    static_assert(std::endian::native == std::endian::little);
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; n > 0; --n, ++a, ++b)
+      if (*a != *b) return *a < *b ? -1 : 1;
+    return 0;
+  }
   static int compareFull(const Tag& t, const std::uint8_t* a, const std::uint8_t* b) {
     int c;
     switch (t.type_) {
       case KeyType::numeric: c = compareNumericKeys(a, b); break;
       case KeyType::date: c = compareDateKeys(a, b); break;
-      default: {
-        const int m = std::memcmp(a, b, static_cast<std::size_t>(t.keyLength_));
-        c = (m > 0) - (m < 0);
-      }
+      default: c = compareBytes(a, b, static_cast<std::size_t>(t.keyLength_));
     }
     return t.descending_ ? -c : c;
   }
   static int compareProbe(const Tag& t, const std::uint8_t* key, const Probe& p) {
     if (p.length < t.keyLength_) {
-      const int m = std::memcmp(key, p.key, static_cast<std::size_t>(p.length));
-      const int c = (m > 0) - (m < 0);
+      const int c = compareBytes(key, p.key, static_cast<std::size_t>(p.length));
       return t.descending_ ? -c : c;
     }
     return compareFull(t, key, p.key);
@@ -778,6 +808,14 @@ struct FileCore {
   }
   // Entries that fit in a block when read (a leaf may use the last 4 bytes too).
   std::uint32_t readLimit(const Tag& t) const { return (blockBytes - 8) / std::uint32_t(t.itemLength_); }
+
+  // A descent reads a node's count, its tail and a binary search's worth of
+  // entries, each on a line of its own: asked for together, a node that is
+  // not in the processor's cache costs one wait instead of several.
+  void prefetch(const Block* b) const {
+    const std::uint8_t* p = b->data.data();
+    for (std::uint32_t off = 0; off < blockBytes; off += 64) __builtin_prefetch(p + off);
+  }
 
   // Validates the count and tells leaf from branch.
   Status inspect(const Tag& t, const Block* b, bool& leaf) const {
@@ -804,8 +842,8 @@ struct FileCore {
     return Status::ok;
   }
 
-  // Last entry of the subtree under `page`; key nullptr for an empty leaf.
-  Status lastEntryOf(Tag& t, std::uint32_t page, std::size_t depth, const std::uint8_t*& key,
+  // Last (or first) entry of the subtree under `page`; key nullptr for an empty leaf.
+  Status edgeEntryOf(Tag& t, std::uint32_t page, std::size_t depth, bool last, const std::uint8_t*& key,
                      std::uint32_t& recno) {
     for (;;) {
       Block* b;
@@ -820,11 +858,12 @@ struct FileCore {
           key = nullptr;
           return Status::ok;
         }
-        key = item(t, b, n - 1) + 4;
-        recno = get32(item(t, b, n - 1));
+        const std::uint8_t* at = item(t, b, last ? n - 1 : 0);
+        key = at + 4;
+        recno = get32(at);
         return Status::ok;
       }
-      page = get32(item(t, b, n));
+      page = get32(item(t, b, last ? n : 0));
       ++depth;
     }
   }
@@ -838,6 +877,7 @@ struct FileCore {
       Block* b;
       Status st = getBlock(page, b);
       if (st != Status::ok) return st;
+      prefetch(b);
       bool leaf;
       if ((st = inspect(t, b, leaf)) != Status::ok) return st;
       if ((st = checkDepth(t, path.size() + 1, leaf)) != Status::ok) return st;
@@ -874,16 +914,34 @@ struct FileCore {
           else
             top = mid;
         }
+        // The first child whose last entry is not below the probe. An append
+        // brings the greatest record number of its key, so the end of the
+        // equal children is looked at first, usually ending the search: when
+        // the child after them (the one the descent then takes) begins below
+        // the probe, so do all before it.
+        const auto below = [&](std::uint32_t child, bool last, bool& isBelow) {
+          const std::uint8_t* edgeKey = nullptr;
+          std::uint32_t edgeRecno = 0;
+          const Status s = edgeEntryOf(t, get32(item(t, b, child)), path.size() + 2, last, edgeKey, edgeRecno);
+          isBelow = last ? !edgeKey || compareEntryProbe(t, edgeKey, edgeRecno, p) < 0
+                         : edgeKey && compareEntryProbe(t, edgeKey, edgeRecno, p) < 0;
+          return s;
+        };
         std::uint32_t a = lo, z = eqEnd;
+        if (a < z) {
+          bool isBelow;
+          if ((st = below(z, false, isBelow)) != Status::ok) return st;
+          if (!isBelow && (st = below(z - 1, true, isBelow)) != Status::ok) return st;
+          if (isBelow)
+            a = z;
+          else
+            --z;
+        }
         while (a < z) {
           const std::uint32_t mid = (a + z) / 2;
-          const std::uint8_t* lastKey = nullptr;
-          std::uint32_t lastRecno = 0;
-          st = lastEntryOf(t, get32(item(t, b, mid)), path.size() + 2, lastKey, lastRecno);
-          if (st != Status::ok) return st;
-          if (lastKey && compareEntryProbe(t, lastKey, lastRecno, p) < 0)
-            a = mid + 1;
-          else if (!lastKey)
+          bool isBelow;
+          if ((st = below(mid, true, isBelow)) != Status::ok) return st;
+          if (isBelow)
             a = mid + 1;
           else
             z = mid;
@@ -1032,7 +1090,8 @@ struct FileCore {
       return writeBlock(b);
     }
     // Works in a buffer one entry longer than a block.
-    std::vector<std::uint8_t> tmp(blockBytes + item_, 0);
+    std::vector<std::uint8_t>& tmp = branchSplit;
+    tmp.assign(blockBytes + item_, 0);
     std::memcpy(tmp.data(), b->data.data(), blockBytes);
     std::uint8_t* at = tmp.data() + 8 + i * item_;
     std::memmove(at + item_, at, (n - i) * item_ + 4);
@@ -1082,7 +1141,8 @@ struct FileCore {
       clearTail(t, b, false);
       return writeBlock(b);
     }
-    std::vector<std::uint8_t> tmp(blockBytes + item_, 0);
+    std::vector<std::uint8_t>& tmp = leafSplit;
+    tmp.assign(blockBytes + item_, 0);
     std::memcpy(tmp.data(), b->data.data(), 8 + n * item_);
     std::uint8_t* at = tmp.data() + 8 + i * item_;
     std::memmove(at + item_, at, (n - i) * item_);
@@ -1481,6 +1541,57 @@ Status Tag::insert(std::string_view key, std::uint32_t recno) {
     return st;
   }
   return core_->finishWrite(*this);
+}
+
+void Tag::warm(Tag* const* tags, const std::string_view* keys, std::size_t count) {
+  struct Walk {
+    Tag* tag;
+    Probe probe;
+    std::uint32_t page;
+    FileCore::Block* slot;
+  };
+  constexpr std::size_t kMaxWalks = 16;
+  std::array<Walk, kMaxWalks> walks;
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < count && live < kMaxWalks; ++i) {
+    Tag* t = tags[i];
+    if (!t || !t->core_ || t->dropped_ || t->core_->fd < 0) continue;
+    const std::size_t length = std::min(keys[i].size(), static_cast<std::size_t>(t->keyLength_));
+    if (length == 0 || (t->type_ != KeyType::character && length != keys[i].size())) continue;
+    walks[live++] = {t, {reinterpret_cast<const std::uint8_t*>(keys[i].data()), static_cast<int>(length), false, 0},
+                     t->rootPage_, nullptr};
+  }
+  // Each round takes every walk one level down: first the slots are asked
+  // for, then the nodes, then each node is searched for the next page.
+  for (std::size_t depth = 0; depth < kMaxDepth && live > 0; ++depth) {
+    for (std::size_t w = 0; w < live; ++w) {
+      walks[w].slot = walks[w].tag->core_->cache.slotOf(walks[w].page);
+      if (walks[w].slot) __builtin_prefetch(walks[w].slot);
+    }
+    for (std::size_t w = 0; w < live; ++w)
+      if (walks[w].slot && walks[w].slot->cached) walks[w].tag->core_->prefetch(walks[w].slot);
+    std::size_t kept = 0;
+    for (std::size_t w = 0; w < live; ++w) {
+      Walk& walk = walks[w];
+      if (!walk.slot || !walk.slot->cached) continue;
+      const Tag& t = *walk.tag;
+      bool leaf;
+      if (walk.tag->core_->inspect(t, walk.slot, leaf) != Status::ok || leaf) continue;
+      // An insert goes after the entries of its key: past every child that
+      // ends in it.
+      std::uint32_t lo = 0, hi = FileCore::count(walk.slot);
+      while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (FileCore::compareProbe(t, FileCore::item(t, walk.slot, mid) + 4, walk.probe) <= 0)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      walk.page = get32(FileCore::item(t, walk.slot, lo));
+      walks[kept++] = walk;
+    }
+    live = kept;
+  }
 }
 
 Status Tag::remove(std::string_view key, std::uint32_t recno) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -441,5 +442,111 @@ TEST(MdxTag, DeepTreeWithTinyCache) {
     EXPECT_EQ(c.recno(), model[i].second);
   }
 }
+
+// Orders of arrival a tree must take one by one and end up as a rebuild from
+// the same entries would: each exact entry found again, the structure sound.
+enum class Arrival { ascending, descending, random, fewKeysAppended, fewKeysBackwards, everyKeyTwiceMore };
+
+struct OrderCase {
+  const char* label;
+  KeyType type;
+  int length;
+  bool descending;
+  Arrival arrival;
+};
+
+void PrintTo(const OrderCase& k, std::ostream* os) { *os << k.label; }
+
+std::vector<Entry> arrivals(const OrderCase& k) {
+  constexpr std::uint32_t kEntries = 6000;
+  const auto keyOf = [&](std::uint32_t n) {
+    if (k.type == KeyType::date) return encodeDateKey(2440000.0 + n);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*u", k.length, n);
+    return encodeCharacterKey(std::string(buf).substr(std::strlen(buf) - static_cast<std::size_t>(k.length)),
+                              k.length);
+  };
+  std::vector<Entry> out;
+  std::mt19937 rng(5);
+  for (std::uint32_t i = 0; i < kEntries; ++i) {
+    switch (k.arrival) {
+      case Arrival::ascending: out.emplace_back(keyOf(i), i + 1); break;
+      case Arrival::descending: out.emplace_back(keyOf(kEntries - i), i + 1); break;
+      case Arrival::random: out.emplace_back(keyOf(static_cast<std::uint32_t>(rng() % 900)), i + 1); break;
+      case Arrival::fewKeysAppended: out.emplace_back(keyOf(i % 5), i + 1); break;
+      case Arrival::fewKeysBackwards: out.emplace_back(keyOf(i % 5), kEntries - i); break;
+      case Arrival::everyKeyTwiceMore: {
+        // Full leaves of distinct keys first; then each key again below and
+        // above its record, landing on every leaf's bounds.
+        const std::uint32_t m = i % (kEntries / 3);
+        const std::uint32_t third = i / (kEntries / 3);
+        const std::uint32_t recno = third == 0 ? kEntries + m : third == 1 ? m + 1 : 3 * kEntries + m;
+        out.emplace_back(keyOf(m), recno);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+class MdxInsertOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(MdxInsertOrder, OneByOneEqualsARebuild) {
+  const OrderCase k = GetParam();
+  TempDir dir;
+  std::unique_ptr<MdxFile> f;
+  ASSERT_EQ(MdxFile::create(dir.file("O.MDX"), "O",
+                            {def("ONE", k.type, k.length, false, k.descending),
+                             def("ALL", k.type, k.length, false, k.descending)},
+                            f),
+            Status::ok);
+  Tag& one = *f->tag(0);
+  Tag& all = *f->tag(1);
+  const std::vector<Entry> entries = arrivals(k);
+  KeyBatch batch(k.length);
+  Tag* const both[] = {&one, &all};
+  for (const Entry& e : entries) {
+    // As the engine does before each insert: a hint that must change nothing.
+    const std::string_view keys[] = {e.first, std::string_view(e.first).substr(0, 1)};
+    Tag::warm(both, keys, 2);
+    ASSERT_EQ(one.insert(e.first, e.second), Status::ok) << e.second;
+    batch.add(e.first, e.second);
+  }
+  ASSERT_EQ(all.rebuild(batch), Status::ok);
+  std::vector<Entry> expected = entries;
+  sortLikeTag(expected, k.type, k.descending);
+  EXPECT_EQ(walkForward(all), expected);
+  EXPECT_EQ(walkForward(one), expected);
+  EXPECT_EQ(walkBackward(one), expected);
+  std::size_t n = 0;
+  EXPECT_EQ(one.check(&n), Status::ok);
+  EXPECT_EQ(n, expected.size());
+  Cursor c(one);
+  for (const Entry& e : entries) {
+    ASSERT_EQ(c.seekEntry(e.first, e.second), Status::ok) << e.second;
+    ASSERT_EQ(c.recno(), e.second);
+  }
+  // Removing every other entry finds each exactly.
+  for (std::size_t i = 0; i < entries.size(); i += 2)
+    ASSERT_EQ(one.remove(entries[i].first, entries[i].second), Status::ok) << entries[i].second;
+  EXPECT_EQ(one.check(&n), Status::ok);
+  EXPECT_EQ(n, entries.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, MdxInsertOrder,
+    ::testing::Values(OrderCase{"Ascending", KeyType::character, 10, false, Arrival::ascending},
+                      OrderCase{"Descending", KeyType::character, 10, false, Arrival::descending},
+                      OrderCase{"DescendingTagAscendingKeys", KeyType::character, 16, true, Arrival::ascending},
+                      OrderCase{"RandomShortKeys", KeyType::character, 3, false, Arrival::random},
+                      OrderCase{"RandomDates", KeyType::date, 8, false, Arrival::random},
+                      OrderCase{"FewKeysAppended", KeyType::character, 10, false, Arrival::fewKeysAppended},
+                      OrderCase{"FewDatesAppended", KeyType::date, 8, false, Arrival::fewKeysAppended},
+                      OrderCase{"FewKeysBackwards", KeyType::character, 10, false, Arrival::fewKeysBackwards},
+                      OrderCase{"FewKeysAppendedDescendingTag", KeyType::character, 10, true,
+                                Arrival::fewKeysAppended},
+                      OrderCase{"KeysOnLeafBounds", KeyType::character, 10, false, Arrival::everyKeyTwiceMore},
+                      OrderCase{"DatesOnLeafBounds", KeyType::date, 8, false, Arrival::everyKeyTwiceMore}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -482,6 +482,20 @@ int IndexSet::plan(Data4& data, std::uint32_t rec, const char* oldRecord, const 
       }
     }
   }
+  // The record is written before apply() reaches the tags: meanwhile the
+  // nodes the new keys go into are on their way to the processor's cache.
+  warmTags_.clear();
+  warmKeys_.clear();
+  k = 0;
+  for (auto& index : files)
+    for (auto& t : index->tags) {
+      const Plan& p = plan_[k++];
+      if (p.newIn && !(p.oldIn && t->oldKey == t->newKey)) {
+        warmTags_.push_back(t->tag);
+        warmKeys_.push_back(t->newKey);
+      }
+    }
+  mdx::Tag::warm(warmTags_.data(), warmKeys_.data(), warmTags_.size());
   return 0;
 }
 

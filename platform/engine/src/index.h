@@ -85,6 +85,8 @@ class IndexSet {
   Code4* c4_;
   RawView view_, oldView_;
   std::vector<Plan> plan_;
+  std::vector<mdx::Tag*> warmTags_;
+  std::vector<std::string_view> warmKeys_;
 };
 
 // Shared files: the index lock (byte kIndexLockByte of the .DBF) around
