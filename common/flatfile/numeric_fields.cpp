@@ -1,6 +1,8 @@
 #include "common/flatfile/numeric_fields.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/text_util.h"
 #include "platform/delphi/format_settings.h"
@@ -23,19 +25,27 @@ const platform::delphi::FormatSettings& fileNumberFormat() {
 
 bool allZeros(std::string_view text) { return text.find_first_not_of('0') == std::string_view::npos; }
 
-// FloatToStrF(value, ffFixed, 15, decimals) by integer arithmetic, for a
-// value that is the double nearest a number of at most 15 digits with that
-// many decimals (every amount a table stores): its 15 significant digits
-// are that number's, so nothing is rounded. False for any other value.
-bool exactFixedText(double value, int decimals, std::string& text) {
+// The value as a whole number of units of its last decimal, when it is the
+// double nearest a number of at most 15 digits with that many decimals
+// (every amount a table stores): FloatToStrF(value, ffFixed, 15, decimals)
+// then writes that number's own digits, so nothing is rounded. False for
+// any other value.
+bool exactUnits(double value, int decimals, long long& units) {
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
-  static constexpr std::uint64_t kWholeScales[] = {1, 10, 100, 1000, 10000};
   if (decimals < 1 || decimals > 4) return false;
   const double scale = kScales[decimals];
   const double scaled = value * scale;
   if (!(std::fabs(scaled) < 1e15)) return false;
-  const long long units = std::llround(scaled);
-  if (static_cast<double>(units) / scale != value) return false;
+  units = std::llround(scaled);
+  return static_cast<double>(units) / scale == value;
+}
+
+// The text FloatToStrF gives an exact value: "-" when negative, the whole
+// part (at least one digit), ".", the decimals.
+bool exactFixedText(double value, int decimals, std::string& text) {
+  static constexpr std::uint64_t kWholeScales[] = {1, 10, 100, 1000, 10000};
+  long long units = 0;
+  if (!exactUnits(value, decimals, units)) return false;
   const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   const std::uint64_t whole = magnitude / kWholeScales[decimals];
   std::uint64_t fraction = magnitude % kWholeScales[decimals];
@@ -54,9 +64,42 @@ bool exactFixedText(double value, int decimals, std::string& text) {
   return true;
 }
 
+// The field of an exact value straight from its units, as the text rules
+// below make it of exactFixedText's text: the digits (at least decimals + 1)
+// zero-filled to the width, a minus in front when it has a position of its
+// own; otherwise the last width digits, fitting only when what is lost is
+// zeros (a lost minus never fits).
+FieldText fieldOfUnits(long long units, int decimals, std::size_t width) {
+  const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* at = end;
+  std::uint64_t rest = magnitude;
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (end - at < decimals + 1) *--at = '0';
+  const auto count = static_cast<std::size_t>(end - at);
+  const bool negative = units < 0;
+  FieldText out;
+  if (count + (negative ? 1 : 0) <= width) {
+    out.text.assign(width, '0');
+    if (negative) out.text[0] = '-';
+    out.text.replace(width - count, count, at, count);
+    return out;
+  }
+  const std::string_view lost(at, count - std::min(count, width));
+  out.fits = !negative && lost.find_first_not_of('0') == std::string_view::npos;
+  out.text.assign(end - std::min(count, width), end);
+  if (out.text.size() < width) out.text.insert(0, width - out.text.size(), '0');
+  return out;
+}
+
 FieldText impliedDecimal(int digits, int decimals, double value) {
   const std::size_t width = static_cast<std::size_t>(digits + decimals);
   if (!std::isfinite(value)) return {std::string(width, '0'), false};
+  if (long long units = 0; width >= 1 && exactUnits(value, decimals, units)) return fieldOfUnits(units, decimals, width);
   std::string text;
   if (!exactFixedText(value, decimals, text))
     text = platform::delphi::FloatToStrF(value, platform::delphi::ffFixed, 15, decimals, fileNumberFormat());

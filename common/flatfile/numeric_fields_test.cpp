@@ -41,6 +41,15 @@ TEST(FlatFileNumbers, ImpliedDecimalAmounts) {
       // The minus sign needs a position of its own.
       {5, -12345.67, "1234567", false},
       {5, -1234.56, "-123456", true},
+      // Narrow fields: the whole part keeps one digit, a minus without a
+      // position of its own is lost and the value does not fit.
+      {2, -0.01, "-001", true},
+      {1, 9.99, "999", true},
+      {1, -9.99, "999", false},
+      {1, -0.5, "050", false},
+      {0, 0.5, "50", true},
+      {5, -99999.99, "9999999", false},
+      {7, -0.0, "000000000", true},
       {7, 1e20, "000000000", false},
       {7, NAN, "000000000", false},
   };

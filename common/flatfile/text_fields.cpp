@@ -140,6 +140,19 @@ std::string ZeroFillPhoneNumber(std::string_view phone) {
 
 bool IsValueInList(std::string_view value, std::initializer_list<std::string_view> lists) {
   if (value.empty()) return false;
+  // A value without a bar is in the joined text exactly when it is one of
+  // its members; the record writers ask this many times a line.
+  if (value.find('|') == std::string_view::npos) {
+    for (std::string_view list : lists) {
+      while (true) {
+        const std::size_t bar = list.find('|');
+        if (list.substr(0, bar) == value) return true;
+        if (bar == std::string_view::npos) break;
+        list.remove_prefix(bar + 1);
+      }
+    }
+    return false;
+  }
   std::string joined = "|";
   bool first = true;
   for (std::string_view list : lists) {

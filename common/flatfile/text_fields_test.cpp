@@ -78,6 +78,13 @@ TEST(FlatFileTexts, ValueInCodeLists) {
   EXPECT_FALSE(IsValueInList("0043", {"00430|00640"}));
   EXPECT_FALSE(IsValueInList("", {"", "00430"}));
   EXPECT_FALSE(IsValueInList("X", {}));
+  // Whole members only, at either end of a list or after an empty one.
+  EXPECT_FALSE(IsValueInList("0430", {"00430|00640"}));
+  EXPECT_FALSE(IsValueInList("006400", {"00430|00640"}));
+  EXPECT_TRUE(IsValueInList("B", {"A|", "|B"}));
+  // A value with a bar is matched in the joined text.
+  EXPECT_TRUE(IsValueInList("00640|88848", {"00430|00640", "88848"}));
+  EXPECT_FALSE(IsValueInList("00430|88848", {"00430|00640", "88848"}));
 }
 
 }  // namespace

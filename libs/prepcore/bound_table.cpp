@@ -1,39 +1,61 @@
 #include "libs/prepcore/bound_table.h"
 
+#include <cstring>
+
 #include "common/text_util.h"
 #include "libs/prepcore/prepare_table.h"
 
 namespace prepcore {
 
-const BoundTable::Bound& BoundTable::bound(std::string_view name) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-  Recent& recent = recent_[((at >> 3) ^ (at >> 13)) % recent_.size()];
-  if (recent.at == name.data() && recent.entry->first == name) return recent.entry->second;
+BoundTable::Bound BoundTable::bound(std::string_view name) const {
+  // Literals lie a few bytes apart: every bit of the address counts. Two
+  // slots per name, so two names that meet on one do not push each other
+  // out line after line.
+  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+  Recent* const pair = &recent_[((at * 0x9E3779B97F4A7C15ull) >> 55) * 2];
+  const auto hit = [&](const Recent& r) {
+    return r.at != nullptr && r.at == name.data() && r.size == name.size() &&
+           std::memcmp(r.name.data(), name.data(), name.size()) == 0;
+  };
+  if (hit(pair[0])) return pair[0].bound;
+  if (hit(pair[1])) return pair[1].bound;
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
     Bound b;
     b.field = BindField(session_, data_, key.c_str());
     b.type = b.field != 0 ? f4type(b.field) : 0;
+    if (b.field != 0 && b.type != 'M' && b.type != 'I') b.width = static_cast<std::uint32_t>(f4len(b.field));
     found = fields_.emplace(std::move(key), b).first;
   }
-  recent.at = name.data();
-  recent.entry = &*found;
+  if (name.size() <= kRecentName && name.data() != nullptr) {
+    pair[1] = pair[0];
+    Recent& recent = pair[0];
+    recent.at = name.data();
+    recent.size = static_cast<std::uint32_t>(name.size());
+    std::memcpy(recent.name.data(), name.data(), name.size());
+    recent.bound = found->second;
+  }
   return found->second;
 }
 
 FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? bound(name).field : 0; }
 
-std::string BoundTable::Text(std::string_view name) const {
+std::string_view BoundTable::TextView(std::string_view name) const {
   if (data_ == 0) return {};
-  const Bound& b = bound(name);
+  const Bound b = bound(name);
   if (b.field == 0) return {};
   if (b.type == 'M') {
     const char* memo = f4memoStr(b.field);
-    return memo != nullptr ? common::Trim(memo) : std::string();
+    return memo != nullptr ? common::TrimView(memo) : std::string_view();
   }
-  return GetFieldText(b.field);
+  const char* text = f4str(b.field);
+  if (text == nullptr) return {};
+  // The stored bytes up to the first NUL, as f4str's text reads.
+  return common::TrimView(b.width != 0 ? std::string_view(text, ::strnlen(text, b.width)) : std::string_view(text));
 }
+
+std::string BoundTable::Text(std::string_view name) const { return std::string(TextView(name)); }
 
 double BoundTable::Number(std::string_view name) const {
   const FIELD4 field = Field(name);

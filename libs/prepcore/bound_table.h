@@ -51,6 +51,8 @@ class BoundTable {
   bool Has(std::string_view name) const { return Field(name) != 0; }
   // Trimmed text; a memo field's whole text.
   std::string Text(std::string_view name) const;
+  // The same text as a view, valid until the field is read again.
+  std::string_view TextView(std::string_view name) const;
   double Number(std::string_view name) const;
   long Whole(std::string_view name) const { return static_cast<long>(Number(name)); }
   long Row() const { return data_ != 0 ? d4recNo(data_) : 0; }
@@ -59,8 +61,11 @@ class BoundTable {
   struct Bound {
     FIELD4 field = 0;
     int type = 0;
+    // The stored width of a field whose text is its bytes (not a memo, not
+    // a binary integer), else 0.
+    std::uint32_t width = 0;
   };
-  const Bound& bound(std::string_view name) const;
+  Bound bound(std::string_view name) const;
 
   CODE4 session_ = 0;
   DATA4 data_ = 0;
@@ -73,12 +78,17 @@ class BoundTable {
   using FieldMap = std::unordered_map<std::string, Bound, NameHash, std::equal_to<>>;
   mutable FieldMap fields_;
   // In front of the map, by where the name's text lies: the writers pass
-  // the same literal each time. A hit still compares the name itself.
+  // the same literal each time. An entry holds the name (field names are
+  // short) and the binding, so a hit reads nothing else; it still compares
+  // the name itself.
+  static constexpr std::size_t kRecentName = 12;
   struct Recent {
     const char* at = nullptr;
-    const FieldMap::value_type* entry = nullptr;
+    std::uint32_t size = 0;
+    std::array<char, kRecentName> name{};
+    Bound bound;
   };
-  mutable std::array<Recent, 1024> recent_{};
+  mutable std::array<Recent, 1024> recent_{};  // 512 pairs of slots, by the top 9 bits of a hash
 };
 
 }  // namespace prepcore

@@ -44,9 +44,15 @@ constexpr std::array<char, 256> kCleanBytes = [] {
 
 void appendClean(std::string& out, std::string_view text) {
   const std::size_t from = out.size();
-  out.resize(from + text.size());
-  char* to = out.data() + from;
-  for (const char c : text) *to++ = kCleanBytes[static_cast<unsigned char>(c)];
+  out.append(text);
+  for (char* to = out.data() + from; to != out.data() + out.size(); ++to)
+    *to = kCleanBytes[static_cast<unsigned char>(*to)];
+}
+
+bool needsCleaning(std::string_view bytes) {
+  bool any = false;
+  for (const char c : bytes) any |= kCleanBytes[static_cast<unsigned char>(c)] != c;
+  return any;
 }
 
 }  // namespace
@@ -54,9 +60,15 @@ void appendClean(std::string& out, std::string_view text) {
 FlatRecord::FlatRecord(std::string_view recordId) : recordId_(recordId) {
   text_.reserve(kRecordCapacity);
   text_.append(recordId);
+  noteBytes(recordId);
+}
+
+void FlatRecord::noteBytes(std::string_view bytes) {
+  if (!needsCleaning_) needsCleaning_ = needsCleaning(bytes);
 }
 
 FlatRecord& FlatRecord::Text(std::string_view value, int width) {
+  if (width > 0) noteBytes(value.substr(0, static_cast<std::size_t>(width)));
   appendPadded(text_, value, width);
   return *this;
 }
@@ -64,6 +76,7 @@ FlatRecord& FlatRecord::Text(std::string_view value, int width) {
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
+  if (width > 0) noteBytes(std::string_view(value.text).substr(0, static_cast<std::size_t>(width)));
   appendPadded(text_, value.text, width);
   return *this;
 }
@@ -98,7 +111,8 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
   if (inRow_) {
-    appendClean(pending_, record.text());
+    if (record.NeedsCleaning()) appendClean(pending_, record.text());
+    else pending_.append(record.text());
     pending_ += "\r\n";
     return;
   }

@@ -52,11 +52,17 @@ class FlatRecord {
   const std::string& text() const { return text_; }
   // 0 when every value fits, else the position of the first that does not.
   int OverflowPosition() const { return overflowPosition_; }
+  // Whether a byte of the text is one the file does not take as it stands
+  // (unprintable, lower case); most records have none.
+  bool NeedsCleaning() const { return needsCleaning_; }
 
  private:
+  void noteBytes(std::string_view bytes);
+
   std::string recordId_;
   std::string text_;
   int overflowPosition_ = 0;
+  bool needsCleaning_ = false;
 };
 
 // The record as it goes into the file, without its line end.

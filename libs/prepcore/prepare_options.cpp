@@ -1,5 +1,6 @@
 #include "libs/prepcore/prepare_options.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "common/text_util.h"
@@ -18,15 +19,35 @@ void ParseYesNoFlag(std::string_view value, bool& flag) {
   else if (value == "N") flag = false;
 }
 
+namespace {
+
+// "|" + lob + "|" + payer + "|" in the list, letters in any case (lob and
+// payer come upper-cased). Asked per record of every line: no allocation.
+bool hasLobPayerEntry(std::string_view list, std::string_view lob, std::string_view payer) {
+  const std::size_t n = lob.size() + payer.size() + 3;
+  if (n > list.size()) return false;
+  const auto at = [&](std::size_t j) {
+    if (j == 0 || j == lob.size() + 1 || j == n - 1) return '|';
+    return j <= lob.size() ? lob[j - 1] : payer[j - lob.size() - 2];
+  };
+  for (std::size_t i = 0; i + n <= list.size(); ++i) {
+    std::size_t j = 0;
+    while (j < n && common::upperAscii(list[i + j]) == at(j)) ++j;
+    if (j == n) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string IsLobPayerInList(std::string_view lob, std::string_view payer, std::string_view list) {
-  if (common::TrimView(list).empty()) return "N";
+  const std::string_view text = common::TrimView(list);
+  if (text.empty()) return "N";
   const std::string l = common::UpperCase(common::TrimView(lob));
   const std::string p = common::UpperCase(common::TrimView(payer));
-  const std::string text = common::UpperCase(common::TrimView(list));
-  const auto has = [&](const std::string& item) { return text.find(item) != std::string::npos; };
-  if (has("|" + l + "|" + p + "|")) return "Y";
-  if (p.size() > 5 && has("|" + l + "|" + p.substr(0, 5) + "|")) return "Y";
-  if (has("|" + l + "||")) return "Y";
+  if (hasLobPayerEntry(text, l, p)) return "Y";
+  if (p.size() > 5 && hasLobPayerEntry(text, l, std::string_view(p).substr(0, 5))) return "Y";
+  if (hasLobPayerEntry(text, l, "")) return "Y";
   return "N";
 }
 
@@ -82,13 +103,28 @@ void PrepareOptions::ApplyImplications(bool ansiOutput) {
     if ((ansiOutput || !rule.ansiOnly) && On(rule.from)) Set(rule.to, true);
 }
 
+std::size_t PrepareOptions::recentSlot(std::string_view key) {
+  const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+  return ((at >> 3) ^ (at >> 11)) % std::tuple_size_v<RecentKeys>;
+}
+
 std::size_t PrepareOptions::switchIndex(std::string_view key) const {
-  if (const auto found = switchIndexes_.find(key); found != switchIndexes_.end()) return found->second;
+  Recent& recent = recentSwitches_[recentSlot(key)];
+  if (recent.at != nullptr && recent.at == key.data() && recent.key == key) return recent.index;
+  if (const auto found = switchIndexes_.find(key); found != switchIndexes_.end()) {
+    recent = {key.data(), found->first, found->second};
+    return found->second;
+  }
   throw std::out_of_range("No prepare switch " + std::string(key));
 }
 
 std::size_t PrepareOptions::textIndex(std::string_view key) const {
-  if (const auto found = textIndexes_.find(key); found != textIndexes_.end()) return found->second;
+  Recent& recent = recentTexts_[recentSlot(key)];
+  if (recent.at != nullptr && recent.at == key.data() && recent.key == key) return recent.index;
+  if (const auto found = textIndexes_.find(key); found != textIndexes_.end()) {
+    recent = {key.data(), found->first, found->second};
+    return found->second;
+  }
   throw std::out_of_range("No prepare option " + std::string(key));
 }
 

@@ -131,14 +131,33 @@ std::string LinePosition(int line) {
 }
 
 std::string Sequence5(int value) {
+  // "%-5.5d": at least five digits, the minus in front of them.
+  std::uint32_t rest = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   char text[16];
-  std::snprintf(text, sizeof text, "%-5.5d", value);
-  return text;
+  char* const end = text + sizeof text;
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (end - at < 5) *--at = '0';
+  if (value < 0) *--at = '-';
+  return std::string(at, end);
 }
 
 std::string YmdText(double date) {
   if (date == 0) return std::string(8, ' ');
   const platform::delphi::DateParts d = platform::delphi::DecodeDate(date);
+  if (d.year >= 0 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31) {
+    std::string text(8, '0');
+    const auto put = [&](std::size_t at, int value, int width) {
+      for (int i = width - 1; i >= 0; --i, value /= 10) text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, d.year, 4);
+    put(4, d.month, 2);
+    put(6, d.day, 2);
+    return text;
+  }
   char text[16];
   std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
   return text;

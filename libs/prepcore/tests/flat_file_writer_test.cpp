@@ -42,6 +42,35 @@ TEST(PrepcoreFlatFile, RecordsAreCleanedUpperCasedAndEndInCrLf) {
   EXPECT_EQ(readFile(folder.path() + "OUT.TXT"), "CA0  SMITH JOHN  CAF \r\n");
 }
 
+TEST(PrepcoreFlatFile, RecordsOfARowAreCleanedWhereverTheByteLies) {
+  struct Case {
+    const char* value;
+    int width;
+    const char* written;
+  } cases[] = {
+      {"ABC 12", 6, "XA0ABC 12\r\n"},            // nothing to clean
+      {"ab", 4, "XA0AB  \r\n"},                  // lower case
+      {"A\x01\x7f", 3, "XA0A  \r\n"},           // unprintable
+      {"ABCdef", 3, "XA0ABC\r\n"},               // the lower case is cut away
+      {"A\xe9", 2, "XA0A \r\n"},                 // above 126
+  };
+  for (const Case& c : cases) {
+    testing::ScratchFolder folder;
+    FlatFileWriter writer;
+    writer.Create(folder.path() + "OUT.TXT");
+    writer.BeginRow();
+    FlatRecord r("XA0");
+    r.Text(c.value, c.width);
+    writer.WriteFlatRecord(r);
+    FlatRecord number("xa1");
+    number.Number(FormatImpliedDecimalAmount(3, 1.5), 5);
+    writer.WriteFlatRecord(number);
+    writer.CommitRow();
+    writer.Close(false);
+    EXPECT_EQ(readFile(folder.path() + "OUT.TXT"), std::string(c.written) + "XA100150\r\n") << c.value;
+  }
+}
+
 TEST(PrepcoreFlatFile, FieldsLandAtTheLayoutsPositions) {
   const auto& layout = testing::RecordLayoutOf("FA0");
   FlatRecord r = fa0Head("PCN-1", 125.5);

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "common/text_util.h"
+#include "libs/prepcore/other_payer_lists.h"
+#include "libs/profprepare/record_scope.h"
 #include "libs/profprepare/tests/claim_records_fixture.h"
 
 // The case tables leave their trailing members at their defaults.
@@ -320,3 +322,21 @@ TEST_F(ClaimRecords, AttachmentNarrativeAndLineReferenceRecords) {
 
 }  // namespace
 }  // namespace profprepare::testing
+
+namespace profprepare {
+namespace {
+
+TEST(RecordFieldTexts, SequencesAndDates) {
+  const struct {
+    int value;
+    const char* text;
+  } sequences[] = {{0, "00000"}, {7, "00007"}, {12345, "12345"}, {123456, "123456"}, {-3, "-00003"},
+                   {-2147483647 - 1, "-2147483648"}};
+  for (const auto& c : sequences) EXPECT_EQ(Sequence5(c.value), c.text) << c.value;
+  EXPECT_EQ(YmdText(0), "        ");
+  for (const char* ymd : {"20260105", "19991231", "20000229", "18991231"})
+    EXPECT_EQ(YmdText(prepcore::DateFromYmdText(ymd)), ymd);
+}
+
+}  // namespace
+}  // namespace profprepare
