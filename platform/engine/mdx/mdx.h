@@ -113,12 +113,6 @@ class KeyBatch {
 };
 
 class MdxFile;
-
-// Whether a file system keeps a read-only shared mapping coherent with
-// other processes' writes (local file systems; not network ones), by its
-// statfs type, and for an open file.
-bool coherentFileSystem(unsigned long type);
-bool mapsCoherently(int fd);
 class Cursor;
 struct FileCore;
 

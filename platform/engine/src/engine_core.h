@@ -14,7 +14,6 @@
 #include "platform/engine/expr/expression.h"
 #include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/dbf_header.h"
-#include "platform/engine/src/mapped_file.h"
 #include "platform/engine/src/memo_file.h"
 
 namespace platform::engine {
@@ -79,11 +78,6 @@ struct DbfFile {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }
   int readRecord(std::uint32_t rec, char* out);
-  // A shared file's record straight from its mapping (local file systems),
-  // as a pread would read it now; false where the file must be read.
-  bool readMapped(std::uint32_t rec, char* out);
-  MappedFile mapping;
-  bool mappingTried = false;
   // A shared file's record for a tag move checked by the index stamp (see
   // engine4.h): through the buffers while the stamp they were filled under
   // holds; the move is repeated under the lock when a writer came between.

@@ -117,8 +117,6 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
   if (d->tagStamp) return file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
-  // A mapped file needs no window: each record is one copy.
-  if (file.readMapped(rec, out)) return 0;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
   if (d->aheadCount && rec >= d->aheadFirst && rec - d->aheadFirst < d->aheadCount) {
@@ -202,10 +200,7 @@ int DbfFile::writeDateAndCount() {
 int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
-  if (!exclusive && !deferring()) {
-    if (readMapped(rec, out)) return 0;
-    if (!bufferedReads) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
-  }
+  if (!exclusive && !deferring() && !bufferedReads) return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
   // Exclusive, or shared under our file lock (nobody else writes): buffered.
   if (pendingCount && rec >= pendingFirst) {
     std::memcpy(out, pending.data() + static_cast<std::size_t>(rec - pendingFirst) * len, len);
@@ -261,14 +256,6 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   }
   std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
-}
-
-bool DbfFile::readMapped(std::uint32_t rec, char* out) {
-  if (!mappingTried) {
-    mappingTried = true;
-    mapping.map(fd, kMaxTableSize);
-  }
-  return mapping.mapped() && mapping.copy(out, header.recordLen, recordOffset(rec));
 }
 
 int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
