@@ -65,8 +65,6 @@ bool validShape(char type, unsigned len, unsigned dec) {
 
 }  // namespace
 
-bool isMemoType(char type) { return type == 'M' || type == 'B' || type == 'G'; }
-
 bool DbfHeader::hasMemoFields() const {
   for (const FieldDesc& f : fields)
     if (isMemoType(f.type)) return true;

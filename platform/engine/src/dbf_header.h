@@ -41,7 +41,7 @@ struct DbfHeader {
   bool hasMemoFields() const;
 };
 
-bool isMemoType(char type);
+inline bool isMemoType(char type) { return type == 'M' || type == 'B' || type == 'G'; }
 
 // Reads the fixed part only (at least 32 bytes); engine error code or 0.
 int parseFixedHeader(const unsigned char* data, std::size_t size, DbfHeader& out);

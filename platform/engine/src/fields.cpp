@@ -115,7 +115,9 @@ const char* fieldStr(Field4* f) {
   if (desc.type == 'I') {
     f->text = std::to_string(readInt32(bytesOf(f)));
   } else {
-    f->text.assign(bytesOf(f), desc.len);
+    // Same length every time: the buffer is reused, only the bytes move.
+    f->text.resize(desc.len);
+    std::memcpy(f->text.data(), bytesOf(f), desc.len);
   }
   return f->text.c_str();
 }
