@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
@@ -264,9 +265,10 @@ void ClaimLoader::readPayerSlots() {
     slot.Lob = cp.Text("CP_PAYLOB");
     slot.Ids.clear();
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(slot.Ids, "MSCP", i);
-    for (const char* suffix : {"", "2", "3"})
-      prepcore::AddRecIdInfo(slot.Ids, "MSCP", cp.Text(std::string("CP_PRIAUT") + suffix),
-                             cp.Text(std::string("CP_PRIATP") + suffix), "");
+    static constexpr std::pair<const char*, const char*> kAuthorizations[] = {
+        {"CP_PRIAUT", "CP_PRIATP"}, {"CP_PRIAUT2", "CP_PRIATP2"}, {"CP_PRIAUT3", "CP_PRIATP3"}};
+    for (const auto& [id, qualifier] : kAuthorizations)
+      prepcore::AddRecIdInfo(slot.Ids, "MSCP", cp.Text(id), cp.Text(qualifier), "");
   });
 }
 
