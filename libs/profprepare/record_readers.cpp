@@ -213,10 +213,8 @@ void LoadPayerMspInfo(const BoundTable& cp, const prepcore::OtherPayerTables& co
   r.Paid = cp.Number("CP_PAID");
   r.OtherAmount = cp.Number("CP_OTAF");
   r.ZeroPay = cp.Text("CP_ZROPAY");
-  std::size_t at = 0;
-  for (const char* f : {"CP_ADJUD1", "CP_ADJUD2", "CP_ADJUD3"}) r.Adjudication[at++] = cp.Text(f);
-  at = 0;
-  for (const char* f : {"CP_REMRK1", "CP_REMRK2", "CP_REMRK3", "CP_REMRK4", "CP_REMRK5"}) r.Remark[at++] = cp.Text(f);
+  for (int i = 0; i < 3; ++i) r.Adjudication[static_cast<std::size_t>(i)] = cp.Text("CP_ADJUD" + std::to_string(i + 1));
+  for (int i = 0; i < 5; ++i) r.Remark[static_cast<std::size_t>(i)] = cp.Text("CP_REMRK" + std::to_string(i + 1));
   r.AdjudicationDate = prepcore::DateFromYmdText(cp.Text("CP_ADJDT"));
   r.Adjustments.clear();
   r.AmountCodes.clear();
