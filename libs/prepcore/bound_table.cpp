@@ -7,18 +7,34 @@
 
 namespace prepcore {
 
+namespace {
+
+bool sameName(const char* a, const char* b, std::size_t size) {
+  // Field names are a few bytes: a plain loop beats a call.
+  for (std::size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 BoundTable::Bound BoundTable::bound(std::string_view name) const {
-  // Literals lie a few bytes apart: every bit of the address counts. Two
-  // slots per name, so two names that meet on one do not push each other
-  // out line after line.
+  // Literals lie a few bytes apart: every bit of the address counts.
   const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
-  Recent* const pair = &recent_[((at * 0x9E3779B97F4A7C15ull) >> 55) * 2];
-  const auto hit = [&](const Recent& r) {
-    return r.at != nullptr && r.at == name.data() && r.size == name.size() &&
-           std::memcmp(r.name.data(), name.data(), name.size()) == 0;
-  };
-  if (hit(pair[0])) return pair[0].bound;
-  if (hit(pair[1])) return pair[1].bound;
+  const std::size_t home = static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 54);
+  const bool cacheable = name.size() <= kRecentName && name.data() != nullptr;
+  Recent* open = nullptr;
+  if (cacheable) {
+    for (std::size_t probe = 0; probe < kRecentProbes; ++probe) {
+      Recent& r = recent_[(home + probe) % kRecentSlots];
+      if (r.at == nullptr) {
+        open = &r;
+        break;
+      }
+      if (r.at == name.data() && r.size == name.size() && sameName(r.name.data(), name.data(), name.size()))
+        return r.bound;
+    }
+  }
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
@@ -28,13 +44,11 @@ BoundTable::Bound BoundTable::bound(std::string_view name) const {
     if (b.field != 0 && b.type != 'M' && b.type != 'I') b.width = static_cast<std::uint32_t>(f4len(b.field));
     found = fields_.emplace(std::move(key), b).first;
   }
-  if (name.size() <= kRecentName && name.data() != nullptr) {
-    pair[1] = pair[0];
-    Recent& recent = pair[0];
-    recent.at = name.data();
-    recent.size = static_cast<std::uint32_t>(name.size());
-    std::memcpy(recent.name.data(), name.data(), name.size());
-    recent.bound = found->second;
+  if (open != nullptr) {
+    open->at = name.data();
+    open->size = static_cast<std::uint32_t>(name.size());
+    std::memcpy(open->name.data(), name.data(), name.size());
+    open->bound = found->second;
   }
   return found->second;
 }

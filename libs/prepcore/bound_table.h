@@ -78,17 +78,21 @@ class BoundTable {
   using FieldMap = std::unordered_map<std::string, Bound, NameHash, std::equal_to<>>;
   mutable FieldMap fields_;
   // In front of the map, by where the name's text lies: the writers pass
-  // the same literal each time. An entry holds the name (field names are
-  // short) and the binding, so a hit reads nothing else; it still compares
-  // the name itself.
-  static constexpr std::size_t kRecentName = 12;
+  // the same literal each time. Open addressing without eviction, so names
+  // that meet on one slot do not push each other out line after line; an
+  // entry holds the name (field names are short) and the binding, so a hit
+  // reads nothing else; it still compares the name itself, as a name built
+  // in a reused buffer comes back at one address with other text.
+  static constexpr std::size_t kRecentName = 16;
+  static constexpr std::size_t kRecentSlots = 1024;
+  static constexpr std::size_t kRecentProbes = 16;
   struct Recent {
     const char* at = nullptr;
     std::uint32_t size = 0;
     std::array<char, kRecentName> name{};
     Bound bound;
   };
-  mutable std::array<Recent, 1024> recent_{};  // 512 pairs of slots, by the top 9 bits of a hash
+  mutable std::array<Recent, kRecentSlots> recent_{};
 };
 
 }  // namespace prepcore

@@ -285,7 +285,9 @@ class ClaimDataGroup {
     else
       r.Blank(7);
     r.Text(C("C_SUBRSNCD"), 2).Text(C("C_DELRSNCD"), 2).Text(C("C_IDENO"), 30);
-    for (int i = 1; i <= 12; ++i) r.Text(s_.C("C_DIAG" + std::to_string(i)), 7);
+    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8",
+                          "C_DIAG9", "C_DIAG10", "C_DIAG11", "C_DIAG12"})
+      r.Text(C(f), 7);
     r.Text(C("C_ANSPROC1"), 5).Text(C("C_ANSPROC2"), 5).Text(v.accidentCountry, 3);
     WriteDate(r, v.extensionSymptomDate);
     r.Blank(1);

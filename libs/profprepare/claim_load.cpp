@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
@@ -264,9 +265,10 @@ void ClaimLoader::readPayerSlots() {
     slot.Lob = cp.Text("CP_PAYLOB");
     slot.Ids.clear();
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(slot.Ids, "MSCP", i);
-    for (const char* suffix : {"", "2", "3"})
-      prepcore::AddRecIdInfo(slot.Ids, "MSCP", cp.Text(std::string("CP_PRIAUT") + suffix),
-                             cp.Text(std::string("CP_PRIATP") + suffix), "");
+    static constexpr std::pair<const char*, const char*> kAuthorizations[] = {
+        {"CP_PRIAUT", "CP_PRIATP"}, {"CP_PRIAUT2", "CP_PRIATP2"}, {"CP_PRIAUT3", "CP_PRIATP3"}};
+    for (const auto& [id, qualifier] : kAuthorizations)
+      prepcore::AddRecIdInfo(slot.Ids, "MSCP", cp.Text(id), cp.Text(qualifier), "");
   });
 }
 
@@ -468,25 +470,29 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     return false;
   };
 
+  // The provider's fields by literal name: names built per row would each
+  // be a new lookup.
   struct Provider {
     const char* type;
     const char* entity;
-    const char* stem;  // LA_SUPR, LA_ORDR, LA_REFR
+    const char *id, *upin, *last, *first, *middle, *suffix, *state, *upinType, *idType;
     LineProviderTexts TLineInfo::*texts;
   };
-  for (const Provider& p : {Provider{"SUPL", "DQ", "LA_SUPR", &TLineInfo::Supervising},
-                            Provider{"ORDL", "DK", "LA_ORDR", &TLineInfo::Ordering},
-                            Provider{"REFL", "DN", "LA_REFR", &TLineInfo::Referring}}) {
-    const std::string stem = p.stem;
-    if (!x.Has(stem + "LN")) continue;
+  static constexpr Provider kProviders[] = {
+      {"SUPL", "DQ", "LA_SUPR", "LA_SUPRUPN", "LA_SUPRLN", "LA_SUPRFN", "LA_SUPRMI", "LA_SUPRSX", "LA_SUPRST",
+       "LA_SUPRUTP", "LA_SUPRTP", &TLineInfo::Supervising},
+      {"ORDL", "DK", "LA_ORDR", "LA_ORDRUPN", "LA_ORDRLN", "LA_ORDRFN", "LA_ORDRMI", "LA_ORDRSX", "LA_ORDRST",
+       "LA_ORDRUTP", "LA_ORDRTP", &TLineInfo::Ordering},
+      {"REFL", "DN", "LA_REFR", "LA_REFRUPN", "LA_REFRLN", "LA_REFRFN", "LA_REFRMI", "LA_REFRSX", "LA_REFRST",
+       "LA_REFRUTP", "LA_REFRTP", &TLineInfo::Referring}};
+  for (const Provider& p : kProviders) {
+    if (!x.Has(p.last)) continue;
     LineProviderTexts& texts = line.*p.texts;
-    texts = {x.Text(stem),        x.Text(stem + "UPN"), x.Text(stem + "LN"), x.Text(stem + "FN"),
-             x.Text(stem + "MI"), x.Text(stem + "SX"),  x.Text(stem + "ST")};
+    texts = {x.Text(p.id),     x.Text(p.upin),   x.Text(p.last), x.Text(p.first),
+             x.Text(p.middle), x.Text(p.suffix), x.Text(p.state)};
     TRecNameInfoRecord e =
         nameEntry(p.type, n, p.entity, "1", {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
-    const std::string secondType = stem + "UTP", type = stem + "TP";
-    const std::string secondId = stem + "UPN";
-    if (pickOrAdd(e, {{secondId.c_str(), secondType.c_str()}, {p.stem, type.c_str()}})) pickLinePair(e, texts);
+    if (pickOrAdd(e, {{p.upin, p.upinType}, {p.id, p.idType}})) pickLinePair(e, texts);
     addEntry(line.Names, std::move(e));
   }
   if (x.Has("LA_ORDRAD1") && (!x.Text("LA_ORDRAD1").empty() || !x.Text("LA_ORDRCTY").empty()))

@@ -128,7 +128,9 @@ bool ReadProviderInfo(const BoundTable& p, std::int32_t recordSequence, std::str
   r.AnsiId2 = cut(p.Text("P_ANSIID2"), 30);
   r.AnsiIdQualifier2 = cut(p.Text("P_ANSITP2"), 2);
   r.ForceLegacy = cut(p.Text("P_FORCLEG"), 1);
-  for (int i = 0; i < 6; ++i) r.Local[static_cast<std::size_t>(i)] = cut(p.Text("P_LOCAL" + std::to_string(i + 1)), 40);
+  std::size_t local = 0;
+  for (const char* f : {"P_LOCAL1", "P_LOCAL2", "P_LOCAL3", "P_LOCAL4", "P_LOCAL5", "P_LOCAL6"})
+    r.Local[local++] = cut(p.Text(f), 40);
   info = std::move(r);
   return true;
 }

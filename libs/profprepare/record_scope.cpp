@@ -25,7 +25,10 @@ RecordScope::RecordScope(ProfessionalRunState& r)
 }
 
 std::string RecordScope::LobPayer(std::string_view option) const {
-  return prepcore::IsLobPayerInList(lob, payer, run.options.Text(option));
+  for (const auto& [name, answer] : lobPayer_)
+    if (name == option) return answer;
+  lobPayer_.emplace_back(std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option)));
+  return lobPayer_.back().second;
 }
 
 ClaimAttachments RecordScope::Attachments() const {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/flat_file_writer.h"
@@ -71,6 +73,9 @@ class RecordScope {
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
+  // By option: the claim's LOB and payer and the run's options are fixed
+  // for the scope, and each line asks again.
+  mutable std::vector<std::pair<std::string, std::string>> lobPayer_;
 };
 
 // The field formats of the file, each written at its width.
