@@ -13,9 +13,16 @@ namespace platform::delphi {
 namespace {
 
 TEST(DelphiClock, SystemTimeIsLocalTime) {
-    std::time_t before = std::time(nullptr);
+    // time() reads a coarser clock that can still show the previous second
+    // after CLOCK_REALTIME has moved on, so the bounds come from the same clock.
+    const auto seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return t.tv_sec;
+    };
+    std::time_t before = seconds();
     double now = SystemNow();
-    std::time_t after = std::time(nullptr);
+    std::time_t after = seconds();
     std::tm a{}, b{};
     localtime_r(&before, &a);
     localtime_r(&after, &b);
