@@ -44,6 +44,9 @@ TEST(BoundTableNames, EachNameReadsItsOwnFieldWhereverItsTextLies) {
     EXPECT_EQ(table.Text("C_PATLNAME"), "DOE");
     EXPECT_EQ(table.Text("NO_SUCH_FIELD_AT_ALL"), "");
     EXPECT_FALSE(table.Has("C_NOFIELD"));
+    // An empty name meets empty cache slots: it must read as no field.
+    EXPECT_EQ(table.Text(""), "");
+    EXPECT_FALSE(table.Has(""));
   }
   d4close(header);
   code4initUndo(session);
