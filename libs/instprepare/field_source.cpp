@@ -1,6 +1,5 @@
 #include "libs/instprepare/field_source.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "common/text_util.h"
@@ -37,12 +36,10 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
 }
 
 int RowLayout::IndexOf(std::string_view field) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(field.data());
-  Recent& recent = recent_.slots[((at >> 3) ^ (at >> 11)) % recent_.slots.size()];
-  if (recent.at == field.data() && recent.entry->first == field) return recent.entry->second;
+  if (const int* recent = recent_.Find(field)) return *recent;
   auto it = index_.find(field);
   if (it == index_.end()) it = index_.emplace(std::string(field), -1).first;
-  recent = {field.data(), &*it};
+  recent_.Put(field, it->first, it->second);
   return it->second;
 }
 

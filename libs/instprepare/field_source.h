@@ -3,7 +3,6 @@
 // The run reads the current row of a session table; tests give a map.
 #pragma once
 
-#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/literal_key_cache.h"
 
 namespace instprepare {
 
@@ -78,27 +78,12 @@ class RowLayout {
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
   using Index = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
-  // The writers look the same literal names up many times a row: in front
-  // of the map, by where the name's text lies, a hit still comparing the
-  // name itself. Names the structure lacks are kept too, as -1. A copy
-  // starts empty, its entries being another map's.
-  struct Recent {
-    const char* at = nullptr;
-    const Index::value_type* entry = nullptr;
-  };
-  struct RecentNames {
-    RecentNames() = default;
-    RecentNames(const RecentNames&) {}
-    RecentNames& operator=(const RecentNames&) {
-      slots = {};
-      return *this;
-    }
-    std::array<Recent, 1024> slots{};
-  };
+  // The writers look the same literal names up many times a row; names the
+  // structure lacks are kept too, as -1.
   DATA4 data_ = 0;
   std::vector<Field> fields_;
   mutable Index index_;
-  mutable RecentNames recent_;
+  mutable prepcore::LiteralKeyCache<int, 1024> recent_;
 };
 
 // Every field of a table's current row, so that rows of one table can be

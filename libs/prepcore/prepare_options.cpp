@@ -1,6 +1,5 @@
 #include "libs/prepcore/prepare_options.h"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "common/text_util.h"
@@ -103,26 +102,19 @@ void PrepareOptions::ApplyImplications(bool ansiOutput) {
     if ((ansiOutput || !rule.ansiOnly) && On(rule.from)) Set(rule.to, true);
 }
 
-std::size_t PrepareOptions::recentSlot(std::string_view key) {
-  const auto at = reinterpret_cast<std::uintptr_t>(key.data());
-  return ((at >> 3) ^ (at >> 11)) % std::tuple_size_v<RecentKeys>;
-}
-
 std::size_t PrepareOptions::switchIndex(std::string_view key) const {
-  Recent& recent = recentSwitches_[recentSlot(key)];
-  if (recent.at != nullptr && recent.at == key.data() && recent.key == key) return recent.index;
+  if (const std::size_t* recent = recentSwitches_.Find(key)) return *recent;
   if (const auto found = switchIndexes_.find(key); found != switchIndexes_.end()) {
-    recent = {key.data(), found->first, found->second};
+    recentSwitches_.Put(key, found->first, found->second);
     return found->second;
   }
   throw std::out_of_range("No prepare switch " + std::string(key));
 }
 
 std::size_t PrepareOptions::textIndex(std::string_view key) const {
-  Recent& recent = recentTexts_[recentSlot(key)];
-  if (recent.at != nullptr && recent.at == key.data() && recent.key == key) return recent.index;
+  if (const std::size_t* recent = recentTexts_.Find(key)) return *recent;
   if (const auto found = textIndexes_.find(key); found != textIndexes_.end()) {
-    recent = {key.data(), found->first, found->second};
+    recentTexts_.Put(key, found->first, found->second);
     return found->second;
   }
   throw std::out_of_range("No prepare option " + std::string(key));

@@ -4,7 +4,6 @@
 // the option file (BSPREP.CTL, BCPREP.CTL) is read over them here.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/control_file.h"
+#include "libs/prepcore/literal_key_cache.h"
 
 namespace prepcore {
 
@@ -88,16 +88,7 @@ class PrepareOptions {
   // The record writers ask for options by name many times a line: the key
   // to its index once, the first entry of a key winning.
   std::unordered_map<std::string_view, std::size_t> switchIndexes_, textIndexes_;
-  // In front of the maps, by where the key's text lies (the writers pass
-  // the same literal each time); a hit still compares the key.
-  struct Recent {
-    const char* at = nullptr;
-    std::string_view key;
-    std::size_t index = 0;
-  };
-  using RecentKeys = std::array<Recent, 256>;
-  static std::size_t recentSlot(std::string_view key);
-  mutable RecentKeys recentSwitches_{}, recentTexts_{};
+  mutable LiteralKeyCache<std::size_t, 256> recentSwitches_, recentTexts_;
   std::vector<bool> switches_;
   std::vector<std::string> texts_;
 };

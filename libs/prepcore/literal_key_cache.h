@@ -1,0 +1,47 @@
+// In front of a map looked up by name, by where the name's text lies: the
+// record writers pass the same literal each time, so the address finds the
+// entry without hashing the text. A hit still compares the text, since a
+// name built in a reused buffer comes back at one address with other text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace prepcore {
+
+template <class Value, std::size_t Slots>
+class LiteralKeyCache {
+ public:
+  LiteralKeyCache() = default;
+  // The keys it holds are another owner's: a copy starts empty.
+  LiteralKeyCache(const LiteralKeyCache&) {}
+  LiteralKeyCache& operator=(const LiteralKeyCache&) {
+    slots_ = {};
+    return *this;
+  }
+
+  const Value* Find(std::string_view name) const {
+    const Slot& s = slots_[slotOf(name)];
+    return s.at != nullptr && s.at == name.data() && s.key == name ? &s.value : nullptr;
+  }
+  // `key` is the owner's stored copy of `name`, alive as long as this cache.
+  void Put(std::string_view name, std::string_view key, Value value) {
+    slots_[slotOf(name)] = {name.data(), key, value};
+  }
+
+ private:
+  struct Slot {
+    const char* at = nullptr;
+    std::string_view key;
+    Value value{};
+  };
+  static std::size_t slotOf(std::string_view name) {
+    const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+    return ((at >> 3) ^ (at >> 11)) % Slots;
+  }
+  std::array<Slot, Slots> slots_{};
+};
+
+}  // namespace prepcore
