@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/text_util.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
@@ -48,6 +50,75 @@ TEST(BoundTableNames, EachNameReadsItsOwnFieldWhereverItsTextLies) {
     EXPECT_EQ(table.Text(""), "");
     EXPECT_FALSE(table.Has(""));
   }
+  d4close(header);
+  code4initUndo(session);
+}
+
+// A bound field reads the row the table stands on, with the same text as
+// a read by name: the stored bytes up to a NUL, trimmed; a memo's text; a
+// field the site's structure lacks (or a table not open) reads empty and 0.
+TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const DATA4 header = prepcore::testing::CreateDictionaryTable(session, folder.path(), "BSCLAIM",
+                                                                {{"C_NOTE", 'M', 10, 0}}, {"C_PCN"});
+  ASSERT_NE(header, 0u);
+  struct Row {
+    std::string last;  // C_PATLNAME, may hold a NUL
+    const char* total;
+    const char* note;
+    const char* lastText;
+    double totalNumber;
+  } rows[] = {
+      {"  DOE  ", "12.5", "first note ", "DOE", 12.5},
+      {std::string("AB\0CD", 5), "", "", "AB", 0},
+      {"", "-3", " x", "", -3},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(d4appendStart(header, 0), 0);
+    ASSERT_EQ(d4blank(header), 0);
+    ASSERT_EQ(f4assignN(d4field(header, "C_PATLNAME"), r.last.data(), static_cast<unsigned>(r.last.size())), 0);
+    ASSERT_EQ(f4assign(d4field(header, "C_TOTCHGS"), r.total), 0);
+    ASSERT_EQ(f4memoAssign(d4field(header, "C_NOTE"), r.note), 0);
+    ASSERT_EQ(d4append(header), 0);
+  }
+
+  const prepcore::BoundTable table(session, header);
+  const prepcore::BoundField last = table.Bind("C_PATLNAME");
+  const prepcore::BoundField total = table.Bind("C_TOTCHGS");
+  const prepcore::BoundField note = table.Bind("C_NOTE");
+  const prepcore::BoundField pcn = table.Bind("C_PCN");
+  EXPECT_TRUE(last.Has());
+  EXPECT_EQ(last.Width(), 60);
+  EXPECT_FALSE(pcn.Has()) << "the site's table lacks it";
+  EXPECT_EQ(pcn.Width(), 0);
+  // Bound before the table moves, read after each move: the row it stands on.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const Row& r = rows[i];
+      ASSERT_EQ(d4go(header, static_cast<long>(i + 1)), 0);
+      EXPECT_EQ(last.TextView(), r.lastText) << i;
+      EXPECT_EQ(last.Text(), table.Text("C_PATLNAME")) << i;
+      EXPECT_DOUBLE_EQ(total.Number(), r.totalNumber) << i;
+      EXPECT_EQ(total.Whole(), static_cast<long>(r.totalNumber)) << i;
+      EXPECT_EQ(note.Text(), common::Trim(r.note)) << i;
+      EXPECT_EQ(note.TextView(), table.TextView("C_NOTE")) << i;
+      EXPECT_EQ(pcn.TextView(), "") << i;
+      EXPECT_EQ(pcn.Number(), 0) << i;
+      EXPECT_EQ(table.Text("C_PCN"), "") << i;
+    }
+  }
+  // A copy reads the same fields; a table not open binds fields that read empty.
+  prepcore::BoundTable copy = table;
+  ASSERT_EQ(d4go(header, 1), 0);
+  EXPECT_EQ(copy.Text("C_PATLNAME"), "DOE");
+  EXPECT_EQ(copy.Bind("C_TOTCHGS").field(), total.field());
+  copy = prepcore::BoundTable();
+  EXPECT_EQ(copy.Text("C_PATLNAME"), "");
+  const prepcore::BoundField none = copy.Bind("C_PATLNAME");
+  EXPECT_FALSE(none.Has());
+  EXPECT_EQ(none.TextView(), "");
+  EXPECT_EQ(prepcore::BoundField().Number(), 0);
   d4close(header);
   code4initUndo(session);
 }
