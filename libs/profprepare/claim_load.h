@@ -79,6 +79,7 @@ class ClaimLoader {
   void readPhysicians();
   void fillProviderIdSlots();
   int applyIntermediaryRules();
+  // The hospice texts the extension walk found.
   void readHospice();
   void chooseRenderingProvider();
   // Lines 1 to 500, each once, and every line of a child table a service line.
@@ -92,7 +93,9 @@ class ClaimLoader {
   PreparedClaim& claim_;
   ProcessRowValues* row_ = nullptr;
   const ClaimLoadSettings* s_ = nullptr;
-  std::vector<std::string> purchasedServiceTypes_ = std::vector<std::string>(kMaxClaimLines + 1);
+  ClaimLoadFields* f_ = nullptr;  // the tables' own, bound for this load
+  int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
+  HospiceTexts hospice_;
 };
 
 }  // namespace profprepare
