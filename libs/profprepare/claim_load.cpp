@@ -272,13 +272,14 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
 }
 
 TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord entry) {
-  FillDefaultIdQualifiers(entry, ruleContext(false));
+  FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
   list.push_back(std::move(entry));
   return list.back();
 }
 
 int ClaimLoader::load() {
   ProcessRowValues& row = *row_;
+  entryContextSet_ = false;
   char key[32];
   std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(row.Claim));
   claim_.ClaimKey = key;
@@ -300,6 +301,9 @@ int ClaimLoader::load() {
   readPayerSlots();
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
+  // The payers are settled: every entry from here on sees the same rules.
+  entryContext_ = ruleContext(false);
+  entryContextSet_ = true;
 
   clearLines();
   if (const int rc = readLines(); rc != 0) return rc;
@@ -453,16 +457,16 @@ bool ClaimLoader::chooseSubmissionPayer() {
 
 void ClaimLoader::readOtherPayers() {
   if (!claim_.CobIndicator) return;
-  const BoundTable& cp = t_.ClaimPayers;
-  prepcore::ForEachLiveRow(cp.data(), claim_.ClaimKey, [&] {
-    const std::string seq = cp.Text("CP_PAYSEQ");
-    int index = 0;
-    if (seq == "01" && claim_.SubmissionPayerSlot != 1) index = 1;
-    if (seq == "02" && claim_.SubmissionPayerSlot == 3) index = 2;
-    if (index != 0)
-      LoadPayerMspInfo(cp, t_.OtherPayers, row_->Claim, claim_.CobIndicator, index,
-                       claim_.OtherPayers[static_cast<std::size_t>(index)]);
-  });
+  // The slots hold the rows of payer sequences 01 and 02 the payer walk
+  // found (the last of each): gone to again, not walked again.
+  const auto load = [&](int slot, int index) {
+    const long at = claim_.Payers[static_cast<std::size_t>(slot)].Row;
+    if (at == 0 || d4go(t_.ClaimPayers.data(), at) != 0) return;
+    LoadPayerMspInfo(t_.ClaimPayers, t_.OtherPayers, row_->Claim, claim_.CobIndicator, index,
+                     claim_.OtherPayers[static_cast<std::size_t>(index)]);
+  };
+  if (claim_.SubmissionPayerSlot != 1) load(1, 1);
+  if (claim_.SubmissionPayerSlot == 3) load(2, 2);
 }
 
 void ClaimLoader::clearLines() {

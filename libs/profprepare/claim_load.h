@@ -94,6 +94,8 @@ class ClaimLoader {
   ProcessRowValues* row_ = nullptr;
   const ClaimLoadSettings* s_ = nullptr;
   ClaimLoadFields* f_ = nullptr;  // the tables' own, bound for this load
+  IdRuleContext entryContext_;    // the rules of the entries once the payers are read
+  bool entryContextSet_ = false;
   int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
   HospiceTexts hospice_;
 };
