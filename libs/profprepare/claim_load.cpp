@@ -271,7 +271,7 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   }
 }
 
-TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord entry) {
+TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&& entry) {
   FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
   list.push_back(std::move(entry));
   return list.back();
@@ -806,7 +806,6 @@ void ClaimLoader::fillProviderIdSlots() {
   if (p.IsOpen()) {
     const DATA4 data = p.data();
     const TAG4 previous = d4tagSelected(data);
-    const long position = d4recNo(data);
     if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
       d4tagSelect(data, tag);
       char key[32];
@@ -836,9 +835,9 @@ void ClaimLoader::fillProviderIdSlots() {
         }
       });
     }
+    // The walk leaves the table on another row: whoever reads a provider
+    // row seeks it (ReadProviderInfo), so it is not gone back to.
     d4tagSelect(data, previous);
-    // The billing provider's row again for the writers.
-    if (position > 0) d4go(data, position);
   }
   const std::string own = PadOrCutText(row_->BillingProvider, 15);
   const std::string& q = claim_.BillingProvider.IdQualifier;

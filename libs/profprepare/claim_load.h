@@ -85,7 +85,7 @@ class ClaimLoader {
   // Lines 1 to 500, each once, and every line of a child table a service line.
   int checkLineNumber(long number, long TLineInfo::*row);
 
-  prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord entry);
+  prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord&& entry);
   std::string purchasedServiceId(const prepcore::TRecNameInfoRecord& entry) const;
   void pickLinePair(const prepcore::TRecNameInfoRecord& entry, LineProviderTexts& texts) const;
 
