@@ -238,7 +238,7 @@ class ClaimDataGroup {
     }
     v.lab = C("C_LABIND");
     if (s_.In(kListD)) {
-      if (s_.CNumber("C_LABCHGS") != 0) v.lab = "Y";
+      if (s_.CNumber<"C_LABCHGS">() != 0) v.lab = "Y";
       else if (v.lab != "Y") v.lab = "N";
     }
     v.specialProgram = C("C_SPECPRGI");
@@ -268,7 +268,7 @@ class ClaimDataGroup {
     WriteDate(r, v.admit);
     WriteDate(r, v.discharge);
     r.Text(v.lab, 1);
-    const double labCharges = s_.CNumber("C_LABCHGS");
+    const double labCharges = s_.CNumber<"C_LABCHGS">();
     // With ANSI output the extension carries the charges in a wider field.
     if (s_.ansi && labCharges != 0) WriteCutAmount(r, 7, labCharges, s_.signLast);
     else WriteAmount(r, 7, labCharges, s_.signLast);
@@ -280,7 +280,7 @@ class ClaimDataGroup {
     if (!s_.ansi) return r;
     WriteAmount(r, 10, labCharges != 0 ? labCharges : s_.claim.PurchasedServiceTotal, s_.signLast);
     r.Text(C("C_RSUBNO"), 30);
-    if (s_.CHas("C_EPREFIND"))
+    if (s_.CHas<"C_EPREFIND">())
       r.Text(C("C_EPREFIND"), 1).Text(C("C_EPREFCD1"), 2).Text(C("C_EPREFCD2"), 2).Text(C("C_EPREFCD3"), 2);
     else
       r.Blank(7);
@@ -440,7 +440,7 @@ class ClaimDataGroup {
     }
     if (!s_.ansi) return r;
     r.Blank(4);
-    if (s_.CHas("C_CAREREL")) WriteDate(r, C("C_CAREREL"));
+    if (s_.CHas<"C_CAREREL">()) WriteDate(r, C("C_CAREREL"));
     else r.Blank(8);
     r.Blank(19).Text(C("C_MEDRECNO"), 30);
     WriteDate(r, C("C_LSTWRKDT"));
@@ -505,7 +505,7 @@ class ClaimDataGroup {
   FlatRecord eak() {
     const bool local = s_.code == "00720" && s_.lob == "MCD";
     FlatRecord r("EAK");
-    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C("C_LOCAL5") : "", 80).Text(local ? s_.C("C_LOCAL6") : "", 80);
+    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C<"C_LOCAL5">() : "", 80).Text(local ? s_.C<"C_LOCAL6">() : "", 80);
     r.Blank(240);
     return r;
   }

@@ -13,8 +13,18 @@ namespace profprepare {
 
 namespace ff = common::flatfile;
 
+namespace {
+
+// Bound at the first scope of a run, and again if the run's tables change.
+const ScopeFields& boundFields(ProfessionalRunState& run) {
+  run.scopeFields.BindTo(run.tables);
+  return run.scopeFields;
+}
+
+}  // namespace
+
 RecordScope::RecordScope(ProfessionalRunState& r)
-    : run(r), claim(r.claim), header(r.tables.Claims), code(r.m.ClaimIntermediaryCode),
+    : run(r), claim(r.claim), header(r.tables.Claims), fields(boundFields(r)), code(r.m.ClaimIntermediaryCode),
       defaultCode(r.DefaultIntermediaryCode), lob(r.row.Lob), payer(r.row.Payer),
       versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
       signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
