@@ -202,8 +202,8 @@ class LineAttachments {
   FlatRecord gu0(const AttachmentPart& d) {
     FlatRecord r("GU0");
     headPcn(r);
-    r.Text(certificationType(d), 1).Text(s_.L<"L_POS">(), 2).Text(d.Text("D_REPLACE"), 1).Text(s_.L<"L_HCPCS">(), 5);
-    r.Text(s_.L<"L_MOD1">(), 2).Text(d.Text("D_WARRPLY"), 1).Text(d.Text("D_WARLEN"), 2).Text(d.Text("D_WARTYPE"), 1);
+    r.Text(certificationType(d), 1).Text(s_.LV<"L_POS">(), 2).Text(d.Text("D_REPLACE"), 1).Text(s_.LV<"L_HCPCS">(), 5);
+    r.Text(s_.LV<"L_MOD1">(), 2).Text(d.Text("D_WARRPLY"), 1).Text(d.Text("D_WARLEN"), 2).Text(d.Text("D_WARTYPE"), 1);
     r.Text(diagnoses(), 20);
     WriteInteger(r, 2, RoundWhole(d.Number("D_PATHGHT")), s_.signLast);
     WriteInteger(r, 3, RoundWhole(d.Number("D_PATWGHT")), s_.signLast);
@@ -341,7 +341,7 @@ class LineAttachments {
     }
     if (code == "00680" || code == "00870") {
       std::string text = narrativeOrPlan(false);
-      if (code == "00680" && s_.C<"C_HOMEBND">() == "Y") text = "HOMEBOUND";
+      if (code == "00680" && s_.CV<"C_HOMEBND">() == "Y") text = "HOMEBOUND";
       return text;
     }
     if (s_.In(kListD)) {
@@ -385,7 +385,7 @@ class LineAttachments {
   FlatRecord ha1() {
     FlatRecord r("HA1");
     WriteCutCount(r, 2, n_);
-    const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LA<"LA_LOCAL5">().empty();
+    const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LAV<"LA_LOCAL5">().empty();
     r.Text(local ? "K3" : "", 3).Text(local ? s_.LA<"LA_LOCAL5">() : "", 80);
     for (int i = 2; i <= 8; ++i) r.Blank(83);
     ++s_.run.m.Claim.GroupH;

@@ -42,7 +42,7 @@ Rendering renderingOf(RecordScope& s) {
   if (r.id.empty()) {
     r.id = s.C<"C_PIN_PROV">();
     sequence = static_cast<std::int32_t>(s.CNumber<"C_PINPRSEQ">());
-    if (r.id.empty() && s.C<"C_BILLTYPE">() == "S") {
+    if (r.id.empty() && s.CV<"C_BILLTYPE">() == "S") {
       r.id = s.C<"C_BILLPROV">();
       sequence = static_cast<std::int32_t>(s.CNumber<"C_BILLSEQ">());
     }
@@ -118,7 +118,7 @@ class ServiceLine {
     std::vector<FlatRecord> out;
     out.push_back(fa0());
     if (sw_.Fb0) out.push_back(fb0());
-    if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LA<"LA_REFRUPN">().empty() || !s_.claim.Referring.Id.empty()))
+    if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LAV<"LA_REFRUPN">().empty() || !s_.claim.Referring.Id.empty()))
       out.push_back(fb1());
     if (sw_.Fb2 && (s_.ansi || !(s_.code == "00870" || (s_.code == "00680" && s_.versionNational == "00104"))))
       out.push_back(fb2());
@@ -158,7 +158,7 @@ class ServiceLine {
     std::string renderId = rendering_.id, qualifier = found ? p.IdQualifier : std::string();
     std::string specialty = found ? p.Specialty : std::string();
     std::string taxId = found ? p.TaxId : std::string(), taxType = found ? p.TaxIdType : std::string();
-    if (s_.C<"C_BILLTYPE">() == "S") {
+    if (s_.CV<"C_BILLTYPE">() == "S") {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
@@ -196,7 +196,7 @@ class ServiceLine {
       renderId.clear();
       qualifier.clear();
     }
-    if (!taxId.empty() && s_.C<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
+    if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
       if (IsTaxIdLegacyForPayer(taxType, s_.lob, s_.payer, code, sw.TaxIdsAreLegacy, sw.LegacyIdHandling, 9,
                                 s_.ordinal, s_.RuleContext())) {
@@ -233,7 +233,7 @@ class ServiceLine {
     if (code == "00820" && !s_.ansi) minutes *= 10;
     if (s_.On("Force_Anesthesia_Minutes_For_Tos_07") && minutes == 0 && InList(tos, "7| 7|07"))
       minutes = static_cast<double>(RoundWhole(s_.LNumber<"L_UNITS">()));
-    const std::string emergency = s_.L<"L_EMER">().empty() ? "N" : s_.L<"L_EMER">();
+    const std::string emergency = s_.LV<"L_EMER">().empty() ? "N" : s_.L<"L_EMER">();
     if (code == "NV900") lookUpDescription();
 
     const AttachmentPart& epo = attachment(kAttEpo);
@@ -261,9 +261,9 @@ class ServiceLine {
 
     FlatRecord r("FA0");
     head(r, true);
-    WriteDate(r, s_.L<"L_FROM">());
-    WriteDate(r, s_.L<"L_TO">());
-    r.Text(s_.L<"L_POS">(), 2).Text(tos, 2).Text(s_.L<"L_HCPCS">(), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    WriteDate(r, s_.LV<"L_FROM">());
+    WriteDate(r, s_.LV<"L_TO">());
+    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(s_.LV<"L_HCPCS">(), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
     // With ANSI output the extension carries charges and units in wider fields.
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
@@ -275,11 +275,11 @@ class ServiceLine {
     r.Text(purchased, 1);
     WriteAmount(r, 7, discC, s_.signLast);
     WriteAmount(r, 7, discO, s_.signLast);
-    r.Text(s_.L<"L_REVIEW">(), 1).Text(s_.L<"L_MULTIPRC">(), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
+    r.Text(s_.LV<"L_REVIEW">(), 1).Text(s_.LV<"L_MULTIPRC">(), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
     r.Text(pod.Text("A_CLASFIND"), 9).Text(condition, 3).Text(clia, 15);
     WriteAmount(r, 7, s_.LNumber<"L_PRIPAID">(), s_.signLast);
     r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
-    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LA<"LA_HOSPICE">(), 1);
+    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
     WriteDate(r, epo.Text("A_HGBHCTDT"));
     if (tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths")) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
     else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
@@ -298,7 +298,7 @@ class ServiceLine {
       r.Blank(90);
     } else {
       WriteAmount(r, 7, s_.LANumber<"LA_DRGDISC">(), s_.signLast);
-      r.Blank(1).Text(std::string(35, '0'), 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.L<"L_PRETRANS">(), 1);
+      r.Blank(1).Text(std::string(35, '0'), 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.LV<"L_PRETRANS">(), 1);
       r.Blank(7).Blank(14);
       for (std::size_t i = 4; i < 8; ++i) r.Text(diagCharacter(diag, i), 1);
     }
@@ -327,7 +327,7 @@ class ServiceLine {
           }
       }
       const std::string hcpcs = s_.L<"L_HCPCS">();
-      std::string procQ = s_.L<"L_PROCTYP">().empty() ? "HC" : s_.L<"L_PROCTYP">();
+      std::string procQ = s_.LV<"L_PROCTYP">().empty() ? "HC" : s_.L<"L_PROCTYP">();
       if (hcpcs == "XXXXX" || (code == "00870" && s_.lob == "BS" && !hcpcs.empty() && (hcpcs[0] == 'X' || hcpcs[0] == 'Y')))
         procQ = "ZZ";
       std::string lineRendering =
@@ -370,7 +370,7 @@ class ServiceLine {
     const std::string code = s_.code;
     double purchased = s_.LNumber<"L_PURSVCCH">();
     std::string purchasedId = s_.Line().PurchasedService.Id;
-    if (code == "00680" && !s_.ansi && s_.L<"L_PURSVC">() != "Y") {
+    if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
       purchased = s_.LNumber<"L_CHARGES">();
       purchasedId.clear();
     }
@@ -399,14 +399,14 @@ class ServiceLine {
     WriteAmount(r, 7, allowed, s_.signLast);
     WriteAmount(r, 7, deductible, s_.signLast);
     WriteAmount(r, 7, coinsurance, s_.signLast);
-    r.Text(orderingId, 15).Text(s_.LA<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LA<"LA_PURSVST">(), 2);
-    r.Text("00000000", 8).Text(s_.LA<"LA_NDCODE">(), 11);
+    r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
+    r.Text("00000000", 8).Text(s_.LAV<"LA_NDCODE">(), 11);
     WriteInteger(r, 7, RoundWhole(s_.LANumber<"LA_NDUNITS">()), s_.signLast);
-    r.Text(s_.LA<"LA_SCRPTNO">(), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.L<"L_COPAYSTA">(), 1).Text(epsdt, 1);
-    r.Text(s_.L<"L_FAMILY">(), 1).Blank(25).Text(s_.LA<"LA_PURSVNM">(), 33).Text(s_.LA<"LA_PURSVA1">(), 30);
-    r.Text(s_.LA<"LA_PURSVA2">(), 30).Text(s_.LA<"LA_PURSVCT">(), 20);
-    WriteZip(r, s_.LA<"LA_PURSVZP">(), s_.zeroFillZip);
-    WritePhone(r, s_.LA<"LA_PURSVPH">());
+    r.Text(s_.LAV<"LA_SCRPTNO">(), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
+    r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
+    r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
+    WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
+    WritePhone(r, s_.LAV<"LA_PURSVPH">());
     if (code == "00680" && !s_.ansi && s_.versionNational == "00104") {
       r.Text("00", 2).Blank(5);
     } else {
@@ -417,8 +417,8 @@ class ServiceLine {
       r.Blank(4);
       WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
       WriteValue(r, 7, 3, s_.LANumber<"LA_NDUNITS">(), s_.signLast);
-      r.Text(s_.LA<"LA_NDUNTYP">(), 2).Text(s_.LA<"LA_SCRPTNO">(), 50).Text(s_.LA<"LA_SCRPTYP">(), 3);
-      WriteDate(r, s_.LA<"LA_SCRPTDT">());
+      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(s_.LAV<"LA_SCRPTNO">(), 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
+      WriteDate(r, s_.LAV<"LA_SCRPTDT">());
       WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
@@ -438,14 +438,14 @@ class ServiceLine {
             "Ansi_Force_Line_Assistant_Surgeon_List", "Ansi_Force_Line_Amb_Pick_Up_Location_List",
             "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"})
         r.Text(s_.LobPayer(list), 1);
-      r.Text(s_.LA<"LA_PROCDSC">(), 80);
+      r.Text(s_.LAV<"LA_PROCDSC">(), 80);
       WriteAmount(r, 9, purchased, s_.signLast);
-      WriteDate(r, s_.LA<"LA_INITRDT">());
-      WriteDate(r, s_.LA<"LA_SHIPDDT">());
+      WriteDate(r, s_.LAV<"LA_INITRDT">());
+      WriteDate(r, s_.LAV<"LA_SHIPDDT">());
       WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
       WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
       WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
-      r.Text(purchasedId, 30).Text(s_.LA<"LA_NDCODE">(), 48).Text(s_.LA<"LA_NDCTP">(), 2);
+      r.Text(purchasedId, 30).Text(s_.LAV<"LA_NDCODE">(), 48).Text(s_.LAV<"LA_NDCTP">(), 2);
     }
     (void)ps;
     ClaimCounters& c = s_.run.m.Claim;
@@ -749,13 +749,13 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool ext = s.hasExtension;
   if (s.ansi) {
     sw.Fb0 = true;
-  } else if (s.L<"L_PURSVC">() == "Y" || !s.L<"L_EPSDT">().empty() || !s.L<"L_FAMILY">().empty() ||
-             (ext && (!s.LA<"LA_ORDR">().empty() || !s.LA<"LA_ORDRST">().empty())) || s.LNumber<"L_PRIPAID">() != 0) {
+  } else if (s.LV<"L_PURSVC">() == "Y" || !s.LV<"L_EPSDT">().empty() || !s.LV<"L_FAMILY">().empty() ||
+             (ext && (!s.LAV<"LA_ORDR">().empty() || !s.LAV<"LA_ORDRST">().empty())) || s.LNumber<"L_PRIPAID">() != 0) {
     sw.Fb0 = true;
   } else if (ext) {
     sw.Fb0 = s.LANumber<"LA_ALLOW">() != 0 || s.LANumber<"LA_DEDUCT">() != 0 || s.LANumber<"LA_COINS">() != 0 ||
              (s.LANumber<"LA_OBLIGAC">() == 0 && s.LANumber<"LA_DISCC">() == 0 && s.LANumber<"LA_DISCO">() == 0 &&
-              (!s.LA<"LA_NDCODE">().empty() || !s.LA<"LA_NDCTP">().empty() || s.LANumber<"LA_NDUNITS">() != 0 ||
+              (!s.LAV<"LA_NDCODE">().empty() || !s.LAV<"LA_NDCTP">().empty() || s.LANumber<"LA_NDUNITS">() != 0 ||
                s.LANumber<"LA_DRUGSUP">() != 0));
   }
   const bool cmn = s.HasAttachment(kAttCmn, n);
@@ -766,7 +766,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
       lineProviders = lineProviders || !s.LA(f).empty();
   sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders;
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
-  sw.Fd0 = s.C<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
+  sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
   TAttachmentData data;
