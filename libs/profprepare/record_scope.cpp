@@ -34,11 +34,14 @@ RecordScope::RecordScope(ProfessionalRunState& r)
   v5010 = ordinal >= 2;
 }
 
-std::string RecordScope::LobPayer(std::string_view option) const {
-  for (const auto& [name, answer] : lobPayer_)
-    if (name == option) return answer;
-  lobPayer_.emplace_back(std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option)));
-  return lobPayer_.back().second;
+const std::string& RecordScope::LobPayer(std::string_view option) const {
+  for (const LobPayerAnswer& a : lobPayer_)
+    if (a.at == option.data() && a.option == option) return a.answer;
+  for (const LobPayerAnswer& a : lobPayer_)
+    if (a.option == option) return a.answer;
+  lobPayer_.push_back(
+      {option.data(), std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option))});
+  return lobPayer_.back().answer;
 }
 
 ClaimAttachments RecordScope::Attachments() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,7 +69,7 @@ class RecordScope {
   bool On(std::string_view option) const { return run.options.On(option); }
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
-  std::string LobPayer(std::string_view option) const;
+  const std::string& LobPayer(std::string_view option) const;
   bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
   IdRuleContext RuleContext() const;
@@ -102,8 +103,13 @@ class RecordScope {
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   // By option: the claim's LOB and payer and the run's options are fixed
-  // for the scope, and each line asks again.
-  mutable std::vector<std::pair<std::string, std::string>> lobPayer_;
+  // for the scope, and each line asks again, mostly with the same literal.
+  // A deque, so an answer handed out stays where it is.
+  struct LobPayerAnswer {
+    const char* at = nullptr;
+    std::string option, answer;
+  };
+  mutable std::deque<LobPayerAnswer> lobPayer_;
 };
 
 // The field formats of the file, each written at its width.
