@@ -44,6 +44,18 @@ const std::string& RecordScope::LobPayer(std::string_view option) const {
   return lobPayer_.back().answer;
 }
 
+bool RecordScope::In(std::string_view list) const {
+  if (listsCode_ != code) {
+    lists_.clear();
+    listsCode_ = code;
+  }
+  for (const ListAnswer& a : lists_)
+    if (a.at == list.data() && std::string_view(a.at, a.size) == list) return a.in;
+  const bool in = InList(code, list);
+  lists_.push_back({list.data(), list.size(), in});
+  return in;
+}
+
 ClaimAttachments RecordScope::Attachments() const {
   return ClaimAttachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, lob);
 }

@@ -65,7 +65,7 @@ class RecordScope {
   std::string C(std::string_view field) const { return header.Text(field); }
   double CNumber(std::string_view field) const { return header.Number(field); }
   bool CHas(std::string_view field) const { return header.Has(field); }
-  bool In(std::string_view list) const { return InList(code, list); }
+  bool In(std::string_view list) const;
   bool On(std::string_view option) const { return run.options.On(option); }
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
@@ -110,6 +110,15 @@ class RecordScope {
     std::string option, answer;
   };
   mutable std::deque<LobPayerAnswer> lobPayer_;
+  // By where the list's text lies (the lists are constants; the text is
+  // still compared), for the code they were answered for.
+  struct ListAnswer {
+    const char* at = nullptr;
+    std::size_t size = 0;
+    bool in = false;
+  };
+  mutable std::vector<ListAnswer> lists_;
+  mutable std::string listsCode_;
 };
 
 // The field formats of the file, each written at its width.
