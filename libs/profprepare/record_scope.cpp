@@ -50,9 +50,9 @@ bool RecordScope::In(std::string_view list) const {
     listsCode_ = code;
   }
   for (const ListAnswer& a : lists_)
-    if (a.at == list.data() && std::string_view(a.at, a.size) == list) return a.in;
+    if (a.at == list.data() && a.list == list) return a.in;
   const bool in = InList(code, list);
-  lists_.push_back({list.data(), list.size(), in});
+  lists_.push_back({list.data(), std::string(list), in});
   return in;
 }
 

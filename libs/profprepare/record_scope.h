@@ -114,7 +114,7 @@ class RecordScope {
   // still compared), for the code they were answered for.
   struct ListAnswer {
     const char* at = nullptr;
-    std::size_t size = 0;
+    std::string list;
     bool in = false;
   };
   mutable std::vector<ListAnswer> lists_;
