@@ -113,13 +113,14 @@ class LineAttachments {
     r.Text(s_.pcn, 17);
   }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
+  // A load of one kind fills only that kind's part: one set holds them all.
   const AttachmentPart& attachment(int kind) {
     auto k = static_cast<std::size_t>(kind);
     if (!tried_[k]) {
       tried_[k] = true;
-      if (!s_.LoadAttachment(kind, n_, data_[k])) data_[k][kind] = {};
+      if (!s_.LoadAttachment(kind, n_, data_)) data_[kind] = {};
     }
-    return data_[k][kind];
+    return data_[kind];
   }
 
   FlatRecord ga0() {
@@ -493,7 +494,7 @@ class LineAttachments {
   const LineSwitches& sw_;
   int n_;
   std::vector<FlatRecord> out_;
-  std::array<TAttachmentData, kAttachmentKinds> data_{};
+  TAttachmentData data_;
   std::array<bool, kAttachmentKinds> tried_{};
 };
 

@@ -130,13 +130,13 @@ class ServiceLine {
  private:
   void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
 
+  // A load of one kind fills only that kind's part: one set holds them all.
   const AttachmentPart& attachment(int kind) {
-    TAttachmentData& data = loaded_[static_cast<std::size_t>(kind)];
     if (!tried_[static_cast<std::size_t>(kind)]) {
       tried_[static_cast<std::size_t>(kind)] = true;
-      if (!s_.LoadAttachment(kind, n_, data)) data[kind] = {};
+      if (!s_.LoadAttachment(kind, n_, loaded_)) loaded_[kind] = {};
     }
-    return data[kind];
+    return loaded_[kind];
   }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
@@ -730,7 +730,7 @@ class ServiceLine {
   LineSwitches& sw_;
   int n_;
   Rendering rendering_;
-  std::array<TAttachmentData, kAttachmentKinds> loaded_{};
+  TAttachmentData loaded_;
   std::array<bool, kAttachmentKinds> tried_{};
 };
 
