@@ -387,8 +387,8 @@ class ServiceLine {
     const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
     std::string ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
     if (s_.lob == "MCB")
-      for (const char* m : {"L_MOD1", "L_MOD2", "L_MOD3", "L_MOD4"})
-        if (s_.L(m) == "EY") ordering = "Y";
+      for (const std::string_view m : {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()})
+        if (m == "EY") ordering = "Y";
     const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
 
     FlatRecord r("FB0");
@@ -761,9 +761,10 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool cmn = s.HasAttachment(kAttCmn, n);
   bool lineProviders = false;
   if (ext)
-    for (const char* f : {"LA_ORDR", "LA_ORDRUPN", "LA_ORDRLN", "LA_REFR", "LA_REFRUPN", "LA_REFRLN", "LA_SUPR",
-                          "LA_SUPRUPN", "LA_SUPRLN"})
-      lineProviders = lineProviders || !s.LA(f).empty();
+    for (const std::string_view f :
+         {s.LAV<"LA_ORDR">(), s.LAV<"LA_ORDRUPN">(), s.LAV<"LA_ORDRLN">(), s.LAV<"LA_REFR">(), s.LAV<"LA_REFRUPN">(),
+          s.LAV<"LA_REFRLN">(), s.LAV<"LA_SUPR">(), s.LAV<"LA_SUPRUPN">(), s.LAV<"LA_SUPRLN">()})
+      lineProviders = lineProviders || !f.empty();
   sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders;
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
   sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
