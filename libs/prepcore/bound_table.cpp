@@ -64,6 +64,12 @@ std::string_view BoundField::TextView() const {
       // The blanks on the right go first (a NUL among them is trimmed away
       // as well), so a blank field is never scanned for a NUL.
       std::size_t end = width_;
+      // Wide fields are mostly blank: eight blanks at a time first.
+      constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+      for (std::uint64_t word = 0; end >= 8; end -= 8) {
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != kBlanks) break;
+      }
       while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
       for (std::size_t i = 0; i < end; ++i)
         if (bytes[i] == '\0') {

@@ -69,12 +69,14 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
     std::string last;  // C_PATLNAME, may hold a NUL
     const char* total;
     const char* note;
-    const char* lastText;
+    std::string lastText;
     double totalNumber;
   } rows[] = {
       {"  DOE  ", "12.5", "first note ", "DOE", 12.5},
       {std::string("AB\0CD", 5), "", "", "AB", 0},
       {"", "-3", " x", "", -3},
+      {std::string(50, 'X') + "\t Y\t", "1", "", std::string(50, 'X') + "\t Y", 1},
+      {std::string(59, 'Z') + std::string(1, '\0'), "2", "", std::string(59, 'Z'), 2},
   };
   for (const Row& r : rows) {
     ASSERT_EQ(d4appendStart(header, 0), 0);
