@@ -61,9 +61,22 @@ std::string_view BoundField::TextView() const {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
     const char* bytes = f4ptr(field_);
     if (bytes != nullptr) {
-      const void* nul = std::memchr(bytes, '\0', width_);
-      const std::size_t size = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : width_;
-      return common::TrimView(std::string_view(bytes, size));
+      // The blanks on the right go first (a NUL among them is trimmed away
+      // as well), so a blank field is never scanned for a NUL.
+      std::size_t end = width_;
+      // Wide fields are mostly blank: eight blanks at a time first.
+      constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+      for (std::uint64_t word = 0; end >= 8; end -= 8) {
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != kBlanks) break;
+      }
+      while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
+      for (std::size_t i = 0; i < end; ++i)
+        if (bytes[i] == '\0') {
+          end = i;
+          break;
+        }
+      return common::TrimView(std::string_view(bytes, end));
     }
     // A field kept outside the record (a binary memo): its text, at the width.
     const char* text = f4str(field_);

@@ -120,4 +120,47 @@ class BoundTable {
   mutable std::array<Recent, kRecentSlots> recent_{};
 };
 
+// A field name written in the code, as a template argument: it picks its
+// slot of a BoundFieldSet while compiling.
+template <std::size_t N>
+struct FieldLiteral {
+  char text[N]{};
+  constexpr FieldLiteral(const char (&name)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The fields of one table named in a fixed list, bound together: a reader
+// names a field as a template argument and gets its slot without any
+// lookup; a name missing from the list does not compile.
+template <const auto& Names>
+class BoundFieldSet {
+ public:
+  // Binds the list's fields of the table, again only when it is another
+  // table than last time (a table opened anew has a new handle).
+  void BindTo(const BoundTable& table) {
+    if (bound_ && data_ == table.data()) return;
+    data_ = table.data();
+    for (std::size_t i = 0; i < Names.size(); ++i) fields_[i] = table.Bind(Names[i]);
+    bound_ = true;
+  }
+  template <FieldLiteral Name>
+  const BoundField& Get() const {
+    constexpr std::size_t slot = slotOf(Name.view());
+    static_assert(slot < Names.size(), "the field is not in the set's list");
+    return fields_[slot];
+  }
+
+ private:
+  static consteval std::size_t slotOf(std::string_view name) {
+    for (std::size_t i = 0; i < Names.size(); ++i)
+      if (Names[i] == name) return i;
+    return Names.size();
+  }
+  bool bound_ = false;
+  DATA4 data_ = 0;
+  std::array<BoundField, Names.size()> fields_{};
+};
+
 }  // namespace prepcore

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,12 +69,14 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
     std::string last;  // C_PATLNAME, may hold a NUL
     const char* total;
     const char* note;
-    const char* lastText;
+    std::string lastText;
     double totalNumber;
   } rows[] = {
       {"  DOE  ", "12.5", "first note ", "DOE", 12.5},
       {std::string("AB\0CD", 5), "", "", "AB", 0},
       {"", "-3", " x", "", -3},
+      {std::string(50, 'X') + "\t Y\t", "1", "", std::string(50, 'X') + "\t Y", 1},
+      {std::string(59, 'Z') + std::string(1, '\0'), "2", "", std::string(59, 'Z'), 2},
   };
   for (const Row& r : rows) {
     ASSERT_EQ(d4appendStart(header, 0), 0);
@@ -120,6 +124,44 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
   EXPECT_EQ(none.TextView(), "");
   EXPECT_EQ(prepcore::BoundField().Number(), 0);
   d4close(header);
+  code4initUndo(session);
+}
+
+constexpr auto kSetNames = std::to_array<std::string_view>({"C_PATLNAME", "C_PCN"});
+
+// A set binds again when it meets another table (a run's tables opened
+// anew), so a slot never reads a field of a table closed since.
+TEST(BoundTableFields, ASetFollowsTheTableItIsBoundTo) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const auto make = [&](const std::string& sub, std::vector<std::string> without, const char* last) {
+    std::filesystem::create_directory(folder.path() + sub);
+    const DATA4 d =
+        prepcore::testing::CreateDictionaryTable(session, folder.path() + sub + "/", "BSCLAIM", {}, std::move(without));
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "C_PATLNAME"), last);
+    if (d4field(d, "C_PCN") != 0) f4assign(d4field(d, "C_PCN"), "PCN1");
+    d4append(d);
+    d4go(d, 1);
+    return d;
+  };
+  const DATA4 older = make("a", {"C_PCN"}, "OLD"), newer = make("b", {}, "NEW");
+  ASSERT_NE(older, 0u);
+  ASSERT_NE(newer, 0u);
+  prepcore::BoundFieldSet<kSetNames> set;
+  struct Step {
+    DATA4 table;
+    const char* last;
+    const char* pcn;
+  } steps[] = {{older, "OLD", ""}, {newer, "NEW", "PCN1"}, {newer, "NEW", "PCN1"}, {older, "OLD", ""}, {0, "", ""}};
+  for (const Step& step : steps) {
+    set.BindTo(prepcore::BoundTable(session, step.table));
+    EXPECT_EQ(set.Get<"C_PATLNAME">().TextView(), step.last);
+    EXPECT_EQ(set.Get<"C_PCN">().TextView(), step.pcn);
+  }
+  d4close(older);
+  d4close(newer);
   code4initUndo(session);
 }
 
