@@ -1,9 +1,13 @@
 #include "libs/profprepare/claim_load.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
@@ -16,6 +20,7 @@ namespace profprepare {
 
 using common::flatfile::IsValueInList;
 using common::flatfile::PadOrCutText;
+using prepcore::BoundField;
 using prepcore::BoundTable;
 using prepcore::RecNameList;
 using prepcore::TRecNameInfoRecord;
@@ -65,7 +70,155 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
   return e;
 }
 
+// The text of a field into kept storage.
+void assign(std::string& to, const BoundField& field) { to.assign(field.TextView()); }
+
+void appendPadded(std::string& to, std::string_view text, std::size_t width) {
+  text = text.substr(0, std::min(text.size(), width));
+  to.append(text);
+  to.append(width - text.size(), ' ');
+}
+
 }  // namespace
+
+struct ClaimLoadFields {
+  // The handles the fields were found in: another handle binds them anew.
+  DATA4 ClaimPayers = 0, Lines = 0, Extensions = 0, Attachments = 0, DmeAttachments = 0;
+
+  struct ServiceLine {
+    BoundField Line, Procedure, TypeOfService, PurchasedId, PurchasedType, PurchasedCharge, NarrativeFlag, Rendering,
+        RenderingSequence, From, To, PlaceOfService, Charges;
+    std::array<BoundField, 4> Modifiers;
+    std::array<BoundField, kAttachmentKinds> Flags;
+    std::array<bool, kAttachmentKinds> Flagged{};  // a kind with a flag field
+  } L;
+
+  struct LineProvider {
+    BoundField Id, Upin, Last, First, Middle, Suffix, State, UpinType, IdType;
+  };
+  struct Extension {
+    BoundField Line;
+    std::array<LineProvider, 3> Providers;  // supervising, ordering, referring
+    BoundField OrderingAddress1, OrderingAddress2, OrderingCity, OrderingState, OrderingZip, OrderingCountry;
+    BoundField PurchasedName, PurchasedAddress1, PurchasedAddress2, PurchasedCity, PurchasedState, PurchasedZip,
+        PurchasedPhone;
+    BoundField FacilityId, FacilityName, FacilityAddress1, FacilityAddress2, FacilityCity, FacilityState, FacilityZip,
+        FacilityCountry, FacilityType, FacilityIdType, FacilityTaxId, FacilityTaxIdType;
+    std::array<std::pair<BoundField, BoundField>, 2> References;  // number, type
+    BoundField NarrativeType, Narrative;
+    BoundField Hospice, HospiceDirector, HospiceAttending;
+  } X;
+
+  struct ClaimPayer {
+    BoundField Sequence, PayerId, Lob;
+    std::array<std::pair<BoundField, BoundField>, 3> Authorizations;  // id, qualifier
+  } CP;
+
+  BoundField AttachmentLine, HospitalAdmission, DmeLine;
+
+  // The purchased service qualifier of each line, from its service line for
+  // its extension row; kept from claim to claim.
+  std::vector<std::string> PurchasedServiceTypes = std::vector<std::string>(kMaxClaimLines + 1);
+  std::string PlaceNeedle;
+
+  void BindTo(const ClaimTables& t);
+};
+
+void ClaimLoadFields::BindTo(const ClaimTables& t) {
+  if (t.Lines.data() != Lines) {
+    const BoundTable& l = t.Lines;
+    Lines = l.data();
+    L.Line = l.Bind("LINE");
+    L.Procedure = l.Bind("L_HCPCS");
+    L.TypeOfService = l.Bind("L_TOS");
+    L.Modifiers = {l.Bind("L_MOD1"), l.Bind("L_MOD2"), l.Bind("L_MOD3"), l.Bind("L_MOD4")};
+    L.PurchasedId = l.Bind("L_PURSVCID");
+    L.PurchasedType = l.Bind("L_PURSVCTP");
+    L.PurchasedCharge = l.Bind("L_PURSVCCH");
+    L.NarrativeFlag = l.Bind("L_ATT_NAR");
+    for (int k = 0; k < kAttachmentKinds; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      L.Flagged[at] = *AttachmentFlagField(k) != '\0';
+      L.Flags[at] = L.Flagged[at] ? l.Bind(AttachmentFlagField(k)) : BoundField();
+    }
+    L.Rendering = l.Bind("L_RENDER");
+    L.RenderingSequence = l.Bind("L_RENDSEQ");
+    L.From = l.Bind("L_FROM");
+    L.To = l.Bind("L_TO");
+    L.PlaceOfService = l.Bind("L_POS");
+    L.Charges = l.Bind("L_CHARGES");
+  }
+  if (t.Extensions.data() != Extensions) {
+    const BoundTable& x = t.Extensions;
+    Extensions = x.data();
+    X.Line = x.Bind("LINE");
+    // By literal name: names built here would each be a new entry of the
+    // table's name cache.
+    static constexpr const char* kProviderFields[3][9] = {
+        {"LA_SUPR", "LA_SUPRUPN", "LA_SUPRLN", "LA_SUPRFN", "LA_SUPRMI", "LA_SUPRSX", "LA_SUPRST", "LA_SUPRUTP",
+         "LA_SUPRTP"},
+        {"LA_ORDR", "LA_ORDRUPN", "LA_ORDRLN", "LA_ORDRFN", "LA_ORDRMI", "LA_ORDRSX", "LA_ORDRST", "LA_ORDRUTP",
+         "LA_ORDRTP"},
+        {"LA_REFR", "LA_REFRUPN", "LA_REFRLN", "LA_REFRFN", "LA_REFRMI", "LA_REFRSX", "LA_REFRST", "LA_REFRUTP",
+         "LA_REFRTP"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto& n = kProviderFields[i];
+      X.Providers[i] = {x.Bind(n[0]), x.Bind(n[1]), x.Bind(n[2]), x.Bind(n[3]), x.Bind(n[4]),
+                        x.Bind(n[5]), x.Bind(n[6]), x.Bind(n[7]), x.Bind(n[8])};
+    }
+    X.OrderingAddress1 = x.Bind("LA_ORDRAD1");
+    X.OrderingAddress2 = x.Bind("LA_ORDRAD2");
+    X.OrderingCity = x.Bind("LA_ORDRCTY");
+    X.OrderingState = x.Bind("LA_ORDRST");
+    X.OrderingZip = x.Bind("LA_ORDRZIP");
+    X.OrderingCountry = x.Bind("LA_ORDRCNT");
+    X.PurchasedName = x.Bind("LA_PURSVNM");
+    X.PurchasedAddress1 = x.Bind("LA_PURSVA1");
+    X.PurchasedAddress2 = x.Bind("LA_PURSVA2");
+    X.PurchasedCity = x.Bind("LA_PURSVCT");
+    X.PurchasedState = x.Bind("LA_PURSVST");
+    X.PurchasedZip = x.Bind("LA_PURSVZP");
+    X.PurchasedPhone = x.Bind("LA_PURSVPH");
+    X.FacilityId = x.Bind("LA_FACID");
+    X.FacilityName = x.Bind("LA_FACNAME");
+    X.FacilityAddress1 = x.Bind("LA_FACADD1");
+    X.FacilityAddress2 = x.Bind("LA_FACADD2");
+    X.FacilityCity = x.Bind("LA_FACCITY");
+    X.FacilityState = x.Bind("LA_FACST");
+    X.FacilityZip = x.Bind("LA_FACZIP");
+    X.FacilityCountry = x.Bind("LA_FACCTRY");
+    X.FacilityType = x.Bind("LA_FACTP");
+    X.FacilityIdType = x.Bind("LA_FACIDTP");
+    X.FacilityTaxId = x.Bind("LA_FACTXID");
+    X.FacilityTaxIdType = x.Bind("LA_FACTXTP");
+    X.References = {std::pair{x.Bind("LA_REFNO1"), x.Bind("LA_REFTP1")},
+                    std::pair{x.Bind("LA_REFNO2"), x.Bind("LA_REFTP2")}};
+    X.NarrativeType = x.Bind("LA_NRTVTP");
+    X.Narrative = x.Bind("LA_NRTV");
+    X.Hospice = x.Bind("LA_HOSPICE");
+    X.HospiceDirector = x.Bind("LA_HOSPMID");
+    X.HospiceAttending = x.Bind("LA_HOSPATT");
+  }
+  if (t.ClaimPayers.data() != ClaimPayers) {
+    const BoundTable& cp = t.ClaimPayers;
+    ClaimPayers = cp.data();
+    CP.Sequence = cp.Bind("CP_PAYSEQ");
+    CP.PayerId = cp.Bind("CP_PAYID");
+    CP.Lob = cp.Bind("CP_PAYLOB");
+    CP.Authorizations = {std::pair{cp.Bind("CP_PRIAUT"), cp.Bind("CP_PRIATP")},
+                         std::pair{cp.Bind("CP_PRIAUT2"), cp.Bind("CP_PRIATP2")},
+                         std::pair{cp.Bind("CP_PRIAUT3"), cp.Bind("CP_PRIATP3")}};
+  }
+  if (t.Attachments.data() != Attachments) {
+    Attachments = t.Attachments.data();
+    AttachmentLine = t.Attachments.Bind("LINE");
+    HospitalAdmission = t.Attachments.Bind("A_HOSPADM");
+  }
+  if (t.DmeAttachments.data() != DmeAttachments) {
+    DmeAttachments = t.DmeAttachments.data();
+    DmeLine = t.DmeAttachments.Bind("LINE");
+  }
+}
 
 std::string ClaimFormatCodeFor(bool dental, std::string_view code, bool ansi) {
   if (dental) return "200";
@@ -108,6 +261,9 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   row_ = &row;
   s_ = &settings;
   try {
+    if (t_.LoadFields == nullptr) t_.LoadFields = std::make_shared<ClaimLoadFields>();
+    f_ = t_.LoadFields.get();
+    f_->BindTo(t_);
     return load();
   } catch (...) {
     if (t_.Session != 0) code4errorCode(t_.Session, 0);
@@ -115,14 +271,15 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
   }
 }
 
-TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord entry) {
-  FillDefaultIdQualifiers(entry, ruleContext(false));
+TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&& entry) {
+  FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
   list.push_back(std::move(entry));
   return list.back();
 }
 
 int ClaimLoader::load() {
   ProcessRowValues& row = *row_;
+  entryContextSet_ = false;
   char key[32];
   std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(row.Claim));
   claim_.ClaimKey = key;
@@ -144,6 +301,9 @@ int ClaimLoader::load() {
   readPayerSlots();
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
+  // The payers are settled: every entry from here on sees the same rules.
+  entryContext_ = ruleContext(false);
+  entryContextSet_ = true;
 
   clearLines();
   if (const int rc = readLines(); rc != 0) return rc;
@@ -255,20 +415,19 @@ void ClaimLoader::readPayerSlots() {
   claim_.SubmissionPayerSlot = 0;
   if (s_->Request != nullptr) s_->Request->PayerName.Set("");
   const BoundTable& cp = t_.ClaimPayers;
+  const ClaimLoadFields::ClaimPayer& f = f_->CP;
   prepcore::ForEachLiveRow(cp.data(), claim_.ClaimKey, [&] {
-    const std::string seq = cp.Text("CP_PAYSEQ");
+    const std::string_view seq = f.Sequence.TextView();
     const int i = seq == "01" ? 1 : seq == "02" ? 2 : seq == "03" ? 3 : 0;
     if (i == 0) return;
     PayerSlot& slot = claim_.Payers[static_cast<std::size_t>(i)];
     slot.Row = cp.Row();
-    slot.PayerId = cp.Text("CP_PAYID");
-    slot.Lob = cp.Text("CP_PAYLOB");
+    assign(slot.PayerId, f.PayerId);
+    assign(slot.Lob, f.Lob);
     slot.Ids.clear();
     if (t_.Supplemental.HasIds()) t_.Supplemental.LoadRecIds(slot.Ids, "MSCP", i);
-    static constexpr std::pair<const char*, const char*> kAuthorizations[] = {
-        {"CP_PRIAUT", "CP_PRIATP"}, {"CP_PRIAUT2", "CP_PRIATP2"}, {"CP_PRIAUT3", "CP_PRIATP3"}};
-    for (const auto& [id, qualifier] : kAuthorizations)
-      prepcore::AddRecIdInfo(slot.Ids, "MSCP", cp.Text(id), cp.Text(qualifier), "");
+    for (const auto& [id, qualifier] : f.Authorizations)
+      prepcore::AddRecIdInfo(slot.Ids, "MSCP", id.TextView(), qualifier.TextView(), "");
   });
 }
 
@@ -298,16 +457,16 @@ bool ClaimLoader::chooseSubmissionPayer() {
 
 void ClaimLoader::readOtherPayers() {
   if (!claim_.CobIndicator) return;
-  const BoundTable& cp = t_.ClaimPayers;
-  prepcore::ForEachLiveRow(cp.data(), claim_.ClaimKey, [&] {
-    const std::string seq = cp.Text("CP_PAYSEQ");
-    int index = 0;
-    if (seq == "01" && claim_.SubmissionPayerSlot != 1) index = 1;
-    if (seq == "02" && claim_.SubmissionPayerSlot == 3) index = 2;
-    if (index != 0)
-      LoadPayerMspInfo(cp, t_.OtherPayers, row_->Claim, claim_.CobIndicator, index,
-                       claim_.OtherPayers[static_cast<std::size_t>(index)]);
-  });
+  // The slots hold the rows of payer sequences 01 and 02 the payer walk
+  // found (the last of each): gone to again, not walked again.
+  const auto load = [&](int slot, int index) {
+    const long at = claim_.Payers[static_cast<std::size_t>(slot)].Row;
+    if (at == 0 || d4go(t_.ClaimPayers.data(), at) != 0) return;
+    LoadPayerMspInfo(t_.ClaimPayers, t_.OtherPayers, row_->Claim, claim_.CobIndicator, index,
+                     claim_.OtherPayers[static_cast<std::size_t>(index)]);
+  };
+  if (claim_.SubmissionPayerSlot != 1) load(1, 1);
+  if (claim_.SubmissionPayerSlot == 3) load(2, 2);
 }
 
 void ClaimLoader::clearLines() {
@@ -317,10 +476,7 @@ void ClaimLoader::clearLines() {
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
   // Only the lines an earlier load filled hold anything.
-  for (int n = 1; n <= claim_.LinesInUse; ++n) {
-    claim_.Line(n).Clear();
-    purchasedServiceTypes_[static_cast<std::size_t>(n)].clear();
-  }
+  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).Clear();
   claim_.LinesInUse = 0;
 }
 
@@ -363,42 +519,48 @@ std::string ClaimLoader::purchasedServiceId(const TRecNameInfoRecord& entry) con
 
 int ClaimLoader::readLines() {
   const BoundTable& l = t_.Lines;
+  const ClaimLoadFields::ServiceLine& f = f_->L;
   const std::string& inpatient = s_->Options != nullptr ? s_->Options->Text("Inpatient_POS_Codes_List") : std::string();
+  std::string& needle = f_->PlaceNeedle;
   int refused = 0;
   prepcore::ForEachLiveRow(l.data(), claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = l.Whole("LINE");
+    const long number = f.Line.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::LineRow)) != 0) return;
     const int n = static_cast<int>(number);
     TLineInfo& line = claim_.Line(n);
     line.LineRow = l.Row();
-    line.Procedure = l.Text("L_HCPCS");
-    line.TypeOfService = l.Text("L_TOS");
-    line.Modifiers = PadOrCutText(l.Text("L_MOD1"), 2) + PadOrCutText(l.Text("L_MOD2"), 2) +
-                     PadOrCutText(l.Text("L_MOD3"), 2) + PadOrCutText(l.Text("L_MOD4"), 2);
-    line.PurchasedService.Id = l.Text("L_PURSVCID");
-    purchasedServiceTypes_[static_cast<std::size_t>(n)] = l.Text("L_PURSVCTP");
-    line.PurchasedServiceCharge = l.Number("L_PURSVCCH");
-    line.NarrativeFlag = l.Text("L_ATT_NAR");
-    for (int k = 0; k < kAttachmentKinds; ++k)
-      if (*AttachmentFlagField(k) != '\0') line.AttachmentFlags[static_cast<std::size_t>(k)] = l.Text(AttachmentFlagField(k));
-    line.RenderingId = l.Text("L_RENDER");
-    line.RenderingSequence = static_cast<std::int32_t>(l.Whole("L_RENDSEQ"));
+    assign(line.Procedure, f.Procedure);
+    assign(line.TypeOfService, f.TypeOfService);
+    line.Modifiers.clear();
+    for (const BoundField& modifier : f.Modifiers) appendPadded(line.Modifiers, modifier.TextView(), 2);
+    assign(line.PurchasedService.Id, f.PurchasedId);
+    // Every line taken here has it set before its extension row reads it.
+    assign(f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], f.PurchasedType);
+    const double purchasedCharge = f.PurchasedCharge.Number();
+    line.PurchasedServiceCharge = purchasedCharge;
+    assign(line.NarrativeFlag, f.NarrativeFlag);
+    for (std::size_t k = 0; k < f.Flags.size(); ++k)
+      if (f.Flagged[k]) assign(line.AttachmentFlags[k], f.Flags[k]);
+    assign(line.RenderingId, f.Rendering);
+    line.RenderingSequence = static_cast<std::int32_t>(f.RenderingSequence.Whole());
 
-    const platform::delphi::TDateTime from = prepcore::DateFromYmdText(l.Text("L_FROM"));
+    const platform::delphi::TDateTime from = prepcore::DateFromYmdText(f.From.TextView());
     if (from == 0)
       claim_.InvalidFromDate = true;
     else if (claim_.EarliestServiceDate == 0 || from < claim_.EarliestServiceDate)
       claim_.EarliestServiceDate = from;
-    const platform::delphi::TDateTime to = prepcore::DateFromYmdText(l.Text("L_TO"));
+    const platform::delphi::TDateTime to = prepcore::DateFromYmdText(f.To.TextView());
     if (to != 0 && (claim_.LatestServiceDate == 0 || to > claim_.LatestServiceDate)) claim_.LatestServiceDate = to;
-    const std::string pos = l.Text("L_POS");
-    if (!pos.empty() && inpatient.find("|" + pos + "|") != std::string::npos) claim_.InpatientPlaceOfService = true;
+    if (const std::string_view pos = f.PlaceOfService.TextView(); !pos.empty()) {
+      needle.assign(1, '|').append(pos).push_back('|');
+      if (inpatient.find(needle) != std::string::npos) claim_.InpatientPlaceOfService = true;
+    }
 
     addLineNames(n, line);
     ++claim_.LineCount;
-    claim_.TotalCharge += l.Number("L_CHARGES");
-    claim_.PurchasedServiceTotal += l.Number("L_PURSVCCH");
+    claim_.TotalCharge += f.Charges.Number();
+    claim_.PurchasedServiceTotal += purchasedCharge;
   });
   if (refused != 0) return refused;
   // A gap would stop every later scan (and the line records) short of lines
@@ -446,78 +608,93 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
 
 int ClaimLoader::readExtensions() {
   const BoundTable& x = t_.Extensions;
+  const ClaimLoadFields::Extension& f = f_->X;
+  hospiceLine_ = 0;
   int refused = 0;
   prepcore::ForEachLiveRow(x.data(), claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = x.Whole("LINE");
+    const long number = f.Line.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::ExtensionRow)) != 0) return;
-    TLineInfo& line = claim_.Line(static_cast<int>(number));
+    const int n = static_cast<int>(number);
+    TLineInfo& line = claim_.Line(n);
     line.ExtensionRow = x.Row();
-    readExtension(static_cast<int>(number), line);
+    readExtension(n, line);
+    // The hospice texts of the claim are its first line's that has any:
+    // taken while the walk stands on the row, not gone back to.
+    if (hospiceLine_ != 0 && hospiceLine_ < n) return;
+    const std::string_view hospice = f.Hospice.TextView(), director = f.HospiceDirector.TextView(),
+                           attending = f.HospiceAttending.TextView();
+    if (hospice.empty() && director.empty() && attending.empty()) return;
+    hospiceLine_ = n;
+    hospice_.Present = true;
+    hospice_.Hospice.assign(hospice);
+    hospice_.MedicalDirector.assign(director);
+    hospice_.Attending.assign(attending);
   });
   return refused;
 }
 
 void ClaimLoader::readExtension(int n, TLineInfo& line) {
-  const BoundTable& x = t_.Extensions;
+  const ClaimLoadFields::Extension& f = f_->X;
   const prepcore::SupplementalTables& sup = t_.Supplemental;
-  const auto pickOrAdd = [&](TRecNameInfoRecord& e, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+  const auto pickOrAdd = [&](TRecNameInfoRecord& e, std::initializer_list<std::pair<const BoundField*, const BoundField*>> pairs) {
     if (sup.HasIds()) {
       sup.LoadRecIds(e.Ids, e.Type, n);
       return true;
     }
-    for (const auto& [id, qualifier] : pairs) prepcore::AddRecIdInfo(e.Ids, e.Type, x.Text(id), x.Text(qualifier), "");
+    for (const auto& [id, qualifier] : pairs)
+      prepcore::AddRecIdInfo(e.Ids, e.Type, id->TextView(), qualifier->TextView(), "");
     return false;
   };
 
-  // The provider's fields by literal name: names built per row would each
-  // be a new lookup.
   struct Provider {
     const char* type;
     const char* entity;
-    const char *id, *upin, *last, *first, *middle, *suffix, *state, *upinType, *idType;
     LineProviderTexts TLineInfo::*texts;
   };
-  static constexpr Provider kProviders[] = {
-      {"SUPL", "DQ", "LA_SUPR", "LA_SUPRUPN", "LA_SUPRLN", "LA_SUPRFN", "LA_SUPRMI", "LA_SUPRSX", "LA_SUPRST",
-       "LA_SUPRUTP", "LA_SUPRTP", &TLineInfo::Supervising},
-      {"ORDL", "DK", "LA_ORDR", "LA_ORDRUPN", "LA_ORDRLN", "LA_ORDRFN", "LA_ORDRMI", "LA_ORDRSX", "LA_ORDRST",
-       "LA_ORDRUTP", "LA_ORDRTP", &TLineInfo::Ordering},
-      {"REFL", "DN", "LA_REFR", "LA_REFRUPN", "LA_REFRLN", "LA_REFRFN", "LA_REFRMI", "LA_REFRSX", "LA_REFRST",
-       "LA_REFRUTP", "LA_REFRTP", &TLineInfo::Referring}};
-  for (const Provider& p : kProviders) {
-    if (!x.Has(p.last)) continue;
+  static constexpr Provider kProviders[] = {{"SUPL", "DQ", &TLineInfo::Supervising},
+                                            {"ORDL", "DK", &TLineInfo::Ordering},
+                                            {"REFL", "DN", &TLineInfo::Referring}};
+  for (std::size_t i = 0; i < std::size(kProviders); ++i) {
+    const Provider& p = kProviders[i];
+    const ClaimLoadFields::LineProvider& pf = f.Providers[i];
+    if (!pf.Last.Has()) continue;
     LineProviderTexts& texts = line.*p.texts;
-    texts = {x.Text(p.id),     x.Text(p.upin),   x.Text(p.last), x.Text(p.first),
-             x.Text(p.middle), x.Text(p.suffix), x.Text(p.state)};
+    assign(texts.Id, pf.Id);
+    assign(texts.SecondId, pf.Upin);
+    assign(texts.LastName, pf.Last);
+    assign(texts.FirstName, pf.First);
+    assign(texts.MiddleInitial, pf.Middle);
+    assign(texts.Suffix, pf.Suffix);
+    assign(texts.State, pf.State);
     TRecNameInfoRecord e =
         nameEntry(p.type, n, p.entity, "1", {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
-    if (pickOrAdd(e, {{p.upin, p.upinType}, {p.id, p.idType}})) pickLinePair(e, texts);
+    if (pickOrAdd(e, {{&pf.Upin, &pf.UpinType}, {&pf.Id, &pf.IdType}})) pickLinePair(e, texts);
     addEntry(line.Names, std::move(e));
   }
-  if (x.Has("LA_ORDRAD1") && (!x.Text("LA_ORDRAD1").empty() || !x.Text("LA_ORDRCTY").empty()))
+  if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
     if (TRecNameInfoRecord* ordering = prepcore::FindRecNameInfo(&line.Names, "ORDL")) {
-      ordering->Address1 = x.Text("LA_ORDRAD1");
-      ordering->Address2 = x.Text("LA_ORDRAD2");
-      ordering->City = x.Text("LA_ORDRCTY");
-      ordering->State = x.Text("LA_ORDRST");
-      ordering->Zip = x.Text("LA_ORDRZIP");
-      ordering->Country = x.Text("LA_ORDRCNT");
+      assign(ordering->Address1, f.OrderingAddress1);
+      assign(ordering->Address2, f.OrderingAddress2);
+      assign(ordering->City, f.OrderingCity);
+      assign(ordering->State, f.OrderingState);
+      assign(ordering->Zip, f.OrderingZip);
+      assign(ordering->Country, f.OrderingCountry);
     }
-  if (x.Has("LA_PURSVNM")) {
+  if (f.PurchasedName.Has()) {
     PurchasedServiceTexts& ps = line.PurchasedService;
-    ps.Name = x.Text("LA_PURSVNM");
+    assign(ps.Name, f.PurchasedName);
     if (ps.Name.empty()) ps.Name = kPurchasedServicePlaceholder;
     ps.FirstName.clear();
     ps.MiddleInitial.clear();
     ps.Suffix.clear();
     ps.Country.clear();
-    ps.Address1 = x.Text("LA_PURSVA1");
-    ps.Address2 = x.Text("LA_PURSVA2");
-    ps.City = x.Text("LA_PURSVCT");
-    ps.State = x.Text("LA_PURSVST");
-    ps.Zip = x.Text("LA_PURSVZP");
-    ps.Phone = x.Text("LA_PURSVPH");
+    assign(ps.Address1, f.PurchasedAddress1);
+    assign(ps.Address2, f.PurchasedAddress2);
+    assign(ps.City, f.PurchasedCity);
+    assign(ps.State, f.PurchasedState);
+    assign(ps.Zip, f.PurchasedZip);
+    assign(ps.Phone, f.PurchasedPhone);
     TRecNameInfoRecord e = nameEntry("PSSL", n, "QB", "2", {ps.Name, "", "", ""});
     e.Address1 = ps.Address1;
     e.Address2 = ps.Address2;
@@ -528,25 +705,35 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
       sup.LoadRecIds(e.Ids, "PSSL", n);
       ps.Id = purchasedServiceId(e);
     } else {
-      prepcore::AddRecIdInfo(e.Ids, "PSSL", ps.Id, purchasedServiceTypes_[static_cast<std::size_t>(n)], "");
+      prepcore::AddRecIdInfo(e.Ids, "PSSL", ps.Id, f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], "");
     }
     addEntry(line.Names, std::move(e));
   }
-  FacilityTexts& f = line.Facility;
-  f = {x.Text("LA_FACID"),  x.Text("LA_FACNAME"), x.Text("LA_FACADD1"),       x.Text("LA_FACADD2"), x.Text("LA_FACCITY"),
-       x.Text("LA_FACST"),  x.Text("LA_FACZIP"),  noUs(x.Text("LA_FACCTRY")), x.Text("LA_FACTP")};
-  TRecNameInfoRecord facility = facilityEntry("FACL", n, f);
-  if (pickOrAdd(facility, {{"LA_FACID", "LA_FACIDTP"}, {"LA_FACTXID", "LA_FACTXTP"}})) {
+  FacilityTexts& facilityTexts = line.Facility;
+  assign(facilityTexts.Id, f.FacilityId);
+  assign(facilityTexts.Name, f.FacilityName);
+  assign(facilityTexts.Address1, f.FacilityAddress1);
+  assign(facilityTexts.Address2, f.FacilityAddress2);
+  assign(facilityTexts.City, f.FacilityCity);
+  assign(facilityTexts.State, f.FacilityState);
+  assign(facilityTexts.Zip, f.FacilityZip);
+  if (const std::string_view country = f.FacilityCountry.TextView(); country != "US")
+    facilityTexts.Country.assign(country);
+  else
+    facilityTexts.Country.clear();
+  assign(facilityTexts.TypeCode, f.FacilityType);
+  TRecNameInfoRecord facility = facilityEntry("FACL", n, facilityTexts);
+  if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
-    f.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+    facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
   }
   addEntry(line.Names, std::move(facility));
-  for (const auto& [number, type] : {std::pair{"LA_REFNO1", "LA_REFTP1"}, std::pair{"LA_REFNO2", "LA_REFTP2"}})
-    if (x.Has(number) && !x.Text(number).empty())
-      prepcore::AddRecIdInfo(line.References, "MSCL", x.Text(number), x.Text(type), "");
-  line.NarrativeType = x.Text("LA_NRTVTP");
-  if (x.Has("LA_NRTV")) {
-    const std::string memo = x.Text("LA_NRTV");
+  for (const auto& [number, type] : f.References)
+    if (const std::string_view text = number.TextView(); !text.empty())
+      prepcore::AddRecIdInfo(line.References, "MSCL", text, type.TextView(), "");
+  assign(line.NarrativeType, f.NarrativeType);
+  if (f.Narrative.Has()) {
+    const std::string memo = f.Narrative.Text();
     line.Narrative = s_->AnsiOutput && (row_->ClaimFormatCode == "200" || line.NarrativeType == "K3")
                          ? common::flatfile::SplitMemoIntoFields(memo, 80, 80, 80, 80, 80, 80, 80, 80)
                          : common::flatfile::SplitMemoIntoFields(memo, 281, 0, 0, 0, 0, 0, 0, 0);
@@ -558,16 +745,16 @@ int ClaimLoader::readAttachments() {
   const BoundTable& a = t_.Attachments;
   prepcore::ForEachLiveRow(a.data(), claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = a.Whole("LINE");
+    const long number = f_->AttachmentLine.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::AttachmentRow)) != 0) return;
     claim_.Line(static_cast<int>(number)).AttachmentRow = a.Row();
-    if (a.Text("A_HOSPADM") == "Y") claim_.HospitalAdmission = true;
+    if (f_->HospitalAdmission.TextView() == "Y") claim_.HospitalAdmission = true;
   });
   if (refused != 0) return refused;
   const BoundTable& d = t_.DmeAttachments;
   prepcore::ForEachLiveRow(d.data(), claim_.ClaimKey, [&] {
     if (refused != 0) return;
-    const long number = d.Whole("LINE");
+    const long number = f_->DmeLine.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::DmeAttachmentRow)) != 0) return;
     claim_.Line(static_cast<int>(number)).DmeAttachmentRow = d.Row();
   });
@@ -619,7 +806,6 @@ void ClaimLoader::fillProviderIdSlots() {
   if (p.IsOpen()) {
     const DATA4 data = p.data();
     const TAG4 previous = d4tagSelected(data);
-    const long position = d4recNo(data);
     if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
       d4tagSelect(data, tag);
       char key[32];
@@ -649,9 +835,9 @@ void ClaimLoader::fillProviderIdSlots() {
         }
       });
     }
+    // The walk leaves the table on another row: whoever reads a provider
+    // row seeks it (ReadProviderInfo), so it is not gone back to.
     d4tagSelect(data, previous);
-    // The billing provider's row again for the writers.
-    if (position > 0) d4go(data, position);
   }
   const std::string own = PadOrCutText(row_->BillingProvider, 15);
   const std::string& q = claim_.BillingProvider.IdQualifier;
@@ -699,17 +885,15 @@ int ClaimLoader::applyIntermediaryRules() {
 }
 
 void ClaimLoader::readHospice() {
-  claim_.Hospice = {};
-  const BoundTable& x = t_.Extensions;
-  for (int n = 1; claim_.HasLine(n); ++n) {
-    const TLineInfo& line = claim_.Line(n);
-    if (line.ExtensionRow == 0 || d4go(x.data(), line.ExtensionRow) != 0) continue;
-    HospiceTexts h{false, x.Text("LA_HOSPICE"), x.Text("LA_HOSPMID"), x.Text("LA_HOSPATT")};
-    if (h.Hospice.empty() && h.MedicalDirector.empty() && h.Attending.empty()) continue;
-    h.Present = true;
-    claim_.Hospice = std::move(h);
+  HospiceTexts& h = claim_.Hospice;
+  if (hospiceLine_ != 0) {
+    h = hospice_;
     return;
   }
+  h.Present = false;
+  h.Hospice.clear();
+  h.MedicalDirector.clear();
+  h.Attending.clear();
 }
 
 void ClaimLoader::chooseRenderingProvider() {

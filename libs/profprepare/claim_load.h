@@ -79,12 +79,13 @@ class ClaimLoader {
   void readPhysicians();
   void fillProviderIdSlots();
   int applyIntermediaryRules();
+  // The hospice texts the extension walk found.
   void readHospice();
   void chooseRenderingProvider();
   // Lines 1 to 500, each once, and every line of a child table a service line.
   int checkLineNumber(long number, long TLineInfo::*row);
 
-  prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord entry);
+  prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord&& entry);
   std::string purchasedServiceId(const prepcore::TRecNameInfoRecord& entry) const;
   void pickLinePair(const prepcore::TRecNameInfoRecord& entry, LineProviderTexts& texts) const;
 
@@ -92,7 +93,11 @@ class ClaimLoader {
   PreparedClaim& claim_;
   ProcessRowValues* row_ = nullptr;
   const ClaimLoadSettings* s_ = nullptr;
-  std::vector<std::string> purchasedServiceTypes_ = std::vector<std::string>(kMaxClaimLines + 1);
+  ClaimLoadFields* f_ = nullptr;  // the tables' own, bound for this load
+  IdRuleContext entryContext_;    // the rules of the entries once the payers are read
+  bool entryContextSet_ = false;
+  int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
+  HospiceTexts hospice_;
 };
 
 }  // namespace profprepare

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/other_payer_lists.h"
@@ -10,12 +11,17 @@
 
 namespace profprepare {
 
+// The fields the claim load reads row after row, found once for the
+// handles they belong to (the load keeps them here, from claim to claim).
+struct ClaimLoadFields;
+
 struct ClaimTables {
   CODE4 Session = 0;
   prepcore::BoundTable Claims, ClaimPayers, Lines, Extensions, Attachments, DmeAttachments;
   prepcore::BoundTable Payers, Providers, Upin;
   prepcore::SupplementalTables Supplemental;
   prepcore::OtherPayerTables OtherPayers;
+  std::shared_ptr<ClaimLoadFields> LoadFields;
 };
 
 // Opens a table by name with its tag selected; 0 for an optional table the

@@ -22,6 +22,9 @@ std::string cut(std::string text, std::size_t width) {
   return text;
 }
 
+// The same of a field's text read in place: one copy, of what is kept.
+std::string cutView(std::string_view text, std::size_t width) { return std::string(text.substr(0, width)); }
+
 // The tag of that name selected for the walk, the previous one again after it.
 class TagScope {
  public:
@@ -62,75 +65,75 @@ bool ReadProviderInfo(const BoundTable& p, std::int32_t recordSequence, std::str
   TProviderInfoRecord r;
   r.RecordSequence = static_cast<std::int32_t>(p.Whole("P_RECSEQ"));
   r.ProviderSequence = static_cast<std::int32_t>(p.Whole("P_PROVSEQ"));
-  r.ProviderType = cut(p.Text("P_TYPE"), 1);
-  r.OrganizationName = cut(p.Text("P_GRPNAME"), 60);
-  r.LastName = cut(p.Text("P_LNAME"), 60);
-  r.FirstName = cut(p.Text("P_FNAME"), 35);
-  r.MiddleName = cut(p.Text("P_MI"), 25);
-  r.Suffix = cut(p.Text("P_SUFFIX"), 10);
-  r.Address1 = cut(p.Text("P_ADDR"), 55);
-  r.Address2 = cut(p.Text("P_ADDR2"), 55);
-  r.City = cut(p.Text("P_CITY"), 30);
-  r.State = cut(p.Text("P_STATE"), 2);
-  r.Zip = cut(FormatNineDigitZip(p.Text("P_ZIP"), zeroFillZip), 9);
-  r.Country = cut(p.Text("P_COUNTRY"), 3);
-  r.Phone = cut(ZeroFillPhoneNumber(p.Text("P_PHONE")), 10);
-  r.Fax = cut(ZeroFillPhoneNumber(p.Text("P_FAX")), 10);
-  r.Contact = cut(p.Text("P_CONTACT"), 60);
-  r.Email = cut(p.Text("P_EMAIL"), 80);
-  const std::string npi = p.Text("P_NPI");
-  r.Npi = common::IsValidNPI(npi) ? cut(npi, 10) : std::string();
-  r.TaxId = cut(p.Text("P_FEDTAXID"), 15);
-  r.TaxIdType = cut(p.Text("P_FEDTAXTP"), 1);
-  r.Assigned = cut(p.Text("P_ASSIGNED"), 1);
-  r.Specialty = cut(p.Text("P_SPECIALT"), 3);
-  r.Taxonomy = cut(p.Text("P_TAXONMY"), 10);
-  r.TaxonomyQualifier = cut(p.Text("P_TAXONTP"), 2);
-  r.OrganizationType = cut(p.Text("P_TYPEORG"), 3);
-  r.Participating = cut(p.Text("P_PARTICIP"), 1);
-  r.GroupNumber = cut(p.Text("P_GRPNUM"), 15);
+  r.ProviderType = cutView(p.TextView("P_TYPE"), 1);
+  r.OrganizationName = cutView(p.TextView("P_GRPNAME"), 60);
+  r.LastName = cutView(p.TextView("P_LNAME"), 60);
+  r.FirstName = cutView(p.TextView("P_FNAME"), 35);
+  r.MiddleName = cutView(p.TextView("P_MI"), 25);
+  r.Suffix = cutView(p.TextView("P_SUFFIX"), 10);
+  r.Address1 = cutView(p.TextView("P_ADDR"), 55);
+  r.Address2 = cutView(p.TextView("P_ADDR2"), 55);
+  r.City = cutView(p.TextView("P_CITY"), 30);
+  r.State = cutView(p.TextView("P_STATE"), 2);
+  r.Zip = cut(FormatNineDigitZip(p.TextView("P_ZIP"), zeroFillZip), 9);
+  r.Country = cutView(p.TextView("P_COUNTRY"), 3);
+  r.Phone = cut(ZeroFillPhoneNumber(p.TextView("P_PHONE")), 10);
+  r.Fax = cut(ZeroFillPhoneNumber(p.TextView("P_FAX")), 10);
+  r.Contact = cutView(p.TextView("P_CONTACT"), 60);
+  r.Email = cutView(p.TextView("P_EMAIL"), 80);
+  const std::string_view npi = p.TextView("P_NPI");
+  r.Npi = common::IsValidNPI(npi) ? cutView(npi, 10) : std::string();
+  r.TaxId = cutView(p.TextView("P_FEDTAXID"), 15);
+  r.TaxIdType = cutView(p.TextView("P_FEDTAXTP"), 1);
+  r.Assigned = cutView(p.TextView("P_ASSIGNED"), 1);
+  r.Specialty = cutView(p.TextView("P_SPECIALT"), 3);
+  r.Taxonomy = cutView(p.TextView("P_TAXONMY"), 10);
+  r.TaxonomyQualifier = cutView(p.TextView("P_TAXONTP"), 2);
+  r.OrganizationType = cutView(p.TextView("P_TYPEORG"), 3);
+  r.Participating = cutView(p.TextView("P_PARTICIP"), 1);
+  r.GroupNumber = cutView(p.TextView("P_GRPNUM"), 15);
   r.GroupReference = static_cast<std::int32_t>(p.Whole("P_GROUPREF"));
-  r.ProviderId = cut(p.Text("P_ID"), 15);
-  r.IdQualifier = cut(p.Text("P_IDTP"), 2);
+  r.ProviderId = cutView(p.TextView("P_ID"), 15);
+  r.IdQualifier = cutView(p.TextView("P_IDTP"), 2);
   if (r.IdQualifier.empty()) r.IdQualifier = GetDefaultIdQualifier(lob, intermediaryCode);
   if (r.IdQualifier == "XX") r.Npi = cut(r.ProviderId, 10);
   r.Lob = cut(std::string(lob), 3);
-  r.IdPayer = cut(p.Text("P_ID_PAYER"), 9);
-  r.Upin = cut(p.Text("P_UPIN"), 15);
-  r.SignatureIndicator = cut(p.Text("P_SIGIND"), 1);
-  r.SignatureDate = prepcore::DateFromYmdText(p.Text("P_SIGDATE"));
-  r.PayToOrganizationName = cut(p.Text("P_PYORGNM"), 60);
-  r.PayToLastName = cut(p.Text("P_PYLNAME"), 60);
-  r.PayToFirstName = cut(p.Text("P_PYFNAME"), 35);
-  r.PayToMiddleName = cut(p.Text("P_PYMI"), 25);
-  r.PayToSuffix = cut(p.Text("P_PYSUFX"), 10);
-  r.PayToAddress1 = cut(p.Text("P_PYADDR"), 55);
-  r.PayToAddress2 = cut(p.Text("P_PYADDR2"), 55);
-  r.PayToCity = cut(p.Text("P_PYCITY"), 30);
-  r.PayToState = cut(p.Text("P_PYSTATE"), 2);
-  r.PayToZip = cut(FormatNineDigitZip(p.Text("P_PYZIP"), zeroFillZip && p.Has("P_PYZIP")), 9);
-  r.PayToTaxId = cut(p.Text("P_PYTAXID"), 15);
-  r.PayToTaxIdType = cut(p.Text("P_PYTAXTP"), 1);
-  r.PayToCountry = cut(p.Text("P_PYCNTRY"), 3);
-  const std::string payToNpi = p.Text("P_PYNPI");
-  r.PayToNpi = common::IsValidNPI(payToNpi) ? cut(payToNpi, 10) : std::string();
-  r.PayToId = cut(p.Text("P_PYID"), 15);
+  r.IdPayer = cutView(p.TextView("P_ID_PAYER"), 9);
+  r.Upin = cutView(p.TextView("P_UPIN"), 15);
+  r.SignatureIndicator = cutView(p.TextView("P_SIGIND"), 1);
+  r.SignatureDate = prepcore::DateFromYmdText(p.TextView("P_SIGDATE"));
+  r.PayToOrganizationName = cutView(p.TextView("P_PYORGNM"), 60);
+  r.PayToLastName = cutView(p.TextView("P_PYLNAME"), 60);
+  r.PayToFirstName = cutView(p.TextView("P_PYFNAME"), 35);
+  r.PayToMiddleName = cutView(p.TextView("P_PYMI"), 25);
+  r.PayToSuffix = cutView(p.TextView("P_PYSUFX"), 10);
+  r.PayToAddress1 = cutView(p.TextView("P_PYADDR"), 55);
+  r.PayToAddress2 = cutView(p.TextView("P_PYADDR2"), 55);
+  r.PayToCity = cutView(p.TextView("P_PYCITY"), 30);
+  r.PayToState = cutView(p.TextView("P_PYSTATE"), 2);
+  r.PayToZip = cut(FormatNineDigitZip(p.TextView("P_PYZIP"), zeroFillZip && p.Has("P_PYZIP")), 9);
+  r.PayToTaxId = cutView(p.TextView("P_PYTAXID"), 15);
+  r.PayToTaxIdType = cutView(p.TextView("P_PYTAXTP"), 1);
+  r.PayToCountry = cutView(p.TextView("P_PYCNTRY"), 3);
+  const std::string_view payToNpi = p.TextView("P_PYNPI");
+  r.PayToNpi = common::IsValidNPI(payToNpi) ? cutView(payToNpi, 10) : std::string();
+  r.PayToId = cutView(p.TextView("P_PYID"), 15);
   if (!r.PayToId.empty()) {
-    r.PayToIdQualifier = cut(p.Text("P_PYIDTP"), 2);
+    r.PayToIdQualifier = cutView(p.TextView("P_PYIDTP"), 2);
     if (r.PayToIdQualifier.empty()) r.PayToIdQualifier = GetDefaultIdQualifier(lob, intermediaryCode);
   }
-  r.PayToAnsiId1 = cut(p.Text("P_PYANID1"), 30);
-  r.PayToAnsiIdQualifier1 = cut(p.Text("P_PYANTP1"), 2);
-  r.PayToAnsiId2 = cut(p.Text("P_PYANID2"), 30);
-  r.PayToAnsiIdQualifier2 = cut(p.Text("P_PYANTP2"), 2);
-  r.AnsiId1 = cut(p.Text("P_ANSIID1"), 30);
-  r.AnsiIdQualifier1 = cut(p.Text("P_ANSITP1"), 2);
-  r.AnsiId2 = cut(p.Text("P_ANSIID2"), 30);
-  r.AnsiIdQualifier2 = cut(p.Text("P_ANSITP2"), 2);
-  r.ForceLegacy = cut(p.Text("P_FORCLEG"), 1);
+  r.PayToAnsiId1 = cutView(p.TextView("P_PYANID1"), 30);
+  r.PayToAnsiIdQualifier1 = cutView(p.TextView("P_PYANTP1"), 2);
+  r.PayToAnsiId2 = cutView(p.TextView("P_PYANID2"), 30);
+  r.PayToAnsiIdQualifier2 = cutView(p.TextView("P_PYANTP2"), 2);
+  r.AnsiId1 = cutView(p.TextView("P_ANSIID1"), 30);
+  r.AnsiIdQualifier1 = cutView(p.TextView("P_ANSITP1"), 2);
+  r.AnsiId2 = cutView(p.TextView("P_ANSIID2"), 30);
+  r.AnsiIdQualifier2 = cutView(p.TextView("P_ANSITP2"), 2);
+  r.ForceLegacy = cutView(p.TextView("P_FORCLEG"), 1);
   std::size_t local = 0;
   for (const char* f : {"P_LOCAL1", "P_LOCAL2", "P_LOCAL3", "P_LOCAL4", "P_LOCAL5", "P_LOCAL6"})
-    r.Local[local++] = cut(p.Text(f), 40);
+    r.Local[local++] = cutView(p.TextView(f), 40);
   info = std::move(r);
   return true;
 }
@@ -193,7 +196,7 @@ void SetSubmissionPayerSequence(const BoundTable& cp, int slot, const Submission
   const int width = source != 0 ? static_cast<int>(f4len(source)) : 1;
   if (const std::string code = cp.Text("CP_PAYSRC"); !code.empty())
     claim.Payer.SourceCode = cut(common::flatfile::ConvertSourceOfPaymentCode(code, false, width), 1);
-  if (ctx.AnsiOutput && ctx.ClaimLob == "MCB" && claim.Payer.SourceCode == "Z") claim.Payer.SourceCode = "C";
+  if (ctx.AnsiOutput && ctx.ClaimLob == "MCB" && claim.Payer.SourceCode == "Z") claim.Payer.SourceCode.assign(1, 'C');
   if (const std::string edit = cp.Text("CP_EDITIND"); !edit.empty())
     claim.Payer.ClaimEditCode = cut(common::flatfile::ConvertSourceOfPaymentCode(edit, false, width), 1);
   if (ctx.Request != nullptr && ctx.ClaimPayer == common::Trim(ctx.Request->PayerID.Get()))
@@ -213,8 +216,11 @@ void LoadPayerMspInfo(const BoundTable& cp, const prepcore::OtherPayerTables& co
   r.Paid = cp.Number("CP_PAID");
   r.OtherAmount = cp.Number("CP_OTAF");
   r.ZeroPay = cp.Text("CP_ZROPAY");
-  for (int i = 0; i < 3; ++i) r.Adjudication[static_cast<std::size_t>(i)] = cp.Text("CP_ADJUD" + std::to_string(i + 1));
-  for (int i = 0; i < 5; ++i) r.Remark[static_cast<std::size_t>(i)] = cp.Text("CP_REMRK" + std::to_string(i + 1));
+  // By literal name: a name built per call is a new lookup each time.
+  static constexpr const char* kAdjudications[] = {"CP_ADJUD1", "CP_ADJUD2", "CP_ADJUD3"};
+  static constexpr const char* kRemarks[] = {"CP_REMRK1", "CP_REMRK2", "CP_REMRK3", "CP_REMRK4", "CP_REMRK5"};
+  for (std::size_t i = 0; i < r.Adjudication.size(); ++i) r.Adjudication[i] = cp.Text(kAdjudications[i]);
+  for (std::size_t i = 0; i < r.Remark.size(); ++i) r.Remark[i] = cp.Text(kRemarks[i]);
   r.AdjudicationDate = prepcore::DateFromYmdText(cp.Text("CP_ADJDT"));
   r.Adjustments.clear();
   r.AmountCodes.clear();

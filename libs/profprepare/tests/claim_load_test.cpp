@@ -163,15 +163,26 @@ class ClaimLoad : public ::testing::Test {
   }
 
   int Load() {
+    bind();
+    return LoadKept();
+  }
+
+  // The next claim over the same bound tables, as a run loads claim after
+  // claim: the handles stand where the last load left them.
+  int LoadKept() {
+    if (!t_.Claims.IsOpen()) bind();
+    settings_ = Settings();
+    loader_ = std::make_unique<ClaimLoader>(t_, claim_);
+    return loader_->LoadClaimForPrepare(row_, settings_);
+  }
+
+  void bind() {
     t_ = BindClaimTables(session_, [&](const char* name, const char* tag) {
       const auto found = tables_.find(name);
       if (found == tables_.end()) return DATA4{0};
       d4tagSelect(found->second, d4tag(found->second, tag));
       return found->second;
     });
-    settings_ = Settings();
-    loader_ = std::make_unique<ClaimLoader>(t_, claim_);
-    return loader_->LoadClaimForPrepare(row_, settings_);
   }
 
   const prepcore::TRecNameInfoRecord* Name(const prepcore::RecNameList& list, const char* type) {
@@ -339,14 +350,19 @@ TEST_F(ClaimLoad, SubmissionPayerAndOtherPayers) {
     int submission;
     bool other1, other2;
     int adjudications;
+    platform::delphi::TDateTime adjudicated1 = 0;  // the reported payer 01's row's date
   } cases[] = {
       {"sent to payer 01", "01", {{"01", "P1"}, {"02", "P9"}}, "Y", 1, false, false, 1},
       {"C_PAYER_S 02 of another payer falls back", "02", {{"01", "P1"}, {"02", "P9"}}, "Y", 1, false, false, 1},
-      {"sent to payer 02 reports 01", "02", {{"01", "P9"}, {"02", "P1"}}, "Y", 2, true, false, 1},
-      {"sent to payer 03 reports 01 and 02", "", {{"01", "P9"}, {"02", "P8"}, {"03", "P1"}}, "Y", 3, true, true, 1},
+      {"sent to payer 02 reports 01", "02", {{"01", "P9"}, {"02", "P1"}}, "Y", 2, true, false, 1,
+       platform::delphi::EncodeDate(2026, 2, 2)},
+      {"sent to payer 03 reports 01 and 02", "", {{"01", "P9"}, {"02", "P8"}, {"03", "P1"}}, "Y", 3, true, true, 1,
+       platform::delphi::EncodeDate(2026, 2, 2)},
       {"COB indicator off: no other payer, no adjudication", "", {{"01", "P9"}, {"02", "P1"}}, "N", 2, false, false,
        0},
       {"a later row of a sequence overwrites", "", {{"02", "P9"}, {"02", "P1"}}, "Y", 2, false, false, 1},
+      {"the later of two rows of 01 is reported", "", {{"01", "P9"}, {"01", "P8"}, {"02", "P1"}}, "Y", 2, true, false,
+       1, platform::delphi::EncodeDate(2026, 1, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,7 +371,8 @@ TEST_F(ClaimLoad, SubmissionPayerAndOtherPayers) {
                     {"C_PAYER_S", c.payerS}});
     for (const auto& [seq, payer] : c.rows)
       Add("BSCPAYER", {{"CP_CLAIM", "7"}, {"CP_PAYSEQ", seq}, {"CP_PAYID", payer}, {"CP_PAYLOB", "MCB"},
-                       {"CP_PAYNAME", std::string("NAME OF ") + payer}, {"CP_PAYSRC", "MB"}});
+                       {"CP_PAYNAME", std::string("NAME OF ") + payer}, {"CP_PAYSRC", "MB"},
+                       {"CP_ADJDT", std::string_view(payer) == "P9" ? "20260202" : "20260101"}});
     Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}});
     Add("BSPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}});
     Add("BSCOB", {{"CO_CLAIM", "7"}, {"CO_TYPE", "CP"}, {"CO_LNSEQC", "1"}, {"CO_GRPCD", "CO"}, {"CO_AMOUNT", "4"}});
@@ -371,6 +388,7 @@ TEST_F(ClaimLoad, SubmissionPayerAndOtherPayers) {
     EXPECT_EQ(claim_.Payer.SourceCode, "C");
     EXPECT_EQ(claim_.OtherPayers[1].Adjustments.size(), c.other1 ? 1u : 0u);
     EXPECT_EQ(claim_.OtherPayers[2].AmountCodes.size(), c.other2 ? 1u : 0u);
+    EXPECT_DOUBLE_EQ(claim_.OtherPayers[1].AdjudicationDate, c.adjudicated1);
     ASSERT_EQ(static_cast<int>(claim_.Line(1).Adjudications.size()), c.adjudications);
     if (c.adjudications > 0) {
       const auto& adjudication = claim_.Line(1).Adjudications.begin()->second;
@@ -699,6 +717,70 @@ TEST_F(ClaimLoad, ListsAreRebuiltForTheNextClaim) {
   EXPECT_EQ(claim_.RenderingProviderId, "R9");
   EXPECT_EQ(claim_.RenderingProviderSequence, 9);
   EXPECT_DOUBLE_EQ(claim_.AmountPaid, 3.5);
+}
+
+TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
+  StandardClaim();
+  for (const char* claim : {"8", "9"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  }
+  // The rows of claims 7 and 8 mixed in the files, claim 7's lines out of
+  // order; its line 1 has no extension row, and of the lines with hospice
+  // texts line 2 comes first although its row comes last. Claim 9 has no lines.
+  const auto line = [&](const char* claim, int n, const char* procedure, double charge) {
+    Add("BSLINES", {{"CLAIM", claim}, {"LINE", std::to_string(n)}, {"L_HCPCS", procedure},
+                    {"L_CHARGES", std::to_string(charge)}, {"L_FROM", "20260105"}, {"L_TO", "20260105"}});
+  };
+  const auto extension = [&](const char* claim, int n, const char* hospice) {
+    Add("BSLINESA", {{"CLAIM", claim}, {"LINE", std::to_string(n)}, {"LA_HOSPICE", hospice}});
+  };
+  line("7", 3, "P73", 3);
+  line("8", 1, "P81", 10);
+  line("7", 1, "P71", 1);
+  line("8", 2, "P82", 20);
+  line("7", 2, "P72", 2);
+  extension("7", 3, "Y");
+  extension("8", 1, "Z");
+  extension("8", 2, "");
+  extension("7", 2, "X");
+
+  struct Expected {
+    std::vector<std::string> procedures;  // by line number
+    std::vector<bool> extensions;
+    double total;
+    const char* hospice;  // nullptr: none
+  };
+  const Expected seven{{"P71", "P72", "P73"}, {false, true, true}, 6, "X"};
+  const Expected eight{{"P81", "P82"}, {true, true}, 30, "Z"};
+  const Expected nine{{}, {}, 0, nullptr};
+  struct Step {
+    double claim;
+    const Expected& expected;
+  } steps[] = {{8, eight}, {7, seven}, {9, nine}, {7, seven}, {8, eight}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.claim);
+    // Every handle left on a row of claim 8, the claim of the first step.
+    for (const char* name : {"BSCLAIM", "BSLINES", "BSLINESA", "BSCPAYER"}) d4go(table(name), 2);
+    row_.Claim = step.claim;
+    ASSERT_EQ(LoadKept(), 0);
+    const Expected& e = step.expected;
+    ASSERT_EQ(claim_.LineCount, static_cast<int>(e.procedures.size()));
+    EXPECT_EQ(claim_.LastScannedLine(), claim_.LineCount);
+    EXPECT_FALSE(claim_.HasLine(claim_.LineCount + 1));
+    for (int n = 1; n <= claim_.LineCount; ++n) {
+      const TLineInfo& l = claim_.Line(n);
+      EXPECT_EQ(l.Procedure, e.procedures[static_cast<std::size_t>(n - 1)]) << n;
+      EXPECT_EQ(l.ExtensionRow != 0, e.extensions[static_cast<std::size_t>(n - 1)]) << n;
+      ASSERT_EQ(d4go(table("BSLINES"), l.LineRow), 0);
+      EXPECT_EQ(t_.Lines.Whole("LINE"), n);
+      EXPECT_EQ(t_.Lines.Number("CLAIM"), step.claim);
+    }
+    EXPECT_DOUBLE_EQ(claim_.TotalCharge, e.total);
+    EXPECT_EQ(claim_.Hospice.Present, e.hospice != nullptr);
+    EXPECT_EQ(claim_.Hospice.Hospice, e.hospice != nullptr ? e.hospice : "");
+    EXPECT_EQ(t_.Claims.Number("CLAIM"), step.claim) << "the header stays current for the writers";
+  }
 }
 
 }  // namespace
