@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +48,10 @@ struct DbfFile {
   std::unique_ptr<IndexSet> index;  // the open index files, when any
   int users = 0;
   bool headerDirty = false;
+  // The date and count as this process last wrote them; trusted only while
+  // nobody else can write them (exclusive, or under our file lock).
+  std::array<unsigned char, 7> dateAndCountOnDisk{};
+  bool dateAndCountKnown = false;
   std::uint64_t changes = 0;  // record writes through any handle: stales read-ahead windows
   // A shared file whose changes wait in memory under this handle's file
   // lock: appends in `pending`, rewritten records here, index pages in the
@@ -85,6 +90,8 @@ struct DbfFile {
   bool bufferedReads = false;  // readRecord buffers although shared (readStamped)
   std::uint64_t bufferStamp = 0;
   int writeRecord(std::uint32_t rec, const char* record);
+  // The window's and the chunks' copies of a record just written.
+  void keepWritten(std::uint32_t rec, const char* record);
   int appendBuffered(const char* record, std::uint32_t& rec);
   // Pending appends and the end mark, the memo header, the table header,
   // then the index pages: no entry ever names a record not on disk.

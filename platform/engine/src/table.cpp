@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -189,10 +190,15 @@ int DbfFile::refreshCount() {
 }
 
 int DbfFile::writeDateAndCount() {
-  unsigned char raw[7];
+  std::array<unsigned char, 7> raw;
   stampToday(header);
-  encodeDateAndCount(header, raw);
-  if (!writeAll(fd, raw, sizeof raw, 1)) return e4write;
+  encodeDateAndCount(header, raw.data());
+  // Nobody else writes the header of a file we have to ourselves: bytes
+  // it already holds need no write.
+  const bool known = dateAndCountKnown && (exclusive || deferring());
+  if (!(known && raw == dateAndCountOnDisk) && !writeAll(fd, raw.data(), raw.size(), 1)) return e4write;
+  dateAndCountOnDisk = raw;
+  dateAndCountKnown = true;
   headerDirty = false;
   return 0;
 }
@@ -284,16 +290,22 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
     return 0;
   }
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
-  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
-    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   if (exclusive) {
-    const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
-    const std::uint32_t index = (rec - 1) / per;
-    if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
-      std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record,
-                  len);
+    keepWritten(rec, record);
+  } else if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount) {
+    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   }
   return 0;
+}
+
+void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
+  const std::size_t len = header.recordLen;
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
+    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
+  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t index = (rec - 1) / per;
+  if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
+    std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
 }
 
 int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
@@ -354,8 +366,10 @@ int DbfFile::writeOut() {
     }
     it = end;
   }
+  // Nobody else writes the file while we hold its lock: the buffers stay,
+  // brought up to the records just written.
+  for (const auto& [rec, bytes] : deferred) keepWritten(rec, bytes.data());
   deferred.clear();
-  dropWindow();  // its copies predate the records just written
   if (memo)
     if (int rc = memo->flush()) return rc;
   if (headerDirty)
@@ -988,6 +1002,7 @@ int lockFile(Data4* d, bool doUnlock) {
       }
     }
     file.deferOwner = d;
+    file.dateAndCountKnown = false;  // others wrote it until now
     file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
@@ -1015,6 +1030,7 @@ int unlockTable(Data4* d) {
     const int wrc = file.writeOut();
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
+    file.dateAndCountKnown = false;
     file.dropWindow();  // others may write from here on
     if (file.index) file.index->holdChanges(false);
   }
