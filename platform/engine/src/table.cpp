@@ -105,6 +105,21 @@ void blankBuffer(Data4* d) {
   forgetMemos(d);
 }
 
+// A shared record read out of order (d4go): an indexed table's through the
+// buffers a tag move reads, while the index stamp they were filled under
+// holds before and after the read (every write of a record moves it); else,
+// and when the buffers cannot be filled (a file cut short), from the file.
+int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  if (set && set->unlockedStamp(true, before)) {
+    const int rc = file.readStamped(rec, out, bufferStampOf(before));
+    if (rc == 0 && set->unlockedStamp(false, after) && after == before) return 0;
+  }
+  return file.readRecord(rec, out);
+}
+
 // A shared table's record: from this handle's window when the record is not
 // locked by it and the read continues an ordered walk; else from the file.
 int readShared(Data4* d, std::uint32_t rec, char* out) {
@@ -126,7 +141,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   }
   const bool forward = last != 0 && rec > last && rec - last <= kAheadNearRecords;
   const bool backward = last != 0 && rec + 1 == last;
-  if (!forward && !backward) return file.readRecord(rec, out);
+  if (!forward && !backward) return readOutOfOrder(d, rec, out);
   const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kAheadMaxBytes / len));
   const std::uint32_t span =
       d->aheadSpan ? std::min(most, d->aheadSpan * 2)
