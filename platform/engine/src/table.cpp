@@ -120,6 +120,16 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
   return file.readRecord(rec, out);
 }
 
+// The same buffers for a read in order, when they hold the record already:
+// rows gone to back and forth cost no window of their neighbours.
+bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  return set && set->unlockedStamp(true, before) && file.copyHeld(rec, out, bufferStampOf(before)) &&
+         set->unlockedStamp(false, after) && after == before;
+}
+
 // A shared table's record: from this handle's window when the record is not
 // locked by it and the read continues an ordered walk; else from the file.
 int readShared(Data4* d, std::uint32_t rec, char* out) {
@@ -133,6 +143,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
   if (d->tagStamp) return file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
+  if (heldUnderStamp(d, rec, out)) return 0;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
   if (d->aheadCount && rec >= d->aheadFirst && rec - d->aheadFirst < d->aheadCount) {
@@ -288,6 +299,21 @@ int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   const int rc = readRecord(rec, out);
   bufferedReads = false;
   return rc;
+}
+
+bool DbfFile::copyHeld(std::uint32_t rec, char* out, std::uint64_t stamp) const {
+  if (bufferStamp != stamp || rec < 1 || rec > header.count) return false;
+  const std::size_t len = header.recordLen;
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount) {
+    std::memcpy(out, window.data() + static_cast<std::size_t>(rec - windowFirst) * len, len);
+    return true;
+  }
+  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t index = (rec - 1) / per;
+  const std::uint32_t first = index * per + 1;
+  if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return false;
+  std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
+  return true;
 }
 
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {

@@ -352,11 +352,11 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
 
   if (then == ThenRead::AfterASeek) d4seek(d, keyOf(120).c_str());  // the index read again: a new stamp
   switch (change) {
-    case PeerChange::Rewrite:
-      ASSERT_EQ(d4go(d, 20), 0);
-      EXPECT_EQ(name(d), "CHANGED");
-      ASSERT_EQ(d4go(d, 21), 0);
-      EXPECT_EQ(name(d), expectedName(21));
+    case PeerChange::Rewrite:  // out of order, then back and forth
+      for (long rec : {19L, 20L, 21L, 20L}) {
+        ASSERT_EQ(d4go(d, rec), 0);
+        EXPECT_EQ(name(d), rec == 20 ? std::string("CHANGED") : expectedName(rec)) << rec;
+      }
       break;
     case PeerChange::Append:
       ASSERT_EQ(d4go(d, kIndexed + 1), 0);
