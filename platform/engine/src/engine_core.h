@@ -88,8 +88,8 @@ struct DbfFile {
   // holds; the move is repeated under the lock when a writer came between.
   int readStamped(std::uint32_t rec, char* out, std::uint64_t stamp);
   bool bufferedReads = false;  // readRecord buffers although shared (readStamped)
-  // A record readStamped's buffers hold under stamp, copied without a read.
-  bool copyHeld(std::uint32_t rec, char* out, std::uint64_t stamp) const;
+  // readStamped's copy of a record, when its buffers hold one (valid under bufferStamp).
+  const char* heldCopy(std::uint32_t rec) const;
   std::uint64_t bufferStamp = 0;
   int writeRecord(std::uint32_t rec, const char* record);
   // The window's and the chunks' copies of a record just written.

@@ -125,9 +125,11 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
 bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
   DbfFile& file = *d->file;
   IndexSet* set = file.index.get();
+  const char* copy = set ? file.heldCopy(rec) : nullptr;
   std::uint64_t before = 0, after = 0;
-  return set && set->unlockedStamp(true, before) && file.copyHeld(rec, out, bufferStampOf(before)) &&
-         set->unlockedStamp(false, after) && after == before;
+  if (!copy || !set->unlockedStamp(true, before) || file.bufferStamp != bufferStampOf(before)) return false;
+  std::memcpy(out, copy, file.header.recordLen);
+  return set->unlockedStamp(false, after) && after == before;
 }
 
 // A shared table's record: from this handle's window when the record is not
@@ -301,19 +303,16 @@ int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   return rc;
 }
 
-bool DbfFile::copyHeld(std::uint32_t rec, char* out, std::uint64_t stamp) const {
-  if (bufferStamp != stamp || rec < 1 || rec > header.count) return false;
+const char* DbfFile::heldCopy(std::uint32_t rec) const {
+  if (rec < 1 || rec > header.count) return nullptr;
   const std::size_t len = header.recordLen;
-  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount) {
-    std::memcpy(out, window.data() + static_cast<std::size_t>(rec - windowFirst) * len, len);
-    return true;
-  }
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
+    return window.data() + static_cast<std::size_t>(rec - windowFirst) * len;
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
-  if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return false;
-  std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
-  return true;
+  if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return nullptr;
+  return chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len;
 }
 
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {

@@ -350,10 +350,11 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  if (then == ThenRead::AfterASeek) d4seek(d, keyOf(120).c_str());  // the index read again: a new stamp
+  // The index read again under a new stamp; the next record is a step ahead.
+  if (then == ThenRead::AfterASeek) d4seek(d, keyOf(19).c_str());
   switch (change) {
     case PeerChange::Rewrite:  // out of order, then back and forth
-      for (long rec : {19L, 20L, 21L, 20L}) {
+      for (long rec : {20L, 19L, 21L, 20L}) {
         ASSERT_EQ(d4go(d, rec), 0);
         EXPECT_EQ(name(d), rec == 20 ? std::string("CHANGED") : expectedName(rec)) << rec;
       }
