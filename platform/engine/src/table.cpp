@@ -145,13 +145,13 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
   if (d->tagStamp) return file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
-  if (heldUnderStamp(d, rec, out)) return 0;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
   if (d->aheadCount && rec >= d->aheadFirst && rec - d->aheadFirst < d->aheadCount) {
     std::memcpy(out, d->ahead.data() + static_cast<std::size_t>(rec - d->aheadFirst) * len, len);
     return 0;
   }
+  if (heldUnderStamp(d, rec, out)) return 0;
   const bool forward = last != 0 && rec > last && rec - last <= kAheadNearRecords;
   const bool backward = last != 0 && rec + 1 == last;
   if (!forward && !backward) return readOutOfOrder(d, rec, out);
