@@ -39,9 +39,9 @@ BoundTable::Bound BoundTable::bound(std::string_view name) const {
   if (found == fields_.end()) {
     std::string key(name);
     Bound b;
-    b.field = BindField(session_, data_, key.c_str());
-    b.type = b.field != 0 ? f4type(b.field) : 0;
-    if (b.field != 0 && b.type != 'M' && b.type != 'I') b.width = static_cast<std::uint32_t>(f4len(b.field));
+    b.field_ = BindField(session_, data_, key.c_str());
+    b.type_ = b.field_ != 0 ? f4type(b.field_) : 0;
+    if (b.field_ != 0 && b.type_ != 'M' && b.type_ != 'I') b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
     found = fields_.emplace(std::move(key), b).first;
   }
   if (open != nullptr) {
@@ -53,27 +53,45 @@ BoundTable::Bound BoundTable::bound(std::string_view name) const {
   return found->second;
 }
 
-FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? bound(name).field : 0; }
+FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? bound(name).field_ : 0; }
+
+std::string_view BoundField::TextView() const {
+  if (field_ == 0) return {};
+  if (width_ != 0) {
+    // The stored bytes in place, up to the first NUL, as f4str's text reads.
+    const char* bytes = f4ptr(field_);
+    if (bytes != nullptr) {
+      // The blanks on the right go first (a NUL among them is trimmed away
+      // as well), so a blank field is never scanned for a NUL.
+      std::size_t end = width_;
+      // Wide fields are mostly blank: eight blanks at a time first.
+      constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+      for (std::uint64_t word = 0; end >= 8; end -= 8) {
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != kBlanks) break;
+      }
+      while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
+      for (std::size_t i = 0; i < end; ++i)
+        if (bytes[i] == '\0') {
+          end = i;
+          break;
+        }
+      return common::TrimView(std::string_view(bytes, end));
+    }
+    // A field kept outside the record (a binary memo): its text, at the width.
+    const char* text = f4str(field_);
+    return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, width_))) : std::string_view();
+  }
+  const char* text = type_ == 'M' ? f4memoStr(field_) : f4str(field_);
+  return text != nullptr ? common::TrimView(text) : std::string_view();
+}
 
 std::string_view BoundTable::TextView(std::string_view name) const {
-  if (data_ == 0) return {};
-  const Bound b = bound(name);
-  if (b.field == 0) return {};
-  if (b.type == 'M') {
-    const char* memo = f4memoStr(b.field);
-    return memo != nullptr ? common::TrimView(memo) : std::string_view();
-  }
-  const char* text = f4str(b.field);
-  if (text == nullptr) return {};
-  // The stored bytes up to the first NUL, as f4str's text reads.
-  return common::TrimView(b.width != 0 ? std::string_view(text, ::strnlen(text, b.width)) : std::string_view(text));
+  return data_ != 0 ? bound(name).TextView() : std::string_view();
 }
 
 std::string BoundTable::Text(std::string_view name) const { return std::string(TextView(name)); }
 
-double BoundTable::Number(std::string_view name) const {
-  const FIELD4 field = Field(name);
-  return field != 0 ? f4double(field) : 0.0;
-}
+double BoundTable::Number(std::string_view name) const { return Bind(name).Number(); }
 
 }  // namespace prepcore

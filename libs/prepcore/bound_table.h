@@ -14,6 +14,34 @@
 
 namespace prepcore {
 
+// One field of a BoundTable, found once: it reads the table's current row
+// without any lookup by name. A field the table lacks (or a handle of no
+// table) reads as empty text and 0. Valid while the table stays open.
+class BoundField {
+ public:
+  BoundField() = default;
+
+  FIELD4 field() const { return field_; }
+  bool Has() const { return field_ != 0; }
+  // The declared width; 0 when the table lacks the field.
+  int Width() const { return field_ != 0 ? static_cast<int>(f4len(field_)) : 0; }
+  // Trimmed text; a memo field's whole text. The view points into the
+  // table's record buffer (a memo or binary field: into the engine's kept
+  // text) and is valid until the row changes or the field is read again.
+  std::string_view TextView() const;
+  std::string Text() const { return std::string(TextView()); }
+  double Number() const { return field_ != 0 ? f4double(field_) : 0.0; }
+  long Whole() const { return static_cast<long>(Number()); }
+
+ private:
+  friend class BoundTable;
+  FIELD4 field_ = 0;
+  int type_ = 0;
+  // The stored width of a field whose text is its bytes (not a memo, not
+  // a binary integer), else 0.
+  std::uint32_t width_ = 0;
+};
+
 class BoundTable {
  public:
   BoundTable() = default;
@@ -48,6 +76,9 @@ class BoundTable {
   bool IsOpen() const { return data_ != 0; }
   // 0 when the table (or the table itself) is missing.
   FIELD4 Field(std::string_view name) const;
+  // The field found once, to be read row after row without its name; a
+  // field the table lacks (or a table not open) gives one that reads empty.
+  BoundField Bind(std::string_view name) const { return data_ != 0 ? bound(name) : BoundField(); }
   bool Has(std::string_view name) const { return Field(name) != 0; }
   // Trimmed text; a memo field's whole text.
   std::string Text(std::string_view name) const;
@@ -58,13 +89,7 @@ class BoundTable {
   long Row() const { return data_ != 0 ? d4recNo(data_) : 0; }
 
  private:
-  struct Bound {
-    FIELD4 field = 0;
-    int type = 0;
-    // The stored width of a field whose text is its bytes (not a memo, not
-    // a binary integer), else 0.
-    std::uint32_t width = 0;
-  };
+  using Bound = BoundField;
   Bound bound(std::string_view name) const;
 
   CODE4 session_ = 0;
@@ -93,6 +118,49 @@ class BoundTable {
     Bound bound;
   };
   mutable std::array<Recent, kRecentSlots> recent_{};
+};
+
+// A field name written in the code, as a template argument: it picks its
+// slot of a BoundFieldSet while compiling.
+template <std::size_t N>
+struct FieldLiteral {
+  char text[N]{};
+  constexpr FieldLiteral(const char (&name)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The fields of one table named in a fixed list, bound together: a reader
+// names a field as a template argument and gets its slot without any
+// lookup; a name missing from the list does not compile.
+template <const auto& Names>
+class BoundFieldSet {
+ public:
+  // Binds the list's fields of the table, again only when it is another
+  // table than last time (a table opened anew has a new handle).
+  void BindTo(const BoundTable& table) {
+    if (bound_ && data_ == table.data()) return;
+    data_ = table.data();
+    for (std::size_t i = 0; i < Names.size(); ++i) fields_[i] = table.Bind(Names[i]);
+    bound_ = true;
+  }
+  template <FieldLiteral Name>
+  const BoundField& Get() const {
+    constexpr std::size_t slot = slotOf(Name.view());
+    static_assert(slot < Names.size(), "the field is not in the set's list");
+    return fields_[slot];
+  }
+
+ private:
+  static consteval std::size_t slotOf(std::string_view name) {
+    for (std::size_t i = 0; i < Names.size(); ++i)
+      if (Names[i] == name) return i;
+    return Names.size();
+  }
+  bool bound_ = false;
+  DATA4 data_ = 0;
+  std::array<BoundField, Names.size()> fields_{};
 };
 
 }  // namespace prepcore

@@ -1,6 +1,8 @@
 #include "libs/profprepare/attachment_data.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
@@ -135,10 +137,26 @@ std::string layOut(std::string_view text, const std::array<int, 4>& w) {
   return common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
 }
 
+// A kind's fields in the order of their names, so a part's map is built
+// from its end without a search per field.
+std::span<const FieldDef* const> partFieldsByName(int kind) {
+  static const auto sorted = [] {
+    std::array<std::vector<const FieldDef*>, kAttachmentKinds> byKind;
+    for (int k = 0; k < kAttachmentKinds; ++k) {
+      for (const FieldDef& def : partFields(k)) byKind[static_cast<std::size_t>(k)].push_back(&def);
+      std::stable_sort(byKind[static_cast<std::size_t>(k)].begin(), byKind[static_cast<std::size_t>(k)].end(),
+                       [](const FieldDef* a, const FieldDef* b) { return std::string_view(a->name) < b->name; });
+    }
+    return byKind;
+  }();
+  return sorted[static_cast<std::size_t>(kind)];
+}
+
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
   part.Fields.clear();
   part.Read = true;
-  for (const FieldDef& def : partFields(kind)) {
+  for (const FieldDef* byName : partFieldsByName(kind)) {
+    const FieldDef& def = *byName;
     AttachmentValue value;
     const bool groupMissing = def.group != nullptr && !table.Has(def.group);
     if (!groupMissing) {
@@ -174,7 +192,7 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
           break;
       }
     }
-    part.Fields.insert_or_assign(def.name, std::move(value));
+    part.Fields.insert_or_assign(part.Fields.end(), def.name, std::move(value));
   }
 }
 

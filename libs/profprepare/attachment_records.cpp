@@ -113,13 +113,14 @@ class LineAttachments {
     r.Text(s_.pcn, 17);
   }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
+  // A load of one kind fills only that kind's part: one set holds them all.
   const AttachmentPart& attachment(int kind) {
     auto k = static_cast<std::size_t>(kind);
     if (!tried_[k]) {
       tried_[k] = true;
-      if (!s_.LoadAttachment(kind, n_, data_[k])) data_[k][kind] = {};
+      if (!s_.LoadAttachment(kind, n_, data_)) data_[kind] = {};
     }
-    return data_[k][kind];
+    return data_[kind];
   }
 
   FlatRecord ga0() {
@@ -168,8 +169,8 @@ class LineAttachments {
     TAttachmentData chiro;
     const bool loaded = s_.LoadAttachment(kAttChiropractic, n_, chiro);
     const AttachmentPart& a = chiro[kAttChiropractic];
-    std::string initial = s_.LA("LA_INITRDT");
-    if (initial.empty() && s_.ordinal < 2) initial = s_.L("L_FROM");
+    std::string initial = s_.LA<"LA_INITRDT">();
+    if (initial.empty() && s_.ordinal < 2) initial = s_.L<"L_FROM">();
     if (loaded && !common::Trim(a.Text("A_INITTRDT")).empty()) initial = a.Text("A_INITTRDT");
     FlatRecord r("GC0");
     headPcn(r);
@@ -202,8 +203,8 @@ class LineAttachments {
   FlatRecord gu0(const AttachmentPart& d) {
     FlatRecord r("GU0");
     headPcn(r);
-    r.Text(certificationType(d), 1).Text(s_.L("L_POS"), 2).Text(d.Text("D_REPLACE"), 1).Text(s_.L("L_HCPCS"), 5);
-    r.Text(s_.L("L_MOD1"), 2).Text(d.Text("D_WARRPLY"), 1).Text(d.Text("D_WARLEN"), 2).Text(d.Text("D_WARTYPE"), 1);
+    r.Text(certificationType(d), 1).Text(s_.LV<"L_POS">(), 2).Text(d.Text("D_REPLACE"), 1).Text(s_.LV<"L_HCPCS">(), 5);
+    r.Text(s_.LV<"L_MOD1">(), 2).Text(d.Text("D_WARRPLY"), 1).Text(d.Text("D_WARLEN"), 2).Text(d.Text("D_WARTYPE"), 1);
     r.Text(diagnoses(), 20);
     WriteInteger(r, 2, RoundWhole(d.Number("D_PATHGHT")), s_.signLast);
     WriteInteger(r, 3, RoundWhole(d.Number("D_PATWGHT")), s_.signLast);
@@ -329,8 +330,8 @@ class LineAttachments {
     if (code == "00720") {
       std::string text;
       if (sw_.AdditionalModifiers)
-        text = common::Trim("ADDITIONAL MODIFIERS = " + ff::PadOrCutText(s_.L("L_MOD2"), 2) + " " +
-                            ff::PadOrCutText(s_.L("L_MOD3"), 2) + " " + ff::PadOrCutText(s_.L("L_MOD4"), 2)) +
+        text = common::Trim("ADDITIONAL MODIFIERS = " + ff::PadOrCutText(s_.L<"L_MOD2">(), 2) + " " +
+                            ff::PadOrCutText(s_.L<"L_MOD3">(), 2) + " " + ff::PadOrCutText(s_.L<"L_MOD4">(), 2)) +
                " ";
       return text + standardNarrative();
     }
@@ -341,7 +342,7 @@ class LineAttachments {
     }
     if (code == "00680" || code == "00870") {
       std::string text = narrativeOrPlan(false);
-      if (code == "00680" && s_.C("C_HOMEBND") == "Y") text = "HOMEBOUND";
+      if (code == "00680" && s_.CV<"C_HOMEBND">() == "Y") text = "HOMEBOUND";
       return text;
     }
     if (s_.In(kListD)) {
@@ -373,7 +374,7 @@ class LineAttachments {
     r.Text(text, 281);
     if (s_.ansi) {
       const std::string rest = text.size() > 281 ? text.substr(281) : std::string();
-      std::string type = s_.LA("LA_NRTVTP");
+      std::string type = s_.LA<"LA_NRTVTP">();
       if (type.empty()) type = "ADD";
       if (common::Trim(text).empty()) type.clear();
       r.Text(rest, 359).Text(type, 3);
@@ -385,8 +386,8 @@ class LineAttachments {
   FlatRecord ha1() {
     FlatRecord r("HA1");
     WriteCutCount(r, 2, n_);
-    const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LA("LA_LOCAL5").empty();
-    r.Text(local ? "K3" : "", 3).Text(local ? s_.LA("LA_LOCAL5") : "", 80);
+    const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LAV<"LA_LOCAL5">().empty();
+    r.Text(local ? "K3" : "", 3).Text(local ? s_.LA<"LA_LOCAL5">() : "", 80);
     for (int i = 2; i <= 8; ++i) r.Blank(83);
     ++s_.run.m.Claim.GroupH;
     return r;
@@ -493,7 +494,7 @@ class LineAttachments {
   const LineSwitches& sw_;
   int n_;
   std::vector<FlatRecord> out_;
-  std::array<TAttachmentData, kAttachmentKinds> data_{};
+  TAttachmentData data_;
   std::array<bool, kAttachmentKinds> tried_{};
 };
 

@@ -161,19 +161,18 @@ class ClaimDataGroup {
 
   FlatRecord ea0() {
     Ea0Values v;
-    const auto C = [&](const char* f) { return s_.C(f); };
-    v.employment = C("C_EMPLREL").empty() ? "N" : C("C_EMPLREL");
-    v.accident = C("C_ACCIREL").empty() ? "N" : C("C_ACCIREL");
+    v.employment = s_.CV<"C_EMPLREL">().empty() ? "N" : s_.C<"C_EMPLREL">();
+    v.accident = s_.CV<"C_ACCIREL">().empty() ? "N" : s_.C<"C_ACCIREL">();
     if (v.accident != "N") {
-      v.accidentState = C("C_ACCSTATE");
-      v.accidentCountry = C("C_ACCCNTRY") == "US" ? "" : C("C_ACCCNTRY");
-      v.accidentHour = C("C_ACCHOUR");
-      v.cause = C("C_ACCCAUSE");
-      v.accidentDate = C("C_ACCDATE");
+      v.accidentState = s_.C<"C_ACCSTATE">();
+      v.accidentCountry = s_.CV<"C_ACCCNTRY">() == "US" ? "" : s_.C<"C_ACCCNTRY">();
+      v.accidentHour = s_.C<"C_ACCHOUR">();
+      v.cause = s_.C<"C_ACCCAUSE">();
+      v.accidentDate = s_.C<"C_ACCDATE">();
       if (s_.ansi && v.accidentHour == "99") v.accidentHour.clear();
     }
-    v.symptom = C("C_SYMPTOM");
-    v.symptomDate = C("C_SYMDATE");
+    v.symptom = s_.C<"C_SYMPTOM">();
+    v.symptomDate = s_.C<"C_SYMDATE">();
     if (s_.code == "00680" && v.symptom != "1" && v.symptom != "2") {
       v.symptom = "0";
       v.symptomDate.clear();
@@ -181,17 +180,17 @@ class ClaimDataGroup {
     v.extensionSymptomDate = v.symptomDate;
     if (s_.v5010) {
       const auto symptom = prepcore::DateFromYmdText(v.symptomDate);
-      const auto from = prepcore::DateFromYmdText(C("C_SERVFROM"));
+      const auto from = prepcore::DateFromYmdText(s_.C<"C_SERVFROM">());
       if (symptom != 0 && from != 0 && symptom >= from &&
           s_.LobPayer("Ansi_Force_Claim_Current_Symptom_Date_List") != "Y")
         v.extensionSymptomDate.clear();
     }
-    v.roiDate = date8(C("C_ROIDATE"));
-    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(C("C_SERVFROM"));
-    v.same = blank(date8(C("C_SAMEDATE"))) ? "N" : "Y";
-    v.carePlan = C("C_CPPROV");
+    v.roiDate = date8(s_.C<"C_ROIDATE">());
+    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.C<"C_SERVFROM">());
+    v.same = blank(date8(s_.C<"C_SAMEDATE">())) ? "N" : "Y";
+    v.carePlan = s_.C<"C_CPPROV">();
     if (s_.code != "00803" && !s_.claim.Hospice.MedicalDirector.empty()) v.carePlan = s_.claim.Hospice.MedicalDirector;
-    if (s_.code == "00680" && C("C_HOMEBND") == "Y") w_.NarrativeSwitch = true;
+    if (s_.code == "00680" && s_.CV<"C_HOMEBND">() == "Y") w_.NarrativeSwitch = true;
     if (s_.ansi && !v.carePlan.empty()) {
       prepcore::SetRecIdForNameType(&s_.claim.ClaimNames, "FACC", "FACC", v.carePlan, "LU", "", true, true);
       if (auto* facility = prepcore::FindRecNameInfo(&s_.claim.ClaimNames, "FACC")) facility->EntityCode = "FA";
@@ -213,15 +212,15 @@ class ClaimDataGroup {
       if (v.referringTaxType == "E") v.referringTaxType = "T";
       if (v.referringTaxType != "S" && v.referringTaxType != "T") v.referringTaxType.clear();
     }
-    v.admit = C("C_ADMIT1");
-    v.discharge = C("C_DISCHG1");
+    v.admit = s_.C<"C_ADMIT1">();
+    v.discharge = s_.C<"C_DISCHG1">();
     if (s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Admit_Date_List") == "N" &&
         !s_.On("Report_Claim_Admit_Date_On_All_Claims") && !s_.claim.InpatientPlaceOfService &&
         !s_.claim.HospitalAdmission) {
       if (!blank(date8(v.admit))) v.discharge.clear();
       v.admit.clear();
     }
-    v.lastSeen = date8(C("C_LASTSEEN"));
+    v.lastSeen = date8(s_.C<"C_LASTSEEN">());
     supervisingFromAttachments(v);
     if (s_.In(kListB)) {
       TAttachmentData amb;
@@ -232,16 +231,16 @@ class ClaimDataGroup {
         w_.AmbulanceMiddleInitial = amb[kAttAmbulance].Text("A_EMTMI");
       }
     }
-    v.signatureDate = date8(C("C_PRVSIGD"));
+    v.signatureDate = date8(s_.C<"C_PRVSIGD">());
     if (s_.code == "00720" && s_.lob == "MCD") {
       v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
     }
-    v.lab = C("C_LABIND");
+    v.lab = s_.C<"C_LABIND">();
     if (s_.In(kListD)) {
-      if (s_.CNumber("C_LABCHGS") != 0) v.lab = "Y";
+      if (s_.CNumber<"C_LABCHGS">() != 0) v.lab = "Y";
       else if (v.lab != "Y") v.lab = "N";
     }
-    v.specialProgram = C("C_SPECPRGI");
+    v.specialProgram = s_.C<"C_SPECPRGI">();
     if (v.specialProgram == "R") {
       const bool tri = s_.lob == "TRI";
       if ((s_.code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) ||
@@ -252,60 +251,58 @@ class ClaimDataGroup {
   }
 
   FlatRecord ea0Record(const Ea0Values& v) {
-    const auto C = [&](const char* f) { return s_.C(f); };
     const ReferringTexts& ref = s_.claim.Referring;
     FlatRecord r("EA0");
     r.Blank(2).Text(s_.pcn, 17).Text(v.employment, 1).Text(v.accident, 1).Text(v.symptom, 1);
     WriteDate(r, v.symptomDate);
-    r.Text(v.cause, 5).Text(C("C_RESPIND"), 1).Text(v.accidentState, 2).Text(v.accidentHour, 2);
-    r.Text(C("C_ABUSEIND"), 1).Text(C("C_RELINFO"), 1).Text(v.roiDate, 8).Text(v.same, 1);
-    WriteDate(r, C("C_SAMEDATE"));
-    r.Text(C("C_DISTYPE"), 1);
-    WriteDate(r, C("C_DISFDATE"));
-    WriteDate(r, C("C_DISTDATE"));
+    r.Text(v.cause, 5).Text(s_.CV<"C_RESPIND">(), 1).Text(v.accidentState, 2).Text(v.accidentHour, 2);
+    r.Text(s_.CV<"C_ABUSEIND">(), 1).Text(s_.CV<"C_RELINFO">(), 1).Text(v.roiDate, 8).Text(v.same, 1);
+    WriteDate(r, s_.CV<"C_SAMEDATE">());
+    r.Text(s_.CV<"C_DISTYPE">(), 1);
+    WriteDate(r, s_.CV<"C_DISFDATE">());
+    WriteDate(r, s_.CV<"C_DISTDATE">());
     r.Text(v.referring1, 15).Text(v.referring2, 15).Text(v.referringTaxType, 1).Text(ref.TaxId, 9);
     r.Text(ref.LastName, 20).Text(ref.FirstName, 12).Text(ref.MiddleInitial, 1).Text(ref.State, 2);
     WriteDate(r, v.admit);
     WriteDate(r, v.discharge);
     r.Text(v.lab, 1);
-    const double labCharges = s_.CNumber("C_LABCHGS");
+    const double labCharges = s_.CNumber<"C_LABCHGS">();
     // With ANSI output the extension carries the charges in a wider field.
     if (s_.ansi && labCharges != 0) WriteCutAmount(r, 7, labCharges, s_.signLast);
     else WriteAmount(r, 7, labCharges, s_.signLast);
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) r.Text(C(f), 5);
-    r.Text(C("C_PRVASSN"), 1).Text(C("C_PRVSIGI"), 1).Text(v.signatureDate, 8).Text(s_.claim.Facility.Name, 33);
-    r.Blank(2).Text(C("C_FUNCSTAT"), 2).Text(v.specialProgram, 2).Blank(1).Text(v.supervisingIndicator, 1);
-    r.Text(C("C_RSUBCD"), 2).Text(C("C_RSUBNO"), 15).Text(v.lastSeen, 8).Blank(8);
+    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) r.Text(s_.header.TextView(f), 5);
+    r.Text(s_.CV<"C_PRVASSN">(), 1).Text(s_.CV<"C_PRVSIGI">(), 1).Text(v.signatureDate, 8).Text(s_.claim.Facility.Name, 33);
+    r.Blank(2).Text(s_.CV<"C_FUNCSTAT">(), 2).Text(v.specialProgram, 2).Blank(1).Text(v.supervisingIndicator, 1);
+    r.Text(s_.CV<"C_RSUBCD">(), 2).Text(s_.CV<"C_RSUBNO">(), 15).Text(v.lastSeen, 8).Blank(8);
     ea0Tail(r, v);
     if (!s_.ansi) return r;
     WriteAmount(r, 10, labCharges != 0 ? labCharges : s_.claim.PurchasedServiceTotal, s_.signLast);
-    r.Text(C("C_RSUBNO"), 30);
-    if (s_.CHas("C_EPREFIND"))
-      r.Text(C("C_EPREFIND"), 1).Text(C("C_EPREFCD1"), 2).Text(C("C_EPREFCD2"), 2).Text(C("C_EPREFCD3"), 2);
+    r.Text(s_.CV<"C_RSUBNO">(), 30);
+    if (s_.CHas<"C_EPREFIND">())
+      r.Text(s_.CV<"C_EPREFIND">(), 1).Text(s_.CV<"C_EPREFCD1">(), 2).Text(s_.CV<"C_EPREFCD2">(), 2).Text(s_.CV<"C_EPREFCD3">(), 2);
     else
       r.Blank(7);
-    r.Text(C("C_SUBRSNCD"), 2).Text(C("C_DELRSNCD"), 2).Text(C("C_IDENO"), 30);
+    r.Text(s_.CV<"C_SUBRSNCD">(), 2).Text(s_.CV<"C_DELRSNCD">(), 2).Text(s_.CV<"C_IDENO">(), 30);
     for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8",
                           "C_DIAG9", "C_DIAG10", "C_DIAG11", "C_DIAG12"})
-      r.Text(C(f), 7);
-    r.Text(C("C_ANSPROC1"), 5).Text(C("C_ANSPROC2"), 5).Text(v.accidentCountry, 3);
+      r.Text(s_.header.TextView(f), 7);
+    r.Text(s_.CV<"C_ANSPROC1">(), 5).Text(s_.CV<"C_ANSPROC2">(), 5).Text(v.accidentCountry, 3);
     WriteDate(r, v.extensionSymptomDate);
     r.Blank(1);
     WriteDate(r, v.accidentDate);
-    r.Text(s_.run.ini.EnableIcd10 ? C("C_DIAGVS") : std::string(), 12);
+    r.Text(s_.run.ini.EnableIcd10 ? s_.C<"C_DIAGVS">() : std::string(), 12);
     return r;
   }
 
   void ea0Tail(FlatRecord& r, const Ea0Values& v) {
-    const auto C = [&](const char* f) { return s_.C(f); };
     if (s_.In(kListD)) {
-      std::string device = C("C_IDENO");
+      std::string device = s_.C<"C_IDENO">();
       if (!s_.ansi) {
         if (s_.lob == "MCD") device = ff::ZeroFillNumericText(std::to_string(s_.claim.LineCount), 3).text;
-        else device = C("C_CPPROV").size() > 6 ? C("C_CPPROV").substr(6, 3) : std::string();
+        else device = s_.C<"C_CPPROV">().size() > 6 ? s_.C<"C_CPPROV">().substr(6, 3) : std::string();
       }
-      std::string tail = ff::PadOrCutText(C("C_HOMEBND"), 1) + std::string(6, ' ') +
-                         ff::PadOrCutText(C("C_CPPROV"), 6) + ff::PadOrCutText(device, 15) + std::string(10, ' ');
+      std::string tail = ff::PadOrCutText(s_.C<"C_HOMEBND">(), 1) + std::string(6, ' ') +
+                         ff::PadOrCutText(s_.C<"C_CPPROV">(), 6) + ff::PadOrCutText(device, 15) + std::string(10, ' ');
       const ClaimAttachments att = s_.Attachments();
       for (int n = 1; s_.claim.HasLine(n); ++n) {
         TAttachmentData eye;
@@ -314,14 +311,14 @@ class ClaimDataGroup {
           break;
         }
       }
-      if ((C("C_DENTAL") == "Y" || att.AnyLineHasAttachmentKind(kAttDental)) && s_.lob != "MCD") tail[294 - 283] = ' ';
+      if ((s_.CV<"C_DENTAL">() == "Y" || att.AnyLineHasAttachmentKind(kAttDental)) && s_.lob != "MCD") tail[294 - 283] = ' ';
       r.Text(tail, 38);
     } else if (s_.code == "00680" && !s_.ansi && s_.versionNational == "00104") {
       r.Blank(38);
     } else if (s_.code == "00720" && !s_.ansi) {
       r.Blank(37).Text(s_.lob == "MCD" && v.employment == "N" && v.accident == "O" ? "Y" : " ", 1);
     } else {
-      r.Text(C("C_HOMEBND"), 1).Blank(6).Text(v.carePlan, 6).Text(C("C_IDENO"), 15).Blank(10);
+      r.Text(s_.CV<"C_HOMEBND">(), 1).Blank(6).Text(v.carePlan, 6).Text(s_.CV<"C_IDENO">(), 15).Blank(10);
     }
   }
 
@@ -332,7 +329,6 @@ class ClaimDataGroup {
   }
 
   bool ea1Condition() {
-    const auto C = [&](const char* f) { return s_.C(f); };
     const FacilityTexts& f = s_.claim.Facility;
     const ReferringTexts& ref = s_.claim.Referring;
     if (s_.ansi && s_.code == "00820" && s_.lob == "MCD" && s_.payer.rfind("18049", 0) == 0 && !ref.LastName.empty() &&
@@ -354,8 +350,8 @@ class ClaimDataGroup {
     bool on = w_.SupervisingPresent;
     if (!on)
       on = !f.Id.empty() || !f.Name.empty() || !f.Address1.empty() || !f.City.empty() || !f.State.empty() ||
-           !f.Zip.empty() || !blank(date8(C("C_RETOWORK"))) || !C("C_MEDRECNO").empty() ||
-           !blank(date8(C("C_CAREASU"))) || !C("C_DIAG5").empty();
+           !f.Zip.empty() || !blank(date8(s_.C<"C_RETOWORK">())) || !s_.CV<"C_MEDRECNO">().empty() ||
+           !blank(date8(s_.C<"C_CAREASU">())) || !s_.CV<"C_DIAG5">().empty();
     if (s_.In(kListB) && !s_.In(kListA) && s_.lob == "COM") on = false;
     if (s_.code == "00803" || s_.In(kListD)) {
       if (s_.claim.Hospice.Present) {
@@ -420,32 +416,31 @@ class ClaimDataGroup {
   }
 
   FlatRecord ea1() {
-    const auto C = [&](const char* f) { return s_.C(f); };
     const FacilityTexts& f = s_.claim.Facility;
     FlatRecord r("EA1");
     r.Blank(2).Text(s_.pcn, 17).Text(f.Id, 15).Blank(15).Text(f.Address1, 30).Text(f.Address2, 30).Text(f.City, 20);
     r.Text(f.State, 2);
     WriteZip(r, f.Zip, s_.zeroFillZip);
-    r.Text(C("C_MEDRECNO"), 17);
-    WriteDate(r, C("C_RETOWORK"));
+    r.Text(s_.CV<"C_MEDRECNO">(), 17);
+    WriteDate(r, s_.CV<"C_RETOWORK">());
     r.Blank(24).Text(w_.SupervisingId, 15).Text(w_.SupervisingSecondId, 15).Text(w_.SupervisingLastName, 20);
     r.Text(w_.SupervisingFirstName, 12).Text(w_.SupervisingMiddleInitial, 1).Text(w_.SupervisingState, 2);
     r.Text(w_.AmbulanceLastName, 20).Text(w_.AmbulanceFirstName, 12).Text(w_.AmbulanceMiddleInitial, 1);
     if (s_.code == "00680" && !s_.ansi && s_.versionNational == "00104") {
       r.Blank(30);
     } else {
-      WriteDate(r, C("C_CAREASU"));
-      for (const char* d : {"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8"}) r.Text(C(d), 5);
+      WriteDate(r, s_.CV<"C_CAREASU">());
+      for (const char* d : {"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8"}) r.Text(s_.header.TextView(d), 5);
       r.Blank(2);
     }
     if (!s_.ansi) return r;
     r.Blank(4);
-    if (s_.CHas("C_CAREREL")) WriteDate(r, C("C_CAREREL"));
+    if (s_.CHas<"C_CAREREL">()) WriteDate(r, s_.CV<"C_CAREREL">());
     else r.Blank(8);
-    r.Blank(19).Text(C("C_MEDRECNO"), 30);
-    WriteDate(r, C("C_LSTWRKDT"));
-    WriteDate(r, C("C_HRVSDATE"));
-    WriteDate(r, C("C_PCFRSTDT"));
+    r.Blank(19).Text(s_.CV<"C_MEDRECNO">(), 30);
+    WriteDate(r, s_.CV<"C_LSTWRKDT">());
+    WriteDate(r, s_.CV<"C_HRVSDATE">());
+    WriteDate(r, s_.CV<"C_PCFRSTDT">());
     for (int i = 1; i <= 12; ++i) {
       char field[16];
       std::snprintf(field, sizeof field, "C_CONDCD%02d", i);
@@ -454,8 +449,8 @@ class ClaimDataGroup {
     if (InList(s_.defaultCode, kListA)) {
       r.Blank(50);
     } else {
-      WritePhone(r, C("C_FACPHNM"));
-      r.Text(C("C_FACPHXT"), 10).Text(C("C_FACCONT"), 30);
+      WritePhone(r, s_.CV<"C_FACPHNM">());
+      r.Text(s_.CV<"C_FACPHXT">(), 10).Text(s_.CV<"C_FACCONT">(), 30);
     }
     return r;
   }
@@ -505,7 +500,7 @@ class ClaimDataGroup {
   FlatRecord eak() {
     const bool local = s_.code == "00720" && s_.lob == "MCD";
     FlatRecord r("EAK");
-    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C("C_LOCAL5") : "", 80).Text(local ? s_.C("C_LOCAL6") : "", 80);
+    r.Blank(2).Text(s_.pcn, 17).Text(local ? s_.C<"C_LOCAL5">() : "", 80).Text(local ? s_.C<"C_LOCAL6">() : "", 80);
     r.Blank(240);
     return r;
   }

@@ -40,11 +40,11 @@ Rendering renderingOf(RecordScope& s) {
   std::int32_t sequence = line.RenderingSequence;
   r.id = line.RenderingId;
   if (r.id.empty()) {
-    r.id = s.C("C_PIN_PROV");
-    sequence = static_cast<std::int32_t>(s.CNumber("C_PINPRSEQ"));
-    if (r.id.empty() && s.C("C_BILLTYPE") == "S") {
-      r.id = s.C("C_BILLPROV");
-      sequence = static_cast<std::int32_t>(s.CNumber("C_BILLSEQ"));
+    r.id = s.C<"C_PIN_PROV">();
+    sequence = static_cast<std::int32_t>(s.CNumber<"C_PINPRSEQ">());
+    if (r.id.empty() && s.CV<"C_BILLTYPE">() == "S") {
+      r.id = s.C<"C_BILLPROV">();
+      sequence = static_cast<std::int32_t>(s.CNumber<"C_BILLSEQ">());
     }
   }
   r.provider = s.Provider(sequence);
@@ -118,7 +118,7 @@ class ServiceLine {
     std::vector<FlatRecord> out;
     out.push_back(fa0());
     if (sw_.Fb0) out.push_back(fb0());
-    if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LA("LA_REFRUPN").empty() || !s_.claim.Referring.Id.empty()))
+    if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LAV<"LA_REFRUPN">().empty() || !s_.claim.Referring.Id.empty()))
       out.push_back(fb1());
     if (sw_.Fb2 && (s_.ansi || !(s_.code == "00870" || (s_.code == "00680" && s_.versionNational == "00104"))))
       out.push_back(fb2());
@@ -130,13 +130,13 @@ class ServiceLine {
  private:
   void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
 
+  // A load of one kind fills only that kind's part: one set holds them all.
   const AttachmentPart& attachment(int kind) {
-    TAttachmentData& data = loaded_[static_cast<std::size_t>(kind)];
     if (!tried_[static_cast<std::size_t>(kind)]) {
       tried_[static_cast<std::size_t>(kind)] = true;
-      if (!s_.LoadAttachment(kind, n_, data)) data[kind] = {};
+      if (!s_.LoadAttachment(kind, n_, loaded_)) loaded_[kind] = {};
     }
-    return data[kind];
+    return loaded_[kind];
   }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
@@ -144,10 +144,10 @@ class ServiceLine {
     const std::string code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
-    std::string tos = s_.L("L_TOS");
+    std::string tos = s_.L<"L_TOS">();
     if (code == "00680" && tos.size() == 1) tos = "0" + tos;
     if (s_.ansi && !(s_.On("Enable_Ansi_Type_Of_Service") || code == "00690" || s_.In(kListD))) tos.clear();
-    std::string mod[4] = {s_.L("L_MOD1"), s_.L("L_MOD2"), s_.L("L_MOD3"), s_.L("L_MOD4")};
+    std::string mod[4] = {s_.L<"L_MOD1">(), s_.L<"L_MOD2">(), s_.L<"L_MOD3">(), s_.L<"L_MOD4">()};
     if (code == "00720" && !s_.ansi && s_.lob == "MCD" && !mod[2].empty()) {
       mod[1] = "99";
       mod[2].clear();
@@ -158,7 +158,7 @@ class ServiceLine {
     std::string renderId = rendering_.id, qualifier = found ? p.IdQualifier : std::string();
     std::string specialty = found ? p.Specialty : std::string();
     std::string taxId = found ? p.TaxId : std::string(), taxType = found ? p.TaxIdType : std::string();
-    if (s_.C("C_BILLTYPE") == "S") {
+    if (s_.CV<"C_BILLTYPE">() == "S") {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
@@ -196,7 +196,7 @@ class ServiceLine {
       renderId.clear();
       qualifier.clear();
     }
-    if (!taxId.empty() && s_.C("C_BILLTYPE") == "G" && masking && !blank(p.Npi)) {
+    if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
       if (IsTaxIdLegacyForPayer(taxType, s_.lob, s_.payer, code, sw.TaxIdsAreLegacy, sw.LegacyIdHandling, 9,
                                 s_.ordinal, s_.RuleContext())) {
@@ -204,7 +204,7 @@ class ServiceLine {
         taxType.clear();
       }
     }
-    std::string cob = s_.L("L_COB");
+    std::string cob = s_.L<"L_COB">();
     const bool digitFirst = !cob.empty() && cob[0] >= '0' && cob[0] <= '9';
     if (code == "00803") {
       if (s_.lob == "MCB" || s_.lob == "COM") cob.clear();
@@ -222,18 +222,18 @@ class ServiceLine {
                                            : "5";
       }
     }
-    std::string purchased = s_.L("L_PURSVC");
+    std::string purchased = s_.L<"L_PURSVC">();
     if (code == "00680" || code == "00870") {
       if (!sw_.Fb0 && (!purchased.empty() || isProcedureWithModifier90(s_.claim))) sw_.Fb0 = true;
       if (purchased != "Y") purchased = "N";
     } else if (code == "00880" || s_.In(kListD)) {
       if (purchased != "Y") purchased = "N";
     }
-    double minutes = s_.LNumber("L_MINUTES");
+    double minutes = s_.LNumber<"L_MINUTES">();
     if (code == "00820" && !s_.ansi) minutes *= 10;
     if (s_.On("Force_Anesthesia_Minutes_For_Tos_07") && minutes == 0 && InList(tos, "7| 7|07"))
-      minutes = static_cast<double>(RoundWhole(s_.LNumber("L_UNITS")));
-    const std::string emergency = s_.L("L_EMER").empty() ? "N" : s_.L("L_EMER");
+      minutes = static_cast<double>(RoundWhole(s_.LNumber<"L_UNITS">()));
+    const std::string emergency = s_.LV<"L_EMER">().empty() ? "N" : s_.L<"L_EMER">();
     if (code == "NV900") lookUpDescription();
 
     const AttachmentPart& epo = attachment(kAttEpo);
@@ -248,22 +248,22 @@ class ServiceLine {
       condition = pod.Text("A_SRVCOND2");
     const bool oldNational = code == "00680" && !s_.ansi && s_.versionNational == "00104";
     std::string clia = attachment(kAttClia).Text("A_CLIAIDNO");
-    if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.C("C_RSUBNO");
-    const double discC = s_.LANumber("LA_DISCC"), discO = s_.LANumber("LA_DISCO");
+    if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.C<"C_RSUBNO">();
+    const double discC = s_.LANumber<"LA_DISCC">(), discO = s_.LANumber<"LA_DISCO">();
     std::string refId = s_.claim.Writer.OrderingProviderId, refState = s_.claim.Writer.OrderingProviderState;
     if (refId.empty() && refState.empty() && s_.hasExtension) {
-      refId = s_.LA("LA_REFR");
-      refState = s_.LA("LA_REFRST");
+      refId = s_.LA<"LA_REFR">();
+      refState = s_.LA<"LA_REFRST">();
     }
-    const std::string diag = s_.L("L_DIAG");
-    const double charges = s_.LNumber("L_CHARGES");
-    const double units = s_.LNumber("L_UNITS");
+    const std::string diag = s_.L<"L_DIAG">();
+    const double charges = s_.LNumber<"L_CHARGES">();
+    const double units = s_.LNumber<"L_UNITS">();
 
     FlatRecord r("FA0");
     head(r, true);
-    WriteDate(r, s_.L("L_FROM"));
-    WriteDate(r, s_.L("L_TO"));
-    r.Text(s_.L("L_POS"), 2).Text(tos, 2).Text(s_.L("L_HCPCS"), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    WriteDate(r, s_.LV<"L_FROM">());
+    WriteDate(r, s_.LV<"L_TO">());
+    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(s_.LV<"L_HCPCS">(), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
     // With ANSI output the extension carries charges and units in wider fields.
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
@@ -275,11 +275,11 @@ class ServiceLine {
     r.Text(purchased, 1);
     WriteAmount(r, 7, discC, s_.signLast);
     WriteAmount(r, 7, discO, s_.signLast);
-    r.Text(s_.L("L_REVIEW"), 1).Text(s_.L("L_MULTIPRC"), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
+    r.Text(s_.LV<"L_REVIEW">(), 1).Text(s_.LV<"L_MULTIPRC">(), 1).Text(attachment(kAttMammography).Text("A_MAMCERT"), 10);
     r.Text(pod.Text("A_CLASFIND"), 9).Text(condition, 3).Text(clia, 15);
-    WriteAmount(r, 7, s_.LNumber("L_PRIPAID"), s_.signLast);
+    WriteAmount(r, 7, s_.LNumber<"L_PRIPAID">(), s_.signLast);
     r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
-    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LA("LA_HOSPICE"), 1);
+    r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
     WriteDate(r, epo.Text("A_HGBHCTDT"));
     if (tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths")) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
     else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
@@ -293,12 +293,12 @@ class ServiceLine {
       WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
     else
       WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
-    WriteAmount(r, 7, s_.LANumber("LA_OBLIGAC"), s_.signLast);
+    WriteAmount(r, 7, s_.LANumber<"LA_OBLIGAC">(), s_.signLast);
     if (oldNational) {
       r.Blank(90);
     } else {
-      WriteAmount(r, 7, s_.LANumber("LA_DRGDISC"), s_.signLast);
-      r.Blank(1).Text(std::string(35, '0'), 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.L("L_PRETRANS"), 1);
+      WriteAmount(r, 7, s_.LANumber<"LA_DRGDISC">(), s_.signLast);
+      r.Blank(1).Text(std::string(35, '0'), 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.LV<"L_PRETRANS">(), 1);
       r.Blank(7).Blank(14);
       for (std::size_t i = 4; i < 8; ++i) r.Text(diagCharacter(diag, i), 1);
     }
@@ -326,8 +326,8 @@ class ServiceLine {
             pair->clear();
           }
       }
-      const std::string hcpcs = s_.L("L_HCPCS");
-      std::string procQ = s_.L("L_PROCTYP").empty() ? "HC" : s_.L("L_PROCTYP");
+      const std::string hcpcs = s_.L<"L_HCPCS">();
+      std::string procQ = s_.LV<"L_PROCTYP">().empty() ? "HC" : s_.L<"L_PROCTYP">();
       if (hcpcs == "XXXXX" || (code == "00870" && s_.lob == "BS" && !hcpcs.empty() && (hcpcs[0] == 'X' || hcpcs[0] == 'Y')))
         procQ = "ZZ";
       std::string lineRendering =
@@ -340,7 +340,7 @@ class ServiceLine {
       r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
       r.Text(taxType, 1).Text(sequence, 8).Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
       r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
-      r.Text(s_.LHas("L_UNITSTYP") ? s_.L("L_UNITSTYP") : std::string("UN"), 2).Text(lineRendering, 1);
+      r.Text(s_.LHas<"L_UNITSTYP">() ? s_.L<"L_UNITSTYP">() : std::string("UN"), 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
       WriteValue(r, 7, 2, units, s_.signLast);
@@ -357,7 +357,7 @@ class ServiceLine {
   }
 
   void lookUpDescription() {
-    const std::string key = ff::PadOrCutText(s_.L("L_HCPCS"), 5);
+    const std::string key = ff::PadOrCutText(s_.L<"L_HCPCS">(), 5);
     for (const prepcore::BoundTable* t : {&s_.run.LocalProcedureCodes, &s_.run.ProcedureCodes}) {
       if (!t->IsOpen() || d4seek(t->data(), key.c_str()) != 0) continue;
       sw_.ProcedureDescription = t->Text("HCPCS_DESC");
@@ -368,27 +368,27 @@ class ServiceLine {
 
   FlatRecord fb0() {
     const std::string code = s_.code;
-    double purchased = s_.LNumber("L_PURSVCCH");
+    double purchased = s_.LNumber<"L_PURSVCCH">();
     std::string purchasedId = s_.Line().PurchasedService.Id;
-    if (code == "00680" && !s_.ansi && s_.L("L_PURSVC") != "Y") {
-      purchased = s_.LNumber("L_CHARGES");
+    if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
+      purchased = s_.LNumber<"L_CHARGES">();
       purchasedId.clear();
     }
     if (s_.ansi && s_.v5010 && purchased == 0) purchasedId.clear();
-    const double allowed = s_.LANumber("LA_ALLOW"), deductible = s_.LANumber("LA_DEDUCT"),
-                 coinsurance = s_.LANumber("LA_COINS");
-    std::string orderingId = s_.LA("LA_ORDR");
+    const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
+                 coinsurance = s_.LANumber<"LA_COINS">();
+    std::string orderingId = s_.LA<"LA_ORDR">();
     TAttachmentData cmn;
     if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) orderingId = cmn[kAttCmn].Text("D_ORDRID");
     std::string lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
     if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
-    std::string epsdt = s_.L("L_EPSDT");
+    std::string epsdt = s_.L<"L_EPSDT">();
     if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
-    const bool dme = s_.hasExtension && s_.LAHas("LA_DMELEN");
+    const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
     std::string ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
     if (s_.lob == "MCB")
-      for (const char* m : {"L_MOD1", "L_MOD2", "L_MOD3", "L_MOD4"})
-        if (s_.L(m) == "EY") ordering = "Y";
+      for (const std::string_view m : {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()})
+        if (m == "EY") ordering = "Y";
     const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
 
     FlatRecord r("FB0");
@@ -399,30 +399,30 @@ class ServiceLine {
     WriteAmount(r, 7, allowed, s_.signLast);
     WriteAmount(r, 7, deductible, s_.signLast);
     WriteAmount(r, 7, coinsurance, s_.signLast);
-    r.Text(orderingId, 15).Text(s_.LA("LA_ORDRST"), 2).Text(purchasedId, 15).Text(s_.LA("LA_PURSVST"), 2);
-    r.Text("00000000", 8).Text(s_.LA("LA_NDCODE"), 11);
-    WriteInteger(r, 7, RoundWhole(s_.LANumber("LA_NDUNITS")), s_.signLast);
-    r.Text(s_.LA("LA_SCRPTNO"), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.L("L_COPAYSTA"), 1).Text(epsdt, 1);
-    r.Text(s_.L("L_FAMILY"), 1).Blank(25).Text(s_.LA("LA_PURSVNM"), 33).Text(s_.LA("LA_PURSVA1"), 30);
-    r.Text(s_.LA("LA_PURSVA2"), 30).Text(s_.LA("LA_PURSVCT"), 20);
-    WriteZip(r, s_.LA("LA_PURSVZP"), s_.zeroFillZip);
-    WritePhone(r, s_.LA("LA_PURSVPH"));
+    r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
+    r.Text("00000000", 8).Text(s_.LAV<"LA_NDCODE">(), 11);
+    WriteInteger(r, 7, RoundWhole(s_.LANumber<"LA_NDUNITS">()), s_.signLast);
+    r.Text(s_.LAV<"LA_SCRPTNO">(), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
+    r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
+    r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
+    WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
+    WritePhone(r, s_.LAV<"LA_PURSVPH">());
     if (code == "00680" && !s_.ansi && s_.versionNational == "00104") {
       r.Text("00", 2).Blank(5);
     } else {
-      WriteInteger(r, 3, RoundWhole(s_.LANumber("LA_DRUGSUP")), s_.signLast);
+      WriteInteger(r, 3, RoundWhole(s_.LANumber<"LA_DRUGSUP">()), s_.signLast);
       r.Blank(4);
     }
     if (s_.ansi) {
       r.Blank(4);
-      WriteValue(r, 6, 3, s_.LANumber("LA_NDCCOST"), s_.signLast);
-      WriteValue(r, 7, 3, s_.LANumber("LA_NDUNITS"), s_.signLast);
-      r.Text(s_.LA("LA_NDUNTYP"), 2).Text(s_.LA("LA_SCRPTNO"), 50).Text(s_.LA("LA_SCRPTYP"), 3);
-      WriteDate(r, s_.LA("LA_SCRPTDT"));
-      WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber("LA_DMELEN")) : 0, s_.signLast);
-      WriteAmount(r, 9, dme ? s_.LANumber("LA_DMEPURC") : 0, s_.signLast);
-      WriteAmount(r, 9, dme ? s_.LANumber("LA_DMERENT") : 0, s_.signLast);
-      r.Text(dme ? s_.LA("LA_DMEFREQ") : std::string(), 1);
+      WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
+      WriteValue(r, 7, 3, s_.LANumber<"LA_NDUNITS">(), s_.signLast);
+      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(s_.LAV<"LA_SCRPTNO">(), 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
+      WriteDate(r, s_.LAV<"LA_SCRPTDT">());
+      WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
+      WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
+      WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
+      r.Text(dme ? s_.LA<"LA_DMEFREQ">() : std::string(), 1);
       WriteDate(r, lastTreatment);
       for (const char* list :
            {"Ansi_Force_Line_Ambulance_CR1_List", "Ansi_Force_Line_Spinal_CR2_List",
@@ -438,14 +438,14 @@ class ServiceLine {
             "Ansi_Force_Line_Assistant_Surgeon_List", "Ansi_Force_Line_Amb_Pick_Up_Location_List",
             "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"})
         r.Text(s_.LobPayer(list), 1);
-      r.Text(s_.LA("LA_PROCDSC"), 80);
+      r.Text(s_.LAV<"LA_PROCDSC">(), 80);
       WriteAmount(r, 9, purchased, s_.signLast);
-      WriteDate(r, s_.LA("LA_INITRDT"));
-      WriteDate(r, s_.LA("LA_SHIPDDT"));
-      WriteAmount(r, 11, s_.LANumber("LA_SALETAX"), s_.signLast);
-      WriteAmount(r, 11, s_.LANumber("LA_POSTTAX"), s_.signLast);
-      WriteValue(r, 7, 3, s_.LANumber("LA_OBASUNT"), s_.signLast);
-      r.Text(purchasedId, 30).Text(s_.LA("LA_NDCODE"), 48).Text(s_.LA("LA_NDCTP"), 2);
+      WriteDate(r, s_.LAV<"LA_INITRDT">());
+      WriteDate(r, s_.LAV<"LA_SHIPDDT">());
+      WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
+      WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
+      WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
+      r.Text(purchasedId, 30).Text(s_.LAV<"LA_NDCODE">(), 48).Text(s_.LAV<"LA_NDCTP">(), 2);
     }
     (void)ps;
     ClaimCounters& c = s_.run.m.Claim;
@@ -473,10 +473,10 @@ class ServiceLine {
     }
     if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
     if (s_.hasExtension) {
-      ordering = {s_.LA("LA_ORDRUPN"), "", s_.LA("LA_ORDRLN"), s_.LA("LA_ORDRFN"), s_.LA("LA_ORDRMI"), "", ""};
-      referring = {s_.LA("LA_REFRUPN"), "", s_.LA("LA_REFRLN"), s_.LA("LA_REFRFN"), s_.LA("LA_REFRMI"), "", ""};
-      supervising = {s_.LA("LA_SUPR"), s_.LA("LA_SUPRUPN"), s_.LA("LA_SUPRLN"), s_.LA("LA_SUPRFN"),
-                     s_.LA("LA_SUPRMI"), "", ""};
+      ordering = {s_.LA<"LA_ORDRUPN">(), "", s_.LA<"LA_ORDRLN">(), s_.LA<"LA_ORDRFN">(), s_.LA<"LA_ORDRMI">(), "", ""};
+      referring = {s_.LA<"LA_REFRUPN">(), "", s_.LA<"LA_REFRLN">(), s_.LA<"LA_REFRFN">(), s_.LA<"LA_REFRMI">(), "", ""};
+      supervising = {s_.LA<"LA_SUPR">(), s_.LA<"LA_SUPRUPN">(), s_.LA<"LA_SUPRLN">(), s_.LA<"LA_SUPRFN">(),
+                     s_.LA<"LA_SUPRMI">(), "", ""};
     }
     const ReferringTexts& claimRef = s_.claim.Referring;
     const auto fromClaim = [&](LineProviderTexts& t) {
@@ -534,7 +534,7 @@ class ServiceLine {
     }
     std::string contractType, contractCode, contractVersion;
     bool contractAmount = false;
-    const double obligated = s_.LANumber("LA_OBLIGAC");
+    const double obligated = s_.LANumber<"LA_OBLIGAC">();
     if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
       contractType = "09";
       contractAmount = true;
@@ -627,15 +627,15 @@ class ServiceLine {
   void adjudications(std::vector<FlatRecord>& out) {
     prepcore::LineSvdList& list = s_.Line().Adjudications;
     const int count = static_cast<int>(list.size());
-    const double approved = s_.LANumber("LA_APPROV");
+    const double approved = s_.LANumber<"LA_APPROV">();
     FlatRecord r("FC0");
     head(r, false);
     r.Text(Sequence5(count), 5);
     if (count > 0 && approved == 0) r.Text(std::string(11, 'Z'), 11);
     else WriteAmount(r, 11, approved, s_.signLast);
-    for (const double v : {s_.LANumber("LA_ALLOW"), s_.LANumber("LA_DEDUCT"), s_.LANumber("LA_COINS"),
-                           s_.LNumber("L_PRIPAID"), s_.LANumber("LA_OBLIGAC"), s_.LANumber("LA_DISCC"),
-                           s_.LANumber("LA_DISCO")})
+    for (const double v : {s_.LANumber<"LA_ALLOW">(), s_.LANumber<"LA_DEDUCT">(), s_.LANumber<"LA_COINS">(),
+                           s_.LNumber<"L_PRIPAID">(), s_.LANumber<"LA_OBLIGAC">(), s_.LANumber<"LA_DISCC">(),
+                           s_.LANumber<"LA_DISCO">()})
       WriteAmount(r, 11, v, s_.signLast);
     out.push_back(std::move(r));
 
@@ -659,7 +659,7 @@ class ServiceLine {
       WriteAmount(fc1, 11, svd.PatientAmountOwed, s_.signLast);
       out.push_back(std::move(fc1));
       if (count == 1 && s_.hasExtension) {
-        const double deductible = s_.LANumber("LA_DEDUCT"), coinsurance = s_.LANumber("LA_COINS");
+        const double deductible = s_.LANumber<"LA_DEDUCT">(), coinsurance = s_.LANumber<"LA_COINS">();
         if (deductible != 0 && !hasAdjustment("PR", "1"))
           prepcore::AddDerivedEntry(svd.Adjustments, prepcore::TCasInfoRecord{"PR", "1", deductible, 0});
         if (coinsurance != 0 && !hasAdjustment("PR", "2"))
@@ -730,7 +730,7 @@ class ServiceLine {
   LineSwitches& sw_;
   int n_;
   Rendering rendering_;
-  std::array<TAttachmentData, kAttachmentKinds> loaded_{};
+  TAttachmentData loaded_;
   std::array<bool, kAttachmentKinds> tried_{};
 };
 
@@ -749,24 +749,25 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   const bool ext = s.hasExtension;
   if (s.ansi) {
     sw.Fb0 = true;
-  } else if (s.L("L_PURSVC") == "Y" || !s.L("L_EPSDT").empty() || !s.L("L_FAMILY").empty() ||
-             (ext && (!s.LA("LA_ORDR").empty() || !s.LA("LA_ORDRST").empty())) || s.LNumber("L_PRIPAID") != 0) {
+  } else if (s.LV<"L_PURSVC">() == "Y" || !s.LV<"L_EPSDT">().empty() || !s.LV<"L_FAMILY">().empty() ||
+             (ext && (!s.LAV<"LA_ORDR">().empty() || !s.LAV<"LA_ORDRST">().empty())) || s.LNumber<"L_PRIPAID">() != 0) {
     sw.Fb0 = true;
   } else if (ext) {
-    sw.Fb0 = s.LANumber("LA_ALLOW") != 0 || s.LANumber("LA_DEDUCT") != 0 || s.LANumber("LA_COINS") != 0 ||
-             (s.LANumber("LA_OBLIGAC") == 0 && s.LANumber("LA_DISCC") == 0 && s.LANumber("LA_DISCO") == 0 &&
-              (!s.LA("LA_NDCODE").empty() || !s.LA("LA_NDCTP").empty() || s.LANumber("LA_NDUNITS") != 0 ||
-               s.LANumber("LA_DRUGSUP") != 0));
+    sw.Fb0 = s.LANumber<"LA_ALLOW">() != 0 || s.LANumber<"LA_DEDUCT">() != 0 || s.LANumber<"LA_COINS">() != 0 ||
+             (s.LANumber<"LA_OBLIGAC">() == 0 && s.LANumber<"LA_DISCC">() == 0 && s.LANumber<"LA_DISCO">() == 0 &&
+              (!s.LAV<"LA_NDCODE">().empty() || !s.LAV<"LA_NDCTP">().empty() || s.LANumber<"LA_NDUNITS">() != 0 ||
+               s.LANumber<"LA_DRUGSUP">() != 0));
   }
   const bool cmn = s.HasAttachment(kAttCmn, n);
   bool lineProviders = false;
   if (ext)
-    for (const char* f : {"LA_ORDR", "LA_ORDRUPN", "LA_ORDRLN", "LA_REFR", "LA_REFRUPN", "LA_REFRLN", "LA_SUPR",
-                          "LA_SUPRUPN", "LA_SUPRLN"})
-      lineProviders = lineProviders || !s.LA(f).empty();
+    for (const std::string_view f :
+         {s.LAV<"LA_ORDR">(), s.LAV<"LA_ORDRUPN">(), s.LAV<"LA_ORDRLN">(), s.LAV<"LA_REFR">(), s.LAV<"LA_REFRUPN">(),
+          s.LAV<"LA_REFRLN">(), s.LAV<"LA_SUPR">(), s.LAV<"LA_SUPRUPN">(), s.LAV<"LA_SUPRLN">()})
+      lineProviders = lineProviders || !f.empty();
   sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders;
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
-  sw.Fd0 = s.C("C_DENTAL") == "Y" || s.HasAttachment(kAttDental, n);
+  sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
   TAttachmentData data;
@@ -782,7 +783,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!common::Trim(s.LA("LA_NRTV")).empty()) narrative = true;
+    if (!common::Trim(s.LA<"LA_NRTV">()).empty()) narrative = true;
     else if (s.In(kListB)) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});

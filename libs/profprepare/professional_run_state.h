@@ -16,6 +16,7 @@
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/claim_tables.h"
 #include "libs/profprepare/professional_options.h"
+#include "libs/profprepare/scope_fields.h"
 
 namespace profprepare {
 
@@ -99,6 +100,8 @@ struct ProfessionalRunState {
   ProcessRowValues row;
   MutableRunState m;
   ClaimTables tables;
+  // The fields of the claim, line and extension tables the writers read.
+  ScopeFields scopeFields;
   // The procedure code tables, the site's own first.
   prepcore::BoundTable ProcedureCodes, LocalProcedureCodes;
   // The in-memory claim, made once for the run.

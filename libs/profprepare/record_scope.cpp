@@ -13,8 +13,18 @@ namespace profprepare {
 
 namespace ff = common::flatfile;
 
+namespace {
+
+// Bound at the first scope of a run, and again if the run's tables change.
+const ScopeFields& boundFields(ProfessionalRunState& run) {
+  run.scopeFields.BindTo(run.tables);
+  return run.scopeFields;
+}
+
+}  // namespace
+
 RecordScope::RecordScope(ProfessionalRunState& r)
-    : run(r), claim(r.claim), header(r.tables.Claims), code(r.m.ClaimIntermediaryCode),
+    : run(r), claim(r.claim), header(r.tables.Claims), fields(boundFields(r)), code(r.m.ClaimIntermediaryCode),
       defaultCode(r.DefaultIntermediaryCode), lob(r.row.Lob), payer(r.row.Payer),
       versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
       signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
@@ -24,11 +34,26 @@ RecordScope::RecordScope(ProfessionalRunState& r)
   v5010 = ordinal >= 2;
 }
 
-std::string RecordScope::LobPayer(std::string_view option) const {
-  for (const auto& [name, answer] : lobPayer_)
-    if (name == option) return answer;
-  lobPayer_.emplace_back(std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option)));
-  return lobPayer_.back().second;
+const std::string& RecordScope::LobPayer(std::string_view option) const {
+  for (const LobPayerAnswer& a : lobPayer_)
+    if (a.at == option.data() && a.option == option) return a.answer;
+  for (const LobPayerAnswer& a : lobPayer_)
+    if (a.option == option) return a.answer;
+  lobPayer_.push_back(
+      {option.data(), std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option))});
+  return lobPayer_.back().answer;
+}
+
+bool RecordScope::In(std::string_view list) const {
+  if (listsCode_ != code) {
+    lists_.clear();
+    listsCode_ = code;
+  }
+  for (const ListAnswer& a : lists_)
+    if (a.at == list.data() && a.list == list) return a.in;
+  const bool in = InList(code, list);
+  lists_.push_back({list.data(), std::string(list), in});
+  return in;
 }
 
 ClaimAttachments RecordScope::Attachments() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,20 +29,48 @@ class RecordScope {
   ProfessionalRunState& run;
   PreparedClaim& claim;
   const prepcore::BoundTable& header;
+  const ScopeFields& fields;
   std::string code, defaultCode, lob, payer, versionNational;
   bool ansi = false, signLast = false, v5010 = false, zeroFillZip = false;
   int ordinal = 0;
   std::string pcn;  // the process row's patient control number
 
+  // By a literal name of the set in scope_fields.h: read by its slot.
+  template <prepcore::FieldLiteral F>
+  std::string_view CV() const { return fields.Header.Get<F>().TextView(); }
+  template <prepcore::FieldLiteral F>
+  std::string C() const { return std::string(CV<F>()); }
+  template <prepcore::FieldLiteral F>
+  double CNumber() const { return fields.Header.Get<F>().Number(); }
+  template <prepcore::FieldLiteral F>
+  bool CHas() const { return fields.Header.Get<F>().Has(); }
+  template <prepcore::FieldLiteral F>
+  std::string_view LV() const { return fields.Lines.Get<F>().TextView(); }
+  template <prepcore::FieldLiteral F>
+  std::string L() const { return std::string(LV<F>()); }
+  template <prepcore::FieldLiteral F>
+  double LNumber() const { return fields.Lines.Get<F>().Number(); }
+  template <prepcore::FieldLiteral F>
+  bool LHas() const { return fields.Lines.Get<F>().Has(); }
+  template <prepcore::FieldLiteral F>
+  std::string_view LAV() const { return hasExtension ? fields.Extensions.Get<F>().TextView() : std::string_view(); }
+  template <prepcore::FieldLiteral F>
+  std::string LA() const { return std::string(LAV<F>()); }
+  template <prepcore::FieldLiteral F>
+  double LANumber() const { return hasExtension ? fields.Extensions.Get<F>().Number() : 0; }
+  template <prepcore::FieldLiteral F>
+  bool LAHas() const { return fields.Extensions.Get<F>().Has(); }
+
+  // By a name built at run time.
   std::string C(std::string_view field) const { return header.Text(field); }
   double CNumber(std::string_view field) const { return header.Number(field); }
   bool CHas(std::string_view field) const { return header.Has(field); }
-  bool In(std::string_view list) const { return InList(code, list); }
+  bool In(std::string_view list) const;
   bool On(std::string_view option) const { return run.options.On(option); }
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
-  std::string LobPayer(std::string_view option) const;
-  bool CobIndicator() const { return !CHas("C_COBIND") || C("C_COBIND") == "Y"; }
+  const std::string& LobPayer(std::string_view option) const;
+  bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
   IdRuleContext RuleContext() const;
 
@@ -74,8 +103,22 @@ class RecordScope {
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   // By option: the claim's LOB and payer and the run's options are fixed
-  // for the scope, and each line asks again.
-  mutable std::vector<std::pair<std::string, std::string>> lobPayer_;
+  // for the scope, and each line asks again, mostly with the same literal.
+  // A deque, so an answer handed out stays where it is.
+  struct LobPayerAnswer {
+    const char* at = nullptr;
+    std::string option, answer;
+  };
+  mutable std::deque<LobPayerAnswer> lobPayer_;
+  // By where the list's text lies (the lists are constants; the text is
+  // still compared), for the code they were answered for.
+  struct ListAnswer {
+    const char* at = nullptr;
+    std::string list;
+    bool in = false;
+  };
+  mutable std::vector<ListAnswer> lists_;
+  mutable std::string listsCode_;
 };
 
 // The field formats of the file, each written at its width.

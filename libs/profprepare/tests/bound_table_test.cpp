@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/text_util.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
@@ -49,6 +53,115 @@ TEST(BoundTableNames, EachNameReadsItsOwnFieldWhereverItsTextLies) {
     EXPECT_FALSE(table.Has(""));
   }
   d4close(header);
+  code4initUndo(session);
+}
+
+// A bound field reads the row the table stands on, with the same text as
+// a read by name: the stored bytes up to a NUL, trimmed; a memo's text; a
+// field the site's structure lacks (or a table not open) reads empty and 0.
+TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const DATA4 header = prepcore::testing::CreateDictionaryTable(session, folder.path(), "BSCLAIM",
+                                                                {{"C_NOTE", 'M', 10, 0}}, {"C_PCN"});
+  ASSERT_NE(header, 0u);
+  struct Row {
+    std::string last;  // C_PATLNAME, may hold a NUL
+    const char* total;
+    const char* note;
+    std::string lastText;
+    double totalNumber;
+  } rows[] = {
+      {"  DOE  ", "12.5", "first note ", "DOE", 12.5},
+      {std::string("AB\0CD", 5), "", "", "AB", 0},
+      {"", "-3", " x", "", -3},
+      {std::string(50, 'X') + "\t Y\t", "1", "", std::string(50, 'X') + "\t Y", 1},
+      {std::string(59, 'Z') + std::string(1, '\0'), "2", "", std::string(59, 'Z'), 2},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(d4appendStart(header, 0), 0);
+    ASSERT_EQ(d4blank(header), 0);
+    ASSERT_EQ(f4assignN(d4field(header, "C_PATLNAME"), r.last.data(), static_cast<unsigned>(r.last.size())), 0);
+    ASSERT_EQ(f4assign(d4field(header, "C_TOTCHGS"), r.total), 0);
+    ASSERT_EQ(f4memoAssign(d4field(header, "C_NOTE"), r.note), 0);
+    ASSERT_EQ(d4append(header), 0);
+  }
+
+  const prepcore::BoundTable table(session, header);
+  const prepcore::BoundField last = table.Bind("C_PATLNAME");
+  const prepcore::BoundField total = table.Bind("C_TOTCHGS");
+  const prepcore::BoundField note = table.Bind("C_NOTE");
+  const prepcore::BoundField pcn = table.Bind("C_PCN");
+  EXPECT_TRUE(last.Has());
+  EXPECT_EQ(last.Width(), 60);
+  EXPECT_FALSE(pcn.Has()) << "the site's table lacks it";
+  EXPECT_EQ(pcn.Width(), 0);
+  // Bound before the table moves, read after each move: the row it stands on.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const Row& r = rows[i];
+      ASSERT_EQ(d4go(header, static_cast<long>(i + 1)), 0);
+      EXPECT_EQ(last.TextView(), r.lastText) << i;
+      EXPECT_EQ(last.Text(), table.Text("C_PATLNAME")) << i;
+      EXPECT_DOUBLE_EQ(total.Number(), r.totalNumber) << i;
+      EXPECT_EQ(total.Whole(), static_cast<long>(r.totalNumber)) << i;
+      EXPECT_EQ(note.Text(), common::Trim(r.note)) << i;
+      EXPECT_EQ(note.TextView(), table.TextView("C_NOTE")) << i;
+      EXPECT_EQ(pcn.TextView(), "") << i;
+      EXPECT_EQ(pcn.Number(), 0) << i;
+      EXPECT_EQ(table.Text("C_PCN"), "") << i;
+    }
+  }
+  // A copy reads the same fields; a table not open binds fields that read empty.
+  prepcore::BoundTable copy = table;
+  ASSERT_EQ(d4go(header, 1), 0);
+  EXPECT_EQ(copy.Text("C_PATLNAME"), "DOE");
+  EXPECT_EQ(copy.Bind("C_TOTCHGS").field(), total.field());
+  copy = prepcore::BoundTable();
+  EXPECT_EQ(copy.Text("C_PATLNAME"), "");
+  const prepcore::BoundField none = copy.Bind("C_PATLNAME");
+  EXPECT_FALSE(none.Has());
+  EXPECT_EQ(none.TextView(), "");
+  EXPECT_EQ(prepcore::BoundField().Number(), 0);
+  d4close(header);
+  code4initUndo(session);
+}
+
+constexpr auto kSetNames = std::to_array<std::string_view>({"C_PATLNAME", "C_PCN"});
+
+// A set binds again when it meets another table (a run's tables opened
+// anew), so a slot never reads a field of a table closed since.
+TEST(BoundTableFields, ASetFollowsTheTableItIsBoundTo) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const auto make = [&](const std::string& sub, std::vector<std::string> without, const char* last) {
+    std::filesystem::create_directory(folder.path() + sub);
+    const DATA4 d =
+        prepcore::testing::CreateDictionaryTable(session, folder.path() + sub + "/", "BSCLAIM", {}, std::move(without));
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "C_PATLNAME"), last);
+    if (d4field(d, "C_PCN") != 0) f4assign(d4field(d, "C_PCN"), "PCN1");
+    d4append(d);
+    d4go(d, 1);
+    return d;
+  };
+  const DATA4 older = make("a", {"C_PCN"}, "OLD"), newer = make("b", {}, "NEW");
+  ASSERT_NE(older, 0u);
+  ASSERT_NE(newer, 0u);
+  prepcore::BoundFieldSet<kSetNames> set;
+  struct Step {
+    DATA4 table;
+    const char* last;
+    const char* pcn;
+  } steps[] = {{older, "OLD", ""}, {newer, "NEW", "PCN1"}, {newer, "NEW", "PCN1"}, {older, "OLD", ""}, {0, "", ""}};
+  for (const Step& step : steps) {
+    set.BindTo(prepcore::BoundTable(session, step.table));
+    EXPECT_EQ(set.Get<"C_PATLNAME">().TextView(), step.last);
+    EXPECT_EQ(set.Get<"C_PCN">().TextView(), step.pcn);
+  }
+  d4close(older);
+  d4close(newer);
   code4initUndo(session);
 }
 

@@ -385,6 +385,11 @@ int f4decimals(FIELD4 f4);
 /* Field text: the stored bytes (memo fields: the memo text), NUL ended; the
  * pointer is valid until the next read of the same field. */
 const char *f4str(FIELD4 f4);
+/* The field's stored bytes inside the record buffer: f4len bytes, not NUL
+ * ended, no copy (an I field: its 4 binary bytes). NULL for a memo field,
+ * whose text is not in the record, and for a bad handle. Valid until the
+ * table's record buffer next changes (a read, a move, an assignment). */
+const char *f4ptr(FIELD4 f4);
 const char *f4memoStr(FIELD4 f4);
 unsigned f4memoLen(FIELD4 f4);
 long f4long(FIELD4 f4);                    /* D fields: the Julian day */

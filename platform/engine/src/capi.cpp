@@ -480,6 +480,14 @@ extern "C" const char* f4str(FIELD4 f4) {
   }
 }
 
+extern "C" const char* f4ptr(FIELD4 f4) {
+  Field4* f = field(f4);
+  if (!f) return nullptr;
+  const FieldDesc& desc = f->data->desc(f->index);
+  if (isMemoType(desc.type)) return nullptr;
+  return f->data->record.data() + desc.offset;
+}
+
 extern "C" const char* f4memoStr(FIELD4 f4) {
   Field4* f = field(f4);
   if (!f) return "";

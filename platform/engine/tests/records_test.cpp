@@ -99,6 +99,37 @@ TEST(Fields, AssignmentsStoreDbaseImages) {
   EXPECT_EQ(d4numFields(s.d), 5);
 }
 
+TEST(Fields, PointerGivesTheStoredBytesOfTheCurrentRecord) {
+  TempDir dir;
+  Context c4;
+  FIELD4INFO defs[] = {{"C", 'C', 6, 0}, {"N", 'N', 8, 2}, {"D", 'D', 8, 0}, {"M", 'M', 10, 0}, {nullptr, 0, 0, 0}};
+  DATA4 d = d4create(c4, dir.file("ptr").c_str(), defs, nullptr);
+  ASSERT_NE(d, 0u);
+  auto f = [&](const char* n) { return d4field(d, n); };
+  for (const char* c : {"ABC", "XY"}) {
+    ASSERT_EQ(d4appendStart(d, 0), 0);
+    ASSERT_EQ(d4blank(d), 0);
+    ASSERT_EQ(f4assign(f("C"), c), 0);
+    ASSERT_EQ(f4assign(f("N"), "1.5"), 0);
+    ASSERT_EQ(f4assign(f("D"), "20240131"), 0);
+    ASSERT_EQ(d4append(d), 0);
+  }
+  ASSERT_EQ(d4go(d, 1), 0);
+  for (const char* n : {"C", "N", "D"}) {
+    const char* p = f4ptr(f(n));
+    ASSERT_NE(p, nullptr) << n;
+    EXPECT_EQ(std::string(p, f4len(f(n))), std::string(f4str(f(n)))) << n;
+  }
+  EXPECT_EQ(f4ptr(f("M")), nullptr) << "a memo's text is not in the record";
+  EXPECT_EQ(f4ptr(0), nullptr);
+  // An assignment and a move show through a pointer taken anew.
+  ASSERT_EQ(f4assign(f("C"), "NEW"), 0);
+  EXPECT_EQ(std::string(f4ptr(f("C")), 6), "NEW   ");
+  ASSERT_EQ(d4go(d, 2), 0);
+  EXPECT_EQ(std::string(f4ptr(f("C")), 6), "XY    ");
+  d4close(d);
+}
+
 TEST(Fields, AssignFieldConvertsBetweenTypes) {
   TempDir dir;
   Context c4;

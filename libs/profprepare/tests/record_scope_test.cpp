@@ -1,0 +1,78 @@
+// What a record scope keeps between the lines of a claim: the answers of
+// the LOB and payer option lists and of the intermediary code lists, found
+// again by where the caller's text lies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "libs/prepcore/export_frame.h"
+#include "libs/profprepare/professional_messages.h"
+#include "libs/profprepare/record_scope.h"
+
+namespace profprepare {
+namespace {
+
+struct ScopeRun {
+  ScopeRun() {
+    std::memset(&request, 0, sizeof request);
+    run.row.Lob = "MCB";
+    run.row.Payer = "12345";
+  }
+  prepcore::PrepareLibrary library{ProfessionalPrepareMessages()};
+  common::TPrepareClaimsRequest request;
+  prepcore::PrepareRunContext ctx{library, request, {}};
+  ProfessionalRunState run{ctx};
+};
+
+// One buffer holds one option name after another (same address, same
+// length): each must get its own answer, as must the literals after it.
+TEST(RecordScopeAnswers, EachOptionAndListIsAnsweredForItsOwnText) {
+  ScopeRun t;
+  t.run.options.SetText("Ansi_Force_Line_Ambulance_CR1_List", "|MCB||");
+  t.run.options.SetText("Ansi_Force_Line_Ambulance_CRC_List", "|COM||");
+  t.run.options.SetText("Ansi_Force_Line_Last_Seen_DTP_List", "|MCB|12345|");
+  RecordScope scope(t.run);
+  struct Case {
+    const char* option;
+    const char* answer;
+  } cases[] = {{"Ansi_Force_Line_Ambulance_CR1_List", "Y"},
+               {"Ansi_Force_Line_Ambulance_CRC_List", "N"},
+               {"Ansi_Force_Line_Last_Seen_DTP_List", "Y"},
+               {"Ansi_Force_Line_Last_XRay_DTP_List", "N"}};
+  char buffer[64];
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Case& c : cases) {
+      std::strcpy(buffer, c.option);
+      EXPECT_EQ(scope.LobPayer(buffer), c.answer) << c.option << " pass " << pass;
+      EXPECT_EQ(scope.LobPayer(c.option), c.answer) << c.option << " pass " << pass;
+    }
+  const std::string& kept = scope.LobPayer("Ansi_Force_Line_Ambulance_CR1_List");
+  for (const char* other :
+       {"Ansi_Force_Line_Spinal_CR2_List", "Ansi_Force_Line_Clia_Num_REF_List", "Ansi_Force_Line_Referral_Num_REF_List",
+        "Ansi_Force_Line_Service_Facility_List", "Ansi_Force_Line_Assistant_Surgeon_List",
+        "Ansi_Force_Line_Initial_Treat_DTP_List", "Ansi_Force_Line_Ordering_Provider_List",
+        "Ansi_Force_Line_Refer2nd_Provider_List", "Ansi_Force_Line_Acute_Manifest_DTP_List",
+        "Ansi_Force_Line_Prior_Auth_Num_REF_List", "Ansi_Force_Line_Referring_Provider_List",
+        "Ansi_Force_Line_Rendering_Provider_List", "Ansi_Force_Line_Amb_Pick_Up_Location_List",
+        "Ansi_Force_Line_Supervising_Provider_List", "Ansi_Force_Line_Amb_Drop_Off_Location_List"})
+    scope.LobPayer(other);
+  EXPECT_EQ(kept, "Y") << "an answer handed out stays valid as others are added";
+
+  // The lists by their text, for the code the scope has now.
+  struct ListCase {
+    const char* code;
+    const char* list;
+    bool in;
+  } lists[] = {{"00640", "00640|88848", true}, {"00640", "00900|84980", false}, {"00900", "00640|88848", false},
+               {"00900", "00900|84980", true}, {"00900", kListD.data(), true},  {"00640", kListA.data(), true}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const ListCase& c : lists) {
+      scope.code = c.code;
+      std::strcpy(buffer, c.list);
+      EXPECT_EQ(scope.In(buffer), c.in) << c.code << " in " << c.list;
+    }
+}
+
+}  // namespace
+}  // namespace profprepare
