@@ -105,7 +105,9 @@
  * goes on in order) used when records are read in order: record-order walks
  * (d4skip without a tag, forward or back), relation and query scans, and tag
  * walks whose next record lies a few records ahead. d4go to a record outside
- * the window, and any read out of order, reads the record from the file.
+ * the window, and any read out of order, reads the record from the file, or
+ * on an indexed table through the buffers a seek reads its records through
+ * (below), under the same index counter rule.
  * The rules:
  *   - a record this handle has locked (or all of them under a file lock) is
  *     always read from the file, never from the window;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +48,10 @@ struct DbfFile {
   std::unique_ptr<IndexSet> index;  // the open index files, when any
   int users = 0;
   bool headerDirty = false;
+  // The date and count as this process last wrote them; trusted only while
+  // nobody else can write them (exclusive, or under our file lock).
+  std::array<unsigned char, 7> dateAndCountOnDisk{};
+  bool dateAndCountKnown = false;
   std::uint64_t changes = 0;  // record writes through any handle: stales read-ahead windows
   // A shared file whose changes wait in memory under this handle's file
   // lock: appends in `pending`, rewritten records here, index pages in the
@@ -83,8 +88,12 @@ struct DbfFile {
   // holds; the move is repeated under the lock when a writer came between.
   int readStamped(std::uint32_t rec, char* out, std::uint64_t stamp);
   bool bufferedReads = false;  // readRecord buffers although shared (readStamped)
+  // readStamped's copy of a record, when its buffers hold one (valid under bufferStamp).
+  const char* heldCopy(std::uint32_t rec) const;
   std::uint64_t bufferStamp = 0;
   int writeRecord(std::uint32_t rec, const char* record);
+  // The window's and the chunks' copies of a record just written.
+  void keepWritten(std::uint32_t rec, const char* record);
   int appendBuffered(const char* record, std::uint32_t& rec);
   // Pending appends and the end mark, the memo header, the table header,
   // then the index pages: no entry ever names a record not on disk.

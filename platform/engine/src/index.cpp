@@ -776,7 +776,7 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
       }
     };
     ++d->c4->quietLog;
-    d->tagStamp = before * 2 + 1;  // never 0
+    d->tagStamp = bufferStampOf(before);
     int rc = 0;
     {
       const Trying trying{d};

@@ -152,6 +152,8 @@ struct MoveState {
   ~MoveState() = default;
 };
 int throughIndex(Data4* d, MoveRef move, MoveState* extra = nullptr);
+// The stamp the table's buffers are kept under for an index stamp (never 0).
+inline std::uint64_t bufferStampOf(std::uint64_t indexStamp) { return indexStamp * 2 + 1; }
 
 // Moving in tag order (the caller has written the current record).
 int tagTop(Data4* d);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -104,6 +105,33 @@ void blankBuffer(Data4* d) {
   forgetMemos(d);
 }
 
+// A shared record read out of order (d4go): an indexed table's through the
+// buffers a tag move reads, while the index stamp they were filled under
+// holds before and after the read (every write of a record moves it); else,
+// and when the buffers cannot be filled (a file cut short), from the file.
+int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  std::uint64_t before = 0, after = 0;
+  if (set && set->unlockedStamp(true, before)) {
+    const int rc = file.readStamped(rec, out, bufferStampOf(before));
+    if (rc == 0 && set->unlockedStamp(false, after) && after == before) return 0;
+  }
+  return file.readRecord(rec, out);
+}
+
+// The same buffers for a read in order, when they hold the record already:
+// rows gone to back and forth cost no window of their neighbours.
+bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
+  DbfFile& file = *d->file;
+  IndexSet* set = file.index.get();
+  const char* copy = set ? file.heldCopy(rec) : nullptr;
+  std::uint64_t before = 0, after = 0;
+  if (!copy || !set->unlockedStamp(true, before) || file.bufferStamp != bufferStampOf(before)) return false;
+  std::memcpy(out, copy, file.header.recordLen);
+  return set->unlockedStamp(false, after) && after == before;
+}
+
 // A shared table's record: from this handle's window when the record is not
 // locked by it and the read continues an ordered walk; else from the file.
 int readShared(Data4* d, std::uint32_t rec, char* out) {
@@ -123,9 +151,10 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     std::memcpy(out, d->ahead.data() + static_cast<std::size_t>(rec - d->aheadFirst) * len, len);
     return 0;
   }
+  if (heldUnderStamp(d, rec, out)) return 0;
   const bool forward = last != 0 && rec > last && rec - last <= kAheadNearRecords;
   const bool backward = last != 0 && rec + 1 == last;
-  if (!forward && !backward) return file.readRecord(rec, out);
+  if (!forward && !backward) return readOutOfOrder(d, rec, out);
   const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kAheadMaxBytes / len));
   const std::uint32_t span =
       d->aheadSpan ? std::min(most, d->aheadSpan * 2)
@@ -189,10 +218,15 @@ int DbfFile::refreshCount() {
 }
 
 int DbfFile::writeDateAndCount() {
-  unsigned char raw[7];
+  std::array<unsigned char, 7> raw;
   stampToday(header);
-  encodeDateAndCount(header, raw);
-  if (!writeAll(fd, raw, sizeof raw, 1)) return e4write;
+  encodeDateAndCount(header, raw.data());
+  // Nobody else writes the header of a file we have to ourselves: bytes
+  // it already holds need no write.
+  const bool known = dateAndCountKnown && (exclusive || deferring());
+  if (!(known && raw == dateAndCountOnDisk) && !writeAll(fd, raw.data(), raw.size(), 1)) return e4write;
+  dateAndCountOnDisk = raw;
+  dateAndCountKnown = true;
   headerDirty = false;
   return 0;
 }
@@ -269,6 +303,18 @@ int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   return rc;
 }
 
+const char* DbfFile::heldCopy(std::uint32_t rec) const {
+  if (rec < 1 || rec > header.count) return nullptr;
+  const std::size_t len = header.recordLen;
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
+    return window.data() + static_cast<std::size_t>(rec - windowFirst) * len;
+  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t index = (rec - 1) / per;
+  const std::uint32_t first = index * per + 1;
+  if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return nullptr;
+  return chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len;
+}
+
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
   const std::size_t len = header.recordLen;
   if (rec < 1 || rec > header.count) return r4entry;
@@ -284,16 +330,22 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
     return 0;
   }
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
-  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
-    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   if (exclusive) {
-    const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
-    const std::uint32_t index = (rec - 1) / per;
-    if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
-      std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record,
-                  len);
+    keepWritten(rec, record);
+  } else if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount) {
+    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   }
   return 0;
+}
+
+void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
+  const std::size_t len = header.recordLen;
+  if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
+    std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
+  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t index = (rec - 1) / per;
+  if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
+    std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
 }
 
 int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
@@ -354,8 +406,10 @@ int DbfFile::writeOut() {
     }
     it = end;
   }
+  // Nobody else writes the file while we hold its lock: the buffers stay,
+  // brought up to the records just written.
+  for (const auto& [rec, bytes] : deferred) keepWritten(rec, bytes.data());
   deferred.clear();
-  dropWindow();  // its copies predate the records just written
   if (memo)
     if (int rc = memo->flush()) return rc;
   if (headerDirty)
@@ -988,6 +1042,7 @@ int lockFile(Data4* d, bool doUnlock) {
       }
     }
     file.deferOwner = d;
+    file.dateAndCountKnown = false;  // others wrote it until now
     file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
@@ -1015,6 +1070,7 @@ int unlockTable(Data4* d) {
     const int wrc = file.writeOut();
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
+    file.dateAndCountKnown = false;
     file.dropWindow();  // others may write from here on
     if (file.index) file.index->holdChanges(false);
   }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -199,5 +200,68 @@ TEST(SharedBatches, ChangesUnderTheFileLockAreAllWrittenOut) {
   ASSERT_EQ(d4reindex(r), 0);
   EXPECT_EQ(walkAll(r), walked);
   d4close(r);
+  EXPECT_TRUE(sizeMatchesHeader(dir.file("CLAIMS.DBF")));
+}
+
+TEST(SharedBatches, RowsFlushedOneByOneUnderTheFileLockReadBackAsWritten) {
+  // A prepare run's process table: rows walked out of record order, each
+  // marked and flushed at once; the records kept from before a flush must
+  // not stand in for those written by it, an appended row's included.
+  TempDir dir;
+  const std::string path = dir.file("claims");
+  const auto key = [](int n) {
+    char text[8];
+    std::snprintf(text, sizeof text, "K%04d", n);
+    return std::string(text);
+  };
+  const auto name = [](DATA4 d) {
+    std::string s = field(d, "NAME");
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  constexpr long kRows = 300, kAdded = kRows + 1;
+  Context c4;
+  DATA4 d = createClaims(c4, path);
+  ASSERT_NE(d, 0u);
+  for (int i = 0; i < kRows; ++i) appendClaim(d, key(1000 - i), "start", i, "20200101", true);
+  ASSERT_EQ(d4close(d), 0);
+  d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4lockAll(d), 0);
+  appendClaim(d, key(2000), "added", 1, "20200101", true);  // waits in memory until the first flush
+  TAG4 byKey = d4tag(d, "BY_KEY");                            // the last record first, the added one last
+  d4tagSelect(d, byKey);
+  std::set<long> done;
+  const auto expected = [&](long rec) {
+    if (done.count(rec)) return "done" + std::to_string(rec);
+    return std::string(rec == kAdded ? "added" : "start");
+  };
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    const long here = d4recNo(d);
+    ASSERT_EQ(name(d), expected(here));
+    f4assign(d4field(d, "NAME"), ("done" + std::to_string(here)).c_str());
+    ASSERT_EQ(d4flush(d), 0);
+    done.insert(here);
+    EXPECT_EQ(headerCount(dir.file("CLAIMS.DBF")), static_cast<unsigned>(kAdded));
+    // Neighbours, written or not, read back from the same buffers.
+    d4tagSelect(d, 0);
+    for (long back : {here + 1, here - 1, kAdded, here}) {
+      if (back < 1 || back > kAdded) continue;
+      ASSERT_EQ(d4go(d, back), 0);
+      EXPECT_EQ(name(d), expected(back)) << "row " << here << ", record " << back;
+    }
+    d4tagSelect(d, byKey);
+  }
+  EXPECT_EQ(done.size(), static_cast<std::size_t>(kAdded));
+  ASSERT_EQ(d4unlock(d), 0);
+  ASSERT_EQ(d4close(d), 0);
+
+  Context other;
+  DATA4 r = d4open(other, path.c_str());
+  ASSERT_NE(r, 0u);
+  for (long rec = 1; rec <= kAdded; ++rec) {
+    ASSERT_EQ(d4go(r, rec), 0);
+    EXPECT_EQ(name(r), "done" + std::to_string(rec));
+  }
   EXPECT_TRUE(sizeMatchesHeader(dir.file("CLAIMS.DBF")));
 }

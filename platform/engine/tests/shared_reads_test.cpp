@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 
 #include "engine4.h"
+#include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 
 using namespace enginetest;
@@ -283,3 +285,102 @@ TEST(SharedReads, QueryScanReachesAppendsOfAnotherProcess) {
   relate4free(r, 0);
   d4close(d);
 }
+
+// d4go on an indexed shared table reads through the buffers a tag move
+// keeps under the index stamp: another process's change shows at the next
+// d4go, whether or not a seek has read the index again in between.
+enum class PeerChange { Rewrite, Append, PackCut, Zap };
+enum class ThenRead { AtOnce, AfterASeek };
+
+class SharedGoes : public ::testing::TestWithParam<std::tuple<PeerChange, ThenRead>> {};
+
+TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
+  const auto [change, then] = GetParam();
+  constexpr long kIndexed = 200;
+  TempDir dir;
+  const std::string path = dir.file("claims");
+  const auto keyOf = [](long rec) { return "K" + std::to_string(1000 + rec); };
+  {
+    Context c4;
+    DATA4 d = createClaims(c4, path);
+    ASSERT_NE(d, 0u);
+    for (long rec = 1; rec <= kIndexed; ++rec) appendClaim(d, keyOf(rec), expectedName(rec), rec, "20200101", true);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, (path + ".DBF").c_str());
+  ASSERT_NE(d, 0u);
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  ASSERT_EQ(d4seek(d, keyOf(50).c_str()), 0);
+  for (long rec : {50L, 20L, 120L, 21L, 50L}) {  // out of order: every record in the buffers
+    ASSERT_EQ(d4go(d, rec), 0);
+    ASSERT_EQ(name(d), expectedName(rec));
+  }
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CODE4 other = code4initP();
+    setShared(other);
+    DATA4 p = d4open(other, (path + ".DBF").c_str());
+    bool ok = p != 0;
+    switch (change) {
+      case PeerChange::Rewrite:
+        ok = ok && d4go(p, 20) == 0 && f4assign(d4field(p, "NAME"), "CHANGED") == 0 && d4flush(p) == 0;
+        break;
+      case PeerChange::Append:
+        ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 && f4assign(d4field(p, "KEY"), "K9999") == 0 &&
+             f4assign(d4field(p, "NAME"), "NEW") == 0 && d4append(p) == 0;
+        break;
+      case PeerChange::PackCut:  // records 1..10 go: every later one moves down, the file is cut
+        ok = ok && d4lockAll(p) == 0;
+        for (long rec = 1; ok && rec <= 10; ++rec) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+        ok = ok && d4pack(p) == 0;
+        break;
+      case PeerChange::Zap:
+        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000) == 0;
+        break;
+    }
+    ok = ok && d4unlock(p) == 0;
+    code4initUndo(other);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // The index read again under a new stamp; the next record is a step ahead.
+  if (then == ThenRead::AfterASeek) d4seek(d, keyOf(19).c_str());
+  switch (change) {
+    case PeerChange::Rewrite:  // out of order, then back and forth
+      for (long rec : {20L, 19L, 21L, 20L}) {
+        ASSERT_EQ(d4go(d, rec), 0);
+        EXPECT_EQ(name(d), rec == 20 ? std::string("CHANGED") : expectedName(rec)) << rec;
+      }
+      break;
+    case PeerChange::Append:
+      ASSERT_EQ(d4go(d, kIndexed + 1), 0);
+      EXPECT_EQ(name(d), "NEW");
+      ASSERT_EQ(d4go(d, 120), 0);
+      EXPECT_EQ(name(d), expectedName(120));
+      break;
+    case PeerChange::PackCut:
+      for (long rec : {50L, 20L, 120L}) {
+        ASSERT_EQ(d4go(d, rec), 0);
+        EXPECT_EQ(name(d), expectedName(rec + 10)) << rec;
+      }
+      EXPECT_NE(d4go(d, kIndexed - 5), 0);
+      break;
+    case PeerChange::Zap:
+      EXPECT_NE(d4go(d, 50), 0);
+      EXPECT_EQ(d4recCountDo(d), 0);
+      break;
+  }
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SharedGoes,
+                         ::testing::Combine(::testing::Values(PeerChange::Rewrite, PeerChange::Append,
+                                                              PeerChange::PackCut, PeerChange::Zap),
+                                            ::testing::Values(ThenRead::AtOnce, ThenRead::AfterASeek)));
