@@ -16,10 +16,6 @@ ClaimTables BindClaimTables(CODE4 session, const OpenClaimTable& open) {
   t.Session = session;
   t.Claims = bound("BSCLAIM", "CL_ONLY");
   t.ClaimPayers = bound("BSCPAYER", "CP_CLAIM");
-  // A claim's payer rows are gone to back and forth (its payers in turn,
-  // then the submission payer again): read ahead, each step back or forth
-  // would read a whole window of other claims' rows for the one it needs.
-  if (t.ClaimPayers.IsOpen()) d4optimize(t.ClaimPayers.data(), 0);
   t.Lines = bound("BSLINES", "L_CLAIM");
   t.Extensions = bound("BSLINESA", "L_CLAIM");
   t.Attachments = bound("BSATTACH", "L_CLAIM");
