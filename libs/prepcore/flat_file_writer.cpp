@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -27,9 +28,10 @@ constexpr std::size_t kRecordCapacity = 704;
 void appendPadded(std::string& text, std::string_view value, int width) {
   if (width <= 0) return;
   const auto w = static_cast<std::size_t>(width);
-  const std::string_view cut = value.substr(0, w);
-  text.append(cut);
-  if (cut.size() < w) text.append(w - cut.size(), ' ');
+  const std::size_t from = text.size();
+  // One growth of the text, then the value over the blanks' start.
+  text.append(w, ' ');
+  std::memcpy(text.data() + from, value.data(), std::min(value.size(), w));
 }
 
 // Each byte as the file takes it: blanks for the unprintable, upper case.
@@ -50,8 +52,13 @@ void appendClean(std::string& out, std::string_view text) {
 }
 
 bool needsCleaning(std::string_view bytes) {
+  // The table's rule as arithmetic, so the loop runs many bytes at a time:
+  // unprintable (below 32, above 126) or lower case.
   bool any = false;
-  for (const char c : bytes) any |= kCleanBytes[static_cast<unsigned char>(c)] != c;
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    any |= static_cast<unsigned char>(u - 32) > 94 || static_cast<unsigned char>(u - 'a') < 26;
+  }
   return any;
 }
 

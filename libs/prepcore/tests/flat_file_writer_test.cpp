@@ -53,6 +53,8 @@ TEST(PrepcoreFlatFile, RecordsOfARowAreCleanedWhereverTheByteLies) {
       {"A\x01\x7f", 3, "XA0A  \r\n"},           // unprintable
       {"ABCdef", 3, "XA0ABC\r\n"},               // the lower case is cut away
       {"A\xe9", 2, "XA0A \r\n"},                 // above 126
+      {"@[`{~ ", 6, "XA0@[`{~ \r\n"},          // next to the letters and the ends: clean
+      {"\x1fz", 2, "XA0 Z\r\n"},                 // just below a blank, the last lower case
   };
   for (const Case& c : cases) {
     testing::ScratchFolder folder;

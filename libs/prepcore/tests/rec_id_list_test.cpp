@@ -173,5 +173,24 @@ TEST(LineItemControlNumber, LineTwelveOfClaimSeven) {
   EXPECT_EQ(BuildLineItemControlNumber(12, 'H', 7, runDate).size(), 22u);
 }
 
+TEST(LineItemControlNumber, EachFieldAtAndPastItsWidthAsPrintfWritesIt) {
+  const auto runDate = platform::delphi::EncodeDate(2026, 12, 31);
+  const struct {
+    int line;
+    double claim;
+    const char* number;
+  } cases[] = {
+      {0, 0, "000U000000000012312026"},
+      {999, 9999999999.0, "999U999999999912312026"},
+      {1000, 1, "1000U000000000112312026"},          // a line past three digits keeps them all
+      {-5, 1, "-005U000000000112312026"},
+      {1, 12345678901.0, "001U1234567890112312026"},  // a claim past ten digits
+      {1, -42, "001U-000000004212312026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BuildLineItemControlNumber(c.line, 'U', c.claim, runDate), c.number) << c.line;
+  // Day 0 of the calendar the run dates count from.
+  EXPECT_EQ(BuildLineItemControlNumber(7, 'H', 3, 0), "007H000000000312301899");
+}
+
 }  // namespace
 }  // namespace prepcore
