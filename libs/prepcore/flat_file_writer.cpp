@@ -31,7 +31,7 @@ void appendPadded(std::string& text, std::string_view value, int width) {
   const std::size_t from = text.size();
   // One growth of the text, then the value over the blanks' start.
   text.append(w, ' ');
-  std::memcpy(text.data() + from, value.data(), std::min(value.size(), w));
+  if (!value.empty()) std::memcpy(text.data() + from, value.data(), std::min(value.size(), w));
 }
 
 // Each byte as the file takes it: blanks for the unprintable, upper case.
