@@ -33,6 +33,7 @@ function(kestr_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} platform_test_paths GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE ${KESTR_TEST_CODE_OPTIONS})
   if(NOT ARG_GUI)
     set_property(GLOBAL APPEND PROPERTY KESTR_NON_GUI_BINARIES ${name})
   endif()
@@ -68,3 +69,8 @@ function(kestr_add_no_qt_check)
   add_test(NAME LinkLines.NoQtBelowTheGui
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-no-qt ${files})
 endfunction()
+
+# The test programs' own code compiles at -O1 with line tables; the code
+# under test keeps the build's flags. Nothing a test checks depends on -O2,
+# and the expanded assertions compile in little more than half the time.
+set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
