@@ -70,6 +70,7 @@ TfrmUPIN::TfrmUPIN(QWidget* parent) : QDialog(parent) {
   int row = 0;
   const auto edit = [&](const char* name, const char* field, int length) {
     auto* e = std::string(name) == "CBPHONE" ? new dbaccess::TCBPhoneEdit(this) : new dbaccess::TCBEdit(this);
+    e->setFont(QFont());  // the phone edit's own font would stand out
     e->setObjectName(QString::fromLatin1(name));
     e->CharCase = dbaccess::TEditCharCase::ecUpperCase;
     e->LinkedField = field;

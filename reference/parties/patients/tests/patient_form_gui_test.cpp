@@ -19,6 +19,7 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 #include "reference/parties/patients/kept_patient_form.h"
 #include "reference/parties/patients/patient_lookups.h"
 #include "reference/parties/reference_services.h"
@@ -222,6 +223,10 @@ TEST_F(PatientFormGui, TheFormIsKeptUntilFreedAndANewRowIsEditableAfterAReadOnly
   ShowPatient(1, true);
   ASSERT_EQ(windows.size(), 3u);
   EXPECT_NE(KeptForm(), nullptr);
+}
+
+TEST_F(PatientFormGui, EveryWayOutClosesTheWindow) {
+  testing::ExpectEveryWayOutCloses(ui, "PT_CITY", [] { ShowPatient(1, true); });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "edits/edit_engine_services.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 #include "platform/testing/test_paths.h"
 
 namespace reference::parties::payers {
@@ -214,6 +215,10 @@ TEST_F(PayerFormsGui, MatchingStringsInBothModes) {
   EXPECT_TRUE(w.BtnTestMatch->isEnabled());
   EXPECT_EQ(w.Headings[0]->text(), "Payer ID");
   SaveShot(w, "payer_matching_strings_all.png");
+}
+
+TEST_F(PayerFormsGui, EveryWayOutClosesTheWindow) {
+  testing::ExpectEveryWayOutCloses(ui, "PAYCITY", [] { ShowPayer(1, true); });
 }
 
 }  // namespace

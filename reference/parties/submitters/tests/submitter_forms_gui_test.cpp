@@ -21,6 +21,7 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 
 namespace reference::parties::submitters {
 namespace {
@@ -198,6 +199,13 @@ TEST_F(SubmitterFormsGui, TheListShowsBothKindsAndACancelledCopyLeavesNoRow) {
   });
   MaintainSubmitters();
   EXPECT_TRUE(ran);
+}
+
+TEST_F(SubmitterFormsGui, EveryWayOutClosesTheWindowOfEitherKind) {
+  AddSubmitterRow("U", "", "");
+  AddSubmitterRow("1", "", "");
+  testing::ExpectEveryWayOutCloses(ui, "S_NAME", [] { ShowSubmitter(1, true, true); });
+  testing::ExpectEveryWayOutCloses(ui, "S_NAME", [] { ShowSubmitter(2, false, true); });
 }
 
 }  // namespace
