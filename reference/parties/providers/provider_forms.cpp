@@ -254,6 +254,8 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
       if (name == "ProvIDType") lblProviderIDType = label;
       if (name == "PayToProviderID") lblPayToProviderID = label;
       if (name == "ProvTaxonomy") lblTaxonomy = label;
+      if (name == "ProvRoleRendering") lblRoleRendering = label;
+      if (name == "ProvGroupNo") lblGroupNo = label;
       grid->layout->setProperty(("next" + std::to_string(grid->row)).c_str(), grid->col + 2);
     } else {
       const int next = grid->layout->property(("next" + std::to_string(grid->row)).c_str()).toInt();
@@ -504,6 +506,8 @@ void TfrmProvUpdate::UpdateProviderTypeControls() {
   for (const char* n : {"ProvLastName", "ProvFirstName", "ProvMI"}) enable(n, s.NamesEnabled);
   enable("ProvRoleRendering", s.RenderingEnabled);
   enable("ProvGroupNo", s.GroupNoEnabled);
+  if (lblRoleRendering) lblRoleRendering->setEnabled(s.RenderingEnabled);
+  if (lblGroupNo) lblGroupNo->setEnabled(s.GroupNoEnabled);
   if (dbaccess::TCBEdit* e = Edit("ProvTaxonomyType")) e->setVisible(s.TaxonomyTypeVisible);
   const bool allowed = f.UpdateAllowed();
   rbProvTypeGroup->setEnabled(allowed && typeChoice_.Group);
@@ -527,6 +531,15 @@ void TfrmProvUpdate::FocusPage() {
     target = Edit("cbeLocal1");
   }
   if (target && target->isVisible() && target->isEnabled()) target->setFocus();
+}
+
+void TfrmProvUpdate::FocusCheckedType() {
+  for (QRadioButton* b : {rbProvTypeGroup, rbProvTypeIndividual, rbProvTypeSolo})
+    if (b && b->isChecked() && b->isVisible() && b->isEnabled()) {
+      b->setFocus();
+      return;
+    }
+  FocusPage();
 }
 
 void TfrmProvUpdate::ChangePage(int step) {
@@ -568,7 +581,12 @@ void TfrmProvUpdate::FirstActivation() {
                     : ProviderTypeChoice{};
   ShowAssociations();
   UpdateButtons();
-  if (!provider_.CopyPrompt || !provider_.Frame().Editing()) FocusPage();
+  if (!provider_.CopyPrompt || !provider_.Frame().Editing()) {
+    if (provider_.Professional() && PageControl1->currentWidget() == tabGeneral)
+      FocusCheckedType();
+    else
+      FocusPage();
+  }
   provider_.CopyPrompt = false;
 }
 
