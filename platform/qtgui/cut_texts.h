@@ -40,7 +40,10 @@ inline QString Plain(QString text) {
 
 inline std::string Name(const QWidget* w) {
   std::string name = w->objectName().toStdString();
-  if (name.empty()) name = w->metaObject()->className();
+  if (!name.empty()) return name;
+  name = w->metaObject()->className();
+  if (auto* label = qobject_cast<const QLabel*>(w)) name += "(" + label->text().toStdString() + ")";
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) name += "(" + button->text().toStdString() + ")";
   return name;
 }
 
@@ -64,7 +67,10 @@ inline void CheckView(QAbstractItemView* view, std::vector<std::string>& out) {
   const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
   for (int c = 0; c < model->columnCount(); ++c) {
     if (header && (header->isSectionHidden(c) || header->sectionSize(c) == 0)) continue;
-    const int width = header ? header->sectionSize(c) : view->viewport()->width();
+    int width = header ? header->sectionSize(c) : view->viewport()->width();
+    // Without a scroll bar, what lies past the view's right edge cannot be seen.
+    if (header && view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+      width = std::min(width, view->viewport()->width() - header->sectionViewportPosition(c));
     if (header && header->isVisible()) {
       const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
       if (!title.isEmpty() && header->sectionSizeHint(c) > width)
@@ -83,7 +89,25 @@ inline void CheckView(QAbstractItemView* view, std::vector<std::string>& out) {
   }
 }
 
+// Texts that a squeezed layout laid over each other.
+inline void CheckOverlaps(QWidget* root, std::vector<std::string>& out) {
+  std::vector<QWidget*> texts;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    const auto* label = qobject_cast<QLabel*>(w);
+    const auto* button = qobject_cast<QAbstractButton*>(w);
+    const bool text = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty());
+    if (text && w->isVisibleTo(root->window()) && w->width() > 0) texts.push_back(w);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      if (texts[i]->parentWidget() != texts[j]->parentWidget()) continue;
+      const QRect both = texts[i]->geometry().intersected(texts[j]->geometry());
+      if (both.width() > 2 && both.height() > 2) out.push_back(Name(texts[i]) + " overlaps " + Name(texts[j]));
+    }
+}
+
 inline void CheckShown(QWidget* root, std::vector<std::string>& out) {
+  CheckOverlaps(root, out);
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(root->window()) || w->width() <= 0) continue;
     if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -95,11 +119,12 @@ inline void CheckShown(QWidget* root, std::vector<std::string>& out) {
       if (needs > label->width()) out.push_back(Entry(label, label->text(), needs, label->width()));
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
       if (button->text().isEmpty()) continue;
-      // A push button's hint holds a least width of the style's; only its text counts here.
+      // A push button's hint holds a least width of the style's; only its
+      // text inside the frame counts here.
       const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
       const int needs = qobject_cast<QPushButton*>(button)
-                            ? TextWidth(button->fontMetrics(), Plain(button->text())) + icon +
-                                  2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                            ? TextWidth(button->fontMetrics(), Plain(button->text())) + icon + 4 +
+                                  2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)
                             : button->sizeHint().width();
       if (needs > button->width()) out.push_back(Entry(button, button->text(), needs, button->width()));
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
@@ -133,6 +158,14 @@ inline void Settle(QWidget* root) {
 }
 
 }  // namespace cut_detail
+
+// What is cut on the page on show only (a screenshot's view).
+inline std::vector<std::string> CutTextsOnShow(QWidget* root) {
+  std::vector<std::string> found;
+  cut_detail::Settle(root);
+  cut_detail::CheckShown(root, found);
+  return found;
+}
 
 // What is cut, one entry per text ("name "text" needs N has M"); empty when
 // everything fits. The window must be shown; the pages on show are put back.

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -60,6 +63,19 @@ TEST(CutTexts, FindsEachKindOfCutTextOnEveryPageAndPassesWhatFits) {
   table->setColumnWidth(0, 20);
   table->setColumnWidth(1, 300);
   secondGrid->addWidget(table, 2, 0);
+  // Two radio buttons a fixed row lays over each other.
+  auto* row = new QWidget(second);
+  row->setFixedWidth(60);
+  auto* rowLayout = new QHBoxLayout(row);
+  auto* left = new QRadioButton(QStringLiteral("Institutional"), row);
+  left->setObjectName(QStringLiteral("left"));
+  auto* right = new QRadioButton(QStringLiteral("Professional"), row);
+  right->setObjectName(QStringLiteral("right"));
+  left->setMinimumWidth(left->sizeHint().width());
+  right->setMinimumWidth(right->sizeHint().width());
+  rowLayout->addWidget(left);
+  rowLayout->addWidget(right);
+  secondGrid->addWidget(row, 3, 0);
   window.resize(500, 400);
   window.show();
 
@@ -75,10 +91,12 @@ TEST(CutTexts, FindsEachKindOfCutTextOnEveryPageAndPassesWhatFits) {
   EXPECT_TRUE(header);
   EXPECT_TRUE(cell);
   EXPECT_FALSE(lob);
+  EXPECT_NE(std::find(cut.begin(), cut.end(), "left overlaps right"), cut.end());
   EXPECT_EQ(tabs->currentIndex(), 0);  // the page on show is put back
 
   for (QWidget* w : std::initializer_list<QWidget*>{label, radio, check, button}) w->setFixedWidth(300);
   table->setColumnWidth(0, 200);
+  row->setFixedWidth(400);
   for (const std::string& e : CutTexts(&window)) ADD_FAILURE() << e;
 }
 

@@ -24,6 +24,7 @@
 #include "edits/forms/edit_error_list.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/text_room.h"
 #include "platform/qttext/qttext.h"
 
 namespace reference::parties::frame {
@@ -256,6 +257,7 @@ void UpdateFormWindow::BtnAuditClick() {
 }
 
 void UpdateFormWindow::showEvent(QShowEvent* event) {
+  platform::KeepTextsWhole(this);
   QDialog::showEvent(event);
   if (showing_) return;
   showing_ = true;

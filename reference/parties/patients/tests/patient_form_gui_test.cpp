@@ -16,6 +16,7 @@
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/delphi/date_time.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
@@ -33,6 +34,7 @@ void SaveShot(QWidget& w, const std::string& name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
@@ -74,6 +76,7 @@ TEST_F(PatientFormGui, EveryPageAndTheKeysThatMoveBetweenThem) {
     EXPECT_EQ(form.Edit("CBLastName")->text(), "SMITH");
     EXPECT_EQ(Page(form), "tabGeneral");
     EXPECT_TRUE(form.rbSeparate[0]->isChecked());
+    EXPECT_EQ(form.Edit("CBPhone")->font(), form.Edit("CBCity")->font());  // no font of its own
     for (int i = 0; i < form.PageControl1->count(); ++i) {
       form.PageControl1->setCurrentIndex(i);
       const std::string page = form.PageControl1->widget(i)->objectName().toStdString();

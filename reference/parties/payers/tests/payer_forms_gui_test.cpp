@@ -19,6 +19,7 @@
 
 #include "dbaccess/controls/cb_edit.h"
 #include "edits/edit_engine_services.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
 #include "reference/parties/frame/tests/ways_out.h"
@@ -33,6 +34,7 @@ void SaveShot(QWidget& w, const char* name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 

@@ -19,6 +19,7 @@
 #include "common/text_util.h"
 #include "core/table_catalogue.h"
 #include "dbaccess/controls/cb_edit.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/providers/provider_select.h"
@@ -34,6 +35,7 @@ void SaveShot(QWidget& w, const std::string& name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 

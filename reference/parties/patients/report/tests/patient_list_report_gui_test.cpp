@@ -23,6 +23,7 @@
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -122,6 +123,7 @@ TEST_F(PatientListReportGui, ThePreviewListsEveryPatientInNameOrder) {
   Run([](TfrmPatientReportFilter& f) {
         f.show();
         QApplication::processEvents();
+        for (const std::string& cut : platform::testing::CutTextsOnShow(&f)) ADD_FAILURE() << cut;
         EXPECT_TRUE(f.grab().save(OutputDir() + "/patient_list_filter.png"));
         EXPECT_EQ(f.windowTitle(), "Patient List Report Filter Criteria");
         EXPECT_TRUE(f.rbActiveDisregard->isChecked());
