@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -86,6 +87,30 @@ inline void ExpectEveryWayOutCloses(platform::RecordingInteraction& ui, const st
       frame::UpdateFormWindow::SetExec(nullptr);
     }
   }
+}
+
+// Esc while the lookup fields flash stops the flashing and leaves the window
+// open; the next Esc closes it.
+inline void ExpectEscStopsFlashingFirst(const std::function<void()>& open) {
+  bool ran = false;
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& form) {
+    ran = true;
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+    QTest::keyClick(at, Qt::Key_F2, Qt::AltModifier);
+    EXPECT_TRUE(form.FlashPopupTimer->isActive());
+    TakeWayOut(form, WayOut::Escape);
+    EXPECT_FALSE(form.FlashPopupTimer->isActive());
+    EXPECT_TRUE(form.isVisible());
+    TakeWayOut(form, WayOut::Escape);
+    EXPECT_FALSE(form.isVisible());
+    return 0;
+  });
+  open();
+  EXPECT_TRUE(ran);
+  frame::UpdateFormWindow::SetExec(nullptr);
 }
 
 }  // namespace reference::parties::testing

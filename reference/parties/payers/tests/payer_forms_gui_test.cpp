@@ -221,6 +221,7 @@ TEST_F(PayerFormsGui, MatchingStringsInBothModes) {
 
 TEST_F(PayerFormsGui, EveryWayOutClosesTheWindow) {
   testing::ExpectEveryWayOutCloses(ui, "PAYCITY", [] { ShowPayer(1, true); });
+  testing::ExpectEscStopsFlashingFirst([] { ShowPayer(1, true); });
 }
 
 }  // namespace
