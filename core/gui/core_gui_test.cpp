@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +225,7 @@ TEST_F(CoreGuiTest, PrintButtonComesBackAfterAFailure) {
     preview->setReport(&r.report);
     bool enabledDuring = true;
     int printed = 0;
+    preview->printerReady = [] { return true; };
     preview->printReport = [&](Report&) -> bool {
         enabledDuring = preview->BtnPrint->isEnabled();
         if (++printed == 1) throw std::runtime_error("Printer not ready");
@@ -238,6 +241,42 @@ TEST_F(CoreGuiTest, PrintButtonComesBackAfterAFailure) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(rec.calls().size(), 2u);
     EXPECT_EQ(rec.calls()[0].text, "Printer not ready.");
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(CoreGuiTest, WithoutAPrinterThePreviewStillWritesPdfAndPrintAsksFirst) {
+    RowsReport r(10);
+    auto* preview = new TFrmReportPreview;
+    preview->setReport(&r.report);
+    int printed = 0;
+    preview->printReport = [&](Report&) { return ++printed > 0; };
+    preview->printerReady = [] { return false; };
+    platform::RecordingInteraction rec;
+    platform::ScopedInteraction scope(rec);
+    preview->BtnPrint->click();
+    EXPECT_EQ(printed, 0);
+    EXPECT_TRUE(preview->BtnPrint->isEnabled());
+    QDir().mkpath(kestr::testing::kTestOutputDir);
+    const QString base = QString(kestr::testing::kTestOutputDir) + "/preview_saved";
+    QFile::remove(base + ".pdf");
+    struct Case {
+        QString name;
+        bool written;
+        std::size_t messages;
+    };
+    for (const Case& c : {Case{base, true, 0}, Case{QString(), false, 0},  // no name: nothing written
+                          Case{QStringLiteral("/nonexistent-folder/x.pdf"), false, 1}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        rec.clear();
+        preview->pdfFileName = [&] { return c.name; };
+        preview->BtnSavePdf->click();
+        if (c.written) {
+            EXPECT_GT(QFileInfo(base + ".pdf").size(), 0);  // the suffix added
+        }
+        EXPECT_EQ(rec.texts().size(), c.messages);
+    }
+    EXPECT_EQ(rec.texts().back(), "The PDF file could not be written.");
     preview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,14 +1,17 @@
 #include "core/gui/report_preview.h"
 
 #include "core/gui/preview_geometry.h"
+#include "core/gui/printer_selection.h"
 #include "core/gui/widget_hint.h"
 #include "platform/qtgui/form_events.h"
+#include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/reports/page_view.h"
 #include "platform/reports/report.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,8 +43,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
 }
 
 bool defaultPrint(platform::reports::Report& report) {
-    QPrinter printer(QPrinter::HighResolution);
-    return report.print(printer);
+    const std::unique_ptr<QPrinter> printer = ReportPrinter::Make();
+    return report.print(*printer);
 }
 
 // Restores the cursor and the button however printing ends.
@@ -62,6 +65,11 @@ TFrmReportPreview::TFrmReportPreview(QWidget* parent) : QWidget(parent, Qt::Wind
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     printReport = defaultPrint;
+    printerReady = [] { return ReportPrinter::Ready(true); };
+    pdfFileName = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QString(),
+                                            QStringLiteral("PDF files (*.pdf)"));
+    };
     FrmReportPreview = this;
 
     const int dpi = logicalDpiX();
@@ -75,6 +83,7 @@ TFrmReportPreview::TFrmReportPreview(QWidget* parent) : QWidget(parent, Qt::Wind
     BtnZoomToWidth = toolButton(ControlPanel, "BtnZoomToWidth", QStringLiteral("Width"),
                                 QStringLiteral("Expand to full page width|"));
     BtnPrint = toolButton(ControlPanel, "BtnPrint", QStringLiteral("Print"), QStringLiteral("Print|"));
+    BtnSavePdf = toolButton(ControlPanel, "BtnSavePdf", QStringLiteral("PDF"), QStringLiteral("Save as PDF|"));
     ZoomLabel = new QLabel(QStringLiteral("Zoom"), ControlPanel);
     ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
     ZoomPercent = new QLineEdit(QStringLiteral("100"), ControlPanel);
@@ -105,7 +114,7 @@ TFrmReportPreview::TFrmReportPreview(QWidget* parent) : QWidget(parent, Qt::Wind
     BtnClose->setAutoDefault(false);
     setHint(BtnClose, QStringLiteral("Close without printing|"));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnZoomToFit, BtnZoomToWidth, BtnPrint, ZoomLabel, ZoomPercent,
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnZoomToFit, BtnZoomToWidth, BtnPrint, BtnSavePdf, ZoomLabel, ZoomPercent,
                                                       ZoomPercentUpDown, BtnAllBack, BtnOneBack, BtnOneForward,
                                                       BtnAllForward, PagePanel})
         bar->addWidget(w);
@@ -145,6 +154,7 @@ TFrmReportPreview::TFrmReportPreview(QWidget* parent) : QWidget(parent, Qt::Wind
                 showZoom();
             }));
     connect(BtnPrint, &QToolButton::clicked, this, platform::guardedSlot([this](bool) { print(); }));
+    connect(BtnSavePdf, &QToolButton::clicked, this, platform::guardedSlot([this](bool) { savePdf(); }));
     connect(BtnClose, &QPushButton::clicked, this, [this] { close(); });
     connect(ZoomPercentUpDown, &QScrollBar::actionTriggered, this, platform::guardedSlot([this](int) {
                 // The position has not moved yet when the action is reported.
@@ -222,6 +232,7 @@ void TFrmReportPreview::ApplyZoomText() {
 
 void TFrmReportPreview::print() {
     if (busy_ || !report_) return;
+    if (printerReady && !printerReady()) return;
     busy_ = true;
     struct Idle {
         bool& busy;
@@ -231,6 +242,20 @@ void TFrmReportPreview::print() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrintingScope scope{BtnPrint};
     if (printReport && !printReport(*report_)) throw std::runtime_error("The report could not be printed");
+}
+
+void TFrmReportPreview::savePdf() {
+    if (busy_ || !report_ || !pdfFileName) return;
+    QString path = pdfFileName();
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    busy_ = true;
+    struct Idle {
+        bool& busy;
+        ~Idle() { busy = false; }
+    } idle{busy_};
+    if (!report_->renderPdf(path))
+        platform::currentInteraction().message("The PDF file could not be written.", platform::MessageKind::error);
 }
 
 bool TFrmReportPreview::previewKey(int key) {

@@ -33,8 +33,14 @@ public:
     void setReport(platform::reports::Report* report);
     platform::reports::Report* report() const { return report_; }
 
-    // Prints the report's pages; the default prints on the default printer.
+    // Prints the report's pages; the default prints on the report printer.
     std::function<bool(platform::reports::Report&)> printReport;
+    // Whether printing can start (it has told the user why not); the
+    // default asks the report printer. The preview itself needs no printer.
+    std::function<bool()> printerReady;
+    // The file to write the pages to as PDF, empty to write none; the
+    // default asks the user.
+    std::function<QString()> pdfFileName;
 
     // The page view's notification that pages are available.
     void PageAvailable(int pageCount);
@@ -45,6 +51,7 @@ public:
     QToolButton* BtnZoomToFit;
     QToolButton* BtnZoomToWidth;
     QToolButton* BtnPrint;
+    QToolButton* BtnSavePdf;
     QLabel* ZoomLabel;
     QToolButton* BtnAllBack;
     QToolButton* BtnOneBack;
@@ -67,6 +74,7 @@ private:
     void pageButtonClick(QToolButton* button);
     void showZoom();
     void print();
+    void savePdf();
     bool previewKey(int key);
 
     platform::reports::Report* report_ = nullptr;

@@ -147,12 +147,15 @@ std::string headerBlock(core::Core& core, bool forSwitch, const UpdateAccount& a
   std::string out = (forSwitch ? std::string(kCommandLineProductName) : s.ProductName) + " Technical Information:";
   out += kCrLf;
   auto line = [&](const std::string& text) { out += kCrLf + text; };
-  std::string version;
-  if (forSwitch) {
-    version = "N/A";
-  } else {
-    core::GetProgramVersionText(s.ProductVersion, version);
+  // The version as the About box shows it; before the settings are loaded
+  // the product version comes from the site file itself.
+  std::string productVersion = s.ProductVersion;
+  if (forSwitch && productVersion.empty()) {
+    const std::string path = platform::resolvePath(f.ServerDir + core::kSiteSettingsFileName);
+    if (platform::fileExists(path)) productVersion = common::TRwtIniFile(path).ReadString("General", "ProductVersion", "");
   }
+  std::string version;
+  core::GetProgramVersionText(productVersion, version);
   line("  Version = " + version);
   const std::string servicePack = forSwitch ? "N/A" : s.ServicePackLevel;
   if (!servicePack.empty()) line("  Service Pack = " + servicePack);

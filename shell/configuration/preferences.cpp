@@ -136,7 +136,7 @@ const std::array<GeneralOption, kGeneralOptionCount>& GeneralOptions() {
        "Enable service line Total Charges auto-calculations during Institutional claim entry",
        &S::EnableTotalChargesAutoCalculations},
       {"chkLaunchNotepadToViewResponseReports",
-       "Use Windows Notepad instead of built-in previewer to view response reports",
+       "Use the desktop's text editor instead of built-in previewer to view response reports",
        &S::LaunchNotepadToViewResponseReports},
       {"chkPromptForClaimAckRejectsOnlyReport",
        "Prompt to include only rejected claims in the Claim Acknowledgment (277CA) reports",
@@ -221,7 +221,7 @@ bool FormVersionListEnabled(const core::Settings& s, bool institutional) {
 std::string_view RequiredAcrobatVersion(const core::Settings& s) { return s.AcrobatAllowVersion301 ? "3.01" : "4.0"; }
 
 std::string AcrobatReaderLabel(const core::Settings& s) {
-  return "Adobe Acrobat Reader (must be version " + std::string(RequiredAcrobatVersion(s)) + " or later):";
+  return "PDF reader program ACRORD32 (must be version " + std::string(RequiredAcrobatVersion(s)) + " or later):";
 }
 
 namespace {

@@ -112,7 +112,7 @@ struct PrintingBuffer {
   friend bool operator==(const PrintingBuffer&, const PrintingBuffer&) = default;
 };
 
-inline constexpr std::string_view kDefaultPrinterEntry = "<< Use Windows Default Printer >>";
+inline constexpr std::string_view kDefaultPrinterEntry = "<< Use System Default Printer >>";
 // The default-printer line, then the installed printers.
 std::vector<std::string> PrinterChoices(const std::vector<std::string>& installed);
 // The line of a stored name, or 0; and the name stored for a line ("" for line 0).

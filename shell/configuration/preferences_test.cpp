@@ -259,7 +259,7 @@ TEST(ShellConfigurationPreferences, RevealedPagesReachTheProgramRuleListsAndTheN
 
 TEST(ShellConfigurationPreferences, PrintingHelpers) {
   const auto choices = PrinterChoices({"Laser", "Ink"});
-  EXPECT_EQ(choices[0], "<< Use Windows Default Printer >>");
+  EXPECT_EQ(choices[0], "<< Use System Default Printer >>");
   EXPECT_EQ(PrinterChoiceIndex(choices, "Ink"), 2);
   EXPECT_EQ(PrinterChoiceIndex(choices, "Gone"), 0);
   EXPECT_EQ(PrinterChoiceToStore(choices, 0), "");
@@ -272,7 +272,7 @@ TEST(ShellConfigurationPreferences, PrintingHelpers) {
   EXPECT_EQ(SignatureDateCaption(true, 1), "Print the signature block date by default (can be overridden)");
   core::Settings s;
   s.AcrobatAllowVersion301 = true;
-  EXPECT_EQ(AcrobatReaderLabel(s), "Adobe Acrobat Reader (must be version 3.01 or later):");
+  EXPECT_EQ(AcrobatReaderLabel(s), "PDF reader program ACRORD32 (must be version 3.01 or later):");
   EXPECT_EQ(PickedReaderTooOldWarning(s),
             "The selected application does not appear to be version 3.01 or later of the Adobe Acrobat Reader. "
             "Features that make use of this reader may function incorrectly.");

@@ -387,7 +387,7 @@ void TfrmOrbConfig::buildPrinting() {
     methodRow->setContentsMargins(0, 0, 0, 0);
     rbClaimPrintMethodPrePrinted = new QRadioButton(QStringLiteral("Pre-printed Forms"), methods);
     rbClaimPrintMethodPrePrinted->setObjectName(QStringLiteral("rbClaimPrintMethodPrePrinted"));
-    rbClaimPrintMethodOverlayed = new QRadioButton(QStringLiteral("Image Overlay (requires Acrobat Reader)"), methods);
+    rbClaimPrintMethodOverlayed = new QRadioButton(QStringLiteral("Image Overlay (requires the PDF reader)"), methods);
     rbClaimPrintMethodOverlayed->setObjectName(QStringLiteral("rbClaimPrintMethodOverlayed"));
     methodRow->addWidget(rbClaimPrintMethodPrePrinted);
     methodRow->addWidget(rbClaimPrintMethodOverlayed);

@@ -342,15 +342,16 @@ void CodeListController::CodeTextChanged(const std::string& text) {
   LeaveQuery();
   codeText_ = text;
   if (member_.Panel == FilterPanel::FourOptions) {
+    const std::string key = member_.CodeFilterKey ? member_.CodeFilterKey(text) : text;
     if (Typed()) {
-      SetTypedScope(member_.CodeTag, text, member_.TypeRangeWidth);
+      SetTypedScope(member_.CodeTag, key, member_.TypeRangeWidth);
     } else {
       if (strcasecmp(tableSet_->DataSource()->GetTagName().c_str(), member_.CodeTag.c_str()) != 0)
         tableSet_->SetTag(member_.CodeTag);
-      if (text.empty())
+      if (key.empty())
         tableSet_->ClearScope();
       else
-        tableSet_->SetScope(text, text);
+        tableSet_->SetScope(key, key);
     }
     tableSet_->RefreshAtFirst();
   } else {

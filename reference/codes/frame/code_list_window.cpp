@@ -27,6 +27,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/lookups/list_grid_keys.h"
 
 namespace reference::codes::frame {
@@ -166,6 +167,7 @@ CodeListWindow::CodeListWindow(const CodeMember& member, core::Core& core, QWidg
   layout->addLayout(buttons);
 
   ScaleMinimumSize(*this, member.ListMinWidth, member.ListMinHeight);
+  platform::KeepTextsWhole(this);
   resize(std::max(minimumWidth(), 620), std::max(minimumHeight(), 420));
   if (member.ListFixedBorder) setFixedSize(size());
 
@@ -336,6 +338,7 @@ void CodeListWindow::ShapeColumns() {
     Grid->setColumnWidth(static_cast<int>(i), ch * (i == 0 ? width : std::min(width, 30)) + 12);
   }
   for (int i = static_cast<int>(member_.Columns.size()); i < proxy_->columnCount(); ++i) Grid->setColumnHidden(i, true);
+  platform::KeepColumnsFitted(Grid);
 }
 
 // The rows the grid shows and two more; 0 (a page) before it is laid out.

@@ -163,6 +163,8 @@ struct CodeMember {
   bool ContainingByQuery = false;
   std::string QuerySortExpr;
   int CodeFilterMaxLength = 5;    // 0: no limit
+  // The "codes starting with" text as the codes are stored (empty: as typed).
+  std::function<std::string(std::string_view typed)> CodeFilterKey{};
   int DescFilterMaxLength = 5;
 
   // Sort choices instead of a filter panel: the label and radio buttons

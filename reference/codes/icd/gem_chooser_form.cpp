@@ -11,6 +11,7 @@
 #include "core/gui/form_controls.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 
 namespace reference::codes {
 namespace {
@@ -128,6 +129,7 @@ TfrmICDGEM::TfrmICDGEM(GEMMappingList& list, QWidget* parent) : QDialog(parent),
   layout->addLayout(buttons);
   setMinimumSize(400, 200);
   core::gui::ScaleFormConstraints(this, logicalDpiY());
+  platform::KeepTextsWhole(this);
   resize(std::max(minimumWidth(), 560), std::max(minimumHeight(), 360));
   SetSelectButton();
 }

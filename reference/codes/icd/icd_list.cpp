@@ -43,6 +43,13 @@ CodeMember MakeICDMember() {
   m.ContainingByQuery = true;
   m.QuerySortExpr = "ICD_CODE";
   m.CodeFilterMaxLength = 0;
+  // The codes are stored without the dot that the code sets print.
+  m.CodeFilterKey = [](std::string_view typed) {
+    std::string key;
+    for (const char c : typed)
+      if (c != '.') key += c;
+    return key;
+  };
   m.DescFilterMaxLength = 5;
   m.RowHeightPercent = 120;
   m.DialogFields = {

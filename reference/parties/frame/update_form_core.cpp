@@ -386,8 +386,9 @@ bool UpdateFormCore::Cancel() {
     if (locked_) table_.Unlock();
     locked_ = false;
     table_.GoTop();
-    Scatter();
   }
+  // The edits show the stored row again, not the abandoned texts.
+  Scatter();
   RecordExists = true;
   EndEdit();
   return true;

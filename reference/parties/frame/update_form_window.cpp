@@ -20,9 +20,11 @@
 #include "core/gui/small_windows.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_edit.h"
+#include "dbaccess/controls/cb_typed_edits.h"
 #include "edits/forms/edit_error_list.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/text_room.h"
 #include "platform/qttext/qttext.h"
 
 namespace reference::parties::frame {
@@ -130,6 +132,8 @@ void UpdateFormWindow::BindEdit(dbaccess::TCBEdit* edit, const std::string& fiel
   const int index = core_.IndexOfField(fieldName);
   if (index < 0) return;
   FrameField& f = core_.Fields[static_cast<std::size_t>(index)];
+  // The phone edit brings a font of its own; on these forms it reads as the others do.
+  if (dynamic_cast<dbaccess::TCBPhoneEdit*>(edit)) edit->setFont(QFont());
   f.Control = edits::EditControl(edit);
   edit->FieldName = f.FieldName;
   edit->LinkedField = f.LinkedField;
@@ -253,6 +257,7 @@ void UpdateFormWindow::BtnAuditClick() {
 }
 
 void UpdateFormWindow::showEvent(QShowEvent* event) {
+  platform::KeepTextsWhole(this);
   QDialog::showEvent(event);
   if (showing_) return;
   showing_ = true;
@@ -274,7 +279,14 @@ void UpdateFormWindow::closeEvent(QCloseEvent* event) {
   }
   FlashErrorTimer->stop();
   FlashPopupTimer->stop();
+  // The dialog's own close handling ends the modal loop through reject().
+  inCloseEvent_ = true;
   QDialog::closeEvent(event);
+  inCloseEvent_ = false;
+  if (!event->isAccepted()) {
+    core_.Closing = false;
+    UpdateButtons();
+  }
 }
 
 void UpdateFormWindow::hideEvent(QHideEvent* event) {
@@ -282,9 +294,10 @@ void UpdateFormWindow::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-// Esc belongs to the flashing; the window closes through its close query.
+// Every way out passes the close query once; inside it, reject() only ends
+// the modal loop.
 void UpdateFormWindow::reject() {
-  if (core_.Saved) return QDialog::reject();
+  if (core_.Saved || inCloseEvent_) return QDialog::reject();
   close();
 }
 
@@ -317,8 +330,14 @@ bool UpdateFormWindow::KeyDown(QKeyEvent& e) {
     return true;
   }
   if (key == Qt::Key_Escape) {
-    core_.StopPopupFlash();
-    core_.StopErrorFlash();
+    // Esc first stops a flashing; with nothing flashing it closes the window.
+    if (core_.PopupTimerEnabled || core_.ErrorTimerEnabled) {
+      core_.StopPopupFlash();
+      core_.StopErrorFlash();
+      UpdateButtons();
+    } else {
+      close();
+    }
     return true;
   }
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(focus) &&

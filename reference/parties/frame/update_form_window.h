@@ -90,6 +90,7 @@ class UpdateFormWindow : public QDialog {
   platform::FormEvents* events_;
   std::vector<dbaccess::TCBEdit*> edits_;  // by field index
   bool showing_ = false;
+  bool inCloseEvent_ = false;
 };
 
 }  // namespace reference::parties::frame

@@ -26,6 +26,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/parties/patients/kept_patient_form.h"
 #include "reference/parties/patients/patient_lookups.h"
 #include "reference/parties/payers/payer_forms.h"
@@ -270,6 +271,7 @@ TfrmPatUp::TfrmPatUp(PatientFormCore& patient, QWidget* parent)
   connect(PageControl1, &QTabWidget::currentChanged, this, platform::guardedAction([this] { PageChanged(); }));
   f.TextsChanged = [this] { ShowAllTexts(); };
   Events()->setOnKeyDown([this](QKeyEvent& e) { return PatientKeyDown(e); });
+  platform::KeepTextsWhole(this);
   resize(1000, 600);
   ShowAllTexts();
   SyncView();

@@ -37,6 +37,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/lookups/list_grid_keys.h"
 
 namespace reference::parties::payers {
@@ -136,6 +137,7 @@ void TfrmLocalFields::showEvent(QShowEvent* event) {
   BtnCancel->move(150 + BtnOK->sizeHint().width() + 8, layout.ButtonTop);
   BtnOK->resize(BtnOK->sizeHint());
   BtnCancel->resize(BtnCancel->sizeHint());
+  platform::KeepTextsWhole(this);
   resize(470, layout.ClientHeight);
   if (FocusField >= 0 && FocusField < kLocalFieldCount && cbeFieldLocal[static_cast<std::size_t>(FocusField)]->isVisible())
     cbeFieldLocal[static_cast<std::size_t>(FocusField)]->setFocus();
@@ -274,6 +276,7 @@ TfrmPayerPrintmorph::TfrmPayerPrintmorph(PayerKey payer, const std::string& desc
   buttons->addStretch();
   buttons->addWidget(BtnClose = Button(this, "BtnClose", "Close"));
   layout->addLayout(buttons);
+  platform::KeepTextsWhole(this);
   resize(560, 360);
 
   controller_.Prompt = [this](const std::string& caption, const std::string& prompt, std::string& text) {
@@ -653,6 +656,7 @@ TfrmPayerSelect::TfrmPayerSelect(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   setMinimumSize(560, 420);
   core::gui::ScaleFormConstraints(this);
+  platform::KeepTextsWhole(this);
   resize(700, 480);
 
   proxy_ = new UsageProxy(this);
@@ -719,6 +723,7 @@ void TfrmPayerSelect::MakeModel() {
   const int ch = CBGridPayer->fontMetrics().averageCharWidth();
   const int widths[] = {12, 6, 50, 6, 10};
   for (int i = 0; i < 5; ++i) CBGridPayer->setColumnWidth(i, ch * widths[i] + 8);
+  platform::KeepColumnsFitted(CBGridPayer);
   if (CBGridPayer->selectionModel())
     connect(CBGridPayer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {

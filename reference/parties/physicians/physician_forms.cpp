@@ -34,6 +34,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/parties/frame/list_widgets.h"
 #include "reference/codes/providers/provider_taxonomy.h"
 #include "reference/lookups/list_grid_keys.h"
@@ -70,6 +71,7 @@ TfrmUPIN::TfrmUPIN(QWidget* parent) : QDialog(parent) {
   int row = 0;
   const auto edit = [&](const char* name, const char* field, int length) {
     auto* e = std::string(name) == "CBPHONE" ? new dbaccess::TCBPhoneEdit(this) : new dbaccess::TCBEdit(this);
+    e->setFont(QFont());  // the phone edit's own font would stand out
     e->setObjectName(QString::fromLatin1(name));
     e->CharCase = dbaccess::TEditCharCase::ecUpperCase;
     e->LinkedField = field;
@@ -328,6 +330,7 @@ TfrmUPINList::TfrmUPINList(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   setMinimumSize(560, 420);
   core::gui::ScaleFormConstraints(this);
+  platform::KeepTextsWhole(this);
   resize(680, 480);
 
   proxy_ = new NameProxy(this);
@@ -405,6 +408,7 @@ void TfrmUPINList::MakeModel() {
     UPINGrid->setColumnWidth(i, std::max(ch * widths[i] + 8, UPINGrid->horizontalHeader()->sectionSizeHint(i)));
   UPINGrid->setColumnHidden(4, true);
   UPINGrid->setColumnHidden(5, true);
+  platform::KeepColumnsFitted(UPINGrid);
   connect(UPINGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
             if (syncing_ || current.row() < 0 || !model_) return;

@@ -33,6 +33,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/codes/providers/provider_practice_areas.h"
 #include "reference/codes/providers/provider_taxonomy.h"
 #include "reference/lookups/lookup_support.h"
@@ -107,6 +108,7 @@ TfrmProvSave::TfrmProvSave(int helpContext, QWidget* parent) : QDialog(parent) {
   buttons->addWidget(BtnCancel = NamedButton(this, "BtnCancel", "Cancel"));
   BtnOK->setDefault(true);
   layout->addLayout(buttons);
+  platform::KeepTextsWhole(this);
   resize(460, sizeHint().height());
   connect(rbNewProvider, &QRadioButton::toggled, this, platform::guardedAction([this] { rbCopyProviderClick(); }));
   connect(rbCopyProvider, &QRadioButton::toggled, this, platform::guardedAction([this] { rbCopyProviderClick(); }));
@@ -165,6 +167,8 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
     row->addWidget(rbProvTypeIndividual);
     row->addWidget(rbProvTypeSolo);
     row->addStretch();
+    // One line of radio buttons: the box takes no more height than they need.
+    grpProviderType->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     generalLayout->addWidget(grpProviderType);
     const std::pair<QRadioButton*, const char*> types[] = {
         {rbProvTypeGroup, "G"}, {rbProvTypeIndividual, "I"}, {rbProvTypeSolo, "S"}};
@@ -248,12 +252,17 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
       ++grid->row;
       QLabel* label = Label(owner, nullptr, c.Caption);
       grid->layout->addWidget(label, grid->row, grid->col);
-      grid->layout->addWidget(e, grid->row, grid->col + 1);
+      // A name has its line to itself and the room of the whole field.
+      const bool wholeLine = name == "ProvName" || name == "ProvOrgName";
+      if (wholeLine) e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(e->maxLength(), 60) + 12);
+      grid->layout->addWidget(e, grid->row, grid->col + 1, 1, wholeLine ? 3 : 1);
       if (name == "ProvOrgName") lblOrganization = label;
       if (name == "ProvID") lblProviderID = label;
       if (name == "ProvIDType") lblProviderIDType = label;
       if (name == "PayToProviderID") lblPayToProviderID = label;
       if (name == "ProvTaxonomy") lblTaxonomy = label;
+      if (name == "ProvRoleRendering") lblRoleRendering = label;
+      if (name == "ProvGroupNo") lblGroupNo = label;
       grid->layout->setProperty(("next" + std::to_string(grid->row)).c_str(), grid->col + 2);
     } else {
       const int next = grid->layout->property(("next" + std::to_string(grid->row)).c_str()).toInt();
@@ -267,7 +276,11 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
     }
   }
   for (const char* zip : {"ProvZIP", "PayToZIP"})
-    if (dbaccess::TCBEdit* e = Edit(zip)) e->SetEditMask("99999-9999;0;_");
+    if (dbaccess::TCBEdit* e = Edit(zip)) {
+      e->SetEditMask("99999-9999;0;_");
+      // The mask's ten places and the cursor.
+      e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000-00000")) + 12);
+    }
   const bool anyLocal = payers::AnyLocalFieldInUse(definitions);
   if (!anyLocal) PageControl1->removeTab(PageControl1->indexOf(tabLocalFields));
 
@@ -294,6 +307,7 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
   assnButtons->addStretch();
   assnLayout->addLayout(assnButtons);
   generalLayout->addWidget(assn);
+  generalLayout->addStretch(1);
   BtnSelectProviderAssn->setEnabled(false);
   BtnClearProviderAssn->setEnabled(false);
   layout->addWidget(PanelButton);
@@ -327,6 +341,7 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
     }
     return KeyDown(e);
   });
+  platform::KeepTextsWhole(this);
   resize(prof ? 900 : 860, 620);
   ShowTexts();
 }
@@ -504,6 +519,8 @@ void TfrmProvUpdate::UpdateProviderTypeControls() {
   for (const char* n : {"ProvLastName", "ProvFirstName", "ProvMI"}) enable(n, s.NamesEnabled);
   enable("ProvRoleRendering", s.RenderingEnabled);
   enable("ProvGroupNo", s.GroupNoEnabled);
+  if (lblRoleRendering) lblRoleRendering->setEnabled(s.RenderingEnabled);
+  if (lblGroupNo) lblGroupNo->setEnabled(s.GroupNoEnabled);
   if (dbaccess::TCBEdit* e = Edit("ProvTaxonomyType")) e->setVisible(s.TaxonomyTypeVisible);
   const bool allowed = f.UpdateAllowed();
   rbProvTypeGroup->setEnabled(allowed && typeChoice_.Group);
@@ -527,6 +544,15 @@ void TfrmProvUpdate::FocusPage() {
     target = Edit("cbeLocal1");
   }
   if (target && target->isVisible() && target->isEnabled()) target->setFocus();
+}
+
+void TfrmProvUpdate::FocusCheckedType() {
+  for (QRadioButton* b : {rbProvTypeGroup, rbProvTypeIndividual, rbProvTypeSolo})
+    if (b && b->isChecked() && b->isVisible() && b->isEnabled()) {
+      b->setFocus();
+      return;
+    }
+  FocusPage();
 }
 
 void TfrmProvUpdate::ChangePage(int step) {
@@ -568,7 +594,12 @@ void TfrmProvUpdate::FirstActivation() {
                     : ProviderTypeChoice{};
   ShowAssociations();
   UpdateButtons();
-  if (!provider_.CopyPrompt || !provider_.Frame().Editing()) FocusPage();
+  if (!provider_.CopyPrompt || !provider_.Frame().Editing()) {
+    if (provider_.Professional() && PageControl1->currentWidget() == tabGeneral)
+      FocusCheckedType();
+    else
+      FocusPage();
+  }
   provider_.CopyPrompt = false;
 }
 
@@ -668,6 +699,7 @@ TfrmProvDeleteConfirm::TfrmProvDeleteConfirm(std::int32_t recSeq, bool instituti
   buttons->addWidget(BtnOK = NamedButton(this, "BtnOK", "OK"));
   buttons->addWidget(BtnCancel = NamedButton(this, "BtnCancel", "Cancel"));
   layout->addLayout(buttons);
+  platform::KeepTextsWhole(this);
   resize(520, sizeHint().height());
   connect(BtnCheckUsage, &QPushButton::clicked, this, platform::guardedAction([this] { BtnCheckUsageClick(); }));
   connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);

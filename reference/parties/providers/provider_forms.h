@@ -90,6 +90,8 @@ class TfrmProvUpdate : public frame::UpdateFormWindow {
   QLabel* lblProviderIDType = nullptr;
   QLabel* lblPayToProviderID = nullptr;
   QLabel* lblTaxonomy = nullptr;
+  QLabel* lblRoleRendering = nullptr;
+  QLabel* lblGroupNo = nullptr;
 
   void BtnSelectProviderAssnClick();
   void BtnClearProviderAssnClick();
@@ -110,6 +112,8 @@ class TfrmProvUpdate : public frame::UpdateFormWindow {
  private:
   void FirstActivation();
   void FocusPage();
+  // The first activation of the professional form: the checked type.
+  void FocusCheckedType();
   void ShowType();
   void Busy(const std::function<void()>& body);
 

@@ -15,6 +15,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/parties/providers/provider_forms.h"
 #include "reference/parties/providers/provider_dialog_exec.h"
 
@@ -116,6 +117,7 @@ TfrmProviderSelect::TfrmProviderSelect(bool professional, QWidget* parent) : QDi
   layout->addLayout(bottom);
   setMinimumSize(400, 220);
   core::gui::ScaleFormConstraints(this);
+  platform::KeepTextsWhole(this);
   resize(760, 360);
 
   const auto& columns = professional ? Columns1500() : ColumnsUB92();
@@ -159,6 +161,7 @@ void TfrmProviderSelect::Reload() {
       ProviderSelectionGrid->setColumnWidth(static_cast<int>(i), ch * columns[i].Width + 8);
       ProviderSelectionGrid->setColumnHidden(static_cast<int>(i), columns[i].Width == 0);
     }
+    platform::KeepColumnsFitted(ProviderSelectionGrid);
     connect(ProviderSelectionGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
               if (syncing_ || current.row() < 0 || !model_) return;

@@ -36,6 +36,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/parties/frame/list_widgets.h"
 #include "reference/parties/payers/payer_forms.h"
 
@@ -229,6 +230,7 @@ TfrmSubmitter::TfrmSubmitter(SubmitterFormCore& submitter, QWidget* parent)
   PageControl1->setCurrentIndex(0);
   ShowPages();
   ShowTexts();
+  platform::KeepTextsWhole(this);
   resize(640, 520);
 }
 
@@ -464,6 +466,7 @@ TfrmSubmitterList::TfrmSubmitterList(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   setMinimumSize(520, 320);
   core::gui::ScaleFormConstraints(this);
+  platform::KeepTextsWhole(this);
   resize(640, 400);
 
   list_ = std::make_unique<SubmitterList>();
@@ -519,6 +522,7 @@ void TfrmSubmitterList::MakeModel() {
   for (int i = 0; i < 4; ++i)
     SubmitterGrid->setColumnWidth(i, std::max(ch * widths[i] + 8, SubmitterGrid->horizontalHeader()->sectionSizeHint(i)));
   SubmitterGrid->setColumnHidden(4, true);
+  platform::KeepColumnsFitted(SubmitterGrid);
   connect(SubmitterGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
             if (syncing_ || current.row() < 0 || !model_) return;

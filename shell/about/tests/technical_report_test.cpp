@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "core/table_catalogue.h"
 #include "core/test_support.h"
+#include "platform/fileversion/file_version.h"
 #include "platform/delphi/clock.h"
 #include "platform/usersettings/user_settings.h"
 #include "shell/about/report_secrets.h"
@@ -126,12 +128,13 @@ TEST_F(ShellAboutTechnicalReport, HeaderForTheRunningProgram) {
 TEST_F(ShellAboutTechnicalReport, CommandLineReportBeforeSettingsAreLoaded) {
   c->settings = core::Settings();  // nothing loaded yet
   c->modes.TechReportRequested = true;
-  writeFile(server + "KESTR32.INI", "[Claim]\r\nMasterUB92MandateNPIControlSettings=" + std::string(3000, 'U') +
-                                        "\r\nMaster1500MandateNPIControlSettings=P1\r\n");
+  writeFile(server + "KESTR32.INI", "[General]\r\nProductVersion=4.1\r\n[Claim]\r\nMasterUB92MandateNPIControlSettings=" +
+                                        std::string(3000, 'U') + "\r\nMaster1500MandateNPIControlSettings=P1\r\n");
   const auto blocks = compose();
   const auto header = linesOf(blocks[0]);
   EXPECT_EQ(header[0], "BRAVELL | KESTRA Technical Information:");
-  EXPECT_EQ(header[2], "  Version = N/A");
+  // The version as the About box shows it, the product version read from the site file.
+  EXPECT_EQ(header[2], "  Version = " + core::ProgramVersionText("4.1", platform::programFileVersion()));
   EXPECT_EQ(header[3], "  Service Pack = N/A");
   EXPECT_EQ(header[header.size() - 2], "  Software Updates = Info Not Available");
   EXPECT_EQ(header.back(), "  Build = ");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -376,6 +379,28 @@ TEST_F(ShellPreferencesDialog, ScreenshotOfEachPage) {
   dialog.ConfigPageControl->setCurrentIndex(kPagePrinting);
   dialog.PageControlReports->setCurrentIndex(3);
   EXPECT_TRUE(dialog.grab().save((QString(kestr::testing::kTestOutputDir) + QStringLiteral("/preferences-printing-claim-form.png"))));
+  dialog.BtnCancel->click();
+}
+
+// The texts name what this build uses, not the programs of another system.
+TEST_F(ShellPreferencesDialog, NoTextNamesAWindowsProgram) {
+  c->settings.IsSuperUser = true;
+  c->SessionRights[static_cast<std::size_t>(SystemPagesRight())] = true;
+  TfrmOrbConfig dialog(context(), kPageGeneral);
+  dialog.show();
+  dialog.RevealSystemPages();
+  QStringList texts;
+  for (QWidget* w : dialog.findChildren<QWidget*>()) {
+    if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+    if (auto* box = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+  }
+  ASSERT_GT(texts.size(), 100);
+  for (const QString& text : texts)
+    for (const char* name : {"Windows", "Notepad", "Acrobat", "Adobe"})
+      EXPECT_FALSE(text.contains(QLatin1String(name))) << text.toStdString();
   dialog.BtnCancel->click();
 }
 

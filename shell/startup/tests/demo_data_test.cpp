@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "common/npi_check.h"
 #include "common/system_counters.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
@@ -77,6 +79,49 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   ASSERT_TRUE(again.ok) << again.message;
   EXPECT_EQ(again.rows, 0);
   EXPECT_EQ(Rows("PAYER"), 7);
+}
+
+// What a new user meets first: no two physicians share an NPI, and every
+// insured of a patient has a full address.
+TEST_F(ShellStartupDemoData, PhysiciansHaveTheirOwnNpiAndInsuredsTheirAddress) {
+  ASSERT_TRUE(LoadDemoData(dir, kestr::testing::kInstallStru, demo).ok);
+  CreateTablesDatabase db(dir, kestr::testing::kInstallStru);
+  const auto field = [](dbaccess::TCBTable& t, const std::string& name) {
+    std::string v = t.FieldAsString(name);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+  };
+  {
+    dbaccess::TCBTable t;
+    t.DataBaseName = CreateTablesDatabase::kName;
+    t.SetFileAlias("UPIN");
+    t.Open();
+    std::set<std::string> seen;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      const std::string npi = field(t, "NPI");
+      if (npi.empty()) continue;
+      EXPECT_TRUE(common::IsValidNPI(npi)) << npi;
+      EXPECT_TRUE(seen.insert(npi).second) << npi << " twice";
+    }
+    t.Close();
+  }
+  dbaccess::TCBTable t;
+  t.DataBaseName = CreateTablesDatabase::kName;
+  t.SetFileAlias("PATIENT");
+  t.Open();
+  int insureds = 0;
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+    for (const char* set : {"PRI", "PRA", "SEC", "SEA", "TER", "TEA"}) {
+      const std::string prefix = std::string("PT_") + set + "_";
+      if (field(t, prefix + "LN").empty()) continue;
+      ++insureds;
+      for (const char* part : {"ADD", "CTY", "ST", "ZIP"})
+        EXPECT_FALSE(field(t, prefix + part).empty()) << field(t, "PT_PCN") << " " << prefix << part;
+    }
+  }
+  t.Close();
+  db.Close();
+  EXPECT_GT(insureds, 5);
 }
 
 TEST_F(ShellStartupDemoData, AFileThatDoesNotFitItsTableIsReported) {

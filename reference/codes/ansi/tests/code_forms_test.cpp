@@ -13,6 +13,7 @@
 #include "core/session_rights.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "reference/codes/lookups/code_sort_key.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/ansi/cas_reason_codes.h"
 #include "reference/codes/ansi/elig_service_types.h"
@@ -61,6 +62,7 @@ class CodeForms : public core::testing::MainDatabase {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
     EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
 };
@@ -201,11 +203,13 @@ void PictureOf(const char* list, const char* dialog) {
   w.ExecEditDialog = [dialog](frame::CodeUpDialog& d) {
     d.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&d)) ADD_FAILURE() << cut;
     EXPECT_TRUE(d.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + dialog));
     return int(QDialog::Rejected);
   };
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + list));
   w.BtnUpdateClick();
   w.Controller().CloseList();

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/sharedtables/main_database_fixture.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/ansi/misc_ansi_codes.h"
 #include "reference/codes/frame/code_list_window.h"
@@ -79,6 +80,7 @@ TEST_F(MiscAnsiCodes, EachButtonOpensItsListOneAtATime) {
   EXPECT_EQ(w.property("HelpContext").toInt(), 11);
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/misc_ansi_codes.png"));
   w.BtnClose->click();
   EXPECT_EQ(w.result(), QDialog::Accepted);

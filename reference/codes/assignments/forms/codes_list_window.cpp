@@ -15,6 +15,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/codes/assignments/forms/data_grid.h"
 #include "reference/codes/frame/code_up_dialog.h"
 
@@ -233,6 +234,7 @@ TfrmCodesList::TfrmCodesList(core::Core& core, QWidget* parent) : QDialog(parent
   layout->addWidget(PageControl1, 1);
   layout->addWidget(lblNotice);
   frame::ScaleMinimumSize(*this, 460, 280);
+  platform::KeepTextsWhole(this);
   resize(std::max(minimumWidth(), 640), std::max(minimumHeight(), 420));
 
   assignments_->Open();

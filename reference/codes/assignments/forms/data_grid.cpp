@@ -13,6 +13,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 
 namespace reference::codes::assignments {
 
@@ -118,6 +119,7 @@ void DataGrid::Bind(dbaccess::TCBDataSet* set, std::vector<GridColumnSpec> colum
   const int charWidth = fontMetrics().averageCharWidth();
   for (std::size_t i = 0; i + 1 < proxy_->columns.size(); ++i)
     setColumnWidth(static_cast<int>(i), charWidth * proxy_->columns[i].DisplayWidth + 12);
+  platform::KeepColumnsFitted(this);
 }
 
 void DataGrid::Sync() {

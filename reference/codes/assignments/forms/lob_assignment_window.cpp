@@ -18,6 +18,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/codes/assignments/forms/data_grid.h"
 #include "reference/codes/frame/code_up_dialog.h"
 
@@ -175,6 +176,7 @@ LobAssignmentWindow::LobAssignmentWindow(const LobAssignmentMember& member, core
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PageControl1);
   frame::ScaleMinimumSize(*this, member.MinWidth, member.MinHeight);
+  platform::KeepTextsWhole(this);
   resize(std::max(minimumWidth(), 600), std::max(minimumHeight(), 400));
 
   // Opening: the assignments with every LOB, the descriptions on their first row.

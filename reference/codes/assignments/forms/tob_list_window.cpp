@@ -20,6 +20,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/codes/assignments/forms/data_grid.h"
 #include "reference/codes/frame/code_up_dialog.h"
 
@@ -137,6 +138,7 @@ TfrmTobList::TfrmTobList(core::Core& core, QWidget* parent) : QDialog(parent) {
   buttons->addWidget(BtnClose);
   layout->addLayout(buttons);
   frame::ScaleMinimumSize(*this, 380, 240);
+  platform::KeepTextsWhole(this);
   resize(std::max(minimumWidth(), 480), std::max(minimumHeight(), 360));
 
   connect(cbLOB, &QComboBox::currentIndexChanged, this, platform::guardedSlot([this](int index) {

@@ -20,6 +20,7 @@
 #include "core/session_rights.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/codes/chargemaster/charges_master_forms.h"
@@ -71,6 +72,7 @@ class CodeForms : public testing::ReferenceDatabase {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
     EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
   static QColor Base(QWidget* w) { return w->palette().color(QPalette::Base); }

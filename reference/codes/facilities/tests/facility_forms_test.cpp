@@ -17,6 +17,7 @@
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/datasets/ww_sets.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/facilities/facilities.h"
 #include "platform/testing/test_paths.h"
@@ -242,10 +243,12 @@ TEST_F(FacilityForms, PicturesOfTheListAndTheDialog) {
   w.ExecEditDialog = [](frame::CodeUpDialog& d) {
     d.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&d)) ADD_FAILURE() << cut;
     EXPECT_TRUE(d.grab().save(QString(kestr::testing::kTestOutputDir) + "/facility_dialog.png"));
     return int(QDialog::Rejected);
   };
   Show(w);
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/facility_list.png"));
   w.BtnUpdateClick();
   w.Controller().CloseList();

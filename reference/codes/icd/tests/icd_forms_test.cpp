@@ -14,6 +14,7 @@
 
 #include "core/session_rights.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/icd/gem_chooser_form.h"
 #include "reference/codes/icd/icd_forms.h"
@@ -53,6 +54,7 @@ class ICDForms : public core::testing::MainDatabase {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
     EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
 };

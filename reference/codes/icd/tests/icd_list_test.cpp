@@ -233,6 +233,8 @@ TEST_F(ICDListTest, TheKeyViewsKeepTheTypeRange) {
       {"codes starting with 003", [&] { controller->ChangeFilter(frame::FilterOption::StartingCodes);
                                         controller->CodeTextChanged("003"); }, {"0030", "0031"}},
       {"an empty code filter", [&] { controller->CodeTextChanged(""); }, {"0030", "0031", "250"}},
+      {"a code typed with its dot", [&] { controller->CodeTextChanged("003.1"); }, {"0031"}},
+      {"a dot alone", [&] { controller->CodeTextChanged("."); }, {"0030", "0031", "250"}},
       {"descriptions starting with SALM", [&] { controller->ChangeFilter(frame::FilterOption::StartingDesc);
                                                 controller->DescTextChanged("SALMO"); }, {"0030", "0031"}},
       {"an empty description filter", [&] { controller->DescTextChanged(""); }, {"250", "0030", "0031"}},

@@ -18,6 +18,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/codes/assignments/forms/data_grid.h"
 #include "reference/codes/frame/code_up_dialog.h"
 #include "reference/codes/lookups/code_lookups.h"
@@ -63,6 +64,7 @@ CodePickerDialog::CodePickerDialog(const char* name, const char* caption, bool w
   buttons->addWidget(BtnCancel);
   layout->addLayout(buttons);
   frame::ScaleMinimumSize(*this, 360, 300);
+  platform::KeepTextsWhole(this);
   resize(std::max(minimumWidth(), 480), std::max(minimumHeight(), 400));
   connect(BtnSelect, &QPushButton::clicked, this, platform::guardedAction([this] { BtnSelectClick(); }));
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);

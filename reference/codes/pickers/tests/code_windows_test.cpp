@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/assignments/forms/codes_list_window.h"
 #include "reference/codes/assignments/forms/data_grid.h"
@@ -62,6 +63,7 @@ class CodeWindows : public assignments::testing::CodeTables {
   static void Picture(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
     EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
   }
 };

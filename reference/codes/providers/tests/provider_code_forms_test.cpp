@@ -20,6 +20,7 @@
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "platform/delphi/date_time.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/providers/provider_practice_areas.h"
 #include "reference/codes/providers/provider_taxonomy.h"
@@ -74,6 +75,7 @@ class ProviderForms : public core::testing::MainDatabase {
     return w.Grid->model()->index(row, column).data().toString();
   }
   static bool Save(QWidget& w, const char* name) {
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
     return w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name);
   }
 };
@@ -285,11 +287,13 @@ void PictureOf(const char* list, const char* dialog) {
   w.ExecEditDialog = [dialog](frame::CodeUpDialog& d) {
     d.show();
     QApplication::processEvents();
+    for (const std::string& cut : platform::testing::CutTextsOnShow(&d)) ADD_FAILURE() << cut;
     EXPECT_TRUE(d.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + dialog));
     return int(QDialog::Rejected);
   };
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + list));
   w.BtnUpdateClick();
   w.Controller().CloseList();

@@ -194,6 +194,7 @@ TEST_F(UpdateFormFrameTest, ClosingWhileEditingAsksAndStaysOnNo) {
   ui.answerNext(ModalResult::yes);
   EXPECT_TRUE(form->CloseQuery());
   EXPECT_NE(FieldOfRow("PAYER", 1, "PAYCITY"), "AUSTIN");  // closing never writes
+  EXPECT_EQ(form->Text("PAYCITY"), FieldOfRow("PAYER", 1, "PAYCITY"));  // the abandoned text is gone
 }
 
 TEST_F(UpdateFormFrameTest, ReadOnlyOpeningRunsNoChecksAndNeverEdits) {

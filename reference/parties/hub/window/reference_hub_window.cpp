@@ -37,6 +37,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
+#include "platform/qtgui/text_room.h"
 #include "reference/lookups/list_grid_keys.h"
 #include "reference/parties/frame/list_position.h"
 #include "reference/parties/frame/list_widgets.h"
@@ -272,6 +273,7 @@ struct TfrmReference::GridBinding {
         Grid->setColumnWidth(static_cast<int>(i), ch * (*Columns)[i].Width + 8);
         Grid->setColumnHidden(static_cast<int>(i), (*Columns)[i].Kind == Shown::Hidden);
       }
+      platform::KeepColumnsFitted(Grid);
       QObject::connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, Grid,
                        platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
                          if (Syncing || current.row() < 0 || !Model) return;
@@ -335,6 +337,7 @@ TfrmReference::TfrmReference(HubMode mode, bool professionalPatientCaller, QWidg
 
   setMinimumSize(590, 408);
   core::gui::ScaleFormConstraints(this);
+  platform::KeepTextsWhole(this);
   resize(900, 560);
   Placement();
   ActivePage = RememberedHubPage();
@@ -638,7 +641,8 @@ void TfrmReference::WireLists() {
     b->Proxy = new ColumnProxy(*b->Columns, [this] { return IsMaintenance(); }, professionalCaller_, this);
     b->Grid->setModel(b->Proxy);
     b->Grid->horizontalHeader()->setStretchLastSection(false);
-    b->Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The columns are wider than the window: the last ones scroll into view.
+    b->Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     b->Moved = [this] {
       if (!FirstActivation) UpdateButtonStates();
     };

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,14 +107,8 @@ TfrmPatientReportFilter::TfrmPatientReportFilter(QWidget* parent) : QDialog(pare
   connect(BtnPreview, &QPushButton::clicked, this, [this] { done(kPatientListPreview); });
   connect(BtnPrint, &QPushButton::clicked, this, [this] { done(kPatientListPrint); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { done(kPatientListCancel); });
-  connect(BtnPrinter, &QPushButton::clicked, this, platform::guardedAction([this] {
-            QPrinter printer;
-            QPrintDialog dialog(&printer, this);
-            if (patientListReportHooks().Exec)
-              patientListReportHooks().Exec(dialog);
-            else
-              dialog.exec();
-          }));
+  connect(BtnPrinter, &QPushButton::clicked, this,
+          platform::guardedAction([this] { core::ReportPrinter::Setup(this, patientListReportHooks().Exec); }));
   for (QLineEdit* e : {FromLName, ThruLName, PCN, PrimaryPayerID})
     connect(e, &QLineEdit::textChanged, this, platform::guardedAction([this, e] { AutoTabAtMaxLength(e); }));
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -258,6 +251,8 @@ PatientListReportHooks& patientListReportHooks() {
 
 void RunPatientListReport(QWidget* parent) {
   const PatientListReportHooks& hooks = patientListReportHooks();
+  // A printer chosen in the dialog serves this run only.
+  core::ReportPrinterRun printerRun;
   PatientListQuery query;
   int choice = kPatientListCancel;
   {
@@ -266,7 +261,12 @@ void RunPatientListReport(QWidget* parent) {
     query = BuildPatientListQuery(dialog.Request());
   }
   if (choice != kPatientListPreview && choice != kPatientListPrint) return;
-  if (!(hooks.CheckPrinter ? hooks.CheckPrinter(true) : core::CheckDefaultPrinter(true))) return;
+  // The preview needs no printer; printing, from here or from the preview, does.
+  const auto printerReady = [&hooks] {
+    if (core::ReportPrinter::Chosen()) return true;
+    return hooks.CheckPrinter ? hooks.CheckPrinter(true) : core::ReportPrinter::Ready(true);
+  };
+  if (choice == kPatientListPrint && !printerReady()) return;
   core::gui::RestorePreviewGeometry(0);
   struct Geometry {
     ~Geometry() { core::gui::SavePreviewGeometry(0); }
@@ -288,8 +288,8 @@ void RunPatientListReport(QWidget* parent) {
   const auto print = [&hooks](platform::reports::Report& r) {
     r.prepare();
     if (hooks.Print) return hooks.Print(r);
-    QPrinter printer(QPrinter::HighResolution);
-    return r.print(printer);
+    const std::unique_ptr<QPrinter> printer = core::ReportPrinter::Make();
+    return r.print(*printer);
   };
   if (choice == kPatientListPrint) {
     if (!print(report.Report))
@@ -298,6 +298,7 @@ void RunPatientListReport(QWidget* parent) {
   }
   QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
   preview->printReport = print;
+  preview->printerReady = printerReady;
   preview->setReport(&report.Report);
   preview->show();
   if (hooks.Previewing) hooks.Previewing(*preview);

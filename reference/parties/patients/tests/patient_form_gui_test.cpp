@@ -16,9 +16,11 @@
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/delphi/date_time.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 #include "reference/parties/patients/kept_patient_form.h"
 #include "reference/parties/patients/patient_lookups.h"
 #include "reference/parties/reference_services.h"
@@ -32,6 +34,7 @@ void SaveShot(QWidget& w, const std::string& name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
@@ -73,6 +76,7 @@ TEST_F(PatientFormGui, EveryPageAndTheKeysThatMoveBetweenThem) {
     EXPECT_EQ(form.Edit("CBLastName")->text(), "SMITH");
     EXPECT_EQ(Page(form), "tabGeneral");
     EXPECT_TRUE(form.rbSeparate[0]->isChecked());
+    EXPECT_EQ(form.Edit("CBPhone")->font(), form.Edit("CBCity")->font());  // no font of its own
     for (int i = 0; i < form.PageControl1->count(); ++i) {
       form.PageControl1->setCurrentIndex(i);
       const std::string page = form.PageControl1->widget(i)->objectName().toStdString();
@@ -222,6 +226,10 @@ TEST_F(PatientFormGui, TheFormIsKeptUntilFreedAndANewRowIsEditableAfterAReadOnly
   ShowPatient(1, true);
   ASSERT_EQ(windows.size(), 3u);
   EXPECT_NE(KeptForm(), nullptr);
+}
+
+TEST_F(PatientFormGui, EveryWayOutClosesTheWindow) {
+  testing::ExpectEveryWayOutCloses(ui, "PT_CITY", [] { ShowPatient(1, true); });
 }
 
 }  // namespace

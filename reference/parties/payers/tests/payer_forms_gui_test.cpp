@@ -19,8 +19,10 @@
 
 #include "dbaccess/controls/cb_edit.h"
 #include "edits/edit_engine_services.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 #include "platform/testing/test_paths.h"
 
 namespace reference::parties::payers {
@@ -32,6 +34,7 @@ void SaveShot(QWidget& w, const char* name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
 }
 
@@ -214,6 +217,11 @@ TEST_F(PayerFormsGui, MatchingStringsInBothModes) {
   EXPECT_TRUE(w.BtnTestMatch->isEnabled());
   EXPECT_EQ(w.Headings[0]->text(), "Payer ID");
   SaveShot(w, "payer_matching_strings_all.png");
+}
+
+TEST_F(PayerFormsGui, EveryWayOutClosesTheWindow) {
+  testing::ExpectEveryWayOutCloses(ui, "PAYCITY", [] { ShowPayer(1, true); });
+  testing::ExpectEscStopsFlashingFirst([] { ShowPayer(1, true); });
 }
 
 }  // namespace

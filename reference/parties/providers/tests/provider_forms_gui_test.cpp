@@ -19,10 +19,12 @@
 #include "common/text_util.h"
 #include "core/table_catalogue.h"
 #include "dbaccess/controls/cb_edit.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/providers/provider_select.h"
 #include "reference/parties/providers/tests/provider_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 
 namespace reference::parties::providers {
 namespace {
@@ -33,6 +35,7 @@ void SaveShot(QWidget& w, const std::string& name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
@@ -145,6 +148,10 @@ TEST_F(ProviderFormsGui, TheProfessionalFormOfAStoredGroupLocksItsType) {
     EXPECT_FALSE(form.rbProvTypeSolo->isEnabled());
     EXPECT_EQ(form.lblOrganization->text(), "Group Name");
     EXPECT_FALSE(form.Edit("ProvLastName")->isEnabled());
+    // A locked type cannot take the focus: the group's name edit does.
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit("ProvOrgName"));
+    EXPECT_FALSE(form.lblRoleRendering->isEnabled());
+    EXPECT_TRUE(form.lblGroupNo->isEnabled());
     ShootPages(form, "provider_1500");
     return 0;
   });
@@ -158,12 +165,17 @@ TEST_F(ProviderFormsGui, AnUnassociatedIndividualMayTurnSoloButNotGroup) {
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.rbProvTypeIndividual->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), form.rbProvTypeIndividual);  // the checked type takes the focus
     EXPECT_FALSE(form.rbProvTypeGroup->isEnabled());
     EXPECT_TRUE(form.rbProvTypeSolo->isEnabled());
+    EXPECT_TRUE(form.lblGroupNo->isEnabled());
+    EXPECT_TRUE(form.lblRoleRendering->isEnabled());
     form.rbProvTypeSolo->click();
     EXPECT_EQ(form.Provider().Type(), "S");
     EXPECT_EQ(form.lblTaxonomy->text(), "Taxonomy/Type");
     EXPECT_FALSE(form.Edit("ProvGroupNo")->isEnabled());
+    EXPECT_FALSE(form.lblGroupNo->isEnabled());  // a label goes grey with its edit
+    EXPECT_TRUE(form.lblRoleRendering->isEnabled());
     ui.answerNext(ModalResult::yes);
     return 0;
   });
@@ -246,6 +258,11 @@ TEST_F(ProviderFormsGui, TheDeleteConfirmationChecksUsage) {
   EXPECT_NE(professional.lblDelete[4]->text().indexOf("'Provider Roles'"), -1);
   SetProviderDialogExec([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
   EXPECT_TRUE(ConfirmProviderDelete(1, false));
+}
+
+TEST_F(ProviderFormsGui, EveryWayOutClosesBothWindows) {
+  parties::testing::ExpectEveryWayOutCloses(ui, "P_CITY", [] { ShowProviderUB92(1, true); });
+  parties::testing::ExpectEveryWayOutCloses(ui, "P_CITY", [] { ShowProvider1500(2, true); });
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "core/neighbour_services.h"
 #include "core/sharedtables/submitter_lists.h"
 #include "dbaccess/controls/cb_edit.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/ways_out.h"
 
 namespace reference::parties::submitters {
 namespace {
@@ -31,6 +33,7 @@ void SaveShot(QWidget& w, const std::string& name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   w.show();
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
@@ -198,6 +201,13 @@ TEST_F(SubmitterFormsGui, TheListShowsBothKindsAndACancelledCopyLeavesNoRow) {
   });
   MaintainSubmitters();
   EXPECT_TRUE(ran);
+}
+
+TEST_F(SubmitterFormsGui, EveryWayOutClosesTheWindowOfEitherKind) {
+  AddSubmitterRow("U", "", "");
+  AddSubmitterRow("1", "", "");
+  testing::ExpectEveryWayOutCloses(ui, "S_NAME", [] { ShowSubmitter(1, true, true); });
+  testing::ExpectEveryWayOutCloses(ui, "S_NAME", [] { ShowSubmitter(2, false, true); });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/hub/window/reference_selection.h"
@@ -35,6 +36,7 @@ using platform::ModalResult;
 void SaveShot(QWidget& w, const std::string& name) {
   QDir().mkpath(QString(kestr::testing::kTestOutputDir));
   QApplication::processEvents();
+  for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + QString::fromStdString(name)));
 }
 
@@ -144,12 +146,12 @@ TEST_F(ReferenceHubGui, SavedPlacementPartlyOffTheWorkAreaIsIgnored) {
   for (const Case& c : cases) {
     s.ReferenceDialogLeft = c.left;
     s.ReferenceDialogTop = c.top;
-    s.ReferenceDialogWidth = 600;
-    s.ReferenceDialogHeight = 420;
+    s.ReferenceDialogWidth = 780;  // no less than the texts need
+    s.ReferenceDialogHeight = 480;
     s.ReferenceDialogState = 0;
     TfrmReference form(HubMode::Maintenance);
     if (c.used) {
-      EXPECT_EQ(form.geometry(), QRect(c.left, c.top, 600, 420));
+      EXPECT_EQ(form.geometry(), QRect(c.left, c.top, 780, 480));
     } else {
       EXPECT_NE(form.geometry().x(), c.left);
       EXPECT_EQ(form.width(), 900);  // the design size, centred
@@ -157,11 +159,11 @@ TEST_F(ReferenceHubGui, SavedPlacementPartlyOffTheWorkAreaIsIgnored) {
   }
   // Closing saves the mode's placement.
   Drive([](TfrmReference& f) {
-    f.setGeometry(40, 50, 700, 480);
+    f.setGeometry(10, 10, 790, 500);
     return QDialog::Rejected;
   });
   MaintainReferenceFiles();
-  EXPECT_EQ(s.ReferenceDialogWidth, 700);
+  EXPECT_EQ(s.ReferenceDialogWidth, 790);
   EXPECT_EQ(s.ReferenceDialogState, 0);
 }
 

@@ -9,16 +9,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/core_state.h"
+#include "core/gui/printer_selection.h"
 #include "core/gui/report_preview.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
+#include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -66,7 +71,7 @@ class PatientListReportGui : public core::testing::MainDatabase {
     patientListReportHooks() = PatientListReportHooks();
     patientListReportHooks().CheckPrinter = [this](bool) {
       ++printerChecks;
-      return true;
+      return hasPrinter;
     };
   }
   void TearDown() override {
@@ -78,7 +83,7 @@ class PatientListReportGui : public core::testing::MainDatabase {
   void Run(const std::function<void(TfrmPatientReportFilter&)>& fill, int button, const QString& pdf = {}) {
     patientListReportHooks().Exec = [&](QDialog& d) {
       auto* f = dynamic_cast<TfrmPatientReportFilter*>(&d);
-      if (!f) return 0;
+      if (!f) return otherDialog ? otherDialog(d) : 0;
       fill(*f);
       return button;
     };
@@ -89,10 +94,11 @@ class PatientListReportGui : public core::testing::MainDatabase {
       if (!pdf.isEmpty()) {
         EXPECT_TRUE(r.renderPdf(pdf));
       }
-      EXPECT_TRUE(preview.printReport(r));  // printing from the preview generates again
+      preview.BtnPrint->click();  // printing from the preview generates again
       preview.close();
     };
     patientListReportHooks().Print = [&](platform::reports::Report& r) {
+      if (onPrint) onPrint();
       counts.push_back(CountOf(r));
       return true;
     };
@@ -104,6 +110,9 @@ class PatientListReportGui : public core::testing::MainDatabase {
     return at >= 0 && at + 1 < texts.size() ? texts[at + 1].toStdString() : "";
   }
 
+  std::function<int(QDialog&)> otherDialog;  // Printer Setup
+  std::function<void()> onPrint;
+  bool hasPrinter = true;
   int printerChecks = 0;
   int previews = 0;
   std::vector<std::string> counts;
@@ -114,6 +123,7 @@ TEST_F(PatientListReportGui, ThePreviewListsEveryPatientInNameOrder) {
   Run([](TfrmPatientReportFilter& f) {
         f.show();
         QApplication::processEvents();
+        for (const std::string& cut : platform::testing::CutTextsOnShow(&f)) ADD_FAILURE() << cut;
         EXPECT_TRUE(f.grab().save(OutputDir() + "/patient_list_filter.png"));
         EXPECT_EQ(f.windowTitle(), "Patient List Report Filter Criteria");
         EXPECT_TRUE(f.rbActiveDisregard->isChecked());
@@ -183,6 +193,43 @@ TEST_F(PatientListReportGui, EnteringTheToNameTakesTheFromName) {
   EXPECT_EQ(f.ThruLName->text(), "SM");
   EXPECT_EQ(f.ThruLName->selectedText(), "SM");
   EXPECT_EQ(QApplication::focusWidget(), f.ThruLName);  // no auto-tab while prefilling
+}
+
+TEST_F(PatientListReportGui, WithoutAPrinterThePreviewShowsAndOnlyPrintingIsRefused) {
+  hasPrinter = false;
+  Run([](TfrmPatientReportFilter&) {}, kPatientListPreview);
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(printerChecks, 1);  // the preview's Print asked, the preview did not
+  EXPECT_EQ(counts, (std::vector<std::string>{"3"}));  // nothing printed
+  counts.clear();
+  Run([](TfrmPatientReportFilter&) {}, kPatientListPrint);
+  EXPECT_EQ(printerChecks, 2);
+  EXPECT_TRUE(counts.empty());
+}
+
+TEST_F(PatientListReportGui, ThePrinterChosenInSetupServesTheRunThenTheDefaultReturns) {
+  hasPrinter = false;  // the chosen printer needs no default
+  otherDialog = [](QDialog& d) {
+    auto* setup = dynamic_cast<QPrintDialog*>(&d);
+    EXPECT_NE(setup, nullptr);
+    if (!setup) return 0;
+    setup->printer()->setCopyCount(3);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  int copies = 0;
+  onPrint = [&] { copies = core::ReportPrinter::Make()->copyCount(); };
+  for (const int button : {kPatientListPrint, kPatientListPreview}) {
+    SCOPED_TRACE(button);
+    copies = 0;
+    Run([](TfrmPatientReportFilter& f) { f.BtnPrinter->click(); }, button);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(printerChecks, 0);
+    EXPECT_FALSE(core::ReportPrinter::Chosen());
+  }
+  // Setup cancelled: the default stays.
+  otherDialog = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+  Run([](TfrmPatientReportFilter& f) { f.BtnPrinter->click(); }, kPatientListCancel);
+  EXPECT_FALSE(core::ReportPrinter::Chosen());
 }
 
 }  // namespace
