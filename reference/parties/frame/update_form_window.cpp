@@ -330,14 +330,10 @@ bool UpdateFormWindow::KeyDown(QKeyEvent& e) {
     return true;
   }
   if (key == Qt::Key_Escape) {
-    // Esc first stops a flashing; with nothing flashing it closes the window.
-    if (core_.PopupTimerEnabled || core_.ErrorTimerEnabled) {
-      core_.StopPopupFlash();
-      core_.StopErrorFlash();
-      UpdateButtons();
-    } else {
-      close();
-    }
+    // Esc belongs to the flashing and goes no further; Close and Alt+C close.
+    core_.StopPopupFlash();
+    core_.StopErrorFlash();
+    UpdateButtons();
     return true;
   }
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(focus) &&

@@ -1,6 +1,7 @@
-// Every way out of a shown update form: the Close button, Esc and Alt+C, on
-// the unchanged row and on a changed one answered Yes or No. Only Yes or an
+// Every way out of a shown update form: the Close button and Alt+C, on the
+// unchanged row and on a changed one answered Yes or No. Only Yes or an
 // unchanged row lets the window go, and Yes shows the stored text again.
+// Esc only stops the flashing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ inline void TakeWayOut(frame::UpdateFormWindow& form, WayOut way) {
 inline void ExpectEveryWayOutCloses(platform::RecordingInteraction& ui, const std::string& field,
                                     const std::function<void()>& open) {
   enum class Change { None, AbandonYes, AbandonNo };
-  for (const WayOut way : {WayOut::CloseButton, WayOut::Escape, WayOut::AltC}) {
+  for (const WayOut way : {WayOut::CloseButton, WayOut::AltC}) {
     for (const Change change : {Change::None, Change::AbandonYes, Change::AbandonNo}) {
       SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + " change " +
                    std::to_string(static_cast<int>(change)));
@@ -89,8 +90,8 @@ inline void ExpectEveryWayOutCloses(platform::RecordingInteraction& ui, const st
   }
 }
 
-// Esc while the lookup fields flash stops the flashing and leaves the window
-// open; the next Esc closes it.
+// Esc while the lookup fields flash stops the flashing; neither it nor the
+// next Esc closes the window.
 inline void ExpectEscStopsFlashingFirst(const std::function<void()>& open) {
   bool ran = false;
   frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& form) {
@@ -105,6 +106,8 @@ inline void ExpectEscStopsFlashingFirst(const std::function<void()>& open) {
     EXPECT_FALSE(form.FlashPopupTimer->isActive());
     EXPECT_TRUE(form.isVisible());
     TakeWayOut(form, WayOut::Escape);
+    EXPECT_TRUE(form.isVisible());
+    TakeWayOut(form, WayOut::CloseButton);
     EXPECT_FALSE(form.isVisible());
     return 0;
   });
