@@ -410,8 +410,10 @@ int DbfFile::writeOut() {
   // brought up to the records just written.
   for (const auto& [rec, bytes] : deferred) keepWritten(rec, bytes.data());
   deferred.clear();
-  if (memo)
+  if (memo) {
+    if (int rc = memo->releaseHeld()) return rc;
     if (int rc = memo->flush()) return rc;
+  }
   if (headerDirty)
     if (int rc = writeDateAndCount()) return rc;
   if (index)
@@ -428,8 +430,10 @@ int DbfFile::flush(bool withIndex) {
     if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
     pendingCount = 0;
   }
-  if (memo)
+  if (memo) {
+    if (int rc = memo->releaseHeld()) return rc;
     if (int rc = memo->flush()) return rc;
+  }
   if (headerDirty && !exclusive) {
     // Only appends (under the append lock) and pack/zap write a shared
     // file's count: ours may be older than another process's appends.
@@ -931,9 +935,12 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
     if (rc == 0) rc = file.readRecord(rec, old.data());
     if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
   }
-  if (rc == 0) rc = writeMemos(d, otherRecord);
+  std::vector<std::uint32_t> replaced;
+  if (rc == 0) rc = writeMemos(d, otherRecord, &replaced);
   if (rc == 0 && index && !file.deferring()) rc = index->beginWrite();
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  // The old memos are freed only behind the record that no longer names them.
+  if (rc == 0) releaseMemos(d, rec, replaced);
   if (rc == 0 && index) rc = index->apply(*d, rec);
   if (lock && lock->status() == 0 && !file.exclusive && !file.deferring()) {
     const int frc = index->flush();
@@ -1169,28 +1176,17 @@ int zapTable(Data4* d, long first, long last) {
   return 0;
 }
 
-int compressMemo(Data4* d) {
-  Code4* c4 = d->c4;
+namespace {
+
+// A dBASE III memo file, rewritten as a dBASE IV one beside it and renamed
+// over it (the version byte follows).
+int compressByCopy(Data4* d) {
   DbfFile& file = *d->file;
-  if (!file.memo) return 0;
-  if (file.readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
-  if (int rc = file.flush()) return fail(c4, rc);
-  // The records go straight to the file, each as its memo moves.
-  struct NoDeferral {
-    DbfFile& file;
-    Data4* owner;
-    ~NoDeferral() { file.deferOwner = owner; }
-  } noDeferral{file, file.deferOwner};
-  file.deferOwner = nullptr;
-  file.dropWindow();
-  file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::string memoPath = file.memo->path();
   const std::string temp = memoPath + ".TMP";
-  if (int rc = MemoFile::create(temp, baseName(file.path))) return fail(c4, rc);
+  if (int rc = MemoFile::create(temp, baseName(file.path))) return rc;
   MemoFile fresh;
-  if (int rc = fresh.open(temp, false, false)) return ::unlink(temp.c_str()), fail(c4, rc);
+  if (int rc = fresh.open(temp, false, false)) return ::unlink(temp.c_str()), rc;
   std::vector<char> rec(file.header.recordLen);
   std::string text;
   int rc = 0;
@@ -1207,7 +1203,7 @@ int compressMemo(Data4* d) {
         rc = 0;
         text.clear();
       }
-      if (!text.empty() && (rc = fresh.write(0, text, moved, nullptr)) != 0) break;
+      if (!text.empty() && (rc = fresh.write(text, moved, nullptr)) != 0) break;
       char ref[10];
       formatMemoRef(text.empty() ? 0 : moved, ref, sizeof ref);
       if (std::memcmp(ref, rec.data() + f.offset, f.len) != 0) {
@@ -1222,7 +1218,7 @@ int compressMemo(Data4* d) {
   if (rc == 0 && std::rename(temp.c_str(), memoPath.c_str()) != 0) rc = e4write;
   if (rc) {
     ::unlink(temp.c_str());
-    return fail(c4, rc);
+    return rc;
   }
   // The old memo file keeps the version byte's dialect; a rewrite is dBASE IV.
   if (file.header.version == kVersionMemoIII) {
@@ -1230,10 +1226,132 @@ int compressMemo(Data4* d) {
     writeAll(file.fd, &v, 1, 0);
     file.header.version = kVersionMemo;
   }
-  if ((rc = file.memo->open(memoPath, false, false)) != 0) return fail(c4, rc);
-  if (file.exclusive && (rc = file.memo->setExclusive()) != 0) return fail(c4, rc);
+  if ((rc = file.memo->open(memoPath, false, false)) != 0) return rc;
+  if (file.exclusive && (rc = file.memo->setExclusive()) != 0) return rc;
+  return 0;
+}
+
+struct MemoUse {
+  std::uint32_t block, blocks, rec;
+  std::uint16_t offset, len;  // the reference in the record
+};
+
+// Points every record of uses at block (the records go straight to the file).
+int pointRecordsAt(DbfFile& file, const MemoUse* first, const MemoUse* last, std::uint32_t block,
+                   std::vector<char>& rec) {
+  for (const MemoUse* u = first; u != last; ++u) {
+    if (int rc = file.readRecord(u->rec, rec.data())) return rc;
+    formatMemoRef(block, rec.data() + u->offset, u->len);
+    if (int rc = file.writeRecord(u->rec, rec.data())) return rc;
+  }
+  return 0;
+}
+
+// Slides every memo down to the lowest free blocks, in block order, and
+// cuts the file behind the last. A memo moves only into blocks nobody
+// names, its records follow, and its old blocks are reused only after
+// that, so a stop at any point leaves every record with its text. A memo
+// that cannot move in one step (the gap below it is smaller) goes past
+// the end first. Memos that overlap (a damaged file) stay where they are.
+int compressInPlace(Data4* d) {
+  DbfFile& file = *d->file;
+  MemoFile& memo = *file.memo;
+  const std::size_t len = file.header.recordLen;
+  std::vector<MemoUse> uses;
+  std::vector<char> rec(len);
+  for (std::uint32_t r = 1; r <= file.header.count; ++r) {
+    if (int rc = file.readRecord(r, rec.data())) return rc;
+    bool cleared = false;
+    for (const FieldDesc& f : file.header.fields) {
+      if (!isMemoType(f.type)) continue;
+      std::uint32_t block = 0, blocks = 0;
+      const bool named = parseMemoRef(rec.data() + f.offset, f.len, block);
+      if (named && block == 0) continue;
+      if (named) {
+        const int rc = memo.extent(block, blocks);
+        if (rc == 0) {
+          uses.push_back({block, blocks, r, static_cast<std::uint16_t>(f.offset), static_cast<std::uint16_t>(f.len)});
+          continue;
+        }
+        if (rc != e4memo) return rc;
+      }
+      // What names no memo is dropped.
+      formatMemoRef(0, rec.data() + f.offset, f.len);
+      cleared = true;
+    }
+    if (cleared)
+      if (int rc = file.writeRecord(r, rec.data())) return rc;
+  }
+  std::sort(uses.begin(), uses.end(), [](const MemoUse& a, const MemoUse& b) {
+    return a.block != b.block ? a.block < b.block : a.rec < b.rec;
+  });
+  // Every block not named by a record is free from here; the chain would
+  // name blocks that memos move into.
+  if (int rc = memo.forgetFreeChain()) return rc;
+  std::uint64_t low = 1;  // the first block not yet filled
+  for (std::size_t i = 0; i < uses.size();) {
+    std::size_t j = i + 1;  // uses[i, j): records sharing the memo
+    while (j < uses.size() && uses[j].block == uses[i].block) ++j;
+    const std::uint32_t block = uses[i].block;
+    std::uint32_t blocks = uses[i].blocks;
+    for (std::size_t k = i; k < j; ++k) blocks = std::max(blocks, uses[k].blocks);
+    const std::uint64_t end = static_cast<std::uint64_t>(block) + blocks;
+    const bool overlaps = block < low || (j < uses.size() && uses[j].block < end);
+    if (overlaps || block == low) {
+      low = std::max(low, end);
+      i = j;
+      continue;
+    }
+    const auto to = static_cast<std::uint32_t>(low);
+    if (low + blocks > block) {
+      const std::uint32_t past = memo.endBlock();
+      if (int rc = memo.copyBlocks(block, blocks, past)) return rc;
+      if (int rc = pointRecordsAt(file, &uses[i], &uses[j], past, rec)) return rc;
+      if (int rc = memo.copyBlocks(past, blocks, to)) return rc;
+    } else if (int rc = memo.copyBlocks(block, blocks, to)) {
+      return rc;
+    }
+    if (int rc = pointRecordsAt(file, &uses[i], &uses[j], to, rec)) return rc;
+    low += blocks;
+    i = j;
+  }
+  return memo.cutAt(static_cast<std::uint32_t>(low));
+}
+
+}  // namespace
+
+int compressMemo(Data4* d) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  if (!file.memo) return 0;
+  if (file.readOnly) return fail(c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = file.flush()) return fail(c4, rc);
+  // Rewritten references move the index's change counter as any record
+  // write does, so that no reader keeps copies of records naming old
+  // blocks; readers wait for the mark to clear.
+  IndexLock lock(file, true, true);
+  if (lock.status()) return fail(c4, lock.status());
+  if (file.index)
+    if (int rc = file.index->beginWrite()) return fail(c4, rc);
+  // The records go straight to the file, each as its memo moves.
+  struct NoDeferral {
+    DbfFile& file;
+    Data4* owner;
+    ~NoDeferral() { file.deferOwner = owner; }
+  } noDeferral{file, file.deferOwner};
+  file.deferOwner = nullptr;
+  file.dropWindow();
+  file.changes += 1;  // every read-ahead window of this file is stale from here
+  int rc = file.memo->dbase3() ? compressByCopy(d) : compressInPlace(d);
+  if (file.index) {
+    const int frc = file.index->flush();
+    if (rc == 0) rc = frc;
+  }
   for (Data4* other : c4->tables)
     if (other->file.get() == &file) forgetMemos(other);
+  if (rc) return fail(c4, rc);
   if (!d->eof && d->recNo >= 1 && d->recNo <= d->count()) readCurrent(d);
   return 0;
 }
