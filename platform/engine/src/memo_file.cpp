@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine4.h"
@@ -68,12 +69,12 @@ void MemoFile::close() {
   held_.clear();
 }
 
+// Nobody else writes the file from here on: the header as open read it holds.
 int MemoFile::setExclusive() {
-  unsigned char head[4];
-  if (!readAll(fd_, head, 4, 0)) return e4memoFile;
+  if (fd_ < 0) return e4memoFile;
   exclusive_ = false;
   size_ = fileSize();
-  head_ = get32(head);
+  head_ = headerHead_;
   chainEmpty_ = false;
   headerDirty_ = false;
   exclusive_ = true;
@@ -103,14 +104,19 @@ int MemoFile::create(const std::string& path, std::string_view tableName) {
   return ok ? 0 : e4write;
 }
 
-int MemoFile::open(const std::string& path, bool readOnly, bool dbase3) {
+int MemoFile::open(const std::string& path, bool readOnly, bool dbase3, bool* missing) {
   close();
   path_ = path;
   readOnly_ = readOnly;
   dbase3_ = dbase3;
+  if (missing) *missing = false;
   fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd_ < 0 && !readOnly) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC), readOnly_ = true;
-  if (fd_ < 0) return e4memoFile;
+  if (fd_ < 0 && !readOnly && errno != ENOENT)
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC), readOnly_ = true;
+  if (fd_ < 0) {
+    if (missing) *missing = errno == ENOENT;
+    return e4memoFile;
+  }
   const int rc = readHeader();
   if (rc) close();
   return rc;
@@ -119,6 +125,7 @@ int MemoFile::open(const std::string& path, bool readOnly, bool dbase3) {
 int MemoFile::readHeader() {
   unsigned char header[24];
   if (!readAll(fd_, header, sizeof header, 0)) return e4memoFile;
+  headerHead_ = get32(header);
   blockSize_ = kDefaultBlock;
   if (!dbase3_) {
     const std::uint32_t size = static_cast<std::uint32_t>(header[20] | (header[21] << 8));

@@ -26,8 +26,9 @@ class MemoFile {
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;
 
-  // dbase3: the table's version byte says dBASE III memos.
-  int open(const std::string& path, bool readOnly, bool dbase3);
+  // dbase3: the table's version byte says dBASE III memos. missing (when
+  // given): the open failed because no file has that name.
+  int open(const std::string& path, bool readOnly, bool dbase3, bool* missing = nullptr);
   static int create(const std::string& path, std::string_view tableName);
   void close();
 
@@ -73,6 +74,7 @@ class MemoFile {
   };
   int readHeader();
   std::uint64_t fileSize();
+  std::uint32_t headerHead_ = 0;  // header bytes 0-3 as open read them
   int readHead(std::uint32_t& head);
   int writeHead(std::uint32_t head, bool now);
   int readChain(std::uint64_t end);

@@ -66,10 +66,25 @@ bool acquire(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind, 
   }
 }
 
-int openLockFd(const std::string& path) {
+int openLockFd(const std::string& path, bool* readOnly = nullptr) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (readOnly) *readOnly = false;
+  if (fd < 0 && errno != ENOENT) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readOnly) *readOnly = fd >= 0;
+  }
   return fd;
+}
+
+// The name as given first, which is the usual case; only when it is not
+// there is the folder searched case-insensitively (data copied from
+// elsewhere), which costs a look-up more.
+int openTableFile(const std::string& requested, std::string& path, bool& readOnly) {
+  path = requested;
+  int fd = openLockFd(path, &readOnly);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  path = resolvePath(requested);
+  return path == requested ? -1 : openLockFd(path, &readOnly);
 }
 
 void registerFields(Data4* d) {
@@ -490,18 +505,15 @@ void logNote(Code4* c4, const std::string& text) {
 Data4* openTable(Code4* c4, const char* name) {
   if (!name || !*name) return fail(c4, e4open), nullptr;
   const std::string requested = tablePath(name);
-  const std::string path = resolvePath(requested);
-  const bool readOnly = c4->readOnly != 0;
   const bool exclusive = c4->accessMode != 0;
 
   auto file = std::make_shared<DbfFile>();
-  file->path = path;
-  file->readOnly = readOnly;
-  file->exclusive = exclusive;
-  file->fd = openLockFd(path);
+  bool noWrite = false;
+  file->fd = openTableFile(requested, file->path, noWrite);
   if (file->fd < 0) return fail(c4, e4open), nullptr;
-  if (!readOnly && ::fcntl(file->fd, F_GETFL) >= 0 && (::fcntl(file->fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
-    file->readOnly = true;  // no write permission: the table is read-only
+  const std::string& path = file->path;
+  file->readOnly = c4->readOnly != 0 || noWrite;  // no write permission: the table is read-only
+  file->exclusive = exclusive;
   struct stat st {};
   if (fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(c4, e4open), nullptr;
   file->device = st.st_dev;
@@ -518,16 +530,25 @@ Data4* openTable(Code4* c4, const char* name) {
       tryLockRange(file->fd, kOpenLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared);
   if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
 
-  unsigned char fixed[kFixedHeader];
-  const long long got = readSome(file->fd, fixed, sizeof fixed, 0);
+  // One read brings the whole header of all but the widest tables.
+  unsigned char first[4096];
+  const long long got = readSome(file->fd, first, sizeof first, 0);
   if (got < 0) return fail(c4, e4read), nullptr;
-  if (int rc = parseFixedHeader(fixed, static_cast<std::size_t>(got), file->header))
+  if (int rc = parseFixedHeader(first, static_cast<std::size_t>(got), file->header))
     return fail(c4, rc), nullptr;
-  std::vector<unsigned char> raw(file->header.headerLen);
-  const long long gotAll = readSome(file->fd, raw.data(), raw.size(), 0);
-  if (gotAll < 0) return fail(c4, e4read), nullptr;
-  if (static_cast<std::size_t>(gotAll) < raw.size()) return fail(c4, e4header), nullptr;
-  if (int rc = parseHeader(raw.data(), raw.size(), file->header)) return fail(c4, rc), nullptr;
+  const std::size_t headerLen = file->header.headerLen;
+  std::vector<unsigned char> rest;
+  const unsigned char* raw = first;
+  if (headerLen > sizeof first) {
+    rest.resize(headerLen);
+    const long long gotAll = readSome(file->fd, rest.data(), rest.size(), 0);
+    if (gotAll < 0) return fail(c4, e4read), nullptr;
+    if (static_cast<std::size_t>(gotAll) < rest.size()) return fail(c4, e4header), nullptr;
+    raw = rest.data();
+  } else if (static_cast<std::size_t>(got) < headerLen) {
+    return fail(c4, e4header), nullptr;
+  }
+  if (int rc = parseHeader(raw, headerLen, file->header)) return fail(c4, rc), nullptr;
   // The size after the count: appenders write the record before the count.
   if (fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
@@ -536,13 +557,17 @@ Data4* openTable(Code4* c4, const char* name) {
   if (needed > size) return fail(c4, e4count), nullptr;
 
   if (file->header.hasMemoFields()) {
-    const std::string memoName = fileNameOf(siblingPath(path, ".DBT"));
-    const std::string folder = folderOf(path);
-    const auto memoPath = resolveCaseInsensitive(folder.empty() ? "./" : folder, memoName);
-    if (!memoPath) return fail(c4, e4memoFile), nullptr;
     file->memo = std::make_unique<MemoFile>();
-    if (int rc = file->memo->open(*memoPath, file->readOnly, file->header.version == kVersionMemoIII))
-      return fail(c4, rc), nullptr;
+    const bool dbase3 = file->header.version == kVersionMemoIII;
+    const std::string memoPath = siblingPath(path, ".DBT");
+    bool missing = false;
+    int rc = file->memo->open(memoPath, file->readOnly, dbase3, &missing);
+    if (missing) {
+      const std::string folder = folderOf(path);
+      const auto found = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileNameOf(memoPath));
+      rc = found ? file->memo->open(*found, file->readOnly, dbase3) : e4memoFile;
+    }
+    if (rc) return fail(c4, rc), nullptr;
     if (exclusive && !file->readOnly)
       if (int rc = file->memo->setExclusive()) return fail(c4, rc), nullptr;
   }
