@@ -49,6 +49,30 @@ void forgetMemos(Data4* d) {
   }
 }
 
+namespace {
+
+// A record read earlier may name memo blocks that a rewrite through another
+// handle has freed since, and perhaps given to another record's memo. Only
+// a record this handle has to itself is sure to be current.
+bool memoRefsMayBeStale(const Data4* d) {
+  if (d->eof || d->appending || d->recNo < 1 || d->recNo > d->count()) return false;
+  if (d->file->exclusive) return d->file->users > 1;
+  return !d->fileLocked && !d->holdsRecord(d->recNo);
+}
+
+}  // namespace
+
+void keepFileMemoRefs(Data4* d, const char* onFile) {
+  for (Field4& f : d->fields) {
+    const FieldDesc& desc = d->desc(f.index);
+    if (!isMemoType(desc.type) || f.memoChanged) continue;
+    char* ref = d->record.data() + desc.offset;
+    if (std::memcmp(ref, onFile + desc.offset, desc.len) == 0) continue;
+    std::memcpy(ref, onFile + desc.offset, desc.len);
+    f.memoLoaded = false;
+  }
+}
+
 int loadMemo(Field4* f) {
   if (f->memoLoaded) return 0;
   Data4* d = f->data;
@@ -56,6 +80,15 @@ int loadMemo(Field4* f) {
   f->memo.clear();
   std::uint32_t block = 0;
   if (!parseMemoRef(d->record.data() + desc.offset, desc.len, block)) return e4memo;
+  if (block != 0 && memoRefsMayBeStale(d)) {
+    // The text the record names now, when the file names other blocks.
+    std::vector<char>& now = d->oldRecord;
+    now.resize(d->file->header.recordLen);
+    std::uint32_t current = 0;
+    if (d->file->readRecord(d->recNo, now.data()) == 0 &&
+        parseMemoRef(now.data() + desc.offset, desc.len, current))
+      block = current;
+  }
   if (block != 0) {
     if (!d->file->memo) return e4memoFile;
     if (int rc = d->file->memo->read(block, f->memo)) {

@@ -225,9 +225,10 @@ int MemoFile::writeHead(std::uint32_t head, bool now) {
 int MemoFile::readChain(std::uint64_t end) {
   constexpr std::size_t kMostRuns = 4096;
   runs_.clear();
-  if (dbase3_ || (exclusive_ && chainEmpty_)) return 0;
-  std::uint32_t at = 0;
-  if (int rc = readHead(at)) return rc;
+  chainHead_ = 0;
+  if (dbase3_ || (exclusive_ && chainEmpty_)) return readHead(chainHead_);
+  if (int rc = readHead(chainHead_)) return rc;
+  std::uint32_t at = chainHead_;
   while (at != 0 && at < end && runs_.size() < kMostRuns) {
     if (!runs_.empty() && at < static_cast<std::uint64_t>(runs_.back().block) + runs_.back().count) break;
     unsigned char raw[8];
@@ -275,12 +276,8 @@ int MemoFile::claim(std::uint32_t blocks, std::uint32_t& block, bool& pastEnd) {
     return 0;
   }
   std::uint64_t at = end;
-  if (runs_.empty()) {
-    // Another tool may have named a next block past the end: kept.
-    std::uint32_t head = 0;
-    if (int rc = readHead(head)) return rc;
-    if (head > at) at = head;
-  }
+  // Another tool may have named a next block past the end: kept.
+  if (runs_.empty() && chainHead_ > at) at = chainHead_;
   if (at == 0) at = 1;
   if (at + blocks > 0xFFFFFFFFull) return e4memo;
   block = static_cast<std::uint32_t>(at);

@@ -95,6 +95,7 @@ class MemoFile {
   bool chainEmpty_ = false;    // exclusive: nothing free, so nothing to read
   bool headerDirty_ = false;
   std::vector<FreeRun> runs_;  // the chain as last read
+  std::uint32_t chainHead_ = 0;  // header bytes 0-3 as that read found them
   std::vector<std::uint32_t> held_;
 };
 

@@ -952,14 +952,19 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   // the unique tests to the last page.
   IndexSet* index = file.index.get();
   std::optional<IndexLock> lock;
+  std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
+  const bool ownMemoRefs = file.memo && !otherRecord;
   if (rc == 0 && index) {
     lock.emplace(file, true);
     rc = lock->status();
-    std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
     old.resize(file.header.recordLen);
     if (rc == 0) rc = file.readRecord(rec, old.data());
-    if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
+  } else if (rc == 0 && ownMemoRefs) {
+    old.resize(file.header.recordLen);
+    rc = file.readRecord(rec, old.data());
   }
+  if (rc == 0 && ownMemoRefs) keepFileMemoRefs(d, old.data());
+  if (rc == 0 && index) rc = index->plan(*d, rec, old.data(), d->record.data());
   std::vector<std::uint32_t> replaced;
   if (rc == 0) rc = writeMemos(d, otherRecord, &replaced);
   if (rc == 0 && index && !file.deferring()) rc = index->beginWrite();

@@ -156,3 +156,54 @@ TEST(MemoRewrite, AHeaderNamingNoFreeRunNeverHandsOutAMemoInUse) {
     }
   }
 }
+
+TEST(MemoRewrite, ARecordReadBeforeAnotherHandlesRewriteNeverReachesTheFreedBlocks) {
+  // Handle a reads row 1; through another context row 1's memo is rewritten
+  // (its blocks freed) and row 2's then takes those blocks. Whatever a does
+  // with its copy of row 1 next must not reach row 2's text.
+  struct Case {
+    const char* what;
+    bool write;  // a locks row 1 and writes a name; else it reads the memo
+  } cases[] = {{"the memo read", false}, {"another field written", true}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    Context other;
+    setShared(other);
+    DATA4 o = d4create(other, path.c_str(), kFields, kTags);
+    ASSERT_NE(o, 0u);
+    for (long rec = 1; rec <= 2; ++rec) {
+      ASSERT_EQ(d4appendStart(o, 0), 0);
+      ASSERT_EQ(d4blank(o), 0);
+      ASSERT_EQ(f4assign(d4field(o, "NAME"), nameOf(rec).c_str()), 0);
+      ASSERT_EQ(f4memoAssign(d4field(o, "NOTE"), ("old " + std::to_string(rec)).c_str()), 0);
+      ASSERT_EQ(d4append(o), 0);
+      ASSERT_EQ(d4unlock(o), 0);
+    }
+    Context mine;
+    setShared(mine);
+    DATA4 a = d4open(mine, path.c_str());
+    ASSERT_NE(a, 0u);
+    ASSERT_EQ(d4go(a, 1), 0);
+    for (long rec = 1; rec <= 2; ++rec) {
+      ASSERT_EQ(d4lock(o, rec), 0);
+      ASSERT_EQ(d4go(o, rec), 0);
+      ASSERT_EQ(f4memoAssign(d4field(o, "NOTE"), ("new " + std::to_string(rec)).c_str()), 0);
+      ASSERT_EQ(d4flush(o), 0);
+      ASSERT_EQ(d4unlock(o), 0);
+    }
+    if (c.write) {
+      ASSERT_EQ(d4lock(a, 1), 0);
+      ASSERT_EQ(f4assign(d4field(a, "NAME"), "RENAMED"), 0);
+      ASSERT_EQ(d4flush(a), 0);
+      ASSERT_EQ(d4unlock(a), 0);
+      ASSERT_EQ(d4go(o, 1), 0);
+      EXPECT_STREQ(f4str(d4field(o, "NAME")), "RENAMED   ") << c.what;
+      EXPECT_EQ(memoOf(o), "new 1") << c.what << ": the memo a did not change stays as the file has it";
+      ASSERT_EQ(d4go(o, 2), 0);
+      EXPECT_EQ(memoOf(o), "new 2") << c.what;
+    } else {
+      EXPECT_EQ(memoOf(a), "new 1") << c.what;
+    }
+  }
+}
