@@ -82,7 +82,7 @@ int loadMemo(Field4* f) {
   if (!parseMemoRef(d->record.data() + desc.offset, desc.len, block)) return e4memo;
   if (block != 0 && memoRefsMayBeStale(d)) {
     // The text the record names now, when the file names other blocks.
-    std::vector<char>& now = d->oldRecord;
+    thread_local std::vector<char> now;
     now.resize(d->file->header.recordLen);
     std::uint32_t current = 0;
     if (d->file->readRecord(d->recNo, now.data()) == 0 &&
