@@ -221,9 +221,11 @@ int MemoFile::writeHead(std::uint32_t head, bool now) {
 // The chain up to the first link that cannot be a free run: past the end
 // (the end itself closes the chain), out of block order, or a memo in use
 // (a header left behind by a writer that stopped, or by an older writer
-// that kept only the end there).
+// that kept only the end there). Only the first runs are looked at, so a
+// write costs a few reads however fragmented the file: blocks freed past
+// them close the chain there, and what lay behind is left to compress.
 int MemoFile::readChain(std::uint64_t end) {
-  constexpr std::size_t kMostRuns = 4096;
+  constexpr std::size_t kMostRuns = 32;
   runs_.clear();
   chainHead_ = 0;
   if (dbase3_ || (exclusive_ && chainEmpty_)) return readHead(chainHead_);
