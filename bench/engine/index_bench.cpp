@@ -273,19 +273,66 @@ void Sqlite_Reindex(benchmark::State& state) {
 
 // ---- open + close of a table with 5 tags (goal: under 0.2 ms) ----
 
-void Engine_OpenClose5Tags(benchmark::State& state) {
+// Creates the table with one row, then opens and closes it.
+void openCloseLoop(benchmark::State& state, const char* name, const FIELD4INFO* fields, const TAG4INFO* tags) {
   CODE4 c4 = code4initP();
   code4safety(c4, 0);
-  DATA4 d = d4create(c4, tablePath("FIVE").c_str(), kFields, kFiveTags);
+  DATA4 d = d4create(c4, tablePath(name).c_str(), fields, tags);
   d4appendBlank(d);
   d4close(d);
   for (auto _ : state) {
-    DATA4 t = d4open(c4, tablePath("FIVE").c_str());
+    DATA4 t = d4open(c4, tablePath(name).c_str());
     if (!t) state.SkipWithError("open failed");
     d4close(t);
   }
   code4initUndo(c4);
 }
+
+void Engine_OpenClose5Tags(benchmark::State& state) { openCloseLoop(state, "FIVE", kFields, kFiveTags); }
+// A claim-header-sized table: 20 fields with a memo, 5 tags, opened shared
+// as every form opens its tables.
+std::vector<FIELD4INFO> twentyFields() {
+  static const char* const kNames[] = {"F01", "F02", "F03", "F04", "F05", "F06", "F07", "F08", "F09", "F10",
+                                       "F11", "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19"};
+  std::vector<FIELD4INFO> fields;
+  for (int i = 0; i < 19; ++i) {
+    const char type = i % 4 == 3 ? 'N' : i % 5 == 4 ? 'D' : 'C';
+    fields.push_back({kNames[i], type, static_cast<unsigned short>(type == 'N' ? 12 : type == 'D' ? 8 : 20),
+                      static_cast<unsigned short>(type == 'N' ? 2 : 0)});
+  }
+  fields.push_back({"NOTE", 'M', 10, 0});
+  fields.push_back({nullptr, 0, 0, 0});
+  return fields;
+}
+const TAG4INFO kTwentyTags[] = {{"BY_F01", "F01", nullptr, 0, 0},         {"BY_F02", "UPPER(F02)+F01", nullptr, 0, 0},
+                                {"BY_F05", "F05", nullptr, 0, 0},         {"BY_F04", "F04", nullptr, 0, 0},
+                                {"LIVE", "F01", ".NOT. DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+
+void Engine_OpenClose20Fields5Tags(benchmark::State& state) {
+  openCloseLoop(state, "TWENTY", twentyFields().data(), kTwentyTags);
+}
+void Sqlite_OpenClose20Fields5Tags(benchmark::State& state) {
+  const std::string path = sqlitePath("TWENTY");
+  ::remove(path.c_str());
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::string create = "CREATE TABLE rows(";
+  for (int i = 1; i <= 19; ++i) create += "f" + std::to_string(i) + " TEXT, ";
+  create += "note TEXT); CREATE INDEX i1 ON rows(f1); CREATE INDEX i2 ON rows(f2, f1);"
+            " CREATE INDEX i5 ON rows(f5); CREATE INDEX i4 ON rows(f4); CREATE INDEX live ON rows(f1);"
+            " INSERT INTO rows(f1) VALUES('');";
+  sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  for (auto _ : state) {
+    sqlite3* one = nullptr;
+    sqlite3_open(path.c_str(), &one);
+    sqlite3_stmt* st = nullptr;  // reads the schema, as opening the tags does
+    sqlite3_prepare_v2(one, "SELECT f1 FROM rows WHERE f1 = ?", -1, &st, nullptr);
+    sqlite3_finalize(st);
+    sqlite3_close(one);
+  }
+}
+
 void Sqlite_OpenClose5Tags(benchmark::State& state) {
   sqliteLoad("FIVE", 1, true);
   for (auto _ : state) {
@@ -380,6 +427,8 @@ BENCHMARK(Engine_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(s
 BENCHMARK(Sqlite_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2)->Setup(setupClaims);
 BENCHMARK(Engine_OpenClose5Tags)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sqlite_OpenClose5Tags)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine_OpenClose20Fields5Tags)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sqlite_OpenClose20Fields5Tags)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Engine_QueryWithTag)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
 BENCHMARK(Sqlite_QueryWithTag)->Unit(benchmark::kMillisecond)->Setup(setupQuery);
 BENCHMARK(Engine_QueryScan)->Unit(benchmark::kMillisecond)->Setup(setupQuery);

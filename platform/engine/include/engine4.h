@@ -47,10 +47,13 @@
  * Write order. Every write reaches the files in this order, so that no
  * index entry ever names a record that is not complete on disk:
  *   1. the unique tests (a refused write changes nothing);
- *   2. memo blocks (new blocks are not referred to yet);
+ *   2. memo blocks: a new or rewritten memo goes to blocks of the .DBT's
+ *      free-block chain or past its end, never over a memo in use;
  *   3. the "being written" mark in the .MDX header;
  *   4. the record (an append: with the end mark after it), then the header
- *      count (an append);
+ *      count (an append); the blocks of the memos the record no longer
+ *      names go back to the free-block chain (records waiting in memory:
+ *      once written);
  *   5. the index pages, then the .MDX header with its change counter moved;
  *   6. the mark cleared.
  * A delete or a key change is a record write like any other: the record
@@ -70,7 +73,7 @@
  *     that differ, records missing), rebuilds the index file from the
  *     records and writes a line naming the tags that disagreed to the
  *     error file (error4file). A crash before step 3 leaves nothing for the
- *     tags to disagree with: at most a memo block nobody refers to, or a
+ *     tags to disagree with: at most memo blocks nobody refers to, or a
  *     whole record past the count that the next append writes over.
  * An exclusive table sets the mark with its first change and clears it
  * when d4flush, d4unlock or d4close has written everything out.
@@ -283,7 +286,11 @@ DATA4 d4create(CODE4 c4, const char *name, const FIELD4INFO *fields, const TAG4I
 int d4close(DATA4 d4);
 int d4remove(DATA4 d4);          /* closes the table and deletes its .DBF, .DBT and .MDX */
 int d4pack(DATA4 d4);            /* removes deleted records, rebuilds the indexes; exclusive or file lock */
-int d4memoCompress(DATA4 d4);    /* rewrites the memo file compactly; exclusive or file lock */
+/* Moves every memo down to the lowest free blocks of the memo file, its
+ * records following, and cuts the file behind the last; exclusive or file
+ * lock. A crash leaves every record with its text. It moves the index's
+ * change counter as any record write does. */
+int d4memoCompress(DATA4 d4);
 int d4zap(DATA4 d4, long first, long last); /* removes records first..last, rebuilds the indexes */
 long d4recCount(DATA4 d4);       /* the count as last read (appends of this process included) */
 long d4recCountDo(DATA4 d4);     /* re-reads the header: sees other processes' appends */

@@ -687,11 +687,13 @@ struct FileCore {
       first = std::min(first, page);
       last = std::max(last, page);
     }
-    std::vector<std::uint8_t> span;
+    // Read over at once, so not cleared first.
+    std::unique_ptr<std::uint8_t[]> span;
     if (used > 1 && (std::uint64_t(last - first) * kPageBytes + blockBytes <= kTagHeaderSpanBytes) &&
         std::uint64_t(last) * kPageBytes + blockBytes <= fileSize) {
-      span.resize(std::size_t(last - first) * kPageBytes + blockBytes);
-      if (Status st = readAt(std::uint64_t(first) * kPageBytes, span.data(), span.size()); st != Status::ok)
+      const std::size_t spanBytes = std::size_t(last - first) * kPageBytes + blockBytes;
+      span.reset(new std::uint8_t[spanBytes]);
+      if (Status st = readAt(std::uint64_t(first) * kPageBytes, span.get(), spanBytes); st != Status::ok)
         return st;
     }
     std::vector<std::uint8_t> block(blockBytes);
@@ -704,7 +706,7 @@ struct FileCore {
       if (!readCString(e, 4, 15, name) || name.empty()) return Status::corrupt;
       while (!name.empty() && name.back() == ' ') name.pop_back();
       t->name_ = upper(name);
-      if (!span.empty()) {
+      if (span) {
         std::memcpy(block.data(), &span[std::size_t(t->headerPage_ - first) * kPageBytes], blockBytes);
       } else if (Status st = readAt(std::uint64_t(t->headerPage_) * kPageBytes, block.data(), blockBytes);
                  st != Status::ok) {

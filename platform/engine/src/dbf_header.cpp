@@ -94,6 +94,8 @@ int parseHeader(const unsigned char* data, std::size_t size, DbfHeader& out) {
   if (int rc = parseFixedHeader(data, size, out)) return rc;
   if (size < out.headerLen) return e4header;
   out.fields.clear();
+  // At most one field per descriptor the header has room for: one allocation.
+  out.fields.reserve((out.headerLen - kFixedHeader) / kDescriptorSize);
   std::uint32_t offset = 1;
   std::size_t pos = kFixedHeader;
   for (;;) {

@@ -273,7 +273,16 @@ int assignField(Field4* to, Field4* from);
 int assignMemo(Field4* f, const char* value, std::size_t len);
 int loadMemo(Field4* f);
 void forgetMemos(Data4* d);
-// freshBlocks: never reuse the blocks the record buffer points at.
-int writeMemos(Data4* d, bool freshBlocks = false);
+// Before a write of the buffer's own record: the memo references the file
+// holds for memos the buffer did not change, so that a buffer read before
+// another handle's rewrite never names blocks that rewrite freed.
+void keepFileMemoRefs(Data4* d, const char* onFile);
+// Writes the changed memos to new blocks and points the record buffer at
+// them; the blocks they replace go to replaced (when given).
+// freshBlocks: the buffer's references are another record's, never replaced.
+int writeMemos(Data4* d, bool freshBlocks = false, std::vector<std::uint32_t>* replaced = nullptr);
+// Frees the replaced memos of rec once the record is on disk (at once, or
+// when the file writes out the records waiting in memory).
+void releaseMemos(Data4* d, std::uint32_t rec, const std::vector<std::uint32_t>& replaced);
 
 }  // namespace platform::engine

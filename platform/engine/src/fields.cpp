@@ -49,6 +49,30 @@ void forgetMemos(Data4* d) {
   }
 }
 
+namespace {
+
+// A record read earlier may name memo blocks that a rewrite through another
+// handle has freed since, and perhaps given to another record's memo. Only
+// a record this handle has to itself is sure to be current.
+bool memoRefsMayBeStale(const Data4* d) {
+  if (d->eof || d->appending || d->recNo < 1 || d->recNo > d->count()) return false;
+  if (d->file->exclusive) return d->file->users > 1;
+  return !d->fileLocked && !d->holdsRecord(d->recNo);
+}
+
+}  // namespace
+
+void keepFileMemoRefs(Data4* d, const char* onFile) {
+  for (Field4& f : d->fields) {
+    const FieldDesc& desc = d->desc(f.index);
+    if (!isMemoType(desc.type) || f.memoChanged) continue;
+    char* ref = d->record.data() + desc.offset;
+    if (std::memcmp(ref, onFile + desc.offset, desc.len) == 0) continue;
+    std::memcpy(ref, onFile + desc.offset, desc.len);
+    f.memoLoaded = false;
+  }
+}
+
 int loadMemo(Field4* f) {
   if (f->memoLoaded) return 0;
   Data4* d = f->data;
@@ -56,6 +80,15 @@ int loadMemo(Field4* f) {
   f->memo.clear();
   std::uint32_t block = 0;
   if (!parseMemoRef(d->record.data() + desc.offset, desc.len, block)) return e4memo;
+  if (block != 0 && memoRefsMayBeStale(d)) {
+    // The text the record names now, when the file names other blocks.
+    thread_local std::vector<char> now;
+    now.resize(d->file->header.recordLen);
+    std::uint32_t current = 0;
+    if (d->file->readRecord(d->recNo, now.data()) == 0 &&
+        parseMemoRef(now.data() + desc.offset, desc.len, current))
+      block = current;
+  }
   if (block != 0) {
     if (!d->file->memo) return e4memoFile;
     if (int rc = d->file->memo->read(block, f->memo)) {
@@ -67,7 +100,31 @@ int loadMemo(Field4* f) {
   return 0;
 }
 
-int writeMemos(Data4* d, bool freshBlocks) {
+namespace {
+
+// Shared files: the memo lock around every use of the free chain and the end.
+MemoFile::LockFn memoLock(Data4* d) {
+  if (!d->shared()) return {};
+  const int fd = d->lockFd;
+  const int attempts = d->c4->lockAttemptsSingle < 0 || d->c4->lockAttempts < 0
+                           ? -1
+                           : std::max(d->c4->lockAttempts, d->c4->lockAttemptsSingle);
+  return [fd, attempts](bool take) {
+    if (!take) return unlockRange(fd, kMemoLockByte, 1);
+    for (int i = 0;; ++i) {
+      const LockResult r = tryLockRange(fd, kMemoLockByte, 1, LockKind::Exclusive);
+      if (r == LockResult::Locked) return true;
+      if (r == LockResult::Error || (attempts >= 0 && i + 1 >= std::max(attempts, 1))) return false;
+      ::usleep(20000);
+    }
+  };
+}
+
+}  // namespace
+
+int writeMemos(Data4* d, bool freshBlocks, std::vector<std::uint32_t>* replaced) {
+  MemoFile::LockFn lock;
+  bool lockMade = false;
   for (Field4& f : d->fields) {
     if (!f.memoChanged) continue;
     const FieldDesc& desc = d->desc(f.index);
@@ -75,26 +132,27 @@ int writeMemos(Data4* d, bool freshBlocks) {
     std::uint32_t old = 0, block = 0;
     char* ref = d->record.data() + desc.offset;
     if (d->appending || freshBlocks || !parseMemoRef(ref, desc.len, old)) old = 0;
-    std::function<bool(bool)> lock;
-    if (d->shared()) {
-      const int fd = d->lockFd;
-      const int attempts = d->c4->lockAttemptsSingle < 0 || d->c4->lockAttempts < 0
-                               ? -1
-                               : std::max(d->c4->lockAttempts, d->c4->lockAttemptsSingle);
-      lock = [fd, attempts](bool take) {
-        if (!take) return unlockRange(fd, kMemoLockByte, 1);
-        for (int i = 0;; ++i) {
-          const LockResult r = tryLockRange(fd, kMemoLockByte, 1, LockKind::Exclusive);
-          if (r == LockResult::Locked) return true;
-          if (r == LockResult::Error || (attempts >= 0 && i + 1 >= std::max(attempts, 1))) return false;
-          ::usleep(20000);
-        }
-      };
-    }
-    if (int rc = d->file->memo->write(old, f.memo, block, lock)) return rc;
+    if (!lockMade) lock = memoLock(d), lockMade = true;
+    if (int rc = d->file->memo->write(f.memo, block, lock)) return rc;
     formatMemoRef(block, ref, desc.len);
+    if (old != 0 && replaced) replaced->push_back(old);
   }
   return 0;
+}
+
+void releaseMemos(Data4* d, std::uint32_t rec, const std::vector<std::uint32_t>& replaced) {
+  if (replaced.empty() || !d->file->memo) return;
+  DbfFile& file = *d->file;
+  MemoFile& memo = *file.memo;
+  // A record still in memory goes out later: its old memos are freed then.
+  const bool waiting = file.deferring() || (file.pendingCount && rec >= file.pendingFirst);
+  const MemoFile::LockFn lock = waiting ? MemoFile::LockFn() : memoLock(d);
+  for (const std::uint32_t block : replaced) {
+    if (waiting)
+      memo.releaseLater(block);
+    else
+      memo.release(block, lock);  // a failure only leaves the blocks unused
+  }
 }
 
 const char* memoStr(Field4* f, unsigned* len) {

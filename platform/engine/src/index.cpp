@@ -631,7 +631,11 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
 Index4* openIndex(Data4* d, const char* name) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
-  const std::string path = indexPathFor(file, name);
+  const bool productionOnly = (!name || !*name) && !file.index;
+  // The table's first open of its production index tries the name the
+  // table gives it before any look-up for the name in another case.
+  std::string path = productionOnly ? folderOf(file.path) + upperAscii(withoutExtension(fileNameOf(file.path))) + ".MDX"
+                                    : indexPathFor(file, name);
   if (file.index)
     for (auto& open : file.index->files)
       if (open->path == path || samePath(open->path, path)) return open.get();
@@ -650,7 +654,11 @@ Index4* openIndex(Data4* d, const char* name) {
     openLock.fd = file.fd;
   }
   std::unique_ptr<mdx::MdxFile> mdxFile;
-  const mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly);
+  mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly);
+  if (st == mdx::Status::ioError && productionOnly) {
+    const std::string found = productionIndexPath(file);
+    if (found != path) st = mdx::MdxFile::open(path = found, mdxFile, file.readOnly);
+  }
   if (st != mdx::Status::ok) return fail(c4, st == mdx::Status::ioError ? e4open : e4index), nullptr;
   auto index = std::make_unique<Index4>();
   index->path = path;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine4.h"
@@ -64,14 +66,17 @@ void MemoFile::close() {
   }
   fd_ = -1;
   exclusive_ = false;
+  held_.clear();
 }
 
+// Nobody else writes the file from here on: the header as open read it holds.
 int MemoFile::setExclusive() {
-  unsigned char head[4];
-  if (!readAll(fd_, head, 4, 0)) return e4memoFile;
+  if (fd_ < 0) return e4memoFile;
   exclusive_ = false;
   size_ = fileSize();
-  next_ = get32(head);
+  head_ = headerHead_;
+  chainEmpty_ = false;
+  headerDirty_ = false;
   exclusive_ = true;
   return 0;
 }
@@ -79,7 +84,7 @@ int MemoFile::setExclusive() {
 int MemoFile::flush() {
   if (!exclusive_ || !headerDirty_) return 0;
   unsigned char head[4];
-  put32(head, next_);
+  put32(head, head_);
   if (!writeAll(fd_, head, 4, 0)) return e4write;
   headerDirty_ = false;
   return 0;
@@ -99,14 +104,19 @@ int MemoFile::create(const std::string& path, std::string_view tableName) {
   return ok ? 0 : e4write;
 }
 
-int MemoFile::open(const std::string& path, bool readOnly, bool dbase3) {
+int MemoFile::open(const std::string& path, bool readOnly, bool dbase3, bool* missing) {
   close();
   path_ = path;
   readOnly_ = readOnly;
   dbase3_ = dbase3;
+  if (missing) *missing = false;
   fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd_ < 0 && !readOnly) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC), readOnly_ = true;
-  if (fd_ < 0) return e4memoFile;
+  if (fd_ < 0 && !readOnly && errno != ENOENT)
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC), readOnly_ = true;
+  if (fd_ < 0) {
+    if (missing) *missing = errno == ENOENT;
+    return e4memoFile;
+  }
   const int rc = readHeader();
   if (rc) close();
   return rc;
@@ -115,6 +125,7 @@ int MemoFile::open(const std::string& path, bool readOnly, bool dbase3) {
 int MemoFile::readHeader() {
   unsigned char header[24];
   if (!readAll(fd_, header, sizeof header, 0)) return e4memoFile;
+  headerHead_ = get32(header);
   blockSize_ = kDefaultBlock;
   if (!dbase3_) {
     const std::uint32_t size = static_cast<std::uint32_t>(header[20] | (header[21] << 8));
@@ -176,8 +187,107 @@ int MemoFile::read(std::uint32_t block, std::string& out) {
   return 0;
 }
 
-int MemoFile::write(std::uint32_t oldBlock, std::string_view data, std::uint32_t& block,
-                    const std::function<bool(bool)>& appendLock) {
+std::uint32_t MemoFile::endBlock() {
+  const std::uint64_t blocks = (fileSize() + blockSize_ - 1) / blockSize_;
+  return blocks > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(blocks);
+}
+
+int MemoFile::readHead(std::uint32_t& head) {
+  if (exclusive_) {
+    head = head_;
+    return 0;
+  }
+  unsigned char raw[4];
+  if (!readAll(fd_, raw, 4, 0)) return e4read;
+  head = get32(raw);
+  return 0;
+}
+
+// Exclusive files keep the end pointer in memory until flush(); a change of
+// the free chain (now) goes out at once.
+int MemoFile::writeHead(std::uint32_t head, bool now) {
+  if (exclusive_) {
+    head_ = head;
+    headerDirty_ = true;
+    if (!now) return 0;
+  }
+  unsigned char raw[4];
+  put32(raw, head);
+  if (!writeAll(fd_, raw, 4, 0)) return e4write;
+  if (exclusive_) headerDirty_ = false;
+  return 0;
+}
+
+// The chain up to the first link that cannot be a free run: past the end
+// (the end itself closes the chain), out of block order, or a memo in use
+// (a header left behind by a writer that stopped, or by an older writer
+// that kept only the end there). Only the first runs are looked at, so a
+// write costs a few reads however fragmented the file: blocks freed past
+// them close the chain there, and what lay behind is left to compress.
+int MemoFile::readChain(std::uint64_t end) {
+  constexpr std::size_t kMostRuns = 32;
+  runs_.clear();
+  chainHead_ = 0;
+  if (dbase3_ || (exclusive_ && chainEmpty_)) return readHead(chainHead_);
+  if (int rc = readHead(chainHead_)) return rc;
+  std::uint32_t at = chainHead_;
+  while (at != 0 && at < end && runs_.size() < kMostRuns) {
+    if (!runs_.empty() && at < static_cast<std::uint64_t>(runs_.back().block) + runs_.back().count) break;
+    unsigned char raw[8];
+    if (!readAll(fd_, raw, sizeof raw, static_cast<std::uint64_t>(at) * blockSize_)) return e4read;
+    if (std::memcmp(raw, kIvMark, 4) == 0) break;
+    const std::uint32_t count = get32(raw + 4);
+    if (count == 0 || at + static_cast<std::uint64_t>(count) > end) break;
+    runs_.push_back({at, count, get32(raw)});
+    at = runs_.back().next;
+  }
+  if (exclusive_ && runs_.empty()) chainEmpty_ = true;
+  return 0;
+}
+
+int MemoFile::linkFrom(const FreeRun* prev, std::uint32_t to) {
+  if (!prev) return writeHead(to, true);
+  unsigned char raw[4];
+  put32(raw, to);
+  return writeAll(fd_, raw, 4, static_cast<std::uint64_t>(prev->block) * blockSize_) ? 0 : e4write;
+}
+
+int MemoFile::writeRun(std::uint32_t block, std::uint32_t next, std::uint32_t count) {
+  unsigned char raw[8];
+  put32(raw, next);
+  put32(raw + 4, count);
+  return writeAll(fd_, raw, sizeof raw, static_cast<std::uint64_t>(block) * blockSize_) ? 0 : e4write;
+}
+
+// The first free run that holds the memo, taken out of the chain before
+// anything is written there; else the end of the file.
+int MemoFile::claim(std::uint32_t blocks, std::uint32_t& block, bool& pastEnd) {
+  const std::uint32_t end = endBlock();
+  if (int rc = readChain(end)) return rc;
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    const FreeRun& run = runs_[i];
+    if (run.count < blocks) continue;
+    std::uint32_t rest = run.next;
+    if (run.count > blocks) {
+      rest = run.block + blocks;
+      if (int rc = writeRun(rest, run.next, run.count - blocks)) return rc;
+    }
+    if (int rc = linkFrom(i ? &runs_[i - 1] : nullptr, rest)) return rc;
+    block = run.block;
+    pastEnd = false;
+    return 0;
+  }
+  std::uint64_t at = end;
+  // Another tool may have named a next block past the end: kept.
+  if (runs_.empty() && chainHead_ > at) at = chainHead_;
+  if (at == 0) at = 1;
+  if (at + blocks > 0xFFFFFFFFull) return e4memo;
+  block = static_cast<std::uint32_t>(at);
+  pastEnd = true;
+  return 0;
+}
+
+int MemoFile::write(std::string_view data, std::uint32_t& block, const LockFn& lock) {
   block = 0;
   if (fd_ < 0) return e4memoFile;
   if (readOnly_) return e4write;
@@ -196,58 +306,107 @@ int MemoFile::write(std::uint32_t oldBlock, std::string_view data, std::uint32_t
     put32(reinterpret_cast<unsigned char*>(scratch_.data() + 4), static_cast<std::uint32_t>(used));
     std::memcpy(scratch_.data() + 8, data.data(), data.size());
   }
-  // Reuse the old space when the new memo fits in it.
-  if (oldBlock != 0 && !dbase3_) {
-    const std::uint64_t size = fileSize();
-    const std::uint64_t start = static_cast<std::uint64_t>(oldBlock) * blockSize_;
-    unsigned char head[8];
-    if (start + 8 <= size && readAll(fd_, head, 8, start) && std::memcmp(head, kIvMark, 4) == 0) {
-      const std::uint32_t oldLen = get32(head + 4);
-      const std::uint64_t oldBlocks = (static_cast<std::uint64_t>(oldLen) + blockSize_ - 1) / blockSize_;
-      if (oldLen >= 8 && start + oldLen <= size && blocks <= oldBlocks) {
-        if (!writeAll(fd_, scratch_.data(), used, start)) return e4write;
-        block = oldBlock;
-        return 0;
-      }
-    }
+  if (lock && !lock(true)) return e4lock;
+  std::uint32_t at = 0;
+  bool pastEnd = false;
+  int rc = claim(static_cast<std::uint32_t>(blocks), at, pastEnd);
+  if (rc == 0 && !writeAll(fd_, scratch_.data(), scratch_.size(), static_cast<std::uint64_t>(at) * blockSize_))
+    rc = e4write;
+  if (rc == 0 && pastEnd) {
+    const std::uint32_t after = at + static_cast<std::uint32_t>(blocks);
+    if (exclusive_) size_ = std::max(size_, static_cast<std::uint64_t>(after) * blockSize_);
+    // The header names the end only while nothing is free.
+    if (runs_.empty()) rc = writeHead(after, false);
   }
-  if (exclusive_) {
-    std::uint64_t next = next_;
-    const std::uint64_t bySize = (size_ + blockSize_ - 1) / blockSize_;
-    if (next < bySize) next = bySize;
-    if (next == 0) next = 1;
-    if (next + blocks > 0xFFFFFFFFull) return e4memo;
-    if (!writeAll(fd_, scratch_.data(), scratch_.size(), next * blockSize_)) return e4write;
-    next_ = static_cast<std::uint32_t>(next + blocks);
-    size_ = static_cast<std::uint64_t>(next_) * blockSize_;
-    headerDirty_ = true;
-    block = static_cast<std::uint32_t>(next);
-    return 0;
-  }
-  if (appendLock && !appendLock(true)) return e4lock;
-  int rc = 0;
-  unsigned char head[4];
-  if (!readAll(fd_, head, 4, 0)) {
-    rc = e4read;
-  } else {
-    const std::uint64_t size = fileSize();
-    std::uint64_t next = get32(head);
-    const std::uint64_t bySize = (size + blockSize_ - 1) / blockSize_;
-    if (next < bySize) next = bySize;
-    if (next == 0) next = 1;
-    const std::uint64_t after = next + blocks;
-    if (after > 0xFFFFFFFFull) {
-      rc = e4memo;
-    } else if (!writeAll(fd_, scratch_.data(), scratch_.size(), next * blockSize_)) {
-      rc = e4write;
-    } else {
-      put32(head, static_cast<std::uint32_t>(after));
-      if (!writeAll(fd_, head, 4, 0)) rc = e4write;
-      block = static_cast<std::uint32_t>(next);
-    }
-  }
-  if (appendLock) appendLock(false);
+  if (lock) lock(false);
+  if (rc == 0) block = at;
   return rc;
+}
+
+int MemoFile::extent(std::uint32_t block, std::uint32_t& blocks) {
+  blocks = 0;
+  if (dbase3_ || block == 0) return e4memo;
+  const std::uint64_t start = static_cast<std::uint64_t>(block) * blockSize_;
+  const std::uint64_t size = fileSize();
+  unsigned char head[8];
+  if (start + 8 > size) return e4memo;
+  if (!readAll(fd_, head, sizeof head, start)) return e4read;
+  const std::uint32_t len = get32(head + 4);
+  if (std::memcmp(head, kIvMark, 4) != 0 || len < 8 || len > kMaxMemo || start + len > size) return e4memo;
+  blocks = static_cast<std::uint32_t>((static_cast<std::uint64_t>(len) + blockSize_ - 1) / blockSize_);
+  return 0;
+}
+
+// Into the chain at its place in block order, joined with the runs it
+// touches. Every step leaves a chain that names only free blocks: the new
+// run's own header first, the link to it last.
+int MemoFile::releaseLocked(std::uint32_t block) {
+  std::uint32_t blocks = 0;
+  if (extent(block, blocks) != 0) return 0;
+  const std::uint32_t end = endBlock();
+  if (int rc = readChain(end)) return rc;
+  std::size_t i = 0;
+  while (i < runs_.size() && runs_[i].block < block) ++i;
+  const FreeRun* prev = i ? &runs_[i - 1] : nullptr;
+  const FreeRun* succ = i < runs_.size() ? &runs_[i] : nullptr;
+  if (prev && static_cast<std::uint64_t>(prev->block) + prev->count > block) return 0;  // free already
+  if (succ && static_cast<std::uint64_t>(block) + blocks > succ->block) return 0;
+  std::uint32_t count = blocks;
+  std::uint32_t next = succ ? succ->block : end;
+  if (succ && block + blocks == succ->block) {
+    count += succ->count;
+    next = succ->next;
+  }
+  if (exclusive_) chainEmpty_ = false;
+  if (prev && prev->block + prev->count == block) return writeRun(prev->block, next, prev->count + count);
+  if (int rc = writeRun(block, next, count)) return rc;
+  return linkFrom(prev, block);
+}
+
+int MemoFile::release(std::uint32_t block, const LockFn& lock) {
+  if (block == 0 || fd_ < 0 || readOnly_ || dbase3_) return 0;
+  if (lock && !lock(true)) return e4lock;
+  const int rc = releaseLocked(block);
+  if (lock) lock(false);
+  return rc;
+}
+
+int MemoFile::releaseHeld() {
+  int result = 0;
+  for (const std::uint32_t block : held_) {
+    const int rc = release(block, nullptr);
+    if (rc && !result) result = rc;
+  }
+  held_.clear();
+  return result;
+}
+
+int MemoFile::copyBlocks(std::uint32_t from, std::uint32_t blocks, std::uint32_t to) {
+  scratch_.assign(static_cast<std::size_t>(blocks) * blockSize_, '\0');
+  const long long got = readSome(fd_, scratch_.data(), scratch_.size(), static_cast<std::uint64_t>(from) * blockSize_);
+  if (got < 0) return e4read;
+  const std::uint64_t at = static_cast<std::uint64_t>(to) * blockSize_;
+  if (!writeAll(fd_, scratch_.data(), scratch_.size(), at)) return e4write;
+  if (exclusive_) size_ = std::max(size_, at + scratch_.size());
+  return 0;
+}
+
+int MemoFile::forgetFreeChain() {
+  held_.clear();
+  if (exclusive_) chainEmpty_ = true;
+  return writeHead(endBlock(), true);
+}
+
+int MemoFile::cutAt(std::uint32_t end) {
+  held_.clear();
+  if (end == 0) end = 1;
+  if (int rc = writeHead(end, true)) return rc;
+  if (::ftruncate(fd_, static_cast<off_t>(static_cast<std::uint64_t>(end) * blockSize_)) != 0) return e4write;
+  if (exclusive_) {
+    size_ = static_cast<std::uint64_t>(end) * blockSize_;
+    chainEmpty_ = true;
+  }
+  return 0;
 }
 
 }  // namespace platform::engine

@@ -1,10 +1,14 @@
 // The .DBT memo file. dBASE IV blocks: FF FF 08 00, a 32-bit length that
 // counts those 8 bytes, the data, zero padding to the block size. dBASE III
 // files (read, and written in their own form) end a memo with 0x1A 0x1A.
-// Block 0 is the header: next block for appends at 0, block size at 20.
-// A memo rewritten no longer than its old blocks reuses them in place;
-// otherwise it goes to the end (header bytes 0-3 always name the end, so
-// other dBASE tools append safely). d4memoCompress reclaims the rest.
+// Block 0 is the header: the first free block at 0, block size at 20.
+// Free blocks form the dBASE IV chain, in block order: each run of free
+// blocks starts with the next run's block and its own block count; the last
+// names the end of the file, as the header does when nothing is free.
+// A memo is never written over one in use: a rewrite goes to free blocks or
+// the end, the record follows, and only then are the old blocks freed, so a
+// writer stopped anywhere leaves the old text or the new (at worst blocks
+// nobody names, which d4memoCompress takes back).
 #pragma once
 
 #include <cstdint>
@@ -22,18 +26,38 @@ class MemoFile {
   MemoFile(const MemoFile&) = delete;
   MemoFile& operator=(const MemoFile&) = delete;
 
-  // dbase3: the table's version byte says dBASE III memos.
-  int open(const std::string& path, bool readOnly, bool dbase3);
+  // dbase3: the table's version byte says dBASE III memos. missing (when
+  // given): the open failed because no file has that name.
+  int open(const std::string& path, bool readOnly, bool dbase3, bool* missing = nullptr);
   static int create(const std::string& path, std::string_view tableName);
   void close();
 
   // Memo at block (0: none) into out; e4memo for a reference outside the file.
   int read(std::uint32_t block, std::string& out);
-  // Writes data, reusing oldBlock's space when it fits; the new block number
-  // (0 for empty data) in block. appendLock is called around the end-of-file
-  // allocation in shared files (returns false when the lock is not had).
-  int write(std::uint32_t oldBlock, std::string_view data, std::uint32_t& block,
-            const std::function<bool(bool)>& appendLock);
+  // Called with true before and false after a use of the free chain and
+  // the end of a shared file; false when the lock is not had.
+  using LockFn = std::function<bool(bool)>;
+  // Writes data to free blocks or past the end; its first block (0 for
+  // empty data) in block.
+  int write(std::string_view data, std::uint32_t& block, const LockFn& lock);
+  // Gives the blocks of the memo at block back to the free chain: only once
+  // no record on disk names them. Anything but a memo there is left alone.
+  int release(std::uint32_t block, const LockFn& lock);
+  // Memos dropped by records still waiting in memory: released once those
+  // records are written (exclusive files, or under the file lock).
+  void releaseLater(std::uint32_t block) { held_.push_back(block); }
+  int releaseHeld();
+
+  // For d4memoCompress (exclusive use): the block past the file's end; the
+  // blocks of the memo at block (e4memo when none is there); a raw copy of
+  // blocks; forgetting every free run (none is named from then on); the
+  // file cut at end, nothing free.
+  std::uint32_t endBlock();
+  int extent(std::uint32_t block, std::uint32_t& blocks);
+  int copyBlocks(std::uint32_t from, std::uint32_t blocks, std::uint32_t to);
+  int forgetFreeChain();
+  int cutAt(std::uint32_t end);
+  bool dbase3() const { return dbase3_; }
 
   // The table is opened exclusively: the end of the file and the next block
   // are kept in memory and the header is written by flush().
@@ -45,8 +69,19 @@ class MemoFile {
   int fd() const { return fd_; }
 
  private:
+  struct FreeRun {
+    std::uint32_t block, count, next;
+  };
   int readHeader();
   std::uint64_t fileSize();
+  std::uint32_t headerHead_ = 0;  // header bytes 0-3 as open read them
+  int readHead(std::uint32_t& head);
+  int writeHead(std::uint32_t head, bool now);
+  int readChain(std::uint64_t end);
+  int linkFrom(const FreeRun* prev, std::uint32_t to);
+  int writeRun(std::uint32_t block, std::uint32_t next, std::uint32_t count);
+  int claim(std::uint32_t blocks, std::uint32_t& block, bool& pastEnd);
+  int releaseLocked(std::uint32_t block);
 
   int fd_ = -1;
   std::string path_;
@@ -56,8 +91,12 @@ class MemoFile {
   std::vector<char> scratch_;
   bool exclusive_ = false;
   std::uint64_t size_ = 0;
-  std::uint32_t next_ = 0;
+  std::uint32_t head_ = 0;     // exclusive: header bytes 0-3 as they stand
+  bool chainEmpty_ = false;    // exclusive: nothing free, so nothing to read
   bool headerDirty_ = false;
+  std::vector<FreeRun> runs_;  // the chain as last read
+  std::uint32_t chainHead_ = 0;  // header bytes 0-3 as that read found them
+  std::vector<std::uint32_t> held_;
 };
 
 // Parses a memo reference of a record (10 characters, blanks: none).

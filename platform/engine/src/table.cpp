@@ -66,10 +66,25 @@ bool acquire(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind, 
   }
 }
 
-int openLockFd(const std::string& path) {
+int openLockFd(const std::string& path, bool* readOnly = nullptr) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (readOnly) *readOnly = false;
+  if (fd < 0 && errno != ENOENT) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readOnly) *readOnly = fd >= 0;
+  }
   return fd;
+}
+
+// The name as given first, which is the usual case; only when it is not
+// there is the folder searched case-insensitively (data copied from
+// elsewhere), which costs a look-up more.
+int openTableFile(const std::string& requested, std::string& path, bool& readOnly) {
+  path = requested;
+  int fd = openLockFd(path, &readOnly);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  path = resolvePath(requested);
+  return path == requested ? -1 : openLockFd(path, &readOnly);
 }
 
 void registerFields(Data4* d) {
@@ -410,8 +425,10 @@ int DbfFile::writeOut() {
   // brought up to the records just written.
   for (const auto& [rec, bytes] : deferred) keepWritten(rec, bytes.data());
   deferred.clear();
-  if (memo)
+  if (memo) {
+    if (int rc = memo->releaseHeld()) return rc;
     if (int rc = memo->flush()) return rc;
+  }
   if (headerDirty)
     if (int rc = writeDateAndCount()) return rc;
   if (index)
@@ -428,8 +445,10 @@ int DbfFile::flush(bool withIndex) {
     if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
     pendingCount = 0;
   }
-  if (memo)
+  if (memo) {
+    if (int rc = memo->releaseHeld()) return rc;
     if (int rc = memo->flush()) return rc;
+  }
   if (headerDirty && !exclusive) {
     // Only appends (under the append lock) and pack/zap write a shared
     // file's count: ours may be older than another process's appends.
@@ -486,18 +505,15 @@ void logNote(Code4* c4, const std::string& text) {
 Data4* openTable(Code4* c4, const char* name) {
   if (!name || !*name) return fail(c4, e4open), nullptr;
   const std::string requested = tablePath(name);
-  const std::string path = resolvePath(requested);
-  const bool readOnly = c4->readOnly != 0;
   const bool exclusive = c4->accessMode != 0;
 
   auto file = std::make_shared<DbfFile>();
-  file->path = path;
-  file->readOnly = readOnly;
-  file->exclusive = exclusive;
-  file->fd = openLockFd(path);
+  bool noWrite = false;
+  file->fd = openTableFile(requested, file->path, noWrite);
   if (file->fd < 0) return fail(c4, e4open), nullptr;
-  if (!readOnly && ::fcntl(file->fd, F_GETFL) >= 0 && (::fcntl(file->fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
-    file->readOnly = true;  // no write permission: the table is read-only
+  const std::string& path = file->path;
+  file->readOnly = c4->readOnly != 0 || noWrite;  // no write permission: the table is read-only
+  file->exclusive = exclusive;
   struct stat st {};
   if (fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(c4, e4open), nullptr;
   file->device = st.st_dev;
@@ -514,16 +530,25 @@ Data4* openTable(Code4* c4, const char* name) {
       tryLockRange(file->fd, kOpenLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared);
   if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
 
-  unsigned char fixed[kFixedHeader];
-  const long long got = readSome(file->fd, fixed, sizeof fixed, 0);
+  // One read brings the whole header of all but the widest tables.
+  unsigned char first[4096];
+  const long long got = readSome(file->fd, first, sizeof first, 0);
   if (got < 0) return fail(c4, e4read), nullptr;
-  if (int rc = parseFixedHeader(fixed, static_cast<std::size_t>(got), file->header))
+  if (int rc = parseFixedHeader(first, static_cast<std::size_t>(got), file->header))
     return fail(c4, rc), nullptr;
-  std::vector<unsigned char> raw(file->header.headerLen);
-  const long long gotAll = readSome(file->fd, raw.data(), raw.size(), 0);
-  if (gotAll < 0) return fail(c4, e4read), nullptr;
-  if (static_cast<std::size_t>(gotAll) < raw.size()) return fail(c4, e4header), nullptr;
-  if (int rc = parseHeader(raw.data(), raw.size(), file->header)) return fail(c4, rc), nullptr;
+  const std::size_t headerLen = file->header.headerLen;
+  std::vector<unsigned char> rest;
+  const unsigned char* raw = first;
+  if (headerLen > sizeof first) {
+    rest.resize(headerLen);
+    const long long gotAll = readSome(file->fd, rest.data(), rest.size(), 0);
+    if (gotAll < 0) return fail(c4, e4read), nullptr;
+    if (static_cast<std::size_t>(gotAll) < rest.size()) return fail(c4, e4header), nullptr;
+    raw = rest.data();
+  } else if (static_cast<std::size_t>(got) < headerLen) {
+    return fail(c4, e4header), nullptr;
+  }
+  if (int rc = parseHeader(raw, headerLen, file->header)) return fail(c4, rc), nullptr;
   // The size after the count: appenders write the record before the count.
   if (fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
@@ -532,13 +557,17 @@ Data4* openTable(Code4* c4, const char* name) {
   if (needed > size) return fail(c4, e4count), nullptr;
 
   if (file->header.hasMemoFields()) {
-    const std::string memoName = fileNameOf(siblingPath(path, ".DBT"));
-    const std::string folder = folderOf(path);
-    const auto memoPath = resolveCaseInsensitive(folder.empty() ? "./" : folder, memoName);
-    if (!memoPath) return fail(c4, e4memoFile), nullptr;
     file->memo = std::make_unique<MemoFile>();
-    if (int rc = file->memo->open(*memoPath, file->readOnly, file->header.version == kVersionMemoIII))
-      return fail(c4, rc), nullptr;
+    const bool dbase3 = file->header.version == kVersionMemoIII;
+    const std::string memoPath = siblingPath(path, ".DBT");
+    bool missing = false;
+    int rc = file->memo->open(memoPath, file->readOnly, dbase3, &missing);
+    if (missing) {
+      const std::string folder = folderOf(path);
+      const auto found = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileNameOf(memoPath));
+      rc = found ? file->memo->open(*found, file->readOnly, dbase3) : e4memoFile;
+    }
+    if (rc) return fail(c4, rc), nullptr;
     if (exclusive && !file->readOnly)
       if (int rc = file->memo->setExclusive()) return fail(c4, rc), nullptr;
   }
@@ -923,17 +952,25 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   // the unique tests to the last page.
   IndexSet* index = file.index.get();
   std::optional<IndexLock> lock;
+  std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
+  const bool ownMemoRefs = file.memo && !otherRecord;
   if (rc == 0 && index) {
     lock.emplace(file, true);
     rc = lock->status();
-    std::vector<char>& old = d->oldRecord;  // scratch: the record as it stands
     old.resize(file.header.recordLen);
     if (rc == 0) rc = file.readRecord(rec, old.data());
-    if (rc == 0) rc = index->plan(*d, rec, old.data(), d->record.data());
+  } else if (rc == 0 && ownMemoRefs) {
+    old.resize(file.header.recordLen);
+    rc = file.readRecord(rec, old.data());
   }
-  if (rc == 0) rc = writeMemos(d, otherRecord);
+  if (rc == 0 && ownMemoRefs) keepFileMemoRefs(d, old.data());
+  if (rc == 0 && index) rc = index->plan(*d, rec, old.data(), d->record.data());
+  std::vector<std::uint32_t> replaced;
+  if (rc == 0) rc = writeMemos(d, otherRecord, &replaced);
   if (rc == 0 && index && !file.deferring()) rc = index->beginWrite();
   if (rc == 0) rc = file.writeRecord(rec, d->record.data());
+  // The old memos are freed only behind the record that no longer names them.
+  if (rc == 0) releaseMemos(d, rec, replaced);
   if (rc == 0 && index) rc = index->apply(*d, rec);
   if (lock && lock->status() == 0 && !file.exclusive && !file.deferring()) {
     const int frc = index->flush();
@@ -1169,28 +1206,17 @@ int zapTable(Data4* d, long first, long last) {
   return 0;
 }
 
-int compressMemo(Data4* d) {
-  Code4* c4 = d->c4;
+namespace {
+
+// A dBASE III memo file, rewritten as a dBASE IV one beside it and renamed
+// over it (the version byte follows).
+int compressByCopy(Data4* d) {
   DbfFile& file = *d->file;
-  if (!file.memo) return 0;
-  if (file.readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
-  if (int rc = file.flush()) return fail(c4, rc);
-  // The records go straight to the file, each as its memo moves.
-  struct NoDeferral {
-    DbfFile& file;
-    Data4* owner;
-    ~NoDeferral() { file.deferOwner = owner; }
-  } noDeferral{file, file.deferOwner};
-  file.deferOwner = nullptr;
-  file.dropWindow();
-  file.changes += 1;  // every read-ahead window of this file is stale from here
   const std::string memoPath = file.memo->path();
   const std::string temp = memoPath + ".TMP";
-  if (int rc = MemoFile::create(temp, baseName(file.path))) return fail(c4, rc);
+  if (int rc = MemoFile::create(temp, baseName(file.path))) return rc;
   MemoFile fresh;
-  if (int rc = fresh.open(temp, false, false)) return ::unlink(temp.c_str()), fail(c4, rc);
+  if (int rc = fresh.open(temp, false, false)) return ::unlink(temp.c_str()), rc;
   std::vector<char> rec(file.header.recordLen);
   std::string text;
   int rc = 0;
@@ -1207,7 +1233,7 @@ int compressMemo(Data4* d) {
         rc = 0;
         text.clear();
       }
-      if (!text.empty() && (rc = fresh.write(0, text, moved, nullptr)) != 0) break;
+      if (!text.empty() && (rc = fresh.write(text, moved, nullptr)) != 0) break;
       char ref[10];
       formatMemoRef(text.empty() ? 0 : moved, ref, sizeof ref);
       if (std::memcmp(ref, rec.data() + f.offset, f.len) != 0) {
@@ -1222,7 +1248,7 @@ int compressMemo(Data4* d) {
   if (rc == 0 && std::rename(temp.c_str(), memoPath.c_str()) != 0) rc = e4write;
   if (rc) {
     ::unlink(temp.c_str());
-    return fail(c4, rc);
+    return rc;
   }
   // The old memo file keeps the version byte's dialect; a rewrite is dBASE IV.
   if (file.header.version == kVersionMemoIII) {
@@ -1230,10 +1256,132 @@ int compressMemo(Data4* d) {
     writeAll(file.fd, &v, 1, 0);
     file.header.version = kVersionMemo;
   }
-  if ((rc = file.memo->open(memoPath, false, false)) != 0) return fail(c4, rc);
-  if (file.exclusive && (rc = file.memo->setExclusive()) != 0) return fail(c4, rc);
+  if ((rc = file.memo->open(memoPath, false, false)) != 0) return rc;
+  if (file.exclusive && (rc = file.memo->setExclusive()) != 0) return rc;
+  return 0;
+}
+
+struct MemoUse {
+  std::uint32_t block, blocks, rec;
+  std::uint16_t offset, len;  // the reference in the record
+};
+
+// Points every record of uses at block (the records go straight to the file).
+int pointRecordsAt(DbfFile& file, const MemoUse* first, const MemoUse* last, std::uint32_t block,
+                   std::vector<char>& rec) {
+  for (const MemoUse* u = first; u != last; ++u) {
+    if (int rc = file.readRecord(u->rec, rec.data())) return rc;
+    formatMemoRef(block, rec.data() + u->offset, u->len);
+    if (int rc = file.writeRecord(u->rec, rec.data())) return rc;
+  }
+  return 0;
+}
+
+// Slides every memo down to the lowest free blocks, in block order, and
+// cuts the file behind the last. A memo moves only into blocks nobody
+// names, its records follow, and its old blocks are reused only after
+// that, so a stop at any point leaves every record with its text. A memo
+// that cannot move in one step (the gap below it is smaller) goes past
+// the end first. Memos that overlap (a damaged file) stay where they are.
+int compressInPlace(Data4* d) {
+  DbfFile& file = *d->file;
+  MemoFile& memo = *file.memo;
+  const std::size_t len = file.header.recordLen;
+  std::vector<MemoUse> uses;
+  std::vector<char> rec(len);
+  for (std::uint32_t r = 1; r <= file.header.count; ++r) {
+    if (int rc = file.readRecord(r, rec.data())) return rc;
+    bool cleared = false;
+    for (const FieldDesc& f : file.header.fields) {
+      if (!isMemoType(f.type)) continue;
+      std::uint32_t block = 0, blocks = 0;
+      const bool named = parseMemoRef(rec.data() + f.offset, f.len, block);
+      if (named && block == 0) continue;
+      if (named) {
+        const int rc = memo.extent(block, blocks);
+        if (rc == 0) {
+          uses.push_back({block, blocks, r, static_cast<std::uint16_t>(f.offset), static_cast<std::uint16_t>(f.len)});
+          continue;
+        }
+        if (rc != e4memo) return rc;
+      }
+      // What names no memo is dropped.
+      formatMemoRef(0, rec.data() + f.offset, f.len);
+      cleared = true;
+    }
+    if (cleared)
+      if (int rc = file.writeRecord(r, rec.data())) return rc;
+  }
+  std::sort(uses.begin(), uses.end(), [](const MemoUse& a, const MemoUse& b) {
+    return a.block != b.block ? a.block < b.block : a.rec < b.rec;
+  });
+  // Every block not named by a record is free from here; the chain would
+  // name blocks that memos move into.
+  if (int rc = memo.forgetFreeChain()) return rc;
+  std::uint64_t low = 1;  // the first block not yet filled
+  for (std::size_t i = 0; i < uses.size();) {
+    std::size_t j = i + 1;  // uses[i, j): records sharing the memo
+    while (j < uses.size() && uses[j].block == uses[i].block) ++j;
+    const std::uint32_t block = uses[i].block;
+    std::uint32_t blocks = uses[i].blocks;
+    for (std::size_t k = i; k < j; ++k) blocks = std::max(blocks, uses[k].blocks);
+    const std::uint64_t end = static_cast<std::uint64_t>(block) + blocks;
+    const bool overlaps = block < low || (j < uses.size() && uses[j].block < end);
+    if (overlaps || block == low) {
+      low = std::max(low, end);
+      i = j;
+      continue;
+    }
+    const auto to = static_cast<std::uint32_t>(low);
+    if (low + blocks > block) {
+      const std::uint32_t past = memo.endBlock();
+      if (int rc = memo.copyBlocks(block, blocks, past)) return rc;
+      if (int rc = pointRecordsAt(file, &uses[i], &uses[j], past, rec)) return rc;
+      if (int rc = memo.copyBlocks(past, blocks, to)) return rc;
+    } else if (int rc = memo.copyBlocks(block, blocks, to)) {
+      return rc;
+    }
+    if (int rc = pointRecordsAt(file, &uses[i], &uses[j], to, rec)) return rc;
+    low += blocks;
+    i = j;
+  }
+  return memo.cutAt(static_cast<std::uint32_t>(low));
+}
+
+}  // namespace
+
+int compressMemo(Data4* d) {
+  Code4* c4 = d->c4;
+  DbfFile& file = *d->file;
+  if (!file.memo) return 0;
+  if (file.readOnly) return fail(c4, e4write);
+  if (int rc = writeCurrent(d)) return rc;
+  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = file.flush()) return fail(c4, rc);
+  // Rewritten references move the index's change counter as any record
+  // write does, so that no reader keeps copies of records naming old
+  // blocks; readers wait for the mark to clear.
+  IndexLock lock(file, true, true);
+  if (lock.status()) return fail(c4, lock.status());
+  if (file.index)
+    if (int rc = file.index->beginWrite()) return fail(c4, rc);
+  // The records go straight to the file, each as its memo moves.
+  struct NoDeferral {
+    DbfFile& file;
+    Data4* owner;
+    ~NoDeferral() { file.deferOwner = owner; }
+  } noDeferral{file, file.deferOwner};
+  file.deferOwner = nullptr;
+  file.dropWindow();
+  file.changes += 1;  // every read-ahead window of this file is stale from here
+  int rc = file.memo->dbase3() ? compressByCopy(d) : compressInPlace(d);
+  if (file.index) {
+    const int frc = file.index->flush();
+    if (rc == 0) rc = frc;
+  }
   for (Data4* other : c4->tables)
     if (other->file.get() == &file) forgetMemos(other);
+  if (rc) return fail(c4, rc);
   if (!d->eof && d->recNo >= 1 && d->recNo <= d->count()) readCurrent(d);
   return 0;
 }

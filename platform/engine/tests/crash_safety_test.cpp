@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -130,6 +132,21 @@ void killAndReap(pid_t child) {
   waitpid(child, &status, 0);
 }
 
+// Starts a child (start gets the pipe it signals readiness on) and kills it
+// once it has run for `after`.
+void killWhenRunFor(const std::function<pid_t(int)>& start, std::chrono::microseconds after) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = start(pipeFds[1]);
+  ASSERT_GT(child, 0);
+  char c = 0;
+  ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+  std::this_thread::sleep_for(after);
+  killAndReap(child);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
 std::string readAllOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -171,6 +188,63 @@ std::string engineRows(DATA4 d) {
   return out;
 }
 
+// Row rec's memo at version v: 1 to 5 blocks as the version moves, so a
+// rewrite sometimes fits the old blocks and sometimes not; a text of one
+// version cut into another's shows.
+std::string memoText(long rec, long v) {
+  const std::uint64_t mixed = (static_cast<std::uint64_t>(v) * 2654435761u) ^ (static_cast<std::uint64_t>(rec) * 40503u);
+  const std::size_t size = 40 + static_cast<std::size_t>((mixed >> 7) % 120000);
+  std::string text = "row " + std::to_string(rec) + " v" + std::to_string(v) + ":";
+  text.resize(size, static_cast<char>('a' + v % 26));
+  return text;
+}
+
+// Rewrites row rec's name (a tag key) and memo to version v, in one write.
+bool rewriteRow(DATA4 d, long rec, long v) {
+  const std::string name = "V" + std::to_string(v);
+  return (d4lockTest(d, rec) || d4lock(d, rec) == 0) && d4go(d, rec) == 0 &&
+         f4assign(d4field(d, "NAME"), name.c_str()) == 0 &&
+         f4memoAssign(d4field(d, "NOTE"), memoText(rec, v).c_str()) == 0 && d4flush(d) == 0;
+}
+
+// A child that rewrites rows at random, versions from `first` on, until
+// killed: one row under its record lock, or three under the file lock
+// (written out at the unlock).
+pid_t startRewriter(const std::string& path, long rows, long first, unsigned seed, int ready) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  CODE4 c4 = code4initP();
+  code4lockAttempts(c4, -1);
+  code4lockAttemptsSingle(c4, -1);
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) _exit(3);
+  if (write(ready, "r", 1) != 1) _exit(4);
+  std::mt19937 rng(seed);
+  for (long v = first;; v += 3) {
+    const bool batch = rng() % 2 == 0;
+    if (batch && d4lockFile(d) != 0) _exit(5);
+    for (long k = 0; k < (batch ? 3 : 1); ++k)
+      if (!rewriteRow(d, 1 + static_cast<long>(rng() % static_cast<unsigned>(rows)), v + k)) _exit(5);
+    if (d4unlock(d) != 0) _exit(5);
+  }
+}
+
+// "" when every row's memo is the whole text of the version its name names.
+std::string mixedMemos(const std::string& path) {
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) return "the table does not open";
+  std::string wrong;
+  for (long rec = 1; rec <= d4recCount(d) && wrong.empty(); ++rec) {
+    d4go(d, rec);
+    const long v = std::atol(f4str(d4field(d, "NAME")) + 1);
+    const std::string memo(f4memoStr(d4field(d, "NOTE")), f4memoLen(d4field(d, "NOTE")));
+    if (memo != memoText(rec, v)) wrong = "row " + std::to_string(rec) + " named v" + std::to_string(v) + ": " + memo.substr(0, 30);
+  }
+  d4close(d);
+  return wrong;
+}
+
 }  // namespace
 
 TEST(CrashSafety, AppenderKilledWaitingForTheMemoLockLeavesNoEntry) {
@@ -205,16 +279,8 @@ TEST(CrashSafety, RandomKillsOfASharedAppenderLeaveTagsThatMatchTheRecords) {
   std::mt19937 rng(17);
   int next = 1000;
   for (int round = 0; round < 40; ++round) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = startAppender(path, next, pipeFds[1]);
-    ASSERT_GT(child, 0);
-    char c = 0;
-    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
-    std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 12000));
-    killAndReap(child);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    killWhenRunFor([&](int ready) { return startAppender(path, next, ready); },
+                   std::chrono::microseconds(200 + rng() % 12000));
     next += 100000;
     const std::string what = "kill " + std::to_string(round + 1);
     expectTagsAgreeWithReindex(path, what);
@@ -348,4 +414,49 @@ TEST(CrashSafety, IndependentReadersReadARepairedTableAsTheEngineDoes) {
   if (!python.empty()) {
     EXPECT_EQ(dbfreadRows(python, path), rows);
   }
+}
+
+TEST(CrashSafety, RandomKillsOfAMemoRewriterLeaveOldTextOrNew) {
+  constexpr long kRows = 12;
+  TempDir dir;
+  const std::string path = makeTable(dir, kRows);
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    for (long rec = 1; rec <= kRows; ++rec) ASSERT_TRUE(rewriteRow(d, rec, 0) && d4unlock(d) == 0);
+    d4close(d);
+  }
+  std::mt19937 rng(29);
+  for (int round = 0; round < 200; ++round) {
+    const unsigned seed = rng();
+    killWhenRunFor([&](int ready) { return startRewriter(path, kRows, (round + 1) * 1000000L, seed, ready); },
+                   std::chrono::microseconds(100 + rng() % 3000));
+    const std::string what = "kill " + std::to_string(round + 1);
+    // Blocks handed out twice would show as a row with another's text after
+    // the next rounds' rewrites.
+    EXPECT_EQ(mixedMemos(path), "") << what;
+    expectTagsAgreeWithReindex(path, what);
+    if (HasFailure()) break;
+  }
+  // What the kills left (free runs, blocks nobody names) is taken back.
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_EQ(d4lockFile(d), 0);
+    ASSERT_EQ(d4memoCompress(d), 0);
+    d4close(d);
+  }
+  EXPECT_EQ(mixedMemos(path), "");
+  expectTagsAgreeWithReindex(path, "after the compress");
+  long long blocks = 1;  // the header
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    for (long rec = 1; rec <= kRows; ++rec) {
+      d4go(d, rec);
+      blocks += (8 + static_cast<long long>(f4memoLen(d4field(d, "NOTE"))) + 511) / 512;
+    }
+    d4close(d);
+  }
+  EXPECT_EQ(fileSize(dir.file("T.DBT")), blocks * 512) << "only the memos in use are left";
 }

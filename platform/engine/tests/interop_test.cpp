@@ -43,7 +43,13 @@ std::string writeWithEngine(const TempDir& dir) {
     EXPECT_EQ(f4memoAssignN(d4field(d, "NOTE"), r.note.data(), static_cast<unsigned>(r.note.size())), 0);
     EXPECT_EQ(d4append(d), 0);
   }
-  // A rewritten memo (in place and moved) must read the same elsewhere.
+  // Rewritten memos, in blocks freed by earlier rewrites (a whole free run
+  // and a part of one) and past the end, must read the same elsewhere.
+  d4go(d, 2);
+  f4memoAssign(d4field(d, "NOTE"), std::string(3000, 't').c_str());
+  d4flush(d);
+  f4memoAssign(d4field(d, "NOTE"), sampleRows()[1].note.c_str());
+  d4flush(d);
   d4go(d, 1);
   f4memoAssign(d4field(d, "NOTE"), "short memo");
   d4flush(d);

@@ -256,11 +256,12 @@ TEST(Memos, RewritesReuseSpaceAndCompressReclaims) {
   ASSERT_EQ(d4go(s.d, 2), 0);
   ASSERT_EQ(f4memoAssign(s.note, "shorter now"), 0);
   ASSERT_EQ(d4flush(s.d), 0);
-  EXPECT_EQ(fileSize(s.dir.file("SAMPLE.DBT")), before) << "a shorter memo stays in its blocks";
+  const long long afterShorter = fileSize(s.dir.file("SAMPLE.DBT"));
+  EXPECT_EQ(afterShorter, before + 512) << "a rewrite never goes over the memo it replaces";
   ASSERT_EQ(d4go(s.d, 1), 0);
   ASSERT_EQ(f4memoAssign(s.note, big.c_str()), 0);
   ASSERT_EQ(d4flush(s.d), 0);
-  EXPECT_GT(fileSize(s.dir.file("SAMPLE.DBT")), before) << "a longer memo goes to the end";
+  EXPECT_EQ(fileSize(s.dir.file("SAMPLE.DBT")), afterShorter) << "the blocks freed before take the longer memo";
   ASSERT_EQ(d4go(s.d, 3), 0);
   ASSERT_EQ(f4memoAssign(s.note, ""), 0);
   ASSERT_EQ(d4go(s.d, 4), 0);
