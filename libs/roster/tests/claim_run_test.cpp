@@ -486,5 +486,31 @@ TEST(RosterClaimRun, LiveRunInAnotherProcessIsNeverReversed) {
   EXPECT_EQ(live(data, "BSCLAIM").size(), 2u);
 }
 
+// A journal cut short by a kill names no claim by a part of its number.
+TEST(RosterRunJournal, OnlyWholeLinesCount) {
+  const struct {
+    const char* text;
+    std::vector<long> claims;
+    bool generated;
+  } cases[] = {
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nCLAIM=102\n", {101, 102}, false},
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nCLAIM=10", {101}, false},
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nGENERATED=YES\n", {101}, true},
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nGENERATED=Y", {101}, false},
+      {"ROSTER=1\nDATE=4520", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const AbandonedRun run = ParseRunJournal(c.text);
+    EXPECT_EQ(run.claims, c.claims);
+    EXPECT_EQ(run.generated, c.generated);
+  }
+  const AbandonedRun whole = ParseRunJournal("ROSTER=7\nDATE=45200\nREVERSAL=FAILED\nRETRY=YES\nRETRY=YES\n");
+  EXPECT_EQ(whole.roster, 7);
+  EXPECT_EQ(whole.runDate, 45200);
+  EXPECT_TRUE(whole.reversalFailed);
+  EXPECT_EQ(whole.attempts, 2);
+}
+
 }  // namespace
 }  // namespace roster
