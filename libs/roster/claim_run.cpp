@@ -142,6 +142,7 @@ class Run {
   int found_ = 0, generated_ = 0, rejected_ = 0;
   std::int64_t generatedAmount_ = 0, rejectedAmount_ = 0;
   bool rejectFlag_ = false;
+  bool headerReleaseFailed_ = false;
 };
 
 bool Run::openTables() {
@@ -608,8 +609,11 @@ bool Run::updateHeader() {
     if (!ok) d4refreshRecord(d);
   }
   if (own) {
-    if (d4unlock(d) != 0) ok = false;
-    if (!set.CloseAll()) ok = false;
+    // Once the header is written the roster is generated: failing to let
+    // it go afterwards must not take its claims back; the caller is told.
+    const bool unlocked = stepAllowed("unlock", "BSROSTER") && d4unlock(d) == 0;
+    const bool closed = set.CloseAll();
+    if (ok && !(unlocked && closed)) headerReleaseFailed_ = true;
   } else {
     d4tagSelect(d, callerTag);
     if (callerRec > 0 && callerRec <= d4recCount(d)) d4go(d, callerRec);
@@ -730,7 +734,7 @@ int Run::Execute() {
   if (code == kRosterReverseFailed) journal_.MarkReversalFailed();
   // Kept when it cannot be removed: the next run finds its mark and the header.
   journal_.End(code == kRosterReverseFailed || (code == 0 && !stepAllowed("journal", "END")));
-  if (!tables_.CloseAll()) code = kRosterCloseFailed;
+  if (!tables_.CloseAll() || headerReleaseFailed_) code = kRosterCloseFailed;
   resetError();
   request_.ClaimsGenerated = generated_;
   request_.AmountGenerated = static_cast<double>(generatedAmount_) / 10000.0;

@@ -32,9 +32,9 @@ const char* RosterStatusMessage(int code);
 int GenerateRosterClaims(TRosterClaimsRequest& request, RosterStatusCallback callback);
 
 // Test support: called before every append ("append"), record lock
-// ("lock") and roster header write ("write") of a run with the table's name,
-// and before the journal's generated mark and its removal ("journal" with
-// "GENERATED" or "END"); false makes that step fail.
+// ("lock"), roster header write ("write") and unlock ("unlock") of a run
+// with the table's name, and before the journal's generated mark and its
+// removal ("journal" with "GENERATED" or "END"); false makes that step fail.
 using RosterWriteFaultHook = std::function<bool(std::string_view step, std::string_view table)>;
 void SetRosterWriteFaultHook(RosterWriteFaultHook hook);
 

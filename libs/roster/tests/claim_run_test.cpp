@@ -353,10 +353,11 @@ TEST(RosterClaimRun, FailureAtEveryStepLeavesNothing) {
     std::size_t seen = 0;
     ScopedFaults faults([&](std::string_view, std::string_view) { return seen++ != k; });
     const RunResult r = run(data, 1);
-    if (steps[k] == "journal END") {
-      // The journal that could not be removed shows a roster marked
-      // generated: the next run keeps its claims.
-      EXPECT_EQ(r.code, 0);
+    if (steps[k] == "unlock BSROSTER" || steps[k] == "journal END") {
+      // The header is written: the roster is generated and its claims stay,
+      // also when a later run finds the journal that could not be removed.
+      EXPECT_EQ(r.code, steps[k] == "journal END" ? kRosterSuccess : kRosterCloseFailed);
+      EXPECT_EQ(rosterHeader(data, 1).at("R_LOCATION"), "GR");
       data.AddStandardRoster(2, "P", 1, {{"R_SERVDATE", "20230616"}});
       EXPECT_EQ(run(data, 2).code, 0);
       EXPECT_EQ(live(data, "BSCLAIM").size(), 4u);
