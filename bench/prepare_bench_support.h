@@ -1,17 +1,24 @@
-// Helpers the prepare benchmarks share: files, rows appended through the
-// engine, and the SQLite peer's statements and records.
+// Helpers the prepare benchmarks share: the site, files, rows appended
+// through the engine, and the SQLite peer's statements, records and pass.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "libs/prepcore/export_frame.h"
+#include "libs/prepcore/testing/record_layout.h"
+#include "libs/prepcore/testing/table_fixture.h"
 #include "platform/engine/include/engine4.h"
 
 namespace preparebench {
@@ -69,6 +76,105 @@ inline void writeRow(std::string& out, sqlite3_stmt* st, std::size_t width) {
   record.resize(width, ' ');
   out += record;
   out += "\r\n";
+}
+
+inline std::string pcnOf(int claim) {
+  char text[21];
+  std::snprintf(text, sizeof text, "PCN%07d", claim);
+  return text;
+}
+
+// One library's site in a scratch folder: its tables made from the
+// structure dictionary and filled by `fill`, the LOB list, a main program
+// with a version, and a copy of the filled process table that every pass
+// starts from.
+struct BenchSite {
+  prepcore::testing::ScratchFolder folder;
+  std::string data, server, install, processTemplate;
+
+  struct Kind {
+    std::span<const char* const> tables;
+    const char* logTable;
+    const char* lobFile;
+    const char* lobLines;
+    const char* processTable;
+  };
+
+  BenchSite(const Kind& kind, const std::function<void(CODE4, const std::string& data)>& fill)
+      : data(folder.path()), server(folder.path() + "server/"), install(folder.path() + "install/") {
+    std::filesystem::create_directory(server);
+    std::filesystem::create_directory(install);
+    const CODE4 c4 = code4initP();
+    code4accessMode(c4, 1);
+    for (const char* name : kind.tables) d4close(prepcore::testing::CreateDictionaryTable(c4, data, name));
+    d4close(prepcore::testing::CreateDictionaryTable(c4, data, kind.logTable));
+    fill(c4, data);
+    code4initUndo(c4);
+    writeFile(data + kind.lobFile, kind.lobLines);
+    writeFile(install + "KESTR32", "program KESTR-FILE-VERSION=4.1.0.7 end");
+    processTemplate = data + "template/";
+    std::filesystem::create_directory(processTemplate);
+    for (const char* ext : {".DBF", ".MDX"})
+      std::filesystem::copy_file(data + kind.processTable + ext, processTemplate + kind.processTable + ext,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+// The first fault of a whole-file check ("" for none) and the claims it
+// counted, for RunPreparePass.
+template <class CheckFile>
+auto FileCheckOf(CheckFile checkFile, char format) {
+  return [checkFile, format](const std::string& file) {
+    const auto check =
+        checkFile(file, format == 'A' ? prepcore::testing::OutputKind::Ansi : prepcore::testing::OutputKind::Nsf);
+    return std::pair(check.errors.empty() ? std::string() : check.errors.front(), check.claims);
+  };
+}
+
+// A fresh SQLite file tuned for one bulk load and read.
+inline sqlite3* OpenPeer(const std::string& path) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+  return db;
+}
+
+// The peer's side of a prepare pass: the process rows in `walkSql`'s order,
+// per row the reads by claim key, each row read written as a record of
+// `width` to a file, and the process row marked prepared.
+inline void RunPeerPass(benchmark::State& state, sqlite3* db, const std::string& outPath, const char* walkSql,
+                        std::span<const char* const> readSql, std::size_t width, int claims) {
+  for (auto _ : state) {
+    std::FILE* out = std::fopen(outPath.c_str(), "wb");
+    exec(db, "BEGIN EXCLUSIVE");
+    sqlite3_stmt *walk = nullptr, *update = nullptr;
+    std::vector<sqlite3_stmt*> reads(readSql.size());
+    sqlite3_prepare_v2(db, walkSql, -1, &walk, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE prep SET serial='000100', batch=1, prepared=1, errcode=0 WHERE rowid=?", -1,
+                       &update, nullptr);
+    for (std::size_t i = 0; i < readSql.size(); ++i) sqlite3_prepare_v2(db, readSql[i], -1, &reads[i], nullptr);
+    std::string lines;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      const sqlite3_int64 claim = sqlite3_column_int64(walk, 2);
+      lines.clear();
+      for (sqlite3_stmt* st : reads) {
+        sqlite3_bind_int64(st, 1, claim);
+        while (sqlite3_step(st) == SQLITE_ROW) writeRow(lines, st, width);
+        sqlite3_reset(st);
+      }
+      std::fwrite(lines.data(), 1, lines.size(), out);
+      sqlite3_bind_int64(update, 1, sqlite3_column_int64(walk, 0));
+      sqlite3_step(update);
+      sqlite3_reset(update);
+    }
+    for (sqlite3_stmt* st : reads) sqlite3_finalize(st);
+    sqlite3_finalize(walk);
+    sqlite3_finalize(update);
+    exec(db, "COMMIT");
+    std::fclose(out);
+  }
+  state.SetItemsProcessed(state.iterations() * claims);
 }
 
 // One library's whole prepare call per iteration, over a fresh copy of the

@@ -37,34 +37,14 @@ const char* const kRevenueCodes[kLines] = {"0450", "0300", "0301", "0305", "0320
                                            "0324", "0250", "0636", "0730", "0270"};
 const char* const kHcpcs[kLines] = {"99284", "80053", "82550", "85025", "71045", "71046", "", "J1885", "93005", ""};
 
-std::string pcnOf(int claim) {
-  char text[21];
-  std::snprintf(text, sizeof text, "PCN%07d", claim);
-  return text;
-}
+// The site's rows, filled once for every pass.
+struct Site : BenchSite {
+  Site()
+      : BenchSite({kTables, "XBCLOG", "bclob.ctl",
+                   "MCAMCA                Medicare Part A\r\nCOMCOM                Commercial\r\n", "BCPREPPR"},
+                  fill) {}
 
-struct Site {
-  prepcore::testing::ScratchFolder folder;
-  std::string data, server, install, processTemplate;
-
-  Site() : data(folder.path()), server(folder.path() + "server/"), install(folder.path() + "install/") {
-    std::filesystem::create_directory(server);
-    std::filesystem::create_directory(install);
-    const CODE4 c4 = code4initP();
-    code4accessMode(c4, 1);
-    for (const char* name : kTables) d4close(prepcore::testing::CreateDictionaryTable(c4, data, name));
-    d4close(prepcore::testing::CreateDictionaryTable(c4, data, "XBCLOG"));
-    fill(c4);
-    code4initUndo(c4);
-    writeFile(data + "bclob.ctl", "MCAMCA                Medicare Part A\r\nCOMCOM                Commercial\r\n");
-    writeFile(install + "KESTR32", "program KESTR-FILE-VERSION=4.1.0.7 end");
-    processTemplate = data + "template/";
-    std::filesystem::create_directory(processTemplate);
-    for (const char* f : {"BCPREPPR.DBF", "BCPREPPR.MDX"})
-      std::filesystem::copy_file(data + f, processTemplate + f, std::filesystem::copy_options::overwrite_existing);
-  }
-
-  void fill(CODE4 c4) {
+  static void fill(CODE4 c4, const std::string& data) {
     const auto open = [&](const char* name) { return d4open(c4, (data + name).c_str()); };
     const DATA4 submit = open("SUBMIT"), payer = open("PAYER"), provider = open("BCPROV"), tob = open("TOB");
     append(submit, [&] {
@@ -173,26 +153,19 @@ Site& site() {
 
 void preparePass(benchmark::State& state, char format) {
   Site& s = site();
-  const preparebench::PreparePass pass{s.data, s.server, s.install, s.processTemplate, "BCPREPPR", "INST.TXT", 1, kClaims};
-  preparebench::RunPreparePass(state, pass, instprepare::InstitutionalPrepareMessages(), format, [] { return instprepare::MakeInstitutionalRun(); },
-                               [format](const std::string& file) {
-                                 const auto check = instprepare::testing::CheckInstitutionalFile(
-                                     file, format == 'A' ? prepcore::testing::OutputKind::Ansi
-                                                         : prepcore::testing::OutputKind::Nsf);
-                                 return std::pair(check.errors.empty() ? std::string() : check.errors.front(),
-                                                  check.claims);
-                               });
+  const PreparePass pass{s.data, s.server, s.install, s.processTemplate, "BCPREPPR", "INST.TXT", 1, kClaims};
+  RunPreparePass(
+      state, pass, instprepare::InstitutionalPrepareMessages(), format,
+      [] { return instprepare::MakeInstitutionalRun(); },
+      FileCheckOf(instprepare::testing::CheckInstitutionalFile, format));
 }
 
 void Engine_PrepareInstitutionalUb92(benchmark::State& state) { preparePass(state, 'E'); }
 void Engine_PrepareInstitutionalAnsi(benchmark::State& state) { preparePass(state, 'A'); }
 
 struct Peer {
-  sqlite3* db = nullptr;
-  explicit Peer(const std::string& path) {
-    std::filesystem::remove(path);
-    sqlite3_open(path.c_str(), &db);
-    exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+  sqlite3* db;
+  explicit Peer(const std::string& path) : db(OpenPeer(path)) {
     exec(db,
          "CREATE TABLE claim(claim INTEGER, location TEXT, provid INTEGER, lname TEXT, fname TEXT, dob TEXT,"
          " sex TEXT, servfrom TEXT, servthru TEXT, pdiag TEXT, odiag1 TEXT, attendln TEXT, medrec TEXT);"
@@ -269,43 +242,14 @@ struct Peer {
 
 void Sqlite_PrepareInstitutional(benchmark::State& state) {
   Peer peer(site().data + "peer.db");
-  sqlite3* db = peer.db;
-  for (auto _ : state) {
-    std::FILE* out = std::fopen((site().data + "PEER.TXT").c_str(), "wb");
-    exec(db, "BEGIN EXCLUSIVE");
-    sqlite3_stmt *walk = nullptr, *update = nullptr;
-    sqlite3_stmt* reads[5] = {};
-    sqlite3_prepare_v2(db, "SELECT rowid, c_pcn, c_claim FROM prep INDEXED BY clist "
-                           "ORDER BY c_sort, c_lob, c_payer_i, c_billprov, c_provid, c_tob, c_pcn", -1, &walk,
-                       nullptr);
-    sqlite3_prepare_v2(db, "UPDATE prep SET serial='000100', batch=1, prepared=1, errcode=0 WHERE rowid=?", -1,
-                       &update, nullptr);
-    const char* const sql[5] = {"SELECT * FROM claim WHERE claim=?", "SELECT * FROM cpayer WHERE claim=?",
-                                "SELECT * FROM line WHERE claim=? ORDER BY line",
-                                "SELECT * FROM codes WHERE claim=? ORDER BY type, seq",
-                                "SELECT * FROM recid WHERE claim=? ORDER BY type"};
-    for (int i = 0; i < 5; ++i) sqlite3_prepare_v2(db, sql[i], -1, &reads[i], nullptr);
-    std::string lines;
-    while (sqlite3_step(walk) == SQLITE_ROW) {
-      const sqlite3_int64 claim = sqlite3_column_int64(walk, 2);
-      lines.clear();
-      for (sqlite3_stmt* st : reads) {
-        sqlite3_bind_int64(st, 1, claim);
-        while (sqlite3_step(st) == SQLITE_ROW) writeRow(lines, st, 192);
-        sqlite3_reset(st);
-      }
-      std::fwrite(lines.data(), 1, lines.size(), out);
-      sqlite3_bind_int64(update, 1, sqlite3_column_int64(walk, 0));
-      sqlite3_step(update);
-      sqlite3_reset(update);
-    }
-    for (sqlite3_stmt* st : reads) sqlite3_finalize(st);
-    sqlite3_finalize(walk);
-    sqlite3_finalize(update);
-    exec(db, "COMMIT");
-    std::fclose(out);
-  }
-  state.SetItemsProcessed(state.iterations() * kClaims);
+  const char* const reads[] = {"SELECT * FROM claim WHERE claim=?", "SELECT * FROM cpayer WHERE claim=?",
+                               "SELECT * FROM line WHERE claim=? ORDER BY line",
+                               "SELECT * FROM codes WHERE claim=? ORDER BY type, seq",
+                               "SELECT * FROM recid WHERE claim=? ORDER BY type"};
+  RunPeerPass(state, peer.db, site().data + "PEER.TXT",
+              "SELECT rowid, c_pcn, c_claim FROM prep INDEXED BY clist "
+              "ORDER BY c_sort, c_lob, c_payer_i, c_billprov, c_provid, c_tob, c_pcn",
+              reads, 192, kClaims);
 }
 
 // The two engine runs share one SQLite peer: the same rows read either way.

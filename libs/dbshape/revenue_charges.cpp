@@ -12,6 +12,7 @@ namespace dbshape {
 namespace {
 
 constexpr const char* kOpenFailure = "Unable to open Revenue Codes reference file.";
+constexpr const char* kBackupFailure = "Unable to back up Revenue Codes charges data.";
 
 std::string trimmed(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -47,6 +48,11 @@ std::optional<ChargeLine> ParseChargeLine(std::string_view line) {
 }
 
 std::string BackupCharges(const UpdateFolders& folders) {
+  // The old dump goes first: a backup that fails after this leaves none, so
+  // a later restore cannot put stale charges back.
+  const std::string base = platform::withoutExtension(kChargeDumpName);
+  if (!DeleteTableFiles(folders.privateDir, base, {std::string(kChargeDumpName).substr(base.size())}))
+    return "Unable to delete temporary Revenue Code charge data file.";
   EngineContext c4;
   if (!c4) return kOpenFailure;
   std::string lines;
@@ -65,11 +71,10 @@ std::string BackupCharges(const UpdateFolders& folders) {
       if (value == 0) continue;
       lines += trimmed(f4str(code)) + "|" + ChargeText(value) + "\r\n";
     }
-    if (rc != r4eof) return "Unable to back up Revenue Codes charges data.";
+    if (rc != r4eof) return kBackupFailure;
   }
-  // The last good dump stays until the new one is whole.
-  if (!WriteFileDurably(dumpPath(folders), lines))
-    return "Unable to delete temporary Revenue Code charge data file.";
+  // Written whole or not at all: a crash leaves no dump rather than half of one.
+  if (!WriteFileDurably(dumpPath(folders), lines)) return kBackupFailure;
   return {};
 }
 

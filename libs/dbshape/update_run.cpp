@@ -76,9 +76,12 @@ const StepDescription* UpdateRun::findStep(int number) const {
   return nullptr;
 }
 
+// The result is this write's: an older journal on disk describes an earlier
+// phase, so the step must not go on as if this one were recorded.
 bool UpdateRun::saveJournal() {
-  journalWritten_ = WriteJournal(JournalPath(), journal_) || journalWritten_;
-  return journalWritten_;
+  const bool written = WriteJournal(JournalPath(), journal_);
+  if (written) journalWritten_ = true;
+  return written;
 }
 
 bool UpdateRun::injected(const StepDescription& step, Stage stage) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -114,8 +115,10 @@ class Run {
   bool writeRow(const ClaimRow& row, long number);
   bool deleteKeyRows(DATA4 d, long number);
   bool deleteClaim(long number, bool headerToo);
-  bool reverseClaim(long number, TDateTime runDate);
+  ClaimReversal reverseClaim(long number, TDateTime runDate, bool headerToo);
   bool reverse();
+  std::optional<bool> rosterMarked(const AbandonedRun& run);
+  void reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left);
   bool updateHeader();
   DATA4 rosterTable(bool& own);
 
@@ -139,6 +142,7 @@ class Run {
   int found_ = 0, generated_ = 0, rejected_ = 0;
   std::int64_t generatedAmount_ = 0, rejectedAmount_ = 0;
   bool rejectFlag_ = false;
+  bool headerReleaseFailed_ = false;
 };
 
 bool Run::openTables() {
@@ -515,11 +519,14 @@ int Run::generateLineClaim(TRosterLineInfoRecord& line) {
 // Removes one claim the run wrote on runDate: its header must still be in
 // the claim list with that entry date; a number whose header was never
 // written (or is gone) has only its other rows removed. A claim another
-// workstation has moved on is left alone and counts as not removed.
-bool Run::reverseClaim(long number, TDateTime runDate) {
+// workstation has moved on is left alone; so is every claim with a header
+// when headerToo is false.
+ClaimReversal Run::reverseClaim(long number, TDateTime runDate, bool headerToo) {
+  const auto outcome = [](bool ok) { return ok ? ClaimReversal::removed : ClaimReversal::failed; };
   if (d4seekDouble(claims_, number) == 0 && !d4deleted(claims_)) {
-    if (dateOf(claims_, "DT_ENTERED") != runDate || text(claims_, "LOCATION") != "CL") return false;
-    return deleteClaim(number, true);
+    if (!headerToo || dateOf(claims_, "DT_ENTERED") != runDate || text(claims_, "LOCATION") != "CL")
+      return ClaimReversal::kept;
+    return outcome(deleteClaim(number, true));
   }
   const TAG4 all = d4tag(claims_, "CLM_ALL");
   bool headerElsewhere = true;
@@ -529,17 +536,45 @@ bool Run::reverseClaim(long number, TDateTime runDate) {
     d4tagSelect(claims_, d4tag(claims_, "CL_ONLY"));
   }
   resetError();
-  return !headerElsewhere && deleteClaim(number, false);
+  return headerElsewhere ? ClaimReversal::kept : outcome(deleteClaim(number, false));
 }
 
 // Counts the claims removed against the run's list: any left over fails.
 bool Run::reverse() {
   bool ok = true;
   for (auto it = generatedNumbers_.rbegin(); it != generatedNumbers_.rend(); ++it) {
-    if (!reverseClaim(*it, runDate_)) ok = false;
+    if (reverseClaim(*it, runDate_, true) != ClaimReversal::removed) ok = false;
     resetError();
   }
   return ok;
+}
+
+// Whether a dead run's roster header carries what that run would have
+// written: generated on its run date with one claim per number it took.
+std::optional<bool> Run::rosterMarked(const AbandonedRun& run) {
+  prepcore::PrepareTableSet set;
+  std::optional<bool> marked;
+  try {
+    const DATA4 d = prepcore::OpenPrepareTable(session_, dataDir_, "BSROSTER", "R_ROSTER", set).data;
+    const int r = d4seekDouble(d, run.roster);
+    if (r >= 0)
+      marked = r == 0 && text(d, "R_LOCATION") == "GR" && text(d, "R_PROCESS") == DateText(run.runDate) &&
+               numberOf(d, "R_TOTCNT") == static_cast<double>(run.claims.size());
+  } catch (const prepcore::PrepareAbort&) {
+  }
+  set.CloseAll();
+  resetError();
+  return marked;
+}
+
+void Run::reportLeftClaims(const AbandonedRun& run, const std::vector<long>& left) {
+  std::string numbers;
+  for (const long n : left) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+  platform::currentInteraction().message(
+      "An earlier roster claim generation for roster " + std::to_string(run.roster) +
+          " did not finish, and its claims could not all be reversed. Review claims " + numbers +
+          " before billing them.",
+      platform::MessageKind::warning, "Roster Claim Generation");
 }
 
 bool Run::updateHeader() {
@@ -569,11 +604,16 @@ bool Run::updateHeader() {
          f4assign(d4field(d, "R_PROCESS"), DateText(runTime_).c_str()) >= 0 &&
          f4assignDouble(d4field(d, "R_TOTCNT"), generated_) >= 0 &&
          f4assignDouble(d4field(d, "R_TOTCHG"), static_cast<double>(generatedAmount_) / 10000.0) >= 0;
-    ok = d4write(d, rec) == 0 && ok;
+    ok = ok && stepAllowed("write", "BSROSTER") && d4write(d, rec) == 0;
+    // A header not written keeps none of the new values, not even on unlock.
+    if (!ok) d4refreshRecord(d);
   }
   if (own) {
-    if (d4unlock(d) != 0) ok = false;
-    if (!set.CloseAll()) ok = false;
+    // Once the header is written the roster is generated: failing to let
+    // it go afterwards must not take its claims back; the caller is told.
+    const bool unlocked = stepAllowed("unlock", "BSROSTER") && d4unlock(d) == 0;
+    const bool closed = set.CloseAll();
+    if (ok && !(unlocked && closed)) headerReleaseFailed_ = true;
   } else {
     d4tagSelect(d, callerTag);
     if (callerRec > 0 && callerRec <= d4recCount(d)) d4go(d, callerRec);
@@ -609,7 +649,15 @@ int Run::Execute() {
   int code = kRosterSuccess;
   // Runs that died before their end leave their claims behind: take them back first.
   // A journal that cannot be finished stays for a later run; this run goes on.
-  RecoverAbandonedRuns(dataDir_, [this](long number, TDateTime date) { return reverseClaim(number, date); });
+  RunRecovery recovery;
+  recovery.rosterMarked = [this](const AbandonedRun& run) { return rosterMarked(run); };
+  recovery.reverse = [this](long number, TDateTime date, bool headerToo) {
+    const ClaimReversal r = reverseClaim(number, date, headerToo);
+    resetError();
+    return r;
+  };
+  recovery.report = [this](const AbandonedRun& run, const std::vector<long>& left) { reportLeftClaims(run, left); };
+  RecoverAbandonedRuns(dataDir_, recovery);
   resetError();
 
   if (code == 0 && !buildValidationList()) code = kRosterValidationListFailed;
@@ -671,8 +719,10 @@ int Run::Execute() {
   if (code == 0) {
     request_.ClaimsGenerated = generated_;
     request_.AmountGenerated = static_cast<double>(generatedAmount_) / 10000.0;
-    if (!updateHeader()) code = kRosterHeaderUpdateFailed;
-    else journal_.MarkGenerated();
+    // The journal's mark comes first: a run killed between the two is judged
+    // by the header, never the other way round.
+    if (!stepAllowed("journal", "GENERATED") || !journal_.MarkGenerated() || !updateHeader())
+      code = kRosterHeaderUpdateFailed;
   }
   if (code != 0 && !generatedNumbers_.empty()) {
     if (!reverse()) code = kRosterReverseFailed;
@@ -681,8 +731,10 @@ int Run::Execute() {
     generated_ = 0;
     generatedAmount_ = 0;
   }
-  journal_.End(code == kRosterReverseFailed);
-  if (!tables_.CloseAll()) code = kRosterCloseFailed;
+  if (code == kRosterReverseFailed) journal_.MarkReversalFailed();
+  // Kept when it cannot be removed: the next run finds its mark and the header.
+  journal_.End(code == kRosterReverseFailed || (code == 0 && !stepAllowed("journal", "END")));
+  if (!tables_.CloseAll() || headerReleaseFailed_) code = kRosterCloseFailed;
   resetError();
   request_.ClaimsGenerated = generated_;
   request_.AmountGenerated = static_cast<double>(generatedAmount_) / 10000.0;

@@ -31,8 +31,10 @@ const char* RosterStatusMessage(int code);
 
 int GenerateRosterClaims(TRosterClaimsRequest& request, RosterStatusCallback callback);
 
-// Test support: called before every append ("append") and every record
-// lock ("lock") of a run with the table's name; false makes that step fail.
+// Test support: called before every append ("append"), record lock
+// ("lock"), roster header write ("write") and unlock ("unlock") of a run
+// with the table's name, and before the journal's generated mark and its
+// removal ("journal" with "GENERATED" or "END"); false makes that step fail.
 using RosterWriteFaultHook = std::function<bool(std::string_view step, std::string_view table)>;
 void SetRosterWriteFaultHook(RosterWriteFaultHook hook);
 

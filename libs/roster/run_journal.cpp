@@ -55,7 +55,9 @@ bool RunJournal::append(const std::string& line) {
 
 bool RunJournal::Record(long claimNumber) { return append("CLAIM=" + std::to_string(claimNumber) + "\n"); }
 
-void RunJournal::MarkGenerated() { append("GENERATED=YES\n"); }
+bool RunJournal::MarkGenerated() { return append("GENERATED=YES\n"); }
+
+void RunJournal::MarkReversalFailed() { append("REVERSAL=FAILED\n"); }
 
 void RunJournal::End(bool keep) {
   if (fd_ < 0) return;
@@ -65,8 +67,69 @@ void RunJournal::End(bool keep) {
   path_.clear();
 }
 
-bool RecoverAbandonedRuns(const std::string& dataDir,
-                          const std::function<bool(long, platform::delphi::TDateTime)>& reverse) {
+AbandonedRun ParseRunJournal(const std::string& text) {
+  AbandonedRun run;
+  // Only whole lines: a line without its end was cut short.
+  const std::string_view whole(text.data(), text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  common::ForEachLine(whole, [&](std::string_view line) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return;
+    const std::string key(line.substr(0, eq)), value(line.substr(eq + 1));
+    if (key == "ROSTER") run.roster = std::atoi(value.c_str());
+    else if (key == "DATE") run.runDate = static_cast<platform::delphi::TDateTime>(std::atol(value.c_str()));
+    else if (key == "CLAIM" && std::atol(value.c_str()) > 0) run.claims.push_back(std::atol(value.c_str()));
+    else if (key == "GENERATED") run.generated = true;
+    else if (key == "REVERSAL") run.reversalFailed = true;
+    else if (key == "RETRY") ++run.attempts;
+  });
+  return run;
+}
+
+namespace {
+
+// One journal of a dead run, held under its lock: true when it is done with.
+bool recoverJournal(int fd, const std::string& text, const RunRecovery& recovery) {
+  const AbandonedRun run = ParseRunJournal(text);
+  std::vector<long> left;
+  bool pending = false;
+  if (run.reversalFailed) {
+    // The claims are the user's; only rows no claim header names may go.
+    for (auto it = run.claims.rbegin(); it != run.claims.rend(); ++it)
+      if (recovery.reverse(*it, run.runDate, false) == ClaimReversal::failed) pending = true;
+    if (!pending || run.attempts + 1 >= kRecoveryAttempts) return true;
+  } else {
+    bool takeBack = true;
+    if (run.generated) {
+      const std::optional<bool> marked = recovery.rosterMarked(run);
+      if (!marked) {
+        pending = true;
+        left = run.claims;
+        takeBack = false;
+      } else {
+        takeBack = !*marked;
+      }
+    }
+    if (takeBack) {
+      for (auto it = run.claims.rbegin(); it != run.claims.rend(); ++it) {
+        const ClaimReversal r = recovery.reverse(*it, run.runDate, true);
+        if (r == ClaimReversal::removed) continue;
+        if (r == ClaimReversal::failed) pending = true;
+        left.insert(left.begin(), *it);
+      }
+    }
+    if (!pending || run.attempts + 1 >= kRecoveryAttempts) {
+      if (!left.empty()) recovery.report(run, left);
+      return true;
+    }
+  }
+  platform::writeAll(fd, "RETRY=YES\n");
+  ::fdatasync(fd);
+  return false;
+}
+
+}  // namespace
+
+bool RecoverAbandonedRuns(const std::string& dataDir, const RunRecovery& recovery) {
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(dataDir.empty() ? "." : dataDir.c_str())) {
     while (const dirent* e = ::readdir(dir)) {
@@ -79,7 +142,7 @@ bool RecoverAbandonedRuns(const std::string& dataDir,
   bool ok = true;
   for (const std::string& name : names) {
     const std::string path = dataDir + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) continue;
     if (platform::tryLockRange(fd, kLockOffset, kLockLength, platform::LockKind::Exclusive) !=
             platform::LockResult::Locked ||
@@ -88,26 +151,7 @@ bool RecoverAbandonedRuns(const std::string& dataDir,
       continue;
     }
     const auto text = common::ReadFileText(path);
-    bool generated = false, complete = true;
-    long date = 0;
-    std::vector<long> claims;
-    if (text) {
-      common::ForEachLine(*text, [&](std::string_view line) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return;
-        const std::string key(line.substr(0, eq)), value(line.substr(eq + 1));
-        if (key == "GENERATED") generated = true;
-        else if (key == "DATE") date = std::atol(value.c_str());
-        else if (key == "CLAIM") claims.push_back(std::atol(value.c_str()));
-      });
-    } else {
-      complete = false;
-    }
-    if (complete && !generated) {
-      for (auto it = claims.rbegin(); it != claims.rend(); ++it)
-        if (*it > 0 && !reverse(*it, static_cast<platform::delphi::TDateTime>(date))) complete = false;
-    }
-    if (complete) ::unlink(path.c_str());
+    if (text && recoverJournal(fd, *text, recovery)) ::unlink(path.c_str());
     else ok = false;
     ::close(fd);
   }

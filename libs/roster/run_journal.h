@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/delphi/date_time.h"
 
@@ -22,10 +24,13 @@ class RunJournal {
   bool Begin(const std::string& dataDir, int roster, platform::delphi::TDateTime runDate);
   // Records a claim number on disk before its rows are written.
   bool Record(long claimNumber);
-  // The roster is marked generated: its claims stay.
-  void MarkGenerated();
-  // Closes the journal; it is removed unless keep is set (claims of the run
-  // may remain, so a later run takes them back).
+  // Written before the roster header is marked generated: a run that dies
+  // after it is judged by the header itself.
+  bool MarkGenerated();
+  // The run's own reversal failed and the user has been told to check the
+  // claims: from here on they are the user's, and no later run takes them back.
+  void MarkReversalFailed();
+  // Closes the journal; it is removed unless keep is set.
   void End(bool keep);
 
  private:
@@ -34,14 +39,45 @@ class RunJournal {
   std::string path_;
 };
 
-// Takes back the claims of every journal whose run is gone and that had not
-// marked its roster generated, newest claim first, and removes the journal.
-// reverse(number, runDate) removes one claim; false keeps the journal for a
-// later run. Journals of live runs are left alone. False when any failed.
-bool RecoverAbandonedRuns(const std::string& dataDir,
-                          const std::function<bool(long, platform::delphi::TDateTime)>& reverse);
+// What a journal left by a run that is gone says.
+struct AbandonedRun {
+  int roster = 0;
+  platform::delphi::TDateTime runDate = 0;
+  std::vector<long> claims;     // in the order the run took them
+  bool generated = false;       // the run got as far as marking its roster
+  bool reversalFailed = false;  // the run ended telling the user to check its claims
+  int attempts = 0;             // earlier recoveries that could not finish
+};
+
+enum class ClaimReversal {
+  removed,  // gone, or never written
+  kept,     // moved on by a user: it stays, and never will be taken back
+  failed,   // not now (a lock, a table): a later run tries again
+};
+
+struct RunRecovery {
+  // Whether the roster header shows the run's mark; nullopt when it cannot
+  // be read now.
+  std::function<std::optional<bool>(const AbandonedRun&)> rosterMarked;
+  // Takes one claim back; headerToo is false when only rows that no claim
+  // header names may go.
+  std::function<ClaimReversal(long number, platform::delphi::TDateTime runDate, bool headerToo)> reverse;
+  // Claims of a dead run that stay: the user is told once, and the journal goes.
+  std::function<void(const AbandonedRun&, const std::vector<long>& left)> report;
+};
+
+// Goes through the journals of runs that are gone (journals of live runs
+// are left alone): the claims of a run that did not mark its roster are
+// taken back, newest first, and the journal removed. One that cannot finish
+// is tried again by later runs, up to kRecoveryAttempts times, then reported.
+// False when any journal stays.
+bool RecoverAbandonedRuns(const std::string& dataDir, const RunRecovery& recovery);
+
+// Parses a journal's text; lines cut short by a crash are passed over.
+AbandonedRun ParseRunJournal(const std::string& text);
 
 inline constexpr const char* kRunJournalPrefix = "BSRSTRUN";
 inline constexpr const char* kRunJournalExtension = ".JNL";
+inline constexpr int kRecoveryAttempts = 3;
 
 }  // namespace roster

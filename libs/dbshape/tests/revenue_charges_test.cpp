@@ -1,4 +1,9 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "libs/dbshape/engine_context.h"
 #include "libs/dbshape/revenue_charges.h"
@@ -92,15 +97,75 @@ TEST_F(DbshapeCharges, NonZeroChargesAreSavedInCodeOrderAndPutBackByCode) {
   EXPECT_TRUE(fs::exists(install + "private/revupdmp.txt")) << "the dump stays";
 }
 
-TEST_F(DbshapeCharges, AFailedBackupKeepsTheLastGoodDumpAndAMissingDumpRestoresNothing) {
+// A backup that fails leaves no dump behind, so the restore that follows
+// the refresh cannot put older charges back.
+TEST_F(DbshapeCharges, AFailedBackupLeavesNoDumpToRestore) {
+  const std::string dumpFile = install + "private/revupdmp.txt";
+  const struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    const char* text;
+    bool dumpLeft;
+  } cases[] = {
+      {"the index is missing", [&] { fs::remove(data + "REVCODE.MDX"); },
+       "Unable to open Revenue Codes reference file.", false},
+      {"the new dump cannot be written", [&] { fs::create_directory(dumpFile + ".$TMP"); },
+       "Unable to back up Revenue Codes charges data.", false},
+      {"the old dump cannot be deleted",
+       [&] {
+         fs::remove(dumpFile);
+         fs::create_directories(dumpFile + "/inside");
+       },
+       "Unable to delete temporary Revenue Code charge data file.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data);
+    fs::remove_all(install + "private");
+    createTables(data, {struBlock("REVCODE")});
+    ASSERT_TRUE(LocateUpdateDirectories(folders));
+    setCharges({{"0450", 125.5}});
+    writeFile(dumpFile, "0450|1\r\n");
+    c.breakIt();
+    EXPECT_EQ(BackupCharges(folders), c.text);
+    EXPECT_EQ(fs::exists(dumpFile), c.dumpLeft);
+    if (fs::exists(data + "REVCODE.MDX") && !c.dumpLeft) {
+      EXPECT_EQ(RestoreCharges(folders), "");
+      EXPECT_EQ(charges().at("0450"), 125.5);
+    }
+  }
+}
+
+TEST_F(DbshapeCharges, AMissingDumpRestoresNothing) {
   setCharges({{"0450", 125.5}});
   EXPECT_EQ(RestoreCharges(folders), "");
   EXPECT_EQ(charges().at("0450"), 125.5);
-  writeFile(install + "private/revupdmp.txt", "0450|1\r\n");
-  fs::remove(data + "REVCODE.MDX");
-  EXPECT_EQ(BackupCharges(folders), "Unable to open Revenue Codes reference file.");
-  EXPECT_EQ(dump(), "0450|1\r\n");
+}
+
+// Another program holding a record of the table: the restore fails and
+// writes nothing; the dump stays for the restore run again once it is gone.
+TEST_F(DbshapeCharges, ARecordLockedByAnotherProgramFailsTheRestore) {
+  setCharges({{"0300", 1}, {"0450", 2}});
+  writeFile(install + "private/revupdmp.txt", "0300|100\r\n0450|125.5\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const CODE4 c4 = code4initP();
+    const DATA4 d = d4open(c4, (data + "REVCODE.DBF").c_str());
+    if (d == 0 || d4go(d, 2) != 0 || d4lock(d, 2) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
   EXPECT_EQ(RestoreCharges(folders), "Unable to open Revenue Codes reference file.");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(charges(), (std::map<std::string, double>{{"0300", 1}, {"0450", 2}}));
+  EXPECT_EQ(RestoreCharges(folders), "");
+  EXPECT_EQ(charges(), (std::map<std::string, double>{{"0300", 100}, {"0450", 125.5}}));
 }
 
 }  // namespace

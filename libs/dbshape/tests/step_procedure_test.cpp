@@ -93,6 +93,24 @@ TEST_F(DbshapeStepProcedure, AFailureAtEveryStageGivesItsTextAndLeavesEveryTable
   }
 }
 
+// Once the journal has been written, a later write that fails must still
+// stop the step: the journal on disk names an earlier phase.
+TEST_F(DbshapeStepProcedure, AJournalWriteThatFailsAfterAGoodOneStopsTheRun) {
+  const std::string journal = install + "update/UPDATE.JNL";
+  const Snapshot before = liveTables();
+  int writes = 0;
+  SetFileOperationHook([&](const char* what, const std::string& path) {
+    // A folder in the way of the temporary file fails every write after the first.
+    if (std::string(what) == "write" && path == journal && ++writes == 2) fs::create_directory(journal + ".$TMP");
+  });
+  std::string failure;
+  EXPECT_EQ(runUpdate(steps(), kFrom150, &failure), -1);
+  EXPECT_EQ(failure, "Update0150- Unable to copy updated files to data directory.");
+  EXPECT_TRUE(liveTables() == before);
+  EXPECT_FALSE(fs::exists(journal));
+  fs::remove(journal + ".$TMP");
+}
+
 TEST_F(DbshapeStepProcedure, AValueThatDoesNotFitItsNewFieldFailsTheCopy) {
   createTables(server + "update/clone/updt0052/",
                {withWidth(withFields(struBlock("BCCPYMNT"), {"DEFINEFIELD('XNEWFLD','C',12,0)"}), "CY_PAYDESC", 2)});

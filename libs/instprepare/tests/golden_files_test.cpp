@@ -164,6 +164,9 @@ TEST_F(GoldenFiles, InpatientAnsiWithAndWithoutTheAccommodationList) {
     Fresh();
     if (list) writeFile(data() + "BCPREP.CTL", "Ansi_Report_Accommodations_In_50_Record_List=|MCA||\r\n");
     makeProcessRows({{"G1", "MCA", "P1", "PR1", 1, "111"}});
+    // The room line's revenue code is an accommodation of every LOB.
+    appendRow("REVCODE", {{"REV_CODE", "0120"}, {"REV_DETAIL", "T"}});
+    appendRow("REVL", {{"REVL_LOB", ""}, {"REVL_REVCD", "0120"}, {"REVL_TOB", ""}, {"REVL_ACCM", "T"}});
     inpatientClaim(1, {{"C_FL57", "NOTICE GIVEN 12/01"}});
     run(list ? "inpatient_ansi_accommodations" : "inpatient_ansi", 'A');
   }

@@ -1,26 +1,19 @@
-// An institutional site in a scratch folder: every table a run opens, made
-// from the structure dictionary, the LOB and TOB lists, a main program with
-// a version, and RWTBCPRE loaded as the program loads it.
+// An institutional site: RWTBCPRE's tables, the TOB list, the last prepare
+// date, a default submitter, process rows backed by their claims, payers and
+// providers, and the check of every file a run writes.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/prepare_records.h"
 #include "common/text_util.h"
 #include "libs/instprepare/tests/institutional_file_check.h"
-#include "libs/prepcore/prepare_table.h"
-#include "libs/prepcore/testing/table_fixture.h"
-#include "platform/dynlib/dynamic_library.h"
-#include "platform/testing/test_paths.h"
+#include "libs/prepcore/testing/prepare_site.h"
 
 namespace instprepare::testing {
 
@@ -46,7 +39,7 @@ struct Row {
   bool backed = true;  // the claim (or attachment), payer and provider rows behind it
 };
 
-using FieldValues = std::vector<std::pair<const char*, std::string>>;
+using prepcore::testing::FieldValues;
 
 struct Submitter {
   std::string lob = "", payer = "", inter = "", ansiVersion = "";
@@ -55,96 +48,38 @@ struct Submitter {
   std::vector<std::pair<const char*, const char*>> fields = {};
 };
 
-using PrepareUB92 = std::int32_t(common::TPrepareClaimsRequest*, common::TPrepareStatusCallback, void*);
-using BuildName = std::int32_t(common::TPrepareBuildFileNameRequest*);
-using Message = const char*(std::int32_t);
+using prepcore::testing::fileLines;
+using prepcore::testing::readFile;
+using prepcore::testing::writeFile;
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline const prepcore::testing::PrepareSiteKind kInstitutionalSiteKind{
+    "RWTBCPRE.DLL", "dll/prepare/", "PrepareUB92Claims", kSessionTables, "XBCLOG", "bclob.ctl",
+    "MCAMCA                Medicare Part A\r\nCOMCOM                Commercial\r\n", "BCPREPPR", "INST.TXT"};
 
-// The lines of a flat file without their line ends.
-inline std::vector<std::string> fileLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-inline void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class InstitutionalSite : public ::testing::Test {
+class InstitutionalSite : public prepcore::testing::PrepareSite {
  public:
-  void SetUp() override {
-    std::string error;
-    library_ = platform::DynamicLibrary::load(kestr::testing::kBinFolder, "RWTBCPRE.DLL", "dll/prepare/", error);
-    ASSERT_TRUE(library_.isLoaded()) << error;
-    prepare_ = library_.function<PrepareUB92>("PrepareUB92Claims", error);
-    cancel_ = library_.function<std::int32_t()>("CancelPrepareUB92Claims", error);
-    buildName_ = library_.function<BuildName>("PrepareBuildFileName", error);
-    message_ = library_.function<Message>("GetPrepareStatusMessage", error);
-    ASSERT_TRUE(prepare_ && cancel_ && buildName_ && message_);
+  InstitutionalSite() : PrepareSite(kInstitutionalSiteKind) {}
 
-    session_ = code4initP();
-    code4lockAttempts(session_, 1);
-    std::filesystem::create_directory(server());
-    std::filesystem::create_directory(install());
-    for (const char* name : kSessionTables) {
-      const DATA4 d = prepcore::testing::CreateDictionaryTable(session_, data(), name);
-      ASSERT_NE(d, 0u) << name;
-      d4close(d);
-    }
-    d4close(prepcore::testing::CreateDictionaryTable(session_, data(), "XBCLOG"));
-    writeFile(data() + "bclob.ctl", "MCAMCA                Medicare Part A\r\nCOMCOM                Commercial\r\n");
-    writeFile(install() + "KESTR32", "program KESTR-FILE-VERSION=4.1.0.7 end");
+  void SetUp() override {
+    PrepareSite::SetUp();
+    if (HasFatalFailure()) return;
+    std::string error;
+    cancel_ = library_.function<std::int32_t()>("CancelPrepareUB92Claims", error);
+    ASSERT_TRUE(cancel_) << error;
     serverSetting("LastUB92PrepareDate", std::to_string(static_cast<int>(kRunDay)));
     for (const char* lob : {"MCA", "COM", "MEA"}) {
       addTob(lob, "11", "IP");
       addTob(lob, "13", "OP");
     }
     addSubmit({});
-
-    std::memset(&request_, 0, sizeof request_);
-    request_.Head.DataDir.Set(data());
-    request_.Head.ServerDir.Set(server());
-    request_.Head.InstallDir.Set(install());
-    request_.Head.CodeBaseHandle = static_cast<std::int32_t>(session_);
-    request_.RunDateTime = kRunDay + 0.5;
-    request_.ProcessTableName.Set("BCPREPPR");
-    request_.OutputFileName.Set("INST.TXT");
-    request_.OutputFormat = 'E';
     request_.FileSequence = std::int32_t{1};
-    request_.SerialNumber = std::int32_t{100};
-    request_.FirstSerialNumber = std::int32_t{-7};
   }
   void TearDown() override {
-    code4initUndo(session_);
+    PrepareSite::TearDown();
     nextClaim_ = 1;
     backedPayers_.clear();
     backedProviders_.clear();
   }
-
-  void Fresh() {
-    TearDown();
-    folder_.emplace();
-    SetUp();
-  }
-
-  std::string data() const { return folder_->path(); }
-  std::string server() const { return folder_->path() + "server/"; }
-  std::string install() const { return folder_->path() + "install/"; }
-  std::string outputPath() const { return server() + "INST.TXT"; }
-
-  DATA4 openTable(const char* name) { return d4open(session_, (data() + name).c_str()); }
 
   void serverSetting(const std::string& key, const std::string& value) {
     writeFile(server() + "KESTR32.INI", "[Claim]\r\n" + key + "=" + value + "\r\n");
@@ -162,39 +97,7 @@ class InstitutionalSite : public ::testing::Test {
   }
 
   void addSubmit(const Submitter& s) {
-    const DATA4 d = openTable("SUBMIT");
-    d4appendStart(d, 0);
-    d4blank(d);
-    f4assign(d4field(d, "S_TYPE"), s.type.c_str());
-    f4assign(d4field(d, "S_LOB"), s.lob.c_str());
-    f4assign(d4field(d, "S_PAYID"), s.payer.c_str());
-    f4assign(d4field(d, "S_INTER"), s.inter.c_str());
-    f4assign(d4field(d, "S_ANSIVER"), s.ansiVersion.c_str());
-    f4assign(d4field(d, "S_ID"), s.id.c_str());
-    for (const auto& [field, value] : s.fields) f4assign(d4field(d, field), value);
-    ASSERT_EQ(d4append(d), 0);
-    d4close(d);
-  }
-
-  void clearSubmit() {
-    const DATA4 d = openTable("SUBMIT");
-    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) d4delete(d);
-    d4close(d);
-  }
-
-  // One row of a table, the named fields set (numbers and dates from text).
-  void appendRow(const char* table, const FieldValues& values) {
-    const DATA4 d = openTable(table);
-    ASSERT_NE(d, 0u) << table;
-    d4appendStart(d, 0);
-    d4blank(d);
-    for (const auto& [field, value] : values) {
-      const FIELD4 f = d4field(d, field);
-      ASSERT_NE(f, 0u) << table << "." << field;
-      f4assign(f, value.c_str());
-    }
-    ASSERT_EQ(d4append(d), 0);
-    d4close(d);
+    addSubmitRow({s.type, s.lob, s.payer, s.inter, s.ansiVersion, s.id, s.fields});
   }
 
   // The claim (or attachment) with payer 01 of the row's payer and LOB, the
@@ -240,16 +143,6 @@ class InstitutionalSite : public ::testing::Test {
     request_.ProcessRowCount = static_cast<std::int32_t>(rows.size());
   }
 
-  // One field of the row with that PCN, trimmed.
-  std::string rowField(const std::string& pcn, const char* field) {
-    const DATA4 d = openTable("BCPREPPR");
-    std::string value = "(no row)";
-    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
-      if (prepcore::GetFieldText(d4field(d, "C_PCN")) == pcn) value = prepcore::GetFieldText(d4field(d, field));
-    d4close(d);
-    return value;
-  }
-
   // The file's record types; with `claims`, a claim's records from its 20
   // (or an attachment's from its 74) to its 90 read "C=PCN" ("A=PCN").
   std::string recordSequence(bool claims = true) {
@@ -285,14 +178,7 @@ class InstitutionalSite : public ::testing::Test {
     return result;
   }
 
-  std::optional<prepcore::testing::ScratchFolder> folder_{std::in_place};
-  platform::DynamicLibrary library_;
-  PrepareUB92* prepare_ = nullptr;
   std::int32_t (*cancel_)() = nullptr;
-  BuildName* buildName_ = nullptr;
-  Message* message_ = nullptr;
-  CODE4 session_ = 0;
-  common::TPrepareClaimsRequest request_;
   double nextClaim_ = 1;
   std::set<std::string> backedPayers_, backedProviders_;
   FileCheck lastCheck;

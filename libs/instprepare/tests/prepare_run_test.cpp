@@ -6,27 +6,14 @@
 #include <functional>
 
 #include "libs/instprepare/tests/institutional_fixture.h"
+#include "libs/prepcore/testing/prepare_run_cases.h"
 
 namespace instprepare::testing {
 namespace {
 
 using PrepareRun = InstitutionalSite;
 
-struct FieldCheck {
-  std::string pcn;
-  const char* field;
-  std::string value;
-};
-
-struct RunCase {
-  const char* name;
-  std::string options;  // BCPREP.CTL
-  std::vector<Submitter> submits;
-  std::vector<Row> rows;
-  std::string sequence;
-  std::vector<FieldCheck> checks;
-  std::function<void(PrepareRun&)> arrange;
-};
+using RunCase = prepcore::testing::RunCase<PrepareRun, Submitter, Row>;
 
 TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
   const RunCase cases[] = {
@@ -153,18 +140,7 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
          t.addSubmit({"", "", "00140"});
        }},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fresh();
-    for (const Submitter& s : c.submits) addSubmit(s);
-    writeFile(data() + "BCPREP.CTL", "[PREPARE]\r\n" + c.options);
-    if (c.arrange) c.arrange(*this);
-    makeProcessRows(c.rows);
-    ASSERT_EQ(prepare(), 0) << message_(98);
-    EXPECT_EQ(recordSequence(), c.sequence);
-    for (const FieldCheck& check : c.checks)
-      EXPECT_EQ(rowField(check.pcn, check.field), check.value) << check.pcn << " " << check.field;
-  }
+  prepcore::testing::RunCases<PrepareRun, RunCase>(*this, cases, "BCPREP.CTL");
 }
 
 TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {

@@ -7,6 +7,7 @@
 
 #include "common/text_util.h"
 #include "libs/prepcore/other_payer_lists.h"
+#include "libs/profprepare/professional_options.h"
 #include "libs/profprepare/record_scope.h"
 #include "libs/profprepare/tests/claim_records_fixture.h"
 
@@ -177,6 +178,51 @@ TEST_F(ClaimRecords, AnsiClaimRecordsAreAlwaysWritten) {
   runCase(c);
   EXPECT_EQ(records("EA0").front().size(), 527u);
   EXPECT_EQ(records("EA1").front().size(), 479u);
+}
+
+// The three site settings the run reads: the two dated rule texts whole
+// (longer than an ordinary read returns), and the ICD-10 switch that puts
+// the claim's diagnosis version into EA0.
+TEST_F(ClaimRecords, SiteSettingsAndTheIcd10SwitchInEA0) {
+  std::string npiRules, versionRules;
+  for (int i = 0; i < 150; ++i) {
+    npiRules += "|MCB|P" + std::to_string(i) + "|20070523|Y|Y|";
+    versionRules += "|MCB|P" + std::to_string(i) + "|20120101|5010|";
+  }
+  ASSERT_GT(npiRules.size(), 2047u);
+  const struct Case {
+    const char* name;
+    std::string ini;  // "" for no settings file
+    bool icd10;
+    const char* ea0Version;
+  } cases[] = {
+      {"no settings file", "", false, ""},
+      {"ICD-10 support on",
+       "[General]\r\nEnableIcd10CodeSupport=1\r\n[Claim]\r\nMaster1500MandateNPIControlSettings=" + npiRules +
+           "\r\nMaster1500Prepare5010ControlSettings=" + versionRules + "\r\n",
+       true, "0"},
+      {"ICD-10 support off", "[General]\r\nEnableIcd10CodeSupport=0\r\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    receiver("", true);
+    if (!c.ini.empty()) writeFile(install() + "KESTR32.INI", c.ini);
+    const ProfessionalIniSettings settings = ReadPrepareIniSettings(install());
+    EXPECT_EQ(settings.EnableIcd10, c.icd10);
+    EXPECT_EQ(settings.MandateNpiControl, c.icd10 ? npiRules : "");
+    EXPECT_EQ(settings.Prepare5010Control, c.icd10 ? versionRules : "");
+
+    ProcessRow row;
+    row.pcn = "PCN1";
+    row.claim = 501;
+    claim(row, {{"C_DIAGVS", "0"}}, {{}});
+    run();
+    ASSERT_FALSE(records("EA0").empty());
+    std::string version = fieldAt(records("EA0").front(), 516);
+    while (!version.empty() && version.back() == ' ') version.pop_back();
+    EXPECT_EQ(version, c.ea0Version);
+  }
 }
 
 TEST_F(ClaimRecords, ClaimReferencesDropDuplicateKeys) {

@@ -1,26 +1,18 @@
-// A professional site in a scratch folder: every table a run opens, made
-// from the structure dictionary, the control files, a main program with a
-// version, and RWTBSPRE loaded as the program loads it.
+// A professional site: RWTBSPRE's tables, the attachment trigger file, a
+// default submitter and the payers the tests bill, process rows with their
+// claims, and the check of every file a run writes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/prepare_records.h"
 #include "common/text_util.h"
-#include "libs/prepcore/prepare_table.h"
+#include "libs/prepcore/testing/prepare_site.h"
 #include "libs/prepcore/testing/professional_file_check.h"
-#include "libs/prepcore/testing/table_fixture.h"
-#include "platform/dynlib/dynamic_library.h"
-#include "platform/testing/test_paths.h"
 
 namespace profprepare::testing {
 
@@ -50,100 +42,31 @@ struct SubmitRow {
   bool deleted = false;
 };
 
-using Prepare1500 = std::int32_t(common::TPrepareClaimsRequest*, common::TPrepareStatusCallback, void*);
-using BuildName = std::int32_t(common::TPrepareBuildFileNameRequest*);
-using Message = const char*(std::int32_t);
+using prepcore::testing::readFile;
+using prepcore::testing::writeFile;
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline const prepcore::testing::PrepareSiteKind kProfessionalSiteKind{
+    "RWTBSPRE.DLL", "dll/prep1500/", "Prepare1500Claims", kRunTables, "XBSLOG", "bslob.ctl",
+    "MCBMCB                Medicare Part B\r\nCOMCOM                Commercial\r\n", "BSPREPPR", "PROF.TXT"};
 
-inline void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class ProfessionalSite : public ::testing::Test {
+class ProfessionalSite : public prepcore::testing::PrepareSite {
  public:
-  void SetUp() override {
-    std::string error;
-    library_ = platform::DynamicLibrary::load(kestr::testing::kBinFolder, "RWTBSPRE.DLL", "dll/prep1500/", error);
-    ASSERT_TRUE(library_.isLoaded()) << error;
-    prepare_ = library_.function<Prepare1500>("Prepare1500Claims", error);
-    buildName_ = library_.function<BuildName>("PrepareBuildFileName", error);
-    message_ = library_.function<Message>("GetPrepareStatusMessage", error);
-    ASSERT_TRUE(prepare_ && buildName_ && message_);
+  ProfessionalSite() : PrepareSite(kProfessionalSiteKind) {}
 
-    session_ = code4initP();
-    code4lockAttempts(session_, 1);
-    std::filesystem::create_directory(server());
-    std::filesystem::create_directory(install());
-    for (const char* name : kRunTables) {
-      const DATA4 d = prepcore::testing::CreateDictionaryTable(session_, data(), name);
-      ASSERT_NE(d, 0u) << name;
-      d4close(d);
-    }
-    const DATA4 log = prepcore::testing::CreateDictionaryTable(session_, data(), "XBSLOG");
-    d4close(log);
-    writeFile(data() + "bslob.ctl", "MCBMCB                Medicare Part B\r\nCOMCOM                Commercial\r\n");
+  void SetUp() override {
+    PrepareSite::SetUp();
+    if (HasFatalFailure()) return;
     writeFile(data() + "BSPRCCTL.CTL", "");
-    writeFile(install() + "KESTR32", "program KESTR-FILE-VERSION=4.1.0.7 end");
     addSubmit({"", "", "", ""});
     addPayer("P1", "MCB");
     addPayer("P2", "MCB");
     addPayer("P1", "COM");
     addPayer("12345A", "MCB");
     addPayer("12345B", "MCB");
-
-    std::memset(&request_, 0, sizeof request_);
-    request_.Head.DataDir.Set(data());
-    request_.Head.ServerDir.Set(server());
-    request_.Head.InstallDir.Set(install());
-    request_.Head.CodeBaseHandle = static_cast<std::int32_t>(session_);
-    request_.RunDateTime = 46000.5;
-    request_.ProcessTableName.Set("BSPREPPR");
-    request_.OutputFileName.Set("PROF.TXT");
-    request_.OutputFormat = 'E';
-    request_.SerialNumber = std::int32_t{100};
-    request_.FirstSerialNumber = std::int32_t{-7};
   }
-  void TearDown() override { code4initUndo(session_); }
-
-  // A fresh site for the next case of a table.
-  void Fresh() {
-    TearDown();
-    folder_.emplace();
-    SetUp();
-  }
-
-  std::string data() const { return folder_->path(); }
-  std::string server() const { return folder_->path() + "server/"; }
-  std::string install() const { return folder_->path() + "install/"; }
-  std::string outputPath() const { return server() + "PROF.TXT"; }
-
-  DATA4 openTable(const char* name) { return d4open(session_, (data() + name).c_str()); }
 
   void addSubmit(const SubmitRow& row) {
-    const DATA4 d = openTable("SUBMIT");
-    d4appendStart(d, 0);
-    d4blank(d);
-    f4assign(d4field(d, "S_TYPE"), "1");
-    f4assign(d4field(d, "S_LOB"), row.lob.c_str());
-    f4assign(d4field(d, "S_PAYID"), row.payer.c_str());
-    f4assign(d4field(d, "S_INTER"), row.inter.c_str());
-    f4assign(d4field(d, "S_ANSIVER"), row.ansiVersion.c_str());
-    f4assign(d4field(d, "S_ID"), row.id.c_str());
-    ASSERT_EQ(d4append(d), 0);
-    if (row.deleted) d4delete(d);
-    d4close(d);
-  }
-
-  void clearSubmit() {
-    const DATA4 d = openTable("SUBMIT");
-    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) d4delete(d);
-    d4close(d);
+    addSubmitRow({"1", row.lob, row.payer, row.inter, row.ansiVersion, row.id, {}, row.deleted});
   }
 
   void addPayer(const std::string& id, const std::string& lob) {
@@ -223,16 +146,6 @@ class ProfessionalSite : public ::testing::Test {
     request_.ProcessRowCount = static_cast<std::int32_t>(rows.size());
   }
 
-  // One field of the row with that PCN, trimmed.
-  std::string rowField(const std::string& pcn, const char* field) {
-    const DATA4 d = openTable("BSPREPPR");
-    std::string value = "(no row)";
-    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
-      if (prepcore::GetFieldText(d4field(d, "C_PCN")) == pcn) value = prepcore::GetFieldText(d4field(d, field));
-    d4close(d);
-    return value;
-  }
-
   // The file's structure as "AA0 BA0 BA1 CA0=PCN XA0 ...": the records that
   // open and close sections, batches and claims (the claim's PCN at 6-22).
   std::string recordSequence() {
@@ -262,13 +175,6 @@ class ProfessionalSite : public ::testing::Test {
     return rc;
   }
 
-  std::optional<prepcore::testing::ScratchFolder> folder_{std::in_place};
-  platform::DynamicLibrary library_;
-  Prepare1500* prepare_ = nullptr;
-  BuildName* buildName_ = nullptr;
-  Message* message_ = nullptr;
-  CODE4 session_ = 0;
-  common::TPrepareClaimsRequest request_;
 };
 
 }  // namespace profprepare::testing

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "libs/prepcore/testing/prepare_run_cases.h"
 #include "libs/profprepare/tests/prepare_fixture.h"
 
 namespace profprepare::testing {
@@ -12,21 +13,7 @@ namespace {
 
 using PrepareRun = ProfessionalSite;
 
-struct FieldCheck {
-  std::string pcn;
-  const char* field;
-  std::string value;
-};
-
-struct RunCase {
-  const char* name;
-  std::string options;  // BSPREP.CTL
-  std::vector<SubmitRow> submits;
-  std::vector<ProcessRow> rows;
-  std::string sequence;
-  std::vector<FieldCheck> checks;
-  std::function<void(PrepareRun&)> arrange;
-};
+using RunCase = prepcore::testing::RunCase<PrepareRun, SubmitRow, ProcessRow>;
 
 const std::string kOne = "AA0 BA0 BA1 ";
 
@@ -199,18 +186,7 @@ TEST_F(PrepareRun, BreakRulesAndRowWriteBack) {
        {{"2", "BATCH", "1"}, {"1", "BATCH", "2"}},
        {}},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fresh();
-    if (c.arrange) c.arrange(*this);
-    for (const SubmitRow& s : c.submits) addSubmit(s);
-    writeFile(data() + "BSPREP.CTL", "[PREPARE]\r\n" + c.options);
-    makeProcessRows(c.rows);
-    ASSERT_EQ(prepare(), 0) << message_(98);
-    EXPECT_EQ(recordSequence(), c.sequence);
-    for (const FieldCheck& check : c.checks)
-      EXPECT_EQ(rowField(check.pcn, check.field), check.value) << check.pcn << " " << check.field;
-  }
+  prepcore::testing::RunCases<PrepareRun, RunCase>(*this, cases, "BSPREP.CTL");
 }
 
 TEST_F(PrepareRun, SerialNumbersStayInTheirRange) {

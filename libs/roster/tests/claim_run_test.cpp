@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "libs/roster/claim_run.h"
+#include "libs/roster/run_journal.h"
 #include "libs/roster/tests/roster_fixture.h"
 #include "platform/interaction/recording_interaction.h"
 
@@ -64,6 +66,55 @@ class ScopedFaults {
   ~ScopedFaults() { SetRosterWriteFaultHook({}); }
 };
 
+// The roster's header row as it is on disk.
+Fields rosterHeader(RosterDataFolder& data, int roster) {
+  d4refresh(data.table("BSROSTER"));
+  for (auto& row : testing::TableRows(data.session(), data.table("BSROSTER")))
+    if (row["R_ROSTER"] == std::to_string(roster)) return row;
+  return {};
+}
+
+// Runs a roster in a child process on its own engine session; the hook
+// sees every step of the child's run.
+pid_t startChildRun(const std::string& dir, int roster, RosterWriteFaultHook hook) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  SetRosterWriteFaultHook(std::move(hook));
+  TRosterClaimsRequest request{};
+  request.Head.DataDir.Set(dir);
+  request.Head.InstallDir.Set(dir);
+  request.Head.CodeBaseHandle = static_cast<std::int32_t>(code4initP());
+  request.RunDateTime = testing::kRunTime;
+  request.RosterNumber = roster;
+  GenerateRosterClaims(request, {});
+  _exit(0);
+}
+
+// A child run killed at the step the hook picks.
+void killChildRunAt(RosterDataFolder& data, int roster, std::function<bool(std::string_view, std::string_view)> at) {
+  const pid_t child = startChildRun(data.dir(), roster, [at](std::string_view step, std::string_view table) {
+    if (at(step, table)) raise(SIGKILL);
+    return true;
+  });
+  ASSERT_GE(child, 0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// The steps the hook sees in a good run of roster 1 after setUp.
+std::vector<std::string> stepsOfAGoodRun(const std::function<void(RosterDataFolder&)>& setUp) {
+  std::vector<std::string> steps;
+  RosterDataFolder data;
+  setUp(data);
+  ScopedFaults faults([&](std::string_view step, std::string_view table) {
+    steps.push_back(std::string(step) + " " + std::string(table));
+    return true;
+  });
+  EXPECT_EQ(run(data, 1).code, 0);
+  return steps;
+}
+
 TEST(RosterClaimRun, OutcomesOfTheRun) {
   const struct Case {
     const char* name;
@@ -75,6 +126,7 @@ TEST(RosterClaimRun, OutcomesOfTheRun) {
     double rejectedAmount;
     int claimsLeft;
     std::vector<std::string> errors;
+    RosterWriteFaultHook faults = {};
   } cases[] = {
       {"empty roster", [](RosterDataFolder& d) { d.AddStandardRoster(1, "I", 0); }, 0, 0, 0, 0, 0, 0, {}},
       {"three lines", [](RosterDataFolder& d) { d.AddStandardRoster(1, "I", 3); }, 0, 3, 75, 0, 0, 3, {"", "", ""}},
@@ -92,6 +144,17 @@ TEST(RosterClaimRun, OutcomesOfTheRun) {
          d.AddStandardRoster(1, "I", 2);
        },
        13, 0, 0, 2, 50, 2, {"", "", "Duplicate claim", "Duplicate claim"}},
+      {"a reject, then a lock failure on a later line",
+       [](RosterDataFolder& d) {
+         d.AddStandardRoster(2, "I", 1);
+         RosterDataFolder* self = &d;
+         ASSERT_EQ(run(*self, 2).code, 0);
+         d.AddStandardRoster(1, "I", 2);
+       },
+       13, 0, 0, 0, 0, 1, {"", "Duplicate claim", ""},
+       [locks = 0](std::string_view step, std::string_view table) mutable {
+         return !(step == "lock" && table == "BSROSTLN" && ++locks == 2);
+       }},
       {"a deleted claim is no duplicate",
        [](RosterDataFolder& d) {
          d.AddStandardRoster(1, "I", 1);
@@ -126,6 +189,7 @@ TEST(RosterClaimRun, OutcomesOfTheRun) {
     c.setUp(data);
     const int rosterNumber = std::string(c.name) == "missing header" ? 3 : 1;
     const auto before = data.ClaimTables();
+    ScopedFaults faults(c.faults);
     const RunResult r = run(data, rosterNumber);
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.generated, c.generated);
@@ -162,6 +226,14 @@ TEST(RosterClaimRun, SuccessMarksTheRosterAndLeavesTheCallersHandle) {
   EXPECT_EQ(headers[1]["R_TOTCNT"], "2");
   EXPECT_EQ(headers[1]["R_TOTCHG"], "50.00");
   EXPECT_EQ(headers[0]["R_LOCATION"], "RL");
+
+  // A roster without lines is generated too, with nothing in it.
+  EXPECT_EQ(run(data, 4).code, 0);
+  const Fields empty = rosterHeader(data, 4);
+  EXPECT_EQ(empty.at("R_LOCATION"), "GR");
+  EXPECT_EQ(empty.at("R_PROCESS"), "20231001");
+  EXPECT_EQ(empty.at("R_TOTCNT"), "0");
+  EXPECT_EQ(empty.at("R_TOTCHG"), "0.00");
 }
 
 // Every undeleted line once, in line order, whatever its number.
@@ -219,102 +291,168 @@ TEST(RosterClaimRun, CentralFluQuestionOncePerInfluenzaRoster) {
   }
 }
 
+// Moves the claim list's first claim (in record order) to another location.
+std::string moveFirstClaim(RosterDataFolder& data, const char* location) {
+  const DATA4 claims = data.table("BSCLAIM");
+  d4refresh(claims);
+  d4tagSelect(claims, 0);
+  d4top(claims);
+  d4lock(claims, d4recNo(claims));
+  f4assign(d4field(claims, "LOCATION"), location);
+  d4unlock(claims);
+  return testing::TableRows(data.session(), claims)[0]["CLAIM"];
+}
+
 // A claim another workstation moved out of the claim list meanwhile cannot
-// be taken back: the reversal fails instead of reporting nothing left.
+// be taken back: the reversal fails instead of reporting nothing left. The
+// user, told to check the claims, owns what is left: a later run leaves it.
 TEST(RosterClaimRun, ReversalCountsAgainstTheRunsList) {
   RosterDataFolder data;
   data.AddStandardRoster(1, "I", 2);
-  int roster_line_locks = 0;
-  ScopedFaults faults([&](std::string_view step, std::string_view table) {
-    if (step != "lock" || table != "BSROSTLN") return true;
-    if (++roster_line_locks < 2) return true;
-    const DATA4 claims = data.table("BSCLAIM");
-    d4refresh(claims);
-    d4tagSelect(claims, 0);
-    d4top(claims);
-    d4lock(claims, d4recNo(claims));
-    f4assign(d4field(claims, "LOCATION"), "TR");
-    d4unlock(claims);
-    return false;
-  });
-  EXPECT_EQ(run(data, 1).code, kRosterReverseFailed);
+  std::string moved;
+  {
+    int roster_line_locks = 0;
+    ScopedFaults faults([&](std::string_view step, std::string_view table) {
+      if (step != "lock" || table != "BSROSTLN") return true;
+      if (++roster_line_locks < 2) return true;
+      moved = moveFirstClaim(data, "TR");
+      return false;
+    });
+    EXPECT_EQ(run(data, 1).code, kRosterReverseFailed);
+  }
   const auto claims = live(data, "BSCLAIM");
   ASSERT_EQ(claims.size(), 1u);
   EXPECT_EQ(claims[0].at("LOCATION"), "TR");
+
+  // Put back in the claim list as the run left it.
+  moveFirstClaim(data, "CL");
+  data.AddStandardRoster(2, "P", 1, {{"R_SERVDATE", "20230616"}});
+  platform::RecordingInteraction recording;
+  platform::ScopedInteraction scoped(recording);
+  EXPECT_EQ(run(data, 2).code, 0);
+  std::set<std::string> numbers;
+  for (auto& claim : live(data, "BSCLAIM")) numbers.insert(claim["CLAIM"]);
+  EXPECT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers.count(moved), 1u);
+  EXPECT_TRUE(recording.calls().empty());
 }
 
+const Fields kReferredRoster{{"R_REFNPI", "1234567893"}, {"R_REFLNAME", "SMITH"}, {"R_PROCDSC", "FLU"}};
+
 // The steps of a good three-line run, then a failure at each of them.
-TEST(RosterClaimRun, FailureAtEveryAppendAndLockLeavesNothing) {
-  std::vector<std::string> steps;
-  {
-    RosterDataFolder data;
-    data.AddStandardRoster(1, "I", 3, {{"R_REFNPI", "1234567893"}, {"R_REFLNAME", "SMITH"}, {"R_PROCDSC", "FLU"}});
-    ScopedFaults faults([&](std::string_view step, std::string_view table) {
-      steps.push_back(std::string(step) + " " + std::string(table));
-      return true;
-    });
-    ASSERT_EQ(run(data, 1).code, 0);
-  }
+TEST(RosterClaimRun, FailureAtEveryStepLeavesNothing) {
+  const auto setUp = [](RosterDataFolder& d) { d.AddStandardRoster(1, "I", 3, kReferredRoster); };
+  const std::vector<std::string> steps = stepsOfAGoodRun(setUp);
   ASSERT_GT(steps.size(), 20u);
+  ASSERT_EQ(steps.back(), "journal END");
   for (std::size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("failing step " + std::to_string(k) + ": " + steps[k]);
     RosterDataFolder data;
-    data.AddStandardRoster(1, "I", 3, {{"R_REFNPI", "1234567893"}, {"R_REFLNAME", "SMITH"}, {"R_PROCDSC", "FLU"}});
+    setUp(data);
     const auto before = data.ClaimTables();
     std::size_t seen = 0;
     ScopedFaults faults([&](std::string_view, std::string_view) { return seen++ != k; });
     const RunResult r = run(data, 1);
+    if (steps[k] == "unlock BSROSTER" || steps[k] == "journal END") {
+      // The header is written: the roster is generated and its claims stay,
+      // also when a later run finds the journal that could not be removed.
+      EXPECT_EQ(r.code, steps[k] == "journal END" ? kRosterSuccess : kRosterCloseFailed);
+      EXPECT_EQ(rosterHeader(data, 1).at("R_LOCATION"), "GR");
+      data.AddStandardRoster(2, "P", 1, {{"R_SERVDATE", "20230616"}});
+      EXPECT_EQ(run(data, 2).code, 0);
+      EXPECT_EQ(live(data, "BSCLAIM").size(), 4u);
+      continue;
+    }
     const bool lineLock = steps[k] == "lock BSROSTLN";
-    const bool headerLock = steps[k] == "lock BSROSTER";
-    EXPECT_EQ(r.code, lineLock ? kRosterLineUpdateFailed : headerLock ? kRosterHeaderUpdateFailed : kRosterSaveFailed);
+    const bool header = steps[k] == "lock BSROSTER" || steps[k] == "write BSROSTER" || steps[k] == "journal GENERATED";
+    EXPECT_EQ(r.code, lineLock ? kRosterLineUpdateFailed : header ? kRosterHeaderUpdateFailed : kRosterSaveFailed);
     EXPECT_EQ(r.generated, 0);
     EXPECT_EQ(r.rejected, 0);
     ExpectClaimTablesAsBefore(before, data.ClaimTables());
+    EXPECT_NE(rosterHeader(data, 1).at("R_LOCATION"), "GR");
     for (const std::string& text : errorTexts(data)) EXPECT_EQ(text, "");
   }
 }
 
-// A child process killed at each append; the next run takes its claims back
-// and generates the roster whole.
-TEST(RosterClaimRun, KilledRunIsTakenBackByTheNextRun) {
-  for (int killAt = 1; killAt <= 12; ++killAt) {
-    SCOPED_TRACE("killed at append " + std::to_string(killAt));
+// A child process killed at each step of its run: the next run, of another
+// roster, leaves the dead run's roster either generated with all of its
+// claims or untouched with none, and an untouched one then generates whole.
+TEST(RosterClaimRun, KilledRunLeavesItsRosterWholeOrUntouched) {
+  const auto setUp = [](RosterDataFolder& d) {
+    d.AddStandardRoster(1, "I", 3);
+    d.AddStandardRoster(2, "P", 1, {{"R_SERVDATE", "20230616"}});
+  };
+  const std::vector<std::string> steps = stepsOfAGoodRun(setUp);
+  const auto headerWrite = std::find(steps.begin(), steps.end(), "write BSROSTER");
+  ASSERT_NE(headerWrite, steps.end());
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("killed at step " + std::to_string(k) + ": " + steps[k]);
     RosterDataFolder data;
-    data.AddStandardRoster(1, "I", 3);
-    const std::string dir = data.dir();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const CODE4 session = code4initP();
-      int appends = 0;
-      SetRosterWriteFaultHook([&](std::string_view step, std::string_view) {
-        if (step == "append" && ++appends == killAt) raise(SIGKILL);
-        return true;
-      });
-      testing::RosterDataFolder* none = nullptr;
-      (void)none;
-      TRosterClaimsRequest request{};
-      request.Head.DataDir.Set(dir);
-      request.Head.InstallDir.Set(dir);
-      request.Head.CodeBaseHandle = static_cast<std::int32_t>(session);
-      request.RunDateTime = testing::kRunTime;
-      request.RosterNumber = 1;
-      GenerateRosterClaims(request, {});
-      _exit(0);
+    setUp(data);
+    std::size_t seen = 0;
+    killChildRunAt(data, 1, [&](std::string_view, std::string_view) { return seen++ == k; });
+    EXPECT_EQ(run(data, 2).code, 0);
+    const bool generated = rosterHeader(data, 1).at("R_LOCATION") == "GR";
+    EXPECT_EQ(generated, k > static_cast<std::size_t>(headerWrite - steps.begin()));
+    if (!generated) {
+      EXPECT_EQ(live(data, "BSCLAIM").size(), 1u);
+      const RunResult r = run(data, 1);
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.generated, 3);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    const RunResult r = run(data, 1);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.generated, 3);
     std::set<std::string> headers;
     for (auto& claim : live(data, "BSCLAIM")) headers.insert(claim["CLAIM"]);
-    EXPECT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers.size(), 4u);
     for (const char* table : {"BSLINES", "BSCPAYER"})
       for (auto& row : live(data, table))
         EXPECT_TRUE(headers.count(row[std::string(table) == "BSCPAYER" ? "CP_CLAIM" : "CLAIM"])) << table;
-    EXPECT_EQ(live(data, "BSLINES").size(), 6u);
+    EXPECT_EQ(live(data, "BSCPAYER").size(), 4u);
+  }
+}
+
+// The claims of a dead run that no later run can take back are named to
+// the user once, and the journal goes: a claim a user moved on at once,
+// rows that stay locked after the runs that try again.
+TEST(RosterClaimRun, ClaimsADeadRunLeftAreReportedOnce) {
+  const struct Case {
+    const char* name;
+    bool moveOn;
+    bool locked;
+    int reportedAtRun;
+  } cases[] = {
+      {"a claim moved on by a user", true, false, 1},
+      {"payer rows that stay locked", false, true, kRecoveryAttempts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RosterDataFolder data;
+    data.AddStandardRoster(1, "I", 2);
+    // Killed once both claims are saved, before line 2 is marked.
+    int lineLocks = 0;
+    killChildRunAt(data, 1, [&](std::string_view step, std::string_view table) {
+      return step == "lock" && table == "BSROSTLN" && ++lineLocks == 2;
+    });
+    const auto claims = live(data, "BSCLAIM");
+    ASSERT_EQ(claims.size(), 2u);
+    // Named in the order the run took them.
+    const std::string named = c.moveOn ? moveFirstClaim(data, "TR") : claims[0].at("CLAIM") + ", " + claims[1].at("CLAIM");
+    ScopedFaults faults([&](std::string_view step, std::string_view table) {
+      return !(c.locked && step == "lock" && table == "BSCPAYER");
+    });
+    platform::RecordingInteraction recording;
+    platform::ScopedInteraction scoped(recording);
+    for (int next = 1; next <= kRecoveryAttempts + 1; ++next) {
+      SCOPED_TRACE("run " + std::to_string(next));
+      data.AddStandardRoster(1 + next, "P", 1, {{"R_SERVDATE", "2023060" + std::to_string(next)}});
+      EXPECT_EQ(run(data, 1 + next).code, 0);
+      EXPECT_EQ(recording.calls().size(), next < c.reportedAtRun ? 0u : 1u);
+    }
+    ASSERT_EQ(recording.calls().size(), 1u);
+    const auto& call = recording.calls()[0];
+    EXPECT_EQ(call.kind, platform::MessageKind::warning);
+    EXPECT_EQ(call.caption, "Roster Claim Generation");
+    EXPECT_EQ(call.text, "An earlier roster claim generation for roster 1 did not finish, and its claims could not all be "
+                         "reversed. Review claims " + named + " before billing them.");
   }
 }
 
@@ -322,30 +460,17 @@ TEST(RosterClaimRun, LiveRunInAnotherProcessIsNeverReversed) {
   RosterDataFolder data;
   data.AddStandardRoster(1, "I", 2);
   data.AddStandardRoster(2, "P", 1, {{"R_SERVDATE", "20230616"}});
-  const std::string dir = data.dir();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
+  int appends = 0;
+  const pid_t child = startChildRun(data.dir(), 1, [&](std::string_view step, std::string_view) {
+    if (step == "append" && ++appends == 3) {
+      (void)!write(ready[1], "x", 1);
+      for (;;) pause();
+    }
+    return true;
+  });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const CODE4 session = code4initP();
-    int appends = 0;
-    SetRosterWriteFaultHook([&](std::string_view step, std::string_view) {
-      if (step == "append" && ++appends == 3) {
-        (void)!write(ready[1], "x", 1);
-        for (;;) pause();
-      }
-      return true;
-    });
-    TRosterClaimsRequest request{};
-    request.Head.DataDir.Set(dir);
-    request.Head.InstallDir.Set(dir);
-    request.Head.CodeBaseHandle = static_cast<std::int32_t>(session);
-    request.RunDateTime = testing::kRunTime;
-    request.RosterNumber = 1;
-    GenerateRosterClaims(request, {});
-    _exit(0);
-  }
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   const auto childLines = live(data, "BSLINES");
@@ -360,6 +485,32 @@ TEST(RosterClaimRun, LiveRunInAnotherProcessIsNeverReversed) {
   EXPECT_EQ(run(data, 3).code, 0);
   EXPECT_EQ(live(data, "BSLINES").size(), 4u);
   EXPECT_EQ(live(data, "BSCLAIM").size(), 2u);
+}
+
+// A journal cut short by a kill names no claim by a part of its number.
+TEST(RosterRunJournal, OnlyWholeLinesCount) {
+  const struct {
+    const char* text;
+    std::vector<long> claims;
+    bool generated;
+  } cases[] = {
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nCLAIM=102\n", {101, 102}, false},
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nCLAIM=10", {101}, false},
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nGENERATED=YES\n", {101}, true},
+      {"ROSTER=1\nDATE=45200\nCLAIM=101\nGENERATED=Y", {101}, false},
+      {"ROSTER=1\nDATE=4520", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const AbandonedRun run = ParseRunJournal(c.text);
+    EXPECT_EQ(run.claims, c.claims);
+    EXPECT_EQ(run.generated, c.generated);
+  }
+  const AbandonedRun whole = ParseRunJournal("ROSTER=7\nDATE=45200\nREVERSAL=FAILED\nRETRY=YES\nRETRY=YES\n");
+  EXPECT_EQ(whole.roster, 7);
+  EXPECT_EQ(whole.runDate, 45200);
+  EXPECT_TRUE(whole.reversalFailed);
+  EXPECT_EQ(whole.attempts, 2);
 }
 
 }  // namespace
