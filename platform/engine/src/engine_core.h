@@ -68,7 +68,8 @@ struct DbfFile {
   std::uint32_t pendingCount = 0;
   std::uint32_t pendingCapacity = 0;
   struct Chunk {
-    std::vector<char> bytes;
+    // Left unset until read: a chunk is filled from the file before use.
+    std::unique_ptr<char[]> bytes;
     std::uint32_t count = 0;  // records of the chunk read
   };
   std::vector<std::unique_ptr<Chunk>> chunks;  // by chunk number

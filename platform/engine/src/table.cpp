@@ -277,18 +277,18 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
       if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) dropWindow();
       if (index >= chunks.size()) chunks.resize(index + 1);
       chunks[index] = std::make_unique<Chunk>();
-      chunks[index]->bytes.resize(static_cast<std::size_t>(per) * len);
+      chunks[index]->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
       chunkBytes += static_cast<std::size_t>(per) * len;
     }
     Chunk& c = *chunks[index];
     const std::uint32_t want = std::min(per, onDisk - first + 1);
-    if (!readAll(fd, c.bytes.data(), static_cast<std::size_t>(want) * len, recordOffset(first))) {
+    if (!readAll(fd, c.bytes.get(), static_cast<std::size_t>(want) * len, recordOffset(first))) {
       c.count = 0;
       return e4read;
     }
     c.count = want;
   }
-  std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
+  std::memcpy(out, chunks[index]->bytes.get() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
 }
 
@@ -312,7 +312,7 @@ const char* DbfFile::heldCopy(std::uint32_t rec) const {
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
   if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return nullptr;
-  return chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len;
+  return chunks[index]->bytes.get() + static_cast<std::size_t>(rec - first) * len;
 }
 
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
@@ -345,7 +345,7 @@ void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
   if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
-    std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
+    std::memcpy(chunks[index]->bytes.get() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
 }
 
 int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
