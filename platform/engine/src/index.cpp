@@ -562,7 +562,10 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
         st = t->tag->replace(t->oldKey, t->newKey, rec);
         if (st == mdx::Status::notFound) st = t->tag->insert(t->newKey, rec);
       } else if (p.oldIn) {
-        st = t->tag->remove(t->oldKey, rec);
+        // A row that leaves the tag its handle stands on in (a delete found
+        // by a seek): its entry is where the cursor is.
+        const bool here = data.tag == t.get() && data.tagSynced && data.cursor && data.recNo == rec;
+        st = here ? t->tag->remove(t->oldKey, rec, *data.cursor) : t->tag->remove(t->oldKey, rec);
       } else if (p.newIn) {
         st = t->tag->insert(t->newKey, rec);
       }
