@@ -996,6 +996,25 @@ void Data4::noteLocked(std::uint32_t rec) {
 
 namespace {
 
+// The buffers of a file whose lock is given up, kept under the index stamp
+// (the same rule as reads through tags without the lock), or dropped.
+void keepUnderStamp(DbfFile& file, bool written) {
+  std::uint64_t stamp = 0;
+  if (written && file.index && file.index->unlockedStamp(true, stamp)) {
+    file.bufferStamp = bufferStampOf(stamp);
+    return;
+  }
+  file.dropWindow();
+  file.bufferStamp = 0;
+}
+
+// Under a fresh file lock: nobody wrote since the buffers' stamp was taken.
+bool stillUnderStamp(const DbfFile& file) {
+  std::uint64_t stamp = 0;
+  return file.index && file.bufferStamp != 0 && file.index->unlockedStamp(true, stamp) &&
+         bufferStampOf(stamp) == file.bufferStamp;
+}
+
 void autoUnlock(Data4* d) {
   if (d->c4->unlockAuto == 1) {
     for (Data4* other : d->c4->tables) unlockTable(other);
@@ -1043,7 +1062,7 @@ int lockFile(Data4* d, bool doUnlock) {
     }
     file.deferOwner = d;
     file.dateAndCountKnown = false;  // others wrote it until now
-    file.dropWindow();
+    if (!stillUnderStamp(file)) file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
   return 0;
@@ -1071,8 +1090,10 @@ int unlockTable(Data4* d) {
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
     file.dateAndCountKnown = false;
-    file.dropWindow();  // others may write from here on
+    // Others may write from here on: the buffers stay only under the index
+    // stamp this write-out left, which the next writer anywhere moves.
     if (file.index) file.index->holdChanges(false);
+    keepUnderStamp(file, wrc == 0);
   }
   if (d->fileLocked || !d->lockedRecords.empty()) {
     unlockRange(d->lockFd, kLockBase, kFileLockLength);
