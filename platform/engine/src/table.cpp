@@ -255,7 +255,8 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
-  const bool cached = index < chunks.size() && chunks[index] && rec - first < chunks[index]->count;
+  const Chunk* held = chunks.find(index);
+  const bool cached = held && rec - first < held->count;
   if (sequential && !cached) {
     const std::uint32_t perWindow = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / len));
     const std::uint32_t want = std::min(perWindow, onDisk - rec + 1);
@@ -270,17 +271,16 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     std::memcpy(out, window.data(), len);
     return 0;
   }
-  if (index >= chunks.size()) chunks.resize(index + 1);
-  std::unique_ptr<Chunk>& chunk = chunks[index];
-  if (!chunk || rec - first >= chunk->count) {
-    if (!chunk) {
+  if (!cached) {
+    if (!held) {
       if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) dropWindow();
-      if (index >= chunks.size()) chunks.resize(index + 1);
-      chunks[index] = std::make_unique<Chunk>();
-      chunks[index]->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
+      std::unique_ptr<Chunk>& made = chunks.slot(index);
+      made = std::make_unique<Chunk>();
+      made->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
       chunkBytes += static_cast<std::size_t>(per) * len;
+      held = made.get();
     }
-    Chunk& c = *chunks[index];
+    Chunk& c = *chunks.find(index);
     const std::uint32_t want = std::min(per, onDisk - first + 1);
     if (!readAll(fd, c.bytes.get(), static_cast<std::size_t>(want) * len, recordOffset(first))) {
       c.count = 0;
@@ -288,7 +288,7 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     }
     c.count = want;
   }
-  std::memcpy(out, chunks[index]->bytes.get() + static_cast<std::size_t>(rec - first) * len, len);
+  std::memcpy(out, held->bytes.get() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
 }
 
@@ -311,8 +311,9 @@ const char* DbfFile::heldCopy(std::uint32_t rec) const {
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
-  if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return nullptr;
-  return chunks[index]->bytes.get() + static_cast<std::size_t>(rec - first) * len;
+  const Chunk* held = chunks.find(index);
+  if (!held || rec - first >= held->count) return nullptr;
+  return held->bytes.get() + static_cast<std::size_t>(rec - first) * len;
 }
 
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
@@ -344,8 +345,8 @@ void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
     std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
-  if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
-    std::memcpy(chunks[index]->bytes.get() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
+  if (Chunk* held = chunks.find(index); held && rec - (index * per + 1) < held->count)
+    std::memcpy(held->bytes.get() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
 }
 
 int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
