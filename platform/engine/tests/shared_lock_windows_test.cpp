@@ -4,11 +4,9 @@
 // from the file in the next.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/tests/index_support.h"
@@ -27,15 +25,10 @@ std::string makeTable(const TempDir& dir) {
   code4accessMode(c4, 1);
   DATA4 d = createClaims(c4, dir.file("claims"));
   EXPECT_NE(d, 0u);
-  for (long r = 1; r <= kRows; ++r) appendClaim(d, keyOf(r), "R" + std::to_string(r), static_cast<double>(r), "20240101", true);
+  for (long r = 1; r <= kRows; ++r)
+    appendClaim(d, keyOf(r), "R" + std::to_string(r), static_cast<double>(r), "20240101", true);
   d4close(d);
   return dir.file("CLAIMS.DBF");
-}
-
-void setShared(CODE4 c4) {
-  code4accessMode(c4, 0);
-  code4lockAttempts(c4, -1);
-  code4lockAttemptsSingle(c4, -1);
 }
 
 std::string nameAt(DATA4 d, long rec) {
@@ -53,29 +46,20 @@ void readWindow(DATA4 d) {
 }
 
 void inAnotherProcess(const std::string& path, const std::function<bool(DATA4)>& work) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 c4 = code4initP();
-    setShared(c4);
+  ASSERT_TRUE(inChildProcess([&](CODE4 c4) {
     DATA4 d = d4open(c4, path.c_str());
-    const bool ok = d != 0 && d4lockAll(d) == 0 && work(d) && d4unlock(d) == 0;
-    code4initUndo(c4);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return d != 0 && d4lockAll(d) == 0 && work(d) && d4unlock(d) == 0;
+  }));
 }
 
-bool rename(DATA4 d, long rec, const char* name) {
+bool renameRow(DATA4 d, long rec, const char* name) {
   return d4go(d, rec) == 0 && f4assign(d4field(d, "NAME"), name) == 0 && d4write(d, rec) >= 0;
 }
 
 struct Case {
   const char* what;
   std::function<bool(DATA4)> work;
-  long count;                               // records after it
+  long count;                                       // records after it
   std::vector<std::pair<long, std::string>> names;  // what the next window reads
 };
 
@@ -84,7 +68,7 @@ class SharedLockWindows : public ::testing::TestWithParam<int> {};
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"nothing", [](DATA4) { return true; }, kRows, {{1, "R1"}, {700, "R700"}, {kRows, "R2000"}}},
-      {"change", [](DATA4 d) { return rename(d, 700, "CHANGED") && rename(d, 1, "FIRST"); }, kRows,
+      {"change", [](DATA4 d) { return renameRow(d, 700, "CHANGED") && renameRow(d, 1, "FIRST"); }, kRows,
        {{1, "FIRST"}, {700, "CHANGED"}, {701, "R701"}}},
       {"append",
        [](DATA4 d) {
@@ -112,7 +96,7 @@ TEST_P(SharedLockWindows, TheNextWindowReadsWhatAnotherProcessLeft) {
   TempDir dir;
   const std::string path = makeTable(dir);
   Context c4;
-  setShared(c4);
+  setSharedWaiting(c4);
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
   readWindow(d);
