@@ -175,6 +175,26 @@ void TCBDataSet::BuildFieldNodes() {
         nodes_.push_back(std::move(node));
     }
     recordWidth_ = offset;
+    // The image is the engine's record, byte for byte, for every field
+    // stored as it is shown: one copy of the record instead of one per field.
+    anchorNode_ = -1;
+    unlikeNodes_.clear();
+    const char* base = nullptr;
+    bool contiguous = true;
+    for (const TDSFieldNode& node : nodes_) {
+        const char* p = node.BlobSlot >= 0 || node.DbfType == 'I' ? nullptr : f4ptr(node.Handle);
+        if (!p) {
+            unlikeNodes_.push_back(node.FieldNo - 1);
+            continue;
+        }
+        if (!base) {
+            base = p - node.Offset;
+            anchorNode_ = node.FieldNo - 1;
+        } else if (p - node.Offset != base) {
+            contiguous = false;
+        }
+    }
+    if (!contiguous) anchorNode_ = -1;
     buf_ = TCBRecordBuffer{};
     buf_.Image.assign(recordWidth_, ' ');
     buf_.MemoSlots.assign(blobCount_, std::string());
@@ -265,22 +285,33 @@ void TCBDataSet::LoadBuffer() {
     const DATA4 d = source_->DataHandle();
     buf_.Image.resize(recordWidth_);
     buf_.Image[0] = d4deleted(d) ? '*' : ' ';
-    for (const TDSFieldNode& n : nodes_) {
-        if (n.BlobSlot >= 0) {
-            std::memset(&buf_.Image[n.Offset], ' ', n.Width);
-            continue;
-        }
-        const char* s = f4str(n.Handle);
-        if (s)
-            std::memcpy(&buf_.Image[n.Offset], s, n.Width);
-        else
-            std::memset(&buf_.Image[n.Offset], ' ', n.Width);
+    const char* record = anchorNode_ >= 0 ? f4ptr(nodes_[anchorNode_].Handle) : nullptr;
+    if (record) {
+        record -= nodes_[anchorNode_].Offset;
+        std::memcpy(&buf_.Image[1], record + 1, recordWidth_ - 1);
+        for (int i : unlikeNodes_) LoadField(nodes_[i]);
+    } else {
+        for (const TDSFieldNode& n : nodes_) LoadField(n);
     }
     const std::int32_t bm = source_->BookMark();
     buf_.BookMark = bm > 0 ? bm : -1;
     ClearChanged();
     modified_ = false;
     CalcFields();
+}
+
+// One field's image as f4str gives it: a memo's slot is blank; an I field's
+// text, shorter than its width, is not read past its end.
+void TCBDataSet::LoadField(const TDSFieldNode& n) {
+    char* to = &buf_.Image[n.Offset];
+    const char* s = n.BlobSlot >= 0 ? nullptr : f4str(n.Handle);
+    if (!s) {
+        std::memset(to, ' ', n.Width);
+        return;
+    }
+    const std::size_t len = n.DbfType == 'I' ? strnlen(s, n.Width) : static_cast<std::size_t>(n.Width);
+    std::memcpy(to, s, len);
+    std::memset(to + len, '\0', n.Width - len);
 }
 
 void TCBDataSet::ClearChanged() {

@@ -295,6 +295,7 @@ private:
     TGetResult GetRecord(int Mode /*0 current, 1 next, -1 prior, 2 top*/);
     bool FetchAccepted(int Mode);
     void LoadBuffer();
+    void LoadField(const TDSFieldNode& n);
     void BuildFieldNodes();
     void InitRecord();
     void CalcFields();
@@ -318,6 +319,10 @@ private:
     std::vector<TIndexDef> indexDefs_;
     int blobCount_ = 0;
     int recordWidth_ = 0;
+    // A field whose bytes locate the engine's record buffer (-1: none), and
+    // the fields whose image is not their stored bytes (memos, binary I).
+    int anchorNode_ = -1;
+    std::vector<int> unlikeNodes_;
     TCBRecordBuffer buf_, saved_;
     bool hasRecord_ = false, savedHasRecord_ = false;
     bool bof_ = true, eof_ = true;

@@ -1,5 +1,7 @@
 #include "dbaccess/gridmodel/cb_grid_model.h"
 
+#include <cstring>
+
 #include <strings.h>
 
 #include <algorithm>
@@ -197,8 +199,11 @@ void TCBGridModel::AddRow(Page& p) const {
     p.marks.push_back(bm);
     for (const Column& c : columns_) {
         const auto& n = nodes[c.fieldIndex];
-        const char* s = f4str(n.Handle);
-        std::string_view text(s ? s : "", s ? static_cast<std::size_t>(n.Width) : 0);
+        // Stored bytes in place; a memo's or an I field's text may be shorter than the width.
+        const bool inPlace = n.BlobSlot < 0 && n.DbfType != 'I';
+        const char* s = inPlace ? f4ptr(n.Handle) : f4str(n.Handle);
+        const std::size_t len = !s ? 0 : inPlace ? static_cast<std::size_t>(n.Width) : strnlen(s, n.Width);
+        std::string_view text(s ? s : "", len);
         while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
         if (c.numeric)
             while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

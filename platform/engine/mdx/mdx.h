@@ -140,6 +140,9 @@ class Tag {
   Status insert(std::string_view key, std::uint32_t recno);
   // Removes exactly this entry; notFound when it is not there.
   Status remove(std::string_view key, std::uint32_t recno);
+  // The same where a cursor of this tag stands on the entry with nothing
+  // changed since: no descent. Any other cursor: remove(key, recno).
+  Status remove(std::string_view key, std::uint32_t recno, const Cursor& at);
   // Moves a record from oldKey to newKey (nothing to do when equal). On a
   // unique tag a newKey held by another record gives duplicate and leaves the
   // old entry in place.
@@ -224,6 +227,7 @@ class Cursor {
 
  private:
   friend struct FileCore;
+  friend class Tag;
   Tag* tag_;
   std::vector<Step> path_;
   std::uint64_t generation_ = 0;

@@ -1617,6 +1617,29 @@ Status Tag::remove(std::string_view key, std::uint32_t recno) {
   return core_->finishWrite(*this);
 }
 
+Status Tag::remove(std::string_view key, std::uint32_t recno, const Cursor& at) {
+  if (at.tag_ != this || !at.valid_ || at.path_.empty() || at.currentRecno_ != recno) return remove(key, recno);
+  Status st = core_->begin(*this, true);
+  if (st != Status::ok) return st;
+  if (at.generation_ != generation_) return remove(key, recno);
+  std::string& k = core_->keyScratch;
+  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
+  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  FileCore::Block* b;
+  if ((st = core_->getBlock(at.path_.back().page, b)) != Status::ok) return st;
+  const auto idx = static_cast<std::uint32_t>(at.path_.back().index);
+  if (idx >= FileCore::count(b)) return remove(key, recno);
+  const std::uint8_t* it = FileCore::item(*this, b, idx);
+  if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return remove(key, recno);
+  std::vector<Cursor::Step>& path = core_->pathScratch;
+  path = at.path_;
+  if ((st = core_->removeAt(*this, path)) != Status::ok) {
+    ++generation_;
+    return st;
+  }
+  return core_->finishWrite(*this);
+}
+
 Status Tag::replace(std::string_view oldKey, std::string_view newKey, std::uint32_t recno) {
   std::string a, b;
   if (!core_ || !FileCore::normaliseKey(*this, oldKey, a) || !FileCore::normaliseKey(*this, newKey, b))

@@ -8,7 +8,9 @@
 #include "platform/engine/mdx/mdx.h"
 #include "platform/engine/mdx/mdx_compare.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,9 +56,11 @@ std::string packNumeric(bool negative, std::string_view digits, int pointPositio
 }
 
 bool isNumericZero(const unsigned char* k) {
-  for (int i = 2; i < kNumericKeyLength; ++i)
-    if (k[i] != 0) return false;
-  return true;
+  std::uint64_t a;
+  std::uint16_t b;
+  std::memcpy(&a, k + 2, sizeof a);
+  std::memcpy(&b, k + 10, sizeof b);
+  return (a | b) == 0;
 }
 
 int sign3(int v) { return (v > 0) - (v < 0); }
@@ -89,6 +93,17 @@ std::string encodeCharacterKey(std::string_view text, int keyLength) {
 
 std::string encodeNumericKey(double value) {
   if (!std::isfinite(value) || value == 0.0) return packNumeric(false, {}, 0);
+  // Whole numbers of up to 15 digits (record numbers, claim numbers) are
+  // exact in %.14e: their digits straight from the integer give the same key.
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    auto whole = static_cast<unsigned long long>(magnitude);
+    char digits[20];
+    int n = 0;
+    for (; whole != 0; whole /= 10) digits[n++] = static_cast<char>('0' + whole % 10);
+    std::reverse(digits, digits + n);
+    return packNumeric(value < 0, std::string_view(digits, static_cast<std::size_t>(n)), n);
+  }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
   // "d.dddddddddddddde±XX"
@@ -187,7 +202,19 @@ int compareNumericKeys(const unsigned char* a, const unsigned char* b) {
   if (sa != sb) return sa < sb ? -1 : 1;
   if (sa == 0) return 0;
   int c = sign3(static_cast<int>(a[0]) - static_cast<int>(b[0]));
-  if (c == 0) c = sign3(std::memcmp(a + 2, b + 2, kNumericKeyLength - 2));
+  if (c == 0) {
+    // The digits as big-endian words: one compare for the first sixteen.
+    std::uint64_t x, y;
+    std::memcpy(&x, a + 2, sizeof x);
+    std::memcpy(&y, b + 2, sizeof y);
+    if (x != y) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+      c = x < y ? -1 : 1;
+    } else {
+      c = sign3(std::memcmp(a + 10, b + 10, kNumericKeyLength - 10));
+    }
+  }
   return sa < 0 ? -c : c;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,39 @@ TEST(MdxNumericKey, ComparisonOrdersByValue) {
       const int c = compareKeys(KeyType::numeric, encodeNumericKey(values[i]), encodeNumericKey(values[j]));
       EXPECT_EQ(c, (i > j) - (i < j)) << values[i] << " vs " << values[j];
     }
+}
+
+TEST(MdxNumericKey, WholeNumbersAgreeWithTheirText) {
+  std::vector<long long> values = {1, 7, 10, 42, 99, 100, 101, 2500, 1000000, 123456789, 2147483647,
+                                   9999999999, 10000000000, 314159265358979, 999999999999999};
+  for (long long p = 10; p <= 100000000000000LL; p *= 10) values.push_back(p), values.push_back(p - 1);
+  for (long long v : values)
+    for (long long signedValue : {v, -v}) {
+      std::string fromText;
+      ASSERT_TRUE(encodeNumericKeyText(std::to_string(signedValue), fromText)) << signedValue;
+      EXPECT_EQ(encodeNumericKey(static_cast<double>(signedValue)), fromText) << signedValue;
+    }
+  // At 10^15 and above, and with a fraction, the general path rounds to 15 digits.
+  for (double v : {1e15, 1234567890123456.0, 2.5, -7.25}) {
+    std::string fromText;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", v);
+    ASSERT_TRUE(encodeNumericKeyText(text, fromText));
+    EXPECT_EQ(encodeNumericKey(v), fromText) << v;
+  }
+}
+
+TEST(MdxNumericKey, DigitsPastTheSixteenthStillOrder) {
+  const char* texts[] = {"-12345678901234567891", "-12345678901234567890", "12345678901234567",
+                         "12345678901234568",     "12345678901234568001", "12345678901234568002"};
+  std::vector<std::string> keys;
+  for (const char* t : texts) {
+    keys.emplace_back();
+    ASSERT_TRUE(encodeNumericKeyText(t, keys.back())) << t;
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = 0; j < keys.size(); ++j)
+      EXPECT_EQ(compareKeys(KeyType::numeric, keys[i], keys[j]), (i > j) - (i < j)) << texts[i] << " vs " << texts[j];
 }
 
 TEST(MdxDateKey, RoundTripAndOrder) {

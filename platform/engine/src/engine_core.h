@@ -68,10 +68,32 @@ struct DbfFile {
   std::uint32_t pendingCount = 0;
   std::uint32_t pendingCapacity = 0;
   struct Chunk {
-    std::vector<char> bytes;
+    // Left unset until read: a chunk is filled from the file before use.
+    std::unique_ptr<char[]> bytes;
     std::uint32_t count = 0;  // records of the chunk read
   };
-  std::vector<std::unique_ptr<Chunk>> chunks;  // by chunk number
+  // By chunk number, in pages of pointers made as they are first used: a
+  // few rows read far into a big table cost no table of every chunk before them.
+  class ChunkTable {
+   public:
+    Chunk* find(std::uint32_t i) const {
+      const std::size_t p = i / kPage;
+      return p < pages_.size() && pages_[p] ? (*pages_[p])[i % kPage].get() : nullptr;
+    }
+    std::unique_ptr<Chunk>& slot(std::uint32_t i) {
+      const std::size_t p = i / kPage;
+      if (p >= pages_.size()) pages_.resize(p + 1);
+      if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+      return (*pages_[p])[i % kPage];
+    }
+    void clear() { pages_.clear(); }
+
+   private:
+    static constexpr std::size_t kPage = 64;
+    using Page = std::array<std::unique_ptr<Chunk>, kPage>;
+    std::vector<std::unique_ptr<Page>> pages_;
+  };
+  ChunkTable chunks;
   std::size_t chunkBytes = 0;
   std::vector<char> window;
   std::uint32_t windowFirst = 0;

@@ -155,6 +155,7 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
     if (int rc = parsed.parse(file.header.fields, layout, alias, t->expression(), t->filter(), tag->key, tag->filter))
       return rc;
     if (keyTypeOf(tag->key->type()) != t->type()) return e4tagDef;
+    tag->noteShapes(file.header.fields, t->expression(), t->filter());
     if (t->unique()) {
       const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
                            ? (*uniqueCodes)[static_cast<std::size_t>(i)]
@@ -219,9 +220,55 @@ int statusToError(mdx::Status st) {
 
 // ---- Tag4 ----
 
+namespace {
+
+// Upper case, blanks dropped: the text as the shape tests compare it.
+std::string squeezed(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\t') out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  return out;
+}
+
+// Blanks and NULs trimmed, a sign, digits, and a point with digits after it:
+// text whose key the evaluator's double gives digit for digit. Anything else
+// (an exponent, junk, a bare point) goes through the evaluator.
+bool plainDecimal(std::string_view bytes, std::string_view& out) {
+  std::size_t b = 0, e = bytes.size();
+  while (b < e && (bytes[b] == ' ' || bytes[b] == '\0')) ++b;
+  while (e > b && (bytes[e - 1] == ' ' || bytes[e - 1] == '\0')) --e;
+  std::size_t i = b;
+  if (i < e && (bytes[i] == '-' || bytes[i] == '+')) ++i;
+  const std::size_t digits = i;
+  while (i < e && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+  if (i == digits) return false;
+  if (i < e && bytes[i] == '.') {
+    const std::size_t fraction = ++i;
+    while (i < e && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+    if (i == fraction) return false;
+  }
+  if (i != e) return false;
+  out = bytes.substr(b, e - b);
+  return true;
+}
+
+}  // namespace
+
+void Tag4::noteShapes(const std::vector<FieldDesc>& fields, std::string_view keyText, std::string_view filterText) {
+  const std::string k = squeezed(keyText);
+  plainNumericField = -1;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if ((fields[i].type == 'N' || fields[i].type == 'F') && fields[i].len <= 15 && sameName(fields[i].name, k))
+      plainNumericField = static_cast<int>(i);
+  const std::string f = squeezed(filterText);
+  filterNotDeleted = filter && (f == ".NOT.DELETED()" || f == "!DELETED()");
+}
+
 bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out, int& code) {
   code = 0;
-  if (filter) {
+  if (filterNotDeleted) {
+    if (view.deleted()) return false;
+  } else if (filter) {
     if ((code = filter->evaluate(view, ctx)) < 0) return false;
     if (filter->resultTruth() != 1) return false;
   }
@@ -229,6 +276,10 @@ bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::stri
 }
 
 int Tag4::computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out) {
+  if (plainNumericField >= 0 && tag->type() == mdx::KeyType::numeric) {
+    std::string_view text;
+    if (plainDecimal(view.fieldBytes(0, plainNumericField), text) && mdx::encodeNumericKeyText(text, out)) return 0;
+  }
   if (int code = key->evaluate(view, ctx); code < 0) return code;
   switch (tag->type()) {
     case mdx::KeyType::character: {
@@ -511,7 +562,10 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
         st = t->tag->replace(t->oldKey, t->newKey, rec);
         if (st == mdx::Status::notFound) st = t->tag->insert(t->newKey, rec);
       } else if (p.oldIn) {
-        st = t->tag->remove(t->oldKey, rec);
+        // A row that leaves the tag its handle stands on in (a delete found
+        // by a seek): its entry is where the cursor is.
+        const bool here = data.tag == t.get() && data.tagSynced && data.cursor && data.recNo == rec;
+        st = here ? t->tag->remove(t->oldKey, rec, *data.cursor) : t->tag->remove(t->oldKey, rec);
       } else if (p.newIn) {
         st = t->tag->insert(t->newKey, rec);
       }

@@ -270,7 +270,8 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
-  const bool cached = index < chunks.size() && chunks[index] && rec - first < chunks[index]->count;
+  const Chunk* held = chunks.find(index);
+  const bool cached = held && rec - first < held->count;
   if (sequential && !cached) {
     const std::uint32_t perWindow = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / len));
     const std::uint32_t want = std::min(perWindow, onDisk - rec + 1);
@@ -285,25 +286,24 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     std::memcpy(out, window.data(), len);
     return 0;
   }
-  if (index >= chunks.size()) chunks.resize(index + 1);
-  std::unique_ptr<Chunk>& chunk = chunks[index];
-  if (!chunk || rec - first >= chunk->count) {
-    if (!chunk) {
+  if (!cached) {
+    if (!held) {
       if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) dropWindow();
-      if (index >= chunks.size()) chunks.resize(index + 1);
-      chunks[index] = std::make_unique<Chunk>();
-      chunks[index]->bytes.resize(static_cast<std::size_t>(per) * len);
+      std::unique_ptr<Chunk>& made = chunks.slot(index);
+      made = std::make_unique<Chunk>();
+      made->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
       chunkBytes += static_cast<std::size_t>(per) * len;
+      held = made.get();
     }
-    Chunk& c = *chunks[index];
+    Chunk& c = *chunks.find(index);
     const std::uint32_t want = std::min(per, onDisk - first + 1);
-    if (!readAll(fd, c.bytes.data(), static_cast<std::size_t>(want) * len, recordOffset(first))) {
+    if (!readAll(fd, c.bytes.get(), static_cast<std::size_t>(want) * len, recordOffset(first))) {
       c.count = 0;
       return e4read;
     }
     c.count = want;
   }
-  std::memcpy(out, chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len, len);
+  std::memcpy(out, held->bytes.get() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
 }
 
@@ -326,8 +326,9 @@ const char* DbfFile::heldCopy(std::uint32_t rec) const {
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
-  if (index >= chunks.size() || !chunks[index] || rec - first >= chunks[index]->count) return nullptr;
-  return chunks[index]->bytes.data() + static_cast<std::size_t>(rec - first) * len;
+  const Chunk* held = chunks.find(index);
+  if (!held || rec - first >= held->count) return nullptr;
+  return held->bytes.get() + static_cast<std::size_t>(rec - first) * len;
 }
 
 int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
@@ -359,8 +360,8 @@ void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
     std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
-  if (index < chunks.size() && chunks[index] && rec - (index * per + 1) < chunks[index]->count)
-    std::memcpy(chunks[index]->bytes.data() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
+  if (Chunk* held = chunks.find(index); held && rec - (index * per + 1) < held->count)
+    std::memcpy(held->bytes.get() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
 }
 
 int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {
@@ -1033,6 +1034,25 @@ void Data4::noteLocked(std::uint32_t rec) {
 
 namespace {
 
+// The buffers of a file whose lock is given up, kept under the index stamp
+// (the same rule as reads through tags without the lock), or dropped.
+void keepUnderStamp(DbfFile& file, bool written) {
+  std::uint64_t stamp = 0;
+  if (written && file.index && file.index->unlockedStamp(true, stamp)) {
+    file.bufferStamp = bufferStampOf(stamp);
+    return;
+  }
+  file.dropWindow();
+  file.bufferStamp = 0;
+}
+
+// Under a fresh file lock: nobody wrote since the buffers' stamp was taken.
+bool stillUnderStamp(const DbfFile& file) {
+  std::uint64_t stamp = 0;
+  return file.index && file.bufferStamp != 0 && file.index->unlockedStamp(true, stamp) &&
+         bufferStampOf(stamp) == file.bufferStamp;
+}
+
 void autoUnlock(Data4* d) {
   if (d->c4->unlockAuto == 1) {
     for (Data4* other : d->c4->tables) unlockTable(other);
@@ -1080,7 +1100,7 @@ int lockFile(Data4* d, bool doUnlock) {
     }
     file.deferOwner = d;
     file.dateAndCountKnown = false;  // others wrote it until now
-    file.dropWindow();
+    if (!stillUnderStamp(file)) file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
   return 0;
@@ -1108,8 +1128,10 @@ int unlockTable(Data4* d) {
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
     file.dateAndCountKnown = false;
-    file.dropWindow();  // others may write from here on
+    // Others may write from here on: the buffers stay only under the index
+    // stamp this write-out left, which the next writer anywhere moves.
     if (file.index) file.index->holdChanges(false);
+    keepUnderStamp(file, wrc == 0);
   }
   if (d->fileLocked || !d->lockedRecords.empty()) {
     unlockRange(d->lockFd, kLockBase, kFileLockLength);

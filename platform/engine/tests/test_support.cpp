@@ -117,4 +117,24 @@ std::string readWhileChildRuns(int child, const std::function<std::string()>& pa
   return wrong;
 }
 
+void setSharedWaiting(CODE4 c4) {
+  code4accessMode(c4, 0);
+  code4lockAttempts(c4, -1);
+  code4lockAttemptsSingle(c4, -1);
+}
+
+bool inChildProcess(const std::function<bool(CODE4)>& work) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    CODE4 c4 = code4initP();
+    setSharedWaiting(c4);
+    const bool ok = work(c4);
+    code4initUndo(c4);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace enginetest

@@ -54,6 +54,12 @@ std::string pythonForDbfread();
 // *passes: the passes run.
 std::string readWhileChildRuns(int child, const std::function<std::string()>& pass, int* status, int* passes);
 
+// Shared access, every lock waited for.
+void setSharedWaiting(CODE4 c4);
+// Runs work in a child process with an engine context of its own (shared,
+// waiting); true when it succeeded and the child exited normally.
+bool inChildProcess(const std::function<bool(CODE4)>& work);
+
 // Table T(NAME C10, AMOUNT N10.2, BORN D, OK L, NOTE M) when memo, else without NOTE.
 DATA4 createSample(CODE4 c4, const std::string& path, bool memo);
 
