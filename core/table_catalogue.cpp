@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/rwt_ini_file.h"
+#include "core/activity_log.h"
 #include "platform/paths/paths.h"
 
 namespace core {
@@ -41,6 +42,12 @@ void LoadTableCatalog(const std::string& iniFileName, TableCatalogList& catalog)
   ini.ReadSection("Database Tables", names);
   catalog.reserve(names.size());
   for (std::string& name : names) {
+    // Maintenance rewrites the file a key names: a key that reaches outside
+    // the data folder is no table of ours.
+    if (!platform::isPlainFileName(name)) {
+      WriteClaimActivityLog("Warning: Skipping table \"" + name + "\" of [Database Tables] (not a plain file name)");
+      continue;
+    }
     TableCatalogEntry entry;
     const std::string section = tableSection(name);
     entry.Info.Description = ini.ReadString(section, "Description", kDescriptionMissing);

@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/activity_log.h"
+#include "core/core_state.h"
 #include "core/test_support.h"
 
 namespace core {
 namespace {
 
 using test_support::Installation;
+using test_support::readFile;
 using test_support::writeFile;
 
 class CoreTableCatalogue : public Installation {};
@@ -42,6 +45,23 @@ TEST_F(CoreTableCatalogue, CatalogueInFileOrderWithDefaults) {
   FreeTableCatalog();
   EXPECT_TRUE(TableCatalog().empty());
   EXPECT_EQ(held.use_count(), 1);
+}
+
+TEST_F(CoreTableCatalogue, KeysThatAreNotPlainFileNamesAreSkippedAndLogged) {
+  writeFile(install + "KESTR32.INI",
+            "[Database Tables]\r\nBCCLAIM.DBF=1\r\n../../x.dbf=1\r\n/etc/passwd=1\r\n..\\UP.DBF=1\r\n..=1\r\n"
+            "SUB/T.DBF=1\r\nUTILMAST.DBF=1\r\n");
+  const std::string savedInstall = core().folders.InstallDir;
+  core().folders.InstallDir = install;
+  TableCatalogList catalog;
+  LoadTableCatalog(install + "KESTR32.INI", catalog);
+  core().folders.InstallDir = savedInstall;
+  ASSERT_EQ(catalog.size(), 2u);
+  EXPECT_EQ(catalog[0].Name, "BCCLAIM.DBF");
+  EXPECT_EQ(catalog[1].Name, "UTILMAST.DBF");
+  const std::string log = readFile(install + kInstitutionalActivityLog);
+  for (const char* name : {"../../x.dbf", "/etc/passwd", "..\\UP.DBF", "\"..\"", "SUB/T.DBF"})
+    EXPECT_NE(log.find(name), std::string::npos) << name;
 }
 
 TEST_F(CoreTableCatalogue, LocalFieldsWithCaptionsAndLengths) {

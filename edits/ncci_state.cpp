@@ -26,6 +26,8 @@ void StartNcciLoader() {
   setup.PrivateDir = c.folders.PrivateDir;
   setup.ClientInstall = core::IsClientInstall(c);
   setup.Password = c.settings.NcciArchivePassword;
+  if (c.settings.NcciArchiveMaxMemberMB > 0)
+    setup.MaxMemberSize = static_cast<std::uint64_t>(c.settings.NcciArchiveMaxMemberMB) << 20;
   setup.Log = [](std::string_view line) { core::WriteClaimActivityLog(line); };
   s.Loader = std::make_unique<TThreadNcciEditLoad>(std::move(setup), s);
   s.Loader->Start();

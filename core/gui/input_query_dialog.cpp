@@ -19,7 +19,7 @@ QSize GetAverageCharSize(const QFont& font) {
   return {metrics.horizontalAdvance(letters) / 52, metrics.height()};
 }
 
-TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, const QString& value, bool upperCase,
+TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, const QString& value, int options,
                                QWidget* parent)
     : QDialog(parent) {
   setObjectName("frmInputQuery");
@@ -39,7 +39,8 @@ TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, co
   txtValue->setMaxLength(255);
   txtValue->setGeometry(hx(8), vy(19), hx(164), txtValue->sizeHint().height());
   txtValue->selectAll();
-  if (upperCase) {
+  if ((options & kInputQueryPassword) != 0) txtValue->setEchoMode(QLineEdit::Password);
+  if ((options & kInputQueryUpperCase) != 0) {
     connect(txtValue, &QLineEdit::textEdited, this, [this](const QString& text) {
       const int cursor = txtValue->cursorPosition();
       txtValue->setText(text.toUpper());
@@ -66,7 +67,7 @@ TfrmInputQuery::TfrmInputQuery(const QString& caption, const QString& prompt, co
 }
 
 bool InputQueryDialog(const QString& Caption, const QString& Prompt, std::string& Value, int Options) {
-  TfrmInputQuery dialog(Caption, Prompt, platform::fromAnsi(Value), (Options & kInputQueryUpperCase) != 0);
+  TfrmInputQuery dialog(Caption, Prompt, platform::fromAnsi(Value), Options);
   if (dialog.exec() != QDialog::Accepted) return false;
   Value = platform::toAnsi(dialog.txtValue->text());
   return true;

@@ -16,6 +16,8 @@ QSize GetAverageCharSize(const QFont& font);
 
 // Options bit 0: input is converted to upper case.
 inline constexpr int kInputQueryUpperCase = 1;
+// Options bit 1: the edit shows masks instead of what is typed (passwords).
+inline constexpr int kInputQueryPassword = 2;
 
 // A modal one-line input dialog built at run time: true, and Value replaced,
 // when the user confirms with OK. Value is Windows-1252 text.

@@ -37,6 +37,8 @@ TEST(CoreGuiInputQuery, OkReplacesTheValueAndCancelKeepsIt) {
       {"new text", 0, "BtnOK", true, "new text"},
       {"abc", kInputQueryUpperCase, "BtnOK", true, "ABC"},
       {"ignored", 0, "BtnCancel", false, "old"},
+      {"Secret", kInputQueryPassword, "BtnOK", true, "Secret"},
+      {"secret", kInputQueryPassword | kInputQueryUpperCase, "BtnOK", true, "SECRET"},
   };
   for (const Case& c : cases) {
     std::string value = "old";
@@ -46,9 +48,19 @@ TEST(CoreGuiInputQuery, OkReplacesTheValueAndCancelKeepsIt) {
   }
 }
 
+TEST(CoreGuiInputQuery, OnlyThePasswordOptionMasksTheEdit) {
+  platform::testing::testApp();
+  for (const int options : {0, kInputQueryUpperCase, kInputQueryPassword, kInputQueryPassword | kInputQueryUpperCase}) {
+    TfrmInputQuery dialog("Caption", "Prompt", "", options);
+    EXPECT_EQ(dialog.txtValue->echoMode(),
+              (options & kInputQueryPassword) != 0 ? QLineEdit::Password : QLineEdit::Normal)
+        << options;
+  }
+}
+
 TEST(CoreGuiInputQuery, LayoutFollowsTheDialogUnits) {
   platform::testing::testApp();
-  TfrmInputQuery dialog("Caption", "Prompt", "x", false);
+  TfrmInputQuery dialog("Caption", "Prompt", "x", 0);
   const QSize chars = GetAverageCharSize(dialog.font());
   ASSERT_GT(chars.width(), 0);
   EXPECT_EQ(dialog.width(), 180 * chars.width() / 4);

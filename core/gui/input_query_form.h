@@ -11,7 +11,8 @@ namespace core {
 
 class TfrmInputQuery : public QDialog {
  public:
-  TfrmInputQuery(const QString& caption, const QString& prompt, const QString& value, bool upperCase,
+  // options: the InputQueryDialog bits.
+  TfrmInputQuery(const QString& caption, const QString& prompt, const QString& value, int options,
                  QWidget* parent = nullptr);
 
   QLabel* lblPrompt = nullptr;

@@ -111,7 +111,7 @@ void TThreadNcciEditLoad::Execute() {
       if (terminated_) break;
       // The member is read into memory: no plain text reaches the disk.
       std::string text;
-      const bool extracted = platform::ReadZipMember(archive, kMemberName, setup_.Password, text).ok();
+      const bool extracted = platform::ReadZipMember(archive, kMemberName, setup_.Password, text, setup_.MaxMemberSize).ok();
       if (terminated_) break;
       if (!extracted) {
         log("Warning: Bypassing EXT edit load (unable to extract edit file)");

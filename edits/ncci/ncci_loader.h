@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ class TThreadNcciEditLoad {
     std::string PrivateDir;  // the install folder's private folder
     bool ClientInstall = false;
     std::string Password;
+    std::uint64_t MaxMemberSize = std::uint64_t{256} << 20;  // a larger edit file is refused as damaged
     std::function<void(std::string_view)> Log;  // both claim activity logs
   };
 

@@ -130,6 +130,7 @@ class NcciLoaderTest : public testing::EditEngineDatabase {
     setup.PrivateDir = install + "private/";
     setup.ClientInstall = client;
     setup.Password = password;
+    setup.MaxMemberSize = maxMemberSize;
     setup.Log = [this](std::string_view line) { lines.emplace_back(line); };
     TThreadNcciEditLoad loader(std::move(setup), state);
     if (stop) loader.Terminate();
@@ -156,6 +157,7 @@ class NcciLoaderTest : public testing::EditEngineDatabase {
   }
 
   std::vector<std::string> lines;
+  std::uint64_t maxMemberSize = std::uint64_t{256} << 20;
 };
 
 TEST_F(NcciLoaderTest, LoadsTraditionalAndAesArchivesInPlace) {
@@ -215,6 +217,21 @@ TEST_F(NcciLoaderTest, FailuresLogTheirLineAndLoadNothing) {
   Load(state, false);
   EXPECT_FALSE(state.NcciDataLoaded);
   EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(NcciLoaderTest, AnEditFileLargerThanTheLimitIsNotLoaded) {
+  const std::string text = NcciText().Build();
+  ASSERT_TRUE(testing::WriteNcciArchive(Archive(), text, "pw", ZipEncryption::Aes256));
+  for (const bool fits : {true, false}) {
+    SCOPED_TRACE(fits);
+    maxMemberSize = text.size() - (fits ? 0 : 1);
+    lines.clear();
+    NcciLoaderState state;
+    Load(state, false);
+    EXPECT_EQ(state.NcciDataLoaded, fits);
+    EXPECT_EQ(lines, fits ? std::vector<std::string>{}
+                          : std::vector<std::string>{"Warning: Bypassing EXT edit load (unable to extract edit file)"});
+  }
 }
 
 TEST_F(NcciLoaderTest, AStopBeforeTheWorkEndsItWithItsLine) {

@@ -165,8 +165,12 @@ bool CopyFileSet(const std::string& from, const std::string& to, const std::stri
 std::vector<std::string> ClaimArchiveFolders(const std::string& data) {
   std::vector<std::string> entries;
   for (const char* archive : {"archub92", "arch1500"}) {
+    // Links are not followed, at the top or below: the update and the
+    // reindex rewrite what they find, and must stay inside the data folder.
     const auto root = platform::resolveCaseInsensitive(data, archive);
     if (!root) continue;
+    struct stat top {};
+    if (::lstat(root->c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) continue;
     DIR* dir = ::opendir(root->c_str());
     if (!dir) continue;
     const std::string prefix = platform::fileNameOf(*root) + "/";
@@ -174,7 +178,7 @@ std::vector<std::string> ClaimArchiveFolders(const std::string& data) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       struct stat st {};
-      if (::stat((*root + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) entries.push_back(prefix + name + "/");
+      if (::lstat((*root + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) entries.push_back(prefix + name + "/");
     }
     ::closedir(dir);
   }

@@ -44,7 +44,7 @@ bool CopyTableFile(const std::string& from, const std::string& to, const std::st
 
 // The claim-archive folders under the data folder, as entries relative to
 // it ("archub92/NAME/", then "arch1500/NAME/"), in the order the folder
-// search returns them.
+// search returns them. Links are left out.
 std::vector<std::string> ClaimArchiveFolders(const std::string& data);
 
 // Replaces the table's file set in a live folder by the one in `from`, as a

@@ -80,7 +80,8 @@ int PrepareLibrary::runFrame(PrepareRunContext& ctx,
     result = kPrepareException;
   }
   // Whatever the run left open goes now.
-  if (ctx.output.IsOpen()) ctx.output.Close(result != kPrepareSuccess);
+  if (ctx.output.IsOpen() && !ctx.output.Close(result != kPrepareSuccess) && result == kPrepareSuccess)
+    result = kPrepareException;
 
   ctx.SetStatusMessage("Claim prepare complete");
   try {

@@ -1,6 +1,8 @@
 #include "libs/prepcore/flat_file_writer.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,14 +102,30 @@ std::string CleanFlatRecordText(std::string_view text) {
 }
 
 FlatFileWriter::~FlatFileWriter() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tempPath_.c_str());
+  }
 }
 
 void FlatFileWriter::Create(const std::string& path) {
   Close(false);
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The file holds the submitter password and patient data in a shared
+  // folder under a name anyone can guess: it is built under a fresh name
+  // that no planted link can be, readable by owner and group only (sites
+  // share the folder by group), and renamed into place when complete.
+  std::string temp = path + ".XXXXXX";
+  fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd_ < 0) throw FlatFileError("Unable to create " + path + ": " + std::strerror(errno));
+  if (::fchmod(fd_, 0660) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp.c_str());
+    throw FlatFileError("Unable to create " + path + ": " + std::strerror(error));
+  }
   path_ = path;
+  tempPath_ = std::move(temp);
 }
 
 void FlatFileWriter::writeOut(std::string_view bytes) {
@@ -154,14 +172,20 @@ void FlatFileWriter::DiscardRow() {
   pending_.clear();
 }
 
-void FlatFileWriter::Close(bool remove) {
+bool FlatFileWriter::Close(bool remove) {
   DiscardRow();
+  bool done = true;
   if (fd_ >= 0) {
-    ::close(fd_);
+    done = ::close(fd_) == 0;
     fd_ = -1;
+    if (!remove && done) done = ::rename(tempPath_.c_str(), path_.c_str()) == 0;
+    if (remove || !done) ::unlink(tempPath_.c_str());
   }
+  // A failed run leaves no output file, not even an earlier one.
   if (remove && !path_.empty()) ::unlink(path_.c_str());
   path_.clear();
+  tempPath_.clear();
+  return done;
 }
 
 }  // namespace prepcore

@@ -75,7 +75,8 @@ class FlatFileWriter {
   FlatFileWriter& operator=(const FlatFileWriter&) = delete;
   ~FlatFileWriter();
 
-  // Creates the file empty, replacing an earlier one. Throws FlatFileError.
+  // Starts the file; it replaces an earlier one at Close. Throws
+  // FlatFileError.
   void Create(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
@@ -91,14 +92,17 @@ class FlatFileWriter {
   void DiscardRow();
   bool InRow() const { return inRow_; }
 
-  // Closes the file; with `remove` it is deleted as well.
-  void Close(bool remove);
+  // Closes the file and puts it in place; with `remove` it is dropped and
+  // an earlier file of that name deleted. False when the file could not be
+  // completed.
+  bool Close(bool remove);
 
  private:
   void writeOut(std::string_view bytes);
 
   int fd_ = -1;
   std::string path_;
+  std::string tempPath_;
   bool inRow_ = false;
   std::string pending_;
 };

@@ -155,7 +155,7 @@ int RunProcessRows(PrepareRunContext& ctx, const PrepareTable& table, ProcessRow
     // A failed unlock shows again when the run closes its tables (result 3).
     if (d4unlock(table.data) != 0) code4errorCode(ctx.session, 0);
   }
-  ctx.output.Close(result != kPrepareSuccess);
+  if (!ctx.output.Close(result != kPrepareSuccess) && result == kPrepareSuccess) result = kPrepareException;
   return result;
 }
 

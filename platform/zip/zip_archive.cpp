@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace platform {
 namespace {
@@ -42,7 +43,7 @@ ZipReadStatus StatusOfReadError(int code) {
 }  // namespace
 
 ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view member, const std::string& password,
-                            std::string& contents) {
+                            std::string& contents, std::uint64_t maxSize) {
   contents.clear();
   ZipReadResult result;
   int code = 0;
@@ -68,6 +69,15 @@ ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view mem
     result.error = ErrorText(zip_get_error(archive.get()));
     return result;
   }
+  // The entry's size is the archive's word, not a fact: it bounds the read
+  // as well as the reservation, and neither may pass the limit.
+  const bool sizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
+  if (sizeKnown && st.size > maxSize) {
+    result.status = ZipReadStatus::Damaged;
+    result.error = "member larger than " + std::to_string(maxSize) + " bytes";
+    return result;
+  }
+  const std::uint64_t limit = sizeKnown ? st.size : maxSize;
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index_encrypted(
       archive.get(), static_cast<zip_uint64_t>(index), 0, password.empty() ? nullptr : password.c_str()));
   if (!file) {
@@ -77,10 +87,13 @@ ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view mem
     return result;
   }
   std::string data;
-  if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size < (zip_uint64_t{1} << 32)) data.reserve(st.size);
+  if (sizeKnown) data.reserve(static_cast<std::size_t>(st.size));
   char buffer[1 << 16];
   for (;;) {
-    const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+    // One byte past the limit is enough to know the member overruns it.
+    const std::uint64_t room = limit - data.size() + 1;
+    const zip_uint64_t want = room < sizeof buffer ? room : sizeof buffer;
+    const zip_int64_t n = zip_fread(file.get(), buffer, want);
     if (n < 0) {
       zip_error_t* e = zip_file_get_error(file.get());
       result.status = StatusOfReadError(zip_error_code_zip(e));
@@ -88,9 +101,15 @@ ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view mem
       return result;
     }
     if (n == 0) break;
+    if (static_cast<std::uint64_t>(n) >= room) {
+      result.status = ZipReadStatus::Damaged;
+      result.error = sizeKnown ? "member size differs from its entry"
+                               : "member larger than " + std::to_string(maxSize) + " bytes";
+      return result;
+    }
     data.append(buffer, static_cast<std::size_t>(n));
   }
-  if ((st.valid & ZIP_STAT_SIZE) != 0 && data.size() != st.size) {
+  if (sizeKnown && data.size() != st.size) {
     result.status = ZipReadStatus::Damaged;
     result.error = "member size differs from its entry";
     return result;

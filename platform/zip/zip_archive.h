@@ -4,6 +4,7 @@
 // tests and benchmarks. A password never appears in an error text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,15 @@ struct ZipReadResult {
   bool ok() const { return status == ZipReadStatus::Ok; }
 };
 
+// The largest member a read takes unless told otherwise.
+inline constexpr std::uint64_t kZipMemberDefaultLimit = std::uint64_t{256} << 20;
+
 // Reads member (name compared without regard to case) of the archive into
-// contents; contents is empty unless the read succeeded.
+// contents; contents is empty unless the read succeeded. A member larger
+// than maxSize, by its entry or as it inflates, is refused as damaged, and
+// the read never goes past the size the entry claims.
 ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view member, const std::string& password,
-                            std::string& contents);
+                            std::string& contents, std::uint64_t maxSize = kZipMemberDefaultLimit);
 
 struct ZipMemberSpec {
   std::string name;

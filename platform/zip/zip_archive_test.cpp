@@ -6,7 +6,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -83,6 +85,51 @@ TEST_F(ZipArchiveTest, FailuresSayWhatWentWrongAndLeaveNoContents) {
     EXPECT_TRUE(read.empty());
     EXPECT_EQ(r.error.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
   }
+}
+
+// Rewrites the uncompressed size that the local header and the central
+// directory claim for the archive's only member.
+void ClaimMemberSize(const std::string& path, std::uint32_t size) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  };
+  const std::size_t local = bytes.find("PK\x03\x04"), central = bytes.find("PK\x01\x02");
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  put(local + 22);
+  put(central + 24);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(ZipArchiveTest, AMemberPastTheLimitOrItsClaimedSizeIsDamaged) {
+  const std::string text = SampleText();
+  const std::string path = folder + "L.DAT";
+  struct Case {
+    const char* what;
+    std::int64_t claimed;  // -1: as written
+    std::uint64_t maxSize;
+    ZipReadStatus status;
+  };
+  const auto size = static_cast<std::uint64_t>(text.size());
+  const Case cases[] = {
+      {"at the limit", -1, size, ZipReadStatus::Ok},
+      {"one byte past the limit", -1, size - 1, ZipReadStatus::Damaged},
+      {"claims 3 GiB", 0xC0000000LL, kZipMemberDefaultLimit, ZipReadStatus::Damaged},
+      {"claims less than it inflates to", 100, kZipMemberDefaultLimit, ZipReadStatus::Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteZipArchive(path, {{"EXTREDIT.TXT", text, ZipEncryption::None, ""}}, nullptr));
+    if (c.claimed >= 0) ClaimMemberSize(path, static_cast<std::uint32_t>(c.claimed));
+    std::string read = "left over";
+    const ZipReadResult r = ReadZipMember(path, "EXTREDIT.TXT", "", read, c.maxSize);
+    EXPECT_EQ(r.status, c.status) << r.error;
+    EXPECT_EQ(read, c.status == ZipReadStatus::Ok ? text : "");
+  }
+  EXPECT_EQ(kZipMemberDefaultLimit, 256u << 20);
 }
 
 }  // namespace

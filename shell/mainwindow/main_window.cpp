@@ -41,6 +41,7 @@
 #include "reference/parties/hub/window/reference_hub_window.h"
 #include "reference/parties/reference_services.h"
 #include "shell/datacomm/datacomm_menus.h"
+#include "shell/mainwindow/hint_hide_pause.h"
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/preferences/preferences_dialog.h"
 
@@ -136,8 +137,10 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
   OneShotTimer->setInterval(250);
   connect(OneShotTimer, &QTimer::timeout, this, [this] { run([this] { OneShotTimerTimer(); }); });
 
-  // 4. Help; 5. hints go to the status bar (the status tips of the buttons).
+  // 4. Help; 5. hints go to the status bar (the status tips of the buttons),
+  // and tool tips stay up for the site's hint hide pause.
   calls::SetUpHelp();
+  ApplyHintHidePause(s.HintHidePauseMilliseconds, this);
   // 6. The status bar follows the screen's density.
   const int dpi = screen() ? static_cast<int>(screen()->logicalDotsPerInch()) : 96;
   bar->setFixedHeight(ScaledStatusBarHeight(bar->sizeHint().height(), dpi));
@@ -375,7 +378,7 @@ void TfrmMenu::SuperuserAuthorization() {
   if (core::core().IsSuperUser) return;
   std::string typed;
   if (core::InputQueryDialog(QStringLiteral("Superuser Authorization"), QStringLiteral("Enter superuser password:"),
-                             typed, 0)) {
+                             typed, core::kInputQueryPassword)) {
     calls::AuthorizeSuperuser(typed);  // a wrong password is ignored without a word
   }
 }

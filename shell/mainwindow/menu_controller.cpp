@@ -313,10 +313,10 @@ void MenuController::FormCreate() {
   if (s.EnableDatabaseDebugMode) {
     code4errOff(session, 0);
     error4file(session, inProgramFolder(s.CodebaseErrorFile).c_str(), 0);
-  } else if (!s.CodebaseErrorLogFile.empty()) {
-    // The engine keeps one error file: the debug file has the first claim.
-    error4file(session, inProgramFolder(s.CodebaseErrorLogFile).c_str(), 0);
   }
+  // The site's own error log receives the engine errors as well, debug mode
+  // or not; the debug file stays the one the error dump reads.
+  if (!s.CodebaseErrorLogFile.empty()) error4fileAlso(session, inProgramFolder(s.CodebaseErrorLogFile).c_str());
   if (s.DisableNonExistentRecordError) code4errGo(session, 0);
 
   // 23. Table catalogue.

@@ -115,7 +115,9 @@ SignOnDecision CheckSignOn(core::Core& core, bool adminMode, const std::string& 
         core.SessionUserEmail = row.email;
         GrantAllSessionRights(core);
         decision = {true, {}};
-      } else if (!storedPasswordMatches(row, password)) {
+      } else if (common::TrimView(password).empty() || !storedPasswordMatches(row, password)) {
+        // Levels 1 and 2 require a password: a user stored without one (or
+        // with a blank old-form one) must not sign on with an empty entry.
         decision = refuse(kMsgInvalidUserIDOrPassword);
       } else {
         core.SessionUserID = userID;

@@ -46,7 +46,8 @@ struct SignOnDecision {
 // of core (ID, password, e-mail, rights) and brings an old-form stored
 // password (or a plain administrator password) to the hash form. A refusal
 // changes nothing. A missing, damaged or unreadable SEC row counts as an
-// invalid user ID.
+// invalid user ID. Where a password is asked, an empty one is refused
+// whatever the user's row holds.
 SignOnDecision CheckSignOn(core::Core& core, bool adminMode, const std::string& userID,
                            const std::string& password, const std::string& dataBaseName = kSignOnDataBaseName);
 

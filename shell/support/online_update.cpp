@@ -13,7 +13,6 @@
 #include "platform/fileversion/file_version.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
-#include "platform/process/command_line.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
@@ -141,24 +140,35 @@ UpdateAccount ReadUpdateAccount(core::Core& core) {
           lowerAscii(store.readString(kUpdateAccountSection, kUpdateAccountPasswordKey))};
 }
 
-std::string AutoUpdateParameters(const core::Settings& s) {
-  std::string p = "App=kestr32 Ftp=" + s.SoftwareUpdateFtpBase + " " + "Port=" + s.SoftwareUpdateFtpPort + " " +
-                  "Dir=\"" + s.SoftwareUpdateFtpDir + "\"";
+namespace {
+
+// The parameters one argument each: a value is never split again, so no
+// character of a setting can add an argument.
+std::vector<std::string> autoUpdateArguments(const core::Settings& s) {
+  std::vector<std::string> args{"App=kestr32", "Ftp=" + s.SoftwareUpdateFtpBase, "Port=" + s.SoftwareUpdateFtpPort,
+                                "Dir=" + s.SoftwareUpdateFtpDir};
   if (!s.SoftwareUpdateIgnoreBeforeDate.empty()) {
-    p += " IgnoreBeforeDate=" + s.SoftwareUpdateIgnoreBeforeDate;
+    args.push_back("IgnoreBeforeDate=" + s.SoftwareUpdateIgnoreBeforeDate);
     if (!s.SoftwareUpdateIgnoreBeforeSequence.empty())
-      p += " IgnoreBeforeSequence=" + s.SoftwareUpdateIgnoreBeforeSequence;
+      args.push_back("IgnoreBeforeSequence=" + s.SoftwareUpdateIgnoreBeforeSequence);
   }
+  return args;
+}
+
+}  // namespace
+
+std::string AutoUpdateParameters(const core::Settings& s) {
+  std::vector<std::string> args = autoUpdateArguments(s);
+  args[3] = "Dir=\"" + s.SoftwareUpdateFtpDir + "\"";
+  std::string p;
+  for (const std::string& a : args) p += (p.empty() ? "" : " ") + a;
   return p;
 }
 
 AutoUpdateLaunch BuildAutoUpdateLaunch(const core::Core& core, const UpdateAccount& account) {
   AutoUpdateLaunch launch;
   launch.program = AutoUpdateProgramPath(core);
-  // The parameters are split as the program splits its own command line;
-  // the program name in front is only there for the splitter.
-  std::vector<std::string> args = platform::splitCommandLine("x " + AutoUpdateParameters(core.settings));
-  launch.arguments.assign(args.begin() + 1, args.end());
+  launch.arguments = autoUpdateArguments(core.settings);
   launch.workingFolder = platform::folderOf(launch.program);
   launch.environment = {{kUpdateUserVariable, account.user}, {kUpdatePasswordVariable, account.password}};
   return launch;
@@ -185,13 +195,32 @@ bool RunOnlineSoftwareUpdate(core::Core& core, platform::UserInteraction& intera
     return false;
   }
 
+  // Sign-on and the right come before anything is put in place: an
+  // unauthorised user must not be able to install the staged program.
+  int authorized = -1;  // not asked yet
+  const auto authorize = [&] {
+    if (authorized < 0) {
+      authorized = 0;
+      if (!services.signOn || !services.signOn()) return false;
+      if (!core.SessionRights[core::kRightPerformOnlineSoftwareUpdates]) {
+        core::ShowNotAuthorizedMessage("Software Update", interaction);
+        return false;
+      }
+      authorized = 1;
+    }
+    return authorized == 1;
+  };
+
   const std::string program = AutoUpdateProgramPath(core);
   const auto ready = [&] {
     return platform::fileExists(program) && !s.SoftwareUpdateFtpBase.empty() && !s.SoftwareUpdateFtpDir.empty();
   };
   if (!ready() && !platform::fileExists(program)) {
     const std::string staged = platform::resolvePath(AutoUpdateFolderPath(core) + "Updates/" + kAutoUpdateProgram);
-    if (platform::fileExists(staged)) copyReplacing(staged, program);
+    if (platform::fileExists(staged)) {
+      if (!authorize()) return false;
+      copyReplacing(staged, program);
+    }
   }
   if (!ready()) {
     showLogged(core, interaction,
@@ -213,11 +242,7 @@ bool RunOnlineSoftwareUpdate(core::Core& core, platform::UserInteraction& intera
     return false;
   }
 
-  if (!services.signOn || !services.signOn()) return false;
-  if (!core.SessionRights[core::kRightPerformOnlineSoftwareUpdates]) {
-    core::ShowNotAuthorizedMessage("Software Update", interaction);
-    return false;
-  }
+  if (!authorize()) return false;
 
   if (!services.acquireExclusive || services.acquireExclusive(true) < 0) {
     interaction.message("Automatic software update operations require exclusive access to the " + s.ProductName +

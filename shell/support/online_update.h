@@ -67,7 +67,7 @@ std::string AutoUpdateParameters(const core::Settings& settings);
 
 struct AutoUpdateLaunch {
   std::string program;                 // the update program file
-  std::vector<std::string> arguments;  // the parameters, split as the program splits them
+  std::vector<std::string> arguments;  // the parameters, one argument each
   std::string workingFolder;           // the program's own folder
   std::vector<std::pair<std::string, std::string>> environment;  // the account
 };

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
 #include "libs/dbshape/update_folders.h"
 #include "libs/dbshape/updater_record.h"
@@ -141,6 +142,17 @@ TEST_F(DbshapeFolders, ForceDirectoryPathCreatesMissingParents) {
   writeFile(root + "file", "x");
   EXPECT_FALSE(DirectoryExists(root + "file"));
   EXPECT_FALSE(ForceDirectoryPath(root + "file/sub"));
+}
+
+TEST_F(DbshapeFolders, ClaimArchiveFoldersAreThoseInsideTheDataFolderNotLinks) {
+  const std::string outside = root + "outside/";
+  fs::create_directories(outside + "Claims");
+  fs::create_directories(data + "archub92/2019");
+  fs::create_directory_symlink(outside + "Claims", data + "archub92/Linked");
+  writeFile(data + "archub92/NOTES.TXT", "x");
+  // An archive root that is itself a link leads outside as well.
+  fs::create_directory_symlink(outside, data + "ARCH1500");
+  EXPECT_EQ(ClaimArchiveFolders(data), std::vector<std::string>{"archub92/2019/"});
 }
 
 }  // namespace

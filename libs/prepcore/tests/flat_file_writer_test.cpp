@@ -1,7 +1,10 @@
 #include "libs/prepcore/flat_file_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +24,16 @@ std::string readFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The file a writer is still building: the folder's one entry.
+std::string fileInTheMaking(const std::string& folder) {
+  std::string found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_TRUE(found.empty()) << entry.path();
+    found = entry.path().string();
+  }
+  return found;
 }
 
 // The first 77 positions of an FA0 line record: enough to reach its charges.
@@ -122,23 +135,78 @@ TEST(PrepcoreFlatFile, ARowsRecordsStayInMemoryUntilTheRowIsComplete) {
   writer.Create(path);
   writer.BeginRow();
   writer.WriteFlatRecord(FlatRecord("CA0").Text("ONE", 3));
-  EXPECT_EQ(readFile(path), "");
+  const std::string building = fileInTheMaking(folder.path());
+  EXPECT_EQ(readFile(building), "");
   writer.CommitRow();
   writer.BeginRow();
   writer.WriteFlatRecord(FlatRecord("CA0").Text("TWO", 3));
   writer.DiscardRow();
   writer.WriteFlatRecord(FlatRecord("ZA0"));
-  EXPECT_EQ(readFile(path), "CA0ONE\r\nZA0\r\n");
+  EXPECT_EQ(readFile(building), "CA0ONE\r\nZA0\r\n");
   writer.Close(true);
-  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(PrepcoreFlatFile, TheFileIsPutInPlaceWhenClosedAndAFailedRunLeavesNone) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  {
+    std::ofstream(path) << "EARLIER RUN";
+  }
+  FlatFileWriter writer;
+  writer.Create(path);
+  writer.WriteFlatRecord(FlatRecord("AA0"));
+  EXPECT_EQ(readFile(path), "EARLIER RUN");
+  EXPECT_TRUE(writer.Close(false));
+  EXPECT_EQ(readFile(path), "AA0\r\n");
+  EXPECT_EQ(fileInTheMaking(folder.path()), path);
+
+  writer.Create(path);
+  writer.WriteFlatRecord(FlatRecord("BA0"));
+  writer.Close(true);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(PrepcoreFlatFile, APlantedLinkIsReplacedNotFollowedAndOnlyOwnerAndGroupMayRead) {
+  struct Case {
+    const char* what;
+    bool targetExists;
+  } cases[] = {{"a link to a file of the user", true}, {"a link to a name not yet there", false}};
+  for (const Case& c : cases) {
+    testing::ScratchFolder folder, elsewhere;
+    const std::string path = folder.path() + "N0000042.NSF";
+    const std::string target = elsewhere.path() + "victim";
+    if (c.targetExists) std::ofstream(target) << "KEEP";
+    std::filesystem::create_symlink(target, path);
+    FlatFileWriter writer;
+    writer.Create(path);
+    writer.WriteFlatRecord(FlatRecord("AA0").Text("SECRET", 6));
+    ASSERT_TRUE(writer.Close(false)) << c.what;
+    if (c.targetExists) EXPECT_EQ(readFile(target), "KEEP") << c.what;
+    else EXPECT_FALSE(std::filesystem::exists(target)) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << c.what;
+    EXPECT_EQ(readFile(path), "AA0SECRET\r\n") << c.what;
+  }
 }
 
 TEST(PrepcoreFlatFile, AFailedWriteIsAnError) {
   testing::ScratchFolder folder;
-  std::filesystem::create_symlink("/dev/full", folder.path() + "FULL.TXT");
   FlatFileWriter writer;
   writer.Create(folder.path() + "FULL.TXT");
+  // A file that may not grow fails its write as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
   EXPECT_THROW(writer.WriteFlatRecord(FlatRecord("AA0")), FlatFileError);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  writer.Close(true);
   EXPECT_THROW(writer.Create(folder.path() + "NOFOLDER/OUT.TXT"), FlatFileError);
 }
 

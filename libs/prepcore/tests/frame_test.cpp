@@ -301,11 +301,13 @@ TEST_F(PrepcoreFrame, AClaimThatDoesNotFitLeavesTheFileAndCountersAsAfterThePrev
 
 TEST_F(PrepcoreFrame, AFailedWriteGivesFourAndReleasesTheLock) {
   makeProcessTable(rows(3));
-  std::filesystem::create_symlink("/dev/full", outputPath());
+  // The finished file cannot be put in place: a folder holds its name.
+  std::filesystem::create_directory(outputPath());
   const int before = testing::OpenTableFileCount();
   EXPECT_EQ(prepare({}), 4);
   EXPECT_EQ(testing::OpenTableFileCount(), before);
-  EXPECT_FALSE(std::filesystem::is_symlink(outputPath()));
+  for (const auto& entry : std::filesystem::directory_iterator(server()))
+    EXPECT_EQ(entry.path().string().find(outputPath() + "."), std::string::npos) << entry.path();
   // Another session can lock the whole table again.
   const CODE4 other = code4initP();
   code4lockAttempts(other, 1);

@@ -261,6 +261,9 @@ int code4optSuspend(CODE4 c4);              /* suspends it; 0 */
 /* Error log: every error code the engine sets is appended as a line to this
  * file (NULL or "" stops logging). overwrite 1 empties the file first. */
 int error4file(CODE4 c4, const char *fileName, int overwrite);
+/* A second error log that receives every line the first one does, whether
+ * or not the first is set (NULL or "" stops it). */
+int error4fileAlso(CODE4 c4, const char *fileName);
 /* Date picture of date4format/date4init (C, Y, M, D and literals) ["MM/DD/YY"]. */
 int code4dateFormatSet(CODE4 c4, const char *picture);
 const char *code4dateFormat(CODE4 c4);

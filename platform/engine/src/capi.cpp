@@ -231,6 +231,13 @@ extern "C" int error4file(CODE4 c4, const char* fileName, int overwrite) {
   return 0;
 }
 
+extern "C" int error4fileAlso(CODE4 c4, const char* fileName) {
+  Code4* c = ctx(c4);
+  if (!c) return e4param;
+  c->errorFileAlso = fileName ? fileName : "";
+  return 0;
+}
+
 extern "C" int code4dateFormatSet(CODE4 c4, const char* picture) {
   Code4* c = ctx(c4);
   if (!c) return e4param;

@@ -216,6 +216,7 @@ struct Code4 {
   int quietLog = 0;  // > 0: a try that will be repeated; its errors are not logged
   std::string dateFormat = "MM/DD/YY";
   std::string errorFile;
+  std::string errorFileAlso;  // a second log that gets every line as well
   std::vector<Data4*> tables;
   platform::expr::EvalContext eval;
   std::vector<Expr4*> exprs;

@@ -484,21 +484,28 @@ int closeContext(Code4* c4) {
   return result;
 }
 
+namespace {
+
+void appendErrorLine(const Code4* c4, const std::string& line) {
+  for (const std::string* file : {&c4->errorFile, &c4->errorFileAlso}) {
+    if (file->empty()) continue;
+    std::ofstream log(*file, std::ios::app | std::ios::binary);
+    log << line << "\r\n";
+  }
+}
+
+}  // namespace
+
 int fail(Code4* c4, int code) {
   if (c4 && code < 0) {
     c4->errorCode = code;
-    if (!c4->errorFile.empty() && c4->quietLog == 0) {
-      std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
-      log << code << ' ' << errorText(code) << "\r\n";
-    }
+    if (c4->quietLog == 0) appendErrorLine(c4, std::to_string(code) + ' ' + errorText(code));
   }
   return code;
 }
 
 void logNote(Code4* c4, const std::string& text) {
-  if (!c4 || c4->errorFile.empty()) return;
-  std::ofstream log(c4->errorFile, std::ios::app | std::ios::binary);
-  log << text << "\r\n";
+  if (c4) appendErrorLine(c4, text);
 }
 
 // ---- open, create, close ----

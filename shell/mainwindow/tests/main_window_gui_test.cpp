@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolTip>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -20,6 +22,7 @@
 
 #include "core/access_lock.h"
 #include "core/core_state.h"
+#include "core/gui/input_query_form.h"
 #include "core/settings_io.h"
 #include "core/sharedtables/global_lists.h"
 #include "dbaccess/cb_env.h"
@@ -272,6 +275,46 @@ TEST_F(ShellMainWindowGui, HiddenEmailButtonConsumesItsShortcut) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::AltModifier);
   QApplication::sendEvent(window.SpeedPanel, &press);
   EXPECT_TRUE(ui.texts().empty());
+  window.close();
+}
+
+TEST_F(ShellMainWindowGui, TheSuperuserPasswordIsMaskedAsItIsTyped) {
+  TfrmMenu window;
+  core::core().IsSuperUser = false;
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<core::TfrmInputQuery*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    asked = true;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Superuser Authorization"));
+    EXPECT_EQ(dialog->txtValue->echoMode(), QLineEdit::Password);
+    dialog->reject();
+  });
+  window.SuperuserAuthorization();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(core::core().IsSuperUser);
+  window.close();
+}
+
+TEST_F(ShellMainWindowGui, ToolTipsStayUpForTheHintHidePause) {
+  core::settings().HintHidePauseMilliseconds = 200;
+  TfrmMenu window;
+  core::settings().HintHidePauseMilliseconds = 5000;
+  window.show();
+  QWidget tipped;
+  tipped.setToolTip(QStringLiteral("a hint"));
+  tipped.resize(50, 20);
+  tipped.show();
+  // Window activation closes a tip: it is over before the tip comes.
+  QApplication::setActiveWindow(&tipped);
+  QTest::qWait(100);
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), tipped.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&tipped, &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("a hint"));
+  // Qt alone would keep so short a tip up for ten seconds.
+  for (int waited = 0; waited < 4000 && QToolTip::isVisible(); waited += 50) QTest::qWait(50);
+  EXPECT_FALSE(QToolTip::isVisible());
   window.close();
 }
 

@@ -227,6 +227,26 @@ TEST_F(ShellMainWindowController, DebugModeSendsEngineErrorsToTheErrorFileAndThe
   EXPECT_TRUE(readFile(install + "ERRORLOG.TXT").empty());  // emptied after the dump
 }
 
+TEST_F(ShellMainWindowController, TheSitesEngineErrorLogReceivesTheErrorsInEitherMode) {
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    if (debug) {  // a fresh start for the second case
+      TearDown();
+      SetUp();
+    }
+    core::core().settings.EnableDatabaseDebugMode = debug;
+    core::core().settings.CodebaseErrorFile = "ERRORLOG.TXT";
+    core::core().settings.CodebaseErrorLogFile = "ENGINE.LOG";
+    controller->FormCreate();
+    ASSERT_FALSE(controller->state.startupFailed) << (ui.texts().empty() ? "" : ui.texts()[0]);
+    EXPECT_EQ(d4open(core::core().CodeBaseSession, (data + "NOSUCH").c_str()), 0u);
+    code4errorCode(core::core().CodeBaseSession, 0);
+    EXPECT_NE(readFile(install + "ENGINE.LOG").find("-60 "), std::string::npos);
+    EXPECT_EQ(readFile(install + "ERRORLOG.TXT").find("-60 ") != std::string::npos, debug);
+    controller->FormDestroy();
+  }
+}
+
 TEST_F(ShellMainWindowController, AbnormalEndOfThePreviousRunReindexesUnderExclusiveAccess) {
   core::WriteProgramAbendFlag(core::core(), true);
   controller->FormCreate();

@@ -145,6 +145,28 @@ TEST_F(ShellSecuritySignOn, RefusalsInTheirOrderWithTheirTexts) {
   EXPECT_EQ(storedPassOf(" ALICE     "), "PW");  // a refusal upgrades nothing
 }
 
+TEST_F(ShellSecuritySignOn, AUserStoredWithoutAPasswordCannotSignOnWithAnEmptyOne) {
+  AddRow("NOPASS", HashPassword("", 1000), "", 1, 0);
+  AddRow("BLANK", "", "", 1, 0);
+  AddRow(common::LegacyShiftAndReverseSeekKey("SCRAM"), "", "Y", 1, 0);
+  for (const char* level : {"1", "2"}) {
+    c->settings.SecurityLevel = level;
+    for (const char* id : {"NOPASS", "BLANK", "SCRAM"}) {
+      for (const char* typed : {"", "  "}) {
+        ClearSignOn(*c);
+        const SignOnDecision d = signOn(id, typed);
+        EXPECT_FALSE(d.signedOn) << level << " " << id << "/" << typed;
+        EXPECT_EQ(d.message, kMsgInvalidUserIDOrPassword);
+        EXPECT_EQ(c->SessionUserID, "");
+      }
+    }
+  }
+  // At level 3 no password is asked at all.
+  c->settings.SecurityLevel = "3";
+  ClearSignOn(*c);
+  EXPECT_TRUE(signOn("BLANK", "").signedOn);
+}
+
 TEST_F(ShellSecuritySignOn, ScrambledAndPlainRowsSignOnAlike) {
   struct Form {
     std::string user, pass, flag, key;

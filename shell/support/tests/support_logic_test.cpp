@@ -215,6 +215,16 @@ TEST_F(ShellSupportOnlineUpdate, ParametersCarryNoCredentials) {
   }
 }
 
+TEST_F(ShellSupportOnlineUpdate, EachSettingStaysOneArgumentWhateverItHolds) {
+  core::Settings& s = c->settings;
+  s.SoftwareUpdateFtpDir = "/x\" Pass=evil \"y";
+  s.SoftwareUpdateFtpBase = "host name";
+  s.SoftwareUpdateIgnoreBeforeDate = "2024 01";
+  const AutoUpdateLaunch l = BuildAutoUpdateLaunch(*c, {"upduser", "s3cret-pw"});
+  EXPECT_EQ(l.arguments, (std::vector<std::string>{"App=kestr32", "Ftp=host name", "Port=21",
+                                                   "Dir=/x\" Pass=evil \"y", "IgnoreBeforeDate=2024 01"}));
+}
+
 TEST_F(ShellSupportOnlineUpdate, LaunchedProgramGetsAccountOnlyInItsEnvironment) {
   const std::string out = root + "/child.txt";
   installProgram("#!/bin/sh\n{ echo \"ARGS:$*\"; echo \"PWD:$(pwd)\"; echo \"USER:$KESTR_UPDATE_USER\"; "
@@ -242,17 +252,35 @@ TEST_F(ShellSupportOnlineUpdate, StopsWithTheirMessages) {
             "The Online Software Update program is not properly installed or configured. " + contact);
   EXPECT_EQ(signOns, 0);
 
-  // A staged copy under Updates/ is put in place.
+  // A staged copy under Updates/ is put in place only for a user signed on
+  // with the right.
   std::filesystem::create_directories(folder + "Updates");
   writeFile(folder + "Updates/autoupdt", "#!/bin/sh\n");
   ui.clear();
   c->SessionRights[26] = false;
   EXPECT_FALSE(RunOnlineSoftwareUpdate(*c, ui, services));
+  EXPECT_FALSE(std::filesystem::exists(folder + "autoupdt"));
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_NE(ui.texts().back().find("Software Update"), std::string::npos);  // not authorized
+  services.signOn = [this] {
+    ++signOns;
+    return false;
+  };
+  ui.clear();
+  EXPECT_FALSE(RunOnlineSoftwareUpdate(*c, ui, services));
+  EXPECT_FALSE(std::filesystem::exists(folder + "autoupdt"));
+  services.signOn = [this] {
+    ++signOns;
+    return true;
+  };
+  c->SessionRights[26] = true;
+  signOns = 0;
+  ui.clear();
+  ui.answerNext(platform::ModalResult::no);
+  EXPECT_FALSE(RunOnlineSoftwareUpdate(*c, ui, services));
   EXPECT_TRUE(std::filesystem::exists(folder + "autoupdt"));
   EXPECT_TRUE(std::filesystem::exists(folder + "Test For Long Filename Support.txt"));
-  ASSERT_FALSE(ui.texts().empty());
-  EXPECT_NE(ui.texts().back().find("Software Update"), std::string::npos);  // not authorized
-  c->SessionRights[26] = true;
+  EXPECT_EQ(signOns, 1);  // asked once, before the copy
 
   ui.clear();
   services.acquireExclusive = [](bool warn) { return warn ? -5 : 0; };
