@@ -130,6 +130,9 @@ void TCBEdit::keyPressEvent(QKeyEvent* event) {
         QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased, event->isAutoRepeat(),
                             static_cast<ushort>(event->count()));
         QLineEdit::keyPressEvent(&converted);
+        // A key the edit does not take (Enter for the default button) goes on
+        // to the form as it would unconverted.
+        event->setAccepted(converted.isAccepted());
     } else {
         QLineEdit::keyPressEvent(event);
     }

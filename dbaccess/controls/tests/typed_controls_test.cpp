@@ -1,6 +1,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -342,6 +344,22 @@ TEST_F(ControlsTyped, MemoCharCaseAndMaxLengthApplyToTypingAndPasting) {
         memo.paste();
         EXPECT_EQ(memo.Text(), c.shown);
     }
+}
+
+// Enter in an upper-case edit still reaches the form's default button.
+TEST(ControlsCharCase, EnterInAnUpperCaseEditPressesTheDefaultButton) {
+    platform::testing::testApp();
+    QDialog dialog;
+    auto* edit = new TCBEdit(&dialog);
+    edit->CharCase = TEditCharCase::ecUpperCase;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->Text(), "AB");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace
