@@ -289,8 +289,7 @@ class ProfessionalProviderForm : public reference::testing::TypedForm {
       form.BtnSaveClick();
       return 1;
     });
-    (void)recNo;  // the prompt copies the row the add starts from
-    return AddProvider1500(recNo);
+    return AddProvider1500(recNo);  // the prompt's copy of the row the add starts from
   }
 
  private:
