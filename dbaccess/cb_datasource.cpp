@@ -486,6 +486,16 @@ void TCBDataSource::ReplaceDate(const std::string& FieldName, platform::delphi::
     checkAssignResult(engine_, rc, FieldName);
 }
 
+void TCBDataSource::ReplaceBlank(const std::string& FieldName) {
+    CheckOpen("ReplaceBlank");
+    const FIELD4 f = FieldOrRaise(FieldName);
+    if (isMemoType(static_cast<char>(f4type(f))))
+        throw ECBFieldError("Type Mismatch: " + FieldName + " is a memo field.");
+    const int rc = f4assignN(f, "", 0);
+    AfterReplace();
+    checkAssignResult(engine_, rc, FieldName);
+}
+
 void TCBDataSource::ReplaceBoolean(const std::string& FieldName, bool Value) {
     CheckOpen("ReplaceBoolean");
     const FIELD4 f = FieldOrRaise(FieldName);

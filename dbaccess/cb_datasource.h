@@ -146,6 +146,8 @@ public:
     void ReplaceDate(const std::string& FieldName, platform::delphi::TDateTime Value);
     void ReplaceBoolean(const std::string& FieldName, bool Value);
     void ReplaceMemo(const std::string& FieldName, const std::string& Text);
+    // Blanks of any type but memo: a number or date that was never given.
+    void ReplaceBlank(const std::string& FieldName);
 
     // Records.
     void Delete();

@@ -19,6 +19,7 @@
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
+#include "dbaccess/typed_text.h"
 #include "edits/argument_parses.h"
 #include "edits/edit_engine.h"
 #include "edits/edit_functions.h"
@@ -432,6 +433,19 @@ bool NcciWait(bool terminate, int timeoutMs) {
   return ncci.NcciLoadFinished;
 }
 
+namespace {
+
+// A refused assignment is the caller's error to report; nothing was changed.
+void checkStored(int rc, std::string_view fieldName) {
+  if (rc == 0) return;
+  const std::string field(fieldName);
+  if (rc == e4numeric) throw dbaccess::ECBFieldError("Value too wide for field " + field + ".");
+  if (rc == e4lock) throw dbaccess::ECBFieldError("Lock Required.");
+  throw dbaccess::ECBFieldError("The value of " + field + " could not be stored (error " + std::to_string(rc) + ").");
+}
+
+}  // namespace
+
 void StoreControlValueToField(DATA4 record, const ControlValue* value, std::string_view fieldName) {
   if (record == 0 || value == nullptr) return;
   const FIELD4 field = FieldOf(record, fieldName);
@@ -440,24 +454,45 @@ void StoreControlValueToField(DATA4 record, const ControlValue* value, std::stri
     case 'C': {
       const std::string text = value->kind == ControlValue::Kind::Phone ? core::forms::ExtractDigits(value->text)
                                                                         : value->text;
-      f4assign(field, text.c_str());
+      checkStored(f4assign(field, text.c_str()), fieldName);
       return;
     }
     case 'N':
     case 'F': {
-      const double number =
-          value->kind == ControlValue::Kind::Number ? value->number : dbaccess::NumberFromText(value->text);
-      f4assignDouble(field, number);
+      const int width = static_cast<int>(f4len(field));
+      const int decimals = f4decimals(field);
+      if (value->kind == ControlValue::Kind::Number && value->blank) {
+        checkStored(f4assignN(field, "", 0), fieldName);
+        return;
+      }
+      if (value->kind == ControlValue::Kind::Number && value->text.empty()) {
+        checkStored(f4assignDouble(field, value->number), fieldName);
+        return;
+      }
+      // The text is what the user sees: blank stays blank, and what does not
+      // read as a number, or does not fit, is refused rather than guessed.
+      const dbaccess::NumberReading reading = dbaccess::ReadNumberText(value->text, width, decimals);
+      if (!reading.ok())
+        throw dbaccess::ECBFieldError(dbaccess::NumberTextProblem(value->text, width, decimals) + " (" +
+                                      std::string(fieldName) + ")");
+      if (reading.status == dbaccess::NumberReading::Status::Blank)
+        checkStored(f4assignN(field, "", 0), fieldName);
+      else
+        checkStored(f4assignDouble(field, reading.value), fieldName);
       return;
     }
     case 'D': {
+      if (value->date == 0 && !value->text.empty()) {
+        const std::string problem = dbaccess::DateTextProblem(value->text);
+        if (!problem.empty()) throw dbaccess::ECBFieldError(problem + " (" + std::string(fieldName) + ")");
+      }
       std::string image;
       core::FormatDateYYYYMMDD(image, value->date);
-      f4assign(field, image.c_str());
+      checkStored(f4assign(field, image.c_str()), fieldName);
       return;
     }
     case 'M':
-      f4memoAssign(field, value->text.c_str());
+      checkStored(f4memoAssign(field, value->text.c_str()), fieldName);
       return;
     case 'L': {
       // Check boxes keep logical fields; stored as T or F.
@@ -466,7 +501,7 @@ void StoreControlValueToField(DATA4 record, const ControlValue* value, std::stri
                           : (!value->text.empty() && dbaccess::IsTrueChar(common::TrimView(value->text).empty()
                                                                               ? ' '
                                                                               : common::TrimView(value->text)[0]));
-      f4assign(field, on ? "T" : "F");
+      checkStored(f4assign(field, on ? "T" : "F"), fieldName);
       return;
     }
     default: {

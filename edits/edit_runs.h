@@ -64,10 +64,15 @@ struct ControlValue {
   double number = 0;
   platform::delphi::TDateTime date = 0;
   bool checked = false;
+  bool blank = false;  // numbers: no value given (the field is blanked)
 };
 
 // Writes the value into the field of the current record by the field's type.
-// A type the store does not know ends the program after its message.
+// A blank number or date text stores a blank field. A text that does not
+// read as a number or date, a value that does not fit, and an assignment the
+// engine refuses throw dbaccess::ECBFieldError with the reason; the field
+// keeps what it held. A type the store does not know ends the program after
+// its message.
 void StoreControlValueToField(DATA4 record, const ControlValue* value, std::string_view fieldName);
 
 }  // namespace edits

@@ -1,10 +1,14 @@
 #include "dbaccess/controls/cb_edit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include "dbaccess/cb_datasource.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/controls/edit_mask.h"
+#include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 
@@ -36,6 +40,31 @@ void TCBEdit::Reformat(const std::string& text) {
     if (text == Text()) return;
     FlagScope reformatting(reformatting_);
     SetText(text);
+}
+
+bool TCBEdit::RefuseLeaving(const QFocusEvent* event) {
+    if (isReadOnly() || !isEnabled()) return false;
+    switch (event->reason()) {
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason: return false;
+        default: break;
+    }
+    const std::string problem = InputProblem();
+    if (problem.empty()) return false;
+    platform::currentInteraction().beep(platform::Sound::standard);
+    if (refusalPending_) return true;
+    refusalPending_ = true;
+    // Qt has moved the focus already; take it back once the move is done,
+    // unless the window went away meanwhile (a Cancel).
+    const bool shown = window()->isVisible();
+    QTimer::singleShot(0, this, platform::guardedAction([this, problem, shown] {
+                           refusalPending_ = false;
+                           if (shown && !window()->isVisible()) return;
+                           setFocus(Qt::OtherFocusReason);
+                           platform::currentInteraction().message(problem, platform::MessageKind::error);
+                       }));
+    return true;
 }
 
 void TCBEdit::SetText(const std::string& text) { setText(platform::fromAnsi(text)); }
@@ -101,6 +130,9 @@ void TCBEdit::keyPressEvent(QKeyEvent* event) {
         QKeyEvent converted(event->type(), event->key(), event->modifiers(), cased, event->isAutoRepeat(),
                             static_cast<ushort>(event->count()));
         QLineEdit::keyPressEvent(&converted);
+        // A key the edit does not take (Enter for the default button) goes on
+        // to the form as it would unconverted.
+        event->setAccepted(converted.isAccepted());
     } else {
         QLineEdit::keyPressEvent(event);
     }

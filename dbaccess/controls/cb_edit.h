@@ -34,6 +34,10 @@ public:
     virtual void Scatter();
     virtual void Gather();
 
+    // Why the text cannot be stored as it stands ("" when it can): the typed
+    // edits refuse what does not read or does not fit their field.
+    virtual std::string InputProblem() const { return {}; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -41,6 +45,10 @@ protected:
 
     // Rewrites the text itself: an edit request but no OnChange.
     void Reformat(const std::string& text);
+    // On leaving with a text that cannot be stored: a beep, the focus back
+    // and the reason shown; true when the edit refused to be left. Window
+    // switches and popups are no leaving.
+    bool RefuseLeaving(const QFocusEvent* event);
 
     bool reformatting_ = false;
 
@@ -51,6 +59,7 @@ private:
     QString entryText_;
     bool changedSinceEntry_ = false;
     Qt::KeyboardModifiers lastShift_ = Qt::NoModifier;
+    bool refusalPending_ = false;
 };
 
 }  // namespace dbaccess

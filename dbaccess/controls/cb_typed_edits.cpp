@@ -4,15 +4,16 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
-#include <QTimer>
 #include <cmath>
-#include <cstdio>
 
 #include "dbaccess/cb_datasource.h"
 #include "dbaccess/cb_env.h"
+#include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
+#include "dbaccess/typed_text.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qttext/qttext.h"
 
 namespace dbaccess {
 
@@ -79,7 +80,8 @@ void TCBNumEdit::SetShowUnderScore(bool value) {
 // The mask of the original is kept as a setting; the text is checked here,
 // since a Qt mask would not take the right-aligned, blank-padded numbers.
 void TCBNumEdit::Rebuild() {
-    const double value = GetNumericValue();
+    const std::string shown = Text();
+    const NumberReading reading = ReadNumberText(shown, 0, decimals_);
     std::string mask;
     if (decimals_ > 0)
         mask = std::string(static_cast<std::size_t>(std::max(0, length_ - decimals_ - 1)), '#') + "." +
@@ -89,21 +91,39 @@ void TCBNumEdit::Rebuild() {
     mask += showUnderScore_ ? ";1;_" : ";1; ";
     numberMask_ = mask;
     setMaxLength(length_);
-    SetNumericValue(value);
-}
-
-double TCBNumEdit::GetNumericValue() const { return NumberFromText(Text()); }
-
-void TCBNumEdit::SetNumericValue(double value) {
-    char buf[64];
-    if (decimals_ > 0)
-        std::snprintf(buf, sizeof buf, "%*.*f", length_, decimals_, value);
+    if (reading.status == NumberReading::Status::Number)
+        SetNumericValue(reading.value);
     else
-        std::snprintf(buf, sizeof buf, "%*lld", length_, static_cast<long long>(std::trunc(value)));
-    SetText(buf);
+        ShowText(shown);
 }
 
-void TCBNumEdit::ReformatNumber() { Reformat(FormatNumberText(Text(), length_, decimals_)); }
+// A text wider than the edit is shown whole (and refused when stored), never cut.
+void TCBNumEdit::ShowText(const std::string& text) {
+    setMaxLength(std::max(length_, static_cast<int>(text.size())));
+    SetText(text);
+}
+
+double TCBNumEdit::GetNumericValue() const {
+    const NumberReading reading = ReadNumberText(Text(), 0, decimals_);
+    return reading.status == NumberReading::Status::Number ? reading.value : 0;
+}
+
+bool TCBNumEdit::IsBlank() const { return ReadNumberText(Text(), 0, decimals_).status == NumberReading::Status::Blank; }
+
+void TCBNumEdit::SetNumericValue(double value) { ShowText(NumberToText(value, length_, decimals_)); }
+
+std::string TCBNumEdit::InputProblem() const {
+    if (isReadOnly()) return {};
+    return NumberTextProblem(Text(), length_, decimals_);
+}
+
+void TCBNumEdit::ReformatNumber() {
+    const NumberReading reading = ReadNumberText(Text(), length_, decimals_);
+    if (reading.status == NumberReading::Status::Number)
+        Reformat(NumberToText(reading.value, length_, decimals_));
+    else if (reading.status == NumberReading::Status::Blank)
+        Reformat("");
+}
 
 void TCBNumEdit::focusInEvent(QFocusEvent* event) {
     TCBEdit::focusInEvent(event);
@@ -113,33 +133,73 @@ void TCBNumEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TCBNumEdit::focusOutEvent(QFocusEvent* event) {
-    ReformatNumber();
+    if (!RefuseLeaving(event)) ReformatNumber();
     TCBEdit::focusOutEvent(event);
 }
 
 void TCBNumEdit::keyPressEvent(QKeyEvent* event) {
     const QString t = event->text();
-    if (t.size() == 1 && t[0].isPrint()) {
-        const QChar c = t[0];
-        const bool allowed = c == '+' || c == '-' || c.isDigit() || c == ',' || (c == '.' && decimals_ > 0);
-        if (!allowed) {
-            event->accept();
-            return;
+    if (isReadOnly() || t.size() != 1 || !t[0].isPrint()) {
+        TCBEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar c = t[0];
+    const bool sign = c == '+' || c == '-';
+    const bool point = c == '.' && decimals_ > 0;
+    // A comma is taken as typed, so that "12,50" is refused on leaving rather
+    // than silently read as 1250.
+    if (!c.isDigit() && !sign && !point && c != ',') {
+        platform::currentInteraction().beep(platform::Sound::standard);
+        event->accept();
+        return;
+    }
+    if (replaceOnKey_) {
+        const QString all = text();
+        const int start = selectionStart();
+        const int end = start + static_cast<int>(selectedText().size());
+        bool leadingBlank = true;
+        for (int i = 0; i < start && leadingBlank; ++i) leadingBlank = all[i] == ' ' || all[i] == '_';
+        if (hasSelectedText() && end == all.size() && (start == 0 || leadingBlank)) {
+            clear();
+            replaceOnKey_ = false;
+        } else if (hasSelectedText() && end == all.size()) {
+            setSelection(end - 1, 1);
         }
-        if (replaceOnKey_) {
-            const QString all = text();
-            const int start = selectionStart();
-            const int end = start + selectedText().size();
-            bool leadingBlank = true;
-            for (int i = 0; i < start && leadingBlank; ++i) leadingBlank = all[i] == ' ' || all[i] == '_';
-            if (hasSelectedText() && end == all.size() && (start == 0 || leadingBlank)) {
-                clear();
-                replaceOnKey_ = false;
-            } else if (hasSelectedText() && end == all.size()) {
-                setSelection(end - 1, 1);
+    }
+    const QString all = text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int end = start + static_cast<int>(selectedText().size());
+    const int dot = static_cast<int>(all.indexOf(QLatin1Char('.')));
+    if (sign) {
+        // A sign only in front of the number, and only one.
+        bool inFront = true;
+        for (int i = 0; i < start && inFront; ++i) inFront = all[i] == ' ' || all[i] == '_';
+        for (int i = end; i < all.size() && inFront; ++i) {
+            if (all[i] == ' ' || all[i] == '_') continue;
+            inFront = all[i] != '+' && all[i] != '-';
+            break;
+        }
+        if (!inFront) {
+            platform::currentInteraction().beep(platform::Sound::standard);
+            return event->accept();
+        }
+    } else if (point && dot >= 0 && !(dot >= start && dot < end)) {
+        // As in the mask of the original: the point moves the caret to the decimals.
+        deselect();
+        setCursorPosition(dot + 1);
+        return event->accept();
+    } else if (c.isDigit() && !hasSelectedText()) {
+        if (dot >= 0 && start > dot) {
+            // Decimal places overwrite the ones shown; past the last they are full.
+            if (all.size() - dot - 1 >= decimals_) {
+                if (start >= all.size()) return event->accept();
+                setSelection(start, 1);
             }
+        } else if (all.size() >= maxLength() && !all.isEmpty() && (all[0] == ' ' || all[0] == '_') && start > 0) {
+            // A right-aligned number grows into its leading blanks.
+            Reformat(platform::toAnsi(all.mid(1)));
+            setCursorPosition(start - 1);
         }
-        if (c == '.' && decimals_ > 0) ReformatNumber();
     }
     TCBEdit::keyPressEvent(event);
 }
@@ -147,6 +207,7 @@ void TCBNumEdit::keyPressEvent(QKeyEvent* event) {
 void TCBNumEdit::Scatter() {
     FlagScope loading(loading_);
     double data = GetNumericValue();
+    bool blank = IsBlank();
     if (TCBDataSource* src = BoundSource()) {
         platform::guarded([&] {
             if (AutoFormat) {
@@ -155,20 +216,29 @@ void TCBNumEdit::Scatter() {
                 Rebuild();
             }
             data = src->FieldAsFloat(FieldName);
+            blank = TrimBlanks(src->FieldAsStringRaw(FieldName)).empty();
         });
     }
+    const double loaded = data;
     if (OnScatter) OnScatter(this, data);
-    SetNumericValue(data);
+    if (blank && data == loaded && data == 0)
+        ShowText("");
+    else
+        SetNumericValue(data);
     setModified(false);
 }
 
 void TCBNumEdit::Gather() {
     setModified(false);
     if (isReadOnly()) return;
+    if (const std::string problem = InputProblem(); !problem.empty()) throw ECBFieldError(problem);
+    const bool blank = IsBlank();
     double data = GetNumericValue();
     if (OnGather) OnGather(this, data);
     if (TCBDataSource* src = BoundSource()) {
-        if (decimals_ > 0)
+        if (blank && data == 0)
+            src->ReplaceBlank(FieldName);
+        else if (decimals_ > 0)
             src->ReplaceFloat(FieldName, data);
         else
             src->ReplaceInteger(FieldName, static_cast<std::int32_t>(std::trunc(data)));
@@ -202,22 +272,19 @@ void TCBDateEdit::Scatter() {
     setModified(false);
 }
 
+std::string TCBDateEdit::InputProblem() const { return isReadOnly() ? std::string() : DateTextProblem(Text()); }
+
 void TCBDateEdit::Gather() {
     setModified(false);
     if (isReadOnly()) return;
+    if (const std::string problem = InputProblem(); !problem.empty()) throw ECBFieldError(problem);
     platform::delphi::TDateTime data = GetDateValue();
     if (OnGather) OnGather(this, data);
     if (TCBDataSource* src = BoundSource()) src->ReplaceDate(FieldName, data);
 }
 
 void TCBDateEdit::focusOutEvent(QFocusEvent* event) {
-    if (!IsValidDisplayDate(Text())) {
-        platform::currentInteraction().beep(platform::Sound::standard);
-        TCBEdit::focusOutEvent(event);
-        // Qt has moved the focus already; take it back once the move is done.
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-        return;
-    }
+    RefuseLeaving(event);
     TCBEdit::focusOutEvent(event);
 }
 

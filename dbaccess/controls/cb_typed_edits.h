@@ -37,14 +37,19 @@ public:
     // The edit mask of the original for these settings ("########.##;1;_").
     const std::string& NumberMask() const { return numberMask_; }
 
+    // The value of the text; 0 when it is blank or cannot be read.
     double GetNumericValue() const;
     void SetNumericValue(double value);
     void ClearValue() { SetNumericValue(0); }
+    bool IsBlank() const;
 
     TNumDataEvent OnScatter, OnGather;
 
     void Scatter() override;
+    // A blank text stores a blank field; one that cannot be read or does not
+    // fit throws and stores nothing.
     void Gather() override;
+    std::string InputProblem() const override;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -54,6 +59,7 @@ protected:
 private:
     void Rebuild();
     void ReformatNumber();
+    void ShowText(const std::string& text);
 
     int length_ = 11;
     int decimals_ = 2;
@@ -75,7 +81,9 @@ public:
     TDateDataEvent OnScatter, OnGather;
 
     void Scatter() override;
+    // An incomplete or invalid date throws and stores nothing.
     void Gather() override;
+    std::string InputProblem() const override;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

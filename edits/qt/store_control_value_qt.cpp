@@ -18,6 +18,7 @@ void StoreControlValueToField(DATA4 record, QWidget* control, std::string_view f
     value.kind = ControlValue::Kind::Number;
     value.text = number->Text();
     value.number = number->GetNumericValue();
+    value.blank = number->IsBlank();
   } else if (auto* date = dynamic_cast<dbaccess::TCBDateEdit*>(control)) {
     value.kind = ControlValue::Kind::Date;
     value.text = date->Text();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/neighbour_services.h"
+#include "dbaccess/cb_errors.h"
 #include "edits/edit_engine.h"
 #include "edits/edit_runs.h"
 #include "edits/edit_session.h"
@@ -378,6 +379,43 @@ TEST_F(EditEngineTest, StoreControlValueByFieldType) {
   }
   StoreControlValueToField(d, nullptr, "C_PCN");  // nothing happens
   EXPECT_EQ(claim.FieldAsString("C_PCN"), "5551234567");
+}
+
+// What is typed reaches the field as typed or not at all: blank stays blank,
+// and a text that does not read or does not fit throws and leaves the field.
+TEST_F(EditEngineTest, StoreControlValueKeepsBlanksAndRefusesWhatDoesNotFit) {
+  dbaccess::TCBTable& claim = *header;
+  claim.RecordLock();
+  const DATA4 d = claim.DataHandle();
+  const struct {
+    ControlValue value;
+    const char* field;
+    const char* stored;  // nullptr: refused, the field keeps its value
+  } cases[] = {
+      {{.kind = ControlValue::Kind::Edit, .text = ""}, "C_TOTCHGS", "           "},
+      {{.kind = ControlValue::Kind::Number, .text = "", .blank = true}, "C_TOTCHGS", "           "},
+      {{.kind = ControlValue::Kind::Number, .text = "   40.50"}, "C_TOTCHGS", "      40.50"},
+      {{.kind = ControlValue::Kind::Edit, .text = "-3"}, "C_TOTCHGS", "      -3.00"},
+      {{.kind = ControlValue::Kind::Edit, .text = "12,50"}, "C_TOTCHGS", nullptr},
+      {{.kind = ControlValue::Kind::Edit, .text = "5-"}, "C_TOTCHGS", nullptr},
+      {{.kind = ControlValue::Kind::Number, .text = "1-2"}, "C_TOTCHGS", nullptr},
+      {{.kind = ControlValue::Kind::Number, .text = "12345678901"}, "C_TOTCHGS", nullptr},
+      {{.kind = ControlValue::Kind::Number, .number = 1e12}, "C_TOTCHGS", nullptr},
+      {{.kind = ControlValue::Kind::Date, .text = "02/30/2020"}, "C_SERVFROM", nullptr},
+      {{.kind = ControlValue::Kind::Date, .text = "  /  /    "}, "C_SERVFROM", "        "},
+  };
+  for (const auto& c : cases) {
+    claim.ReplaceFloat("C_TOTCHGS", 12.5);
+    claim.ReplaceDate("C_SERVFROM", platform::delphi::EncodeDate(2024, 3, 9));
+    const std::string kept = claim.FieldAsStringRaw(c.field);
+    if (c.stored) {
+      StoreControlValueToField(d, &c.value, c.field);
+      EXPECT_EQ(claim.FieldAsStringRaw(c.field), c.stored) << c.value.text;
+    } else {
+      EXPECT_THROW(StoreControlValueToField(d, &c.value, c.field), dbaccess::ECBFieldError) << c.value.text;
+      EXPECT_EQ(claim.FieldAsStringRaw(c.field), kept) << c.value.text;
+    }
+  }
 }
 
 }  // namespace

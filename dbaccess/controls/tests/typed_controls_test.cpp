@@ -1,9 +1,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +26,22 @@ namespace dbaccess {
 namespace {
 
 using platform::delphi::EncodeDate;
+
+// LC_NUMERIC with a decimal comma; the German one is built into a folder of
+// the test's own when the machine has none installed.
+bool SetDecimalCommaLocale() {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+    const std::string dir = (std::filesystem::temp_directory_path() / "kestr-test-locales").string();
+    if (!std::filesystem::exists(dir + "/de_DE.UTF-8")) {
+        std::filesystem::create_directories(dir);
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1) return false;
+    }
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return set && std::localeconv()->decimal_point[0] == ',';
+}
 
 TEST(ControlsEditMask, DelphiMasksBecomeQtMasks) {
     const struct {
@@ -123,20 +144,119 @@ TEST_F(ControlsTyped, DateEditShowsAndStoresTheDate) {
     EXPECT_EQ(day->GetDateValue(), 0);
 }
 
-// A month 13 cannot be left (a beep); an empty date can.
+// A month 13 cannot be left: a beep, the focus back and the reason shown; an
+// empty date can. Switching windows is no leaving.
 TEST_F(ControlsTyped, DateEditRefusesToLoseFocusOnABadDate) {
     auto* day = add<TCBDateEdit>("SVCDATE");
     const struct {
         const char* text;
-        bool beeps;
-    } cases[] = {{"13/01/2024", true}, {"", false}, {"02/29/2024", false}, {"02/30/2023", true}};
+        const char* message;  // "" when the edit may be left
+    } cases[] = {{"13/01/2024", "'13/01/2024' is not a valid date"},
+                 {"", ""},
+                 {"02/29/2024", ""},
+                 {"02/30/2023", "'02/30/2023' is not a valid date"},
+                 {"12/31/20", "'12/31/20' is not a valid date"}};
     for (const auto& c : cases) {
         ui.clear();
         day->SetText(c.text);
-        QFocusEvent out(QEvent::FocusOut);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(day, &out);
-        EXPECT_EQ(ui.calls().size(), c.beeps ? 1u : 0u) << c.text;
+        QCoreApplication::processEvents();
+        const bool refused = *c.message != 0;
+        EXPECT_EQ(ui.calls().size(), refused ? 2u : 0u) << c.text;
+        EXPECT_EQ(ui.texts(), refused ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.text;
     }
+    ui.clear();
+    day->SetText("13/01/2024");
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(day, &away);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.calls().empty());
+}
+
+// What cannot be stored is not stored: the save fails, the row keeps its
+// value and the typed text stays in the edit.
+TEST_F(ControlsTyped, UnreadableOrTooWideTextsSpoilTheSaveAndChangeNothing) {
+    auto* amount = add<TCBNumEdit>("AMOUNT");
+    auto* day = add<TCBDateEdit>("SVCDATE");
+    master->Activate();
+    const struct {
+        TCBEdit* edit;
+        const char* text;
+    } cases[] = {{amount, "12345"}, {amount, "12,50"}, {amount, "1.234"}, {day, "02/30/2020"}, {day, "12/31/20"}};
+    for (const auto& c : cases) {
+        master->Scatter();
+        c.edit->SetText(c.text);
+        EXPECT_FALSE(c.edit->InputProblem().empty()) << c.text;
+        master->SaveButtonClick();
+        EXPECT_EQ(c.edit->Text().substr(0, std::string(c.text).size()), c.text);
+        auto o = reread();
+        EXPECT_DOUBLE_EQ(o->FieldAsFloat("AMOUNT"), 12.5) << c.text;
+        EXPECT_EQ(o->FieldAsDate("SVCDATE"), EncodeDate(2024, 3, 15)) << c.text;
+    }
+}
+
+TEST_F(ControlsTyped, BlankNumbersAndDatesStayBlank) {
+    AddClaim(*t, 8, "JONES");
+    t->Go(2);
+    auto* amount = add<TCBNumEdit>("AMOUNT");
+    auto* day = add<TCBDateEdit>("SVCDATE");
+    master->Activate();
+    EXPECT_EQ(amount->Text(), "");
+    EXPECT_TRUE(amount->IsBlank());
+    amount->SetText("5");
+    amount->SetText("");
+    master->SaveButtonClick();
+    auto o = MakeTable("CLAIMS");
+    o->Open();
+    o->Go(2);
+    EXPECT_EQ(o->FieldAsStringRaw("AMOUNT"), "       ");
+    EXPECT_EQ(o->FieldAsStringRaw("SVCDATE"), "        ");
+    EXPECT_EQ(day->GetDateValue(), 0);
+}
+
+// The keys as typed, into an edit entered with its stored text selected.
+TEST_F(ControlsTyped, TypedAmountsKeepEveryDigit) {
+    auto* amount = add<TCBNumEdit>("AMOUNT");
+    master->Activate();
+    const struct {
+        const char* keys;
+        const char* shown;  // after leaving
+        double value;
+    } cases[] = {
+        {"40.50", "  40.50", 40.5}, {"1975.50", "1975.50", 1975.5}, {"-3.5", "  -3.50", -3.5},
+        {".75", "   0.75", 0.75},   {"7", "   7.00", 7},           {"40.505", "  40.50", 40.5},
+        {"5-", "   5.00", 5},       {"1-2", "  12.00", 12},        {"12,50", "12,50", 0},
+    };
+    for (const auto& c : cases) {
+        master->Scatter();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(amount, &in);
+        QTest::keyClicks(amount, QString::fromLatin1(c.keys));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(amount, &out);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(amount->Text(), c.shown) << c.keys;
+        EXPECT_DOUBLE_EQ(amount->GetNumericValue(), c.value) << c.keys;
+    }
+    // The point moves into the decimals shown, whose digits are then replaced.
+    master->Scatter();
+    amount->setCursorPosition(4);
+    QTest::keyClicks(amount, QStringLiteral(".75"));
+    EXPECT_EQ(amount->Text(), "  12.75");
+}
+
+// Under a locale with a decimal comma the edit still shows and reads a point.
+TEST_F(ControlsTyped, NumbersIgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!SetDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma";
+    auto* amount = add<TCBNumEdit>("AMOUNT");
+    master->Activate();
+    EXPECT_EQ(amount->Text(), "  12.50");
+    EXPECT_DOUBLE_EQ(amount->GetNumericValue(), 12.5);
+    master->SaveButtonClick();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_DOUBLE_EQ(reread()->FieldAsFloat("AMOUNT"), 12.5);
 }
 
 TEST(ControlsPhone, StoredDigitsShowInThePhoneLayout) {
@@ -224,6 +344,22 @@ TEST_F(ControlsTyped, MemoCharCaseAndMaxLengthApplyToTypingAndPasting) {
         memo.paste();
         EXPECT_EQ(memo.Text(), c.shown);
     }
+}
+
+// Enter in an upper-case edit still reaches the form's default button.
+TEST(ControlsCharCase, EnterInAnUpperCaseEditPressesTheDefaultButton) {
+    platform::testing::testApp();
+    QDialog dialog;
+    auto* edit = new TCBEdit(&dialog);
+    edit->CharCase = TEditCharCase::ecUpperCase;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->Text(), "AB");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/core_state.h"
-#include "core/forms/auto_tab.h"
 #include "core/forms/control_tag.h"
+#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
 #include "core/gui/small_windows.h"
 #include "dbaccess/cb_values.h"
@@ -34,6 +34,10 @@ namespace {
 constexpr int kPayerLookup = 5;
 constexpr int kProcedureCodeLookup = 13;
 constexpr const char* kTagProperty = "Tag";
+// The edit is as wide as CM_CHARGE (N 10,2): a narrower one would cut the
+// shown amount and write the cut value back.
+constexpr int kChargeWidth = 10;
+constexpr int kChargeDecimals = 2;
 
 dbaccess::TCBEdit* Edit(QWidget* parent, const char* name, int maxLength) {
   auto* e = new dbaccess::TCBEdit(parent);
@@ -85,8 +89,8 @@ TfrmChgMasterEdit::TfrmChgMasterEdit(QWidget* parent)
   cbeDesc->setMinimumWidth(cbeDesc->fontMetrics().averageCharWidth() * 30 + 16);
   cbnCharge = new dbaccess::TCBNumEdit(this);
   cbnCharge->setObjectName(QStringLiteral("cbnCharge"));
-  cbnCharge->SetLength(8);
-  cbnCharge->SetDecimals(2);
+  cbnCharge->SetLength(kChargeWidth);
+  cbnCharge->SetDecimals(kChargeDecimals);
   cbnCharge->SetShowUnderScore(true);
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
@@ -169,7 +173,10 @@ void TfrmChgMasterEdit::Load(const ChgMastEntry& entry) {
   cbePayerID->SetText(entry.PayerID);
   cbeCode->SetText(entry.Code);
   cbeDesc->SetText(entry.Description);
-  cbnCharge->SetNumericValue(entry.Charge);
+  if (entry.ChargeBlank)
+    cbnCharge->SetText("");
+  else
+    cbnCharge->SetNumericValue(entry.Charge);
   auditUser_ = entry.AuditUser;
   auditAdded_ = entry.AuditAdded;
   auditChanged_ = entry.AuditChanged;
@@ -206,6 +213,7 @@ void TfrmChgMasterEdit::Store(ChgMastEntry& entry) const {
   entry.Code = dbaccess::TrimBlanks(cbeCode->Text());
   entry.Description = dbaccess::TrimBlanks(cbeDesc->Text());
   entry.Charge = cbnCharge->GetNumericValue();
+  entry.ChargeBlank = cbnCharge->IsBlank();
 }
 
 void TfrmChgMasterEdit::showEvent(QShowEvent* event) {
@@ -320,6 +328,12 @@ void TfrmChgMasterEdit::done(int result) {
       (problem->Control == ChgMastControl::Code ? static_cast<QWidget*>(cbeCode) : cbeDesc)->setFocus();
       return;
     }
+    // An amount that does not read or fit is refused here, the entries kept.
+    if (const std::string problem = cbnCharge->InputProblem(); !problem.empty()) {
+      platform::currentInteraction().message(problem, platform::MessageKind::error);
+      cbnCharge->setFocus();
+      return;
+    }
   }
   StopFlashing();
   QDialog::done(result);
@@ -354,14 +368,7 @@ bool TfrmChgMasterEdit::KeyDown(QKeyEvent& e) {
 
 void TfrmChgMasterEdit::AutoTab(QWidget* control) {
   if (creating_ || !control->hasFocus()) return;
-  auto* edit = static_cast<QLineEdit*>(control);
-  core::forms::AutoTabFacts facts;
-  facts.kind = core::forms::ControlKind::BoundEdit;
-  facts.text = platform::toAnsi(edit->text());
-  facts.selStart = edit->cursorPosition();
-  facts.maxLength = edit->maxLength();
-  if (auto* bound = dynamic_cast<dbaccess::TCBEdit*>(edit)) facts.editMask = bound->EditMask();
-  if (core::forms::ShouldAutoTab(facts, core::forms::AutoTabOptionsFrom(core::core())).advance) focusNextChild();
+  if (core::gui::ShouldAutoTab(control)) focusNextChild();
 }
 
 // ---- the list window ----

@@ -71,6 +71,13 @@ void DropPendingWrite(dbaccess::TCBDataSet& ds) {
   }
 }
 
+void WriteCharge(dbaccess::TCBTable& t, const ChgMastEntry& entry) {
+  if (entry.ChargeBlank)
+    t.ReplaceBlank("CM_CHARGE");
+  else
+    t.ReplaceFloat("CM_CHARGE", entry.Charge);
+}
+
 }  // namespace
 
 std::optional<ChgMastProblem> CheckChgMastEntry(const ChgMastEntry& entry) {
@@ -218,6 +225,7 @@ ChgMastEntry ChargesMasterList::EntryFromRow() {
   e.Code = TrimTrailingBlanks(ds.FieldAsString("CM_CODE"));
   e.Description = TrimTrailingBlanks(ds.FieldAsString("CM_DESC"));
   e.Charge = ds.FieldAsFloat("CM_CHARGE");
+  e.ChargeBlank = TrimBlanks(ds.FieldAsStringRaw("CM_CHARGE")).empty();
   e.AuditUser = TrimTrailingBlanks(ds.FieldAsString("CM_USER"));
   e.AuditAdded = ds.FieldAsDate("CM_ADD_DT");
   e.AuditChanged = ds.FieldAsDate("CM_CHG_DT");
@@ -232,7 +240,7 @@ void ChargesMasterList::WriteRow(dbaccess::TCBDataSet& ds, const ChgMastEntry& e
     ds.ReplaceString("CM_PAYID", s.PayerID);
   }
   ds.ReplaceString("CM_DESC", s.Description);
-  ds.ReplaceFloat("CM_CHARGE", entry.Charge);
+  ds.SetAsFloat("CM_CHARGE", entry.ChargeBlank ? std::nullopt : std::optional<double>(entry.Charge));
   ds.ReplaceString("CM_USER", core_.SessionUserID);
   ds.ReplaceDate(adding ? "CM_ADD_DT" : "CM_CHG_DT", platform::delphi::Date());
 }
@@ -247,7 +255,7 @@ std::int32_t ChargesMasterList::AppendMasterRow(const ChgMastEntry& entry) {
   master.ReplaceString("CM_LOB", s.LOB);
   master.ReplaceString("CM_PAYID", s.PayerID);
   master.ReplaceString("CM_DESC", s.Description);
-  master.ReplaceFloat("CM_CHARGE", entry.Charge);
+  WriteCharge(master, entry);
   master.ReplaceString("CM_USER", core_.SessionUserID);
   master.ReplaceDate("CM_ADD_DT", platform::delphi::Date());
   if (!master.AppendEnd()) throw dbaccess::EDatabaseError("The Charges Master record could not be added.");
@@ -324,7 +332,7 @@ void ChargesMasterList::UpdateThroughWorkTable(const ChgMastEntry& entry) {
   const StoredEntry s = Stored(entry);
   try {
     master.ReplaceString("CM_DESC", s.Description);
-    master.ReplaceFloat("CM_CHARGE", entry.Charge);
+    WriteCharge(master, entry);
     master.ReplaceString("CM_USER", core_.SessionUserID);
     master.ReplaceDate("CM_CHG_DT", platform::delphi::Date());
     master.FlushRecord();

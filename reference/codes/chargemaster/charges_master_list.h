@@ -39,6 +39,7 @@ struct ChgMastEntry {
   std::vector<std::string> LobChoices;  // "<< All >>" first
   std::string LOB, PayerID, Code, Description;
   double Charge = 0;
+  bool ChargeBlank = false;  // no charge given: the field stays blank
   std::string AuditUser;
   platform::delphi::TDateTime AuditAdded = 0, AuditChanged = 0;
 };

@@ -13,6 +13,7 @@
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/datasets/ww_sets.h"
+#include "dbaccess/typed_text.h"
 #include "dbaccess/expr_quote.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
@@ -71,18 +72,12 @@ void AddDateRange(CodeMember& member, const std::string& namePrefix, const std::
   member.DialogFields.push_back(ter);
 }
 
-std::string NumberText(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
+// Through the program's fixed formats, whatever the process locale says.
+std::string NumberText(double value, int decimals) { return TrimBlanks(dbaccess::NumberToText(value, 0, decimals)); }
 
 double NumberValue(std::string_view text) {
-  const std::string t = TrimBlanks(text);
-  if (t.empty()) return 0;
-  char* end = nullptr;
-  const double value = std::strtod(t.c_str(), &end);
-  return end == t.c_str() ? 0 : value;
+  const dbaccess::NumberReading r = dbaccess::ReadNumberText(text, 0, 15);
+  return r.status == dbaccess::NumberReading::Status::Number ? r.value : 0;
 }
 
 std::string StoredCode(const CodeMember& member, std::string_view typed) {
@@ -521,7 +516,8 @@ void CodeListController::FillFromRow(EditRequest& request) {
     if (f.Kind == FieldKind::Date)
       v.Date = ds.FieldAsDate(f.Field);
     else if (f.Kind == FieldKind::Number)
-      v.Text = NumberText(ds.FieldAsFloat(f.Field), f.Decimals);
+      v.Text = TrimBlanks(ds.FieldAsStringRaw(f.Field)).empty() ? std::string()
+                                                                : NumberText(ds.FieldAsFloat(f.Field), f.Decimals);
     else if (f.Kind != FieldKind::TypeWord && !f.Field.empty())
       v.Text = ds.FieldAsString(f.Field);
   }
@@ -544,7 +540,11 @@ void CodeListController::WriteRow(dbaccess::TCBDataSet& ds, const EditRequest& r
       continue;
     }
     if (f.Kind == FieldKind::Number) {
-      ds.ReplaceFloat(f.Field, NumberValue(v.Text));
+      // A blank amount stays blank.
+      if (TrimBlanks(v.Text).empty())
+        ds.SetAsFloat(f.Field, std::nullopt);
+      else
+        ds.ReplaceFloat(f.Field, NumberValue(v.Text));
       continue;
     }
     if (f.Kind == FieldKind::Code) {

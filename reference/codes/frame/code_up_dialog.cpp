@@ -11,9 +11,9 @@
 
 #include "core/gui/form_controls.h"
 #include "core/core_state.h"
-#include "core/forms/auto_tab.h"
 #include "core/forms/form_helpers.h"
 #include "core/gui/small_windows.h"
+#include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_memo.h"
 #include "dbaccess/controls/cb_typed_edits.h"
@@ -29,6 +29,7 @@ core::forms::ControlKind KindOf(FieldKind kind) {
   switch (kind) {
     case FieldKind::Memo: return core::forms::ControlKind::BoundMemo;
     case FieldKind::Date: return core::forms::ControlKind::DateEdit;
+    case FieldKind::Number: return core::forms::ControlKind::NumEdit;
     default: return core::forms::ControlKind::BoundEdit;
   }
 }
@@ -188,7 +189,11 @@ void CodeUpDialog::Load(const EditRequest& request) {
     if (f.Kind == FieldKind::Date) {
       static_cast<dbaccess::TCBDateEdit*>(c)->SetDateValue(v.Date);
     } else if (f.Kind == FieldKind::Number) {
-      static_cast<dbaccess::TCBNumEdit*>(c)->SetNumericValue(NumberValue(v.Text));
+      auto* number = static_cast<dbaccess::TCBNumEdit*>(c);
+      if (dbaccess::TrimBlanks(v.Text).empty())
+        number->SetText("");
+      else
+        number->SetNumericValue(NumberValue(v.Text));
     } else if (f.Kind == FieldKind::Memo) {
       static_cast<dbaccess::TCBMemo*>(c)->SetText(v.Text);
     } else {
@@ -213,13 +218,15 @@ std::vector<FieldValue> CodeUpDialog::Values() const {
     const DialogField& f = member_.DialogFields[i];
     QWidget* c = controls_[i];
     if (f.Kind == FieldKind::Date) {
-      try {
-        values[i].Date = static_cast<dbaccess::TCBDateEdit*>(c)->GetDateValue();
-      } catch (const std::exception&) {
-        values[i].Unreadable = true;
-      }
+      // An incomplete or impossible date reads as no date: it must not
+      // pass for a blank one.
+      auto* date = static_cast<dbaccess::TCBDateEdit*>(c);
+      values[i].Unreadable = !date->InputProblem().empty();
+      values[i].Date = values[i].Unreadable ? 0 : date->GetDateValue();
     } else if (f.Kind == FieldKind::Number) {
-      values[i].Text = NumberText(static_cast<dbaccess::TCBNumEdit*>(c)->GetNumericValue(), f.Decimals);
+      auto* number = static_cast<dbaccess::TCBNumEdit*>(c);
+      values[i].Unreadable = !number->InputProblem().empty();
+      if (!number->IsBlank()) values[i].Text = NumberText(number->GetNumericValue(), f.Decimals);
     } else if (f.Kind == FieldKind::Memo) {
       values[i].Text = static_cast<dbaccess::TCBMemo*>(c)->Text();
     } else {
@@ -233,6 +240,15 @@ void CodeUpDialog::Store(EditRequest& request) const { request.Values = Values()
 
 void CodeUpDialog::done(int result) {
   if (result == QDialog::Accepted) {
+    // A number that does not read or fit is refused here, with the entries kept.
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      if (member_.DialogFields[i].Kind != FieldKind::Number) continue;
+      const std::string problem = static_cast<dbaccess::TCBNumEdit*>(controls_[i])->InputProblem();
+      if (problem.empty()) continue;
+      platform::currentInteraction().message(problem, platform::MessageKind::error);
+      controls_[i]->setFocus();
+      return;
+    }
     if (const auto problem = CheckEntries(member_, Values())) {
       platform::currentInteraction().message(problem->Message, platform::MessageKind::error);
       controls_[static_cast<std::size_t>(problem->Field)]->setFocus();
@@ -261,20 +277,17 @@ bool CodeUpDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CodeUpDialog::AutoTabAtMaxLength(int field) {
-  if (creating_ || closing_) return;
+  if (creating_ || closing_ || autoTabbing_) return;
   QWidget* c = controls_[static_cast<std::size_t>(field)];
   if (!c->hasFocus()) return;
-  auto* edit = static_cast<QLineEdit*>(c);
-  core::forms::AutoTabFacts facts;
-  const bool date = member_.DialogFields[static_cast<std::size_t>(field)].Kind == FieldKind::Date;
-  facts.kind = date ? core::forms::ControlKind::DateEdit : core::forms::ControlKind::BoundEdit;
-  facts.text = platform::toAnsi(edit->text());
-  facts.selStart = edit->cursorPosition();
-  facts.maxLength = edit->maxLength();
-  if (auto* bound = dynamic_cast<dbaccess::TCBEdit*>(edit)) facts.editMask = bound->EditMask();
-  if (date) facts.hasDate = static_cast<dbaccess::TCBDateEdit*>(edit)->GetDateValue() != 0;
-  const core::forms::AutoTabDecision d = core::forms::ShouldAutoTab(facts, core::forms::AutoTabOptionsFrom(core::core()));
-  if (d.advance) focusNextChild();
+  // The form helper expands a typed two-digit year into the edit, which
+  // changes its text again: one decision per keystroke.
+  autoTabbing_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{autoTabbing_};
+  if (core::gui::ShouldAutoTab(c)) focusNextChild();
 }
 
 }  // namespace reference::codes::frame

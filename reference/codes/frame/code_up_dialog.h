@@ -42,6 +42,7 @@ class CodeUpDialog : public QDialog {
   std::vector<QWidget*> controls_;
   bool creating_ = true;  // until the first activation
   bool closing_ = false;
+  bool autoTabbing_ = false;
   std::string auditUser_;
   platform::delphi::TDateTime auditAdded_ = 0, auditChanged_ = 0;
 };

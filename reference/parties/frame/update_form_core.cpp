@@ -9,6 +9,7 @@
 #include "core/session_rights.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
+#include "dbaccess/typed_text.h"
 #include "edits/edit_runs.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
@@ -220,8 +221,19 @@ void UpdateFormCore::EnterEditMode() {
   Changed();
 }
 
+std::string UpdateFormCore::InputProblem(int index) const {
+  const FrameField& f = Fields[static_cast<std::size_t>(index)];
+  if (f.Date) return dbaccess::DateTextProblem(f.Text);
+  if (f.Number && table_.IsOpen())
+    return dbaccess::NumberTextProblem(f.Text, table_.FieldLength(f.FieldName), table_.FieldDecimals(f.FieldName));
+  return {};
+}
+
 void UpdateFormCore::StoreField(int index) {
   const FrameField& f = Fields[static_cast<std::size_t>(index)];
+  // What cannot be read is never stored as a blank: the field keeps its
+  // value and the checks hold the finding.
+  if (!InputProblem(index).empty()) return;
   edits::ControlValue v;
   v.kind = f.Memo ? edits::ControlValue::Kind::Memo
                   : f.Phone ? edits::ControlValue::Kind::Phone : edits::ControlValue::Kind::Edit;
@@ -229,6 +241,7 @@ void UpdateFormCore::StoreField(int index) {
   if (f.Date) {
     v.kind = edits::ControlValue::Kind::Date;
     v.date = dbaccess::DateFromDisplay(f.Text);
+    v.text.clear();
   }
   edits::StoreControlValueToField(table_.DataHandle(), &v, f.FieldName);
 }
@@ -237,6 +250,14 @@ std::uint8_t UpdateFormCore::RunChecks(int index, bool fieldLevel, std::string& 
   FrameField& f = Fields[static_cast<std::size_t>(index)];
   messages.clear();
   fatal.clear();
+  if (fieldLevel) {
+    // A text that cannot be stored is fatal, so neither save can drop it.
+    if (std::string problem = InputProblem(index); !problem.empty()) {
+      messages = std::move(problem);
+      fatal = "|0|";
+      return edits::kEditResultFatal;
+    }
+  }
   const int local = fieldLevel ? member_.CheckField(f, messages, fatal) : member_.CheckRecord(f, messages, fatal);
   const std::string file = member_.RuleFile();
   return fieldLevel ? edits::RunFieldEdits(table_.DataHandle(), 0, file, f.LinkedField, local, messages, fatal)

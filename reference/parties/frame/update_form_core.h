@@ -210,8 +210,12 @@ class UpdateFormCore {
   // Alt+F3: the field reference of a bound edit, "" for anything else.
   std::string FieldReference(int index) const;
 
-  // The field's value into the record buffer, as the save would store it.
+  // The field's value into the record buffer, as the save would store it;
+  // a text that cannot be stored leaves the buffer as it was.
   void StoreField(int index);
+  // Why the field's text cannot be stored (a date or number that does not
+  // read or fit), "" when it can.
+  std::string InputProblem(int index) const;
 
   void ChangeLoadCounter(bool up);
   class Loading;  // raises the counter for a scope

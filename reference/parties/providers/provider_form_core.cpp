@@ -1,6 +1,7 @@
 #include "reference/parties/providers/provider_form_core.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/system_counters.h"
 #include "common/text_util.h"
@@ -8,6 +9,7 @@
 #include "core/error_reporting.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
 #include "edits/edit_runs.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
@@ -241,6 +243,7 @@ ProviderFormCore::ProviderFormCore(dbaccess::TCBTable& table, core::Core& core, 
     f.Group = c.Page == P::Local ? 1 : 0;
     f.Phone = c.Phone;
     f.Memo = c.Memo;
+    f.Date = professional_ && c.Field && std::string_view(c.Field) == "P_SIGDATE";
     f.HasLookup = c.Lookup != 0 || f.FieldName == "P_ID_LOB";
     frame_->AddField(std::move(f));
   }
@@ -349,13 +352,7 @@ void ProviderFormCore::PasteProviderControls(const std::vector<std::pair<std::st
 }
 
 void ProviderFormCore::StoreAllBoundControls() {
-  for (const frame::FrameField& f : frame_->Fields) {
-    edits::ControlValue v;
-    v.kind = f.Memo ? edits::ControlValue::Kind::Memo
-                    : f.Phone ? edits::ControlValue::Kind::Phone : edits::ControlValue::Kind::Edit;
-    v.text = f.Text;
-    edits::StoreControlValueToField(table_.DataHandle(), &v, f.FieldName);
-  }
+  for (std::size_t i = 0; i < frame_->Fields.size(); ++i) frame_->StoreField(static_cast<int>(i));
 }
 
 bool ProviderFormCore::StartNewProvider(NewProviderChoice choice) {
@@ -466,14 +463,16 @@ std::string ProviderFormCore::CheckAssociationLobPayer() {
 
 int ProviderFormCore::CheckField(const frame::FrameField& field, std::string& messages, std::string& fatal) {
   if (!professional_ || field.FieldName != "P_SIGDATE") return 0;
-  // The date checks of the form's only date; they are not fatal.
-  const std::string text = Trim(field.Text);
-  if (text.size() != 8) return 0;
-  const long ymd = std::atol(text.c_str());
-  const long today = [] {
-    const platform::delphi::DateParts d = platform::delphi::DecodeDate(platform::delphi::Date());
-    return static_cast<long>(d.year) * 10000 + d.month * 100 + d.day;
-  }();
+  // The date checks of the form's only date; they are not fatal. A text that
+  // is no date is the frame's (fatal) finding.
+  const platform::delphi::TDateTime date = dbaccess::DateFromDisplay(field.Text);
+  if (date == 0) return 0;
+  const auto ymdOf = [](platform::delphi::TDateTime d) {
+    const platform::delphi::DateParts p = platform::delphi::DecodeDate(d);
+    return static_cast<long>(p.year) * 10000 + p.month * 100 + p.day;
+  };
+  const long ymd = ymdOf(date);
+  const long today = ymdOf(platform::delphi::Date());
   fatal.clear();
   if (ymd > today && !core_.settings.SkipDateVersusTodayCheck) {
     messages = "Future Dates Not Allowed";

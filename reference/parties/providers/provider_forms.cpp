@@ -20,6 +20,7 @@
 #include "common/text_util.h"
 #include "core/access_lock.h"
 #include "core/core_state.h"
+#include "core/forms/control_tag.h"
 #include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
 #include "core/sharedtables/shared_tables.h"
@@ -212,10 +213,16 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
   for (const ProviderControl& c : provider.Controls()) {
     Grid* grid = c.Page == ProviderPage::Local ? nullptr : &grids[static_cast<int>(c.Page)];
     QWidget* owner = grid ? grid->owner : tabLocalFields;
-    dbaccess::TCBEdit* e = c.Phone ? new dbaccess::TCBPhoneEdit(owner) : new dbaccess::TCBEdit(owner);
+    const int fieldIndex = c.Field ? provider.Frame().IndexOfField(c.Field) : -1;
+    const bool date = fieldIndex >= 0 && provider.Frame().Fields[static_cast<std::size_t>(fieldIndex)].Date;
+    dbaccess::TCBEdit* e = date      ? new dbaccess::TCBDateEdit(owner)
+                           : c.Phone ? new dbaccess::TCBPhoneEdit(owner)
+                                     : new dbaccess::TCBEdit(owner);
     e->setObjectName(QString::fromLatin1(c.Name));
     e->CharCase = dbaccess::TEditCharCase::ecUpperCase;
-    if (table.IsOpen() && !c.Phone && !c.Memo) e->setMaxLength(table.FieldLength(c.Field));
+    // A signature date is typed as filed: its two-digit year is not expanded.
+    if (date) e->Tag = static_cast<std::int32_t>(core::forms::MakeControlTag(0, 0, false, false, true));
+    if (table.IsOpen() && !c.Phone && !c.Memo && !date) e->setMaxLength(table.FieldLength(c.Field));
     // Names and addresses get room; codes stay narrow.
     const int chars = c.Memo ? 30 : std::min(e->maxLength(), 30);
     e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::max(chars, 3) + 12);

@@ -251,6 +251,41 @@ TEST_F(UpdateFormFrameTest, AnAddedRowGetsBothDatesAndItsNumberBack) {
   EXPECT_NE(FieldOfRow("PAYER", row, "CHG_DT"), "");
 }
 
+// A date that does not read is a fatal finding: neither Save nor Save With
+// Errors stores it as a blank; blank and complete dates are stored as typed.
+TEST_F(UpdateFormFrameTest, AnUnreadableDateIsFatalAndNeverStoredBlank) {
+  FrameField added;
+  added.FieldName = added.LinkedField = "ADD_DT";
+  added.Date = true;
+  const int date = form->AddField(added);
+  Open();
+  Type("ADD_DT", "03/15/2024");
+  ASSERT_TRUE(form->Save(false).Saved);
+  const struct {
+    const char* typed;
+    const char* stored;  // nullptr: refused, the row keeps 20240315
+  } cases[] = {{"02/30/2020", nullptr}, {"12/31/20", nullptr}, {"13/01/2021", nullptr},
+               {"01/15/2020", "20200115"}, {"//", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form->Release();
+    Open();
+    Type("PAYFULDESC", "WARN");  // a non-fatal finding, so Save With Errors is offered
+    Type("ADD_DT", c.typed);
+    const ExitOutcome exit = form->FieldExit(date, false);
+    for (bool withErrors : {false, true}) {
+      const SaveOutcome out = form->Save(withErrors);
+      if (c.stored) continue;
+      EXPECT_EQ(exit.Result, edits::kEditResultFatal);
+      EXPECT_TRUE(out.Refused);
+      EXPECT_NE(out.Messages.find("'" + std::string(c.typed) + "' is not a valid date"), std::string::npos)
+          << out.Messages;
+      EXPECT_FALSE(form->SaveWithErrorsVisible());
+    }
+    EXPECT_EQ(FieldOfRow("PAYER", 1, "ADD_DT"), c.stored ? c.stored : "20240315");
+  }
+}
+
 TEST_F(UpdateFormFrameTest, LoadCounterBelowZeroIsResetWithItsMessage) {
   ui.clear();
   form->ChangeLoadCounter(true);

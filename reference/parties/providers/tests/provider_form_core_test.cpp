@@ -298,6 +298,59 @@ TEST_F(GroupCheckTest, AnAssociatedGroupMayShareTheLabelAndItsReference) {
   EXPECT_EQ(Stored("BSPROV", form->Frame().RecNo(), "P_G_LNAME"), "CITY CLINIC");
 }
 
+// The signature date is a date: it survives a save and a copy, is stored as
+// typed, and gets the form's date checks (not fatal) or, when it is no date,
+// the frame's fatal finding.
+TEST_F(GroupCheckTest, TheSignatureDateIsKeptAsADateAndChecked) {
+  const std::int32_t signedRow = AddProvider("BSPROV", {{"P_RECSEQ", "3"}, {"P_PROVSEQ", "12"}, {"P_TYPE", "S"},
+                                                        {"P_LNAME", "JONES"}, {"P_SIGDATE", "20200115"}});
+  SetCounter("ID_4", "3");
+  SetCounter("ID_5", "12");
+  ASSERT_TRUE(Load(true, signedRow));
+  EXPECT_EQ(form->Frame().Text("P_SIGDATE"), "01/15/2020");
+  Type("P_LNAME", "JONES JR");
+  ASSERT_TRUE(Save().Saved);
+  EXPECT_EQ(Stored("BSPROV", signedRow, "P_SIGDATE"), "20200115");
+
+  ASSERT_TRUE(Load(true, signedRow));
+  ASSERT_TRUE(form->StartNewProvider(NewProviderChoice::Copy));
+  EXPECT_EQ(form->Frame().Text("P_SIGDATE"), "01/15/2020");
+  EXPECT_EQ(table.FieldAsStringRaw("P_SIGDATE"), "20200115");
+  ASSERT_TRUE(Save().Saved);
+  EXPECT_EQ(Stored("BSPROV", form->Frame().RecNo(), "P_SIGDATE"), "20200115");
+
+  const struct {
+    const char* typed;
+    const char* message;  // "" saves at once
+    bool withErrors;      // Save With Errors then stores it
+    const char* stored;
+  } cases[] = {
+      {"03/01/2021", "", false, "20210301"},
+      {"", "", false, ""},
+      {"12/31/2999", "Future Dates Not Allowed", true, "29991231"},
+      {"07/04/1776", "", false, "17760704"},
+      {"06/30/1875", "Dates Prior To 1/1/1880 Not Allowed", true, "18750630"},
+      {"02/30/2020", "'02/30/2020' is not a valid date", false, "20200115"},
+      {"01/15/20", "'01/15/20' is not a valid date", false, "20200115"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(Load(true, signedRow));
+    Type("P_SIGDATE", "01/15/2020");
+    ASSERT_TRUE(Save().Saved);
+    ASSERT_TRUE(Load(true, signedRow));
+    Type("P_SIGDATE", c.typed);
+    const frame::SaveOutcome out = Save();
+    EXPECT_EQ(out.Messages, c.message);
+    if (*c.message) {
+      EXPECT_FALSE(out.Saved);
+      EXPECT_EQ(form->Frame().SaveWithErrorsVisible(), c.withErrors);
+      EXPECT_EQ(form->Frame().Save(true).Saved, c.withErrors);
+    }
+    EXPECT_EQ(Stored("BSPROV", signedRow, "P_SIGDATE"), c.stored);
+  }
+}
+
 TEST_F(GroupCheckTest, ChangingLabelAndAssociationAtOnceIsRefused) {
   // Another group GRP2 with its own association 20.
   const std::int32_t other = AddProvider("BSPROV", {{"P_RECSEQ", "3"}, {"P_PROVSEQ", "20"}, {"P_GROUPREF", "60"},

@@ -25,6 +25,7 @@
 #include "reference/parties/providers/provider_select.h"
 #include "reference/parties/providers/tests/provider_fixture.h"
 #include "reference/parties/frame/tests/ways_out.h"
+#include "reference/testing/typed_fields_table.h"
 
 namespace reference::parties::providers {
 namespace {
@@ -263,6 +264,62 @@ TEST_F(ProviderFormsGui, TheDeleteConfirmationChecksUsage) {
 TEST_F(ProviderFormsGui, EveryWayOutClosesBothWindows) {
   parties::testing::ExpectEveryWayOutCloses(ui, "P_CITY", [] { ShowProviderUB92(1, true); });
   parties::testing::ExpectEveryWayOutCloses(ui, "P_CITY", [] { ShowProvider1500(2, true); });
+}
+
+// The professional form in the table check of typed fields: its signature
+// date through Save and through the copy of the new provider prompt.
+class ProfessionalProviderForm : public reference::testing::TypedForm {
+ public:
+  explicit ProfessionalProviderForm(platform::RecordingInteraction& ui) : ui_(ui) {}
+  std::string Table() const override { return "BSPROV"; }
+  void Edit(std::int32_t recNo, const std::function<void(Session&)>& work) override {
+    frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+      auto& form = static_cast<TfrmProvUpdate&>(w);
+      form.show();
+      QApplication::processEvents();
+      Session s;
+      s.Controls = {{"P_SIGDATE", form.Edit("ProvSignatureDate")}};
+      // Save is offered once something changed: the contact, as a user might.
+      s.Accept = [&form] {
+        if (!form.Provider().Frame().Editing()) {
+          dbaccess::TCBEdit* contact = form.Edit("ProvContact");
+          contact->setText(contact->text() == "A" ? "B" : "A");
+        }
+        form.BtnSaveClick();
+      };
+      s.Accepted = [&form] { return form.Provider().Frame().Saved; };
+      work(s);
+      if (form.Provider().Frame().Editing()) ui_.answerNext(ModalResult::yes);  // abandon the changes
+      return 0;
+    });
+    ShowProvider1500(recNo, true);
+  }
+  std::int32_t Copy(std::int32_t recNo) override {
+    SetProviderDialogExec([](QDialog& d) {
+      static_cast<TfrmProvSave&>(d).rbCopyProvider->setChecked(true);
+      return static_cast<int>(QDialog::Accepted);
+    });
+    frame::UpdateFormWindow::SetExec([](frame::UpdateFormWindow& w) {
+      auto& form = static_cast<TfrmProvUpdate&>(w);
+      form.show();
+      QApplication::processEvents();
+      form.BtnSaveClick();
+      return 1;
+    });
+    return AddProvider1500(recNo);  // the prompt's copy of the row the add starts from
+  }
+
+ private:
+  platform::RecordingInteraction& ui_;
+};
+
+TEST_F(ProviderFormsGui, TypedFieldsOfTheProfessionalForm) {
+  const std::int32_t solo = AddProvider("BSPROV", {{"P_RECSEQ", "3"}, {"P_PROVSEQ", "3"}, {"P_TYPE", "S"},
+                                                   {"P_LNAME", "JONES"}, {"P_G_LNAME", "JONES"}, {"P_ID_LOB", "MCB"}});
+  SetCounter("ID_4", "3");
+  SetCounter("ID_5", "3");
+  ProfessionalProviderForm form(ui);
+  reference::testing::CheckTypedFields(form, solo, ui);
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+// Every typed field of every reference form through the one table check:
+// the code-table dialogs (opened by View/Update from their maintenance
+// routines) and the charges master dialog. A form joins with its table, one
+// row it can save, and how it is opened.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+
+#include "core/session_rights.h"
+#include "dbaccess/controls/cb_typed_edits.h"
+#include "platform/qtgui/test_app.h"
+#include "reference/codes/ansi/cas_reason_codes.h"
+#include "reference/codes/ansi/remit_remark_codes.h"
+#include "reference/codes/ansi/status_response_codes.h"
+#include "reference/codes/chargemaster/charges_master_forms.h"
+#include "reference/codes/frame/code_up_dialog.h"
+#include "reference/codes/icd/icd_forms.h"
+#include "reference/codes/procedures/procedure_forms.h"
+#include "reference/codes/providers/provider_taxonomy.h"
+#include "reference/codes/revenue/revenue_forms.h"
+#include "reference/testing/typed_fields_table.h"
+#include "reference/tests/reference_fixture.h"
+
+namespace reference {
+namespace {
+
+using testing::TypedForm;
+
+// The session of a dialog shown for a test: its bound controls, Enter in the
+// control that has the focus, and the dialog's result.
+template <class Dialog>
+int RunSession(Dialog& d, std::map<std::string, QWidget*> controls,
+               const std::function<void(TypedForm::Session&)>& work) {
+  d.show();
+  QApplication::processEvents();
+  TypedForm::Session s;
+  s.Controls = std::move(controls);
+  // Enter where the user is; in a memo, which may take Enter as a line
+  // break, the user clicks OK.
+  s.Accept = [&d] {
+    QWidget* at = d.focusWidget() ? d.focusWidget() : &d;
+    if (qobject_cast<QPlainTextEdit*>(at))
+      d.BtnOK->click();
+    else
+      QTest::keyClick(at, Qt::Key_Return);
+  };
+  s.Accepted = [&d] { return d.result() == QDialog::Accepted; };
+  work(s);
+  const int result = d.result();
+  d.hide();
+  return result;
+}
+
+// A member of the code-table frame, through its maintenance routine.
+class CodeTableForm : public TypedForm {
+ public:
+  CodeTableForm(std::string table, std::function<void()> maintain,
+                std::function<void(codes::frame::CodeListWindow&)> choose = {})
+      : table_(std::move(table)), maintain_(std::move(maintain)), choose_(std::move(choose)) {}
+  std::string Table() const override { return table_; }
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    codes::frame::SetListWindowExec([&](codes::frame::CodeListWindow& w) {
+      if (choose_) choose_(w);
+      w.ExecEditDialog = [&](codes::frame::CodeUpDialog& d) {
+        std::map<std::string, QWidget*> controls;
+        const auto& fields = d.Member().DialogFields;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+          if (!fields[i].Field.empty()) controls[fields[i].Field] = d.Control(static_cast<int>(i));
+        return RunSession(d, controls, work);
+      };
+      w.BtnUpdateClick();
+      return int(QDialog::Rejected);
+    });
+    maintain_();
+    codes::frame::SetListWindowExec(nullptr);
+  }
+
+ private:
+  std::string table_;
+  std::function<void()> maintain_;
+  std::function<void(codes::frame::CodeListWindow&)> choose_;
+};
+
+class ChargesMasterForm : public TypedForm {
+ public:
+  std::string Table() const override { return "CHGMAST"; }
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    codes::frame::SetListWindowExec([&](codes::frame::CodeListWindow& list) {
+      auto& w = dynamic_cast<codes::TfrmChargesMasterList&>(list);
+      w.ExecChgMastDialog = [&](codes::TfrmChgMasterEdit& d) {
+        return RunSession(d, {{"CM_CHARGE", d.cbnCharge}}, work);
+      };
+      w.BtnUpdateClick();
+      return int(QDialog::Rejected);
+    });
+    codes::MaintainChargesMaster();
+    codes::frame::SetListWindowExec(nullptr);
+  }
+};
+
+class TypedFieldsOfEveryForm : public testing::ReferenceDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    ReferenceDatabase::SetUp();
+    CreateTables({"Claim Adjustment Reason Codes", "Remittance Remark Codes", "Claim Status Response Codes",
+                  "Provider Taxonomy Codes", "ICD-9 Codes", "ICD-10 Codes", "ICD-9 to ICD-10 Mappings",
+                  "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "Revenue Codes", "Revenue Code Assignments",
+                  "Charges Master", "Local Lookup Values", "Lookup Values"});
+    std::filesystem::create_directories(install + "private/");
+    privateDb.SetCBEngine(&engine);
+    privateDb.SetDataPath(install + "private/");
+    WriteLobLists();
+    core::core().SessionRights.fill(true);
+    core::core().SessionUserID = "DEMO";
+  }
+  void TearDown() override {
+    codes::frame::SetListWindowExec(nullptr);
+    core::core().SessionRights.fill(false);
+    privateDb.SetCBEngine(nullptr);
+    MainDatabase::TearDown();
+  }
+  dbaccess::TCBDataBase privateDb{"cdbPrivate"};
+};
+
+TEST_F(TypedFieldsOfEveryForm, CodeTableDialogs) {
+  AddRow("CAREASON", {{"CARC_CODE", "45"}, {"CARC_SORT", "        45"}, {"CARC_DESC", "CHARGE EXCEEDS FEE"}});
+  AddTypedRow("REMITREM", {{"RARC_CODE", "M1"}, {"RARC_SORT", "M        1"}, {"RARC_DESC", "X-RAY NOT PAID"}});
+  {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("REMITREM");
+    t.Open();
+    t.Go(1);
+    ASSERT_TRUE(t.RecordLock());
+    t.ReplaceMemo("RARC_FULL", "X-RAY NOT PAID");
+    t.FlushRecord();
+    t.Unlock();
+    t.Close();
+  }
+  AddRow("RESPCODE", {{"SRC_TYPE", "C"}, {"SRC_CODE", "A1"}, {"SRC_SORT", "A               1"},
+                      {"SRC_DESC", "ACKNOWLEDGED"}});
+  AddRow("TAXONOMY", {{"TX_CODE", "207Q00000X"}, {"TX_CLASS", "FAMILY MEDICINE"}});
+  AddRow("ICD", {{"ICD_TYPE", "1"}, {"ICD_CODE", "4019"}, {"ICD_DESC", "HYPERTENSION NOS"}});
+  AddRow("ICD10", {{"ICD_TYPE", "1"}, {"ICD_CODE", "I10"}, {"ICD_DESC", "ESSENTIAL HYPERTENSION"}});
+  AddRow("HCPCS", {{"HCPCS_CODE", "99213"}, {"HCPCS_DESC", "OFFICE VISIT EST LOW"}});
+  AddRow("HCPCSL", {{"HCPCS_CODE", "L0001"}, {"HCPCS_DESC", "LOCAL SUPPLY KIT"}});
+  AddTypedRow("REVCODE", {{"REV_CODE", "0250"}, {"REV_DESC", "PHARMACY"}, {"REV_CHGS", "12.5"}, {"REV_DETAIL", "F"}});
+  const auto tab = [](int index) {
+    return [index](codes::frame::CodeListWindow& w) {
+      dynamic_cast<codes::TfrmICD9&>(w).tabIcdSelector->setCurrentIndex(index);
+    };
+  };
+  CodeTableForm forms[] = {
+      {"CAREASON", codes::ansi::MaintainCasReasonCodes},
+      {"REMITREM", codes::ansi::MaintainRemitRemarkCodes},
+      {"RESPCODE", codes::ansi::MaintainStatusResponseCodes},
+      {"TAXONOMY", codes::providers::MaintainProviderTaxonomy},
+      {"ICD", codes::MaintainICDCodes, tab(0)},
+      {"ICD10", codes::MaintainICDCodes, tab(1)},
+      {"HCPCS", codes::MaintainHCPCSCodes},
+      {"HCPCSL", codes::MaintainHCPCSCodes,
+       [](codes::frame::CodeListWindow& w) { dynamic_cast<codes::TfrmBCHCPCS&>(w).rbLocal->click(); }},
+      {"REVCODE", codes::MaintainRevenueCodes},
+  };
+  for (CodeTableForm& form : forms) {
+    SCOPED_TRACE(form.Table());
+    testing::CheckTypedFields(form, 1, ui);
+  }
+}
+
+TEST_F(TypedFieldsOfEveryForm, ChargesMasterDialog) {
+  AddRow("HCPCS", {{"HCPCS_CODE", "99213"}, {"HCPCS_DESC", "OFFICE VISIT EST LOW"}});
+  AddTypedRow("CHGMAST", {{"CM_CODE", "99213"}, {"CM_DESC", "OFFICE VISIT"}, {"CM_CHARGE", "75"}});
+  ChargesMasterForm form;
+  testing::CheckTypedFields(form, 1, ui);
+}
+
+// A two-digit year typed into a dialog's date edit is expanded by the form
+// helper and the caret moves on; 19 and 20 may begin a four-digit year.
+TEST_F(TypedFieldsOfEveryForm, TwoDigitYearsInTheDialogs) {
+  AddRow("CAREASON", {{"CARC_CODE", "45"}, {"CARC_SORT", "        45"}, {"CARC_DESC", "CHARGE EXCEEDS FEE"}});
+  const struct {
+    const char* keys;
+    const char* shown;
+    bool movesOn;
+  } cases[] = {{"010203", "01/02/2003", true}, {"010270", "01/02/1970", true}, {"010220", "01/02/20", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    codes::frame::SetListWindowExec([&](codes::frame::CodeListWindow& w) {
+      w.ExecEditDialog = [&](codes::frame::CodeUpDialog& d) {
+        d.show();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QApplication::processEvents();
+        auto* effective = d.findChild<dbaccess::TCBDateEdit*>("cbdCasReasonEffDt");
+        effective->setFocus();
+        effective->setCursorPosition(0);
+        QTest::keyClicks(effective, QString::fromLatin1(c.keys));
+        EXPECT_EQ(QString::fromLatin1(c.shown), effective->text());
+        EXPECT_EQ(!effective->hasFocus(), c.movesOn);
+        return int(QDialog::Rejected);
+      };
+      w.BtnUpdateClick();
+      return int(QDialog::Rejected);
+    });
+    codes::ansi::MaintainCasReasonCodes();
+  }
+}
+
+// The charge edit is a number edit to the form helper: complete when its
+// width is filled, as wide as its field.
+TEST_F(TypedFieldsOfEveryForm, TheChargeMovesOnWhenItsFieldIsFull) {
+  AddRow("HCPCS", {{"HCPCS_CODE", "99213"}, {"HCPCS_DESC", "OFFICE VISIT EST LOW"}});
+  AddTypedRow("CHGMAST", {{"CM_CODE", "99213"}, {"CM_DESC", "OFFICE VISIT"}, {"CM_CHARGE", "123456.78"}});
+  bool ran = false;
+  codes::frame::SetListWindowExec([&](codes::frame::CodeListWindow& list) {
+    auto& w = dynamic_cast<codes::TfrmChargesMasterList&>(list);
+    w.ExecChgMastDialog = [&](codes::TfrmChgMasterEdit& d) {
+      ran = true;
+      d.show();
+      d.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+      EXPECT_EQ(d.cbnCharge->Text(), " 123456.78");
+      d.cbnCharge->setFocus();
+      QApplication::processEvents();
+      QTest::keyClicks(d.cbnCharge, QStringLiteral("99.5"));
+      EXPECT_TRUE(d.cbnCharge->hasFocus());
+      d.cbnCharge->setFocus();
+      d.cbnCharge->selectAll();
+      QTest::keyClicks(d.cbnCharge, QStringLiteral("1234567.89"));
+      EXPECT_FALSE(d.cbnCharge->hasFocus());
+      return int(QDialog::Rejected);
+    };
+    w.BtnUpdateClick();
+    return int(QDialog::Rejected);
+  });
+  codes::MaintainChargesMaster();
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace reference
