@@ -215,16 +215,22 @@ void UpdateFormWindow::UpdateButtons() {
   MemberButtons();
 }
 
-void UpdateFormWindow::BtnSaveClick() {
-  if (QApplication::focusWidget() != BtnSave) {
-    BtnSave->setFocus();
-    QApplication::processEvents();
-    if (QApplication::focusWidget() != BtnSave && isActiveWindow()) return;
-  }
-  Save(false);
+// Both saves leave the edit first, so its exit checks run (a date that does
+// not read keeps the focus) before anything is stored.
+bool UpdateFormWindow::LeaveEditFor(QWidget* button) {
+  if (QApplication::focusWidget() == button) return true;
+  button->setFocus();
+  QApplication::processEvents();
+  return QApplication::focusWidget() == button || !isActiveWindow();
 }
 
-void UpdateFormWindow::BtnSaveWithErrorsClick() { Save(true); }
+void UpdateFormWindow::BtnSaveClick() {
+  if (LeaveEditFor(BtnSave)) Save(false);
+}
+
+void UpdateFormWindow::BtnSaveWithErrorsClick() {
+  if (LeaveEditFor(BtnSaveWithErrors)) Save(true);
+}
 
 void UpdateFormWindow::Save(bool withErrors) {
   QApplication::setOverrideCursor(Qt::WaitCursor);

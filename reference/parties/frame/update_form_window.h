@@ -82,6 +82,7 @@ class UpdateFormWindow : public QDialog {
   platform::FormEvents* Events() const { return events_; }
 
  private:
+  bool LeaveEditFor(QWidget* button);
   void Save(bool withErrors);
   void FieldExit(int index);
   void ApplyColour(QWidget* edit, Colour colour);

@@ -228,6 +228,33 @@ TEST_F(PatientFormGui, TheFormIsKeptUntilFreedAndANewRowIsEditableAfterAReadOnly
   EXPECT_NE(KeptForm(), nullptr);
 }
 
+// Save With Errors leaves the edit first, as Save does: a date that does not
+// read keeps the focus with its reason, and nothing is saved.
+TEST_F(PatientFormGui, SaveWithErrorsLeavesAnUnreadableDateInItsEdit) {
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow& w) {
+    auto& form = static_cast<TfrmPatUp&>(w);
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    form.Core().ShowErrorList = [](const edits::TEditValidationList&) { return 0; };
+    dbaccess::TCBEdit* dob = form.EditOf(form.Core().IndexOfField("PT_DOB"));
+    dob->setFocus();
+    dob->setText("02/30/1950");
+    form.BtnSaveWithErrorsClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.Patient().Frame().Saved);
+    EXPECT_EQ(QApplication::focusWidget(), dob);
+    const std::vector<std::string> texts = ui.texts();
+    EXPECT_TRUE(!texts.empty() && texts.back().find("02/30/1950") != std::string::npos)
+        << (texts.empty() ? "no message" : texts.back());
+    ui.answerNext(ModalResult::yes);
+    form.BtnClose->click();
+    QApplication::processEvents();
+    return 0;
+  });
+  ShowPatient(1, true);
+}
+
 TEST_F(PatientFormGui, EveryWayOutClosesTheWindow) {
   testing::ExpectEveryWayOutCloses(ui, "PT_CITY", [] { ShowPatient(1, true); });
 }
