@@ -10,7 +10,6 @@
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/expr_quote.h"
 #include "reference/lookups/lookup_support.h"
-#include "reference/parties/lookups/party_fill.h"
 
 namespace reference::parties::payers {
 
@@ -218,15 +217,15 @@ void PayerList::RefilterTable() {
   const std::string id = common::Trim(idText_), name = common::Trim(nameText_);
   if (Filter == PayerFilter::ID) {
     TableIdRange(id, low, high);
-    if (id.empty()) low.clear();
   } else if (Filter == PayerFilter::Name) {
     if (!nameAllText_.empty()) {
       extra = "(" + dbaccess::QuoteExprText(nameAllText_) + "$PAYFULDESC)";
     } else {
-      low = name.empty() ? "" : lookups::PadKey(name, 16);
+      low = lookups::PadKey(name, 16);
       high = lookups::ZFillKey(name, 16);
     }
   }
+  if (!EmptyTextRanges() && common::Trim(low).empty()) low.clear();
   std::string tag;
   if (!common::Trim(LobFrom).empty()) {
     if (Sort == PayerSort::State) {
@@ -275,7 +274,8 @@ void PayerList::RefilterQuery() {
   else if (Filter == PayerFilter::Name && !name.empty())
     typed = "(PAYFULDESC>=" + dbaccess::QuoteExprText(name) + ").AND.(PAYFULDESC<=" +
             dbaccess::QuoteExprText(lookups::ZFillKey(name, 16)) + ")";
-  else if (Filter == PayerFilter::Name && !common::Trim(all).empty())
+  // A containing text of blanks searches as typed, as in the table view.
+  else if (Filter == PayerFilter::Name && !all.empty())
     typed = "(" + dbaccess::QuoteExprText(all) + "$PAYFULDESC)";
   if (!common::Trim(LobFrom).empty()) typed = Joined({typed, LobRangeCondition(LobFrom, LobTo)});
   const std::string expr = Combined(BaseCondition(), typed);
@@ -386,10 +386,29 @@ void PayerList::SwitchOrder() { ClickSort(Sort == PayerSort::ID ? PayerSort::Des
 bool PayerList::CanSelect() { return open_ && DataSet().Active() && !DataSet().IsEmpty() && DataSet().IsValidRecord(); }
 
 void PayerList::FillSelection(TPayerSelection& p) {
-  // No caller reads the usage of a selection: it stays as the caller set it.
-  const std::string usage = p.Usage;
-  FillPayerSelection(DataSet(), p);
-  p.Usage = usage;
+  dbaccess::TCBDataSet& d = DataSet();
+  if (!d.Active() || !d.IsValidRecord()) {
+    p.Found = false;
+    return;
+  }
+  // Leading blanks are part of what was picked; only the padding goes. No
+  // caller reads the usage of a selection: it stays as the caller set it.
+  const auto s = [&](const char* field) { return lookups::TrimRight(d.FieldAsString(field)); };
+  p.Found = true;
+  p.PayerID = s("PAYID");
+  p.Description = s("PAYFULDESC");
+  p.Source = s("PAYSOURCE");
+  p.Media = s("PAYMEDIA");
+  p.Address1 = s("PAYADDR1");
+  p.Address2 = s("PAYADDR2");
+  p.City = s("PAYCITY");
+  p.State = s("PAYSTATE");
+  p.Zip = s("PAYZIP");
+  p.LOB = s("PAYLOB");
+  p.ContactName = s("PAYCONNAM");
+  p.ContactPhone = s("PAYCONPHO");
+  p.ContactExtension = s("PAYCONEXT");
+  p.ContactFax = s("PAYCONFAX");
 }
 
 }  // namespace reference::parties::payers
