@@ -30,6 +30,7 @@
 #include "dbaccess/expr_quote.h"
 #include "edits/edit_engine_services.h"
 #include "platform/interaction/interaction.h"
+#include "platform/qtgui/digits_only.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
@@ -268,6 +269,9 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
   }
   for (const char* zip : {"ProvZIP", "PayToZIP"})
     if (dbaccess::TCBEdit* e = Edit(zip)) e->SetEditMask("99999-9999;0;_");
+  // Claims and the NPI check read these as numbers.
+  for (const char* npi : {"ProvNPI", "PayToNPI"})
+    if (dbaccess::TCBEdit* e = Edit(npi)) platform::acceptDigitsOnly(e);
   const bool anyLocal = payers::AnyLocalFieldInUse(definitions);
   if (!anyLocal) PageControl1->removeTab(PageControl1->indexOf(tabLocalFields));
 
