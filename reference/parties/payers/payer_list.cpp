@@ -10,6 +10,7 @@
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/expr_quote.h"
 #include "reference/lookups/lookup_support.h"
+#include "reference/parties/lookups/party_fill.h"
 
 namespace reference::parties::payers {
 
@@ -386,29 +387,10 @@ void PayerList::SwitchOrder() { ClickSort(Sort == PayerSort::ID ? PayerSort::Des
 bool PayerList::CanSelect() { return open_ && DataSet().Active() && !DataSet().IsEmpty() && DataSet().IsValidRecord(); }
 
 void PayerList::FillSelection(TPayerSelection& p) {
-  dbaccess::TCBDataSet& d = DataSet();
-  if (!d.Active() || !d.IsValidRecord()) {
-    p.Found = false;
-    return;
-  }
-  // Leading blanks are part of what was picked; only the padding goes. No
-  // caller reads the usage of a selection: it stays as the caller set it.
-  const auto s = [&](const char* field) { return lookups::TrimRight(d.FieldAsString(field)); };
-  p.Found = true;
-  p.PayerID = s("PAYID");
-  p.Description = s("PAYFULDESC");
-  p.Source = s("PAYSOURCE");
-  p.Media = s("PAYMEDIA");
-  p.Address1 = s("PAYADDR1");
-  p.Address2 = s("PAYADDR2");
-  p.City = s("PAYCITY");
-  p.State = s("PAYSTATE");
-  p.Zip = s("PAYZIP");
-  p.LOB = s("PAYLOB");
-  p.ContactName = s("PAYCONNAM");
-  p.ContactPhone = s("PAYCONPHO");
-  p.ContactExtension = s("PAYCONEXT");
-  p.ContactFax = s("PAYCONFAX");
+  // No caller reads the usage of a selection: it stays as the caller set it.
+  const std::string usage = p.Usage;
+  FillPayerSelection(DataSet(), p, true);
+  p.Usage = usage;
 }
 
 }  // namespace reference::parties::payers
