@@ -152,6 +152,9 @@ QWidget* CodeUpDialog::MakeControl(int field) {
     number->SetDecimals(f.Decimals);
     number->SetShowUnderScore(true);
     number->setFixedWidth(number->fontMetrics().averageCharWidth() * (number->Length() + 2) + 16);
+    if (member_.AutoTabAllEdits)
+      QObject::connect(number, &QLineEdit::textChanged, this,
+                       platform::guardedAction([this, field] { AutoTabAtMaxLength(field); }));
     control = number;
   } else if (f.Kind == FieldKind::Date) {
     auto* date = new dbaccess::TCBDateEdit(this);
@@ -268,6 +271,11 @@ void CodeUpDialog::AutoTabAtMaxLength(int field) {
   core::forms::AutoTabFacts facts;
   const bool date = member_.DialogFields[static_cast<std::size_t>(field)].Kind == FieldKind::Date;
   facts.kind = date ? core::forms::ControlKind::DateEdit : core::forms::ControlKind::BoundEdit;
+  if (auto* number = dynamic_cast<dbaccess::TCBNumEdit*>(edit)) {
+    facts.kind = core::forms::ControlKind::NumEdit;
+    facts.numLength = number->Length();
+    facts.numDecimals = number->Decimals();
+  }
   facts.text = platform::toAnsi(edit->text());
   facts.selStart = edit->cursorPosition();
   facts.maxLength = edit->maxLength();
