@@ -132,6 +132,21 @@ TEST_F(LobAssignments, DescriptionsRefuseADuplicateStoreAOneCharacterCodeWithABl
   (void)l;
 }
 
+TEST(LobAssignmentDescriptions, AnEmptyCodeOrDescriptionSendsTheFocusToTheCode) {
+  for (const LobAssignmentMember* m : {&PosMember(), &ModMember()}) {
+    const std::pair<std::string, std::string> cases[] = {{"", "OFFICE"}, {"11", ""}, {"", ""}};
+    for (const auto& [code, desc] : cases) {
+      std::vector<frame::FieldValue> values(m->Descriptions.DialogFields.size());
+      values[0].Text = code;
+      values[1].Text = desc;
+      const auto problem = frame::CheckEntries(m->Descriptions, values);
+      ASSERT_TRUE(problem.has_value()) << code << "/" << desc;
+      EXPECT_EQ(problem->Field, 0) << code << "/" << desc;
+      EXPECT_EQ(problem->Message, kCompleteAllFields);
+    }
+  }
+}
+
 TEST_F(LobAssignments, DeletingAnAssignmentAsksLocksDeletesAndRefreshesAndARefusedLockKeepsTheRow) {
   core::core().settings.CheckRecordLockAttempts = 1;
   auto& l = Open(PosMember());
