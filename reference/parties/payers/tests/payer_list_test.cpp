@@ -164,24 +164,6 @@ TEST_F(PayerListTest, AnEmptyFilterTextInTableModeRangesFromBlanksToZ) {
   }
 }
 
-TEST_F(PayerListTest, AContainingTextOfBlanksSearchesAlikeInBothModes) {
-  AddPayer("1", "COM", "B", "ACME HEALTH");  // padded: holds three blanks
-  AddPayer("2", "COM", "B", std::string(30, 'A') + " " + std::string(29, 'B'));  // full width
-  for (bool query : {false, true}) {
-    SCOPED_TRACE(query ? "query" : "table");
-    if (query) AddPayers(500);
-    PayerList list;
-    list.Start();
-    ASSERT_EQ(list.QueryMode(), query);
-    list.ClickFilter(PayerFilter::Name);
-    list.NameAllTextChanged("   ");
-    list.ApplySearch();
-    std::vector<std::string> rows = Rows(list);
-    std::erase_if(rows, [](const std::string& r) { return r.ends_with("/ZZZ"); });
-    EXPECT_EQ(rows, (std::vector<std::string>{"1/COM"}));
-  }
-}
-
 TEST_F(PayerListTest, TheSelectionLosesTrailingBlanksOnly) {
   AddPayer(" 77", "COM", "B", "  INDENTED NAME");
   PayerList list;
@@ -212,10 +194,11 @@ TEST_F(PayerListTest, NameFilterAfterAContainingTextClearsIt) {
   EXPECT_EQ(list.NameText(), "");
 }
 
-TEST_F(PayerListTest, TextsHoldingBothQuoteKindsSelectExactlyTheirRows) {
+TEST_F(PayerListTest, TextsHoldingBothQuoteKindsOrOnlyBlanksSelectAlikeInBothModes) {
   AddPayer("1", "COM", "B", "O'BRIEN \"QUOTED\" CARE");
   AddPayer("2", "COM", "B", "O'BRIEN CARE");
   AddPayer("3", "COM", "B", "QUOTED CARE");
+  AddPayer("4", "COM", "B", std::string(30, 'A') + " " + std::string(29, 'B'));  // full width, no padding
   for (bool query : {false, true}) {
     SCOPED_TRACE(query ? "query" : "table");
     if (query) AddPayers(500);
@@ -228,6 +211,12 @@ TEST_F(PayerListTest, TextsHoldingBothQuoteKindsSelectExactlyTheirRows) {
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"1/COM"}));
     list.NameTextChanged("O'BRIEN \"");
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"1/COM"}));
+    // Blanks are searched as typed: the padded descriptions hold them.
+    list.NameAllTextChanged("   ");
+    list.ApplySearch();
+    std::vector<std::string> rows = Rows(list);
+    std::erase_if(rows, [](const std::string& r) { return r.ends_with("/ZZZ"); });
+    EXPECT_EQ(rows, (std::vector<std::string>{"1/COM", "2/COM", "3/COM"}));
   }
 }
 
