@@ -323,7 +323,7 @@ std::uint8_t RunEdits(DATA4 record, DATA4 header, std::string_view fileName, std
                       int errorCount, std::string& messages, std::string& fatalList, char level, bool onceOnly) {
   NcciLoaderState& ncci = ncciLoader();
   if (ncci.NcciLoadStarted && !ncci.NcciLoadFinished && !NcciWaitDone()) {
-    if (!NcciWait(false, 10000))
+    if (!NcciWait(false, NcciRunWaitMs()))
       core::WriteClaimActivityLog("Warning: Processing edits before EXT edit load thread has finished.");
     NcciWaitDone() = true;
   }
@@ -418,12 +418,17 @@ bool& NcciWaitDone() {
   return done;
 }
 
+int& NcciRunWaitMs() {
+  static int ms = 10000;
+  return ms;
+}
+
 bool NcciWait(bool terminate, int timeoutMs) {
   NcciLoaderState& ncci = ncciLoader();
   if (!ncci.NcciLoadStarted || ncci.NcciLoadFinished) return true;
   platform::currentInteraction().processPendingMessages();
-  // The loader runs at normal priority: an unprivileged thread could not
-  // get a lowered priority back, so there is nothing to raise.
+  platform::BusyScope busy;
+  RaiseNcciLoaderPriority();
   if (terminate) RequestNcciLoaderStop();
   long rounds = std::lround(timeoutMs / 100.0);
   while (!ncci.NcciLoadFinished && (timeoutMs < 0 || rounds > 0)) {

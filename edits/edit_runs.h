@@ -55,6 +55,8 @@ void FreeParsedEditExpressions();
 bool NcciWait(bool terminate, int timeoutMs);
 // Set after the first run that found the loader busy.
 bool& NcciWaitDone();
+// How long that run waits: ten seconds (tests shorten it).
+int& NcciRunWaitMs();
 
 // The value of a control as the headless store sees it.
 struct ControlValue {

@@ -38,6 +38,11 @@ void RequestNcciLoaderStop() {
   if (s.Loader) s.Loader->Terminate();
 }
 
+void RaiseNcciLoaderPriority() {
+  NcciLoaderState& s = ncciLoader();
+  if (s.Loader) s.Loader->SetPriority(NcciLoaderPriority::AboveNormal);
+}
+
 void EndNcciLoader() {
   NcciLoaderState& s = ncciLoader();
   s.Loader.reset();

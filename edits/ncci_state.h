@@ -42,6 +42,8 @@ NcciLoaderState& ncciLoader();
 void StartNcciLoader();
 // Asks a running loader to stop at its next stop point.
 void RequestNcciLoaderStop();
+// Someone waits for the loader: it runs above normal from now on.
+void RaiseNcciLoaderPriority();
 // Program end: stops and joins the loader, then frees the data.
 void EndNcciLoader();
 

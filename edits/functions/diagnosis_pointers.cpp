@@ -200,7 +200,7 @@ void IsEffectiveDiag(const EditCall& call, std::string& result) {
 void PayerDuplicates(const EditCall& call, std::string& result) {
   RequireContext({kContextInstitutionalClaim, kContextProfessionalClaim});
   ClaimPayerRows payers;
-  ReadClaimPayerRows(call, payers);
+  ReadClaimPayerRows(call, payers, true);  // a sequence that is no number fails the call
   std::string keys[3];
   for (int i = 0; i < 3; ++i) {
     const ClaimPayerRow& row = payers.rows[i];

@@ -9,7 +9,19 @@
 
 namespace edits {
 
-void ReadClaimPayerRows(const EditCall& call, ClaimPayerRows& payers) {
+namespace {
+
+bool IsIntegerText(const std::string& text) {
+  std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+void ReadClaimPayerRows(const EditCall& call, ClaimPayerRows& payers, bool strictSequence) {
   payers = {};
   const bool institutional = EditContext() == kContextInstitutionalClaim;
   const ClaimEditSession& session = claimEditSession();
@@ -30,6 +42,7 @@ void ReadClaimPayerRows(const EditCall& call, ClaimPayerRows& payers) {
   for (int rc = d4seek(d, key); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
     if (FieldInteger(d, "CP_CLAIM") != claim) break;
     if (d4deleted(d)) continue;
+    if (strictSequence && !IsIntegerText(FieldTextTrimmed(d, "CP_PAYSEQ"))) AbortEditFunction();
     const int seq = FieldInteger(d, "CP_PAYSEQ");
     if (seq < 1 || seq > 3) continue;
     payers.rows[seq - 1] = {FieldTextTrimmed(d, "CP_PAYID"), FieldTextTrimmed(d, "CP_PAYLOB")};

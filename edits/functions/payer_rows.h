@@ -19,7 +19,8 @@ struct ClaimPayerRows {
 };
 
 // Aborts when the slots were not filled and the form's payer table is not
-// open. A second row of one sequence replaces the first.
-void ReadClaimPayerRows(const EditCall& call, ClaimPayerRows& payers);
+// open, and, with strictSequence, when a row's sequence is not a number. A
+// second row of one sequence replaces the first.
+void ReadClaimPayerRows(const EditCall& call, ClaimPayerRows& payers, bool strictSequence = false);
 
 }  // namespace edits

@@ -1,10 +1,13 @@
 #include "edits/ncci/ncci_loader.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -18,6 +21,32 @@ namespace {
 
 constexpr const char* kArchiveName = "EXTREDIT.DAT";
 constexpr const char* kMemberName = "EXTREDIT.TXT";
+// Nice steps away from the thread's own value for the two priorities.
+constexpr int kBelowNormalSteps = 5;
+constexpr int kAboveNormalSteps = 5;
+
+int ThreadNice(int tid) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  return errno == 0 ? nice : 0;
+}
+
+bool SetThreadNice(int tid, int nice) { return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0; }
+
+// The lowest nice value the thread may take, and so come back to after a
+// change: RLIMIT_NICE's, or below it with the right to (tried and undone).
+int NiceFloor(int tid, int nice) {
+  int floor = 20;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NICE, &limit) == 0)
+    floor = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40 ? -20 : 20 - static_cast<int>(limit.rlim_cur);
+  const int wanted = std::max(nice - kAboveNormalSteps, -20);
+  if (floor > wanted && SetThreadNice(tid, wanted)) {
+    SetThreadNice(tid, nice);
+    floor = wanted;
+  }
+  return floor;
+}
 
 bool LocalDay(const struct stat& st, int& year, int& yday) {
   struct tm t;
@@ -80,6 +109,46 @@ void TThreadNcciEditLoad::Start() {
   thread_ = std::thread([this] { Execute(); });
 }
 
+void TThreadNcciEditLoad::SetPriority(NcciLoaderPriority priority) {
+  priority_ = priority;
+  std::lock_guard<std::mutex> lock(priorityMutex_);
+  ApplyPriority();
+}
+
+void TThreadNcciEditLoad::EnterLoaderThread() {
+  std::lock_guard<std::mutex> lock(priorityMutex_);
+  threadId_ = static_cast<int>(gettid());
+  baseNice_ = ThreadNice(threadId_);
+  niceFloor_ = NiceFloor(threadId_, baseNice_);
+  ApplyPriority();
+}
+
+void TThreadNcciEditLoad::LeaveLoaderThread() {
+  std::lock_guard<std::mutex> lock(priorityMutex_);
+  if (threadId_ != 0 && ThreadNice(threadId_) != baseNice_) SetThreadNice(threadId_, baseNice_);
+  threadId_ = 0;
+}
+
+void TThreadNcciEditLoad::ApplyPriority() {
+  if (threadId_ == 0) return;
+  // A thread lowered below its own value must be able to come back: where
+  // the system would not allow that, the nice value stays and the loader
+  // yields at its stop points instead.
+  const bool canComeBack = niceFloor_ <= baseNice_;
+  int nice = baseNice_;
+  if (priority_ == NcciLoaderPriority::BelowNormal && canComeBack)
+    nice = std::min(baseNice_ + kBelowNormalSteps, 19);
+  else if (priority_ == NcciLoaderPriority::AboveNormal)
+    nice = std::min(baseNice_, std::max(baseNice_ - kAboveNormalSteps, niceFloor_));
+  niceLowered_ = nice > baseNice_;
+  if (nice != ThreadNice(threadId_)) SetThreadNice(threadId_, nice);
+}
+
+bool TThreadNcciEditLoad::StopPoint() {
+  if (priority_ == NcciLoaderPriority::BelowNormal && !niceLowered_) std::this_thread::yield();
+  return terminated_;
+}
+
 void TThreadNcciEditLoad::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
@@ -96,6 +165,7 @@ void TThreadNcciEditLoad::Execute() {
     if (setup_.Log) setup_.Log(line);
   };
   state_.NcciLoadStarted = true;
+  EnterLoaderThread();
   try {
     const std::string source = setup_.DataDir + kArchiveName;
     do {
@@ -117,7 +187,7 @@ void TThreadNcciEditLoad::Execute() {
         log("Warning: Bypassing EXT edit load (unable to extract edit file)");
         break;
       }
-      const NcciTextOutcome outcome = ParseNcciText(text, state_.Data, [this] { return terminated_.load(); });
+      const NcciTextOutcome outcome = ParseNcciText(text, state_.Data, [this] { return StopPoint(); });
       if (outcome == NcciTextOutcome::Invalid) {
         log("Warning: Bypassing EXT edit load (exception processing edit file)");
         break;
@@ -128,6 +198,7 @@ void TThreadNcciEditLoad::Execute() {
     log("Warning: Bypassing EXT edit load (exception processing edit file)");
   }
   if (terminated_) log("Bypassing EXT edit load (terminated in progress)");
+  LeaveLoaderThread();
   state_.NcciLoadFinished = true;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +16,10 @@
 namespace edits {
 
 struct NcciLoaderState;
+
+// The loader's share of the processor: below normal while it loads on its
+// own, above normal while an edit run waits for it.
+enum class NcciLoaderPriority { BelowNormal, AboveNormal };
 
 class TThreadNcciEditLoad {
  public:
@@ -35,6 +40,9 @@ class TThreadNcciEditLoad {
 
   void Start();
   void Terminate() { terminated_ = true; }
+  // Takes effect at once on a running thread, else when it starts.
+  void SetPriority(NcciLoaderPriority priority);
+  NcciLoaderPriority Priority() const { return priority_; }
   bool Terminated() const { return terminated_; }
   void WaitFor();
 
@@ -43,10 +51,26 @@ class TThreadNcciEditLoad {
 
  private:
   bool RefreshClientCopy(const std::string& source, const std::string& copy);
+  // On the thread that loads: notes it and its nice value, then applies the
+  // priority; at the end puts the nice value back.
+  void EnterLoaderThread();
+  void LeaveLoaderThread();
+  void ApplyPriority();  // priorityMutex_ held
+  // A stop point of the parse; below normal without a lowered nice value
+  // the loader gives the processor away there.
+  bool StopPoint();
 
   Setup setup_;
   NcciLoaderState& state_;
   std::atomic<bool> terminated_{false};
+  std::atomic<NcciLoaderPriority> priority_{NcciLoaderPriority::BelowNormal};
+  std::mutex priorityMutex_;
+  int threadId_ = 0;  // 0: not loading
+  int baseNice_ = 0;
+  // The lowest nice value the thread may take: a lowered thread can be
+  // raised again only down to it (RLIMIT_NICE, or any with CAP_SYS_NICE).
+  int niceFloor_ = 20;
+  std::atomic<bool> niceLowered_{false};
   std::thread thread_;
 };
 

@@ -138,8 +138,11 @@ TEST_F(DiagnosisPointers, PayerDuplicatesOverSlotsAndTable) {
       {{"01", "999991", "MA"}, {"02", "999991", "MA"}},              // 3: placeholder IDs
       {{"01", "P1", "MA"}, {"02", "P2", "MA"}, {"03", "P2", "MA"}},  // 4: second and third
       {{"01", "P1", "MA"}, {"02", "P2", "MA"}, {"07", "P1", "MA"}},  // 5: a sequence outside 1-3
+      {{"01", "P1", "MA"}, {"0A", "P1", "MA"}},                      // 6: a sequence that is no number
   };
-  const char* expected[] = {"'P1'", "''", "''", "'P2'", "''"};
+  // From the table, and from the slots (which take only numbered rows).
+  const char* expected[][2] = {{"'P1'", "'P1'"}, {"''", "''"}, {"''", "''"},
+                               {"'P2'", "'P2'"}, {"''", "''"}, {"fails", "''"}};
   for (std::size_t i = 0; i < claims.size(); ++i) {
     const std::string number = std::to_string(i + 1);
     AddRow("BCCLAIM", {{"CLAIM", number}, {"C_LOB", "MA"}});
@@ -159,7 +162,8 @@ TEST_F(DiagnosisPointers, PayerDuplicatesOverSlotsAndTable) {
       if (slots) BeginClaimEditSession(true, static_cast<int>(i + 1), "MA", "111", "P1", "N", "", 0, 0, 0);
       ASSERT_EQ(claimEditSession().PayersLoaded, slots);
       SetContext(0);
-      EXPECT_EQ(Call(institutional.DataHandle(), institutional.DataHandle(), "RWT_PAYER_DUPLICATES()"), expected[i]);
+      EXPECT_EQ(Call(institutional.DataHandle(), institutional.DataHandle(), "RWT_PAYER_DUPLICATES()"),
+                expected[i][slots ? 1 : 0]);
       SetContext(2);
       EXPECT_EQ(Call(institutional.DataHandle(), institutional.DataHandle(), "RWT_PAYER_DUPLICATES()"), "fails");
       EndClaimEditSession();

@@ -1,10 +1,12 @@
 // The NCCI text, the loader thread over archives written here, and the
 // engine's ownership of the loader.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
@@ -303,6 +305,35 @@ TEST_F(NcciLoaderTest, TheEngineStartsOneLoaderAndKeepsItsDataToProgramEnd) {
   EndEditEngine();
   EXPECT_FALSE(ncci.NcciDataLoaded);
   EXPECT_EQ(ncci.Loader, nullptr);
+}
+
+TEST_F(NcciLoaderTest, ARunWhileTheLoaderIsBusyWaitsOnceUnderTheHourglassAndRaisesIt) {
+  NcciLoaderState& ncci = ncciLoader();
+  // Started and never finishing: its thread does not run.
+  TThreadNcciEditLoad::Setup setup;
+  setup.DataDir = data;
+  ncci.Loader = std::make_unique<TThreadNcciEditLoad>(std::move(setup), ncci);
+  EXPECT_EQ(ncci.Loader->Priority(), NcciLoaderPriority::BelowNormal);
+  ncci.NcciLoadStarted = true;
+  struct Restore {
+    int ms = NcciRunWaitMs();
+    ~Restore() {
+      NcciRunWaitMs() = ms;
+      NcciWaitDone() = false;
+    }
+  } restore;
+  NcciWaitDone() = false;
+  NcciRunWaitMs() = 200;
+  std::string messages, fatal;
+  for (int run = 0; run < 3; ++run) RunFieldEdits(0, 0, "BCLINES", "L_HCPCS", 0, messages, fatal);
+  EXPECT_EQ(ui.busyShown(), 1);  // one wait in the program run
+  EXPECT_EQ(ui.busyDepth(), 0);
+  EXPECT_EQ(ncci.Loader->Priority(), NcciLoaderPriority::AboveNormal);
+  std::ifstream log(install + "BCCLMACT.LOG");
+  int warnings = 0;
+  for (std::string line; std::getline(log, line);)
+    warnings += line.find("Warning: Processing edits before EXT edit load") != std::string::npos;  // the log wraps
+  EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(NcciLoaderTest, NoLoaderWithoutTheArchiveOrWithNcciOff) {

@@ -107,18 +107,38 @@ public:
     // Let window messages that are waiting run (during long loops).
     void processPendingMessages() { runPendingMessages(); }
 
+    // The hourglass while the person waits for work; the calls nest.
+    void beginBusy() { showBusy(true); }
+    void endBusy() { showBusy(false); }
+
 protected:
     virtual void showMessage(std::string_view text, MessageKind kind, std::string_view caption) = 0;
     virtual ModalResult askQuestion(std::string_view text, MessageKind kind, Buttons buttons,
                                     Button defaultButton, std::string_view caption) = 0;
     virtual void playSound(Sound sound) = 0;
     virtual void runPendingMessages() = 0;
+    // Unattended: nobody to show it to.
+    virtual void showBusy(bool /*on*/) {}
 };
+
 
 // The implementation the process uses now: the one last installed, or an
 // unattended one without log (messages dropped, questions answered with
 // their default button) when none is.
 UserInteraction& currentInteraction();
+
+// The hourglass for the life of the scope, on the interaction in use when
+// it began.
+class BusyScope {
+public:
+    BusyScope() : interaction_(currentInteraction()) { interaction_.beginBusy(); }
+    ~BusyScope() { interaction_.endBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    UserInteraction& interaction_;
+};
 
 // Installs `interaction` (nullptr: back to the default) and returns the
 // one installed before (nullptr when that was the default). The caller

@@ -17,6 +17,7 @@ std::vector<std::string> RecordingInteraction::texts() const {
 void RecordingInteraction::clear() {
     calls_.clear();
     answers_.clear();
+    busyShown_ = 0;
 }
 
 void RecordingInteraction::showMessage(std::string_view text, MessageKind kind, std::string_view caption) {
@@ -60,6 +61,15 @@ void RecordingInteraction::playSound(Sound sound) {
     call.type = RecordedCall::Type::beep;
     call.sound = sound;
     calls_.push_back(std::move(call));
+}
+
+void RecordingInteraction::showBusy(bool on) {
+    if (on) {
+        ++busyShown_;
+        ++busyDepth_;
+    } else {
+        --busyDepth_;
+    }
 }
 
 void RecordingInteraction::runPendingMessages() {

@@ -32,6 +32,9 @@ public:
     std::size_t unusedAnswers() const { return answers_.size(); }
 
     const std::vector<RecordedCall>& calls() const { return calls_; }
+    // How often the hourglass was shown, and whether it still is.
+    int busyShown() const { return busyShown_; }
+    int busyDepth() const { return busyDepth_; }
     // The texts of the messages and questions, in order.
     std::vector<std::string> texts() const;
     void clear();
@@ -44,8 +47,10 @@ protected:
                             std::string_view caption) override;
     void playSound(Sound sound) override;
     void runPendingMessages() override;
+    void showBusy(bool on) override;
 
 private:
+    int busyShown_ = 0, busyDepth_ = 0;
     std::vector<RecordedCall> calls_;
     std::deque<ModalResult> answers_;
 };

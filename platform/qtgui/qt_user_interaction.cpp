@@ -97,6 +97,13 @@ ModalResult QtUserInteraction::askQuestion(std::string_view text, MessageKind ki
 
 void QtUserInteraction::playSound(Sound) { QApplication::beep(); }
 
+void QtUserInteraction::showBusy(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void QtUserInteraction::runPendingMessages() {
     if (pumping_) return;
     pumping_ = true;

@@ -12,6 +12,7 @@ protected:
                             std::string_view caption) override;
     void playSound(Sound sound) override;
     void runPendingMessages() override;
+    void showBusy(bool on) override;
 
 private:
     bool pumping_ = false;  // a box or handler reached from processEvents must not pump again

@@ -1,4 +1,5 @@
 #include "platform/interaction/recording_interaction.h"
+#include "platform/qtgui/digits_only.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/qt_user_interaction.h"
@@ -279,6 +280,25 @@ TEST_F(QtGuiTest, KeyPreviewSeesKeysFirstAndCanSwallowThem) {
     EXPECT_EQ(f.a->text(), "abc");
     ASSERT_EQ(rec.calls().size(), 1u);
     EXPECT_EQ(rec.calls()[0].text, "oops.");
+}
+
+TEST_F(QtGuiTest, DigitsOnlyEditRefusesAllButDigitsAndShowsStoredTextAsItIs) {
+    QLineEdit edit;
+    platform::acceptDigitsOnly(&edit);
+    QTest::keyClicks(&edit, "12345ABCDE");
+    EXPECT_EQ(edit.text(), "12345");
+    edit.insert("6 7");  // a paste with a blank
+    EXPECT_EQ(edit.text(), "12345");
+    edit.insert("67");
+    EXPECT_EQ(edit.text(), "1234567");
+    // A stored value with letters is shown unchanged and takes no letter.
+    edit.setText("12A4B");
+    EXPECT_EQ(edit.text(), "12A4B");
+    QTest::keyClick(&edit, Qt::Key_C);
+    EXPECT_EQ(edit.text(), "12A4B");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "99");
+    EXPECT_EQ(edit.text(), "99");
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ CodeMember MakeRemitRemark() {
   m.Texts.LockLabel = "Remittance Remark Code";
   m.Texts.FullTextCaption = "Remittance Remark Code ";
   m.FullTextField = "RARC_FULL";
-  m.DialogClosesOnEsc = true;
   m.HelpContext = 43;
   return m;
 }
@@ -117,6 +116,7 @@ CodeMember MakeEligServType() {
   m.DialogFields = {CodeEdit("cbeServiceTypeCode", "ELSV_CODE", 2, "You must specify a Service Type Code."),
                     Description("cbeServiceTypeDesc", FieldKind::Text, "ELSV_DESC", 60,
                                 "You must specify a Service Type Code description.")};
+  m.AutoTabAllEdits = true;
   m.Texts.ListCaption = "Eligibility Request Service Type Codes";
   m.Texts.DialogCaption = "Eligibility Request Service Type Code Information";
   m.Texts.CodeExists =

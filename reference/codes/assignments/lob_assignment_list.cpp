@@ -93,6 +93,8 @@ LobAssignmentMember MakeMember(const MemberNames& n) {
                              "You must specify a valid Effective Date (or leave it blank)."),
       frame::MakeDialogField("cbdTermDt", "thru", frame::FieldKind::Date, n.TerminationField, 0, "",
                              "You must specify a valid Termination Date (or leave it blank).")};
+  d.DialogFields[1].MissingFocus = 0;  // an empty description also sends the user to the code
+  d.AutoTabAllEdits = true;
   d.Texts.ListCaption = m.Caption;
   d.Texts.DialogCaption = n.DialogCaption;
   d.Texts.CodeExists = n.CodeExists;

@@ -96,7 +96,7 @@ std::optional<EntryProblem> CheckEntries(const CodeMember& member, const std::ve
     if (f.Kind == FieldKind::Date) {
       if (values[i].Unreadable) return EntryProblem{static_cast<int>(i), f.UnreadableText};
     } else if (!f.MissingText.empty() && TrimBlanks(values[i].Text).empty()) {
-      return EntryProblem{static_cast<int>(i), f.MissingText};
+      return EntryProblem{f.MissingFocus >= 0 ? f.MissingFocus : static_cast<int>(i), f.MissingText};
     }
   }
   if (member.CrossCheck) return member.CrossCheck(values);
@@ -589,7 +589,6 @@ void CodeListController::AppendRow(const EditRequest& request) {
     throw;
   }
   tableSet_->Refresh();
-  if (queryShown_) querySet_->SetQueryExpr(querySet_->QueryExpr());  // the query again, with the new row
 }
 
 void CodeListController::New() {
@@ -616,6 +615,8 @@ void CodeListController::New() {
       platform::currentInteraction().message(member_.Texts.CodeExists, platform::MessageKind::error);
       continue;
     }
+    // The new row goes into the table, which the grid shows again first.
+    if (member_.ContainingByQuery && option_ == FilterOption::ContainingDesc) ChangeFilter(FilterOption::ShowAllCodes);
     AppendRow(request);
     break;
   }

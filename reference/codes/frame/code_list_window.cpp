@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -480,7 +481,23 @@ bool CodeListWindow::KeyDown(QKeyEvent& e) {
   if (txtDescript) keys.SearchEdits.push_back(txtDescript);
   keys.ContainingEdit = txtDescriptAll;
   keys.ApplyContaining = [this] { BtnApplySearch->click(); };
-  return lookups::ListGridKeyDown(keys, e);
+  if (lookups::ListGridKeyDown(keys, e)) return true;
+  return !member_.DialogCharFilter && PressAcceleratedButton(e);
+}
+
+bool CodeListWindow::PressAcceleratedButton(const QKeyEvent& e) {
+  // Without the character filter a button's accelerator acts from the grid
+  // without Alt, as a plain dialog's do.
+  if (QApplication::focusWidget() != Grid || (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  const int key = e.key();
+  if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) return false;
+  const QKeySequence accelerator(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == accelerator) {
+      b->click();
+      return true;
+    }
+  return false;
 }
 
 void RunMaintenance(CodeListWindow& window) {

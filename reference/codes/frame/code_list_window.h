@@ -100,6 +100,7 @@ class CodeListWindow : public QDialog, public CodeEditDialog {
   void RowChosen(int row);
   bool MoveRow(int by);
   bool KeyDown(QKeyEvent& event);
+  bool PressAcceleratedButton(const QKeyEvent& event);
 
   const CodeMember& member_;
   std::unique_ptr<CodeListController> controller_;

@@ -47,8 +47,10 @@ struct DialogField {
   bool UpperCase = false;
   bool EnterNewLine = false;  // memos: Enter starts a new line
   bool Trim = true;           // stored without surrounding blanks
-  // Required fields: the close query's message when empty after trimming.
+  // Required fields: the close query's message when empty after trimming,
+  // and the field it puts the focus on (-1: this one).
   std::string MissingText;
+  int MissingFocus = -1;
   // Dates: the close query's message when the date cannot be read.
   std::string UnreadableText;
   // A shortened copy for the grid: when the text is longer than ShortAbove,
@@ -192,7 +194,6 @@ struct CodeMember {
   bool TabMovesRows = true;          // Tab and Shift+Tab in the grid move the selection
   bool DialogCharFilter = true;      // accelerators act only with Alt or Enter
   bool TypingSearches = true;        // letters and digits in the grid start the code search
-  bool DialogClosesOnEsc = false;    // the dialog previews keys: Esc cancels, also in the memo
   std::string FullTextField;         // F2 and a right click show this memo ("" for none)
   bool HasSelectRoutine = true;
   bool EmptyEnterCancels = true;     // select mode: Enter on an empty list closes as cancelled

@@ -153,6 +153,9 @@ QWidget* CodeUpDialog::MakeControl(int field) {
     number->SetDecimals(f.Decimals);
     number->SetShowUnderScore(true);
     number->setFixedWidth(number->fontMetrics().averageCharWidth() * (number->Length() + 2) + 16);
+    if (member_.AutoTabAllEdits)
+      QObject::connect(number, &QLineEdit::textChanged, this,
+                       platform::guardedAction([this, field] { AutoTabAtMaxLength(field); }));
     control = number;
   } else if (f.Kind == FieldKind::Date) {
     auto* date = new dbaccess::TCBDateEdit(this);

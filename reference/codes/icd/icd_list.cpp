@@ -62,6 +62,7 @@ CodeMember MakeICDMember() {
                       "You must specify a valid Termination Date (or leave it blank)."),
       MakeDialogField("cbeType", "Type", FieldKind::TypeWord, "", 0),
       MakeDialogField("cbeExemptPOA", "POA Exempt?", FieldKind::Text, "ICD_EX_POA", 1)};
+  m.AutoTabAllEdits = true;  // the description and the POA edit too
   m.Texts.ListCaption = "ICD Codes";
   m.Texts.DialogCaption = "ICD Code Information";
   m.Texts.CodeExists =

@@ -113,6 +113,7 @@ CodeMember MakeRevenueCodeMember() {
   m.ListMinHeight = 360;
   m.ListMinWidth = 460;
   m.HasSelectRoutine = false;
+  m.AutoTabAllEdits = true;  // the description and the charges too
   return m;
 }
 

@@ -104,8 +104,8 @@ void FillPatientSelection(bool Institutional, dbaccess::TCBDataSet& DataSet, TPa
 
 namespace {
 
-void FillPayerFields(const RowFields& row, TPayerSelection& Payer) {
-  auto s = [&](const char* name) { return row.Trimmed(name); };
+void FillPayerFields(const RowFields& row, TPayerSelection& Payer, bool leadingBlanksKept = false) {
+  auto s = [&](const char* name) { return leadingBlanksKept ? row.TrimmedRight(name) : row.Trimmed(name); };
   Payer.Found = true;
   Payer.PayerID = s("PAYID");
   Payer.Description = s("PAYFULDESC");
@@ -134,12 +134,12 @@ void FillPayerSelection(DATA4 Data, TPayerSelection& Payer) {
   FillPayerFields(RowFields(Data), Payer);
 }
 
-void FillPayerSelection(dbaccess::TCBDataSet& DataSet, TPayerSelection& Payer) {
+void FillPayerSelection(dbaccess::TCBDataSet& DataSet, TPayerSelection& Payer, bool leadingBlanksKept) {
   if (!DataSet.Active() || !DataSet.IsValidRecord()) {
     Payer.Found = false;
     return;
   }
-  FillPayerFields(RowFields(DataSet), Payer);
+  FillPayerFields(RowFields(DataSet), Payer, leadingBlanksKept);
 }
 
 // The fields both provider tables share, trimmed at both ends.

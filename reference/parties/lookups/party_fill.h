@@ -18,7 +18,8 @@ namespace reference::parties {
 // prefixes (PRA, SEA, TEA) where PT_x_ALT is "Y".
 void FillPatientSelection(bool Institutional, dbaccess::TCBDataSet& DataSet, TPatientSelection& Patient);
 void FillPayerSelection(DATA4 Data, TPayerSelection& Payer);
-void FillPayerSelection(dbaccess::TCBDataSet& DataSet, TPayerSelection& Payer);
+// leadingBlanksKept: the strings lose their trailing blanks only (SelectPayer's result).
+void FillPayerSelection(dbaccess::TCBDataSet& DataSet, TPayerSelection& Payer, bool leadingBlanksKept = false);
 void FillProviderUB92Selection(DATA4 Data, TProviderSelection& Provider);
 void FillProvider1500Selection(DATA4 Data, TProvider1500Selection& Provider);
 void FillPhysicianSelection(dbaccess::TCBDataSet& DataSet, TUPINSelection& Physician);

@@ -25,7 +25,7 @@ struct SetEdit {
 };
 
 // Payer ID and name carry their lookup kinds (5 and 6) with the set's group
-// (set tags come from the set number below).
+// (set tags come from the set's level below).
 const SetEdit kSetEdits[] = {
     {"CB", "PayerID", "PYI", EditClass::Edit, 0, "Payer ID"},
     {"CB", "Payer", "PY", EditClass::Edit, 0, "Payer Name"},
@@ -128,8 +128,10 @@ std::vector<PatientControl> Build() {
     const std::string field = std::string("PT_") + s.Prefix + "_";
     for (const SetEdit& e : kSetEdits) {
       std::uint32_t tag = e.Tag;
-      if (std::string(e.Suffix) == "PayerID") tag = LookupTag(5, 20 + s.Number);
-      if (std::string(e.Suffix) == "Payer") tag = LookupTag(6, 20 + s.Number);
+      // Groups run by level, the main sets first: 21-23, then 24-26.
+      const int group = 21 + s.Level + (s.Alternate ? 3 : 0);
+      if (std::string(e.Suffix) == "PayerID") tag = LookupTag(5, group);
+      if (std::string(e.Suffix) == "Payer") tag = LookupTag(6, group);
       add({std::string(e.Prefix) + s.Word + e.Suffix, e.Class, where[e.Where], 0, tag, field + e.Field, e.Caption,
            e.Visible});
     }

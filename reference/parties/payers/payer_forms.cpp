@@ -36,6 +36,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
+#include "platform/qtgui/wait_cursor.h"
 #include "platform/qttext/qttext.h"
 #include "platform/qtgui/text_room.h"
 #include "reference/lookups/list_grid_keys.h"
@@ -582,16 +583,19 @@ std::int32_t AddPayer(std::int32_t copyFromRecNo) {
 
 class TfrmPayerSelect::UsageProxy : public QIdentityProxyModel {
  public:
+  // DUMMY: an empty column after Usage that takes up the rest of the grid.
+  static constexpr int kFillerColumn = 5;
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    static const char* titles[] = {"Payer ID", "LOB", "Description", "State", "Usage"};
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
+    static const char* titles[] = {"Payer ID", "LOB", "Description", "State", "Usage", " "};
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section <= kFillerColumn)
       return QString::fromLatin1(titles[section]);
     if (o == Qt::Horizontal && role == Qt::TextAlignmentRole)
       return QVariant::fromValue(section == 4 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     return QIdentityProxyModel::headerData(section, o, role);
   }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (index.column() == kFillerColumn && role == Qt::DisplayRole) return QString();
     if (index.column() == 4 && role == Qt::DisplayRole)
       return platform::fromAnsi(PayerUsageText(platform::toAnsi(QIdentityProxyModel::data(index, role).toString())));
     if (index.column() == 4 && role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
@@ -670,6 +674,7 @@ TfrmPayerSelect::TfrmPayerSelect(QWidget* parent) : QDialog(parent) {
   for (const auto& [button, sortOrder] : sorts)
     connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, s = sortOrder] {
               if (!activated_ || busy_) return;
+              platform::WaitCursor wait;
               list_.ClickSort(s);
               CBGridPayer->setFocus();
             }));
@@ -679,6 +684,7 @@ TfrmPayerSelect::TfrmPayerSelect(QWidget* parent) : QDialog(parent) {
   for (const auto& [button, filter] : filters)
     connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, f = filter] {
               if (busy_) return;
+              platform::WaitCursor wait;
               list_.ClickFilter(f);
               (f == PayerFilter::ID ? static_cast<QWidget*>(txtPayerID)
                : f == PayerFilter::Name ? static_cast<QWidget*>(txtPayerName)
@@ -686,16 +692,21 @@ TfrmPayerSelect::TfrmPayerSelect(QWidget* parent) : QDialog(parent) {
                   ->setFocus();
             }));
   connect(txtPayerID, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (!syncing_) list_.IdTextChanged(platform::toAnsi(t));
+            if (syncing_) return;
+            platform::WaitCursor wait;
+            list_.IdTextChanged(platform::toAnsi(t));
           }));
   connect(txtPayerName, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
-            if (!syncing_) list_.NameTextChanged(platform::toAnsi(t));
+            if (syncing_) return;
+            platform::WaitCursor wait;
+            list_.NameTextChanged(platform::toAnsi(t));
           }));
   connect(txtPayerNameAll, &QLineEdit::textChanged, this, platform::guardedSlot([this](const QString& t) {
             if (!syncing_) list_.NameAllTextChanged(platform::toAnsi(t));
             ShowFilterState();
           }));
   connect(BtnApplySearch, &QPushButton::clicked, this, platform::guardedAction([this] {
+            platform::WaitCursor wait;
             list_.ApplySearch();
             CBGridPayer->setFocus();
           }));
@@ -717,12 +728,13 @@ TfrmPayerSelect::~TfrmPayerSelect() {
 void TfrmPayerSelect::MakeModel() {
   modelSet_ = &list_.DataSet();
   auto model = std::make_unique<dbaccess::gridmodel::TCBGridModel>(modelSet_);
-  model->SetColumns({"PAYID", "PAYLOB", "PAYFULDESC", "PAYSTATE", "PAYUSAGE"});
+  // The filler stands on a field it never shows.
+  model->SetColumns({"PAYID", "PAYLOB", "PAYFULDESC", "PAYSTATE", "PAYUSAGE", "PAYUSAGE"});
   proxy_->setSourceModel(model.get());
   model_ = std::move(model);
   const int ch = CBGridPayer->fontMetrics().averageCharWidth();
-  const int widths[] = {12, 6, 50, 6, 10};
-  for (int i = 0; i < 5; ++i) CBGridPayer->setColumnWidth(i, ch * widths[i] + 8);
+  const int widths[] = {12, 6, 50, 6, 10, 200};
+  for (int i = 0; i <= UsageProxy::kFillerColumn; ++i) CBGridPayer->setColumnWidth(i, ch * widths[i] + 8);
   platform::KeepColumnsFitted(CBGridPayer);
   if (CBGridPayer->selectionModel())
     connect(CBGridPayer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -792,11 +804,21 @@ bool TfrmPayerSelect::KeyDown(QKeyEvent& e) {
   lookups::ListGridKeys keys;
   keys.Grid = CBGridPayer;
   keys.Enter = [this] { SelectIfEnabled(); };
-  keys.SwitchOrder = [this] { list_.SwitchOrder(); };
-  keys.StartTypedSearch = [this] { return list_.StartTypedSearch() == PayerFilter::Name ? txtPayerName : txtPayerID; };
+  keys.SwitchOrder = [this] {
+    platform::WaitCursor wait;
+    list_.SwitchOrder();
+  };
+  keys.StartTypedSearch = [this] {
+    platform::WaitCursor wait;
+    return list_.StartTypedSearch() == PayerFilter::Name ? txtPayerName : txtPayerID;
+  };
   keys.SearchEdits = {txtPayerID, txtPayerName};
+  // The moving keys and Tab pass from the "or containing" edit to the grid
+  // as from the others; only its Enter differs (it runs the search).
+  if (e.key() != Qt::Key_Return && e.key() != Qt::Key_Enter) keys.SearchEdits.push_back(txtPayerNameAll);
   keys.ContainingEdit = txtPayerNameAll;
   keys.ApplyContaining = [this] {
+    platform::WaitCursor wait;
     list_.ApplySearch();
     CBGridPayer->setFocus();
   };

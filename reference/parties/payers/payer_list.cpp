@@ -218,15 +218,15 @@ void PayerList::RefilterTable() {
   const std::string id = common::Trim(idText_), name = common::Trim(nameText_);
   if (Filter == PayerFilter::ID) {
     TableIdRange(id, low, high);
-    if (id.empty()) low.clear();
   } else if (Filter == PayerFilter::Name) {
     if (!nameAllText_.empty()) {
       extra = "(" + dbaccess::QuoteExprText(nameAllText_) + "$PAYFULDESC)";
     } else {
-      low = name.empty() ? "" : lookups::PadKey(name, 16);
+      low = lookups::PadKey(name, 16);
       high = lookups::ZFillKey(name, 16);
     }
   }
+  if (!EmptyTextRanges() && common::Trim(low).empty()) low.clear();
   std::string tag;
   if (!common::Trim(LobFrom).empty()) {
     if (Sort == PayerSort::State) {
@@ -275,7 +275,8 @@ void PayerList::RefilterQuery() {
   else if (Filter == PayerFilter::Name && !name.empty())
     typed = "(PAYFULDESC>=" + dbaccess::QuoteExprText(name) + ").AND.(PAYFULDESC<=" +
             dbaccess::QuoteExprText(lookups::ZFillKey(name, 16)) + ")";
-  else if (Filter == PayerFilter::Name && !common::Trim(all).empty())
+  // A containing text of blanks searches as typed, as in the table view.
+  else if (Filter == PayerFilter::Name && !all.empty())
     typed = "(" + dbaccess::QuoteExprText(all) + "$PAYFULDESC)";
   if (!common::Trim(LobFrom).empty()) typed = Joined({typed, LobRangeCondition(LobFrom, LobTo)});
   const std::string expr = Combined(BaseCondition(), typed);
@@ -388,7 +389,7 @@ bool PayerList::CanSelect() { return open_ && DataSet().Active() && !DataSet().I
 void PayerList::FillSelection(TPayerSelection& p) {
   // No caller reads the usage of a selection: it stays as the caller set it.
   const std::string usage = p.Usage;
-  FillPayerSelection(DataSet(), p);
+  FillPayerSelection(DataSet(), p, true);
   p.Usage = usage;
 }
 

@@ -108,6 +108,9 @@ class PayerList {
   // The ID filter's range on the table view: the padded ID to the Z-filled
   // ID (9 characters).
   virtual void TableIdRange(const std::string& trimmedId, std::string& low, std::string& high) const;
+  // Whether an empty filter text still ranges over the whole key (from
+  // blanks to Z), or clears the range.
+  virtual bool EmptyTextRanges() const { return true; }
   // The next query runs even when its expression and order did not change.
   void ForgetQueryExpression() { queryExpr_.clear(); }
   // Records in PAYER's data file, deleted ones included.

@@ -30,6 +30,7 @@
 #include "dbaccess/datasets/cb_dataset.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "platform/interaction/interaction.h"
+#include "platform/qtgui/digits_only.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
@@ -99,6 +100,7 @@ TfrmUPIN::TfrmUPIN(QWidget* parent) : QDialog(parent) {
   CBTaxID = edit("CBTaxID", "TAXID", 15);
   CBTaxType = edit("CBTaxType", "TAXTYPE", 1);
   CBNPI = edit("CBNPI", "NPI", 10);
+  platform::acceptDigitsOnly(CBNPI);  // read as a number by claims and the NPI check
   CBTaxonomy = edit("CBTaxonomy", "TAXONOMY", 10);
   CBTaxonomy->Tag = 61;
   grid->addWidget(label("Physician's Last Name", CBLN), row, 0);

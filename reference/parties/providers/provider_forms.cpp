@@ -31,6 +31,7 @@
 #include "dbaccess/expr_quote.h"
 #include "edits/edit_engine_services.h"
 #include "platform/interaction/interaction.h"
+#include "platform/qtgui/digits_only.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
@@ -288,6 +289,9 @@ TfrmProvUpdate::TfrmProvUpdate(ProviderFormCore& provider, QWidget* parent)
       // The mask's ten places and the cursor.
       e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000-00000")) + 12);
     }
+  // Claims and the NPI check read these as numbers.
+  for (const char* npi : {"ProvNPI", "PayToNPI"})
+    if (dbaccess::TCBEdit* e = Edit(npi)) platform::acceptDigitsOnly(e);
   const bool anyLocal = payers::AnyLocalFieldInUse(definitions);
   if (!anyLocal) PageControl1->removeTab(PageControl1->indexOf(tabLocalFields));
 

@@ -33,6 +33,7 @@
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "edits/edit_engine_services.h"
 #include "edits/forms/edit_error_list.h"
+#include "platform/qtgui/digits_only.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
@@ -139,6 +140,8 @@ TfrmSubmitter::TfrmSubmitter(SubmitterFormCore& submitter, QWidget* parent)
     e->setObjectName(platform::fromAnsi(EditName(c)));
     if (c.Field.rfind("S_EDICT", 0) != 0) e->CharCase = dbaccess::TEditCharCase::ecUpperCase;
     if (c.Secret) e->setEchoMode(QLineEdit::Password);
+    // The prepare run counts on from these.
+    if (c.Field == "S_SERIAL" || c.Field == "S_FILESEQ") platform::acceptDigitsOnly(e);
     int width = c.Width;
     if (width == 0 && table.IsOpen()) width = table.FieldLength(c.Field);
     if (width > 0 && c.Field != "S_ZIP") e->setMaxLength(width);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +193,28 @@ TEST_F(CodeForms, TheRemarkListShowsTheFullTextOnF2AndARightClick) {
   QTest::keyClick(w.Grid, Qt::Key_F2);
   QTest::mouseClick(w.Grid->viewport(), Qt::RightButton, {}, QPoint(20, 10));
   EXPECT_EQ(shown, (std::vector<std::string>(2, "Remittance Remark Code (M1)|X-RAY NOT PAID")));
+  w.Controller().CloseList();
+}
+
+TEST_F(CodeForms, EscClosesAnEditDialogAlsoFromItsMemo) {
+  TfrmRemitRemarkSelect w;
+  w.PrepareMaintenance();
+  w.Controller().OpenList();
+  bool closed = false;
+  w.ExecEditDialog = [&](frame::CodeUpDialog& d) {
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QApplication::processEvents();
+    auto* memo = d.findChild<QPlainTextEdit*>();
+    EXPECT_NE(memo, nullptr);
+    if (!memo) return int(QDialog::Rejected);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Escape);
+    closed = !d.isVisible() && d.result() == QDialog::Rejected;
+    return d.result();
+  };
+  w.BtnUpdateClick();
+  EXPECT_TRUE(closed);
   w.Controller().CloseList();
 }
 

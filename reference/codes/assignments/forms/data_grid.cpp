@@ -136,6 +136,19 @@ void DataGrid::Sync() {
 
 int DataGrid::RowCount() const { return proxy_->rowCount(); }
 
+int DataGrid::VisibleRowCount() const {
+  const int top = rowAt(0);
+  if (top < 0) return 0;
+  const int bottom = rowAt(viewport()->height() - 1);
+  return (bottom < 0 ? proxy_->rowCount() - 1 : bottom) - top + 1;
+}
+
+int DataGrid::VisibleIndexOfCurrent() const {
+  const int top = rowAt(0), row = currentIndex().row();
+  if (top < 0 || row < top || row - top >= VisibleRowCount()) return -1;
+  return row - top;
+}
+
 bool DataGrid::MoveRow(int by) {
   const int row = currentIndex().row();
   if (by > 0) {

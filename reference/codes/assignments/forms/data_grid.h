@@ -46,6 +46,10 @@ class DataGrid : public QTableView {
   // One row down (or up); false at the last (first) row shown.
   bool MoveRow(int by);
   int RowCount() const;
+  // The rows the grid shows on screen, whole or cut by its lower edge, and
+  // the current row's place among them (-1 when it is off screen).
+  int VisibleRowCount() const;
+  int VisibleIndexOfCurrent() const;
   // Called on a double click (the windows' Enter goes through the key preview).
   std::function<void()> OnActivate;
 

@@ -132,6 +132,64 @@ TEST_F(LobAssignments, DescriptionsRefuseADuplicateStoreAOneCharacterCodeWithABl
   (void)l;
 }
 
+TEST(LobAssignmentDescriptions, AnEmptyCodeOrDescriptionSendsTheFocusToTheCode) {
+  for (const LobAssignmentMember* m : {&PosMember(), &ModMember()}) {
+    const std::pair<std::string, std::string> cases[] = {{"", "OFFICE"}, {"11", ""}, {"", ""}};
+    for (const auto& [code, desc] : cases) {
+      std::vector<frame::FieldValue> values(m->Descriptions.DialogFields.size());
+      values[0].Text = code;
+      values[1].Text = desc;
+      const auto problem = frame::CheckEntries(m->Descriptions, values);
+      ASSERT_TRUE(problem.has_value()) << code << "/" << desc;
+      EXPECT_EQ(problem->Field, 0) << code << "/" << desc;
+      EXPECT_EQ(problem->Message, kCompleteAllFields);
+    }
+  }
+}
+
+TEST_F(LobAssignments, DeletingAnAssignmentAsksLocksDeletesAndRefreshesAndARefusedLockKeepsTheRow) {
+  core::core().settings.CheckRecordLockAttempts = 1;
+  auto& l = Open(PosMember());
+  l.SetLob(LobIndexOf("MC"));
+  const auto onCode99 = [&] {
+    auto& ds = l.DataSet();
+    for (ds.First(); !ds.Eof(); ds.Next())
+      if (dbaccess::TrimBlanks(ds.FieldAsStringRaw("POSL_CODE")) == "99") return;
+  };
+  const std::vector<std::string> both = {"MC/11/OFFICE", "MC/99/"};
+  // Cancelled: nothing happens.
+  onCode99();
+  ui.answerNext(platform::ModalResult::cancel);
+  l.Delete();
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{PosMember().DeleteConfirm});
+  EXPECT_EQ(Listed(), both);
+  // Held by another workstation: the lock service says so, the row stays.
+  {
+    dbaccess::TCBTable other;
+    other.DataBaseName = core::kMainDataBaseName;
+    other.SetFileAlias("POSL");
+    other.Open();
+    for (other.GoTop(); !other.Eof(); other.Skip(1))
+      if (dbaccess::TrimBlanks(other.FieldAsStringRaw("POSL_CODE")) == "99") break;
+    ASSERT_TRUE(other.RecordLock());
+    ui.clear();
+    onCode99();
+    ui.answerNext(platform::ModalResult::ok);
+    l.Delete();
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_NE(ui.texts()[1].find("Unable to lock"), std::string::npos) << ui.texts()[1];
+    EXPECT_EQ(Listed(), both);
+    other.Unlock();
+    other.Close();
+  }
+  // Confirmed and free: deleted, and the list shows it gone at once.
+  onCode99();
+  ui.answerNext(platform::ModalResult::ok);
+  l.Delete();
+  EXPECT_EQ(Listed(), std::vector<std::string>{"MC/11/OFFICE"});
+  EXPECT_EQ(Rows("POSL", "BY_LOBCD", {"POSL_LOB", "POSL_CODE"}), (std::vector<std::string>{"MC|11", "MCR|11"}));
+}
+
 TEST_F(LobAssignments, ModifierAssignmentsEditTheirFlagsAndMatchAOneCharacterModifierTrimmed) {
   auto& l = Open(ModMember());
   EXPECT_EQ(l.LobItems(), (std::vector<std::string>{"<< All >>", "BC", "CO", "MC", "MCD", "MCR"}));

@@ -91,6 +91,27 @@ TEST_F(FacilityForms, F3AndTheSortButtonsAgree) {
   w.Controller().CloseList();
 }
 
+TEST_F(FacilityForms, WithoutTheCharacterFilterAPlainLetterInTheGridPressesItsButton) {
+  TfrmFacilityList w;
+  w.PrepareMaintenance();
+  w.Controller().AllowMaintenance = true;
+  w.Controller().OpenList();
+  Show(w);
+  int dialogs = 0;
+  w.ExecEditDialog = [&](frame::CodeUpDialog&) {
+    ++dialogs;
+    return int(QDialog::Rejected);
+  };
+  w.Grid->setFocus();
+  QTest::keyClick(w.Grid, Qt::Key_N);  // "&New"
+  EXPECT_EQ(dialogs, 1);
+  w.Grid->setFocus();
+  QTest::keyClick(w.Grid, Qt::Key_Q);  // no button's
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(w.isVisible());
+  w.Controller().CloseList();
+}
+
 TEST_F(FacilityForms, SelectFacilityOpensOnTheRowOfTheStartValuesAndFillsTheRecord) {
   std::string opened;
   frame::SetListWindowExec([&](frame::CodeListWindow& w) {

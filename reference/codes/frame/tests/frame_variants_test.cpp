@@ -4,6 +4,8 @@
 // code that View/Update may change, and the audit fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -174,12 +176,14 @@ TEST_F(FrameVariants, TheContainingSearchMayRunAsAQueryTheListSwitchesTo) {
   dialog.steps = {Enter({"207Q00000X", "Family Medicine", "Sports"})};
   list->ViewUpdate();
   EXPECT_EQ(list->DataSet().FieldAsString("TX_SUBCLS"), "Sports");
+  // New switches the list back to the whole table first, the new row in it.
   dialog.steps = {Enter({"207QS0000X", "Sports Medicine"})};
   list->New();
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"207Q00000X", "207QS0000X", "208D00000X"}));
-  list->ChangeFilter(FilterOption::ShowAllCodes);
   EXPECT_FALSE(list->QueryShown());
-  EXPECT_EQ(Listed().size(), 4u);
+  EXPECT_EQ(list->Filter().Option, FilterOption::ShowAllCodes);
+  const std::vector<std::string> all = Listed();
+  EXPECT_EQ(all.size(), 4u);
+  EXPECT_NE(std::find(all.begin(), all.end(), "207QS0000X"), all.end());
 }
 
 TEST_F(FrameVariants, AChangedCodeIsCheckedAndAnUnchangedOneIsNot) {

@@ -99,11 +99,16 @@ void CodePickerDialog::changeEvent(QEvent* event) {
   }
 }
 
+bool CodePickerDialog::TabDown() {
+  // Tab steps down only within the rows on screen, short of the last two.
+  const int index = Grid->VisibleIndexOfCurrent();
+  return index >= 0 && index < Grid->VisibleRowCount() - 2 && Grid->MoveRow(1);
+}
+
 bool CodePickerDialog::KeyDown(QKeyEvent& e) {
   if (focusWidget() != Grid) return false;
   const bool shift = e.modifiers() & Qt::ShiftModifier;
-  if (e.key() == Qt::Key_Tab && !shift)
-    return Grid->currentIndex().row() < Grid->RowCount() - 2 && Grid->MoveRow(1);
+  if (e.key() == Qt::Key_Tab && !shift) return TabDown();
   if (e.key() == Qt::Key_Backtab || (e.key() == Qt::Key_Tab && shift)) return Grid->MoveRow(-1);
   return false;
 }
@@ -221,7 +226,7 @@ bool TfrmRevCodeSelect::KeyDown(QKeyEvent& e) {
       case Qt::Key_Tab:
         if (txtCode->text().isEmpty()) return false;
         Grid->setFocus();
-        if (Grid->currentIndex().row() < Grid->RowCount() - 2) Grid->MoveRow(1);
+        TabDown();
         return true;
       default: return false;
     }

@@ -44,6 +44,9 @@ class CodePickerDialog : public QDialog {
   void changeEvent(QEvent* event) override;
   // Keys the grid does not take itself; true when consumed.
   virtual bool KeyDown(QKeyEvent& event);
+  // Tab in the grid, or from the code edit: one row down while that stays
+  // on screen; false where Tab leaves the grid.
+  bool TabDown();
   bool firstActivation_ = true;
 
  private:

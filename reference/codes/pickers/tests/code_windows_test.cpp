@@ -121,6 +121,28 @@ TEST_F(CodeWindows, ThePickersReturnTheChosenCodeOrNothingAndLeaveNoWorkTable) {
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 
+TEST_F(CodeWindows, TabStepsDownOnlyWithinTheRowsOnScreen) {
+  for (int i = 30; i < 90; ++i) AddTypedRow("POS", {{"POS_CODE", std::to_string(i)}, {"POS_DESC", "MORE"}});
+  int visible = 0, row = -1;
+  SetPickerExec([&](CodePickerDialog& d) {
+    d.resize(d.minimumWidth(), d.minimumHeight());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QApplication::processEvents();
+    d.Grid->setFocus();
+    for (int i = 0; i < 40 && d.Grid->hasFocus(); ++i) QTest::keyClick(d.Grid, Qt::Key_Tab);
+    visible = d.Grid->VisibleRowCount();
+    row = d.Grid->currentIndex().row();
+    EXPECT_FALSE(d.Grid->hasFocus());  // at the limit Tab leaves the grid
+    EXPECT_GT(d.Grid->RowCount(), visible);
+    return int(QDialog::Rejected);
+  });
+  std::string code;
+  SelectPOSCode({"", ""}, code);
+  ASSERT_GE(visible, 3);
+  EXPECT_EQ(row, visible - 2);
+}
+
 TEST_F(CodeWindows, SelectTobReturnsTheRowAndCancelReturnsNothing) {
   SetTobListExec([&](TfrmTobList& w) {
     EXPECT_TRUE(w.BtnNew->isHidden());

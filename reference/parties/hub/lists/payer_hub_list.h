@@ -46,6 +46,8 @@ class PayerHubList : public payers::PayerList {
   // ID filter of the table view: the ID padded to 9 plus three blanks to
   // the Z-filled ID plus "ZZZ" (the whole BY_IDLOB key).
   void TableIdRange(const std::string& trimmedId, std::string& low, std::string& high) const override;
+  // An empty ID or name text is no range at all.
+  bool EmptyTextRanges() const override { return false; }
 };
 
 }  // namespace reference::parties::hub

@@ -36,6 +36,7 @@
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
+#include "platform/qtgui/wait_cursor.h"
 #include "platform/qttext/qttext.h"
 #include "platform/qtgui/text_room.h"
 #include "reference/lookups/list_grid_keys.h"
@@ -58,6 +59,18 @@ using frame::MakeRadio;
 // ---------------------------------------------------------------- services
 
 namespace {
+
+// Paints nothing while it lives.
+class FrozenGrid {
+ public:
+  explicit FrozenGrid(QWidget* grid) : grid_(grid) { grid_->setUpdatesEnabled(false); }
+  ~FrozenGrid() { grid_->setUpdatesEnabled(true); }
+  FrozenGrid(const FrozenGrid&) = delete;
+  FrozenGrid& operator=(const FrozenGrid&) = delete;
+
+ private:
+  QWidget* grid_;
+};
 
 ReferenceHubServices ProgramServices() {
   ReferenceHubServices s;
@@ -658,8 +671,7 @@ void TfrmReference::WireLists() {
     for (const auto& [button, sort] : pairs)
       connect(button, &QRadioButton::clicked, this, platform::guardedAction([this, page, click, s = sort] {
                 if (FirstActivation || FilterBusy) return;
-                click(s);
-                AfterListAction(page);
+                Reorder(page, [&] { click(s); });
               }));
   };
   auto filters = [this](ReferencePage page, auto pairs, auto click, QLineEdit* idEdit, QLineEdit* nameEdit) {
@@ -667,10 +679,11 @@ void TfrmReference::WireLists() {
       connect(pairs[index].first, &QRadioButton::clicked, this,
               platform::guardedAction([this, page, click, idEdit, nameEdit, f = pairs[index].second, index] {
                 if (FilterBusy) return;
-                click(f);
-                if (page != ReferencePage::Payer) Reload(page);
-                ShowFilterState(page);
-                UpdateButtonStates();
+                Filtering([&] {
+                  click(f);
+                  if (page != ReferencePage::Payer) Reload(page);
+                  ShowFilterState(page);
+                });
                 (index == 1 ? static_cast<QWidget*>(idEdit)
                  : index == 2 ? static_cast<QWidget*>(nameEdit)
                               : static_cast<QWidget*>(GridOf(page)))
@@ -680,9 +693,10 @@ void TfrmReference::WireLists() {
   auto edit = [this](ReferencePage page, QLineEdit* e, std::function<void(const std::string&)> changed) {
     connect(e, &QLineEdit::textChanged, this, platform::guardedSlot([this, page, changed](const QString& t) {
               if (FilterBusy) return;
-              changed(platform::toAnsi(t));
-              if (page != ReferencePage::Payer) Reload(page);
-              UpdateButtonStates();
+              Filtering([&] {
+                changed(platform::toAnsi(t));
+                if (page != ReferencePage::Payer) Reload(page);
+              });
             }));
   };
 
@@ -719,7 +733,7 @@ void TfrmReference::WireLists() {
             ShowFilterState(ReferencePage::Payer);
           }));
   connect(BtnApplySearch, &QPushButton::clicked, this, platform::guardedAction([this] {
-            lists_.Payers.ApplySearch();
+            Filtering([this] { lists_.Payers.ApplySearch(); });
             PayerGrid->setFocus();
           }));
 
@@ -912,6 +926,25 @@ void TfrmReference::AfterListAction(ReferencePage page) {
   if (QTableView* grid = GridOf(page)) grid->setFocus();
 }
 
+void TfrmReference::Reorder(ReferencePage page, const std::function<void()>& action) {
+  Filtering([&] {
+    action();
+    Reload(page);
+  });
+  if (QTableView* grid = GridOf(page)) grid->setFocus();
+}
+
+void TfrmReference::Filtering(const std::function<void()>& action) {
+  platform::WaitCursor wait;
+  try {
+    action();
+  } catch (...) {
+    UpdateButtonStates();
+    throw;
+  }
+  UpdateButtonStates();
+}
+
 // ---------------------------------------------------------------- preparing, pages, release
 
 void TfrmReference::PrepareReferenceForm() {
@@ -952,15 +985,16 @@ void TfrmReference::ShowPage(ReferencePage page) {
 void TfrmReference::PageChanged(int index) {
   if (released_ || index < 0) return;
   ActivePage = static_cast<ReferencePage>(index);
-  if (ActivePage != ReferencePage::Other) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-      ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+  if (ActivePage == ReferencePage::Other) {
+    UpdateButtonStates();
+    return;
+  }
+  // The grid is not painted from a list half opened.
+  FrozenGrid frozen(GridOf(ActivePage));
+  Filtering([this] {
     OpenActivePageList(lists_, ActivePage);
     Reload(ActivePage);
-  }
-  UpdateButtonStates();
+  });
 }
 
 void TfrmReference::MakeSelectionDialog(ReferencePage page, const char* caption) {
@@ -1071,11 +1105,7 @@ void TfrmReference::RestoreTableList(ReferencePage page, dbaccess::TCBDataSet& s
                                      std::int32_t recNo) {
   QTableView* grid = GridOf(page);
   const int visible = VisibleRows(grid), selected = SelectedVisibleIndex(grid);
-  grid->setUpdatesEnabled(false);
-  struct Resume {
-    QTableView* g;
-    ~Resume() { g->setUpdatesEnabled(true); }
-  } resume{grid};
+  FrozenGrid frozen(grid);
   const bool found = page == ReferencePage::Payer ? lists_.Payers.RestorePosition(before, recNo)
                                                   : frame::RestoreListPosition(set, before, recNo);
   Reload(page);
@@ -1379,13 +1409,13 @@ bool TfrmReference::KeyDown(QKeyEvent& e) {
   switch (page) {
     case ReferencePage::Patient:
       keys.SearchEdits = {txtPatientPCN, txtPatientName};
-      keys.SwitchOrder = [this] {
-        lists_.Patients.SwitchOrder();
-        AfterListAction(ReferencePage::Patient);
-      };
+      keys.SwitchOrder = [this] { Reorder(ReferencePage::Patient, [this] { lists_.Patients.SwitchOrder(); }); };
       keys.StartTypedSearch = [this]() -> QLineEdit* {
-        const PatientFilter f = lists_.Patients.StartTypedSearch();
-        Reload(ReferencePage::Patient);
+        PatientFilter f = PatientFilter::All;
+        Filtering([&] {
+          f = lists_.Patients.StartTypedSearch();
+          Reload(ReferencePage::Patient);
+        });
         return f == PatientFilter::Name ? txtPatientName : txtPatientPCN;
       };
       break;
@@ -1393,40 +1423,44 @@ bool TfrmReference::KeyDown(QKeyEvent& e) {
       keys.SearchEdits = {txtPayerID, txtPayerName};
       keys.ContainingEdit = txtPayerNameAll;
       keys.ApplyContaining = [this] {
-        lists_.Payers.ApplySearch();
+        Filtering([this] { lists_.Payers.ApplySearch(); });
         PayerGrid->setFocus();
       };
-      keys.SwitchOrder = [this] {
-        lists_.Payers.SwitchOrder();
-        UpdateButtonStates();
-      };
+      keys.SwitchOrder = [this] { Filtering([this] { lists_.Payers.SwitchOrder(); }); };
       keys.StartTypedSearch = [this]() -> QLineEdit* {
-        const payers::PayerFilter f = lists_.Payers.StartTypedSearch();
-        ShowFilterState(ReferencePage::Payer);
+        payers::PayerFilter f = payers::PayerFilter::All;
+        Filtering([&] {
+          f = lists_.Payers.StartTypedSearch();
+          ShowFilterState(ReferencePage::Payer);
+        });
         return f == payers::PayerFilter::Name ? txtPayerName : txtPayerID;
       };
       break;
     case ReferencePage::ProviderUB92:
       keys.SearchEdits = {txtProviderID, txtProviderName};
       keys.SwitchOrder = [this] {
-        lists_.ProvidersUB92.SwitchOrder();
-        AfterListAction(ReferencePage::ProviderUB92);
+        Reorder(ReferencePage::ProviderUB92, [this] { lists_.ProvidersUB92.SwitchOrder(); });
       };
       keys.StartTypedSearch = [this]() -> QLineEdit* {
-        const ProviderFilter f = lists_.ProvidersUB92.StartTypedSearch();
-        Reload(ReferencePage::ProviderUB92);
+        ProviderFilter f = ProviderFilter::All;
+        Filtering([&] {
+          f = lists_.ProvidersUB92.StartTypedSearch();
+          Reload(ReferencePage::ProviderUB92);
+        });
         return f == ProviderFilter::Name ? txtProviderName : txtProviderID;
       };
       break;
     case ReferencePage::Provider1500:
       keys.SearchEdits = {txt1500ProviderID, txt1500ProviderName};
       keys.SwitchOrder = [this] {
-        lists_.Providers1500.SwitchOrder();
-        AfterListAction(ReferencePage::Provider1500);
+        Reorder(ReferencePage::Provider1500, [this] { lists_.Providers1500.SwitchOrder(); });
       };
       keys.StartTypedSearch = [this]() -> QLineEdit* {
-        const ProviderFilter f = lists_.Providers1500.StartTypedSearch();
-        Reload(ReferencePage::Provider1500);
+        ProviderFilter f = ProviderFilter::All;
+        Filtering([&] {
+          f = lists_.Providers1500.StartTypedSearch();
+          Reload(ReferencePage::Provider1500);
+        });
         return f == ProviderFilter::Name ? txt1500ProviderName : txt1500ProviderID;
       };
       break;

@@ -271,6 +271,11 @@ class TfrmReference : public QDialog {
   void Reload(ReferencePage page);
   void ShowFilterState(ReferencePage page);
   void AfterListAction(ReferencePage page);
+  // A sort, filter or typed filter: under the hourglass, the buttons
+  // recomputed afterwards, also when the filter fails.
+  void Filtering(const std::function<void()>& action);
+  // A sort or F3: Filtering, the grid shown again and focused.
+  void Reorder(ReferencePage page, const std::function<void()>& action);
   bool KeyDown(QKeyEvent& event);
   void Launcher(QPushButton* button, const char* name);
   void RestoreTableList(ReferencePage page, dbaccess::TCBDataSet& set, const frame::ListPosition& before,

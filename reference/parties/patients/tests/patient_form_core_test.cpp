@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "edits/edit_engine_services.h"
@@ -390,6 +392,20 @@ TEST_F(PatientFormTest, AnEmptyInsuredLevelRaisesNoErrors) {
   EXPECT_TRUE(out.Refused);
   EXPECT_NE(out.Messages.find("Tertiary payer required"), std::string::npos);
   EXPECT_NE(out.Messages.find("Tertiary insured required"), std::string::npos);
+}
+
+TEST(PatientControls, PayerEditsCarryTheGroupOfTheirSet) {
+  // Claim entry finds a level's payer edits by these groups.
+  const std::tuple<const char*, std::uint32_t, std::uint32_t> cases[] = {
+      {"Pri", 5141, 6165}, {"Sec", 5142, 6166}, {"Ter", 5143, 6167},
+      {"PriAlt", 5144, 6168}, {"SecAlt", 5145, 6169}, {"TerAlt", 5146, 6170}};
+  for (const auto& [word, idTag, nameTag] : cases) {
+    const PatientControl* id = FindPatientControl(std::string("CB") + word + "PayerID");
+    const PatientControl* name = FindPatientControl(std::string("CB") + word + "Payer");
+    ASSERT_TRUE(id && name) << word;
+    EXPECT_EQ(id->Tag, idTag) << word;
+    EXPECT_EQ(name->Tag, nameTag) << word;
+  }
 }
 
 TEST_F(PatientFormTest, InsuredSetsOfFieldsAndTheirUse) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/delphi/date_time.h"
@@ -257,6 +259,32 @@ TEST_F(PatientFormGui, SaveWithErrorsLeavesAnUnreadableDateInItsEdit) {
 
 TEST_F(PatientFormGui, EveryWayOutClosesTheWindow) {
   testing::ExpectEveryWayOutCloses(ui, "PT_CITY", [] { ShowPatient(1, true); });
+}
+
+TEST_F(PatientFormGui, ARowLockedElsewhereIsNotShownAndStaysAsItIs) {
+  core::core().settings.CheckRecordLockAttempts = 1;
+  int shown = 0;
+  frame::UpdateFormWindow::SetExec([&](frame::UpdateFormWindow&) {
+    ++shown;
+    return 0;
+  });
+  dbaccess::TCBTable other;
+  other.DataBaseName = core::kMainDataBaseName;
+  other.SetFileAlias("PATIENT");
+  other.Open();
+  other.Go(1);
+  ASSERT_TRUE(other.RecordLock());
+  ShowPatient(1, true);
+  EXPECT_EQ(shown, 0);
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_NE(ui.texts().back().find("Patient"), std::string::npos) << ui.texts().back();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(FieldOfRow("PATIENT", 1, "PT_L_NAME"), "SMITH");
+  other.Unlock();
+  other.Close();
+  // Free again: the form opens.
+  ShowPatient(1, true);
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

@@ -186,6 +186,26 @@ TEST_F(PayerFormsGui, SelectPayerReturnsTheChosenRow) {
     EXPECT_TRUE(s.KeyDown(six));
     EXPECT_EQ(s.txtPayerID->text(), "6");
     EXPECT_EQ(s.CBGridPayer->model()->rowCount(), 1);
+    // The empty filler column closes the row.
+    QAbstractItemModel* m = s.CBGridPayer->model();
+    EXPECT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), " ");
+    EXPECT_EQ(m->data(m->index(0, 5)).toString(), "");
+    // Tab and the moving keys pass from the "or containing" edit to the grid.
+    s.rbShowPayerName->click();
+    EXPECT_EQ(m->rowCount(), 2);
+    s.CBGridPayer->setCurrentIndex(m->index(0, 0));
+    s.txtPayerNameAll->setFocus();
+    s.txtPayerNameAll->setText("CLAIMS");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_TRUE(s.KeyDown(tab));
+    EXPECT_EQ(QApplication::focusWidget(), s.CBGridPayer);
+    EXPECT_EQ(s.CBGridPayer->currentIndex().row(), 1);
+    s.txtPayerNameAll->setFocus();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_TRUE(s.KeyDown(up));
+    EXPECT_EQ(QApplication::focusWidget(), s.CBGridPayer);
+    EXPECT_EQ(s.CBGridPayer->currentIndex().row(), 0);  // CIGNA, first by description
     return 1;
   });
   TPayerSelectionOptions options;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/cb_dataset.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
@@ -147,6 +149,35 @@ TEST_F(PayerListTest, TypingTwelveListsIdsFromTwelveToTwelveAndSevenZ) {
   EXPECT_EQ(query.QueryRuns(), runs);
 }
 
+TEST_F(PayerListTest, AnEmptyFilterTextInTableModeRangesFromBlanksToZ) {
+  AddPayer("1", "COM", "B", "ACME HEALTH");
+  const std::tuple<PayerFilter, std::string, std::string> cases[] = {
+      {PayerFilter::ID, std::string(9, ' '), std::string(9, 'Z')},
+      {PayerFilter::Name, std::string(16, ' '), std::string(16, 'Z')}};
+  for (const auto& [filter, low, high] : cases) {
+    PayerList list;
+    list.Start();
+    list.ClickFilter(filter);
+    EXPECT_EQ(list.ScopeLow(), low);
+    EXPECT_EQ(list.ScopeHigh(), high);
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"1/COM"}));
+  }
+}
+
+TEST_F(PayerListTest, TheSelectionLosesTrailingBlanksOnly) {
+  AddPayer(" 77", "COM", "B", "  INDENTED NAME");
+  PayerList list;
+  list.Start();
+  TPayerSelection p;
+  p.Usage = "KEPT";
+  list.FillSelection(p);
+  EXPECT_TRUE(p.Found);
+  EXPECT_EQ(p.PayerID, " 77");
+  EXPECT_EQ(p.Description, "  INDENTED NAME");
+  EXPECT_EQ(p.LOB, "COM");
+  EXPECT_EQ(p.Usage, "KEPT");
+}
+
 TEST_F(PayerListTest, NameFilterAfterAContainingTextClearsIt) {
   AddPayer("1", "COM", "B", "ACME HEALTH");
   PayerList list;
@@ -163,10 +194,11 @@ TEST_F(PayerListTest, NameFilterAfterAContainingTextClearsIt) {
   EXPECT_EQ(list.NameText(), "");
 }
 
-TEST_F(PayerListTest, TextsHoldingBothQuoteKindsSelectExactlyTheirRows) {
+TEST_F(PayerListTest, TextsHoldingBothQuoteKindsOrOnlyBlanksSelectAlikeInBothModes) {
   AddPayer("1", "COM", "B", "O'BRIEN \"QUOTED\" CARE");
   AddPayer("2", "COM", "B", "O'BRIEN CARE");
   AddPayer("3", "COM", "B", "QUOTED CARE");
+  AddPayer("4", "COM", "B", std::string(30, 'A') + " " + std::string(29, 'B'));  // full width, no padding
   for (bool query : {false, true}) {
     SCOPED_TRACE(query ? "query" : "table");
     if (query) AddPayers(500);
@@ -179,6 +211,12 @@ TEST_F(PayerListTest, TextsHoldingBothQuoteKindsSelectExactlyTheirRows) {
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"1/COM"}));
     list.NameTextChanged("O'BRIEN \"");
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"1/COM"}));
+    // Blanks are searched as typed: the padded descriptions hold them.
+    list.NameAllTextChanged("   ");
+    list.ApplySearch();
+    std::vector<std::string> rows = Rows(list);
+    std::erase_if(rows, [](const std::string& r) { return r.ends_with("/ZZZ"); });
+    EXPECT_EQ(rows, (std::vector<std::string>{"1/COM", "2/COM", "3/COM"}));
   }
 }
 

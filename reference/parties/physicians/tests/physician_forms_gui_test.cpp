@@ -64,6 +64,8 @@ TEST_F(PhysicianFormsGui, TheListFiltersAsTypedAndTheDialogChecksBeforeItCloses)
       dialog->CBLN->setText("NEWMAN");
       dialog->CBUPIN->setText("N100");
       dialog->CBTaxonomy->setText("207R0000X");  // nine characters
+      QTest::keyClicks(dialog->CBNPI, "12345ABCDE");
+      EXPECT_EQ(dialog->CBNPI->text(), "12345");
       dialog->BtnSave->click();
       EXPECT_TRUE(dialog->isVisible());  // refused: the dialog stays
       EXPECT_EQ(ui.texts().back(), "Taxonomy code must be 10 positions.");

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "common/text_util.h"
 #include "core/table_catalogue.h"
@@ -98,6 +99,11 @@ TEST_F(ProviderFormsGui, TheInstitutionalFormOnEachPageSavesAChange) {
     EXPECT_FALSE(form.lblLocal[2]->isVisibleTo(form.tabLocalFields));
     ShootPages(form, "provider_ub92");
     form.Edit("ProvCity")->setText("LINCOLN");
+    // Claims read the NPIs as numbers: letters never reach them.
+    for (const char* npi : {"ProvNPI", "PayToNPI"}) {
+      form.Edit(npi)->clear();
+      QTest::keyClicks(form.Edit(npi), "12345ABCDE");
+    }
     form.BtnSaveClick();
     EXPECT_TRUE(form.Provider().Frame().Saved);
     return 1;
@@ -105,6 +111,8 @@ TEST_F(ProviderFormsGui, TheInstitutionalFormOnEachPageSavesAChange) {
   ShowProviderUB92(1, true);
   EXPECT_TRUE(ran);
   EXPECT_EQ(FieldOfRow("BCPROV", 1, "P_CITY"), "LINCOLN");
+  EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 1, "P_NPI")), "12345");
+  EXPECT_EQ(common::Trim(FieldOfRow("BCPROV", 1, "P_PYNPI")), "12345");
 }
 
 TEST_F(ProviderFormsGui, TheNewProviderPromptCopiesAndAssociates) {

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/text_util.h"
 #include "core/neighbour_services.h"
 #include "core/sharedtables/submitter_lists.h"
 #include "dbaccess/controls/cb_edit.h"
@@ -75,6 +76,11 @@ TEST_F(SubmitterFormsGui, TheDefaultSubmitterCheckOpensTheRealForm) {
     EXPECT_TRUE(form.Edit("S_LOB")->isReadOnly());  // the default row keeps its blank key
     form.Edit("S_ID")->setText("SUB01");
     form.Edit("S_INTER")->setText("00450");
+    // The prepare run counts on from these: letters never reach them.
+    for (const auto& [field, typed] : {std::pair{"S_SERIAL", "1A2"}, std::pair{"S_FILESEQ", "X7"}}) {
+      form.Edit(field)->selectAll();
+      QTest::keyClicks(form.Edit(field), typed);
+    }
     form.BtnSave->click();
     EXPECT_TRUE(form.Submitter().Frame().Saved);
     return 1;
@@ -83,6 +89,8 @@ TEST_F(SubmitterFormsGui, TheDefaultSubmitterCheckOpensTheRealForm) {
   EXPECT_TRUE(core::CheckRequiredSubmitterInfo(true));
   EXPECT_TRUE(shown);
   EXPECT_EQ(FieldOfRow("SUBMIT", 1, "S_INTER"), "00450");
+  EXPECT_EQ(common::Trim(FieldOfRow("SUBMIT", 1, "S_SERIAL")), "12");
+  EXPECT_EQ(FieldOfRow("SUBMIT", 1, "S_FILESEQ"), "7");
 }
 
 TEST_F(SubmitterFormsGui, PagesOfBothKindsAndTheChordThatRevealsTheAdvancedOnes) {

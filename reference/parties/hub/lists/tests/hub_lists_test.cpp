@@ -271,6 +271,10 @@ TEST_F(PayerHubListTest, TableIdFilterCoversTheWholeKey) {
   EXPECT_EQ(list.ScopeLow(), "12" + Sp(7) + Sp(3));
   EXPECT_EQ(list.ScopeHigh(), "12" + Z(7) + "ZZZ");
   EXPECT_EQ(Column(list.DataSet(), "PAYID"), (std::vector<std::string>{"12", "123"}));
+  // An emptied box is no range at all.
+  list.IdTextChanged("");
+  EXPECT_EQ(list.ScopeLow(), "");
+  EXPECT_EQ(Column(list.DataSet(), "PAYID").size(), 3u);
 }
 
 TEST_F(PayerHubListTest, StartPayerInQueryMode) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +185,48 @@ TEST_F(ReferenceHubGui, WithoutTheUpdateRightEveryListOffersViewOnly) {
     for (QPushButton* b : {f.cmdPatientAdd, f.cmdPatientDelete, f.cmdPayerAdd, f.cmdPayerCopy, f.cmdPayerDelete,
                            f.cmdProviderAdd, f.cmdProviderDelete, f.cmd1500ProviderAdd, f.cmd1500ProviderDelete})
       EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    return QDialog::Rejected;
+  });
+  MaintainReferenceFiles();
+}
+
+TEST_F(ReferenceHubGui, ListsAreReadUnderTheHourglassAndAFailedFilterStillSetsTheButtons) {
+  Drive([&](TfrmReference& f) {
+    int reads = 0, waiting = 0, frozen = 0;
+    QObject::connect(f.PayerGrid->model(), &QAbstractItemModel::modelReset, &f, [&] {
+      ++reads;
+      const QCursor* c = QApplication::overrideCursor();
+      waiting += c && c->shape() == Qt::WaitCursor;
+      frozen += !f.PayerGrid->updatesEnabled();
+    });
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"the page opens", [&] { f.ShowPage(ReferencePage::Payer); }},
+        {"a sort", [&] { f.rbPayNameSeq->click(); }},
+        {"a filter", [&] { f.rbShowPayerID->click(); }},
+        {"a typed filter", [&] { f.txtPayerID->setText("M"); }},
+    };
+    for (const auto& [what, step] : steps) {
+      SCOPED_TRACE(what);
+      reads = waiting = frozen = 0;
+      step();
+      EXPECT_GT(reads, 0);
+      EXPECT_EQ(waiting, reads);
+      if (std::string(what) == "the page opens") {
+        EXPECT_EQ(frozen, reads);
+      }
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+      EXPECT_TRUE(f.PayerGrid->updatesEnabled());
+    }
+    // A caller's expression that does not parse: the error is shown, the
+    // hourglass goes and the buttons follow the list again.
+    f.ShowPage(ReferencePage::Provider1500);
+    f.Lists().Providers1500.Options.FilterExpression = "P_ID=(";
+    f.cmd1500ProviderUpdate->setEnabled(false);
+    f.rb1500ProvNameSeq->click();
+    const std::string shown = ui.texts().empty() ? std::string() : ui.texts().back();
+    EXPECT_NE(shown.find("P_ID=("), std::string::npos) << shown;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f.cmd1500ProviderUpdate->isEnabled());
     return QDialog::Rejected;
   });
   MaintainReferenceFiles();
