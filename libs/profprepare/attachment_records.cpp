@@ -213,7 +213,7 @@ class LineAttachments {
     WriteDate(r, d.Text("D_CRTSGNDT"));
     WritePhone(r, d.Text("D_ORDRPHN"));
     r.Text(d.Text("D_CRTONFIL"), 1).Text(d.Text("D_CERTFORM"), 4);
-    char name[16];
+    char name[32];  // room for any int after the stem
     const auto field = [&](const char* stem, int i) {
       std::snprintf(name, sizeof name, "%s%02d", stem, i);
       return std::string(name);

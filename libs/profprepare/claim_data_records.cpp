@@ -442,7 +442,7 @@ class ClaimDataGroup {
     WriteDate(r, s_.CV<"C_HRVSDATE">());
     WriteDate(r, s_.CV<"C_PCFRSTDT">());
     for (int i = 1; i <= 12; ++i) {
-      char field[16];
+      char field[24];  // room for any int, so no build flags see a cut
       std::snprintf(field, sizeof field, "C_CONDCD%02d", i);
       r.Text(s_.C(field), 2);
     }

@@ -37,7 +37,7 @@ TEST(BoundTableNames, EachNameReadsItsOwnFieldWhereverItsTextLies) {
   const prepcore::BoundTable table(session, header);
   for (int pass = 0; pass < 2; ++pass) {
     // One buffer, twelve names: the same address with other text each time.
-    char name[16] = {};
+    char name[24] = {};
     for (int i = 1; i <= 12; ++i) {
       std::snprintf(name, sizeof name, "C_DIAG%d", i);
       EXPECT_EQ(table.Text(name), "D" + std::to_string(i)) << name << " pass " << pass;

@@ -229,7 +229,8 @@ void UpdateFormWindow::BtnSaveClick() {
 }
 
 void UpdateFormWindow::BtnSaveWithErrorsClick() {
-  if (LeaveEditFor(BtnSaveWithErrors)) Save(true);
+  // The button shares its place with another and may be hidden; Save's takes the focus then.
+  if (LeaveEditFor(BtnSaveWithErrors->isVisible() ? BtnSaveWithErrors : BtnSave)) Save(true);
 }
 
 void UpdateFormWindow::Save(bool withErrors) {

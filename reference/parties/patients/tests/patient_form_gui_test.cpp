@@ -243,7 +243,7 @@ TEST_F(PatientFormGui, SaveWithErrorsLeavesAnUnreadableDateInItsEdit) {
     dob->setFocus();
     dob->setText("02/30/1950");
     form.BtnSaveWithErrorsClick();
-    QApplication::processEvents();
+    QTest::qWait(100);  // the refusal is shown once the focus has settled back
     EXPECT_FALSE(form.Patient().Frame().Saved);
     EXPECT_EQ(QApplication::focusWidget(), dob);
     const std::vector<std::string> texts = ui.texts();
