@@ -187,7 +187,7 @@ TEST_F(PrepareRun, RecordOrderOfClaimsAndAttachments) {
 TEST_F(PrepareRun, TheHundredthBatchIsNumberedZero) {
   std::vector<Row> rows;
   for (int i = 1; i <= 101; ++i) {
-    char pcn[8];
+    char pcn[16];
     std::snprintf(pcn, sizeof pcn, "%03d", i);
     rows.push_back({pcn, "MCA", "P1", std::string("PR") + pcn});
   }
