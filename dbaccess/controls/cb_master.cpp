@@ -195,7 +195,7 @@ bool TCBMaster::Gather() {
             }
             if (failure) {
                 source_->AbandonEdits();
-                if (LockingMethod == TLockingMethod::lmNonInteractive) {
+                if (LockingMethod == TLockingMethod::lmNonInteractive && !KeepLock) {
                     source_->Unlock();
                     recordLocked_ = false;
                 }
@@ -207,12 +207,10 @@ bool TCBMaster::Gather() {
         try {
             if (OnGather) OnGather(this);
         } catch (...) {
-            source_->Unlock();
-            recordLocked_ = false;
+            WriteGathered();
             throw;
         }
-        source_->Unlock();
-        recordLocked_ = false;
+        WriteGathered();
     } catch (const ECBUniqueTagViolation&) {
         if (!OnUniqueTagViolation) throw;
         int action = 0;
@@ -224,20 +222,35 @@ bool TCBMaster::Gather() {
         else
             throw;
     }
-    if (result) Scatter();
+    if (result && !NoRedisplayAfterGather) Scatter();
     return result;
+}
+
+void TCBMaster::WriteGathered() {
+    if (KeepLock) {
+        source_->Flush();
+        return;
+    }
+    source_->Unlock();
+    recordLocked_ = false;
 }
 
 void TCBMaster::EndEdit() {
     if (recordLocked_) {
         // Whatever a refused save left in the record is not written now.
-        if (source_ && source_->IsOpen()) source_->AbandonEdits();
-        source_->Unlock();
+        ReleaseLock();
         recordLocked_ = false;
     }
     editing_ = false;
     SetButtonsEnabled(false);
     DoEditStatusChange(false);
+}
+
+void TCBMaster::ReleaseLock() {
+    if (!source_ || !source_->IsOpen()) return;
+    source_->AbandonEdits();
+    // A kept lock passes to the owner.
+    if (!KeepLock) source_->Unlock();
 }
 
 bool TCBMaster::CancelButtonClick() {
@@ -256,8 +269,7 @@ bool TCBMaster::CancelButtonClick() {
     if (recordLocked_) {
         // A save refused by a unique key leaves the change in the record;
         // cancelling drops it rather than writing it with the unlock.
-        if (source_ && source_->IsOpen()) source_->AbandonEdits();
-        source_->Unlock();
+        ReleaseLock();
         recordLocked_ = false;
     }
     Scatter();

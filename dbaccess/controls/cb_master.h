@@ -39,6 +39,15 @@ public:
     bool CancelDialog = true;
     bool LockDeniedDialog = true;
     bool DeleteQueryDialog = true;
+    // The owner's request to keep the record lock: a save writes the record
+    // without unlocking, and neither ending the edit nor cancelling releases
+    // the lock, which stays with the owner until it unlocks the table itself.
+    // Without it, the unlock of a save releases every lock of the handle, a
+    // header lock the owner took included.
+    bool KeepLock = false;
+    // Set by the owner to leave the controls as they are after a save that
+    // went through, rather than loading them again from the record.
+    bool NoRedisplayAfterGather = false;
     bool DefaultKeyActions() const { return defaultKeyActions_; }
     void SetDefaultKeyActions(bool value);
     bool TabStop() const;
@@ -86,6 +95,10 @@ protected:
     void DoEditStatusChange(bool editing);
     void SetButtonsEnabled(bool on);
     void LockDenied();
+    // Writes the gathered record: unlocking the handle, or keeping the lock.
+    void WriteGathered();
+    // Drops unwritten changes and the master's lock unless the owner keeps it.
+    void ReleaseLock();
 
     QPushButton* save_;
     QPushButton* cancel_;

@@ -349,6 +349,110 @@ TEST_F(ControlsForm, ReadOnlyEditSkipsItsFieldButCheckBoxWrites) {
     EXPECT_FALSE(o->FieldAsBoolean("PAID"));
 }
 
+// The owner locks the record before it activates the master, as the entry
+// points lock a document's header. Whether that lock outlives the edit
+// depends on the keep-lock request: without it, the master's unlock releases
+// every lock of the handle.
+TEST_F(ControlsForm, KeepLockDecidesWhetherTheOwnersLockOutlivesTheEdit) {
+    enum class End { Save, Cancel, FailingSave };
+    struct Case {
+        TLockingMethod method;
+        bool keepLock;
+        End end;
+        bool ownerLockAfter;
+    };
+    const auto ni = TLockingMethod::lmNonInteractive;
+    const auto in = TLockingMethod::lmInteractive;
+    const Case cases[] = {
+        {ni, false, End::Save, false},       {ni, true, End::Save, true},
+        {ni, false, End::Cancel, true},      {ni, true, End::Cancel, true},
+        {ni, false, End::FailingSave, false}, {ni, true, End::FailingSave, true},
+        {in, false, End::Save, false},       {in, true, End::Save, true},
+        {in, false, End::Cancel, false},     {in, true, End::Cancel, true},
+    };
+    auto* broken = new TCBEdit(form.get());
+    broken->setObjectName(QStringLiteral("edtBroken"));
+    broken->SetCBMaster(master);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.method == in) + " keep " + std::to_string(c.keepLock) + " end " +
+                     std::to_string(static_cast<int>(c.end)));
+        ui.clear();
+        master->LockingMethod = c.method;
+        master->KeepLock = c.keepLock;
+        broken->FieldName = c.end == End::FailingSave ? "NOSUCH" : "";
+        t->Go(1);
+        ASSERT_TRUE(t->RecordLock());
+        master->Activate();
+        EXPECT_FALSE(otherHandle()->RecordLock()) << "activation leaves the owner's lock alone";
+        name->selectAll();
+        typeInto(name, "GREEN");
+        if (c.end == End::Cancel)
+            EXPECT_TRUE(master->CancelButtonClick());
+        else
+            master->SaveButtonClick();
+        EXPECT_EQ(master->Editing(), c.end == End::FailingSave);
+        EXPECT_EQ(otherHandle()->FieldAsString("NAME"), c.end == End::Save ? "GREEN" : "SMITH");
+        EXPECT_EQ(otherHandle()->RecordLock(), !c.ownerLockAfter);
+        if (c.end == End::FailingSave) {
+            EXPECT_TRUE(master->CancelButtonClick());
+        }
+        EXPECT_FALSE(master->RecordLocked());
+        EXPECT_EQ(otherHandle()->RecordLock(), !c.ownerLockAfter);
+        // The owner clears the request for its next document: a kept lock is
+        // the owner's now, so the next activation does not release it.
+        master->KeepLock = false;
+        master->Activate();
+        EXPECT_EQ(otherHandle()->RecordLock(), !c.ownerLockAfter);
+        t->Unlock();
+        ASSERT_TRUE(t->RecordLock());
+        t->ReplaceString("NAME", "SMITH");
+        t->Unlock();
+    }
+}
+
+// After a save that went through, the controls are loaded again from the
+// record unless the owner asked to keep them as they are. A refused lock
+// always reloads them: the edit was aborted.
+TEST_F(ControlsForm, NoRedisplayAfterGatherKeepsTheControlsAsGathered) {
+    struct Case {
+        bool noRedisplay;
+        bool otherHoldsLock;
+        const char* shown;
+        int scattersAtSave;
+    };
+    const Case cases[] = {{false, false, "FROMGATHER", 1}, {true, false, "GREEN", 0}, {true, true, "SMITH", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.noRedisplay) + " " + std::to_string(c.otherHoldsLock));
+        ui.clear();
+        master->NoRedisplayAfterGather = c.noRedisplay;
+        // The owner writes a field of its own while the record is gathered.
+        master->OnGather = [&](TCBMaster*) { t->ReplaceString("NAME", "FROMGATHER"); };
+        open();
+        name->selectAll();
+        typeInto(name, "GREEN");
+        auto o = otherHandle();
+        if (c.otherHoldsLock) {
+            ASSERT_TRUE(o->RecordLock());
+        }
+        int scatters = 0;
+        master->OnScatter = [&](TCBMaster*) { ++scatters; };
+        master->SaveButtonClick();
+        master->OnScatter = nullptr;
+        EXPECT_FALSE(master->Editing());
+        EXPECT_EQ(scatters, c.scattersAtSave);
+        EXPECT_EQ(name->Text(), c.shown);
+        EXPECT_EQ(otherHandle()->FieldAsString("NAME"), c.otherHoldsLock ? "SMITH" : "FROMGATHER");
+        EXPECT_EQ(ui.texts().size(), c.otherHoldsLock ? 1u : 0u);
+        o.reset();
+        master->OnGather = nullptr;
+        master->NoRedisplayAfterGather = false;
+        t->Go(1);
+        ASSERT_TRUE(t->RecordLock());
+        t->ReplaceString("NAME", "SMITH");
+        t->Unlock();
+    }
+}
+
 // A form over KEYED, whose UCODE tag is unique: saving the second row with the
 // first row's code violates it.
 class UniqueKeyForm : public testing::DbFixture {
