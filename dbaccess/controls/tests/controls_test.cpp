@@ -510,52 +510,56 @@ TEST_F(UniqueKeyForm, CancelAfterAViolationDiscardsTheChangeWithoutWritingIt) {
     };
     const Case cases[] = {{Handling::Unhandled, false}, {Handling::Raise, false}, {Handling::StayInEdit, false},
                           {Handling::Abandon, false},   {Handling::Unhandled, true}, {Handling::StayInEdit, true}};
-    for (TLockingMethod method : {TLockingMethod::lmNonInteractive, TLockingMethod::lmInteractive}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(c.handling)) + (c.onGatherThrows ? " OnGather throws" : "") +
-                         (method == TLockingMethod::lmInteractive ? " interactive" : ""));
-            master->LockingMethod = method;
-            master->OnUniqueTagViolation = nullptr;
-            if (c.handling != Handling::Unhandled) {
-                const int action = c.handling == Handling::Raise ? 0 : c.handling == Handling::Abandon ? 1 : 2;
-                master->OnUniqueTagViolation = [action](TCBMaster*, int& a) { a = action; };
-            }
-            master->OnGather = nullptr;
-            if (c.onGatherThrows) master->OnGather = [](TCBMaster*) { throw std::runtime_error("gather failed"); };
-            t->Go(2);
-            master->Activate();
-            code->selectAll();
-            QTest::keyClicks(code, QStringLiteral("ONE"));
-            ASSERT_TRUE(master->Editing());
-            const bool raises = c.handling == Handling::Unhandled || c.handling == Handling::Raise;
-            if (raises)
-                EXPECT_THROW(master->SaveButtonClick(), ECBUniqueTagViolation);
-            else
+    for (bool keepLock : {false, true}) {
+        for (TLockingMethod method : {TLockingMethod::lmNonInteractive, TLockingMethod::lmInteractive}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(c.handling)) + (c.onGatherThrows ? " OnGather throws" : "") +
+                             (method == TLockingMethod::lmInteractive ? " interactive" : "") +
+                             (keepLock ? " keeping the lock" : ""));
+                master->LockingMethod = method;
+                master->KeepLock = keepLock;
+                master->OnUniqueTagViolation = nullptr;
+                if (c.handling != Handling::Unhandled) {
+                    const int action = c.handling == Handling::Raise ? 0 : c.handling == Handling::Abandon ? 1 : 2;
+                    master->OnUniqueTagViolation = [action](TCBMaster*, int& a) { a = action; };
+                }
+                master->OnGather = nullptr;
+                if (c.onGatherThrows) master->OnGather = [](TCBMaster*) { throw std::runtime_error("gather failed"); };
+                t->Go(2);
+                master->Activate();
+                code->selectAll();
+                QTest::keyClicks(code, QStringLiteral("ONE"));
+                ASSERT_TRUE(master->Editing());
+                const bool raises = c.handling == Handling::Unhandled || c.handling == Handling::Raise;
+                if (raises)
+                    EXPECT_THROW(master->SaveButtonClick(), ECBUniqueTagViolation);
+                else
+                    EXPECT_NO_THROW(master->SaveButtonClick());
+                EXPECT_EQ(codeOnFile(2), "TWO");
+                if (c.handling == Handling::Abandon) {
+                    EXPECT_FALSE(master->Editing());
+                } else {
+                    EXPECT_TRUE(master->Editing());
+                    bool cancelled = false;
+                    EXPECT_NO_THROW(cancelled = master->CancelButtonClick());
+                    EXPECT_TRUE(cancelled);
+                    EXPECT_FALSE(master->Editing());
+                }
+                EXPECT_FALSE(master->RecordLocked());
+                EXPECT_EQ(code->Text(), "TWO");
+                EXPECT_EQ(codeOnFile(2), "TWO");
+                EXPECT_EQ(otherCanLock(2), !keepLock);
+                // The table is usable again: a valid change saves.
+                code->selectAll();
+                QTest::keyClicks(code, QStringLiteral("THREE"));
+                master->OnGather = nullptr;
                 EXPECT_NO_THROW(master->SaveButtonClick());
-            EXPECT_EQ(codeOnFile(2), "TWO");
-            if (c.handling == Handling::Abandon) {
-                EXPECT_FALSE(master->Editing());
-            } else {
-                EXPECT_TRUE(master->Editing());
-                bool cancelled = false;
-                EXPECT_NO_THROW(cancelled = master->CancelButtonClick());
-                EXPECT_TRUE(cancelled);
-                EXPECT_FALSE(master->Editing());
+                EXPECT_EQ(codeOnFile(2), "THREE");
+                t->Go(2);
+                ASSERT_TRUE(t->RecordLock());
+                t->ReplaceString("CODE", "TWO");
+                t->Unlock();
             }
-            EXPECT_FALSE(master->RecordLocked());
-            EXPECT_EQ(code->Text(), "TWO");
-            EXPECT_EQ(codeOnFile(2), "TWO");
-            EXPECT_TRUE(otherCanLock(2));
-            // The table is usable again: a valid change saves.
-            code->selectAll();
-            QTest::keyClicks(code, QStringLiteral("THREE"));
-            master->OnGather = nullptr;
-            EXPECT_NO_THROW(master->SaveButtonClick());
-            EXPECT_EQ(codeOnFile(2), "THREE");
-            t->Go(2);
-            ASSERT_TRUE(t->RecordLock());
-            t->ReplaceString("CODE", "TWO");
-            t->Unlock();
         }
     }
 }
