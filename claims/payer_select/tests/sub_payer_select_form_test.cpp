@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "claims/payer_select/qt/sub_payer_select_form.h"
+#include "dbaccess/tests/fixture.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
@@ -236,6 +237,75 @@ TEST_F(SubPayerSelectForm, PayerTextsShowAsStoredAndWhole) {
         ClickOk(f);
     };
     EXPECT_EQ(SelectSubmissionPayerEx(payers[0], payers[1], payers[2], "<i>not rich</i>", "", false, 0), 0);
+}
+
+// The payer rows of a real claim payer table: each stored ID and name is
+// shown as stored, the full width of the name included, and the chosen index
+// leads back to the slot of its row.
+class SubPayerSelectFromTable : public dbaccess::testing::DbFixture {
+protected:
+    void SetUp() override {
+        platform::testing::testApp();
+        DbFixture::SetUp();
+        db->StruFile = kestr::testing::kInstallStru;
+        CreateTables({"Institutional Claim Payers"});
+        InstallSubPayerSelectDialog();
+    }
+    void TearDown() override {
+        SetSubPayerSelectExec(nullptr);
+        SetSubPayerSelectDialog(nullptr);
+        DbFixture::TearDown();
+    }
+};
+
+TEST_F(SubPayerSelectFromTable, StoredPayersReachTheDialogWhole) {
+    const std::string fullName = "SMITH & JONES CAF\xC9 WORKERS HEALTH AND WELFARE FUND OF THE AB";
+    ASSERT_EQ(fullName.size(), 60u);  // the whole width of CP_PAYNAME
+    struct Row {
+        const char* seq;
+        const char* id;
+        std::string name;
+    };
+    const Row rows[] = {{"01", "12345", fullName}, {"02", "", ""}, {"03", "MCR01", "MEDICARE PART A"}};
+    auto t = MakeTable("BCCPAYER");
+    t->Open();
+    for (const Row& r : rows) {
+        t->AppendStart();
+        t->ReplaceInteger("CP_CLAIM", 7);
+        t->ReplaceString("CP_PAYSEQ", r.seq);
+        t->ReplaceString("CP_PAYID", r.id);
+        t->ReplaceString("CP_PAYNAME", r.name);
+        ASSERT_TRUE(t->AppendEnd());
+    }
+    t->Close();
+
+    auto payers = MakeTable("BCCPAYER");
+    payers->Open();
+    SubmissionPayerChoices choices;
+    for (int recNo = 1; recNo <= 3; ++recNo) {
+        payers->Go(recNo);
+        const std::string id = payers->FieldAsString("CP_PAYID");
+        if (id.empty()) continue;
+        choices.Add(std::stoi(payers->FieldAsString("CP_PAYSEQ")), id, payers->FieldAsString("CP_PAYNAME"));
+    }
+    ASSERT_EQ(choices.Count(), 2);
+
+    SetSubPayerSelectExec([](TfrmSubPayerSelect& f) {
+        f.show();
+        QApplication::processEvents();
+        EXPECT_EQ(f.Item(false, 0)->text(),
+                  QStringLiteral("12345 - SMITH && JONES CAF\u00C9 WORKERS HEALTH AND WELFARE FUND OF THE AB"));
+        EXPECT_EQ(f.Item(false, 1)->text(), QStringLiteral("MCR01 - MEDICARE PART A"));
+        EXPECT_TRUE(ShownWhole(f.Item(false, 0)));
+        EXPECT_EQ(platform::testing::CutTexts(&f), std::vector<std::string>{});
+        Choose(f.Item(false, 1));
+        ClickOk(f);
+        return f.result();
+    });
+    const int chosen = SelectSubmissionPayer(choices.Text(0), choices.Text(1), choices.Text(2), 0);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(choices.SlotOf(chosen), 3);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{});
 }
 
 // The real modal loop, centred on the screen; the form is gone afterwards.
