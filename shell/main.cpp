@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
 #include "platform/interaction/unattended_interaction.h"
@@ -62,6 +63,8 @@ int main(int argc, char* argv[]) {
   auto& core = core::core();
   // The default-submitter check of the core services opens the submitter form.
   reference::parties::submitters::InstallSubmitterServices();
+  // The claim saves and eligibility requests choose their payer in this dialog.
+  claims::payer_select::InstallSubPayerSelectDialog();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };
