@@ -3,8 +3,11 @@
 // dictionary keeps a stored value through load and save, keeps a blank
 // blank, refuses with a message (changing nothing) what is typed but cannot
 // be read or does not fit, takes typed values as typed, and keeps the value
-// through the form's copy path. A form joins by describing how it is opened
-// on a row (a TypedForm); CheckTypedFields does the rest.
+// through the form's copy path. Values are typed as a user types them: the
+// control's pages are brought forward by their tabs first, and the page
+// stays while typing; an edit the form keeps out of reach (hidden, filled by
+// a lookup) only goes through load and save. A form joins by describing how
+// it is opened on a row (a TypedForm); CheckTypedFields does the rest.
 #pragma once
 
 #include <cstdint>
