@@ -165,7 +165,7 @@ void StoreImage(const std::string& table, std::int32_t recNo, const TypedField& 
   t.Close();
 }
 
-void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui) {
+void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui, Binds binds) {
   const std::string table = form.Table();
   std::map<std::string, TypedField> shapes;
   for (const TypedField& f : TypedFieldsOf(table)) shapes[f.Field] = f;
@@ -184,6 +184,10 @@ void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingIn
       }
     }
   });
+  if (binds == Binds::None) {
+    for (const TypedField& f : bound) ADD_FAILURE() << table << "." << f.Field << " is bound: the form's checks are due";
+    return;
+  }
   ASSERT_FALSE(bound.empty()) << table << ": no typed field is bound";
 
   for (const TypedField& f : bound) {

@@ -52,8 +52,12 @@ class TypedForm {
 };
 
 // All checks over one stored row of the form's table. The row must exist
-// and the form must be able to save it as it stands.
-void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui);
+// and the form must be able to save it as it stands. A form that binds no
+// typed field today is named with Binds::None: the check then fails once it
+// binds one, so that its checks are added with it.
+enum class Binds { Some, None };
+void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui,
+                      Binds binds = Binds::Some);
 
 // The field's raw image and a change of it, through a handle of their own.
 std::string StoredImage(const std::string& table, std::int32_t recNo, const std::string& field);

@@ -26,6 +26,7 @@
 #include "reference/codes/assignments/forms/lob_assignment_window.h"
 #include "reference/codes/assignments/forms/revenue_assignments_window.h"
 #include "reference/codes/chargemaster/charges_master_forms.h"
+#include "reference/codes/facilities/facilities.h"
 #include "reference/codes/frame/code_up_dialog.h"
 #include "reference/codes/icd/icd_forms.h"
 #include "reference/codes/procedures/procedure_forms.h"
@@ -195,7 +196,7 @@ class TypedFieldsOfEveryForm : public testing::ReferenceDatabase {
                   "Provider Taxonomy Codes", "ICD-9 Codes", "ICD-10 Codes", "ICD-9 to ICD-10 Mappings",
                   "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "Revenue Codes", "Revenue Code Assignments",
                   "Charges Master", "Local Lookup Values", "Lookup Values", "Place of Service Codes",
-                  "Place of Service Assignments", "HCPCS Modifiers", "HCPCS Modifier Assignments", "Types of Bill"});
+                  "Place of Service Assignments", "HCPCS Modifiers", "HCPCS Modifier Assignments", "Types of Bill", "Facilities"});
     std::filesystem::create_directories(install + "private/");
     privateDb.SetCBEngine(&engine);
     privateDb.SetDataPath(install + "private/");
@@ -263,6 +264,14 @@ TEST_F(TypedFieldsOfEveryForm, ChargesMasterDialog) {
   AddTypedRow("CHGMAST", {{"CM_CODE", "99213"}, {"CM_DESC", "OFFICE VISIT"}, {"CM_CHARGE", "75"}});
   ChargesMasterForm form;
   testing::CheckTypedFields(form, 1, ui);
+}
+
+// The facility dialog binds no date, number or logical: its audit dates are
+// the frame's own. One bound later joins the check here.
+TEST_F(TypedFieldsOfEveryForm, TheFacilityDialogBindsNoTypedField) {
+  AddRow("FACILITY", {{"FAC_ID", "F100"}, {"FAC_NAME", "NORTH CLINIC"}});
+  CodeTableForm form("FACILITY", codes::facilities::MaintainFacilities);
+  testing::CheckTypedFields(form, 1, ui, testing::Binds::None);
 }
 
 TEST_F(TypedFieldsOfEveryForm, AssignmentWindowDialogs) {
