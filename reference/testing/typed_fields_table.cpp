@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <fstream>
 #include <regex>
@@ -49,6 +51,24 @@ std::string numberImage(const TypedField& f, const std::string& text) {
   std::string s = text;
   if (f.Decimals > 0 && s.find('.') == std::string::npos) s += '.' + std::string(static_cast<std::size_t>(f.Decimals), '0');
   return std::string(static_cast<std::size_t>(std::max(0, f.Width - static_cast<int>(s.size()))), ' ') + s;
+}
+
+// Brings the pages that hold the control forward, as a user would before
+// typing into it; false when it stays out of the user's reach (an edit the
+// form keeps hidden and fills itself).
+bool reveal(QWidget* control) {
+  std::vector<std::pair<QTabWidget*, int>> pages;  // innermost first
+  for (QWidget* w = control; w && w != control->window(); w = w->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+      if (const int index = tabs->indexOf(w); index >= 0) pages.emplace_back(tabs, index);
+  // Outer pages first, each by a click on its tab.
+  for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+    QTabBar* bar = page->first->tabBar();
+    if (!bar->isTabVisible(page->second)) return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page->second).center());
+    QApplication::processEvents();
+  }
+  return control->isVisible() && control->isEnabled();
 }
 
 void typeInto(QWidget* control, const std::string& keys) {
@@ -145,7 +165,7 @@ void StoreImage(const std::string& table, std::int32_t recNo, const TypedField& 
   t.Close();
 }
 
-void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui) {
+void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui, Binds binds) {
   const std::string table = form.Table();
   std::map<std::string, TypedField> shapes;
   for (const TypedField& f : TypedFieldsOf(table)) shapes[f.Field] = f;
@@ -164,6 +184,10 @@ void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingIn
       }
     }
   });
+  if (binds == Binds::None) {
+    for (const TypedField& f : bound) ADD_FAILURE() << table << "." << f.Field << " is bound: the form's checks are due";
+    return;
+  }
   ASSERT_FALSE(bound.empty()) << table << ": no typed field is bound";
 
   for (const TypedField& f : bound) {
@@ -184,16 +208,21 @@ void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingIn
     // Typed values: stored as typed, or refused with a message and nothing changed.
     for (const Typed& t : typedCases(f)) {
       SCOPED_TRACE("typed " + t.keys);
+      bool reachable = true;
       const std::string before = storedSample(f);
       StoreImage(table, recNo, f, before);
       ui.clear();
       bool accepted = false;
       form.Edit(recNo, [&](TypedForm::Session& s) {
+        reachable = reveal(s.Controls.at(f.Field));
+        if (!reachable) return;
         typeInto(s.Controls.at(f.Field), t.keys);
+        EXPECT_TRUE(s.Controls.at(f.Field)->isVisible()) << "the page of the control turned away while typed into";
         s.Accept();
         QCoreApplication::processEvents();
         accepted = s.Accepted();
       });
+      if (!reachable) break;
       if (t.image.empty()) {
         EXPECT_FALSE(accepted);
         EXPECT_FALSE(ui.texts().empty()) << "refused without a message";

@@ -3,8 +3,11 @@
 // dictionary keeps a stored value through load and save, keeps a blank
 // blank, refuses with a message (changing nothing) what is typed but cannot
 // be read or does not fit, takes typed values as typed, and keeps the value
-// through the form's copy path. A form joins by describing how it is opened
-// on a row (a TypedForm); CheckTypedFields does the rest.
+// through the form's copy path. Values are typed as a user types them: the
+// control's pages are brought forward by their tabs first, and the page
+// stays while typing; an edit the form keeps out of reach (hidden, filled by
+// a lookup) only goes through load and save. A form joins by describing how
+// it is opened on a row (a TypedForm); CheckTypedFields does the rest.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +52,12 @@ class TypedForm {
 };
 
 // All checks over one stored row of the form's table. The row must exist
-// and the form must be able to save it as it stands.
-void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui);
+// and the form must be able to save it as it stands. A form that binds no
+// typed field today is named with Binds::None: the check then fails once it
+// binds one, so that its checks are added with it.
+enum class Binds { Some, None };
+void CheckTypedFields(TypedForm& form, std::int32_t recNo, platform::RecordingInteraction& ui,
+                      Binds binds = Binds::Some);
 
 // The field's raw image and a change of it, through a handle of their own.
 std::string StoredImage(const std::string& table, std::int32_t recNo, const std::string& field);

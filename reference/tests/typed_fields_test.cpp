@@ -1,10 +1,13 @@
 // Every typed field of every reference form through the one table check:
 // the code-table dialogs (opened by View/Update from their maintenance
-// routines) and the charges master dialog. A form joins with its table, one
-// row it can save, and how it is opened.
+// routines), the charges master dialog, and the dialogs of the assignment
+// windows (place of service and modifier descriptions, modifier and revenue
+// code assignments). A form joins with its table, one row it can save, and
+// how it is opened. The party forms join in their own window tests.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,13 +16,17 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/core_state.h"
 #include "core/session_rights.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/codes/ansi/cas_reason_codes.h"
 #include "reference/codes/ansi/remit_remark_codes.h"
 #include "reference/codes/ansi/status_response_codes.h"
+#include "reference/codes/assignments/forms/lob_assignment_window.h"
+#include "reference/codes/assignments/forms/revenue_assignments_window.h"
 #include "reference/codes/chargemaster/charges_master_forms.h"
+#include "reference/codes/facilities/facilities.h"
 #include "reference/codes/frame/code_up_dialog.h"
 #include "reference/codes/icd/icd_forms.h"
 #include "reference/codes/procedures/procedure_forms.h"
@@ -34,19 +41,20 @@ namespace {
 using testing::TypedForm;
 
 // The session of a dialog shown for a test: its bound controls, Enter in the
-// control that has the focus, and the dialog's result.
+// control that has the focus (or a click on OK), and the dialog's result.
+enum class AcceptBy { Enter, OK };
 template <class Dialog>
 int RunSession(Dialog& d, std::map<std::string, QWidget*> controls,
-               const std::function<void(TypedForm::Session&)>& work) {
+               const std::function<void(TypedForm::Session&)>& work, AcceptBy by = AcceptBy::Enter) {
   d.show();
   QApplication::processEvents();
   TypedForm::Session s;
   s.Controls = std::move(controls);
   // Enter where the user is; in a memo, which may take Enter as a line
   // break, the user clicks OK.
-  s.Accept = [&d] {
+  s.Accept = [&d, by] {
     QWidget* at = d.focusWidget() ? d.focusWidget() : &d;
-    if (qobject_cast<QPlainTextEdit*>(at))
+    if (by == AcceptBy::OK || qobject_cast<QPlainTextEdit*>(at))
       d.BtnOK->click();
     else
       QTest::keyClick(at, Qt::Key_Return);
@@ -105,6 +113,80 @@ class ChargesMasterForm : public TypedForm {
   }
 };
 
+// Shown and active, as the assignment windows set their buttons at their
+// first activation.
+void Activate(QDialog& w) {
+  w.show();
+  w.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+  QApplication::processEvents();
+}
+
+// A description page of a place of service or modifier window: the
+// code-table frame's dialog.
+class LobDescriptionForm : public TypedForm {
+ public:
+  LobDescriptionForm(const codes::assignments::LobAssignmentMember& member, std::string table)
+      : member_(member), table_(std::move(table)) {}
+  std::string Table() const override { return table_; }
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    codes::assignments::LobAssignmentWindow w(member_, core::core());
+    w.ExecDialog = [&](QDialog& dialog) {
+      auto& d = dynamic_cast<codes::frame::CodeUpDialog&>(dialog);
+      std::map<std::string, QWidget*> controls;
+      const auto& fields = d.Member().DialogFields;
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].Field.empty()) controls[fields[i].Field] = d.Control(static_cast<int>(i));
+      return RunSession(d, controls, work);
+    };
+    Activate(w);
+    w.BtnUpdateDesc->click();
+    w.close();
+  }
+
+ private:
+  const codes::assignments::LobAssignmentMember& member_;
+  std::string table_;
+};
+
+// The modifier assignment dialog of the Assignments page: its two flags.
+class ModifierAssignmentForm : public TypedForm {
+ public:
+  std::string Table() const override { return "MODL"; }
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    codes::assignments::LobAssignmentWindow w(codes::assignments::ModMember(), core::core());
+    w.ExecDialog = [&](QDialog& dialog) {
+      auto& d = dynamic_cast<codes::assignments::TfrmLobAssignmentAdd&>(dialog);
+      // An existing assignment opens with the focus on Cancel: the user clicks OK.
+      const std::map<std::string, QWidget*> flags = {{"MODL_UB92", d.chkValidUB92}, {"MODL_1500", d.chkValid1500}};
+      return RunSession(d, flags, work, AcceptBy::OK);
+    };
+    Activate(w);
+    w.PageControl1->setCurrentWidget(w.tabAssign);
+    w.BtnUpdate->click();
+    w.close();
+  }
+};
+
+class RevenueAssignmentForm : public TypedForm {
+ public:
+  std::string Table() const override { return "REVL"; }
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    codes::assignments::TfrmRevLList w(core::core());
+    w.RevenueCode = "0120";
+    w.RevenueDescription = "ROOM & BOARD SEMI-PRIVATE";
+    w.ExecDialog = [&](QDialog& dialog) {
+      auto& d = dynamic_cast<codes::assignments::TfrmRevL&>(dialog);
+      std::map<std::string, QWidget*> controls;
+      for (std::size_t i = 0; i < d.Flags.size(); ++i) controls[codes::assignments::kRevlFlagFields[i]] = d.Flags[i];
+      return RunSession(d, controls, work, AcceptBy::OK);
+    };
+    Activate(w);
+    w.BtnUpdate->click();
+    w.close();
+  }
+};
+
 class TypedFieldsOfEveryForm : public testing::ReferenceDatabase {
  protected:
   void SetUp() override {
@@ -113,7 +195,8 @@ class TypedFieldsOfEveryForm : public testing::ReferenceDatabase {
     CreateTables({"Claim Adjustment Reason Codes", "Remittance Remark Codes", "Claim Status Response Codes",
                   "Provider Taxonomy Codes", "ICD-9 Codes", "ICD-10 Codes", "ICD-9 to ICD-10 Mappings",
                   "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "Revenue Codes", "Revenue Code Assignments",
-                  "Charges Master", "Local Lookup Values", "Lookup Values"});
+                  "Charges Master", "Local Lookup Values", "Lookup Values", "Place of Service Codes",
+                  "Place of Service Assignments", "HCPCS Modifiers", "HCPCS Modifier Assignments", "Types of Bill", "Facilities"});
     std::filesystem::create_directories(install + "private/");
     privateDb.SetCBEngine(&engine);
     privateDb.SetDataPath(install + "private/");
@@ -181,6 +264,32 @@ TEST_F(TypedFieldsOfEveryForm, ChargesMasterDialog) {
   AddTypedRow("CHGMAST", {{"CM_CODE", "99213"}, {"CM_DESC", "OFFICE VISIT"}, {"CM_CHARGE", "75"}});
   ChargesMasterForm form;
   testing::CheckTypedFields(form, 1, ui);
+}
+
+// The facility dialog binds no date, number or logical: its audit dates are
+// the frame's own. One bound later joins the check here.
+TEST_F(TypedFieldsOfEveryForm, TheFacilityDialogBindsNoTypedField) {
+  AddRow("FACILITY", {{"FAC_ID", "F100"}, {"FAC_NAME", "NORTH CLINIC"}});
+  CodeTableForm form("FACILITY", codes::facilities::MaintainFacilities);
+  testing::CheckTypedFields(form, 1, ui, testing::Binds::None);
+}
+
+TEST_F(TypedFieldsOfEveryForm, AssignmentWindowDialogs) {
+  core::core().settings.AllowUB92RateAndHcpcsRequired = true;  // every flag may be set at once
+  AddTypedRow("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
+  AddTypedRow("MOD", {{"MOD_MOD", "25"}, {"MOD_DESC", "SEPARATE E/M"}});
+  AddTypedRow("MODL", {{"MODL_LOB", "MCB"}, {"MODL_MOD", "25"}, {"MODL_UB92", "F"}, {"MODL_1500", "F"}});
+  AddTypedRow("REVCODE", {{"REV_CODE", "0120"}, {"REV_DESC", "ROOM & BOARD SEMI-PRIVATE"}});
+  AddTypedRow("REVL", {{"REVL_LOB", "MCA"}, {"REVL_REVCD", "0120"}, {"REVL_TOB", "11"}});
+  LobDescriptionForm places(codes::assignments::PosMember(), "POS");
+  LobDescriptionForm modifiers(codes::assignments::ModMember(), "MOD");
+  ModifierAssignmentForm modifierAssignments;
+  RevenueAssignmentForm revenueAssignments;
+  for (TypedForm* form : std::initializer_list<TypedForm*>{&places, &modifiers, &modifierAssignments, &revenueAssignments}) {
+    SCOPED_TRACE(form->Table());
+    testing::CheckTypedFields(*form, 1, ui);
+  }
+  core::core().settings.AllowUB92RateAndHcpcsRequired = false;
 }
 
 // A two-digit year typed into a dialog's date edit is expanded by the form

@@ -155,6 +155,11 @@ TfrmPatUp::TfrmPatUp(PatientFormCore& patient, QWidget* parent)
     sub->addTab(employer, QStringLiteral("Employer Information (F8)"));
     gridOf(insured, s.InsuredPage);
     gridOf(employer, s.EmployerPage);
+    // A sub-page the user turns to is the one the view keeps showing.
+    const std::size_t setIndex = static_cast<std::size_t>(s.Number - 1);
+    connect(sub, &QTabWidget::currentChanged, this, [this, setIndex](int index) {
+      if (!syncing_ && index >= 0) patient_.SubPage[setIndex] = index;
+    });
     box->addWidget(sub);
     auto* bottom = new QHBoxLayout;
     if (!s.Alternate) {
@@ -217,6 +222,11 @@ TfrmPatUp::TfrmPatUp(PatientFormCore& patient, QWidget* parent)
     e->CharCase = dbaccess::TEditCharCase::ecUpperCase;
     e->Tag = static_cast<int>(c.Tag);
     if (f.Table().IsOpen() && c.Class == EditClass::Edit) e->setMaxLength(f.Table().FieldLength(c.LinkedField));
+    // A number edit is as wide as its field: the provider record numbers have no decimals.
+    if (auto* number = dynamic_cast<dbaccess::TCBNumEdit*>(e); number && f.Table().IsOpen()) {
+      number->SetLength(f.Table().FieldLength(c.LinkedField));
+      number->SetDecimals(f.Table().FieldDecimals(c.LinkedField));
+    }
     if (c.Class == EditClass::DateEdit) e->setText(QString());
     if (c.Class != EditClass::Edit || IsZip(c)) e->setMinimumWidth(110);
     edits_[i] = e;

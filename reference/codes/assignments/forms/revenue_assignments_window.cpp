@@ -135,6 +135,9 @@ TfrmRevLList::TfrmRevLList(core::Core& core, QWidget* parent) : QDialog(parent),
   list_ = std::make_unique<RevenueAssignments>(core, *this);
   cbLOB = new QComboBox(this);
   cbLOB->setObjectName(QStringLiteral("cbLOB"));
+  // The LOBs are added at the first show (Prepare), after the layout sized the box.
+  cbLOB->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  cbLOB->setSizePolicy(QSizePolicy::Fixed, cbLOB->sizePolicy().verticalPolicy());
   lblRevenue = new QLabel(this);
   lblRevenue->setObjectName(QStringLiteral("lblRevenue"));
   RevLGrid = new DataGrid(this, "RevLGrid");
@@ -198,6 +201,10 @@ void TfrmRevLList::Prepare() {
     cbLOB->setCurrentIndex(0);
   }
   lblRevenue->setText(platform::fromAnsi(list_->Caption()));
+  // The window widens to the LOBs and the caption rather than cutting them;
+  // the row of both keeps its old least width until its layout is told.
+  for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+  platform::KeepTextsWhole(this);
   std::vector<GridColumnSpec> cols = {{"REVL_LOB", "LOB", 6, [](const std::string& v) { return RevlDisplay("REVL_LOB", v); }},
                                       {"REVL_TOB", "TOB", 5, [](const std::string& v) { return RevlDisplay("REVL_TOB", v); }}};
   for (std::size_t i = 0; i < kRevlFlagFields.size(); ++i) {

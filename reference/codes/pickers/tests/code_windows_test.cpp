@@ -1,6 +1,7 @@
 // The assignment windows, their dialogs and the four pickers on the
 // offscreen platform: typing in the revenue grid, F3, SelectTOB and the
-// pickers' results, no work table left behind, and a picture of each.
+// pickers' results, no work table left behind, and a picture of each with
+// no text cut on any page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "platform/qtgui/cut_texts.h"
@@ -60,11 +63,32 @@ class CodeWindows : public assignments::testing::CodeTables {
     core::core().SessionRights.fill(false);
     CodeTables::TearDown();
   }
+  // The picture of what is on show; no text is cut on any page, a combo
+  // box's items included.
   static void Picture(QWidget& w, const char* name) {
+    SCOPED_TRACE(name);
     w.show();
     QApplication::processEvents();
-    for (const std::string& cut : platform::testing::CutTextsOnShow(&w)) ADD_FAILURE() << cut;
+    for (const std::string& cut : platform::testing::CutTexts(&w)) ADD_FAILURE() << cut;
+    for (const std::string& cut : CutComboItems(w)) ADD_FAILURE() << cut;
     EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/" + name));
+  }
+  static std::vector<std::string> CutComboItems(QWidget& w) {
+    std::vector<std::string> cut;
+    for (QComboBox* box : w.findChildren<QComboBox*>()) {
+      if (!box->isVisible()) continue;
+      QStyleOptionComboBox option;
+      option.initFrom(box);
+      option.editable = box->isEditable();
+      option.frame = box->hasFrame();
+      const int room =
+          box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+      for (int i = 0; i < box->count(); ++i)
+        if (const int needs = box->fontMetrics().horizontalAdvance(box->itemText(i)); needs > room)
+          cut.push_back(box->objectName().toStdString() + " \"" + box->itemText(i).toStdString() + "\" needs " +
+                        std::to_string(needs) + " has " + std::to_string(room));
+    }
+    return cut;
   }
 };
 
@@ -214,7 +238,7 @@ TEST_F(CodeWindows, PicturesOfTheWindowsAndDialogs) {
   {
     TfrmRevLList revl(*c);
     revl.RevenueCode = "0110";
-    revl.RevenueDescription = "ROOM AND BOARD";
+    revl.RevenueDescription = "ROOM AND BOARD SEMI-PRIVATE TWO BEDS";  // a caption that needs its room
     Picture(revl, "TfrmRevLList.png");
     EXPECT_EQ(revl.RevLGrid->RowCount(), 2);
     revl.ExecDialog = [&](QDialog& d) {

@@ -22,6 +22,7 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/typed_update_form.h"
 #include "reference/parties/frame/tests/ways_out.h"
 #include "reference/parties/patients/kept_patient_form.h"
 #include "reference/parties/patients/patient_lookups.h"
@@ -285,6 +286,13 @@ TEST_F(PatientFormGui, ARowLockedElsewhereIsNotShownAndStaysAsItIs) {
   // Free again: the form opens.
   ShowPatient(1, true);
   EXPECT_EQ(shown, 1);
+}
+
+// Every date of the patient and its six insured sets, on the kept form that
+// each session opens again.
+TEST_F(PatientFormGui, TypedFieldsOfThePatientForm) {
+  testing::TypedUpdateForm form(ui, "PATIENT", "PT_CITY", [](std::int32_t recNo) { ShowPatient(recNo, true); });
+  reference::testing::CheckTypedFields(form, 1, ui);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/typed_update_form.h"
 #include "reference/parties/frame/tests/ways_out.h"
 #include "platform/testing/test_paths.h"
 
@@ -242,6 +243,13 @@ TEST_F(PayerFormsGui, MatchingStringsInBothModes) {
 TEST_F(PayerFormsGui, EveryWayOutClosesTheWindow) {
   testing::ExpectEveryWayOutCloses(ui, "PAYCITY", [] { ShowPayer(1, true); });
   testing::ExpectEscStopsFlashingFirst([] { ShowPayer(1, true); });
+}
+
+// The payer form binds no date, number or logical: its audit dates are the
+// frame's own. One bound later joins the check here.
+TEST_F(PayerFormsGui, ThePayerFormBindsNoTypedField) {
+  testing::TypedUpdateForm form(ui, "PAYER", "PAYCITY", [](std::int32_t recNo) { ShowPayer(recNo, true); });
+  reference::testing::CheckTypedFields(form, 1, ui, reference::testing::Binds::None);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/testing/test_paths.h"
 #include "reference/parties/providers/provider_select.h"
 #include "reference/parties/providers/tests/provider_fixture.h"
+#include "reference/parties/frame/tests/typed_update_form.h"
 #include "reference/parties/frame/tests/ways_out.h"
 #include "reference/testing/typed_fields_table.h"
 
@@ -328,6 +329,13 @@ TEST_F(ProviderFormsGui, TypedFieldsOfTheProfessionalForm) {
   SetCounter("ID_5", "3");
   ProfessionalProviderForm form(ui);
   reference::testing::CheckTypedFields(form, solo, ui);
+}
+
+// The institutional form binds no date, number or logical: its record
+// numbers are the form's own. One bound later joins the check here.
+TEST_F(ProviderFormsGui, TheInstitutionalFormBindsNoTypedField) {
+  parties::testing::TypedUpdateForm form(ui, "BCPROV", "P_CITY", [](std::int32_t recNo) { ShowProviderUB92(recNo, true); });
+  reference::testing::CheckTypedFields(form, 1, ui, reference::testing::Binds::None);
 }
 
 }  // namespace

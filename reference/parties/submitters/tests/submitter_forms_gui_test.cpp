@@ -23,6 +23,7 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "reference/parties/frame/tests/party_form_fixture.h"
+#include "reference/parties/frame/tests/typed_update_form.h"
 #include "reference/parties/frame/tests/ways_out.h"
 
 namespace reference::parties::submitters {
@@ -216,6 +217,13 @@ TEST_F(SubmitterFormsGui, EveryWayOutClosesTheWindowOfEitherKind) {
   AddSubmitterRow("1", "", "");
   testing::ExpectEveryWayOutCloses(ui, "S_NAME", [] { ShowSubmitter(1, true, true); });
   testing::ExpectEveryWayOutCloses(ui, "S_NAME", [] { ShowSubmitter(2, false, true); });
+}
+
+// The submitter form binds no date, number or logical (the serial and file
+// sequence numbers are text fields). One bound later joins the check here.
+TEST_F(SubmitterFormsGui, TheSubmitterFormBindsNoTypedField) {
+  testing::TypedUpdateForm form(ui, "SUBMIT", "S_NAME", [](std::int32_t recNo) { ShowSubmitter(recNo, true, true); });
+  reference::testing::CheckTypedFields(form, 1, ui, reference::testing::Binds::None);
 }
 
 }  // namespace
