@@ -50,22 +50,22 @@ struct GridPlace {
 };
 
 struct ControlSpec {
-  std::string name;
+  std::string name{};
   ControlClass cls = ControlClass::Edit;
-  std::string parent;  // page or panel; empty = the form itself
+  std::string parent{};  // page or panel; empty = the form itself
   int tabOrder = -1;   // -1: takes no focus by Tab
-  GridPlace place;
+  GridPlace place{};
   std::uint32_t tag = 0;     // built with core::forms::MakeControlTag
-  std::string linkedField;   // child binding, e.g. "CD_CODE(1),C"
-  std::string fieldName;     // header binding through the master panel
+  std::string linkedField{};   // child binding, e.g. "CD_CODE(1),C"
+  std::string fieldName{};     // header binding through the master panel
   int length = 0;            // characters; 0 = the field's width
   int decimals = 0;
   TextCase textCase = TextCase::Normal;
-  std::string mask;          // edit mask, empty for none
-  std::string caption;       // labels, buttons, pages
+  std::string mask{};          // edit mask, empty for none
+  std::string caption{};       // labels, buttons, pages
   unsigned handlers = hrNone;
   // Rows of a group: the group's name and the 1-based row (0 = no row).
-  std::string rowGroup;
+  std::string rowGroup{};
   int rowNumber = 0;
 };
 
@@ -73,13 +73,13 @@ struct ControlSpec {
 // "#" stands for the row number; the tag's group gets tagGroupStep × (row-1)
 // added (line rows 200-207 step 1, code cells step 0).
 struct RowColumn {
-  ControlSpec cell;
+  ControlSpec cell{};
   int tagGroupStep = 0;
 };
 
 struct RowStem {
-  std::string group;         // the rows' group name
-  std::vector<RowColumn> columns;
+  std::string group{};         // the rows' group name
+  std::vector<RowColumn> columns{};
   int count = 0;
   int firstGridRow = 0;      // grid row of row 1; rows go down one by one
   bool firstRowFlag = true;  // the first control of row 1 carries the first-row tag flag
