@@ -55,8 +55,9 @@ TEST(ErrorFlash, BlinksOrStaysByTheSetting) {
     state.ErrorTimerEnabled = true;
     FlashSettings settings;
     settings.FlashEditErrors = blink;
-    const Colour expected[][3] = {{kField, kRecord, clWindow}, {blink ? clWindow : kField, blink ? clWindow : kRecord, clWindow},
-                                  {kField, kRecord, clWindow}};
+    const Colour off = blink ? clWindow : kField, offRecord = blink ? clWindow : kRecord;
+    const Colour expected[][3] = {
+        {kField, kRecord, clWindow}, {off, offRecord, clWindow}, {kField, kRecord, clWindow}};
     for (const auto& step : expected) {
       FlashErrorStep(state, settings, list, s);
       EXPECT_EQ(s["A"], step[0]);

@@ -247,7 +247,9 @@ TEST(ControlPositions, KeysFromTheControlTable) {
             3 * kContainerSpan + 700 + 100 + (tab2 - tab1) % 15);
   EXPECT_EQ(positions.Key("NoSuchControl", 0, 0), 214 * kContainerSpan);
   // The COB frame's controls count only while the frame is in use.
-  positions.FrameOf = [](const ControlSpec& c) { return c.parent == "grpPayerMspInfoAnsi" ? kCobPayerFrame1 : kFormFrame; };
+  positions.FrameOf = [](const ControlSpec& c) {
+    return c.parent == "grpPayerMspInfoAnsi" ? kCobPayerFrame1 : kFormFrame;
+  };
   bool inUse = false;
   positions.FrameInUse = [&](int) { return inUse; };
   EXPECT_EQ(positions.Key("ExtMspCasGroup1", 0, 1) / kContainerSpan, 214);

@@ -152,7 +152,8 @@ TEST(ScreenPosition, KeysFollowLinesAndColumnsOfTheLongestClaim) {
     ExpectIncreasing(keys, "professional line grid");
   }
   for (const auto& [layout, parent, next] :
-       {std::tuple{&inst, "grpLineDetails", "grpLineDetails2"}, std::tuple{&prof, "grpLineDetails", "ScrollBoxLineExt2"},
+       {std::tuple{&inst, "grpLineDetails", "grpLineDetails2"},
+        std::tuple{&prof, "grpLineDetails", "ScrollBoxLineExt2"},
         std::tuple{&prof, "grpLineExtMiscInfo2", "ScrollBoxLineCOB"}}) {
     std::vector<std::int64_t> keys;
     for (int line = 1; line <= kLines; ++line)
