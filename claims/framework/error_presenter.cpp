@@ -130,4 +130,49 @@ bool ErrorPresenter::BtnSaveWithErrorsClick(const LoadCounter& load, const std::
   return save();
 }
 
+bool ErrorPresenter::TabToError(bool forward, const TabToErrorHooks& hooks) {
+  if (!TabToErrorControls || !state_.ErrorTimerEnabled || list_.empty()) return false;
+  const std::string noted = LastErrorControl;
+  std::size_t count = list_.size();
+  const std::string active = view_.activeControl();
+  const ControlSpec* spec = active.empty() ? nullptr : table_.find(active);
+  const bool inEdit = spec && (IsEdit(spec->cls) || spec->cls == ControlClass::Memo);
+  std::optional<std::int64_t> q = 0;
+  if (inEdit) q = hooks.Position ? hooks.Position(active, forward) : std::optional<std::int64_t>(0);
+  LastErrorControl = noted;
+  int found = q ? edits::FindNextEditValidationEntry(list_, *q, forward) : -1;
+  if (found < 0) {
+    view_.setValue(Names.MessageLabel, "");
+    return false;
+  }
+  const auto show = [&](int entry) {
+    const auto i = static_cast<std::size_t>(entry);
+    return hooks.ShowEntry ? hooks.ShowEntry(i) : std::string(refs_.Name(list_[i].Control));
+  };
+  std::string control = show(found);
+  if (control.empty()) return true;
+  // Bringing a row into view may check fields again: search again until
+  // the list stays as it is.
+  while (list_.size() != count) {
+    count = list_.size();
+    found = edits::FindNextEditValidationEntry(list_, *q, forward);
+    control = found < 0 ? std::string() : show(found);
+    if (control.empty()) return true;
+  }
+  if (!state_.ErrorTimerEnabled) return true;
+  if (view_.activeControl() != active) LastErrorControl = view_.activeControl();
+  view_.setVisible(control, true);
+  if (view_.activeControl() == control) {
+    if (hooks.EnterAgain) hooks.EnterAgain(control);
+  } else {
+    view_.setFocus(control);
+  }
+  LastErrorControl = view_.activeControl();
+  if (view_.activeControl() == control)
+    view_.setValue(Names.MessageLabel, list_[static_cast<std::size_t>(found)].Messages);
+  const ControlSpec* now = table_.find(view_.activeControl());
+  if (now && IsEdit(now->cls) && hooks.SelectAll) hooks.SelectAll(view_.activeControl());
+  return true;
+}
+
 }  // namespace claims::framework

@@ -7,7 +7,9 @@
 // (qt/error_flash_timers.h), or to the test driving a headless view.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,6 +92,25 @@ class ErrorPresenter {
   // closes then).
   bool SavingWithErrors() const { return savingWithErrors_; }
   bool BtnSaveWithErrorsClick(const LoadCounter& load, const std::function<bool()>& save);
+
+  // Tab to the next error control, Shift+Tab to the one before, while the
+  // error flash runs. The form's parts: Position, where Tab starts from:
+  // the active edit's key for its row once the row's exit check has run,
+  // none when the Tab stays inside a recurring row; ShowEntry, the
+  // go-to-error: brings the entry's place into view and names the control
+  // that shows it, "" when it cannot; EnterAgain runs the enter handling of
+  // a control that keeps the focus; SelectAll selects an edit's text.
+  struct TabToErrorHooks {
+    std::function<std::optional<std::int64_t>(std::string_view active, bool forward)> Position;
+    std::function<std::string(std::size_t entry)> ShowEntry;
+    std::function<void(std::string_view control)> EnterAgain;
+    std::function<void(std::string_view control)> SelectAll;
+  };
+  bool TabToErrorControls = true;
+  // The control a field exit sent the focus back to, or Tab-to-error last focused.
+  std::string LastErrorControl;
+  // True when the key was handled; false leaves it to the normal Tab.
+  bool TabToError(bool forward, const TabToErrorHooks& hooks);
 
  private:
   class Surface;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "claims/framework/control_positions.h"
@@ -255,6 +257,112 @@ TEST(ControlPositions, KeysFromTheControlTable) {
   EXPECT_EQ(positions.Key("ExtMspCasGroup1", 0, 1) / kContainerSpan, 214);
   inUse = true;
   EXPECT_EQ(positions.Key("ExtMspCasGroup1", 0, 1), 85 * kContainerSpan + 100);
+}
+
+}  // namespace
+}  // namespace claims::framework
+
+namespace claims::framework {
+namespace {
+
+struct TabToError : Fixture {
+  std::map<std::string, std::int64_t> keys = {{"PatientID", 10}, {"Remarks", 20}, {"Units2", 30}, {"ClaimNo", 5}};
+  std::vector<std::string> entered, selected;
+  ErrorPresenter::TabToErrorHooks hooks;
+
+  TabToError() {
+    hooks.Position = [this](std::string_view active, bool) -> std::optional<std::int64_t> {
+      return keys.at(std::string(active));
+    };
+    hooks.EnterAgain = [this](std::string_view c) { entered.emplace_back(c); };
+    hooks.SelectAll = [this](std::string_view c) { selected.emplace_back(c); };
+  }
+  void At(const char* control, std::int64_t key, const char* message) {
+    edits::SetEditValidationEntry(list, presenter.Ref(control), key, control, 2, true, false, message, "", 0, 0, 0);
+    edits::SortEditValidationList(list);
+  }
+  void Flash() {
+    presenter.StartErrorFlash();
+    presenter.LastErrorControl = "Earlier";
+  }
+};
+
+TEST_F(TabToError, StepsThroughTheListInScreenOrderAndWraps) {
+  At("PatientID", 10, "Patient ID is required");
+  At("Remarks", 20, "Remarks are too long");
+  At("Units2", 30, "Units must be entered");
+  Flash();
+  const struct {
+    const char* from;
+    bool forward;
+    const char* to;
+    const char* message;
+  } steps[] = {{"PatientID", true, "Remarks", "Remarks are too long"},
+               {"Remarks", true, "Units2", "Units must be entered"},
+               {"Units2", true, "PatientID", "Patient ID is required"},
+               {"PatientID", false, "Units2", "Units must be entered"},
+               {"Sex", true, "PatientID", "Patient ID is required"}};  // from a combo box: from the top
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.from) + (s.forward ? " Tab" : " Shift+Tab"));
+    ASSERT_TRUE(view.setFocus(s.from));
+    EXPECT_TRUE(presenter.TabToError(s.forward, hooks));
+    EXPECT_EQ(view.activeControl(), s.to);
+    EXPECT_EQ(presenter.LastErrorControl, s.to);
+    EXPECT_EQ(view.value("lblErrorMessage"), s.message);
+  }
+  EXPECT_EQ(selected.back(), "PatientID");
+  EXPECT_TRUE(std::find(selected.begin(), selected.end(), "Remarks") == selected.end());  // a memo's text stays
+}
+
+TEST_F(TabToError, LeavesTheKeyToTheNormalTab) {
+  At("PatientID", 10, "Patient ID is required");
+  view.setFocus("PatientID");
+  EXPECT_FALSE(presenter.TabToError(true, hooks));  // no flash running
+  Flash();
+  view.setValue("lblErrorMessage", "old");
+  EXPECT_FALSE(presenter.TabToError(true, hooks));  // the only entry sits where Tab starts
+  EXPECT_EQ(view.value("lblErrorMessage"), "");
+  EXPECT_EQ(presenter.LastErrorControl, "Earlier");
+  presenter.TabToErrorControls = false;
+  view.setFocus("ClaimNo");
+  EXPECT_FALSE(presenter.TabToError(true, hooks));
+  presenter.TabToErrorControls = true;
+  hooks.Position = [](std::string_view, bool) { return std::optional<std::int64_t>(); };  // inside a recurring row
+  EXPECT_FALSE(presenter.TabToError(true, hooks));
+  EXPECT_EQ(view.activeControl(), "ClaimNo");
+}
+
+TEST_F(TabToError, AnEntryThatCannotBeShownEndsTheKey) {
+  At("Units2", 30, "Units must be entered");
+  Flash();
+  view.setFocus("PatientID");
+  hooks.ShowEntry = [](std::size_t) { return std::string(); };
+  EXPECT_TRUE(presenter.TabToError(true, hooks));
+  EXPECT_EQ(view.activeControl(), "PatientID");
+  EXPECT_EQ(presenter.LastErrorControl, "Earlier");
+}
+
+TEST_F(TabToError, SearchesAgainWhenShowingTheRowCheckedFields) {
+  At("Units2", 30, "Units must be entered");
+  Flash();
+  view.setFocus("PatientID");
+  int shown = 0;
+  hooks.ShowEntry = [&](std::size_t i) {
+    if (shown++ == 0) At("Remarks", 20, "Remarks are too long");  // the row's exit check found one more
+    return std::string(refs.Name(list[i].Control));
+  };
+  EXPECT_TRUE(presenter.TabToError(true, hooks));
+  EXPECT_EQ(view.activeControl(), "Remarks");
+  EXPECT_EQ(shown, 2);
+}
+
+TEST_F(TabToError, TheFocusedErrorControlIsEnteredAgain) {
+  At("ClaimNo", 10, "Claim number is required");
+  Flash();
+  view.setFocus("ClaimNo");  // Tab starts at 5, before its own entry
+  EXPECT_TRUE(presenter.TabToError(true, hooks));
+  EXPECT_EQ(entered, std::vector<std::string>{"ClaimNo"});
+  EXPECT_EQ(view.value("lblErrorMessage"), "Claim number is required");
 }
 
 }  // namespace
