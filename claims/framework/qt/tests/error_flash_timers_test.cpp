@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "claims/framework/error_presenter.h"
+#include "edits/forms/flash_colour.h"
 #include "platform/qtgui/test_app.h"
 
 namespace claims::framework {
@@ -76,10 +77,7 @@ class WidgetView : public FormView {
   }
   void setColour(std::string_view c, Colour colour) override {
     colours_[std::string(c)] = colour;
-    QWidget* w = Widget(c);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, Shown(w, colour));
-    w->setPalette(p);
+    edits::ApplyFlashColour(*Widget(c), colour);
   }
   bool setFocus(std::string_view c) override {
     Widget(c)->setFocus();
@@ -92,11 +90,6 @@ class WidgetView : public FormView {
   void showPage(std::string_view) override {}
   std::string currentPage(std::string_view) const override { return {}; }
 
-  static QColor Shown(QWidget* w, Colour colour) {
-    if (colour & 0x80000000u) return QApplication::palette(w).color(QPalette::Base);
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-  }
   QColor Base(std::string_view c) const { return Widget(c)->palette().color(QPalette::Base); }
 
   QWidget form;
@@ -128,7 +121,7 @@ struct ErrorFlashTimersTest : ::testing::Test {
   edits::TEditValidationList list;
   ErrorPresenter presenter{*view, table, refs, list};
   ErrorFlashTimers timers{presenter, view->form};
-  QColor window = WidgetView::Shown(view->Widget("PatientID"), kClWindow);
+  QColor window = edits::FlashFaceColour(*view->Widget("PatientID"), kClWindow);
 
   void Entry(const char* control, bool fieldLevel, int result, const char* linked) {
     edits::SetEditValidationEntry(list, presenter.Ref(control), 0, linked, result, fieldLevel, false, "msg",
