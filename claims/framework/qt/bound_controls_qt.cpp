@@ -3,13 +3,13 @@
 #include <QWidget>
 
 #include "dbaccess/cb_errors.h"
+#include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_checkbox.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "dbaccess/controls/cb_memo.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "dbaccess/typed_text.h"
 #include "edits/qt/store_control_value_qt.h"
-#include "platform/delphi/date_time.h"
 #include "platform/interaction/interaction.h"
 
 namespace claims::framework::qt {
@@ -20,13 +20,6 @@ std::string trimmed(const char* s, unsigned len) {
   std::string out(s, len);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
-}
-
-platform::delphi::TDateTime dateOf(const std::string& image) {
-  if (image.size() != 8) return 0;
-  const auto d = platform::delphi::TryEncodeDate(std::stoi(image.substr(0, 4)), std::stoi(image.substr(4, 2)),
-                                                 std::stoi(image.substr(6, 2)));
-  return d ? *d : 0;
 }
 
 void load(DATA4 record, const BoundControl& b) {
@@ -40,7 +33,7 @@ void load(DATA4 record, const BoundControl& b) {
     else
       n->SetNumericValue(f4double(f));
   } else if (auto* d = dynamic_cast<dbaccess::TCBDateEdit*>(b.control)) {
-    d->SetDateValue(f4type(f) == 'D' ? dateOf(image) : 0);
+    d->SetDateValue(f4type(f) == 'D' ? dbaccess::DateFromYYYYMMDD(image) : 0);
   } else if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(b.control)) {
     e->SetText(image);
   } else if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(b.control)) {
