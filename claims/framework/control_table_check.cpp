@@ -100,4 +100,39 @@ std::vector<ControlTableProblem> CheckControlTable(const ControlTable& table, Li
   return problems;
 }
 
+const dbaccess::TFieldNode* BoundFieldOf(const ControlSpec& control, LinkedPrefixTable prefixes,
+                                         std::string_view headerTable,
+                                         const std::vector<dbaccess::TFileNode>& structures) {
+  if (control.cls == ControlClass::Anchor) return nullptr;
+  const std::string text = BindingText(control);
+  if (!text.empty()) {
+    LinkedBinding b;
+    try {
+      if (!TryResolveLinkedField(prefixes, text, nullptr, b)) return nullptr;
+    } catch (const std::invalid_argument&) {
+      return nullptr;
+    }
+    return FindStructureField(structures, b.table, b.fieldName);
+  }
+  if (!control.fieldName.empty()) return FindStructureField(structures, headerTable, control.fieldName);
+  return nullptr;
+}
+
+ControlClass TypedClassOf(const ControlSpec& control, const dbaccess::TFieldNode* field) {
+  if (!field || !IsDataClass(control.cls) || control.cls == ControlClass::Anchor) return control.cls;
+  switch (field->FieldType) {
+    case 'D':
+      return ControlClass::DateEdit;
+    case 'N':
+    case 'F':
+      return ControlClass::NumEdit;
+    case 'L':
+      return ControlClass::CheckBox;
+    case 'M':
+      return ControlClass::Memo;
+    default:
+      return control.cls;
+  }
+}
+
 }  // namespace claims::framework

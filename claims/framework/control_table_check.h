@@ -33,4 +33,16 @@ bool IsGroupAnchorName(std::string_view field);
 const dbaccess::TFieldNode* FindStructureField(const std::vector<dbaccess::TFileNode>& structures,
                                                std::string_view table, std::string_view field);
 
+// The stored field a control edits (through its LinkedField, its memo
+// fallback, or its FieldName on headerTable); nullptr for none, anchors and
+// unknown fields.
+const dbaccess::TFieldNode* BoundFieldOf(const ControlSpec& control, LinkedPrefixTable prefixes,
+                                         std::string_view headerTable,
+                                         const std::vector<dbaccess::TFileNode>& structures);
+
+// The class a control is built as: a date, number or logical field gets its
+// typed edit, a memo field a memo, whatever the table says; other fields
+// keep the table's class.
+ControlClass TypedClassOf(const ControlSpec& control, const dbaccess::TFieldNode* field);
+
 }  // namespace claims::framework

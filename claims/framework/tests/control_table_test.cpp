@@ -117,3 +117,33 @@ TEST(ControlTableCheck, EachRuleIsCaught) {
 
 }  // namespace
 }  // namespace claims::framework
+
+namespace claims::framework {
+namespace {
+
+TEST(ControlTableFields, TypedFieldsGetTheirTypedClass) {
+  struct Case {
+    ControlSpec control;
+    ControlClass built;
+    int width;
+  };
+  const Case cases[] = {
+      {{.name = "a", .cls = ControlClass::Edit, .linkedField = "L_SERVDATE(1)"}, ControlClass::DateEdit, 8},
+      {{.name = "b", .cls = ControlClass::Edit, .linkedField = "L_UNITS(2)"}, ControlClass::NumEdit, 9},
+      {{.name = "c", .cls = ControlClass::Edit, .fieldName = "C_TOTCHGS"}, ControlClass::NumEdit, 11},
+      {{.name = "d", .cls = ControlClass::Edit, .linkedField = "CD_DATE(1),O"}, ControlClass::DateEdit, 8},
+      {{.name = "e", .cls = ControlClass::PhoneEdit, .fieldName = "C_PCN"}, ControlClass::PhoneEdit, 20},
+      {{.name = "f", .cls = ControlClass::Memo, .fieldName = "C_PAYER_D"}, ControlClass::Memo, 60},
+      {{.name = "g", .cls = ControlClass::Anchor, .linkedField = "C_CCCSZ"}, ControlClass::Anchor, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control.name);
+    const dbaccess::TFieldNode* field =
+        BoundFieldOf(c.control, InstitutionalPrefixes(), "BCCLAIM", testing::InstalledStructures());
+    EXPECT_EQ(field ? field->Len : 0, c.width);
+    EXPECT_EQ(TypedClassOf(c.control, field), c.built);
+  }
+}
+
+}  // namespace
+}  // namespace claims::framework

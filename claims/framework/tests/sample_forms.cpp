@@ -30,8 +30,10 @@ ControlTable SampleClaimForm() {
   using core::forms::MakeControlTag;
   ControlTable t("frmSample");
   const int next = ControlTable::kNextTabOrder;
-  t.add({.name = "tabPatient", .cls = ControlClass::Page, .caption = "Patient"});
-  t.add({.name = "tabLines", .cls = ControlClass::Page, .caption = "Lines"});
+  t.add({.name = "PageControl1", .cls = ControlClass::PageControl});
+  t.add({.name = "tabPatient", .cls = ControlClass::Page, .parent = "PageControl1", .caption = "Patient"});
+  t.add({.name = "tabLines", .cls = ControlClass::Page, .parent = "PageControl1", .caption = "Lines"});
+  t.add({.name = "PanelButton", .cls = ControlClass::Panel, .place = {1, 0}});
   t.add({.name = "edtPcn", .cls = ControlClass::Edit, .parent = "tabPatient", .tabOrder = next,
          .place = {0, 1}, .tag = MakeControlTag(0, 1), .fieldName = "C_PCN", .textCase = TextCase::Upper,
          .handlers = hrEnter | hrExit | hrLookup});
@@ -77,7 +79,7 @@ ControlTable SampleClaimForm() {
              .firstGridRow = 1});
   t.add({.name = "ancPwkLineFirst", .cls = ControlClass::Anchor, .parent = "tabLines", .linkedField = "L_PWKLSZ",
          .length = 1});
-  t.add({.name = "BtnSave", .cls = ControlClass::Button, .tabOrder = next, .caption = "&Save",
+  t.add({.name = "BtnSave", .cls = ControlClass::Button, .parent = "PanelButton", .tabOrder = next, .caption = "&Save",
          .handlers = hrClick});
   return t;
 }

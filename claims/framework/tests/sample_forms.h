@@ -13,6 +13,7 @@ namespace claims::framework::testing {
 // The tables of install/server/Stru.txt, read once.
 const std::vector<dbaccess::TFileNode>& InstalledStructures();
 
+// PageControl1 with tabPatient and tabLines, the button panel PanelButton.
 // Header edits (PCN, TOB, statement dates, total charges), 4 condition code
 // cells, the condition anchors, 3 line rows (revenue code, service date,
 // units, charges) and the Save button.
