@@ -22,7 +22,6 @@
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "edits/forms/edit_error_list.h"
-#include "edits/forms/flash_colour.h"
 #include "platform/qtgui/form_events.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/text_room.h"
@@ -188,6 +187,16 @@ void UpdateFormWindow::ShowTexts() {
   }
 }
 
+void UpdateFormWindow::ApplyColour(QWidget* edit, Colour colour) {
+  QPalette p = edit->palette();
+  if (colour == clWindow || colour == clBtnFace)
+    p.setColor(QPalette::Base, QApplication::palette(edit).color(QPalette::Base));
+  else
+    p.setColor(QPalette::Base, QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                                      static_cast<int>((colour >> 16) & 0xFF)));
+  edit->setPalette(p);
+}
+
 void UpdateFormWindow::UpdateButtons() {
   const bool allowed = core_.UpdateAllowed();
   BtnSave->setVisible(allowed);
@@ -198,7 +207,7 @@ void UpdateFormWindow::UpdateButtons() {
   for (std::size_t i = 0; i < edits_.size() && i < core_.Fields.size(); ++i) {
     if (!edits_[i]) continue;
     edits_[i]->setReadOnly(!allowed);
-    edits::ApplyFlashColour(*edits_[i], core_.Fields[i].Color);
+    ApplyColour(edits_[i], core_.Fields[i].Color);
   }
   if (core_.ErrorTimerEnabled && !FlashErrorTimer->isActive()) FlashErrorTimer->start();
   if (!core_.ErrorTimerEnabled && FlashErrorTimer->isActive()) FlashErrorTimer->stop();

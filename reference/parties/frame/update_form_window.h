@@ -85,6 +85,7 @@ class UpdateFormWindow : public QDialog {
   bool LeaveEditFor(QWidget* button);
   void Save(bool withErrors);
   void FieldExit(int index);
+  void ApplyColour(QWidget* edit, Colour colour);
 
   UpdateFormCore& core_;
   platform::FormEvents* events_;
