@@ -1,5 +1,7 @@
 #include "claims/framework/error_presenter.h"
 
+#include "core/core_state.h"
+
 namespace claims::framework {
 
 namespace {
@@ -52,6 +54,11 @@ class ErrorPresenter::Surface : public edits::FlashSurface {
 ErrorPresenter::ErrorPresenter(FormView& view, const ControlTable& table, ControlRefs& refs,
                                edits::TEditValidationList& list)
     : view_(view), table_(table), refs_(refs), list_(list) {}
+
+void ErrorPresenter::LoadSettings(const core::Core& core) {
+  Settings = edits::FlashSettings::FromCore(core);
+  TabToErrorControls = core.settings.TabToErrorControls;
+}
 
 void ErrorPresenter::Timers() {
   if (TimersChanged) TimersChanged();

@@ -20,6 +20,10 @@
 #include "edits/error_flash.h"
 #include "edits/validation_list.h"
 
+namespace core {
+class Core;
+}
+
 namespace claims::framework {
 
 struct ErrorDisplayNames {
@@ -40,6 +44,8 @@ class ErrorPresenter {
   ErrorPresenter& operator=(const ErrorPresenter&) = delete;
 
   edits::FlashSettings Settings;
+  // The user's colours, FlashEditErrors and TabToErrorControls.
+  void LoadSettings(const core::Core& core);
   edits::SaveWithPolicy SaveWith;  // the form's protected linked names
   ErrorDisplayNames Names;
   // The institutional form's stop clears the message and colours even when

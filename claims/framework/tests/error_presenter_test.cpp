@@ -8,6 +8,7 @@
 
 #include "claims/framework/control_positions.h"
 #include "claims/framework/headless_form_view.h"
+#include "core/core_state.h"
 #include "core/forms/control_tag.h"
 
 namespace claims::framework {
@@ -363,6 +364,27 @@ TEST_F(TabToError, TheFocusedErrorControlIsEnteredAgain) {
   EXPECT_TRUE(presenter.TabToError(true, hooks));
   EXPECT_EQ(entered, std::vector<std::string>{"ClaimNo"});
   EXPECT_EQ(view.value("lblErrorMessage"), "Claim number is required");
+}
+
+}  // namespace
+}  // namespace claims::framework
+
+namespace claims::framework {
+namespace {
+
+TEST_F(Fixture, TakesTheUsersSettings) {
+  core::Core core;
+  core.settings.FlashEditErrors = false;
+  core.settings.TabToErrorControls = false;
+  core.settings.EditFieldErrorBlinkColor = 0x00FF00;
+  core.settings.EditFileErrorBlinkColor = 0x0000FF;
+  core.settings.PopupBlinkColor = 0xFF0000;
+  presenter.LoadSettings(core);
+  EXPECT_FALSE(presenter.Settings.FlashEditErrors);
+  EXPECT_FALSE(presenter.TabToErrorControls);
+  EXPECT_EQ(presenter.Settings.EditFieldErrorBlinkColor, 0x00FF00u);
+  EXPECT_EQ(presenter.Settings.EditFileErrorBlinkColor, 0x0000FFu);
+  EXPECT_EQ(presenter.Settings.PopupBlinkColor, 0xFF0000u);
 }
 
 }  // namespace
