@@ -90,6 +90,18 @@ std::int64_t ContainerCode(const ScreenPositionLayout& layout, const PositionQue
   return layout.OtherCode;
 }
 
+std::vector<std::string> AnchorNames(const ScreenPositionLayout& layout) {
+  std::vector<std::string> names;
+  for (const PositionFormula& f : layout.Formulas) {
+    if (!f.Anchor.empty()) names.push_back(f.Anchor);
+    for (const PositionBand& b : f.Bands)
+      for (const TabCondition& c : b.When) names.push_back(c.Anchor);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 std::int64_t ScreenPositionKey(const ScreenPositionLayout& layout, const PositionQuery& query) {
   const std::int64_t rank = ContainerCode(layout, query) / kContainerCodeStep;
   return rank * kContainerSpan + Offset(FormulaFor(layout, query), query);

@@ -101,6 +101,11 @@ std::int64_t ScreenPositionKey(const ScreenPositionLayout& layout, const Positio
 // The container code a control falls in (OtherCode when none).
 std::int64_t ContainerCode(const ScreenPositionLayout& layout, const PositionQuery& query);
 
+// Every control name the layout's formulas and bands read a tab order from,
+// once each, sorted: a form's control table should hold them all, since a
+// missing anchor silently counts as none.
+std::vector<std::string> AnchorNames(const ScreenPositionLayout& layout);
+
 // The two claim forms' layouts. Institutional frames: 1 and 2 the COB payer
 // frames of payers 1 and 2, 3 the COB line frame. Professional frames: 1 and
 // 2 the primary and secondary COB payer frames, 3 the COB line frame, 4 the

@@ -1,7 +1,8 @@
 // The two 500 ms timers of a claim form, FlashErrorTimer and
 // FlashPopupTimer, driving its error presenter: each tick runs the
 // presenter's step, and the timers start and stop as the presenter says.
-// Neither runs while the form is hidden.
+// Neither runs while the form is hidden. The form owns the timers; the
+// presenter outlives them.
 #pragma once
 
 #include <QObject>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <string>
@@ -205,6 +206,26 @@ TEST(ScreenPosition, MissingAnchorsCountAsNone) {
   EXPECT_EQ(ScreenPositionKey(InstitutionalScreenPositions(), q), Key(90 * M, 11));
   q.Group = 442;
   EXPECT_EQ(ScreenPositionKey(InstitutionalScreenPositions(), q), Key(90 * M, 700 + (11 % 2)));
+}
+
+}  // namespace
+}  // namespace claims::framework
+
+namespace claims::framework {
+namespace {
+
+// Each form's anchors, as its control table must hold them.
+TEST(ScreenPosition, AnchorNamesOfBothForms) {
+  const std::vector<std::string> inst = AnchorNames(InstitutionalScreenPositions());
+  const std::vector<std::string> prof = AnchorNames(ProfessionalScreenPositions());
+  for (const char* name : {"LineOperPhysIDPayerID", "LineSvdCasGroup1", "ExtMspMoaAmtCode1", "ReferPhysIDType",
+                           "ClmPwkType", "LinePwkType1"})
+    EXPECT_TRUE(std::binary_search(inst.begin(), inst.end(), name)) << name;
+  for (const char* name : {"ServDateFrom1", "LineAsstSurgIDPayerID", "LineMiscRefNoPayerID3", "grpLineExtPwk",
+                           "PayerInsRefNoType13", "AstSurgPhysLastName", "ClmToothStatusToothNo1"})
+    EXPECT_TRUE(std::binary_search(prof.begin(), prof.end(), name)) << name;
+  EXPECT_TRUE(std::is_sorted(inst.begin(), inst.end()));
+  EXPECT_EQ(std::adjacent_find(prof.begin(), prof.end()), prof.end());
 }
 
 }  // namespace
