@@ -46,10 +46,16 @@ std::string widest(const TypedField& f) {
   return digits;
 }
 
-// The image the engine keeps for a number typed or shown as text.
+// The image the engine keeps for a number typed or shown as text: always
+// the field's own number of decimals.
 std::string numberImage(const TypedField& f, const std::string& text) {
   std::string s = text;
-  if (f.Decimals > 0 && s.find('.') == std::string::npos) s += '.' + std::string(static_cast<std::size_t>(f.Decimals), '0');
+  if (f.Decimals > 0 && s.find('.') == std::string::npos) s += '.';
+  if (f.Decimals > 0) {
+    const std::size_t have = s.size() - s.find('.') - 1;
+    const auto want = static_cast<std::size_t>(f.Decimals);
+    s = have < want ? s + std::string(want - have, '0') : s.substr(0, s.size() - (have - want));
+  }
   return std::string(static_cast<std::size_t>(std::max(0, f.Width - static_cast<int>(s.size()))), ' ') + s;
 }
 

@@ -35,17 +35,30 @@ std::string TrimRight(std::string s) {
 
 FrameSettings FrameSettings::FromCore(const core::Core& core) {
   FrameSettings s;
+  static_cast<edits::FlashSettings&>(s) = edits::FlashSettings::FromCore(core);
   const core::Settings& k = core.settings;
   s.PerformFieldExitEdits = k.PerformFieldExitEdits;
   s.BeepOnEditError = k.BeepOnEditError;
-  s.FlashEditErrors = k.FlashEditErrors;
   s.EnableSaveButtonAlways = k.EnableSaveButtonAlways;
   s.EnterKeySavesClaim = k.EnterKeySavesClaim;
-  s.PopupBlinkColor = static_cast<Colour>(k.PopupBlinkColor);
-  s.EditFieldErrorBlinkColor = static_cast<Colour>(k.EditFieldErrorBlinkColor);
-  s.EditFileErrorBlinkColor = static_cast<Colour>(k.EditFileErrorBlinkColor);
   return s;
 }
+
+// The frame's one row of bound edits, each its own control in the error list.
+class UpdateFormCore::Surface : public edits::FlashSurface {
+ public:
+  explicit Surface(std::vector<FrameField>& fields) : fields_(fields) {}
+  void VisitErrorEdits(const Visit& visit) override {
+    for (FrameField& f : fields_) visit(f.Control, f.Color);
+  }
+  void VisitLookupEdits(const Visit& visit) override {
+    for (FrameField& f : fields_)
+      if (f.HasLookup) visit(f.Control, f.Color);
+  }
+
+ private:
+  std::vector<FrameField>& fields_;
+};
 
 UpdateFormCore::UpdateFormCore(UpdateFormMember& member, dbaccess::TCBTable& table, core::Core& core)
     : Settings(FrameSettings::FromCore(core)), member_(member), table_(table), core_(core) {
@@ -426,7 +439,9 @@ bool UpdateFormCore::CloseQuery() {
 }
 
 bool UpdateFormCore::SaveWithErrorsVisible() const {
-  return SaveAttempted && edits::EditValidationListHasErrors(ErrorList) && !edits::EditValidationListHasFatal(ErrorList);
+  // A party row is saved over plain errors only.
+  static const edits::SaveWithPolicy kPolicy{.OffersFatal = false, .OffersInfo = false, .ProtectedNames = {}};
+  return edits::SaveWithErrorsButton(ErrorList, SaveAttempted, kPolicy).Visible;
 }
 
 bool UpdateFormCore::SaveEnabled() const { return (Settings.EnableSaveButtonAlways || editing_) && CanUpdate; }
@@ -456,50 +471,27 @@ void UpdateFormCore::ChangeLoadCounter(bool up) {
 }
 
 void UpdateFormCore::FlashErrorTick() {
-  if (!ErrorTimerEnabled || (FieldErrorColor != clWindow && Settings.FlashEditErrors) || ErrorList.empty()) {
-    FieldErrorColor = clWindow;
-    RecordErrorColor = clWindow;
-  } else {
-    FieldErrorColor = Settings.EditFieldErrorBlinkColor;
-    RecordErrorColor = Settings.EditFileErrorBlinkColor;
-  }
-  for (FrameField& f : Fields) {
-    if (FieldErrorColor == clWindow) {
-      if (f.Color != clWindow && f.Color != clBtnFace) f.Color = clWindow;
-      continue;
-    }
-    bool fieldLevel = false, recordLevel = false;
-    for (std::size_t i = 0; i < ErrorList.size(); ++i) {
-      if (ErrorList[i].Control != f.Control) continue;
-      (ErrorList[i].FieldLevel ? fieldLevel : recordLevel) = true;
-    }
-    if (fieldLevel)
-      f.Color = FieldErrorColor;
-    else if (recordLevel)
-      f.Color = RecordErrorColor;
-    else if (f.Color != clBtnFace)
-      f.Color = clWindow;
-  }
-  if (ErrorList.empty()) ErrorTimerEnabled = false;
+  Surface surface(Fields);
+  edits::FlashErrorStep(*this, Settings, ErrorList, surface);
   Changed();
 }
 
 void UpdateFormCore::StopErrorFlash() {
-  ErrorTimerEnabled = false;
-  FlashErrorTick();
+  Surface surface(Fields);
+  edits::StopErrorFlash(*this, Settings, ErrorList, surface);
+  Changed();
 }
 
 void UpdateFormCore::FlashPopupTick() {
-  PopupFlashColor = PopupFlashColor == clWindow ? Settings.PopupBlinkColor : clWindow;
-  for (FrameField& f : Fields)
-    if (f.HasLookup) f.Color = PopupFlashColor;
+  Surface surface(Fields);
+  edits::FlashPopupStep(*this, Settings, surface);
   Changed();
 }
 
 void UpdateFormCore::StopPopupFlash() {
-  PopupTimerEnabled = false;
-  PopupFlashColor = Settings.PopupBlinkColor;
-  FlashPopupTick();
+  Surface surface(Fields);
+  edits::StopPopupFlash(*this, Settings, surface);
+  Changed();
 }
 
 }  // namespace reference::parties::frame

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "edits/error_flash.h"
 #include "edits/validation_list.h"
 #include "platform/delphi/date_time.h"
 
@@ -24,10 +25,9 @@ class TCBTable;
 
 namespace reference::parties::frame {
 
-// Colours as the settings store them ($00BBGGRR), and the two system colours.
-using Colour = std::uint32_t;
-inline constexpr Colour clWindow = 0x80000005u;
-inline constexpr Colour clBtnFace = 0x8000000Fu;
+using edits::clBtnFace;
+using edits::clWindow;
+using edits::Colour;
 
 // One bound edit of a form.
 struct FrameField {
@@ -91,15 +91,11 @@ class UpdateFormMember {
   virtual void Activated() {}
 };
 
-struct FrameSettings {
+struct FrameSettings : edits::FlashSettings {
   bool PerformFieldExitEdits = true;
   bool BeepOnEditError = true;
-  bool FlashEditErrors = true;
   bool EnableSaveButtonAlways = false;
   bool EnterKeySavesClaim = false;
-  Colour PopupBlinkColor = 0xFFFF00;
-  Colour EditFieldErrorBlinkColor = 255;
-  Colour EditFileErrorBlinkColor = 0xFF00FF;
   static FrameSettings FromCore(const core::Core& core);
 };
 
@@ -125,7 +121,9 @@ struct SaveOutcome {
   std::string WriteError;     // the write failed: the form stays in edit mode
 };
 
-class UpdateFormCore {
+// The flash state (the two timers and their colours) is the one every
+// entry form keeps.
+class UpdateFormCore : public edits::FlashState {
  public:
   UpdateFormCore(UpdateFormMember& member, dbaccess::TCBTable& table, core::Core& core);
   UpdateFormCore(const UpdateFormCore&) = delete;
@@ -156,9 +154,6 @@ class UpdateFormCore {
   edits::TEditValidationList ErrorList;
   int ErrorControl = -1;  // index into Fields
   int LoadCounter = 0;
-  bool ErrorTimerEnabled = false;
-  bool PopupTimerEnabled = false;
-  Colour PopupFlashColor = clWindow, FieldErrorColor = clWindow, RecordErrorColor = clWindow;
 
   // The UI's parts; headless defaults: no list window (-1), nothing to refresh.
   std::function<int(const edits::TEditValidationList&)> ShowErrorList;
@@ -232,6 +227,7 @@ class UpdateFormCore {
               const std::string& fatal);
   void EndEdit();
   void Changed();
+  class Surface;
 
   UpdateFormMember& member_;
   dbaccess::TCBTable& table_;

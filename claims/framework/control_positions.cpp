@@ -1,0 +1,45 @@
+#include "claims/framework/control_positions.h"
+
+#include "core/forms/control_tag.h"
+
+namespace claims::framework {
+
+ControlPositions::ControlPositions(const ScreenPositionLayout& layout, const ControlTable& table)
+    : layout_(layout), table_(table) {}
+
+const ControlSpec* ControlPositions::Find(std::string_view name) const {
+  const auto& controls = table_.controls();
+  const ControlSpec* first = controls.empty() ? nullptr : &controls.front();
+  if (first != indexedFirst_ || controls.size() != indexedSize_) {
+    index_.clear();
+    for (const ControlSpec& c : controls) index_.emplace(c.name, &c);
+    indexedFirst_ = first;
+    indexedSize_ = controls.size();
+  }
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : it->second;
+}
+
+std::int64_t ControlPositions::Key(std::string_view control, int row, int subRow) const {
+  const ControlSpec* spec = Find(control);
+  PositionQuery q;
+  q.Row = row;
+  q.SubRow = subRow;
+  if (!spec) {
+    q.Parent = {};
+    return ScreenPositionKey(layout_, q);
+  }
+  q.Parent = spec->parent;
+  q.Frame = FrameOf ? FrameOf(*spec) : kFormFrame;
+  q.FrameInUse = q.Frame == kFormFrame || !FrameInUse || FrameInUse(q.Frame);
+  q.TabOrder = spec->tabOrder;
+  q.Group = core::forms::GetControlTagValue(spec->tag, core::forms::tsGroup);
+  q.TabOf = [this](std::string_view name) -> std::optional<int> {
+    const ControlSpec* anchor = Find(name);
+    if (!anchor) return std::nullopt;
+    return anchor->tabOrder;
+  };
+  return ScreenPositionKey(layout_, q);
+}
+
+}  // namespace claims::framework

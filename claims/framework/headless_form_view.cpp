@@ -1,0 +1,112 @@
+#include "claims/framework/headless_form_view.h"
+
+namespace claims::framework {
+
+HeadlessFormView::HeadlessFormView(const ControlTable& table) {
+  for (const ControlSpec& c : table.controls()) {
+    State s;
+    s.parent = c.parent;
+    s.cls = c.cls;
+    s.value = c.cls == ControlClass::Label || c.cls == ControlClass::Button ? c.caption : std::string();
+    s.visible = c.cls != ControlClass::Anchor;
+    if (c.cls == ControlClass::Page && !c.parent.empty() && !currentPages_.count(c.parent))
+      currentPages_[c.parent] = c.name;
+    controls_.emplace(c.name, std::move(s));
+  }
+}
+
+HeadlessFormView::State* HeadlessFormView::find(std::string_view name) {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : &it->second;
+}
+
+const HeadlessFormView::State* HeadlessFormView::find(std::string_view name) const {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : &it->second;
+}
+
+bool HeadlessFormView::hasControl(std::string_view control) const { return find(control) != nullptr; }
+
+std::string HeadlessFormView::value(std::string_view control) const {
+  const State* s = find(control);
+  return s ? s->value : std::string();
+}
+
+void HeadlessFormView::setValue(std::string_view control, std::string_view text) {
+  if (State* s = find(control)) s->value = text;
+}
+
+bool HeadlessFormView::visible(std::string_view control) const {
+  const State* s = find(control);
+  return s && s->visible;
+}
+
+void HeadlessFormView::setVisible(std::string_view control, bool on) {
+  if (State* s = find(control)) s->visible = on;
+}
+
+bool HeadlessFormView::enabled(std::string_view control) const {
+  const State* s = find(control);
+  return s && s->enabled;
+}
+
+void HeadlessFormView::setEnabled(std::string_view control, bool on) {
+  if (State* s = find(control)) s->enabled = on;
+}
+
+bool HeadlessFormView::readOnly(std::string_view control) const {
+  const State* s = find(control);
+  return s && s->readOnly;
+}
+
+void HeadlessFormView::setReadOnly(std::string_view control, bool on) {
+  if (State* s = find(control)) s->readOnly = on;
+}
+
+Colour HeadlessFormView::colour(std::string_view control) const {
+  const State* s = find(control);
+  return s ? s->colour : kClWindow;
+}
+
+void HeadlessFormView::setColour(std::string_view control, Colour colour) {
+  if (State* s = find(control)) s->colour = colour;
+}
+
+bool HeadlessFormView::setFocus(std::string_view control) {
+  const State* s = find(control);
+  if (!s || !s->visible || !s->enabled) return false;
+  // A control on a page that is not in front cannot take the focus.
+  for (std::string parent = s->parent; !parent.empty();) {
+    const State* p = find(parent);
+    if (!p) break;
+    if (p->cls == ControlClass::Page && currentPage(p->parent) != parent) return false;
+    if (!p->visible) return false;
+    parent = p->parent;
+  }
+  active_ = control;
+  return true;
+}
+
+void HeadlessFormView::showPage(std::string_view page) {
+  for (std::string name(page); !name.empty();) {
+    const State* s = find(name);
+    if (!s) return;
+    if (s->cls == ControlClass::Page && !s->parent.empty()) currentPages_[s->parent] = name;
+    name = s->parent;
+  }
+}
+
+std::string HeadlessFormView::currentPage(std::string_view pageControl) const {
+  auto it = currentPages_.find(pageControl);
+  return it == currentPages_.end() ? std::string() : it->second;
+}
+
+void HeadlessFormView::deliverPostedKeys(const std::function<void(const std::string&, FormKey)>& handler) {
+  while (!posted_.empty()) {
+    const FormKey key = posted_.front();
+    posted_.pop_front();
+    if (handler) handler(active_, key);
+  }
+}
+
+}  // namespace claims::framework

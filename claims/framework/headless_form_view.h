@@ -1,0 +1,63 @@
+// A FormView without widgets: the state of every control of a control table
+// in memory. Posted keys wait until deliverPostedKeys, as they wait for the
+// running handler in the Qt form.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "claims/framework/control_table.h"
+#include "claims/framework/form_view.h"
+
+namespace claims::framework {
+
+class HeadlessFormView : public FormView {
+ public:
+  explicit HeadlessFormView(const ControlTable& table);
+
+  bool hasControl(std::string_view control) const override;
+  std::string value(std::string_view control) const override;
+  void setValue(std::string_view control, std::string_view text) override;
+  bool visible(std::string_view control) const override;
+  void setVisible(std::string_view control, bool on) override;
+  bool enabled(std::string_view control) const override;
+  void setEnabled(std::string_view control, bool on) override;
+  bool readOnly(std::string_view control) const override;
+  void setReadOnly(std::string_view control, bool on) override;
+  Colour colour(std::string_view control) const override;
+  void setColour(std::string_view control, Colour colour) override;
+  bool setFocus(std::string_view control) override;
+  std::string activeControl() const override { return active_; }
+  bool windowActive() const override { return windowActive_; }
+  void activateWindow() override { windowActive_ = true; }
+  void postKey(FormKey key) override { posted_.push_back(key); }
+  void showPage(std::string_view page) override;
+  std::string currentPage(std::string_view pageControl) const override;
+
+  // Hands the posted keys, in order, to the form's key handling with the
+  // control that has the focus when each is delivered.
+  void deliverPostedKeys(const std::function<void(const std::string& control, FormKey key)>& handler);
+  const std::deque<FormKey>& postedKeys() const { return posted_; }
+  void setWindowActive(bool on) { windowActive_ = on; }
+
+ private:
+  struct State {
+    std::string value;
+    bool visible = true, enabled = true, readOnly = false;
+    Colour colour = kClWindow;
+    std::string parent;
+    ControlClass cls = ControlClass::Edit;
+  };
+  State* find(std::string_view name);
+  const State* find(std::string_view name) const;
+
+  std::map<std::string, State, std::less<>> controls_;
+  std::map<std::string, std::string, std::less<>> currentPages_;  // page control -> page
+  std::string active_;
+  bool windowActive_ = true;
+  std::deque<FormKey> posted_;
+};
+
+}  // namespace claims::framework

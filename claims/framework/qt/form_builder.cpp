@@ -1,0 +1,150 @@
+#include "claims/framework/qt/form_builder.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <algorithm>
+
+#include "claims/framework/control_table_check.h"
+#include "dbaccess/controls/cb_checkbox.h"
+#include "dbaccess/controls/cb_combobox.h"
+#include "dbaccess/controls/cb_memo.h"
+#include "dbaccess/controls/cb_typed_edits.h"
+
+namespace claims::framework::qt {
+
+QWidget* BuiltForm::control(std::string_view name) const {
+  auto it = controls.find(name);
+  return it == controls.end() ? nullptr : it->second;
+}
+
+namespace {
+
+QString fromDelphiCaption(const std::string& caption) {
+  // "&&" is a literal ampersand in both, "&x" the mnemonic in both.
+  return QString::fromStdString(caption);
+}
+
+dbaccess::TEditCharCase charCase(TextCase c) {
+  switch (c) {
+    case TextCase::Upper:
+      return dbaccess::TEditCharCase::ecUpperCase;
+    case TextCase::Lower:
+      return dbaccess::TEditCharCase::ecLowerCase;
+    default:
+      return dbaccess::TEditCharCase::ecNormal;
+  }
+}
+
+void bind(dbaccess::TCBControl& c, const ControlSpec& spec) {
+  c.Tag = static_cast<std::int32_t>(spec.tag);
+  c.LinkedField = spec.linkedField;
+  c.FieldName = spec.fieldName;
+}
+
+void setupEdit(dbaccess::TCBEdit& e, const ControlSpec& spec, int width) {
+  e.CharCase = charCase(spec.textCase);
+  if (!spec.mask.empty()) e.SetEditMask(spec.mask);
+  const int length = spec.length > 0 ? spec.length : width;
+  if (length > 0 && spec.mask.empty()) e.setMaxLength(length);
+}
+
+QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::TFieldNode* field) {
+  const int width = field ? field->Len : 0;
+  switch (cls) {
+    case ControlClass::Edit:
+    case ControlClass::Anchor: {
+      auto* e = new dbaccess::TCBEdit;
+      bind(*e, spec);
+      setupEdit(*e, spec, cls == ControlClass::Anchor ? 1 : width);
+      return e;
+    }
+    case ControlClass::PhoneEdit: {
+      auto* e = new dbaccess::TCBPhoneEdit;
+      bind(*e, spec);
+      return e;
+    }
+    case ControlClass::DateEdit: {
+      auto* e = new dbaccess::TCBDateEdit;
+      bind(*e, spec);
+      return e;
+    }
+    case ControlClass::NumEdit: {
+      auto* e = new dbaccess::TCBNumEdit;
+      bind(*e, spec);
+      const int length = spec.length > 0 ? spec.length : width;
+      if (length > 0) e->SetLength(length);
+      e->SetDecimals(field ? field->Dec : spec.decimals);
+      return e;
+    }
+    case ControlClass::Memo: {
+      auto* m = new dbaccess::TCBMemo;
+      bind(*m, spec);
+      return m;
+    }
+    case ControlClass::ComboBox: {
+      auto* c = new dbaccess::TCBComboBox;
+      bind(*c, spec);
+      return c;
+    }
+    case ControlClass::CheckBox: {
+      auto* c = new dbaccess::TCBCheckBox;
+      bind(*c, spec);
+      c->setText(fromDelphiCaption(spec.caption));
+      return c;
+    }
+    case ControlClass::Label:
+      return new QLabel(fromDelphiCaption(spec.caption));
+    case ControlClass::Button:
+      return new QPushButton(fromDelphiCaption(spec.caption));
+    case ControlClass::PageControl:
+      return new QTabWidget;
+    case ControlClass::Page:
+    case ControlClass::Panel:
+      return new QWidget;
+  }
+  return new QWidget;
+}
+
+QGridLayout* gridOf(QWidget* w) {
+  if (auto* grid = qobject_cast<QGridLayout*>(w->layout())) return grid;
+  return new QGridLayout(w);
+}
+
+}  // namespace
+
+BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormBinding& binding) {
+  BuiltForm built;
+  gridOf(&form);
+  for (const ControlSpec& spec : table.controls()) {
+    const dbaccess::TFieldNode* field =
+        binding.structures ? BoundFieldOf(spec, binding.prefixes, binding.headerTable, *binding.structures) : nullptr;
+    QWidget* w = makeControl(spec, TypedClassOf(spec, field), field);
+    w->setObjectName(QString::fromStdString(spec.name));
+    w->setProperty("Tag", static_cast<qulonglong>(spec.tag));
+    QWidget* parent = spec.parent.empty() ? &form : built.control(spec.parent);
+    if (!parent) parent = &form;
+    if (auto* pages = qobject_cast<QTabWidget*>(parent); pages && spec.cls == ControlClass::Page) {
+      pages->addTab(w, fromDelphiCaption(spec.caption));
+      gridOf(w);
+    } else {
+      gridOf(parent)->addWidget(w, spec.place.row, spec.place.column, spec.place.rowSpan, spec.place.columnSpan);
+      if (spec.cls == ControlClass::Page || spec.cls == ControlClass::Panel) gridOf(w);
+    }
+    if (spec.cls == ControlClass::Anchor) w->setVisible(false);
+    if (spec.tabOrder < 0 && IsDataClass(spec.cls)) w->setFocusPolicy(Qt::ClickFocus);
+    built.controls.emplace(spec.name, w);
+  }
+  std::vector<const ControlSpec*> tabbed;
+  for (const ControlSpec& spec : table.controls())
+    if (spec.tabOrder >= 0) tabbed.push_back(&spec);
+  std::stable_sort(tabbed.begin(), tabbed.end(),
+                   [](const ControlSpec* a, const ControlSpec* b) { return a->tabOrder < b->tabOrder; });
+  for (std::size_t i = 1; i < tabbed.size(); ++i)
+    QWidget::setTabOrder(built.control(tabbed[i - 1]->name), built.control(tabbed[i]->name));
+  return built;
+}
+
+}  // namespace claims::framework::qt

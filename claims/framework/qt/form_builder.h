@@ -1,0 +1,34 @@
+// The widgets of a form, made from its control table: pages in their page
+// controls, each control at its grid place, bound edits of the data layer
+// (a date, number or logical field gets its typed edit, sized from its
+// field), tags, bindings, case, mask and the tab order of the table.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/framework/control_table.h"
+#include "claims/framework/linked_field.h"
+#include "dbaccess/cb_dictionary.h"
+
+class QWidget;
+
+namespace claims::framework::qt {
+
+struct BuiltForm {
+  std::map<std::string, QWidget*, std::less<>> controls;  // by name, owned by the form widget
+  QWidget* control(std::string_view name) const;
+};
+
+struct FormBinding {
+  LinkedPrefixTable prefixes;
+  std::string headerTable;
+  const std::vector<dbaccess::TFileNode>* structures = nullptr;  // nullptr: classes as the table gives them
+};
+
+// Builds every control of table into form (which gets a grid layout).
+BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormBinding& binding);
+
+}  // namespace claims::framework::qt

@@ -1,0 +1,49 @@
+#include "claims/framework/qt/form_focus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "claims/framework/qt/qt_form_view.h"
+
+namespace claims::framework::qt {
+
+FormFocus::FormFocus(QWidget& form) : form_(form), events_(&form) {}
+
+void FormFocus::setHandlers(QWidget* control, std::function<void()> onEnter, std::function<void()> onExit) {
+  events_.setOnEnter(control, [this, control, h = std::move(onEnter)] { enter(control, h); });
+  events_.setOnExit(control, [this, control, h = std::move(onExit)] { exit(control, h); });
+}
+
+void FormFocus::enter(QWidget* control, const std::function<void()>& handler) {
+  const bool pulledBack = control == exiting_;
+  entered_ = control;
+  if (pulledBack) return;
+  if (handler) handler();
+}
+
+void FormFocus::exit(QWidget* control, const std::function<void()>& handler) {
+  if (control != entered_) return;  // focus passed through it without entering
+  entered_ = nullptr;
+  QWidget* outer = exiting_;
+  exiting_ = control;
+  struct Restore {
+    QWidget*& slot;
+    QWidget* value;
+    ~Restore() { slot = value; }
+  } restore{exiting_, outer};
+  if (handler) handler();
+}
+
+bool FormFocus::focusLeavingTo(const QWidget* panel) const {
+  const QWidget* now = QApplication::focusWidget();
+  return panel && now && (now == panel || panel->isAncestorOf(now));
+}
+
+void FormFocus::setShortcuts(const ShortcutTable* table) {
+  shortcuts_ = table;
+  events_.setKeyPreview(table != nullptr);
+  events_.setOnKeyDown([this](QKeyEvent& e) { return shortcuts_ && shortcuts_->dispatch(FormKeyOf(e)); });
+}
+
+}  // namespace claims::framework::qt

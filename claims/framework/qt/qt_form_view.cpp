@@ -1,0 +1,207 @@
+#include "claims/framework/qt/qt_form_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "dbaccess/controls/cb_checkbox.h"
+#include "dbaccess/controls/cb_combobox.h"
+#include "dbaccess/controls/cb_memo.h"
+#include "dbaccess/controls/cb_typed_edits.h"
+
+namespace claims::framework::qt {
+
+namespace {
+
+// System colours of the settings ($80xxxxxx) as the palette has them.
+QColor toQColor(Colour c, const QWidget& w) {
+  if (c == kClWindow) return w.palette().color(QPalette::Base);
+  if (c == kClBtnFace) return w.palette().color(QPalette::Button);
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+QtFormView::QtFormView(QWidget& form, BuiltForm built) : form_(form), built_(std::move(built)) {}
+
+bool QtFormView::hasControl(std::string_view control) const { return widget(control) != nullptr; }
+
+std::string QtFormView::value(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w)) return e->Text();
+  if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(w)) return m->Text();
+  if (auto* c = dynamic_cast<dbaccess::TCBComboBox*>(w)) return c->Text();
+  if (auto* c = dynamic_cast<dbaccess::TCBCheckBox*>(w)) return c->isChecked() ? "T" : "F";
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+  if (auto* b = qobject_cast<QPushButton*>(w)) return b->text().toStdString();
+  return {};
+}
+
+void QtFormView::setValue(std::string_view control, std::string_view text) {
+  QWidget* w = widget(control);
+  const std::string s(text);
+  if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w))
+    e->SetText(s);
+  else if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(w))
+    m->SetText(s);
+  else if (auto* c = dynamic_cast<dbaccess::TCBComboBox*>(w))
+    c->setCurrentText(QString::fromStdString(s));
+  else if (auto* c = dynamic_cast<dbaccess::TCBCheckBox*>(w))
+    c->setChecked(!s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y'));
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    l->setText(QString::fromStdString(s));
+  else if (auto* b = qobject_cast<QPushButton*>(w))
+    b->setText(QString::fromStdString(s));
+}
+
+bool QtFormView::visible(std::string_view control) const {
+  QWidget* w = widget(control);
+  return w && !w->isHidden();
+}
+
+void QtFormView::setVisible(std::string_view control, bool on) {
+  if (QWidget* w = widget(control)) w->setVisible(on);
+}
+
+bool QtFormView::enabled(std::string_view control) const {
+  QWidget* w = widget(control);
+  return w && w->isEnabled();
+}
+
+void QtFormView::setEnabled(std::string_view control, bool on) {
+  if (QWidget* w = widget(control)) w->setEnabled(on);
+}
+
+bool QtFormView::readOnly(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->isReadOnly();
+  return w && w->property("ReadOnly").toBool();
+}
+
+void QtFormView::setReadOnly(std::string_view control, bool on) {
+  QWidget* w = widget(control);
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->setReadOnly(on);
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+    m->setReadOnly(on);
+  else if (w)
+    w->setProperty("ReadOnly", on);
+}
+
+Colour QtFormView::colour(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (!w) return kClWindow;
+  const QVariant v = w->property("Colour");
+  return v.isValid() ? static_cast<Colour>(v.toUInt()) : kClWindow;
+}
+
+void QtFormView::setColour(std::string_view control, Colour colour) {
+  QWidget* w = widget(control);
+  if (!w) return;
+  w->setProperty("Colour", static_cast<uint>(colour));
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, toQColor(colour, form_));
+  w->setPalette(p);
+}
+
+bool QtFormView::setFocus(std::string_view control) {
+  QWidget* w = widget(control);
+  if (!w || !w->isVisibleTo(&form_) || !w->isEnabled()) return false;
+  for (QWidget* p = w->parentWidget(); p && p != &form_; p = p->parentWidget()) {
+    if (auto* pages = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+        pages && pages->indexOf(p) >= 0 && pages->currentWidget() != p)
+      return false;
+  }
+  w->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+std::string QtFormView::activeControl() const {
+  for (QWidget* w = form_.focusWidget(); w && w != &form_; w = w->parentWidget())
+    if (!w->objectName().isEmpty() && built_.controls.count(w->objectName().toStdString()))
+      return w->objectName().toStdString();
+  return {};
+}
+
+bool QtFormView::windowActive() const { return form_.isActiveWindow(); }
+
+void QtFormView::activateWindow() {
+  form_.activateWindow();
+  form_.raise();
+}
+
+void QtFormView::postKey(FormKey key) {
+  QWidget* target = form_.focusWidget() ? form_.focusWidget() : &form_;
+  Qt::KeyboardModifiers mods;
+  if (key.shift & ssShift) mods |= Qt::ShiftModifier;
+  if (key.shift & ssCtrl) mods |= Qt::ControlModifier;
+  if (key.shift & ssAlt) mods |= Qt::AltModifier;
+  const int qtKey = key.key == vkTab && (key.shift & ssShift) ? Qt::Key_Backtab : QtKeyOf(key.key);
+  QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, mods));
+  QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, qtKey, mods));
+}
+
+void QtFormView::showPage(std::string_view page) {
+  for (QWidget* w = widget(page); w && w != &form_; w = w->parentWidget()) {
+    QWidget* stack = w->parentWidget();
+    auto* pages = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+    if (pages && pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+  }
+}
+
+std::string QtFormView::currentPage(std::string_view pageControl) const {
+  auto* pages = qobject_cast<QTabWidget*>(widget(pageControl));
+  return pages && pages->currentWidget() ? pages->currentWidget()->objectName().toStdString() : std::string();
+}
+
+namespace {
+
+struct KeyPair {
+  int form;
+  int qt;
+};
+
+constexpr KeyPair kKeys[] = {
+    {vkBack, Qt::Key_Backspace}, {vkTab, Qt::Key_Tab},       {vkReturn, Qt::Key_Return}, {vkEscape, Qt::Key_Escape},
+    {vkSpace, Qt::Key_Space},    {vkPrior, Qt::Key_PageUp},  {vkNext, Qt::Key_PageDown}, {vkEnd, Qt::Key_End},
+    {vkHome, Qt::Key_Home},      {vkLeft, Qt::Key_Left},     {vkUp, Qt::Key_Up},         {vkRight, Qt::Key_Right},
+    {vkDown, Qt::Key_Down},      {vkInsert, Qt::Key_Insert}, {vkDelete, Qt::Key_Delete},
+};
+
+}  // namespace
+
+FormKey FormKeyOf(const QKeyEvent& event) {
+  FormKey k;
+  const Qt::KeyboardModifiers m = event.modifiers();
+  if (m & Qt::ShiftModifier) k.shift |= ssShift;
+  if (m & Qt::ControlModifier) k.shift |= ssCtrl;
+  if (m & Qt::AltModifier) k.shift |= ssAlt;
+  const int key = event.key();
+  if (key == Qt::Key_Backtab) {
+    k.key = vkTab;
+    k.shift |= ssShift;
+  } else if (key == Qt::Key_Enter) {
+    k.key = vkReturn;
+  } else if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+    k.key = vkF1 + (key - Qt::Key_F1);
+  } else if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+    k.key = key;  // the same codes
+  } else {
+    for (const KeyPair& p : kKeys)
+      if (p.qt == key) k.key = p.form;
+  }
+  return k;
+}
+
+int QtKeyOf(int formKey) {
+  if (formKey >= vkF1 && formKey <= vkF12) return Qt::Key_F1 + (formKey - vkF1);
+  if ((formKey >= '0' && formKey <= '9') || (formKey >= 'A' && formKey <= 'Z')) return formKey;
+  for (const KeyPair& p : kKeys)
+    if (p.form == formKey) return p.qt;
+  return 0;
+}
+
+}  // namespace claims::framework::qt

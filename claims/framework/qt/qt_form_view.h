@@ -1,0 +1,48 @@
+// The FormView of a form built from its control table.
+#pragma once
+
+#include <QPointer>
+
+#include "claims/framework/form_view.h"
+#include "claims/framework/qt/form_builder.h"
+
+class QKeyEvent;
+
+namespace claims::framework::qt {
+
+class QtFormView : public FormView {
+ public:
+  QtFormView(QWidget& form, BuiltForm built);
+
+  bool hasControl(std::string_view control) const override;
+  std::string value(std::string_view control) const override;
+  void setValue(std::string_view control, std::string_view text) override;
+  bool visible(std::string_view control) const override;
+  void setVisible(std::string_view control, bool on) override;
+  bool enabled(std::string_view control) const override;
+  void setEnabled(std::string_view control, bool on) override;
+  bool readOnly(std::string_view control) const override;
+  void setReadOnly(std::string_view control, bool on) override;
+  Colour colour(std::string_view control) const override;
+  void setColour(std::string_view control, Colour colour) override;
+  bool setFocus(std::string_view control) override;
+  std::string activeControl() const override;
+  bool windowActive() const override;
+  void activateWindow() override;
+  void postKey(FormKey key) override;
+  void showPage(std::string_view page) override;
+  std::string currentPage(std::string_view pageControl) const override;
+
+  QWidget* widget(std::string_view control) const { return built_.control(control); }
+  const BuiltForm& built() const { return built_; }
+
+ private:
+  QWidget& form_;
+  BuiltForm built_;
+};
+
+// The key of a Qt key event, and back.
+FormKey FormKeyOf(const QKeyEvent& event);
+int QtKeyOf(int formKey);
+
+}  // namespace claims::framework::qt

@@ -1,0 +1,99 @@
+#include "claims/framework/typed_store.h"
+
+#include "claims/framework/form_view.h"
+#include "dbaccess/cb_errors.h"
+#include "dbaccess/cb_values.h"
+#include "dbaccess/typed_text.h"
+#include "edits/edit_runs.h"
+
+namespace claims::framework {
+
+namespace {
+
+FIELD4 fieldOf(DATA4 record, std::string_view field) {
+  const FIELD4 f = record ? d4field(record, std::string(field).c_str()) : 0;
+  if (!f) throw dbaccess::ECBFieldError("Invalid field name: " + std::string(field));
+  return f;
+}
+
+std::string image(FIELD4 f) {
+  std::string s(f4ptr(f), f4len(f));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+void StoreTextToField(DATA4 record, std::string_view field, std::string_view text) {
+  const FIELD4 f = fieldOf(record, field);
+  edits::ControlValue value;
+  value.text = text;
+  switch (f4type(f)) {
+    case 'D':
+      value.kind = edits::ControlValue::Kind::Date;
+      // The store writes the date it is given: read the text here, so a
+      // valid date typed as text is not stored blank.
+      if (const std::string problem = dbaccess::DateTextProblem(text); !problem.empty())
+        throw dbaccess::ECBFieldError(problem + " (" + std::string(field) + ")");
+      value.date = dbaccess::DateFromDisplay(text);
+      break;
+    case 'N':
+    case 'F':
+      value.kind = edits::ControlValue::Kind::Number;
+      // An empty text would be read as the number 0: say it is blank.
+      value.blank = dbaccess::ReadNumberText(text, 0, f4decimals(f)).status == dbaccess::NumberReading::Status::Blank;
+      break;
+    case 'L':
+      value.kind = edits::ControlValue::Kind::CheckBox;
+      value.checked = !text.empty() && dbaccess::IsTrueChar(text.front());
+      break;
+    case 'M':
+      value.kind = edits::ControlValue::Kind::Memo;
+      break;
+    default:
+      break;
+  }
+  edits::StoreControlValueToField(record, &value, field);
+}
+
+std::string FieldDisplayText(DATA4 record, std::string_view field) {
+  const FIELD4 f = fieldOf(record, field);
+  const std::string raw = image(f);
+  switch (f4type(f)) {
+    case 'D':
+      return dbaccess::DateToDisplay(dbaccess::DateFromYYYYMMDD(raw));
+    case 'N':
+    case 'F': {
+      if (raw.find_first_not_of(' ') == std::string::npos) return {};
+      std::string shown = dbaccess::NumberToText(f4double(f), 0, f4decimals(f));
+      return shown.substr(std::min(shown.size(), shown.find_first_not_of(' ')));
+    }
+    case 'L':
+      return f4true(f) ? "T" : "F";
+    case 'M':
+      return std::string(f4memoStr(f), f4memoLen(f));
+    default:
+      return raw;
+  }
+}
+
+void LoadViewControls(DATA4 record, FormView& view, const std::vector<ViewBinding>& bindings) {
+  for (const ViewBinding& b : bindings) view.setValue(b.control, FieldDisplayText(record, b.field));
+}
+
+bool StoreViewControls(DATA4 record, const FormView& view, const std::vector<ViewBinding>& bindings,
+                       std::string& problem) {
+  problem.clear();
+  try {
+    for (const ViewBinding& b : bindings) StoreTextToField(record, b.field, view.value(b.control));
+    if (d4flush(record) < 0) throw dbaccess::ECBFieldError("The record could not be written.");
+    return true;
+  } catch (const dbaccess::ECBFieldError& e) {
+    problem = e.what();
+    d4changed(record, 0);
+    d4go(record, d4recNo(record));
+    return false;
+  }
+}
+
+}  // namespace claims::framework
