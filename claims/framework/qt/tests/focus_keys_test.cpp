@@ -127,5 +127,27 @@ TEST_F(FocusForm, PostedTabMovesOnAndEveryKeyClearsThePendingTargets) {
   EXPECT_EQ(log, (std::vector<std::string>{"exit edtPcn", "enter edtTob"}));
 }
 
+TEST(FormFocusLife, EitherTheFormOrTheFocusMayGoFirst) {
+  platform::testing::testApp();
+  {
+    auto form = std::make_unique<QWidget>();
+    FormFocus focus(*form);
+    form.reset();  // takes the events along; the focus object is left harmless
+  }
+  QWidget form;
+  auto* a = new QPushButton(&form);
+  auto* b = new QPushButton(&form);
+  int entered = 0;
+  {
+    FormFocus focus(form);
+    focus.setHandlers(b, [&] { ++entered; }, nullptr);
+  }
+  form.show();
+  a->setFocus();
+  b->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(entered, 0);  // no handler of a focus object that is gone
+}
+
 }  // namespace
 }  // namespace claims::framework::qt
