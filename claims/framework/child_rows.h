@@ -26,6 +26,11 @@ using ChildRowKeys = std::function<bool(DATA4 handle)>;
 // the engine's error code are restored in every case.
 std::int32_t AppendClaimChildRow(dbaccess::TCBTable& table, const ChildRowKeys& keys);
 
+// The professional form's name of the same helper.
+inline std::int32_t AppendBlankDetailRecord(dbaccess::TCBTable& table, const ChildRowKeys& keys) {
+  return AppendClaimChildRow(table, keys);
+}
+
 // The record lock of the form's own handle on the appended row (d4lock by
 // default; tests put a failing one in place).
 using ChildRowLocker = std::function<int(DATA4 table, long recNo)>;

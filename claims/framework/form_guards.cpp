@@ -7,7 +7,7 @@
 
 namespace claims::framework {
 
-void LoadCounter::Adjust(int up) {
+void LoadCounter::AdjustLoadCounter(int up) {
   if (up == 1)
     ++value_;
   else if (up == 0)

@@ -10,8 +10,8 @@ class LoadCounter {
  public:
   // 1 raises, 0 lowers, any other value only checks. A counter that would
   // fall below zero is put back to zero and reported.
-  void Adjust(int up);
-  void Adjust(bool begin) { Adjust(begin ? 1 : 0); }
+  void AdjustLoadCounter(int up);
+  void AdjustLoadCounter(bool begin) { AdjustLoadCounter(begin ? 1 : 0); }
   int value() const { return value_; }
   bool loading() const { return value_ > 0; }
 
@@ -22,8 +22,8 @@ class LoadCounter {
 // Raises the counter for its life.
 class LoadScope {
  public:
-  explicit LoadScope(LoadCounter& counter) : counter_(counter) { counter_.Adjust(1); }
-  ~LoadScope() { counter_.Adjust(0); }
+  explicit LoadScope(LoadCounter& counter) : counter_(counter) { counter_.AdjustLoadCounter(1); }
+  ~LoadScope() { counter_.AdjustLoadCounter(0); }
   LoadScope(const LoadScope&) = delete;
   LoadScope& operator=(const LoadScope&) = delete;
 

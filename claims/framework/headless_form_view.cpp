@@ -83,8 +83,28 @@ bool HeadlessFormView::setFocus(std::string_view control) {
     if (!p->visible) return false;
     parent = p->parent;
   }
+  if (active_ == control) return true;
+  const std::string old = active_;
   active_ = control;
+  if (!old.empty() && old == entered_) {
+    entered_.clear();
+    const std::string outer = exiting_;
+    exiting_ = old;
+    auto h = handlers_.find(old);
+    if (h != handlers_.end() && h->second.second) h->second.second();
+    exiting_ = outer;
+  }
+  if (active_ != control) return true;  // the exit moved the focus on; that move ran its own events
+  entered_ = active_;
+  if (active_ == exiting_) return true;  // pulled back into the control being left
+  auto h = handlers_.find(active_);
+  if (h != handlers_.end() && h->second.first) h->second.first();
   return true;
+}
+
+void HeadlessFormView::setHandlers(const std::string& control, std::function<void()> onEnter,
+                                   std::function<void()> onExit) {
+  handlers_[control] = {std::move(onEnter), std::move(onExit)};
 }
 
 void HeadlessFormView::showPage(std::string_view page) {

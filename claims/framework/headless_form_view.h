@@ -42,6 +42,11 @@ class HeadlessFormView : public FormView {
   const std::deque<FormKey>& postedKeys() const { return posted_; }
   void setWindowActive(bool on) { windowActive_ = on; }
 
+  // Enter and exit handlers under the Qt form's rules: the old control's
+  // exit before the new one's enter, and a focus an exit handler pulls back
+  // to its own control runs no enter.
+  void setHandlers(const std::string& control, std::function<void()> onEnter, std::function<void()> onExit);
+
  private:
   struct State {
     std::string value;
@@ -56,6 +61,8 @@ class HeadlessFormView : public FormView {
   std::map<std::string, State, std::less<>> controls_;
   std::map<std::string, std::string, std::less<>> currentPages_;  // page control -> page
   std::string active_;
+  std::string entered_, exiting_;
+  std::map<std::string, std::pair<std::function<void()>, std::function<void()>>, std::less<>> handlers_;
   bool windowActive_ = true;
   std::deque<FormKey> posted_;
 };

@@ -75,6 +75,12 @@ std::string BindingText(const ControlSpec& control);
 void ResolveLinkedField(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view text,
                         const PageTopHook& pageTop, LinkedBinding& binding);
 
+// The institutional form's name of the same resolution.
+inline void ParseLinkedField(LinkedPrefixTable prefixes, std::string_view controlName, std::string_view text,
+                             const PageTopHook& pageTop, LinkedBinding& binding) {
+  ResolveLinkedField(prefixes, controlName, text, pageTop, binding);
+}
+
 // The same without the stop: false for an unknown prefix (the control-table
 // check reports it instead).
 bool TryResolveLinkedField(LinkedPrefixTable prefixes, std::string_view text, const PageTopHook& pageTop,

@@ -8,11 +8,13 @@
 
 namespace claims::framework::qt {
 
-FormFocus::FormFocus(QWidget& form) : form_(form), events_(&form) {}
+FormFocus::FormFocus(QWidget& form) : events_(new platform::FormEvents(&form)) {}
+
+FormFocus::~FormFocus() { delete events_.data(); }
 
 void FormFocus::setHandlers(QWidget* control, std::function<void()> onEnter, std::function<void()> onExit) {
-  events_.setOnEnter(control, [this, control, h = std::move(onEnter)] { enter(control, h); });
-  events_.setOnExit(control, [this, control, h = std::move(onExit)] { exit(control, h); });
+  events_->setOnEnter(control, [this, control, h = std::move(onEnter)] { enter(control, h); });
+  events_->setOnExit(control, [this, control, h = std::move(onExit)] { exit(control, h); });
 }
 
 void FormFocus::enter(QWidget* control, const std::function<void()>& handler) {
@@ -42,8 +44,8 @@ bool FormFocus::focusLeavingTo(const QWidget* panel) const {
 
 void FormFocus::setShortcuts(const ShortcutTable* table) {
   shortcuts_ = table;
-  events_.setKeyPreview(table != nullptr);
-  events_.setOnKeyDown([this](QKeyEvent& e) { return shortcuts_ && shortcuts_->dispatch(FormKeyOf(e)); });
+  events_->setKeyPreview(table != nullptr);
+  events_->setOnKeyDown([this](QKeyEvent& e) { return shortcuts_ && shortcuts_->dispatch(FormKeyOf(e)); });
 }
 
 }  // namespace claims::framework::qt

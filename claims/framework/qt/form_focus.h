@@ -18,6 +18,9 @@ namespace claims::framework::qt {
 class FormFocus {
  public:
   explicit FormFocus(QWidget& form);
+  ~FormFocus();
+  FormFocus(const FormFocus&) = delete;
+  FormFocus& operator=(const FormFocus&) = delete;
 
   void setHandlers(QWidget* control, std::function<void()> onEnter, std::function<void()> onExit);
 
@@ -31,14 +34,14 @@ class FormFocus {
   // Key preview: every key reaches table before the focused control does.
   void setShortcuts(const ShortcutTable* table);
 
-  platform::FormEvents& events() { return events_; }
+  platform::FormEvents& events() { return *events_; }
 
  private:
   void enter(QWidget* control, const std::function<void()>& handler);
   void exit(QWidget* control, const std::function<void()>& handler);
 
-  QWidget& form_;
-  platform::FormEvents events_;
+  // Owned by the form as well: whichever goes first takes it along.
+  QPointer<platform::FormEvents> events_;
   QPointer<QWidget> entered_;
   QWidget* exiting_ = nullptr;
   const ShortcutTable* shortcuts_ = nullptr;

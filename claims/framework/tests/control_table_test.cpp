@@ -49,7 +49,10 @@ std::vector<std::string> Problems(const ControlTable& t) {
   return out;
 }
 
-TEST(ControlTableCheck, SampleFormPasses) { EXPECT_EQ(Problems(SampleClaimForm()), std::vector<std::string>{}); }
+TEST(ControlTableCheck, SampleFormPasses) {
+  EXPECT_EQ(Problems(SampleClaimForm()), std::vector<std::string>{});
+  testing::ExpectControlTablePasses(SampleClaimForm(), InstitutionalPrefixes(), "BCCLAIM");
+}
 
 TEST(ControlTableCheck, EachRuleIsCaught) {
   struct Fault {

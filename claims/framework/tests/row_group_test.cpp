@@ -179,12 +179,12 @@ TEST(FormGuards, LoadCounterRepairsAFallBelowZero) {
   platform::RecordingInteraction ui;
   platform::ScopedInteraction scope(ui);
   LoadCounter load;
-  load.Adjust(true);
-  load.Adjust(7);  // only checks
+  load.AdjustLoadCounter(true);
+  load.AdjustLoadCounter(7);  // only checks
   EXPECT_EQ(load.value(), 1);
-  load.Adjust(false);
+  load.AdjustLoadCounter(false);
   EXPECT_TRUE(ui.texts().empty());
-  load.Adjust(false);
+  load.AdjustLoadCounter(false);
   EXPECT_EQ(load.value(), 0);
   ASSERT_EQ(ui.texts().size(), 1u);
   EXPECT_EQ(ui.texts()[0], "Load counter is invalid. " + core::ComposeSupportPersistText(core::settings()));

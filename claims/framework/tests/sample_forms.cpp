@@ -1,5 +1,8 @@
 #include "claims/framework/tests/sample_forms.h"
 
+#include <gtest/gtest.h>
+
+#include "claims/framework/control_table_check.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_engine.h"
@@ -82,6 +85,11 @@ ControlTable SampleClaimForm() {
   t.add({.name = "BtnSave", .cls = ControlClass::Button, .parent = "PanelButton", .tabOrder = next, .caption = "&Save",
          .handlers = hrClick});
   return t;
+}
+
+void ExpectControlTablePasses(const ControlTable& table, LinkedPrefixTable prefixes, std::string_view headerTable) {
+  for (const ControlTableProblem& p : CheckControlTable(table, prefixes, headerTable, InstalledStructures()))
+    ADD_FAILURE() << table.formName() << "." << p.control << ": " << p.text;
 }
 
 }  // namespace claims::framework::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "claims/framework/control_table.h"
+#include "claims/framework/linked_field.h"
 #include "dbaccess/cb_dictionary.h"
 
 namespace claims::framework::testing {
@@ -18,5 +19,9 @@ const std::vector<dbaccess::TFileNode>& InstalledStructures();
 // cells, the condition anchors, 3 line rows (revenue code, service date,
 // units, charges) and the Save button.
 ControlTable SampleClaimForm();
+
+// The check of a form's control table against the installed structures, as
+// a test assertion listing every problem.
+void ExpectControlTablePasses(const ControlTable& table, LinkedPrefixTable prefixes, std::string_view headerTable);
 
 }  // namespace claims::framework::testing

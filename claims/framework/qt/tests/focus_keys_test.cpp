@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/form_focus.h"
+#include "claims/framework/qt/lookup_menu.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/framework/row_group.h"
 #include "claims/framework/tests/sample_forms.h"
@@ -101,14 +103,21 @@ TEST_F(FocusForm, TheTableSeesTabFirst) {
 
 TEST_F(FocusForm, PostedF2OpensTheLookupOfTheFocusedControl) {
   std::vector<std::string> lookups;
-  keys.add({"lookup", {{vkF2, ssNone, ssAlt}}, nullptr, [&] { lookups.push_back(view->activeControl()); }, true});
+  QMenu menu;  // the field's lookup menu: opening it runs the lookup
+  QObject::connect(&menu, &QMenu::aboutToShow, [&] { lookups.push_back(view->activeControl()); });
+  keys.add({"lookup", {{vkF2, ssNone, ssAlt}}, nullptr,
+            [&] { PopupLookupMenu(menu, view->widget(view->activeControl())); }, true});
   keys.add({"flash", LookupFlashChords(), nullptr, [&] { lookups.push_back("flash"); }, true});
   focusOn("edtTob");
   view->postKey({vkF2, ssNone});
   EXPECT_TRUE(lookups.empty());  // waits for the running handler
   QApplication::processEvents();
   EXPECT_EQ(lookups, std::vector<std::string>{"edtTob"});
-  QTest::keyClick(view->widget("edtTob"), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+  QWidget* tob = view->widget("edtTob");
+  EXPECT_EQ(LookupMenuPoint(*tob), tob->mapToGlobal(QPoint(tob->width() / 2, tob->height())));
+  menu.hide();
+  QApplication::processEvents();
+  QTest::keyClick(tob, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(lookups, (std::vector<std::string>{"edtTob", "flash"}));
 }
 
@@ -125,6 +134,28 @@ TEST_F(FocusForm, PostedTabMovesOnAndEveryKeyClearsThePendingTargets) {
   QApplication::processEvents();
   EXPECT_EQ(view->activeControl(), "edtTob");
   EXPECT_EQ(log, (std::vector<std::string>{"exit edtPcn", "enter edtTob"}));
+}
+
+TEST(FormFocusLife, EitherTheFormOrTheFocusMayGoFirst) {
+  platform::testing::testApp();
+  {
+    auto form = std::make_unique<QWidget>();
+    FormFocus focus(*form);
+    form.reset();  // takes the events along; the focus object is left harmless
+  }
+  QWidget form;
+  auto* a = new QPushButton(&form);
+  auto* b = new QPushButton(&form);
+  int entered = 0;
+  {
+    FormFocus focus(form);
+    focus.setHandlers(b, [&] { ++entered; }, nullptr);
+  }
+  form.show();
+  a->setFocus();
+  b->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(entered, 0);  // no handler of a focus object that is gone
 }
 
 }  // namespace

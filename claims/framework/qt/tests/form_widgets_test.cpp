@@ -11,6 +11,7 @@
 #include "claims/framework/qt/bound_controls_qt.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/qt_form_view.h"
+#include "claims/framework/row_group.h"
 #include "claims/framework/tests/sample_forms.h"
 #include "core/forms/control_tag.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -105,6 +106,28 @@ TEST_F(SampleForm, ViewDrivesTheWidgets) {
   QApplication::processEvents();
   EXPECT_EQ(view->activeControl(), "edtRevCd1");
   EXPECT_TRUE(view->windowActive());
+}
+
+TEST_F(SampleForm, RowGroupPagesTheBuiltLineRows) {
+  struct Line {
+    std::int32_t recNo = 0;
+    std::string revCd;
+  };
+  LoadCounter load;
+  RowGroup<Line> lines({.shown = 3, .limit = 12, .labelStem = "lblLine#", .upButtons = {"BtnSave"}});
+  lines.hasData = [](const Line& l) { return !l.revCd.empty(); };
+  lines.fill = [](FormView& v, int k, const Line& l) { v.setValue("edtRevCd" + std::to_string(k), l.revCd); };
+  lines.clearRow = [](FormView& v, int k) { v.setValue("edtRevCd" + std::to_string(k), ""); };
+  lines.grow(6);
+  for (int i = 0; i < 5; ++i) lines[i] = {i + 1, "04" + std::to_string(50 + i)};
+  lines.show(*view, load, 3);
+  EXPECT_EQ(qobject_cast<QLabel*>(view->widget("lblLine1"))->text(), "4");
+  EXPECT_EQ(as<dbaccess::TCBEdit>("edtRevCd1")->Text(), "0453");
+  EXPECT_EQ(as<dbaccess::TCBEdit>("edtRevCd2")->Text(), "0454");
+  EXPECT_EQ(as<dbaccess::TCBEdit>("edtRevCd3")->Text(), "");
+  EXPECT_TRUE(view->widget("BtnSave")->isEnabled());
+  lines.show(*view, load, 0);
+  EXPECT_FALSE(view->widget("BtnSave")->isEnabled());
 }
 
 // A form of the framework on the lines table: every typed field of a line

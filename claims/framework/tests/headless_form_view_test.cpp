@@ -1,0 +1,64 @@
+#include "claims/framework/headless_form_view.h"
+
+#include <gtest/gtest.h>
+
+#include "claims/framework/tests/sample_forms.h"
+
+namespace claims::framework {
+namespace {
+
+class HeadlessFocus : public ::testing::Test {
+ protected:
+  HeadlessFocus() : view(testing::SampleClaimForm()) {
+    for (const char* name : {"edtPcn", "edtTob", "edtPaidDate", "edtRevCd1"}) {
+      const std::string n = name;
+      view.setHandlers(n, [this, n] { log.push_back("enter " + n); },
+                       [this, n] {
+                         log.push_back("exit " + n);
+                         if (exitHook) exitHook(n);
+                       });
+    }
+  }
+  HeadlessFormView view;
+  std::vector<std::string> log;
+  std::function<void(const std::string&)> exitHook;
+};
+
+TEST_F(HeadlessFocus, ExitBeforeEnterAndNoEnterForAPulledBackFocus) {
+  ASSERT_TRUE(view.setFocus("edtPcn"));
+  ASSERT_TRUE(view.setFocus("edtTob"));
+  ASSERT_TRUE(view.setFocus("edtTob"));  // no move, no events
+  EXPECT_EQ(log, (std::vector<std::string>{"enter edtPcn", "exit edtPcn", "enter edtTob"}));
+  log.clear();
+  exitHook = [this](const std::string& n) {
+    if (n == "edtTob") view.setFocus("edtTob");
+  };
+  view.setFocus("edtPaidDate");
+  EXPECT_EQ(log, std::vector<std::string>{"exit edtTob"});
+  EXPECT_EQ(view.activeControl(), "edtTob");
+  log.clear();
+  exitHook = [this](const std::string& n) {
+    if (n == "edtTob") view.setFocus("edtPcn");  // the exit sends the focus elsewhere
+  };
+  view.setFocus("edtPaidDate");
+  EXPECT_EQ(log, (std::vector<std::string>{"exit edtTob", "enter edtPcn"}));
+  EXPECT_EQ(view.activeControl(), "edtPcn");
+}
+
+TEST_F(HeadlessFocus, PagesAndStatesDecideWhatTakesTheFocus) {
+  EXPECT_EQ(view.currentPage("PageControl1"), "tabPatient");
+  EXPECT_FALSE(view.setFocus("edtRevCd1"));
+  view.showPage("tabLines");
+  EXPECT_EQ(view.currentPage("PageControl1"), "tabLines");
+  EXPECT_TRUE(view.setFocus("edtRevCd1"));
+  view.setEnabled("edtRevCd2", false);
+  EXPECT_FALSE(view.setFocus("edtRevCd2"));
+  EXPECT_FALSE(view.visible("ancCondFirst"));  // anchors never show
+  EXPECT_FALSE(view.setFocus("ancCondFirst"));
+  EXPECT_FALSE(view.setFocus("noSuchControl"));
+  EXPECT_EQ(view.value("lblLine2"), "2");
+  EXPECT_EQ(view.colour("edtPcn"), kClWindow);
+}
+
+}  // namespace
+}  // namespace claims::framework
