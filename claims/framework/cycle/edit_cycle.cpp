@@ -135,12 +135,12 @@ ClaimEditCycle::Found ClaimEditCycle::seekAndLock(Call& call) const {
   return Found::locked;
 }
 
-void ClaimEditCycle::recheckLock(const Call& call, const char* routine) const {
+void ClaimEditCycle::recheckLock(const Call& call, const char* routine, bool silent) const {
   if (call.record > 0 && d4lockTest(call.header.data, call.record) == 1) return;
   const std::string text = std::string(routine) + kUnlockedTail;
   core::Core& c = env_.core();
   if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, text);
-  errorBox(text, session_.Silent && !session_.Interactive);
+  errorBox(text, silent);
 }
 
 bool ClaimEditCycle::undoAsCancel(const Call& call) const {
@@ -172,6 +172,10 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   Busy busy(ui);
   const std::string advice = core::ComposeSupportPersistText(env_.core().settings);
 
+  if (!ensureForm()) {
+    trace("ShowClaim (" + name + "): Exit");
+    return false;
+  }
   Call call;
   call.number = claimNo;
   call.ctx = env_.recordSets();
@@ -213,10 +217,6 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
     }
     call.backup = true;
   }
-  if (!ensureForm()) {
-    if (call.backup && !kind_.Cleanup(call.ctx, claimNo)) databaseError(kCleanupFailed);
-    return endCall(false);
-  }
 
   session_ = ClaimSession{};
   session_.ExistingClaim = true;
@@ -237,7 +237,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
     session_.ValidateOnOpen = validateOnOpen;
     busy.off();
     if (prepared) form_->ShowModal(session_);
-    recheckLock(call, "ShowClaim");
+    recheckLock(call, "ShowClaim", false);
     busy.on();
     form_->UnInitializeForm(session_, false);
   } catch (...) {
@@ -313,7 +313,7 @@ long ClaimEditCycle::EnterClaim() {
       call.record = d4recNo(call.header.data);
       busy.off();
       form_->ShowModal(session_);
-      recheckLock(call, "EnterClaim");
+      recheckLock(call, "EnterClaim", false);
       busy.on();
     }
     form_->UnInitializeForm(session_, false);
@@ -379,11 +379,13 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
   const DATA4 d = call.header.data;
   d4refreshRecord(d);
   const std::string status = headerStatus(d);
-  if (status == "CLN" || (status != "UNP" && status != "ERR" && status != "ERF") || !ensureForm()) {
+  const std::uint8_t refused = status == "CLN"                                        ? kProcessAlreadyClean
+                               : status != "UNP" && status != "ERR" && status != "ERF" ? kProcessInappropriateStatus
+                               : !ensureForm()                                         ? kProcessSystemError
+                                                                                       : kProcessClean;
+  if (refused != kProcessClean) {
     d4unlock(d);
-    return endCall(status == "CLN"                                        ? kProcessAlreadyClean
-                   : status != "UNP" && status != "ERR" && status != "ERF" ? kProcessInappropriateStatus
-                                                                           : kProcessSystemError);
+    return endCall(refused);
   }
 
   session_ = ClaimSession{};
@@ -408,7 +410,7 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
       d4go(d, call.record);
       const std::string before = headerStatus(d);
       form_->SaveSilently(session_);
-      recheckLock(call, "ProcessClaim");
+      recheckLock(call, "ProcessClaim", !interactive);
       const ClaimValidationOutcome outcome = form_->ValidationOutcome();
       result = outcome.Fatal ? kProcessFatal : outcome.Errors ? kProcessNonFatal : kProcessClean;
       const bool allowERR = kind_.AllowProcessSaveWithERR(env_.core().settings);

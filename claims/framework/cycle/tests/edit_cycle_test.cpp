@@ -480,10 +480,10 @@ TEST_P(EditCycle, ALostHeaderLockIsReportedAndTheSessionStillSettles) {
   script = Script{};
   script.save = [](ClaimSession& s) { d4unlock(s.Header.data); };
   edits::TEditValidationList* const runList = reinterpret_cast<edits::TEditValidationList*>(&script);
-  EXPECT_EQ(cycle->ProcessClaim(70, false, runList), kProcessClean);
+  for (edits::TEditValidationList* list : {runList, static_cast<edits::TEditValidationList*>(nullptr)})
+    EXPECT_EQ(cycle->ProcessClaim(70, false, list), kProcessClean);
   EXPECT_TRUE(ui.texts().empty());
-  EXPECT_NE(activityLog(kind().Institutional).find("ProcessClaim(): Claim was unlocked unexpectedly."),
-            std::string::npos);
+  EXPECT_EQ(occurrences(activityLog(kind().Institutional), "ProcessClaim(): Claim was unlocked unexpectedly."), 2);
 }
 
 TEST_P(EditCycle, ForceCloseAsksAShownFormOnceAndLogsTheUnsavedChanges) {
