@@ -576,5 +576,35 @@ TEST_P(EditCycle, AnErrorOutOfTheFormUndoesTheSessionAndUnlocks) {
   EXPECT_EQ(cycle->ActiveSession(), nullptr);
 }
 
+TEST_P(EditCycle, APendingRestoreThatCannotBeFinishedOpensNothing) {
+  addSet(tables(), 95, 1);
+  leaveRestorePending(95);
+  const auto before = set(tables(), 95);
+  const auto shadow = set(tables(), -95);
+  rs::testing::FailAfter(0);
+  EXPECT_FALSE(cycle->ShowClaim(95, false, false, false, false, false, nullptr));
+  rs::testing::FailAfter(-1);
+  EXPECT_TRUE(said(cycle_texts::kRestoreFailed));
+  EXPECT_EQ(script.inits, 0);
+  EXPECT_TRUE(rs::RestorePending(ctx, header(), 95));
+  EXPECT_EQ(set(tables(), -95), shadow);  // no new copy over the one the restore still needs
+  EXPECT_EQ(set(tables(), 95), before);
+  EXPECT_FALSE(lockedElsewhere(95));
+}
+
+TEST_P(EditCycle, DebugModeTracesTheInstitutionalEntryPoints) {
+  c->settings.EnableDatabaseDebugMode = true;
+  addSet(tables(), 96, 1);
+  script.show = [&](ClaimSession&) { cycle->ForceCloseClaimForm(); };
+  cycle->ShowClaim(96, true, false, false, false, false, nullptr);
+  cycle->ProcessRunCleanup();
+  cycle->FreeClaim();
+  const std::string log = activityLog(kind().Institutional);
+  const char* lines[] = {"ShowClaim (Inst ; 96): Enter", "ForceCloseClaimForm (Inst): Closing Claim Form",
+                         "ForceCloseClaimForm (Inst): Form Closed", "ShowClaim (Inst): Exit",
+                         "ProcessRunCleanup (Inst): Exit", "FreeClaim (Inst): Exit"};
+  for (const char* line : lines) EXPECT_EQ(log.find(line) != std::string::npos, kind().Institutional) << line;
+}
+
 }  // namespace
 }  // namespace claims::framework
