@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "claims/framework/cycle/tests/scripted_host_form.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_fixture.h"
 #include "edits/program_exit.h"
@@ -19,62 +20,8 @@ namespace {
 namespace rs = core::recordsets;
 using rs::testing_support::RecordSetTest;
 
-// A claim form that does what the test tells it and counts what it was asked.
-struct Script {
-  std::function<bool(ClaimSession&)> init;
-  std::function<void(ClaimSession&)> show;
-  std::function<void(ClaimSession&)> save;
-  std::function<void(ClaimSession&)> close;  // none: the close query refuses
-  ClaimValidationOutcome outcome;
-  bool visible = false, unsaved = false;
-  int inits = 0, shows = 0, saves = 0, uninits = 0, keptOpen = 0, releases = 0, closeRequests = 0;
-  int destroyed = 0;
-  ClaimSession* seen = nullptr;
-  ClaimSession shown;  // the flags as ShowModal saw them
-};
-
-class ScriptedForm : public ClaimHostForm {
- public:
-  explicit ScriptedForm(Script& s) : s_(s) {}
-  ~ScriptedForm() override { ++s_.destroyed; }
-  bool InitializeForm(ClaimSession& x) override {
-    ++s_.inits;
-    s_.seen = &x;
-    return s_.init ? s_.init(x) : true;
-  }
-  void ShowModal(ClaimSession& x) override {
-    ++s_.shows;
-    s_.shown.ReadOnly = x.ReadOnly;
-    s_.shown.UseListTable = x.UseListTable;
-    s_.shown.ValidateOnOpen = x.ValidateOnOpen;
-    s_.shown.ShowCancelRun = x.ShowCancelRun;
-    s_.shown.RunList = x.RunList;
-    s_.shown.Gate = x.Gate;
-    s_.visible = true;
-    if (s_.show) s_.show(x);
-    s_.visible = false;
-  }
-  void SaveSilently(ClaimSession& x) override {
-    ++s_.saves;
-    if (s_.save) s_.save(x);
-  }
-  ClaimValidationOutcome ValidationOutcome() const override { return s_.outcome; }
-  void UnInitializeForm(ClaimSession&, bool keepTablesOpen) override {
-    ++s_.uninits;
-    s_.keptOpen += keepTablesOpen ? 1 : 0;
-  }
-  void ReleaseRunTables() override { ++s_.releases; }
-  bool IsVisible() const override { return s_.visible; }
-  bool HasUnsavedChanges() const override { return s_.unsaved; }
-  void SetCancelRunVisible(bool) override {}
-  void RequestClose() override {
-    ++s_.closeRequests;
-    if (s_.close) s_.close(*s_.seen);
-  }
-
- private:
-  Script& s_;
-};
+using testing_support::Script;
+using testing_support::ScriptedForm;
 
 struct KindCase {
   const char* name;
