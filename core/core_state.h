@@ -14,6 +14,9 @@
 namespace platform {
 class UserSettings;
 }
+namespace dbaccess {
+class TCBTable;
+}
 
 namespace core {
 
@@ -84,6 +87,16 @@ class Core {
   std::uint32_t CodeBaseSession = 0;
   // Set by LogAndShowDatabaseError: the end of the run asks for a reindex.
   bool DatabaseErrorOccurred = false;
+
+  // The claim lists' own header tables (an archive being browsed), handed to
+  // the claim form for one ShowClaim over the list table and emptied after.
+  dbaccess::TCBTable* ClaimListTableUB92 = nullptr;
+  dbaccess::TCBTable* ClaimListTable1500 = nullptr;
+  // The one stop-run flag: set by the claim forms' Cancel Run (and Alt+Q);
+  // a processing run stops before its next claim and clears it. Both names
+  // the programs use reach the same flag.
+  bool CancelProcessRunRequested = false;
+  bool& ProcessingRunCancelled = CancelProcessRunRequested;
 
   // The per-user store (created on first use, so XDG_CONFIG_HOME is read then).
   platform::UserSettings& userStore();

@@ -1,0 +1,498 @@
+#include "claims/framework/cycle/edit_cycle.h"
+
+#include <string>
+#include <utility>
+
+#include "core/activity_log.h"
+#include "core/error_reporting.h"
+#include "core/record_lock.h"
+#include "edits/program_exit.h"
+
+namespace claims::framework {
+
+namespace rs = core::recordsets;
+using namespace cycle_texts;
+
+// One entry-point call: the claim, its header row and what was done to it.
+struct ClaimEditCycle::Call {
+  long number = 0;
+  ClaimHeaderHandle header;
+  long record = 0;  // the header's record, locked
+  rs::RecordSetContext ctx;
+  bool listTable = false;
+  bool backup = false;  // a copy at -number waits to be settled
+  bool purgeOnCancel = false;
+  bool newClaim = false;
+  bool abandoned = false;  // undone and unlocked already
+};
+
+// While a session runs, an end of the program (an inconsistency the form
+// finds) first undoes the session as Cancel would, so that no half-edited
+// claim outlives the run, and says so in the claim activity log.
+class ClaimEditCycle::ExitUndo {
+ public:
+  ExitUndo(ClaimEditCycle& cycle, Call& call)
+      : cycle_(cycle), call_(call), previous_(edits::ProgramExitHandler()) {
+    edits::ProgramExitHandler() = [this](int exitCode) {
+      ExitUndo* self = this;  // the closure goes away with the next line
+      edits::ProgramExitHandler() = self->previous_;
+      self->cycle_.abandon(self->call_, "the program ends (exit code " + std::to_string(exitCode) + ")");
+      if (self->previous_) self->previous_(exitCode);
+    };
+  }
+  ~ExitUndo() { edits::ProgramExitHandler() = previous_; }
+  ExitUndo(const ExitUndo&) = delete;
+  ExitUndo& operator=(const ExitUndo&) = delete;
+
+ private:
+  ClaimEditCycle& cycle_;
+  Call& call_;
+  std::function<void(int)> previous_;
+};
+
+namespace {
+
+// The hourglass on the cycle's interaction, which can be put down and up.
+class Busy {
+ public:
+  explicit Busy(platform::UserInteraction& ui) : ui_(ui) { on(); }
+  ~Busy() { off(); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  void on() {
+    if (!shown_) ui_.beginBusy();
+    shown_ = true;
+  }
+  void off() {
+    if (shown_) ui_.endBusy();
+    shown_ = false;
+  }
+
+ private:
+  platform::UserInteraction& ui_;
+  bool shown_ = false;
+};
+
+std::string trimmed(const char* text) {
+  std::string s(text ? text : "");
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string headerStatus(DATA4 d) {
+  const FIELD4 f = d4field(d, "STATUS");
+  return f ? trimmed(f4str(f)) : "";
+}
+
+}  // namespace
+
+ClaimEditCycle::ClaimEditCycle(const ClaimKindDescription& kind, ClaimCycleEnvironment environment)
+    : kind_(kind), env_(std::move(environment)) {}
+
+ClaimEditCycle::~ClaimEditCycle() = default;
+
+void ClaimEditCycle::trace(const std::string& line) const {
+  core::Core& c = env_.core();
+  if (kind_.TraceName == nullptr || !c.settings.EnableDatabaseDebugMode) return;
+  core::WriteActivityLog(c, kind_.ActivityLog, line);
+}
+
+void ClaimEditCycle::logLine(const std::string& text) const {
+  core::WriteActivityLog(env_.core(), kind_.ActivityLog, text);
+}
+
+void ClaimEditCycle::errorBox(const std::string& text, bool silent) const {
+  if (silent) {
+    logLine(text);
+    return;
+  }
+  env_.interaction().message(text, platform::MessageKind::error);
+}
+
+void ClaimEditCycle::databaseError(const std::string& text) const {
+  core::LogAndShowDatabaseError(env_.core(), env_.interaction(), text);
+}
+
+bool ClaimEditCycle::ensureForm() {
+  if (!form_ && env_.createForm) form_ = env_.createForm();
+  return form_ != nullptr;
+}
+
+ClaimEditCycle::Found ClaimEditCycle::seekAndLock(Call& call) const {
+  const DATA4 d = call.header.data;
+  if (!d) return Found::notFound;
+  d4tagSelect(d, d4tag(d, kind_.ClaimTag));
+  if (!rs::SeekFirstLiveRow(d, rs::RecordSetKey(call.number))) {
+    code4errorCode(call.header.code, 0);
+    return Found::notFound;
+  }
+  if (!core::LockTableRecord(env_.core(), call.header.code, d, "", env_.interaction())) {
+    code4errorCode(call.header.code, 0);
+    return Found::lockFailed;
+  }
+  call.record = d4recNo(d);
+  return Found::locked;
+}
+
+void ClaimEditCycle::recheckLock(const Call& call, const char* routine, bool silent) const {
+  if (call.record > 0 && d4lockTest(call.header.data, call.record) == 1) return;
+  const std::string text = std::string(routine) + kUnlockedTail;
+  core::Core& c = env_.core();
+  if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, text);
+  errorBox(text, silent);
+}
+
+bool ClaimEditCycle::undoAsCancel(const Call& call) const {
+  const DATA4 d = call.header.data;
+  if (call.newClaim) return call.number == 0 || kind_.Remove(call.ctx, call.number, d, false);
+  if (!call.backup) return true;
+  if (call.purgeOnCancel)
+    return kind_.Cleanup(call.ctx, call.number) && kind_.Remove(call.ctx, call.number, d, false);
+  return kind_.Restore(call.ctx, call.number, d);
+}
+
+void ClaimEditCycle::abandon(Call& call, const std::string& why) {
+  if (call.abandoned) return;
+  call.abandoned = true;
+  if (call.newClaim) call.number = session_.ClaimNumber;
+  const bool undone = undoAsCancel(call);
+  if (call.header) d4unlock(call.header.data);
+  logLine("Claim " + std::to_string(call.number) + ": " + why + " during its edit; " +
+          (call.listTable || (!call.backup && !call.newClaim) ? "no backup copy to undo it from."
+           : undone                                          ? "its unsaved changes were undone."
+                                                             : "its unsaved changes could NOT be undone."));
+}
+
+bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, bool purgeOnCancel,
+                               bool validateOnOpen, bool showCancelRun, edits::TEditValidationList* runList) {
+  const std::string name = kind_.TraceName ? kind_.TraceName : "";
+  trace("ShowClaim (" + name + " ; " + std::to_string(claimNo) + "): Enter");
+  platform::UserInteraction& ui = env_.interaction();
+  Busy busy(ui);
+  const std::string advice = core::ComposeSupportPersistText(env_.core().settings);
+
+  if (!ensureForm()) {
+    trace("ShowClaim (" + name + "): Exit");
+    return false;
+  }
+  Call call;
+  call.number = claimNo;
+  call.ctx = env_.recordSets();
+  call.header = useListTable ? env_.listHeader() : env_.sharedHeader();
+  call.listTable = useListTable;
+  call.purgeOnCancel = purgeOnCancel;
+  switch (seekAndLock(call)) {
+    case Found::notFound:
+      busy.off();
+      errorBox(kNotFound + std::to_string(claimNo) + kNotFoundTail + advice, false);
+      trace("ShowClaim (" + name + "): Exit");
+      return false;
+    case Found::lockFailed:
+      busy.off();
+      errorBox(kLockFailed + advice, false);
+      trace("ShowClaim (" + name + "): Exit");
+      return false;
+    case Found::locked:
+      break;
+  }
+  const DATA4 d = call.header.data;
+  auto endCall = [&](bool result) {
+    d4unlock(d);
+    busy.off();
+    trace("ShowClaim (" + name + "): Exit");
+    return result;
+  };
+
+  if (!useListTable) {
+    // A restore that stopped half way still owns the copy: finish it, or the
+    // new copy would be taken of a half-restored claim.
+    if (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d)) {
+      databaseError(kRestoreFailed);
+      return endCall(false);
+    }
+    if (!kind_.Preserve(call.ctx, claimNo)) {
+      databaseError(kPreserveFailed);
+      return endCall(false);
+    }
+    call.backup = true;
+  }
+
+  session_ = ClaimSession{};
+  session_.ExistingClaim = true;
+  session_.ReadOnly = readOnly;
+  session_.UseListTable = useListTable;
+  session_.ShowCancelRun = showCancelRun;
+  session_.RunList = runList;
+  session_.Header = call.header;
+  session_.ClaimNumber = claimNo;
+  session_.Gate.Open(readOnly, useListTable);
+  form_->SetCancelRunVisible(showCancelRun);
+  active_ = &session_;
+
+  bool prepared = false;
+  try {
+    ExitUndo exitUndo(*this, call);
+    prepared = form_->InitializeForm(session_);
+    session_.ValidateOnOpen = validateOnOpen;
+    busy.off();
+    if (prepared) form_->ShowModal(session_);
+    recheckLock(call, "ShowClaim", false);
+    busy.on();
+    form_->UnInitializeForm(session_, false);
+  } catch (...) {
+    active_ = nullptr;
+    session_.RunList = nullptr;
+    abandon(call, "an error ended the form");
+    trace("ShowClaim (" + name + "): Exit");
+    throw;
+  }
+  active_ = nullptr;
+  session_.RunList = nullptr;
+  const bool result = !session_.Cancelled;
+
+  if (!prepared) {
+    // Whatever the failed preparation wrote goes; the claim is as it was.
+    if (call.backup && !kind_.Restore(call.ctx, claimNo, d)) databaseError(kRestoreFailed);
+  } else {
+    settleShown(call);
+  }
+  return endCall(result);
+}
+
+void ClaimEditCycle::settleShown(const Call& call) {
+  const long n = call.number;
+  if (session_.Cancelled && session_.ForceClose)
+    logLine("Claim " + std::to_string(n) + ": unsaved changes abandoned by a forced close.");
+  // Over a list table no copy exists, so there is nothing to settle: a
+  // restore or purge there would work from a copy of some other edit.
+  if (!call.backup) return;
+  if (session_.Saved) {
+    if (!kind_.Discard(call.ctx, n)) databaseError(kDiscardFailed);
+  } else if (session_.Cancelled && call.purgeOnCancel) {
+    if (!kind_.Cleanup(call.ctx, n))
+      databaseError(kPurgeCleanupFailed);
+    else if (!kind_.Remove(call.ctx, n, call.header.data, false))
+      databaseError(kPurgeFailed);
+  } else if (session_.Cancelled) {
+    if (!kind_.Restore(call.ctx, n, call.header.data)) databaseError(kRestoreFailed);
+  } else {
+    if (!kind_.Cleanup(call.ctx, n)) databaseError(kCleanupFailed);
+  }
+}
+
+long ClaimEditCycle::EnterClaim() {
+  const std::string name = kind_.TraceName ? kind_.TraceName : "";
+  trace("EnterClaim (" + name + "): Enter");
+  platform::UserInteraction& ui = env_.interaction();
+  Busy busy(ui);
+  Call call;
+  call.ctx = env_.recordSets();
+  call.header = env_.sharedHeader();
+  call.newClaim = true;
+  auto endCall = [&](long result) {
+    if (call.header) d4unlock(call.header.data);
+    busy.off();
+    trace("EnterClaim (" + name + "): Exit");
+    return result;
+  };
+  if (!call.header || !ensureForm()) return endCall(0);
+
+  session_ = ClaimSession{};
+  session_.Header = call.header;
+  session_.Gate.Open(false, false);
+  form_->SetCancelRunVisible(false);
+  active_ = &session_;
+
+  bool prepared = false;
+  try {
+    ExitUndo exitUndo(*this, call);
+    prepared = form_->InitializeForm(session_);
+    call.number = session_.ClaimNumber;
+    if (prepared) {
+      call.record = d4recNo(call.header.data);
+      busy.off();
+      form_->ShowModal(session_);
+      recheckLock(call, "EnterClaim", false);
+      busy.on();
+    }
+    form_->UnInitializeForm(session_, false);
+  } catch (...) {
+    active_ = nullptr;
+    abandon(call, "an error ended the form");
+    trace("EnterClaim (" + name + "): Exit");
+    throw;
+  }
+  active_ = nullptr;
+  const long n = call.number;
+
+  if (!prepared) {
+    // The header (and perhaps more) went in before the failure: a claim
+    // nobody can finish. Take it out again.
+    if (n != 0) {
+      if (kind_.Remove(call.ctx, n, call.header.data, false)) {
+        const std::string text =
+            "The new claim (" + std::to_string(n) + ") could not be prepared; its rows were removed.";
+        logLine(text);
+        errorBox(text, false);
+      } else {
+        databaseError(kNewPurgeFailed);
+      }
+    }
+    return endCall(0);
+  }
+  const long result = session_.Saved ? n : 0;
+  if (session_.Cancelled) {
+    if (session_.ForceClose) logLine("Claim " + std::to_string(n) + ": unsaved changes abandoned by a forced close.");
+    if (!kind_.Remove(call.ctx, n, call.header.data, false)) databaseError(kNewPurgeFailed);
+  }
+  return endCall(result);
+}
+
+void ClaimEditCycle::writeStatus(const Call& call, const char* status) const {
+  const DATA4 d = call.header.data;
+  if (d4go(d, call.record) != 0) return;
+  f4assign(d4field(d, "STATUS"), status);
+  d4flush(d);
+}
+
+std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits::TEditValidationList* runList) {
+  const std::string name = kind_.TraceName ? kind_.TraceName : "";
+  trace("ProcessClaim (" + name + " ; " + std::to_string(claimNo) + "): Enter");
+  auto endCall = [&](std::uint8_t result) {
+    trace("ProcessClaim (" + name + "): Exit");
+    return result;
+  };
+  Call call;
+  call.number = claimNo;
+  call.ctx = env_.recordSets();
+  call.header = env_.sharedHeader();
+  if (!call.header) return endCall(kProcessSystemError);
+  switch (seekAndLock(call)) {
+    case Found::notFound:
+      return endCall(kProcessNotFound);
+    case Found::lockFailed:
+      return endCall(kProcessLockFailed);
+    case Found::locked:
+      break;
+  }
+  const DATA4 d = call.header.data;
+  d4refreshRecord(d);
+  const std::string status = headerStatus(d);
+  const std::uint8_t refused = status == "CLN"                                        ? kProcessAlreadyClean
+                               : status != "UNP" && status != "ERR" && status != "ERF" ? kProcessInappropriateStatus
+                               : !ensureForm()                                         ? kProcessSystemError
+                                                                                       : kProcessClean;
+  if (refused != kProcessClean) {
+    d4unlock(d);
+    return endCall(refused);
+  }
+
+  session_ = ClaimSession{};
+  session_.ExistingClaim = true;
+  session_.Silent = true;
+  session_.Interactive = interactive || runList == nullptr;
+  session_.RunList = runList;
+  session_.Header = call.header;
+  session_.ClaimNumber = claimNo;
+  session_.Gate.Open(false, false);
+  active_ = &session_;
+
+  // A claim whose preparation fails is a system error: the run must not
+  // count it as clean.
+  std::uint8_t result = kProcessSystemError;
+  try {
+    ExitUndo exitUndo(*this, call);
+    if (form_->InitializeForm(session_)) {
+      session_.AlreadyActivated = true;
+      session_.SaveWithErrors = true;
+      session_.ForceClose = false;
+      d4go(d, call.record);
+      const std::string before = headerStatus(d);
+      form_->SaveSilently(session_);
+      recheckLock(call, "ProcessClaim", !interactive);
+      const ClaimValidationOutcome outcome = form_->ValidationOutcome();
+      result = outcome.Fatal ? kProcessFatal : outcome.Errors ? kProcessNonFatal : kProcessClean;
+      const bool allowERR = kind_.AllowProcessSaveWithERR(env_.core().settings);
+      if (result != kProcessClean) {
+        if (interactive || (before == "UNP" && result == kProcessNonFatal && !allowERR))
+          writeStatus(call, "UNP");
+        else if (allowERR && result == kProcessNonFatal && before != "ERR")
+          writeStatus(call, "ERR");
+        else if (result == kProcessFatal && before != "ERF")
+          writeStatus(call, "ERF");
+      }
+    }
+    form_->UnInitializeForm(session_, true);
+  } catch (...) {
+    active_ = nullptr;
+    session_.Silent = session_.Interactive = false;
+    session_.RunList = nullptr;
+    if (!call.abandoned) d4unlock(d);
+    trace("ProcessClaim (" + name + "): Exit");
+    throw;
+  }
+  active_ = nullptr;
+  session_.Silent = session_.Interactive = false;
+  session_.RunList = nullptr;
+  d4unlock(d);
+
+  if (interactive && (result == kProcessNonFatal || result == kProcessFatal)) {
+    if (!ShowClaim(claimNo, false, false, false, true, true, runList)) {
+      result = kProcessCancelled;
+    } else {
+      d4tagSelect(d, d4tag(d, kind_.ClaimTag));
+      if (rs::SeekFirstLiveRow(d, rs::RecordSetKey(claimNo))) {
+        const std::string after = headerStatus(d);
+        result = after == "CLN" ? kProcessClean : after == "ERF" ? kProcessFatal
+                                              : after == "ERR" ? kProcessNonFatal
+                                                               : kProcessCancelled;
+      }
+      code4errorCode(call.header.code, 0);
+    }
+  }
+  return endCall(result);
+}
+
+void ClaimEditCycle::ProcessRunCleanup() {
+  const std::string name = kind_.TraceName ? kind_.TraceName : "";
+  trace("ProcessRunCleanup (" + name + "): Enter");
+  if (form_) form_->ReleaseRunTables();
+  trace("ProcessRunCleanup (" + name + "): Exit");
+}
+
+void ClaimEditCycle::FreeClaim() {
+  const std::string name = kind_.TraceName ? kind_.TraceName : "";
+  trace("FreeClaim (" + name + "): Enter");
+  form_.reset();
+  trace("FreeClaim (" + name + "): Exit");
+}
+
+bool ClaimEditCycle::ForceCloseClaimForm() {
+  const std::string name = kind_.TraceName ? kind_.TraceName : "";
+  trace("ForceCloseClaimForm (" + name + "): Enter");
+  auto endCall = [&](bool result) {
+    trace("ForceCloseClaimForm (" + name + "): Exit");
+    return result;
+  };
+  if (!form_) return endCall(true);
+  if (!form_->IsVisible()) {
+    session_.ForceClose = false;
+    return endCall(true);
+  }
+  trace("ForceCloseClaimForm (" + name + "): Closing Claim Form");
+  if (session_.ForceClose) return endCall(false);  // the one request is under way
+  session_.ForceClose = true;
+  try {
+    if (form_->HasUnsavedChanges())
+      logLine("ForceCloseClaimForm: claim " + std::to_string(session_.ClaimNumber) +
+              " is closed for a scheduled activity; its unsaved changes are abandoned unless the form stays open.");
+    form_->RequestClose();
+    trace("ForceCloseClaimForm (" + name + "): Form Closed");
+  } catch (...) {
+    trace("ForceCloseClaimForm (" + name + "): Exception");
+  }
+  return endCall(false);
+}
+
+}  // namespace claims::framework

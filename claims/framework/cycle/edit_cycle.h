@@ -1,0 +1,115 @@
+// The edit cycle of a claim kind: the entry points that own the one kept
+// claim form and run one session per call in a fixed order (lock, backup
+// copy, initialise, modal edit, lock re-check, commit or undo).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/cycle/claim_kind.h"
+#include "core/core_state.h"
+#include "core/recordsets/record_set_helpers.h"
+#include "platform/interaction/interaction.h"
+
+namespace claims::framework {
+
+// ProcessClaim's result.
+enum ProcessClaimResult : std::uint8_t {
+  kProcessClean = 0,
+  kProcessNonFatal = 1,
+  kProcessFatal = 2,
+  kProcessCancelled = 3,
+  kProcessLockFailed = 4,
+  kProcessNotFound = 5,
+  kProcessSystemError = 6,
+  kProcessAlreadyClean = 7,
+  kProcessInappropriateStatus = 8,
+};
+
+// Where the cycle finds what it works with; the services of a kind give the
+// running program's, tests their own.
+struct ClaimCycleEnvironment {
+  std::function<core::Core&()> core;
+  std::function<platform::UserInteraction&()> interaction;
+  std::function<core::recordsets::RecordSetContext()> recordSets;
+  // The shared header table, which the callers keep open.
+  std::function<ClaimHeaderHandle()> sharedHeader;
+  // The table in the kind's claim list slot (empty handle when none).
+  std::function<ClaimHeaderHandle()> listHeader;
+  // Makes the claim form (nullptr: none can be made).
+  std::function<std::unique_ptr<ClaimHostForm>()> createForm;
+};
+
+// The texts the cycle shows or logs.
+namespace cycle_texts {
+inline constexpr const char* kNotFound = "Unable to locate claim record (";
+inline constexpr const char* kNotFoundTail = "). This claim may have been deleted by another user. ";
+inline constexpr const char* kLockFailed =
+    "Unable to lock the requested claim. This claim may be locked by another user. ";
+inline constexpr const char* kPreserveFailed = "Unable to preserve the claim table record.";
+inline constexpr const char* kDiscardFailed = "Unable to save the claim table record changes.";
+inline constexpr const char* kPurgeCleanupFailed = "Unable to perform claim table record cleanup.";
+inline constexpr const char* kPurgeFailed = "Unable to purge the claim table record during cleanup.";
+inline constexpr const char* kRestoreFailed = "Unable to restore the original claim table record.";
+inline constexpr const char* kCleanupFailed = "Unable to cleanup temporary claim table record.";
+inline constexpr const char* kNewPurgeFailed = "Unable to purge the cancelled claim table record during cleanup.";
+inline constexpr const char* kUnlockedTail = "(): Claim was unlocked unexpectedly.";
+}  // namespace cycle_texts
+
+class ClaimEditCycle {
+ public:
+  ClaimEditCycle(const ClaimKindDescription& kind, ClaimCycleEnvironment environment);
+  ~ClaimEditCycle();
+  ClaimEditCycle(const ClaimEditCycle&) = delete;
+  ClaimEditCycle& operator=(const ClaimEditCycle&) = delete;
+
+  // Opens stored claim claimNo modally. False when it could not be found,
+  // locked or backed up, or when the edit ended with Cancel.
+  bool ShowClaim(long claimNo, bool readOnly, bool useListTable, bool purgeOnCancel, bool validateOnOpen,
+                 bool showCancelRun, edits::TEditValidationList* runList);
+  // Makes a new claim and opens it modally; its number when saved, else 0.
+  long EnterClaim();
+  // Validates and saves claimNo without showing the form; in an interactive
+  // run a claim left with errors is then shown for correction.
+  std::uint8_t ProcessClaim(long claimNo, bool interactive, edits::TEditValidationList* runList);
+  // After a processing run: what ProcessClaim kept open between claims.
+  void ProcessRunCleanup();
+  // Frees the kept form (and its frames with it).
+  void FreeClaim();
+  // True when no form is shown; otherwise asks it to close, once, and gives
+  // False until it has closed.
+  bool ForceCloseClaimForm();
+
+  ClaimHostForm* KeptForm() const { return form_.get(); }
+  // The session under way (nullptr between calls).
+  ClaimSession* ActiveSession() const { return active_; }
+  const ClaimKindDescription& Kind() const { return kind_; }
+
+ private:
+  struct Call;
+  class ExitUndo;
+
+  enum class Found { locked, notFound, lockFailed };
+  Found seekAndLock(Call& call) const;
+  bool ensureForm();
+  void trace(const std::string& line) const;
+  void errorBox(const std::string& text, bool silent) const;
+  void databaseError(const std::string& text) const;
+  void logLine(const std::string& text) const;
+  void recheckLock(const Call& call, const char* routine, bool silent) const;
+  // What Cancel would do to the session's claim, for an abandoned session.
+  bool undoAsCancel(const Call& call) const;
+  void abandon(Call& call, const std::string& why);
+  void settleShown(const Call& call);
+  void writeStatus(const Call& call, const char* status) const;
+
+  const ClaimKindDescription& kind_;
+  ClaimCycleEnvironment env_;
+  std::unique_ptr<ClaimHostForm> form_;
+  ClaimSession session_;
+  ClaimSession* active_ = nullptr;
+};
+
+}  // namespace claims::framework
