@@ -487,12 +487,16 @@ void StoreControlValueToField(DATA4 record, const ControlValue* value, std::stri
       return;
     }
     case 'D': {
-      if (value->date == 0 && !value->text.empty()) {
+      // A date given only as its shown text is read here: a valid text is
+      // stored as its date, never as a blank.
+      platform::delphi::TDateTime date = value->date;
+      if (date == 0 && !common::TrimView(value->text).empty()) {
         const std::string problem = dbaccess::DateTextProblem(value->text);
         if (!problem.empty()) throw dbaccess::ECBFieldError(problem + " (" + std::string(fieldName) + ")");
+        date = dbaccess::DateFromDisplay(value->text);
       }
       std::string image;
-      core::FormatDateYYYYMMDD(image, value->date);
+      core::FormatDateYYYYMMDD(image, date);
       checkStored(f4assign(field, image.c_str()), fieldName);
       return;
     }

@@ -403,6 +403,8 @@ TEST_F(EditEngineTest, StoreControlValueKeepsBlanksAndRefusesWhatDoesNotFit) {
       {{.kind = ControlValue::Kind::Number, .number = 1e12}, "C_TOTCHGS", nullptr},
       {{.kind = ControlValue::Kind::Date, .text = "02/30/2020"}, "C_SERVFROM", nullptr},
       {{.kind = ControlValue::Kind::Date, .text = "  /  /    "}, "C_SERVFROM", "        "},
+      {{.kind = ControlValue::Kind::Date, .text = "01/15/2020"}, "C_SERVFROM", "20200115"},
+      {{.kind = ControlValue::Kind::Edit, .text = "12/31/2019"}, "C_SERVFROM", "20191231"},
   };
   for (const auto& c : cases) {
     claim.ReplaceFloat("C_TOTCHGS", 12.5);
