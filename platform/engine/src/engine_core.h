@@ -68,7 +68,8 @@ struct DbfFile {
   std::uint32_t pendingCount = 0;
   std::uint32_t pendingCapacity = 0;
   struct Chunk {
-    // Left unset until read: a chunk is filled from the file before use.
+    // Unset while the chunk is only marked (one read of a record in it);
+    // filled from the file before use.
     std::unique_ptr<char[]> bytes;
     std::uint32_t count = 0;  // records of the chunk read
   };
@@ -101,6 +102,9 @@ struct DbfFile {
   std::uint32_t nextSequential = 0;
 
   ~DbfFile();
+  // The field layout as ExpressionCache keys it, made at the first use.
+  const std::string& layout() const;
+  mutable std::string layout_;
   std::uint64_t recordOffset(std::uint32_t rec) const {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }

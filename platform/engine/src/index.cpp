@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 
 #include "platform/engine/expr/dbase_date.h"
+#include "platform/engine/src/expression_cache.h"
 #include "platform/engine/src/file_io.h"
 #include "platform/engine/src/registry.h"
 #include "platform/locks/byte_range_lock.h"
@@ -79,81 +78,34 @@ int parseTagExpressions(const std::vector<FieldDesc>& fields, const std::string&
   return 0;
 }
 
-// Parsing the keys and filters is a good part of opening a table, and the
-// same tables are opened over and over: parsed expressions are kept by the
-// table's field layout and the texts, and every tag gets its own copy (an
-// expression carries its evaluation state).
-class TagExpressionCache {
- public:
-  static TagExpressionCache& instance() {
-    static TagExpressionCache* cache = new TagExpressionCache();  // outlives every handle
-    return *cache;
-  }
-
-  static std::string layoutOf(const std::vector<FieldDesc>& fields) {
-    std::string layout;
-    layout.reserve(fields.size() * 14);
-    for (const FieldDesc& f : fields) {
-      layout += f.name;
-      layout += '\0';
-      layout += f.type;
-      layout += static_cast<char>(f.len & 0xFF);
-      layout += static_cast<char>(f.len >> 8);
-      layout += static_cast<char>(f.dec);
-    }
-    return layout;
-  }
-
-  int parse(const std::vector<FieldDesc>& fields, const std::string& layout, const std::string& alias,
-            std::string_view keyText, std::string_view filterText, std::unique_ptr<expr::Expression>& key,
-            std::unique_ptr<expr::Expression>& filter) {
-    std::string texts = alias;
-    texts += '\0';
-    texts += keyText;
-    texts += '\0';
-    texts += filterText;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      auto table = tables_.find(layout);
-      if (table != tables_.end()) {
-        auto hit = table->second.find(texts);
-        if (hit != table->second.end()) {
-          key = hit->second.key->clone();
-          filter = hit->second.filter ? hit->second.filter->clone() : nullptr;
-          return 0;
-        }
-      }
-    }
-    if (int rc = parseTagExpressions(fields, alias, keyText, filterText, key, filter)) return rc;
-    Parsed parsed{key->clone(), filter ? filter->clone() : nullptr};
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (tables_.size() >= kMaxLayouts) tables_.clear();
-    tables_[layout].emplace(std::move(texts), std::move(parsed));
-    return 0;
-  }
-
- private:
-  static constexpr std::size_t kMaxLayouts = 256;
-  struct Parsed {
-    std::unique_ptr<expr::Expression> key;
-    std::unique_ptr<expr::Expression> filter;
-  };
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::unordered_map<std::string, Parsed>> tables_;
-};
+// Parsing the keys and filters is a good part of opening a table: they
+// come from the process's cache when the same layout had them before.
+int parseTagCached(const DbfFile& file, const std::string& alias, std::string_view keyText,
+                   std::string_view filterText, std::unique_ptr<expr::Expression>& key,
+                   std::unique_ptr<expr::Expression>& filter) {
+  std::string texts = "T";
+  texts += '\0';
+  texts += alias;
+  texts += '\0';
+  texts += keyText;
+  texts += '\0';
+  texts += filterText;
+  ExpressionCache& cache = ExpressionCache::instance();
+  if (cache.find(file.layout(), texts, key, filter)) return 0;
+  if (int rc = parseTagExpressions(file.header.fields, alias, keyText, filterText, key, filter)) return rc;
+  cache.keep(file.layout(), std::move(texts), *key, filter.get());
+  return 0;
+}
 
 // Tag objects for every tag of an open index file.
 int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4,
                const std::vector<int>* uniqueCodes) {
-  TagExpressionCache& parsed = TagExpressionCache::instance();
-  const std::string layout = TagExpressionCache::layoutOf(file.header.fields);
   for (int i = 0; i < index.mdx->tagCount(); ++i) {
     mdx::Tag* t = index.mdx->tag(i);
     auto tag = std::make_unique<Tag4>();
     tag->index = &index;
     tag->tag = t;
-    if (int rc = parsed.parse(file.header.fields, layout, alias, t->expression(), t->filter(), tag->key, tag->filter))
-      return rc;
+    if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->key, tag->filter)) return rc;
     if (keyTypeOf(tag->key->type()) != t->type()) return e4tagDef;
     tag->noteShapes(file.header.fields, t->expression(), t->filter());
     if (t->unique()) {

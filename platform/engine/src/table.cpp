@@ -13,6 +13,7 @@
 
 #include "engine4.h"
 #include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/expression_cache.h"
 #include "platform/engine/src/file_io.h"
 #include "platform/engine/src/index.h"
 #include "platform/engine/src/registry.h"
@@ -223,6 +224,11 @@ DbfFile::~DbfFile() {
   if (fd >= 0) ::close(fd);
 }
 
+const std::string& DbfFile::layout() const {
+  if (layout_.empty()) layout_ = ExpressionCache::layoutOf(header.fields);
+  return layout_;
+}
+
 int DbfFile::refreshCount() {
   if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
@@ -287,13 +293,21 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     return 0;
   }
   if (!cached) {
+    // The first read in a chunk takes the record alone and only marks the
+    // chunk: rows read once each (a screen of a list just opened) cost no
+    // chunk of their neighbours; a second read there fills the chunk.
     if (!held) {
-      if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) dropWindow();
-      std::unique_ptr<Chunk>& made = chunks.slot(index);
-      made = std::make_unique<Chunk>();
-      made->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
+      chunks.slot(index) = std::make_unique<Chunk>();
+      return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+    }
+    if (!held->bytes) {
+      if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) {
+        dropWindow();
+        chunks.slot(index) = std::make_unique<Chunk>();
+      }
+      chunks.find(index)->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
       chunkBytes += static_cast<std::size_t>(per) * len;
-      held = made.get();
+      held = chunks.find(index);
     }
     Chunk& c = *chunks.find(index);
     const std::uint32_t want = std::min(per, onDisk - first + 1);
