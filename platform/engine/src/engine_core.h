@@ -248,6 +248,11 @@ int removeTable(Data4* d);
 int packTable(Data4* d);
 int zapTable(Data4* d, long first, long last);
 int compressMemo(Data4* d);
+// The start of every rewrite of a whole file (pack, zap, memo compress,
+// reindex): writable, the current record written, the file to this user
+// alone (its file lock will do), nothing left buffered. 0, or the failure
+// already reported.
+int beginFileRewrite(Data4* d);
 long repairRecordCount(Code4* c4, const char* path);
 
 int writeCurrent(Data4* d);

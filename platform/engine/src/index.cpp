@@ -759,10 +759,7 @@ int rebuildIndexes(Data4* d) {
 int reindexAll(Data4* d) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
-  if (file.readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
-  if (int rc = file.flush()) return fail(c4, rc);
+  if (int rc = beginFileRewrite(d)) return rc;
   IndexLock lock(file, true, true);
   if (lock.status()) return fail(c4, lock.status());
   const int rc = rebuildIndexes(d);

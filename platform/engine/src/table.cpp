@@ -1179,13 +1179,19 @@ static int finishShortenedTable(Data4* d, std::uint32_t kept) {
   return 0;
 }
 
-int packTable(Data4* d) {
+int beginFileRewrite(Data4* d) {
   Code4* c4 = d->c4;
   if (d->file->readOnly) return fail(c4, e4write);
   if (int rc = writeCurrent(d)) return rc;
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = d->file->flush()) return fail(c4, rc);
+  return 0;
+}
+
+int packTable(Data4* d) {
+  Code4* c4 = d->c4;
+  if (int rc = beginFileRewrite(d)) return rc;
   DbfFile& file = *d->file;
-  if (int rc = file.flush()) return fail(c4, rc);
   IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
   if (lock.status()) return fail(c4, lock.status());
   if (file.index)
@@ -1217,11 +1223,8 @@ int packTable(Data4* d) {
 
 int zapTable(Data4* d, long first, long last) {
   Code4* c4 = d->c4;
-  if (d->file->readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = beginFileRewrite(d)) return rc;
   DbfFile& file = *d->file;
-  if (int rc = file.flush()) return fail(c4, rc);
   IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
   if (lock.status()) return fail(c4, lock.status());
   file.dropWindow();
@@ -1397,10 +1400,7 @@ int compressMemo(Data4* d) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
   if (!file.memo) return 0;
-  if (file.readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
-  if (int rc = file.flush()) return fail(c4, rc);
+  if (int rc = beginFileRewrite(d)) return rc;
   // Rewritten references move the index's change counter as any record
   // write does, so that no reader keeps copies of records naming old
   // blocks; readers wait for the mark to clear.
