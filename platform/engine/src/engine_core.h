@@ -4,12 +4,16 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/expr/expression.h"
@@ -58,7 +62,38 @@ struct DbfFile {
   // index cache. flush() writes them out in the write order.
   Data4* deferOwner = nullptr;
   bool deferring() const { return deferOwner != nullptr; }
-  std::map<std::uint32_t, std::vector<char>> deferred;
+  // Rewritten records by number, one copy each in a pool kept from one
+  // write-out to the next: a batch rewrites thousands between write-outs.
+  class DeferredRecords {
+   public:
+    bool empty() const { return offsets_.empty(); }
+    const char* find(std::uint32_t rec) const {
+      const auto it = offsets_.find(rec);
+      return it == offsets_.end() ? nullptr : pool_.data() + it->second;
+    }
+    void put(std::uint32_t rec, const char* bytes, std::size_t len) {
+      const auto [it, added] = offsets_.try_emplace(rec, pool_.size());
+      if (added) pool_.resize(pool_.size() + len);
+      std::memcpy(pool_.data() + it->second, bytes, len);
+    }
+    // Ascending record numbers with their bytes.
+    std::vector<std::pair<std::uint32_t, const char*>> inOrder() const {
+      std::vector<std::pair<std::uint32_t, const char*>> all;
+      all.reserve(offsets_.size());
+      for (const auto& [rec, offset] : offsets_) all.emplace_back(rec, pool_.data() + offset);
+      std::sort(all.begin(), all.end());
+      return all;
+    }
+    void clear() {
+      offsets_.clear();
+      pool_.clear();
+    }
+
+   private:
+    std::unordered_map<std::uint32_t, std::size_t> offsets_;
+    std::vector<char> pool_;
+  };
+  DeferredRecords deferred;
 
   // Exclusive files only: appended records not yet written; a window that
   // sequential reading refills; and, for reads out of order (walks in tag
@@ -178,6 +213,14 @@ struct Data4 {
   std::unique_ptr<platform::mdx::Cursor> cursor;
   std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
   bool tagSynced = false;
+  // The encoded key of the last seek in the selected tag under the file
+  // lock and the record it found first. A delete of that record at the
+  // cursor leaves the cursor on the entry that followed, now the first at or
+  // after the key (followEntry: its record), which a seek of the same key
+  // takes without a descent while the tag stays unchanged.
+  std::string seekKey;
+  std::uint32_t seekRec = 0;
+  std::uint32_t followEntry = 0;
   bool uniqueSkipped = false;  // a write left a key out of a unique tag (d4flush: 25)
   // A tag move tried without the index lock, undone when a writer came between.
   std::vector<char> savedRecord;

@@ -505,6 +505,7 @@ int IndexSet::plan(Data4& data, std::uint32_t rec, const char* oldRecord, const 
 int IndexSet::apply(Data4& data, std::uint32_t rec) {
   std::size_t k = 0;
   int rc = 0;
+  std::uint32_t follows = 0;
   for (auto& index : files) {
     for (auto& t : index->tags) {
       const Plan& p = plan_[k++];
@@ -518,6 +519,8 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
         // by a seek): its entry is where the cursor is.
         const bool here = data.tag == t.get() && data.tagSynced && data.cursor && data.recNo == rec;
         st = here ? t->tag->remove(t->oldKey, rec, *data.cursor) : t->tag->remove(t->oldKey, rec);
+        if (here && st == mdx::Status::ok && data.seekRec == rec && data.cursor->current())
+          follows = data.cursor->recno();
       } else if (p.newIn) {
         st = t->tag->insert(t->newKey, rec);
       }
@@ -531,6 +534,8 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
   }
   for (Data4* other : c4_->tables)
     if (other->file.get() == &file_) other->tagSynced = false;
+  data.followEntry = follows;
+  data.seekRec = 0;
   return rc;
 }
 
@@ -939,8 +944,16 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
     c = own.get();
     next = false;
   }
+  // The first entry at or after the key was this handle's record, deleted
+  // at the cursor since with nothing else changed: the cursor, still on the
+  // entry that followed it, stands on what is now the first.
+  const bool follow = !next && own == nullptr && d->followEntry != 0 && (d->fileLocked || d->file->exclusive) &&
+                      c->current() && c->recno() == d->followEntry && d->seekKey == key;
+  d->followEntry = 0;
   mdx::Status st;
-  if (next && !(d->eof || d->recNo < 1)) {
+  if (follow) {
+    st = c->matches(key);
+  } else if (next && !(d->eof || d->recNo < 1)) {
     st = resync(d);
     if (st == mdx::Status::ok)
       st = c->seekNext(key);
@@ -954,6 +967,10 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   const int rc = goRecord(d, static_cast<long>(c->recno()), true);
   if (rc) return rc;
   d->tagSynced = tag == d->tag;
+  if (!next && d->tagSynced && (d->fileLocked || d->file->exclusive)) {
+    d->seekKey = key;
+    d->seekRec = c->recno();
+  }
   return st == mdx::Status::ok ? r4success : r4after;
 }
 

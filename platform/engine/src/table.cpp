@@ -262,8 +262,8 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     return 0;
   }
   if (!deferred.empty())
-    if (auto it = deferred.find(rec); it != deferred.end()) {
-      std::memcpy(out, it->second.data(), len);
+    if (const char* held = deferred.find(rec)) {
+      std::memcpy(out, held, len);
       return 0;
     }
   const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
@@ -356,7 +356,7 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
     return 0;
   }
   if (deferring() && !exclusive) {
-    deferred[rec].assign(record, record + len);
+    deferred.put(rec, record, len);
     return 0;
   }
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
@@ -421,24 +421,26 @@ int DbfFile::writeOut() {
     if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
     pendingCount = 0;
   }
-  for (auto it = deferred.begin(); it != deferred.end();) {
+  const auto rewritten = deferred.inOrder();
+  const std::size_t len = header.recordLen;
+  std::vector<char> run;
+  for (auto it = rewritten.begin(); it != rewritten.end();) {
     // Neighbours in one write.
     auto end = std::next(it);
     std::uint32_t last = it->first;
-    while (end != deferred.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
+    while (end != rewritten.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
     if (std::next(it) == end) {
-      if (!writeAll(fd, it->second.data(), header.recordLen, recordOffset(it->first))) return e4write;
+      if (!writeAll(fd, it->second, len, recordOffset(it->first))) return e4write;
     } else {
-      std::vector<char> run;
-      run.reserve(static_cast<std::size_t>(last - it->first + 1) * header.recordLen);
-      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second.begin(), r->second.end());
+      run.clear();
+      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second, r->second + len);
       if (!writeAll(fd, run.data(), run.size(), recordOffset(it->first))) return e4write;
     }
     it = end;
   }
   // Nobody else writes the file while we hold its lock: the buffers stay,
   // brought up to the records just written.
-  for (const auto& [rec, bytes] : deferred) keepWritten(rec, bytes.data());
+  for (const auto& [rec, bytes] : rewritten) keepWritten(rec, bytes);
   deferred.clear();
   if (memo) {
     if (int rc = memo->releaseHeld()) return rc;
@@ -1159,6 +1161,8 @@ int unlockTable(Data4* d) {
     d->fileLocked = false;
     d->lockedRecords.clear();
   }
+  // What a seek found first holds only while nobody else can write.
+  d->seekRec = d->followEntry = 0;
   return rc;
 }
 
