@@ -1641,17 +1641,11 @@ Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
   if ((st = core_->finishWrite(*this)) != Status::ok) return st;
   // The path still names the leaf: its index is now the follower's, or
   // one past the leaf's end, which settle() carries to the next leaf.
-  if (leafKeepsEntries) {
-    std::vector<Cursor::Step> follower = at.path_;
-    std::string followerKey;
-    std::uint32_t followerRecno = 0;
-    if (core_->settle(*this, follower) == Status::ok &&
-        FileCore::loadCurrent(*core_, *this, follower, followerKey, followerRecno, 0) == Status::ok) {
-      at.path_ = std::move(follower);
-      at.currentKey_ = std::move(followerKey);
-      at.currentRecno_ = followerRecno;
-      at.generation_ = generation_;
-    }
+  // (loadCurrent changes the key and record only when it succeeds.)
+  if (leafKeepsEntries && core_->settle(*this, path) == Status::ok &&
+      FileCore::loadCurrent(*core_, *this, path, at.currentKey_, at.currentRecno_, 0) == Status::ok) {
+    at.path_.swap(path);
+    at.generation_ = generation_;
   }
   return Status::ok;
 }

@@ -73,8 +73,10 @@ struct DbfFile {
     }
     void put(std::uint32_t rec, const char* bytes, std::size_t len) {
       const auto [it, added] = offsets_.try_emplace(rec, pool_.size());
-      if (added) pool_.resize(pool_.size() + len);
-      std::memcpy(pool_.data() + it->second, bytes, len);
+      if (added)
+        pool_.insert(pool_.end(), bytes, bytes + len);
+      else
+        std::memcpy(pool_.data() + it->second, bytes, len);
     }
     // Ascending record numbers with their bytes.
     std::vector<std::pair<std::uint32_t, const char*>> inOrder() const {

@@ -432,8 +432,9 @@ int DbfFile::writeOut() {
     if (std::next(it) == end) {
       if (!writeAll(fd, it->second, len, recordOffset(it->first))) return e4write;
     } else {
-      run.clear();
-      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second, r->second + len);
+      run.resize(static_cast<std::size_t>(end - it) * len);
+      char* to = run.data();
+      for (auto r = it; r != end; ++r, to += len) std::memcpy(to, r->second, len);
       if (!writeAll(fd, run.data(), run.size(), recordOffset(it->first))) return e4write;
     }
     it = end;
