@@ -985,9 +985,18 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
     case mdx::KeyType::character:
       key.assign(text);
       break;
-    case mdx::KeyType::numeric:
+    case mdx::KeyType::numeric: {
+      // A batch seeks one claim number in table after table.
+      thread_local std::string lastText, lastKey;
+      if (text == lastText && !lastKey.empty()) {
+        key = lastKey;
+        break;
+      }
       if (!mdx::encodeNumericKeyText(text, key)) return fail(d->c4, e4param);
+      lastText.assign(text);
+      lastKey = key;
       break;
+    }
     case mdx::KeyType::date: {
       const std::int32_t day = dbdate::julianFromText(text.substr(0, std::min<std::size_t>(text.size(), 8)));
       if (day == dbdate::kInvalidDate) return fail(d->c4, e4param);

@@ -429,14 +429,19 @@ int DbfFile::writeOut() {
     auto end = std::next(it);
     std::uint32_t last = it->first;
     while (end != rewritten.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
-    if (std::next(it) == end) {
-      if (!writeAll(fd, it->second, len, recordOffset(it->first))) return e4write;
-    } else {
-      run.resize(static_cast<std::size_t>(end - it) * len);
-      char* to = run.data();
-      for (auto r = it; r != end; ++r, to += len) std::memcpy(to, r->second, len);
-      if (!writeAll(fd, run.data(), run.size(), recordOffset(it->first))) return e4write;
+    // Rows rewritten in the order of their numbers lie in the pool as they
+    // lie in the file: written from where they are.
+    const std::size_t count = static_cast<std::size_t>(end - it);
+    bool inPlace = true;
+    for (auto r = std::next(it); inPlace && r != end; ++r) inPlace = r->second == std::prev(r)->second + len;
+    const char* bytes = it->second;
+    if (!inPlace) {
+      run.clear();
+      run.reserve(count * len);
+      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second, r->second + len);
+      bytes = run.data();
     }
+    if (!writeAll(fd, bytes, count * len, recordOffset(it->first))) return e4write;
     it = end;
   }
   // Nobody else writes the file while we hold its lock: the buffers stay,
