@@ -736,6 +736,21 @@ void TCBDataSource::NextTag(std::string& Name) {
     SetTag(Name);
 }
 
+std::vector<TCBDataSource::TTagInfo> TCBDataSource::TagList() {
+    std::vector<TTagInfo> tags;
+    if (!IsOpen()) return tags;
+    for (auto tag = ec::TagNext(data_, 0); tag; tag = ec::TagNext(data_, tag)) {
+        const char* alias = ec::TagAlias(tag);
+        if (!alias) break;
+        const char* expression = ec::TagExpression(tag);
+        tags.push_back(TTagInfo{alias, expression ? expression : "", ec::TagUnique(tag), ec::TagDescending(tag)});
+    }
+    // Listing the tags once went through selecting each, which ended any
+    // scope a reopened table still held: a scope is set after the open.
+    if (!tags.empty()) scopeSet_ = false;
+    return tags;
+}
+
 void TCBDataSource::GetTagExpression(std::string& Text) {
     Text.clear();
     if (!IsOpen()) return;

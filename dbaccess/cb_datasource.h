@@ -177,6 +177,12 @@ public:
     bool TagExists(const std::string& TagName);
     void NextTag(std::string& Name);
     void GetTagExpression(std::string& Text);
+    // Every tag of the open indexes, without selecting one.
+    struct TTagInfo {
+        std::string Name, Expression;
+        bool Unique = false, Descending = false;
+    };
+    std::vector<TTagInfo> TagList();
     bool IsTagDescending();
     bool IsTagUnique();
     void TagKeyValueAsString(std::string& Value);

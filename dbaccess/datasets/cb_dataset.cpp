@@ -33,6 +33,7 @@ TFieldType dataTypeOf(char t, int& size, int width) {
 
 bool trueChar(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
+
 }  // namespace
 
 TCBDataSet::TCBDataSet() = default;
@@ -148,6 +149,7 @@ void TCBDataSet::Close() {
     bof_ = eof_ = true;
     modified_ = false;
     nodes_.clear();
+    askedNames_.clear();
     indexDefs_.clear();
     blobCount_ = 0;
     Fire(AfterClose);
@@ -155,6 +157,7 @@ void TCBDataSet::Close() {
 
 void TCBDataSet::BuildFieldNodes() {
     nodes_.clear();
+    askedNames_.clear();
     blobCount_ = 0;
     const DATA4 d = source_->DataHandle();
     const int n = d4numFields(d);
@@ -205,18 +208,8 @@ void TCBDataSet::BuildFieldNodes() {
 void TCBDataSet::UpdateIndexDefs() {
     indexDefs_.clear();
     if (!IsFileOpen()) return;
-    std::string remembered = source_->GetTagName();
-    source_->SetTag("");
-    std::string name;
-    for (source_->NextTag(name); !name.empty(); source_->NextTag(name)) {
-        TIndexDef def;
-        def.Name = name;
-        source_->GetTagExpression(def.Fields);
-        def.Unique = source_->IsTagUnique();
-        def.Descending = source_->IsTagDescending();
-        indexDefs_.push_back(std::move(def));
-    }
-    source_->SetTag(remembered);
+    for (const TCBDataSource::TTagInfo& tag : source_->TagList())
+        indexDefs_.push_back(TIndexDef{tag.Name, tag.Expression, tag.Unique, tag.Descending});
 }
 
 // ---- Fetching ----
@@ -854,8 +847,13 @@ void TCBDataSet::Delete() {
 // ---- Fields ----
 
 const TDSFieldNode& TCBDataSet::NodeOrRaise(const std::string& Name) const {
+    for (const auto& [asked, i] : askedNames_)
+        if (asked == Name) return nodes_[i];
     for (const TDSFieldNode& n : nodes_)
-        if (strcasecmp(n.Name.c_str(), Name.c_str()) == 0) return n;
+        if (strcasecmp(n.Name.c_str(), Name.c_str()) == 0) {
+            if (askedNames_.size() < 64) askedNames_.emplace_back(Name, n.FieldNo - 1);
+            return n;
+        }
     throw ECBDataSetError("Field: " + Name + " not found.");
 }
 

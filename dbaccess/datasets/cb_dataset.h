@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/cb_datasource.h"
@@ -315,6 +316,9 @@ private:
     TCBDataSource* source_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<TDSFieldNode> nodes_;
+    // The names asked for so far, as asked, with their field: lists ask for
+    // the same few columns by name on every row.
+    mutable std::vector<std::pair<std::string, int>> askedNames_;
     std::vector<std::string> calcNames_;
     std::vector<TIndexDef> indexDefs_;
     int blobCount_ = 0;

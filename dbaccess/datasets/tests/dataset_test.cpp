@@ -524,6 +524,26 @@ TEST_F(DatasetsKeyed, TagsSeeksScopesAndState) {
     EXPECT_FALSE(ks->Table().ScopeSet());
 }
 
+TEST_F(DatasetsKeyed, TagDefinitionsAndFieldNamesAreTheOpenFilesOwn) {
+    ks->Open();
+    std::vector<std::string> defs;
+    for (const TIndexDef& d : ks->IndexDefs())
+        defs.push_back(d.Name + ":" + d.Fields + (d.Unique ? ":U" : "") + (d.Descending ? ":D" : ""));
+    EXPECT_EQ(defs, (std::vector<std::string>{"CODE:CODE", "NUM:NUM", "CODED:CODE:D", "UCODE:CODE:U", "DAY:DAY"}));
+    EXPECT_EQ(ks->Table().GetTagName(), "");
+    EXPECT_EQ(Codes(), "DBACE");  // listing the tags selected none
+    EXPECT_EQ(ks->FieldAsString("code"), "E");
+    EXPECT_EQ(ks->FieldAsString("NUM"), ks->FieldAsString("num"));
+    ks->Close();
+    // The same set over another file: a name asked before finds that file's field, or none.
+    ks->SetFileAlias("CLAIMS");
+    ks->Open();
+    EXPECT_TRUE(ks->IndexDefs().empty());
+    EXPECT_THROW(ks->FieldAsString("NUM"), ECBDataSetError);
+    EXPECT_THROW(ks->FieldAsString("code"), ECBDataSetError);
+    EXPECT_EQ(ks->FieldAsString("NAME"), "N1");
+}
+
 TEST_F(DatasetsKeyed, ARangeChangeLandsOnTheFirstRowOfTheRangeAsTheFileNowStands) {
     ks->Open();
     ks->SetTag("CODE");

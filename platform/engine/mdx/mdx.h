@@ -141,8 +141,10 @@ class Tag {
   // Removes exactly this entry; notFound when it is not there.
   Status remove(std::string_view key, std::uint32_t recno);
   // The same where a cursor of this tag stands on the entry with nothing
-  // changed since: no descent. Any other cursor: remove(key, recno).
-  Status remove(std::string_view key, std::uint32_t recno, const Cursor& at);
+  // changed since: no descent. Any other cursor: remove(key, recno). When
+  // the leaf keeps entries, the cursor is left on the entry that followed,
+  // current (Cursor::current()); else it is left as it was.
+  Status remove(std::string_view key, std::uint32_t recno, Cursor& at);
   // Moves a record from oldKey to newKey (nothing to do when equal). On a
   // unique tag a newKey held by another record gives duplicate and leaves the
   // old entry in place.
@@ -216,6 +218,11 @@ class Cursor {
   Status countTo(const Cursor* end, std::size_t& entries);
 
   bool valid() const { return valid_; }
+  // Positioned, with no change of the tag seen since.
+  bool current() const;
+  // What seek(key) answers for the entry the cursor stands on (ok or
+  // after); invalidArgument for a key that cannot be one of the tag's.
+  Status matches(std::string_view key);
   std::string_view key() const { return currentKey_; }
   std::uint32_t recno() const { return currentRecno_; }
 

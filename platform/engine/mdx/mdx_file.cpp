@@ -1617,7 +1617,7 @@ Status Tag::remove(std::string_view key, std::uint32_t recno) {
   return core_->finishWrite(*this);
 }
 
-Status Tag::remove(std::string_view key, std::uint32_t recno, const Cursor& at) {
+Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
   if (at.tag_ != this || !at.valid_ || at.path_.empty() || at.currentRecno_ != recno) return remove(key, recno);
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
@@ -1633,11 +1633,21 @@ Status Tag::remove(std::string_view key, std::uint32_t recno, const Cursor& at) 
   if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return remove(key, recno);
   std::vector<Cursor::Step>& path = core_->pathScratch;
   path = at.path_;
+  const bool leafKeepsEntries = idx < FileCore::count(b) && FileCore::count(b) > 1;
   if ((st = core_->removeAt(*this, path)) != Status::ok) {
     ++generation_;
     return st;
   }
-  return core_->finishWrite(*this);
+  if ((st = core_->finishWrite(*this)) != Status::ok) return st;
+  // The path still names the leaf: its index is now the follower's, or
+  // one past the leaf's end, which settle() carries to the next leaf.
+  // (loadCurrent changes the key and record only when it succeeds.)
+  if (leafKeepsEntries && core_->settle(*this, path) == Status::ok &&
+      FileCore::loadCurrent(*core_, *this, path, at.currentKey_, at.currentRecno_, 0) == Status::ok) {
+    at.path_.swap(path);
+    at.generation_ = generation_;
+  }
+  return Status::ok;
 }
 
 Status Tag::replace(std::string_view oldKey, std::string_view newKey, std::uint32_t recno) {
@@ -1830,6 +1840,17 @@ Status Cursor::seek(std::string_view key) {
   if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
   if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
   valid_ = true;
+  return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
+             ? Status::ok
+             : Status::after;
+}
+
+bool Cursor::current() const { return valid_ && tag_ && generation_ == tag_->generation_; }
+
+Status Cursor::matches(std::string_view key) {
+  std::string& k = probe_;
+  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
              ? Status::ok
              : Status::after;

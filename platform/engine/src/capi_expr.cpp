@@ -6,6 +6,7 @@
 #include "engine4.h"
 #include "platform/engine/src/binding.h"
 #include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/expression_cache.h"
 #include "platform/engine/src/registry.h"
 
 namespace platform::engine {
@@ -60,9 +61,23 @@ extern "C" EXPR4 expr4parseLow(DATA4 d4, const char* text, const void*) {
   try {
     if (!text) return exprFail(d->c4, expr::kExprEmpty), 0;
     auto x = std::make_unique<Expr4>();
-    int code = 0;
-    x->e = parseOver(d, text, true, &code, x->others);
-    if (!x->e) return exprFail(d->c4, code), 0;
+    // Texts over the table's own fields alone bind the same in any context:
+    // those come from the process's cache (a tag's key at every selection).
+    std::string texts = "E";
+    texts += '\0';
+    texts += d->alias;
+    texts += '\0';
+    texts += d->c4->eval.dateFormat;
+    texts += '\0';
+    texts += text;
+    ExpressionCache& cache = ExpressionCache::instance();
+    std::unique_ptr<expr::Expression> none;
+    if (!cache.find(d->file->layout(), texts, x->e, none)) {
+      int code = 0;
+      x->e = parseOver(d, text, true, &code, x->others);
+      if (!x->e) return exprFail(d->c4, code), 0;
+      if (x->others.empty()) cache.keep(d->file->layout(), std::move(texts), *x->e, nullptr);
+    }
     x->c4 = d->c4;
     x->table = d4;
     x->handle = registerHandle(HandleKind::Expr, x.get());

@@ -4,12 +4,16 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/expr/expression.h"
@@ -58,7 +62,40 @@ struct DbfFile {
   // index cache. flush() writes them out in the write order.
   Data4* deferOwner = nullptr;
   bool deferring() const { return deferOwner != nullptr; }
-  std::map<std::uint32_t, std::vector<char>> deferred;
+  // Rewritten records by number, one copy each in a pool kept from one
+  // write-out to the next: a batch rewrites thousands between write-outs.
+  class DeferredRecords {
+   public:
+    bool empty() const { return offsets_.empty(); }
+    const char* find(std::uint32_t rec) const {
+      const auto it = offsets_.find(rec);
+      return it == offsets_.end() ? nullptr : pool_.data() + it->second;
+    }
+    void put(std::uint32_t rec, const char* bytes, std::size_t len) {
+      const auto [it, added] = offsets_.try_emplace(rec, pool_.size());
+      if (added)
+        pool_.insert(pool_.end(), bytes, bytes + len);
+      else
+        std::memcpy(pool_.data() + it->second, bytes, len);
+    }
+    // Ascending record numbers with their bytes.
+    std::vector<std::pair<std::uint32_t, const char*>> inOrder() const {
+      std::vector<std::pair<std::uint32_t, const char*>> all;
+      all.reserve(offsets_.size());
+      for (const auto& [rec, offset] : offsets_) all.emplace_back(rec, pool_.data() + offset);
+      std::sort(all.begin(), all.end());
+      return all;
+    }
+    void clear() {
+      offsets_.clear();
+      pool_.clear();
+    }
+
+   private:
+    std::unordered_map<std::uint32_t, std::size_t> offsets_;
+    std::vector<char> pool_;
+  };
+  DeferredRecords deferred;
 
   // Exclusive files only: appended records not yet written; a window that
   // sequential reading refills; and, for reads out of order (walks in tag
@@ -68,7 +105,8 @@ struct DbfFile {
   std::uint32_t pendingCount = 0;
   std::uint32_t pendingCapacity = 0;
   struct Chunk {
-    // Left unset until read: a chunk is filled from the file before use.
+    // Unset while the chunk is only marked (one read of a record in it);
+    // filled from the file before use.
     std::unique_ptr<char[]> bytes;
     std::uint32_t count = 0;  // records of the chunk read
   };
@@ -101,6 +139,9 @@ struct DbfFile {
   std::uint32_t nextSequential = 0;
 
   ~DbfFile();
+  // The field layout as ExpressionCache keys it, made at the first use.
+  const std::string& layout() const;
+  mutable std::string layout_;
   std::uint64_t recordOffset(std::uint32_t rec) const {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }
@@ -174,6 +215,14 @@ struct Data4 {
   std::unique_ptr<platform::mdx::Cursor> cursor;
   std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
   bool tagSynced = false;
+  // The encoded key of the last seek in the selected tag under the file
+  // lock and the record it found first. A delete of that record at the
+  // cursor leaves the cursor on the entry that followed, now the first at or
+  // after the key (followEntry: its record), which a seek of the same key
+  // takes without a descent while the tag stays unchanged.
+  std::string seekKey;
+  std::uint32_t seekRec = 0;
+  std::uint32_t followEntry = 0;
   bool uniqueSkipped = false;  // a write left a key out of a unique tag (d4flush: 25)
   // A tag move tried without the index lock, undone when a writer came between.
   std::vector<char> savedRecord;
@@ -244,6 +293,11 @@ int removeTable(Data4* d);
 int packTable(Data4* d);
 int zapTable(Data4* d, long first, long last);
 int compressMemo(Data4* d);
+// The start of every rewrite of a whole file (pack, zap, memo compress,
+// reindex): writable, the current record written, the file to this user
+// alone (its file lock will do), nothing left buffered. 0, or the failure
+// already reported.
+int beginFileRewrite(Data4* d);
 long repairRecordCount(Code4* c4, const char* path);
 
 int writeCurrent(Data4* d);

@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 
 #include "platform/engine/expr/dbase_date.h"
+#include "platform/engine/src/expression_cache.h"
 #include "platform/engine/src/file_io.h"
 #include "platform/engine/src/registry.h"
 #include "platform/locks/byte_range_lock.h"
@@ -79,81 +78,34 @@ int parseTagExpressions(const std::vector<FieldDesc>& fields, const std::string&
   return 0;
 }
 
-// Parsing the keys and filters is a good part of opening a table, and the
-// same tables are opened over and over: parsed expressions are kept by the
-// table's field layout and the texts, and every tag gets its own copy (an
-// expression carries its evaluation state).
-class TagExpressionCache {
- public:
-  static TagExpressionCache& instance() {
-    static TagExpressionCache* cache = new TagExpressionCache();  // outlives every handle
-    return *cache;
-  }
-
-  static std::string layoutOf(const std::vector<FieldDesc>& fields) {
-    std::string layout;
-    layout.reserve(fields.size() * 14);
-    for (const FieldDesc& f : fields) {
-      layout += f.name;
-      layout += '\0';
-      layout += f.type;
-      layout += static_cast<char>(f.len & 0xFF);
-      layout += static_cast<char>(f.len >> 8);
-      layout += static_cast<char>(f.dec);
-    }
-    return layout;
-  }
-
-  int parse(const std::vector<FieldDesc>& fields, const std::string& layout, const std::string& alias,
-            std::string_view keyText, std::string_view filterText, std::unique_ptr<expr::Expression>& key,
-            std::unique_ptr<expr::Expression>& filter) {
-    std::string texts = alias;
-    texts += '\0';
-    texts += keyText;
-    texts += '\0';
-    texts += filterText;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      auto table = tables_.find(layout);
-      if (table != tables_.end()) {
-        auto hit = table->second.find(texts);
-        if (hit != table->second.end()) {
-          key = hit->second.key->clone();
-          filter = hit->second.filter ? hit->second.filter->clone() : nullptr;
-          return 0;
-        }
-      }
-    }
-    if (int rc = parseTagExpressions(fields, alias, keyText, filterText, key, filter)) return rc;
-    Parsed parsed{key->clone(), filter ? filter->clone() : nullptr};
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (tables_.size() >= kMaxLayouts) tables_.clear();
-    tables_[layout].emplace(std::move(texts), std::move(parsed));
-    return 0;
-  }
-
- private:
-  static constexpr std::size_t kMaxLayouts = 256;
-  struct Parsed {
-    std::unique_ptr<expr::Expression> key;
-    std::unique_ptr<expr::Expression> filter;
-  };
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::unordered_map<std::string, Parsed>> tables_;
-};
+// Parsing the keys and filters is a good part of opening a table: they
+// come from the process's cache when the same layout had them before.
+int parseTagCached(const DbfFile& file, const std::string& alias, std::string_view keyText,
+                   std::string_view filterText, std::unique_ptr<expr::Expression>& key,
+                   std::unique_ptr<expr::Expression>& filter) {
+  std::string texts = "T";
+  texts += '\0';
+  texts += alias;
+  texts += '\0';
+  texts += keyText;
+  texts += '\0';
+  texts += filterText;
+  ExpressionCache& cache = ExpressionCache::instance();
+  if (cache.find(file.layout(), texts, key, filter)) return 0;
+  if (int rc = parseTagExpressions(file.header.fields, alias, keyText, filterText, key, filter)) return rc;
+  cache.keep(file.layout(), std::move(texts), *key, filter.get());
+  return 0;
+}
 
 // Tag objects for every tag of an open index file.
 int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4,
                const std::vector<int>* uniqueCodes) {
-  TagExpressionCache& parsed = TagExpressionCache::instance();
-  const std::string layout = TagExpressionCache::layoutOf(file.header.fields);
   for (int i = 0; i < index.mdx->tagCount(); ++i) {
     mdx::Tag* t = index.mdx->tag(i);
     auto tag = std::make_unique<Tag4>();
     tag->index = &index;
     tag->tag = t;
-    if (int rc = parsed.parse(file.header.fields, layout, alias, t->expression(), t->filter(), tag->key, tag->filter))
-      return rc;
+    if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->key, tag->filter)) return rc;
     if (keyTypeOf(tag->key->type()) != t->type()) return e4tagDef;
     tag->noteShapes(file.header.fields, t->expression(), t->filter());
     if (t->unique()) {
@@ -553,6 +505,7 @@ int IndexSet::plan(Data4& data, std::uint32_t rec, const char* oldRecord, const 
 int IndexSet::apply(Data4& data, std::uint32_t rec) {
   std::size_t k = 0;
   int rc = 0;
+  std::uint32_t follows = 0;
   for (auto& index : files) {
     for (auto& t : index->tags) {
       const Plan& p = plan_[k++];
@@ -566,6 +519,8 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
         // by a seek): its entry is where the cursor is.
         const bool here = data.tag == t.get() && data.tagSynced && data.cursor && data.recNo == rec;
         st = here ? t->tag->remove(t->oldKey, rec, *data.cursor) : t->tag->remove(t->oldKey, rec);
+        if (here && st == mdx::Status::ok && data.seekRec == rec && data.cursor->current())
+          follows = data.cursor->recno();
       } else if (p.newIn) {
         st = t->tag->insert(t->newKey, rec);
       }
@@ -579,6 +534,8 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
   }
   for (Data4* other : c4_->tables)
     if (other->file.get() == &file_) other->tagSynced = false;
+  data.followEntry = follows;
+  data.seekRec = 0;
   return rc;
 }
 
@@ -807,10 +764,7 @@ int rebuildIndexes(Data4* d) {
 int reindexAll(Data4* d) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
-  if (file.readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
-  if (int rc = file.flush()) return fail(c4, rc);
+  if (int rc = beginFileRewrite(d)) return rc;
   IndexLock lock(file, true, true);
   if (lock.status()) return fail(c4, lock.status());
   const int rc = rebuildIndexes(d);
@@ -990,8 +944,16 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
     c = own.get();
     next = false;
   }
+  // The first entry at or after the key was this handle's record, deleted
+  // at the cursor since with nothing else changed: the cursor, still on the
+  // entry that followed it, stands on what is now the first.
+  const bool follow = !next && own == nullptr && d->followEntry != 0 && (d->fileLocked || d->file->exclusive) &&
+                      c->current() && c->recno() == d->followEntry && d->seekKey == key;
+  d->followEntry = 0;
   mdx::Status st;
-  if (next && !(d->eof || d->recNo < 1)) {
+  if (follow) {
+    st = c->matches(key);
+  } else if (next && !(d->eof || d->recNo < 1)) {
     st = resync(d);
     if (st == mdx::Status::ok)
       st = c->seekNext(key);
@@ -1005,6 +967,10 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   const int rc = goRecord(d, static_cast<long>(c->recno()), true);
   if (rc) return rc;
   d->tagSynced = tag == d->tag;
+  if (!next && d->tagSynced && (d->fileLocked || d->file->exclusive)) {
+    d->seekKey = key;
+    d->seekRec = c->recno();
+  }
   return st == mdx::Status::ok ? r4success : r4after;
 }
 
@@ -1019,9 +985,18 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
     case mdx::KeyType::character:
       key.assign(text);
       break;
-    case mdx::KeyType::numeric:
+    case mdx::KeyType::numeric: {
+      // A batch seeks one claim number in table after table.
+      thread_local std::string lastText, lastKey;
+      if (text == lastText && !lastKey.empty()) {
+        key = lastKey;
+        break;
+      }
       if (!mdx::encodeNumericKeyText(text, key)) return fail(d->c4, e4param);
+      lastText.assign(text);
+      lastKey = key;
       break;
+    }
     case mdx::KeyType::date: {
       const std::int32_t day = dbdate::julianFromText(text.substr(0, std::min<std::size_t>(text.size(), 8)));
       if (day == dbdate::kInvalidDate) return fail(d->c4, e4param);

@@ -13,6 +13,7 @@
 
 #include "engine4.h"
 #include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/expression_cache.h"
 #include "platform/engine/src/file_io.h"
 #include "platform/engine/src/index.h"
 #include "platform/engine/src/registry.h"
@@ -223,6 +224,11 @@ DbfFile::~DbfFile() {
   if (fd >= 0) ::close(fd);
 }
 
+const std::string& DbfFile::layout() const {
+  if (layout_.empty()) layout_ = ExpressionCache::layoutOf(header.fields);
+  return layout_;
+}
+
 int DbfFile::refreshCount() {
   if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
@@ -256,8 +262,8 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     return 0;
   }
   if (!deferred.empty())
-    if (auto it = deferred.find(rec); it != deferred.end()) {
-      std::memcpy(out, it->second.data(), len);
+    if (const char* held = deferred.find(rec)) {
+      std::memcpy(out, held, len);
       return 0;
     }
   const std::uint32_t onDisk = pendingCount ? pendingFirst - 1 : header.count;
@@ -287,13 +293,21 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     return 0;
   }
   if (!cached) {
+    // The first read in a chunk takes the record alone and only marks the
+    // chunk: rows read once each (a screen of a list just opened) cost no
+    // chunk of their neighbours; a second read there fills the chunk.
     if (!held) {
-      if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) dropWindow();
-      std::unique_ptr<Chunk>& made = chunks.slot(index);
-      made = std::make_unique<Chunk>();
-      made->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
+      chunks.slot(index) = std::make_unique<Chunk>();
+      return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+    }
+    if (!held->bytes) {
+      if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) {
+        dropWindow();
+        chunks.slot(index) = std::make_unique<Chunk>();
+      }
+      chunks.find(index)->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
       chunkBytes += static_cast<std::size_t>(per) * len;
-      held = made.get();
+      held = chunks.find(index);
     }
     Chunk& c = *chunks.find(index);
     const std::uint32_t want = std::min(per, onDisk - first + 1);
@@ -342,7 +356,7 @@ int DbfFile::writeRecord(std::uint32_t rec, const char* record) {
     return 0;
   }
   if (deferring() && !exclusive) {
-    deferred[rec].assign(record, record + len);
+    deferred.put(rec, record, len);
     return 0;
   }
   if (!writeAll(fd, record, len, recordOffset(rec))) return e4write;
@@ -407,24 +421,32 @@ int DbfFile::writeOut() {
     if (!writeAll(fd, pending.data(), bytes + 1, recordOffset(pendingFirst))) return e4write;
     pendingCount = 0;
   }
-  for (auto it = deferred.begin(); it != deferred.end();) {
+  const auto rewritten = deferred.inOrder();
+  const std::size_t len = header.recordLen;
+  std::vector<char> run;
+  for (auto it = rewritten.begin(); it != rewritten.end();) {
     // Neighbours in one write.
     auto end = std::next(it);
     std::uint32_t last = it->first;
-    while (end != deferred.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
-    if (std::next(it) == end) {
-      if (!writeAll(fd, it->second.data(), header.recordLen, recordOffset(it->first))) return e4write;
-    } else {
-      std::vector<char> run;
-      run.reserve(static_cast<std::size_t>(last - it->first + 1) * header.recordLen);
-      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second.begin(), r->second.end());
-      if (!writeAll(fd, run.data(), run.size(), recordOffset(it->first))) return e4write;
+    while (end != rewritten.end() && end->first == last + 1 && end->first - it->first < 256) last = (end++)->first;
+    // Rows rewritten in the order of their numbers lie in the pool as they
+    // lie in the file: written from where they are.
+    const std::size_t count = static_cast<std::size_t>(end - it);
+    bool inPlace = true;
+    for (auto r = std::next(it); inPlace && r != end; ++r) inPlace = r->second == std::prev(r)->second + len;
+    const char* bytes = it->second;
+    if (!inPlace) {
+      run.clear();
+      run.reserve(count * len);
+      for (auto r = it; r != end; ++r) run.insert(run.end(), r->second, r->second + len);
+      bytes = run.data();
     }
+    if (!writeAll(fd, bytes, count * len, recordOffset(it->first))) return e4write;
     it = end;
   }
   // Nobody else writes the file while we hold its lock: the buffers stay,
   // brought up to the records just written.
-  for (const auto& [rec, bytes] : deferred) keepWritten(rec, bytes.data());
+  for (const auto& [rec, bytes] : rewritten) keepWritten(rec, bytes);
   deferred.clear();
   if (memo) {
     if (int rc = memo->releaseHeld()) return rc;
@@ -1145,6 +1167,8 @@ int unlockTable(Data4* d) {
     d->fileLocked = false;
     d->lockedRecords.clear();
   }
+  // What a seek found first holds only while nobody else can write.
+  d->seekRec = d->followEntry = 0;
   return rc;
 }
 
@@ -1165,13 +1189,19 @@ static int finishShortenedTable(Data4* d, std::uint32_t kept) {
   return 0;
 }
 
-int packTable(Data4* d) {
+int beginFileRewrite(Data4* d) {
   Code4* c4 = d->c4;
   if (d->file->readOnly) return fail(c4, e4write);
   if (int rc = writeCurrent(d)) return rc;
   if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = d->file->flush()) return fail(c4, rc);
+  return 0;
+}
+
+int packTable(Data4* d) {
+  Code4* c4 = d->c4;
+  if (int rc = beginFileRewrite(d)) return rc;
   DbfFile& file = *d->file;
-  if (int rc = file.flush()) return fail(c4, rc);
   IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
   if (lock.status()) return fail(c4, lock.status());
   if (file.index)
@@ -1203,11 +1233,8 @@ int packTable(Data4* d) {
 
 int zapTable(Data4* d, long first, long last) {
   Code4* c4 = d->c4;
-  if (d->file->readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
+  if (int rc = beginFileRewrite(d)) return rc;
   DbfFile& file = *d->file;
-  if (int rc = file.flush()) return fail(c4, rc);
   IndexLock lock(file, true, true);  // readers wait for the rebuilt tags
   if (lock.status()) return fail(c4, lock.status());
   file.dropWindow();
@@ -1383,10 +1410,7 @@ int compressMemo(Data4* d) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
   if (!file.memo) return 0;
-  if (file.readOnly) return fail(c4, e4write);
-  if (int rc = writeCurrent(d)) return rc;
-  if (needsExclusiveUse(d)) return fail(c4, e4needExclusive);
-  if (int rc = file.flush()) return fail(c4, rc);
+  if (int rc = beginFileRewrite(d)) return rc;
   // Rewritten references move the index's change counter as any record
   // write does, so that no reader keeps copies of records naming old
   // blocks; readers wait for the mark to clear.

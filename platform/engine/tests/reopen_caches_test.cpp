@@ -198,3 +198,53 @@ TEST(ReopenCaches, TheHandleThatCreatedATableSeesAnotherHandlesChanges) {
   d4close(other);
   d4close(created);
 }
+
+// Parsed expressions are kept for the process: the same text over another
+// layout binds that layout's fields, a text naming another table follows
+// what that table is now, and the date picture fixes a DTOC's length.
+TEST(ReopenCaches, ParsedExpressionsBindTheTablesTheyAreParsedOver) {
+  TempDir dir, otherDir;
+  for (int round = 0; round < 2; ++round)
+    for (const bool bFirst : {false, true}) {  // one name, one alias, the fields in either order
+      Context c4;
+      const std::string path = (bFirst ? otherDir : dir).file("PAIRS.DBF");
+      DATA4 d = round == 0 ? createPairs(c4, path, bFirst) : d4open(c4, path.c_str());
+      ASSERT_NE(d, 0u);
+      if (round == 0) append(d, "a1", "b1");
+      EXPECT_EQ(d4go(d, 1), 0);
+      EXPR4 e = expr4parse(d, "A+\" \"+B");
+      ASSERT_NE(e, 0u);
+      EXPECT_STREQ(expr4str(e), "a1    b1   ") << round << bFirst;
+      expr4free(e);
+    }
+
+  Context c4;
+  DATA4 ab = createPairs(c4, dir.file("AB.DBF"), false);
+  DATA4 ba = createPairs(c4, dir.file("BA.DBF"), true);
+  ASSERT_NE(ab, 0u);
+  ASSERT_NE(ba, 0u);
+  append(ba, "a2", "b2");
+  EXPECT_EQ(d4go(ba, 1), 0);
+  // BA->A from AB: the other table's field while it is open, an error once it is gone.
+  EXPR4 other = expr4parse(ab, "BA->A");
+  ASSERT_NE(other, 0u);
+  EXPECT_STREQ(expr4str(other), "a2   ");
+  expr4free(other);
+  d4close(ba);
+  code4errExpr(c4, 0);
+  EXPECT_EQ(expr4parse(ab, "BA->A"), 0u);
+  code4errorCode(c4, 0);
+
+  DATA4 dated = [&] {
+    const FIELD4INFO fields[] = {{"D", 'D', 8, 0}, {nullptr, 0, 0, 0}};
+    return d4create(c4, dir.file("DATED.DBF").c_str(), fields, nullptr);
+  }();
+  ASSERT_NE(dated, 0u);
+  for (const auto& [picture, length] : {std::pair{"MM/DD/YY", 8}, std::pair{"MM/DD/CCYY", 10}, std::pair{"MM/DD/YY", 8}}) {
+    code4dateFormatSet(c4, picture);
+    EXPR4 e = expr4parse(dated, "DTOC(D)");
+    ASSERT_NE(e, 0u);
+    EXPECT_EQ(expr4lenCB(e), length) << picture;
+    expr4free(e);
+  }
+}

@@ -124,8 +124,18 @@ TEST(TagKeyShapes, ShortcutKeysAndFiltersMatchTheEvaluator) {
 
 namespace {
 
-// Between a handle's seek and its delete, something else changes the tag.
-enum class Between { Nothing, CloneDeletesSameKey, CloneAppendsSameKey, SkipOnFirst, OtherContextDeletes };
+// Between a handle's seek and its delete, something else changes the tag;
+// or, between a delete and the next seek, the handle moves away and back,
+// or appends a row of the key after the last one is gone.
+enum class Between {
+  Nothing,
+  CloneDeletesSameKey,
+  CloneAppendsSameKey,
+  SkipOnFirst,
+  OtherContextDeletes,
+  TopAndBackAfterDelete,
+  AppendAfterLastDelete
+};
 
 class TagUpkeepDeleteHere : public ::testing::TestWithParam<Between> {};
 
@@ -202,7 +212,21 @@ TEST_P(TagUpkeepDeleteHere, DeletesFoundBySeekLeaveTheTagsAsTheRecordsSay) {
         ASSERT_EQ(d4lock(d, d4recNo(d)), 0);
       }
       ASSERT_EQ(d4delete(d), 0);
-      ASSERT_GE(d4write(d, d4recNo(d)), 0);
+      const long rec = d4recNo(d);
+      ASSERT_GE(d4write(d, rec), 0);
+      if (between == Between::TopAndBackAfterDelete) {
+        ASSERT_EQ(d4top(d), 0);
+        ASSERT_EQ(d4go(d, rec), 0);
+      }
+      // The last row of the claim in record order, deleted: its tag entry was
+      // followed by the next claim's; a new row of the claim goes in before that.
+      if (between == Between::AppendAfterLastDelete && f4long(d4field(d, "SEQ")) == kRowsPerClaim - 1) {
+        ASSERT_EQ(d4appendStart(d, 0), 0);
+        d4blank(d);
+        f4assignLong(d4field(d, "CLAIM"), n);
+        f4assignLong(d4field(d, "SEQ"), 99);
+        ASSERT_EQ(d4append(d), 0);
+      }
     }
     if (between == Between::OtherContextDeletes) {
       // Between two keys the lock is given up: this handle goes to the
@@ -241,4 +265,5 @@ TEST_P(TagUpkeepDeleteHere, DeletesFoundBySeekLeaveTheTagsAsTheRecordsSay) {
 INSTANTIATE_TEST_SUITE_P(, TagUpkeepDeleteHere,
                          ::testing::Values(Between::Nothing, Between::CloneDeletesSameKey,
                                            Between::CloneAppendsSameKey, Between::SkipOnFirst,
-                                           Between::OtherContextDeletes));
+                                           Between::OtherContextDeletes, Between::TopAndBackAfterDelete,
+                                           Between::AppendAfterLastDelete));

@@ -1,0 +1,42 @@
+// Parsed expressions kept for the whole process by the table's field layout
+// and the texts: the same tables are opened, and the same tag keys and
+// filters parsed, over and over. Every user gets its own copy (an expression
+// carries its evaluation state). The texts are part of the key, so a tag
+// changed by another process misses and is parsed anew.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/expr/expression.h"
+#include "platform/engine/src/dbf_header.h"
+
+namespace platform::engine {
+
+class ExpressionCache {
+ public:
+  static ExpressionCache& instance();
+  // The names, types and sizes of the fields, in order: what field ids bind to.
+  static std::string layoutOf(const std::vector<FieldDesc>& fields);
+
+  // Copies of what keep() stored under the layout and texts; false when none.
+  bool find(const std::string& layout, const std::string& texts, std::unique_ptr<expr::Expression>& first,
+            std::unique_ptr<expr::Expression>& second);
+  void keep(const std::string& layout, std::string texts, const expr::Expression& first,
+            const expr::Expression* second);
+
+ private:
+  static constexpr std::size_t kMaxLayouts = 256;
+  static constexpr std::size_t kMaxTextsPerLayout = 4096;
+  struct Parsed {
+    std::unique_ptr<expr::Expression> first, second;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unordered_map<std::string, Parsed>> tables_;
+};
+
+}  // namespace platform::engine
