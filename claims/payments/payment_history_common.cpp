@@ -1,0 +1,100 @@
+#include "claims/payments/payment_history_common.h"
+
+#include <cmath>
+
+#include "core/file_helpers.h"
+#include "core/recordsets/preserved_payments.h"
+#include "platform/delphi/clock.h"
+
+namespace claims::payments {
+
+using namespace core::recordsets;
+
+std::string SummaryMoneyText(Currency value) {
+  return "$" + platform::delphi::FormatCurr("#,##0.00;(#,##0.00)", value);
+}
+
+std::string GridMoneyText(Currency value) { return platform::delphi::FormatCurr("$#,##0.00;($#,##0.00)", value); }
+
+std::string GridDateText(std::string_view d) {
+  if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string_view::npos) return "";
+  return std::string(d.substr(4, 2)) + "/" + std::string(d.substr(6, 2)) + "/" + std::string(d.substr(0, 4));
+}
+
+std::string JoinCommentLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l;
+  return text;
+}
+
+HistoryButtons ComputeHistoryButtons(bool readOnly, bool hasRows) {
+  HistoryButtons b;
+  b.NewEnabled = !readOnly;
+  b.UpdateEnabled = hasRows;
+  b.UpdateCaption = readOnly ? "&View" : "&View/Update";
+  b.DeleteEnabled = hasRows && !readOnly;
+  return b;
+}
+
+std::string StoredDate(TDateTime date) {
+  std::string text;
+  core::FormatDateYYYYMMDD(text, std::floor(date));
+  return text;
+}
+
+TDateTime DateOfStored(std::string_view d) {
+  if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  const auto v = platform::delphi::TryEncodeDate(std::stoi(std::string(d.substr(0, 4))),
+                                                 std::stoi(std::string(d.substr(4, 2))),
+                                                 std::stoi(std::string(d.substr(6, 2))));
+  return v ? *v : 0;
+}
+
+Currency ReadMoney(DATA4 d, const char* field) {
+  const FIELD4 f = d4field(d, field);
+  if (f == 0) return {};
+  return Currency::TryFromDouble(f4double(f)).value_or(Currency{});
+}
+
+bool WriteMoney(DATA4 d, const char* field, Currency value) {
+  const FIELD4 f = d4field(d, field);
+  if (f == 0) return false;
+  f4assignDouble(f, value.ToDouble());
+  return true;
+}
+
+bool WritePaidFields(const RecordSetContext& ctx, bool institutional, long number, const HistoryResult& result,
+                     DATA4 callerHeader) {
+  ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, institutional ? "BCCLAIM" : "BSCLAIM", "CLM_ALL",
+                                                 callerHeader));
+  if (!t) return false;
+  const DATA4 d = t->data;
+  if (!SeekFirstLiveRow(d, RecordSetKey(number))) {
+    code4errorCode(ctx.code, 0);
+    return false;
+  }
+  const long rec = d4recNoLow(d);
+  // The caller's own locked row keeps its lock; anybody else's is taken here.
+  if (d4lockTest(d, rec) != 1 && !LockRecordSetRow(t.get(), rec)) {
+    code4errorCode(ctx.code, 0);
+    return false;
+  }
+  t->changed = true;
+  const FIELD4 date = d4field(d, "C_PAIDDATE");
+  const FIELD4 location = d4field(d, "LOCATION");
+  if (date == 0 || location == 0) return false;
+  f4assign(date, result.HasPayments ? StoredDate(result.PaidDate).c_str() : "");
+  WriteMoney(d, "C_PAIDAMT", result.HasPayments ? result.TotalPaid : Currency{});
+  f4assign(location, result.HasPayments ? "PD" : "TR");
+  const bool ok = d4writeLow(d, rec, 0, 0) >= 0 && d4flush(d) >= 0;
+  code4errorCode(ctx.code, 0);
+  return ok;
+}
+
+bool RecordPaymentHistoryOnOpenClaim(const RecordSetContext& ctx, bool institutional, long number,
+                                     const HistoryResult& result, DATA4 callerHeader) {
+  if (!WritePaidFields(ctx, institutional, number, result, callerHeader)) return false;
+  return institutional ? SyncPreservedPaymentsUB92(ctx, number) : SyncPreservedPayments1500(ctx, number);
+}
+
+}  // namespace claims::payments
