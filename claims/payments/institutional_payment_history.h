@@ -60,6 +60,7 @@ class InstitutionalPaymentHistory {
   bool Save(const InstitutionalPayment& payment, std::string& error);
   bool Delete(long record, std::string& error);
 
+  bool ReadOnly() const { return info_.ReadOnly; }
   HistoryResult Result() const;
   // Fills the info's outputs.
   void FillResult(TClaimPaymentHistoryInfo& info) const;

@@ -115,6 +115,7 @@ class ProfessionalPaymentHistory {
   // 1 + the highest sequence of the claim's payments on that date.
   int NextSequence(const std::string& payDate) const;
 
+  bool ReadOnly() const { return info_.ReadOnly; }
   HistoryResult Result() const;
   void FillResult(TClaimPaymentHistory1500Info& info) const;
 
