@@ -25,12 +25,12 @@ InstitutionalPayment readRow(DATA4 d) {
   InstitutionalPayment p;
   p.Record = d4recNoLow(d);
   p.PayDate = text(d, "CY_PAYDATE");
-  p.PayAmt = ReadMoney(d, "CY_PAYAMT");
-  p.Deduct = ReadMoney(d, "CY_DEDUCT");
-  p.Coins = ReadMoney(d, "CY_COINS");
-  p.Contr = ReadMoney(d, "CY_CONTR");
-  p.NonCov = ReadMoney(d, "CY_NONCOV");
-  p.Disallow = ReadMoney(d, "CY_DISALOW");
+  p.PayAmt = ReadAmount(d, "CY_PAYAMT");
+  p.Deduct = ReadAmount(d, "CY_DEDUCT");
+  p.Coins = ReadAmount(d, "CY_COINS");
+  p.Contr = ReadAmount(d, "CY_CONTR");
+  p.NonCov = ReadAmount(d, "CY_NONCOV");
+  p.Disallow = ReadAmount(d, "CY_DISALOW");
   p.PayDesc = text(d, "CY_PAYDESC");
   p.IcnDcn = text(d, "CY_ICNDCN");
   p.Comment = text(d, "CY_COMMENT");
@@ -49,9 +49,9 @@ bool writeRow(DATA4 d, long claim, const InstitutionalPayment& p) {
   f4assign(desc, p.PayDesc.c_str());
   f4assign(icn, p.IcnDcn.c_str());
   f4memoAssign(comment, p.Comment.c_str());
-  return WriteMoney(d, "CY_PAYAMT", p.PayAmt) && WriteMoney(d, "CY_DEDUCT", p.Deduct) &&
-         WriteMoney(d, "CY_COINS", p.Coins) && WriteMoney(d, "CY_CONTR", p.Contr) &&
-         WriteMoney(d, "CY_NONCOV", p.NonCov) && WriteMoney(d, "CY_DISALOW", p.Disallow);
+  return WriteAmount(d, "CY_PAYAMT", p.PayAmt) && WriteAmount(d, "CY_DEDUCT", p.Deduct) &&
+         WriteAmount(d, "CY_COINS", p.Coins) && WriteAmount(d, "CY_CONTR", p.Contr) &&
+         WriteAmount(d, "CY_NONCOV", p.NonCov) && WriteAmount(d, "CY_DISALOW", p.Disallow);
 }
 
 }  // namespace
@@ -78,13 +78,13 @@ bool InstitutionalPaymentHistory::Refresh() {
   }
   code4errorCode(ctx_.code, 0);
   for (const auto& p : rows_) {
-    if (p.PayDate > summary_.PaidDate) summary_.PaidDate = p.PayDate;
-    summary_.Paid += p.PayAmt;
-    summary_.Deduct += p.Deduct;
-    summary_.Coins += p.Coins;
-    summary_.Contr += p.Contr;
-    summary_.NonCov += p.NonCov;
-    summary_.Disallow += p.Disallow;
+    if (!p.PayDate.empty() && p.PayDate > summary_.PaidDate) summary_.PaidDate = p.PayDate;
+    summary_.Paid += p.PayAmt.value_or(Currency{});
+    summary_.Deduct += p.Deduct.value_or(Currency{});
+    summary_.Coins += p.Coins.value_or(Currency{});
+    summary_.Contr += p.Contr.value_or(Currency{});
+    summary_.NonCov += p.NonCov.value_or(Currency{});
+    summary_.Disallow += p.Disallow.value_or(Currency{});
   }
   return true;
 }

@@ -26,7 +26,7 @@ struct TClaimPaymentHistoryInfo {
 struct InstitutionalPayment {
   long Record = 0;  // 0: not stored yet
   std::string PayDate;  // "YYYYMMDD"
-  Currency PayAmt, Deduct, Coins, Contr, NonCov, Disallow;
+  Amount PayAmt, Deduct, Coins, Contr, NonCov, Disallow;  // blank stays blank
   std::string PayDesc;
   std::string IcnDcn;
   std::string Comment;

@@ -63,6 +63,22 @@ bool WriteMoney(DATA4 d, const char* field, Currency value) {
   return true;
 }
 
+Amount ReadAmount(DATA4 d, const char* field) {
+  const FIELD4 f = d4field(d, field);
+  if (f == 0) return std::nullopt;
+  const std::string raw = f4str(f);
+  if (raw.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  return ReadMoney(d, field);
+}
+
+bool WriteAmount(DATA4 d, const char* field, const Amount& value) {
+  if (value) return WriteMoney(d, field, *value);
+  const FIELD4 f = d4field(d, field);
+  if (f == 0) return false;
+  f4assign(f, "");
+  return true;
+}
+
 bool WritePaidFields(const RecordSetContext& ctx, bool institutional, long number, const HistoryResult& result,
                      DATA4 callerHeader) {
   ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, institutional ? "BCCLAIM" : "BSCLAIM", "CLM_ALL",

@@ -3,6 +3,7 @@
 // callers write into the claim header with it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ TDateTime DateOfStored(std::string_view yyyymmdd);
 // Money fields as exact amounts.
 Currency ReadMoney(DATA4 d, const char* field);
 bool WriteMoney(DATA4 d, const char* field, Currency value);
+// The same where a blank field stays blank (nullopt).
+using Amount = std::optional<Currency>;
+Amount ReadAmount(DATA4 d, const char* field);
+bool WriteAmount(DATA4 d, const char* field, const Amount& value);
 
 // What a window hands back on close.
 struct HistoryResult {

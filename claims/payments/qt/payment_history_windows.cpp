@@ -69,7 +69,32 @@ bool readMoney(const dbaccess::TCBNumEdit* e, const char* caption, Currency& out
   return true;
 }
 
-bool readDate(const dbaccess::TCBDateEdit* e, std::string& out, std::string& problem) {
+void showAmount(dbaccess::TCBNumEdit* e, const Amount& a) {
+  if (a) e->SetNumericValue(a->ToDouble());
+  else e->setText(QString());
+}
+
+std::string amountText(const Amount& a) { return a ? GridMoneyText(*a) : std::string(); }
+
+bool readAmount(const dbaccess::TCBNumEdit* e, const char* caption, Amount& out, std::string& problem) {
+  if (e->IsBlank()) {
+    out = std::nullopt;
+    return true;
+  }
+  Currency c;
+  if (!readMoney(e, caption, c, problem)) return false;
+  out = c;
+  return true;
+}
+
+// A blank date stays blank where the row may hold one.
+bool readDate(const dbaccess::TCBDateEdit* e, std::string& out, std::string& problem, bool blankAllowed = false) {
+  QString typed = e->text();
+  typed.remove(QLatin1Char('/')).remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
+  if (blankAllowed && typed.isEmpty()) {
+    out.clear();
+    return true;
+  }
   const std::string why = e->InputProblem();
   if (!why.empty() || e->GetDateValue() == 0) {
     problem = why.empty() ? "Date Paid: please enter a valid date." : "Date Paid: " + why;
@@ -283,16 +308,17 @@ TfrmClaimPaymentDetails::TfrmClaimPaymentDetails(QWidget* parent) : QDialog(pare
 void TfrmClaimPaymentDetails::Load(const InstitutionalPayment& p, const std::vector<std::string>& payers,
                                    bool readOnly, bool isNew) {
   loading_ = true;
+  loaded_ = p;
   for (const auto& s : payers) cbPayerDesc->addItem(q(s));
   cbdPaidDate->SetDateValue(DateOfStored(p.PayDate));
   cbPayerDesc->setEditText(q(p.PayDesc));
   if (!isNew) {
-    cbnPaidAmount->SetNumericValue(toDouble(p.PayAmt));
-    cbnDeductible->SetNumericValue(toDouble(p.Deduct));
-    cbnCoinsurance->SetNumericValue(toDouble(p.Coins));
-    cbnContractual->SetNumericValue(toDouble(p.Contr));
-    cbnNonCovered->SetNumericValue(toDouble(p.NonCov));
-    cbnDisallowed->SetNumericValue(toDouble(p.Disallow));
+    showAmount(cbnPaidAmount, p.PayAmt);
+    showAmount(cbnDeductible, p.Deduct);
+    showAmount(cbnCoinsurance, p.Coins);
+    showAmount(cbnContractual, p.Contr);
+    showAmount(cbnNonCovered, p.NonCov);
+    showAmount(cbnDisallowed, p.Disallow);
     cbeICNDCN->SetText(p.IcnDcn);
     if (!p.Comment.empty()) MemoComments->SetText(p.Comment);
   }
@@ -312,13 +338,13 @@ void TfrmClaimPaymentDetails::Load(const InstitutionalPayment& p, const std::vec
 }
 
 bool TfrmClaimPaymentDetails::Store(InstitutionalPayment& p, std::string& problem) const {
-  if (!readDate(cbdPaidDate, p.PayDate, problem)) return false;
-  const std::pair<const dbaccess::TCBNumEdit*, std::pair<const char*, Currency*>> amounts[] = {
+  if (!readDate(cbdPaidDate, p.PayDate, problem, p.Record != 0)) return false;
+  const std::pair<const dbaccess::TCBNumEdit*, std::pair<const char*, Amount*>> amounts[] = {
       {cbnPaidAmount, {"Amount Paid", &p.PayAmt}},   {cbnDeductible, {"Deductible", &p.Deduct}},
       {cbnCoinsurance, {"Coinsurance", &p.Coins}},    {cbnContractual, {"Contractual", &p.Contr}},
       {cbnNonCovered, {"Non-covered", &p.NonCov}},   {cbnDisallowed, {"Disallowed", &p.Disallow}}};
   for (const auto& [edit, target] : amounts)
-    if (!readMoney(edit, target.first, *target.second, problem)) return false;
+    if (!readAmount(edit, target.first, *target.second, problem)) return false;
   p.PayDesc = cbPayerDesc->currentText().left(40).toStdString();
   p.IcnDcn = cbeICNDCN->Text();
   p.Comment = memoText(MemoComments);
@@ -327,7 +353,7 @@ bool TfrmClaimPaymentDetails::Store(InstitutionalPayment& p, std::string& proble
 
 void TfrmClaimPaymentDetails::done(int result) {
   if (result == QDialog::Accepted) {
-    InstitutionalPayment probe;
+    InstitutionalPayment probe = loaded_;
     std::string problem;
     if (!Store(probe, problem)) {
       say(problem);
@@ -354,9 +380,8 @@ void TfrmClaimPaymentHistory::Reload(int keepRow) {
   history_.Refresh();
   std::vector<std::vector<std::string>> rows;
   for (const auto& p : history_.Rows())
-    rows.push_back({GridDateText(p.PayDate), GridMoneyText(p.PayAmt), p.PayDesc, GridMoneyText(p.Deduct),
-                    GridMoneyText(p.Coins), GridMoneyText(p.Contr), GridMoneyText(p.NonCov),
-                    GridMoneyText(p.Disallow)});
+    rows.push_back({GridDateText(p.PayDate), amountText(p.PayAmt), p.PayDesc, amountText(p.Deduct),
+                    amountText(p.Coins), amountText(p.Contr), amountText(p.NonCov), amountText(p.Disallow)});
   Show(rows, history_.SummaryTexts(), history_.Buttons(), keepRow);
 }
 

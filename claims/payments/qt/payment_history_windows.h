@@ -88,6 +88,7 @@ class TfrmClaimPaymentDetails : public QDialog {
 
  private:
   bool loading_ = false;
+  InstitutionalPayment loaded_;
 };
 
 class TfrmClaimPaymentHistory : public TfrmPaymentHistoryWindow {

@@ -127,6 +127,7 @@ TEST_F(InstitutionalPayments, NewChangeAndDeleteRoundTripTheDetails) {
   const InstitutionalPayment stored = h.Rows()[0];
   EXPECT_EQ(stored.Comment, "FIRST LINE SECOND LINE");
   EXPECT_EQ(stored.PayAmt, money("120.55"));
+  EXPECT_EQ(stored.Deduct, std::nullopt);  // left blank, stored blank
   EXPECT_EQ(stored.Contr, money("-3.10"));
   EXPECT_EQ(stored.IcnDcn, "ICN0001");
 

@@ -17,12 +17,14 @@
 #include "claims/payments/qt/payment_history_windows.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_fixture.h"
+#include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/controls/cb_memo.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/cut_texts.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "reference/testing/typed_fields_table.h"
 
 namespace claims::payments {
 namespace {
@@ -347,6 +349,75 @@ TEST_F(ProfessionalWindows, CancelLeavesNothingAndReadOnlyViewShowsTheLines) {
   ShowClaimPaymentHistory1500(ctx, privateDir, info);
   EXPECT_TRUE(scripts.empty());
   EXPECT_EQ(rows("BSCPYMNT", "CY_CLAIM", 30), before);
+}
+
+// ---- Typed fields of the institutional details ----
+
+// View/Update of one stored payment row, OK as the history window takes it.
+class PaymentDetailsTypedForm : public reference::testing::TypedForm {
+ public:
+  explicit PaymentDetailsTypedForm(rs::RecordSetContext ctx) : ctx_(std::move(ctx)) {}
+  std::string Table() const override { return "BCCPYMNT"; }
+  void Edit(std::int32_t recNo, const std::function<void(Session&)>& work) override {
+    TClaimPaymentHistoryInfo info;
+    info.ClaimNumber = 5;
+    InstitutionalPaymentHistory history(ctx_, info);
+    ASSERT_TRUE(history.Refresh());
+    ASSERT_EQ(history.Rows().size(), 1u);
+    InstitutionalPayment payment = history.Rows()[0];
+    ASSERT_EQ(payment.Record, recNo);
+    TfrmClaimPaymentDetails dialog;
+    dialog.Load(payment, {}, false, false);
+    dialog.show();
+    QApplication::processEvents();
+    Session s;
+    s.Controls = {{"CY_PAYDATE", dialog.cbdPaidDate},     {"CY_PAYAMT", dialog.cbnPaidAmount},
+                  {"CY_DEDUCT", dialog.cbnDeductible},    {"CY_COINS", dialog.cbnCoinsurance},
+                  {"CY_CONTR", dialog.cbnContractual},    {"CY_NONCOV", dialog.cbnNonCovered},
+                  {"CY_DISALOW", dialog.cbnDisallowed}};
+    bool accepted = false;
+    s.Accept = [&] {
+      QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
+      std::string problem;
+      accepted = dialog.result() == QDialog::Accepted && dialog.Store(payment, problem) &&
+                 history.Save(payment, problem);
+    };
+    s.Accepted = [&] { return accepted; };
+    work(s);
+  }
+
+ private:
+  rs::RecordSetContext ctx_;
+};
+
+class PaymentTypedFields : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    CreateTables({"Institutional Claim Payments"});
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCCPYMNT");
+    t.Open();
+    t.AppendStart();
+    t.ReplaceInteger("CY_CLAIM", 5);
+    t.ReplaceDate("CY_PAYDATE", platform::delphi::EncodeDate(2024, 3, 1));
+    t.ReplaceFloat("CY_PAYAMT", 10);
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+};
+
+TEST_F(PaymentTypedFields, TheDetailsDialogJoinsTheTypedFieldCheck) {
+  dbaccess::TCBTable open;  // the engine session up
+  open.DataBaseName = core::kMainDataBaseName;
+  open.SetFileAlias("BCCPYMNT");
+  open.Open();
+  const CODE4 code = engine.Handle();
+  open.Close();
+  PaymentDetailsTypedForm form(rs::RecordSetContext{code, data, "TESTER", nullptr});
+  reference::testing::CheckTypedFields(form, 1, ui);
 }
 
 }  // namespace
