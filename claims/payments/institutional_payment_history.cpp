@@ -13,27 +13,19 @@ namespace {
 constexpr const char* kTable = "BCCPYMNT";
 constexpr const char* kTag = "BY_CLMDT";
 
-std::string text(DATA4 d, const char* name) {
-  const FIELD4 f = d4field(d, name);
-  if (f == 0) return "";
-  std::string s = f4type(f) == 'M' ? std::string(f4memoStr(f), f4memoLen(f)) : std::string(f4str(f));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 InstitutionalPayment readRow(DATA4 d) {
   InstitutionalPayment p;
   p.Record = d4recNoLow(d);
-  p.PayDate = text(d, "CY_PAYDATE");
+  p.PayDate = FieldText(d, "CY_PAYDATE");
   p.PayAmt = ReadAmount(d, "CY_PAYAMT");
   p.Deduct = ReadAmount(d, "CY_DEDUCT");
   p.Coins = ReadAmount(d, "CY_COINS");
   p.Contr = ReadAmount(d, "CY_CONTR");
   p.NonCov = ReadAmount(d, "CY_NONCOV");
   p.Disallow = ReadAmount(d, "CY_DISALOW");
-  p.PayDesc = text(d, "CY_PAYDESC");
-  p.IcnDcn = text(d, "CY_ICNDCN");
-  p.Comment = text(d, "CY_COMMENT");
+  p.PayDesc = FieldText(d, "CY_PAYDESC");
+  p.IcnDcn = FieldText(d, "CY_ICNDCN");
+  p.Comment = FieldText(d, "CY_COMMENT");
   return p;
 }
 
@@ -52,6 +44,11 @@ bool writeRow(DATA4 d, long claim, const InstitutionalPayment& p) {
   return WriteAmount(d, "CY_PAYAMT", p.PayAmt) && WriteAmount(d, "CY_DEDUCT", p.Deduct) &&
          WriteAmount(d, "CY_COINS", p.Coins) && WriteAmount(d, "CY_CONTR", p.Contr) &&
          WriteAmount(d, "CY_NONCOV", p.NonCov) && WriteAmount(d, "CY_DISALOW", p.Disallow);
+}
+
+// A refused lock is somebody else's work; anything else a failed write.
+std::string WriteFailureText() {
+  return LastHelperFailure() == "row lock refused" ? kRowsInUse : "The claim payment record could not be written.";
 }
 
 }  // namespace
@@ -104,10 +101,7 @@ InstitutionalPayment InstitutionalPaymentHistory::NewPayment() const {
 }
 
 std::vector<std::string> InstitutionalPaymentHistory::PayerChoices() const {
-  std::vector<std::string> out;
-  for (const auto* s : {&info_.Payer1Desc, &info_.Payer2Desc, &info_.Payer3Desc})
-    if (!s->empty()) out.push_back(*s);
-  return out;
+  return PayerChoicesOf(info_.Payer1Desc, info_.Payer2Desc, info_.Payer3Desc);
 }
 
 bool InstitutionalPaymentHistory::Save(const InstitutionalPayment& payment, std::string& error) {
@@ -131,7 +125,7 @@ bool InstitutionalPaymentHistory::Save(const InstitutionalPayment& payment, std:
     }
   }
   code4errorCode(ctx_.code, 0);
-  if (!ok) error = kRowsInUse;
+  if (!ok) error = WriteFailureText();
   Refresh();
   return ok;
 }
@@ -152,17 +146,13 @@ bool InstitutionalPaymentHistory::Delete(long record, std::string& error) {
     }
   }
   code4errorCode(ctx_.code, 0);
-  if (!ok) error = kRowsInUse;
+  if (!ok) error = WriteFailureText();
   Refresh();
   return ok;
 }
 
 HistoryResult InstitutionalPaymentHistory::Result() const {
-  HistoryResult r;
-  r.HasPayments = !rows_.empty();
-  r.PaidDate = r.HasPayments ? DateOfStored(summary_.PaidDate) : platform::delphi::Date();
-  r.TotalPaid = r.HasPayments ? summary_.Paid : Currency{};
-  return r;
+  return HistoryResultOf(!rows_.empty(), summary_.PaidDate, summary_.Paid);
 }
 
 void InstitutionalPaymentHistory::FillResult(TClaimPaymentHistoryInfo& info) const {

@@ -63,6 +63,30 @@ bool WriteMoney(DATA4 d, const char* field, Currency value) {
   return true;
 }
 
+std::vector<std::string> PayerChoicesOf(const std::string& payer1, const std::string& payer2,
+                                        const std::string& payer3) {
+  std::vector<std::string> out;
+  for (const auto* s : {&payer1, &payer2, &payer3})
+    if (!s->empty()) out.push_back(*s);
+  return out;
+}
+
+HistoryResult HistoryResultOf(bool hasRows, const std::string& latestDate, Currency totalPaid) {
+  HistoryResult r;
+  r.HasPayments = hasRows;
+  r.PaidDate = hasRows ? DateOfStored(latestDate) : platform::delphi::Date();
+  r.TotalPaid = hasRows ? totalPaid : Currency{};
+  return r;
+}
+
+std::string FieldText(DATA4 d, const char* name) {
+  const FIELD4 f = d4field(d, name);
+  if (f == 0) return "";
+  std::string s = f4type(f) == 'M' ? std::string(f4memoStr(f), f4memoLen(f)) : std::string(f4str(f));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 Amount ReadAmount(DATA4 d, const char* field) {
   const FIELD4 f = d4field(d, field);
   if (f == 0) return std::nullopt;

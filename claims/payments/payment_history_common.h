@@ -60,6 +60,14 @@ struct HistoryResult {
   Currency TotalPaid;
 };
 
+// The payer field's choices: the non-empty payer texts in order.
+std::vector<std::string> PayerChoicesOf(const std::string& payer1, const std::string& payer2,
+                                        const std::string& payer3);
+// The window's result from its rows: the latest date and the total, or today and 0.
+HistoryResult HistoryResultOf(bool hasRows, const std::string& latestDate, Currency totalPaid);
+// A field's text (memo text for a memo) without trailing blanks.
+std::string FieldText(DATA4 d, const char* field);
+
 // The caller's part: "PD" with the paid date and amount, or "TR" with an
 // empty date and 0, written at once into the header row `number` of the
 // kind's header table. The header handle is the caller's (a claim form's

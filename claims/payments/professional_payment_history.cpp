@@ -13,14 +13,6 @@ namespace {
 
 constexpr const char* kTable = "BSCPYMNT";
 
-std::string trimmed(DATA4 d, const char* name) {
-  const FIELD4 f = d4field(d, name);
-  if (f == 0) return "";
-  std::string s = f4type(f) == 'M' ? std::string(f4memoStr(f), f4memoLen(f)) : std::string(f4str(f));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string paymentKey(long claim, const std::string& date, int seq) {
   char s[16];
   std::snprintf(s, sizeof s, "%3d", seq);
@@ -111,15 +103,15 @@ bool ProfessionalPaymentHistory::Refresh() {
     if (d4deleted(d)) continue;
     ProfessionalPayment p;
     p.Record = d4recNoLow(d);
-    p.PayDate = trimmed(d, "CY_PAYDATE");
+    p.PayDate = FieldText(d, "CY_PAYDATE");
     p.Seq = static_cast<int>(f4long(d4field(d, "CY_SEQ")));
     p.PayAmt = ReadMoney(d, "CY_PAYAMT");
     p.Deduct = ReadMoney(d, "CY_DEDUCT");
     p.Coins = ReadMoney(d, "CY_COINS");
     p.DisAmt = ReadMoney(d, "CY_DISAMT");
     p.DisUnit = ReadMoney(d, "CY_DISUNIT");
-    p.PayDesc = trimmed(d, "CY_PAYDESC");
-    p.Comment = trimmed(d, "CY_COMMENT");
+    p.PayDesc = FieldText(d, "CY_PAYDESC");
+    p.Comment = FieldText(d, "CY_COMMENT");
     rows_.push_back(p);
   }
   code4errorCode(ctx_.code, 0);
@@ -140,10 +132,7 @@ std::vector<std::string> ProfessionalPaymentHistory::SummaryTexts() const {
 }
 
 std::vector<std::string> ProfessionalPaymentHistory::PayerChoices() const {
-  std::vector<std::string> out;
-  for (const auto* s : {&info_.Payer1Desc, &info_.Payer2Desc, &info_.Payer3Desc})
-    if (!s->empty()) out.push_back(*s);
-  return out;
+  return PayerChoicesOf(info_.Payer1Desc, info_.Payer2Desc, info_.Payer3Desc);
 }
 
 int ProfessionalPaymentHistory::NextSequence(const std::string& payDate) const {
@@ -153,7 +142,7 @@ int ProfessionalPaymentHistory::NextSequence(const std::string& payDate) const {
     const DATA4 d = t->data;
     const std::string prefix = RecordSetKey(info_.ClaimNumber) + payDate;
     for (int r = d4seek(d, prefix.c_str()); r == 0 || r == 2; r = d4skip(d, 1)) {
-      if (d4eof(d) || f4long(d4field(d, "CY_CLAIM")) != info_.ClaimNumber || trimmed(d, "CY_PAYDATE") != payDate)
+      if (d4eof(d) || f4long(d4field(d, "CY_CLAIM")) != info_.ClaimNumber || FieldText(d, "CY_PAYDATE") != payDate)
         break;
       if (!d4deleted(d)) highest = std::max(highest, static_cast<int>(f4long(d4field(d, "CY_SEQ"))));
     }
@@ -186,8 +175,8 @@ std::unique_ptr<ProfessionalPaymentDetails> ProfessionalPaymentHistory::OpenDeta
       if (d4deleted(d)) continue;
       PaymentLine l;
       l.Line = static_cast<int>(f4long(d4field(d, "LINE")));
-      l.ServFrom = trimmed(d, "L_FROM");
-      l.ServTo = trimmed(d, "L_TO");
+      l.ServFrom = FieldText(d, "L_FROM");
+      l.ServTo = FieldText(d, "L_TO");
       l.Charges = ReadMoney(d, "L_CHARGES");
       l.Units = ReadMoney(d, "L_UNITS");
       details->lines_.push_back(l);
@@ -358,11 +347,7 @@ bool ProfessionalPaymentHistory::Delete(const ProfessionalPayment& payment, std:
 }
 
 HistoryResult ProfessionalPaymentHistory::Result() const {
-  HistoryResult r;
-  r.HasPayments = !rows_.empty();
-  r.PaidDate = r.HasPayments ? DateOfStored(summary_.PaidDate) : platform::delphi::Date();
-  r.TotalPaid = r.HasPayments ? summary_.Paid : Currency{};
-  return r;
+  return HistoryResultOf(!rows_.empty(), summary_.PaidDate, summary_.Paid);
 }
 
 void ProfessionalPaymentHistory::FillResult(TClaimPaymentHistory1500Info& info) const {

@@ -124,6 +124,29 @@ void fitGrid(QTableWidget* grid) {
   grid->setMinimumWidth(std::max(grid->minimumWidth(), width));
 }
 
+QComboBox* payerCombo(QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName("cbPayerDesc");
+  c->setEditable(true);
+  c->setMinimumContentsLength(40);
+  return c;
+}
+
+QPushButton* button(const char* name, const char* caption, QWidget* parent);
+
+// The dialog's OK and Cancel at the bottom right.
+void addOkCancel(QDialog* dialog, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  ok = button("BtnOK", "OK", dialog);
+  cancel = button("BtnCancel", "Cancel", dialog);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 QPushButton* button(const char* name, const char* caption, QWidget* parent) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(name);
@@ -230,6 +253,20 @@ bool TfrmPaymentHistoryWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TfrmPaymentHistoryWindow::DeleteConfirmed(const std::function<bool(int, std::string&)>& remove,
+                                               const std::function<void(int)>& reload) {
+  const int row = CurrentRow();
+  if (row >= 0 && platform::currentInteraction().confirm(kDeleteQuestion, platform::MessageKind::confirmation,
+                                                         platform::kOkCancel, platform::Button::ok) ==
+                      platform::ModalResult::ok) {
+    std::string problem;
+    if (!remove(row, problem)) say(problem);
+    reload(0);
+    return;
+  }
+  reload(row);
+}
+
 void TfrmPaymentHistoryWindow::Run(const std::function<void()>& command) {
   if (running_) return;  // a second click while one runs
   running_ = true;
@@ -247,10 +284,7 @@ TfrmClaimPaymentDetails::TfrmClaimPaymentDetails(QWidget* parent) : QDialog(pare
   cbdPaidDate = new dbaccess::TCBDateEdit(this);
   cbdPaidDate->setObjectName("cbdPaidDate");
   cbnPaidAmount = moneyEdit(this, "cbnPaidAmount");
-  cbPayerDesc = new QComboBox(this);
-  cbPayerDesc->setObjectName("cbPayerDesc");
-  cbPayerDesc->setEditable(true);
-  cbPayerDesc->setMinimumContentsLength(40);
+  cbPayerDesc = payerCombo(this);
   top->addWidget(new QLabel("Date Paid", this), 0, 0);
   top->addWidget(cbdPaidDate, 0, 1);
   top->addWidget(new QLabel("Amount Paid", this), 1, 0);
@@ -288,16 +322,8 @@ TfrmClaimPaymentDetails::TfrmClaimPaymentDetails(QWidget* parent) : QDialog(pare
   og->addWidget(MemoComments, row, 1);
   layout->addWidget(optional);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  BtnOK = button("BtnOK", "OK", this);
-  BtnCancel = button("BtnCancel", "Cancel", this);
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  layout->addLayout(buttons);
+  addOkCancel(this, layout, BtnOK, BtnCancel);
   BtnOK->setDefault(true);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   for (dbaccess::TCBEdit* e : std::initializer_list<dbaccess::TCBEdit*>{
            cbdPaidDate, cbnPaidAmount, cbnDeductible, cbnCoinsurance, cbnContractual, cbnNonCovered,
@@ -401,16 +427,7 @@ void TfrmClaimPaymentHistory::NewOrUpdate(bool isNew) {
 }
 
 void TfrmClaimPaymentHistory::DeleteCurrent() {
-  const int row = CurrentRow();
-  if (row >= 0 && platform::currentInteraction().confirm(kDeleteQuestion, platform::MessageKind::confirmation,
-                                                         platform::kOkCancel, platform::Button::ok) ==
-                      platform::ModalResult::ok) {
-    std::string problem;
-    if (!history_.Delete(history_.Rows()[row].Record, problem)) say(problem);
-    Reload(0);
-    return;
-  }
-  Reload(row);
+  DeleteConfirmed([this](int row, std::string& problem) { return history_.Delete(history_.Rows()[row].Record, problem); }, [this](int row) { Reload(row); });
 }
 
 // ---- Professional details ----
@@ -450,10 +467,7 @@ TfrmClaimPayment1500Details::TfrmClaimPayment1500Details(ProfessionalPaymentDeta
   cbdPaidDate->setObjectName("cbdPaidDate");
   cbnPaidAmount = moneyEdit(this, "cbnPaidAmount");
   cbnPaidAmount->setReadOnly(true);
-  cbPayerDesc = new QComboBox(this);
-  cbPayerDesc->setObjectName("cbPayerDesc");
-  cbPayerDesc->setEditable(true);
-  cbPayerDesc->setMinimumContentsLength(40);
+  cbPayerDesc = payerCombo(this);
   top->addWidget(new QLabel("Date Paid", this), 0, 0);
   top->addWidget(cbdPaidDate, 0, 1);
   top->addWidget(new QLabel("Amount Paid", this), 0, 2);
@@ -481,17 +495,9 @@ TfrmClaimPayment1500Details::TfrmClaimPayment1500Details(ProfessionalPaymentDeta
   platform::KeepColumnsFitted(LinePaymentGrid);
   layout->addWidget(LinePaymentGrid, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  BtnOK = button("BtnOK", "OK", this);
-  BtnCancel = button("BtnCancel", "Cancel", this);
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  layout->addLayout(buttons);
+  addOkCancel(this, layout, BtnOK, BtnCancel);
   BtnOK->setAutoDefault(false);
   BtnCancel->setAutoDefault(false);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   wireAutoTab(this, cbdPaidDate, loading_);
 
   const ProfessionalPayment& p = details_.Payment();
@@ -640,16 +646,7 @@ void TfrmClaimPaymentHistory1500::NewOrUpdate(bool isNew) {
 }
 
 void TfrmClaimPaymentHistory1500::DeleteCurrent() {
-  const int row = CurrentRow();
-  if (row >= 0 && platform::currentInteraction().confirm(kDeleteQuestion, platform::MessageKind::confirmation,
-                                                         platform::kOkCancel, platform::Button::ok) ==
-                      platform::ModalResult::ok) {
-    std::string problem;
-    if (!history_.Delete(history_.Rows()[row], problem)) say(problem);
-    Reload(0);
-    return;
-  }
-  Reload(row);
+  DeleteConfirmed([this](int row, std::string& problem) { return history_.Delete(history_.Rows()[row], problem); }, [this](int row) { Reload(row); });
 }
 
 }  // namespace claims::payments

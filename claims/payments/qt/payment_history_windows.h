@@ -53,6 +53,8 @@ class TfrmPaymentHistoryWindow : public QDialog {
             const HistoryButtons& buttons, int keepRow);
   virtual void NewOrUpdate(bool isNew) = 0;
   virtual void DeleteCurrent() = 0;
+  // Asks before remove(row); the window reloaded either way.
+  void DeleteConfirmed(const std::function<bool(int, std::string&)>& remove, const std::function<void(int)>& reload);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
