@@ -163,6 +163,30 @@ TEST_F(InstitutionalPayments, ReadOnlyViewsAndChangesNothing) {
   EXPECT_EQ(rows("BCCPYMNT", "CY_CLAIM", 12), before);
 }
 
+TEST_F(InstitutionalPayments, ARowLockedElsewhereIsReportedAndLeftAsItWas) {
+  add("20240301", "100.00");
+  InstitutionalPaymentHistory h(ctx, info);
+  ASSERT_TRUE(h.Refresh());
+  const auto before = rows("BCCPYMNT", "CY_CLAIM", 12);
+  const CODE4 workstation = code4initP();
+  code4lockAttempts(workstation, 1);
+  const DATA4 other = d4open(workstation, (data + "BCCPYMNT").c_str());
+  ASSERT_EQ(d4lock(other, h.Rows()[0].Record), 0);
+  InstitutionalPayment p = h.Rows()[0];
+  p.PayAmt = money("1");
+  std::string error;
+  EXPECT_FALSE(h.Save(p, error));
+  EXPECT_EQ(error, kRowsInUse);
+  EXPECT_FALSE(h.Delete(p.Record, error));
+  EXPECT_EQ(error, kRowsInUse);
+  EXPECT_EQ(rows("BCCPYMNT", "CY_CLAIM", 12), before);
+  d4unlock(other);
+  EXPECT_TRUE(h.Save(p, error)) << error;
+  EXPECT_EQ(h.Rows()[0].PayAmt, money("1"));
+  d4close(other);
+  code4initUndo(workstation);
+}
+
 // ---- Professional ----
 
 class ProfessionalPayments : public PaymentTest {
