@@ -346,9 +346,41 @@ TEST_F(ProfessionalWindows, CancelLeavesNothingAndReadOnlyViewShowsTheLines) {
     QTest::mouseClick(w.PaymentGrid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w.PaymentGrid->viewport(), Qt::LeftButton, {}, at);
   });
-  ShowClaimPaymentHistory1500(ctx, privateDir, info);
+  // A transmitted claim's form opens read-only: the paid fields still go through its gate.
+  framework::ClaimWriteGate gate;
+  gate.Open(true, false);
+  ASSERT_TRUE(ShowPaymentHistory1500FromClaimForm(gate, ctx, privateDir, info, 0));
   EXPECT_TRUE(scripts.empty());
   EXPECT_EQ(rows("BSCPYMNT", "CY_CLAIM", 30), before);
+  EXPECT_EQ(field("BSCLAIM", "CLM_ALL", 30, "LOCATION"), "PD");
+  EXPECT_EQ(field("BSCLAIM", "CLM_ALL", 30, "C_PAIDDATE"), "20240310");
+}
+
+TEST_F(ProfessionalWindows, ALineValueThatCannotBeReadOrDoesNotFitIsRefused) {
+  scripts.push_back([this](QDialog& d) {
+    scripts.push_back([this](QDialog& dd) {
+      auto& f = as<TfrmClaimPayment1500Details>(dd);
+      type(f, 0, 5, "12.5");
+      for (const char* bad : {"abc", "123456789", "1.2.3"}) {
+        SCOPED_TRACE(bad);
+        ui.clear();
+        type(f, 0, 5, bad);
+        EXPECT_EQ(ui.texts().size(), 1u);
+        EXPECT_EQ(cell(f.LinePaymentGrid, 0, 5), "$12.50");
+        EXPECT_EQ(f.cbnPaidAmount->GetNumericValue(), 12.5);
+      }
+      ui.clear();
+      type(f, 0, 9, "12345678");  // D/U holds seven digits before the point
+      EXPECT_EQ(ui.texts().size(), 1u);
+      type(f, 0, 9, "1234567");
+      EXPECT_EQ(cell(f.LinePaymentGrid, 0, 9), "1234567.00");
+      QTest::mouseClick(f.BtnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(as<TfrmClaimPaymentHistory1500>(d).BtnNew, Qt::LeftButton);
+  });
+  ShowClaimPaymentHistory1500(ctx, privateDir, info);
+  EXPECT_TRUE(scripts.empty());
+  EXPECT_EQ(info.TotalPaid, 12.5);
 }
 
 // ---- Typed fields of the institutional details ----
