@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "claims/payments/institutional_payment_history.h"
@@ -410,6 +414,60 @@ TEST_F(ProfessionalPayments, ALockedRowStopsOkAndDeleteBeforeAnyWrite) {
   EXPECT_TRUE(rows("BSCPYMNT", "CY_CLAIM", 30).empty());
   d4close(other);
   code4initUndo(workstation);
+}
+
+TEST_F(ProfessionalPayments, AKilledWriterLeavesNoTagNamingAnUnwrittenRow) {
+  auto recordCount = [&] {
+    const DATA4 d = d4open(reader, (data + "BSCPYMNT").c_str());
+    const long n = d == 0 ? 0 : d4recCount(d);
+    if (d != 0) d4close(d);
+    return n;
+  };
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const long before = recordCount();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Payments written one after another until the kill.
+      const CODE4 own = code4initP();
+      code4lockEnforce(own, 1);
+      rs::RecordSetContext childCtx{own, data, "TESTER", nullptr};
+      ProfessionalPaymentHistory h(childCtx, privateDir, info);
+      for (int n = 0;; ++n) {
+        std::string error;
+        if (!pay(h, n % 2 ? "20240310" : "20240311", "1.00", "2.00", error)) _exit(2);
+      }
+    }
+    // Killed a little after its next payment began to land, at another point each round.
+    for (int waited = 0; waited < 10000 && recordCount() <= before; ++waited) usleep(1000);
+    usleep(static_cast<useconds_t>(round * 1700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+
+    const DATA4 d = d4open(reader, (data + "BSCPYMNT").c_str());
+    ASSERT_NE(d, 0u);
+    long live = 0;
+    d4tagSelect(d, 0);  // record order
+    for (int r = d4top(d); r == 0 && !d4eof(d); r = d4skip(d, 1))
+      if (!d4deleted(d)) ++live;
+    long tagged = 0;
+    for (const char* tag : {"CY_CLAIM", "BY_CLDTALL", "BY_CLMDT", "BY_LINE"}) {
+      d4tagSelect(d, d4tag(d, tag));
+      long n = 0;
+      for (int r = d4top(d); r == 0 && !d4eof(d); r = d4skip(d, 1)) {
+        ++n;
+        EXPECT_EQ(f4long(d4field(d, "CY_CLAIM")), 30) << tag;
+        EXPECT_NE(FieldText(d, "CY_PAYDATE"), "") << tag;
+      }
+      if (std::string(tag) == "BY_CLDTALL") tagged = n;
+    }
+    EXPECT_EQ(tagged, live);
+    EXPECT_GT(live, 0);
+    d4close(d);
+  }
 }
 
 // ---- Cancel of an open claim keeps the payments ----
