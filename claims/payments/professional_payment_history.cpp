@@ -16,7 +16,9 @@ constexpr const char* kTable = "BSCPYMNT";
 std::string paymentKey(long claim, const std::string& date, int seq) {
   char s[16];
   std::snprintf(s, sizeof s, "%3d", seq);
-  return RecordSetKey(claim) + date + s;
+  std::string day = date.substr(0, 8);
+  day.resize(8, ' ');  // a blank date keys as eight blanks
+  return RecordSetKey(claim) + day + s;
 }
 
 std::string lineKey(long claim, const std::string& date, int seq, int line) {
@@ -140,7 +142,7 @@ int ProfessionalPaymentHistory::NextSequence(const std::string& payDate) const {
   int highest = 0;
   if (t) {
     const DATA4 d = t->data;
-    const std::string prefix = RecordSetKey(info_.ClaimNumber) + payDate;
+    const std::string prefix = paymentKey(info_.ClaimNumber, payDate, 0).substr(0, 18);  // claim + date
     for (int r = d4seek(d, prefix.c_str()); r == 0 || r == 2; r = d4skip(d, 1)) {
       if (d4eof(d) || f4long(d4field(d, "CY_CLAIM")) != info_.ClaimNumber || FieldText(d, "CY_PAYDATE") != payDate)
         break;

@@ -1,5 +1,7 @@
 #include "claims/payments/qt/payment_history_entry.h"
 
+#include <optional>
+
 #include "claims/framework/cycle/claim_write_gate.h"
 #include "claims/payments/qt/payment_history_windows.h"
 #include "core/core_state.h"
@@ -25,9 +27,10 @@ void run(History& history, Info& info, QWidget* parent) {
     Info& i;
     ~Fill() { h.FillResult(i); }
   } fill{history, info};
-  platform::BusyScope busy;
+  std::optional<platform::BusyScope> busy(std::in_place);  // while the window is made and filled
   Window window(history, parent);
   window.Reload(0);
+  busy.reset();
   ExecPaymentWindow(window);
 }
 

@@ -116,8 +116,11 @@ TEST_F(InstitutionalWindows, TheWindowShowsRowsSummaryAndButtons) {
   add("20240301", "100.00");
   add("20240315", "50.00");
   add("20240320", "-25.00");
-  scripts.push_back([](QDialog& d) {
+  scripts.push_back([this](QDialog& d) {
     auto& w = as<TfrmClaimPaymentHistory>(d);
+    // The hourglass while the window was made and filled, not while it is in use.
+    EXPECT_EQ(ui.busyShown(), 1);
+    EXPECT_EQ(ui.busyDepth(), 0);
     EXPECT_EQ(w.windowTitle().toStdString(), "Claim Payment History");
     EXPECT_EQ(w.HelpContext, 89);
     EXPECT_EQ(w.gbSummary->title().toStdString(), " Claim Payment History Summary ");
