@@ -105,6 +105,14 @@ bool WriteAmount(DATA4 d, const char* field, const Amount& value) {
 
 bool WritePaidFields(const RecordSetContext& ctx, bool institutional, long number, const HistoryResult& result,
                      DATA4 callerHeader) {
+  // The caller's handle keeps its own tag; it stays on the claim's row.
+  struct KeepTag {
+    DATA4 d;
+    TAG4 tag;
+    ~KeepTag() {
+      if (d != 0) d4tagSelect(d, tag);
+    }
+  } keep{callerHeader, callerHeader != 0 ? d4tagSelected(callerHeader) : 0};
   ScopedRecordSetTable t(ctx, OpenRecordSetTable(ctx, institutional ? "BCCLAIM" : "BSCLAIM", "CLM_ALL",
                                                  callerHeader));
   if (!t) return false;

@@ -535,9 +535,16 @@ class CancelKeepsPayments : public PaymentTest, public ::testing::WithParamInter
 TEST_P(CancelKeepsPayments, TheRestoredClaimKeepsPaymentsAndPaidFieldsButNotOtherEdits) {
   if (!GetParam().institutional)  // the line a payment covers must be able to take 70.00
     addRow("BSLINES", 50, 9, {{"LINE", "1"}, {"L_CHARGES", "100"}});
-  openCallerTable(hdr(), "CLM_ALL", 50);
+  const long rec = openCallerTable(hdr(), "CLM_ALL", 50);
+  // The form's handle on its own tag, as the claim forms keep it.
+  const TAG4 formTag = d4tag(caller, "C_CLAIM");
+  ASSERT_NE(formTag, 0u);
+  d4tagSelect(caller, formTag);
   ASSERT_TRUE(GetParam().preserve(ctx, 50));
   addPayment();
+  EXPECT_EQ(d4tagSelected(caller), formTag);
+  EXPECT_EQ(d4recNoLow(caller), rec);
+  EXPECT_EQ(d4lockTest(caller, rec), 1);
   ASSERT_EQ(f4assign(d4field(caller, "STATUS"), "ERR"), 0);
   ASSERT_EQ(d4flush(caller), 0);
   const auto payments = rows(pay(), "CY_CLAIM", 50);
