@@ -227,8 +227,6 @@ bool ProfessionalPaymentHistory::Commit(ProfessionalPaymentDetails& details, std
     return false;
   }
   ProfessionalPayment& p = details.payment_;
-  const int seq = details.IsNew() ? NextSequence(p.PayDate) : p.Seq;
-
   bool ok = false;
   {
     ScopedRecordSetTable t(ctx_, OpenRecordSetTable(ctx_, kTable, "BY_LINE"));
@@ -238,23 +236,39 @@ bool ProfessionalPaymentHistory::Commit(ProfessionalPaymentDetails& details, std
       return false;
     }
     const DATA4 d = t->data;
+    auto refuse = [&] {
+      d4unlock(d);
+      code4errorCode(ctx_.code, 0);
+      error = kRowsInUse;
+      return false;
+    };
+    // A new payment's sequence is drawn under the append lock, so two
+    // workstations never give one date the same sequence twice.
+    bool appendLocked = false;
+    if (details.IsNew()) {
+      t->changed = true;
+      if (!RowChangeAllowed() || d4lockAppend(d) != 0) return refuse();
+      appendLocked = true;
+    }
+    const int seq = details.IsNew() ? NextSequence(p.PayDate) : p.Seq;
     std::vector<PlannedLine> plan;
     for (const auto& l : details.lines_) {
       const long rec = findRow(d, lineKey(info_.ClaimNumber, p.PayDate, seq, l.Line));
       if (l.AnyPayment()) plan.push_back({rec != 0 ? LineAction::Write : LineAction::Append, rec, &l});
       else if (rec != 0) plan.push_back({LineAction::Delete, rec, &l});
     }
-    // Every row to change is locked before the first one changes.
+    // Every row to change is locked, and the append lock taken for rows to
+    // add, before the first one changes.
     bool locked = true;
-    for (const auto& step : plan)
+    for (const auto& step : plan) {
       if (step.Record != 0) locked = locked && LockRecordSetRow(t.get(), step.Record);
-    if (locked && !details.IsNew()) locked = LockRecordSetRow(t.get(), p.Record);
-    if (!locked) {
-      d4unlock(d);
-      code4errorCode(ctx_.code, 0);
-      error = kRowsInUse;
-      return false;
+      if (step.Action == LineAction::Append && !appendLocked && locked) {
+        t->changed = true;
+        locked = appendLocked = RowChangeAllowed() && d4lockAppend(d) == 0;
+      }
     }
+    if (locked && !details.IsNew()) locked = LockRecordSetRow(t.get(), p.Record);
+    if (!locked) return refuse();
     Amounts sums;
     for (const auto& l : details.lines_) {
       sums.Deduct += l.Deduct;
@@ -263,6 +277,7 @@ bool ProfessionalPaymentHistory::Commit(ProfessionalPaymentDetails& details, std
       sums.DisUnit += l.DisUnit;
     }
     sums.Pay = details.PaidAmount();
+    p.Seq = seq;
     ok = true;
     for (const auto& step : plan) {
       if (!ok) break;

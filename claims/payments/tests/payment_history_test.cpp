@@ -402,14 +402,27 @@ TEST_F(ProfessionalPayments, ALockedRowStopsOkAndDeleteBeforeAnyWrite) {
   EXPECT_EQ(error, kRowsInUse);
   EXPECT_EQ(rows("BSCPYMNT", "CY_CLAIM", 30), before);
 
+  // A new payment adds rows: the other workstation's append lock stops it before its sequence is drawn.
+  ASSERT_EQ(d4lockAppend(other), 0);
+  auto fresh = h.OpenDetails(nullptr, error);
+  ASSERT_TRUE(fresh);
+  fresh->Payment().PayDate = "20240310";
+  fresh->SetLineValue(0, LineColumn::PayAmt, money("1"));
+  EXPECT_FALSE(h.Commit(*fresh, error));
+  EXPECT_EQ(error, kRowsInUse);
+  EXPECT_EQ(rows("BSCPYMNT", "CY_CLAIM", 30), before);
+
   d4unlock(other);
+  ASSERT_TRUE(h.Commit(*fresh, error)) << error;
+  EXPECT_EQ(h.Rows().back().Seq, 2);
   ASSERT_TRUE(h.Commit(*d, error)) << error;
-  ASSERT_EQ(h.Rows().size(), 1u);
+  ASSERT_EQ(h.Rows().size(), 2u);
   EXPECT_EQ(h.Rows()[0].PayAmt, money("95"));
   auto again = h.OpenDetails(&h.Rows()[0], error);
   EXPECT_EQ(again->Lines()[0].PayAmt, money("45"));
   EXPECT_EQ(again->Lines()[1].PayAmt, money("50"));
   again.reset();
+  ASSERT_TRUE(h.Delete(h.Rows()[0], error));
   ASSERT_TRUE(h.Delete(h.Rows()[0], error));
   EXPECT_TRUE(rows("BSCPYMNT", "CY_CLAIM", 30).empty());
   d4close(other);
