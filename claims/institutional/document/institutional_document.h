@@ -1,0 +1,74 @@
+// One institutional claim held by the claim form, headless: the child
+// tables, the working copy, the header source, the write gate and the state
+// the loading, the row writers and the clean-up share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/document/child_row_loading.h"
+#include "claims/framework/cycle/claim_write_gate.h"
+#include "claims/institutional/document/claim_tables.h"
+#include "claims/institutional/document/working_copy.h"
+
+namespace core {
+class Core;
+}
+namespace platform {
+class UserInteraction;
+}
+
+namespace claims::institutional::document {
+
+struct RememberedHeader {
+  std::string payerId, lob, payerSeq, media;
+};
+
+class InstitutionalDocument {
+ public:
+  InstitutionalDocument(core::Core& core, platform::UserInteraction& interaction);
+
+  core::Core& core() const { return core_; }
+
+  // The header source (the shared BCCLAIM handle or the claim list's
+  // table), positioned by the entry points.
+  dbaccess::TCBTable* header = nullptr;
+  ClaimTables tables;
+  WorkingCopy copy;
+  framework::ClaimWriteGate gate;
+  std::int32_t claim = 0;
+  long headerRecNo = 0;
+  RememberedHeader remembered;
+
+  // The LOB control's own pop-up entries ("code description").
+  std::vector<std::string> lobMenu;
+
+  bool loading = false;
+  bool cobActive = false;
+  bool cobUsed = false;  // the COB panels were active at some time of this edit
+  void SetClaimCobActive(bool active);
+
+  // Reads the stored claim into the working copy and locks every row it
+  // keeps. False: refused, the reason shown; the rows read before stay
+  // locked until the tables are released.
+  bool LoadClaim();
+
+  // Messages of the database layer (shown and logged), debug trace lines.
+  void ReportDatabaseError(std::string_view message);
+  void Trace(std::string_view line);
+  bool DebugMode() const;
+
+  // Tests replace the row lock to make it fail.
+  claims::document::RowLocker rowLock;
+
+ private:
+  core::Core& core_;
+  platform::UserInteraction& interaction_;
+};
+
+inline constexpr std::string_view kActivityLog = "BCCLMACT.LOG";
+
+}  // namespace claims::institutional::document
