@@ -11,6 +11,8 @@
 
 #include "claims/document/child_row_loading.h"
 #include "claims/framework/cycle/claim_write_gate.h"
+#include "claims/framework/form_guards.h"
+#include "claims/framework/headless_form_view.h"
 #include "claims/institutional/document/claim_tables.h"
 #include "claims/institutional/document/working_copy.h"
 
@@ -56,10 +58,26 @@ class InstitutionalDocument {
   // locked until the tables are released.
   bool LoadClaim();
 
+  // Row lists. Each deletes the stored rows first (false: the row could not
+  // be reached, or the claim takes no writes; nothing changed), lowers the
+  // numbers of the rows after it, closes the gap in the working copy and
+  // shows the group again. Rows are 0-based.
+  bool DeletePayerCasRow(int slot, int row);
+  bool DeletePayerMoaRow(int slot, int row);
+  bool DeleteSvdRow(int line, int svd);
+  bool DeleteSvdCasRow(int line, int svd, int row);
+  // The line with every dependent row; the line now at its place becomes
+  // the current line.
+  bool DeleteServiceLine(int line);
+
   // Messages of the database layer (shown and logged), debug trace lines.
   void ReportDatabaseError(std::string_view message);
   void Trace(std::string_view line);
   bool DebugMode() const;
+
+  // The form's controls (headless until a form puts its own view in).
+  framework::FormView* view = &headless_;
+  framework::FormGuards guards;
 
   // Tests replace the row lock to make it fail.
   claims::document::RowLocker rowLock;
@@ -67,6 +85,8 @@ class InstitutionalDocument {
  private:
   core::Core& core_;
   platform::UserInteraction& interaction_;
+  framework::ControlTable noControls_;
+  framework::HeadlessFormView headless_{noControls_};
 };
 
 inline constexpr std::string_view kActivityLog = "BCCLMACT.LOG";
