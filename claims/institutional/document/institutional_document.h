@@ -70,6 +70,18 @@ class InstitutionalDocument {
   // the current line.
   bool DeleteServiceLine(int line);
 
+  // Puts the claim's child tables in order before the form lets the claim
+  // go: drops rows that hold no data, closes the gaps in their numbers,
+  // sorts the lines and packs the other diagnoses and procedures. With
+  // autoAllocateOnly the steps of a full clean-up are skipped. Nothing is
+  // written to a claim that takes no writes. The working copy keeps its
+  // places; the record numbers of deleted rows become 0.
+  void CleanUpClaimTables(bool autoAllocateOnly);
+  // Whether a payer slot's main group holds data; without a form, the
+  // stored row's main fields are read.
+  std::function<bool(int slot)> payerHoldsData;
+  bool PayerHoldsData(int slot);
+
   // Messages of the database layer (shown and logged), debug trace lines.
   void ReportDatabaseError(std::string_view message);
   void Trace(std::string_view line);

@@ -1,5 +1,9 @@
 #include "claims/institutional/document/tests/document_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "platform/delphi/date_time.h"
 
 namespace claims::institutional::document::testing_support {
@@ -36,6 +40,7 @@ long DocumentTest::addRow(const char* alias, const core::testing::FieldValues& v
         t.ReplaceFloat(field, std::stod(value));
         break;
       case 'D':
+        if (value.empty()) break;
         t.ReplaceDate(field, platform::delphi::EncodeDate(std::stoi(value.substr(0, 4)), std::stoi(value.substr(4, 2)),
                                                            std::stoi(value.substr(6, 2))));
         break;
@@ -92,6 +97,21 @@ bool DocumentTest::deletedElsewhere(const char* alias, long recNo) {
   const bool deleted = d4deleted(d) != 0;
   d4close(d);
   return deleted;
+}
+
+std::map<std::string, std::string> DocumentTest::snapshot() {
+  for (dbaccess::TCBTable* t : doc->tables.All())
+    if (t->IsOpen()) t->Flush();
+  if (headerTable.IsOpen()) headerTable.Flush();
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[entry.path().filename().string()] = bytes.str();
+  }
+  return files;
 }
 
 bool DocumentTest::said(const std::string& start) const { return saidCount(start) > 0; }

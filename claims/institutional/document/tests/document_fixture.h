@@ -2,6 +2,7 @@
 // document over them, and writers of small fixture claims.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ class DocumentTest : public core::testing::MainDatabase {
   std::string stored(const char* alias, long recNo, const char* field);
   bool deletedElsewhere(const char* alias, long recNo);
   bool said(const std::string& start) const;
+  // Every file of the data folder, name to bytes, after the document's
+  // tables were written out.
+  std::map<std::string, std::string> snapshot();
   int saidCount(const std::string& start) const;
 
   dbaccess::TCBTable headerTable;
