@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "claims/framework/cycle/claim_write_gate.h"
 #include "claims/framework/form_guards.h"
 #include "claims/framework/headless_form_view.h"
+#include "claims/framework/linked_field.h"
 #include "claims/institutional/document/claim_tables.h"
 #include "claims/institutional/document/working_copy.h"
 
@@ -70,6 +72,29 @@ class InstitutionalDocument {
   // the current line.
   bool DeleteServiceLine(int line);
 
+  // The current binding and the row writers. Row kinds follow the prefix
+  // table: 1 header, 2 payer, 3 line, 4 code, 5 COB, 6 SVD, 7 recurring,
+  // 8 name, 9 reference ID.
+  framework::LinkedBinding binding;
+  void ParseLinkedField(std::string_view control, std::string_view linkedField);
+  // Positions and locks the binding's row, appending it (with its owner
+  // rows) when allowAppend and the claim takes writes.
+  bool PositionChildRow(bool allowAppend);
+  // Parse, position, and store text into the row's field; the working copy
+  // entry is read back. False when the row is not there or the text was
+  // refused (problem says why).
+  bool StoreControlToRow(std::string_view control, std::string_view linkedField, std::string_view text,
+                         bool allowAppend, std::string* problem = nullptr);
+  // The master panel into edit mode before an append (not while loading).
+  std::function<void()> startMasterEdit;
+  void StartMasterEdit();
+  // Forgets what is positioned: the next request goes to the table.
+  void InvalidateRowMemories();
+
+  // Paging of the groups the working copy's lists do not keep.
+  int claimPaperworkTop = 0, linePaperworkTop = 0, noteTop = 0;
+  std::array<int, 10> refIdTops{};  // by reference-ID role
+
   // Puts the claim's child tables in order before the form lets the claim
   // go: drops rows that hold no data, closes the gaps in their numbers,
   // sorts the lines and packs the other diagnoses and procedures. With
@@ -81,6 +106,30 @@ class InstitutionalDocument {
   // stored row's main fields are read.
   std::function<bool(int slot)> payerHoldsData;
   bool PayerHoldsData(int slot);
+
+  // The header fields the user does not key, written just before the
+  // header record (the master panel's gather).
+  struct GatherInput {
+    bool silent = false;            // a processing run
+    bool listHasErrors = false;     // any entry at all
+    bool listHasFatal = false;
+    bool listHasNonInformational = false;
+    bool newClaim = false;          // created by this edit
+    bool saved = false;             // the save decided to save
+    bool saveEditErrors = false;    // SaveUB92EditErrorsWithClaim
+    std::string errorText;          // ERROR_CD
+    std::string userId;
+    double today = 0;
+    double totalUnits = 0, totalCharges = 0, totalNonCovered = 0;
+    // The submission payer the save chose, by payer slot (-1 none).
+    int payerSlot = -1;
+    std::string payerId, payerName, payerSeq, payerClass, billProv, billNpi, cert, media;
+    long provId = 0;
+  };
+  void GatherClaim(const GatherInput& in);
+  // The payer fields of the COB payer frame, cleared on payers 1 and 2 when
+  // the COB panels were used and are off now.
+  std::vector<std::string> cobPayerFields;
 
   // Messages of the database layer (shown and logged), debug trace lines.
   void ReportDatabaseError(std::string_view message);
@@ -97,6 +146,8 @@ class InstitutionalDocument {
  private:
   core::Core& core_;
   platform::UserInteraction& interaction_;
+  bool Position(bool allowAppend);
+  std::array<std::string, 10> positioned_{};  // per row kind: what its table is on
   framework::ControlTable noControls_;
   framework::HeadlessFormView headless_{noControls_};
 };
