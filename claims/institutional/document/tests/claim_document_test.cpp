@@ -60,3 +60,23 @@ TEST(ClaimRoles, PhysicianIdsBecomeRowsInTheirOrder) {
 
 }  // namespace
 }  // namespace claims::institutional::document
+
+#include "edits/document_handles.h"
+
+namespace claims::institutional::document {
+namespace {
+
+TEST_F(ClaimKeys, OpenTablesArePublishedUntilClosed) {
+  doc->tables.Open();
+  EXPECT_EQ(edits::DocumentTableHandle("BCLINES"), doc->tables.lines.DataHandle());
+  EXPECT_EQ(edits::DocumentTableHandle("BCRECID"), doc->tables.refIds.DataHandle());
+  EXPECT_NE(edits::DocumentTableHandle("BCCCODES"), 0u);
+  doc->tables.Close(true);  // kept open between claims: still published
+  EXPECT_EQ(edits::DocumentTableHandle("BCCOB"), doc->tables.cob.DataHandle());
+  doc->tables.Close(false);
+  for (const char* alias : {"BCCPAYER", "BCCCODES", "BCLINES", "BCLINESC", "BCCOB", "BCRECID", "BCRECNM"})
+    EXPECT_EQ(edits::DocumentTableHandle(alias), 0u) << alias;
+}
+
+}  // namespace
+}  // namespace claims::institutional::document
