@@ -107,6 +107,23 @@ class InstitutionalDocument {
   std::function<bool(int slot)> payerHoldsData;
   bool PayerHoldsData(int slot);
 
+  // After the master panel filled the header controls: the row groups are
+  // shown again from the working copy (COB payer rows only while the COB
+  // panels are active), then the form's own fills of the payer panels,
+  // codes and claim-level rows run.
+  void ScatterClaim();
+  std::function<void()> scatterLinkedControls;
+  bool scattering = false;
+
+  // The common change handling of a data control: nothing while loading or
+  // scattering; otherwise the control's entry is refreshed (the form's
+  // hook), the master panel goes into edit mode unless the control is read
+  // only, and the focus moves on: true when a Tab goes to the control
+  // itself (so that its row group can page), false when the focus goes to
+  // the next control.
+  std::function<void(std::string_view control)> refreshControlEntry;
+  bool ControlChanged(std::string_view control, bool controlReadOnly);
+
   // The header fields the user does not key, written just before the
   // header record (the master panel's gather).
   struct GatherInput {

@@ -190,3 +190,56 @@ TEST_F(RowWriters, SubmissionPayerSequenceIsTheRowsAfterTheCleanUp) {
 
 }  // namespace
 }  // namespace claims::institutional::document
+
+namespace claims::institutional::document {
+namespace {
+
+TEST_F(RowWriters, ScatterFillsTheShownLinesWithData) {
+  addRow("BCLINES", {{"CLAIM", S(kClaim)}, {"LINE", "2"}, {"L_REVCD", "0300"}});
+  open();
+  std::vector<std::string> filled;
+  int cleared = 0, linked = 0;
+  doc->copy.lines.hasData = [](const LineRow& l) { return LineHasData(l); };
+  doc->copy.lines.fill = [&](framework::FormView&, int k, const LineRow& l) {
+    filled.push_back(std::to_string(k) + l.revcd);
+  };
+  doc->copy.lines.clearRow = [&](framework::FormView&, int) { ++cleared; };
+  doc->scatterLinkedControls = [&] {
+    EXPECT_TRUE(doc->guards.load.loading());
+    ++linked;
+  };
+  doc->ScatterClaim();
+  EXPECT_EQ(filled, (std::vector<std::string>{"20300"}));
+  EXPECT_EQ(cleared, 7);
+  EXPECT_EQ(linked, 1);
+  EXPECT_FALSE(doc->scattering);
+}
+
+struct ChangeCase {
+  const char* control;
+  bool cob;
+  bool tabToItself;
+};
+
+TEST_F(RowWriters, ChangedControlStartsTheEditAndMovesTheFocus) {
+  open();
+  const ChangeCase cases[] = {
+      {"NonCovChgs3", false, true},       {"LineSvdCasUnits2", true, true}, {"LineSvdCasUnits2", false, false},
+      {"ClmNoteNarrative", false, true},  {"LinePwkACN3", false, true},     {"Revcd1", false, false},
+  };
+  for (const ChangeCase& k : cases) {
+    doc->SetClaimCobActive(k.cob);
+    EXPECT_EQ(doc->ControlChanged(k.control, false), k.tabToItself) << k.control;
+  }
+  EXPECT_EQ(masterEdits, 6);
+  doc->ControlChanged("Revcd1", true);  // a read-only control starts no edit
+  EXPECT_EQ(masterEdits, 6);
+  {
+    framework::LoadScope loading(doc->guards.load);
+    doc->ControlChanged("Revcd1", false);  // the program's own fill
+  }
+  EXPECT_EQ(masterEdits, 6);
+}
+
+}  // namespace
+}  // namespace claims::institutional::document
