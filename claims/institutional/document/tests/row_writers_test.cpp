@@ -243,3 +243,38 @@ TEST_F(RowWriters, ChangedControlStartsTheEditAndMovesTheFocus) {
 
 }  // namespace
 }  // namespace claims::institutional::document
+
+namespace claims::institutional::document {
+namespace {
+
+struct BindingCase {
+  const char* text;
+  bool hasRow;
+  int row;
+  const char* type;
+};
+
+// Payer slot 2's CAS rows shown from 4, claim paperwork from 3, the RNDC
+// reference IDs from 8, lines from 9.
+TEST_F(RowWriters, BindingsAddTheirGroupsFirstShownRow) {
+  open();
+  CoverRows(doc->copy.payers[1].cas, 9);
+  doc->copy.payers[1].cas.show(*doc->view, doc->guards.load, 3);
+  doc->copy.lines.show(*doc->view, doc->guards.load, 8);
+  doc->claimPaperworkTop = 2;
+  doc->refIdTops[4] = 7;
+  const BindingCase cases[] = {
+      {"CO_GRPCD(2),CS", true, 4, "CS"}, {"CO_GRPCD(2),CP", true, 1, "CP"},  {"RE_NRTVA(1),PWC", true, 2, "PWC"},
+      {"ID_ID(3),RNDC", true, 9, "RNDC"}, {"ID_ID(3),ATTC", true, 2, "ATTC"}, {"CP_PAYID(3)", true, 2, ""},
+      {"CD_CODE(2),O", true, 1, "O"},      {"NM_LNAME,OOPC", false, 0, "OOPC"}, {"L_UNITS(1)", true, 8, ""},
+  };
+  for (const BindingCase& k : cases) {
+    doc->ParseLinkedField("c", k.text);
+    EXPECT_EQ(doc->binding.hasRow, k.hasRow) << k.text;
+    EXPECT_EQ(doc->binding.rowIndex, k.row) << k.text;
+    EXPECT_EQ(doc->binding.typeCode(), k.type) << k.text;
+  }
+}
+
+}  // namespace
+}  // namespace claims::institutional::document
