@@ -243,8 +243,7 @@ class CleanUp {
 
   void Codes() {
     TCBTable& t = t_.codes;
-    const bool debug = doc_.DebugMode();
-    if (debug) t.CheckOpen("CheckOpen G");
+    doc_.CheckCodesOpen("CheckOpen G");
     struct TagBack {
       TCBTable& t;
       ~TagBack() {
@@ -260,9 +259,9 @@ class CleanUp {
       if (CodeEmpty(t)) empty.push_back(t.RecNo());
     t.ClearScope();
     for (std::int32_t rec : empty) DeleteChildRow(t, rec);
-    if (debug) t.CheckOpen("CheckOpen H");
+    doc_.CheckCodesOpen("CheckOpen H");
     t.SetTag(std::string(kCodesTypeSeqTag));
-    if (debug) t.CheckOpen("CheckOpen I");
+    doc_.CheckCodesOpen("CheckOpen I");
     for (std::string_view type : kCodeTypes) {
       const std::string prefix = ClaimKeyText(doc_.claim) + std::string(type);
       t.SetScope(prefix + "00", prefix + "99");
@@ -272,7 +271,7 @@ class CleanUp {
       for (std::size_t i = 0; i < rows.size(); ++i)
         SetChildRowText(t, rows[i], "CD_SEQ", TwoDigitSeq(static_cast<int>(i + 1)));
     }
-    if (debug) t.CheckOpen("CheckOpen J");
+    doc_.CheckCodesOpen("CheckOpen J");
   }
 
   struct Entry {

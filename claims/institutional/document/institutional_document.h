@@ -151,6 +151,9 @@ class InstitutionalDocument {
   // Messages of the database layer (shown and logged), debug trace lines.
   void ReportDatabaseError(std::string_view message);
   void Trace(std::string_view line);
+  // Debug mode: the codes table's open check (raises when it is closed),
+  // logged under its request name.
+  void CheckCodesOpen(const char* request);
   bool DebugMode() const;
 
   // The form's controls (headless until a form puts its own view in).

@@ -25,6 +25,12 @@ void InstitutionalDocument::Trace(std::string_view line) {
   if (DebugMode()) core::WriteActivityLog(core_, kActivityLog, line);
 }
 
+void InstitutionalDocument::CheckCodesOpen(const char* request) {
+  if (!DebugMode()) return;
+  tables.codes.CheckOpen(request);
+  Trace(std::string(request) + ": " + tables.codes.FileAlias() + " is open");
+}
+
 void InstitutionalDocument::ReportDatabaseError(std::string_view message) {
   core::LogAndShowDatabaseError(core_, interaction_, message);
 }
@@ -112,9 +118,9 @@ class Loader {
     const bool ok = rows_.ForEachRow(
         t, "CD_CLAIM", [&](TCBTable& c) { return rows_.LockCurrent(c, "Claim codes lock failed (update) ... "); });
     if (!ok) return false;
-    if (doc_.DebugMode()) t.CheckOpen("CheckOpen D");
+    doc_.CheckCodesOpen("CheckOpen D");
     t.SetTag(std::string(kCodesTypeSeqTag));
-    if (doc_.DebugMode()) t.CheckOpen("CheckOpen E");
+    doc_.CheckCodesOpen("CheckOpen E");
     return true;
   }
 

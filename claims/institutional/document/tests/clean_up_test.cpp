@@ -210,3 +210,37 @@ TEST_F(CleanUp, ReadOnlyOpenAndCloseChangesNoByte) {
 
 }  // namespace
 }  // namespace claims::institutional::document
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace claims::institutional::document {
+namespace {
+
+// Debug mode traces the load and the clean-up with the codes table's checks.
+TEST_F(CleanUp, DebugModeTracesLoadAndCleanUp) {
+  c->settings.EnableDatabaseDebugMode = true;
+  line(1, "0250");
+  open();
+  doc->CleanUpClaimTables(false);
+  std::string log;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.path().filename() == "BCCLMACT.LOG") {
+      std::ifstream in(e.path());
+      std::ostringstream text;
+      text << in.rdbuf();
+      log += text.str();
+    }
+  std::size_t at = 0;
+  for (const char* line : {"TfrmClaimEntryUB92.LoadClaim: Enter", "CheckOpen D", "CheckOpen E",
+                           "TfrmClaimEntryUB92.LoadClaim: Exit",
+                           "TfrmClaimEntryUB92.CleanUpClaimTables: Enter [AutoAllocateOnly", "= False]", "CheckOpen G",
+                           "CheckOpen H", "CheckOpen I", "CheckOpen J", "TfrmClaimEntryUB92.CleanUpClaimTables: Exit"}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+  }
+}
+
+}  // namespace
+}  // namespace claims::institutional::document
