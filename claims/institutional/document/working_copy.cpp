@@ -142,6 +142,12 @@ void WorkingCopy::Reset() {
   currentLine = framework::kNoCurrentRow;
 }
 
+void WorkingCopy::ResetPayerSlot(int slot) {
+  PayerSlot& p = payers[static_cast<std::size_t>(slot)];
+  p.cas = PayerCasList{};
+  p.moa = PayerMoaList{};
+}
+
 void WorkingCopy::CoverLines(int count) { CoverRows(lines, count); }
 
 LineRow* WorkingCopy::StoredLine(long line) {

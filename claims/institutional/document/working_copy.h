@@ -129,6 +129,9 @@ struct WorkingCopy {
 
   // Everything empty, as for a fresh claim.
   void Reset();
+  // A payer slot's COB lists emptied, their first rows 0 and no current
+  // rows; the slot keeps its payer row.
+  void ResetPayerSlot(int slot);
   // Grows the line list by eight until it holds count entries.
   void CoverLines(int count);
   // The entry of a 1-based line number that has a stored row, or nullptr.

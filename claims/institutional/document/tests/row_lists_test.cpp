@@ -104,3 +104,29 @@ TEST_F(RowLists, AClaimOpenReadOnlyTakesNoDelete) {
 
 }  // namespace
 }  // namespace claims::institutional::document
+
+namespace claims::institutional::document {
+namespace {
+
+TEST(PayerSlotReset, EmptiesTheCobListsAndKeepsThePayerRow) {
+  WorkingCopy copy;
+  PayerSlot& p = copy.payers[1];
+  p.recNo = 4;
+  p.cas.grow(6);
+  p.cas[4].recNo = 9;
+  const framework::ControlTable none;
+  framework::HeadlessFormView view{none};
+  framework::LoadCounter load;
+  p.cas.show(view, load, 3);
+  p.cas.setCurrent(4);
+  p.moa.grow(3);
+  copy.ResetPayerSlot(1);
+  EXPECT_EQ(p.recNo, 4);
+  EXPECT_EQ(p.cas.size(), 0);
+  EXPECT_EQ(p.cas.top(), 0);
+  EXPECT_EQ(p.cas.current(), framework::kNoCurrentRow);
+  EXPECT_EQ(p.moa.size(), 0);
+}
+
+}  // namespace
+}  // namespace claims::institutional::document
