@@ -284,6 +284,8 @@ class Loader {
 bool InstitutionalDocument::LoadClaim() {
   Trace("TfrmClaimEntryUB92.LoadClaim: Enter");
   loading = true;
+  copy.Reset();  // rebuilt by every load
+  InvalidateRowMemories();
   const bool result = Loader(*this).Run();
   loading = false;
   Trace("TfrmClaimEntryUB92.LoadClaim: Exit");
