@@ -1,0 +1,59 @@
+#include "claims/document/child_row_writing.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace claims::document {
+
+namespace {
+std::atomic<std::uint64_t> writes{0};
+
+bool Reach(dbaccess::TCBTable& table, std::int32_t recNo) {
+  if (recNo <= 0) return false;
+  table.Go(recNo);
+  return table.ValidRecord();
+}
+}  // namespace
+
+std::uint64_t ChildRowWrites() { return writes.load(); }
+
+bool DeleteChildRow(dbaccess::TCBTable& table, std::int32_t& recNo) {
+  if (!Reach(table, recNo)) return false;
+  table.Delete();
+  table.FlushRecord();
+  ++writes;
+  recNo = 0;
+  return true;
+}
+
+bool SetChildRowNumber(dbaccess::TCBTable& table, std::int32_t recNo, const std::string& field, long value,
+                       bool* written) {
+  if (written) *written = false;
+  if (!Reach(table, recNo)) return false;
+  if (table.FieldType(field) == 'C') {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%0*ld", table.FieldLength(field), value);
+    return SetChildRowText(table, recNo, field, buffer, written);
+  }
+  if (table.FieldAsInteger(field) == value) return true;
+  table.ReplaceInteger(field, static_cast<std::int32_t>(value));
+  table.FlushRecord();
+  ++writes;
+  if (written) *written = true;
+  return true;
+}
+
+bool SetChildRowText(dbaccess::TCBTable& table, std::int32_t recNo, const std::string& field,
+                     const std::string& value, bool* written) {
+  if (written) *written = false;
+  if (!Reach(table, recNo)) return false;
+  if (table.FieldAsString(field) == value) return true;
+  table.ReplaceString(field, value);
+  table.FlushRecord();
+  ++writes;
+  if (written) *written = true;
+  return true;
+}
+
+}  // namespace claims::document

@@ -1,0 +1,86 @@
+#include "claims/institutional/document/claim_document.h"
+
+#include <cstdio>
+
+namespace claims::institutional::document {
+
+std::string ClaimKeyText(std::int32_t claim) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%10.10s", std::to_string(claim).c_str());
+  return buffer;
+}
+
+std::string CodeRowKey(std::int32_t claim, std::string_view type, int seq) {
+  char buffer[40];
+  const std::string t(type.substr(0, 1));
+  std::snprintf(buffer, sizeof buffer, "%10.10s%1s%.2d", std::to_string(claim).c_str(), t.c_str(), seq);
+  return buffer;
+}
+
+std::string TwoDigitSeq(int seq) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%.2d", seq);
+  return buffer;
+}
+
+const std::array<NameRole, 7>& NameRoles() {
+  static const std::array<NameRole, 7> roles = {{
+      {RoleLevel::Claim, "OOPC", "ZZ", "1", 0},
+      {RoleLevel::Claim, "RNDC", "82", "1", 1},
+      {RoleLevel::Claim, "REFC", "DN", "1", 2},
+      {RoleLevel::Line, "OPRL", "72", "1", 0},
+      {RoleLevel::Line, "OOPL", "ZZ", "1", 1},
+      {RoleLevel::Line, "RNDL", "82", "1", 2},
+      {RoleLevel::Line, "REFL", "DN", "1", 3},
+  }};
+  return roles;
+}
+
+const std::array<RefIdRole, 10>& RefIdRoles() {
+  static const std::array<RefIdRole, 10> roles = {{
+      {RoleLevel::Claim, "ATTC", 440, "Attending Physician", 0},
+      {RoleLevel::Claim, "OPRC", 442, "Operating Physician", 1},
+      {RoleLevel::Claim, "OTHC", 444, "Other Provider", 2},
+      {RoleLevel::Claim, "OOPC", 446, "Other Operating Physician", 3},
+      {RoleLevel::Claim, "RNDC", 448, "Rendering Provider", 4},
+      {RoleLevel::Claim, "REFC", 450, "Referring Physician", 5},
+      {RoleLevel::Line, "OPRL", 490, "Operating Physician", 0},
+      {RoleLevel::Line, "OOPL", 492, "Other Operating Physician", 1},
+      {RoleLevel::Line, "RNDL", 494, "Rendering Provider", 2},
+      {RoleLevel::Line, "REFL", 496, "Referring Physician", 3},
+  }};
+  return roles;
+}
+
+const NameRole* FindNameRole(std::string_view code) {
+  for (const NameRole& r : NameRoles())
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+const RefIdRole* FindRefIdRole(std::string_view code) {
+  for (const RefIdRole& r : RefIdRoles())
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+const RefIdRole* FindRefIdRoleByGroup(int groupCode) {
+  for (const RefIdRole& r : RefIdRoles())
+    if (r.groupCode == groupCode) return &r;
+  return nullptr;
+}
+
+std::vector<RefIdValue> PhysicianIdRows(const PhysicianIds& ids, std::string_view roleCode) {
+  std::vector<RefIdValue> rows;
+  if (!ids.npi.empty()) rows.push_back({ids.npi, "XX"});
+  if (!ids.otherId.empty()) rows.push_back({ids.otherId, ids.otherIdType});
+  if (!ids.taxId.empty()) {
+    // A tax ID of neither kind has no qualifier to go with it.
+    if (ids.taxIdType == "E") rows.push_back({ids.taxId, "24"});
+    if (ids.taxIdType == "S") rows.push_back({ids.taxId, "34"});
+  }
+  if (!ids.taxonomy.empty() && roleCode == "ATTC") rows.push_back({ids.taxonomy, "PXC"});
+  return rows;
+}
+
+}  // namespace claims::institutional::document

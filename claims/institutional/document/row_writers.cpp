@@ -1,0 +1,427 @@
+#include <cstdio>
+#include <string>
+
+#include "claims/framework/child_rows.h"
+#include "claims/framework/typed_store.h"
+#include "claims/institutional/document/institutional_document.h"
+#include "dbaccess/cb_errors.h"
+
+namespace claims::institutional::document {
+
+using dbaccess::TCBTable;
+
+namespace {
+
+enum Kind { kHeader = 1, kPayer, kLine, kCode, kCob, kSvd, kRecurring, kName, kRefId };
+
+struct Wording {
+  const char* append;
+  const char* lock;
+};
+const Wording& WordingOf(int kind) {
+  static const Wording w[] = {
+      {"", ""},
+      {"", ""},
+      {"Unable to append claim payer table record.", "Claim payer lock failed (position) ... rc = "},
+      {"Unable to append claim lines table record.", "Claim lines lock failed (position) ... rc = "},
+      {"Unable to append claim codes table record.", "Claim codes lock failed (position) ... rc = "},
+      {"Unable to append CAS COB table record.", "Claim CAS COB lines lock failed (position) ... rc = "},
+      {"Unable to append claim SVD lines table record.", "Claim SVD lines lock failed (position) ... rc = "},
+      {"Unable to append recurring info table record.",
+       "Claim recurring info record lock failed (position) ... rc = "},
+      {"Unable to append recurring Name table record.",
+       "Claim recurring Name record lock failed (position) ... rc = "},
+      {"Unable to append recurring ID table record.", "Claim recurring ID record lock failed (position) ... rc = "},
+  };
+  return w[kind];
+}
+
+bool Assign(DATA4 d, const char* field, long value) { return f4assignLong(d4field(d, field), value) == 0; }
+bool Assign(DATA4 d, const char* field, std::string_view value) {
+  return f4assign(d4field(d, field), std::string(value).c_str()) == 0;
+}
+
+// A key field text of a row being written: one row of one group per kind.
+std::string MemoryKey(const framework::LinkedBinding& b, long owner1, long owner2) {
+  return b.typeCode() + ":" + std::to_string(owner1) + ":" + std::to_string(owner2) + ":" +
+         std::to_string(b.rowIndex);
+}
+
+}  // namespace
+
+void InstitutionalDocument::InvalidateRowMemories() {
+  for (std::string& m : positioned_) m.clear();
+}
+
+void InstitutionalDocument::StartMasterEdit() {
+  if (guards.load.loading()) return;
+  if (startMasterEdit) startMasterEdit();
+}
+
+void InstitutionalDocument::ParseLinkedField(std::string_view control, std::string_view linkedField) {
+  framework::ParseLinkedField(framework::InstitutionalPrefixes(), control, linkedField,
+                              [this](framework::LinkedBinding& b) -> int {
+                                const int line = copy.currentLine < 0 ? 0 : copy.currentLine;
+                                LineRow* current = line < copy.lines.size() ? &copy.lines[line] : nullptr;
+                                switch (b.tableCode) {
+                                  case kLine:
+                                    return copy.lines.top();
+                                  case kSvd:
+                                    return current ? current->svd.top() : 0;
+                                  case kCob: {
+                                    const std::string& t = b.cobType;
+                                    if (t == cob::kPrimaryCas) return copy.payers[0].cas.top();
+                                    if (t == cob::kPrimaryMoa) return copy.payers[0].moa.top();
+                                    if (t == cob::kSecondaryCas) return copy.payers[1].cas.top();
+                                    if (t == cob::kSecondaryMoa) return copy.payers[1].moa.top();
+                                    if (t == cob::kLineCas && current) {
+                                      const int svd = current->svd.current() < 0 ? 0 : current->svd.current();
+                                      return svd < current->svd.size() ? current->svd[svd].cas.top() : 0;
+                                    }
+                                    return 0;
+                                  }
+                                  case kRecurring:
+                                    if (b.recurringType == recurring::kClaimPaperwork) return claimPaperworkTop;
+                                    if (b.recurringType == recurring::kLinePaperwork) return linePaperworkTop;
+                                    if (b.recurringType == recurring::kClaimNote) return noteTop;
+                                    return 0;
+                                  case kRefId: {
+                                    const auto& roles = RefIdRoles();
+                                    for (std::size_t i = 0; i < roles.size(); ++i)
+                                      if (roles[i].code == b.refIdType) return refIdTops[i];
+                                    return 0;
+                                  }
+                                  default:
+                                    return 0;
+                                }
+                              },
+                              binding);
+}
+
+bool InstitutionalDocument::PositionChildRow(bool allowAppend) {
+  const int kind = binding.tableCode;
+  if (!binding.hasRow && kind != kName) return true;
+  if (kind == kHeader) return true;
+  return Position(allowAppend && gate.Allows(framework::ClaimWrite::ClaimData));
+}
+
+bool InstitutionalDocument::Position(bool append) {
+  const int kind = binding.tableCode;
+  const int row = binding.rowIndex;
+  const int lineIndex = copy.currentLine < 0 ? 0 : copy.currentLine;
+  std::string& memory = positioned_[static_cast<std::size_t>(kind)];
+
+  // Positions an owner row first, keeping the caller's binding.
+  auto owner = [&](int ownerKind, int ownerRow, bool ownerAppend) {
+    const framework::LinkedBinding saved = binding;
+    binding.tableCode = ownerKind;
+    binding.hasRow = true;
+    binding.rowIndex = ownerRow;
+    const bool ok = Position(ownerAppend);
+    binding = saved;
+    return ok;
+  };
+
+  TCBTable* table = nullptr;
+  std::int32_t* recNo = nullptr;
+  std::string key;
+  framework::ChildRowKeys keys;
+  std::int32_t codeRecNo = 0;  // codes are not copied: the row is sought each time
+  const std::int32_t claimNo = claim;
+  switch (kind) {
+    case kPayer: {
+      if (row < 0 || row >= kPayerSlots) break;
+      table = &tables.payers;
+      recNo = &copy.payers[static_cast<std::size_t>(row)].recNo;
+      key = MemoryKey(binding, 0, 0);
+      keys = [=](DATA4 d) {
+        return Assign(d, "CP_CLAIM", claimNo) && Assign(d, "CP_PAYSEQ", TwoDigitSeq(row + 1)) &&
+               Assign(d, "CP_ANSICVT", kPayerAnsiConverted);
+      };
+      break;
+    }
+    case kLine: {
+      if (row < 0 || row >= copy.lines.size()) break;
+      table = &tables.lines;
+      recNo = &copy.lines[row].recNo;
+      key = MemoryKey(binding, 0, 0);
+      keys = [=](DATA4 d) { return Assign(d, "CLAIM", claimNo) && Assign(d, "LINE", row + 1); };
+      break;
+    }
+    case kCode: {
+      TCBTable& t = tables.codes;
+      key = MemoryKey(binding, 0, 0);
+      if (memory == key) return true;
+      t.SetTag(std::string(kCodesTypeSeqTag));
+      if (t.Seek(CodeRowKey(claim, binding.codeType, row + 1))) {
+        const int rc = rowLock ? rowLock(t.DataHandle(), t.RecNo()) : d4lock(t.DataHandle(), t.RecNo());
+        if (rc < 0) {
+          code4errorCode(t.EngineHandle(), 0);
+          memory.clear();
+          return false;
+        }
+        memory = key;
+        return true;
+      }
+      if (!append) {
+        memory.clear();
+        return false;
+      }
+      table = &t;
+      recNo = &codeRecNo;
+      const std::string type = binding.codeType;
+      keys = [=](DATA4 d) {
+        return Assign(d, "CD_CLAIM", claimNo) && Assign(d, "CD_TYPE", type) &&
+               Assign(d, "CD_SEQ", TwoDigitSeq(row + 1));
+      };
+      break;
+    }
+    case kSvd: {
+      if (!owner(kLine, lineIndex, append)) break;
+      if (lineIndex >= copy.lines.size()) break;
+      SvdList& list = copy.lines[lineIndex].svd;
+      if (row < 0 || row >= list.size()) break;
+      table = &tables.lineCob;
+      recNo = &list[row].recNo;
+      key = MemoryKey(binding, lineIndex, 0);
+      keys = [=](DATA4 d) {
+        return Assign(d, "LC_CLAIM", claimNo) && Assign(d, "LC_LINE", lineIndex + 1) &&
+               Assign(d, "LC_SVDLN", row + 1);
+      };
+      break;
+    }
+    case kCob: {
+      const std::string type = binding.cobType;
+      long a = 0, b = 0;
+      if (type == cob::kLineCas) {
+        if (!owner(kLine, lineIndex, append) || lineIndex >= copy.lines.size()) break;
+        LineRow& line = copy.lines[lineIndex];
+        const int svd = line.svd.current() < 0 ? 0 : line.svd.current();
+        if (svd >= line.svd.size()) break;
+        {
+          const framework::LinkedBinding saved = binding;
+          binding.tableCode = kSvd;
+          binding.hasRow = true;
+          binding.rowIndex = svd;
+          const bool ok = Position(append);
+          binding = saved;
+          if (!ok) break;
+        }
+        SvdCasList& list = line.svd[svd].cas;
+        if (row < 0 || row >= list.size()) break;
+        recNo = &list[row].recNo;
+        a = lineIndex + 1;
+        b = svd + 1;
+      } else {
+        const bool secondary = type == cob::kSecondaryCas || type == cob::kSecondaryMoa;
+        const bool moa = type == cob::kPrimaryMoa || type == cob::kSecondaryMoa;
+        const bool cas = type == cob::kPrimaryCas || type == cob::kSecondaryCas;
+        if (!moa && !cas) break;
+        const int slot = secondary ? 1 : 0;
+        if (!owner(kPayer, slot, append)) break;
+        PayerSlot& payer = copy.payers[static_cast<std::size_t>(slot)];
+        if (cas) {
+          if (row < 0 || row >= payer.cas.size()) break;
+          recNo = &payer.cas[row].recNo;
+        } else {
+          if (row < 0 || row >= payer.moa.size()) break;
+          recNo = &payer.moa[row].recNo;
+        }
+      }
+      table = &tables.cob;
+      key = MemoryKey(binding, a, b);
+      keys = [=](DATA4 d) {
+        return Assign(d, "CO_CLAIM", claimNo) && Assign(d, "CO_TYPE", type) && Assign(d, "CO_LNSEQA", a) &&
+               Assign(d, "CO_LNSEQB", b) && Assign(d, "CO_LNSEQC", row + 1);
+      };
+      break;
+    }
+    case kRecurring: {
+      const std::string type = binding.recurringType;
+      long line = 0;
+      if (type == recurring::kClaimPaperwork) {
+        if (row < 0 || row >= kPaperworkRows) break;
+        recNo = &copy.claimPaperwork[static_cast<std::size_t>(row)].recNo;
+      } else if (type == recurring::kClaimNote) {
+        if (row < 0 || row >= kNoteRows) break;
+        recNo = &copy.notes[static_cast<std::size_t>(row)].recNo;
+      } else if (type == recurring::kLinePaperwork) {
+        if (!owner(kLine, lineIndex, append) || lineIndex >= copy.lines.size()) break;
+        if (row < 0 || row >= kPaperworkRows) break;
+        recNo = &copy.lines[lineIndex].paperwork[static_cast<std::size_t>(row)].recNo;
+        line = lineIndex + 1;
+      } else {
+        break;
+      }
+      table = &tables.recurring;
+      key = MemoryKey(binding, line, 0);
+      keys = [=](DATA4 d) {
+        return Assign(d, "RE_CLAIM", claimNo) && Assign(d, "RE_TYPE", type) && Assign(d, "RE_SEQA", 0L) &&
+               Assign(d, "RE_SEQB", line) && Assign(d, "RE_SEQC", row + 1);
+      };
+      break;
+    }
+    case kName: {
+      const NameRole* role = FindNameRole(binding.nameType);
+      if (!role) break;
+      long line = 0;
+      if (role->level == RoleLevel::Claim) {
+        recNo = &copy.claimNames[static_cast<std::size_t>(role->slot)].recNo;
+      } else {
+        if (!owner(kLine, lineIndex, append) || lineIndex >= copy.lines.size()) break;
+        recNo = &copy.lines[lineIndex].names[static_cast<std::size_t>(role->slot)].recNo;
+        line = lineIndex + 1;
+      }
+      table = &tables.names;
+      key = MemoryKey(binding, line, 0);
+      const NameRole r = *role;
+      keys = [=](DATA4 d) {
+        return Assign(d, "NM_CLAIM", claimNo) && Assign(d, "NM_TYPE", r.code) && Assign(d, "NM_SEQA", 0L) &&
+               Assign(d, "NM_SEQB", line) && Assign(d, "NM_SEQC", 0L) && Assign(d, "NM_QUAL", r.entityCode) &&
+               Assign(d, "NM_ENTCD", r.entityType);
+      };
+      break;
+    }
+    case kRefId: {
+      const RefIdRole* role = FindRefIdRole(binding.refIdType);
+      if (!role) break;
+      long line = 0;
+      if (role->level == RoleLevel::Claim) {
+        if (row < 0 || row >= kClaimRefIdRows) break;
+        recNo = &copy.claimRefIds[static_cast<std::size_t>(role->slot)][static_cast<std::size_t>(row)].recNo;
+      } else {
+        if (!owner(kLine, lineIndex, append) || lineIndex >= copy.lines.size()) break;
+        if (row < 0 || row >= kLineRefIdRows) break;
+        recNo = &copy.lines[lineIndex].refIds[static_cast<std::size_t>(role->slot)][static_cast<std::size_t>(row)]
+                     .recNo;
+        line = lineIndex + 1;
+      }
+      table = &tables.refIds;
+      key = MemoryKey(binding, line, 0);
+      const std::string code(role->code);
+      keys = [=](DATA4 d) {
+        return Assign(d, "ID_CLAIM", claimNo) && Assign(d, "ID_TYPE", code) && Assign(d, "ID_SEQA", 0L) &&
+               Assign(d, "ID_SEQB", line) && Assign(d, "ID_SEQC", row + 1);
+      };
+      break;
+    }
+    default:
+      break;
+  }
+  if (!table || !recNo) {
+    memory.clear();
+    return false;
+  }
+  if (kind != kCode && memory == key) return true;
+  if (*recNo != 0) {
+    table->Go(*recNo);
+    const bool valid = table->ValidRecord();
+    memory = valid ? key : std::string();
+    return valid;
+  }
+  if (!append) {
+    memory.clear();
+    return false;
+  }
+  StartMasterEdit();
+  const framework::AppendedRow added = framework::AppendAndLockClaimChildRow(*table, keys, rowLock);
+  *recNo = added.recNo;
+  const Wording& words = WordingOf(kind);
+  if (added.recNo == 0) {
+    ReportDatabaseError(words.append);
+    code4errorCode(table->EngineHandle(), 0);
+    memory.clear();
+    return false;
+  }
+  if (added.lockResult < 0) {
+    const char* text = error4text(table->EngineHandle(), added.lockResult);
+    ReportDatabaseError(std::string(words.lock) + std::to_string(added.lockResult) + " [" + (text ? text : "") +
+                        "].");
+    code4errorCode(table->EngineHandle(), 0);
+    memory.clear();
+    return false;
+  }
+  memory = key;
+  return true;
+}
+
+bool InstitutionalDocument::StoreControlToRow(std::string_view control, std::string_view linkedField,
+                                              std::string_view text, bool allowAppend, std::string* problem) {
+  ParseLinkedField(control, linkedField);
+  if (!PositionChildRow(allowAppend)) return false;
+  if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
+  TCBTable* table = nullptr;
+  switch (binding.tableCode) {
+    case kHeader: table = header; break;
+    case kPayer: table = &tables.payers; break;
+    case kLine: table = &tables.lines; break;
+    case kCode: table = &tables.codes; break;
+    case kCob: table = &tables.cob; break;
+    case kSvd: table = &tables.lineCob; break;
+    case kRecurring: table = &tables.recurring; break;
+    case kName: table = &tables.names; break;
+    case kRefId: table = &tables.refIds; break;
+    default: return false;
+  }
+  if (!table || !table->IsOpen()) return false;
+  try {
+    framework::StoreTextToField(table->DataHandle(), binding.fieldName, text);
+  } catch (const std::exception& e) {
+    if (problem) *problem = e.what();
+    return false;
+  }
+  if (binding.tableCode != kHeader) table->FlushRecord();
+  // The working copy follows the row.
+  const int line = copy.currentLine < 0 ? 0 : copy.currentLine;
+  const int row = binding.rowIndex;
+  switch (binding.tableCode) {
+    case kLine:
+      claims::document::ReadRowFields(*table, copy.lines[row], LineFields());
+      break;
+    case kSvd:
+      claims::document::ReadRowFields(*table, copy.lines[line].svd[row], SvdFields());
+      break;
+    case kCob: {
+      const std::string& t = binding.cobType;
+      if (t == cob::kLineCas) {
+        LineRow& l = copy.lines[line];
+        const int svd = l.svd.current() < 0 ? 0 : l.svd.current();
+        claims::document::ReadRowFields(*table, l.svd[svd].cas[row], CasFields());
+      } else if (t == cob::kPrimaryCas || t == cob::kSecondaryCas) {
+        claims::document::ReadRowFields(*table, copy.payers[t == cob::kPrimaryCas ? 0 : 1].cas[row], CasFields());
+      } else {
+        claims::document::ReadRowFields(*table, copy.payers[t == cob::kPrimaryMoa ? 0 : 1].moa[row], MoaFields());
+      }
+      break;
+    }
+    case kRecurring:
+      if (binding.recurringType == recurring::kClaimNote)
+        claims::document::ReadRowFields(*table, copy.notes[static_cast<std::size_t>(row)], NoteFields());
+      else if (binding.recurringType == recurring::kClaimPaperwork)
+        claims::document::ReadRowFields(*table, copy.claimPaperwork[static_cast<std::size_t>(row)], PaperworkFields());
+      else
+        claims::document::ReadRowFields(*table, copy.lines[line].paperwork[static_cast<std::size_t>(row)],
+                                        PaperworkFields());
+      break;
+    case kName: {
+      const NameRole* r = FindNameRole(binding.nameType);
+      NameRow& n = r->level == RoleLevel::Claim ? copy.claimNames[static_cast<std::size_t>(r->slot)]
+                                                : copy.lines[line].names[static_cast<std::size_t>(r->slot)];
+      claims::document::ReadRowFields(*table, n, NameFields());
+      break;
+    }
+    case kRefId: {
+      const RefIdRole* r = FindRefIdRole(binding.refIdType);
+      RefIdRow& id = r->level == RoleLevel::Claim
+                         ? copy.claimRefIds[static_cast<std::size_t>(r->slot)][static_cast<std::size_t>(row)]
+                         : copy.lines[line].refIds[static_cast<std::size_t>(r->slot)][static_cast<std::size_t>(row)];
+      claims::document::ReadRowFields(*table, id, RefIdFields());
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace claims::institutional::document

@@ -1,0 +1,150 @@
+// The institutional claim form's in-memory copy of a claim's child rows:
+// every row it loaded or appended with its record number (0: no row yet),
+// the values the form needs without going back to the tables, and the row
+// groups' paging and current rows. Codes are not copied; the form reads
+// them from their table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "claims/document/row_fields.h"
+#include "claims/framework/row_group.h"
+#include "claims/institutional/document/claim_document.h"
+
+namespace claims::institutional::document {
+
+using claims::document::RowField;
+using framework::RowGroup;
+using framework::RowGroupLayout;
+
+struct CasRow {  // CO_GRPCD, CO_RSNCD, CO_AMOUNT, CO_UNITS
+  std::int32_t recNo = 0;
+  std::string group, reason;
+  double amount = 0, units = 0;
+};
+struct MoaRow {  // CO_AMTCD, CO_AMOUNT
+  std::int32_t recNo = 0;
+  std::string qualifier;
+  double amount = 0;
+};
+std::span<const RowField<CasRow>> CasFields();
+std::span<const RowField<MoaRow>> MoaFields();
+
+// A row group whose layout is fixed by its kind, so that rows holding one
+// can be made empty.
+template <class Row, RowGroupLayout (*Layout)()>
+class FixedRowGroup : public RowGroup<Row> {
+ public:
+  FixedRowGroup() : RowGroup<Row>(Layout()) {}
+};
+
+RowGroupLayout PayerCasLayout();
+RowGroupLayout PayerMoaLayout();
+RowGroupLayout SvdLayout();
+RowGroupLayout SvdCasLayout();
+RowGroupLayout LineLayout();
+
+using PayerCasList = FixedRowGroup<CasRow, PayerCasLayout>;
+using PayerMoaList = FixedRowGroup<MoaRow, PayerMoaLayout>;
+using SvdCasList = FixedRowGroup<CasRow, SvdCasLayout>;
+
+struct SvdRow {  // a BCLINESC row
+  std::int32_t recNo = 0;
+  std::string paytp, revcd, proctp, proc, mod1, mod2, mod3, mod4;
+  double paidamt = 0, pdunits = 0;
+  std::string lnref, procdes;
+  double paydt = 0, patowed = 0;
+  SvdCasList cas;
+};
+std::span<const RowField<SvdRow>> SvdFields();
+using SvdList = FixedRowGroup<SvdRow, SvdLayout>;
+
+struct PaperworkRow {  // RE_PWRTC, RE_PWATC, RE_NRTVA, RE_NRTVB
+  std::int32_t recNo = 0;
+  std::string reportType, transmission, controlNo, description;
+};
+struct NoteRow {  // RE_NTTYP, RE_NRTVA
+  std::int32_t recNo = 0;
+  std::string noteType, text;
+};
+struct NameRow {  // NM_LNAME, NM_FNAME, NM_MI, NM_SUFX
+  std::int32_t recNo = 0;
+  std::string last, first, middle, suffix;
+};
+struct RefIdRow {  // ID_ID, ID_IDTP, ID_PAYID
+  std::int32_t recNo = 0;
+  std::string id, qualifier, payerId;
+};
+std::span<const RowField<PaperworkRow>> PaperworkFields();
+std::span<const RowField<NoteRow>> NoteFields();
+std::span<const RowField<NameRow>> NameFields();
+std::span<const RowField<RefIdRow>> RefIdFields();
+
+using PaperworkRows = std::array<PaperworkRow, kPaperworkRows>;
+using LineRefIds = std::array<std::array<RefIdRow, kLineRefIdRows>, kLineRefIdRoles>;
+using ClaimRefIds = std::array<std::array<RefIdRow, kClaimRefIdRows>, kClaimRefIdRoles>;
+
+struct LineRow {  // a BCLINES row
+  std::int32_t recNo = 0;
+  std::string revcd, hcpcs, mod1, mod2, mod3, mod4;
+  double rate = 0, servdate = 0, servthru = 0, units = 0, totchgs = 0, ncovchgs = 0;
+  std::string fl49, proctyp, unitstyp, lnref;
+  double assessdt = 0;
+  std::string procdsc, ndcode;
+  double ndccost = 0, ndunits = 0;
+  std::string nduntyp, scrptno, scrpttyp;
+  double servtax = 0, factax = 0;
+
+  bool revcdHandled = false;
+  bool secondFlag = false;
+  std::string rememberedRevcd;
+
+  SvdList svd;
+  PaperworkRows paperwork{};
+  std::array<NameRow, kLineNameRoles> names{};
+  LineRefIds refIds{};
+};
+std::span<const RowField<LineRow>> LineFields();  // the 26 line fields
+using LineList = FixedRowGroup<LineRow, LineLayout>;
+
+struct PayerSlot {
+  std::int32_t recNo = 0;
+  std::string payerId, payerLob;  // as last seen in the slot's panel
+  PayerCasList cas;
+  PayerMoaList moa;
+};
+
+struct WorkingCopy {
+  WorkingCopy() { Reset(); }
+  std::array<PayerSlot, kPayerSlots> payers;
+  LineList lines;
+  PaperworkRows claimPaperwork{};
+  std::array<NoteRow, kNoteRows> notes{};
+  std::array<NameRow, kClaimNameRoles> claimNames{};
+  ClaimRefIds claimRefIds{};
+  int currentLine = framework::kNoCurrentRow;
+
+  // Everything empty, as for a fresh claim.
+  void Reset();
+  // A payer slot's COB lists emptied, their first rows 0 and no current
+  // rows; the slot keeps its payer row.
+  void ResetPayerSlot(int slot);
+  // Grows the line list by eight until it holds count entries.
+  void CoverLines(int count);
+  // The entry of a 1-based line number that has a stored row, or nullptr.
+  LineRow* StoredLine(long line);
+};
+
+// New lists of an owner start with three rows when they hold fewer than two.
+void PrepareLine(LineRow& line);
+void PrepareSvd(SvdRow& svd);
+// Grows a list by its shown count until it covers count entries.
+template <class Group>
+void CoverRows(Group& group, int count) {
+  while (group.size() < count) group.grow(group.layout().shown);
+}
+
+}  // namespace claims::institutional::document
