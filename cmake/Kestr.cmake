@@ -73,4 +73,12 @@ endfunction()
 # The test programs' own code compiles at -O1 with line tables; the code
 # under test keeps the build's flags. Nothing a test checks depends on -O2,
 # and the expanded assertions compile in little more than half the time.
-set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+# Under the sanitizers the same code compiles at -O0: it is still fully
+# instrumented, and the normal pass has already compiled it at -O1 for the
+# warnings that need the optimiser.
+if(KESTR_SANITIZE)
+  set(kestr_test_level -O0)
+else()
+  set(kestr_test_level -O1)
+endif()
+set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:${kestr_test_level}> $<$<CONFIG:RelWithDebInfo>:-g1>)
