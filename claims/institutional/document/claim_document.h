@@ -93,6 +93,9 @@ inline constexpr std::string_view kLinePaperwork = "PWL";
 inline constexpr std::string_view kClaimNote = "NKC";
 }  // namespace recurring
 
+// The program's exit code when a stored payer row cannot be read.
+inline constexpr int kPayerReadFailureExitCode = 2003;
+
 // Row limits per group.
 inline constexpr int kPayerSlots = 3;
 inline constexpr int kCobPayerSlots = 2;

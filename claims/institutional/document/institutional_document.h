@@ -150,6 +150,9 @@ class InstitutionalDocument {
 
   // Messages of the database layer (shown and logged), debug trace lines.
   void ReportDatabaseError(std::string_view message);
+  // An engine error reading a stored payer row: the box, the reindex
+  // request and the program's end (exit code 2003); does not return.
+  [[noreturn]] void StopOnPayerReadFailure(int slot, int rc);
   void Trace(std::string_view line);
   // Debug mode: the codes table's open check (raises when it is closed),
   // logged under its request name.

@@ -4,7 +4,11 @@
 #include "claims/framework/child_rows.h"
 #include "claims/framework/typed_store.h"
 #include "claims/institutional/document/institutional_document.h"
+#include "core/core_state.h"
+#include "core/error_reporting.h"
+#include "core/reindex_marks.h"
 #include "dbaccess/cb_errors.h"
+#include "edits/program_exit.h"
 
 namespace claims::institutional::document {
 
@@ -96,6 +100,15 @@ void InstitutionalDocument::ParseLinkedField(std::string_view control, std::stri
                                 }
                               },
                               binding);
+}
+
+void InstitutionalDocument::StopOnPayerReadFailure(int slot, int rc) {
+  static constexpr const char* kSlotNames[kPayerSlots] = {"Primary", "Secondary", "Tertiary"};
+  const std::string message = std::string(kSlotNames[slot]) + " payer read failed: rc = " + std::to_string(rc);
+  if (core_.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(core_, message);
+  interaction_.message(core::DatabaseErrorText(core_, message + "."), platform::MessageKind::error);
+  core::WriteForceReindexOnError(core_, true);
+  edits::EndProgram(kPayerReadFailureExitCode);
 }
 
 bool InstitutionalDocument::PositionChildRow(bool allowAppend) {
@@ -314,8 +327,13 @@ bool InstitutionalDocument::Position(bool append) {
   }
   if (kind != kCode && memory == key) return true;
   if (*recNo != 0) {
+    // An error left by an earlier call must not pass for this read's.
+    if (kind == kPayer) code4errorCode(table->EngineHandle(), 0);
     table->Go(*recNo);
     const bool valid = table->ValidRecord();
+    if (kind == kPayer) {
+      if (const int rc = code4errorCode(table->EngineHandle(), 0); rc < 0) StopOnPayerReadFailure(row, rc);
+    }
     memory = valid ? key : std::string();
     return valid;
   }

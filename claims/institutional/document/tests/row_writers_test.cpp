@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "common/rwt_ini_file.h"
+#include "edits/program_exit.h"
 
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/document/tests/document_fixture.h"
@@ -274,6 +278,49 @@ TEST_F(RowWriters, BindingsAddTheirGroupsFirstShownRow) {
     EXPECT_EQ(doc->binding.rowIndex, k.row) << k.text;
     EXPECT_EQ(doc->binding.typeCode(), k.type) << k.text;
   }
+}
+
+}  // namespace
+}  // namespace claims::institutional::document
+
+namespace claims::institutional::document {
+namespace {
+
+struct ProgramEnded {
+  int code;
+};
+
+// A stored payer row that cannot be read ends the program: its box, the
+// reindex request, exit code 2003. An error an earlier call left behind is
+// not taken for this read's.
+TEST_F(RowWriters, AStoredPayerRowThatCannotBeReadEndsTheProgram) {
+  addRow("BCCPAYER", {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "A"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "02"}, {"CP_PAYID", "B"}});
+  open();
+  c->settings.EnableForcedReindexOnError = true;
+  edits::ProgramExitHandler() = [](int code) { throw ProgramEnded{code}; };
+
+  code4errorCode(doc->tables.payers.EngineHandle(), -120);
+  EXPECT_TRUE(doc->StoreControlToRow("PayerId1", "CP_PAYID(1)", "A", false));
+  EXPECT_FALSE(said("Primary payer read failed"));
+
+  // Another workstation cuts the file below the second row.
+  std::filesystem::path file;
+  for (const auto& entry : std::filesystem::directory_iterator(data))
+    if (entry.path().stem() == "BCCPAYER" && (entry.path().extension() == ".DBF" || entry.path().extension() == ".dbf"))
+      file = entry.path();
+  ASSERT_FALSE(file.empty());
+  const auto size = std::filesystem::file_size(file);
+  std::filesystem::resize_file(file, size - 10);
+  try {
+    doc->StoreControlToRow("PayerId2", "CP_PAYID(2)", "B", false);
+    ADD_FAILURE() << "the program went on";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.code, kPayerReadFailureExitCode);
+  }
+  edits::ProgramExitHandler() = nullptr;
+  EXPECT_TRUE(said("Secondary payer read failed: rc = -"));
+  EXPECT_TRUE(common::TRwtIniFile(c->siteWritePath()).ReadBool("General", "ForceReindexOnError", false));
 }
 
 }  // namespace
