@@ -4,22 +4,10 @@
 
 namespace claims::institutional::document {
 
-std::string ClaimKeyText(std::int32_t claim) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%10.10s", std::to_string(claim).c_str());
-  return buffer;
-}
-
 std::string CodeRowKey(std::int32_t claim, std::string_view type, int seq) {
   char buffer[40];
   const std::string t(type.substr(0, 1));
   std::snprintf(buffer, sizeof buffer, "%10.10s%1s%.2d", std::to_string(claim).c_str(), t.c_str(), seq);
-  return buffer;
-}
-
-std::string TwoDigitSeq(int seq) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%.2d", seq);
   return buffer;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "claims/document/claim_keys.h"
+
 namespace claims::institutional::document {
 
 // Tables, claim key fields and tags.
@@ -46,13 +48,10 @@ inline constexpr std::array<ChildTableKey, 8> kFormChildTables = {{
     {kRefIdTable, "ID_CLAIM", "ID_CLAIM"},
 }};
 
-// The claim number as the record sets key it: right-aligned in ten
-// characters ("%10.10s"); a backup copy keys under the negated number.
-std::string ClaimKeyText(std::int32_t claim);
+using claims::document::ClaimKeyText;
+using claims::document::TwoDigitSeq;
 // The codes tag's key of one code row: "%10.10s%1s%.2d".
 std::string CodeRowKey(std::int32_t claim, std::string_view type, int seq);
-// Two-digit sequences of payer and code rows: "%.2d".
-std::string TwoDigitSeq(int seq);
 
 // Codes.
 namespace status {
