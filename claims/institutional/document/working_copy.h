@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "claims/document/common_rows.h"
 #include "claims/document/row_fields.h"
 #include "claims/framework/row_group.h"
 #include "claims/institutional/document/claim_document.h"
@@ -19,19 +20,17 @@ namespace claims::institutional::document {
 using claims::document::RowField;
 using framework::RowGroup;
 using framework::RowGroupLayout;
+using claims::document::CasRow;
+using claims::document::MoaRow;
+using claims::document::NoteRow;
+using claims::document::NameRow;
+using claims::document::RefIdRow;
+using claims::document::CasFields;
+using claims::document::MoaFields;
+using claims::document::NoteFields;
+using claims::document::NameFields;
+using claims::document::RefIdFields;
 
-struct CasRow {  // CO_GRPCD, CO_RSNCD, CO_AMOUNT, CO_UNITS
-  std::int32_t recNo = 0;
-  std::string group, reason;
-  double amount = 0, units = 0;
-};
-struct MoaRow {  // CO_AMTCD, CO_AMOUNT
-  std::int32_t recNo = 0;
-  std::string qualifier;
-  double amount = 0;
-};
-std::span<const RowField<CasRow>> CasFields();
-std::span<const RowField<MoaRow>> MoaFields();
 
 // A row group whose layout is fixed by its kind, so that rows holding one
 // can be made empty.
@@ -66,22 +65,7 @@ struct PaperworkRow {  // RE_PWRTC, RE_PWATC, RE_NRTVA, RE_NRTVB
   std::int32_t recNo = 0;
   std::string reportType, transmission, controlNo, description;
 };
-struct NoteRow {  // RE_NTTYP, RE_NRTVA
-  std::int32_t recNo = 0;
-  std::string noteType, text;
-};
-struct NameRow {  // NM_LNAME, NM_FNAME, NM_MI, NM_SUFX
-  std::int32_t recNo = 0;
-  std::string last, first, middle, suffix;
-};
-struct RefIdRow {  // ID_ID, ID_IDTP, ID_PAYID
-  std::int32_t recNo = 0;
-  std::string id, qualifier, payerId;
-};
 std::span<const RowField<PaperworkRow>> PaperworkFields();
-std::span<const RowField<NoteRow>> NoteFields();
-std::span<const RowField<NameRow>> NameFields();
-std::span<const RowField<RefIdRow>> RefIdFields();
 
 using PaperworkRows = std::array<PaperworkRow, kPaperworkRows>;
 using LineRefIds = std::array<std::array<RefIdRow, kLineRefIdRows>, kLineRefIdRoles>;

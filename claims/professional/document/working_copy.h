@@ -1,0 +1,145 @@
+// The professional claim form's in-memory copy of a claim's child rows:
+// every row it loaded or appended with its record number (0: no row yet; a
+// line's three companion rows -1 until loaded), and the values the form
+// needs without going back to the tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/document/common_rows.h"
+#include "claims/document/row_fields.h"
+#include "claims/professional/document/claim_document.h"
+
+namespace claims::professional::document {
+
+using claims::document::CasRow;
+using claims::document::MoaRow;
+using claims::document::NameRow;
+using claims::document::NoteRow;
+using claims::document::RefIdRow;
+using claims::document::RowField;
+
+// The stored text of a fixed list of fields of one row (dates "YYYYMMDD",
+// numbers as the table writes them); blank when no row is loaded.
+class FieldValues {
+ public:
+  explicit FieldValues(std::span<const std::string_view> fields) : fields_(fields), values_(fields.size()) {}
+  std::span<const std::string_view> fields() const { return fields_; }
+  const std::string& Get(std::string_view field) const;
+  void Set(std::string_view field, std::string value);
+  void Read(dbaccess::TCBTable& table);
+  void Clear();
+  bool AnySet() const;
+
+ private:
+  std::span<const std::string_view> fields_;
+  std::vector<std::string> values_;
+};
+
+// The field lists of the line's own values, its BSLINESA values, its eight
+// attachment pages (AMB, CLI, POD, CHI, MAM, EPO, LPT, DEN) and its CMN page.
+std::span<const std::string_view> LineValueFields();
+std::span<const std::string_view> LineExtFields();
+inline constexpr int kAttachPages = 8;
+std::span<const std::string_view> AttachPageFields(int page);
+std::span<const std::string_view> CmnFields();
+// The BSLINES flags of the pages in the line's flag order AMB, CLI, POD,
+// CHI, MAM, EPO, LPT, HSP, CPO, DEN, CMN ("" for the CPO page, not stored;
+// the CMN flag is L_ATT_CPO).
+inline constexpr std::array<std::string_view, 11> kPageFlagFields = {
+    "L_ATT_AMB", "L_ATT_CLI", "L_ATT_POD", "L_ATT_CHI", "L_ATT_MAM", "L_ATT_EPO",
+    "L_ATT_LPT", "L_ATT_HSP", "",          "L_ATT_DEN", "L_ATT_CPO"};
+// Index of each attachment page's flag in kPageFlagFields.
+inline constexpr std::array<int, kAttachPages> kAttachPageFlag = {0, 1, 2, 3, 4, 5, 6, 9};
+inline constexpr int kCmnFlag = 10;
+
+struct PaperworkRow {  // RE_PWRTC, RE_PWATC, RE_NRTVA
+  std::int32_t recNo = 0;
+  std::string reportType, transmission, controlNo;
+};
+struct ToothRow {  // RE_TSTNM, RE_TSTTP
+  std::int32_t recNo = 0;
+  std::string tooth, status;
+};
+std::span<const RowField<PaperworkRow>> PaperworkFields();
+std::span<const RowField<ToothRow>> ToothFields();
+
+struct SvdRow {  // a BSLINESC row
+  std::int32_t recNo = 0;
+  std::string paytp, proctp, proc, mod1, mod2, mod3, mod4;
+  double paidamt = 0, pdunits = 0;
+  std::string lnref, procdes;
+  double paydt = 0, patowed = 0;
+  std::vector<CasRow> cas;  // grown by 3
+};
+std::span<const RowField<SvdRow>> SvdFields();
+
+inline constexpr int kClaimNameTypes = 4, kLineNameTypes = 6;
+inline constexpr int kClaimRefIdTypes = 5, kLineRefIdTypes = 8;
+
+struct LineRecord {
+  std::int32_t recNo = 0;
+  std::int32_t extRecNo = -1, attachRecNo = -1, cmnRecNo = -1;
+  FieldValues values{LineValueFields()};
+  FieldValues ext{LineExtFields()};
+  std::array<std::string, 11> pageFlags{};
+  std::vector<FieldValues> pages;  // kAttachPages, by page
+  FieldValues cmn{CmnFields()};
+  std::vector<SvdRow> svd;  // grown by 3
+  std::array<NameRow, kLineNameTypes> names{};
+  std::array<std::array<RefIdRow, kLineRefIdRows>, kLineRefIdTypes> refIds{};
+  std::array<RefIdRow, kLineMiscRefIdRows> miscRefIds{};
+  std::array<PaperworkRow, kLinePaperworkRows> paperwork{};
+  std::array<NoteRow, kLineNoteRows> notes{};
+  // What the field exits compare against.
+  bool hcpcsChanged = false, modifiersChanged = false, attNarChanged = false;
+  std::string lastHcpcs, lastModifiers, lastAttNar;
+  std::array<bool, 5> triggerFlags{};
+
+  LineRecord();
+  // A "*DEL*" line holds no data.
+  bool Deleted() const { return values.Get("L_HCPCS") == kDeletedLineMarker; }
+};
+
+struct PayerRecord {
+  std::int32_t recNo = 0;
+  std::string lastPayerId, lastPayerLob;
+  std::array<RefIdRow, kPayerRefIdRows> refIds{};  // "MSCP"
+  std::vector<CasRow> cas;  // grown by 3
+  std::vector<MoaRow> moa;  // grown by 3
+};
+
+inline constexpr int kLineGrowth = 6, kRowGrowth = 3;
+
+struct WorkingCopy {
+  WorkingCopy() { Reset(); }
+  std::array<PayerRecord, kPayerSlots> payers;
+  std::vector<LineRecord> lines;  // index 0 = line 1, grown by 6
+  std::array<PaperworkRow, kClaimPaperworkRows> claimPaperwork{};
+  std::array<NoteRow, kClaimNoteRows> notes{};
+  std::array<ToothRow, kToothStatusRows> tooth{};
+  std::array<NameRow, kClaimNameTypes> claimNames{};
+  std::array<std::array<RefIdRow, kClaimRefIdRows>, kClaimRefIdTypes> claimRefIds{};
+
+  void Reset();
+  // Grows the line list by six until it holds count entries.
+  void CoverLines(int count);
+  // The entry of a 1-based line number that has a stored row, or nullptr.
+  LineRecord* StoredLine(long line);
+};
+
+// Grows rows by three until it holds count entries.
+template <class Row>
+void CoverRows(std::vector<Row>& rows, int count) {
+  while (static_cast<int>(rows.size()) < count) rows.resize(rows.size() + kRowGrowth);
+}
+
+// The place of a name or reference-ID type among its level's rows.
+int TypeSlot(const RowType& type);
+
+}  // namespace claims::professional::document
