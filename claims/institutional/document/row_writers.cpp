@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "claims/document/payer_read_failure.h"
 #include "claims/framework/child_rows.h"
 #include "claims/framework/typed_store.h"
 #include "claims/institutional/document/institutional_document.h"
@@ -103,12 +104,7 @@ void InstitutionalDocument::ParseLinkedField(std::string_view control, std::stri
 }
 
 void InstitutionalDocument::StopOnPayerReadFailure(int slot, int rc) {
-  static constexpr const char* kSlotNames[kPayerSlots] = {"Primary", "Secondary", "Tertiary"};
-  const std::string message = std::string(kSlotNames[slot]) + " payer read failed: rc = " + std::to_string(rc);
-  if (core_.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(core_, message);
-  interaction_.message(core::DatabaseErrorText(core_, message + "."), platform::MessageKind::error);
-  core::WriteForceReindexOnError(core_, true);
-  edits::EndProgram(kPayerReadFailureExitCode);
+  claims::document::StopOnPayerReadFailure(core_, interaction_, slot, rc);
 }
 
 bool InstitutionalDocument::PositionChildRow(bool allowAppend) {

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "claims/document/child_row_loading.h"
+#include "claims/framework/child_rows.h"
 #include "claims/framework/cycle/claim_write_gate.h"
+#include "claims/framework/linked_field.h"
 #include "claims/professional/document/claim_tables.h"
 #include "claims/professional/document/working_copy.h"
 
@@ -58,6 +61,30 @@ class ProfessionalDocument {
   // locked until the tables are released.
   bool LoadClaim();
 
+  // The current binding and the row writers. Row kinds follow the prefix
+  // table: 1 header, 2 payer, 3 line, 4 extended line, 5 attachment, 6 CMN,
+  // 7 COB, 8 SVD, 9 recurring, 10 name, 11 reference ID.
+  framework::LinkedBinding binding;
+  int currentLine = -1;  // 0-based; -1 none
+  int currentSvd = -1;
+  void ParseLinkedField(std::string_view control, std::string_view linkedField);
+  // Positions and locks the binding's row. Rows are appended only when
+  // create and the claim takes writes; a line's missing companion rows are
+  // appended whenever the claim takes writes.
+  bool PositionLinkedRecord(bool create);
+  // Parse, position, and store text into the row's field. False when the
+  // row is not there or the text was refused (problem says why).
+  bool StoreControlToRow(std::string_view control, std::string_view linkedField, std::string_view text,
+                         bool create, std::string* problem = nullptr);
+  // Forgets what is positioned: the next request goes to the table.
+  void InvalidateRowMemories();
+  // The master panel into edit mode before an append (not while loading).
+  std::function<void()> startClaimEdit;
+
+  // An engine error reading a stored payer row: the box, the reindex
+  // request and the program's end (exit code 2003); does not return.
+  [[noreturn]] void StopOnPayerReadFailure(int slot, int rc);
+
   // Messages of the database layer (shown and logged).
   void ReportDatabaseError(std::string_view message);
 
@@ -65,6 +92,20 @@ class ProfessionalDocument {
   claims::document::RowLocker rowLock;
 
  private:
+  bool Position(bool create);
+  bool PositionLine(int line, bool create);
+  bool Companion(dbaccess::TCBTable& table, std::int32_t& recNo, int line, int& memory, bool append,
+                 std::string_view ansiField, std::string_view appendText, std::string_view lockText);
+  bool Locate(dbaccess::TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,
+              std::string_view appendText, std::string_view lockText, int payerSlot = -1);
+  bool Owner(int kind, int row, bool create);
+  static constexpr int kNone = 9999;
+  int payerPos_ = 99, linePos_ = kNone, extPos_ = kNone, attachPos_ = kNone, cmnPos_ = kNone, svdPos_ = kNone;
+  std::map<std::string, int, std::less<>> cobPos_, recurringPos_, refIdPos_;
+  std::array<int, kPayerSlots> mscpPos_{kNone, kNone, kNone};
+  int msclPos_ = kNone;
+  std::string nameType_;
+  int nameLine_ = kNone;
   core::Core& core_;
   platform::UserInteraction& interaction_;
 };

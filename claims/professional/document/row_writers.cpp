@@ -1,0 +1,334 @@
+#include <string>
+
+#include "claims/document/locate_or_append.h"
+#include "claims/document/payer_read_failure.h"
+#include "claims/framework/typed_store.h"
+#include "claims/professional/document/professional_document.h"
+#include "core/core_state.h"
+
+namespace claims::professional::document {
+
+using dbaccess::TCBTable;
+
+namespace {
+
+enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
+
+bool Assign(DATA4 d, const char* field, long value) { return f4assignLong(d4field(d, field), value) == 0; }
+bool Assign(DATA4 d, const char* field, std::string_view value) {
+  return f4assign(d4field(d, field), std::string(value).c_str()) == 0;
+}
+
+int& Memory(std::map<std::string, int, std::less<>>& m, std::string_view key) {
+  auto it = m.find(key);
+  if (it == m.end()) it = m.emplace(std::string(key), 9999).first;
+  return it->second;
+}
+void ForgetAllBut(std::map<std::string, int, std::less<>>& m, std::string_view key) {
+  for (auto& [k, v] : m)
+    if (k != key) v = 9999;
+}
+
+}  // namespace
+
+void ProfessionalDocument::StopOnPayerReadFailure(int slot, int rc) {
+  claims::document::StopOnPayerReadFailure(core_, interaction_, slot, rc);
+}
+
+void ProfessionalDocument::InvalidateRowMemories() {
+  payerPos_ = 99;
+  linePos_ = extPos_ = attachPos_ = cmnPos_ = svdPos_ = msclPos_ = nameLine_ = kNone;
+  mscpPos_ = {kNone, kNone, kNone};
+  cobPos_.clear();
+  recurringPos_.clear();
+  refIdPos_.clear();
+  nameType_.clear();
+}
+
+void ProfessionalDocument::ParseLinkedField(std::string_view control, std::string_view linkedField) {
+  framework::ResolveLinkedField(framework::ProfessionalPrefixes(), control, linkedField, {}, binding);
+}
+
+bool ProfessionalDocument::Locate(TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,
+                                  std::string_view appendText, std::string_view lockText, int payerSlot) {
+  claims::document::LocateOrAppendRequest r;
+  r.table = &table;
+  r.recNo = &recNo;
+  r.append = append;
+  r.keys = std::move(keys);
+  r.words = {appendText, lockText};
+  r.report = [this](std::string_view m) { ReportDatabaseError(m); };
+  r.beforeAppend = [this] {
+    if (!loading && startClaimEdit) startClaimEdit();
+  };
+  r.lock = rowLock;
+  if (payerSlot >= 0) r.onReadError = [this, payerSlot](int rc) { StopOnPayerReadFailure(payerSlot, rc); };
+  return claims::document::LocateOrAppendChildRow(r);
+}
+
+bool ProfessionalDocument::Companion(TCBTable& table, std::int32_t& recNo, int line, int& memory, bool append,
+                                     std::string_view ansiField, std::string_view appendText,
+                                     std::string_view lockText) {
+  if (memory == line) return true;
+  std::int32_t stored = recNo < 0 ? 0 : recNo;
+  const std::int32_t claimNo = claim;
+  const std::string ansi(ansiField);
+  const bool ok = Locate(table, stored, append, [=](DATA4 d) {
+    return Assign(d, "CLAIM", claimNo) && Assign(d, "LINE", line + 1L) &&
+           (ansi.empty() || Assign(d, ansi.c_str(), kAnsiConverted));
+  }, appendText, lockText);
+  if (stored > 0) recNo = stored;
+  memory = ok ? line : kNone;
+  return ok;
+}
+
+bool ProfessionalDocument::PositionLine(int line, bool create) {
+  if (line == linePos_) return true;
+  if (line < 0 || line >= static_cast<int>(copy.lines.size())) return false;
+  LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+  const std::int32_t claimNo = claim;
+  if (!Locate(tables.lines, l.recNo, create, [=](DATA4 d) {
+        return Assign(d, "CLAIM", claimNo) && Assign(d, "LINE", line + 1L);
+      }, "Unable to append claim lines table record.", "Claim lines lock failed (position) ... rc = ")) {
+    linePos_ = kNone;
+    return false;
+  }
+  linePos_ = line;
+  // The companions are made for a stored line whether or not the store may
+  // create rows; a claim that takes no writes gets none and reads them empty.
+  const bool companions = gate.Allows(framework::ClaimWrite::ClaimData);
+  if (!Companion(tables.lineExt, l.extRecNo, line, extPos_, companions, "",
+                 "Unable to append extended claim lines table record.",
+                 "Extended claim lines lock failed (position) ... rc = "))
+    return false;
+  if (!Companion(tables.attach, l.attachRecNo, line, attachPos_, companions, "A_ANSICVT",
+                 "Unable to append claim line attachment table record.",
+                 "Claim line attachment lock failed (position) ... rc = "))
+    return false;
+  if (!core_.settings.Enable1500CmnAttachmentSupport) return true;
+  return Companion(tables.cmn, l.cmnRecNo, line, cmnPos_, companions, "D_ANSICVT",
+                   "Unable to append claim line DMEPOS attachment table record.",
+                   "Claim line DMEPOS attachment lock failed (position) ... rc = ");
+}
+
+bool ProfessionalDocument::Owner(int kind, int row, bool create) {
+  const framework::LinkedBinding saved = binding;
+  binding.tableCode = kind;
+  binding.hasRow = true;
+  binding.rowIndex = row;
+  const bool ok = Position(create);
+  binding = saved;
+  return ok;
+}
+
+bool ProfessionalDocument::PositionLinkedRecord(bool create) {
+  return Position(create && gate.Allows(framework::ClaimWrite::ClaimData));
+}
+
+bool ProfessionalDocument::Position(bool create) {
+  const int kind = binding.tableCode;
+  const int row = binding.rowIndex;
+  const int line = currentLine < 0 ? 0 : currentLine;
+  const std::int32_t claimNo = claim;
+  if (!binding.hasRow && kind != kName) return true;
+  switch (kind) {
+    case kHeader:
+      return true;
+    case kLineExt:
+      return extPos_ == line;
+    case kAttach:
+      return attachPos_ == line;
+    case kCmn:
+      return cmnPos_ == line;
+    case kPayer: {
+      if (row == payerPos_) return true;
+      if (row < 0 || row >= kPayerSlots) return false;
+      const bool ok = Locate(tables.payers, copy.payers[static_cast<std::size_t>(row)].recNo, create, [=](DATA4 d) {
+        return Assign(d, "CP_CLAIM", claimNo) && Assign(d, "CP_PAYSEQ", TwoDigitSeq(row + 1)) &&
+               Assign(d, "CP_ANSICVT", kAnsiConverted);
+      }, "Unable to append claim payer table record.", "Claim payer lock failed (position) ... rc = ", row);
+      payerPos_ = ok ? row : 99;
+      mscpPos_ = {kNone, kNone, kNone};
+      return ok;
+    }
+    case kLine:
+      return PositionLine(row, create);
+    case kSvd: {
+      const bool allowed = gate.Allows(framework::ClaimWrite::ClaimData);
+      if (!Owner(kLine, line, allowed)) return false;
+      if (row == svdPos_) return true;
+      LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+      if (row < 0 || row >= static_cast<int>(l.svd.size())) return false;
+      const bool ok = Locate(tables.lineCob, l.svd[static_cast<std::size_t>(row)].recNo, create, [=](DATA4 d) {
+        return Assign(d, "LC_CLAIM", claimNo) && Assign(d, "LC_LINE", line + 1L) && Assign(d, "LC_SVDLN", row + 1L);
+      }, "Unable to append claim SVD lines table record.", "Claim SVD lines lock failed (position) ... rc = ");
+      svdPos_ = ok ? row : kNone;
+      return ok;
+    }
+    case kCob: {
+      const std::string type = binding.cobType;
+      const bool allowed = gate.Allows(framework::ClaimWrite::ClaimData);
+      std::int32_t* recNo = nullptr;
+      long a = 0, b = 0;
+      if (type == cob::kLineCas) {
+        if (!Owner(kLine, line, allowed)) return false;
+        const int svd = currentSvd < 0 ? 0 : currentSvd;
+        if (!Owner(kSvd, svd, create) && create) return false;
+        LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+        if (svd >= static_cast<int>(l.svd.size()) || l.svd[static_cast<std::size_t>(svd)].recNo == 0) return false;
+        auto& cas = l.svd[static_cast<std::size_t>(svd)].cas;
+        if (row == Memory(cobPos_, type)) return true;
+        if (row < 0 || row >= static_cast<int>(cas.size())) return false;
+        recNo = &cas[static_cast<std::size_t>(row)].recNo;
+        a = line + 1;
+        b = svd + 1;
+      } else {
+        const bool cas = type == cob::kPrimaryCas || type == cob::kSecondaryCas;
+        const bool moa = type == cob::kPrimaryMoa || type == cob::kSecondaryMoa;
+        if (!cas && !moa) return false;
+        const int slot = type == cob::kPrimaryCas || type == cob::kPrimaryMoa ? 0 : 1;
+        if (!Owner(kPayer, slot, allowed)) return false;
+        if (row == Memory(cobPos_, type)) return true;
+        PayerRecord& p = copy.payers[static_cast<std::size_t>(slot)];
+        const int size = static_cast<int>(cas ? p.cas.size() : p.moa.size());
+        if (row < 0 || row >= size) return false;
+        recNo = cas ? &p.cas[static_cast<std::size_t>(row)].recNo : &p.moa[static_cast<std::size_t>(row)].recNo;
+      }
+      const bool ok = Locate(tables.cob, *recNo, create, [=](DATA4 d) {
+        return Assign(d, "CO_CLAIM", claimNo) && Assign(d, "CO_TYPE", type) && Assign(d, "CO_LNSEQA", a) &&
+               Assign(d, "CO_LNSEQB", b) && Assign(d, "CO_LNSEQC", row + 1L);
+      }, "Unable to append CAS COB table record.", "Claim CAS COB lines lock failed (position) ... rc = ");
+      Memory(cobPos_, type) = ok ? row : kNone;
+      ForgetAllBut(cobPos_, type);
+      return ok;
+    }
+    case kRecurring: {
+      const std::string type = binding.recurringType;
+      const RowType* rt = FindRowType(kRecurringTable, type);
+      if (!rt) return false;
+      long seqb = 0;
+      if (rt->owner == RowOwner::Line) {
+        if (!Owner(kLine, line, gate.Allows(framework::ClaimWrite::ClaimData))) return false;
+        seqb = line + 1;
+      }
+      if (row == Memory(recurringPos_, type)) return true;
+      if (row < 0 || row >= rt->maxRow) return false;
+      std::int32_t* recNo = nullptr;
+      LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+      const auto r = static_cast<std::size_t>(row);
+      if (type == recurring::kClaimPaperwork) recNo = &copy.claimPaperwork[r].recNo;
+      if (type == recurring::kLinePaperwork) recNo = &l.paperwork[r].recNo;
+      if (type == recurring::kClaimNote) recNo = &copy.notes[r].recNo;
+      if (type == recurring::kLineNote) recNo = &l.notes[r].recNo;
+      if (type == recurring::kToothStatus) recNo = &copy.tooth[r].recNo;
+      const bool ok = Locate(tables.recurring, *recNo, create, [=](DATA4 d) {
+        return Assign(d, "RE_CLAIM", claimNo) && Assign(d, "RE_TYPE", type) && Assign(d, "RE_SEQA", 0L) &&
+               Assign(d, "RE_SEQB", seqb) && Assign(d, "RE_SEQC", row + 1L);
+      }, "Unable to append recurring info table record.",
+                             "Claim recurring info record lock failed (position) ... rc = ");
+      Memory(recurringPos_, type) = ok ? row : kNone;
+      ForgetAllBut(recurringPos_, type);
+      return ok;
+    }
+    case kName: {
+      const NameType* nt = FindNameType(binding.nameType);
+      if (!nt) return false;
+      const RowType& rt = *FindRowType(kNameTable, nt->code);
+      const bool lineLevel = nt->owner == RowOwner::Line;
+      if (lineLevel && !Owner(kLine, line, gate.Allows(framework::ClaimWrite::ClaimData))) return false;
+      const int place = lineLevel ? line : kNone;
+      if (nameType_ == nt->code && nameLine_ == place) return true;
+      const auto slot = static_cast<std::size_t>(TypeSlot(rt));
+      std::int32_t& recNo =
+          lineLevel ? copy.lines[static_cast<std::size_t>(line)].names[slot].recNo : copy.claimNames[slot].recNo;
+      const long seqb = lineLevel ? line + 1 : 0;
+      const NameType n = *nt;
+      const bool ok = Locate(tables.names, recNo, create, [=](DATA4 d) {
+        return Assign(d, "NM_CLAIM", claimNo) && Assign(d, "NM_TYPE", n.code) && Assign(d, "NM_SEQA", 0L) &&
+               Assign(d, "NM_SEQB", seqb) && Assign(d, "NM_SEQC", 0L) && Assign(d, "NM_QUAL", n.entityCode) &&
+               Assign(d, "NM_ENTCD", n.entityType);
+      }, "Unable to append recurring Name table record.", "Claim recurring Name record lock failed (position) ... rc = ");
+      nameType_ = ok ? std::string(nt->code) : std::string();
+      nameLine_ = ok ? place : kNone;
+      return ok;
+    }
+    case kRefId: {
+      const std::string type = binding.refIdType;
+      const RowType* rt = FindRefIdType(type);
+      if (!rt) return false;
+      const bool allowed = gate.Allows(framework::ClaimWrite::ClaimData);
+      long seqb = 0;
+      int* memory = nullptr;
+      std::int32_t* recNo = nullptr;
+      const auto r = static_cast<std::size_t>(row);
+      const bool inRange = row >= 0 && row < rt->maxRow;
+      if (type == refid::kPayerMisc) {
+        const int payer = binding.groupIndex;
+        if (!Owner(kPayer, payer, allowed)) return false;
+        memory = &mscpPos_[static_cast<std::size_t>(payer)];
+        if (row == *memory) return true;
+        if (!inRange) return false;
+        recNo = &copy.payers[static_cast<std::size_t>(payer)].refIds[r].recNo;
+        seqb = payer + 1;
+      } else if (rt->owner == RowOwner::Line) {
+        if (!Owner(kLine, line, allowed)) return false;
+        LineRecord& l = copy.lines[static_cast<std::size_t>(line)];
+        memory = type == refid::kLineMisc ? &msclPos_ : &Memory(refIdPos_, type);
+        if (row == *memory) return true;
+        if (!inRange) return false;
+        recNo = type == refid::kLineMisc ? &l.miscRefIds[r].recNo
+                                         : &l.refIds[static_cast<std::size_t>(TypeSlot(*rt))][r].recNo;
+        seqb = line + 1;
+      } else {
+        memory = &Memory(refIdPos_, type);
+        if (row == *memory) return true;
+        if (!inRange) return false;
+        recNo = &copy.claimRefIds[static_cast<std::size_t>(TypeSlot(*rt))][r].recNo;
+      }
+      const bool ok = Locate(tables.refIds, *recNo, create, [=](DATA4 d) {
+        return Assign(d, "ID_CLAIM", claimNo) && Assign(d, "ID_TYPE", type) && Assign(d, "ID_SEQA", 0L) &&
+               Assign(d, "ID_SEQB", seqb) && Assign(d, "ID_SEQC", row + 1L);
+      }, "Unable to append recurring ID table record.", "Claim recurring ID record lock failed (position) ... rc = ");
+      const int kept = ok ? row : kNone;
+      // Each kind forgets the others.
+      if (type == refid::kPayerMisc) {
+        for (auto& [k, v] : refIdPos_) v = kNone;
+        for (std::size_t p = 0; p < mscpPos_.size(); ++p)
+          if (static_cast<int>(p) != binding.groupIndex) mscpPos_[p] = kNone;
+        msclPos_ = kNone;
+      } else {
+        ForgetAllBut(refIdPos_, type);
+        mscpPos_ = {kNone, kNone, kNone};
+        if (type != refid::kLineMisc) msclPos_ = kNone;
+      }
+      *memory = kept;
+      return ok;
+    }
+    default:
+      return false;
+  }
+}
+
+bool ProfessionalDocument::StoreControlToRow(std::string_view control, std::string_view linkedField,
+                                             std::string_view text, bool create, std::string* problem) {
+  ParseLinkedField(control, linkedField);
+  if (!PositionLinkedRecord(create)) return false;
+  if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
+  TCBTable* const byKind[] = {nullptr,       header,        &tables.payers,  &tables.lines,
+                              &tables.lineExt, &tables.attach, &tables.cmn,    &tables.cob,
+                              &tables.lineCob, &tables.recurring, &tables.names, &tables.refIds};
+  const int kind = binding.tableCode;
+  if (kind < kHeader || kind > kRefId) return false;
+  TCBTable* table = byKind[kind];
+  if (!table || !table->IsOpen()) return false;
+  try {
+    framework::StoreTextToField(table->DataHandle(), binding.fieldName, text);
+  } catch (const std::exception& e) {
+    if (problem) *problem = e.what();
+    return false;
+  }
+  if (kind != kHeader) table->FlushRecord();
+  return true;
+}
+
+}  // namespace claims::professional::document

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "claims/professional/document/tests/document_fixture.h"
+
+namespace claims::professional::document {
+namespace {
+
+using namespace testing_support;
+
+class RowWriters : public DocumentTest {
+ protected:
+  // Row count of a table, read by another handle.
+  long count(const char* alias) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    const long n = d4recCount(d);
+    d4close(d);
+    return n;
+  }
+  std::string stored(const char* alias, long recNo, const char* field) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    d4go(d, recNo);
+    std::string value = f4str(d4field(d, field));
+    d4close(d);
+    value.erase(value.find_last_not_of(' ') + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+  }
+  std::map<std::string, std::string> snapshot() {
+    for (dbaccess::TCBTable* t : doc->tables.All())
+      if (t->IsOpen()) t->Flush();
+    if (headerTable.IsOpen()) headerTable.Flush();
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+  }
+  Rows eightLines() {
+    Rows rows;
+    for (long l = 1; l <= 8; ++l) rows.push_back({"BSLINES", Line(l)});
+    return rows;
+  }
+};
+
+TEST_F(RowWriters, StoreOnANewLineAppendsTheLineAndItsCompanionsLocked) {
+  for (bool cmn : {false, true}) {
+    SCOPED_TRACE(cmn);
+    TearDown();
+    SetUp();
+    recNos.clear();
+    c->settings.Enable1500CmnAttachmentSupport = cmn;
+    ASSERT_TRUE(open("N", eightLines()));
+    ASSERT_TRUE(doc->StoreControlToRow("edHcpcs9", "L_HCPCS(9)", "99214", true));
+    const LineRecord& l = doc->copy.lines[8];
+    ASSERT_GT(l.recNo, 0);
+    EXPECT_EQ(stored("BSLINES", l.recNo, "LINE"), "9");
+    EXPECT_EQ(stored("BSLINES", l.recNo, "L_HCPCS"), "99214");
+    EXPECT_TRUE(lockedElsewhere("BSLINES", l.recNo));
+    ASSERT_GT(l.extRecNo, 0);
+    ASSERT_GT(l.attachRecNo, 0);
+    EXPECT_EQ(stored("BSLINESA", l.extRecNo, "LINE"), "9");
+    EXPECT_EQ(stored("BSATTACH", l.attachRecNo, "A_ANSICVT"), "A");
+    EXPECT_TRUE(lockedElsewhere("BSLINESA", l.extRecNo));
+    EXPECT_TRUE(lockedElsewhere("BSATTACH", l.attachRecNo));
+    if (cmn) {
+      ASSERT_GT(l.cmnRecNo, 0);
+      EXPECT_EQ(stored("BSATTCHD", l.cmnRecNo, "D_ANSICVT"), "A");
+      EXPECT_TRUE(lockedElsewhere("BSATTCHD", l.cmnRecNo));
+    } else {
+      EXPECT_EQ(l.cmnRecNo, -1);
+      EXPECT_EQ(count("BSATTCHD"), 0);
+    }
+  }
+}
+
+TEST_F(RowWriters, AnExistingLineGainsAMissingCompanionAndIsNotRepositioned) {
+  ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}, {"BSLINESA", Keyed(1)}}));
+  ASSERT_TRUE(doc->StoreControlToRow("edHcpcs1", "L_HCPCS(1)", "99215", false));
+  const LineRecord& l = doc->copy.lines[0];
+  EXPECT_EQ(l.extRecNo, recNos[1]);  // kept, not appended again
+  ASSERT_GT(l.attachRecNo, 0);
+  EXPECT_EQ(count("BSLINESA"), 1);
+  EXPECT_EQ(count("BSATTACH"), 1);
+  doc->tables.lines.ResetEngineMoves();
+  ASSERT_TRUE(doc->StoreControlToRow("edHcpcs1", "L_HCPCS(1)", "99211", false));
+  EXPECT_EQ(doc->tables.lines.EngineMoves(), 0u);
+  EXPECT_EQ(stored("BSLINES", l.recNo, "L_HCPCS"), "99211");
+}
+
+TEST_F(RowWriters, SecondaryCasWithoutPayerTwoAppendsThePayerFirst) {
+  ASSERT_TRUE(open("Y", {{"BSCPAYER", Payer("01")}}));
+  CoverRows(doc->copy.payers[1].cas, 3);
+  ASSERT_TRUE(doc->StoreControlToRow("edCasAmt", "CO_AMOUNT(2),CS", "12.50", true));
+  const PayerRecord& p = doc->copy.payers[1];
+  ASSERT_GT(p.recNo, 0);
+  EXPECT_EQ(stored("BSCPAYER", p.recNo, "CP_PAYSEQ"), "02");
+  EXPECT_EQ(stored("BSCPAYER", p.recNo, "CP_ANSICVT"), "A");
+  const std::int32_t cas = p.cas[1].recNo;
+  ASSERT_GT(cas, 0);
+  EXPECT_GT(cas, 0);
+  const std::pair<const char*, const char*> keys[] = {
+      {"CO_TYPE", "CS"}, {"CO_LNSEQA", "0"}, {"CO_LNSEQB", "0"}, {"CO_LNSEQC", "2"}, {"CO_AMOUNT", "12.50"}};
+  for (const auto& [field, value] : keys) EXPECT_EQ(stored("BSCOB", cas, field), value) << field;
+  EXPECT_TRUE(lockedElsewhere("BSCPAYER", p.recNo));
+  EXPECT_TRUE(lockedElsewhere("BSCOB", cas));
+}
+
+TEST_F(RowWriters, RowsBeyondTheirLimitsAreRefusedSilently) {
+  ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}}));
+  const std::size_t shown = ui.texts().size();
+  struct Case {
+    const char* linked;
+  };
+  for (const char* linked : {"ID_ID(8),REFC", "RE_NRTVA(11),PWC", "ID_ID(22),RNDL", "RE_NRTVA(36),TSC"}) {
+    EXPECT_FALSE(doc->StoreControlToRow("ed", linked, "X", true)) << linked;
+  }
+  EXPECT_EQ(ui.texts().size(), shown);
+  EXPECT_EQ(count("BSRECID"), 0);
+  EXPECT_EQ(count("BSRECRN"), 0);
+  ASSERT_TRUE(doc->StoreControlToRow("ed", "ID_ID(7),REFC", "X", true));
+  EXPECT_EQ(stored("BSRECID", doc->copy.claimRefIds[0][6].recNo, "ID_SEQC"), "7");
+}
+
+TEST_F(RowWriters, ProtectedClaimGetsNothingAppendedAndItsTablesStayAsTheyWere) {
+  for (bool listTable : {false, true}) {
+    SCOPED_TRACE(listTable);
+    TearDown();
+    SetUp();
+    recNos.clear();
+    doc->gate.Open(!listTable, listTable);
+    ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}}));
+    const auto before = snapshot();
+    EXPECT_FALSE(doc->StoreControlToRow("edHcpcs1", "L_HCPCS(1)", "99215", true));
+    EXPECT_FALSE(doc->StoreControlToRow("edHcpcs2", "L_HCPCS(2)", "99215", true));
+    EXPECT_FALSE(doc->StoreControlToRow("ed", "ID_ID(1),REFC", "X", true));
+    doc->currentLine = 0;
+    EXPECT_FALSE(doc->StoreControlToRow("ed", "NM_LNAME,ORDL", "DOE", true));
+    // The line shows with empty companions.
+    EXPECT_EQ(doc->copy.lines[0].extRecNo, -1);
+    EXPECT_EQ(doc->copy.lines[0].attachRecNo, -1);
+    doc->tables.Close(false);
+    headerTable.Close();
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+}  // namespace
+}  // namespace claims::professional::document
