@@ -16,6 +16,7 @@ ProfessionalDocument::ProfessionalDocument(core::Core& core, platform::UserInter
 
 void ProfessionalDocument::SetCobActive(bool active) {
   cobActive = active;
+  if (active) cobUsed = true;
   if (showCobPages) showCobPages(active);
 }
 

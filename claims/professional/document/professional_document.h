@@ -81,6 +81,18 @@ class ProfessionalDocument {
   // The master panel into edit mode before an append (not while loading).
   std::function<void()> startClaimEdit;
 
+  // Puts the claim's detail tables in order before the form lets the claim
+  // go: drops rows that hold no data and closes the gaps in their numbers.
+  // With autoAllocateOnly the steps of a full clean-up are skipped. Nothing
+  // is written to a claim that takes no writes. The working copy keeps its
+  // places; the record numbers of deleted rows become 0.
+  void CleanUpClaimTables(bool autoAllocateOnly);
+  // Whether a payer slot's main group holds data (the form's hook); without
+  // a form, anything stored in the row beyond its keys.
+  std::function<bool(int slot)> payerHasData;
+  bool PayerHasData(int slot);
+  bool cobUsed = false;  // the COB pages were active at some time of this edit
+
   // An engine error reading a stored payer row: the box, the reindex
   // request and the program's end (exit code 2003); does not return.
   [[noreturn]] void StopOnPayerReadFailure(int slot, int rc);
@@ -99,6 +111,8 @@ class ProfessionalDocument {
   bool Locate(dbaccess::TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,
               std::string_view appendText, std::string_view lockText, int payerSlot = -1);
   bool Owner(int kind, int row, bool create);
+  // The working copy's entry of the binding's row, read back after a store.
+  void Refresh(dbaccess::TCBTable& table);
   static constexpr int kNone = 9999;
   int payerPos_ = 99, linePos_ = kNone, extPos_ = kNone, attachPos_ = kNone, cmnPos_ = kNone, svdPos_ = kNone;
   std::map<std::string, int, std::less<>> cobPos_, recurringPos_, refIdPos_;
@@ -109,5 +123,9 @@ class ProfessionalDocument {
   core::Core& core_;
   platform::UserInteraction& interaction_;
 };
+
+// Which rows of the working copy hold data (a "*DEL*" line holds none).
+bool LineHasData(const LineRecord& line);
+bool LineHasAttachmentData(const LineRecord& line);
 
 }  // namespace claims::professional::document

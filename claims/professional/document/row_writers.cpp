@@ -328,7 +328,80 @@ bool ProfessionalDocument::StoreControlToRow(std::string_view control, std::stri
     return false;
   }
   if (kind != kHeader) table->FlushRecord();
+  Refresh(*table);
   return true;
+}
+
+void ProfessionalDocument::Refresh(TCBTable& t) {
+  using claims::document::ReadRowFields;
+  const auto row = static_cast<std::size_t>(binding.rowIndex);
+  const auto line = static_cast<std::size_t>(currentLine < 0 ? 0 : currentLine);
+  const auto svd = static_cast<std::size_t>(currentSvd < 0 ? 0 : currentSvd);
+  LineRecord* current = line < copy.lines.size() ? &copy.lines[line] : nullptr;
+  switch (binding.tableCode) {
+    case kLine:
+      copy.lines[row].values.Read(t);
+      break;
+    case kLineExt:
+      if (current) current->ext.Read(t);
+      break;
+    case kAttach:
+      if (current)
+        for (FieldValues& page : current->pages)
+          for (std::string_view f : page.fields())
+            if (f == binding.fieldName) page.Set(f, t.FieldAsString(binding.fieldName));
+      break;
+    case kCmn:
+      if (current) current->cmn.Set(binding.fieldName, t.FieldAsString(binding.fieldName));
+      break;
+    case kSvd:
+      ReadRowFields(t, current->svd[row], SvdFields());
+      break;
+    case kCob: {
+      const std::string& type = binding.cobType;
+      if (type == cob::kLineCas) {
+        ReadRowFields(t, current->svd[svd].cas[row], claims::document::CasFields());
+      } else if (type == cob::kPrimaryCas || type == cob::kSecondaryCas) {
+        ReadRowFields(t, copy.payers[type == cob::kPrimaryCas ? 0 : 1].cas[row], claims::document::CasFields());
+      } else {
+        ReadRowFields(t, copy.payers[type == cob::kPrimaryMoa ? 0 : 1].moa[row], claims::document::MoaFields());
+      }
+      break;
+    }
+    case kRecurring: {
+      const std::string& type = binding.recurringType;
+      if (type == recurring::kClaimPaperwork) ReadRowFields(t, copy.claimPaperwork[row], PaperworkFields());
+      if (type == recurring::kLinePaperwork) ReadRowFields(t, current->paperwork[row], PaperworkFields());
+      if (type == recurring::kClaimNote) ReadRowFields(t, copy.notes[row], claims::document::NoteFields());
+      if (type == recurring::kLineNote) ReadRowFields(t, current->notes[row], claims::document::NoteFields());
+      if (type == recurring::kToothStatus) ReadRowFields(t, copy.tooth[row], ToothFields());
+      break;
+    }
+    case kName: {
+      const RowType* rt = FindRowType(kNameTable, binding.nameType);
+      const auto slot = static_cast<std::size_t>(TypeSlot(*rt));
+      NameRow& n = rt->owner == RowOwner::Claim ? copy.claimNames[slot] : current->names[slot];
+      ReadRowFields(t, n, claims::document::NameFields());
+      break;
+    }
+    case kRefId: {
+      const RowType* rt = FindRefIdType(binding.refIdType);
+      RefIdRow* r = nullptr;
+      if (rt->code == refid::kPayerMisc) {
+        r = &copy.payers[static_cast<std::size_t>(binding.groupIndex)].refIds[row];
+      } else if (rt->code == refid::kLineMisc) {
+        r = &current->miscRefIds[row];
+      } else if (rt->owner == RowOwner::Claim) {
+        r = &copy.claimRefIds[static_cast<std::size_t>(TypeSlot(*rt))][row];
+      } else {
+        r = &current->refIds[static_cast<std::size_t>(TypeSlot(*rt))][row];
+      }
+      ReadRowFields(t, *r, claims::document::RefIdFields());
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 }  // namespace claims::professional::document

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +115,44 @@ class DocumentTest : public core::testing::MainDatabase {
     for (const auto& t : ui.texts())
       if (t.rfind(start, 0) == 0) ++n;
     return n;
+  }
+
+  // Row count of a table, read by another handle.
+  long count(const char* alias) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    const long n = d4recCount(d);
+    d4close(d);
+    return n;
+  }
+  std::string stored(const char* alias, long recNo, const char* field) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    d4go(d, recNo);
+    std::string value = f4str(d4field(d, field));
+    d4close(d);
+    value.erase(value.find_last_not_of(' ') + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+  }
+  std::map<std::string, std::string> snapshot() {
+    for (dbaccess::TCBTable* t : doc->tables.All())
+      if (t->IsOpen()) t->Flush();
+    if (headerTable.IsOpen()) headerTable.Flush();
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+  }
+  bool deletedElsewhere(const char* alias, long recNo) {
+    const DATA4 d = d4open(other, (data + alias).c_str());
+    d4go(d, recNo);
+    const bool deleted = d4deleted(d) != 0;
+    d4close(d);
+    return deleted;
   }
 
   dbaccess::TCBTable headerTable;

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "claims/professional/document/tests/document_fixture.h"
@@ -15,36 +11,6 @@ using namespace testing_support;
 
 class RowWriters : public DocumentTest {
  protected:
-  // Row count of a table, read by another handle.
-  long count(const char* alias) {
-    const DATA4 d = d4open(other, (data + alias).c_str());
-    const long n = d4recCount(d);
-    d4close(d);
-    return n;
-  }
-  std::string stored(const char* alias, long recNo, const char* field) {
-    const DATA4 d = d4open(other, (data + alias).c_str());
-    d4go(d, recNo);
-    std::string value = f4str(d4field(d, field));
-    d4close(d);
-    value.erase(value.find_last_not_of(' ') + 1);
-    value.erase(0, value.find_first_not_of(' '));
-    return value;
-  }
-  std::map<std::string, std::string> snapshot() {
-    for (dbaccess::TCBTable* t : doc->tables.All())
-      if (t->IsOpen()) t->Flush();
-    if (headerTable.IsOpen()) headerTable.Flush();
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      files[entry.path().filename().string()] = bytes.str();
-    }
-    return files;
-  }
   Rows eightLines() {
     Rows rows;
     for (long l = 1; l <= 8; ++l) rows.push_back({"BSLINES", Line(l)});

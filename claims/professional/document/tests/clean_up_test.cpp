@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "claims/document/child_row_writing.h"
+#include "claims/professional/document/tests/document_fixture.h"
+
+namespace claims::professional::document {
+namespace {
+
+using namespace testing_support;
+using Values = core::testing::FieldValues;
+
+class CleanUpClaim : public DocumentTest {
+ protected:
+  Values with(Values v, const char* field, const char* value) {
+    v.push_back({field, value});
+    return v;
+  }
+};
+
+TEST_F(CleanUpClaim, TertiaryPayerBecomesSecondaryWhenSecondIsEmpty) {
+  ASSERT_TRUE(open("Y", {{"BSCPAYER", with(Payer("01"), "CP_PAYID", "P1")},
+                         {"BSCPAYER", Payer("02")},
+                         {"BSCPAYER", with(Payer("03"), "CP_PAYID", "P3")},
+                         {"BSRECID", RefId("MSCP", 3, 1)},
+                         {"BSCOB", Cob("CS", 0, 0, 1)},
+                         {"BSCOB", Cob("MS", 0, 0, 1)}}));
+  doc->CleanUpClaimTables(false);
+  EXPECT_TRUE(deletedElsewhere("BSCPAYER", recNos[1]));
+  EXPECT_EQ(stored("BSCPAYER", recNos[2], "CP_PAYSEQ"), "02");
+  EXPECT_EQ(stored("BSRECID", recNos[3], "ID_SEQB"), "2");
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[4]));
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[5]));
+  EXPECT_FALSE(deletedElsewhere("BSCPAYER", recNos[0]));
+  EXPECT_EQ(stored("BSCPAYER", recNos[0], "CP_PAYSEQ"), "01");
+}
+
+TEST_F(CleanUpClaim, DeletedLineTakesItsRowsAndTheLinesAfterItFollow) {
+  ASSERT_TRUE(open("Y", {{"BSLINES", Line(1)},
+                         {"BSLINES", with(Keyed(2), "L_HCPCS", "*DEL*")},
+                         {"BSLINES", Line(3)},
+                         {"BSLINES", Line(4)},
+                         {"BSLINESA", with(Keyed(2), "LA_PROCDSC", "x")},
+                         {"BSLINESA", with(Keyed(3), "LA_PROCDSC", "x")},
+                         {"BSLINESC", Svd(3, 1)},
+                         {"BSCOB", Cob("CL", 3, 1, 1)},
+                         {"BSRECNM", Name("ORDL", 3)},
+                         {"BSRECRN", Recurring("PWL", 3, 1)},
+                         {"BSRECRN", Recurring("NKL", 2, 1)},
+                         {"BSRECID", RefId("RNDL", 3, 1)},
+                         {"BSRECID", RefId("MSCL", 4, 1)}}));
+  doc->CleanUpClaimTables(false);
+  EXPECT_TRUE(deletedElsewhere("BSLINES", recNos[1]));
+  EXPECT_TRUE(deletedElsewhere("BSLINESA", recNos[4]));
+  EXPECT_TRUE(deletedElsewhere("BSRECRN", recNos[10]));
+  EXPECT_EQ(doc->copy.lines[1].recNo, 0);
+  struct Case {
+    const char* alias;
+    std::size_t row;
+    const char* field;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"BSLINES", 0, "LINE", "1"},      {"BSLINES", 2, "LINE", "2"},       {"BSLINES", 3, "LINE", "3"},
+      {"BSLINESA", 5, "LINE", "2"},     {"BSLINESC", 6, "LC_LINE", "2"},   {"BSCOB", 7, "CO_LNSEQA", "2"},
+      {"BSRECNM", 8, "NM_SEQB", "2"},   {"BSRECRN", 9, "RE_SEQB", "2"},    {"BSRECID", 11, "ID_SEQB", "2"},
+      {"BSRECID", 12, "ID_SEQB", "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stored(c.alias, recNos[c.row], c.field), c.value) << c.alias << " " << c.row;
+}
+
+TEST_F(CleanUpClaim, EmptyCompanionRowsGoAlsoInAClose) {
+  Values line = with(Line(1), "L_ATT_CLI", "Y");
+  ASSERT_TRUE(open("N", {{"BSLINES", line}, {"BSATTACH", Keyed(1)}, {"BSLINESA", Keyed(1)},
+                         {"BSLINES", Line(2)}, {"BSATTACH", with(Keyed(2), "A_MAMCERT", "M")}}));
+  doc->CleanUpClaimTables(true);
+  EXPECT_TRUE(deletedElsewhere("BSATTACH", recNos[1]));
+  EXPECT_TRUE(deletedElsewhere("BSLINESA", recNos[2]));
+  EXPECT_EQ(doc->copy.lines[0].attachRecNo, 0);
+  EXPECT_FALSE(deletedElsewhere("BSLINES", recNos[0]));
+  // A page read without its flag is not the line's data either.
+  EXPECT_TRUE(deletedElsewhere("BSATTACH", recNos[4]));
+}
+
+TEST_F(CleanUpClaim, SvdRowWithAdjustmentDataIsKeptAndItsAdjustmentsCloseUp) {
+  ASSERT_TRUE(open("Y", {{"BSLINES", Line(1)},
+                         {"BSLINESC", {{"LC_CLAIM", S(kClaim)}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}}},
+                         {"BSCOB", {{"CO_CLAIM", S(kClaim)}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "1"}, {"CO_LNSEQC", "1"}}},
+                         {"BSCOB", Cob("CL", 1, 1, 2)}}));
+  doc->CleanUpClaimTables(true);
+  EXPECT_FALSE(deletedElsewhere("BSLINESC", recNos[1]));
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[2]));
+  EXPECT_EQ(stored("BSCOB", recNos[3], "CO_LNSEQC"), "1");
+}
+
+TEST_F(CleanUpClaim, EmptyClaimNoteGoesOnlyInTheFullCleanUp) {
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    TearDown();
+    SetUp();
+    recNos.clear();
+    Values empty = Recurring("NKC", 0, 2);
+    empty.back().second = "";
+    ASSERT_TRUE(open("N", {{"BSRECRN", Recurring("NKC", 0, 1)}, {"BSRECRN", empty}, {"BSRECRN", Recurring("NKC", 0, 3)}}));
+    doc->CleanUpClaimTables(!full);
+    EXPECT_EQ(deletedElsewhere("BSRECRN", recNos[1]), full);
+    EXPECT_EQ(stored("BSRECRN", recNos[2], "RE_SEQC"), full ? "2" : "3");
+  }
+}
+
+TEST_F(CleanUpClaim, CobSwitchedOffDeletesEveryCobRow) {
+  ASSERT_TRUE(open("Y", {{"BSCPAYER", with(Payer("01"), "CP_PAYID", "P1")},
+                         {"BSCPAYER", with(Payer("02"), "CP_PAYID", "P2")},
+                         {"BSCOB", Cob("CP", 0, 0, 1)},
+                         {"BSCOB", Cob("MS", 0, 0, 1)},
+                         {"BSLINES", Line(1)},
+                         {"BSLINESC", Svd(1, 1)},
+                         {"BSCOB", Cob("CL", 1, 1, 1)}}));
+  doc->SetCobActive(false);
+  doc->CleanUpClaimTables(false);
+  for (std::size_t i : {2u, 3u, 6u}) EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[i])) << i;
+  EXPECT_TRUE(deletedElsewhere("BSLINESC", recNos[5]));
+  EXPECT_FALSE(deletedElsewhere("BSCPAYER", recNos[1]));
+}
+
+TEST_F(CleanUpClaim, SecondCleanUpWritesNothing) {
+  ASSERT_TRUE(open("Y", {{"BSCPAYER", with(Payer("01"), "CP_PAYID", "P1")},
+                         {"BSLINES", Line(1)},
+                         {"BSLINES", with(Keyed(2), "L_HCPCS", "*DEL*")},
+                         {"BSLINES", Line(3)},
+                         {"BSLINESC", Svd(3, 2)},
+                         {"BSCOB", Cob("CL", 3, 2, 3)},
+                         {"BSRECRN", Recurring("NKC", 0, 4)}}));
+  doc->CleanUpClaimTables(false);
+  const auto writes = claims::document::ChildRowWrites();
+  const auto before = snapshot();
+  doc->CleanUpClaimTables(false);
+  EXPECT_EQ(claims::document::ChildRowWrites(), writes);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(CleanUpClaim, ProtectedClaimIsLeftAsStored) {
+  doc->gate.Open(true, false);
+  ASSERT_TRUE(open("Y", {{"BSCPAYER", Payer("02")}, {"BSLINES", with(Keyed(1), "L_HCPCS", "*DEL*")},
+                         {"BSLINES", Line(3)}, {"BSATTACH", Keyed(3)}}));
+  const auto before = snapshot();
+  doc->CleanUpClaimTables(false);
+  doc->CleanUpClaimTables(true);
+  EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
+}  // namespace claims::professional::document
