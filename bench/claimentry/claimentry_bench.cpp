@@ -7,57 +7,15 @@
 // reads every row of the claim in the same run (journal off, synchronous
 // off, 256 MB cache, prepared statements, an index on the claim number of
 // every table). Prints the median of several runs of each and the ratios.
-#include <ftw.h>
-#include <sqlite3.h>
-#include <stdlib.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "bench/claimentry/claimentry_support.h"
 #include "claims/institutional/document/institutional_document.h"
 #include "core/core_state.h"
-#include "core/recordsets/claim_record_sets.h"
-#include "core/sharedtables/shared_tables.h"
-#include "dbaccess/cb_database.h"
-#include "dbaccess/cb_dictionary.h"
-#include "dbaccess/cb_engine.h"
-#include "dbaccess/cb_env.h"
 #include "platform/interaction/recording_interaction.h"
-#include "platform/testing/test_paths.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace claimentry_bench;
 namespace doc = claims::institutional::document;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kRuns = 7;
-
-struct Folder {
-  std::string path;
-  Folder() {
-    char templ[] = "/tmp/claimentry-bench-XXXXXX";
-    path = std::string(mkdtemp(templ)) + "/";
-  }
-  ~Folder() {
-    nftw(
-        path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
-};
-
-// One child row: its table and the values that key it.
-struct Row {
-  std::string table;
-  std::map<std::string, std::string> values;
-};
 
 std::vector<Row> ClaimRows(long claim, int lines) {
   const std::string n = std::to_string(claim);
@@ -89,146 +47,26 @@ std::vector<Row> ClaimRows(long claim, int lines) {
   return rows;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// The claim form's open for edit; false when any step failed.
+bool OpenForEdit(EngineRun& run, long claim, core::Core& c, platform::UserInteraction& ui) {
+  dbaccess::TCBTable header;
+  header.DataBaseName = core::kMainDataBaseName;
+  header.SetFileAlias("BCCLAIM");
+  header.Open();
+  header.SetTag("C_CLAIM");
+  if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) return false;
+  const core::recordsets::RecordSetContext ctx{header.EngineHandle(), run.dir, "BENCH", nullptr};
+  if (!core::recordsets::PreserveClaimUB92(ctx, claim)) return false;
+  doc::InstitutionalDocument d(c, ui);
+  d.header = &header;
+  d.claim = static_cast<std::int32_t>(claim);
+  d.tables.Open();
+  const bool ok = d.LoadClaim();
+  d.tables.Close(false);
+  header.Unlock();
+  header.Close();
+  return ok;
 }
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-struct EngineRun {
-  std::string dir;
-  dbaccess::TCBEngine engine{"cbeClaimEntry"};
-  dbaccess::TCBDataBase db{core::kMainDataBaseName};
-  std::vector<dbaccess::TFileNode> files;
-
-  explicit EngineRun(std::string folder) : dir(std::move(folder)) {
-    fs::create_directories(dir);
-    dbaccess::TCBEnv::Instance().ProgramFolder = dir;
-    engine.SetLockAttempts(1);
-    engine.SetLockEnforce(true);
-    db.SetCBEngine(&engine);
-    db.SetDataPath(dir);
-    db.StruFile = kestr::testing::kInstallStru;
-    dbaccess::TCBDataDictionary dict("cbdClaimEntry");
-    dict.SetDataBaseName(core::kMainDataBaseName);
-    dict.LoadDictionary();
-    for (const auto& t : core::recordsets::kClaimTablesUB92)
-      for (const dbaccess::TFileNode& f : dict.FileList())
-        if (f.Name == t.TableName) {
-          dict.SelectDescription(f.Description);
-          files.push_back(f);
-        }
-    dict.UpdateStructures();
-  }
-  ~EngineRun() { db.SetCBEngine(nullptr); }
-
-  void Fill(const std::vector<Row>& rows) {
-    std::map<std::string, std::unique_ptr<dbaccess::TCBTable>> open;
-    for (const Row& r : rows) {
-      auto& t = open[r.table];
-      if (!t) {
-        t = std::make_unique<dbaccess::TCBTable>();
-        t->DataBaseName = core::kMainDataBaseName;
-        t->SetFileAlias(r.table);
-        t->Open();
-      }
-      t->AppendStart();
-      for (const auto& [field, value] : r.values) {
-        if (t->FieldType(field) == 'N')
-          t->ReplaceFloat(field, std::stod(value));
-        else
-          t->ReplaceString(field, value);
-      }
-      t->AppendEnd();
-    }
-    for (auto& [name, t] : open) t->Close();
-  }
-
-  // The claim form's open for edit; false when any step failed.
-  bool Open(long claim, core::Core& c, platform::UserInteraction& ui) {
-    dbaccess::TCBTable header;
-    header.DataBaseName = core::kMainDataBaseName;
-    header.SetFileAlias("BCCLAIM");
-    header.Open();
-    header.SetTag("C_CLAIM");
-    if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) return false;
-    const core::recordsets::RecordSetContext ctx{header.EngineHandle(), dir, "BENCH", nullptr};
-    if (!core::recordsets::PreserveClaimUB92(ctx, claim)) return false;
-    doc::InstitutionalDocument d(c, ui);
-    d.header = &header;
-    d.claim = static_cast<std::int32_t>(claim);
-    d.tables.Open();
-    const bool ok = d.LoadClaim();
-    d.tables.Close(false);
-    header.Unlock();
-    header.Close();
-    return ok;
-  }
-};
-
-struct SqlitePeer {
-  sqlite3* db = nullptr;
-  std::vector<dbaccess::TFileNode> files;
-  std::map<std::string, std::string> keyOf;
-
-  SqlitePeer(const std::string& path, const std::vector<dbaccess::TFileNode>& from) : files(from) {
-    sqlite3_open(path.c_str(), &db);
-    Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
-    for (const auto& f : files) {
-      std::string sql = "CREATE TABLE " + f.Name + " (";
-      for (std::size_t i = 0; i < f.Fields.size(); ++i)
-        sql += (i ? "," : "") + f.Fields[i].Name + (f.Fields[i].FieldType == 'N' ? " NUMERIC" : " TEXT");
-      Exec(sql + ")");
-      keyOf[f.Name] = f.Name == "BCLINES" ? "CLAIM" : f.Fields[0].Name;
-      Exec("CREATE INDEX " + f.Name + "_K ON " + f.Name + "(" + keyOf[f.Name] + ")");
-    }
-  }
-  ~SqlitePeer() { sqlite3_close(db); }
-  void Exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
-
-  void Fill(const std::vector<Row>& rows) {
-    Exec("BEGIN");
-    for (const Row& r : rows) {
-      std::string cols, vals;
-      for (const auto& [field, value] : r.values) {
-        cols += (cols.empty() ? "" : ",") + field;
-        vals += (vals.empty() ? "'" : ",'") + value + "'";
-      }
-      Exec("INSERT INTO " + r.table + " (" + cols + ") VALUES (" + vals + ")");
-    }
-    Exec("COMMIT");
-  }
-
-  // The copy to the negated number and a read of every row and column.
-  long Open(long claim) {
-    long cells = 0;
-    Exec("BEGIN");
-    for (const auto& f : files) {
-      const std::string& key = keyOf[f.Name];
-      std::string others;
-      for (std::size_t i = 0; i < f.Fields.size(); ++i)
-        if (f.Fields[i].Name != key) others += "," + f.Fields[i].Name;
-      Exec("DELETE FROM " + f.Name + " WHERE " + key + " = " + std::to_string(-claim));
-      Exec("INSERT INTO " + f.Name + " (" + key + others + ") SELECT " + std::to_string(-claim) + others +
-           " FROM " + f.Name + " WHERE " + key + " = " + std::to_string(claim));
-    }
-    Exec("COMMIT");
-    for (const auto& f : files) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, ("SELECT * FROM " + f.Name + " WHERE " + keyOf[f.Name] + " = ?").c_str(), -1, &st,
-                         nullptr);
-      sqlite3_bind_int64(st, 1, claim);
-      while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-          if (sqlite3_column_text(st, i)) ++cells;
-      sqlite3_finalize(st);
-    }
-    return cells;
-  }
-};
 
 }  // namespace
 
@@ -241,7 +79,7 @@ int main() {
   for (const int lines : {100, 1000}) {
     const long claim = lines;
     const std::string dir = folder.path + "l" + std::to_string(lines) + "/";
-    EngineRun run(dir);
+    EngineRun run(dir, core::recordsets::kClaimTablesUB92);
     const std::vector<Row> rows = ClaimRows(claim, lines);
     run.Fill(rows);
     SqlitePeer peer(dir + "peer.sqlite", run.files);
@@ -249,7 +87,7 @@ int main() {
     std::vector<double> e, s;
     for (int i = 0; i < kRuns; ++i) {
       const auto a = Clock::now();
-      if (!run.Open(claim, c, ui)) {
+      if (!OpenForEdit(run, claim, c, ui)) {
         std::printf("open for edit failed (%d lines)\n", lines);
         return 1;
       }
