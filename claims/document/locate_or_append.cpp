@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "claims/document/child_row_loading.h"
 
 namespace claims::document {
 
@@ -27,7 +26,9 @@ bool LocateOrAppendChildRow(const LocateOrAppendRequest& r) {
     return false;
   }
   if (added.lockResult < 0) {
-    if (r.report) r.report(LockFailureText(r.words.lock, engine, added.lockResult));
+    const char* text = error4text(engine, added.lockResult);
+    if (r.report)
+      r.report(std::string(r.words.lock) + std::to_string(added.lockResult) + " [" + (text ? text : "") + "].");
     code4errorCode(engine, 0);
     return false;
   }

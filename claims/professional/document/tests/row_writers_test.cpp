@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "claims/document/payer_read_failure.h"
 #include "claims/professional/document/tests/document_fixture.h"
+#include "common/rwt_ini_file.h"
+#include "edits/program_exit.h"
 
 namespace claims::professional::document {
 namespace {
@@ -118,6 +121,52 @@ TEST_F(RowWriters, ProtectedClaimGetsNothingAppendedAndItsTablesStayAsTheyWere) 
     headerTable.Close();
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+TEST_F(RowWriters, AppendedRowWhoseLockFailsBelongsToNoElement) {
+  ASSERT_TRUE(open("N", {{"BSLINES", Line(1)}}));
+  doc->rowLock = [](DATA4, long) { return -50; };
+  const std::size_t shown = ui.texts().size();
+  EXPECT_FALSE(doc->StoreControlToRow("edHcpcs2", "L_HCPCS(2)", "99215", true));
+  EXPECT_EQ(doc->copy.lines[1].recNo, 0);
+  ASSERT_EQ(ui.texts().size(), shown + 1);
+  EXPECT_NE(ui.texts().back().find("Claim lines lock failed (position) ... rc = -50 ["), std::string::npos) << ui.texts().back();
+  EXPECT_EQ(count("BSLINES"), 2);  // the row stays, keyed, but no value goes into it
+  EXPECT_EQ(stored("BSLINES", 2, "L_HCPCS"), "");
+}
+
+struct ProgramEnded {
+  int code;
+};
+
+// A stored payer row that cannot be read ends the program: its box, the
+// reindex request, exit code 2003. An error an earlier call left behind is
+// not taken for this read's.
+TEST_F(RowWriters, AStoredPayerRowThatCannotBeReadEndsTheProgram) {
+  ASSERT_TRUE(open("N", {{"BSCPAYER", Payer("01")}, {"BSCPAYER", Payer("02")}}));
+  c->settings.EnableForcedReindexOnError = true;
+  edits::ProgramExitHandler() = [](int code) { throw ProgramEnded{code}; };
+  code4errorCode(doc->tables.payers.EngineHandle(), -120);
+  EXPECT_TRUE(doc->StoreControlToRow("PayerId1", "CP_PAYID(1)", "A", false));
+  const std::size_t shown = ui.texts().size();
+
+  // Another workstation cuts the file below the second row.
+  std::filesystem::path file;
+  for (const auto& entry : std::filesystem::directory_iterator(data))
+    if (entry.path().stem() == "BSCPAYER" && (entry.path().extension() == ".DBF" || entry.path().extension() == ".dbf"))
+      file = entry.path();
+  ASSERT_FALSE(file.empty());
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 10);
+  try {
+    doc->StoreControlToRow("PayerId2", "CP_PAYID(2)", "B", false);
+    ADD_FAILURE() << "the program went on";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.code, claims::document::kPayerReadFailureExitCode);
+  }
+  edits::ProgramExitHandler() = nullptr;
+  ASSERT_EQ(ui.texts().size(), shown + 1);
+  EXPECT_EQ(ui.texts().back().rfind("Secondary payer read failed: rc = -", 0), 0u);
+  EXPECT_TRUE(common::TRwtIniFile(c->siteWritePath()).ReadBool("General", "ForceReindexOnError", false));
 }
 
 }  // namespace
