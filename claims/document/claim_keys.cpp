@@ -16,4 +16,10 @@ std::string TwoDigitSeq(int seq) {
   return buffer;
 }
 
+int PayerSlotOfSeq(std::string_view seq) {
+  for (int i = 0; i < kPayerSlots; ++i)
+    if (seq == kPayerSeqs[static_cast<std::size_t>(i)]) return i;
+  return -1;
+}
+
 }  // namespace claims::document

@@ -76,7 +76,7 @@ inline constexpr std::string_view kCobOff = "N";
 inline constexpr std::string_view kPayerAnsiConverted = "A";  // CP_ANSICVT of a row the form creates
 inline constexpr std::string_view kDeletedLineMarker = "*DEL*";
 
-inline constexpr std::array<std::string_view, 3> kPayerSeqs = {"01", "02", "03"};
+using claims::document::kPayerSeqs;
 inline constexpr std::array<std::string_view, 4> kCodeTypes = {"C", "O", "S", "V"};
 
 namespace cob {
@@ -96,7 +96,7 @@ inline constexpr std::string_view kClaimNote = "NKC";
 inline constexpr int kPayerReadFailureExitCode = 2003;
 
 // Row limits per group.
-inline constexpr int kPayerSlots = 3;
+using claims::document::kPayerSlots;
 inline constexpr int kCobPayerSlots = 2;
 inline constexpr int kMaxLines = 1000;
 inline constexpr int kMinLineLimit = 8;

@@ -79,9 +79,7 @@ class Loader {
   bool Payers() {
     return rows_.ForEachRow(doc_.tables.payers, "CP_CLAIM", [&](TCBTable& t) {
       const std::string seq = t.FieldAsString("CP_PAYSEQ");
-      int slot = -1;
-      for (int i = 0; i < kPayerSlots; ++i)
-        if (seq == kPayerSeqs[static_cast<std::size_t>(i)]) slot = i;
+      const int slot = claims::document::PayerSlotOfSeq(seq);
       if (slot < 0) {
         rows_.Report("Invalid claim payer record (update) ... PAYSEQ = '" + seq + "'");
         return true;

@@ -77,7 +77,7 @@ inline constexpr std::string_view kCobOff = "N";
 // CP_ANSICVT, A_ANSICVT and D_ANSICVT of every row the form creates.
 inline constexpr std::string_view kAnsiConverted = "A";
 inline constexpr std::string_view kDeletedLineMarker = "*DEL*";
-inline constexpr std::array<std::string_view, 3> kPayerSeqs = {"01", "02", "03"};
+using claims::document::kPayerSeqs;
 
 namespace cob {
 inline constexpr std::string_view kPrimaryCas = "CP";
@@ -107,7 +107,7 @@ inline constexpr std::string_view kLineMisc = "MSCL";
 inline constexpr int kPayerReadFailureExitCode = 2003;
 
 // Row limits.
-inline constexpr int kPayerSlots = 3;
+using claims::document::kPayerSlots;
 inline constexpr int kMaxLines = 2500;
 inline constexpr int kMaxSvdRows = 25;
 inline constexpr int kMaxPayerCasRows = 30;
