@@ -33,11 +33,12 @@ ZipReadStatus StatusOfOpenError(int code) {
   }
 }
 
-ZipReadStatus StatusOfReadError(int code) {
-  // A traditional-encryption member opened with the wrong password passes
-  // the one-byte check one time in 256; the data then fails to inflate or
-  // fails its CRC.
-  return code == ZIP_ER_WRONGPASSWD ? ZipReadStatus::WrongPassword : ZipReadStatus::Damaged;
+// A traditional-encryption member opened with the wrong password passes the
+// one-byte check one time in 256; its data then fails to inflate or fails its
+// CRC, which cannot be told from damage. The password is the likelier cause.
+ZipReadStatus StatusOfReadError(int code, bool traditionalEncryption) {
+  if (code == ZIP_ER_WRONGPASSWD || traditionalEncryption) return ZipReadStatus::WrongPassword;
+  return ZipReadStatus::Damaged;
 }
 
 }  // namespace
@@ -96,8 +97,10 @@ ZipReadResult ReadZipMember(const std::string& archivePath, std::string_view mem
     const zip_int64_t n = zip_fread(file.get(), buffer, want);
     if (n < 0) {
       zip_error_t* e = zip_file_get_error(file.get());
-      result.status = StatusOfReadError(zip_error_code_zip(e));
-      result.error = ErrorText(e);
+      const bool traditional =
+          (st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method == ZIP_EM_TRAD_PKWARE;
+      result.status = StatusOfReadError(zip_error_code_zip(e), traditional);
+      result.error = traditional ? "password mismatch or damaged data: " + ErrorText(e) : ErrorText(e);
       return result;
     }
     if (n == 0) break;

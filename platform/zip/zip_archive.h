@@ -17,7 +17,8 @@ enum class ZipReadStatus {
   Ok,
   CannotOpen,      // missing, unreadable or not a zip archive
   MemberMissing,
-  WrongPassword,   // or a member that needs one and got none
+  WrongPassword,   // or a member that needs one and got none; under traditional
+                   // encryption also data that fails after the password check
   Damaged,         // the member's data does not inflate or fails its check
 };
 

@@ -77,10 +77,12 @@ TEST_F(ZipArchiveTest, FailuresSayWhatWentWrongAndLeaveNoContents) {
     std::string read = "left over";
     const ZipReadResult r = ReadZipMember(c.path, c.member, c.password, read);
     EXPECT_FALSE(r.ok());
-    // A damaged member can also be reported as a password mismatch: the
-    // check byte is part of the data.
+    // Under traditional encryption damage and a wrong password that passed
+    // the one-byte check look alike, and both are reported as the password.
     if (c.status != ZipReadStatus::Damaged) {
       EXPECT_EQ(r.status, c.status);
+    } else {
+      EXPECT_EQ(r.status, ZipReadStatus::WrongPassword);
     }
     EXPECT_TRUE(read.empty());
     EXPECT_EQ(r.error.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
