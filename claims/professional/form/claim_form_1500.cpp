@@ -218,6 +218,12 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
 }
 
 bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
+  // Rows the preparation appends (a stored line's companions) are no user
+  // change: they start no edit.
+  struct Loading {
+    bool& flag;
+    ~Loading() { flag = false; }
+  } loading{doc_.loading = true};
   activatePending_ = true;
   saved_ = cancelled_ = validateOnOpen_ = false;
   claimNumber_ = claimNo;
@@ -239,6 +245,7 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   bool ok = true;
   if (existing_) {
     if (!doc_.LoadClaim()) return false;
+    doc_.loading = true;
     ctx_.cobActive = doc_.cobActive;
     panel_.Activate();
     RefreshPayerControls(true, ctx_.cobActive);
