@@ -307,7 +307,9 @@ bool RowPaging::Position(int tableCode, int row, std::string_view cobType) {
   b.rowIndex = row;
   b.groupIndex = 0;
   if (!cobType.empty()) b.cobType = std::string(cobType);
-  return ctx_.document.PositionLinkedRecord(true);
+  // A row is appended when a value is stored into it, never by the focus
+  // alone: an empty row the user only passes through leaves no stored row.
+  return ctx_.document.PositionLinkedRecord(false);
 }
 
 void RowPaging::SelectServiceLine(int line) {
@@ -369,7 +371,7 @@ void RowPaging::SelectLineSvdRow(int line, int svd, bool position) {
     document::CoverRows(g.rows(), svd + 1);
     g.setCurrent(svd);
     ctx_.document.currentSvd = svd;
-    if (position && !Position(kSvd, svd, {})) {
+    if (position && !Position(kSvd, svd, {}) && g[svd].recNo != 0) {
       g.setCurrent(framework::kNoCurrentRow);
       ctx_.document.currentSvd = -1;
     }
@@ -399,7 +401,8 @@ void RowPaging::SelectLineSvdCasRow(int line, int svd, bool position, int row) {
   if (row == g.current()) return;
   document::CoverRows(g.rows(), row + 1);
   g.setCurrent(row);
-  if (position && !Position(kCob, row, document::cob::kLineCas)) g.setCurrent(framework::kNoCurrentRow);
+  if (position && !Position(kCob, row, document::cob::kLineCas) && g[row].recNo != 0)
+    g.setCurrent(framework::kNoCurrentRow);
 }
 
 void RowPaging::SelectPayerCasRow(int payer, int row) {
