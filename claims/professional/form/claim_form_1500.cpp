@@ -146,6 +146,7 @@ void ProfessionalClaimForm::FormCreate() {
   view_.showPage("tabExtPayer1");
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
+  view_.setVisible("BtnCancelRun", false);
   // handler registrations
 }
 
@@ -636,7 +637,9 @@ void ProfessionalClaimForm::FormDestroy() {
 
 void ProfessionalClaimForm::Close() {
   closeRequested_ = true;
-  if (FormCloseQuery()) FormClose();
+  if (!FormCloseQuery()) return;
+  FormClose();
+  CloseWindow();
 }
 
 void ProfessionalClaimForm::RequestClose() {
