@@ -117,10 +117,19 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   lines.clearRow = [](framework::FormView& v, int k) {
     for (const LineColumn& c : kLineColumns) v.setValue(std::string(c.stem) + std::to_string(k), "");
   };
+  RegisterHandlers();
   FormCreate();
 }
 
 InstitutionalClaimForm::~InstitutionalClaimForm() = default;
+
+// The handlers and hooks of the other units attach here, each through its
+// Register...(context) entry, once per form object.
+void InstitutionalClaimForm::RegisterHandlers() {
+  InstitutionalFormContext& context = ctx_;
+  (void)context;
+  // handler registrations
+}
 
 void InstitutionalClaimForm::trace(std::string_view line) const {
   if (core_.settings.EnableDatabaseDebugMode)

@@ -111,7 +111,7 @@ class InstitutionalClaimForm {
   framework::ClaimSession* session() const { return session_; }
 
  private:
-  struct Pending;
+  void RegisterHandlers();
   bool prepareNew();
   bool prepareExisting();
   void resetWorkingCopy();
