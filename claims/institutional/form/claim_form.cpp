@@ -104,19 +104,6 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   for (const ControlSpec& c : controls().controls())
     if (!c.fieldName.empty() && c.cls != ControlClass::Anchor) headerBindings_.push_back({c.name, c.fieldName});
 
-  document::LineList& lines = doc_.copy.lines;
-  lines.hasData = [](const document::LineRow& l) { return document::LineHasData(l); };
-  lines.fill = [this](framework::FormView& v, int k, const document::LineRow& l) {
-    dbaccess::TCBTable& t = doc_.tables.lines;
-    if (l.recNo == 0 || !t.IsOpen()) return;
-    t.Go(l.recNo);
-    for (const LineColumn& c : kLineColumns)
-      v.setValue(std::string(c.stem) + std::to_string(k), framework::FieldDisplayText(t.DataHandle(), c.field));
-    doc_.InvalidateRowMemories();
-  };
-  lines.clearRow = [](framework::FormView& v, int k) {
-    for (const LineColumn& c : kLineColumns) v.setValue(std::string(c.stem) + std::to_string(k), "");
-  };
   RegisterHandlers();
   FormCreate();
 }
@@ -168,9 +155,28 @@ void InstitutionalClaimForm::FormCreate() {
   trace("FormCreate: Exit");
 }
 
+// The working copy's lists are made anew by every reset and load: the
+// form's parts of the line rows go on again each time.
+void InstitutionalClaimForm::attachLineRows() {
+  document::LineList& lines = doc_.copy.lines;
+  lines.setLimit(baseLineLimit_);
+  lines.hasData = [](const document::LineRow& l) { return document::LineHasData(l); };
+  lines.fill = [this](framework::FormView& v, int k, const document::LineRow& l) {
+    dbaccess::TCBTable& t = doc_.tables.lines;
+    if (l.recNo == 0 || !t.IsOpen()) return;
+    t.Go(l.recNo);
+    for (const LineColumn& c : kLineColumns)
+      v.setValue(std::string(c.stem) + std::to_string(k), framework::FieldDisplayText(t.DataHandle(), c.field));
+    doc_.InvalidateRowMemories();
+  };
+  lines.clearRow = [](framework::FormView& v, int k) {
+    for (const LineColumn& c : kLineColumns) v.setValue(std::string(c.stem) + std::to_string(k), "");
+  };
+}
+
 void InstitutionalClaimForm::resetWorkingCopy() {
   doc_.copy.Reset();
-  doc_.copy.lines.setLimit(baseLineLimit_);
+  attachLineRows();
   doc_.InvalidateRowMemories();
   doc_.claimPaperworkTop = doc_.linePaperworkTop = doc_.noteTop = 0;
   doc_.refIdTops = {};
@@ -241,7 +247,15 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   if (!session.ExistingClaim) session.ClaimNumber = doc_.claim;
 
   // Both kinds of claim.
-  if (ctx_.hooks.applyLobLineLimit) ctx_.hooks.applyLobLineLimit();
+  if (ctx_.hooks.applyLobLineLimit) {
+    ctx_.hooks.applyLobLineLimit();
+  } else {
+    // Without the LOB handler the claim's LOB still bounds its lines.
+    const std::string lob = Trim(header->FieldAsString("C_LOB"));
+    for (const common::TSystemLOBInfo& l : lobs_)
+      if (Trim(l.Code) == lob && l.MaxClaimLines > 0)
+        doc_.copy.lines.setLimit(std::max(l.MaxClaimLines, document::kMinLineLimit));
+  }
   applyReadOnly();
   view_.setReadOnly("TotalUnitsDays", true);
   doc_.copy.currentLine = 0;
@@ -405,6 +419,7 @@ void InstitutionalClaimForm::StartEdit() {
 
 void InstitutionalClaimForm::ActivateMasterPanel() {
   if (!doc_.header) return;
+  if (!doc_.copy.lines.fill) attachLineRows();
   {
     framework::LoadScope loading(doc_.guards.load);
     framework::LoadViewControls(doc_.header->DataHandle(), view_, headerBindings_);

@@ -115,6 +115,7 @@ class InstitutionalClaimForm {
   bool prepareNew();
   bool prepareExisting();
   void resetWorkingCopy();
+  void attachLineRows();
   void applyReadOnly();
   void recalculateTotalUnits();
   void markSubmissionPayer();
