@@ -425,6 +425,7 @@ void InstitutionalClaimForm::ActivateMasterPanel() {
     framework::LoadViewControls(doc_.header->DataHandle(), view_, headerBindings_);
   }
   doc_.ScatterClaim();
+  showLineNumbers();
 }
 
 bool InstitutionalClaimForm::StoreHeaderControls(std::string* problem) {
@@ -1082,6 +1083,15 @@ void InstitutionalClaimForm::BtnSaveClick() {
 
 void InstitutionalClaimForm::showLines(int top) {
   doc_.copy.lines.show(view_, doc_.guards.load, top);
+  showLineNumbers();
+}
+
+void InstitutionalClaimForm::showLineNumbers() {
+  framework::LoadScope loading(doc_.guards.load);
+  for (int k = 1; k <= document::kLinesShown; ++k)
+    view_.setValue("lblLine" + std::to_string(k), std::to_string(doc_.copy.lines.top() + k));
+  view_.setEnabled("BtnLinesUp", doc_.copy.lines.top() > 0);
+  view_.setEnabled("BtnLinesPageUp", doc_.copy.lines.top() > 0);
 }
 
 void InstitutionalClaimForm::BtnLinesClick(std::string_view button) {
