@@ -19,6 +19,7 @@
 #include "edits/edit_runs.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
+#include "reference/parties/lookups/party_lookups.h"
 
 namespace claims::institutional::form {
 
@@ -96,6 +97,13 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   ctx_.startEdit = [this] { StartEdit(); };
   ctx_.storeHeaderControls = [this](std::string* problem) { return StoreHeaderControls(problem); };
   ctx_.editing = [this] { return editing_; };
+  ctx_.hooks.retrievePayer = [](const std::string& id, const std::string& lob,
+                                reference::parties::TPayerSelection& payer) {
+    return reference::parties::RetrievePayer(id, lob, true, false, payer);
+  };
+  ctx_.hooks.retrieveProvider = [](std::int32_t recSeq, reference::parties::TProviderSelection& provider) {
+    return reference::parties::RetrieveProviderUB92(recSeq, "", "", "", false, provider);
+  };
   doc_.startMasterEdit = [this] { StartEdit(); };
   doc_.scatterLinkedControls = [this] {
     ScatterLinkedControls(true, true);
