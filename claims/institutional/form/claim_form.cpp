@@ -156,6 +156,7 @@ void InstitutionalClaimForm::FormCreate() {
     if (c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty))
       view_.setVisible(c.name, false);
   }
+  view_.setVisible("BtnCancelRun", false);  // a processing run shows it
   view_.showPage(pages::kPatient);
   view_.showPage(pages::kLineDetail);
   view_.showPage("tabPayerExtPrimary");

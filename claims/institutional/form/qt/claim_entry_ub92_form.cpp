@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "claims/institutional/claim_entry_services.h"
+#include "claims/institutional/form/qt/claim_entry_menu.h"
+#include "claims/operations/claim_menu_services.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
 #include "core/gui/small_windows.h"
@@ -188,6 +190,7 @@ void InstallInstitutionalClaimForm() {
   SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
     return std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
   });
+  operations::SetClaimMenuUB92(ShowClaimEntryMenu);
 }
 
 }  // namespace claims::institutional::form::qt
