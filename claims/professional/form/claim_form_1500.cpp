@@ -204,6 +204,12 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   useListTable_ = session.UseListTable;
   header_ = headerTable ? headerTable(session) : nullptr;
   doc_.header = header_;
+  if (header_ && header_->IsOpen()) {
+    // The edit cycle selects its own tag on the engine handle, behind the
+    // table object's back: the object selects its claim tag afresh.
+    header_->SetTag(std::string(document::kHeaderAllTag));
+    header_->SetTag(std::string(document::kHeaderByValueTag));
+  }
   doc_.gate = framework::ClaimWriteGate{};
   doc_.gate.Open(readOnly_, useListTable_);
   ctx_.readOnly = readOnly_;
