@@ -123,6 +123,27 @@ TEST_F(FormTest, AnUnreachableLineIsNotDeleted) {
   EXPECT_EQ(form->document().copy.lines[1].recNo, recNos[2]);
 }
 
+TEST_F(FormTest, DeletingAnSvdRowRenumbersItsLinesSvdAndCasRowsOnly) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_COBIND", "Y"}},
+                           {{"BSLINES", Line(1)}, {"BSLINES", Line(2)}, {"BSLINESC", Svd(1, 1)}, {"BSLINESC", Svd(1, 2)},
+                            {"BSLINESC", Svd(2, 2)}, {"BSCOB", Cob("CL", 1, 1, 1)}, {"BSCOB", Cob("CL", 1, 2, 1)},
+                            {"BSCOB", Cob("CL", 1, 2, 2)}, {"BSCOB", Cob("CL", 2, 2, 1)}}));
+  ASSERT_TRUE(form->paging().DeleteLineSvdRow(0, 0));
+  EXPECT_TRUE(deletedElsewhere("BSLINESC", recNos[2]));
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[5]));
+  EXPECT_EQ(stored("BSLINESC", recNos[3], "LC_SVDLN"), "1");
+  EXPECT_EQ(stored("BSLINESC", recNos[4], "LC_SVDLN"), "2");  // line 2's
+  EXPECT_EQ(stored("BSCOB", recNos[6], "CO_LNSEQB"), "1");
+  EXPECT_EQ(stored("BSCOB", recNos[7], "CO_LNSEQB"), "1");
+  EXPECT_EQ(stored("BSCOB", recNos[8], "CO_LNSEQB"), "2");  // line 2's
+  // Then a CAS row of the moved SVD row: only its own rows follow.
+  ASSERT_TRUE(form->paging().DeleteLineSvdCasRow(0, 0, 0));
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[6]));
+  EXPECT_EQ(stored("BSCOB", recNos[7], "CO_LNSEQC"), "1");
+  EXPECT_EQ(stored("BSCOB", recNos[8], "CO_LNSEQC"), "1");
+  EXPECT_EQ(form->document().copy.lines[0].svd[0].cas[0].recNo, recNos[7]);
+}
+
 struct CasDeleteCase {
   int payer;
   const char* deletedType;

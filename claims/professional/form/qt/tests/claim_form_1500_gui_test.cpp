@@ -55,22 +55,6 @@ class ClaimForm1500Gui : public DocumentTest {
     DocumentTest::TearDown();
   }
 
-  // The fixture's rows with dates too.
-  void addTyped(const char* alias, const FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else if (t.FieldType(field) == 'D') t.ReplaceDate(field, dbaccess::DateFromYYYYMMDD(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
-
   void openClaim() {
     addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "ERR"}, {"LOCATION", "PD"}, {"C_COBIND", "Y"},
                        {"C_LOB", "MCB"}, {"C_PCN", "DEMO0001"}, {"C_PATLNAME", "SMITH"}, {"C_PATFNAME", "JOHN"},
@@ -91,7 +75,7 @@ class ClaimForm1500Gui : public DocumentTest {
       l.push_back({"L_CHARGES", std::to_string(100 * n)});
       l.push_back({"L_UNITS", "1"});
       l.push_back({"L_MOD3", "25"});
-      addTyped("BSLINES", l);
+      addRow("BSLINES", l);
       addRow("BSLINESA", Keyed(n));
       addRow("BSLINESC", Svd(n, 1));
       addRow("BSCOB", Cob("CL", n, 1, 1));
