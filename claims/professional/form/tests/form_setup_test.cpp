@@ -94,6 +94,35 @@ TEST_F(FormTest, ForcedCobOnANewClaimShowsTheCobPages) {
     EXPECT_TRUE(view->visible(page)) << page;
 }
 
+TEST_F(FormTest, ActivationRemembersTheComparedValuesAndSetsThePurchasedServiceLookups) {
+  struct Case {
+    bool physician;
+    std::uint32_t id, lastName, firstName;
+  };
+  for (const Case& k : {Case{true, 17890, 18432, 18432}, Case{false, 36322, 36864, 0}}) {
+    c->settings.Use1500PhysicianForPurchSvcsLookup = k.physician;
+    form.reset();
+    headerTable.Close();
+    std::filesystem::remove(data + "bsclaim.dbf");
+    CreateTables({"Professional Claims"});
+    ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "COM"}, {"C_PCN", "DEMO0002"}, {"C_BILLPROV", "G100200"},
+                              {"C_BILLSEQ", "1"}},
+                             {{"BSLINES", Line(1)}}));
+    form->ShowModal(session);
+    const RememberedValues& r = form->context().remembered;
+    EXPECT_EQ(r.lob, "COM");
+    EXPECT_EQ(r.pcn, "DEMO0002");
+    EXPECT_EQ(r.billProvider, "G100200");
+    EXPECT_EQ(r.billProviderSeq, 1);
+    EXPECT_FALSE(r.billProviderChanged);
+    EXPECT_EQ(form->context().tags.at("LinePurSvcsID"), k.id) << k.physician;
+    EXPECT_EQ(form->context().tags.at("LinePurSvcsLastName"), k.lastName);
+    EXPECT_EQ(form->context().tags.at("LinePurSvcsFirstName"), k.firstName);
+    EXPECT_EQ(view->activeControl(), "LOB");  // an existing claim starts at the LOB
+    form->UnInitializeForm(session, false);
+  }
+}
+
 struct OpenCase {
   const char* status;
   const char* location;
