@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "claims/framework/linked_field.h"
@@ -99,7 +100,16 @@ class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
 
  protected:
   void RunModal() override {
-    if (!window_.isVisible()) window_.exec();
+    if (window_.isVisible()) return;
+    // Centred in the work area when it fits, else filling it.
+    if (QScreen* screen = window_.screen()) {
+      const QRect area = screen->availableGeometry();
+      if (area.width() >= window_.width() && area.height() >= window_.height())
+        window_.move(area.x() + (area.width() - window_.width()) / 2, area.y() + (area.height() - window_.height()) / 2);
+      else
+        window_.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
+    }
+    window_.exec();
   }
   void CloseWindow() override {
     if (window_.isVisible() && !window_.closing_) {
