@@ -1,6 +1,7 @@
 // The form's set-up and session preparation over real tables.
 #include <gtest/gtest.h>
 
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/form/tests/form_fixture.h"
 
 namespace claims::professional::form {
@@ -121,6 +122,29 @@ TEST_F(FormTest, ActivationRemembersTheComparedValuesAndSetsThePurchasedServiceL
     EXPECT_EQ(view->activeControl(), "LOB");  // an existing claim starts at the LOB
     form->UnInitializeForm(session, false);
   }
+}
+
+TEST_F(FormTest, LeavingTheCobIndicatorSwitchesCobModeAndItsPages) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_COBIND", "N"}},
+                           {{"BSLINES", Line(1)}, {"BSCPAYER", Payer("01")}, {"BSCOB", Cob("CP", 0, 0, 1)}}));
+  form->ShowModal(session);
+  ASSERT_FALSE(form->context().cobActive);
+  EXPECT_FALSE(view->visible("tabLineCOB"));
+  view->showPage("tabPatient");
+  ASSERT_TRUE(view->setFocus("CobInd"));
+  view->setValue("CobInd", "Y");
+  ASSERT_TRUE(view->setFocus("PatLName"));
+  EXPECT_TRUE(form->context().cobActive);
+  EXPECT_TRUE(form->cobFrames().exist());
+  for (const char* page : {"tabExtPayerPrimaryMedicare", "tabExtPayerSecondaryMedicare", "tabLineCOB"})
+    EXPECT_TRUE(view->visible(page)) << page;
+  EXPECT_EQ(form->paging().pageAnchors["tabLineCOB"], "LineMspApproved");
+  ASSERT_TRUE(view->setFocus("CobInd"));
+  view->setValue("CobInd", "N");
+  ASSERT_TRUE(view->setFocus("PatLName"));
+  EXPECT_FALSE(form->context().cobActive);
+  EXPECT_FALSE(view->visible("tabLineCOB"));
+  EXPECT_TRUE(form->cobFrames().exist());  // kept for the next time
 }
 
 struct OpenCase {
