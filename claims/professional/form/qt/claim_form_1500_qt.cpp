@@ -50,6 +50,12 @@ void ClaimFormView1500::setValue(std::string_view control, std::string_view text
     pages->setTabText(pages->indexOf(w), QString::fromStdString(std::string(text)));
     return;
   }
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    // A caption's "&&" is one ampersand on screen; the text stays as given.
+    label->setProperty("caption", QString::fromStdString(std::string(text)));
+    label->setText(QString::fromStdString(std::string(text)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    return;
+  }
   QtFormView::setValue(control, text);
 }
 
@@ -57,6 +63,8 @@ std::string ClaimFormView1500::value(std::string_view control) const {
   QWidget* w = widget(control);
   if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0)
     return pages->tabText(pages->indexOf(w)).toStdString();
+  if (auto* label = qobject_cast<QLabel*>(w); label && label->property("caption").isValid())
+    return label->property("caption").toString().toStdString();
   return QtFormView::value(control);
 }
 

@@ -127,6 +127,10 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
   EXPECT_EQ(text("LineSvdCasAmount1"), "1.00");
   EXPECT_EQ(text("Mod3"), "25");
   EXPECT_EQ(text("tabLineCOB"), "MSP/COB (Line 1)");
+  EXPECT_EQ(text("grpLineMspInfoAnsiMiscCaption"),
+            " Line Adjustment (CAS) && Miscellaneous Adjudication Info (for SVD 1 above) ");
+  EXPECT_EQ(qobject_cast<QLabel*>(window->view().widget("grpLineMspInfoAnsiMiscCaption"))->text(),
+            QStringLiteral(" Line Adjustment (CAS) & Miscellaneous Adjudication Info (for SVD 1 above) "));
   EXPECT_TRUE(window->view().visible("tabLineCOB"));
   EXPECT_TRUE(window->view().visible("tabExtPayerSecondaryMedicare"));
   EXPECT_FALSE(window->view().visible("tabAttachAMB"));
@@ -137,7 +141,9 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
     const char* file;
   } shots[] = {{"tabPatient", "claim1500_patient.png"},
                {"tabPayer", "claim1500_payers.png"},
-               {"tabExtPayer1", "claim1500_ext_payer.png"},
+               {"tabExtPayer1", "claim1500_ext_payer_primary.png"},
+               {"tabExtPayer2", "claim1500_ext_payer_secondary.png"},
+               {"tabExtPayer3", "claim1500_ext_payer_tertiary.png"},
                {"tabExtPayerPrimaryMedicare", "claim1500_cob_payer_primary.png"},
                {"tabExtPayerSecondaryMedicare", "claim1500_cob_payer_secondary.png"},
                {"tabLineItems", "claim1500_lines.png"},
