@@ -67,6 +67,24 @@ TEST_F(FormTest, ANewClaimGetsItsNumberDefaultsPrimaryPayerAndLockedFirstLine) {
   EXPECT_TRUE(panel->Editing());
 }
 
+TEST_F(FormTest, ANewClaimWhoseFirstRowsCannotBeLockedIsReported) {
+  struct Case {
+    int failingLock;
+    std::string said;
+  };
+  for (const Case& k : {Case{1, "Claim payer lock failed (append) ... rc = -1 ["},
+                        Case{2, "Claim lines lock failed (append) ... rc = -1 ["}}) {
+    form.reset();
+    make();
+    int locks = 0;
+    form->document().rowLock = [&locks, k](DATA4 d, long recNo) { return ++locks == k.failingLock ? -1 : d4lock(d, recNo); };
+    ui.clear();
+    if (headerTable.IsOpen()) headerTable.Close();
+    EXPECT_FALSE(openNew()) << k.failingLock;
+    EXPECT_EQ(said(k.said), 1) << k.failingLock;
+  }
+}
+
 TEST_F(FormTest, ANewClaimTakesTheOnlyLobUnlessTheLobComesFromThePatient) {
   struct Case {
     bool fromPatient;
