@@ -248,6 +248,7 @@ void TFrameCobPayer::InitializeCobFrame(int payer, bool firstTime) {
       RebindCobPayerControl(c, payer_);
       c.name = CobPayerControl(payer_, c.name);
       c.parent = c.parent.empty() ? page_ : CobPayerControl(payer_, c.parent);
+      if (!c.rowGroup.empty()) c.rowGroup = CobPayerControl(payer_, c.rowGroup);
     }
     rebound_ = true;
   }

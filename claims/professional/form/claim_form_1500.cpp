@@ -147,6 +147,8 @@ void ProfessionalClaimForm::FormCreate() {
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);
+  for (const ControlSpec& c : table_.controls())
+    if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
 }
 
