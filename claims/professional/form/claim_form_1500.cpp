@@ -579,7 +579,7 @@ void ProfessionalClaimForm::RecalculateClaimTotals(bool includeCharges) {
 
 // Showing, activating, closing.
 void ProfessionalClaimForm::FormShow() {
-  closing_ = forceClose_ = false;
+  closing_ = forceClose_ = ctx_.forceClose = false;
   visible_ = true;
 }
 
@@ -641,8 +641,11 @@ bool ProfessionalClaimForm::FormCloseQuery() {
     // The clean-up writes nothing to a claim that takes no writes.
     if (doc_.gate.Allows(framework::ClaimWrite::ClaimData)) doc_.CleanUpClaimTables(true);
   } else {
-    canClose = panel_.CancelButtonClick();
-    if (canClose) cancelled_ = true;
+    canClose = ctx_.hooks.cancel ? ctx_.hooks.cancel() : panel_.CancelButtonClick();
+    if (canClose) {
+      cancelled_ = true;
+      panel_.EndEdit();
+    }
   }
   closing_ = canClose;
   return canClose;
@@ -674,6 +677,7 @@ void ProfessionalClaimForm::Close() {
 
 void ProfessionalClaimForm::RequestClose() {
   if (session_) forceClose_ = session_->ForceClose;
+  ctx_.forceClose = forceClose_;
   Close();
 }
 
