@@ -221,7 +221,6 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   outcome_ = {};
   const bool ok = PrepareClaim(existing_ ? session.ClaimNumber : 0);
   if (!existing_) session.ClaimNumber = claimNumber_;
-  validateOnOpen_ = session.ValidateOnOpen;
   if (session.AlreadyActivated) activatePending_ = false;
   return ok;
 }
@@ -689,6 +688,8 @@ void ProfessionalClaimForm::RunModal() {
 void ProfessionalClaimForm::ShowModal(framework::ClaimSession& session) {
   session_ = &session;
   closeRequested_ = false;
+  // The cycle sets the flag after the preparation.
+  validateOnOpen_ = session.ValidateOnOpen;
   FormShow();
   FormActivate();
   if (visible_) RunModal();

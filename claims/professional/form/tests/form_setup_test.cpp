@@ -207,7 +207,6 @@ TEST_F(FormTest, ValidateOnOpenSavesAtTheFirstActivationAndClosesWhenSaved) {
     ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
     // The cycle sets the flag after the preparation.
     session.ValidateOnOpen = k.validateOnOpen;
-    ASSERT_TRUE(form->InitializeForm(session));
     form->ShowModal(session);
     EXPECT_EQ(saves, k.saveCalls) << k.validateOnOpen << k.saves;
     EXPECT_EQ(session.Saved, k.saved) << k.validateOnOpen << k.saves;
