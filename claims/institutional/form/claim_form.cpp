@@ -116,7 +116,12 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   FormCreate();
 }
 
-InstitutionalClaimForm::~InstitutionalClaimForm() = default;
+InstitutionalClaimForm::~InstitutionalClaimForm() {
+  trace("FormDestroy: Enter");
+  common::ClearInstitutionalLobInfoList(lobs_);
+  edits::ClearEditValidationList(errorList_);
+  trace("FormDestroy: Exit");
+}
 
 // The handlers and hooks of the other units attach here, each through its
 // Register...(context) entry, once per form object.
@@ -145,6 +150,9 @@ void InstitutionalClaimForm::FormCreate() {
     if (l.MaxClaimLines > 0 && l.MaxClaimLines < smallest) smallest = l.MaxClaimLines;
   baseLineLimit_ = std::max(smallest == 9999 ? document::kMinLineLimit : smallest, document::kMinLineLimit);
   doc_.copy.lines.setLimit(baseLineLimit_);
+  const core::Settings& st = core_.settings;
+  ctx_.cobLimits = {std::max(st.MaxPayerCasLineCountUB92, 3), std::max(st.MaxPayerMoaAmtLineCountUB92, 3),
+                    std::max(st.MaxLineSvdLineCountUB92, 3), std::max(st.MaxLineSvdCasLineCountUB92, 3)};
   doc_.lobMenu.clear();
   for (const common::TSystemLOBInfo& l : lobs_) doc_.lobMenu.push_back(l.Code + " " + l.Name);
   if (!core_.settings.EnableAnsiUB92HomeHealth) {
@@ -1151,6 +1159,19 @@ void InstitutionalClaimForm::ButtonClick(std::string_view button) {
     }
     return;
   }
+}
+
+void InstitutionalClaimForm::ControlChange(std::string_view control) {
+  if (ctx_.handlers.Run(control, framework::ControlEvent::Change)) return;
+  if (doc_.guards.load.loading() || doc_.scattering || ctx_.readOnly) return;
+  const ControlSpec* c = controls().find(control);
+  if (c && framework::IsDataClass(c->cls) && !view_.readOnly(control)) StartEdit();
+}
+
+void InstitutionalClaimForm::ControlLookup(std::string_view control) {
+  const ControlSpec* c = controls().find(control);
+  if (!c || !view_.visible(control) || !view_.enabled(control)) return;
+  if (ctx_.hooks.runFieldLookup) ctx_.hooks.runFieldLookup(control);
 }
 
 void InstitutionalClaimForm::ControlEnter(std::string_view control) {

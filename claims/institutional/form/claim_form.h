@@ -106,6 +106,10 @@ class InstitutionalClaimForm {
   // The common field exit and enter (every data control without its own).
   void ControlEnter(std::string_view control);
   void ControlExit(std::string_view control);
+  // A control's text changed; the user's changes put the claim into edit mode.
+  void ControlChange(std::string_view control);
+  // The lookup of a control with a lookup kind (its pop-up menu).
+  void ControlLookup(std::string_view control);
 
   // The session the form is prepared for.
   framework::ClaimSession* session() const { return session_; }

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -105,6 +107,14 @@ void TfrmClaimEntryUB92::bindControls() {
       continue;
     }
     if (!framework::IsDataClass(c.cls) || c.cls == ControlClass::Anchor) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+      QObject::connect(edit, &QLineEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+      QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
+    if (c.handlers & framework::hrLookup) {
+      w->setContextMenuPolicy(Qt::CustomContextMenu);
+      QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, name] { logic_->ControlLookup(name); });
+    }
     const bool popupMemo =
         c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty);
     focus_->setHandlers(

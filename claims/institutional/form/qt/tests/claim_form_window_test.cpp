@@ -164,5 +164,28 @@ TEST_F(ClaimFormWindow, AReadOnlyOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
   EXPECT_EQ(files(), before);
 }
 
+TEST_F(ClaimFormWindow, KeyingIntoACleanClaimPutsItIntoEditModeAndReachesAttachedHandlers) {
+  addClaim(kClaim, {{"STATUS", "CLN"}, {"C_PCN", "PCN77"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  std::vector<std::string> changed;
+  form->logic().context().handlers.Attach("TOB", framework::ControlEvent::Change,
+                                          [&](std::string_view c) { changed.emplace_back(c); });
+  show();
+  EXPECT_FALSE(form->logic().editing());  // the scatter of the open is no change
+  form->view().setFocus("PCN");
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), "X");
+  EXPECT_TRUE(form->logic().editing());
+  EXPECT_TRUE(changed.empty());
+  form->view().setFocus("TOB");
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), "1");
+  EXPECT_EQ(changed, std::vector<std::string>{"TOB"});
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
