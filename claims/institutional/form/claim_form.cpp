@@ -239,6 +239,9 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   }
   doc_.header = header;
   header->SetTag(std::string(document::kHeaderByValueTag));
+  // The entry points select their own tag on the engine handle, behind the
+  // table object's back: the tag is selected on the handle as well.
+  d4tagSelect(header->DataHandle(), d4tag(header->DataHandle(), document::kHeaderByValueTag.data()));
 
   doc_.CheckCodesOpen("CheckOpen A");
   doc_.tables.Open();
@@ -287,6 +290,9 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
 
 bool InstitutionalClaimForm::prepareExisting() {
   dbaccess::TCBTable& h = *doc_.header;
+  // The entry points moved the engine handle (seek, lock, backup copy):
+  // the table object takes up its record again before the load.
+  h.Go(d4recNo(h.DataHandle()));
   doc_.headerRecNo = h.RecNo();
   if (!doc_.LoadClaim()) return false;
   ActivateMasterPanel();

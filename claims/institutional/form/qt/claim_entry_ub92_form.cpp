@@ -14,7 +14,10 @@
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_menu.h"
 #include "claims/operations/claim_menu_services.h"
+#include "claims/framework/cycle/claim_kind.h"
 #include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_table.h"
 #include "core/forms/control_tag.h"
 #include "core/gui/small_windows.h"
 #include "edits/edit_runs.h"
@@ -196,9 +199,21 @@ void TfrmClaimEntryUB92::closeEvent(QCloseEvent* event) {
   done(logic_->session() && logic_->session()->Saved ? QDialog::Accepted : QDialog::Rejected);
 }
 
+dbaccess::TCBTable* ProgramHeaderSource(const framework::ClaimSession& session) {
+  // The entry points hand over the engine handle; the form works on the
+  // table object that owns it.
+  const framework::ClaimKindDescription& kind = framework::InstitutionalClaimKind();
+  dbaccess::TCBTable* list = core::core().*kind.ListTableSlot;
+  if (session.UseListTable && list && list->DataHandle() == session.Header.data) return list;
+  dbaccess::TCBTable* shared = core::SharedTable(kind.SharedSlot);
+  return shared && shared->DataHandle() == session.Header.data ? shared : nullptr;
+}
+
 void InstallInstitutionalClaimForm() {
   SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
-    return std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
+    auto form = std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
+    form->logic().headerSource = ProgramHeaderSource;
+    return form;
   });
   operations::SetClaimMenuUB92(ShowClaimEntryMenu);
 }

@@ -7,10 +7,15 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
+#include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
+#include "claims/framework/cycle/claim_kind.h"
+#include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -187,5 +192,51 @@ TEST_F(ClaimFormWindow, KeyingIntoACleanClaimPutsItIntoEditModeAndReachesAttache
   EXPECT_EQ(changed, std::vector<std::string>{"TOB"});
 }
 
+// The program's institutional entry points open this form once it is installed.
+TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
+  form.reset();
+  core::Core& program = core::core();
+  const core::Folders folders = program.folders;
+  program.folders = c->folders;
+  program.SessionUserID = "DEMO";
+  addClaim(1001, {{"STATUS", "CLN"}, {"C_PCN", "DEMO0001"}, {"C_PATLNAME", "SMITH"}});
+  CreateTables({"Institutional Claim Payments", "Institutional Claim Status History"});
+  InstallInstitutionalClaimForm();
+  core::SharedTableUse header(framework::InstitutionalClaimKind().SharedSlot);
+  program.CodeBaseSession = core::SharedTable(framework::InstitutionalClaimKind().SharedSlot)->EngineHandle();
+  // Looks at the modal form once it shows, then closes it.
+  std::string pcn, caption;
+  bool readOnly = false;
+  std::function<void()> closeWhenShown = [&] {
+    auto* shown = dynamic_cast<TfrmClaimEntryUB92*>(QApplication::activeModalWidget());
+    if (!shown) {
+      QTimer::singleShot(20, closeWhenShown);
+      return;
+    }
+    caption = shown->windowTitle().toStdString();
+    pcn = shown->view().value("PCN");
+    readOnly = shown->view().readOnly("PCN");
+    shown->close();
+  };
+  QTimer::singleShot(20, closeWhenShown);
+  EXPECT_TRUE(ShowClaim(1001, true, false, false, false, false, nullptr));
+  for (const auto& t : ui.texts()) ADD_FAILURE() << t;
+  ui.clear();
+  EXPECT_EQ(caption, "Institutional Claim Form");
+  EXPECT_EQ(pcn, "DEMO0001");
+  EXPECT_TRUE(readOnly);
+
+  pcn = "unset";
+  QTimer::singleShot(20, closeWhenShown);
+  EXPECT_EQ(EnterClaim(), 0);  // closed without a save: nothing entered
+  EXPECT_EQ(pcn, "");
+  FreeClaim();
+  SetClaimFormFactory(nullptr);
+  program.folders = folders;
+  program.SessionUserID.clear();
+  program.CodeBaseSession = 0;
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
+
