@@ -238,10 +238,11 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
     return false;
   }
   doc_.header = header;
+  // The entry points select their tag on the engine handle, behind the table
+  // object's back, which then takes the tag for its own without its key: the
+  // tag is put on anew through the table object.
+  header->SetTag("");
   header->SetTag(std::string(document::kHeaderByValueTag));
-  // The entry points select their own tag on the engine handle, behind the
-  // table object's back: the tag is selected on the handle as well.
-  d4tagSelect(header->DataHandle(), d4tag(header->DataHandle(), document::kHeaderByValueTag.data()));
 
   doc_.CheckCodesOpen("CheckOpen A");
   doc_.tables.Open();
