@@ -811,17 +811,12 @@ void InstitutionalClaimForm::arrowNavigation(bool down) {
     }
   }
   if (lineRow > 0) {
-    if (down && lineRow != 1) {
-      view_.setFocus("BtnLinesDown");
-      BtnLinesClick("BtnLinesDown");
-      view_.setFocus(active);
-    } else if (down) {
-      view_.setFocus("BtnLinesDown");
-      BtnLinesClick("BtnLinesDown");
-      view_.setFocus(active);
-    } else if (lineRow == 1 && doc_.copy.lines.top() > 0) {
-      view_.setFocus("BtnLinesUp");
-      BtnLinesClick("BtnLinesUp");
+    // Outside the first visible row the lines move down; in it, up while
+    // lines above are hidden. The focus stays on the field.
+    const char* button = lineRow != 1 ? "BtnLinesDown" : doc_.copy.lines.top() > 0 ? "BtnLinesUp" : nullptr;
+    if (button) {
+      view_.setFocus(button);
+      BtnLinesClick(button);
       view_.setFocus(active);
     }
     return;
