@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "core/forms/control_tag.h"
+#include "core/gui/form_controls.h"
 #include "core/gui/small_windows.h"
 #include "edits/edit_runs.h"
 #include "edits/validation_list.h"
@@ -91,6 +93,14 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
     core::gui::ShowAuditInformation(user, added, changed, this);
   };
   bindControls();
+  core::gui::ApplyFieldHints(this);
+  if (!core.settings.ShowClaimFormControlHints)
+    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  // Enter saves from the Save button only when the site says so; other buttons
+  // are no default buttons of the dialog.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")))
+    save->setDefault(core.settings.EnterKeySavesClaim);
 }
 
 TfrmClaimEntryUB92::~TfrmClaimEntryUB92() {

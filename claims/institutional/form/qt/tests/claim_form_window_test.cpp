@@ -30,7 +30,7 @@ class ClaimFormWindow : public document::testing_support::DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    CreateTables({"System Counters", "Edit Rules"});
+    CreateTables({"System Counters", "Edit Rules", "Field Hints"});
     addRow("UTILMAST", {{"ID_3", "500"}});
     c->SessionUserID = "CLERK1";
     form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
