@@ -1176,6 +1176,20 @@ void InstitutionalClaimForm::ControlLookup(std::string_view control) {
   if (ctx_.hooks.runFieldLookup) ctx_.hooks.runFieldLookup(control);
 }
 
+void InstitutionalClaimForm::LookupEntryChosen(std::string_view control, std::string_view entry) {
+  const ControlSpec* c = controls().find(control);
+  if (!c) return;
+  if (!ctx_.readOnly) {
+    view_.setValue(control, entry.substr(0, entry.find(' ')));
+    ControlChange(control);
+  }
+  ControlExit(control);
+  const std::string name(control);
+  const bool stays = name == "LOB" || name == "TOB" || name.rfind("PayerID", 0) == 0 ||
+                     name.rfind("Provider", 0) == 0 || Prefix(c->linkedField) == "ID";
+  if (!stays) view_.postKey({framework::vkTab, framework::ssNone});
+}
+
 void InstitutionalClaimForm::ControlEnter(std::string_view control) {
   ctx_.handlers.Run(control, framework::ControlEvent::Enter);
 }

@@ -7,11 +7,13 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "claims/framework/qt/lookup_menu.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_menu.h"
 #include "claims/operations/claim_menu_services.h"
@@ -124,7 +126,18 @@ void TfrmClaimEntryUB92::bindControls() {
       QObject::connect(edit, &QLineEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
       QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
-    if (c.handlers & framework::hrLookup) {
+    if (name == "LOB") {
+      // The LOB's own pop-up list of the institutional lines of business.
+      w->setContextMenuPolicy(Qt::CustomContextMenu);
+      QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, w] {
+        QMenu menu(w);
+        for (const std::string& entry : logic_->document().lobMenu) {
+          QAction* a = menu.addAction(QString::fromStdString(entry));
+          QObject::connect(a, &QAction::triggered, this, [this, entry] { logic_->LookupEntryChosen("LOB", entry); });
+        }
+        if (!menu.isEmpty()) framework::qt::PopupLookupMenu(menu, w);
+      });
+    } else if (c.handlers & framework::hrLookup) {
       w->setContextMenuPolicy(Qt::CustomContextMenu);
       QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, name] { logic_->ControlLookup(name); });
     }
