@@ -1,6 +1,10 @@
 #include "claims/framework/qt/form_builder.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,6 +55,16 @@ void setupEdit(dbaccess::TCBEdit& e, const ControlSpec& spec, int width) {
   if (length > 0 && spec.mask.empty()) e.setMaxLength(length);
 }
 
+int widthForText(const QLineEdit& edit, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+  const QFontMetrics metrics(edit.font());
+  const QMargins margins = edit.textMargins();
+  const QSize text_size(metrics.horizontalAdvance(text) + margins.left() + margins.right() + 4, metrics.height());
+  return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text_size, &edit).width();
+}
+
 QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::TFieldNode* field) {
   const int width = field ? field->Len : 0;
   switch (cls) {
@@ -69,6 +83,9 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
     case ControlClass::DateEdit: {
       auto* e = new dbaccess::TCBDateEdit;
       bind(*e, spec);
+      // A grid column may be narrower than a date: the date keeps its ten
+      // characters and the column widens instead.
+      e->setMinimumWidth(widthForText(*e, QStringLiteral("00/00/0000")));
       return e;
     }
     case ControlClass::NumEdit: {

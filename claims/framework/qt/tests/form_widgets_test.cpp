@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QTabWidget>
 #include <QTest>
 
@@ -43,6 +44,28 @@ class SampleForm : public ::testing::Test {
   QWidget form;
   std::unique_ptr<QtFormView> view;
 };
+
+TEST(FormWidgets, ADateKeepsItsWholeTextInANarrowGridColumn) {
+  platform::testing::testApp();
+  // A line grid as wide as the professional form's: fifteen columns, the
+  // first two dates.
+  ControlTable table("frmNarrow");
+  for (int c = 0; c < 15; ++c)
+    table.add({.name = "edtCell" + std::to_string(c), .cls = c < 2 ? ControlClass::DateEdit : ControlClass::Edit,
+               .tabOrder = ControlTable::kNextTabOrder, .place = {.row = 0, .column = c}, .length = 2});
+  QWidget form;
+  BuildFormWidgets(form, table, {});
+  form.resize(300, 60);
+  form.show();
+  QApplication::processEvents();
+  for (const char* name : {"edtCell0", "edtCell1"}) {
+    auto* date = dynamic_cast<dbaccess::TCBDateEdit*>(form.findChild<QWidget*>(name));
+    ASSERT_NE(date, nullptr) << name;
+    date->SetDateValue(platform::delphi::EncodeDate(2026, 12, 1));
+    const QMargins m = date->textMargins();
+    EXPECT_GE(date->width() - m.left() - m.right(), date->fontMetrics().horizontalAdvance(date->text())) << name;
+  }
+}
 
 TEST_F(SampleForm, TypedFieldsGetTypedEditsSizedFromTheirFields) {
   ASSERT_NE(as<dbaccess::TCBDateEdit>("edtPaidDate"), nullptr);
