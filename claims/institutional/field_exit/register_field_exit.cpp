@@ -1,0 +1,92 @@
+#include "claims/institutional/field_exit/register_field_exit.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/core_state.h"
+#include "core/forms/control_tag.h"
+
+namespace claims::institutional::field_exit {
+
+namespace {
+
+std::map<const form::InstitutionalFormContext*, InstitutionalFieldExitHandlers*>& Registered() {
+  static std::map<const form::InstitutionalFormContext*, InstitutionalFieldExitHandlers*> forms;
+  return forms;
+}
+
+std::string_view Stem(std::string_view name) {
+  while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
+  return name;
+}
+
+bool Prefixed(const std::string& binding, std::string_view prefix) {
+  return binding.size() > prefix.size() && binding.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+InstitutionalFieldExitHandlers::InstitutionalFieldExitHandlers(form::InstitutionalFormContext& form,
+                                                               const framework::ControlTable& table,
+                                                               edits::TEditValidationList& list,
+                                                               framework::ControlRefs& refs,
+                                                               platform::UserInteraction* interaction)
+    : exit(form, table, list, refs, interaction), lines(exit) {
+  Registered()[&form] = this;
+}
+
+InstitutionalFieldExitHandlers::~InstitutionalFieldExitHandlers() {
+  auto it = Registered().find(&exit.form());
+  if (it != Registered().end() && it->second == this) Registered().erase(it);
+}
+
+InstitutionalFieldExitHandlers* FieldExitOf(form::InstitutionalFormContext& form) {
+  auto it = Registered().find(&form);
+  return it == Registered().end() ? nullptr : it->second;
+}
+
+void StoreAndEditOnExit(form::InstitutionalFormContext& form, std::string_view control) {
+  if (InstitutionalFieldExitHandlers* h = FieldExitOf(form)) h->exit.StoreAndEditOnExit(control);
+}
+
+std::unique_ptr<InstitutionalFieldExitHandlers> RegisterInstitutionalFieldExit(
+    form::InstitutionalFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
+    framework::ControlRefs& refs, platform::UserInteraction* interaction) {
+  auto handlers = std::make_unique<InstitutionalFieldExitHandlers>(form, table, list, refs, interaction);
+  InstitutionalFieldExitHandlers* h = handlers.get();
+  h->exit.processor().settings.Load(core::core());
+  h->lines.LoadSettings(core::core());
+  framework::HandlerBinder& binder = form.handlers;
+  using framework::ControlEvent;
+  for (const framework::ControlSpec& c : table.controls()) {
+    if (!framework::IsDataClass(c.cls)) continue;
+    const std::string binding = framework::BindingText(c);
+    const int group = core::forms::GetControlTagValue(c.tag, core::forms::tsGroup);
+    const std::string_view stem = Stem(c.name);
+    const bool gridColumn = stem.size() < c.name.size() &&
+                            std::find(std::begin(kLineGridStems), std::end(kLineGridStems), stem) !=
+                                std::end(kLineGridStems);
+    const bool svdDetail = std::find(std::begin(kSvdDetailControls), std::end(kSvdDetailControls), c.name) !=
+                           std::end(kSvdDetailControls);
+    if (gridColumn && Prefixed(binding, "L_")) {
+      binder.Attach(c.name, ControlEvent::Enter, [h](std::string_view n) { h->lines.LineControlEnter(n); });
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->lines.LineItemOnExit(n); });
+    } else if (svdDetail) {
+      binder.Attach(c.name, ControlEvent::Enter, [h](std::string_view n) { h->lines.EnterSvdDetail(n); });
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->lines.LeaveSvdDetail(n); });
+    } else if (Prefixed(binding, "LC_") && group >= 300 && group <= 302) {
+      binder.Attach(c.name, ControlEvent::Enter, [h](std::string_view n) { h->lines.EnterSvdRow(n); });
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->lines.LeaveSvdRow(n); });
+    } else if (Prefixed(binding, "CO_") && group >= 310 && group <= 312) {
+      binder.Attach(c.name, ControlEvent::Enter, [h](std::string_view n) { h->lines.EnterLineCasRow(n); });
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->lines.LeaveLineCasRow(n); });
+    } else if (Prefixed(binding, "L_") && binding.find('(') == std::string::npos) {
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->lines.ExtLineItemOnExit(n); });
+    } else if ((c.handlers & framework::hrExit) && !(c.handlers & framework::hrOwnExit)) {
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->exit.StoreAndEditOnExit(n); });
+    }
+  }
+  return handlers;
+}
+
+}  // namespace claims::institutional::field_exit
