@@ -15,11 +15,6 @@ std::map<const form::InstitutionalFormContext*, InstitutionalFieldExitHandlers*>
   return forms;
 }
 
-std::string_view Stem(std::string_view name) {
-  while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
-  return name;
-}
-
 bool Prefixed(const std::string& binding, std::string_view prefix) {
   return binding.size() > prefix.size() && binding.compare(0, prefix.size(), prefix) == 0;
 }
@@ -62,10 +57,9 @@ std::unique_ptr<InstitutionalFieldExitHandlers> RegisterInstitutionalFieldExit(
     if (!framework::IsDataClass(c.cls)) continue;
     const std::string binding = framework::BindingText(c);
     const int group = core::forms::GetControlTagValue(c.tag, core::forms::tsGroup);
-    const std::string_view stem = Stem(c.name);
-    const bool gridColumn = stem.size() < c.name.size() &&
-                            std::find(std::begin(kLineGridStems), std::end(kLineGridStems), stem) !=
-                                std::end(kLineGridStems);
+    const bool gridColumn = std::any_of(std::begin(kLineGridStems), std::end(kLineGridStems), [&](std::string_view s) {
+      return framework::HandlerBinder::StemMatches(s, c.name);
+    });
     const bool svdDetail = std::find(std::begin(kSvdDetailControls), std::end(kSvdDetailControls), c.name) !=
                            std::end(kSvdDetailControls);
     if (gridColumn && Prefixed(binding, "L_")) {
