@@ -92,7 +92,7 @@ void FieldExitProcessor::FieldExit(std::string_view control) {
 
 void FieldExitProcessor::Choose(std::string_view control, bool interactive) {
   const framework::ClaimWriteGate& gate = form_.gate;
-  const bool granted = gate.ModifyTransmittedGranted();
+  const bool granted = gate.ModifyTransmittedGranted() || kind_.ModifyTransmittedGranted();
   if (settings.performFieldExitEdits && !form_.readOnly && !granted) {
     std::string message;
     const std::uint8_t result = ValidateFieldOnExit(control, message, interactive);

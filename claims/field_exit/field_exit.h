@@ -65,6 +65,9 @@ class FieldExitKind {
   virtual bool FormMovesFocus() const = 0;
   // Validation waits for the form's first activation.
   virtual bool ChecksSuppressed() const = 0;
+  // The user lifted the protection of a transmitted claim (besides the
+  // form's write gate saying so).
+  virtual bool ModifyTransmittedGranted() const { return false; }
   virtual ExitIdentity Identify(std::string_view control) = 0;
   // Positions the control's row (appended only when allowAppend) and writes
   // the control's value into its field; false when nothing was written.

@@ -1,0 +1,38 @@
+#include "claims/professional/field_exit/register_field_exit.h"
+
+#include "core/core_state.h"
+
+namespace claims::professional::field_exit {
+
+std::unique_ptr<ProfessionalFieldExitHandlers> RegisterProfessionalFieldExit(
+    form::ProfessionalFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
+    framework::ControlRefs& refs, platform::UserInteraction* interaction) {
+  auto handlers = std::make_unique<ProfessionalFieldExitHandlers>(form, table, list, refs, interaction);
+  ProfessionalFieldExitHandlers* h = handlers.get();
+  h->exit.processor().settings.Load(core::core());
+  h->exit.checks.settings.Load(core::core());
+
+  form::ProfessionalFormHooks& hooks = form.hooks;
+  hooks.fieldExit = [h](std::string_view control) { h->exit.FieldExit(control); };
+  hooks.storeControlValue = [h](std::string_view control, bool append) { h->exit.StoreControlValue(control, append); };
+  hooks.controlChanged = [h](std::string_view control) {
+    for (std::string_view memo : kAttachmentNarratives)
+      if (control == memo) return h->exit.LineExtAttNarrativeChange(control);
+    h->exit.ControlChanged(control);
+  };
+
+  framework::HandlerBinder& binder = form.handlers;
+  using framework::ControlEvent;
+  for (const framework::ControlSpec& c : table.controls())
+    if (framework::IsDataClass(c.cls) && (c.handlers & framework::hrExit) && !(c.handlers & framework::hrOwnExit))
+      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->exit.FieldExit(n); });
+  if (!binder.Has("BtnSave", ControlEvent::Click))
+    binder.Attach("BtnSave", ControlEvent::Click, [h](std::string_view) { h->buttons.BtnSaveClick(); });
+  if (!binder.Has("BtnClose", ControlEvent::Click))
+    binder.Attach("BtnClose", ControlEvent::Click, [h](std::string_view) { h->buttons.BtnCloseClick(); });
+  if (!binder.Has("BtnCancelRun", ControlEvent::Click))
+    binder.Attach("BtnCancelRun", ControlEvent::Click, [h](std::string_view) { h->buttons.BtnCancelRunClick(); });
+  return handlers;
+}
+
+}  // namespace claims::professional::field_exit
