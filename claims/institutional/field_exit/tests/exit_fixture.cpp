@@ -7,58 +7,6 @@
 
 namespace claims::institutional::field_exit::testing_support {
 
-using framework::ControlClass;
-using framework::ControlSpec;
-using framework::RowColumn;
-using framework::RowStem;
-
-framework::ControlTable SmallInstitutionalForm() {
-  framework::ControlTable t("frmClaimEntryUB92");
-  auto add = [&](ControlSpec spec) { t.add(std::move(spec)); };
-  add({.name = "ScrollBoxPatient", .cls = ControlClass::Panel});
-  add({.name = "LOB", .cls = ControlClass::Edit, .parent = "ScrollBoxPatient", .tabOrder = 0,
-       .fieldName = "C_LOB", .handlers = framework::hrExit});
-  add({.name = "TOB", .cls = ControlClass::Edit, .parent = "ScrollBoxPatient", .tabOrder = 1,
-       .fieldName = "C_TOB", .handlers = framework::hrExit});
-  add({.name = "ScrollBoxLines", .cls = ControlClass::Panel});
-  const std::uint32_t line = core::forms::MakeControlTag(200, 0);
-  auto cell = [&](const char* name, const char* field, ControlClass cls, int decimals = 0) {
-    return RowColumn{ControlSpec{.name = std::string(name) + "#", .cls = cls, .parent = "ScrollBoxLines",
-                                 .tabOrder = framework::ControlTable::kNextTabOrder, .tag = line,
-                                 .linkedField = std::string(field) + "(#)", .decimals = decimals,
-                                 .handlers = framework::hrOwnEnter | framework::hrOwnExit},
-                     1};
-  };
-  t.addRows(RowStem{.group = "lines",
-                    .columns = {cell("Revcd", "L_REVCD", ControlClass::Edit),
-                                cell("HCPCS", "L_HCPCS", ControlClass::Edit),
-                                cell("Mod1", "L_MOD1", ControlClass::Edit),
-                                cell("Rate", "L_RATE", ControlClass::NumEdit, 2),
-                                cell("ServDate", "L_SERVDATE", ControlClass::DateEdit),
-                                cell("Units", "L_UNITS", ControlClass::NumEdit),
-                                cell("TotChgs", "L_TOTCHGS", ControlClass::NumEdit, 2),
-                                cell("NonCovChgs", "L_NCOVCHGS", ControlClass::NumEdit, 2)},
-                    .count = 8});
-  add({.name = "ScrollBoxLineExt", .cls = ControlClass::Panel});
-  add({.name = "FL49", .cls = ControlClass::Edit, .parent = "ScrollBoxLineExt", .tabOrder = 200,
-       .linkedField = "L_FL49", .handlers = framework::hrOwnExit});
-  add({.name = "ScrollBoxDiagnosis", .cls = ControlClass::Panel});
-  const std::uint32_t code = core::forms::MakeControlTag(60, 0, false, true);
-  t.addRows(RowStem{.group = "condition codes",
-                    .columns = {RowColumn{ControlSpec{.name = "CondCode#", .cls = ControlClass::Edit,
-                                                      .parent = "ScrollBoxDiagnosis",
-                                                      .tabOrder = framework::ControlTable::kNextTabOrder, .tag = code,
-                                                      .linkedField = "CD_CODE(#),C",
-                                                      .handlers = framework::hrExit}}},
-                    .count = 4});
-  add({.name = "pnlButtons", .cls = ControlClass::Panel});
-  int tab = 300;
-  for (const char* b : {"BtnSave", "BtnClose", "BtnSaveWithErrors", "BtnErrorList"})
-    add({.name = b, .cls = ControlClass::Button, .parent = "pnlButtons", .tabOrder = tab++});
-  add({.name = "lblErrorMessage", .cls = ControlClass::Label, .parent = "pnlButtons"});
-  return t;
-}
-
 void ExitTest::SetUp() {
   DocumentTest::SetUp();
   CreateTables({"Edit Rules", "Revenue Codes", "Revenue Code Assignments", "Types of Bill"});
@@ -136,7 +84,7 @@ void ExitTest::Open(long n, bool readOnly) {
   context = std::make_unique<form::InstitutionalFormContext>(*doc);
   context->readOnly = readOnly;
   handlers = RegisterInstitutionalFieldExit(*context, table, list, refs, &ui);
-  for (const ControlSpec& c : table.controls()) {
+  for (const framework::ControlSpec& c : table.controls()) {
     const std::string name = c.name;
     form::InstitutionalFormContext* ctx = context.get();
     view->setHandlers(

@@ -13,10 +13,9 @@
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/field_exit/register_field_exit.h"
 #include "edits/validation_list.h"
+#include "claims/institutional/field_exit/tests/small_form.h"
 
 namespace claims::institutional::field_exit::testing_support {
-
-framework::ControlTable SmallInstitutionalForm();
 
 struct ExitRule {
   std::string file, field, edit, message;

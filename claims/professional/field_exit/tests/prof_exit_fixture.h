@@ -13,10 +13,9 @@
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/field_exit/register_field_exit.h"
 #include "edits/validation_list.h"
+#include "claims/professional/field_exit/tests/small_form.h"
 
 namespace claims::professional::field_exit::testing_support {
-
-framework::ControlTable SmallProfessionalForm();
 
 struct ExitRule {
   std::string file, field, edit, message;
