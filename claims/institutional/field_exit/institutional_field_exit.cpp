@@ -1,5 +1,6 @@
 #include "claims/institutional/field_exit/institutional_field_exit.h"
 
+#include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/screen_position.h"
 #include "claims/framework/typed_store.h"
@@ -212,7 +213,9 @@ void InstitutionalFieldExit::Record(std::string_view control, const ExitIdentity
     recordEntry(control, identity, position, result, messages, fatalList);
     return;
   }
-  edits::SetEditValidationEntry(list_, refs_.Ref(control), position, identity.linkedName, result, true, false,
+  // The presenter's references, so that the entry and the control showing it compare equal.
+  const edits::ControlRef ref = form_.errors ? form_.errors->Ref(control) : refs_.Ref(control);
+  edits::SetEditValidationEntry(list_, ref, position, identity.linkedName, result, true, false,
                                 messages, fatalList, identity.rowKeyA, identity.rowKeyB, identity.rowKeyC);
 }
 

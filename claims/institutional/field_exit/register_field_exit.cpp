@@ -5,6 +5,7 @@
 
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
+#include "platform/interaction/interaction.h"
 
 namespace claims::institutional::field_exit {
 
@@ -12,6 +13,12 @@ namespace {
 
 std::map<const form::InstitutionalFormContext*, InstitutionalFieldExitHandlers*>& Registered() {
   static std::map<const form::InstitutionalFormContext*, InstitutionalFieldExitHandlers*> forms;
+  return forms;
+}
+
+// What the forms registered through their context alone.
+std::map<const form::InstitutionalFormContext*, std::unique_ptr<InstitutionalFieldExitHandlers>>& Owned() {
+  static std::map<const form::InstitutionalFormContext*, std::unique_ptr<InstitutionalFieldExitHandlers>> forms;
   return forms;
 }
 
@@ -23,10 +30,13 @@ bool Prefixed(const std::string& binding, std::string_view prefix) {
 
 InstitutionalFieldExitHandlers::InstitutionalFieldExitHandlers(form::InstitutionalFormContext& form,
                                                                const framework::ControlTable& table,
-                                                               edits::TEditValidationList& list,
-                                                               framework::ControlRefs& refs,
+                                                               edits::TEditValidationList* list,
+                                                               framework::ControlRefs* refs,
                                                                platform::UserInteraction* interaction)
-    : exit(form, table, list, refs, interaction), lines(exit) {
+    : ownList(list ? nullptr : std::make_unique<edits::TEditValidationList>()),
+      ownRefs(refs ? nullptr : std::make_unique<framework::ControlRefs>()),
+      exit(form, table, list ? *list : *ownList, refs ? *refs : *ownRefs, interaction),
+      lines(exit) {
   Registered()[&form] = this;
 }
 
@@ -44,11 +54,11 @@ void StoreAndEditOnExit(form::InstitutionalFormContext& form, std::string_view c
   if (InstitutionalFieldExitHandlers* h = FieldExitOf(form)) h->exit.StoreAndEditOnExit(control);
 }
 
-std::unique_ptr<InstitutionalFieldExitHandlers> RegisterInstitutionalFieldExit(
-    form::InstitutionalFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
-    framework::ControlRefs& refs, platform::UserInteraction* interaction) {
-  auto handlers = std::make_unique<InstitutionalFieldExitHandlers>(form, table, list, refs, interaction);
-  InstitutionalFieldExitHandlers* h = handlers.get();
+namespace {
+
+void Attach(InstitutionalFieldExitHandlers& handlers, form::InstitutionalFormContext& form,
+            const framework::ControlTable& table) {
+  InstitutionalFieldExitHandlers* h = &handlers;
   h->exit.processor().settings.Load(core::core());
   h->lines.LoadSettings(core::core());
   framework::HandlerBinder& binder = form.handlers;
@@ -80,7 +90,31 @@ std::unique_ptr<InstitutionalFieldExitHandlers> RegisterInstitutionalFieldExit(
       binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->exit.StoreAndEditOnExit(n); });
     }
   }
+}
+
+}  // namespace
+
+std::unique_ptr<InstitutionalFieldExitHandlers> RegisterInstitutionalFieldExit(
+    form::InstitutionalFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
+    framework::ControlRefs& refs, platform::UserInteraction* interaction) {
+  auto handlers = std::make_unique<InstitutionalFieldExitHandlers>(form, table, &list, &refs, interaction);
+  Attach(*handlers, form, table);
   return handlers;
+}
+
+InstitutionalFieldExitHandlers& RegisterInstitutionalFieldExit(form::InstitutionalFormContext& form,
+                                                               InstitutionalExitStates states) {
+  static const framework::ControlTable kNoControls;
+  auto handlers = std::make_unique<InstitutionalFieldExitHandlers>(
+      form, form.controls ? *form.controls : kNoControls, form.errorList, nullptr, &platform::currentInteraction());
+  Attach(*handlers, form, form.controls ? *form.controls : kNoControls);
+  handlers->exit.formSuspended = std::move(states.suspended);
+  handlers->exit.commandMovesFocus = std::move(states.commandMovesFocus);
+  handlers->exit.beforeFirstActivation = std::move(states.beforeFirstActivation);
+  auto& slot = Owned()[&form];
+  slot = std::move(handlers);
+  Registered()[&form] = slot.get();
+  return *slot;
 }
 
 }  // namespace claims::institutional::field_exit

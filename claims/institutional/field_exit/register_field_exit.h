@@ -13,16 +13,33 @@
 namespace claims::institutional::field_exit {
 
 struct InstitutionalFieldExitHandlers {
+  // Without a list or references of the form's, the handlers keep their own.
   InstitutionalFieldExitHandlers(form::InstitutionalFormContext& form, const framework::ControlTable& table,
-                                 edits::TEditValidationList& list, framework::ControlRefs& refs,
+                                 edits::TEditValidationList* list, framework::ControlRefs* refs,
                                  platform::UserInteraction* interaction);
   ~InstitutionalFieldExitHandlers();
   InstitutionalFieldExitHandlers(const InstitutionalFieldExitHandlers&) = delete;
   InstitutionalFieldExitHandlers& operator=(const InstitutionalFieldExitHandlers&) = delete;
 
+  std::unique_ptr<edits::TEditValidationList> ownList;
+  std::unique_ptr<framework::ControlRefs> ownRefs;
   InstitutionalFieldExit exit;
   LineGrid lines;
 };
+
+// The form's states the exit asks about (each may be empty: never).
+struct InstitutionalExitStates {
+  std::function<bool()> suspended;              // not yet activated, closing, force-closed
+  std::function<bool()> commandMovesFocus;      // a keyboard command is moving the focus
+  std::function<bool()> beforeFirstActivation;  // no field-exit edits yet
+};
+
+// The form's registration: its control table and error list from the
+// context, the presenter's control references, the process's interaction;
+// the handlers live as long as the program (as the form does) or until the
+// form registers again.
+InstitutionalFieldExitHandlers& RegisterInstitutionalFieldExit(form::InstitutionalFormContext& form,
+                                                               InstitutionalExitStates states = {});
 
 // Settings are read from the process's settings.
 std::unique_ptr<InstitutionalFieldExitHandlers> RegisterInstitutionalFieldExit(

@@ -235,7 +235,10 @@ void ProfessionalFieldExit::AddEntry(std::string_view control, const ExitIdentit
                       fieldLevel, result, identity.linkedName, position);
     return;
   }
-  edits::SetEditValidationEntry(list_, control.empty() ? edits::ControlRef() : refs_.Ref(control), position,
+  // The presenter's references, so that the entry and the control showing it compare equal.
+  edits::ControlRef ref;
+  if (!control.empty()) ref = form_.errors ? form_.errors->Ref(control) : refs_.Ref(control);
+  edits::SetEditValidationEntry(list_, ref, position,
                                 identity.linkedName, result, fieldLevel, false, messages, fatalList,
                                 identity.rowKeyA, identity.rowKeyB, identity.rowKeyC);
 }

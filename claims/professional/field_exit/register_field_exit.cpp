@@ -1,14 +1,17 @@
 #include "claims/professional/field_exit/register_field_exit.h"
 
+#include <map>
+
 #include "core/core_state.h"
+#include "platform/interaction/interaction.h"
 
 namespace claims::professional::field_exit {
 
-std::unique_ptr<ProfessionalFieldExitHandlers> RegisterProfessionalFieldExit(
-    form::ProfessionalFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
-    framework::ControlRefs& refs, platform::UserInteraction* interaction) {
-  auto handlers = std::make_unique<ProfessionalFieldExitHandlers>(form, table, list, refs, interaction);
-  ProfessionalFieldExitHandlers* h = handlers.get();
+namespace {
+
+void Attach(ProfessionalFieldExitHandlers& handlers, form::ProfessionalFormContext& form,
+            const framework::ControlTable& table) {
+  ProfessionalFieldExitHandlers* h = &handlers;
   h->exit.processor().settings.Load(core::core());
   h->exit.checks.settings.Load(core::core());
 
@@ -32,7 +35,36 @@ std::unique_ptr<ProfessionalFieldExitHandlers> RegisterProfessionalFieldExit(
     binder.Attach("BtnClose", ControlEvent::Click, [h](std::string_view) { h->buttons.BtnCloseClick(); });
   if (!binder.Has("BtnCancelRun", ControlEvent::Click))
     binder.Attach("BtnCancelRun", ControlEvent::Click, [h](std::string_view) { h->buttons.BtnCancelRunClick(); });
+}
+
+std::map<const form::ProfessionalFormContext*, std::unique_ptr<ProfessionalFieldExitHandlers>>& Owned() {
+  static std::map<const form::ProfessionalFormContext*, std::unique_ptr<ProfessionalFieldExitHandlers>> forms;
+  return forms;
+}
+
+}  // namespace
+
+std::unique_ptr<ProfessionalFieldExitHandlers> RegisterProfessionalFieldExit(
+    form::ProfessionalFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
+    framework::ControlRefs& refs, platform::UserInteraction* interaction) {
+  auto handlers = std::make_unique<ProfessionalFieldExitHandlers>(form, table, &list, &refs, interaction);
+  Attach(*handlers, form, table);
   return handlers;
+}
+
+ProfessionalFieldExitHandlers& RegisterProfessionalFieldExit(form::ProfessionalFormContext& form,
+                                                             const framework::ControlTable& table,
+                                                             ProfessionalExitStates states,
+                                                             edits::TEditValidationList* list) {
+  auto handlers =
+      std::make_unique<ProfessionalFieldExitHandlers>(form, table, list, nullptr, &platform::currentInteraction());
+  Attach(*handlers, form, table);
+  handlers->exit.formSuspended = std::move(states.suspended);
+  handlers->exit.scattering = std::move(states.scattering);
+  handlers->exit.beforeFirstActivation = std::move(states.beforeFirstActivation);
+  auto& slot = Owned()[&form];
+  slot = std::move(handlers);
+  return *slot;
 }
 
 }  // namespace claims::professional::field_exit
