@@ -48,6 +48,28 @@ framework::ControlTable SmallInstitutionalForm() {
                                                       .linkedField = "CD_CODE(#),C",
                                                       .handlers = framework::hrExit}}},
                     .count = 4});
+  // The COB line frame: three SVD rows, the SVD details and three CAS rows.
+  add({.name = "ScrollBoxLineCOB", .cls = ControlClass::Panel});
+  auto frameCell = [&](const char* name, const char* field, ControlClass cls, int group, int decimals = 0) {
+    return RowColumn{ControlSpec{.name = name, .cls = cls, .parent = "ScrollBoxLineCOB",
+                                 .tabOrder = framework::ControlTable::kNextTabOrder,
+                                 .tag = core::forms::MakeControlTag(group, 0, false, true), .linkedField = field,
+                                 .decimals = decimals, .handlers = framework::hrOwnEnter | framework::hrOwnExit},
+                     1};
+  };
+  t.addRows(RowStem{.group = "svd rows",
+                    .columns = {frameCell("LineSvdPayerType#", "LC_PAYTP(#)", ControlClass::Edit, 300),
+                                frameCell("LineSvdRevCode#", "LC_REVCD(#)", ControlClass::Edit, 300),
+                                frameCell("LineSvdPaidAmount#", "LC_PAIDAMT(#)", ControlClass::NumEdit, 300, 2)},
+                    .count = 3});
+  add({.name = "LineSvdAdjDate", .cls = ControlClass::DateEdit, .parent = "ScrollBoxLineCOB", .tabOrder = 250,
+       .linkedField = "LC_PAYDT", .handlers = framework::hrOwnEnter | framework::hrOwnExit});
+  add({.name = "LineSvdAmountOwed", .cls = ControlClass::NumEdit, .parent = "ScrollBoxLineCOB", .tabOrder = 251,
+       .linkedField = "LC_PATOWED", .decimals = 2, .handlers = framework::hrOwnEnter | framework::hrOwnExit});
+  t.addRows(RowStem{.group = "line cas rows",
+                    .columns = {frameCell("LineSvdCasGroup#", "CO_GRPCD(#),CL", ControlClass::Edit, 310),
+                                frameCell("LineSvdCasAmount#", "CO_AMOUNT(#),CL", ControlClass::NumEdit, 310, 2)},
+                    .count = 3});
   add({.name = "pnlButtons", .cls = ControlClass::Panel});
   int tab = 300;
   for (const char* b : {"BtnSave", "BtnClose", "BtnSaveWithErrors", "BtnErrorList"})
