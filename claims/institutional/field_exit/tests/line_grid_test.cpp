@@ -153,6 +153,7 @@ TEST_F(LineGridTest, DeletingALineTakesItsSubRowsAndMovesTheNextLineUp) {
   EXPECT_TRUE(deletedElsewhere("BCCOB", cas));
   EXPECT_FALSE(deletedElsewhere("BCLINES", second));
   EXPECT_EQ(stored("BCLINES", second, "LINE"), "1");
+  EXPECT_EQ(stored("BCLINES", second, "L_HCPCS"), "99214");
   EXPECT_EQ(doc->copy.lines[0].recNo, second);
   EXPECT_EQ(doc->copy.lines[0].hcpcs, "99214");
   EXPECT_FALSE(document::LineHasData(doc->copy, 1));
