@@ -95,8 +95,7 @@ void FieldExitProcessor::Choose(std::string_view control, bool interactive) {
   const bool granted = gate.ModifyTransmittedGranted() || kind_.ModifyTransmittedGranted();
   if (settings.performFieldExitEdits && !form_.readOnly && !granted) {
     std::string message;
-    const std::uint8_t result = ValidateFieldOnExit(control, message, interactive);
-    kind_.AfterExit(control, result >= edits::kEditResultInformational && result <= edits::kEditResultFatal);
+    ValidateFieldOnExit(control, message, interactive);
     return;
   }
   bool store = !form_.readOnly;
@@ -108,7 +107,6 @@ void FieldExitProcessor::Choose(std::string_view control, bool interactive) {
             framework::IsDataClass(spec->cls) && !form_.view.readOnly(control);
   }
   if (store) StoreControlValue(control, true);
-  kind_.AfterExit(control, false);
 }
 
 bool FieldExitProcessor::StoreControlValue(std::string_view control, bool allowAppend) {

@@ -84,11 +84,6 @@ class FieldExitKind {
                       std::uint8_t result, const std::string& messages, const std::string& fatalList) = 0;
   // Brings a control that gets the focus back into view (its page, its row).
   virtual void MakeVisible(std::string_view control) { (void)control; }
-  // After the exit's work; message tells whether one is shown now.
-  virtual void AfterExit(std::string_view control, bool message) {
-    (void)control;
-    (void)message;
-  }
 };
 
 class FieldExitProcessor {

@@ -223,12 +223,5 @@ void InstitutionalFieldExit::MakeVisible(std::string_view control) {
   if (makeVisible) makeVisible(control);
 }
 
-void InstitutionalFieldExit::AfterExit(std::string_view control, bool message) {
-  // The form locator memos pop up while entered and go away again unless
-  // their field reported something.
-  const framework::ControlSpec* spec = table_.find(control);
-  if (spec && !message && core::forms::ControlTagHas(spec->tag, core::forms::tsHideWhenEditEmpty))
-    form_.view.setVisible(control, false);
-}
 
 }  // namespace claims::institutional::field_exit

@@ -79,7 +79,6 @@ class InstitutionalFieldExit : public claims::field_exit::FieldExitKind {
   void Record(std::string_view control, const ExitIdentity& identity, std::int64_t position, std::uint8_t result,
               const std::string& messages, const std::string& fatalList) override;
   void MakeVisible(std::string_view control) override;
-  void AfterExit(std::string_view control, bool message) override;
 
  private:
   dbaccess::TCBTable* TableOf(int kind);

@@ -256,7 +256,10 @@ void ProfessionalFieldExit::MakeVisible(std::string_view control) {
 void ProfessionalFieldExit::StartClaimEdit() {
   if (form_.loading()) return;
   if (masterEditing && masterEditing()) return;
-  if (startMasterEdit) startMasterEdit();
+  if (startMasterEdit)
+    startMasterEdit();
+  else if (form_.document.startClaimEdit)
+    form_.document.startClaimEdit();
 }
 
 void ProfessionalFieldExit::ControlChanged(std::string_view control) {
