@@ -116,9 +116,14 @@ template <class Context>
 void Bind(claims::framework::HeadlessFormView& view, const claims::framework::ControlTable& table, Context& ctx) {
   for (const auto& c : table.controls()) {
     const std::string name = c.name;
+    // As the forms do: a control's own handlers, else the professional form's field exit hook.
     view.setHandlers(
         name, [&ctx, name] { ctx.handlers.Run(name, claims::framework::ControlEvent::Enter); },
-        [&ctx, name] { ctx.handlers.Run(name, claims::framework::ControlEvent::Exit); });
+        [&ctx, name] {
+          if (ctx.handlers.Run(name, claims::framework::ControlEvent::Exit)) return;
+          if constexpr (requires { ctx.hooks.fieldExit; })
+            if (ctx.hooks.fieldExit) ctx.hooks.fieldExit(name);
+        });
   }
 }
 

@@ -24,11 +24,11 @@ void Attach(ProfessionalFieldExitHandlers& handlers, form::ProfessionalFormConte
     h->exit.ControlChanged(control);
   };
 
+  // The form runs the field exit hook for every edit without an exit
+  // handler of its own, and the typed handlers end in it.
+  (void)table;
   framework::HandlerBinder& binder = form.handlers;
   using framework::ControlEvent;
-  for (const framework::ControlSpec& c : table.controls())
-    if (framework::IsDataClass(c.cls) && (c.handlers & framework::hrExit) && !(c.handlers & framework::hrOwnExit))
-      binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->exit.FieldExit(n); });
   if (!binder.Has("BtnSave", ControlEvent::Click))
     binder.Attach("BtnSave", ControlEvent::Click, [h](std::string_view) { h->buttons.BtnSaveClick(); });
   if (!binder.Has("BtnClose", ControlEvent::Click))

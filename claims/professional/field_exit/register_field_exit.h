@@ -1,7 +1,7 @@
-// Attaches the field exit to the professional form: the common exit on
-// every data control the form gives the common exit, the context's field
-// exit, value store and change hooks, and the bottom buttons' clicks when
-// the form has none of its own. The form keeps the returned handlers for
+// Attaches the field exit to the professional form: the context's field
+// exit, value store and change hooks (the form runs them for every control
+// without a handler of its own), and the bottom buttons' clicks when the
+// form has none of its own. The form keeps the returned handlers for
 // its life.
 #pragma once
 

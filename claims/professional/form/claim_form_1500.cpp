@@ -8,6 +8,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/typed_store.h"
+#include "claims/professional/field_exit/register_field_exit.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
@@ -147,6 +148,11 @@ void ProfessionalClaimForm::FormCreate() {
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   // handler registrations
+  field_exit::RegisterProfessionalFieldExit(
+      ctx_, table_,
+      {.suspended = [this] { return firstActivateExits_ || closing_ || forceClose_; },
+       .scattering = {},
+       .beforeFirstActivation = [this] { return firstActivateChecks_; }});
 }
 
 void ProfessionalClaimForm::HookControls() {

@@ -74,9 +74,13 @@ void ProfessionalExitTest::Open(const core::testing::FieldValues& header, const 
   for (const framework::ControlSpec& c : table.controls()) {
     const std::string name = c.name;
     form::ProfessionalFormContext* ctx = context.get();
+    // As the form does: a control's own handlers, else the field exit.
     view->setHandlers(
         name, [ctx, name] { ctx->handlers.Run(name, framework::ControlEvent::Enter); },
-        [ctx, name] { ctx->handlers.Run(name, framework::ControlEvent::Exit); });
+        [ctx, name] {
+          if (!ctx->handlers.Run(name, framework::ControlEvent::Exit) && ctx->hooks.fieldExit)
+            ctx->hooks.fieldExit(name);
+        });
   }
 }
 
