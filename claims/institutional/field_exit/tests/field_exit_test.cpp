@@ -142,3 +142,41 @@ TEST_F(FieldExitTest, HeaderFieldsAreStoredAndValidatedAgainstTheHeader) {
 
 }  // namespace
 }  // namespace claims::institutional::field_exit
+
+namespace claims::institutional::field_exit {
+namespace {
+
+using testing_support::ExitTest;
+
+TEST_F(ExitTest, EveryRowKindIsListedUnderItsOwnRows) {
+  addClaim(1, {{"C_LOB", "MA"}, {"C_COBIND", "Y"}});
+  Open(1);
+  doc->copy.lines.setLimit(1000);
+  doc->copy.CoverLines(24);
+  doc->copy.lines.show(*view, doc->guards.load, 8);
+  doc->copy.currentLine = 4;
+  document::CoverRows(doc->copy.lines[4].svd, 3);
+  doc->copy.lines[4].svd.setCurrent(2);
+  struct Case {
+    const char* control;
+    const char* linkedName;
+    int a, b, c;          // the entry's rows
+    int row, subRow;      // the screen position's
+  } cases[] = {
+      {"Revcd2", "L_REVCD(1)", 9, 0, 0, 0, 9},                 // the line the grid row shows
+      {"FL49", "L_FL49", 4, 0, 0, 0, 4},                       // the current line
+      {"LineSvdRevCode2", "LC_REVCD(1)", 4, 1, 0, 4, 1},       // the SVD row shown there
+      {"LineSvdAdjDate", "LC_PAYDT", 4, 2, 0, 4, 2},           // the current SVD row
+      {"LineSvdCasGroup3", "CO_GRPCD(1),CL", 4, 2, 2, 4002, 2}, // the CAS row of the current SVD row
+      {"CondCode2", "CD_CODE(2),C", 0, 0, 0, 0, 0},
+      {"TOB", "C_TOB", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const ExitIdentity id = handlers->exit.Identify(c.control);
+    EXPECT_EQ(id, (ExitIdentity{c.linkedName, c.a, c.b, c.c, c.row, c.subRow}));
+  }
+}
+
+}  // namespace
+}  // namespace claims::institutional::field_exit

@@ -128,10 +128,15 @@ TEST_F(ProfessionalFieldExitTest, EntriesCarryTheRowsOfTheirKind) {
       {"ShippedDate", 1, "LA_SHIPDDT", 1, 0, 0},  // the current line
       {"PayerID2", 0, "CP_PAYID(2)", 0, 0, 0},
       {"LOB", 2, "C_LOB", 0, 0, 0},
+      {"LineSvdPaidAmount1", 2, "LC_PAIDAMT(1)", 2, 0, 0},  // the SVD row shown there
+      {"LineSvdAdjDate", 2, "LC_PAYDT", 2, 1, 0},            // the current SVD row
+      {"LineSvdCasGroup1", 2, "CO_GRPCD(1),CL", 2, 1, 0},    // the CAS row of the current SVD row
+      {"PayerInsRefNo21", 0, "ID_ID(2,1),MSCP", 0, 0, 0},   // payer kept, row 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
     doc->currentLine = c.currentLine;
+    doc->currentSvd = 1;
     const claims::field_exit::ExitIdentity id = handlers->exit.Identify(c.control);
     EXPECT_EQ(id.linkedName, c.linkedName);
     EXPECT_EQ(id.rowKeyC, c.line);

@@ -60,6 +60,17 @@ framework::ControlTable SmallProfessionalForm() {
   t.add({.name = "ScrollBoxLineExt", .cls = ControlClass::Panel});
   t.add({.name = "ShippedDate", .cls = ControlClass::DateEdit, .parent = "ScrollBoxLineExt", .tabOrder = 500,
          .linkedField = "LA_SHIPDDT", .handlers = framework::hrExit});
+  // The COB line frame's first SVD row and CAS row, and a payer's reference number.
+  t.add({.name = "ScrollBoxLineCOB", .cls = ControlClass::Panel});
+  t.add({.name = "LineSvdPaidAmount1", .cls = ControlClass::NumEdit, .parent = "ScrollBoxLineCOB", .tabOrder = 510,
+         .tag = core::forms::MakeControlTag(300, 0), .linkedField = "LC_PAIDAMT(1)", .decimals = 2,
+         .handlers = framework::hrExit});
+  t.add({.name = "LineSvdAdjDate", .cls = ControlClass::DateEdit, .parent = "ScrollBoxLineCOB", .tabOrder = 511,
+         .linkedField = "LC_PAYDT", .handlers = framework::hrExit});
+  t.add({.name = "LineSvdCasGroup1", .cls = ControlClass::Edit, .parent = "ScrollBoxLineCOB", .tabOrder = 512,
+         .tag = core::forms::MakeControlTag(310, 0), .linkedField = "CO_GRPCD(1),CL", .handlers = framework::hrExit});
+  t.add({.name = "PayerInsRefNo21", .cls = ControlClass::Edit, .parent = "ScrollBoxPayer", .tabOrder = 513,
+         .linkedField = "ID_ID(2,1),MSCP", .handlers = framework::hrExit});
   t.add({.name = "pnlButtons", .cls = ControlClass::Panel});
   int b = 600;
   for (const char* name : {"BtnClose", "BtnSave", "BtnSaveWithErrors", "BtnErrorList", "BtnCancelRun"})
