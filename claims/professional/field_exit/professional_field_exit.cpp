@@ -150,9 +150,9 @@ ExitIdentity ProfessionalFieldExit::IdentityOf(const framework::ControlSpec& spe
       break;
   }
   rows_ = r;
-  id.rowKeyA = r.cas;
+  id.rowKeyA = r.line;
   id.rowKeyB = r.subRow;
-  id.rowKeyC = r.line;
+  id.rowKeyC = r.cas;
   id.positionRow = posRow;
   id.positionSubRow = posSub;
   return id;
@@ -192,7 +192,7 @@ bool ProfessionalFieldExit::Store(std::string_view control, bool allowAppend) {
 
 int ProfessionalFieldExit::LocalChecks(std::string_view control, const ExitIdentity& identity,
                                        std::string& messages, std::string& fatalList) {
-  return checks.RunLocalFieldChecks(control, messages, fatalList, identity.rowKeyC, identity.rowKeyB);
+  return checks.RunLocalFieldChecks(control, messages, fatalList, identity.rowKeyA, identity.rowKeyB);
 }
 
 dbaccess::TCBTable* ProfessionalFieldExit::TableOf(int kind) {
@@ -231,7 +231,7 @@ void ProfessionalFieldExit::AddEntry(std::string_view control, const ExitIdentit
                                      std::uint8_t result, const std::string& messages,
                                      const std::string& fatalList, bool fieldLevel) {
   if (addEditErrorEntry) {
-    addEditErrorEntry(control, identity.rowKeyA, identity.rowKeyB, identity.rowKeyC, fatalList, messages, false,
+    addEditErrorEntry(control, identity.rowKeyC, identity.rowKeyB, identity.rowKeyA, fatalList, messages, false,
                       fieldLevel, result, identity.linkedName, position);
     return;
   }
@@ -283,7 +283,7 @@ void ProfessionalFieldExit::LineExtAttNarrativeChange(std::string_view control) 
   if (!spec) return;
   ExitIdentity identity;
   identity.linkedName = framework::BindingText(*spec);
-  identity.rowKeyC = form_.document.currentLine < 0 ? 0 : form_.document.currentLine;
+  identity.rowKeyA = form_.document.currentLine < 0 ? 0 : form_.document.currentLine;
   AddEntry({}, identity, 0, edits::kEditResultClean, {}, {}, false);
   if (form_.errors) form_.errors->UpdateErrorListButton();
   StartClaimEdit();

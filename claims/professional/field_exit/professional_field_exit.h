@@ -23,8 +23,9 @@ namespace claims::professional::field_exit {
 
 using claims::field_exit::ExitIdentity;
 
-// The identity's rows as the form's entries carry them: RowKeyA the CAS
-// row, RowKeyB the sub-row, RowKeyC the line (or the payer row).
+// The identity's rows as the form's entries carry them, the most
+// significant first: RowKeyA the line (or the payer row), RowKeyB the
+// sub-row, RowKeyC the CAS row.
 struct ProfessionalRows {
   int line = 0, subRow = 0, cas = 0;
 };
@@ -41,8 +42,8 @@ class ProfessionalFieldExit : public claims::field_exit::FieldExitKind {
   std::function<bool()> formSuspended;
   std::function<bool()> scattering;
   std::function<bool()> beforeFirstActivation;
-  // AddEditErrorEntry (the surrogate mapping); when empty the entry goes to
-  // the list as it is.
+  // AddEditErrorEntry (the surrogate mapping) with Row (the CAS row),
+  // SubRow and Group (the line); when empty the entry goes to the list as it is.
   std::function<void(std::string_view control, int row, int subRow, int group, const std::string& fatalList,
                      const std::string& messages, bool onceOnly, bool fieldLevel, std::uint8_t result,
                      const std::string& linkedName, std::int64_t position)>

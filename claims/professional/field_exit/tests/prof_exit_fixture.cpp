@@ -92,7 +92,7 @@ void ProfessionalExitTest::Type(const std::string& control, const std::string& t
 
 const edits::TEditValidationRecord* ProfessionalExitTest::EntryFor(const std::string& linkedName, int line) const {
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].LinkedName == linkedName && list[i].RowKeyC == line) return &list[i];
+    if (list[i].LinkedName == linkedName && list[i].RowKeyA == line) return &list[i];
   return nullptr;
 }
 

@@ -139,9 +139,9 @@ TEST_F(ProfessionalFieldExitTest, EntriesCarryTheRowsOfTheirKind) {
     doc->currentSvd = 1;
     const claims::field_exit::ExitIdentity id = handlers->exit.Identify(c.control);
     EXPECT_EQ(id.linkedName, c.linkedName);
-    EXPECT_EQ(id.rowKeyC, c.line);
+    EXPECT_EQ(id.rowKeyA, c.line);
     EXPECT_EQ(id.rowKeyB, c.sub);
-    EXPECT_EQ(id.rowKeyA, c.cas);
+    EXPECT_EQ(id.rowKeyC, c.cas);
   }
 }
 
@@ -151,11 +151,11 @@ TEST_F(ProfessionalFieldExitTest, TheAttachmentNarrativeChangeRemovesTheCurrentL
              .tabOrder = 700, .linkedField = "A_AMBPUAD1"});
   OpenWithLine();
   doc->currentLine = 2;
-  edits::SetEditValidationEntry(list, {}, 0, "A_AMBPUAD1", 2, false, false, "x", "", 0, 0, 2);
-  edits::SetEditValidationEntry(list, {}, 0, "A_AMBPUAD1", 2, false, false, "x", "", 0, 0, 1);
+  edits::SetEditValidationEntry(list, {}, 0, "A_AMBPUAD1", 2, false, false, "x", "", 2, 0, 0);
+  edits::SetEditValidationEntry(list, {}, 0, "A_AMBPUAD1", 2, false, false, "x", "", 1, 0, 0);
   context->hooks.controlChanged("AttAmbPurposeRoundTrip");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].RowKeyC, 1);
+  EXPECT_EQ(list[0].RowKeyA, 1);
   EXPECT_TRUE(IsOnAttachmentPage(table, "AttAmbPurposeRoundTrip"));
   EXPECT_EQ(AttachmentPageOfControl(table, nullptr, "AttAmbPurposeRoundTrip"), "tabAttachAMB");
   EXPECT_EQ(AttachmentPageOfControl(table, nullptr, "ProcCode1"), "");
