@@ -73,6 +73,16 @@ std::string PaddedRevenueCode(std::string_view text, std::size_t width) {
 
 LineGrid::LineGrid(InstitutionalFieldExit& exit) : exit_(exit) {}
 
+bool LineGrid::RevenueCode(const std::string& code, reference::codes::TRevCodeSelection& found) {
+  // A code table that cannot be read fills nothing; the exit goes on.
+  try {
+    return retrieveRevenueCode ? retrieveRevenueCode(code, found) : reference::codes::RetrieveRevenueCode(code, found);
+  } catch (const std::exception&) {
+    found = {};
+    return false;
+  }
+}
+
 void LineGrid::LoadSettings(const core::Core& core) {
   enableTotalChargesAutoCalculations = core.settings.EnableTotalChargesAutoCalculations;
 }
@@ -118,12 +128,15 @@ void LineGrid::ChargeFill(int line, int visibleRow) {
   LineRow& row = f.document.copy.lines[line];
   if (revCodeSelection.Found || !row.revcdHandled || row.revcd.empty()) return;
   reference::codes::TRevCodeSelection found;
-  const bool known = retrieveRevenueCode ? retrieveRevenueCode(row.revcd, found)
-                                         : reference::codes::RetrieveRevenueCode(row.revcd, found);
-  if (!known || found.Charges == 0) return;
+  if (!RevenueCode(row.revcd, found) || found.Charges == 0) return;
   const std::string lob = f.view.value(lobControl), tob = f.view.value(tobControl);
-  const bool accommodation = isAccommodation ? isAccommodation(row.revcd, lob, tob)
-                                             : reference::codes::IsAccommodationRevenueCode(row.revcd, lob, tob);
+  bool accommodation = false;
+  try {
+    accommodation = isAccommodation ? isAccommodation(row.revcd, lob, tob)
+                                    : reference::codes::IsAccommodationRevenueCode(row.revcd, lob, tob);
+  } catch (const std::exception&) {
+    accommodation = false;  // the assignments cannot be read: the code counts as any other
+  }
   double rate = 0, units = 1, total = found.Charges;
   if (accommodation) {
     rate = found.Charges;
@@ -208,10 +221,8 @@ void LineGrid::LineItemOnExit(std::string_view control) {
         total = Round2(units * row.rate);
       } else {
         reference::codes::TRevCodeSelection found;
-        const bool known = retrieveRevenueCode ? retrieveRevenueCode(row.revcd, found)
-                                               : reference::codes::RetrieveRevenueCode(row.revcd, found);
         // Only a total the program worked out follows; a typed one stays.
-        if (known && found.Charges != 0 && Round2(row.totchgs) == Round2(found.Charges * row.units))
+        if (RevenueCode(row.revcd, found) && found.Charges != 0 && Round2(row.totchgs) == Round2(found.Charges * row.units))
           total = Round2(units * found.Charges);
       }
       if (total) {

@@ -58,6 +58,7 @@ class LineGrid {
 
  private:
   bool Loading() const;
+  bool RevenueCode(const std::string& code, reference::codes::TRevCodeSelection& found);
   void ChargeFill(int line, int visibleRow);
   // Shows text in the row's control under the load counter and stores it.
   void ShowAndStore(std::string_view stem, int visibleRow, const std::string& text);

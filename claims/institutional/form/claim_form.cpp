@@ -125,9 +125,12 @@ void InstitutionalClaimForm::RegisterHandlers() {
   InstitutionalFormContext& context = ctx_;
   (void)context;
   // handler registrations
-  field_exit::RegisterInstitutionalFieldExit(context, {.suspended = [this] { return neverActivated_ || closeAccepted_; },
-                                                       .commandMovesFocus = {},
-                                                       .beforeFirstActivation = [this] { return firstActivationPending_; }});
+  field_exit::InstitutionalFieldExitHandlers& exits = field_exit::RegisterInstitutionalFieldExit(
+      context, {.suspended = [this] { return neverActivated_ || closeAccepted_; },
+                .commandMovesFocus = {},
+                .beforeFirstActivation = [this] { return firstActivationPending_; }});
+  exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
+  exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

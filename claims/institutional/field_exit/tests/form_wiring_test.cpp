@@ -61,6 +61,15 @@ TEST_F(FormFieldExit, TheGridPadsTheCodeAndAnErrorKeepsTheFocusOnce) {
   EXPECT_EQ(view->activeControl(), "Mod11");
 }
 
+TEST_F(FormFieldExit, AChangedLineUpdatesTheTotalUnitsOnTheForm) {
+  // No revenue code table in this data folder: the lookup of the units
+  // change finds nothing, and the exit goes on.
+  Open();
+  Type("Units1", "3", "TotChgs1");
+  EXPECT_EQ(view->value("TotalUnitsDays"), "3.0");
+  EXPECT_EQ(stored("BCLINES", lineRecNo, "L_UNITS"), "3.0");
+}
+
 TEST_F(FormFieldExit, AViewOnlyClaimStoresNothing) {
   const auto before = files();
   Open(true);
