@@ -51,6 +51,38 @@ TEST_F(ProfessionalFieldExitTest, SaveClickedInAFieldInErrorValidatesWithoutPull
   EXPECT_EQ(closes, 1);
 }
 
+TEST_F(ProfessionalFieldExitTest, TheFormsOwnStatesDecideWhetherAndHowAnExitWorks) {
+  struct Case {
+    const char* name;
+    bool suspended, pageSwitch;
+    const char* next;
+    bool stored, listed;
+    const char* focus;
+  } cases[] = {
+      {"normal", false, false, "Charges1", true, true, "ProcCode1"},
+      {"page switch", false, true, "Charges1", true, true, "Charges1"},
+      {"closing", true, false, "Charges1", false, false, "Charges1"},
+      {"closing, to a button", true, false, "BtnClose", true, true, "BtnClose"},
+  };
+  OpenWithLine();
+  bool suspended = false;
+  handlers->exit.formSuspended = [&] { return suspended; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type("ProcCode1", "99213", "Charges1");
+    list = edits::TEditValidationList();
+    handlers->exit.processor().ForgetLastErrorControl();
+    suspended = c.suspended;
+    guards.switchingPage = c.pageSwitch;
+    Type("ProcCode1", "BAD", c.next);
+    suspended = false;
+    guards.switchingPage = false;
+    EXPECT_EQ(stored("BSLINES", lineRecNo, "L_HCPCS") == "BAD", c.stored);
+    EXPECT_EQ(EntryFor("L_HCPCS(1)", 0) != nullptr, c.listed);
+    EXPECT_EQ(view->activeControl(), c.focus);
+  }
+}
+
 TEST_F(ProfessionalFieldExitTest, SaveWaitsWhenAnExitKeepsTheFocus) {
   OpenWithLine();
   // An exit that forces a lookup keeps the focus in its field.
