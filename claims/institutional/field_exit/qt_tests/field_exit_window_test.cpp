@@ -19,20 +19,18 @@ class FieldExitWindow : public document::testing_support::DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    CreateTables({"System Counters", "Edit Rules"});
-    addRow("UTILMAST", {{"ID_3", "500"}});
-    addRow("EDIT", {{"FILE", "BCLINES"}, {"FIELD", "L_HCPCS"}, {"FF_LEVEL", "F"}, {"SEQ", "1"}, {"NAME", "HCPCS"},
-                    {"LEVEL", "9"}, {"STATUS", "P"}});
-    SetRuleMemos();
-    c->SessionUserID = "CLERK1";
+    CreateTables({"Edit Rules", "System Counters"});
+    AddRule();
     addClaim(kClaim, {{"C_LOB", "MA"}});
     lineRecNo = addRow("BCLINES", {{"CLAIM", "78"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_HCPCS", "99213"}});
+    addRow("UTILMAST", {{"ID_3", "500"}});
+    c->SessionUserID = "CLERK2";
+    openDocument(kClaim);
+    session.ClaimNumber = kClaim;
+    session.ExistingClaim = true;
+    session.Gate.Open(false, false);
     form = std::make_unique<form::qt::TfrmClaimEntryUB92>(*c, ui);
     form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
-    openDocument(kClaim);
-    session.ExistingClaim = true;
-    session.ClaimNumber = kClaim;
-    session.Gate.Open(false, false);
     ASSERT_TRUE(form->InitializeForm(session));
     form->logic().FormShow();
     form->show();
@@ -40,16 +38,20 @@ class FieldExitWindow : public document::testing_support::DocumentTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QApplication::processEvents();
   }
-  void SetRuleMemos() {
+  // One field rule: a procedure code "BAD" is refused.
+  void AddRule() {
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
     t.SetFileAlias("EDIT");
     t.Open();
-    t.GoBottom();
-    t.RecordLock();
+    t.AppendStart();
+    for (const auto& [field, value] : {std::pair{"FILE", "BCLINES"}, {"FIELD", "L_HCPCS"}, {"FF_LEVEL", "F"},
+                                       {"NAME", "HCPCS"}, {"LEVEL", "9"}, {"STATUS", "P"}})
+      t.ReplaceString(field, value);
+    t.ReplaceInteger("SEQ", 1);
     t.ReplaceMemo("EDIT", "L_HCPCS<>'BAD'");
     t.ReplaceMemo("MESSAGE", "Procedure Code Is Bad");
-    t.Flush();
+    ASSERT_TRUE(t.AppendEnd());
     t.Close();
   }
   void TearDown() override {
