@@ -19,7 +19,7 @@ class FieldExitWindow : public document::testing_support::DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    CreateTables({"Edit Rules", "System Counters"});
+    CreateTables({"Edit Rules", "System Counters", "Field Hints"});
     AddRule();
     addClaim(kClaim, {{"C_LOB", "MA"}});
     lineRecNo = addRow("BCLINES", {{"CLAIM", "78"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_HCPCS", "99213"}});
