@@ -56,6 +56,8 @@ TEST_F(FormKeys, KeyTable) {
        "tabLines", "", 3, false, 4},
       {"Up in the first row at the top stays", 3, "tabLines", "Units1", {vkUp, ssNone}, true, "Units1", "tabLines", "",
        0, false},
+      {"Down in a reference-ID list is consumed", 1, "tabDiagnosis", "AttPhysIDList", {vkDown, ssNone}, true,
+       "AttPhysIDList", "tabDiagnosis", "", 0, false},
       {"Up on a button is consumed", 1, "tabLines", "BtnLinesDown", {vkUp, ssNone}, true, "BtnLinesDown", "tabLines",
        "", 0, false},
       {"Enter moves on as Tab", 1, "tabPatient", "PCN", {vkReturn, ssNone}, true, "PCN", "tabPatient", "", 0, true},

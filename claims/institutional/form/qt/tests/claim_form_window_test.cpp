@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -190,6 +191,19 @@ TEST_F(ClaimFormWindow, KeyingIntoACleanClaimPutsItIntoEditModeAndReachesAttache
   QApplication::processEvents();
   QTest::keyClicks(QApplication::focusWidget(), "1");
   EXPECT_EQ(changed, std::vector<std::string>{"TOB"});
+
+  // Up and Down never reach a list: its line stays.
+  auto* list = qobject_cast<QComboBox*>(form->view().widget("AttPhysIDList"));
+  ASSERT_NE(list, nullptr);
+  list->addItems({QStringLiteral("1831174978 XX"), QStringLiteral("A12345 1G")});
+  list->setCurrentIndex(0);
+  form->view().showPage("tabDiagnosis");
+  ASSERT_TRUE(form->view().setFocus("AttPhysIDList"));
+  QApplication::processEvents();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 // The program's institutional entry points open this form once it is installed.
