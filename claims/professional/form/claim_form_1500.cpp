@@ -148,6 +148,8 @@ void ProfessionalClaimForm::FormCreate() {
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);
+  for (const ControlSpec& c : table_.controls())
+    if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
   field_exit::RegisterProfessionalFieldExit(
       ctx_, table_,
@@ -225,7 +227,6 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   outcome_ = {};
   const bool ok = PrepareClaim(existing_ ? session.ClaimNumber : 0);
   if (!existing_) session.ClaimNumber = claimNumber_;
-  validateOnOpen_ = session.ValidateOnOpen;
   if (session.AlreadyActivated) activatePending_ = false;
   return ok;
 }
@@ -583,7 +584,7 @@ void ProfessionalClaimForm::RecalculateClaimTotals(bool includeCharges) {
 
 // Showing, activating, closing.
 void ProfessionalClaimForm::FormShow() {
-  closing_ = forceClose_ = false;
+  closing_ = forceClose_ = ctx_.forceClose = false;
   visible_ = true;
 }
 
@@ -645,8 +646,11 @@ bool ProfessionalClaimForm::FormCloseQuery() {
     // The clean-up writes nothing to a claim that takes no writes.
     if (doc_.gate.Allows(framework::ClaimWrite::ClaimData)) doc_.CleanUpClaimTables(true);
   } else {
-    canClose = panel_.CancelButtonClick();
-    if (canClose) cancelled_ = true;
+    canClose = ctx_.hooks.cancel ? ctx_.hooks.cancel() : panel_.CancelButtonClick();
+    if (canClose) {
+      cancelled_ = true;
+      panel_.EndEdit();
+    }
   }
   closing_ = canClose;
   return canClose;
@@ -678,6 +682,7 @@ void ProfessionalClaimForm::Close() {
 
 void ProfessionalClaimForm::RequestClose() {
   if (session_) forceClose_ = session_->ForceClose;
+  ctx_.forceClose = forceClose_;
   Close();
 }
 
@@ -689,6 +694,8 @@ void ProfessionalClaimForm::RunModal() {
 void ProfessionalClaimForm::ShowModal(framework::ClaimSession& session) {
   session_ = &session;
   closeRequested_ = false;
+  // The cycle sets the flag after the preparation.
+  validateOnOpen_ = session.ValidateOnOpen;
   FormShow();
   FormActivate();
   if (visible_) RunModal();

@@ -328,7 +328,8 @@ void Surrogates(Builder& b) {
       {"LineRefNoSurrogateFirstEmptyLine", "L_MSCLSN", "tabLineDetailExt2", 0},
   };
   for (const Surrogate& s : list)
-    b.t.add({.name = s.name, .cls = ControlClass::Anchor, .parent = s.parent, .tag = MakeControlTag(s.group, 0),
+    // The purchased-service name surrogate is a stored line field: a hidden edit, not an anchor.
+    b.t.add({.name = s.name, .cls = std::string_view(s.field) == "L_PSSLNS" ? ControlClass::Edit : ControlClass::Anchor, .parent = s.parent, .tag = MakeControlTag(s.group, 0),
              .linkedField = s.field, .length = 1});
   for (int p = 1; p <= 3; ++p) {
     const std::string n = std::to_string(p);

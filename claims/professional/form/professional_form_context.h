@@ -94,7 +94,8 @@ struct ProfessionalFormHooks {
   std::function<bool(const SaveRequest& request)> save;
   // A Save-With button (its control name); true when the claim was written.
   std::function<bool(std::string_view button)> saveWith;
-  // The master panel's Cancel; true when the edit was abandoned.
+  // The master panel's Cancel (the close query asks it while the claim is
+  // being edited); true when the edit was abandoned.
   std::function<bool()> cancel;
   std::function<void()> showErrorList;
 };
@@ -111,6 +112,7 @@ struct ProfessionalFormContext : framework::ClaimFormContext {
   bool cobActive = false;      // the COB frames exist and their pages are shown
   bool cobEverActive = false;  // COB was on at some time of this session
   bool modifyTransmittedGranted = false;
+  bool forceClose = false;  // a close the program asks for: unsaved changes are abandoned unasked
 
   RememberedValues remembered;
   // Tags the form sets while it runs (the purchased-service lookups follow

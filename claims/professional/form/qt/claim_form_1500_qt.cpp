@@ -12,6 +12,7 @@
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "core/core_state.h"
+#include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
 #include "dbaccess/controls/cb_master.h"
@@ -156,6 +157,14 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
         connect(e, &QLineEdit::textEdited, this,
                 [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Change); });
       w->installEventFilter(this);
+      if (core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) != 0) {
+        // The context menu of a lookup edit: the edit takes the focus, then its lookup runs.
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, name](const QPoint&) {
+          if (logic_->ContextPopup(name) && logic_->context().hooks.runFieldLookup)
+            logic_->context().hooks.runFieldLookup(name);
+        });
+      }
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       b->setAutoDefault(false);
       connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Click); });

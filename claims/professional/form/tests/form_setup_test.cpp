@@ -165,6 +165,56 @@ TEST_F(FormTest, LeavingTheCobIndicatorSwitchesCobModeAndItsPages) {
   EXPECT_TRUE(form->cobFrames().exist());  // kept for the next time
 }
 
+TEST_F(FormTest, ClosingAnEditedClaimAsksTheCancelAndStaysOpenWhenRefused) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
+  ASSERT_TRUE(panel->Editing());
+  bool answer = false;
+  int asked = 0;
+  form->context().hooks.cancel = [&] {
+    ++asked;
+    return answer;
+  };
+  EXPECT_FALSE(form->FormCloseQuery());
+  EXPECT_TRUE(panel->Editing());
+  answer = true;
+  EXPECT_TRUE(form->FormCloseQuery());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(panel->Editing());
+  form->ShowModal(session);
+  EXPECT_TRUE(session.Cancelled);
+}
+
+TEST_F(FormTest, ValidateOnOpenSavesAtTheFirstActivationAndClosesWhenSaved) {
+  struct Case {
+    bool validateOnOpen, saves;
+    int saveCalls;
+    bool saved, shownToTheUser;
+  };
+  for (const Case& k : {Case{true, true, 1, true, false}, Case{true, false, 1, false, true},
+                        Case{false, true, 0, false, true}}) {
+    form.reset();
+    headerTable.Close();
+    std::filesystem::remove(data + "bsclaim.dbf");
+    CreateTables({"Professional Claims"});
+    make();
+    int saves = 0;
+    bool shown = false;
+    form->context().hooks.save = [&](const SaveRequest&) {
+      ++saves;
+      return k.saves;
+    };
+    form->whileShown = [&](ProfessionalClaimForm& f) { shown = f.IsVisible(); };
+    ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
+    // The cycle sets the flag after the preparation.
+    session.ValidateOnOpen = k.validateOnOpen;
+    form->ShowModal(session);
+    EXPECT_EQ(saves, k.saveCalls) << k.validateOnOpen << k.saves;
+    EXPECT_EQ(session.Saved, k.saved) << k.validateOnOpen << k.saves;
+    EXPECT_EQ(shown, k.shownToTheUser) << k.validateOnOpen << k.saves;
+    form->UnInitializeForm(session, false);
+  }
+}
+
 struct OpenCase {
   const char* status;
   const char* location;
