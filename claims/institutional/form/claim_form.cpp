@@ -6,6 +6,7 @@
 
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
+#include "claims/institutional/field_exit/register_field_exit.h"
 #include "claims/institutional/document/row_tests.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
@@ -129,6 +130,12 @@ void InstitutionalClaimForm::RegisterHandlers() {
   InstitutionalFormContext& context = ctx_;
   (void)context;
   // handler registrations
+  field_exit::InstitutionalFieldExitHandlers& exits = field_exit::RegisterInstitutionalFieldExit(
+      context, {.suspended = [this] { return neverActivated_ || closeAccepted_; },
+                .commandMovesFocus = {},
+                .beforeFirstActivation = [this] { return firstActivationPending_; }});
+  exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
+  exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

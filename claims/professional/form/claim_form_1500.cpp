@@ -8,6 +8,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/typed_store.h"
+#include "claims/professional/field_exit/register_field_exit.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
@@ -150,6 +151,11 @@ void ProfessionalClaimForm::FormCreate() {
   for (const ControlSpec& c : table_.controls())
     if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
+  field_exit::RegisterProfessionalFieldExit(
+      ctx_, table_,
+      {.suspended = [this] { return firstActivateExits_ || closing_ || forceClose_; },
+       .scattering = {},
+       .beforeFirstActivation = [this] { return firstActivateChecks_; }});
 }
 
 void ProfessionalClaimForm::HookControls() {

@@ -60,7 +60,8 @@ TEST_F(SmallButtons, LeavingAMemoHidesItUnlessItsFieldReportedAnError) {
     form->ButtonClick("BtnFL2");
     edits::ClearEditValidationList(form->errorList());
     if (error)
-      edits::SetEditValidationEntry(form->errorList(), form->context().errors->Ref("FLMemo2"), 1, "C_FL2", 2, true,
+      // A save pass's entry: the field's own exit replaces only its field-level one.
+      edits::SetEditValidationEntry(form->errorList(), form->context().errors->Ref("FLMemo2"), 1, "C_FL2", 2, false,
                                     false, "FL 2 is wrong", "", 0, 0, 0);
     form->FormLocatorMemoOnExit("FLMemo2");
     EXPECT_EQ(view->visible("FLMemo2"), error);

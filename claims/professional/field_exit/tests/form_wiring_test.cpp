@@ -1,0 +1,63 @@
+// The field exit as the professional claim form runs it: registered by the
+// form, its exits through the form's own event handling.
+#include <gtest/gtest.h>
+
+#include "claims/professional/form/tests/form_fixture.h"
+
+namespace claims::professional::field_exit {
+namespace {
+
+using document::testing_support::Line;
+
+class FormFieldExit : public form::testing_support::FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    CreateTables({"Edit Rules"});
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("EDIT");
+    t.Open();
+    t.AppendStart();
+    t.ReplaceString("FILE", "BSLINES");
+    t.ReplaceString("FIELD", "L_HCPCS");
+    t.ReplaceString("FF_LEVEL", "F");
+    t.ReplaceInteger("SEQ", 1);
+    t.ReplaceString("NAME", "HCPCS");
+    t.ReplaceString("LEVEL", "9");
+    t.ReplaceString("STATUS", "P");
+    t.ReplaceMemo("EDIT", "L_HCPCS<>'BAD'");
+    t.ReplaceMemo("MESSAGE", "Invalid Procedure Code");
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+};
+
+TEST_F(FormFieldExit, AnErrorPullsTheFocusBackOnceAndTheValueIsStored) {
+  ASSERT_TRUE(openExisting({{"C_LOB", "MB"}}, {{"BSLINES", Line(1)}}));
+  form->FormActivate();
+  view->showPage(form::kLineItemsPage);
+  const long line = recNos.back();
+  type("ProcCode1", "BAD");
+  view->setFocus("ProcCode2");
+  EXPECT_EQ(view->activeControl(), "ProcCode1");
+  EXPECT_EQ(view->value("lblErrorMessage"), "Invalid Procedure Code");
+  EXPECT_EQ(stored("BSLINES", line, "L_HCPCS"), "BAD");
+  view->setFocus("ProcCode2");
+  EXPECT_EQ(view->activeControl(), "ProcCode2");
+}
+
+TEST_F(FormFieldExit, AReadOnlyClaimWritesNothing) {
+  ASSERT_TRUE(openExisting({{"C_LOB", "MB"}}, {{"BSLINES", Line(1)}}, true));
+  form->FormActivate();
+  view->showPage(form::kLineItemsPage);
+  const long line = recNos.back();
+  if (view->readOnly("ProcCode1")) view->setReadOnly("ProcCode1", false);  // typed in all the same
+  type("ProcCode1", "BAD");
+  view->setFocus("ProcCode2");
+  EXPECT_EQ(stored("BSLINES", line, "L_HCPCS"), "99213");
+  EXPECT_EQ(view->activeControl(), "ProcCode2");
+}
+
+}  // namespace
+}  // namespace claims::professional::field_exit
