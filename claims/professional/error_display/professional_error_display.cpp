@@ -273,10 +273,141 @@ void ProfessionalErrorDisplay::Attach() {
   };
 }
 
-framework::ErrorPresenter::TabToErrorHooks ProfessionalErrorDisplay::TabHooks(
-    std::function<std::optional<std::int64_t>(std::string_view active, bool forward)> position) {
+std::optional<std::int64_t> ProfessionalErrorDisplay::TabPosition(std::string_view active, bool forward) {
+  const framework::ControlSpec* spec = table_.find(active);
+  if (!spec) return 0;
+  const std::string& parent = spec->parent;
+  const int g = core::forms::GetControlTagValue(spec->tag, core::forms::tsGroup);
+  const int frame = FrameOf(*spec);
+  const bool cob = hooks.cobActive && hooks.cobActive();
+  const bool form = frame == framework::kFormFrame;
+  const int line = CurrentRow(kLines);
+  const IdGroup* idGroup = FindIdGroupByTag(g);
+  const auto key = [&](int r, int s) { return GetControlScreenPosition(active, r, s); };
+  // The row's exit check first, as if the user left it.
+  const auto leave = [&](std::string_view handler) {
+    if (!hooks.runExit) return;
+    framework::NavigationScope navigating(guards_.navigating);
+    hooks.runExit(handler, active);
+  };
+  // A recurring ID row is left at its last control going forward, at its
+  // first going back; elsewhere inside it the Tab stays in the row.
+  const auto leavesRow = [&](std::string_view last, std::string_view firstControl) {
+    return forward ? active == last : active == firstControl;
+  };
+  const auto idRow = [&](int r, std::string_view last, std::string_view firstControl) -> std::optional<std::int64_t> {
+    if (!leavesRow(last, firstControl)) return std::nullopt;
+    leave("RecRefIDExit");
+    return key(r, CurrentRow(RefIdGroup(idGroup->type)));
+  };
+
+  if (form && parent == "ScrollBoxPatient") {
+    if (g == 450) return idRow(0, "RefPhysIDType", "RefPhysID");
+    return key(0, 0);
+  }
+  if (form && parent == "ScrollBoxLines") {
+    if (g < 200 || g > 205) return key(0, 0);
+    leave("LineItemOnExit");
+    return key(0, First(kLines) + (g - 200));
+  }
+  if (form && parent == "grpLineDetails") {
+    if (!idGroup || idGroup->tag < 480 || g == 484) return key(0, line);
+    const std::string id(idGroup->idControl);
+    return idRow(line, id + "PayerID", id);
+  }
+  if (form && parent == "grpLineExtMiscInfo") {
+    if (g == 484) return idRow(line, "LineFacilityIDPayerID", "LineFacilityID");
+    if (g >= 500 && g <= 502) {
+      const bool payerId = active.find("PayerID") != std::string_view::npos;
+      const bool type = active.find("Type") != std::string_view::npos;
+      if (forward ? !payerId : (type || payerId)) return std::nullopt;
+      leave("LineMiscRefNoOnExit");
+      return key(line, First(kLineMiscRefs) + (g - 500));
+    }
+    return key(0, line);
+  }
+  if (form && parent == "grpLineExtMiscInfo2") return key(0, line);
+  if (form && (parent == "grpLineExtPwk" || parent == "grpLineExtNote")) {
+    if (parent == "grpLineExtPwk" && g == 560) {
+      leave("LinePwkOnExit");
+      return key(line, CurrentRow(kLinePwk));
+    }
+    if (parent == "grpLineExtNote" && g == 564) {
+      leave("LineNoteOnExit");
+      return key(line, CurrentRow(kLineNote));
+    }
+    return key(0, line);
+  }
+  if (cob && frame == framework::kCobLineFrame && parent == "grpLineMspInfo") return key(0, line);
+  if (form && parent == "grpFacility") {
+    if (g == 454) return idRow(0, "FacilityIDType", "FacilityID");
+    return key(0, 0);
+  }
+  if (cob && frame == framework::kCobLineFrame &&
+      (parent == "grpLineMspInfoAnsi" || parent == "grpLineMspInfoAnsiMisc")) {
+    std::int64_t q;
+    if (g >= 300 && g <= 302) {
+      leave("LineSvdItemExit");
+      q = key(line, First(kSvd) + (g - 300));
+    } else if (g >= 310 && g <= 312) {
+      leave("LineSvdCasItemExit");
+      q = key(line * 2'500 + CurrentRow(kSvd), First(kSvdCas) + (g - 310));
+    } else {
+      return key(line, CurrentRow(kSvd));
+    }
+    framework::NavigationScope navigating(guards_.navigating);
+    view_.setFocus(hooks.svdDownButton);
+    return q;
+  }
+  if ((form && (parent == "grpLineLocalFields" || IsAttachmentPage(parent))) ||
+      (frame == framework::kDmeFrame && FrameSeen(frame)))
+    return key(0, line);
+  if (cob && (frame == framework::kCobPayerFrame1 || frame == framework::kCobPayerFrame2) &&
+      parent == "grpPayerMspInfoAnsi") {
+    const int payer = frame == framework::kCobPayerFrame1 ? 1 : 2;
+    if (g >= 100 && g <= 102) {
+      leave("PayerCasLineExit");
+      return key(0, First(PayerCasGroup(payer)) + (g - 100));
+    }
+    if (g >= 105 && g <= 107) {
+      leave("PayerMoaLineExit");
+      return key(0, First(PayerMoaGroup(payer)) + (g - 105));
+    }
+    return key(0, 0);
+  }
+  if (!form) return key(0, 0);
+  if (parent == "grpExtPatientClmPwk" && g == 400) {
+    leave("ClmPwkOnExit");
+    return key(0, CurrentRow(kClmPwk));
+  }
+  if (parent == "grpExtPatientClmNote" && g == 420) {
+    leave("ClmNoteOnExit");
+    return key(0, CurrentRow(kClmNote));
+  }
+  if (parent == "grpExtPatientToothStatus" && g >= 440 && g <= 442) {
+    leave("ClmToothStatusOnExit");
+    return key(0, First(kTooth) + (g - 440));
+  }
+  if (parent == "ScrollBoxExtPatient2" && idGroup && (g == 452 || g == 456 || g == 458)) {
+    const std::string id(idGroup->idControl);
+    return idRow(0, id + "Type", id);
+  }
+  if (Among(parent, {"grpExtendedPayer1", "grpExtendedPayer2", "grpExtendedPayer3"})) {
+    for (int p = 1; p <= 3; ++p) {
+      const int base = 510 + 3 * (p - 1);
+      if (g < base || g > base + 2) continue;
+      const bool type = active.find("Type") != std::string_view::npos;
+      if (forward != type) return std::nullopt;
+      leave("PayerInsRefNoOnExit");
+      return key(0, First(PayerRefsGroup(p)) + (g - base));
+    }
+  }
+  return key(0, 0);
+}
+
+framework::ErrorPresenter::TabToErrorHooks ProfessionalErrorDisplay::TabHooks() {
   framework::ErrorPresenter::TabToErrorHooks h;
-  h.Position = std::move(position);
+  h.Position = [this](std::string_view active, bool forward) { return TabPosition(active, forward); };
   h.ShowEntry = [this](std::size_t index) {
     return ShowErrorEntryControl(list_[index]).value_or(std::string());
   };

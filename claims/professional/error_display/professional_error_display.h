@@ -52,6 +52,13 @@ struct ProfessionalErrorHooks {
   // and its tab (and certificate page) shown for that line.
   std::function<bool(std::string_view control, int line)> attachmentApplies;
   std::function<void(std::string_view control, int line)> showAttachmentPage;
+  // The exit check of the row Tab-to-error leaves, by handler name
+  // (RecRefIDExit, LineItemOnExit, LineSvdCasItemExit, PayerCasLineExit ...),
+  // run with the navigation flag set; it may change the list.
+  std::function<void(std::string_view handler, std::string_view control)> runExit;
+  // Where the focus goes after leaving a COB line adjudication row, so that
+  // the grid's own exit work is done before the search.
+  std::string svdDownButton = "BtnLineSvdDown";
 };
 
 class ProfessionalErrorDisplay {
@@ -86,8 +93,13 @@ class ProfessionalErrorDisplay {
   // fatal entries Save With does not offer (C_LOB, C_PCN), and the stop
   // that acts only while the flash runs. The go-to-error of Tab-to-error.
   void Attach();
-  framework::ErrorPresenter::TabToErrorHooks TabHooks(
-      std::function<std::optional<std::int64_t>(std::string_view active, bool forward)> position);
+
+  // Where Tab-to-error starts from the active edit: its position for the
+  // rows it stands for, once the exit check of the row it leaves has run;
+  // nullopt when the Tab stays inside a recurring row.
+  std::optional<std::int64_t> TabPosition(std::string_view active, bool forward);
+  // Tab-to-error's hooks: TabPosition and ShowErrorEntryControl.
+  framework::ErrorPresenter::TabToErrorHooks TabHooks();
 
  private:
   int FrameOf(const framework::ControlSpec& spec) const;

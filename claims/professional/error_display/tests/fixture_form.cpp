@@ -52,7 +52,11 @@ ControlTable FixtureForm() {
   Edit(t, "RefPhysIDType", "ScrollBoxPatient", 450);
   Edit(t, "PCN", "ScrollBoxPatient");
   Edit(t, "BeforeGrid", "ScrollBoxLines");
-  Rows(t, "lines", "ScrollBoxLines", 200, 1, {"ServDateFrom#", "ServDateTo#", "ProcCode#"}, 6);
+  // Fifteen columns a line, as on the form.
+  Rows(t, "lines", "ScrollBoxLines", 200, 1,
+       {"ServDateFrom#", "ServDateTo#", "ProcCode#", "Mod1#", "Mod2#", "Mod3#", "Mod4#", "DiagPtr#", "Charges#",
+        "Units#", "Pos#", "Tos#", "Emg#", "Epsdt#", "RendProv#"},
+       6);
   Edit(t, "TotalCharges", "ScrollBoxLines");
   Edit(t, "LineRndProvID", "grpLineDetails", 480);
   Edit(t, "LineRndProvIDType", "grpLineDetails", 480);

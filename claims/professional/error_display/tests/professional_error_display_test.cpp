@@ -91,6 +91,7 @@ TEST_F(Display, KeysOrderLinesAndKeepContainersApart) {
   const auto key = [&](const char* c, int r, int s) { return display.GetControlScreenPosition(c, r, s); };
   EXPECT_EQ(key("ProcCode1", 0, 8) - key("ProcCode1", 0, 7), 100);
   EXPECT_EQ(key("ServDateTo1", 0, 7) - key("ServDateFrom1", 0, 7), 1);  // columns of one line stay together
+  EXPECT_EQ(key("ServDateFrom1", 0, 7), key("ServDateFrom3", 0, 7));  // every visible row: the same columns
   EXPECT_GT(key("TotalCharges", 0, 0), key("ProcCode1", 0, 2'499));
   EXPECT_LT(key("BeforeGrid", 0, 0), key("ServDateFrom1", 0, 0));
   // Line 450's details (S the line) and beyond stay before the next container.
@@ -199,20 +200,82 @@ TEST_F(Display, AnAttachmentPageThatDoesNotApplyStopsTheFlash) {
   EXPECT_EQ(rows.current["Lines"], 2);
 }
 
-// Tab-to-error goes through the same go-to-error.
-TEST_F(Display, TabToErrorShowsTheNextEntrysRow) {
+struct TabToError : Display {
+  std::vector<std::string> exits;
+  TabToError() {
+    display.hooks.runExit = [this](std::string_view handler, std::string_view control) {
+      EXPECT_TRUE(guards.navigating);
+      exits.push_back(std::string(handler) + " " + std::string(control));
+    };
+    rows.current["RefId:REFC"] = 0;
+  }
+  // Tab (or Shift+Tab) from a control: handled, and where the focus is then.
+  std::pair<bool, std::string> Tab(const char* from, bool forward) {
+    view.setFocus(from);
+    const bool handled = presenter.TabToError(forward, display.TabHooks());
+    return {handled, view.activeControl()};
+  }
+  void Errors(std::initializer_list<const char*> controls) {
+    edits::ClearEditValidationList(list);
+    for (const char* c : controls) Entry(c, 0);
+    edits::SortEditValidationList(list);
+    presenter.StartErrorFlash();
+  }
+};
+
+TEST_F(TabToError, RecurringIdRowPassesInsideAndJumpsFromItsEnds) {
+  Errors({"PatientLastName", "PCN"});
+  const struct {
+    const char* from;
+    bool forward;
+    bool handled;
+    const char* to;
+    std::vector<std::string> exits;
+  } cases[] = {
+      {"RefPhysID", true, false, "RefPhysID", {}},                                    // inside the row: a plain Tab
+      {"RefPhysIDType", true, true, "PCN", {"RecRefIDExit RefPhysIDType"}},           // its last control
+      {"RefPhysIDType", false, false, "RefPhysIDType", {}},                           // back inside the row
+      {"RefPhysID", false, true, "PatientLastName", {"RecRefIDExit RefPhysID"}},      // back from its first
+      {"PCN", true, true, "PatientLastName", {}},                                     // the last error wraps
+      {"PatientLastName", false, true, "PCN", {}},                                    // Shift+Tab wraps back
+      {"TotalCharges", false, true, "PCN", {}},                                       // backward from after both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + (c.forward ? " Tab" : " Shift+Tab"));
+    exits.clear();
+    const auto [handled, at] = Tab(c.from, c.forward);
+    EXPECT_EQ(handled, c.handled);
+    EXPECT_EQ(at, c.to);
+    EXPECT_EQ(exits, c.exits);
+  }
+  EXPECT_EQ(view.value("lblErrorMessage"), "msg PCN");
+}
+
+TEST_F(TabToError, AnEqualPositionMovesNormally) {
+  Errors({"PCN"});
+  EXPECT_EQ(Tab("PCN", true), std::make_pair(false, std::string("PCN")));
+  EXPECT_EQ(Tab("PCN", false), std::make_pair(false, std::string("PCN")));
+  EXPECT_EQ(Tab("PatientLastName", true), std::make_pair(true, std::string("PCN")));
+}
+
+TEST_F(TabToError, TheNextEntrysRowIsPagedIntoView) {
+  Errors({"ServDateFrom1", "PatientLastName"});
+  // The grid row's exit check runs first; the entry is line 1 (A = 0).
+  EXPECT_EQ(Tab("TotalCharges", false), std::make_pair(true, std::string("ServDateFrom1")));
+  edits::ClearEditValidationList(list);
   Entry("ServDateFrom1", 8);  // line 9
   Entry("PatientLastName", 0);
   edits::SortEditValidationList(list);
-  presenter.StartErrorFlash();
-  view.setFocus("PatientLastName");
-  const auto hooks = display.TabHooks([&](std::string_view active, bool) -> std::optional<std::int64_t> {
-    return display.GetControlScreenPosition(active, 0, 0);
-  });
-  EXPECT_TRUE(presenter.TabToError(true, hooks));
-  EXPECT_EQ(view.activeControl(), "ServDateFrom3");
+  EXPECT_EQ(Tab("PatientLastName", true), std::make_pair(true, std::string("ServDateFrom3")));
   EXPECT_EQ(rows.first["Lines"], 6);
   EXPECT_EQ(view.value("lblErrorMessage"), "msg ServDateFrom1");
+  exits.clear();
+  // From a later column of line 9, back: the line row is checked first,
+  // then its earlier column is the entry before.
+  EXPECT_EQ(Tab("ProcCode3", false), std::make_pair(true, std::string("ServDateFrom3")));
+  EXPECT_EQ(exits, std::vector<std::string>{"LineItemOnExit ProcCode3"});
+  exits.clear();
+  EXPECT_EQ(Tab("ServDateFrom3", false), std::make_pair(true, std::string("PatientLastName")));
 }
 
 }  // namespace
