@@ -26,7 +26,8 @@ namespace {
 
 bool Matches(const ShownRule& rule, const ShownContext& context, const framework::ControlSpec& spec, int frame,
              int group) {
-  if (!rule.parent.empty() && rule.parent != spec.parent) return false;
+  if (!rule.parent.empty() && rule.parent != (context.containerOf ? context.containerOf(spec) : spec.parent))
+    return false;
   if (rule.frame != kAnyFrame && rule.frame != frame) return false;
   if (frame != framework::kFormFrame && context.frameSeen && !context.frameSeen(frame)) return false;
   if (rule.groupLow != framework::kAnyGroup && (group < rule.groupLow || group > rule.groupHigh)) return false;

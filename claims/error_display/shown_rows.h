@@ -83,6 +83,8 @@ struct ShownContext {
   // it is in use or has been since the claim was opened.
   std::function<int(const framework::ControlSpec&)> frameOf;
   std::function<bool(int frame)> frameSeen;
+  // The container a rule's parent names (default: the control's parent).
+  std::function<std::string(const framework::ControlSpec&)> containerOf;
 };
 
 // The name of the control showing the entry now; "" when its row is not

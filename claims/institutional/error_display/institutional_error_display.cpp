@@ -1,6 +1,7 @@
 #include "claims/institutional/error_display/institutional_error_display.h"
 
 #include "claims/framework/row_group.h"
+#include "core/forms/control_tag.h"
 #include "claims/institutional/error_display/shown_rows.h"
 
 namespace claims::institutional::error_display {
@@ -27,6 +28,39 @@ int PayerOf(std::string_view group, std::string_view stem) {
 }
 
 }  // namespace
+
+std::string InstitutionalContainerOf(const framework::ControlSpec& control) {
+  const std::string& page = control.parent;
+  const int g = core::forms::GetControlTagValue(control.tag, core::forms::tsGroup);
+  static const std::pair<std::string_view, std::string_view> kPanels[] = {
+      {"tabPatient", "ScrollBoxPatient"},
+      {"tabLineDetail", "ScrollBoxLines"},
+      {"tabLineDetailExt", "grpLineDetails"},
+      {"tabPayer", "ScrollBoxPayer"},
+      {"tabDiagnosis", "ScrollBoxDiagnosis"},
+      {"tabDiagnosis2", "ScrollBoxDiagnosis2"},
+      {"tabExtPatient2", "ScrollBoxExtPatient2"},
+      {"tabHomeHealth", "ScrollBoxHomeHealth"},
+      {"tabPayerExtPrimary", "ScrollBoxExtPayerPrimary"},
+      {"tabPayerExtSecondary", "ScrollBoxExtPayerSecondary"},
+      {"tabPayerExtTertiary", "ScrollBoxExtPayerTertiary"},
+  };
+  // Pages holding two panels: the line paperwork beside the line providers,
+  // the claim paperwork and notes inside the extended patient page.
+  if (page == "tabLineDetailExt2")
+    return (g >= 320 && g <= 322) || control.name.rfind("BtnLinePwk", 0) == 0 ||
+                   control.name.rfind("LinePwkSurrogate", 0) == 0
+               ? "grpLineDetailsPwk"
+               : "grpLineDetailsSupProviders";
+  if (page == "tabExtPatient") {
+    if (g == 400 || control.name.rfind("ClmPwk", 0) == 0) return "grpExtPatientClmPwk";
+    if (g == 420 || control.name.rfind("ClmNote", 0) == 0) return "grpExtPatientClmNote";
+    return "ScrollBoxExtPatient";
+  }
+  for (const auto& [from, to] : kPanels)
+    if (page == from) return std::string(to);
+  return page;
+}
 
 ShownRows WorkingCopyRows(const document::WorkingCopy& copy, ShownRows rest) {
   ShownRows rows;
@@ -65,6 +99,11 @@ InstitutionalErrorDisplay::InstitutionalErrorDisplay(const framework::ControlTab
       positions_(framework::InstitutionalScreenPositions(), table) {
   positions_.FrameOf = [this](const framework::ControlSpec& c) { return FrameOf(c); };
   positions_.FrameInUse = [this](int) { return CobActive(); };
+  positions_.ContainerOf = [this](const framework::ControlSpec& c) { return ContainerOf(c); };
+}
+
+std::string InstitutionalErrorDisplay::ContainerOf(const framework::ControlSpec& spec) const {
+  return hooks.containerOf ? hooks.containerOf(spec) : InstitutionalContainerOf(spec);
 }
 
 int InstitutionalErrorDisplay::FrameOf(const framework::ControlSpec& spec) const {
@@ -86,6 +125,7 @@ std::string InstitutionalErrorDisplay::ShowingControl(const edits::TEditValidati
   c.rows = hooks.rows;
   c.frameOf = [this](const framework::ControlSpec& s) { return FrameOf(s); };
   c.frameSeen = [this](int) { return CobActive() || (hooks.cobSeen && hooks.cobSeen()); };
+  c.containerOf = [this](const framework::ControlSpec& s) { return ContainerOf(s); };
   return claims::error_display::ShowingControl(InstitutionalShownRules(), c, entry, control);
 }
 

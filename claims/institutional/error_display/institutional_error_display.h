@@ -33,7 +33,15 @@ struct InstitutionalErrorHooks {
   std::function<int(const framework::ControlSpec&)> frameOf;
   std::function<bool()> cobActive;  // the COB panels are on
   std::function<bool()> cobSeen;    // they were on at some time since the claim was opened
+  // The container the layout and the row rules know a control by; default
+  // InstitutionalContainerOf.
+  std::function<std::string(const framework::ControlSpec&)> containerOf;
 };
+
+// The container of a control of the form's table: the panel of the page
+// that holds it (the line grid, the line details, the paperwork and note
+// groups ...), or its own parent where that is a container already.
+std::string InstitutionalContainerOf(const framework::ControlSpec& control);
 
 // The rows the working copy keeps: the line window and current line, the
 // current line's SVD rows and the current SVD row's CAS rows, the COB
@@ -71,6 +79,7 @@ class InstitutionalErrorDisplay {
 
  private:
   int FrameOf(const framework::ControlSpec& spec) const;
+  std::string ContainerOf(const framework::ControlSpec& spec) const;
   bool CobActive() const { return hooks.cobActive && hooks.cobActive(); }
 
   const framework::ControlTable& table_;

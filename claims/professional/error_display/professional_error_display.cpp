@@ -40,6 +40,7 @@ ProfessionalErrorDisplay::ProfessionalErrorDisplay(framework::FormView& view, co
       guards_(guards),
       positions_(framework::ProfessionalScreenPositions(), table) {
   positions_.FrameOf = [this](const framework::ControlSpec& c) { return FrameOf(c); };
+  positions_.ContainerOf = [this](const framework::ControlSpec& c) { return ContainerOf(c); };
   positions_.FrameInUse = [this](int frame) {
     if (frame == framework::kDmeFrame) return hooks.dmeMade && hooks.dmeMade();
     return hooks.cobActive && hooks.cobActive();
@@ -48,6 +49,10 @@ ProfessionalErrorDisplay::ProfessionalErrorDisplay(framework::FormView& view, co
 
 int ProfessionalErrorDisplay::FrameOf(const framework::ControlSpec& spec) const {
   return hooks.frameOf ? hooks.frameOf(spec) : framework::kFormFrame;
+}
+
+std::string ProfessionalErrorDisplay::ContainerOf(const framework::ControlSpec& spec) const {
+  return hooks.containerOf ? hooks.containerOf(spec) : spec.parent;
 }
 
 bool ProfessionalErrorDisplay::FrameSeen(int frame) const {
@@ -62,6 +67,7 @@ claims::error_display::ShownContext ProfessionalErrorDisplay::Shown() const {
   c.rows = hooks.rows;
   c.frameOf = [this](const framework::ControlSpec& s) { return FrameOf(s); };
   c.frameSeen = [this](int frame) { return FrameSeen(frame); };
+  c.containerOf = [this](const framework::ControlSpec& s) { return ContainerOf(s); };
   return c;
 }
 
@@ -136,7 +142,7 @@ std::optional<std::string> ProfessionalErrorDisplay::ShowErrorEntryControl(const
   const std::string control(refs_.Name(entry.Control));
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return control;
-  const std::string& parent = spec->parent;
+  const std::string parent = ContainerOf(*spec);
   const int g = core::forms::GetControlTagValue(spec->tag, core::forms::tsGroup);
   const int a = RowOf(entry, EntryRow::A), b = RowOf(entry, EntryRow::B), c = RowOf(entry, EntryRow::C);
   const int frame = FrameOf(*spec);
@@ -150,7 +156,7 @@ std::optional<std::string> ProfessionalErrorDisplay::ShowErrorEntryControl(const
   const auto linePages = [&](std::string_view page) {
     ShowPage("PageControl1", "tabLines");
     const framework::ControlSpec* active = table_.find(view_.activeControl());
-    if (active && active->parent == parent && a != CurrentRow(kLines)) ShowPage("PageControlLines", "");
+    if (active && ContainerOf(*active) == parent && a != CurrentRow(kLines)) ShowPage("PageControlLines", "");
     ShowPage("PageControlLines", page);
     LineIntoView(a);
   };
@@ -276,7 +282,7 @@ void ProfessionalErrorDisplay::Attach() {
 std::optional<std::int64_t> ProfessionalErrorDisplay::TabPosition(std::string_view active, bool forward) {
   const framework::ControlSpec* spec = table_.find(active);
   if (!spec) return 0;
-  const std::string& parent = spec->parent;
+  const std::string parent = ContainerOf(*spec);
   const int g = core::forms::GetControlTagValue(spec->tag, core::forms::tsGroup);
   const int frame = FrameOf(*spec);
   const bool cob = hooks.cobActive && hooks.cobActive();

@@ -36,6 +36,9 @@ struct ProfessionalErrorHooks {
   std::function<bool()> cobActive;  // C_COBIND is "Y" now
   std::function<bool()> cobSeen;    // COB mode was on at some time since the form opened
   std::function<bool()> dmeMade;    // the DME frame exists
+  // The container the layout and the row rules know a control by (default:
+  // its parent), for a table that hangs controls on the pages of their panels.
+  std::function<std::string(const framework::ControlSpec&)> containerOf;
   // Paging: the group's window moved to start at top (lines, LineMiscRefs,
   // Svd, SvdCas, Tooth, PayerCas/Moa/Refs), a row made current or shown
   // (lines, Svd, SvdCas, the ID, PWK and note groups), of the current line
@@ -103,6 +106,7 @@ class ProfessionalErrorDisplay {
 
  private:
   int FrameOf(const framework::ControlSpec& spec) const;
+  std::string ContainerOf(const framework::ControlSpec& spec) const;
   bool FrameSeen(int frame) const;
   claims::error_display::ShownContext Shown() const;
   int First(std::string_view group) const;

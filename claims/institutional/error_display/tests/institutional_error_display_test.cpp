@@ -288,3 +288,62 @@ TEST_F(Display, EntriesPassTheSurrogateHook) {
 
 }  // namespace
 }  // namespace claims::institutional::error_display
+
+#include "claims/institutional/form/claim_form_controls.h"
+
+namespace claims::institutional::error_display {
+namespace {
+
+// The form's own table: its pages stand for the panels the keys and row
+// rules are written for.
+struct OnTheForm : ::testing::Test {
+  const ControlTable& table = form::InstitutionalClaimControls();
+  framework::HeadlessFormView view{table};
+  framework::ControlRefs refs;
+  edits::TEditValidationList list;
+  framework::ErrorPresenter presenter{view, table, refs, list};
+  InstitutionalErrorDisplay display{table, refs, list, presenter};
+  std::int64_t Rank(const char* control, int row = 0, int subRow = 0) {
+    return display.GetScreenPositionKey(control, row, subRow) / framework::kContainerSpan;
+  }
+};
+
+TEST_F(OnTheForm, ControlsFallInTheirContainers) {
+  const struct {
+    const char* control;
+    std::int64_t rank;
+  } cases[] = {{"PCN", 1},         {"Revcd1", 2},       {"TotalTotChgs", 2},  {"ProcDesc", 4},
+               {"LineOperPhysID", 4}, {"LinePwkType2", 5}, {"PDiag", 9},        {"ClmPwkType", 13},
+               {"ClmNoteType", 14}};
+  for (const auto& c : cases) EXPECT_EQ(Rank(c.control), c.rank) << c.control;
+  EXPECT_EQ(display.GetScreenPositionKey("Revcd1", 0, 4), display.GetScreenPositionKey("Units1", 0, 4));
+  EXPECT_LT(display.GetScreenPositionKey("NonCovChgs1", 0, document::kMaxLines - 1),
+            display.GetScreenPositionKey("TotalTotChgs", 0, 0));
+  // The line paperwork rows share their columns: rows sort by row, then column.
+  EXPECT_EQ(display.GetScreenPositionKey("LinePwkType1", 3, 1), display.GetScreenPositionKey("LinePwkType2", 3, 1));
+  EXPECT_LT(display.GetScreenPositionKey("LinePwkACN1", 3, 1), display.GetScreenPositionKey("LinePwkType1", 3, 2));
+}
+
+TEST_F(OnTheForm, ALineOffThePageBlinksOnceItsPageShows) {
+  document::WorkingCopy copy;
+  framework::LoadCounter load;
+  display.hooks.rows = WorkingCopyRows(copy);
+  display.Attach();
+  copy.lines.setLimit(450);
+  copy.lines.show(view, load, 0);
+  display.SetSurrogateEditValidationEntry(
+      {.control = "Units1", .position = display.GetScreenPositionKey("Units1", 0, 11), .rowA = 11,
+       .linkedName = "L_UNITS(1)"},
+      {.resultCode = 2, .fieldLevel = true, .messages = "Units required"});
+  presenter.Settings.FlashEditErrors = false;
+  presenter.StartErrorFlash();
+  presenter.FlashErrorTimerTimer();
+  for (int r = 1; r <= 8; ++r) EXPECT_EQ(view.colour("Units" + std::to_string(r)), kClWindow) << r;
+  copy.lines.show(view, load, 8);
+  presenter.FlashErrorTimerTimer();
+  EXPECT_EQ(view.colour("Units4"), kField);
+  EXPECT_EQ(view.colour("Revcd4"), kClWindow);
+}
+
+}  // namespace
+}  // namespace claims::institutional::error_display
