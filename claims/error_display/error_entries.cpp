@@ -2,10 +2,10 @@
 
 namespace claims::error_display {
 
-void AddErrorEntry(edits::TEditValidationList& list, framework::ControlRefs& refs, const SurrogateMap& map,
+void AddErrorEntry(edits::TEditValidationList& list, framework::ErrorPresenter& presenter, const SurrogateMap& map,
                    ErrorTarget target, const ErrorOutcome& outcome) {
   if (map) map(target);
-  edits::SetEditValidationEntry(list, refs.Ref(target.control), target.position, target.linkedName,
+  edits::SetEditValidationEntry(list, presenter.Ref(target.control), target.position, target.linkedName,
                                 outcome.resultCode, outcome.fieldLevel, outcome.onceOnly, outcome.messages,
                                 outcome.fatalList, target.rowA, target.rowB, target.rowC);
 }

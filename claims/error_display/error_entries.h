@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "claims/framework/control_refs.h"
+#include "claims/framework/error_presenter.h"
 #include "edits/validation_list.h"
 
 namespace claims::error_display {
@@ -39,7 +39,7 @@ using SurrogateMap = std::function<bool(ErrorTarget& target)>;
 // The key of a control for row R and sub-row S (the form's screen position).
 using PositionKey = std::function<std::int64_t(std::string_view control, int row, int subRow)>;
 
-void AddErrorEntry(edits::TEditValidationList& list, framework::ControlRefs& refs, const SurrogateMap& map,
+void AddErrorEntry(edits::TEditValidationList& list, framework::ErrorPresenter& presenter, const SurrogateMap& map,
                    ErrorTarget target, const ErrorOutcome& outcome);
 
 // The first slot of count that holds no row or no data; the last slot

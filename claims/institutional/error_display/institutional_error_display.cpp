@@ -84,16 +84,16 @@ ShownRows WorkingCopyRows(const document::WorkingCopy& copy, ShownRows rest) {
       const document::LineRow* line = CurrentLine(copy);
       return line ? line->svd.current() : framework::kNoCurrentRow;
     }
-    return rest.current ? rest.current(group) : framework::kNoCurrentRow;
+    // A group the form does not answer for shows its first slot.
+    return rest.current ? rest.current(group) : 0;
   };
   return rows;
 }
 
 InstitutionalErrorDisplay::InstitutionalErrorDisplay(const framework::ControlTable& table,
-                                                     framework::ControlRefs& refs, edits::TEditValidationList& list,
+                                                     edits::TEditValidationList& list,
                                                      framework::ErrorPresenter& presenter)
     : table_(table),
-      refs_(refs),
       list_(list),
       presenter_(presenter),
       positions_(framework::InstitutionalScreenPositions(), table) {
@@ -115,7 +115,7 @@ std::int64_t InstitutionalErrorDisplay::GetScreenPositionKey(std::string_view co
 }
 
 void InstitutionalErrorDisplay::SetSurrogateEditValidationEntry(ErrorTarget target, const ErrorOutcome& outcome) {
-  claims::error_display::AddErrorEntry(list_, refs_, mapSurrogate, std::move(target), outcome);
+  claims::error_display::AddErrorEntry(list_, presenter_, mapSurrogate, std::move(target), outcome);
 }
 
 std::string InstitutionalErrorDisplay::ShowingControl(const edits::TEditValidationRecord& entry,

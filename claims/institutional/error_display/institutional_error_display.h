@@ -12,7 +12,6 @@
 #include "claims/error_display/error_entries.h"
 #include "claims/error_display/shown_rows.h"
 #include "claims/framework/control_positions.h"
-#include "claims/framework/control_refs.h"
 #include "claims/framework/control_table.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/institutional/document/working_copy.h"
@@ -45,13 +44,13 @@ std::string InstitutionalContainerOf(const framework::ControlSpec& control);
 
 // The rows the working copy keeps: the line window and current line, the
 // current line's SVD rows and the current SVD row's CAS rows, the COB
-// payers' CAS and amount rows. Other groups are asked of rest.
+// payers' CAS and amount rows. Other groups are asked of rest; without
+// it, their first row is the one shown.
 ShownRows WorkingCopyRows(const document::WorkingCopy& copy, ShownRows rest = {});
 
 class InstitutionalErrorDisplay {
  public:
-  InstitutionalErrorDisplay(const framework::ControlTable& table, framework::ControlRefs& refs,
-                            edits::TEditValidationList& list, framework::ErrorPresenter& presenter);
+  InstitutionalErrorDisplay(const framework::ControlTable& table, edits::TEditValidationList& list, framework::ErrorPresenter& presenter);
   InstitutionalErrorDisplay(const InstitutionalErrorDisplay&) = delete;
   InstitutionalErrorDisplay& operator=(const InstitutionalErrorDisplay&) = delete;
 
@@ -83,7 +82,6 @@ class InstitutionalErrorDisplay {
   bool CobActive() const { return hooks.cobActive && hooks.cobActive(); }
 
   const framework::ControlTable& table_;
-  framework::ControlRefs& refs_;
   edits::TEditValidationList& list_;
   framework::ErrorPresenter& presenter_;
   framework::ControlPositions positions_;

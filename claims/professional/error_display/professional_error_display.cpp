@@ -29,12 +29,11 @@ int PageTop(int row, int n) { return row < 0 ? 0 : row / n * n; }
 }  // namespace
 
 ProfessionalErrorDisplay::ProfessionalErrorDisplay(framework::FormView& view, const framework::ControlTable& table,
-                                                   framework::ControlRefs& refs, edits::TEditValidationList& list,
+                                                   edits::TEditValidationList& list,
                                                    framework::ErrorPresenter& presenter,
                                                    framework::FormGuards& guards)
     : view_(view),
       table_(table),
-      refs_(refs),
       list_(list),
       presenter_(presenter),
       guards_(guards),
@@ -96,7 +95,7 @@ bool ProfessionalErrorDisplay::MapSurrogateErrorTarget(ErrorTarget& target) cons
 }
 
 void ProfessionalErrorDisplay::AddEditErrorEntry(ErrorTarget target, const ErrorOutcome& outcome) {
-  claims::error_display::AddErrorEntry(list_, refs_, [this](ErrorTarget& t) { return MapSurrogateErrorTarget(t); },
+  claims::error_display::AddErrorEntry(list_, presenter_, [this](ErrorTarget& t) { return MapSurrogateErrorTarget(t); },
                                        std::move(target), outcome);
 }
 
@@ -139,7 +138,7 @@ void ProfessionalErrorDisplay::LineIntoView(int line) {
 }
 
 std::optional<std::string> ProfessionalErrorDisplay::ShowErrorEntryControl(const edits::TEditValidationRecord& entry) {
-  const std::string control(refs_.Name(entry.Control));
+  const std::string control(presenter_.Name(entry.Control));
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return control;
   const std::string parent = ContainerOf(*spec);

@@ -13,7 +13,6 @@
 #include "claims/error_display/error_entries.h"
 #include "claims/error_display/shown_rows.h"
 #include "claims/framework/control_positions.h"
-#include "claims/framework/control_refs.h"
 #include "claims/framework/control_table.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/form_guards.h"
@@ -67,7 +66,7 @@ struct ProfessionalErrorHooks {
 class ProfessionalErrorDisplay {
  public:
   ProfessionalErrorDisplay(framework::FormView& view, const framework::ControlTable& table,
-                           framework::ControlRefs& refs, edits::TEditValidationList& list,
+                           edits::TEditValidationList& list,
                            framework::ErrorPresenter& presenter, framework::FormGuards& guards);
   ProfessionalErrorDisplay(const ProfessionalErrorDisplay&) = delete;
   ProfessionalErrorDisplay& operator=(const ProfessionalErrorDisplay&) = delete;
@@ -120,7 +119,6 @@ class ProfessionalErrorDisplay {
 
   framework::FormView& view_;
   const framework::ControlTable& table_;
-  framework::ControlRefs& refs_;
   edits::TEditValidationList& list_;
   framework::ErrorPresenter& presenter_;
   framework::FormGuards& guards_;

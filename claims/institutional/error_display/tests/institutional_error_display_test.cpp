@@ -83,7 +83,7 @@ struct Display : ::testing::Test {
   framework::ErrorPresenter presenter{view, table, refs, list};
   framework::LoadCounter load;
   document::WorkingCopy copy;
-  InstitutionalErrorDisplay display{table, refs, list, presenter};
+  InstitutionalErrorDisplay display{table, list, presenter};
   bool cob = false;
   // The groups the working copy does not keep.
   std::map<std::string, int, std::less<>> first, current;
@@ -302,7 +302,7 @@ struct OnTheForm : ::testing::Test {
   framework::ControlRefs refs;
   edits::TEditValidationList list;
   framework::ErrorPresenter presenter{view, table, refs, list};
-  InstitutionalErrorDisplay display{table, refs, list, presenter};
+  InstitutionalErrorDisplay display{table, list, presenter};
   std::int64_t Rank(const char* control, int row = 0, int subRow = 0) {
     return display.GetScreenPositionKey(control, row, subRow) / framework::kContainerSpan;
   }

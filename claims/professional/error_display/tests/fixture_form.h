@@ -42,7 +42,7 @@ struct Form {
   edits::TEditValidationList list;
   framework::ErrorPresenter presenter{view, table, refs, list};
   framework::FormGuards guards;
-  ProfessionalErrorDisplay display{view, table, refs, list, presenter, guards};
+  ProfessionalErrorDisplay display{view, table, list, presenter, guards};
   FakeRows rows;
   Form();
 

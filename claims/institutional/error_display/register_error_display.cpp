@@ -1,0 +1,22 @@
+#include "claims/institutional/error_display/register_error_display.h"
+
+namespace claims::institutional::error_display {
+
+std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(form::InstitutionalFormContext& context) {
+  if (!context.errors || !context.controls || !context.errorList) return nullptr;
+  auto display = std::make_shared<InstitutionalErrorDisplay>(*context.controls, *context.errorList, *context.errors);
+  document::InstitutionalDocument& doc = context.document;
+  display->hooks.rows = WorkingCopyRows(doc.copy);
+  display->hooks.cobActive = [&doc] { return doc.cobActive; };
+  display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
+  display->Attach();
+  // The presenter's hooks keep the display for the form's life.
+  framework::ErrorPresenter& presenter = *context.errors;
+  presenter.ShowingControl = [display](const edits::TEditValidationRecord& entry, std::string_view control) {
+    return display->ShowingControl(entry, control);
+  };
+  presenter.InUse = [display, inUse = presenter.InUse](const framework::ControlSpec& c) { return inUse(c); };
+  return display;
+}
+
+}  // namespace claims::institutional::error_display
