@@ -10,6 +10,11 @@ void AddErrorEntry(edits::TEditValidationList& list, framework::ErrorPresenter& 
                                 outcome.fatalList, target.rowA, target.rowB, target.rowC);
 }
 
+void StopFlashesForCobOff(framework::ErrorPresenter& presenter) {
+  presenter.StopErrorFlash();
+  presenter.StopPopupFlash();
+}
+
 int FirstEmptySlot(int count, const std::function<bool(int slot)>& filled) {
   for (int slot = 0; slot < count; ++slot)
     if (!filled || !filled(slot)) return slot;

@@ -42,6 +42,9 @@ using PositionKey = std::function<std::int64_t(std::string_view control, int row
 void AddErrorEntry(edits::TEditValidationList& list, framework::ErrorPresenter& presenter, const SurrogateMap& map,
                    ErrorTarget target, const ErrorOutcome& outcome);
 
+// Switching the COB frames off: both flashes stop, their colours restored.
+void StopFlashesForCobOff(framework::ErrorPresenter& presenter);
+
 // The first slot of count that holds no row or no data; the last slot
 // when every slot is filled (0 when there are none).
 int FirstEmptySlot(int count, const std::function<bool(int slot)>& filled);

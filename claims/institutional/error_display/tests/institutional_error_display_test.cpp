@@ -265,6 +265,21 @@ TEST_F(Display, SaveWithIsWithheldForFatalEntriesOfTheClaimsKeys) {
   EXPECT_EQ(view.value("lblErrorMessage"), "");
 }
 
+TEST_F(Display, TurningTheCobPanelsOffStopsBothFlashes) {
+  cob = true;
+  Entry("ExtMspCasGroup1", 0);
+  view.setValue("lblErrorMessage", "msg");
+  presenter.ToggleLookupFlash();
+  presenter.FlashPopupTimerTimer();
+  EXPECT_EQ(Painted(), (Painting{{"ExtMspCasGroup1", kField}}));
+  claims::error_display::StopFlashesForCobOff(presenter);
+  cob = false;
+  EXPECT_FALSE(presenter.ErrorFlashRunning());
+  EXPECT_FALSE(presenter.LookupFlashRunning());
+  EXPECT_EQ(view.colour("ExtMspCasGroup1"), kClWindow);
+  EXPECT_EQ(view.value("lblErrorMessage"), "");
+}
+
 TEST_F(Display, EntriesPassTheSurrogateHook) {
   Entry("ClmPwkType", 1);
   ASSERT_EQ(list.size(), 1u);
