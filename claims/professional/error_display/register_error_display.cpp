@@ -1,6 +1,7 @@
 #include "claims/professional/error_display/register_error_display.h"
 
 #include "claims/professional/error_display/shown_rows.h"
+#include "claims/professional/error_display/surrogate_targets.h"
 
 namespace claims::professional::error_display {
 
@@ -20,6 +21,12 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
     return group == kLines ? c->document.currentLine : group == kSvd ? c->document.currentSvd : 0;
   };
   display->Attach();
+  // Whoever records an entry by control alone still lands a surrogate's on
+  // its group's control.
+  context.hooks.errorTarget = [](std::string_view control) {
+    const SurrogateSpec* s = FindProfessionalSurrogate(control);
+    return std::string(s ? s->target : control);
+  };
   framework::ErrorPresenter& presenter = *context.errors;
   // The presenter's hooks keep the display for the form's life.
   presenter.ShowingControl = [display](const edits::TEditValidationRecord& entry, std::string_view control) {
