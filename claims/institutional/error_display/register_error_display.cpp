@@ -1,12 +1,21 @@
 #include "claims/institutional/error_display/register_error_display.h"
 
+#include "claims/institutional/error_display/shown_rows.h"
+
 namespace claims::institutional::error_display {
 
 std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(form::InstitutionalFormContext& context) {
   if (!context.errors || !context.controls || !context.errorList) return nullptr;
   auto display = std::make_shared<InstitutionalErrorDisplay>(*context.controls, *context.errorList, *context.errors);
   document::InstitutionalDocument& doc = context.document;
-  display->hooks.rows = WorkingCopyRows(doc.copy);
+  // The paperwork and note pages the document keeps; a reference-ID role
+  // shows its first row.
+  ShownRows pages;
+  pages.first = [&doc](std::string_view group) { return group == kLinePwk ? doc.linePaperworkTop : 0; };
+  pages.current = [&doc](std::string_view group) {
+    return group == kClmPwk ? doc.claimPaperworkTop : group == kClmNote ? doc.noteTop : 0;
+  };
+  display->hooks.rows = WorkingCopyRows(doc.copy, pages);
   display->hooks.cobActive = [&doc] { return doc.cobActive; };
   display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
   display->Attach();
