@@ -358,7 +358,7 @@ std::optional<std::int64_t> ProfessionalErrorDisplay::TabPosition(std::string_vi
       leave("LineSvdCasItemExit");
       q = key(line * 2'500 + CurrentRow(kSvd), First(kSvdCas) + (g - 310));
     } else {
-      return key(line, CurrentRow(kSvd));
+      q = key(line, CurrentRow(kSvd));
     }
     framework::NavigationScope navigating(guards_.navigating);
     view_.setFocus(hooks.svdDownButton);

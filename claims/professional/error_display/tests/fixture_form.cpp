@@ -45,7 +45,8 @@ ControlTable FixtureForm() {
     t.add({.name = page, .cls = ControlClass::Page, .parent = "PageControlExtPayer"});
 
   for (const char* box : {"ScrollBoxPatient", "ScrollBoxLines", "grpLineDetails", "ScrollBoxLineExt2",
-                          "grpExtPatientClmPwk", "grpPayerMspInfoAnsi", "ScrollBoxAttachAMB", "tabSheetOther"})
+                          "grpExtPatientClmPwk", "grpPayerMspInfoAnsi", "grpLineMspInfoAnsi", "ScrollBoxAttachAMB",
+                          "tabSheetOther"})
     t.add({.name = box, .cls = ControlClass::Panel});
   Edit(t, "PatientLastName", "ScrollBoxPatient");
   Edit(t, "RefPhysID", "ScrollBoxPatient", 450);
@@ -69,6 +70,9 @@ ControlTable FixtureForm() {
   Edit(t, "ClmPwkType", "grpExtPatientClmPwk", 400);
   Edit(t, "ClmPwkCode", "grpExtPatientClmPwk", 400);
   Rows(t, "cas", "grpPayerMspInfoAnsi", 100, 1, {"ExtMspCasGroup#", "ExtMspCasReason#"}, 3);
+  Rows(t, "svd", "grpLineMspInfoAnsi", 300, 1, {"LineSvdPayerType#", "LineSvdProcCode#"}, 3);
+  Edit(t, "LineSvdProcDesc", "grpLineMspInfoAnsi");
+  t.add({.name = "BtnLineSvdDown", .cls = ControlClass::Button, .parent = "grpLineMspInfoAnsi"});
   Edit(t, "AmbWeight", "ScrollBoxAttachAMB");
   Edit(t, "OnTabSheet", "tabSheetOther");
   Edit(t, "ReadOnlyLooking", "ScrollBoxPatient");
@@ -105,6 +109,7 @@ void FakeRows::Wire(ProfessionalErrorHooks& hooks) {
   };
   hooks.setLastLineControl = [this](std::string_view c) { lastLineControl = c; };
   hooks.frameOf = [](const framework::ControlSpec& c) {
+    if (c.parent == "grpLineMspInfoAnsi") return framework::kCobLineFrame;
     return c.parent == "grpPayerMspInfoAnsi" ? framework::kCobPayerFrame2 : framework::kFormFrame;
   };
   hooks.cobActive = [this] { return cobActive; };

@@ -258,6 +258,28 @@ TEST_F(TabToError, AnEqualPositionMovesNormally) {
   EXPECT_EQ(Tab("PatientLastName", true), std::make_pair(true, std::string("PCN")));
 }
 
+TEST_F(TabToError, ACobLineRowIsCheckedAndLeftBeforeTheSearch) {
+  rows.cobActive = true;
+  rows.current["Lines"] = 4;
+  rows.current["Svd"] = 5;
+  rows.first["Svd"] = 3;
+  const struct {
+    const char* from;
+    const char* exit;  // "" none
+    int r, s;
+  } cases[] = {{"LineSvdProcCode2", "LineSvdItemExit LineSvdProcCode2", 4, 4},
+               {"LineSvdProcDesc", "", 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    exits.clear();
+    view.setFocus(c.from);
+    EXPECT_EQ(display.TabPosition(c.from, true), display.GetControlScreenPosition(c.from, c.r, c.s));
+    EXPECT_EQ(exits, *c.exit ? std::vector<std::string>{c.exit} : std::vector<std::string>{});
+    EXPECT_EQ(view.activeControl(), "BtnLineSvdDown");
+    EXPECT_FALSE(guards.navigating);
+  }
+}
+
 TEST_F(TabToError, TheNextEntrysRowIsPagedIntoView) {
   Errors({"ServDateFrom1", "PatientLastName"});
   // The grid row's exit check runs first; the entry is line 1 (A = 0).
