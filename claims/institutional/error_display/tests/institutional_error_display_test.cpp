@@ -339,6 +339,11 @@ TEST_F(OnTheForm, ControlsFallInTheirContainers) {
   EXPECT_LT(display.GetScreenPositionKey("LinePwkACN1", 3, 1), display.GetScreenPositionKey("LinePwkType1", 3, 2));
 }
 
+TEST_F(OnTheForm, SaveWithIsWithheldForTheFormsLobPcnAndTob) {
+  display.Attach();
+  EXPECT_EQ(presenter.SaveWith.ProtectedNames, (std::vector<std::string>{"C_LOB", "C_PCN", "C_TOB"}));
+}
+
 TEST_F(OnTheForm, ALineOffThePageBlinksOnceItsPageShows) {
   document::WorkingCopy copy;
   framework::LoadCounter load;
