@@ -19,6 +19,7 @@
 #include "edits/edit_runs.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
+#include "reference/parties/lookups/party_lookups.h"
 
 namespace claims::institutional::form {
 
@@ -96,6 +97,13 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   ctx_.startEdit = [this] { StartEdit(); };
   ctx_.storeHeaderControls = [this](std::string* problem) { return StoreHeaderControls(problem); };
   ctx_.editing = [this] { return editing_; };
+  ctx_.hooks.retrievePayer = [](const std::string& id, const std::string& lob,
+                                reference::parties::TPayerSelection& payer) {
+    return reference::parties::RetrievePayer(id, lob, true, false, payer);
+  };
+  ctx_.hooks.retrieveProvider = [](std::int32_t recSeq, reference::parties::TProviderSelection& provider) {
+    return reference::parties::RetrieveProviderUB92(recSeq, "", "", "", false, provider);
+  };
   doc_.startMasterEdit = [this] { StartEdit(); };
   doc_.scatterLinkedControls = [this] {
     ScatterLinkedControls(true, true);
@@ -148,6 +156,7 @@ void InstitutionalClaimForm::FormCreate() {
     if (c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty))
       view_.setVisible(c.name, false);
   }
+  view_.setVisible("BtnCancelRun", false);  // a processing run shows it
   view_.showPage(pages::kPatient);
   view_.showPage(pages::kLineDetail);
   view_.showPage("tabPayerExtPrimary");
@@ -425,6 +434,7 @@ void InstitutionalClaimForm::ActivateMasterPanel() {
     framework::LoadViewControls(doc_.header->DataHandle(), view_, headerBindings_);
   }
   doc_.ScatterClaim();
+  showLineNumbers();
 }
 
 bool InstitutionalClaimForm::StoreHeaderControls(std::string* problem) {
@@ -1082,6 +1092,15 @@ void InstitutionalClaimForm::BtnSaveClick() {
 
 void InstitutionalClaimForm::showLines(int top) {
   doc_.copy.lines.show(view_, doc_.guards.load, top);
+  showLineNumbers();
+}
+
+void InstitutionalClaimForm::showLineNumbers() {
+  framework::LoadScope loading(doc_.guards.load);
+  for (int k = 1; k <= document::kLinesShown; ++k)
+    view_.setValue("lblLine" + std::to_string(k), std::to_string(doc_.copy.lines.top() + k));
+  view_.setEnabled("BtnLinesUp", doc_.copy.lines.top() > 0);
+  view_.setEnabled("BtnLinesPageUp", doc_.copy.lines.top() > 0);
 }
 
 void InstitutionalClaimForm::BtnLinesClick(std::string_view button) {

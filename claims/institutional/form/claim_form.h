@@ -128,6 +128,7 @@ class InstitutionalClaimForm {
   std::string pageOf(std::string_view control) const;
   std::vector<std::string> visiblePages(std::string_view pageControl) const;
   void showLines(int top);
+  void showLineNumbers();
   void trace(std::string_view line) const;
   void setAndStore(std::string_view control, std::string_view text);
 
