@@ -19,6 +19,7 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
   display->hooks.cobActive = [&doc] { return doc.cobActive; };
   display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
   display->Attach();
+  context.errors->LoadSettings(doc.core());
   // The presenter's hooks keep the display for the form's life.
   framework::ErrorPresenter& presenter = *context.errors;
   presenter.ShowingControl = [display](const edits::TEditValidationRecord& entry, std::string_view control) {

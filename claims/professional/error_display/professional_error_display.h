@@ -72,6 +72,8 @@ class ProfessionalErrorDisplay {
   ProfessionalErrorDisplay& operator=(const ProfessionalErrorDisplay&) = delete;
 
   ProfessionalErrorHooks hooks;
+  edits::TEditValidationList& list() { return list_; }
+  framework::ErrorPresenter& presenter() { return presenter_; }
   // The claim's rows, for the first empty row of a surrogate.
   const document::WorkingCopy* copy = nullptr;
 

@@ -2,8 +2,85 @@
 
 #include "claims/professional/error_display/shown_rows.h"
 #include "claims/professional/error_display/surrogate_targets.h"
+#include "claims/professional/form/row_paging.h"
 
 namespace claims::professional::error_display {
+
+std::string ProfessionalContainerOf(const framework::ControlSpec& control) {
+  static const std::pair<std::string_view, std::string_view> kPanels[] = {
+      {"tabPatient", "ScrollBoxPatient"},         {"tabPayer", "ScrollBoxPayer"},
+      {"tabLineDetailExt", "grpLineDetails"},     {"tabLineDetailExt2", "grpLineExtMiscInfo"},
+      {"tabLineDetailExt3", "grpLineExtMiscInfo2"}, {"tabLineLocal", "grpLineLocalFields"},
+      {"tabAttachAMB", "ScrollBoxAttachAMB"},     {"tabAttachCLI", "ScrollBoxAttachCLI"},
+      {"tabAttachPOD", "ScrollBoxAttachPOD"},     {"tabAttachCHI", "ScrollBoxAttachCHI"},
+      {"tabAttachMAM", "ScrollBoxAttachMAM"},     {"tabAttachEPO", "ScrollBoxAttachEPO"},
+      {"tabAttachLPT", "ScrollBoxAttachLPT"},     {"tabAttachDEN", "ScrollBoxAttachDEN"},
+  };
+  for (const auto& [page, panel] : kPanels)
+    if (control.parent == page) return std::string(panel);
+  return control.parent;
+}
+
+namespace {
+
+void SetUp(ProfessionalErrorDisplay& display, form::ProfessionalFormContext& context) {
+  form::ProfessionalFormContext* c = &context;
+  display.copy = &context.copy();
+  display.hooks.cobActive = [c] { return c->cobActive; };
+  display.hooks.cobSeen = [c] { return c->cobEverActive; };
+  display.hooks.containerOf = ProfessionalContainerOf;
+  // The paged groups the form's row paging keeps; the other groups show
+  // their first row until their units answer for them.
+  display.hooks.rows.first = [c](std::string_view group) -> int {
+    const form::RowPaging* p = c->paging;
+    if (!p) return 0;
+    if (group == kLines) return p->lineTop();
+    if (group == kSvd) return p->svdTop();
+    if (group == kSvdCas) return p->svdCasTop();
+    for (int payer : {1, 2}) {
+      if (group == PayerCasGroup(payer)) return p->payerCasTop(payer);
+      if (group == PayerMoaGroup(payer)) return p->payerMoaTop(payer);
+    }
+    return 0;
+  };
+  display.hooks.rows.current = [c](std::string_view group) -> int {
+    const form::RowPaging* p = c->paging;
+    if (group == kLines) return p ? p->currentLine() : c->document.currentLine;
+    if (group == kSvd) return p ? p->currentSvd() : c->document.currentSvd;
+    if (group == kSvdCas) return p ? p->currentSvdCas() : framework::kNoCurrentRow;
+    return 0;
+  };
+  display.hooks.page = [c](std::string_view group, int top) {
+    form::RowPaging* p = c->paging;
+    if (!p) return;
+    if (group == kLines) return p->ShowLinePage(top);
+    if (group == kSvd) return p->ShowLineSvdPage(p->currentLine(), top);
+    if (group == kSvdCas) return p->ShowLineSvdCasPage(p->currentLine(), p->currentSvd(), top);
+    for (int payer : {1, 2}) {
+      if (group == PayerCasGroup(payer)) return p->ShowPayerCasPage(payer, top);
+      if (group == PayerMoaGroup(payer)) return p->ShowPayerMoaPage(payer, top);
+    }
+  };
+  display.hooks.select = [c](std::string_view group, int row) {
+    form::RowPaging* p = c->paging;
+    if (!p) return;
+    if (group == kLines) return p->SelectServiceLine(row);
+    if (group == kSvd) return p->SelectLineSvdRow(p->currentLine(), row, true);
+    if (group == kSvdCas) return p->SelectLineSvdCasRow(p->currentLine(), p->currentSvd(), true, row);
+  };
+  display.hooks.setLastLineControl = [c](std::string_view control) {
+    if (c->paging) c->paging->lastLineControl = std::string(control);
+  };
+  display.Attach();
+  // Whoever records an entry by control alone still lands a surrogate's on
+  // its group's control.
+  context.hooks.errorTarget = [](std::string_view control) {
+    const SurrogateSpec* s = FindProfessionalSurrogate(control);
+    return std::string(s ? s->target : control);
+  };
+}
+
+}  // namespace
 
 std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
                                                                           const framework::ControlTable& table,
@@ -11,22 +88,7 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
   if (!context.errors) return nullptr;
   auto display =
       std::make_shared<ProfessionalErrorDisplay>(context.view, table, list, *context.errors, context.guards);
-  form::ProfessionalFormContext* c = &context;
-  display->copy = &context.copy();
-  display->hooks.cobActive = [c] { return c->cobActive; };
-  display->hooks.cobSeen = [c] { return c->cobEverActive; };
-  // Until the form answers for its paged groups: the document's current
-  // line, and the first row of every other group on show.
-  display->hooks.rows.current = [c](std::string_view group) -> int {
-    return group == kLines ? c->document.currentLine : group == kSvd ? c->document.currentSvd : 0;
-  };
-  display->Attach();
-  // Whoever records an entry by control alone still lands a surrogate's on
-  // its group's control.
-  context.hooks.errorTarget = [](std::string_view control) {
-    const SurrogateSpec* s = FindProfessionalSurrogate(control);
-    return std::string(s ? s->target : control);
-  };
+  SetUp(*display, context);
   framework::ErrorPresenter& presenter = *context.errors;
   // The presenter's hooks keep the display for the form's life.
   presenter.ShowingControl = [display](const edits::TEditValidationRecord& entry, std::string_view control) {
@@ -34,6 +96,33 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
   };
   presenter.InUse = [display, inUse = presenter.InUse](const framework::ControlSpec& s) { return inUse(s); };
   return display;
+}
+
+namespace {
+
+// What a form without an error list gets: the list, its presenter and the display.
+struct OwnedDisplay {
+  OwnedDisplay(form::ProfessionalFormContext& context, const framework::ControlTable& table)
+      : presenter(context.view, table, refs, list), display(context.view, table, list, presenter, context.guards) {}
+  framework::ControlRefs refs;
+  edits::TEditValidationList list;
+  framework::ErrorPresenter presenter;
+  ProfessionalErrorDisplay display;
+};
+
+}  // namespace
+
+ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
+                                                          const framework::ControlTable& table) {
+  auto owned = std::make_shared<OwnedDisplay>(context, table);
+  context.errors = &owned->presenter;
+  SetUp(owned->display, context);
+  owned->presenter.LoadSettings(context.document.core());
+  // The context keeps them through its surrogate hook, which it holds for its life.
+  context.hooks.errorTarget = [owned, target = std::move(context.hooks.errorTarget)](std::string_view control) {
+    return target(control);
+  };
+  return &owned->display;
 }
 
 }  // namespace claims::professional::error_display

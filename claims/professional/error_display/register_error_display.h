@@ -4,7 +4,7 @@
 // its presenter; the returned pointer is for the units that record entries
 // (AddEditErrorEntry), ask for keys (GetControlScreenPosition), go to an
 // entry (ShowErrorEntryControl, the error list button) or run Tab-to-error
-// (TabHooks), and for the form's paging hooks. Null without a presenter.
+// (TabHooks), and for the form's paging hooks.
 #pragma once
 
 #include <memory>
@@ -16,8 +16,19 @@
 
 namespace claims::professional::error_display {
 
+// The container of a control of the form's table: the panel of the page
+// that holds it, or its own parent where that is a container already.
+std::string ProfessionalContainerOf(const framework::ControlSpec& control);
+
+// Over the form's presenter and error list; null without a presenter.
 std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
                                                                           const framework::ControlTable& table,
                                                                           edits::TEditValidationList& list);
+
+// For a form that has no error list yet: the list, its presenter (set as
+// context.errors) and the display, kept by the context for its life. The
+// display reaches the list (list()) and the presenter (presenter()).
+ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
+                                                          const framework::ControlTable& table);
 
 }  // namespace claims::professional::error_display
