@@ -20,12 +20,9 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
   display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
   display->Attach();
   context.errors->LoadSettings(doc.core());
-  // The presenter's hooks keep the display for the form's life.
-  framework::ErrorPresenter& presenter = *context.errors;
-  presenter.ShowingControl = [display](const edits::TEditValidationRecord& entry, std::string_view control) {
-    return display->ShowingControl(entry, control);
-  };
-  presenter.InUse = [display, inUse = presenter.InUse](const framework::ControlSpec& c) { return inUse(c); };
+  // The context keeps the display for its life: its binder never lets a
+  // handler go, and no control has the empty name.
+  context.handlers.Attach("", framework::ControlEvent::Enter, [display](std::string_view) {});
   return display;
 }
 

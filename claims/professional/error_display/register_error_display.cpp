@@ -89,12 +89,9 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
   auto display =
       std::make_shared<ProfessionalErrorDisplay>(context.view, table, list, *context.errors, context.guards);
   SetUp(*display, context);
-  framework::ErrorPresenter& presenter = *context.errors;
-  // The presenter's hooks keep the display for the form's life.
-  presenter.ShowingControl = [display](const edits::TEditValidationRecord& entry, std::string_view control) {
-    return display->ShowingControl(entry, control);
-  };
-  presenter.InUse = [display, inUse = presenter.InUse](const framework::ControlSpec& s) { return inUse(s); };
+  // The context keeps the display for its life: its binder never lets a
+  // handler go, and no control has the empty name.
+  context.handlers.Attach("", framework::ControlEvent::Enter, [display](std::string_view) {});
   return display;
 }
 
@@ -118,10 +115,9 @@ ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFor
   context.errors = &owned->presenter;
   SetUp(owned->display, context);
   owned->presenter.LoadSettings(context.document.core());
-  // The context keeps them through its surrogate hook, which it holds for its life.
-  context.hooks.errorTarget = [owned, target = std::move(context.hooks.errorTarget)](std::string_view control) {
-    return target(control);
-  };
+  // The context keeps them for its life: its binder holds every handler
+  // attached and never lets one go; no control has the empty name.
+  context.handlers.Attach("", framework::ControlEvent::Enter, [owned](std::string_view) {});
   return &owned->display;
 }
 
