@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "claims/error_display/tests/fixture_controls.h"
 #include "claims/framework/form_guards.h"
 #include "claims/framework/headless_form_view.h"
 #include "core/forms/control_tag.h"
@@ -19,20 +20,8 @@ using framework::RowStem;
 
 constexpr framework::Colour kField = 255, kRecord = 0xFF00FF;
 
-void Edit(ControlTable& t, const char* name, const char* parent, int group = 0, const char* field = "") {
-  t.add({.name = name, .cls = ControlClass::Edit, .parent = parent, .tabOrder = ControlTable::kNextTabOrder,
-         .tag = MakeControlTag(group, 0), .fieldName = field});
-}
-
-void Rows(ControlTable& t, const char* group, const char* parent, int firstGroup,
-          std::initializer_list<const char*> columns, int count) {
-  RowStem stem{.group = group, .columns = {}, .count = count};
-  for (const char* c : columns)
-    stem.columns.push_back({{.name = c, .cls = ControlClass::Edit, .parent = parent, .tabOrder = 0,
-                             .tag = MakeControlTag(firstGroup, 0)},
-                            1});
-  t.addRows(stem);
-}
+using claims::error_display::testing::Edit;
+using claims::error_display::testing::Rows;
 
 // The containers and row groups of the institutional form the display reads.
 ControlTable Form() {

@@ -1,5 +1,6 @@
 #include "claims/professional/error_display/tests/fixture_form.h"
 
+#include "claims/error_display/tests/fixture_controls.h"
 #include "core/forms/control_tag.h"
 
 namespace claims::professional::error_display::testing {
@@ -12,21 +13,8 @@ using core::forms::MakeControlTag;
 
 namespace {
 
-void Edit(ControlTable& t, const char* name, const char* parent, int group = 0,
-          ControlClass cls = ControlClass::Edit) {
-  t.add({.name = name, .cls = cls, .parent = parent, .tabOrder = ControlTable::kNextTabOrder,
-         .tag = MakeControlTag(group, 0)});
-}
-
-void Rows(ControlTable& t, const char* group, const char* parent, int firstGroup, int step,
-          std::initializer_list<const char*> columns, int count) {
-  RowStem stem{.group = group, .columns = {}, .count = count};
-  for (const char* c : columns)
-    stem.columns.push_back({{.name = c, .cls = ControlClass::Edit, .parent = parent, .tabOrder = 0,
-                             .tag = MakeControlTag(firstGroup, 0)},
-                            step});
-  t.addRows(stem);
-}
+using claims::error_display::testing::Edit;
+using claims::error_display::testing::Rows;
 
 }  // namespace
 
@@ -54,7 +42,7 @@ ControlTable FixtureForm() {
   Edit(t, "PCN", "ScrollBoxPatient");
   Edit(t, "BeforeGrid", "ScrollBoxLines");
   // Fifteen columns a line, as on the form.
-  Rows(t, "lines", "ScrollBoxLines", 200, 1,
+  Rows(t, "lines", "ScrollBoxLines", 200,
        {"ServDateFrom#", "ServDateTo#", "ProcCode#", "Mod1#", "Mod2#", "Mod3#", "Mod4#", "DiagPtr#", "Charges#",
         "Units#", "Pos#", "Tos#", "Emg#", "Epsdt#", "RendProv#"},
        6);
@@ -69,8 +57,8 @@ ControlTable FixtureForm() {
   Edit(t, "LineExt2Field", "ScrollBoxLineExt2");
   Edit(t, "ClmPwkType", "grpExtPatientClmPwk", 400);
   Edit(t, "ClmPwkCode", "grpExtPatientClmPwk", 400);
-  Rows(t, "cas", "grpPayerMspInfoAnsi", 100, 1, {"ExtMspCasGroup#", "ExtMspCasReason#"}, 3);
-  Rows(t, "svd", "grpLineMspInfoAnsi", 300, 1, {"LineSvdPayerType#", "LineSvdProcCode#"}, 3);
+  Rows(t, "cas", "grpPayerMspInfoAnsi", 100, {"ExtMspCasGroup#", "ExtMspCasReason#"}, 3);
+  Rows(t, "svd", "grpLineMspInfoAnsi", 300, {"LineSvdPayerType#", "LineSvdProcCode#"}, 3);
   Edit(t, "LineSvdProcDesc", "grpLineMspInfoAnsi");
   t.add({.name = "BtnLineSvdDown", .cls = ControlClass::Button, .parent = "grpLineMspInfoAnsi"});
   Edit(t, "AmbWeight", "ScrollBoxAttachAMB");
