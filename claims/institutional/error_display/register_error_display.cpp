@@ -20,6 +20,15 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
   display->hooks.cobSeen = [&doc] { return doc.cobUsed; };
   display->Attach();
   context.errors->LoadSettings(doc.core());
+  // Whoever records an entry by control alone lands a surrogate's on the
+  // control the recurring groups' table names, once that table is there.
+  InstitutionalErrorDisplay* d = display.get();
+  context.hooks.errorTarget = [d](std::string_view control) {
+    ErrorTarget target;
+    target.control = std::string(control);
+    if (d->mapSurrogate) d->mapSurrogate(target);
+    return target.control;
+  };
   // The context keeps the display for its life: its binder never lets a
   // handler go, and no control has the empty name.
   context.handlers.Attach("", framework::ControlEvent::Enter, [display](std::string_view) {});

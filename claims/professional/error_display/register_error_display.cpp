@@ -97,21 +97,22 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
 
 namespace {
 
-// What a form without an error list gets: the list, its presenter and the display.
+// What a form without a presenter gets: the presenter and the display,
+// over the form's list and references or over their own.
 struct OwnedDisplay {
-  OwnedDisplay(form::ProfessionalFormContext& context, const framework::ControlTable& table)
-      : presenter(context.view, table, refs, list), display(context.view, table, list, presenter, context.guards) {}
+  OwnedDisplay(form::ProfessionalFormContext& context, const framework::ControlTable& table,
+               edits::TEditValidationList* formList, framework::ControlRefs* formRefs)
+      : presenter(context.view, table, formRefs ? *formRefs : refs, formList ? *formList : list),
+        display(context.view, table, formList ? *formList : list, presenter, context.guards) {}
   framework::ControlRefs refs;
   edits::TEditValidationList list;
   framework::ErrorPresenter presenter;
   ProfessionalErrorDisplay display;
 };
 
-}  // namespace
-
-ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
-                                                          const framework::ControlTable& table) {
-  auto owned = std::make_shared<OwnedDisplay>(context, table);
+ProfessionalErrorDisplay* Own(form::ProfessionalFormContext& context, const framework::ControlTable& table,
+                              edits::TEditValidationList* list, framework::ControlRefs* refs) {
+  auto owned = std::make_shared<OwnedDisplay>(context, table, list, refs);
   context.errors = &owned->presenter;
   SetUp(owned->display, context);
   owned->presenter.LoadSettings(context.document.core());
@@ -119,6 +120,20 @@ ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFor
   // attached and never lets one go; no control has the empty name.
   context.handlers.Attach("", framework::ControlEvent::Enter, [owned](std::string_view) {});
   return &owned->display;
+}
+
+}  // namespace
+
+ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
+                                                          const framework::ControlTable& table) {
+  return Own(context, table, nullptr, nullptr);
+}
+
+ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
+                                                          const framework::ControlTable& table,
+                                                          edits::TEditValidationList& list,
+                                                          framework::ControlRefs& refs) {
+  return Own(context, table, &list, &refs);
 }
 
 }  // namespace claims::professional::error_display

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "claims/framework/control_refs.h"
 #include "claims/framework/control_table.h"
 #include "claims/professional/error_display/professional_error_display.h"
 #include "claims/professional/form/professional_form_context.h"
@@ -30,5 +31,12 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
 // display reaches the list (list()) and the presenter (presenter()).
 ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
                                                           const framework::ControlTable& table);
+// The same over an error list and control references the form (or its
+// save) keeps: the entries every unit records must name their controls
+// through the presenter's references.
+ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
+                                                          const framework::ControlTable& table,
+                                                          edits::TEditValidationList& list,
+                                                          framework::ControlRefs& refs);
 
 }  // namespace claims::professional::error_display

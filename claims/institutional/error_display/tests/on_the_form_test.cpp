@@ -45,5 +45,21 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageOnly) {
   EXPECT_EQ(view->colour("Units4"), framework::kClWindow);
 }
 
+TEST_F(OnTheClaimForm, AControlAloneReachesTheSurrogateTable) {
+  addClaim(kClaim, {{"STATUS", "ERR"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  const std::shared_ptr<InstitutionalErrorDisplay> display = RegisterInstitutionalErrorDisplay(form->context());
+  ASSERT_TRUE(display);
+  const auto& target = form->context().hooks.errorTarget;
+  EXPECT_EQ(target("ClmPwkSurrogateFirstEmptyLine"), "ClmPwkSurrogateFirstEmptyLine");
+  display->mapSurrogate = [](ErrorTarget& t) {
+    if (t.control != "ClmPwkSurrogateFirstEmptyLine") return false;
+    t.control = "ClmPwkType";
+    return true;
+  };
+  EXPECT_EQ(target("ClmPwkSurrogateFirstEmptyLine"), "ClmPwkType");
+  EXPECT_EQ(target("PCN"), "PCN");
+}
+
 }  // namespace
 }  // namespace claims::institutional::error_display
