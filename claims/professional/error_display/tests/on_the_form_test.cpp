@@ -56,6 +56,20 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageAndIsPagedIntoView) {
   EXPECT_EQ(Painted(), std::vector<std::string>{});
 }
 
+TEST_F(OnTheClaimForm, TheFormsPagesFallInTheirPanels) {
+  Open(1);
+  const struct {
+    const char* control;
+    std::int64_t rank;
+  } cases[] = {{"PCN", 1},     {"ServDateFrom3", 3}, {"Mod3", 5},          {"LinePurSvcsID", 10},
+               {"LineFacilityName", 12}, {"LineLocal1", 17}, {"ExtPayerCity2", 72}};
+  for (const auto& c : cases)
+    EXPECT_EQ(display->GetControlScreenPosition(c.control, 0, 0) / framework::kContainerSpan, c.rank) << c.control;
+  // The grid's rows share their columns.
+  EXPECT_EQ(display->GetControlScreenPosition("ServDateFrom1", 0, 40),
+            display->GetControlScreenPosition("ServDateFrom4", 0, 40));
+}
+
 TEST_F(OnTheClaimForm, SaveWithIsWithheldForAFatalLobOrPcnEntry) {
   Open(1);
   display->presenter().BeginValidationRun();
