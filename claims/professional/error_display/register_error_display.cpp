@@ -71,6 +71,11 @@ void SetUp(ProfessionalErrorDisplay& display, form::ProfessionalFormContext& con
   display.hooks.setLastLineControl = [c](std::string_view control) {
     if (c->paging) c->paging->lastLineControl = std::string(control);
   };
+  // The row checks Tab-to-error runs first: the exit handlers the units
+  // attached to the control.
+  display.hooks.runExit = [c](std::string_view, std::string_view control) {
+    c->handlers.Run(control, framework::ControlEvent::Exit);
+  };
   display.Attach();
   // Whoever records an entry by control alone still lands a surrogate's on
   // its group's control.

@@ -56,6 +56,23 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageAndIsPagedIntoView) {
   EXPECT_EQ(Painted(), std::vector<std::string>{});
 }
 
+TEST_F(OnTheClaimForm, TabToErrorChecksTheGridRowItLeavesThroughItsExitHandlers) {
+  Open(3);
+  std::vector<std::string> exits;
+  form->context().handlers.AttachRow("ProcCode", framework::ControlEvent::Exit,
+                                     [&](std::string_view control) { exits.emplace_back(control); });
+  Entry("ServDateFrom1", 2);
+  edits::SortEditValidationList(display->list());
+  display->presenter().StartErrorFlash();
+  view->showPage("tabLineItems");
+  ASSERT_TRUE(view->setFocus("ProcCode1"));
+  exits.clear();
+  EXPECT_TRUE(display->presenter().TabToError(true, display->TabHooks()));
+  // The row's check before the search, then the focus leaving it.
+  EXPECT_EQ(exits, (std::vector<std::string>{"ProcCode1", "ProcCode1"}));
+  EXPECT_EQ(view->activeControl(), "ServDateFrom3");
+}
+
 TEST_F(OnTheClaimForm, TheFormsPagesFallInTheirPanels) {
   Open(1);
   const struct {
