@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "claims/error_display/error_entries.h"
+#include "claims/error_display/error_list_button.h"
 #include "claims/error_display/shown_rows.h"
 #include "claims/framework/control_positions.h"
 #include "claims/framework/control_table.h"
@@ -59,6 +60,10 @@ class InstitutionalErrorDisplay {
   // surrogate control to the control, rows, linked name and key it stands
   // for. Empty: every control stands for itself.
   claims::error_display::SurrogateMap mapSurrogate;
+  // The error list button: the window (the Qt form's) and the way to an
+  // entry's place (the keyboard commands'); without them, the first entry
+  // whose row is on screen.
+  claims::error_display::ErrorListButton errorListButton;
 
   // GetScreenPositionKey: the control's key for row R and sub-row S.
   std::int64_t GetScreenPositionKey(std::string_view control, int row, int subRow) const;

@@ -1,6 +1,7 @@
 #include "claims/institutional/error_display/register_error_display.h"
 
 #include "claims/institutional/error_display/shown_rows.h"
+#include "core/core_state.h"
 
 namespace claims::institutional::error_display {
 
@@ -29,6 +30,19 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
     if (d->mapSurrogate) d->mapSurrogate(target);
     return target.control;
   };
+  display->errorListButton.autoDisplay = doc.core().settings.EnableClaimEditErrorAutoDisplay;
+  display->errorListButton.reveal = [d, &context](std::size_t entry) -> std::optional<std::string> {
+    const edits::TEditValidationRecord& e = (*context.errorList)[entry];
+    std::string shown = d->ShowingControl(e, context.errors->Name(e.Control));
+    if (shown.empty()) return std::nullopt;
+    return shown;
+  };
+  const auto click = [d, &context](bool byUser) {
+    claims::error_display::ErrorListButtonClick(d->errorListButton, byUser, *context.errors, context.view,
+                                                *context.errorList, context.guards);
+  };
+  context.hooks.showErrorList = [click] { click(false); };
+  context.handlers.Attach("BtnErrorList", framework::ControlEvent::Click, [click](std::string_view) { click(true); });
   // The context keeps the display for its life: its binder never lets a
   // handler go, and no control has the empty name.
   context.handlers.Attach("", framework::ControlEvent::Enter, [display](std::string_view) {});

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "claims/error_display/error_entries.h"
+#include "claims/error_display/error_list_button.h"
 #include "claims/error_display/shown_rows.h"
 #include "claims/framework/control_positions.h"
 #include "claims/framework/control_table.h"
@@ -72,6 +73,9 @@ class ProfessionalErrorDisplay {
   ProfessionalErrorDisplay& operator=(const ProfessionalErrorDisplay&) = delete;
 
   ProfessionalErrorHooks hooks;
+  // The error list button: the window (the Qt form's) and, by default,
+  // ShowErrorEntryControl to the chosen entry's place.
+  claims::error_display::ErrorListButton errorListButton;
   edits::TEditValidationList& list() { return list_; }
   framework::ErrorPresenter& presenter() { return presenter_; }
   // The claim's rows, for the first empty row of a surrogate.

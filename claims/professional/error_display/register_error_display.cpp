@@ -2,6 +2,7 @@
 
 #include "claims/professional/error_display/shown_rows.h"
 #include "claims/professional/error_display/surrogate_targets.h"
+#include "core/core_state.h"
 #include "claims/professional/form/row_paging.h"
 
 namespace claims::professional::error_display {
@@ -77,6 +78,15 @@ void SetUp(ProfessionalErrorDisplay& display, form::ProfessionalFormContext& con
     c->handlers.Run(control, framework::ControlEvent::Exit);
   };
   display.Attach();
+  ProfessionalErrorDisplay* d = &display;
+  display.errorListButton.autoDisplay = context.document.core().settings.EnableClaimEditErrorAutoDisplay;
+  display.errorListButton.reveal = [d](std::size_t entry) { return d->ShowErrorEntryControl(d->list()[entry]); };
+  const auto click = [d, c](bool byUser) {
+    claims::error_display::ErrorListButtonClick(d->errorListButton, byUser, d->presenter(), c->view, d->list(),
+                                                c->guards);
+  };
+  context.hooks.showErrorList = [click] { click(false); };
+  context.handlers.Attach("BtnErrorList", framework::ControlEvent::Click, [click](std::string_view) { click(true); });
   // Whoever records an entry by control alone still lands a surrogate's on
   // its group's control.
   context.hooks.errorTarget = [](std::string_view control) {

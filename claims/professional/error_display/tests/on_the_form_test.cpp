@@ -73,6 +73,57 @@ TEST_F(OnTheClaimForm, TabToErrorChecksTheGridRowItLeavesThroughItsExitHandlers)
   EXPECT_EQ(view->activeControl(), "ServDateFrom3");
 }
 
+TEST_F(OnTheClaimForm, TheErrorListButtonGoesToTheChosenEntry) {
+  Open(10);
+  Entry("ServDateFrom1", 8);  // line 9
+  display->AddEditErrorEntry({.control = "PCN", .position = display->GetControlScreenPosition("PCN", 0, 0),
+                              .linkedName = "C_PCN"},
+                             {.resultCode = 2, .fieldLevel = true, .messages = "PCN odd"});
+  edits::SortEditValidationList(display->list());
+  int shown = 0, choice = -1;
+  display->errorListButton.chooseEntry = [&](const edits::TEditValidationList& list) {
+    EXPECT_EQ(list.size(), 2u);
+    ++shown;
+    return choice;
+  };
+  const struct {
+    const char* what;
+    bool byUser, autoDisplay;
+    int choice;
+    int shown;
+    const char* focused;
+    const char* message;
+  } cases[] = {
+      {"a click, nothing chosen: the first entry", true, false, -1, 1, "PCN", "PCN odd"},
+      {"a click on line 9's entry", true, false, 1, 1, "ServDateFrom3", "Date required"},
+      {"the save's call with the window wanted", false, true, 1, 1, "ServDateFrom3", "Date required"},
+      {"the save's call without it: the first entry", false, false, 1, 0, "PCN", "PCN odd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown = 0;
+    choice = c.choice;
+    display->errorListButton.autoDisplay = c.autoDisplay;
+    view->showPage("tabPayer");
+    if (c.byUser) {
+      click("BtnErrorList");
+    } else {
+      form->context().hooks.showErrorList();
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(view->activeControl(), c.focused);
+    EXPECT_EQ(display->presenter().LastErrorControl, c.focused);
+    EXPECT_EQ(view->value("lblErrorMessage"), c.message);
+  }
+  // Busy with another command: nothing.
+  form->context().guards.busy = true;
+  view->setValue("lblErrorMessage", "");
+  click("BtnErrorList");
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(view->value("lblErrorMessage"), "");
+  form->context().guards.busy = false;
+}
+
 TEST_F(OnTheClaimForm, TheFormsPagesFallInTheirPanels) {
   Open(1);
   const struct {
