@@ -61,8 +61,9 @@ class InstitutionalErrorDisplay {
   // for. Empty: every control stands for itself.
   claims::error_display::SurrogateMap mapSurrogate;
   // The error list button: the window (the Qt form's) and the way to an
-  // entry's place (the keyboard commands'); without them, the first entry
-  // whose row is on screen.
+  // entry's place (the keyboard commands'); by default the control that
+  // shows the entry now, its page brought to the front, and nothing for a
+  // row off the page.
   claims::error_display::ErrorListButton errorListButton;
 
   // GetScreenPositionKey: the control's key for row R and sub-row S.

@@ -35,6 +35,11 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
     const edits::TEditValidationRecord& e = (*context.errorList)[entry];
     std::string shown = d->ShowingControl(e, context.errors->Name(e.Control));
     if (shown.empty()) return std::nullopt;
+    // Its page to the front, so that it can take the focus.
+    if (const framework::ControlSpec* c = context.controls->find(shown); c && !c->parent.empty()) {
+      framework::PageSwitchScope switching(context.guards.switchingPage);
+      context.view.showPage(c->parent);
+    }
     return shown;
   };
   const auto click = [d, &context](bool byUser) {

@@ -85,8 +85,9 @@ void SetUp(ProfessionalErrorDisplay& display, form::ProfessionalFormContext& con
     claims::error_display::ErrorListButtonClick(d->errorListButton, byUser, d->presenter(), c->view, d->list(),
                                                 c->guards);
   };
-  context.hooks.showErrorList = [click] { click(false); };
-  context.handlers.Attach("BtnErrorList", framework::ControlEvent::Click, [click](std::string_view) { click(true); });
+  // The form routes its button through the same hook the save calls, so
+  // the window shows for both.
+  context.hooks.showErrorList = [click] { click(true); };
   // Whoever records an entry by control alone still lands a surrogate's on
   // its group's control.
   context.hooks.errorTarget = [](std::string_view control) {

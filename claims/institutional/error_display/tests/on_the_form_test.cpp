@@ -43,6 +43,16 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageOnly) {
   form->BtnLinesClick("BtnLinesPageUp");
   presenter.FlashErrorTimerTimer();
   EXPECT_EQ(view->colour("Units4"), framework::kClWindow);
+  // The error list button: a row off the page is not gone to; on it, its copy is.
+  display->errorListButton.chooseEntry = [](const edits::TEditValidationList&) { return 0; };
+  view->setValue("lblErrorMessage", "");
+  form->ButtonClick("BtnErrorList");
+  EXPECT_EQ(view->value("lblErrorMessage"), "");
+  EXPECT_NE(view->activeControl(), "Units1");
+  form->BtnLinesClick("BtnLinesPageDown");
+  form->ButtonClick("BtnErrorList");
+  EXPECT_EQ(view->value("lblErrorMessage"), "Units required");
+  EXPECT_EQ(view->activeControl(), "Units4");
 }
 
 TEST_F(OnTheClaimForm, AControlAloneReachesTheSurrogateTable) {

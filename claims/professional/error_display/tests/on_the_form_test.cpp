@@ -88,35 +88,33 @@ TEST_F(OnTheClaimForm, TheErrorListButtonGoesToTheChosenEntry) {
   };
   const struct {
     const char* what;
-    bool byUser, autoDisplay;
+    bool byButton;
     int choice;
-    int shown;
     const char* focused;
     const char* message;
   } cases[] = {
-      {"a click, nothing chosen: the first entry", true, false, -1, 1, "PCN", "PCN odd"},
-      {"a click on line 9's entry", true, false, 1, 1, "ServDateFrom3", "Date required"},
-      {"the save's call with the window wanted", false, true, 1, 1, "ServDateFrom3", "Date required"},
-      {"the save's call without it: the first entry", false, false, 1, 0, "PCN", "PCN odd"},
+      {"the button, nothing chosen: the first entry", true, -1, "PCN", "PCN odd"},
+      {"the button, line 9's entry", true, 1, "ServDateFrom3", "Date required"},
+      {"the save's call", false, 1, "ServDateFrom3", "Date required"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     shown = 0;
     choice = c.choice;
-    display->errorListButton.autoDisplay = c.autoDisplay;
     view->showPage("tabPayer");
-    if (c.byUser) {
+    if (c.byButton) {
       click("BtnErrorList");
     } else {
       form->context().hooks.showErrorList();
     }
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(view->activeControl(), c.focused);
     EXPECT_EQ(display->presenter().LastErrorControl, c.focused);
     EXPECT_EQ(view->value("lblErrorMessage"), c.message);
   }
   // Busy with another command: nothing.
   form->context().guards.busy = true;
+  shown = 0;
   view->setValue("lblErrorMessage", "");
   click("BtnErrorList");
   EXPECT_EQ(shown, 0);
