@@ -2,12 +2,18 @@
 
 namespace claims::error_display {
 
+ErrorListWindow& ProgramErrorListWindow() {
+  static ErrorListWindow window;
+  return window;
+}
+
 void ErrorListButtonClick(const ErrorListButton& button, bool byUser, framework::ErrorPresenter& presenter,
                           framework::FormView& view, const edits::TEditValidationList& list,
                           const framework::FormGuards& guards) {
   if (guards.busy) return;
   int entry = -1;
-  if ((byUser || button.autoDisplay) && button.chooseEntry) entry = button.chooseEntry(list);
+  const ErrorListWindow& window = button.chooseEntry ? button.chooseEntry : ProgramErrorListWindow();
+  if ((byUser || button.autoDisplay) && window) entry = window(list);
   if (entry < 0 && !list.empty()) entry = 0;
   if (entry < 0 || static_cast<std::size_t>(entry) >= list.size()) return;
   const auto index = static_cast<std::size_t>(entry);

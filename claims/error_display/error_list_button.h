@@ -17,8 +17,14 @@
 
 namespace claims::error_display {
 
+// The error list window of the program, set once by its Qt side
+// (InstallErrorListWindow, qt/error_list_window.h); empty headless.
+using ErrorListWindow = std::function<int(const edits::TEditValidationList& list)>;
+ErrorListWindow& ProgramErrorListWindow();
+
 struct ErrorListButton {
-  // The error list window: the chosen entry's index, or -1 (empty: none shown).
+  // The error list window: the chosen entry's index, or -1 (empty: the
+  // program's window, when it has one).
   std::function<int(const edits::TEditValidationList& list)> chooseEntry;
   // Brings the entry's place into view: the control that shows it ("" none
   // to focus), nullopt when its place cannot be shown.

@@ -43,8 +43,13 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageOnly) {
   form->BtnLinesClick("BtnLinesPageUp");
   presenter.FlashErrorTimerTimer();
   EXPECT_EQ(view->colour("Units4"), framework::kClWindow);
-  // The error list button: a row off the page is not gone to; on it, its copy is.
-  display->errorListButton.chooseEntry = [](const edits::TEditValidationList&) { return 0; };
+  // The error list button, through the program's window: a row off the
+  // page is not gone to; on it, its copy is.
+  int windows = 0;
+  claims::error_display::ProgramErrorListWindow() = [&windows](const edits::TEditValidationList&) {
+    ++windows;
+    return 0;
+  };
   view->setValue("lblErrorMessage", "");
   form->ButtonClick("BtnErrorList");
   EXPECT_EQ(view->value("lblErrorMessage"), "");
@@ -53,6 +58,8 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageOnly) {
   form->ButtonClick("BtnErrorList");
   EXPECT_EQ(view->value("lblErrorMessage"), "Units required");
   EXPECT_EQ(view->activeControl(), "Units4");
+  EXPECT_EQ(windows, 2);
+  claims::error_display::ProgramErrorListWindow() = nullptr;
 }
 
 TEST_F(OnTheClaimForm, AControlAloneReachesTheSurrogateTable) {
