@@ -1,12 +1,25 @@
 #include "claims/institutional/error_display/register_error_display.h"
 
+#include <map>
+
 #include "claims/institutional/error_display/shown_rows.h"
 #include "core/core_state.h"
 
 namespace claims::institutional::error_display {
 
+namespace {
+
+// The display of each form's context, while the context keeps it.
+std::map<const form::InstitutionalFormContext*, std::weak_ptr<InstitutionalErrorDisplay>>& Registered() {
+  static std::map<const form::InstitutionalFormContext*, std::weak_ptr<InstitutionalErrorDisplay>> displays;
+  return displays;
+}
+
+}  // namespace
+
 std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(form::InstitutionalFormContext& context) {
   if (!context.errors || !context.controls || !context.errorList) return nullptr;
+  if (std::shared_ptr<InstitutionalErrorDisplay> existing = Registered()[&context].lock()) return existing;
   auto display = std::make_shared<InstitutionalErrorDisplay>(*context.controls, *context.errorList, *context.errors);
   document::InstitutionalDocument& doc = context.document;
   // The paperwork and note pages the document keeps; a reference-ID role
@@ -51,6 +64,7 @@ std::shared_ptr<InstitutionalErrorDisplay> RegisterInstitutionalErrorDisplay(for
   // The context keeps the display for its life: its binder never lets a
   // handler go, and no control has the empty name.
   context.handlers.Attach("", framework::ControlEvent::Enter, [display](std::string_view) {});
+  Registered()[&context] = display;
   return display;
 }
 

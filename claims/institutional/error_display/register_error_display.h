@@ -4,7 +4,8 @@
 // returned pointer is for the units that record entries or ask for keys
 // (the save: GetScreenPositionKey, SetSurrogateEditValidationEntry) and for
 // the recurring groups' surrogate table (mapSurrogate). Null when the form
-// has not set its presenter, table and error list yet.
+// has not set its presenter, table and error list yet. A second call for
+// the same form gives the display made by the first.
 #pragma once
 
 #include <memory>

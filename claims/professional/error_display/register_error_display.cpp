@@ -1,5 +1,7 @@
 #include "claims/professional/error_display/register_error_display.h"
 
+#include <map>
+
 #include "claims/professional/error_display/shown_rows.h"
 #include "claims/professional/error_display/surrogate_targets.h"
 #include "core/core_state.h"
@@ -126,9 +128,17 @@ struct OwnedDisplay {
   ProfessionalErrorDisplay display;
 };
 
+// The display each form's context keeps, while it keeps it.
+std::map<const form::ProfessionalFormContext*, std::weak_ptr<OwnedDisplay>>& Registered() {
+  static std::map<const form::ProfessionalFormContext*, std::weak_ptr<OwnedDisplay>> displays;
+  return displays;
+}
+
 ProfessionalErrorDisplay* Own(form::ProfessionalFormContext& context, const framework::ControlTable& table,
                               edits::TEditValidationList* list, framework::ControlRefs* refs) {
+  if (std::shared_ptr<OwnedDisplay> existing = Registered()[&context].lock()) return &existing->display;
   auto owned = std::make_shared<OwnedDisplay>(context, table, list, refs);
+  Registered()[&context] = owned;
   context.errors = &owned->presenter;
   SetUp(owned->display, context);
   owned->presenter.LoadSettings(context.document.core());

@@ -28,7 +28,8 @@ std::shared_ptr<ProfessionalErrorDisplay> RegisterProfessionalErrorDisplay(form:
 
 // For a form that has no error list yet: the list, its presenter (set as
 // context.errors) and the display, kept by the context for its life. The
-// display reaches the list (list()) and the presenter (presenter()).
+// display reaches the list (list()) and the presenter (presenter()). A
+// second call for the same form gives the display made by the first.
 ProfessionalErrorDisplay* RegisterProfessionalErrorDisplay(form::ProfessionalFormContext& context,
                                                           const framework::ControlTable& table);
 // The same over an error list and control references the form (or its
