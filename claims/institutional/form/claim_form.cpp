@@ -1,4 +1,5 @@
 #include "claims/institutional/form/claim_form.h"
+#include "claims/institutional/error_display/register_error_display.h"
 
 #include <algorithm>
 #include <array>
@@ -129,6 +130,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
   InstitutionalFormContext& context = ctx_;
   (void)context;
   // handler registrations
+  error_display::RegisterInstitutionalErrorDisplay(context);
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

@@ -1,4 +1,5 @@
 #include "claims/professional/form/claim_form_1500.h"
+#include "claims/professional/error_display/register_error_display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,7 @@ void ProfessionalClaimForm::FormCreate() {
   for (const ControlSpec& c : table_.controls())
     if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
+  error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
 }
 
 void ProfessionalClaimForm::HookControls() {
