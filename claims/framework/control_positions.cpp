@@ -29,7 +29,8 @@ std::int64_t ControlPositions::Key(std::string_view control, int row, int subRow
     q.Parent = {};
     return ScreenPositionKey(layout_, q);
   }
-  q.Parent = spec->parent;
+  const std::string container = ContainerOf ? ContainerOf(*spec) : spec->parent;
+  q.Parent = container;
   q.Frame = FrameOf ? FrameOf(*spec) : kFormFrame;
   q.FrameInUse = q.Frame == kFormFrame || !FrameInUse || FrameInUse(q.Frame);
   q.TabOrder = spec->tabOrder;

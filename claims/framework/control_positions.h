@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,6 +22,9 @@ class ControlPositions {
   // use now (defaults: the form itself, always in use).
   std::function<int(const ControlSpec&)> FrameOf;
   std::function<bool(int frame)> FrameInUse;
+  // The container the layout knows a control by (default: its parent), for
+  // a form whose table hangs controls on the pages that hold their panels.
+  std::function<std::string(const ControlSpec&)> ContainerOf;
 
   // The key of the named control for row R and sub-row S (the caller's row
   // numbers, as each area defines them); a name the table lacks sorts last.

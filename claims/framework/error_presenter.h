@@ -63,6 +63,7 @@ class ErrorPresenter {
   std::function<void()> TimersChanged;
 
   edits::ControlRef Ref(std::string_view control) { return refs_.Ref(control); }
+  std::string_view Name(edits::ControlRef ref) const { return refs_.Name(ref); }
   const edits::FlashState& State() const { return state_; }
   bool ErrorFlashRunning() const { return state_.ErrorTimerEnabled; }
   bool LookupFlashRunning() const { return state_.PopupTimerEnabled; }

@@ -6,6 +6,7 @@
 
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
+#include "claims/institutional/error_display/register_error_display.h"
 #include "claims/institutional/field_exit/register_field_exit.h"
 #include "claims/institutional/document/row_tests.h"
 #include "common/npi_check.h"
@@ -136,6 +137,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
                 .beforeFirstActivation = [this] { return firstActivationPending_; }});
   exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
+  error_display::RegisterInstitutionalErrorDisplay(context);
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

@@ -8,6 +8,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/typed_store.h"
+#include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/field_exit/register_field_exit.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
@@ -156,6 +157,7 @@ void ProfessionalClaimForm::FormCreate() {
       {.suspended = [this] { return firstActivateExits_ || closing_ || forceClose_; },
        .scattering = {},
        .beforeFirstActivation = [this] { return firstActivateChecks_; }});
+  error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
 }
 
 void ProfessionalClaimForm::HookControls() {

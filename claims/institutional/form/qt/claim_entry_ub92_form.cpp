@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "claims/error_display/qt/error_list_window.h"
+#include "claims/framework/error_presenter.h"
 #include "claims/framework/qt/lookup_menu.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_menu.h"
@@ -74,6 +76,9 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   }
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
   logic_ = std::make_unique<InstitutionalClaimForm>(core, interaction, *view_);
+  if (framework::ErrorPresenter* errors = logic_->context().errors)
+    flashTimers_ = std::make_unique<framework::ErrorFlashTimers>(*errors, *this);
+  claims::error_display::InstallErrorListWindow();
   logic_->window.box = [this](std::string_view control) {
     QWidget* w = view_->widget(control);
     if (!w) return ControlBox{};

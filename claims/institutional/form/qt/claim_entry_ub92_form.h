@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/qt/error_flash_timers.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/institutional/form/claim_form.h"
@@ -53,6 +54,8 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
   std::unique_ptr<ClaimFormView> view_;
   std::unique_ptr<framework::qt::FormFocus> focus_;
   std::unique_ptr<InstitutionalClaimForm> logic_;
+  // The error display's two timers; they go before the form logic they drive.
+  std::unique_ptr<framework::ErrorFlashTimers> flashTimers_;
   bool shownOnce_ = false;
 };
 

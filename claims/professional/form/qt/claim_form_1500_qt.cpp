@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include "claims/error_display/qt/error_list_window.h"
+#include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "core/core_state.h"
@@ -143,6 +145,9 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
   logic_ = std::make_unique<Logic>(*this, core, interaction);
+  if (framework::ErrorPresenter* errors = logic_->context().errors)
+    flashTimers_ = std::make_unique<framework::ErrorFlashTimers>(*errors, *this);
+  claims::error_display::InstallErrorListWindow();
   logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
     view_->setValue(page, caption);
   };
@@ -180,6 +185,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
 ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
 
 TfrmClaimEntry1500::~TfrmClaimEntry1500() {
+  flashTimers_.reset();
   logic_.reset();
   focus_.reset();
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "claims/framework/qt/error_flash_timers.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/professional/form/claim_form_1500.h"
@@ -66,6 +67,8 @@ class TfrmClaimEntry1500 : public QDialog {
   std::unique_ptr<MasterHeaderPanel> panel_;
   std::unique_ptr<framework::qt::FormFocus> focus_;
   std::unique_ptr<Logic> logic_;
+  // The error display's two timers; they go before the form logic they drive.
+  std::unique_ptr<framework::ErrorFlashTimers> flashTimers_;
   bool closing_ = false;
 };
 
