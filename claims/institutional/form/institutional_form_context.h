@@ -1,0 +1,77 @@
+// The institutional claim form as the handlers of other units see it: the
+// shared context, the claim document with its working copy, the selection
+// records the fills share, and the hooks the form calls (each may be empty;
+// the form then does without it).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "claims/framework/claim_form_context.h"
+#include "claims/institutional/document/institutional_document.h"
+#include "reference/parties/lookups/party_records.h"
+
+namespace edits {
+class TEditValidationList;
+}
+
+namespace claims::institutional::form {
+
+// How the form asks for a save (the Save button, validate-on-open, a
+// processing run).
+struct SaveRequest {
+  bool silent = false;          // a processing run: no dialogs
+  bool interactive = false;     // a processing run that may talk to the user
+  bool saveWithErrors = false;  // saved whatever its findings
+  edits::TEditValidationList* runList = nullptr;
+};
+
+struct PayerSlotFlags {
+  bool payerIdChanged = false;
+  bool providerChanged = false;
+};
+
+struct InstitutionalFormHooks {
+  // Payer slot n (0-based) filled from a payer selection, each control stored.
+  std::function<void(int slot, const reference::parties::TPayerSelection& payer)> fillPayerFromSelection;
+  // The slot's reference-filled fields cleared and stored; keepLobAndName
+  // leaves the LOB and the payer name alone.
+  std::function<void(int slot, bool keepLobAndName)> clearPayerReferenceFields;
+  // The slot's provider filled when its payer ID and LOB name exactly one
+  // institutional provider; false with nothing changed otherwise.
+  std::function<bool(int slot)> autoFillUniqueProvider;
+  // The COB frames of the three payers, made on first activation and shown
+  // or hidden with the COB panels.
+  std::function<void(bool active)> setCobFramesActive;
+  // The control an error entry on control is shown on (surrogates, paged rows).
+  std::function<std::string(std::string_view control)> errorTarget;
+  // The master panel's Save; true when the claim was written.
+  std::function<bool(const SaveRequest& request)> save;
+  // A Save-With button (its control name); true when the claim was written.
+  std::function<bool(std::string_view button)> saveWith;
+  // The master panel's Cancel; true when the edit was abandoned.
+  std::function<bool()> cancel;
+  // The error list button.
+  std::function<void()> showErrorList;
+  // Runs the field lookup of a control (F2, the pop-up menu).
+  std::function<void(std::string_view control)> runFieldLookup;
+};
+
+struct InstitutionalFormContext : framework::ClaimFormContext {
+  explicit InstitutionalFormContext(document::InstitutionalDocument& document);
+
+  document::InstitutionalDocument& document;
+  document::WorkingCopy& copy() { return document.copy; }
+
+  // The form's selection records, shared by lookups, exits and fills.
+  reference::parties::TPatientSelection patientSelection;
+  reference::parties::TPayerSelection payerSelection;
+  reference::parties::TUPINSelection physicianSelection;
+  std::array<PayerSlotFlags, document::kPayerSlots> payerSlots{};
+
+  InstitutionalFormHooks hooks;
+};
+
+}  // namespace claims::institutional::form
