@@ -1,0 +1,141 @@
+// The save of the institutional claim form: the submission payer, the
+// control lists, the validation passes with the form's own checks, the
+// decision, and the header fields the gather writes. Headless: it reads the
+// controls through the form's view and the rows through the document.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/framework/control_refs.h"
+#include "claims/framework/control_table.h"
+#include "claims/institutional/form/institutional_form_context.h"
+#include "claims/save/control_check.h"
+#include "claims/save/save_flow.h"
+#include "claims/save/submission_payer.h"
+#include "edits/validation_list.h"
+
+namespace claims::institutional::save {
+
+inline constexpr const char* kLobRequired = "LOB Is Required";
+inline constexpr const char* kInvalidLob = "Invalid LOB";
+inline constexpr const char* kNoOnFilePayer = "No On-File Payer Matches Claim LOB";
+
+// The submission payer fields the gather writes.
+struct SubmissionPayerFields {
+  std::string payerId, payerLob, payerName, payerSeq, payerCount, billProv, billNpi, cert, media;
+  long provId = 0;
+  int slot = -1;
+};
+
+struct InstitutionalSaveHooks {
+  // The screen position key of a control for a row and a sub-row (default:
+  // the form's layout over the control table).
+  std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
+  // Records an entry in the error list; default: on the control the form's
+  // error-target mapping names.
+  ::claims::save::EntrySink addEntry;
+  // The LOB's service line limit; none: no limit.
+  std::function<int(std::string_view lob)> lobLineLimit;
+  // The payer file (default RetrievePayer) and the submission payer dialog
+  // (default SelectSubmissionPayer).
+  std::function<std::optional<::claims::save::FoundPayer>(const std::string& id, const std::string& lob)> retrievePayer;
+  std::function<int(const std::string&, const std::string&, const std::string&, int)> selectSubmissionPayer;
+  // Whether the LOB is on the institutional LOB list (active, defined).
+  std::function<bool(std::string_view lob)> lobActive;
+  std::function<bool(std::string_view lob)> lobDefined;
+  std::function<double()> today;
+  // What the form shows around a save.
+  ::claims::save::SaveScreen screen;
+};
+
+class InstitutionalClaimSave {
+ public:
+  InstitutionalClaimSave(form::InstitutionalFormContext& context, const framework::ControlTable& table,
+                         edits::TEditValidationList& list, framework::ControlRefs& refs);
+
+  InstitutionalSaveHooks hooks;
+
+  // The master panel's save decision (Save, Save With, a processing run).
+  void SaveButtonClick(const form::SaveRequest& request, bool& shouldSave);
+  // The master panel's gather: the header fields nobody keys.
+  void Gather();
+  // The master panel's save without the panel: the decision, the bound
+  // header controls, the gather and the header write. True when written.
+  bool Save(const form::SaveRequest& request);
+
+  // A claim was loaded into the form: the dialog asks again.
+  void ClaimLoaded();
+
+  // The state the form and the gather read.
+  bool saved = false;
+  bool keepLock = false;
+  bool submissionPayerChosen = false;
+  int gemCount = 0;
+  const SubmissionPayerFields& submissionPayer() const { return payer_; }
+  const std::string& errorText() const { return errorText_; }
+  const ::claims::save::SaveOutcome& lastOutcome() const { return outcome_; }
+
+  // Parts of the save the form uses on their own.
+  bool ChooseSubmissionPayer(bool interactive);
+  bool IsPayerPresent(int slot) const;
+  bool IsCodeRowFilled(const framework::ControlSpec& control) const;
+  bool IsControlEmpty(std::string_view control) const;
+  int RunLocalFieldChecks(const framework::ControlSpec& control, std::string& messages, std::string& fatalList,
+                          int line, int svd) const;
+  int RunLocalRecordChecks(const framework::ControlSpec& control, std::string& messages, std::string& fatalList,
+                           int line, int svd, int cas) const;
+
+ private:
+  struct Lists {
+    std::vector<const framework::ControlSpec*> claim, homeHealth, codes, onceOnly;
+    std::array<std::vector<const framework::ControlSpec*>, 3> payers;
+  };
+  void BuildControlLists();
+  void RunPasses(::claims::save::SaveRun& run);
+  // The passes; false when the pass ended early.
+  void ValidateClaimControls(::claims::save::SaveRun& run, bool fieldLevel, bool homeHealth);
+  void ValidatePayerControls(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateServiceLines(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateClaimCodes(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateRecurringRows(::claims::save::SaveRun& run, bool fieldLevel, std::string_view type);
+  void ValidateProviderNames(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateReferenceIds(::claims::save::SaveRun& run, bool fieldLevel);
+  void RunOnceOnlyGroupEdits(::claims::save::SaveRun& run);
+  void CheckClaimPayers(::claims::save::SaveRun& run);
+
+  // One control over the row the binding is on: false when the pass ends.
+  bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel,
+             const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC, int line, int svd,
+             int cas);
+  // Parses the control's binding and positions its row (row overrides the
+  // parsed one when given); false when the row is not there.
+  bool PositionRow(const framework::ControlSpec& control, std::optional<int> row, bool append);
+  dbaccess::TCBTable* BoundTable() const;
+  std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
+  void Record(const ::claims::save::SaveEntry& entry);
+  void WriteSubmissionPayer();
+  std::string Value(std::string_view control) const;
+  const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
+
+  form::InstitutionalFormContext& context_;
+  document::InstitutionalDocument& doc_;
+  const framework::ControlTable& table_;
+  edits::TEditValidationList& list_;
+  framework::ControlRefs& refs_;
+  Lists lists_;
+  SubmissionPayerFields payer_;
+  std::string errorText_;
+  form::SaveRequest request_;
+  ::claims::save::SaveOutcome outcome_;
+};
+
+// Puts the save behind the form's save hook.
+void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save);
+
+}  // namespace claims::institutional::save
