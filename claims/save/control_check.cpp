@@ -85,6 +85,27 @@ double ControlDate(std::string_view text) {
   return date ? *date : 0;
 }
 
+double ControlNumber(std::string_view text) {
+  std::string digits;
+  bool negative = false;
+  for (char ch : text) {
+    if (ch == '(' || ch == '-') negative = true;
+    if ((ch >= '0' && ch <= '9') || ch == '.') digits += ch;
+  }
+  const double v = digits.empty() ? 0 : std::strtod(digits.c_str(), nullptr);
+  return negative ? -v : v;
+}
+
+bool NumberedName(std::string_view name, std::string_view stem, int low, int high) {
+  if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return false;
+  int n = 0;
+  for (char ch : name.substr(stem.size())) {
+    if (ch < '0' || ch > '9') return false;
+    n = n * 10 + (ch - '0');
+  }
+  return n >= low && n <= high;
+}
+
 std::string LinkedPrefix(std::string_view linkedField) {
   const std::size_t cut = linkedField.find('_');
   std::string prefix(linkedField.substr(0, cut == std::string_view::npos ? 0 : cut));

@@ -63,5 +63,22 @@ int LinkedRowNumber(std::string_view linkedField);
 // The field of a linked field, without its row and type parts.
 std::string LinkedFieldName(std::string_view linkedField);
 std::string Trim(std::string_view text);
+// An amount as an edit shows it ("1,234.50", "(5.00)", "$3"); 0 when blank.
+double ControlNumber(std::string_view text);
+// The name is the stem followed by a number in [low, high].
+bool NumberedName(std::string_view name, std::string_view stem, int low, int high);
+
+// Restores a current-row index when a pass ends, however it ends.
+class CurrentRowScope {
+ public:
+  explicit CurrentRowScope(int& row) : row_(row), saved_(row) {}
+  ~CurrentRowScope() { row_ = saved_; }
+  CurrentRowScope(const CurrentRowScope&) = delete;
+  CurrentRowScope& operator=(const CurrentRowScope&) = delete;
+
+ private:
+  int& row_;
+  int saved_;
+};
 
 }  // namespace claims::save

@@ -1,0 +1,151 @@
+// The save of the professional claim form: the preparation of the claim
+// (service dates, compaction of the diagnosis, anesthesia and condition
+// codes, the other-insurance flag, the submission payer and media), the
+// validation passes, the decision, and the gather of the header fields.
+// Headless: it reads the controls through the form's view and the rows
+// through the document.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/framework/control_refs.h"
+#include "claims/framework/control_table.h"
+#include "claims/professional/form/professional_form_context.h"
+#include "claims/save/control_check.h"
+#include "claims/save/edit_status.h"
+#include "claims/save/save_flow.h"
+#include "claims/save/submission_payer.h"
+#include "edits/validation_list.h"
+
+namespace claims::professional::save {
+
+// The submission payer of the last preparation.
+struct SubmissionPayer {
+  std::string payerId, payerLob, payerName, payerSeq, payerCount, payerSource, insuredId, media;
+  double serviceFrom = 0, serviceThru = 0;
+  int slot = -1;
+};
+
+// Day numbers the service date search starts from: 12/06/2099 and 01/01/1900.
+inline constexpr double kLateDateSentinel = 73025;
+inline constexpr double kEarlyDateSentinel = 2;
+
+// The certificate pages a line's CMN form shows besides the general page.
+std::vector<std::string_view> CmnFormPages(std::string_view formCode);
+// The attachment page a control lies on, by its parent; -1 for none.
+int AttachmentPageOf(std::string_view parent);
+
+struct ProfessionalSaveHooks {
+  std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
+  ::claims::save::EntrySink addEntry;
+  // The form's own checks of a control at field level and at record level
+  // (the number of findings, their messages and fatal list).
+  std::function<int(std::string_view control, std::string& messages, std::string& fatalList, int group, int subRow)>
+      localFieldChecks;
+  std::function<int(std::string_view control, std::string& messages, std::string& fatalList, int group, int subRow,
+                    int row)>
+      claimFieldChecks;
+  // The version indicator of diagnosis slot 0-11 ("9", "0" or blank).
+  std::function<std::string(int slot)> diagVersionIndicator;
+  std::function<void(int slot, const std::string& indicator)> setDiagVersionIndicator;
+  std::function<std::optional<::claims::save::FoundPayer>(const std::string& id, const std::string& lob)> retrievePayer;
+  std::function<int(const std::string&, const std::string&, const std::string&, int)> selectSubmissionPayer;
+  std::function<bool(std::string_view lob)> lobActive;
+  std::function<double()> today;
+  // The DME frame's certificate controls, when the frame exists.
+  std::function<std::vector<framework::ControlSpec>()> certificateControls;
+  // The master panel: mark the header unchanged (a cancel), withdraw a
+  // pending stop of the processing run (Alt+Q).
+  std::function<void()> markHeaderUnchanged;
+  std::function<void()> withdrawStopRequest;
+  ::claims::save::SaveScreen screen;
+};
+
+class ProfessionalClaimSave {
+ public:
+  ProfessionalClaimSave(form::ProfessionalFormContext& context, const framework::ControlTable& table,
+                        edits::TEditValidationList& list, framework::ControlRefs& refs);
+
+  ProfessionalSaveHooks hooks;
+
+  // The master panel's OnSaveButtonClick.
+  void SaveButtonClick(const form::SaveRequest& request, bool& shouldSave);
+  // The master panel's OnGather.
+  void Gather();
+  // The master panel's save without the panel. True when written.
+  bool Save(const form::SaveRequest& request);
+  // The master panel's cancel: true when the edit is abandoned.
+  bool CancelButtonClick(bool forceClose);
+  // The master panel entered or left edit mode.
+  ::claims::save::EditStatusButtons EditStatusChange(bool editing);
+  // A claim was loaded: the dialog asks again, the GEM count restarts.
+  void ClaimLoaded();
+
+  bool saved = false;
+  bool cancelled = false;
+  bool noRedisplayAfterGather = false;
+  bool submissionPayerChosen = false;
+  int gemCount = 0;
+  const SubmissionPayer& submissionPayer() const { return payer_; }
+  const std::string& errorText() const { return errorText_; }
+  const ::claims::save::SaveOutcome& lastOutcome() const { return outcome_; }
+
+  // False only when the user cancelled the submission payer dialog.
+  bool PrepareClaimForValidation(bool interactive);
+  bool MarkLineAttachmentControls(int line);
+  bool MarkLineCmnControls(int line);
+
+ private:
+  struct Included {
+    const framework::ControlSpec* control;
+    bool include = false;
+  };
+  struct Lists {
+    std::vector<const framework::ControlSpec*> header, extended, templates;
+    std::array<std::vector<const framework::ControlSpec*>, 3> payers;
+    std::vector<Included> attachments, certificates;
+    std::vector<framework::ControlSpec> certificateSpecs;
+  };
+  void BuildControlLists();
+  void RunPasses(::claims::save::SaveRun& run);
+  void ValidateHeaderFields(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidatePayers(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateServiceLines(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateRecurringRows(::claims::save::SaveRun& run, bool fieldLevel, int pass);
+  void RunOnceOnlyTemplateEdits(::claims::save::SaveRun& run);
+  void CheckPayerPresence(::claims::save::SaveRun& run);
+  bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel, bool skipEmpty,
+             const std::string& linkedName, int group, int subRow, int row, int r, int s);
+  bool Resolve(const framework::ControlSpec& control, std::optional<int> row, bool create);
+  dbaccess::TCBTable* BoundTable() const;
+  std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
+  void Record(const ::claims::save::SaveEntry& entry);
+  std::string Value(std::string_view control) const;
+  bool Empty(std::string_view control) const;
+  void Store(std::string_view control, bool append);
+  void CompactCodes(std::string_view stem, int count, bool indicators);
+  void WriteSubmissionPayer();
+  bool Processing() const { return request_.silent; }
+  const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
+
+  form::ProfessionalFormContext& context_;
+  document::ProfessionalDocument& doc_;
+  const framework::ControlTable& table_;
+  edits::TEditValidationList& list_;
+  framework::ControlRefs& refs_;
+  Lists lists_;
+  SubmissionPayer payer_;
+  std::string errorText_;
+  form::SaveRequest request_;
+  ::claims::save::SaveOutcome outcome_;
+};
+
+void RegisterProfessionalSave(form::ProfessionalFormContext& context, ProfessionalClaimSave& save);
+
+}  // namespace claims::professional::save
