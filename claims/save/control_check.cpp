@@ -12,9 +12,9 @@ std::uint8_t CheckControl(const ControlCheck& c, SaveRun& run, const EntrySink& 
   std::string messages, fatalList;
   const int count = c.localChecks ? c.localChecks(messages, fatalList) : 0;
   const std::uint8_t result =
-      c.fieldLevel ? edits::RunFieldEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList)
-                   : edits::RunRecordEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList,
-                                           c.onceOnly);
+      c.fieldLevel
+          ? edits::RunFieldEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList)
+          : edits::RunRecordEdits(c.record, c.header, c.fileAlias, c.fieldName, count, messages, fatalList, c.onceOnly);
   if (sink) {
     SaveEntry e;
     e.control = c.control;
@@ -117,7 +117,8 @@ int LinkedRowNumber(std::string_view linkedField) {
   const std::size_t open = linkedField.find('(');
   if (open == std::string_view::npos) return 0;
   int n = 0;
-  for (std::size_t i = open + 1; i < linkedField.size() && std::isdigit(static_cast<unsigned char>(linkedField[i])); ++i)
+  for (std::size_t i = open + 1; i < linkedField.size() && std::isdigit(static_cast<unsigned char>(linkedField[i]));
+       ++i)
     n = n * 10 + (linkedField[i] - '0');
   return n;
 }

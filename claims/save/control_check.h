@@ -54,7 +54,8 @@ std::uint8_t CheckControl(const ControlCheck& check, SaveRun& run, const EntrySi
 // An edit is empty when its trimmed text is; a number when it is 0; a date
 // when it is blank; any other class (a memo too) counts as empty.
 bool IsControlEmpty(framework::ControlClass cls, std::string_view text);
-// "MM/DD/YYYY" (also M/D/YYYY) as a day number; 0 for a blank or unreadable text.
+// "MM/DD/YYYY" (also M/D/YYYY) as a day number; 0 for a blank or unreadable
+// text.
 double ControlDate(std::string_view text);
 // The prefix of a linked field ("CP" of "CP_PAYID(2)"), upper case.
 std::string LinkedPrefix(std::string_view linkedField);

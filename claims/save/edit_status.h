@@ -10,7 +10,7 @@ namespace claims::save {
 inline constexpr const char* kAbandonChanges = "Are you sure you wish to abandon these changes?";
 
 struct CancelDecision {
-  bool cancel = false;              // abandon: nothing written, the backup restored
+  bool cancel = false;               // abandon: nothing written, the backup restored
   bool withdrawStopRequest = false;  // the user kept editing: a pending run stop goes
 };
 

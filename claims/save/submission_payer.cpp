@@ -2,7 +2,6 @@
 
 #include <vector>
 
-
 namespace claims::save {
 
 namespace {
@@ -73,8 +72,8 @@ SubmissionPayerChoice ChooseSubmissionPayer(const SubmissionPayerRequest& r) {
       chosen = static_cast<std::size_t>(previous);
     } else {
       out.asked = true;
-      const int pick = r.select ? r.select(out.items[0], out.items[1], out.items[2], previous >= 0 ? previous : loaded)
-                                : -1;
+      const int pick =
+          r.select ? r.select(out.items[0], out.items[1], out.items[2], previous >= 0 ? previous : loaded) : -1;
       if (pick < 0 || pick >= static_cast<int>(candidates.size())) {
         out.cancelled = true;
         return out;

@@ -34,8 +34,8 @@ struct SubmissionPayerRequest {
   std::string loadedId, loadedSeq, loadedLob, loadedMedia;
   bool chosenBefore = false;  // the user answered the dialog since the load
   bool interactive = true;
-  bool paperSupport = true;          // the kind's paper claim setting
-  bool lobListed = true;             // the claim LOB is an active LOB of the kind
+  bool paperSupport = true;  // the kind's paper claim setting
+  bool lobListed = true;     // the claim LOB is an active LOB of the kind
   std::function<std::optional<FoundPayer>(const std::string& id, const std::string& lob)> retrieve;
   // The dialog: the texts (empty third for two) and the default; -1 cancel.
   std::function<int(const std::string&, const std::string&, const std::string&, int)> select;

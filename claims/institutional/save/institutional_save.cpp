@@ -16,6 +16,7 @@
 #include "edits/edit_session.h"
 #include "edits/reference_tables.h"
 #include "platform/delphi/clock.h"
+#include "platform/interaction/interaction.h"
 #include "reference/parties/lookups/party_lookups.h"
 
 namespace claims::institutional::save {
@@ -32,48 +33,53 @@ enum Kind { kHeader = 1, kPayer, kLine, kCode, kCob, kSvd, kRecurring, kName, kR
 constexpr int kHomeHealthGroup = 31;
 constexpr int kPayerGroup = 21;  // 21-23
 
-bool IsEditOrMemo(ControlClass cls) {
-  return cls == ControlClass::Edit || cls == ControlClass::DateEdit || cls == ControlClass::NumEdit ||
-         cls == ControlClass::PhoneEdit || cls == ControlClass::Memo;
-}
-bool IsBound(const ControlSpec& c) { return c.linkedField.empty() && !c.fieldName.empty(); }
-int Group(const ControlSpec& c) { return core::forms::GetControlTagValue(c.tag, core::forms::tsGroup); }
 bool HasFlag(const ControlSpec& c, core::forms::TControlTagSelector flag) {
   return core::forms::ControlTagHas(c.tag, flag);
-}
-// The name is the stem followed by a number in [low, high].
-bool NumberedIn(std::string_view name, std::string_view stem, int low, int high) {
-  if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return false;
-  int n = 0;
-  for (char ch : name.substr(stem.size())) {
-    if (ch < '0' || ch > '9') return false;
-    n = n * 10 + (ch - '0');
-  }
-  return n >= low && n <= high;
-}
-double Number(std::string_view text) {
-  std::string digits;
-  bool negative = false;
-  for (char ch : text) {
-    if (ch == '(' || ch == '-') negative = true;
-    if ((ch >= '0' && ch <= '9') || ch == '.') digits += ch;
-  }
-  const double v = digits.empty() ? 0 : std::strtod(digits.c_str(), nullptr);
-  return negative ? -v : v;
 }
 std::string SlotDigit(int slot) { return std::to_string(slot + 1); }
 
 // The 40 controls of the service line pass, in their order.
 const std::vector<std::string_view>& LinePassControls() {
-  static const std::vector<std::string_view> names = {
-      "Revcd1",        "HCPCS1",           "Mod11",         "Mod21",       "Mod31",       "Mod41",
-      "Rate1",         "ServDate1",        "ServDateThru1", "Units1",      "TotChgs1",    "NonCovChgs1",
-      "FL49",          "ProcType",         "UnitsType",     "LineRef",     "AssessmentDate", "ProcDesc",
-      "NationalDrugCode", "NationalDrugUnitPrice", "NationalDrugUnits", "NationalDrugUnitsType",
-      "DrugPrescriptionNo", "DrugPrescriptionType", "ServiceTaxAmount", "FacilityTaxAmount",
-      "L_OPRLNS",      "L_OPRLSZ",         "L_OPRLSN",      "L_OOPLNS",    "L_OOPLSZ",    "L_OOPLSN",
-      "L_RNDLNS",      "L_RNDLSZ",         "L_RNDLSN",      "L_REFLNS",    "L_REFLSZ",    "L_REFLSN",
-      "L_PWKLSZ",      "L_PWKLSN"};
+  static const std::vector<std::string_view> names = {"Revcd1",
+                                                      "HCPCS1",
+                                                      "Mod11",
+                                                      "Mod21",
+                                                      "Mod31",
+                                                      "Mod41",
+                                                      "Rate1",
+                                                      "ServDate1",
+                                                      "ServDateThru1",
+                                                      "Units1",
+                                                      "TotChgs1",
+                                                      "NonCovChgs1",
+                                                      "FL49",
+                                                      "ProcType",
+                                                      "UnitsType",
+                                                      "LineRef",
+                                                      "AssessmentDate",
+                                                      "ProcDesc",
+                                                      "NationalDrugCode",
+                                                      "NationalDrugUnitPrice",
+                                                      "NationalDrugUnits",
+                                                      "NationalDrugUnitsType",
+                                                      "DrugPrescriptionNo",
+                                                      "DrugPrescriptionType",
+                                                      "ServiceTaxAmount",
+                                                      "FacilityTaxAmount",
+                                                      "L_OPRLNS",
+                                                      "L_OPRLSZ",
+                                                      "L_OPRLSN",
+                                                      "L_OOPLNS",
+                                                      "L_OOPLSZ",
+                                                      "L_OOPLSN",
+                                                      "L_RNDLNS",
+                                                      "L_RNDLSZ",
+                                                      "L_RNDLSN",
+                                                      "L_REFLNS",
+                                                      "L_REFLSZ",
+                                                      "L_REFLSN",
+                                                      "L_PWKLSZ",
+                                                      "L_PWKLSN"};
   return names;
 }
 
@@ -85,9 +91,13 @@ struct RecurringPass {
 };
 const RecurringPass* FindRecurringPass(std::string_view type) {
   static const std::vector<RecurringPass> passes = {
-      {document::recurring::kClaimPaperwork, document::kPaperworkRows, false,
+      {document::recurring::kClaimPaperwork,
+       document::kPaperworkRows,
+       false,
        {"ClmPwkType", "ClmPwkCode", "ClmPwkACN", "ClmPwkDesc"}},
-      {document::recurring::kLinePaperwork, document::kPaperworkRows, true,
+      {document::recurring::kLinePaperwork,
+       document::kPaperworkRows,
+       true,
        {"LinePwkType1", "LinePwkCode1", "LinePwkACN1"}},
       {document::recurring::kClaimNote, document::kNoteRows, false, {"ClmNoteType", "ClmNoteNarrative"}},
   };
@@ -98,9 +108,14 @@ const RecurringPass* FindRecurringPass(std::string_view type) {
 }  // namespace
 
 InstitutionalClaimSave::InstitutionalClaimSave(form::InstitutionalFormContext& context,
-                                               const framework::ControlTable& table,
-                                               edits::TEditValidationList& list, framework::ControlRefs& refs)
-    : context_(context), doc_(context.document), table_(table), list_(list), refs_(refs) {}
+                                               const framework::ControlTable& table, edits::TEditValidationList& list,
+                                               framework::ControlRefs& refs)
+    : FormSave(context, table, list, refs, framework::InstitutionalScreenPositions(),
+               [&context](std::string_view control) {
+                 return context.hooks.errorTarget ? context.hooks.errorTarget(control) : std::string();
+               }),
+      context_(context),
+      doc_(context.document) {}
 
 void InstitutionalClaimSave::ClaimLoaded() {
   submissionPayerChosen = false;
@@ -109,18 +124,10 @@ void InstitutionalClaimSave::ClaimLoaded() {
   saved = false;
 }
 
-std::string InstitutionalClaimSave::Value(std::string_view control) const {
-  return context_.view.hasControl(control) ? context_.view.value(control) : std::string();
-}
-
-bool InstitutionalClaimSave::IsControlEmpty(std::string_view control) const {
-  const ControlSpec* c = Find(control);
-  return !c || cs::IsControlEmpty(c->cls, Value(control));
-}
-
 bool InstitutionalClaimSave::IsPayerPresent(int slot) const {
   for (const ControlSpec& c : table_.controls())
-    if (Group(c) == kPayerGroup + slot && IsEditOrMemo(c.cls) && !cs::IsControlEmpty(c.cls, Value(c.name)))
+    if (cs::ControlGroup(c) == kPayerGroup + slot && cs::ControlIsEditOrMemo(c.cls) &&
+        !cs::IsControlEmpty(c.cls, Value(c.name)))
       return true;
   return false;
 }
@@ -132,25 +139,30 @@ bool InstitutionalClaimSave::IsCodeRowFilled(const ControlSpec& control) const {
   const std::string type = cs::Trim(std::string_view(lf).substr(comma + 1));
   const std::string row = std::to_string(cs::LinkedRowNumber(lf));
   std::vector<std::string> names;
-  if (type == "C") names = {"CondCode" + row};
-  else if (type == "O") names = {"OccCode" + row, "OccDate" + row};
-  else if (type == "S") names = {"SpanCode" + row, "SpanFrom" + row, "SpanThru" + row};
-  else if (type == "V") names = {"ValueCode" + row, "ValueAmt" + row};
-  else return false;
+  if (type == "C")
+    names = {"CondCode" + row};
+  else if (type == "O")
+    names = {"OccCode" + row, "OccDate" + row};
+  else if (type == "S")
+    names = {"SpanCode" + row, "SpanFrom" + row, "SpanThru" + row};
+  else if (type == "V")
+    names = {"ValueCode" + row, "ValueAmt" + row};
+  else
+    return false;
   for (const std::string& n : names)
     if (!Find(n)) return false;
   for (const std::string& n : names)
-    if (!IsControlEmpty(n)) return true;
+    if (!Empty(n)) return true;
   return false;
 }
 
 void InstitutionalClaimSave::BuildControlLists() {
   lists_ = {};
   for (const ControlSpec& c : table_.controls()) {
-    if (!IsEditOrMemo(c.cls) && c.cls != ControlClass::Anchor) continue;
-    if (IsBound(c)) {
+    if (!cs::ControlIsEditOrMemo(c.cls) && c.cls != ControlClass::Anchor) continue;
+    if (cs::ControlIsBound(c)) {
       if (c.cls == ControlClass::Anchor) continue;
-      if (Group(c) == kHomeHealthGroup)
+      if (cs::ControlGroup(c) == kHomeHealthGroup)
         lists_.homeHealth.push_back(&c);
       else if (c.name == "LOB")
         lists_.claim.insert(lists_.claim.begin(), &c);
@@ -171,57 +183,35 @@ void InstitutionalClaimSave::BuildControlLists() {
   }
 }
 
-std::int64_t InstitutionalClaimSave::PositionKey(std::string_view control, int row, int subRow) const {
-  if (hooks.positionKey) return hooks.positionKey(control, row, subRow);
-  const ControlSpec* c = Find(control);
-  if (!c) return 0;
-  framework::PositionQuery q;
-  q.Parent = c->parent;
-  q.TabOrder = c->tabOrder;
-  q.Group = Group(*c);
-  q.Row = row;
-  q.SubRow = subRow;
-  q.TabOf = [this](std::string_view name) -> std::optional<int> {
-    const ControlSpec* a = Find(name);
-    if (!a) return std::nullopt;
-    return a->tabOrder;
-  };
-  return framework::ScreenPositionKey(framework::InstitutionalScreenPositions(), q);
-}
-
-void InstitutionalClaimSave::Record(const cs::SaveEntry& e) {
-  if (hooks.addEntry) {
-    hooks.addEntry(e);
-    return;
-  }
-  std::string shown = e.control;
-  if (context_.hooks.errorTarget) {
-    std::string target = context_.hooks.errorTarget(e.control);
-    if (!target.empty()) shown = std::move(target);
-  }
-  edits::SetEditValidationEntry(list_, refs_.Ref(shown), e.position, e.linkedName, e.result, e.fieldLevel,
-                                e.onceOnly, e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
-}
-
 dbaccess::TCBTable* InstitutionalClaimSave::BoundTable() const {
   document::ClaimTables& t = doc_.tables;
   switch (doc_.binding.tableCode) {
-    case kHeader: return doc_.header;
-    case kPayer: return &t.payers;
-    case kLine: return &t.lines;
-    case kCode: return &t.codes;
-    case kCob: return &t.cob;
-    case kSvd: return &t.lineCob;
-    case kRecurring: return &t.recurring;
-    case kName: return &t.names;
-    case kRefId: return &t.refIds;
-    default: return nullptr;
+    case kHeader:
+      return doc_.header;
+    case kPayer:
+      return &t.payers;
+    case kLine:
+      return &t.lines;
+    case kCode:
+      return &t.codes;
+    case kCob:
+      return &t.cob;
+    case kSvd:
+      return &t.lineCob;
+    case kRecurring:
+      return &t.recurring;
+    case kName:
+      return &t.names;
+    case kRefId:
+      return &t.refIds;
+    default:
+      return nullptr;
   }
 }
 
 bool InstitutionalClaimSave::PositionRow(const ControlSpec& control, std::optional<int> row, bool append) {
-  const std::string lf = IsBound(control) ? control.fieldName : framework::BindingText(control);
-  if (IsBound(control)) {
+  const std::string lf = cs::ControlIsBound(control) ? control.fieldName : framework::BindingText(control);
+  if (cs::ControlIsBound(control)) {
     doc_.binding = {};
     doc_.binding.tableCode = kHeader;
     doc_.binding.table = std::string(document::kHeaderTable);
@@ -244,8 +234,12 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   int count = 0;
   if (control.name == "LOB") {
     const std::string lob = cs::Trim(Value("LOB"));
-    const auto active = [this](std::string_view l) { return hooks.lobActive ? hooks.lobActive(l) : common::IsActiveLob(l, true); };
-    const auto defined = [this](std::string_view l) { return hooks.lobDefined ? hooks.lobDefined(l) : common::IsDefinedLob(l, true); };
+    const auto active = [this](std::string_view l) {
+      return hooks.lobActive ? hooks.lobActive(l) : common::IsActiveLob(l, true);
+    };
+    const auto defined = [this](std::string_view l) {
+      return hooks.lobDefined ? hooks.lobDefined(l) : common::IsDefinedLob(l, true);
+    };
     if (lob.empty()) {
       messages = kLobRequired;
     } else if (settings.EnableUB92PaperClaimSupport ? !defined(lob) : !active(lob)) {
@@ -258,14 +252,16 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   }
   if (control.cls != ControlClass::DateEdit) return 0;
   const std::string& n = control.name;
-  const document::LineRow* lineRow =
-      line >= 0 && line < doc_.copy.lines.size() ? &doc_.copy.lines[line] : nullptr;
+  const document::LineRow* lineRow = line >= 0 && line < doc_.copy.lines.size() ? &doc_.copy.lines[line] : nullptr;
   const std::string lineNo = "Line " + std::to_string(line + 1);
-  const bool from = NumberedIn(n, "ServDate", 1, 8), thru = NumberedIn(n, "ServDateThru", 1, 8);
+  const bool from = cs::NumberedName(n, "ServDate", 1, 8), thru = cs::NumberedName(n, "ServDateThru", 1, 8);
   double date = 0;
-  if (from) date = lineRow ? lineRow->servdate : 0;
-  else if (thru) date = lineRow ? lineRow->servthru : 0;
-  else if (n == "AssessmentDate") date = lineRow ? lineRow->assessdt : 0;
+  if (from)
+    date = lineRow ? lineRow->servdate : 0;
+  else if (thru)
+    date = lineRow ? lineRow->servthru : 0;
+  else if (n == "AssessmentDate")
+    date = lineRow ? lineRow->assessdt : 0;
   else if (n == "LineSvdAdjDate") {
     date = lineRow && svd >= 0 && svd < lineRow->svd.size() ? lineRow->svd[svd].paydt : 0;
   } else {
@@ -274,22 +270,29 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
   const double today = hooks.today ? hooks.today() : platform::delphi::Date();
   if (!settings.SkipDateVersusTodayCheck && !HasFlag(control, core::forms::tsFutureDateAllowed) &&
       cs::IsFutureDate(date, today)) {
-    if (from || thru) messages = lineNo + " - Future Service Date Not Allowed";
-    else if (n == "AssessmentDate") messages = lineNo + " - Future Assessment Date Not Allowed";
+    if (from || thru)
+      messages = lineNo + " - Future Service Date Not Allowed";
+    else if (n == "AssessmentDate")
+      messages = lineNo + " - Future Assessment Date Not Allowed";
     else if (n == "LineSvdAdjDate")
       messages = "Service/SVD Line " + std::to_string(line + 1) + "/" + std::to_string(svd + 1) +
                  " - Future Line Adjudication Date Not Allowed";
-    else messages = "Future Dates Not Allowed";
+    else
+      messages = "Future Dates Not Allowed";
     fatalList.clear();
     count = 1;
   }
   if (!settings.SkipAncientDateCheck && cs::IsAncientDate(date)) {
-    if (n == "PatDOB") messages = "Patient Birth Date Prior To 1/1/1880 Not Allowed";
-    else if (NumberedIn(n, "ExtInsDOB", 1, 3))
+    if (n == "PatDOB")
+      messages = "Patient Birth Date Prior To 1/1/1880 Not Allowed";
+    else if (cs::NumberedName(n, "ExtInsDOB", 1, 3))
       messages = "Payer 0" + n.substr(9) + " - Insured Birth Date Prior To 1/1/1880 Not Allowed";
-    else if (from || thru) messages = lineNo + " - Service Dates Prior To 1/1/1880 Not Allowed";
-    else if (n == "AssessmentDate") messages = lineNo + " - Assessment Dates Prior To 1/1/1880 Not Allowed";
-    else messages = "Dates Prior To 1/1/1880 Not Allowed";
+    else if (from || thru)
+      messages = lineNo + " - Service Dates Prior To 1/1/1880 Not Allowed";
+    else if (n == "AssessmentDate")
+      messages = lineNo + " - Assessment Dates Prior To 1/1/1880 Not Allowed";
+    else
+      messages = "Dates Prior To 1/1/1880 Not Allowed";
     fatalList.clear();
     ++count;
   }
@@ -318,11 +321,13 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
   static const struct {
     std::string_view stem, word;
     int last;
-  } groups[] = {{"CondCode", "Condition", 16}, {"OccCode", "Occurrence", 16}, {"SpanCode", "Span", 10},
+  } groups[] = {{"CondCode", "Condition", 16},
+                {"OccCode", "Occurrence", 16},
+                {"SpanCode", "Span", 10},
                 {"ValueCode", "Value", 16}};
   for (const auto& g : groups) {
-    if (!NumberedIn(n, g.stem, 2, g.last)) continue;
-    if (!IsControlEmpty(std::string(g.stem) + "1")) return 0;
+    if (!cs::NumberedName(n, g.stem, 2, g.last)) continue;
+    if (!Empty(std::string(g.stem) + "1")) return 0;
     const std::string text = "First " + std::string(g.word) + " Code Must Be Present (Unless All Are Empty)";
     if (edits::FindEditValidationEntryByMessage(list_, text) >= 0) return 0;
     messages = text;
@@ -335,7 +340,8 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
     for (int slot = 0; slot < 3; ++slot) {
       if (doc_.copy.payers[static_cast<std::size_t>(slot)].recNo <= 0 || !IsPayerPresent(slot)) continue;
       anyPresent = true;
-      const std::string id = Value("PayerID" + SlotDigit(slot)), payerLob = cs::Trim(Value("PayerLOB" + SlotDigit(slot)));
+      const std::string id = Value("PayerID" + SlotDigit(slot)),
+                        payerLob = cs::Trim(Value("PayerLOB" + SlotDigit(slot)));
       if (payerLob != lob) continue;
       if (hooks.retrievePayer) {
         found = found || hooks.retrievePayer(id, payerLob).has_value();
@@ -353,18 +359,19 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
       const document::LineRow& l = doc_.copy.lines[i];
       if (l.recNo > 0 && document::LineHasData(l)) sum += charges ? l.totchgs : l.ncovchgs;
     }
-    const std::string m = cs::LineSumMismatch(sum, Number(Value(n)), charges ? "Total Charges" : "Non-Cov. Charges");
+    const std::string m =
+        cs::LineSumMismatch(sum, cs::ControlNumber(Value(n)), charges ? "Total Charges" : "Non-Cov. Charges");
     return m.empty() ? 0 : fatal(m);
   }
   return 0;
 }
 
 bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, bool fieldLevel,
-                                   const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB,
-                                   int rowC, int line, int svd, int cas) {
+                                   const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC,
+                                   int line, int svd, int cas) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  if (fieldLevel && HasFlag(control, core::forms::tsEditOnlyWhenFilled) && IsControlEmpty(control.name)) return true;
+  if (fieldLevel && HasFlag(control, core::forms::tsEditOnlyWhenFilled) && Empty(control.name)) return true;
   cs::ControlCheck c;
   c.control = control.name;
   c.record = table->DataHandle();
@@ -394,7 +401,8 @@ void InstitutionalClaimSave::ValidateClaimControls(cs::SaveRun& run, bool fieldL
       try {
         framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, Value(c->name));
       } catch (const std::exception&) {
-        // The field exit refused the text with its message; the field keeps its value.
+        // The field exit refused the text with its message; the field keeps its
+        // value.
       }
     }
     if (!Check(run, *c, fieldLevel, c->fieldName, 0, 0, 0, 0, 0, -1, -1, -1)) return;
@@ -433,12 +441,7 @@ void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLe
     }
     if (c && !framework::BindingText(*c).empty()) controls.push_back(c);
   }
-  const int saved = doc_.copy.currentLine;
-  struct Restore {
-    document::WorkingCopy& copy;
-    int line;
-    ~Restore() { copy.currentLine = line; }
-  } restore{doc_.copy, saved};
+  cs::CurrentRowScope restore(doc_.copy.currentLine);
   for (int i = 0; i < doc_.copy.lines.size(); ++i) {
     const document::LineRow& l = doc_.copy.lines[i];
     if (l.recNo <= 0 || !document::LineHasData(l)) continue;
@@ -468,12 +471,7 @@ void InstitutionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldL
   for (std::string_view name : pass->controls)
     if (const ControlSpec* c = Find(name); c && !framework::BindingText(*c).empty()) controls.push_back(c);
   if (controls.empty()) return;
-  const int savedLine = doc_.copy.currentLine;
-  struct Restore {
-    document::WorkingCopy& copy;
-    int line;
-    ~Restore() { copy.currentLine = line; }
-  } restore{doc_.copy, savedLine};
+  cs::CurrentRowScope restore(doc_.copy.currentLine);
   const int lines = pass->lineLevel ? doc_.copy.lines.size() : 1;
   for (int line = 0; line < lines; ++line) {
     if (pass->lineLevel) {
@@ -488,8 +486,9 @@ void InstitutionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldL
         recNo = doc_.copy.notes[static_cast<std::size_t>(row)].recNo;
         data = document::NoteHasData(doc_.copy.notes[static_cast<std::size_t>(row)]);
       } else {
-        const document::PaperworkRow& p = pass->lineLevel ? doc_.copy.lines[line].paperwork[static_cast<std::size_t>(row)]
-                                                          : doc_.copy.claimPaperwork[static_cast<std::size_t>(row)];
+        const document::PaperworkRow& p = pass->lineLevel
+                                              ? doc_.copy.lines[line].paperwork[static_cast<std::size_t>(row)]
+                                              : doc_.copy.claimPaperwork[static_cast<std::size_t>(row)];
         recNo = p.recNo;
         data = document::PaperworkHasData(p);
       }
@@ -506,12 +505,7 @@ void InstitutionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldL
 
 void InstitutionalClaimSave::ValidateProviderNames(cs::SaveRun& run, bool fieldLevel) {
   const auto& roles = document::NameRoles();
-  const int savedLine = doc_.copy.currentLine;
-  struct Restore {
-    document::WorkingCopy& copy;
-    int line;
-    ~Restore() { copy.currentLine = line; }
-  } restore{doc_.copy, savedLine};
+  cs::CurrentRowScope restore(doc_.copy.currentLine);
   auto group = [&](const document::NameRole& role, int line) {
     const document::NameRow& row = role.level == document::RoleLevel::Claim
                                        ? doc_.copy.claimNames[static_cast<std::size_t>(role.slot)]
@@ -519,7 +513,7 @@ void InstitutionalClaimSave::ValidateProviderNames(cs::SaveRun& run, bool fieldL
     if (row.recNo <= 0 || !document::NameHasData(row)) return true;
     for (const ControlSpec& c : table_.controls()) {
       const std::string lf = framework::BindingText(c);
-      if (cs::LinkedPrefix(lf) != "NM" || !IsEditOrMemo(c.cls)) continue;
+      if (cs::LinkedPrefix(lf) != "NM" || !cs::ControlIsEditOrMemo(c.cls)) continue;
       if (cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) != role.code) continue;
       if (!PositionRow(c, std::nullopt, false)) continue;
       const std::string linked = doc_.binding.fieldName + "," + std::string(role.code);
@@ -541,19 +535,14 @@ void InstitutionalClaimSave::ValidateProviderNames(cs::SaveRun& run, bool fieldL
 
 void InstitutionalClaimSave::ValidateReferenceIds(cs::SaveRun& run, bool fieldLevel) {
   const auto& roles = document::RefIdRoles();
-  const int savedLine = doc_.copy.currentLine;
-  struct Restore {
-    document::WorkingCopy& copy;
-    int line;
-    ~Restore() { copy.currentLine = line; }
-  } restore{doc_.copy, savedLine};
+  cs::CurrentRowScope restore(doc_.copy.currentLine);
   auto group = [&](const document::RefIdRole& role, int line) {
     const bool claimLevel = role.level == document::RoleLevel::Claim;
     const int rows = claimLevel ? document::kClaimRefIdRows : document::kLineRefIdRows;
     std::vector<const ControlSpec*> controls;
     for (const ControlSpec& c : table_.controls()) {
       const std::string lf = framework::BindingText(c);
-      if (cs::LinkedPrefix(lf) == "ID" && IsEditOrMemo(c.cls) &&
+      if (cs::LinkedPrefix(lf) == "ID" && cs::ControlIsEditOrMemo(c.cls) &&
           cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) == role.code)
         controls.push_back(&c);
     }
@@ -592,18 +581,9 @@ void InstitutionalClaimSave::RunOnceOnlyGroupEdits(cs::SaveRun& run) {
     if (!PositionRow(*c, 0, kind == kPayer || kind == kLine)) continue;
     dbaccess::TCBTable* table = BoundTable();
     if (!table) continue;
-    cs::ControlCheck check;
-    check.control = c->name;
-    check.record = table->DataHandle();
-    check.header = doc_.header->DataHandle();
-    check.fileAlias = doc_.binding.table;
-    check.fieldName = doc_.binding.fieldName;
-    check.fieldLevel = false;
-    check.onceOnly = true;
-    check.position = PositionKey(c->name, 0, 0);
-    check.linkedName = lf;
-    const std::uint8_t result = cs::CheckControl(check, run, [this](const cs::SaveEntry& e) { Record(e); });
-    if (run.EndsPass(result)) return;
+    if (!RunOnceOnly(*c, table->DataHandle(), doc_.header->DataHandle(), doc_.binding.table, doc_.binding.fieldName,
+                     run))
+      return;
   }
 }
 
@@ -613,22 +593,9 @@ void InstitutionalClaimSave::CheckClaimPayers(cs::SaveRun& run) {
     cs::PayerPresence& p = payers[static_cast<std::size_t>(slot)];
     p.hasRow = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
     p.present = IsPayerPresent(slot);
-    p.idEmpty = IsControlEmpty("PayerID" + SlotDigit(slot));
+    p.idEmpty = Empty("PayerID" + SlotDigit(slot));
   }
-  for (const cs::PayerFinding& f : cs::CheckClaimPayers(payers)) {
-    const std::string control = "PayerID" + SlotDigit(f.slot);
-    const ControlSpec* c = Find(control);
-    cs::SaveEntry e;
-    e.control = control;
-    e.position = PositionKey(control, 0, 0);
-    e.linkedName = c ? framework::BindingText(*c) : std::string();
-    e.result = edits::kEditResultFatal;
-    e.onceOnly = true;
-    e.messages = f.message;
-    e.fatalList = "|0|";
-    Record(e);
-    run.Note(edits::kEditResultFatal, f.message);
-  }
+  RecordPayerFindings(payers, run);
 }
 
 void InstitutionalClaimSave::RunPasses(cs::SaveRun& run) {
@@ -644,7 +611,7 @@ void InstitutionalClaimSave::RunPasses(cs::SaveRun& run) {
         [&] { ValidateProviderNames(run, fieldLevel); },
         [&] { ValidateReferenceIds(run, fieldLevel); },
         [&] {
-          if (context_.view.hasControl("tabHomeHealth") && context_.view.visible("tabHomeHealth"))
+          if (form_.view.hasControl("tabHomeHealth") && form_.view.visible("tabHomeHealth"))
             ValidateClaimControls(run, fieldLevel, true);
         },
     };
@@ -656,7 +623,7 @@ void InstitutionalClaimSave::RunPasses(cs::SaveRun& run) {
 }
 
 void InstitutionalClaimSave::WriteSubmissionPayer() {
-  if (context_.view.hasControl("lblPaperClaim")) context_.view.setVisible("lblPaperClaim", payer_.media == "P");
+  if (form_.view.hasControl("lblPaperClaim")) form_.view.setVisible("lblPaperClaim", payer_.media == "P");
   if (!doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return;
   dbaccess::TCBTable& h = *doc_.header;
   h.ReplaceString("C_PAYER_I", payer_.payerId);
@@ -684,13 +651,10 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
   r.paperSupport = doc_.core().settings.EnableUB92PaperClaimSupport;
   const std::string lob = cs::Trim(r.claimLob);
   r.lobListed = hooks.lobActive ? hooks.lobActive(lob) : common::IsActiveLob(lob, true);
-  for (int slot = 0; slot < 3; ++slot) {
-    cs::PayerSlotInput& s = r.slots[static_cast<std::size_t>(slot)];
-    s.hasRow = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
-    s.present = s.hasRow && IsPayerPresent(slot);
-    s.payerId = cs::Trim(Value("PayerID" + SlotDigit(slot)));
-    s.payerLob = cs::Trim(Value("PayerLOB" + SlotDigit(slot)));
-  }
+  std::array<bool, 3> hasRow{};
+  for (int slot = 0; slot < 3; ++slot)
+    hasRow[static_cast<std::size_t>(slot)] = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
+  FillPayerSlots(r, hasRow, [this](int slot) { return IsPayerPresent(slot); });
   r.retrieve = hooks.retrievePayer ? hooks.retrievePayer
                                    : [](const std::string& id, const std::string& l) -> std::optional<cs::FoundPayer> {
     reference::parties::TPayerSelection p;
@@ -715,12 +679,12 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
     payer_.payerId = r.slots[static_cast<std::size_t>(choice.slot)].payerId;
     payer_.payerLob = r.slots[static_cast<std::size_t>(choice.slot)].payerLob;
     payer_.payerName = choice.name;
-    if (const ControlSpec* name = Find("PayerName1"); name && name->length > 0 &&
-                                                     payer_.payerName.size() > static_cast<std::size_t>(name->length))
+    if (const ControlSpec* name = Find("PayerName1");
+        name && name->length > 0 && payer_.payerName.size() > static_cast<std::size_t>(name->length))
       payer_.payerName.resize(static_cast<std::size_t>(name->length));
     payer_.payerSeq = cs::PayerSeqOf(choice.slot);
     payer_.billProv = cs::Trim(Value("Provider" + d));
-    payer_.provId = static_cast<long>(Number(Value("ProvRec" + d)));
+    payer_.provId = static_cast<long>(cs::ControlNumber(Value("ProvRec" + d)));
     payer_.billNpi = cs::Trim(Value("ProvNPI" + d));
     payer_.cert = cs::Trim(Value("ID" + d));
   }
@@ -783,9 +747,9 @@ void InstitutionalClaimSave::Gather() {
   in.errorText = errorText_;
   in.userId = doc_.core().SessionUserID;
   in.today = hooks.today ? hooks.today() : platform::delphi::Date();
-  in.totalUnits = Number(Value("TotalUnits"));
-  in.totalCharges = Number(Value("TotalTotChgs"));
-  in.totalNonCovered = Number(Value("TotalNonCovChgs"));
+  in.totalUnits = cs::ControlNumber(Value("TotalUnits"));
+  in.totalCharges = cs::ControlNumber(Value("TotalTotChgs"));
+  in.totalNonCovered = cs::ControlNumber(Value("TotalNonCovChgs"));
   in.payerSlot = payer_.slot;
   in.payerId = payer_.payerId;
   in.payerName = payer_.payerName;
@@ -806,21 +770,27 @@ bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
   if (!shouldSave || !doc_.header) return false;
   if (!doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   // The master panel's gather: the bound controls, then the form's fields.
-  for (const ControlSpec& c : table_.controls()) {
-    if (!IsBound(c) || c.cls == ControlClass::Label || c.cls == ControlClass::Anchor) continue;
-    try {
-      framework::StoreTextToField(doc_.header->DataHandle(), c.fieldName, Value(c.name));
-    } catch (const std::exception&) {
-      // Refused at the field's exit already; the field keeps its value.
-    }
-  }
+  StoreBoundControls(doc_.header->DataHandle());
   Gather();
   doc_.header->FlushRecord();
   return true;
 }
 
+cs::EditStatusButtons InstitutionalClaimSave::EditStatusChange(bool editing) {
+  keepLock = false;
+  cs::EditStatusInput in;
+  in.editing = editing;
+  in.saveButtonAlways = doc_.core().settings.EnableSaveButtonAlways;
+  in.readOnly = context_.readOnly;
+  in.modifyGranted = doc_.gate.ModifyTransmittedGranted();
+  in.headerOpen = doc_.header && doc_.header->IsOpen();
+  in.silent = context_.silent;
+  return ApplyEditStatus(in);
+}
+
 void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save) {
   context.hooks.save = [&save](const form::SaveRequest& request) { return save.Save(request); };
+  context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
 }
 
 }  // namespace claims::institutional::save

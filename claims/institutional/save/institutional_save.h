@@ -16,6 +16,8 @@
 #include "claims/framework/control_table.h"
 #include "claims/institutional/form/institutional_form_context.h"
 #include "claims/save/control_check.h"
+#include "claims/save/edit_status.h"
+#include "claims/save/form_save.h"
 #include "claims/save/save_flow.h"
 #include "claims/save/submission_payer.h"
 #include "edits/validation_list.h"
@@ -34,12 +36,6 @@ struct SubmissionPayerFields {
 };
 
 struct InstitutionalSaveHooks {
-  // The screen position key of a control for a row and a sub-row (default:
-  // the form's layout over the control table).
-  std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
-  // Records an entry in the error list; default: on the control the form's
-  // error-target mapping names.
-  ::claims::save::EntrySink addEntry;
   // The LOB's service line limit; none: no limit.
   std::function<int(std::string_view lob)> lobLineLimit;
   // The payer file (default RetrievePayer) and the submission payer dialog
@@ -54,7 +50,7 @@ struct InstitutionalSaveHooks {
   ::claims::save::SaveScreen screen;
 };
 
-class InstitutionalClaimSave {
+class InstitutionalClaimSave : public ::claims::save::FormSave {
  public:
   InstitutionalClaimSave(form::InstitutionalFormContext& context, const framework::ControlTable& table,
                          edits::TEditValidationList& list, framework::ControlRefs& refs);
@@ -71,6 +67,8 @@ class InstitutionalClaimSave {
 
   // A claim was loaded into the form: the dialog asks again.
   void ClaimLoaded();
+  // The master panel entered or left edit mode.
+  ::claims::save::EditStatusButtons EditStatusChange(bool editing);
 
   // The state the form and the gather read.
   bool saved = false;
@@ -85,7 +83,6 @@ class InstitutionalClaimSave {
   bool ChooseSubmissionPayer(bool interactive);
   bool IsPayerPresent(int slot) const;
   bool IsCodeRowFilled(const framework::ControlSpec& control) const;
-  bool IsControlEmpty(std::string_view control) const;
   int RunLocalFieldChecks(const framework::ControlSpec& control, std::string& messages, std::string& fatalList,
                           int line, int svd) const;
   int RunLocalRecordChecks(const framework::ControlSpec& control, std::string& messages, std::string& fatalList,
@@ -117,17 +114,10 @@ class InstitutionalClaimSave {
   // parsed one when given); false when the row is not there.
   bool PositionRow(const framework::ControlSpec& control, std::optional<int> row, bool append);
   dbaccess::TCBTable* BoundTable() const;
-  std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
-  void Record(const ::claims::save::SaveEntry& entry);
   void WriteSubmissionPayer();
-  std::string Value(std::string_view control) const;
-  const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
 
   form::InstitutionalFormContext& context_;
   document::InstitutionalDocument& doc_;
-  const framework::ControlTable& table_;
-  edits::TEditValidationList& list_;
-  framework::ControlRefs& refs_;
   Lists lists_;
   SubmissionPayerFields payer_;
   std::string errorText_;

@@ -31,12 +31,6 @@ enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRe
 constexpr int kExtendedLineGroup = 31;
 constexpr int kAttachmentGroup = 32;
 
-bool IsEditOrMemo(ControlClass cls) {
-  return cls == ControlClass::Edit || cls == ControlClass::DateEdit || cls == ControlClass::NumEdit ||
-         cls == ControlClass::PhoneEdit || cls == ControlClass::Memo;
-}
-bool IsBound(const ControlSpec& c) { return c.linkedField.empty() && !c.fieldName.empty(); }
-int Group(const ControlSpec& c) { return core::forms::GetControlTagValue(c.tag, core::forms::tsGroup); }
 std::string Digit(int slot) { return std::to_string(slot + 1); }
 void CutTo(std::string& text, const ControlSpec* control) {
   if (control && control->length > 0 && text.size() > static_cast<std::size_t>(control->length))
@@ -49,18 +43,57 @@ struct LineField {
   std::string_view field, control;
 };
 const std::vector<LineField>& LinePassFields() {
-  static const std::vector<LineField> fields = {
-      {"L_FROM", "ServDateFrom1"}, {"L_TO", "ServDateThru1"},   {"L_POS", "PosCode1"},     {"L_HCPCS", "ProcCode1"},
-      {"L_MOD1", "Mod11"},         {"L_MOD2", "Mod21"},         {"L_DIAG", "Diagnosis1"},  {"L_CHARGES", "Charges1"},
-      {"L_UNITS", "Units1"},       {"L_EPSDT", "LineEP1"},      {"L_FAMILY", "LineFP1"},   {"L_EMER", "LineEM1"},
-      {"L_ATT_NAR", "LineAT1"},    {"L_RENDER", "RendPhys1"},   {"L_MOD3", "Mod3"},        {"L_MOD4", "Mod4"},
-      {"L_MINUTES", "AnesthesiaMinutes"}, {"L_PROCTYP", "ProcType"}, {"L_UNITSTYP", "UnitsType"},
-      {"L_COPAYSTA", "CopayStatus"}, {"L_PURSVC", "PurSvc"},    {"L_PURSVCCH", "PurSvcCharges"},
-      {"L_PSSLNS", ""}, {"L_SUPLNS", ""}, {"L_ORDLNS", ""}, {"L_REFLNS", ""}, {"L_RF2LNS", ""}, {"L_ASTLNS", ""},
-      {"L_RNDLSZ", ""}, {"L_RNDLSN", ""}, {"L_PSSLSZ", ""}, {"L_PSSLSN", ""}, {"L_SUPLSZ", ""}, {"L_SUPLSN", ""},
-      {"L_ORDLSZ", ""}, {"L_ORDLSN", ""}, {"L_REFLSZ", ""}, {"L_REFLSN", ""}, {"L_RF2LSZ", ""}, {"L_RF2LSN", ""},
-      {"L_ASTLSZ", ""}, {"L_ASTLSN", ""}, {"L_MSCLSZ", ""}, {"L_MSCLSN", ""}, {"L_PWKLSZ", ""}, {"L_PWKLSN", ""},
-      {"L_NTELSZ", ""}, {"L_NTELSN", ""}, {"L_LOCAL1", ""}, {"L_LOCAL2", ""}, {"L_LOCAL3", ""}};
+  static const std::vector<LineField> fields = {{"L_FROM", "ServDateFrom1"},
+                                                {"L_TO", "ServDateThru1"},
+                                                {"L_POS", "PosCode1"},
+                                                {"L_HCPCS", "ProcCode1"},
+                                                {"L_MOD1", "Mod11"},
+                                                {"L_MOD2", "Mod21"},
+                                                {"L_DIAG", "Diagnosis1"},
+                                                {"L_CHARGES", "Charges1"},
+                                                {"L_UNITS", "Units1"},
+                                                {"L_EPSDT", "LineEP1"},
+                                                {"L_FAMILY", "LineFP1"},
+                                                {"L_EMER", "LineEM1"},
+                                                {"L_ATT_NAR", "LineAT1"},
+                                                {"L_RENDER", "RendPhys1"},
+                                                {"L_MOD3", "Mod3"},
+                                                {"L_MOD4", "Mod4"},
+                                                {"L_MINUTES", "AnesthesiaMinutes"},
+                                                {"L_PROCTYP", "ProcType"},
+                                                {"L_UNITSTYP", "UnitsType"},
+                                                {"L_COPAYSTA", "CopayStatus"},
+                                                {"L_PURSVC", "PurSvc"},
+                                                {"L_PURSVCCH", "PurSvcCharges"},
+                                                {"L_PSSLNS", ""},
+                                                {"L_SUPLNS", ""},
+                                                {"L_ORDLNS", ""},
+                                                {"L_REFLNS", ""},
+                                                {"L_RF2LNS", ""},
+                                                {"L_ASTLNS", ""},
+                                                {"L_RNDLSZ", ""},
+                                                {"L_RNDLSN", ""},
+                                                {"L_PSSLSZ", ""},
+                                                {"L_PSSLSN", ""},
+                                                {"L_SUPLSZ", ""},
+                                                {"L_SUPLSN", ""},
+                                                {"L_ORDLSZ", ""},
+                                                {"L_ORDLSN", ""},
+                                                {"L_REFLSZ", ""},
+                                                {"L_REFLSN", ""},
+                                                {"L_RF2LSZ", ""},
+                                                {"L_RF2LSN", ""},
+                                                {"L_ASTLSZ", ""},
+                                                {"L_ASTLSN", ""},
+                                                {"L_MSCLSZ", ""},
+                                                {"L_MSCLSN", ""},
+                                                {"L_PWKLSZ", ""},
+                                                {"L_PWKLSN", ""},
+                                                {"L_NTELSZ", ""},
+                                                {"L_NTELSN", ""},
+                                                {"L_LOCAL1", ""},
+                                                {"L_LOCAL2", ""},
+                                                {"L_LOCAL3", ""}};
   return fields;
 }
 
@@ -148,22 +181,18 @@ int AttachmentPageOf(std::string_view parent) {
 ProfessionalClaimSave::ProfessionalClaimSave(form::ProfessionalFormContext& context,
                                              const framework::ControlTable& table, edits::TEditValidationList& list,
                                              framework::ControlRefs& refs)
-    : context_(context), doc_(context.document), table_(table), list_(list), refs_(refs) {}
+    : FormSave(context, table, list, refs, framework::ProfessionalScreenPositions(),
+               [&context](std::string_view control) {
+                 return context.hooks.errorTarget ? context.hooks.errorTarget(control) : std::string();
+               }),
+      context_(context),
+      doc_(context.document) {}
 
 void ProfessionalClaimSave::ClaimLoaded() {
   submissionPayerChosen = false;
   payer_ = {};
   gemCount = 0;
   saved = cancelled = false;
-}
-
-std::string ProfessionalClaimSave::Value(std::string_view control) const {
-  return context_.view.hasControl(control) ? context_.view.value(control) : std::string();
-}
-
-bool ProfessionalClaimSave::Empty(std::string_view control) const {
-  const ControlSpec* c = Find(control);
-  return !c || cs::IsControlEmpty(c->cls, Value(control));
 }
 
 void ProfessionalClaimSave::Store(std::string_view control, bool append) {
@@ -173,7 +202,7 @@ void ProfessionalClaimSave::Store(std::string_view control, bool append) {
   }
   const ControlSpec* c = Find(control);
   if (!c || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return;
-  if (IsBound(*c)) {
+  if (cs::ControlIsBound(*c)) {
     if (!doc_.header) return;
     try {
       framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, Value(control));
@@ -185,58 +214,38 @@ void ProfessionalClaimSave::Store(std::string_view control, bool append) {
   doc_.StoreControlToRow(control, framework::BindingText(*c), Value(control), append);
 }
 
-std::int64_t ProfessionalClaimSave::PositionKey(std::string_view control, int row, int subRow) const {
-  if (hooks.positionKey) return hooks.positionKey(control, row, subRow);
-  const ControlSpec* c = Find(control);
-  if (!c) return 0;
-  framework::PositionQuery q;
-  q.Parent = c->parent;
-  q.TabOrder = c->tabOrder;
-  q.Group = Group(*c);
-  q.Row = row;
-  q.SubRow = subRow;
-  q.TabOf = [this](std::string_view name) -> std::optional<int> {
-    const ControlSpec* a = Find(name);
-    if (!a) return std::nullopt;
-    return a->tabOrder;
-  };
-  return framework::ScreenPositionKey(framework::ProfessionalScreenPositions(), q);
-}
-
-void ProfessionalClaimSave::Record(const cs::SaveEntry& e) {
-  if (hooks.addEntry) {
-    hooks.addEntry(e);
-    return;
-  }
-  std::string shown = e.control;
-  if (context_.hooks.errorTarget) {
-    std::string target = context_.hooks.errorTarget(e.control);
-    if (!target.empty()) shown = std::move(target);
-  }
-  edits::SetEditValidationEntry(list_, refs_.Ref(shown), e.position, e.linkedName, e.result, e.fieldLevel,
-                                e.onceOnly, e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
-}
-
 dbaccess::TCBTable* ProfessionalClaimSave::BoundTable() const {
   document::ClaimTables& t = doc_.tables;
   switch (doc_.binding.tableCode) {
-    case kHeader: return doc_.header;
-    case kPayer: return &t.payers;
-    case kLine: return &t.lines;
-    case kLineExt: return &t.lineExt;
-    case kAttach: return &t.attach;
-    case kCmn: return &t.cmn;
-    case kCob: return &t.cob;
-    case kSvd: return &t.lineCob;
-    case kRecurring: return &t.recurring;
-    case kName: return &t.names;
-    case kRefId: return &t.refIds;
-    default: return nullptr;
+    case kHeader:
+      return doc_.header;
+    case kPayer:
+      return &t.payers;
+    case kLine:
+      return &t.lines;
+    case kLineExt:
+      return &t.lineExt;
+    case kAttach:
+      return &t.attach;
+    case kCmn:
+      return &t.cmn;
+    case kCob:
+      return &t.cob;
+    case kSvd:
+      return &t.lineCob;
+    case kRecurring:
+      return &t.recurring;
+    case kName:
+      return &t.names;
+    case kRefId:
+      return &t.refIds;
+    default:
+      return nullptr;
   }
 }
 
 bool ProfessionalClaimSave::Resolve(const ControlSpec& control, std::optional<int> row, bool create) {
-  if (IsBound(control)) {
+  if (cs::ControlIsBound(control)) {
     doc_.binding = {};
     doc_.binding.tableCode = kHeader;
     doc_.binding.table = std::string(document::kHeaderTable);
@@ -256,8 +265,8 @@ bool ProfessionalClaimSave::Resolve(const ControlSpec& control, std::optional<in
 void ProfessionalClaimSave::BuildControlLists() {
   lists_ = {};
   for (const ControlSpec& c : table_.controls()) {
-    if (!IsEditOrMemo(c.cls)) continue;
-    if (IsBound(c)) {
+    if (!cs::ControlIsEditOrMemo(c.cls)) continue;
+    if (cs::ControlIsBound(c)) {
       if (c.name == "LOB")
         lists_.header.insert(lists_.header.begin(), &c);
       else
@@ -270,8 +279,8 @@ void ProfessionalClaimSave::BuildControlLists() {
       const int n = cs::LinkedRowNumber(lf);
       if (n >= 1 && n <= 3) lists_.payers[static_cast<std::size_t>(n - 1)].push_back(&c);
     }
-    if (Group(c) == kExtendedLineGroup) lists_.extended.push_back(&c);
-    if (Group(c) == kAttachmentGroup) lists_.attachments.push_back({&c});
+    if (cs::ControlGroup(c) == kExtendedLineGroup) lists_.extended.push_back(&c);
+    if (cs::ControlGroup(c) == kAttachmentGroup) lists_.attachments.push_back({&c});
     if (core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup)) lists_.templates.push_back(&c);
   }
   if (hooks.certificateControls) {
@@ -330,7 +339,8 @@ bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, 
   c.rowC = row;
   const std::string name = control.name;
   c.localChecks = [this, name, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
-    if (fieldLevel) return hooks.localFieldChecks ? hooks.localFieldChecks(name, messages, fatalList, group, subRow) : 0;
+    if (fieldLevel)
+      return hooks.localFieldChecks ? hooks.localFieldChecks(name, messages, fatalList, group, subRow) : 0;
     return hooks.claimFieldChecks ? hooks.claimFieldChecks(name, messages, fatalList, group, subRow, row) : 0;
   };
   const std::uint8_t result = cs::CheckControl(c, run, [this](const cs::SaveEntry& e) { Record(e); });
@@ -375,7 +385,7 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
     const ControlSpec* c = f.control.empty() ? nullptr : Find(f.control);
     if (!c)
       for (const ControlSpec& s : table_.controls())
-        if (!IsBound(s) && cs::LinkedFieldName(framework::BindingText(s)) == f.field) {
+        if (!cs::ControlIsBound(s) && cs::LinkedFieldName(framework::BindingText(s)) == f.field) {
           c = &s;
           break;
         }
@@ -450,18 +460,9 @@ void ProfessionalClaimSave::RunOnceOnlyTemplateEdits(cs::SaveRun& run) {
     if (!Resolve(*c, 0, kind == kPayer || kind == kLine)) continue;
     dbaccess::TCBTable* table = BoundTable();
     if (!table) continue;
-    cs::ControlCheck check;
-    check.control = c->name;
-    check.record = table->DataHandle();
-    check.header = doc_.header->DataHandle();
-    check.fileAlias = doc_.binding.table;
-    check.fieldName = doc_.binding.fieldName;
-    check.fieldLevel = false;
-    check.onceOnly = true;
-    check.position = PositionKey(c->name, 0, 0);
-    check.linkedName = framework::BindingText(*c);
-    const std::uint8_t result = cs::CheckControl(check, run, [this](const cs::SaveEntry& e) { Record(e); });
-    if (run.EndsPass(result)) return;
+    if (!RunOnceOnly(*c, table->DataHandle(), doc_.header->DataHandle(), doc_.binding.table, doc_.binding.fieldName,
+                     run))
+      return;
   }
 }
 
@@ -473,20 +474,7 @@ void ProfessionalClaimSave::CheckPayerPresence(cs::SaveRun& run) {
     p.present = p.hasRow && doc_.PayerHasData(slot);
     p.idEmpty = Blank(Value("PayerID" + Digit(slot)));
   }
-  for (const cs::PayerFinding& f : cs::CheckClaimPayers(payers)) {
-    const std::string control = "PayerID" + Digit(f.slot);
-    const ControlSpec* c = Find(control);
-    cs::SaveEntry e;
-    e.control = control;
-    e.position = PositionKey(control, 0, 0);
-    e.linkedName = c ? framework::BindingText(*c) : std::string();
-    e.result = edits::kEditResultFatal;
-    e.onceOnly = true;
-    e.messages = f.message;
-    e.fatalList = "|0|";
-    Record(e);
-    run.Note(edits::kEditResultFatal, f.message);
-  }
+  RecordPayerFindings(payers, run);
 }
 
 void ProfessionalClaimSave::RunPasses(cs::SaveRun& run) {
@@ -519,15 +507,15 @@ void ProfessionalClaimSave::CompactCodes(std::string_view stem, int count, bool 
     const Slot& have = now[static_cast<std::size_t>(i)];
     if (want.code == have.code && want.indicator == have.indicator) continue;
     const std::string name = std::string(stem) + std::to_string(i + 1);
-    if (!context_.view.hasControl(name)) continue;
-    context_.view.setValue(name, want.code);
+    if (!form_.view.hasControl(name)) continue;
+    form_.view.setValue(name, want.code);
     Store(name, true);
     if (indicators && hooks.setDiagVersionIndicator) hooks.setDiagVersionIndicator(i, want.indicator);
   }
 }
 
 void ProfessionalClaimSave::WriteSubmissionPayer() {
-  if (context_.view.hasControl("lblPaperClaim")) context_.view.setVisible("lblPaperClaim", payer_.media == "P");
+  if (form_.view.hasControl("lblPaperClaim")) form_.view.setVisible("lblPaperClaim", payer_.media == "P");
   if (!doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return;
   dbaccess::TCBTable& h = *doc_.header;
   h.ReplaceString("C_PAYER_I", payer_.payerId);
@@ -563,8 +551,8 @@ bool ProfessionalClaimSave::PrepareClaimForValidation(bool interactive) {
   CompactCodes("DiagCode", 12, true);
   if (Blank(Value("AnesthesiaProc1")) && !Blank(Value("AnesthesiaProc2"))) {
     framework::LoadScope load(context_.load());
-    context_.view.setValue("AnesthesiaProc1", Value("AnesthesiaProc2"));
-    context_.view.setValue("AnesthesiaProc2", "");
+    form_.view.setValue("AnesthesiaProc1", Value("AnesthesiaProc2"));
+    form_.view.setValue("AnesthesiaProc2", "");
     Store("AnesthesiaProc1", true);
     Store("AnesthesiaProc2", true);
   }
@@ -573,9 +561,9 @@ bool ProfessionalClaimSave::PrepareClaimForValidation(bool interactive) {
   int withData = 0;
   for (int slot = 0; slot < 3; ++slot)
     if (doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0 && doc_.PayerHasData(slot)) ++withData;
-  if (context_.view.hasControl("OtherIns") && Value("OtherIns") != "1" && withData >= 2) {
+  if (form_.view.hasControl("OtherIns") && Value("OtherIns") != "1" && withData >= 2) {
     framework::LoadScope load(context_.load());
-    context_.view.setValue("OtherIns", "1");
+    form_.view.setValue("OtherIns", "1");
     Store("OtherIns", false);
   }
   // 6. The submission payer and media.
@@ -592,13 +580,10 @@ bool ProfessionalClaimSave::PrepareClaimForValidation(bool interactive) {
   r.paperSupport = doc_.core().settings.Enable1500PaperClaimSupport;
   const std::string lob = cs::Trim(r.claimLob);
   r.lobListed = hooks.lobActive ? hooks.lobActive(lob) : common::IsActiveLob(lob, false);
-  for (int slot = 0; slot < 3; ++slot) {
-    cs::PayerSlotInput& s = r.slots[static_cast<std::size_t>(slot)];
-    s.hasRow = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
-    s.present = s.hasRow && doc_.PayerHasData(slot);
-    s.payerId = cs::Trim(Value("PayerID" + Digit(slot)));
-    s.payerLob = cs::Trim(Value("PayerLOB" + Digit(slot)));
-  }
+  std::array<bool, 3> hasRow{};
+  for (int slot = 0; slot < 3; ++slot)
+    hasRow[static_cast<std::size_t>(slot)] = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
+  FillPayerSlots(r, hasRow, [this](int slot) { return doc_.PayerHasData(slot); });
   r.retrieve = hooks.retrievePayer ? hooks.retrievePayer
                                    : [](const std::string& id, const std::string& l) -> std::optional<cs::FoundPayer> {
     reference::parties::TPayerSelection p;
@@ -682,8 +667,7 @@ void ProfessionalClaimSave::Gather() {
   const bool modifying = doc_.gate.ModifyTransmittedGranted() || context_.modifyTransmittedGranted;
   const long headerRec = h.RecNo();
   // The chosen payer row by record: the clean-up may renumber it.
-  const std::int32_t chosenRow =
-      payer_.slot >= 0 ? doc_.copy.payers[static_cast<std::size_t>(payer_.slot)].recNo : 0;
+  const std::int32_t chosenRow = payer_.slot >= 0 ? doc_.copy.payers[static_cast<std::size_t>(payer_.slot)].recNo : 0;
   if (Processing() && edits::EditValidationListHasErrors(list_)) {
     doc_.CleanUpClaimTables(true);
   } else {
@@ -748,33 +732,10 @@ bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   bool shouldSave = true;
   SaveButtonClick(request, shouldSave);
   if (!shouldSave || !doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
-  for (const ControlSpec& c : table_.controls()) {
-    if (!IsBound(c) || !IsEditOrMemo(c.cls)) continue;
-    try {
-      framework::StoreTextToField(doc_.header->DataHandle(), c.fieldName, Value(c.name));
-    } catch (const std::exception&) {
-      // Refused at the field's exit already; the field keeps its value.
-    }
-  }
+  StoreBoundControls(doc_.header->DataHandle());
   Gather();
   doc_.header->FlushRecord();
   return true;
-}
-
-bool ProfessionalClaimSave::CancelButtonClick(bool forceClose) {
-  const cs::CancelDecision d = cs::DecideCancel(forceClose, [] {
-    return platform::currentInteraction().confirm(cs::kAbandonChanges, platform::MessageKind::confirmation,
-                                                  platform::kYesNo, platform::Button::yes) ==
-           platform::ModalResult::yes;
-  });
-  if (d.cancel) {
-    if (hooks.markHeaderUnchanged) hooks.markHeaderUnchanged();
-    cancelled = true;
-    if (context_.errors) context_.errors->StopErrorFlash();
-  } else if (hooks.withdrawStopRequest) {
-    hooks.withdrawStopRequest();
-  }
-  return d.cancel;
 }
 
 cs::EditStatusButtons ProfessionalClaimSave::EditStatusChange(bool editing) {
@@ -786,17 +747,7 @@ cs::EditStatusButtons ProfessionalClaimSave::EditStatusChange(bool editing) {
   in.modifyGranted = doc_.gate.ModifyTransmittedGranted() || context_.modifyTransmittedGranted;
   in.headerOpen = doc_.header && doc_.header->IsOpen();
   in.silent = context_.silent;
-  const cs::EditStatusButtons b = cs::DecideEditStatus(in);
-  if (context_.view.hasControl("BtnSave")) context_.view.setEnabled("BtnSave", b.saveEnabled);
-  if (b.endValidationRun) {
-    if (context_.errors) {
-      context_.errors->EndValidationRun();
-      context_.errors->UpdateButtons();
-    } else {
-      edits::ClearEditValidationList(list_);
-    }
-  }
-  return b;
+  return ApplyEditStatus(in);
 }
 
 void RegisterProfessionalSave(form::ProfessionalFormContext& context, ProfessionalClaimSave& save) {

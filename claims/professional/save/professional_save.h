@@ -19,6 +19,7 @@
 #include "claims/professional/form/professional_form_context.h"
 #include "claims/save/control_check.h"
 #include "claims/save/edit_status.h"
+#include "claims/save/form_save.h"
 #include "claims/save/save_flow.h"
 #include "claims/save/submission_payer.h"
 #include "edits/validation_list.h"
@@ -42,8 +43,6 @@ std::vector<std::string_view> CmnFormPages(std::string_view formCode);
 int AttachmentPageOf(std::string_view parent);
 
 struct ProfessionalSaveHooks {
-  std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
-  ::claims::save::EntrySink addEntry;
   // The form's own checks of a control at field level and at record level
   // (the number of findings, their messages and fatal list).
   std::function<int(std::string_view control, std::string& messages, std::string& fatalList, int group, int subRow)>
@@ -60,14 +59,10 @@ struct ProfessionalSaveHooks {
   std::function<double()> today;
   // The DME frame's certificate controls, when the frame exists.
   std::function<std::vector<framework::ControlSpec>()> certificateControls;
-  // The master panel: mark the header unchanged (a cancel), withdraw a
-  // pending stop of the processing run (Alt+Q).
-  std::function<void()> markHeaderUnchanged;
-  std::function<void()> withdrawStopRequest;
   ::claims::save::SaveScreen screen;
 };
 
-class ProfessionalClaimSave {
+class ProfessionalClaimSave : public ::claims::save::FormSave {
  public:
   ProfessionalClaimSave(form::ProfessionalFormContext& context, const framework::ControlTable& table,
                         edits::TEditValidationList& list, framework::ControlRefs& refs);
@@ -80,15 +75,12 @@ class ProfessionalClaimSave {
   void Gather();
   // The master panel's save without the panel. True when written.
   bool Save(const form::SaveRequest& request);
-  // The master panel's cancel: true when the edit is abandoned.
-  bool CancelButtonClick(bool forceClose);
   // The master panel entered or left edit mode.
   ::claims::save::EditStatusButtons EditStatusChange(bool editing);
   // A claim was loaded: the dialog asks again, the GEM count restarts.
   void ClaimLoaded();
 
   bool saved = false;
-  bool cancelled = false;
   bool noRedisplayAfterGather = false;
   bool submissionPayerChosen = false;
   int gemCount = 0;
@@ -124,21 +116,13 @@ class ProfessionalClaimSave {
              const std::string& linkedName, int group, int subRow, int row, int r, int s);
   bool Resolve(const framework::ControlSpec& control, std::optional<int> row, bool create);
   dbaccess::TCBTable* BoundTable() const;
-  std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
-  void Record(const ::claims::save::SaveEntry& entry);
-  std::string Value(std::string_view control) const;
-  bool Empty(std::string_view control) const;
   void Store(std::string_view control, bool append);
   void CompactCodes(std::string_view stem, int count, bool indicators);
   void WriteSubmissionPayer();
   bool Processing() const { return request_.silent; }
-  const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
 
   form::ProfessionalFormContext& context_;
   document::ProfessionalDocument& doc_;
-  const framework::ControlTable& table_;
-  edits::TEditValidationList& list_;
-  framework::ControlRefs& refs_;
   Lists lists_;
   SubmissionPayer payer_;
   std::string errorText_;

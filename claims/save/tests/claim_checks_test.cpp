@@ -20,9 +20,7 @@ TEST(ClaimPayerChecks, PresenceAndIds) {
   const Case cases[] = {
       {"one payer with its ID", {withId, none, none}, {}},
       {"no payer at all", {none, none, none}, {{0, kPrimaryPayerRequired}}},
-      {"payer 2 without payer 1",
-       {none, withId, none},
-       {{0, kPrimaryPayerRequired}}},
+      {"payer 2 without payer 1", {none, withId, none}, {{0, kPrimaryPayerRequired}}},
       {"payer 1 present without a stored row", {noRow, none, none}, {{0, kPrimaryPayerRequired}}},
       {"payer 2 without an ID",
        {withId, noId, none},

@@ -34,7 +34,10 @@ struct Recorder {
       for (std::uint8_t result : results) {
         const std::string name = "F" + std::to_string(n++);
         edits::SetEditValidationEntry(list, {}, 100 - n, name, result, true, false, "m" + name,
-                                      result == 3 ? "|0|" : result == 1 ? "|i0|" : "", 0, 0, 0);
+                                      result == 3   ? "|0|"
+                                      : result == 1 ? "|i0|"
+                                                    : "",
+                                      0, 0, 0);
         run.Note(result, "m" + name);
         if (run.EndsPass(result)) break;
       }

@@ -11,9 +11,9 @@ struct RunCase {
   const char* name;
   std::vector<std::uint8_t> results;
   bool stop;
-  bool clean;        // after all results
-  bool messages;     // a plain Save is refused
-  int passEndsAt;    // index of the first result that ends a pass, -1 none
+  bool clean;      // after all results
+  bool messages;   // a plain Save is refused
+  int passEndsAt;  // index of the first result that ends a pass, -1 none
 };
 
 TEST(SaveRun, ResultsDecideTheRunAndThePass) {

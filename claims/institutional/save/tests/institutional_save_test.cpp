@@ -29,13 +29,8 @@ using platform::delphi::EncodeDate;
 constexpr long kClaim = 77;
 const double kToday = EncodeDate(2026, 12, 16);
 
-struct Rule {
-  std::string file, field;
-  char level = 'F';
-  std::string edit, message;
-  bool fatal = false;
-  bool onceOnly = false;
-};
+using claims::save::testing_support::AddRule;
+using claims::save::testing_support::Rule;
 
 // A small institutional form: the header, three payer panels, the line grid
 // and the condition codes, bound as the claim form binds them.
@@ -61,12 +56,19 @@ framework::ControlTable FixtureForm() {
     t.add({.name = "ID" + d, .tabOrder = -2, .tag = tag, .linkedField = "CP_CERT(" + d + ")"});
   }
   t.add({.name = "Revcd1", .parent = "ScrollBoxLines", .tabOrder = -2, .linkedField = "L_REVCD(1)"});
-  t.add({.name = "ServDate1", .cls = ControlClass::DateEdit, .parent = "ScrollBoxLines", .tabOrder = -2,
+  t.add({.name = "ServDate1",
+         .cls = ControlClass::DateEdit,
+         .parent = "ScrollBoxLines",
+         .tabOrder = -2,
          .linkedField = "L_SERVDATE(1)"});
-  t.add({.name = "TotChgs1", .cls = ControlClass::NumEdit, .parent = "ScrollBoxLines", .tabOrder = -2,
+  t.add({.name = "TotChgs1",
+         .cls = ControlClass::NumEdit,
+         .parent = "ScrollBoxLines",
+         .tabOrder = -2,
          .linkedField = "L_TOTCHGS(1)"});
   for (int n = 1; n <= 3; ++n)
-    t.add({.name = "CondCode" + std::to_string(n), .tabOrder = -2,
+    t.add({.name = "CondCode" + std::to_string(n),
+           .tabOrder = -2,
            .linkedField = "CD_CODE(" + std::to_string(n) + "),C"});
   return t;
 }
@@ -76,40 +78,15 @@ class InstitutionalSave : public claims::institutional::document::testing_suppor
   void SetUp() override {
     DocumentTest::SetUp();
     CreateTables(claims::save::testing_support::kEditReferenceTables);
-    core::core().folders = c->folders;
-    core::core().settings = core::Settings();
-    c->settings = core::Settings();
-    edits::ResetEditEngine();
-    edits::ResetNcciLoaderState();
+    claims::save::testing_support::BeginEditEnvironment(*c);
   }
   void TearDown() override {
-    if (engineOpen) edits::CloseEditEngine();
     save.reset();
     context.reset();
     view.reset();
-    edits::ResetEditEngine();
-    core::core().settings = core::Settings();
-    core::core().folders = core::Folders();
+    claims::save::testing_support::EndEditEnvironment(engineOpen);
+    engineOpen = false;
     DocumentTest::TearDown();
-  }
-
-  void AddRule(const Rule& r) {
-    static int seq = 0;
-    addRow("EDIT", {{"FILE", r.file}, {"FIELD", r.field}, {"FF_LEVEL", std::string(1, r.level)},
-                    {"SEQ", std::to_string(++seq)}, {"NAME", "R" + std::to_string(seq)}, {"LEVEL", "9"},
-                    {"STATUS", "P"}});
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("EDIT");
-    t.Open();
-    t.GoBottom();
-    t.RecordLock();
-    t.ReplaceBoolean("FATAL", r.fatal);
-    t.ReplaceBoolean("ONCEONLY", r.onceOnly);
-    t.ReplaceMemo("EDIT", r.edit);
-    t.ReplaceMemo("MESSAGE", r.message);
-    t.Flush();
-    t.Close();
   }
 
   // A claim with payer rows and lines; the form shows values.
@@ -137,7 +114,8 @@ class InstitutionalSave : public claims::institutional::document::testing_suppor
     save->hooks.today = [] { return kToday; };
     save->hooks.lobActive = [](std::string_view lob) { return lob == "MCR"; };
     save->hooks.lobDefined = [](std::string_view lob) { return lob == "MCR" || lob == "OLD"; };
-    save->hooks.retrievePayer = [this](const std::string& id, const std::string&) -> std::optional<claims::save::FoundPayer> {
+    save->hooks.retrievePayer = [this](const std::string& id,
+                                       const std::string&) -> std::optional<claims::save::FoundPayer> {
       if (id.empty() || id == "UNKNOWN") return std::nullopt;
       return claims::save::FoundPayer{payerNames.count(id) ? payerNames[id] : "PAYER " + id, "E"};
     };
@@ -218,18 +196,17 @@ TEST_F(InstitutionalSave, LocalFindings) {
   const Case cases[] = {
       {"empty LOB", [](InstitutionalSave& t) { t.view->setValue("LOB", ""); }, "LOB Is Required", true},
       {"LOB not defined", [](InstitutionalSave& t) { t.view->setValue("LOB", "XYZ"); }, "Invalid LOB", true},
-      {"no primary payer", [](InstitutionalSave& t) { t.ShowPayer(1, "", ""); },
-       "Payer 01 - Primary Payer Is Required", true},
+      {"no primary payer", [](InstitutionalSave& t) { t.ShowPayer(1, "", ""); }, "Payer 01 - Primary Payer Is Required",
+       true},
       {"payer 2 without an ID", [](InstitutionalSave& t) { t.ShowPayer(2, "", "MCR"); },
        "Payer 02 - Payer ID Is Required (Unless Payer Is Cleared)", true},
-      {"no on-file payer", [](InstitutionalSave& t) { t.ShowPayer(1, "UNKNOWN"); }, "No On-File Payer Matches Claim LOB",
-       true},
+      {"no on-file payer", [](InstitutionalSave& t) { t.ShowPayer(1, "UNKNOWN"); },
+       "No On-File Payer Matches Claim LOB", true},
       {"total one cent off", [](InstitutionalSave& t) { t.view->setValue("TotalTotChgs", "10.01"); },
        "Line \"Total Charges\" Sum Is $10.00", true},
       {"non-covered total", [](InstitutionalSave& t) { t.view->setValue("TotalNonCovChgs", "1.00"); },
        "Line \"Non-Cov. Charges\" Sum Is $0.00", true},
-      {"second condition code without the first",
-       [](InstitutionalSave& t) { t.view->setValue("CondCode2", "07"); },
+      {"second condition code without the first", [](InstitutionalSave& t) { t.view->setValue("CondCode2", "07"); },
        "First Condition Code Must Be Present (Unless All Are Empty)", false},
       {"patient born 12/31/1879", [](InstitutionalSave& t) { t.view->setValue("PatDOB", "12/31/1879"); },
        "Patient Birth Date Prior To 1/1/1880 Not Allowed", false},
@@ -347,7 +324,8 @@ TEST_F(InstitutionalSave, InteractiveRunFindsTheOnlyErrorOnTheLastLine) {
   EXPECT_EQ(list[0].Messages, "Revenue code not covered");
   EXPECT_EQ(list[0].RowKeyA, 39);
   EXPECT_TRUE(edits::EditValidationListHasErrors(list));
-  EXPECT_EQ(Header("STATUS"), "UNP");  // the processing run writes it from the list
+  EXPECT_EQ(Header("STATUS"),
+            "UNP");  // the processing run writes it from the list
 }
 
 TEST_F(InstitutionalSave, InteractiveRunStopsAtTheFirstError) {

@@ -30,12 +30,8 @@ using platform::delphi::EncodeDate;
 
 const double kToday = EncodeDate(2026, 12, 16);
 
-struct Rule {
-  std::string file, field;
-  char level = 'F';
-  std::string edit, message;
-  bool fatal = false;
-};
+using claims::save::testing_support::AddRule;
+using claims::save::testing_support::Rule;
 
 framework::ControlTable FixtureForm() {
   framework::ControlTable t("frmFixture1500");
@@ -59,15 +55,27 @@ framework::ControlTable FixtureForm() {
     const std::uint32_t tag = core::forms::MakeControlTag(20 + n, 0);
     t.add({.name = "PayerID" + S(n), .tabOrder = -2, .tag = tag, .linkedField = "CP_PAYID(" + S(n) + ")"});
     t.add({.name = "PayerLOB" + S(n), .tabOrder = -2, .tag = tag, .linkedField = "CP_PAYLOB(" + S(n) + ")"});
-    t.add({.name = "PayerName" + S(n), .tabOrder = -2, .tag = tag, .linkedField = "CP_PAYNAME(" + S(n) + ")",
+    t.add({.name = "PayerName" + S(n),
+           .tabOrder = -2,
+           .tag = tag,
+           .linkedField = "CP_PAYNAME(" + S(n) + ")",
            .length = 35});
     t.add({.name = "InsID" + S(n), .tabOrder = -2, .tag = tag, .linkedField = "CP_INSID(" + S(n) + ")"});
   }
-  t.add({.name = "ServDateFrom1", .cls = ControlClass::DateEdit, .parent = "ScrollBoxLines", .tabOrder = -2,
+  t.add({.name = "ServDateFrom1",
+         .cls = ControlClass::DateEdit,
+         .parent = "ScrollBoxLines",
+         .tabOrder = -2,
          .linkedField = "L_FROM(1)"});
-  t.add({.name = "ProcCode1", .parent = "ScrollBoxLines", .tabOrder = -2,
-         .tag = core::forms::MakeControlTag(200, 0, false, true), .linkedField = "L_HCPCS(1)"});
-  t.add({.name = "Charges1", .cls = ControlClass::NumEdit, .parent = "ScrollBoxLines", .tabOrder = -2,
+  t.add({.name = "ProcCode1",
+         .parent = "ScrollBoxLines",
+         .tabOrder = -2,
+         .tag = core::forms::MakeControlTag(200, 0, false, true),
+         .linkedField = "L_HCPCS(1)"});
+  t.add({.name = "Charges1",
+         .cls = ControlClass::NumEdit,
+         .parent = "ScrollBoxLines",
+         .tabOrder = -2,
          .linkedField = "L_CHARGES(1)"});
   return t;
 }
@@ -77,38 +85,15 @@ class ProfessionalSave : public document::testing_support::DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     CreateTables(claims::save::testing_support::kEditReferenceTables);
-    core::core().folders = c->folders;
-    core::core().settings = core::Settings();
-    c->settings = core::Settings();
-    edits::ResetEditEngine();
-    edits::ResetNcciLoaderState();
+    claims::save::testing_support::BeginEditEnvironment(*c);
   }
   void TearDown() override {
-    if (engineOpen) edits::CloseEditEngine();
     save.reset();
     context.reset();
     view.reset();
-    edits::ResetEditEngine();
-    core::core().settings = core::Settings();
-    core::core().folders = core::Folders();
+    claims::save::testing_support::EndEditEnvironment(engineOpen);
+    engineOpen = false;
     DocumentTest::TearDown();
-  }
-
-  void AddRule(const Rule& r) {
-    static int seq = 0;
-    addRow("EDIT", {{"FILE", r.file}, {"FIELD", r.field}, {"FF_LEVEL", std::string(1, r.level)},
-                    {"SEQ", S(++seq)}, {"NAME", "R" + S(seq)}, {"LEVEL", "9"}, {"STATUS", "P"}});
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("EDIT");
-    t.Open();
-    t.GoBottom();
-    t.RecordLock();
-    t.ReplaceBoolean("FATAL", r.fatal);
-    t.ReplaceMemo("EDIT", r.edit);
-    t.ReplaceMemo("MESSAGE", r.message);
-    t.Flush();
-    t.Close();
   }
 
   // The claim with its header values and rows, opened, loaded and shown.
@@ -137,7 +122,8 @@ class ProfessionalSave : public document::testing_support::DocumentTest {
     save = std::make_unique<ProfessionalClaimSave>(*context, form, list, refs);
     save->hooks.today = [] { return kToday; };
     save->hooks.lobActive = [](std::string_view lob) { return lob == "MCB"; };
-    save->hooks.retrievePayer = [](const std::string& id, const std::string&) -> std::optional<claims::save::FoundPayer> {
+    save->hooks.retrievePayer = [](const std::string& id,
+                                   const std::string&) -> std::optional<claims::save::FoundPayer> {
       if (id.empty() || id == "UNKNOWN") return std::nullopt;
       return claims::save::FoundPayer{"PAYER " + id, "E"};
     };
@@ -275,7 +261,7 @@ TEST_F(ProfessionalSave, OtherInsuranceWithTwoPayers) {
   Open(kLob, {{"BSCPAYER", Payer("01", "111")}, {"BSCPAYER", Payer("02", "222", "BS")}, {"BSLINES", Line(1)}});
   EXPECT_TRUE(Save());
   EXPECT_EQ(Header("C_PATOINS"), "1");
-  EXPECT_EQ(Header("C_PAYER_C"), "2");  // the other LOB counts
+  EXPECT_EQ(Header("C_PAYER_C"), "2");    // the other LOB counts
   EXPECT_EQ(Header("C_PAYER_I"), "111");  // but is never chosen
 }
 
@@ -291,7 +277,12 @@ TEST_F(ProfessionalSave, SubmissionPayerAndMedia) {
   const Case cases[] = {
       {"one payer", "MCB", {{"BSCPAYER", Payer("01", "111")}}, 0, "01", "E", 0},
       {"an inactive LOB is paper", "OLD", {{"BSCPAYER", Payer("01", "111", "OLD")}}, 0, "01", "P", 0},
-      {"equal payers ask", "MCB", {{"BSCPAYER", Payer("01", "111")}, {"BSCPAYER", Payer("02", "111")}}, 1, "02", "E",
+      {"equal payers ask",
+       "MCB",
+       {{"BSCPAYER", Payer("01", "111")}, {"BSCPAYER", Payer("02", "111")}},
+       1,
+       "02",
+       "E",
        1},
   };
   for (const Case& c : cases) {
@@ -371,8 +362,7 @@ TEST_F(ProfessionalSave, StatusAndErrorText) {
   const Case cases[] = {
       {"clean empties the error text", {"BSCLAIM", "C_PCN", 'F', ".T.", "never"}, false, "CLN", ""},
       {"errors", {"BSCLAIM", "C_PCN", 'F', "C_PCN='X'", "Bad PCN"}, true, "ERR", "1|0|C_PCN|Bad PCN|0|0|0\r\n"},
-      {"fatal", {"BSLINES", "L_HCPCS", 'A', ".F.", "Bad code", true}, true, "ERF",
-       "0|1|L_HCPCS(1)|Bad code|0|0|0\r\n"},
+      {"fatal", {"BSLINES", "L_HCPCS", 'A', ".F.", "Bad code", true}, true, "ERF", "0|1|L_HCPCS(1)|Bad code|0|0|0\r\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -465,7 +455,8 @@ TEST_F(ProfessionalSave, StopAtFirstError) {
 TEST_F(ProfessionalSave, EmptyOptionalFieldIsSkippedButNotInTheGrid) {
   AddRule({"BSCLAIM", "C_PATPHONE", 'F', ".F.", "Phone"});
   AddRule({"BSLINES", "L_HCPCS", 'F', "L_HCPCS<>' '", "Code"});
-  Open(kLob, {{"BSCPAYER", Payer("01", "111")}, {"BSLINES", {{"CLAIM", S(kClaim)}, {"LINE", "1"}, {"L_CHARGES", "3"}}}});
+  Open(kLob,
+       {{"BSCPAYER", Payer("01", "111")}, {"BSLINES", {{"CLAIM", S(kClaim)}, {"LINE", "1"}, {"L_CHARGES", "3"}}}});
   EXPECT_FALSE(Save());
   EXPECT_FALSE(Has("Phone"));
   EXPECT_TRUE(Has("Code"));
@@ -474,8 +465,8 @@ TEST_F(ProfessionalSave, EmptyOptionalFieldIsSkippedButNotInTheGrid) {
 TEST_F(ProfessionalSave, CancelAndLoadCounter) {
   Open(kLob, {{"BSCPAYER", Payer("01", "111")}, {"BSLINES", Line(1)}});
   int withdrawn = 0, unchanged = 0;
-  save->hooks.withdrawStopRequest = [&] { ++withdrawn; };
-  save->hooks.markHeaderUnchanged = [&] { ++unchanged; };
+  save->withdrawStopRequest = [&] { ++withdrawn; };
+  save->markHeaderUnchanged = [&] { ++unchanged; };
   ui.answerNext(platform::ModalResult::no);
   EXPECT_FALSE(save->CancelButtonClick(false));
   EXPECT_EQ(withdrawn, 1);

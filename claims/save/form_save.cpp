@@ -1,0 +1,156 @@
+#include "claims/save/form_save.h"
+
+#include "claims/framework/error_presenter.h"
+#include "claims/framework/linked_field.h"
+#include "claims/framework/typed_store.h"
+#include "core/forms/control_tag.h"
+#include "edits/edit_runs.h"
+#include "platform/interaction/interaction.h"
+
+namespace claims::save {
+
+using framework::ControlClass;
+using framework::ControlSpec;
+
+bool ControlIsEditOrMemo(ControlClass cls) {
+  return cls == ControlClass::Edit || cls == ControlClass::DateEdit || cls == ControlClass::NumEdit ||
+         cls == ControlClass::PhoneEdit || cls == ControlClass::Memo;
+}
+
+bool ControlIsBound(const ControlSpec& c) { return c.linkedField.empty() && !c.fieldName.empty(); }
+
+int ControlGroup(const ControlSpec& c) { return core::forms::GetControlTagValue(c.tag, core::forms::tsGroup); }
+
+FormSave::FormSave(framework::ClaimFormContext& form, const framework::ControlTable& table,
+                   edits::TEditValidationList& list, framework::ControlRefs& refs,
+                   const framework::ScreenPositionLayout& layout, ErrorTarget errorTarget)
+    : form_(form), table_(table), list_(list), refs_(refs), layout_(layout), errorTarget_(std::move(errorTarget)) {}
+
+std::string FormSave::Value(std::string_view control) const {
+  return form_.view.hasControl(control) ? form_.view.value(control) : std::string();
+}
+
+bool FormSave::Empty(std::string_view control) const {
+  const ControlSpec* c = Find(control);
+  return !c || IsControlEmpty(c->cls, Value(control));
+}
+
+std::int64_t FormSave::PositionKey(std::string_view control, int row, int subRow) const {
+  if (positionKey) return positionKey(control, row, subRow);
+  const ControlSpec* c = Find(control);
+  if (!c) return 0;
+  framework::PositionQuery q;
+  q.Parent = c->parent;
+  q.TabOrder = c->tabOrder;
+  q.Group = ControlGroup(*c);
+  q.Row = row;
+  q.SubRow = subRow;
+  q.TabOf = [this](std::string_view name) -> std::optional<int> {
+    const ControlSpec* a = Find(name);
+    if (!a) return std::nullopt;
+    return a->tabOrder;
+  };
+  return framework::ScreenPositionKey(layout_, q);
+}
+
+void FormSave::Record(const SaveEntry& e) {
+  if (addEntry) {
+    addEntry(e);
+    return;
+  }
+  std::string shown = e.control;
+  if (errorTarget_) {
+    std::string target = errorTarget_(e.control);
+    if (!target.empty()) shown = std::move(target);
+  }
+  edits::SetEditValidationEntry(list_, refs_.Ref(shown), e.position, e.linkedName, e.result, e.fieldLevel, e.onceOnly,
+                                e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
+}
+
+void FormSave::RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run) {
+  for (const PayerFinding& f : CheckClaimPayers(payers)) {
+    const std::string control = "PayerID" + std::to_string(f.slot + 1);
+    const ControlSpec* c = Find(control);
+    SaveEntry e;
+    e.control = control;
+    e.position = PositionKey(control, 0, 0);
+    e.linkedName = c ? framework::BindingText(*c) : std::string();
+    e.result = edits::kEditResultFatal;
+    e.onceOnly = true;
+    e.messages = f.message;
+    e.fatalList = "|0|";
+    Record(e);
+    run.Note(edits::kEditResultFatal, f.message);
+  }
+}
+
+void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<bool, 3>& hasRow,
+                              const std::function<bool(int slot)>& present) const {
+  for (int slot = 0; slot < 3; ++slot) {
+    PayerSlotInput& s = request.slots[static_cast<std::size_t>(slot)];
+    const std::string d = std::to_string(slot + 1);
+    s.hasRow = hasRow[static_cast<std::size_t>(slot)];
+    s.present = s.hasRow && present(slot);
+    s.payerId = Trim(Value("PayerID" + d));
+    s.payerLob = Trim(Value("PayerLOB" + d));
+  }
+}
+
+bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
+                           const std::string& fieldName, SaveRun& run) {
+  ControlCheck check;
+  check.control = control.name;
+  check.record = record;
+  check.header = header;
+  check.fileAlias = fileAlias;
+  check.fieldName = fieldName;
+  check.fieldLevel = false;
+  check.onceOnly = true;
+  check.position = PositionKey(control.name, 0, 0);
+  check.linkedName = framework::BindingText(control);
+  const std::uint8_t result = CheckControl(check, run, [this](const SaveEntry& e) { Record(e); });
+  return !run.EndsPass(result);
+}
+
+void FormSave::StoreBoundControls(DATA4 header) const {
+  for (const ControlSpec& c : table_.controls()) {
+    if (!ControlIsBound(c) || !ControlIsEditOrMemo(c.cls)) continue;
+    try {
+      framework::StoreTextToField(header, c.fieldName, Value(c.name));
+    } catch (const std::exception&) {
+      // Refused at the field's exit already; the field keeps its value.
+    }
+  }
+}
+
+bool FormSave::CancelButtonClick(bool forceClose) {
+  const CancelDecision d = DecideCancel(forceClose, [] {
+    return platform::currentInteraction().confirm(kAbandonChanges, platform::MessageKind::confirmation,
+                                                  platform::kYesNo,
+                                                  platform::Button::yes) == platform::ModalResult::yes;
+  });
+  if (d.cancel) {
+    if (markHeaderUnchanged) markHeaderUnchanged();
+    cancelled = true;
+    if (form_.errors) form_.errors->StopErrorFlash();
+  } else if (withdrawStopRequest) {
+    withdrawStopRequest();
+  }
+  return d.cancel;
+}
+
+EditStatusButtons FormSave::ApplyEditStatus(const EditStatusInput& in) {
+  const EditStatusButtons b = DecideEditStatus(in);
+  if (form_.view.hasControl("BtnSave")) form_.view.setEnabled("BtnSave", b.saveEnabled);
+  if (b.endValidationRun) {
+    if (form_.errors) {
+      form_.errors->EndValidationRun();
+      form_.errors->UpdateButtons();
+    } else {
+      edits::ClearEditValidationList(list_);
+    }
+  }
+  return b;
+}
+
+}  // namespace claims::save

@@ -1,0 +1,84 @@
+// What the saves of both claim forms share over the form: the controls'
+// values, the screen position key, the entries through the form's
+// error-target mapping, the payer presence findings, the once-only runs,
+// the master panel's gather of the bound controls, cancel and edit status.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "claims/framework/claim_form_context.h"
+#include "claims/framework/control_refs.h"
+#include "claims/framework/control_table.h"
+#include "claims/framework/screen_position.h"
+#include "claims/save/claim_checks.h"
+#include "claims/save/control_check.h"
+#include "claims/save/edit_status.h"
+#include "claims/save/save_run.h"
+#include "claims/save/submission_payer.h"
+#include "edits/validation_list.h"
+
+namespace claims::save {
+
+// Which controls the save reads as data: edits and memos.
+bool ControlIsEditOrMemo(framework::ControlClass cls);
+// Bound to the master panel (the header) rather than by a linked field.
+bool ControlIsBound(const framework::ControlSpec& control);
+int ControlGroup(const framework::ControlSpec& control);
+
+class FormSave {
+ public:
+  using ErrorTarget = std::function<std::string(std::string_view control)>;
+  FormSave(framework::ClaimFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
+           framework::ControlRefs& refs, const framework::ScreenPositionLayout& layout, ErrorTarget errorTarget);
+  virtual ~FormSave() = default;
+  FormSave(const FormSave&) = delete;
+  FormSave& operator=(const FormSave&) = delete;
+
+  // The screen position key of a control for a row and a sub-row (default:
+  // the form's layout over its control table).
+  std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
+  // Records an entry; default: on the control the error-target mapping names.
+  EntrySink addEntry;
+  // The master panel: mark the header unchanged (a cancel), and withdraw a
+  // pending stop of the processing run.
+  std::function<void()> markHeaderUnchanged;
+  std::function<void()> withdrawStopRequest;
+
+  bool cancelled = false;
+  // The master panel's cancel: true when the edit is abandoned.
+  bool CancelButtonClick(bool forceClose);
+
+ protected:
+  EditStatusButtons ApplyEditStatus(const EditStatusInput& in);
+  std::string Value(std::string_view control) const;
+  bool Empty(std::string_view control) const;
+  const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
+  std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
+  void Record(const SaveEntry& entry);
+  // The fatal payer findings on the payer ID controls.
+  void RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run);
+  // The payer panels as the submission payer choice reads them.
+  void FillPayerSlots(SubmissionPayerRequest& request, const std::array<bool, 3>& hasRow,
+                      const std::function<bool(int slot)>& present) const;
+  // A once-only record run of a control over its first row; false when the pass
+  // ends.
+  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
+                   const std::string& fieldName, SaveRun& run);
+  // The master panel's gather: every bound edit into the header record.
+  void StoreBoundControls(DATA4 header) const;
+
+  framework::ClaimFormContext& form_;
+  const framework::ControlTable& table_;
+  edits::TEditValidationList& list_;
+  framework::ControlRefs& refs_;
+
+ private:
+  const framework::ScreenPositionLayout& layout_;
+  ErrorTarget errorTarget_;
+};
+
+}  // namespace claims::save
