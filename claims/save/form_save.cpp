@@ -63,7 +63,9 @@ void FormSave::Record(const SaveEntry& e) {
     std::string target = errorTarget_(e.control);
     if (!target.empty()) shown = std::move(target);
   }
-  edits::SetEditValidationEntry(list_, refs_.Ref(shown), e.position, e.linkedName, e.result, e.fieldLevel, e.onceOnly,
+  // The error display's references, so that the entry flashes its control.
+  const edits::ControlRef ref = form_.errors ? form_.errors->Ref(shown) : refs_.Ref(shown);
+  edits::SetEditValidationEntry(list_, ref, e.position, e.linkedName, e.result, e.fieldLevel, e.onceOnly,
                                 e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
 }
 
@@ -137,6 +139,40 @@ bool FormSave::CancelButtonClick(bool forceClose) {
     withdrawStopRequest();
   }
   return d.cancel;
+}
+
+SaveScreen FormSave::FormScreen() {
+  SaveScreen s;
+  framework::ClaimFormContext& f = form_;
+  s.stopFlash = [&f] {
+    if (f.errors) f.errors->StopErrorFlash();
+  };
+  s.startFlash = [&f] {
+    if (f.errors) f.errors->StartErrorFlash();
+  };
+  s.refreshButtons = [&f] {
+    if (f.errors) f.errors->UpdateButtons();
+  };
+  s.setListCurrent = [&f](bool current) {
+    if (!f.errors) return;
+    if (current)
+      f.errors->BeginValidationRun();
+    else
+      f.errors->EndValidationRun();
+  };
+  s.beep = [] { platform::currentInteraction().beep(platform::Sound::warning); };
+  s.processMessages = [] { platform::currentInteraction().processPendingMessages(); };
+  s.setBusyCursor = [](bool busy) {
+    if (busy)
+      platform::currentInteraction().beginBusy();
+    else
+      platform::currentInteraction().endBusy();
+  };
+  s.setMessage = [&f](std::string_view text, bool) {
+    const std::string label = f.errors ? f.errors->Names.MessageLabel : std::string("lblErrorMessage");
+    if (f.view.hasControl(label)) f.view.setValue(label, text);
+  };
+  return s;
 }
 
 EditStatusButtons FormSave::ApplyEditStatus(const EditStatusInput& in) {

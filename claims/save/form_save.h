@@ -17,6 +17,7 @@
 #include "claims/save/claim_checks.h"
 #include "claims/save/control_check.h"
 #include "claims/save/edit_status.h"
+#include "claims/save/save_flow.h"
 #include "claims/save/save_run.h"
 #include "claims/save/submission_payer.h"
 #include "edits/validation_list.h"
@@ -51,6 +52,9 @@ class FormSave {
   bool cancelled = false;
   // The master panel's cancel: true when the edit is abandoned.
   bool CancelButtonClick(bool forceClose);
+  // The screen of a save on the form's error display and the user's
+  // interaction (the error list itself is the caller's to show).
+  SaveScreen FormScreen();
 
  protected:
   EditStatusButtons ApplyEditStatus(const EditStatusInput& in);

@@ -1,4 +1,5 @@
 #include "claims/institutional/form/claim_form.h"
+#include "claims/institutional/save/institutional_save.h"
 
 #include <algorithm>
 #include <array>
@@ -124,6 +125,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
   InstitutionalFormContext& context = ctx_;
   (void)context;
   // handler registrations
+  save::RegisterInstitutionalSave(context);
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

@@ -1,6 +1,7 @@
 #include "claims/institutional/save/institutional_save.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 
 #include "claims/framework/error_presenter.h"
@@ -765,12 +766,27 @@ void InstitutionalClaimSave::Gather() {
 
 bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
   if (context_.loading()) return false;
+  // Another claim in the form: its own submission payer choice.
+  const std::string loaded = std::to_string(doc_.claim) + "|" + std::to_string(doc_.headerRecNo) + "|" +
+                             doc_.remembered.payerId + "|" + doc_.remembered.payerSeq;
+  if (loaded != loadedClaim_) {
+    if (!loadedClaim_.empty()) ClaimLoaded();
+    loadedClaim_ = loaded;
+  }
   bool shouldSave = true;
   SaveButtonClick(request, shouldSave);
   if (!shouldSave || !doc_.header) return false;
   if (!doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   // The master panel's gather: the bound controls, then the form's fields.
-  StoreBoundControls(doc_.header->DataHandle());
+  if (hooks.storeHeaderControls) {
+    std::string problem;
+    if (!hooks.storeHeaderControls(&problem)) {
+      if (!problem.empty()) platform::currentInteraction().message(problem, platform::MessageKind::error);
+      return false;
+    }
+  } else {
+    StoreBoundControls(doc_.header->DataHandle());
+  }
   Gather();
   doc_.header->FlushRecord();
   return true;
@@ -790,7 +806,38 @@ cs::EditStatusButtons InstitutionalClaimSave::EditStatusChange(bool editing) {
 
 void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save) {
   context.hooks.save = [&save](const form::SaveRequest& request) { return save.Save(request); };
+  context.hooks.saveWith = [&save, &context](std::string_view) {
+    const auto run = [&save] { return save.Save({}); };
+    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), run);
+    return save.Save({.saveWithErrors = true});
+  };
   context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
+}
+
+void RegisterInstitutionalSave(form::InstitutionalFormContext& context) {
+  if (!context.controls) return;
+  struct Owned {
+    framework::ControlRefs refs;
+    edits::TEditValidationList list;
+    std::unique_ptr<InstitutionalClaimSave> save;
+  };
+  auto owned = std::make_shared<Owned>();
+  owned->save = std::make_unique<InstitutionalClaimSave>(
+      context, *context.controls, context.errorList ? *context.errorList : owned->list, owned->refs);
+  InstitutionalClaimSave& save = *owned->save;
+  save.hooks.screen = save.FormScreen();
+  save.hooks.screen.showErrorList = [&context] {
+    if (context.hooks.showErrorList) context.hooks.showErrorList();
+  };
+  save.hooks.storeHeaderControls = context.storeHeaderControls;
+  // Each hook keeps the save alive.
+  context.hooks.save = [owned](const form::SaveRequest& request) { return owned->save->Save(request); };
+  context.hooks.saveWith = [owned, &context](std::string_view) {
+    InstitutionalClaimSave& s = *owned->save;
+    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
+    return s.Save({.saveWithErrors = true});
+  };
+  context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
 }
 
 }  // namespace claims::institutional::save

@@ -46,6 +46,10 @@ struct InstitutionalSaveHooks {
   std::function<bool(std::string_view lob)> lobActive;
   std::function<bool(std::string_view lob)> lobDefined;
   std::function<double()> today;
+  // The master panel's store of the header controls (false: a text was
+  // refused, problem says why); default: every bound edit, refused texts
+  // left as the field holds them.
+  std::function<bool(std::string* problem)> storeHeaderControls;
   // What the form shows around a save.
   ::claims::save::SaveScreen screen;
 };
@@ -123,9 +127,13 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   std::string errorText_;
   form::SaveRequest request_;
   ::claims::save::SaveOutcome outcome_;
+  std::string loadedClaim_;
 };
 
 // Puts the save behind the form's save hook.
 void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save);
+// The same for a form that has set its control table and error list in the
+// context: the save is made here and lives as long as the form's hooks.
+void RegisterInstitutionalSave(form::InstitutionalFormContext& context);
 
 }  // namespace claims::institutional::save

@@ -1,4 +1,5 @@
 #include "claims/professional/form/claim_form_1500.h"
+#include "claims/professional/save/professional_save.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,7 @@ void ProfessionalClaimForm::FormCreate() {
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);
   // handler registrations
+  save::RegisterProfessionalSave(ctx_, table_);
 }
 
 void ProfessionalClaimForm::HookControls() {

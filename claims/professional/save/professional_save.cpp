@@ -1,6 +1,7 @@
 #include "claims/professional/save/professional_save.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/screen_position.h"
@@ -729,6 +730,13 @@ void ProfessionalClaimSave::Gather() {
 
 bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   if (context_.loading()) return false;
+  // Another claim in the form: its own submission payer choice.
+  const std::string loaded = std::to_string(doc_.claim) + "|" + std::to_string(doc_.headerRecNo) + "|" +
+                             doc_.remembered.payerId + "|" + doc_.remembered.payerSeq;
+  if (loaded != loadedClaim_) {
+    if (!loadedClaim_.empty()) ClaimLoaded();
+    loadedClaim_ = loaded;
+  }
   bool shouldSave = true;
   SaveButtonClick(request, shouldSave);
   if (!shouldSave || !doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
@@ -752,7 +760,35 @@ cs::EditStatusButtons ProfessionalClaimSave::EditStatusChange(bool editing) {
 
 void RegisterProfessionalSave(form::ProfessionalFormContext& context, ProfessionalClaimSave& save) {
   context.hooks.save = [&save](const form::SaveRequest& request) { return save.Save(request); };
+  context.hooks.saveWith = [&save, &context](std::string_view) {
+    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&save] { return save.Save({}); });
+    return save.Save({.saveWithErrors = true});
+  };
   context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
+}
+
+void RegisterProfessionalSave(form::ProfessionalFormContext& context, const framework::ControlTable& table,
+                              edits::TEditValidationList* list) {
+  struct Owned {
+    framework::ControlRefs refs;
+    edits::TEditValidationList list;
+    std::unique_ptr<ProfessionalClaimSave> save;
+  };
+  auto owned = std::make_shared<Owned>();
+  owned->save = std::make_unique<ProfessionalClaimSave>(context, table, list ? *list : owned->list, owned->refs);
+  ProfessionalClaimSave& save = *owned->save;
+  save.hooks.screen = save.FormScreen();
+  save.hooks.screen.showErrorList = [&context] {
+    if (context.hooks.showErrorList) context.hooks.showErrorList();
+  };
+  // Each hook keeps the save alive.
+  context.hooks.save = [owned](const form::SaveRequest& request) { return owned->save->Save(request); };
+  context.hooks.saveWith = [owned, &context](std::string_view) {
+    ProfessionalClaimSave& s = *owned->save;
+    if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
+    return s.Save({.saveWithErrors = true});
+  };
+  context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
 }
 
 }  // namespace claims::professional::save

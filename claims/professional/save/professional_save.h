@@ -128,8 +128,14 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   std::string errorText_;
   form::SaveRequest request_;
   ::claims::save::SaveOutcome outcome_;
+  std::string loadedClaim_;
 };
 
 void RegisterProfessionalSave(form::ProfessionalFormContext& context, ProfessionalClaimSave& save);
+// The same with a save made here over the form's control table and error
+// list (one of its own when the form has none yet); it lives as long as the
+// form's hooks.
+void RegisterProfessionalSave(form::ProfessionalFormContext& context, const framework::ControlTable& table,
+                              edits::TEditValidationList* list = nullptr);
 
 }  // namespace claims::professional::save
