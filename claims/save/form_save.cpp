@@ -38,11 +38,16 @@ bool FormSave::Empty(std::string_view control) const {
 std::int64_t FormSave::PositionKey(std::string_view control, int row, int subRow) const {
   if (positionKey) return positionKey(control, row, subRow);
   const ControlSpec* c = Find(control);
-  if (!c) return 0;
+  return c ? PositionKeyOf(*c, framework::kFormFrame, row, subRow) : 0;
+}
+
+std::int64_t FormSave::PositionKeyOf(const ControlSpec& c, int frame, int row, int subRow) const {
+  if (positionKey) return positionKey(c.name, row, subRow);
   framework::PositionQuery q;
-  q.Parent = c->parent;
-  q.TabOrder = c->tabOrder;
-  q.Group = ControlGroup(*c);
+  q.Parent = c.parent;
+  q.Frame = frame;
+  q.TabOrder = c.tabOrder;
+  q.Group = ControlGroup(c);
   q.Row = row;
   q.SubRow = subRow;
   q.TabOf = [this](std::string_view name) -> std::optional<int> {
@@ -99,7 +104,7 @@ void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<
 }
 
 bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
-                           const std::string& fieldName, SaveRun& run) {
+                           const std::string& fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
   ControlCheck check;
   check.control = control.name;
   check.record = record;
@@ -108,8 +113,10 @@ bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 heade
   check.fieldName = fieldName;
   check.fieldLevel = false;
   check.onceOnly = true;
-  check.position = PositionKey(control.name, 0, 0);
-  check.linkedName = framework::BindingText(control);
+  check.position = PositionKeyOf(control, place.frame, place.keyRow, 0);
+  check.linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
+  check.rowA = place.rowA;
+  check.rowB = place.rowB;
   const std::uint8_t result = CheckControl(check, run, [this](const SaveEntry& e) { Record(e); });
   return !run.EndsPass(result);
 }

@@ -62,16 +62,26 @@ class FormSave {
   bool Empty(std::string_view control) const;
   const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
   std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
+  // The same for a control of an embedded frame (or any control not in the table).
+  std::int64_t PositionKeyOf(const framework::ControlSpec& control, int frame, int row, int subRow) const;
   void Record(const SaveEntry& entry);
   // The fatal payer findings on the payer ID controls.
   void RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run);
   // The payer panels as the submission payer choice reads them.
   void FillPayerSlots(SubmissionPayerRequest& request, const std::array<bool, 3>& hasRow,
                       const std::function<bool(int slot)>& present) const;
-  // A once-only record run of a control over its first row; false when the pass
-  // ends.
+  // Where a once-only entry goes: the frame, the key row, the entry's rows
+  // and its linked name (default: the control's linked field).
+  struct OnceOnlyPlace {
+    int frame = framework::kFormFrame;
+    int keyRow = 0;
+    int rowA = 0, rowB = 0;
+    std::string linkedName;
+  };
+  // A once-only record run of a control over its first row; false when the
+  // pass ends.
   bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
-                   const std::string& fieldName, SaveRun& run);
+                   const std::string& fieldName, SaveRun& run, const OnceOnlyPlace& place);
   // The master panel's gather: every bound edit into the header record.
   void StoreBoundControls(DATA4 header) const;
 

@@ -583,7 +583,7 @@ void InstitutionalClaimSave::RunOnceOnlyGroupEdits(cs::SaveRun& run) {
     dbaccess::TCBTable* table = BoundTable();
     if (!table) continue;
     if (!RunOnceOnly(*c, table->DataHandle(), doc_.header->DataHandle(), doc_.binding.table, doc_.binding.fieldName,
-                     run))
+                     run, {}))
       return;
   }
 }

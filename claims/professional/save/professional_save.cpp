@@ -7,6 +7,7 @@
 #include "claims/framework/screen_position.h"
 #include "claims/framework/typed_store.h"
 #include "claims/payer_select/sub_payer_select.h"
+#include "claims/professional/form/claim_form_1500.h"
 #include "claims/save/claim_checks.h"
 #include "common/lob_lists.h"
 #include "core/core_state.h"
@@ -24,6 +25,8 @@ namespace claims::professional::save {
 namespace cs = ::claims::save;
 using framework::ControlClass;
 using framework::ControlSpec;
+using document::CasRow;
+using document::MoaRow;
 
 namespace {
 
@@ -284,6 +287,33 @@ void ProfessionalClaimSave::BuildControlLists() {
     if (cs::ControlGroup(c) == kAttachmentGroup) lists_.attachments.push_back({&c});
     if (core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup)) lists_.templates.push_back(&c);
   }
+  if (CobMode()) {
+    for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
+    for (int payer = 0; payer < 2; ++payer) {
+      const std::vector<ControlSpec>* frame = lists_.frames[static_cast<std::size_t>(payer)];
+      if (!frame) continue;
+      for (const ControlSpec& c : *frame) {
+        if (!cs::ControlIsEditOrMemo(c.cls) || c.cls == ControlClass::Memo) continue;
+        const std::string prefix = cs::LinkedPrefix(framework::BindingText(c));
+        const bool first = core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup);
+        if (prefix == "CP") {
+          lists_.payers[static_cast<std::size_t>(payer)].push_back(&c);
+          if (first) lists_.templates.push_back(&c);
+        } else if (prefix == "CO" && first) {
+          lists_.payerAdjustmentTemplates[static_cast<std::size_t>(payer)].push_back(&c);
+        }
+      }
+    }
+    if (const std::vector<ControlSpec>* line = lists_.frames[2])
+      for (const ControlSpec& c : *line) {
+        if (!cs::ControlIsEditOrMemo(c.cls) || c.cls == ControlClass::Memo) continue;
+        const std::string prefix = cs::LinkedPrefix(framework::BindingText(c));
+        const bool first = core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup);
+        if (prefix == "LA") lists_.extended.push_back(&c);
+        if (prefix == "LC" && first) lists_.lineAdjudicationTemplates.push_back(&c);
+        if (prefix == "CO" && first) lists_.lineAdjustmentTemplates.push_back(&c);
+      }
+  }
   if (hooks.certificateControls) {
     lists_.certificateSpecs = hooks.certificateControls();
     for (const ControlSpec& c : lists_.certificateSpecs) lists_.certificates.push_back({&c});
@@ -320,7 +350,8 @@ bool ProfessionalClaimSave::MarkLineCmnControls(int line) {
 }
 
 bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
-                                  const std::string& linkedName, int group, int subRow, int row, int r, int s) {
+                                  const std::string& linkedName, int group, int subRow, int row, int r, int s,
+                                  int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
   if (fieldLevel && skipEmpty && core::forms::ControlTagHas(control.tag, core::forms::tsEditOnlyWhenFilled) &&
@@ -333,7 +364,7 @@ bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, 
   c.fileAlias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
   c.fieldName = doc_.binding.fieldName;
   c.fieldLevel = fieldLevel;
-  c.position = PositionKey(control.name, r, s);
+  c.position = PositionKeyOf(control, frame, r, s);
   c.linkedName = linkedName;
   c.rowA = group;
   c.rowB = subRow;
@@ -367,7 +398,7 @@ void ProfessionalClaimSave::ValidatePayers(cs::SaveRun& run, bool fieldLevel) {
     for (const ControlSpec* c : list) {
       if (!Resolve(*c, std::nullopt, false)) continue;
       const std::string lf = framework::BindingText(*c);
-      if (store) {
+      if (store && form_.view.hasControl(c->name)) {
         try {
           framework::StoreTextToField(doc_.tables.payers.DataHandle(), doc_.binding.fieldName, Value(c->name));
           doc_.tables.payers.FlushRecord();
@@ -425,6 +456,133 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
   }
 }
 
+bool ProfessionalClaimSave::CobMode() const { return context_.cobActive && hooks.cobFrameControls != nullptr; }
+
+const ControlSpec* ProfessionalClaimSave::FrameControl(int frame, std::string_view name) const {
+  const std::vector<ControlSpec>* controls = lists_.frames[static_cast<std::size_t>(frame - 1)];
+  if (!controls) return nullptr;
+  for (const ControlSpec& c : *controls) {
+    const std::string_view n = c.name;
+    const std::size_t dot = n.find('.');
+    if ((dot == std::string_view::npos ? n : n.substr(dot + 1)) == name) return &c;
+  }
+  return nullptr;
+}
+
+namespace {
+bool CasHasData(const CasRow& r) { return r.recNo > 0 && (!Blank(r.group) || !Blank(r.reason) || r.amount != 0 || r.units != 0); }
+bool MoaHasData(const MoaRow& r) { return r.recNo > 0 && (!Blank(r.qualifier) || r.amount != 0); }
+bool SvdHasData(const document::SvdRow& r) {
+  return r.recNo > 0 && (!Blank(r.paytp) || !Blank(r.proctp) || !Blank(r.proc) || !Blank(r.mod1) || !Blank(r.mod2) ||
+                         !Blank(r.mod3) || !Blank(r.mod4) || r.paidamt != 0 || r.pdunits != 0 || !Blank(r.lnref) ||
+                         !Blank(r.procdes) || r.paydt != 0 || r.patowed != 0);
+}
+}  // namespace
+
+void ProfessionalClaimSave::ValidateCobPayerAdjustments(cs::SaveRun& run, bool fieldLevel) {
+  if (!CobMode()) return;
+  static const std::vector<std::string_view> casControls = {"ExtMspCasGroup1", "ExtMspCasReason1",
+                                                            "ExtMspCasAmount1", "ExtMspCasUnits1"};
+  static const std::vector<std::string_view> moaControls = {"ExtMspMoaAmtCode1", "ExtMspMoaAmtAmount1"};
+  for (int payer = 0; payer < 2; ++payer) {
+    const document::PayerRecord& p = doc_.copy.payers[static_cast<std::size_t>(payer)];
+    if (p.recNo <= 0 || !doc_.PayerHasData(payer)) continue;
+    const int frame = payer == 0 ? framework::kCobPayerFrame1 : framework::kCobPayerFrame2;
+    for (const bool moa : {false, true}) {
+      const std::string type = moa ? (payer == 0 ? "MP" : "MS") : (payer == 0 ? "CP" : "CS");
+      const int rows = static_cast<int>(moa ? p.moa.size() : p.cas.size());
+      for (int j = 0; j < rows; ++j) {
+        const bool data = moa ? MoaHasData(p.moa[static_cast<std::size_t>(j)]) : CasHasData(p.cas[static_cast<std::size_t>(j)]);
+        if (!data) continue;
+        for (std::string_view name : moa ? moaControls : casControls) {
+          const ControlSpec* c = FrameControl(payer + 1, name);
+          if (!c || !Resolve(*c, j, false)) continue;
+          const std::string linked = doc_.binding.fieldName + "(1)," + type;
+          if (!Check(run, *c, fieldLevel, false, linked, j, 0, 0, 0, j, frame)) return;
+        }
+      }
+    }
+  }
+}
+
+void ProfessionalClaimSave::ValidateLineCobRows(cs::SaveRun& run, bool fieldLevel) {
+  if (!CobMode() || !lists_.frames[2]) return;
+  static const std::vector<std::string_view> svdControls = {
+      "LineSvdPayerType1", "LineSvdProcType1",  "LineSvdProcCode1",  "LineSvdMod11", "LineSvdMod21",
+      "LineSvdMod31",      "LineSvdMod41",      "LineSvdPaidAmount1", "LineSvdPaidUnits1", "LineSvdLineRef1",
+      "LineSvdProcDesc",   "LineSvdAdjDate",    "LineSvdAmountOwed"};
+  static const std::vector<std::string_view> casControls = {"LineSvdCasGroup1", "LineSvdCasReason1",
+                                                            "LineSvdCasAmount1", "LineSvdCasUnits1"};
+  cs::CurrentRowScope keepLine(doc_.currentLine), keepSvd(doc_.currentSvd);
+  for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
+    const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
+    if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+    doc_.currentLine = i;
+    for (int j = 0; j < static_cast<int>(l.svd.size()); ++j) {
+      const document::SvdRow& svd = l.svd[static_cast<std::size_t>(j)];
+      if (svd.recNo <= 0) continue;
+      doc_.currentSvd = j;
+      if (SvdHasData(svd))
+        for (std::string_view name : svdControls) {
+          const ControlSpec* c = FrameControl(3, name);
+          if (!c || !Resolve(*c, j, false)) continue;
+          const std::string linked =
+              c->parent == "grpLineMspInfoAnsi" ? doc_.binding.fieldName + "(1)" : doc_.binding.fieldName;
+          if (!Check(run, *c, fieldLevel, false, linked, i, j, 0, i, j, framework::kCobLineFrame)) return;
+        }
+      for (int k = 0; k < static_cast<int>(svd.cas.size()); ++k) {
+        if (!CasHasData(svd.cas[static_cast<std::size_t>(k)])) continue;
+        for (std::string_view name : casControls) {
+          const ControlSpec* c = FrameControl(3, name);
+          if (!c || !Resolve(*c, k, false)) continue;
+          const std::string linked = doc_.binding.fieldName + "(1),CL";
+          if (!Check(run, *c, fieldLevel, false, linked, i, j, k, i * document::kMaxLines + j, k,
+                     framework::kCobLineFrame))
+            return;
+        }
+      }
+    }
+  }
+}
+
+void ProfessionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
+  if (!CobMode()) return;
+  const auto once = [&](const ControlSpec& c, int frame, bool append, int keyRow, int rowA, int rowB,
+                        const std::string& suffix) {
+    doc_.ParseLinkedField(c.name, framework::BindingText(c));
+    doc_.binding.hasRow = true;
+    doc_.binding.rowIndex = 0;
+    if (!doc_.PositionLinkedRecord(append)) return true;
+    dbaccess::TCBTable* table = BoundTable();
+    if (!table || !table->IsOpen()) return true;
+    OnceOnlyPlace place{frame, keyRow, rowA, rowB, doc_.binding.fieldName + suffix};
+    return RunOnceOnly(c, table->DataHandle(), doc_.header->DataHandle(), doc_.binding.table, doc_.binding.fieldName,
+                       run, place);
+  };
+  for (int payer = 0; payer < 2; ++payer)
+    for (const ControlSpec* c : lists_.payerAdjustmentTemplates[static_cast<std::size_t>(payer)]) {
+      doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+      const std::string type = doc_.binding.cobType;
+      if (!once(*c, payer == 0 ? framework::kCobPayerFrame1 : framework::kCobPayerFrame2, true, 0, 0, 0,
+                "(1)," + type))
+        return;
+    }
+  cs::CurrentRowScope keepLine(doc_.currentLine), keepSvd(doc_.currentSvd);
+  for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
+    const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
+    if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+    doc_.currentLine = i;
+    for (const ControlSpec* c : lists_.lineAdjudicationTemplates)
+      if (!once(*c, framework::kCobLineFrame, true, i, i, 0, "(1)")) return;
+    for (int j = 0; j < static_cast<int>(l.svd.size()); ++j) {
+      if (!SvdHasData(l.svd[static_cast<std::size_t>(j)])) continue;
+      doc_.currentSvd = j;
+      for (const ControlSpec* c : lists_.lineAdjustmentTemplates)
+        if (!once(*c, framework::kCobLineFrame, true, i * document::kMaxLines + j, i, j, "(1),CL")) return;
+    }
+  }
+}
+
 void ProfessionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldLevel, int index) {
   const RecurringPass& pass = RecurringPasses()[static_cast<std::size_t>(index)];
   std::vector<const ControlSpec*> controls;
@@ -462,7 +620,7 @@ void ProfessionalClaimSave::RunOnceOnlyTemplateEdits(cs::SaveRun& run) {
     dbaccess::TCBTable* table = BoundTable();
     if (!table) continue;
     if (!RunOnceOnly(*c, table->DataHandle(), doc_.header->DataHandle(), doc_.binding.table, doc_.binding.fieldName,
-                     run))
+                     run, {}))
       return;
   }
 }
@@ -482,11 +640,14 @@ void ProfessionalClaimSave::RunPasses(cs::SaveRun& run) {
   for (const bool fieldLevel : {true, false}) {
     if (run.MayRunPass()) ValidateHeaderFields(run, fieldLevel);
     if (run.MayRunPass()) ValidatePayers(run, fieldLevel);
+    if (run.MayRunPass()) ValidateCobPayerAdjustments(run, fieldLevel);
     if (run.MayRunPass()) ValidateServiceLines(run, fieldLevel);
+    if (run.MayRunPass()) ValidateLineCobRows(run, fieldLevel);
     for (int pass = 0; pass < static_cast<int>(RecurringPasses().size()); ++pass)
       if (run.MayRunPass()) ValidateRecurringRows(run, fieldLevel, pass);
   }
   if (run.MayRunPass()) RunOnceOnlyTemplateEdits(run);
+  if (run.MayRunPass()) RunOnceOnlyCobEdits(run);
   CheckPayerPresence(run);
 }
 
@@ -780,6 +941,13 @@ void RegisterProfessionalSave(form::ProfessionalFormContext& context, const fram
   save.hooks.screen = save.FormScreen();
   save.hooks.screen.showErrorList = [&context] {
     if (context.hooks.showErrorList) context.hooks.showErrorList();
+  };
+  save.hooks.cobFrameControls = [&context](int frame) -> const std::vector<ControlSpec>* {
+    const form::CobFrames* frames = context.cobFrames;
+    if (!frames || !frames->exist()) return nullptr;
+    if (frame == 1) return frames->payer1 ? &frames->payer1->controls() : nullptr;
+    if (frame == 2) return frames->payer2 ? &frames->payer2->controls() : nullptr;
+    return frames->line ? &frames->line->controls() : nullptr;
   };
   // Each hook keeps the save alive.
   context.hooks.save = [owned](const form::SaveRequest& request) { return owned->save->Save(request); };

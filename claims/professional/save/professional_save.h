@@ -57,6 +57,9 @@ struct ProfessionalSaveHooks {
   std::function<int(const std::string&, const std::string&, const std::string&, int)> selectSubmissionPayer;
   std::function<bool(std::string_view lob)> lobActive;
   std::function<double()> today;
+  // The controls of the COB frames while COB entry is on: 1 and 2 the payer
+  // frames, 3 the line frame (nullptr: no such frame).
+  std::function<const std::vector<framework::ControlSpec>*(int frame)> cobFrameControls;
   // The DME frame's certificate controls, when the frame exists.
   std::function<std::vector<framework::ControlSpec>()> certificateControls;
   ::claims::save::SaveScreen screen;
@@ -102,18 +105,28 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
     std::vector<const framework::ControlSpec*> header, extended, templates;
     std::array<std::vector<const framework::ControlSpec*>, 3> payers;
     std::vector<Included> attachments, certificates;
+    // COB: the frames' adjustment and adjudication templates.
+    std::array<std::vector<const framework::ControlSpec*>, 2> payerAdjustmentTemplates;
+    std::vector<const framework::ControlSpec*> lineAdjudicationTemplates, lineAdjustmentTemplates;
+    std::array<const std::vector<framework::ControlSpec>*, 3> frames{};
     std::vector<framework::ControlSpec> certificateSpecs;
   };
   void BuildControlLists();
   void RunPasses(::claims::save::SaveRun& run);
   void ValidateHeaderFields(::claims::save::SaveRun& run, bool fieldLevel);
   void ValidatePayers(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateCobPayerAdjustments(::claims::save::SaveRun& run, bool fieldLevel);
   void ValidateServiceLines(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateLineCobRows(::claims::save::SaveRun& run, bool fieldLevel);
+  void RunOnceOnlyCobEdits(::claims::save::SaveRun& run);
+  bool CobMode() const;
+  const framework::ControlSpec* FrameControl(int frame, std::string_view name) const;
   void ValidateRecurringRows(::claims::save::SaveRun& run, bool fieldLevel, int pass);
   void RunOnceOnlyTemplateEdits(::claims::save::SaveRun& run);
   void CheckPayerPresence(::claims::save::SaveRun& run);
   bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel, bool skipEmpty,
-             const std::string& linkedName, int group, int subRow, int row, int r, int s);
+             const std::string& linkedName, int group, int subRow, int row, int r, int s,
+             int frame = framework::kFormFrame);
   bool Resolve(const framework::ControlSpec& control, std::optional<int> row, bool create);
   dbaccess::TCBTable* BoundTable() const;
   void Store(std::string_view control, bool append);

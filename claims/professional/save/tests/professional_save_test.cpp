@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "claims/framework/headless_form_view.h"
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/save/tests/reference_tables_fixture.h"
 #include "core/core_state.h"
@@ -479,6 +480,55 @@ TEST_F(ProfessionalSave, CancelAndLoadCounter) {
   EXPECT_FALSE(Save());
   EXPECT_EQ(Header("STATUS"), "UNP");
   EXPECT_FALSE(save->lastOutcome().validated);
+}
+
+// With COB entry on, the payer adjustments and the line adjudication rows
+// of the COB frames are checked with their own linked names and rows.
+TEST_F(ProfessionalSave, CobRowsOfTheFrames) {
+  AddRule({"BSCOB", "CO_GRPCD", 'F', "CO_GRPCD<>'XX'", "Bad group"});
+  AddRule({"BSLINESC", "LC_PAIDAMT", 'F', "LC_PAIDAMT<3", "Paid too much"});
+  FieldValues cas = document::testing_support::Cob("CP", 0, 0, 1);
+  cas.emplace_back("CO_GRPCD", "XX");
+  FieldValues lineCas = document::testing_support::Cob("CL", 1, 1, 1);
+  lineCas.emplace_back("CO_GRPCD", "XX");
+  Open({{"C_LOB", "MCB"}, {"C_COBIND", "Y"}},
+       {{"BSCPAYER", Payer("01", "111")},
+        {"BSCOB", cas},
+        {"BSLINES", Line(1)},
+        {"BSLINESC", document::testing_support::Svd(1, 1)},
+        {"BSCOB", lineCas}});
+  cobframes::TFrameCobPayer payer1(1, "tabExtPayerPrimaryMedicare"), payer2(2, "tabExtPayerSecondaryMedicare");
+  payer1.InitializeCobFrame(1, true);
+  payer2.InitializeCobFrame(2, true);
+  cobframes::TFrameCobLine line("tabLineCOB");
+  line.InitializeCobFrame(true);
+  context->cobActive = true;
+  save->hooks.cobFrameControls = [&](int frame) {
+    return frame == 1 ? &payer1.controls() : frame == 2 ? &payer2.controls() : &line.controls();
+  };
+  EXPECT_FALSE(Save());
+  struct Want {
+    std::string linked, message;
+    int a, b, c;
+  };
+  const Want wants[] = {{"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
+                        {"LC_PAIDAMT(1)", "Paid too much", 0, 0, 0},
+                        {"CO_GRPCD(1),CL", "Bad group", 0, 0, 0}};
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.linked);
+    bool found = false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].LinkedName == w.linked && list[i].Messages == w.message) {
+        found = true;
+        EXPECT_EQ(list[i].RowKeyA, w.a);
+        EXPECT_EQ(list[i].RowKeyB, w.b);
+        EXPECT_EQ(list[i].RowKeyC, w.c);
+      }
+    EXPECT_TRUE(found);
+  }
+  // With COB entry off the frames' rows are not checked.
+  context->cobActive = false;
+  EXPECT_TRUE(Save());
 }
 
 TEST(ProfessionalCmnPages, FormCodes) {
