@@ -21,6 +21,16 @@ bool ControlIsBound(const ControlSpec& c) { return c.linkedField.empty() && !c.f
 
 int ControlGroup(const ControlSpec& c) { return core::forms::GetControlTagValue(c.tag, core::forms::tsGroup); }
 
+const ControlSpec* FindFrameControl(const std::vector<ControlSpec>* controls, std::string_view localName) {
+  if (!controls) return nullptr;
+  for (const ControlSpec& c : *controls) {
+    const std::string_view n = c.name;
+    const std::size_t dot = n.find('.');
+    if ((dot == std::string_view::npos ? n : n.substr(dot + 1)) == localName) return &c;
+  }
+  return nullptr;
+}
+
 FormSave::FormSave(framework::ClaimFormContext& form, const framework::ControlTable& table,
                    edits::TEditValidationList& list, framework::ControlRefs& refs,
                    const framework::ScreenPositionLayout& layout, ErrorTarget errorTarget)

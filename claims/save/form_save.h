@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_refs.h"
@@ -29,6 +30,10 @@ bool ControlIsEditOrMemo(framework::ControlClass cls);
 // Bound to the master panel (the header) rather than by a linked field.
 bool ControlIsBound(const framework::ControlSpec& control);
 int ControlGroup(const framework::ControlSpec& control);
+// The control of an embedded frame by its name inside the frame (a payer
+// frame qualifies its names: "FrameCobPayer1.ExtMspCasGroup1").
+const framework::ControlSpec* FindFrameControl(const std::vector<framework::ControlSpec>* controls,
+                                               std::string_view localName);
 
 class FormSave {
  public:

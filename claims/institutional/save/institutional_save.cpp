@@ -182,6 +182,27 @@ void InstitutionalClaimSave::BuildControlLists() {
     }
     if (HasFlag(c, core::forms::tsFirstRowOfGroup)) lists_.onceOnly.push_back(&c);
   }
+  if (!CobMode()) return;
+  for (int f = 1; f <= 3; ++f) lists_.frames[static_cast<std::size_t>(f - 1)] = hooks.cobFrameControls(f);
+  for (int f = 0; f < 3; ++f) {
+    const std::vector<ControlSpec>* frame = lists_.frames[static_cast<std::size_t>(f)];
+    if (!frame) continue;
+    for (const ControlSpec& c : *frame) {
+      if (!cs::ControlIsEditOrMemo(c.cls)) continue;
+      const std::string prefix = cs::LinkedPrefix(framework::BindingText(c));
+      const bool once = HasFlag(c, core::forms::tsFirstRowOfGroup);
+      if (f < 2 && prefix == "CP") {
+        lists_.payers[static_cast<std::size_t>(f)].push_back(&c);
+        if (once) lists_.onceOnly.push_back(&c);
+      } else if (f < 2 && prefix == "CO" && once) {
+        lists_.cobPayerOnceOnly.push_back(&c);
+      } else if (f == 2 && prefix == "LC" && once) {
+        lists_.svdOnceOnly.push_back(&c);
+      } else if (f == 2 && prefix == "CO" && once) {
+        lists_.lineCasOnceOnly.push_back(&c);
+      }
+    }
+  }
 }
 
 dbaccess::TCBTable* InstitutionalClaimSave::BoundTable() const {
@@ -301,7 +322,7 @@ int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std:
 }
 
 int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std::string& messages,
-                                                 std::string& fatalList, int, int, int) const {
+                                                 std::string& fatalList, int line, int svd, int cas) const {
   const core::Settings& settings = doc_.core().settings;
   const std::string& n = control.name;
   const std::string lob = cs::Trim(Value("LOB"));
@@ -353,6 +374,17 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
     }
     return anyPresent && !found ? fatal(kNoOnFilePayer) : 0;
   }
+  if (n == "LineSvdCasGroup1" && CobMode() && line >= 0 && svd >= 0 && cas >= 0 &&
+      !document::SvdRowHasData(doc_.copy, line, svd)) {
+    int first = -1;
+    const document::LineRow& l = doc_.copy.lines[line];
+    for (int k = 0; k < l.svd[svd].cas.size() && first < 0; ++k)
+      if (document::LineCasRowHasData(doc_.copy, line, svd, k)) first = k;
+    if (first == cas)
+      return fatal("Service/SVD Line " + std::to_string(line + 1) + "/" + std::to_string(svd + 1) +
+                   " - Line-level Adjustment (CAS) Data Requires Corresponding SVD Line Detail");
+    return 0;
+  }
   if (n == "TotalTotChgs" || n == "TotalNonCovChgs") {
     const bool charges = n == "TotalTotChgs";
     double sum = 0;
@@ -369,7 +401,7 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
 
 bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, bool fieldLevel,
                                    const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC,
-                                   int line, int svd, int cas) {
+                                   int line, int svd, int cas, int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
   if (fieldLevel && HasFlag(control, core::forms::tsEditOnlyWhenFilled) && Empty(control.name)) return true;
@@ -380,7 +412,7 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
   c.fileAlias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
   c.fieldName = doc_.binding.fieldName;
   c.fieldLevel = fieldLevel;
-  c.position = PositionKey(control.name, keyRow, keySub);
+  c.position = PositionKeyOf(control, frame, keyRow, keySub);
   c.linkedName = linkedName;
   c.rowA = rowA;
   c.rowB = rowB;
@@ -453,6 +485,124 @@ void InstitutionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLe
       const std::string linked = c->parent == "ScrollBoxLines" ? field + "(1)" : field;
       if (!Check(run, *c, fieldLevel, linked, 0, i, i, 0, 0, i, -1, -1)) return;
     }
+  }
+}
+
+bool InstitutionalClaimSave::CobMode() const { return doc_.cobActive && hooks.cobFrameControls != nullptr; }
+
+const ControlSpec* InstitutionalClaimSave::FrameControl(int frame, std::string_view name) const {
+  return cs::FindFrameControl(lists_.frames[static_cast<std::size_t>(frame - 1)], name);
+}
+
+void InstitutionalClaimSave::ValidateCobPayerRows(cs::SaveRun& run, bool fieldLevel) {
+  if (!CobMode()) return;
+  static const std::vector<std::string_view> casControls = {"ExtMspCasGroup1", "ExtMspCasReason1",
+                                                            "ExtMspCasAmount1", "ExtMspCasUnits1"};
+  static const std::vector<std::string_view> moaControls = {"ExtMspMoaAmtCode1", "ExtMspMoaAmtAmount1"};
+  for (int slot = 0; slot < document::kCobPayerSlots; ++slot) {
+    const document::PayerSlot& p = doc_.copy.payers[static_cast<std::size_t>(slot)];
+    if (p.recNo <= 0 || !IsPayerPresent(slot)) continue;
+    const int frame = slot == 0 ? framework::kCobPayerFrame1 : framework::kCobPayerFrame2;
+    for (const bool moa : {false, true}) {
+      const std::string type(moa ? (slot == 0 ? document::cob::kPrimaryMoa : document::cob::kSecondaryMoa)
+                                 : (slot == 0 ? document::cob::kPrimaryCas : document::cob::kSecondaryCas));
+      const int rows = moa ? p.moa.size() : p.cas.size();
+      for (int row = 0; row < rows; ++row) {
+        const bool data = moa ? document::CobPayerMoaRowHasData(doc_.copy, slot, row)
+                              : document::CobPayerCasRowHasData(doc_.copy, slot, row);
+        if (!data) continue;
+        for (std::string_view name : moa ? moaControls : casControls) {
+          const ControlSpec* c = FrameControl(slot + 1, name);
+          if (!c || !PositionRow(*c, row, false)) continue;
+          const std::string linked = doc_.binding.fieldName + "(1)," + type;
+          if (!Check(run, *c, fieldLevel, linked, 0, row, row, 0, 0, -1, -1, -1, frame)) return;
+        }
+      }
+    }
+  }
+}
+
+void InstitutionalClaimSave::ValidateLineCobRows(cs::SaveRun& run, bool fieldLevel) {
+  if (!CobMode() || !lists_.frames[2]) return;
+  static const std::vector<std::string_view> svdControls = {
+      "LineSvdPayerType1", "LineSvdRevCode1", "LineSvdProcType1",   "LineSvdProcCode1",  "LineSvdMod11",
+      "LineSvdMod21",      "LineSvdMod31",    "LineSvdMod41",       "LineSvdPaidAmount1", "LineSvdPaidUnits1",
+      "LineSvdLineRef1",   "LineSvdProcDesc", "LineSvdAdjDate",     "LineSvdAmountOwed"};
+  static const std::vector<std::string_view> casControls = {"LineSvdCasGroup1", "LineSvdCasReason1",
+                                                            "LineSvdCasAmount1", "LineSvdCasUnits1"};
+  cs::CurrentRowScope keepLine(doc_.copy.currentLine);
+  for (int i = 0; i < doc_.copy.lines.size(); ++i) {
+    document::LineRow& l = doc_.copy.lines[i];
+    if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+    doc_.copy.currentLine = i;
+    const int keptSvd = l.svd.current();
+    for (int j = 0; j < l.svd.size(); ++j) {
+      if (l.svd[j].recNo <= 0) continue;
+      l.svd.setCurrent(j);
+      bool ok = true;
+      if (document::SvdRowHasData(doc_.copy, i, j))
+        for (std::string_view name : svdControls) {
+          const ControlSpec* c = FrameControl(3, name);
+          if (!c || !PositionRow(*c, j, false)) continue;
+          const std::string linked =
+              c->parent == "grpLineMspInfoAnsi" ? doc_.binding.fieldName + "(1)" : doc_.binding.fieldName;
+          if (!(ok = Check(run, *c, fieldLevel, linked, i, j, i, j, 0, i, j, -1, framework::kCobLineFrame))) break;
+        }
+      for (int k = 0; ok && k < l.svd[j].cas.size(); ++k) {
+        if (!document::LineCasRowHasData(doc_.copy, i, j, k)) continue;
+        for (std::string_view name : casControls) {
+          const ControlSpec* c = FrameControl(3, name);
+          if (!c || !PositionRow(*c, k, false)) continue;
+          const std::string linked = doc_.binding.fieldName + "(1)," + std::string(document::cob::kLineCas);
+          if (!(ok = Check(run, *c, fieldLevel, linked, i * 1000 + j, k, i, j, k, i, j, k, framework::kCobLineFrame)))
+            break;
+        }
+      }
+      if (!ok) {
+        l.svd.setCurrent(keptSvd);
+        return;
+      }
+    }
+    l.svd.setCurrent(keptSvd);
+  }
+}
+
+void InstitutionalClaimSave::RunOnceOnlyCobEdits(cs::SaveRun& run) {
+  if (!CobMode()) return;
+  const auto once = [&](const ControlSpec& c, int frame, int keyRow, int rowA, const std::string& suffix) {
+    if (!PositionRow(c, 0, true)) return true;
+    dbaccess::TCBTable* table = BoundTable();
+    if (!table) return true;
+    OnceOnlyPlace place{frame, keyRow, rowA, 0, doc_.binding.fieldName + suffix};
+    return RunOnceOnly(c, table->DataHandle(), doc_.header->DataHandle(), doc_.binding.table, doc_.binding.fieldName,
+                       run, place);
+  };
+  for (const ControlSpec* c : lists_.cobPayerOnceOnly) {
+    doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+    const std::string type = doc_.binding.cobType;
+    const bool second = type == document::cob::kSecondaryCas || type == document::cob::kSecondaryMoa;
+    if (!once(*c, second ? framework::kCobPayerFrame2 : framework::kCobPayerFrame1, 0, 0, "(1)," + type)) return;
+  }
+  cs::CurrentRowScope keepLine(doc_.copy.currentLine);
+  for (int i = 0; i < doc_.copy.lines.size(); ++i) {
+    document::LineRow& l = doc_.copy.lines[i];
+    if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+    doc_.copy.currentLine = i;
+    for (const ControlSpec* c : lists_.svdOnceOnly)
+      if (!once(*c, framework::kCobLineFrame, i, i, "(1)")) return;
+    const int keptSvd = l.svd.current();
+    for (int j = 0; j < l.svd.size(); ++j) {
+      if (!document::SvdRowHasData(doc_.copy, i, j)) continue;
+      l.svd.setCurrent(j);
+      for (const ControlSpec* c : lists_.lineCasOnceOnly) {
+        doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+        if (!once(*c, framework::kCobLineFrame, i * 1000 + j, i, "(1)," + doc_.binding.cobType)) {
+          l.svd.setCurrent(keptSvd);
+          return;
+        }
+      }
+    }
+    l.svd.setCurrent(keptSvd);
   }
 }
 
@@ -604,7 +754,9 @@ void InstitutionalClaimSave::RunPasses(cs::SaveRun& run) {
     const std::function<void()> passes[] = {
         [&] { ValidateClaimControls(run, fieldLevel, false); },
         [&] { ValidatePayerControls(run, fieldLevel); },
+        [&] { ValidateCobPayerRows(run, fieldLevel); },
         [&] { ValidateServiceLines(run, fieldLevel); },
+        [&] { ValidateLineCobRows(run, fieldLevel); },
         [&] { ValidateClaimCodes(run, fieldLevel); },
         [&] { ValidateRecurringRows(run, fieldLevel, document::recurring::kClaimPaperwork); },
         [&] { ValidateRecurringRows(run, fieldLevel, document::recurring::kLinePaperwork); },
@@ -620,6 +772,7 @@ void InstitutionalClaimSave::RunPasses(cs::SaveRun& run) {
       if (run.MayRunPass()) pass();
   }
   if (run.MayRunPass()) RunOnceOnlyGroupEdits(run);
+  if (run.MayRunPass()) RunOnceOnlyCobEdits(run);
   if (run.MayRunPass()) CheckClaimPayers(run);
 }
 

@@ -50,6 +50,9 @@ struct InstitutionalSaveHooks {
   // refused, problem says why); default: every bound edit, refused texts
   // left as the field holds them.
   std::function<bool(std::string* problem)> storeHeaderControls;
+  // The controls of the COB frames while the COB panels are active: 1 and 2
+  // the payer frames of payers 1 and 2, 3 the line frame (nullptr: none).
+  std::function<const std::vector<framework::ControlSpec>*(int frame)> cobFrameControls;
   // What the form shows around a save.
   ::claims::save::SaveScreen screen;
 };
@@ -95,6 +98,9 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
  private:
   struct Lists {
     std::vector<const framework::ControlSpec*> claim, homeHealth, codes, onceOnly;
+    // COB: the frames and their once-only controls.
+    std::array<const std::vector<framework::ControlSpec>*, 3> frames{};
+    std::vector<const framework::ControlSpec*> cobPayerOnceOnly, svdOnceOnly, lineCasOnceOnly;
     std::array<std::vector<const framework::ControlSpec*>, 3> payers;
   };
   void BuildControlLists();
@@ -102,7 +108,12 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   // The passes; false when the pass ended early.
   void ValidateClaimControls(::claims::save::SaveRun& run, bool fieldLevel, bool homeHealth);
   void ValidatePayerControls(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateCobPayerRows(::claims::save::SaveRun& run, bool fieldLevel);
   void ValidateServiceLines(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateLineCobRows(::claims::save::SaveRun& run, bool fieldLevel);
+  void RunOnceOnlyCobEdits(::claims::save::SaveRun& run);
+  bool CobMode() const;
+  const framework::ControlSpec* FrameControl(int frame, std::string_view name) const;
   void ValidateClaimCodes(::claims::save::SaveRun& run, bool fieldLevel);
   void ValidateRecurringRows(::claims::save::SaveRun& run, bool fieldLevel, std::string_view type);
   void ValidateProviderNames(::claims::save::SaveRun& run, bool fieldLevel);
@@ -113,7 +124,7 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
   // One control over the row the binding is on: false when the pass ends.
   bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel,
              const std::string& linkedName, int keyRow, int keySub, int rowA, int rowB, int rowC, int line, int svd,
-             int cas);
+             int cas, int frame = framework::kFormFrame);
   // Parses the control's binding and positions its row (row overrides the
   // parsed one when given); false when the row is not there.
   bool PositionRow(const framework::ControlSpec& control, std::optional<int> row, bool append);

@@ -459,14 +459,7 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
 bool ProfessionalClaimSave::CobMode() const { return context_.cobActive && hooks.cobFrameControls != nullptr; }
 
 const ControlSpec* ProfessionalClaimSave::FrameControl(int frame, std::string_view name) const {
-  const std::vector<ControlSpec>* controls = lists_.frames[static_cast<std::size_t>(frame - 1)];
-  if (!controls) return nullptr;
-  for (const ControlSpec& c : *controls) {
-    const std::string_view n = c.name;
-    const std::size_t dot = n.find('.');
-    if ((dot == std::string_view::npos ? n : n.substr(dot + 1)) == name) return &c;
-  }
-  return nullptr;
+  return cs::FindFrameControl(lists_.frames[static_cast<std::size_t>(frame - 1)], name);
 }
 
 namespace {

@@ -382,6 +382,59 @@ TEST_F(InstitutionalSave, EqualPayersAskOnceWithSuffixes) {
   EXPECT_TRUE(save->lastOutcome().payerCancelled);
 }
 
+// With the COB panels active the frames' rows are checked: a payer's CAS
+// row, an SVD row, and the CAS row of an SVD row that holds nothing, which
+// also gets the form's own message.
+TEST_F(InstitutionalSave, CobRowsOfTheFrames) {
+  AddRule({"BCCOB", "CO_GRPCD", 'F', "CO_GRPCD<>'XX'", "Bad group"});
+  AddRule({"BCLINESC", "LC_PAIDAMT", 'F', "LC_PAIDAMT<3", "Paid too much"});
+  const std::string n = std::to_string(kClaim);
+  addRow("BCCOB", {{"CO_CLAIM", n}, {"CO_TYPE", "CP"}, {"CO_LNSEQA", "0"}, {"CO_LNSEQB", "0"}, {"CO_LNSEQC", "1"},
+                   {"CO_GRPCD", "XX"}});
+  addRow("BCLINESC", {{"LC_CLAIM", n}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}, {"LC_PAIDAMT", "5"}});
+  addRow("BCLINESC", {{"LC_CLAIM", n}, {"LC_LINE", "1"}, {"LC_SVDLN", "2"}});
+  addRow("BCCOB", {{"CO_CLAIM", n}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "2"}, {"CO_LNSEQC", "1"},
+                   {"CO_GRPCD", "CO"}, {"CO_AMOUNT", "4"}});
+  Open({Payer("01", "111")}, {Line("0250", 10)}, {{"C_COBIND", "Y"}});
+  ShowPayer(1, "111");
+  view->setValue("TotalTotChgs", "10.00");
+  const std::vector<ControlSpec> payerFrame = {
+      {.name = "FrameCobPayer1.ExtMspCasGroup1", .tabOrder = 1, .linkedField = "CO_GRPCD(1),CP"}};
+  const std::vector<ControlSpec> lineFrame = {
+      {.name = "LineSvdPaidAmount1", .cls = ControlClass::NumEdit, .parent = "grpLineMspInfoAnsi", .tabOrder = 1,
+       .linkedField = "LC_PAIDAMT(1)"},
+      {.name = "LineSvdCasGroup1", .tabOrder = 2, .linkedField = "CO_GRPCD(1),CL"}};
+  save->hooks.cobFrameControls = [&](int frame) -> const std::vector<ControlSpec>* {
+    return frame == 1 ? &payerFrame : frame == 3 ? &lineFrame : nullptr;
+  };
+  doc->cobActive = true;
+  EXPECT_FALSE(Save());
+  struct Want {
+    std::string linked, message;
+    int a, b, c;
+  };
+  const Want wants[] = {
+      {"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
+      {"LC_PAIDAMT(1)", "Paid too much", 0, 0, 0},
+      {"CO_GRPCD(1),CL",
+       "Service/SVD Line 1/2 - Line-level Adjustment (CAS) Data Requires Corresponding SVD Line Detail", 0, 1, 0},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.linked);
+    bool found = false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].LinkedName == w.linked && list[i].Messages == w.message) {
+        found = true;
+        EXPECT_EQ(list[i].RowKeyA, w.a);
+        EXPECT_EQ(list[i].RowKeyB, w.b);
+        EXPECT_EQ(list[i].RowKeyC, w.c);
+      }
+    EXPECT_TRUE(found);
+  }
+  doc->cobActive = false;
+  EXPECT_TRUE(Save());
+}
+
 TEST_F(InstitutionalSave, PaperForALobOffTheList) {
   Open({Payer("01", "111", "OLD")}, {Line("0250", 10)});
   view->setValue("LOB", "OLD");
