@@ -332,8 +332,18 @@ int InstitutionalClaimSave::RunLocalRecordChecks(const ControlSpec& control, std
     return 1;
   };
   if (n == "LOB") {
-    if (lob.empty() || !settings.EnforceUB92MaxClaimLineLimit || !hooks.lobLineLimit) return 0;
-    const int limit = hooks.lobLineLimit(lob);
+    if (lob.empty() || !settings.EnforceUB92MaxClaimLineLimit) return 0;
+    int limit = 0;
+    if (hooks.lobLineLimit) {
+      limit = hooks.lobLineLimit(lob);
+    } else {
+      // The LOB's maximum, as the form bounds the line grid by it.
+      common::TSystemLOBInfoList lobs;
+      common::LoadInstitutionalLobInfoList(lobs);
+      for (const common::TSystemLOBInfo& l : lobs)
+        if (cs::Trim(l.Code) == lob && l.MaxClaimLines > 0) limit = std::max(l.MaxClaimLines, document::kMinLineLimit);
+    }
+    if (limit <= 0) return 0;
     int lines = 0;
     for (int i = 0; i < doc_.copy.lines.size(); ++i)
       if (doc_.copy.lines[i].recNo > 0 && document::LineHasData(doc_.copy.lines[i])) ++lines;
@@ -967,8 +977,8 @@ void RegisterInstitutionalSave(form::InstitutionalFormContext& context, Institut
   context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
 }
 
-void RegisterInstitutionalSave(form::InstitutionalFormContext& context) {
-  if (!context.controls) return;
+std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::InstitutionalFormContext& context) {
+  if (!context.controls) return nullptr;
   struct Owned {
     framework::ControlRefs refs;
     edits::TEditValidationList list;
@@ -991,6 +1001,7 @@ void RegisterInstitutionalSave(form::InstitutionalFormContext& context) {
     return s.Save({.saveWithErrors = true});
   };
   context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
+  return {owned, owned->save.get()};
 }
 
 }  // namespace claims::institutional::save

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,7 +145,9 @@ class InstitutionalClaimSave : public ::claims::save::FormSave {
 // Puts the save behind the form's save hook.
 void RegisterInstitutionalSave(form::InstitutionalFormContext& context, InstitutionalClaimSave& save);
 // The same for a form that has set its control table and error list in the
-// context: the save is made here and lives as long as the form's hooks.
-void RegisterInstitutionalSave(form::InstitutionalFormContext& context);
+// context: the save is made here and lives as long as the form's hooks (or
+// the pointer returned, through which the units of the form reach its
+// hooks: the COB frames' controls, the line limit).
+std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::InstitutionalFormContext& context);
 
 }  // namespace claims::institutional::save

@@ -33,6 +33,7 @@ namespace {
 enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
 
 constexpr int kExtendedLineGroup = 31;
+constexpr std::string_view kDiagVersionsControl = "DiagVS";
 constexpr int kAttachmentGroup = 32;
 
 std::string Digit(int slot) { return std::to_string(slot + 1); }
@@ -644,6 +645,24 @@ void ProfessionalClaimSave::RunPasses(cs::SaveRun& run) {
   CheckPayerPresence(run);
 }
 
+// The version indicators are the characters of the diagnosis versions edit,
+// one per diagnosis, unless the diagnosis checks keep them.
+std::string ProfessionalClaimSave::DiagIndicator(int slot) const {
+  if (hooks.diagVersionIndicator) return hooks.diagVersionIndicator(slot);
+  const std::string vs = Value(kDiagVersionsControl);
+  return slot < static_cast<int>(vs.size()) ? cs::Trim(vs.substr(static_cast<std::size_t>(slot), 1)) : std::string();
+}
+
+void ProfessionalClaimSave::SetDiagIndicator(int slot, const std::string& indicator) {
+  if (hooks.setDiagVersionIndicator) return hooks.setDiagVersionIndicator(slot, indicator);
+  if (!form_.view.hasControl(kDiagVersionsControl)) return;
+  std::string vs = Value(kDiagVersionsControl);
+  if (vs.size() < 12) vs.resize(12, ' ');
+  vs[static_cast<std::size_t>(slot)] = indicator.empty() ? ' ' : indicator[0];
+  while (!vs.empty() && vs.back() == ' ') vs.pop_back();
+  form_.view.setValue(kDiagVersionsControl, vs);
+}
+
 void ProfessionalClaimSave::CompactCodes(std::string_view stem, int count, bool indicators) {
   struct Slot {
     std::string code, indicator;
@@ -651,7 +670,7 @@ void ProfessionalClaimSave::CompactCodes(std::string_view stem, int count, bool 
   std::vector<Slot> now, packed;
   for (int i = 0; i < count; ++i) {
     const std::string name = std::string(stem) + std::to_string(i + 1);
-    Slot s{Value(name), indicators && hooks.diagVersionIndicator ? hooks.diagVersionIndicator(i) : std::string()};
+    Slot s{Value(name), indicators ? DiagIndicator(i) : std::string()};
     now.push_back(s);
     if (!Blank(s.code)) packed.push_back(s);
   }
@@ -665,7 +684,7 @@ void ProfessionalClaimSave::CompactCodes(std::string_view stem, int count, bool 
     if (!form_.view.hasControl(name)) continue;
     form_.view.setValue(name, want.code);
     Store(name, true);
-    if (indicators && hooks.setDiagVersionIndicator) hooks.setDiagVersionIndicator(i, want.indicator);
+    if (indicators) SetDiagIndicator(i, want.indicator);
   }
 }
 
@@ -921,8 +940,9 @@ void RegisterProfessionalSave(form::ProfessionalFormContext& context, Profession
   context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
 }
 
-void RegisterProfessionalSave(form::ProfessionalFormContext& context, const framework::ControlTable& table,
-                              edits::TEditValidationList* list) {
+std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::ProfessionalFormContext& context,
+                                                                const framework::ControlTable& table,
+                                                                edits::TEditValidationList* list) {
   struct Owned {
     framework::ControlRefs refs;
     edits::TEditValidationList list;
@@ -950,6 +970,7 @@ void RegisterProfessionalSave(form::ProfessionalFormContext& context, const fram
     return s.Save({.saveWithErrors = true});
   };
   context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
+  return {owned, owned->save.get()};
 }
 
 }  // namespace claims::professional::save

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ struct ProfessionalSaveHooks {
   std::function<int(std::string_view control, std::string& messages, std::string& fatalList, int group, int subRow,
                     int row)>
       claimFieldChecks;
-  // The version indicator of diagnosis slot 0-11 ("9", "0" or blank).
+  // The version indicator of diagnosis slot 0-11 ("9", "0" or blank);
+  // default: the characters of the DiagVS edit.
   std::function<std::string(int slot)> diagVersionIndicator;
   std::function<void(int slot, const std::string& indicator)> setDiagVersionIndicator;
   std::function<std::optional<::claims::save::FoundPayer>(const std::string& id, const std::string& lob)> retrievePayer;
@@ -131,6 +133,8 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   dbaccess::TCBTable* BoundTable() const;
   void Store(std::string_view control, bool append);
   void CompactCodes(std::string_view stem, int count, bool indicators);
+  std::string DiagIndicator(int slot) const;
+  void SetDiagIndicator(int slot, const std::string& indicator);
   void WriteSubmissionPayer();
   bool Processing() const { return request_.silent; }
 
@@ -147,8 +151,10 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
 void RegisterProfessionalSave(form::ProfessionalFormContext& context, ProfessionalClaimSave& save);
 // The same with a save made here over the form's control table and error
 // list (one of its own when the form has none yet); it lives as long as the
-// form's hooks.
-void RegisterProfessionalSave(form::ProfessionalFormContext& context, const framework::ControlTable& table,
-                              edits::TEditValidationList* list = nullptr);
+// form's hooks (or the pointer returned, through which the units of the form
+// reach its hooks: the diagnosis indicators, the DME frame, the GEM count).
+std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::ProfessionalFormContext& context,
+                                                                const framework::ControlTable& table,
+                                                                edits::TEditValidationList* list = nullptr);
 
 }  // namespace claims::professional::save

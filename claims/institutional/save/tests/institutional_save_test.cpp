@@ -435,6 +435,20 @@ TEST_F(InstitutionalSave, CobRowsOfTheFrames) {
   EXPECT_TRUE(Save());
 }
 
+TEST_F(InstitutionalSave, LineCountOverTheLobLimit) {
+  for (const int limit : {1, 2}) {
+    SCOPED_TRACE(limit);
+    TearDown();
+    SetUp();
+    Open({Payer("01", "111")}, {Line("0250", 10), Line("0250", 10)});
+    ShowPayer(1, "111");
+    view->setValue("TotalTotChgs", "20.00");
+    save->hooks.lobLineLimit = [limit](std::string_view lob) { return lob == "MCR" ? limit : 0; };
+    EXPECT_EQ(Save(), limit == 2);
+    EXPECT_EQ(Has("Line Count Exceeds Maximum For LOB (Max = 1)"), limit == 1);
+  }
+}
+
 TEST_F(InstitutionalSave, PaperForALobOffTheList) {
   Open({Payer("01", "111", "OLD")}, {Line("0250", 10)});
   view->setValue("LOB", "OLD");

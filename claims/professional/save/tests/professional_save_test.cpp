@@ -48,6 +48,7 @@ framework::ControlTable FixtureForm() {
   header("TotalTotChgs", ControlClass::NumEdit, "C_TOTCHGS");
   header("TotalUnitsDays", ControlClass::NumEdit, "C_TOTUNITS");
   header("CobInd", ControlClass::Edit, "C_COBIND");
+  header("DiagVS", ControlClass::Edit, "C_DIAGVS");
   for (int n = 1; n <= 12; ++n) {
     header("DiagCode" + S(n), ControlClass::Edit, "C_DIAG" + S(n));
     header("CondCode" + S(n), ControlClass::Edit, std::string(n < 10 ? "C_CONDCD0" : "C_CONDCD") + S(n));
@@ -256,6 +257,19 @@ TEST_F(ProfessionalSave, CodesArePackedWithTheirIndicators) {
   EXPECT_EQ(Header("C_ANSPROC1"), "01967");
   EXPECT_EQ(Header("C_ANSPROC2"), "");
   EXPECT_FALSE(context->loading());
+}
+
+TEST_F(ProfessionalSave, IndicatorsOfTheVersionsEditMoveWithTheirCodes) {
+  Open(kLob, {{"BSCPAYER", Payer("01", "111")}, {"BSLINES", Line(1)}});
+  save->hooks.diagVersionIndicator = nullptr;
+  save->hooks.setDiagVersionIndicator = nullptr;
+  view->setValue("DiagCode2", "J449");
+  view->setValue("DiagCode5", "4019");
+  view->setValue("DiagVS", " 0  9");
+  EXPECT_TRUE(Save());
+  EXPECT_EQ(view->value("DiagVS"), "09");
+  EXPECT_EQ(Header("C_DIAGVS"), "09");
+  EXPECT_EQ(Header("C_DIAG2"), "4019");
 }
 
 TEST_F(ProfessionalSave, OtherInsuranceWithTwoPayers) {
