@@ -409,28 +409,12 @@ TEST_F(InstitutionalSave, CobRowsOfTheFrames) {
   };
   doc->cobActive = true;
   EXPECT_FALSE(Save());
-  struct Want {
-    std::string linked, message;
-    int a, b, c;
-  };
-  const Want wants[] = {
+  claims::save::testing_support::ExpectEntries(list, {
       {"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
       {"LC_PAIDAMT(1)", "Paid too much", 0, 0, 0},
       {"CO_GRPCD(1),CL",
        "Service/SVD Line 1/2 - Line-level Adjustment (CAS) Data Requires Corresponding SVD Line Detail", 0, 1, 0},
-  };
-  for (const Want& w : wants) {
-    SCOPED_TRACE(w.linked);
-    bool found = false;
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].LinkedName == w.linked && list[i].Messages == w.message) {
-        found = true;
-        EXPECT_EQ(list[i].RowKeyA, w.a);
-        EXPECT_EQ(list[i].RowKeyB, w.b);
-        EXPECT_EQ(list[i].RowKeyC, w.c);
-      }
-    EXPECT_TRUE(found);
-  }
+  });
   doc->cobActive = false;
   EXPECT_TRUE(Save());
 }

@@ -521,25 +521,9 @@ TEST_F(ProfessionalSave, CobRowsOfTheFrames) {
     return frame == 1 ? &payer1.controls() : frame == 2 ? &payer2.controls() : &line.controls();
   };
   EXPECT_FALSE(Save());
-  struct Want {
-    std::string linked, message;
-    int a, b, c;
-  };
-  const Want wants[] = {{"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
+  claims::save::testing_support::ExpectEntries(list, {{"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
                         {"LC_PAIDAMT(1)", "Paid too much", 0, 0, 0},
-                        {"CO_GRPCD(1),CL", "Bad group", 0, 0, 0}};
-  for (const Want& w : wants) {
-    SCOPED_TRACE(w.linked);
-    bool found = false;
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].LinkedName == w.linked && list[i].Messages == w.message) {
-        found = true;
-        EXPECT_EQ(list[i].RowKeyA, w.a);
-        EXPECT_EQ(list[i].RowKeyB, w.b);
-        EXPECT_EQ(list[i].RowKeyC, w.c);
-      }
-    EXPECT_TRUE(found);
-  }
+                        {"CO_GRPCD(1),CL", "Bad group", 0, 0, 0}});
   // With COB entry off the frames' rows are not checked.
   context->cobActive = false;
   EXPECT_TRUE(Save());
