@@ -66,6 +66,10 @@ framework::ControlTable FixtureForm() {
          .parent = "ScrollBoxLines",
          .tabOrder = -2,
          .linkedField = "L_TOTCHGS(1)"});
+  t.add({.name = "OOPCLastOrgName", .tabOrder = -2, .linkedField = "NM_LNAME,OOPC"});
+  t.add({.name = "OOPCID", .tabOrder = -2, .linkedField = "ID_ID(1),OOPC"});
+  t.add({.name = "ClmPwkType", .tabOrder = -2, .linkedField = "RE_PWRTC(1),PWC"});
+  t.add({.name = "ClmNoteType", .tabOrder = -2, .linkedField = "RE_NTTYP(1),NKC"});
   for (int n = 1; n <= 3; ++n)
     t.add({.name = "CondCode" + std::to_string(n),
            .tabOrder = -2,
@@ -417,6 +421,30 @@ TEST_F(InstitutionalSave, CobRowsOfTheFrames) {
   });
   doc->cobActive = false;
   EXPECT_TRUE(Save());
+}
+
+// The recurring rows are checked each with its row: a provider name, the
+// second reference ID of a role, the third claim paperwork row and a note.
+TEST_F(InstitutionalSave, RecurringRowsNamesAndReferenceIds) {
+  AddRule({"BCRECNM", "NM_LNAME", 'F', "NM_LNAME<>'DOE'", "Bad name"});
+  AddRule({"BCRECID", "ID_ID", 'A', "ID_ID<>'X1'", "Bad ID"});
+  AddRule({"BCRECRN", "RE_PWRTC", 'F', "RE_PWRTC<>'03'", "Bad report type"});
+  AddRule({"BCRECRN", "RE_NTTYP", 'F', "RE_NTTYP<>'ADD'", "Bad note type"});
+  const std::string n = std::to_string(kClaim);
+  addRow("BCRECNM", {{"NM_CLAIM", n}, {"NM_TYPE", "OOPC"}, {"NM_LNAME", "DOE"}});
+  addRow("BCRECID", {{"ID_CLAIM", n}, {"ID_TYPE", "OOPC"}, {"ID_SEQC", "1"}, {"ID_ID", "A0"}});
+  addRow("BCRECID", {{"ID_CLAIM", n}, {"ID_TYPE", "OOPC"}, {"ID_SEQC", "2"}, {"ID_ID", "X1"}});
+  addRow("BCRECRN", {{"RE_CLAIM", n}, {"RE_TYPE", "PWC"}, {"RE_SEQC", "3"}, {"RE_PWRTC", "03"}});
+  addRow("BCRECRN", {{"RE_CLAIM", n}, {"RE_TYPE", "NKC"}, {"RE_SEQC", "1"}, {"RE_NTTYP", "ADD"}, {"RE_NRTVA", "x"}});
+  Open({Payer("01", "111")}, {Line("0250", 10)});
+  ShowPayer(1, "111");
+  view->setValue("TotalTotChgs", "10.00");
+  EXPECT_FALSE(Save());
+  claims::save::testing_support::ExpectEntries(list, {{"NM_LNAME,OOPC", "Bad name", 0, 0, 0},
+                                                      {"ID_ID(1),OOPC", "Bad ID", 1, 0, 0},
+                                                      {"RE_PWRTC(1),PWC", "Bad report type", 2, 0, 0},
+                                                      {"RE_NTTYP(1),NKC", "Bad note type", 0, 0, 0}});
+  EXPECT_EQ(list.size(), 4u);
 }
 
 TEST_F(InstitutionalSave, LineCountOverTheLobLimit) {

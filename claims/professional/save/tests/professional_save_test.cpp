@@ -64,6 +64,8 @@ framework::ControlTable FixtureForm() {
            .length = 35});
     t.add({.name = "InsID" + S(n), .tabOrder = -2, .tag = tag, .linkedField = "CP_INSID(" + S(n) + ")"});
   }
+  t.add({.name = "ClmPwkType", .tabOrder = -2, .linkedField = "RE_PWRTC(1),PWC"});
+  t.add({.name = "LineNoteType", .tabOrder = -2, .linkedField = "RE_NTTYP(1),NKL"});
   t.add({.name = "ServDateFrom1",
          .cls = ControlClass::DateEdit,
          .parent = "ScrollBoxLines",
@@ -475,6 +477,19 @@ TEST_F(ProfessionalSave, EmptyOptionalFieldIsSkippedButNotInTheGrid) {
   EXPECT_FALSE(Save());
   EXPECT_FALSE(Has("Phone"));
   EXPECT_TRUE(Has("Code"));
+}
+
+TEST_F(ProfessionalSave, RecurringRowsWithTheirRows) {
+  AddRule({"BSRECRN", "RE_PWRTC", 'F', "RE_PWRTC<>'03'", "Bad report type"});
+  AddRule({"BSRECRN", "RE_NTTYP", 'A', "RE_NTTYP<>'ADD'", "Bad note type"});
+  FieldValues pwk = document::testing_support::Recurring("PWC", 0, 2);
+  pwk.emplace_back("RE_PWRTC", "03");
+  FieldValues note = document::testing_support::Recurring("NKL", 1, 1);
+  note.emplace_back("RE_NTTYP", "ADD");
+  Open(kLob, {{"BSCPAYER", Payer("01", "111")}, {"BSLINES", Line(1)}, {"BSRECRN", pwk}, {"BSRECRN", note}});
+  EXPECT_FALSE(Save());
+  claims::save::testing_support::ExpectEntries(
+      list, {{"RE_PWRTC(1),PWC", "Bad report type", 1, 0, 0}, {"RE_NTTYP(1),NKL", "Bad note type", 0, 0, 0}});
 }
 
 TEST_F(ProfessionalSave, CancelAndLoadCounter) {
