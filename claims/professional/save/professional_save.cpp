@@ -27,6 +27,8 @@ using framework::ControlClass;
 using framework::ControlSpec;
 using document::CasRow;
 using document::MoaRow;
+using document::RefIdRow;
+using document::RowType;
 
 namespace {
 
@@ -604,6 +606,115 @@ void ProfessionalClaimSave::ValidateRecurringRows(cs::SaveRun& run, bool fieldLe
   }
 }
 
+void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldLevel) {
+  cs::CurrentRowScope keepLine(doc_.currentLine);
+  const auto group = [&](const document::NameType& type, int line) {
+    const document::RowType* rowType = document::FindRowType(document::kNameTable, type.code);
+    if (!rowType) return true;
+    const int slot = document::TypeSlot(*rowType);
+    const bool claimLevel = type.owner == document::RowOwner::Claim;
+    const document::NameRow* row = nullptr;
+    if (claimLevel && slot >= 0 && slot < document::kClaimNameTypes)
+      row = &doc_.copy.claimNames[static_cast<std::size_t>(slot)];
+    if (!claimLevel && slot >= 0 && slot < document::kLineNameTypes)
+      row = &doc_.copy.lines[static_cast<std::size_t>(line)].names[static_cast<std::size_t>(slot)];
+    if (!row || row->recNo <= 0 ||
+        (Blank(row->last) && Blank(row->first) && Blank(row->middle) && Blank(row->suffix)))
+      return true;
+    for (const ControlSpec& c : table_.controls()) {
+      const std::string lf = framework::BindingText(c);
+      if (cs::LinkedPrefix(lf) != "NM" || !cs::ControlIsEditOrMemo(c.cls)) continue;
+      if (cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) != type.code) continue;
+      if (!Resolve(c, std::nullopt, false)) continue;
+      const std::string linked = doc_.binding.fieldName + "," + std::string(type.code);
+      const bool ok = claimLevel ? Check(run, c, fieldLevel, true, linked, 0, 0, 0, 0, 0)
+                                 : Check(run, c, fieldLevel, true, linked, line, 0, 0, 0, line);
+      if (!ok) return false;
+    }
+    return true;
+  };
+  for (const document::NameType& t : document::NameTypes())
+    if (t.owner == document::RowOwner::Claim && !group(t, 0)) return;
+  for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
+    const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
+    if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+    doc_.currentLine = i;
+    for (const document::NameType& t : document::NameTypes())
+      if (t.owner == document::RowOwner::Line && !group(t, i)) return;
+  }
+}
+
+void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLevel) {
+  cs::CurrentRowScope keepLine(doc_.currentLine);
+  const auto controlsOf = [&](std::string_view code) {
+    std::vector<const ControlSpec*> out;
+    for (const ControlSpec& c : table_.controls()) {
+      const std::string lf = framework::BindingText(c);
+      if (cs::LinkedPrefix(lf) == "ID" && cs::ControlIsEditOrMemo(c.cls) &&
+          cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) == code)
+        out.push_back(&c);
+    }
+    return out;
+  };
+  const auto hasData = [](const RefIdRow& r) {
+    return r.recNo > 0 && (!Blank(r.id) || !Blank(r.qualifier) || !Blank(r.payerId));
+  };
+  // One group's rows: each row with data checked through the group's controls.
+  const auto rows = [&](const RowType& type, int payer, int line, const auto& list, bool lineLevel) {
+    const std::vector<const ControlSpec*> controls = controlsOf(type.code);
+    for (int j = 0; j < static_cast<int>(list.size()) && !controls.empty(); ++j) {
+      if (!hasData(list[static_cast<std::size_t>(j)])) continue;
+      for (const ControlSpec* c : controls) {
+        doc_.ParseLinkedField(c->name, framework::BindingText(*c));
+        doc_.binding.hasRow = true;
+        doc_.binding.rowIndex = j;
+        if (payer >= 0) doc_.binding.groupIndex = payer;
+        if (!doc_.PositionLinkedRecord(false) || !BoundTable()) continue;
+        const std::string& f = doc_.binding.fieldName;
+        const std::string linked =
+            payer >= 0 ? f + "(" + std::to_string(payer + 1) + ",1)," + std::string(type.code)
+                       : f + "(1)," + std::string(type.code);
+        const bool ok = lineLevel ? Check(run, *c, fieldLevel, true, linked, line, j, 0, line, j)
+                                  : Check(run, *c, fieldLevel, true, linked, j, 0, 0, 0, j);
+        if (!ok) return false;
+      }
+    }
+    return true;
+  };
+  const auto& types = document::RowTypes();
+  for (const RowType& t : types)
+    if (t.table == document::kRefIdTable && t.owner == document::RowOwner::Claim) {
+      const int slot = document::TypeSlot(t);
+      if (slot >= 0 && slot < document::kClaimRefIdTypes &&
+          !rows(t, -1, 0, doc_.copy.claimRefIds[static_cast<std::size_t>(slot)], false))
+        return;
+    }
+  for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
+    const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
+    if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+    doc_.currentLine = i;
+    for (const RowType& t : types)
+      if (t.table == document::kRefIdTable && t.owner == document::RowOwner::Line && t.code != "MSCL") {
+        const int slot = document::TypeSlot(t);
+        if (slot >= 0 && slot < document::kLineRefIdTypes &&
+            !rows(t, -1, i, l.refIds[static_cast<std::size_t>(slot)], true))
+          return;
+      }
+  }
+  if (const RowType* mscp = document::FindRowType(document::kRefIdTable, "MSCP"))
+    for (int k = 0; k < 3; ++k)
+      if (doc_.copy.payers[static_cast<std::size_t>(k)].recNo > 0 &&
+          !rows(*mscp, k, 0, doc_.copy.payers[static_cast<std::size_t>(k)].refIds, false))
+        return;
+  if (const RowType* mscl = document::FindRowType(document::kRefIdTable, "MSCL"))
+    for (int i = 0; i < static_cast<int>(doc_.copy.lines.size()); ++i) {
+      const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
+      if (l.recNo <= 0 || !document::LineHasData(l)) continue;
+      doc_.currentLine = i;
+      if (!rows(*mscl, -1, i, l.miscRefIds, true)) return;
+    }
+}
+
 void ProfessionalClaimSave::RunOnceOnlyTemplateEdits(cs::SaveRun& run) {
   for (const ControlSpec* c : lists_.templates) {
     doc_.ParseLinkedField(c->name, framework::BindingText(*c));
@@ -639,6 +750,8 @@ void ProfessionalClaimSave::RunPasses(cs::SaveRun& run) {
     if (run.MayRunPass()) ValidateLineCobRows(run, fieldLevel);
     for (int pass = 0; pass < static_cast<int>(RecurringPasses().size()); ++pass)
       if (run.MayRunPass()) ValidateRecurringRows(run, fieldLevel, pass);
+    if (run.MayRunPass()) ValidateRecurringNames(run, fieldLevel);
+    if (run.MayRunPass()) ValidateRecurringIds(run, fieldLevel);
   }
   if (run.MayRunPass()) RunOnceOnlyTemplateEdits(run);
   if (run.MayRunPass()) RunOnceOnlyCobEdits(run);

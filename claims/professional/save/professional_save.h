@@ -124,6 +124,8 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   bool CobMode() const;
   const framework::ControlSpec* FrameControl(int frame, std::string_view name) const;
   void ValidateRecurringRows(::claims::save::SaveRun& run, bool fieldLevel, int pass);
+  void ValidateRecurringNames(::claims::save::SaveRun& run, bool fieldLevel);
+  void ValidateRecurringIds(::claims::save::SaveRun& run, bool fieldLevel);
   void RunOnceOnlyTemplateEdits(::claims::save::SaveRun& run);
   void CheckPayerPresence(::claims::save::SaveRun& run);
   bool Check(::claims::save::SaveRun& run, const framework::ControlSpec& control, bool fieldLevel, bool skipEmpty,

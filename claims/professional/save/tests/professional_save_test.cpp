@@ -65,6 +65,9 @@ framework::ControlTable FixtureForm() {
     t.add({.name = "InsID" + S(n), .tabOrder = -2, .tag = tag, .linkedField = "CP_INSID(" + S(n) + ")"});
   }
   t.add({.name = "ClmPwkType", .tabOrder = -2, .linkedField = "RE_PWRTC(1),PWC"});
+  t.add({.name = "REFCLastName", .tabOrder = -2, .linkedField = "NM_LNAME,REFC"});
+  t.add({.name = "REFCID", .tabOrder = -2, .linkedField = "ID_ID(1),REFC"});
+  t.add({.name = "PayerRefNo1", .tabOrder = -2, .linkedField = "ID_ID(1,1),MSCP"});
   t.add({.name = "LineNoteType", .tabOrder = -2, .linkedField = "RE_NTTYP(1),NKL"});
   t.add({.name = "ServDateFrom1",
          .cls = ControlClass::DateEdit,
@@ -490,6 +493,20 @@ TEST_F(ProfessionalSave, RecurringRowsWithTheirRows) {
   EXPECT_FALSE(Save());
   claims::save::testing_support::ExpectEntries(
       list, {{"RE_PWRTC(1),PWC", "Bad report type", 1, 0, 0}, {"RE_NTTYP(1),NKL", "Bad note type", 0, 0, 0}});
+}
+
+TEST_F(ProfessionalSave, NamesAndReferenceIdsWithTheirRows) {
+  AddRule({"BSRECNM", "NM_LNAME", 'F', "NM_LNAME<>'DOE'", "Bad name"});
+  AddRule({"BSRECID", "ID_ID", 'F', "ID_ID<>'A1'", "Bad ID"});
+  Open(kLob, {{"BSCPAYER", Payer("01", "111")},
+              {"BSLINES", Line(1)},
+              {"BSRECNM", document::testing_support::Name("REFC", 0)},
+              {"BSRECID", document::testing_support::RefId("REFC", 0, 2)},
+              {"BSRECID", document::testing_support::RefId("MSCP", 1, 1)}});
+  EXPECT_FALSE(Save());
+  claims::save::testing_support::ExpectEntries(list, {{"NM_LNAME,REFC", "Bad name", 0, 0, 0},
+                                                      {"ID_ID(1),REFC", "Bad ID", 1, 0, 0},
+                                                      {"ID_ID(1,1),MSCP", "Bad ID", 0, 0, 0}});
 }
 
 TEST_F(ProfessionalSave, CancelAndLoadCounter) {
