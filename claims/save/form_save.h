@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ class FormSave {
   // pass ends.
   bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
                    const std::string& fieldName, SaveRun& run, const OnceOnlyPlace& place);
+  // The edits of the table whose linked field has this prefix and a type
+  // part ("NM_LNAME,REFC"), by type, in table order; worked out once.
+  const std::vector<const framework::ControlSpec*>& TypedControls(std::string_view prefix, std::string_view type);
   // The master panel's gather: every bound edit into the header record.
   void StoreBoundControls(DATA4 header) const;
 
@@ -98,6 +102,7 @@ class FormSave {
  private:
   const framework::ScreenPositionLayout& layout_;
   ErrorTarget errorTarget_;
+  std::map<std::string, std::vector<const framework::ControlSpec*>, std::less<>> typed_;
 };
 
 }  // namespace claims::save

@@ -672,10 +672,8 @@ void InstitutionalClaimSave::ValidateProviderNames(cs::SaveRun& run, bool fieldL
                                        ? doc_.copy.claimNames[static_cast<std::size_t>(role.slot)]
                                        : doc_.copy.lines[line].names[static_cast<std::size_t>(role.slot)];
     if (row.recNo <= 0 || !document::NameHasData(row)) return true;
-    for (const ControlSpec& c : table_.controls()) {
-      const std::string lf = framework::BindingText(c);
-      if (cs::LinkedPrefix(lf) != "NM" || !cs::ControlIsEditOrMemo(c.cls)) continue;
-      if (cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) != role.code) continue;
+    for (const ControlSpec* control : TypedControls("NM", role.code)) {
+      const ControlSpec& c = *control;
       if (!PositionRow(c, std::nullopt, false)) continue;
       const std::string linked = doc_.binding.fieldName + "," + std::string(role.code);
       const int key = role.level == document::RoleLevel::Claim ? 0 : line;
@@ -700,13 +698,7 @@ void InstitutionalClaimSave::ValidateReferenceIds(cs::SaveRun& run, bool fieldLe
   auto group = [&](const document::RefIdRole& role, int line) {
     const bool claimLevel = role.level == document::RoleLevel::Claim;
     const int rows = claimLevel ? document::kClaimRefIdRows : document::kLineRefIdRows;
-    std::vector<const ControlSpec*> controls;
-    for (const ControlSpec& c : table_.controls()) {
-      const std::string lf = framework::BindingText(c);
-      if (cs::LinkedPrefix(lf) == "ID" && cs::ControlIsEditOrMemo(c.cls) &&
-          cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) == role.code)
-        controls.push_back(&c);
-    }
+    const std::vector<const ControlSpec*>& controls = TypedControls("ID", role.code);
     for (int row = 0; row < rows && !controls.empty(); ++row) {
       const document::RefIdRow& id =
           claimLevel ? doc_.copy.claimRefIds[static_cast<std::size_t>(role.slot)][static_cast<std::size_t>(row)]

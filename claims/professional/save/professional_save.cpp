@@ -621,10 +621,8 @@ void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldL
     if (!row || row->recNo <= 0 ||
         (Blank(row->last) && Blank(row->first) && Blank(row->middle) && Blank(row->suffix)))
       return true;
-    for (const ControlSpec& c : table_.controls()) {
-      const std::string lf = framework::BindingText(c);
-      if (cs::LinkedPrefix(lf) != "NM" || !cs::ControlIsEditOrMemo(c.cls)) continue;
-      if (cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) != type.code) continue;
+    for (const ControlSpec* control : TypedControls("NM", type.code)) {
+      const ControlSpec& c = *control;
       if (!Resolve(c, std::nullopt, false)) continue;
       const std::string linked = doc_.binding.fieldName + "," + std::string(type.code);
       const bool ok = claimLevel ? Check(run, c, fieldLevel, true, linked, 0, 0, 0, 0, 0)
@@ -646,22 +644,12 @@ void ProfessionalClaimSave::ValidateRecurringNames(cs::SaveRun& run, bool fieldL
 
 void ProfessionalClaimSave::ValidateRecurringIds(cs::SaveRun& run, bool fieldLevel) {
   cs::CurrentRowScope keepLine(doc_.currentLine);
-  const auto controlsOf = [&](std::string_view code) {
-    std::vector<const ControlSpec*> out;
-    for (const ControlSpec& c : table_.controls()) {
-      const std::string lf = framework::BindingText(c);
-      if (cs::LinkedPrefix(lf) == "ID" && cs::ControlIsEditOrMemo(c.cls) &&
-          cs::Trim(std::string_view(lf).substr(lf.rfind(',') + 1)) == code)
-        out.push_back(&c);
-    }
-    return out;
-  };
   const auto hasData = [](const RefIdRow& r) {
     return r.recNo > 0 && (!Blank(r.id) || !Blank(r.qualifier) || !Blank(r.payerId));
   };
   // One group's rows: each row with data checked through the group's controls.
   const auto rows = [&](const RowType& type, int payer, int line, const auto& list, bool lineLevel) {
-    const std::vector<const ControlSpec*> controls = controlsOf(type.code);
+    const std::vector<const ControlSpec*>& controls = TypedControls("ID", type.code);
     for (int j = 0; j < static_cast<int>(list.size()) && !controls.empty(); ++j) {
       if (!hasData(list[static_cast<std::size_t>(j)])) continue;
       for (const ControlSpec* c : controls) {
