@@ -56,6 +56,8 @@ class FormSave {
   std::function<void()> withdrawStopRequest;
 
   bool cancelled = false;
+  // The error list the save fills.
+  const edits::TEditValidationList& validationList() const { return list_; }
   // The master panel's cancel: true when the edit is abandoned.
   bool CancelButtonClick(bool forceClose);
   // The screen of a save on the form's error display and the user's

@@ -149,7 +149,7 @@ void ProfessionalClaimForm::FormCreate() {
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);
   // handler registrations
-  save::RegisterProfessionalSave(ctx_, table_);
+  save_ = save::RegisterProfessionalSave(ctx_, table_);
 }
 
 void ProfessionalClaimForm::HookControls() {
@@ -668,6 +668,10 @@ void ProfessionalClaimForm::SaveSilently(framework::ClaimSession& session) {
   SaveRequest r{.silent = true, .interactive = session.Interactive, .saveWithErrors = session.SaveWithErrors,
                 .runList = session.RunList};
   saved_ = ctx_.hooks.save && ctx_.hooks.save(r);
+  if (save_) {
+    const edits::TEditValidationList& list = save_->validationList();
+    outcome_ = {edits::EditValidationListHasFatal(list), edits::EditValidationListHasErrors(list)};
+  }
   session.Saved = saved_;
 }
 

@@ -42,5 +42,21 @@ TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
   EXPECT_EQ(stored("BSCLAIM", 1, "C_COBIND"), "N");
 }
 
+// A processing run reads what the save found from the form.
+TEST_F(SaveThroughForm, ProcessingRunSeesTheFindings) {
+  AddRule({"BSCLAIM", "C_PCN", 'F', "C_PCN='X'", "Bad PCN", true});
+  ASSERT_TRUE(openExisting({{"STATUS", "UNP"}, {"C_LOB", "MCB"}, {"C_PCN", "P42"}},
+                           {{"BSCPAYER",
+                             {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"}, {"CP_PAYLOB", "MCB"}}},
+                            {"BSLINES", Line(1)}}));
+  session.Silent = true;
+  session.SaveWithErrors = true;
+  form->SaveSilently(session);
+  EXPECT_TRUE(session.Saved);
+  EXPECT_TRUE(form->ValidationOutcome().Fatal);
+  EXPECT_TRUE(form->ValidationOutcome().Errors);
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS"), "UNP");  // the run writes it from the outcome
+}
+
 }  // namespace
 }  // namespace claims::professional::save
