@@ -933,13 +933,14 @@ bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
   if (!shouldSave || !doc_.header) return false;
   if (!doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   // The master panel's gather: the bound controls, then the form's fields.
-  if (hooks.storeHeaderControls) {
+  // A processing run stores nothing from the controls.
+  if (!request.silent && hooks.storeHeaderControls) {
     std::string problem;
     if (!hooks.storeHeaderControls(&problem)) {
       if (!problem.empty()) platform::currentInteraction().message(problem, platform::MessageKind::error);
       return false;
     }
-  } else {
+  } else if (!request.silent) {
     StoreBoundControls(doc_.header->DataHandle());
   }
   Gather();

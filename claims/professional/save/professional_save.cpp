@@ -1014,7 +1014,8 @@ bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   bool shouldSave = true;
   SaveButtonClick(request, shouldSave);
   if (!shouldSave || !doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
-  StoreBoundControls(doc_.header->DataHandle());
+  // A processing run stores nothing from the controls.
+  if (!request.silent) StoreBoundControls(doc_.header->DataHandle());
   Gather();
   doc_.header->FlushRecord();
   return true;
