@@ -5,6 +5,8 @@
 #include "claims/framework/typed_store.h"
 #include "core/forms/control_tag.h"
 #include "edits/edit_runs.h"
+#include "edits/edit_session.h"
+#include "edits/reference_tables.h"
 #include "platform/interaction/interaction.h"
 
 namespace claims::save {
@@ -145,6 +147,47 @@ const std::vector<const ControlSpec*>& FormSave::TypedControls(std::string_view 
   static const std::vector<const ControlSpec*> none;
   const auto it = typed_.find(marker + std::string(type));
   return it == typed_.end() ? none : it->second;
+}
+
+bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
+                       const CheckPlace& place, LocalChecks localChecks) {
+  if (fieldLevel && skipEmpty && core::forms::ControlTagHas(control.tag, core::forms::tsEditOnlyWhenFilled) &&
+      IsControlEmpty(control.cls, Value(control.name)))
+    return true;
+  ControlCheck c;
+  c.control = control.name;
+  c.record = place.record;
+  c.header = place.header;
+  c.fileAlias = place.fileAlias;
+  c.fieldName = place.fieldName;
+  c.fieldLevel = fieldLevel;
+  c.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
+  c.linkedName = place.linkedName;
+  c.rowA = place.rowA;
+  c.rowB = place.rowB;
+  c.rowC = place.rowC;
+  c.localChecks = std::move(localChecks);
+  const std::uint8_t result = CheckControl(c, run, [this](const SaveEntry& e) { Record(e); });
+  return !run.EndsPass(result);
+}
+
+SaveRequest FormSave::BaseRequest(bool silent, bool interactive, bool saveWithErrors,
+                                  edits::TEditValidationList* runList, bool preSaveOptimization,
+                                  bool beepOnError) const {
+  SaveRequest r;
+  r.silent = silent;
+  r.stopAtFirstError = silent && interactive;
+  r.saveWithErrors = saveWithErrors || (form_.errors && form_.errors->SavingWithErrors());
+  r.preSaveOptimization = preSaveOptimization;
+  r.beepOnError = beepOnError;
+  r.list = &list_;
+  r.runList = runList;
+  return r;
+}
+
+void FormSave::EndEditContext(bool closeReferenceTables) {
+  edits::EndClaimEditSession();
+  edits::CloseEditReferenceTables(closeReferenceTables);
 }
 
 void FormSave::StoreBoundControls(DATA4 header) const {

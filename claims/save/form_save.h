@@ -90,6 +90,25 @@ class FormSave {
   // pass ends.
   bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
                    const std::string& fieldName, SaveRun& run, const OnceOnlyPlace& place);
+  // Where one control of a pass is checked: its row's record, the table its
+  // rules are filed under, its key, linked name and entry rows.
+  struct CheckPlace {
+    DATA4 record = 0, header = 0;
+    std::string fileAlias, fieldName, linkedName;
+    int frame = framework::kFormFrame;
+    int keyRow = 0, keySub = 0;
+    int rowA = 0, rowB = 0, rowC = 0;
+  };
+  // The common step of a pass; false when the pass ends. A field-level
+  // check of an empty control that is only checked when filled is skipped.
+  bool CheckAt(SaveRun& run, const framework::ControlSpec& control, bool fieldLevel, bool skipEmpty,
+               const CheckPlace& place, LocalChecks localChecks);
+  // The save's request from the form's and its settings; the claim kind
+  // adds its own.
+  SaveRequest BaseRequest(bool silent, bool interactive, bool saveWithErrors, edits::TEditValidationList* runList,
+                          bool preSaveOptimization, bool beepOnError) const;
+  // The steps around the passes both kinds take alike: the edit context's end.
+  static void EndEditContext(bool closeReferenceTables);
   // The edits of the table whose linked field has this prefix and a type
   // part ("NM_LNAME,REFC"), by type, in table order; worked out once.
   const std::vector<const framework::ControlSpec*>& TypedControls(std::string_view prefix, std::string_view type);

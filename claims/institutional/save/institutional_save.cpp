@@ -414,25 +414,13 @@ bool InstitutionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control,
                                    int line, int svd, int cas, int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  if (fieldLevel && HasFlag(control, core::forms::tsEditOnlyWhenFilled) && Empty(control.name)) return true;
-  cs::ControlCheck c;
-  c.control = control.name;
-  c.record = table->DataHandle();
-  c.header = doc_.header->DataHandle();
-  c.fileAlias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
-  c.fieldName = doc_.binding.fieldName;
-  c.fieldLevel = fieldLevel;
-  c.position = PositionKeyOf(control, frame, keyRow, keySub);
-  c.linkedName = linkedName;
-  c.rowA = rowA;
-  c.rowB = rowB;
-  c.rowC = rowC;
-  c.localChecks = [&, fieldLevel](std::string& messages, std::string& fatalList) {
+  const std::string alias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
+  const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
+                         frame, keyRow, keySub, rowA, rowB, rowC};
+  return CheckAt(run, control, fieldLevel, true, place, [&, fieldLevel](std::string& messages, std::string& fatalList) {
     return fieldLevel ? RunLocalFieldChecks(control, messages, fatalList, line, svd)
                       : RunLocalRecordChecks(control, messages, fatalList, line, svd, cas);
-  };
-  const std::uint8_t result = cs::CheckControl(c, run, [this](const cs::SaveEntry& e) { Record(e); });
-  return !run.EndsPass(result);
+  });
 }
 
 void InstitutionalClaimSave::ValidateClaimControls(cs::SaveRun& run, bool fieldLevel, bool homeHealth) {
@@ -852,16 +840,10 @@ bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
 void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bool& shouldSave) {
   request_ = request;
   const core::Settings& settings = doc_.core().settings;
-  cs::SaveRequest r;
-  r.silent = request.silent;
-  r.stopAtFirstError = request.silent && request.interactive;
-  r.saveWithErrors = request.saveWithErrors || (context_.errors && context_.errors->SavingWithErrors());
+  cs::SaveRequest r = BaseRequest(request.silent, request.interactive, request.saveWithErrors, request.runList,
+                                  settings.EnableEditPreClaimSaveOptimization, settings.BeepOnEditError);
   r.modifyTransmitted = doc_.gate.ModifyTransmittedGranted();
-  r.preSaveOptimization = settings.EnableEditPreClaimSaveOptimization;
-  r.beepOnError = settings.BeepOnEditError;
   r.saveErrorsWithClaim = settings.SaveUB92EditErrorsWithClaim;
-  r.list = &list_;
-  r.runList = request.runList;
   r.gemCount = gemCount;
   r.claimType = 'I';
   r.today = hooks.today ? hooks.today() : platform::delphi::Date();
@@ -876,10 +858,7 @@ void InstitutionalClaimSave::SaveButtonClick(const form::SaveRequest& request, b
                                  Value("NPIExempt"), cs::ControlDate(Value("StmtFrom")),
                                  cs::ControlDate(Value("StmtThru")), cs::ControlDate(Value("AdmitDate")));
   };
-  steps.endEditContext = [](bool close) {
-    edits::EndClaimEditSession();
-    edits::CloseEditReferenceTables(close);
-  };
+  steps.endEditContext = EndEditContext;
   steps.resetRowMemories = [this] { doc_.InvalidateRowMemories(); };
   steps.runPasses = [this](cs::SaveRun& run) { RunPasses(run); };
   steps.freeControlLists = [this] { lists_ = {}; };

@@ -357,29 +357,19 @@ bool ProfessionalClaimSave::Check(cs::SaveRun& run, const ControlSpec& control, 
                                   int frame) {
   dbaccess::TCBTable* table = BoundTable();
   if (!table || !doc_.header) return true;
-  if (fieldLevel && skipEmpty && core::forms::ControlTagHas(control.tag, core::forms::tsEditOnlyWhenFilled) &&
-      cs::IsControlEmpty(control.cls, Value(control.name)))
-    return true;
-  cs::ControlCheck c;
-  c.control = control.name;
-  c.record = table->DataHandle();
-  c.header = doc_.header->DataHandle();
-  c.fileAlias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
-  c.fieldName = doc_.binding.fieldName;
-  c.fieldLevel = fieldLevel;
-  c.position = PositionKeyOf(control, frame, r, s);
-  c.linkedName = linkedName;
-  c.rowA = group;
-  c.rowB = subRow;
-  c.rowC = row;
+  const std::string alias = doc_.binding.tableCode == kHeader ? std::string(document::kHeaderTable) : doc_.binding.table;
+  const CheckPlace place{table->DataHandle(), doc_.header->DataHandle(), alias, doc_.binding.fieldName, linkedName,
+                         frame, r, s, group, subRow, row};
   const std::string name = control.name;
-  c.localChecks = [this, name, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
-    if (fieldLevel)
-      return hooks.localFieldChecks ? hooks.localFieldChecks(name, messages, fatalList, group, subRow) : 0;
-    return hooks.claimFieldChecks ? hooks.claimFieldChecks(name, messages, fatalList, group, subRow, row) : 0;
-  };
-  const std::uint8_t result = cs::CheckControl(c, run, [this](const cs::SaveEntry& e) { Record(e); });
-  return !run.EndsPass(result);
+  return CheckAt(run, control, fieldLevel, skipEmpty, place,
+                 [this, name, fieldLevel, group, subRow, row](std::string& messages, std::string& fatalList) {
+                   if (fieldLevel)
+                     return hooks.localFieldChecks ? hooks.localFieldChecks(name, messages, fatalList, group, subRow)
+                                                   : 0;
+                   return hooks.claimFieldChecks
+                              ? hooks.claimFieldChecks(name, messages, fatalList, group, subRow, row)
+                              : 0;
+                 });
 }
 
 void ProfessionalClaimSave::ValidateHeaderFields(cs::SaveRun& run, bool fieldLevel) {
@@ -898,16 +888,10 @@ bool ProfessionalClaimSave::PrepareClaimForValidation(bool interactive) {
 void ProfessionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bool& shouldSave) {
   request_ = request;
   const core::Settings& settings = doc_.core().settings;
-  cs::SaveRequest r;
-  r.silent = request.silent;
-  r.stopAtFirstError = request.silent && request.interactive;
-  r.saveWithErrors = request.saveWithErrors || (context_.errors && context_.errors->SavingWithErrors());
+  cs::SaveRequest r = BaseRequest(request.silent, request.interactive, request.saveWithErrors, request.runList,
+                                  settings.EnableEditPreClaimSaveOptimization, settings.BeepOnEditError);
   r.modifyTransmitted = doc_.gate.ModifyTransmittedGranted() || context_.modifyTransmittedGranted;
-  r.preSaveOptimization = settings.EnableEditPreClaimSaveOptimization;
-  r.beepOnError = settings.BeepOnEditError;
   r.saveErrorsWithClaim = settings.Save1500EditErrorsWithClaim;
-  r.list = &list_;
-  r.runList = request.runList;
   r.gemCount = gemCount;
   r.claimType = 'P';
   r.today = hooks.today ? hooks.today() : platform::delphi::Date();
@@ -921,10 +905,7 @@ void ProfessionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bo
     edits::BeginClaimEditSession(false, doc_.claim, Value("LOB"), "", payer_.payerId, Value("CobInd"),
                                  Value("NPIExempt"), payer_.serviceFrom, payer_.serviceThru, 0);
   };
-  steps.endEditContext = [](bool close) {
-    edits::EndClaimEditSession();
-    edits::CloseEditReferenceTables(close);
-  };
+  steps.endEditContext = EndEditContext;
   steps.resetRowMemories = [this] { doc_.InvalidateRowMemories(); };
   steps.runPasses = [this](cs::SaveRun& run) { RunPasses(run); };
   steps.freeControlLists = [this] { lists_ = {}; };
