@@ -14,5 +14,7 @@ void ShowClaimMenu1500();
 // Until the claim list is built, the institutional menu is what the claim
 // form installs here (empty: the function is reported as not available).
 void SetClaimMenuUB92(std::function<void()> menu);
+// The same for the professional menu.
+void SetClaimMenu1500(std::function<void()> menu);
 
 }  // namespace claims::operations

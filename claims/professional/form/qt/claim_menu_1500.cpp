@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "claims/framework/cycle/claim_kind.h"
+#include "claims/operations/claim_menu_services.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/sharedtables/shared_tables.h"
@@ -56,6 +57,7 @@ void ShowProfessionalClaimMenu() {
 
 void InstallProfessionalClaimForm() {
   claims::professional::SetClaimFormFactory([] { return MakeProfessionalClaimForm(); });
+  claims::operations::SetClaimMenu1500(ShowProfessionalClaimMenu);
 }
 
 }  // namespace claims::professional::form::qt

@@ -123,6 +123,27 @@ TEST_F(FormTest, AnUnreachableLineIsNotDeleted) {
   EXPECT_EQ(form->document().copy.lines[1].recNo, recNos[2]);
 }
 
+TEST_F(FormTest, DeletingAnSvdRowRenumbersItsLinesSvdAndCasRowsOnly) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_COBIND", "Y"}},
+                           {{"BSLINES", Line(1)}, {"BSLINES", Line(2)}, {"BSLINESC", Svd(1, 1)}, {"BSLINESC", Svd(1, 2)},
+                            {"BSLINESC", Svd(2, 2)}, {"BSCOB", Cob("CL", 1, 1, 1)}, {"BSCOB", Cob("CL", 1, 2, 1)},
+                            {"BSCOB", Cob("CL", 1, 2, 2)}, {"BSCOB", Cob("CL", 2, 2, 1)}}));
+  ASSERT_TRUE(form->paging().DeleteLineSvdRow(0, 0));
+  EXPECT_TRUE(deletedElsewhere("BSLINESC", recNos[2]));
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[5]));
+  EXPECT_EQ(stored("BSLINESC", recNos[3], "LC_SVDLN"), "1");
+  EXPECT_EQ(stored("BSLINESC", recNos[4], "LC_SVDLN"), "2");  // line 2's
+  EXPECT_EQ(stored("BSCOB", recNos[6], "CO_LNSEQB"), "1");
+  EXPECT_EQ(stored("BSCOB", recNos[7], "CO_LNSEQB"), "1");
+  EXPECT_EQ(stored("BSCOB", recNos[8], "CO_LNSEQB"), "2");  // line 2's
+  // Then a CAS row of the moved SVD row: only its own rows follow.
+  ASSERT_TRUE(form->paging().DeleteLineSvdCasRow(0, 0, 0));
+  EXPECT_TRUE(deletedElsewhere("BSCOB", recNos[6]));
+  EXPECT_EQ(stored("BSCOB", recNos[7], "CO_LNSEQC"), "1");
+  EXPECT_EQ(stored("BSCOB", recNos[8], "CO_LNSEQC"), "1");
+  EXPECT_EQ(form->document().copy.lines[0].svd[0].cas[0].recNo, recNos[7]);
+}
+
 struct CasDeleteCase {
   int payer;
   const char* deletedType;
@@ -223,6 +244,80 @@ INSTANTIATE_TEST_SUITE_P(Keys, FormKeys,
                                            KeyCase{"PCN", 0x1B, true, "PCN"},
                                            KeyCase{"LineSvdProcDesc", 0x0D, false, "LineSvdProcDesc"},
                                            KeyCase{"PCN", 0x0D, true, "LOB"}));
+
+}  // namespace
+}  // namespace claims::professional::form
+
+namespace claims::professional::form {
+namespace {
+
+using namespace testing_support;
+using framework::FormKey;
+
+TEST_F(FormTest, ArrowKeysGoToTheRowNavigationAndAreAlwaysConsumed) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
+  std::vector<std::pair<std::string, bool>> moves;
+  form->context().hooks.navigateRowsByArrowKey = [&](std::string_view c, bool down) { moves.emplace_back(c, down); };
+  view->showPage("tabLineItems");
+  ASSERT_TRUE(view->setFocus("Charges1"));
+  EXPECT_TRUE(form->FormKeyDown({framework::vkDown, framework::ssNone}));
+  EXPECT_TRUE(form->FormKeyDown({framework::vkUp, framework::ssNone}));
+  view->showPage("tabPatient");
+  ASSERT_TRUE(view->setFocus("RefIDListBox"));
+  EXPECT_TRUE(form->FormKeyDown({framework::vkDown, framework::ssNone}));  // no bound edit: nothing moves
+  EXPECT_EQ(moves, (std::vector<std::pair<std::string, bool>>{{"Charges1", true}, {"Charges1", false}}));
+}
+
+struct PageKeyCase {
+  std::string startPage, focus;
+  FormKey key;
+  std::string pageControl, pageAfter, focusAfter;
+};
+
+class PageKeys : public FormTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+TEST_P(PageKeys, PageKeysMoveThePagesAndTheLinePage) {
+  const PageKeyCase& k = GetParam();
+  writeLobs({{"MCB", 12}});
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "MCB"}}, {{"BSLINES", Line(1)}}));
+  view->showPage(k.startPage);
+  if (!k.focus.empty()) {
+    ASSERT_TRUE(view->setFocus(k.focus));
+  }
+  EXPECT_TRUE(form->FormKeyDown(k.key));
+  EXPECT_EQ(view->currentPage(k.pageControl), k.pageAfter);
+  if (!k.focusAfter.empty()) {
+    EXPECT_EQ(view->activeControl(), k.focusAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageKeys,
+    ::testing::Values(
+        PageKeyCase{"tabPatient", "PCN", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer", ""},
+        PageKeyCase{"tabPayer", "", {framework::vkPrior, framework::ssNone}, "PageControl1", "tabPatient", ""},
+        PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssShift}, "PageControlLines",
+                    "tabLineDetailExt", ""},
+        PageKeyCase{"tabExtPayer1", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayer2",
+                    ""},
+        // Alt+Page Down on the line grid pages the lines.
+        PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssAlt}, "PageControlLines",
+                    "tabLineItems", "BtnLinesPageDown"},
+        // From the bottom panel the focus moves on to a field of the new page.
+        PageKeyCase{"tabPatient", "BtnSave", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer",
+                    "PayerID1"}));
+
+TEST_F(FormTest, AltPageDownPagesTheLineGrid) {
+  writeLobs({{"MCB", 12}});
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "MCB"}}, {{"BSLINES", Line(1)}}));
+  view->showPage("tabLineItems");
+  ASSERT_TRUE(view->setFocus("Charges1"));
+  form->FormKeyDown({framework::vkNext, framework::ssAlt});
+  EXPECT_EQ(shown("lblLN1"), "7");
+  view->showPage("tabLineDetailExt");
+  form->FormKeyDown({framework::vkPrior, framework::ssAlt});
+  EXPECT_EQ(shown("lblLN1"), "7");  // only on the line grid page
+}
 
 }  // namespace
 }  // namespace claims::professional::form

@@ -10,8 +10,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "claims/professional/claim_entry_services.h"
 #include "claims/professional/cobframes/cob_frames.h"
+#include "core/sharedtables/shared_tables.h"
+#include "shell/startup/create_tables.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "dbaccess/cb_values.h"
@@ -51,22 +55,6 @@ class ClaimForm1500Gui : public DocumentTest {
     DocumentTest::TearDown();
   }
 
-  // The fixture's rows with dates too.
-  void addTyped(const char* alias, const FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else if (t.FieldType(field) == 'D') t.ReplaceDate(field, dbaccess::DateFromYYYYMMDD(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
-
   void openClaim() {
     addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "ERR"}, {"LOCATION", "PD"}, {"C_COBIND", "Y"},
                        {"C_LOB", "MCB"}, {"C_PCN", "DEMO0001"}, {"C_PATLNAME", "SMITH"}, {"C_PATFNAME", "JOHN"},
@@ -87,7 +75,7 @@ class ClaimForm1500Gui : public DocumentTest {
       l.push_back({"L_CHARGES", std::to_string(100 * n)});
       l.push_back({"L_UNITS", "1"});
       l.push_back({"L_MOD3", "25"});
-      addTyped("BSLINES", l);
+      addRow("BSLINES", l);
       addRow("BSLINESA", Keyed(n));
       addRow("BSLINESC", Svd(n, 1));
       addRow("BSCOB", Cob("CL", n, 1, 1));
@@ -139,6 +127,10 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
   EXPECT_EQ(text("LineSvdCasAmount1"), "1.00");
   EXPECT_EQ(text("Mod3"), "25");
   EXPECT_EQ(text("tabLineCOB"), "MSP/COB (Line 1)");
+  EXPECT_EQ(text("grpLineMspInfoAnsiMiscCaption"),
+            " Line Adjustment (CAS) && Miscellaneous Adjudication Info (for SVD 1 above) ");
+  EXPECT_EQ(qobject_cast<QLabel*>(window->view().widget("grpLineMspInfoAnsiMiscCaption"))->text(),
+            QStringLiteral(" Line Adjustment (CAS) & Miscellaneous Adjudication Info (for SVD 1 above) "));
   EXPECT_TRUE(window->view().visible("tabLineCOB"));
   EXPECT_TRUE(window->view().visible("tabExtPayerSecondaryMedicare"));
   EXPECT_FALSE(window->view().visible("tabAttachAMB"));
@@ -149,7 +141,9 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
     const char* file;
   } shots[] = {{"tabPatient", "claim1500_patient.png"},
                {"tabPayer", "claim1500_payers.png"},
-               {"tabExtPayer1", "claim1500_ext_payer.png"},
+               {"tabExtPayer1", "claim1500_ext_payer_primary.png"},
+               {"tabExtPayer2", "claim1500_ext_payer_secondary.png"},
+               {"tabExtPayer3", "claim1500_ext_payer_tertiary.png"},
                {"tabExtPayerPrimaryMedicare", "claim1500_cob_payer_primary.png"},
                {"tabExtPayerSecondaryMedicare", "claim1500_cob_payer_secondary.png"},
                {"tabLineItems", "claim1500_lines.png"},
@@ -184,6 +178,73 @@ TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   QTest::keyClick(window->view().widget("ProcCode1"), Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt");
   shot("tabLineItems", "claim1500_lines_after_paging.png");
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
+
+namespace claims::professional::form::qt {
+namespace {
+
+// The program's professional entry points open the installed form.
+class ProgramEntry : public DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    addRow("UTILMAST", {{"ID_7", "700"}});
+    addRow("BSCLAIM", {{"CLAIM", "5"}, {"STATUS", "ERR"}, {"C_PCN", "DEMO0003"}});
+    addRow("BSLINES", {{"CLAIM", "5"}, {"LINE", "1"}, {"L_HCPCS", "99214"}});
+    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSClaim));
+    core::Core& program = core::core();
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBSClaim)->EngineHandle();
+    program.SessionUserID = "DEMO";
+    InstallProfessionalClaimForm();
+  }
+  void TearDown() override {
+    claims::professional::FreeClaim();
+    claims::professional::SetClaimFormFactory({});
+    core::Core& program = core::core();
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    program.SessionUserID.clear();
+    DocumentTest::TearDown();
+  }
+  // Runs while the form is shown: what it saw, then Cancel.
+  void whileShown(std::function<void(TfrmClaimEntry1500&)> look) {
+    QTimer::singleShot(0, [look] {
+      auto* form = dynamic_cast<TfrmClaimEntry1500*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no claim form shown";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      look(*form);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnCancel")), Qt::LeftButton);
+    });
+  }
+};
+
+TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
+  std::string pcn, procedure;
+  whileShown([&](TfrmClaimEntry1500& form) {
+    pcn = form.view().value("PCN");
+    procedure = form.view().value("ProcCode1");
+  });
+  claims::professional::ShowClaim(5, false, false, false, false, false, nullptr);
+  EXPECT_TRUE(ui.texts().empty());
+  EXPECT_EQ(pcn, "DEMO0003");
+  EXPECT_EQ(procedure, "99214");
+  long shownNumber = 0;
+  whileShown([&](TfrmClaimEntry1500& form) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Professional Claim Form"));
+    shownNumber = form.logic().claimNumber();
+    EXPECT_EQ(form.view().value("lblLN1"), "1");
+  });
+  EXPECT_EQ(claims::professional::EnterClaim(), 0);  // cancelled
+  EXPECT_GT(shownNumber, 0);
 }
 
 }  // namespace
