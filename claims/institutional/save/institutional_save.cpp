@@ -448,11 +448,9 @@ void InstitutionalClaimSave::ValidatePayerControls(cs::SaveRun& run, bool fieldL
     if (!PositionRow(*list.front(), std::nullopt, false)) continue;
     for (const ControlSpec* c : list) {
       const std::string lf = framework::BindingText(*c);
-      if (store) {
-        doc_.StoreControlToRow(c->name, lf, Value(c->name), false);
-      } else if (!PositionRow(*c, std::nullopt, false)) {
-        continue;
-      }
+      if (!PositionRow(*c, std::nullopt, false)) continue;
+      // A control the form does not show (a COB frame's) keeps the row's value.
+      if (store && form_.view.hasControl(c->name)) doc_.StoreControlToRow(c->name, lf, Value(c->name), false);
       if (!Check(run, *c, fieldLevel, lf, 0, 0, 0, 0, 0, -1, -1, -1)) return;
     }
   }

@@ -399,11 +399,14 @@ TEST_F(InstitutionalSave, CobRowsOfTheFrames) {
   addRow("BCLINESC", {{"LC_CLAIM", n}, {"LC_LINE", "1"}, {"LC_SVDLN", "2"}});
   addRow("BCCOB", {{"CO_CLAIM", n}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "2"}, {"CO_LNSEQC", "1"},
                    {"CO_GRPCD", "CO"}, {"CO_AMOUNT", "4"}});
-  Open({Payer("01", "111")}, {Line("0250", 10)}, {{"C_COBIND", "Y"}});
+  FieldValues payer = Payer("01", "111");
+  payer.emplace_back("CP_OREMRK1", "MA01");
+  Open({payer}, {Line("0250", 10)}, {{"C_COBIND", "Y"}});
   ShowPayer(1, "111");
   view->setValue("TotalTotChgs", "10.00");
   const std::vector<ControlSpec> payerFrame = {
-      {.name = "FrameCobPayer1.ExtMspCasGroup1", .tabOrder = 1, .linkedField = "CO_GRPCD(1),CP"}};
+      {.name = "FrameCobPayer1.ExtMspCasGroup1", .tabOrder = 1, .linkedField = "CO_GRPCD(1),CP"},
+      {.name = "FrameCobPayer1.ExtMspRemark1", .tabOrder = 2, .linkedField = "CP_OREMRK1(1)"}};
   const std::vector<ControlSpec> lineFrame = {
       {.name = "LineSvdPaidAmount1", .cls = ControlClass::NumEdit, .parent = "grpLineMspInfoAnsi", .tabOrder = 1,
        .linkedField = "LC_PAIDAMT(1)"},
@@ -413,6 +416,8 @@ TEST_F(InstitutionalSave, CobRowsOfTheFrames) {
   };
   doc->cobActive = true;
   EXPECT_FALSE(Save());
+  // The frame's payer field, which the form's view does not show, keeps its value.
+  EXPECT_EQ(stored("BCCPAYER", doc->copy.payers[0].recNo, "CP_OREMRK1"), "MA01");
   claims::save::testing_support::ExpectEntries(list, {
       {"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
       {"LC_PAIDAMT(1)", "Paid too much", 0, 0, 0},

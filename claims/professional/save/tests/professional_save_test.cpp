@@ -537,8 +537,10 @@ TEST_F(ProfessionalSave, CobRowsOfTheFrames) {
   cas.emplace_back("CO_GRPCD", "XX");
   FieldValues lineCas = document::testing_support::Cob("CL", 1, 1, 1);
   lineCas.emplace_back("CO_GRPCD", "XX");
+  FieldValues payer = Payer("01", "111");
+  payer.emplace_back("CP_OTAF", "12.5");
   Open({{"C_LOB", "MCB"}, {"C_COBIND", "Y"}},
-       {{"BSCPAYER", Payer("01", "111")},
+       {{"BSCPAYER", payer},
         {"BSCOB", cas},
         {"BSLINES", Line(1)},
         {"BSLINESC", document::testing_support::Svd(1, 1)},
@@ -553,6 +555,8 @@ TEST_F(ProfessionalSave, CobRowsOfTheFrames) {
     return frame == 1 ? &payer1.controls() : frame == 2 ? &payer2.controls() : &line.controls();
   };
   EXPECT_FALSE(Save());
+  // The frame's payer amount, which the form's view does not show, keeps its value.
+  EXPECT_EQ(stored("BSCPAYER", doc->copy.payers[0].recNo, "CP_OTAF"), "12.50");
   claims::save::testing_support::ExpectEntries(list, {{"CO_GRPCD(1),CP", "Bad group", 0, 0, 0},
                         {"LC_PAIDAMT(1)", "Paid too much", 0, 0, 0},
                         {"CO_GRPCD(1),CL", "Bad group", 0, 0, 0}});
