@@ -247,5 +247,30 @@ TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
   EXPECT_GT(shownNumber, 0);
 }
 
+// The edit cycle's backup copy comes and goes (its rows are left deleted);
+// the claim's own rows and every other table stay as they were.
+TEST_F(ProgramEntry, AReadOnlyOpenThroughTheProgramChangesNothingOfTheClaim) {
+  auto before = snapshot();
+  std::string message;
+  whileShown([&](TfrmClaimEntry1500& form) { message = form.view().value("lblErrorMessage"); });
+  claims::professional::ShowClaim(5, true, false, false, false, false, nullptr);
+  EXPECT_EQ(message, "Claim cannot be modified.");
+  auto after = snapshot();
+  for (const char* copied : {"BSCLAIM.DBF", "BSCLAIM.MDX", "BSLINES.DBF", "BSLINES.MDX"}) {
+    before.erase(copied);
+    after.erase(copied);
+  }
+  EXPECT_TRUE(after == before);
+  for (const char* table : {"BSCLAIM", "BSLINES"}) {
+    EXPECT_EQ(count(table), 2) << table;
+    EXPECT_FALSE(deletedElsewhere(table, 1)) << table;
+    EXPECT_TRUE(deletedElsewhere(table, 2)) << table;
+  }
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS"), "ERR");
+  EXPECT_EQ(stored("BSCLAIM", 1, "C_PCN"), "DEMO0003");
+  EXPECT_EQ(stored("BSLINES", 1, "L_HCPCS"), "99214");
+  EXPECT_EQ(stored("BSLINES", 1, "LINE"), "1");
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
