@@ -1052,7 +1052,9 @@ std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::Profession
     if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
     return s.Save({.saveWithErrors = true});
   };
-  context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
+  // The cancel with its confirmation is not put behind the form's Cancel yet:
+  // the form is in edit mode as soon as it opens a claim, and would ask on
+  // every close. The form calls CancelButtonClick through the save it keeps.
   return {owned, owned->save.get()};
 }
 
