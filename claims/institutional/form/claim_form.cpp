@@ -9,6 +9,7 @@
 #include "claims/institutional/error_display/register_error_display.h"
 #include "claims/institutional/field_exit/register_field_exit.h"
 #include "claims/institutional/document/row_tests.h"
+#include "claims/institutional/save/institutional_save.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -138,6 +139,7 @@ void InstitutionalClaimForm::RegisterHandlers() {
   exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
   error_display::RegisterInstitutionalErrorDisplay(context);
+  save::RegisterInstitutionalSave(context);
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

@@ -10,6 +10,7 @@
 #include "claims/framework/typed_store.h"
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/field_exit/register_field_exit.h"
+#include "claims/professional/save/professional_save.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
@@ -158,6 +159,7 @@ void ProfessionalClaimForm::FormCreate() {
        .scattering = {},
        .beforeFirstActivation = [this] { return firstActivateChecks_; }});
   error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
+  save_ = save::RegisterProfessionalSave(ctx_, table_);
 }
 
 void ProfessionalClaimForm::HookControls() {
@@ -709,6 +711,10 @@ void ProfessionalClaimForm::SaveSilently(framework::ClaimSession& session) {
   SaveRequest r{.silent = true, .interactive = session.Interactive, .saveWithErrors = session.SaveWithErrors,
                 .runList = session.RunList};
   saved_ = ctx_.hooks.save && ctx_.hooks.save(r);
+  if (save_) {
+    const edits::TEditValidationList& list = save_->validationList();
+    outcome_ = {edits::EditValidationListHasFatal(list), edits::EditValidationListHasErrors(list)};
+  }
   session.Saved = saved_;
 }
 

@@ -30,6 +30,10 @@ namespace platform {
 class UserInteraction;
 }
 
+namespace claims::professional::save {
+class ProfessionalClaimSave;
+}
+
 namespace claims::professional::form {
 
 // The master panel cbmClaim1500 as the logic drives it.
@@ -191,6 +195,9 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   bool activatePending_ = true, firstActivateChecks_ = true, firstActivateExits_ = true;
   bool pageSwitchFocus_ = true, visible_ = false, closeRequested_ = false;
   framework::ClaimValidationOutcome outcome_;
+  // The claim save behind the Save buttons; its list tells a processing run
+  // what the claim holds.
+  std::shared_ptr<save::ProfessionalClaimSave> save_;
 };
 
 // The edits that keep the focus after a lookup-list pick.

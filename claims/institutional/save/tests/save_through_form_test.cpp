@@ -1,0 +1,63 @@
+// The save as the institutional claim form runs it: Save, the error list,
+// and Save With Errors, over a stored claim and the form's own controls.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "claims/institutional/form/tests/form_fixture.h"
+#include "claims/save/tests/reference_tables_fixture.h"
+
+namespace claims::institutional::save {
+namespace {
+
+using claims::save::testing_support::AddRule;
+
+constexpr long kClaim = 88;
+
+class SaveThroughForm : public form::testing_support::FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    for (const char* d : claims::save::testing_support::kEditReferenceTables)
+      if (std::string(d) != "Edit Rules") CreateTables({d});
+    claims::save::testing_support::BeginEditEnvironment(*c);
+    c->SessionUserID = "CLERK1";
+    std::ofstream(data + "bclob.ctl") << "MCR\n";
+    common::ResetLobInfoCaches();
+    addRow("PAYER", {{"PAYID", "111"}, {"PAYLOB", "MCR"}, {"PAYFULDESC", "MEDICARE"}, {"PAYMEDIA", "E"}});
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    claims::save::testing_support::EndEditEnvironment(false);
+  }
+  std::string Header(const char* field) { return stored("BCCLAIM", recNo, field); }
+  long recNo = 0;
+};
+
+TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
+  AddRule({"BCCLAIM", "C_TOB", 'F', "C_TOB='111'", "Bad type of bill"});
+  recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"C_PCN", "P88"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"},
+                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}});
+  addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_TOTCHGS", "10"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  ASSERT_EQ(view->value("PayerID1"), "111");
+  view->setValue("TotalTotChgs", "10.00");
+  form->BtnSaveClick();
+  EXPECT_FALSE(session.Saved);
+  ASSERT_EQ(form->errorList().size(), 1u) << form->errorList()[0].Messages;
+  EXPECT_EQ(form->errorList()[0].Messages, "Bad type of bill");
+  EXPECT_EQ(view->value("BtnSaveWithErrors"), "Save With &Errors");
+  EXPECT_TRUE(view->visible("BtnSaveWithErrors"));
+  EXPECT_EQ(Header("STATUS"), "UNP");
+
+  form->ButtonClick("BtnSaveWithErrors");
+  EXPECT_TRUE(session.Saved);
+  EXPECT_EQ(Header("STATUS"), "ERR");
+  EXPECT_EQ(Header("C_PAYER_I"), "111");
+  EXPECT_EQ(Header("C_PAYER_S"), "01");
+  EXPECT_EQ(Header("CLERK"), "CLERK1");
+}
+
+}  // namespace
+}  // namespace claims::institutional::save

@@ -1,0 +1,62 @@
+// The save as the professional claim form runs it: Save refused for a
+// finding, Save With Errors writing the claim with its status.
+#include <gtest/gtest.h>
+
+#include "claims/professional/form/tests/form_fixture.h"
+#include "claims/save/tests/reference_tables_fixture.h"
+
+namespace claims::professional::save {
+namespace {
+
+using claims::save::testing_support::AddRule;
+using namespace claims::professional::form::testing_support;
+
+class SaveThroughForm : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
+    claims::save::testing_support::BeginEditEnvironment(*c);
+    writeLobs({{"MCB", 99}});
+    addRow("PAYER", {{"PAYID", "111"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "MEDICARE B"}, {"PAYMEDIA", "E"}});
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    claims::save::testing_support::EndEditEnvironment(false);
+  }
+};
+
+TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
+  AddRule({"BSCLAIM", "C_PCN", 'F', "C_PCN='X'", "Bad PCN"});
+  ASSERT_TRUE(openExisting({{"STATUS", "UNP"}, {"C_LOB", "MCB"}, {"C_PCN", "P42"}},
+                           {{"BSCPAYER",
+                             {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"}, {"CP_PAYLOB", "MCB"}}},
+                            {"BSLINES", Line(1)}}));
+  ASSERT_EQ(shown("PayerID1"), "111");
+  click("BtnSave");
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS"), "UNP");
+  click("BtnSaveWithErrors");
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS"), "ERR");
+  EXPECT_EQ(stored("BSCLAIM", 1, "C_PAYER_I"), "111");
+  EXPECT_EQ(stored("BSCLAIM", 1, "C_PAYER_S"), "01");
+  EXPECT_EQ(stored("BSCLAIM", 1, "C_COBIND"), "N");
+}
+
+// A processing run reads what the save found from the form.
+TEST_F(SaveThroughForm, ProcessingRunSeesTheFindings) {
+  AddRule({"BSCLAIM", "C_PCN", 'F', "C_PCN='X'", "Bad PCN", true});
+  ASSERT_TRUE(openExisting({{"STATUS", "UNP"}, {"C_LOB", "MCB"}, {"C_PCN", "P42"}},
+                           {{"BSCPAYER",
+                             {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"}, {"CP_PAYLOB", "MCB"}}},
+                            {"BSLINES", Line(1)}}));
+  session.Silent = true;
+  session.SaveWithErrors = true;
+  form->SaveSilently(session);
+  EXPECT_TRUE(session.Saved);
+  EXPECT_TRUE(form->ValidationOutcome().Fatal);
+  EXPECT_TRUE(form->ValidationOutcome().Errors);
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS"), "UNP");  // the run writes it from the outcome
+}
+
+}  // namespace
+}  // namespace claims::professional::save

@@ -1,0 +1,268 @@
+#include "claims/save/form_save.h"
+
+#include "claims/framework/error_presenter.h"
+#include "claims/framework/linked_field.h"
+#include "claims/framework/typed_store.h"
+#include "core/forms/control_tag.h"
+#include "edits/edit_runs.h"
+#include "edits/edit_session.h"
+#include "edits/reference_tables.h"
+#include "platform/interaction/interaction.h"
+
+namespace claims::save {
+
+using framework::ControlClass;
+using framework::ControlSpec;
+
+bool ControlIsEditOrMemo(ControlClass cls) {
+  return cls == ControlClass::Edit || cls == ControlClass::DateEdit || cls == ControlClass::NumEdit ||
+         cls == ControlClass::PhoneEdit || cls == ControlClass::Memo;
+}
+
+bool ControlIsBound(const ControlSpec& c) { return c.linkedField.empty() && !c.fieldName.empty(); }
+
+int ControlGroup(const ControlSpec& c) { return core::forms::GetControlTagValue(c.tag, core::forms::tsGroup); }
+
+const ControlSpec* FindFrameControl(const std::vector<ControlSpec>* controls, std::string_view localName) {
+  if (!controls) return nullptr;
+  for (const ControlSpec& c : *controls) {
+    const std::string_view n = c.name;
+    const std::size_t dot = n.find('.');
+    if ((dot == std::string_view::npos ? n : n.substr(dot + 1)) == localName) return &c;
+  }
+  return nullptr;
+}
+
+FormSave::FormSave(framework::ClaimFormContext& form, const framework::ControlTable& table,
+                   edits::TEditValidationList& list, framework::ControlRefs& refs,
+                   const framework::ScreenPositionLayout& layout, ErrorTarget errorTarget)
+    : form_(form), table_(table), list_(list), refs_(refs), layout_(layout), errorTarget_(std::move(errorTarget)) {}
+
+std::string FormSave::Value(std::string_view control) const {
+  return form_.view.hasControl(control) ? form_.view.value(control) : std::string();
+}
+
+bool FormSave::Empty(std::string_view control) const {
+  const ControlSpec* c = Find(control);
+  return !c || IsControlEmpty(c->cls, Value(control));
+}
+
+std::int64_t FormSave::PositionKey(std::string_view control, int row, int subRow) const {
+  if (positionKey) return positionKey(control, row, subRow);
+  const ControlSpec* c = Find(control);
+  return c ? PositionKeyOf(*c, framework::kFormFrame, row, subRow) : 0;
+}
+
+std::int64_t FormSave::PositionKeyOf(const ControlSpec& c, int frame, int row, int subRow) const {
+  if (positionKey) return positionKey(c.name, row, subRow);
+  framework::PositionQuery q;
+  q.Parent = c.parent;
+  q.Frame = frame;
+  q.TabOrder = c.tabOrder;
+  q.Group = ControlGroup(c);
+  q.Row = row;
+  q.SubRow = subRow;
+  q.TabOf = [this](std::string_view name) -> std::optional<int> {
+    const ControlSpec* a = Find(name);
+    if (!a) return std::nullopt;
+    return a->tabOrder;
+  };
+  return framework::ScreenPositionKey(layout_, q);
+}
+
+void FormSave::Record(const SaveEntry& e) {
+  if (addEntry) {
+    addEntry(e);
+    return;
+  }
+  std::string shown = e.control;
+  if (errorTarget_) {
+    std::string target = errorTarget_(e.control);
+    if (!target.empty()) shown = std::move(target);
+  }
+  // The error display's references, so that the entry flashes its control.
+  const edits::ControlRef ref = form_.errors ? form_.errors->Ref(shown) : refs_.Ref(shown);
+  edits::SetEditValidationEntry(list_, ref, e.position, e.linkedName, e.result, e.fieldLevel, e.onceOnly,
+                                e.messages, e.fatalList, e.rowA, e.rowB, e.rowC);
+}
+
+void FormSave::RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run) {
+  for (const PayerFinding& f : CheckClaimPayers(payers)) {
+    const std::string control = "PayerID" + std::to_string(f.slot + 1);
+    const ControlSpec* c = Find(control);
+    SaveEntry e;
+    e.control = control;
+    e.position = PositionKey(control, 0, 0);
+    e.linkedName = c ? framework::BindingText(*c) : std::string();
+    e.result = edits::kEditResultFatal;
+    e.onceOnly = true;
+    e.messages = f.message;
+    e.fatalList = "|0|";
+    Record(e);
+    run.Note(edits::kEditResultFatal, f.message);
+  }
+}
+
+void FormSave::FillPayerSlots(SubmissionPayerRequest& request, const std::array<bool, 3>& hasRow,
+                              const std::function<bool(int slot)>& present) const {
+  for (int slot = 0; slot < 3; ++slot) {
+    PayerSlotInput& s = request.slots[static_cast<std::size_t>(slot)];
+    const std::string d = std::to_string(slot + 1);
+    s.hasRow = hasRow[static_cast<std::size_t>(slot)];
+    s.present = s.hasRow && present(slot);
+    s.payerId = Trim(Value("PayerID" + d));
+    s.payerLob = Trim(Value("PayerLOB" + d));
+  }
+}
+
+bool FormSave::RunOnceOnly(const ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
+                           const std::string& fieldName, SaveRun& run, const FormSave::OnceOnlyPlace& place) {
+  ControlCheck check;
+  check.control = control.name;
+  check.record = record;
+  check.header = header;
+  check.fileAlias = fileAlias;
+  check.fieldName = fieldName;
+  check.fieldLevel = false;
+  check.onceOnly = true;
+  check.position = PositionKeyOf(control, place.frame, place.keyRow, 0);
+  check.linkedName = place.linkedName.empty() ? framework::BindingText(control) : place.linkedName;
+  check.rowA = place.rowA;
+  check.rowB = place.rowB;
+  const std::uint8_t result = CheckControl(check, run, [this](const SaveEntry& e) { Record(e); });
+  return !run.EndsPass(result);
+}
+
+const std::vector<const ControlSpec*>& FormSave::TypedControls(std::string_view prefix, std::string_view type) {
+  const std::string marker = std::string(prefix) + "|";
+  if (typed_.find(marker) == typed_.end()) {
+    typed_[marker];
+    for (const ControlSpec& c : table_.controls()) {
+      const std::string lf = framework::BindingText(c);
+      const std::size_t comma = lf.rfind(',');
+      if (comma == std::string::npos || LinkedPrefix(lf) != prefix || !ControlIsEditOrMemo(c.cls)) continue;
+      typed_[marker + Trim(std::string_view(lf).substr(comma + 1))].push_back(&c);
+    }
+  }
+  static const std::vector<const ControlSpec*> none;
+  const auto it = typed_.find(marker + std::string(type));
+  return it == typed_.end() ? none : it->second;
+}
+
+bool FormSave::CheckAt(SaveRun& run, const ControlSpec& control, bool fieldLevel, bool skipEmpty,
+                       const CheckPlace& place, LocalChecks localChecks) {
+  if (fieldLevel && skipEmpty && core::forms::ControlTagHas(control.tag, core::forms::tsEditOnlyWhenFilled) &&
+      IsControlEmpty(control.cls, Value(control.name)))
+    return true;
+  ControlCheck c;
+  c.control = control.name;
+  c.record = place.record;
+  c.header = place.header;
+  c.fileAlias = place.fileAlias;
+  c.fieldName = place.fieldName;
+  c.fieldLevel = fieldLevel;
+  c.position = PositionKeyOf(control, place.frame, place.keyRow, place.keySub);
+  c.linkedName = place.linkedName;
+  c.rowA = place.rowA;
+  c.rowB = place.rowB;
+  c.rowC = place.rowC;
+  c.localChecks = std::move(localChecks);
+  const std::uint8_t result = CheckControl(c, run, [this](const SaveEntry& e) { Record(e); });
+  return !run.EndsPass(result);
+}
+
+SaveRequest FormSave::BaseRequest(bool silent, bool interactive, bool saveWithErrors,
+                                  edits::TEditValidationList* runList, bool preSaveOptimization,
+                                  bool beepOnError) const {
+  SaveRequest r;
+  r.silent = silent;
+  r.stopAtFirstError = silent && interactive;
+  r.saveWithErrors = saveWithErrors || (form_.errors && form_.errors->SavingWithErrors());
+  r.preSaveOptimization = preSaveOptimization;
+  r.beepOnError = beepOnError;
+  r.list = &list_;
+  r.runList = runList;
+  return r;
+}
+
+void FormSave::EndEditContext(bool closeReferenceTables) {
+  edits::EndClaimEditSession();
+  edits::CloseEditReferenceTables(closeReferenceTables);
+}
+
+void FormSave::StoreBoundControls(DATA4 header) const {
+  for (const ControlSpec& c : table_.controls()) {
+    if (!ControlIsBound(c) || !ControlIsEditOrMemo(c.cls)) continue;
+    try {
+      framework::StoreTextToField(header, c.fieldName, Value(c.name));
+    } catch (const std::exception&) {
+      // Refused at the field's exit already; the field keeps its value.
+    }
+  }
+}
+
+bool FormSave::CancelButtonClick(bool forceClose) {
+  const CancelDecision d = DecideCancel(forceClose, [] {
+    return platform::currentInteraction().confirm(kAbandonChanges, platform::MessageKind::confirmation,
+                                                  platform::kYesNo,
+                                                  platform::Button::yes) == platform::ModalResult::yes;
+  });
+  if (d.cancel) {
+    if (markHeaderUnchanged) markHeaderUnchanged();
+    cancelled = true;
+    if (form_.errors) form_.errors->StopErrorFlash();
+  } else if (withdrawStopRequest) {
+    withdrawStopRequest();
+  }
+  return d.cancel;
+}
+
+SaveScreen FormSave::FormScreen() {
+  SaveScreen s;
+  framework::ClaimFormContext& f = form_;
+  s.stopFlash = [&f] {
+    if (f.errors) f.errors->StopErrorFlash();
+  };
+  s.startFlash = [&f] {
+    if (f.errors) f.errors->StartErrorFlash();
+  };
+  s.refreshButtons = [&f] {
+    if (f.errors) f.errors->UpdateButtons();
+  };
+  s.setListCurrent = [&f](bool current) {
+    if (!f.errors) return;
+    if (current)
+      f.errors->BeginValidationRun();
+    else
+      f.errors->EndValidationRun();
+  };
+  s.beep = [] { platform::currentInteraction().beep(platform::Sound::warning); };
+  s.processMessages = [] { platform::currentInteraction().processPendingMessages(); };
+  s.setBusyCursor = [](bool busy) {
+    if (busy)
+      platform::currentInteraction().beginBusy();
+    else
+      platform::currentInteraction().endBusy();
+  };
+  s.setMessage = [&f](std::string_view text, bool) {
+    const std::string label = f.errors ? f.errors->Names.MessageLabel : std::string("lblErrorMessage");
+    if (f.view.hasControl(label)) f.view.setValue(label, text);
+  };
+  return s;
+}
+
+EditStatusButtons FormSave::ApplyEditStatus(const EditStatusInput& in) {
+  const EditStatusButtons b = DecideEditStatus(in);
+  if (form_.view.hasControl("BtnSave")) form_.view.setEnabled("BtnSave", b.saveEnabled);
+  if (b.endValidationRun) {
+    if (form_.errors) {
+      form_.errors->EndValidationRun();
+      form_.errors->UpdateButtons();
+    } else {
+      edits::ClearEditValidationList(list_);
+    }
+  }
+  return b;
+}
+
+}  // namespace claims::save

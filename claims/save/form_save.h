@@ -1,0 +1,129 @@
+// What the saves of both claim forms share over the form: the controls'
+// values, the screen position key, the entries through the form's
+// error-target mapping, the payer presence findings, the once-only runs,
+// the master panel's gather of the bound controls, cancel and edit status.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/framework/claim_form_context.h"
+#include "claims/framework/control_refs.h"
+#include "claims/framework/control_table.h"
+#include "claims/framework/screen_position.h"
+#include "claims/save/claim_checks.h"
+#include "claims/save/control_check.h"
+#include "claims/save/edit_status.h"
+#include "claims/save/save_flow.h"
+#include "claims/save/save_run.h"
+#include "claims/save/submission_payer.h"
+#include "edits/validation_list.h"
+
+namespace claims::save {
+
+// Which controls the save reads as data: edits and memos.
+bool ControlIsEditOrMemo(framework::ControlClass cls);
+// Bound to the master panel (the header) rather than by a linked field.
+bool ControlIsBound(const framework::ControlSpec& control);
+int ControlGroup(const framework::ControlSpec& control);
+// The control of an embedded frame by its name inside the frame (a payer
+// frame qualifies its names: "FrameCobPayer1.ExtMspCasGroup1").
+const framework::ControlSpec* FindFrameControl(const std::vector<framework::ControlSpec>* controls,
+                                               std::string_view localName);
+
+class FormSave {
+ public:
+  using ErrorTarget = std::function<std::string(std::string_view control)>;
+  FormSave(framework::ClaimFormContext& form, const framework::ControlTable& table, edits::TEditValidationList& list,
+           framework::ControlRefs& refs, const framework::ScreenPositionLayout& layout, ErrorTarget errorTarget);
+  virtual ~FormSave() = default;
+  FormSave(const FormSave&) = delete;
+  FormSave& operator=(const FormSave&) = delete;
+
+  // The screen position key of a control for a row and a sub-row (default:
+  // the form's layout over its control table).
+  std::function<std::int64_t(std::string_view control, int row, int subRow)> positionKey;
+  // Records an entry; default: on the control the error-target mapping names.
+  EntrySink addEntry;
+  // The master panel: mark the header unchanged (a cancel), and withdraw a
+  // pending stop of the processing run.
+  std::function<void()> markHeaderUnchanged;
+  std::function<void()> withdrawStopRequest;
+
+  bool cancelled = false;
+  // The error list the save fills.
+  const edits::TEditValidationList& validationList() const { return list_; }
+  // The master panel's cancel: true when the edit is abandoned.
+  bool CancelButtonClick(bool forceClose);
+  // The screen of a save on the form's error display and the user's
+  // interaction (the error list itself is the caller's to show).
+  SaveScreen FormScreen();
+
+ protected:
+  EditStatusButtons ApplyEditStatus(const EditStatusInput& in);
+  std::string Value(std::string_view control) const;
+  bool Empty(std::string_view control) const;
+  const framework::ControlSpec* Find(std::string_view name) const { return table_.find(name); }
+  std::int64_t PositionKey(std::string_view control, int row, int subRow) const;
+  // The same for a control of an embedded frame (or any control not in the table).
+  std::int64_t PositionKeyOf(const framework::ControlSpec& control, int frame, int row, int subRow) const;
+  void Record(const SaveEntry& entry);
+  // The fatal payer findings on the payer ID controls.
+  void RecordPayerFindings(const std::array<PayerPresence, 3>& payers, SaveRun& run);
+  // The payer panels as the submission payer choice reads them.
+  void FillPayerSlots(SubmissionPayerRequest& request, const std::array<bool, 3>& hasRow,
+                      const std::function<bool(int slot)>& present) const;
+  // Where a once-only entry goes: the frame, the key row, the entry's rows
+  // and its linked name (default: the control's linked field).
+  struct OnceOnlyPlace {
+    int frame = framework::kFormFrame;
+    int keyRow = 0;
+    int rowA = 0, rowB = 0;
+    std::string linkedName;
+  };
+  // A once-only record run of a control over its first row; false when the
+  // pass ends.
+  bool RunOnceOnly(const framework::ControlSpec& control, DATA4 record, DATA4 header, const std::string& fileAlias,
+                   const std::string& fieldName, SaveRun& run, const OnceOnlyPlace& place);
+  // Where one control of a pass is checked: its row's record, the table its
+  // rules are filed under, its key, linked name and entry rows.
+  struct CheckPlace {
+    DATA4 record = 0, header = 0;
+    std::string fileAlias, fieldName, linkedName;
+    int frame = framework::kFormFrame;
+    int keyRow = 0, keySub = 0;
+    int rowA = 0, rowB = 0, rowC = 0;
+  };
+  // The common step of a pass; false when the pass ends. A field-level
+  // check of an empty control that is only checked when filled is skipped.
+  bool CheckAt(SaveRun& run, const framework::ControlSpec& control, bool fieldLevel, bool skipEmpty,
+               const CheckPlace& place, LocalChecks localChecks);
+  // The save's request from the form's and its settings; the claim kind
+  // adds its own.
+  SaveRequest BaseRequest(bool silent, bool interactive, bool saveWithErrors, edits::TEditValidationList* runList,
+                          bool preSaveOptimization, bool beepOnError) const;
+  // The steps around the passes both kinds take alike: the edit context's end.
+  static void EndEditContext(bool closeReferenceTables);
+  // The edits of the table whose linked field has this prefix and a type
+  // part ("NM_LNAME,REFC"), by type, in table order; worked out once.
+  const std::vector<const framework::ControlSpec*>& TypedControls(std::string_view prefix, std::string_view type);
+  // The master panel's gather: every bound edit into the header record.
+  void StoreBoundControls(DATA4 header) const;
+
+  framework::ClaimFormContext& form_;
+  const framework::ControlTable& table_;
+  edits::TEditValidationList& list_;
+  framework::ControlRefs& refs_;
+
+ private:
+  const framework::ScreenPositionLayout& layout_;
+  ErrorTarget errorTarget_;
+  std::map<std::string, std::vector<const framework::ControlSpec*>, std::less<>> typed_;
+};
+
+}  // namespace claims::save
