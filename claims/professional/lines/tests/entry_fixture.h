@@ -99,6 +99,28 @@ inline ControlTable EntryControls() {
   return t;
 }
 
+inline TChgMastSelection ChargeEntry(const std::string& code, const std::string& lob, double charge,
+                                     const std::string& payer = "") {
+  TChgMastSelection e;
+  e.Code = code;
+  e.LOB = lob;
+  e.PayerID = payer;
+  e.Charge = charge;
+  return e;
+}
+inline TProvider1500Selection Provider(std::int32_t seq, const std::string& type, const std::string& id,
+                                       const std::string& lob, const std::string& group = "",
+                                       const std::string& payer = "") {
+  TProvider1500Selection p;
+  p.RecSeq = seq;
+  p.ProviderType = type;
+  p.ProviderID = id;
+  p.LOB = lob;
+  p.GroupNumber = group;
+  p.PayerID = payer;
+  return p;
+}
+
 // Reference rows the stubbed reads answer from, and what they were asked.
 struct ReferenceFiles {
   std::vector<TProvider1500Selection> providers;
