@@ -34,6 +34,8 @@ struct RoleGroup {
   bool found = false;
   bool lineLevel = false;
   std::string lastName, firstName, middleName, suffix;
+  // The reference-ID group's ID and ID type edits, and its last control.
+  std::string id, idType, lastControl;
 };
 
 // What the role fills need of the recurring name and reference-ID groups.

@@ -62,6 +62,14 @@ inline ControlTable EntryControls() {
            .tag = MakeControlTag(group, 0), .linkedField = "CP_PAYLOB(" + n + ")"});
     t.add({.name = "PayerName" + n, .cls = ControlClass::Edit, .parent = "tabPatient", .tabOrder = next,
            .tag = MakeControlTag(group, 6), .linkedField = "CP_PAYNAME(" + n + ")", .length = 30});
+    for (const char* f : {"ExtPayerAddr1:CP_PADDR1", "ExtPayerAddr2:CP_PADDR2", "ExtPayerCity:CP_PCITY",
+                          "ExtPayerState:CP_PSTATE", "ExtPayerZip:CP_PZIP", "ExtPayerSource:CP_PAYSRC",
+                          "InsuranceType:CP_INSTYP", "InsID:CP_INSID", "InsLName:CP_LNAME", "PayerLocal1:CP_LOCAL1"}) {
+      const std::string s = f;
+      t.add({.name = s.substr(0, s.find(':')) + n, .cls = ControlClass::Edit, .parent = "tabPatient",
+             .tabOrder = next, .tag = MakeControlTag(group, 0),
+             .linkedField = s.substr(s.find(':') + 1) + "(" + n + ")"});
+    }
   }
   for (int d = 1; d <= 12; ++d) {
     const std::string n = std::to_string(d);
