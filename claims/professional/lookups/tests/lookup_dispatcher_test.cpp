@@ -325,6 +325,129 @@ TEST_F(LookupTest, APatientsPayersAndDefaultProvidersFillTheClaim) {
   EXPECT_EQ(shown("BillProviderRecSeq"), "10");
 }
 
+TEST_F(LookupTest, LookupsThatNeedALobOrAGroupWarnAndOpenNothing) {
+  ASSERT_TRUE(open("N", {}));
+  settings.Use1500ChargeMaster = true;
+  int opened = 0;
+  lookup->dialogs.selectChargesMaster = [&](const auto&, auto&) { return ++opened, false; };
+  lookup->dialogs.selectModifier = [&](const auto&, std::string&) { ++opened; };
+  lookup->dialogs.selectPos = [&](const auto&, std::string&) { ++opened; };
+  struct Case {
+    const char* control;
+    const char* lob;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"BillProviderID", "", "The LOB field must be specified before performing Billing Provider lookups."},
+      {"PhysPinNo", "MCR",
+       "A valid group Billing Provider must be selected before performing Physician Provider lookups."},
+      {"ProcCode1", "", "The LOB field must be specified before performing Charges Master lookups."},
+      {"Mod11", "", "The LOB field must be specified before performing modifier lookups."},
+      {"PosCode1", "", "The LOB field must be specified before performing POS lookups."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    warnings.clear();
+    view->setValue("LOB", c.lob);
+    f2(c.control);
+    EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+  }
+  EXPECT_EQ(opened + dialogsOpened, 0);
+}
+
+TEST_F(LookupTest, APickedChargesMasterEntryPricesTheLineAtItsExit) {
+  ASSERT_TRUE(open("N", {}));
+  settings.Use1500ChargeMaster = true;
+  lines::LineItemHandlers lineItems(*ports);
+  lineItems.Register(context->handlers);
+  view->setHandlers("ProcCode1", {}, [&] { context->handlers.Run("ProcCode1", framework::ControlEvent::Exit); });
+  lines::TChgMastSelection picked = lines::testing_support::ChargeEntry("99214", "MCR", 40.00, "P7");
+  picked.Found = true;
+  lookup->dialogs.selectChargesMaster = [&](const TChgMastSelectionOptions& o, lines::TChgMastSelection& e) {
+    EXPECT_EQ(o.LOB, "MCR");
+    e = picked;
+    return true;
+  };
+  view->setValue("ProcCode1", "99214");
+  f2("ProcCode1");
+  EXPECT_EQ(lineItems.GetChargesMasterPayerID(), "P7");
+  view->setFocus("BtnSave");
+  EXPECT_EQ(shown("Charges1"), "40.00");
+  EXPECT_EQ(shown("Units1"), "1.00");
+  EXPECT_TRUE(files.chargesMasterAsks.empty());  // the pick stands, nothing read again
+  EXPECT_FALSE(ports->state.chargeMasterPicked);
+}
+
+TEST_F(LookupTest, ASingleIcdCodeSetsItsIndicator) {
+  ASSERT_TRUE(open("N", {}));
+  struct Case {
+    const char* indicatorBefore;
+    const char* text;
+    int asked;
+  };
+  // "0" asks ICD-10; "9", or nothing on a filled edit, ICD-9; an empty
+  // edit follows the claim (2016 without a rule: ICD-10).
+  headerFields = {{"C_SERVFROM", "20160301"}};
+  for (const Case& c : {Case{"0", "X", 2}, Case{"9", "X", 1}, Case{"", "X", 1}, Case{"", "", 2}}) {
+    SCOPED_TRACE(std::string(c.indicatorBefore) + "/" + c.text);
+    icdAsks.clear();
+    view->setValue("DiagVS", c.indicatorBefore);
+    view->setValue("DiagCode1", c.text);
+    codeAnswer = "E119";
+    f2("DiagCode1");
+    ASSERT_EQ(icdAsks.size(), 1u);
+    EXPECT_EQ(icdAsks[0].Version, c.asked);
+    EXPECT_EQ(icdAsks[0].AllowGEM, c.asked == 1);
+    EXPECT_EQ(shown("DiagCode1"), "E119");
+    EXPECT_EQ(shown("DiagVS"), "0");
+  }
+}
+
+TEST_F(LookupTest, CertificationNumbersComeFromTheRenderingPinOrBillingProvider) {
+  ASSERT_TRUE(open("N", {{"BSLINES", {{"CLAIM", "42"}, {"LINE", "1"}, {"L_HCPCS", "80053"}, {"L_RENDSEQ", "31"}}}}));
+  table.add({.name = "AttCliCertificationNo", .cls = ControlClass::Edit, .parent = "tabLineDetail",
+             .tag = core::forms::MakeControlTag(0, 37)});
+  table.add({.name = "AttMamCertificationNo", .cls = ControlClass::Edit, .parent = "tabLineDetail",
+             .tag = core::forms::MakeControlTag(0, 38)});
+  view = std::make_unique<framework::HeadlessFormView>(table);
+  context = std::make_unique<framework::ClaimFormContext>(*view, guards, doc->gate);
+  lines::EntryPorts local(*context, table, *doc, settings);
+  local.reads = ports->reads;
+  lines::DiagnosisChecks d(local);
+  ProviderFills f(local);
+  LookupDispatcher l(local, f, d);
+  std::vector<int> cleared;
+  l.clearCertificationTyped = [&](int line, int kind) { cleared.push_back(line * 100 + kind); };
+  TProvider1500Selection rendering = Provider(31, "I", "R1", "MCR"), pin = Provider(32, "I", "P1", "MCR"),
+                         bill = Provider(33, "G", "G1", "MCR");
+  pin.CliaNumber = "PINCLIA";
+  bill.CliaNumber = "BILLCLIA";
+  bill.MammographyNumber = "BILLMAM";
+  rendering.MammographyNumber = "RENDMAM";
+  files.providers = {rendering, pin, bill};
+  view->setValue("PinProvRecSeq", "32");
+  view->setValue("BillProviderRecSeq", "33");
+  doc->currentLine = 0;
+  struct Case {
+    const char* billType;
+    const char* control;
+    const char* number;
+  };
+  const Case cases[] = {{"G", "AttCliCertificationNo", "PINCLIA"},
+                        {"G", "AttMamCertificationNo", "RENDMAM"},
+                        {"S", "AttMamCertificationNo", "BILLMAM"},
+                        {"S", "AttCliCertificationNo", "BILLCLIA"}};
+  view->showPage("tabLineDetail");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.billType) + " " + c.control);
+    view->setValue("BillProviderType", c.billType);
+    view->setValue(c.control, "");
+    l.PerformControlLookup(c.control);
+    EXPECT_EQ(view->value(c.control), c.number);
+  }
+  EXPECT_EQ(cleared, (std::vector<int>{7, 10, 10, 7}));
+}
+
 class PayerFilterTest : public EntryTest {};
 
 TEST_F(PayerFilterTest, AnIdWithBothQuoteKindsFiltersExactly) {
