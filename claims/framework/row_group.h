@@ -44,11 +44,15 @@ class RowGroup {
   const RowGroupLayout& layout() const { return layout_; }
   void setLimit(int limit) { layout_.limit = limit; }
 
-  std::vector<Row>& rows() { return rows_; }
-  const std::vector<Row>& rows() const { return rows_; }
-  int size() const { return static_cast<int>(rows_.size()); }
-  Row& operator[](int i) { return rows_[static_cast<std::size_t>(i)]; }
-  const Row& operator[](int i) const { return rows_[static_cast<std::size_t>(i)]; }
+  // The rows may live elsewhere (a claim document's working copy); the
+  // group then pages that list instead of its own. nullptr: its own again.
+  void bind(std::vector<Row>* rows) { external_ = rows; }
+
+  std::vector<Row>& rows() { return external_ ? *external_ : rows_; }
+  const std::vector<Row>& rows() const { return external_ ? *external_ : rows_; }
+  int size() const { return static_cast<int>(rows().size()); }
+  Row& operator[](int i) { return rows()[static_cast<std::size_t>(i)]; }
+  const Row& operator[](int i) const { return rows()[static_cast<std::size_t>(i)]; }
 
   int top() const { return top_; }
   int current() const { return current_; }
@@ -82,7 +86,7 @@ class RowGroup {
 
   // Grows the list by count cleared rows; the new length.
   int grow(int count) {
-    for (int i = 0; i < count; ++i) rows_.push_back(fresh());
+    for (int i = 0; i < count; ++i) rows().push_back(fresh());
     return size();
   }
 
@@ -94,7 +98,7 @@ class RowGroup {
       last = size() - 1;
     }
     if (last >= size()) last = size() - 1;
-    for (int i = first; i <= last; ++i) rows_[static_cast<std::size_t>(i)] = fresh();
+    for (int i = first; i <= last; ++i) rows()[static_cast<std::size_t>(i)] = fresh();
   }
 
   // Fills the window from top: clamped to the limit, the list grown to
@@ -108,7 +112,7 @@ class RowGroup {
     for (int k = 1; k <= layout_.shown; ++k) {
       const int i = top + k - 1;
       if (!layout_.labelStem.empty()) view.setValue(label(k), std::to_string(i + 1));
-      const Row& row = rows_[static_cast<std::size_t>(i)];
+      const Row& row = rows()[static_cast<std::size_t>(i)];
       if (hasData && hasData(row)) {
         if (fill) fill(view, k, row);
       } else if (clearRow) {
@@ -126,11 +130,11 @@ class RowGroup {
   // top and no row is current; the caller selects the row again.
   bool remove(int row, FormView& view, LoadCounter& load, const std::function<bool(int row)>& deleteStored) {
     if (row < 0 || row >= size()) return false;
-    if (rows_[static_cast<std::size_t>(row)].recNo != 0 && deleteStored && !deleteStored(row)) return false;
-    rows_[static_cast<std::size_t>(row)] = fresh();
-    for (int i = row + 1; i < size() && rows_[static_cast<std::size_t>(i)].recNo != 0; ++i) {
-      rows_[static_cast<std::size_t>(i - 1)] = std::move(rows_[static_cast<std::size_t>(i)]);
-      rows_[static_cast<std::size_t>(i)] = fresh();
+    if (rows()[static_cast<std::size_t>(row)].recNo != 0 && deleteStored && !deleteStored(row)) return false;
+    rows()[static_cast<std::size_t>(row)] = fresh();
+    for (int i = row + 1; i < size() && rows()[static_cast<std::size_t>(i)].recNo != 0; ++i) {
+      rows()[static_cast<std::size_t>(i - 1)] = std::move(rows()[static_cast<std::size_t>(i)]);
+      rows()[static_cast<std::size_t>(i)] = fresh();
     }
     invalidatePosition();
     show(view, load, top_);
@@ -149,6 +153,7 @@ class RowGroup {
 
   RowGroupLayout layout_;
   std::vector<Row> rows_;
+  std::vector<Row>* external_ = nullptr;
   int top_ = 0;
   int current_ = kNoCurrentRow;
   int position_;

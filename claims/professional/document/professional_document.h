@@ -68,6 +68,8 @@ class ProfessionalDocument {
   int currentLine = -1;  // 0-based; -1 none
   int currentSvd = -1;
   void ParseLinkedField(std::string_view control, std::string_view linkedField);
+  // The page top a row part is counted from (the form's paged groups).
+  framework::PageTopHook pageTop;
   // Positions and locks the binding's row. Rows are appended only when
   // create and the claim takes writes; a line's missing companion rows are
   // appended whenever the claim takes writes.

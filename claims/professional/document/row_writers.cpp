@@ -46,7 +46,7 @@ void ProfessionalDocument::InvalidateRowMemories() {
 }
 
 void ProfessionalDocument::ParseLinkedField(std::string_view control, std::string_view linkedField) {
-  framework::ResolveLinkedField(framework::ProfessionalPrefixes(), control, linkedField, {}, binding);
+  framework::ResolveLinkedField(framework::ProfessionalPrefixes(), control, linkedField, pageTop, binding);
 }
 
 bool ProfessionalDocument::Locate(TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,

@@ -1,0 +1,806 @@
+#include "claims/professional/form/claim_form_1500.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "claims/document/locate_or_append.h"
+#include "claims/framework/cycle/claim_kind.h"
+#include "claims/framework/error_presenter.h"
+#include "claims/framework/typed_store.h"
+#include "core/core_state.h"
+#include "core/error_reporting.h"
+#include "core/forms/control_tag.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_errors.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
+#include "edits/edit_engine_services.h"
+
+namespace claims::professional::form {
+
+using framework::ControlClass;
+using framework::ControlEvent;
+using framework::ControlSpec;
+using framework::FormKey;
+using framework::LoadScope;
+
+namespace {
+
+constexpr int kKeyConsumed = 3;
+constexpr int kProfessionalClaimCounter = 6;
+constexpr int kLinePagesShownAtStart = 5;
+
+std::string Trim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+  return s;
+}
+std::string FirstWord(std::string_view caption) {
+  std::string s = Trim(std::string(caption));
+  return s.substr(0, s.find(' '));
+}
+bool IsEditClass(ControlClass c) {
+  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
+         c == ControlClass::PhoneEdit;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%Y%m%d", &tm);
+  return buffer;
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& EditsKeepingFocusAfterPick() {
+  static const std::set<std::string, std::less<>> edits = {
+      "RefPhysIDType",         "FacilityIDType",        "LineFacilityIDType",    "Refer2ndPhysIDType",
+      "SuperPhysIDType",       "AstSurgPhysIDType",     "LineRndProvIDPayerID",  "LinePurSvcsIDPayerID",
+      "LineSupProvIDPayerID",  "LineOrdProvIDPayerID",  "LineRefProvIDPayerID",  "LineRef2ndProvIDPayerID",
+      "LineAsstSurgIDPayerID", "LineFacilityIDPayerID"};
+  return edits;
+}
+
+// The headless master panel.
+void HeadlessHeaderPanel::Activate() {
+  if (!header_ || !header_->IsOpen()) return;
+  for (const ControlSpec& c : table_.controls())
+    if (!c.fieldName.empty() && framework::IsDataClass(c.cls))
+      view_.setValue(c.name, framework::FieldDisplayText(header_->DataHandle(), c.fieldName));
+}
+
+bool HeadlessHeaderPanel::CancelButtonClick() {
+  if (!allowCancel) return false;
+  editing_ = false;
+  return true;
+}
+
+ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInteraction& interaction,
+                                             framework::FormView& view, HeaderPanel& panel)
+    : core_(core),
+      ui_(interaction),
+      view_(view),
+      panel_(panel),
+      table_(ClaimForm1500Controls()),
+      doc_(core, interaction),
+      ctx_(view, guards_, doc_),
+      paging_(ctx_, table_),
+      cobHandlers_(ctx_, paging_, table_) {
+  ctx_.paging = &paging_;
+  ctx_.cobFrames = &frames_;
+  doc_.pageTop = [this](framework::LinkedBinding& b) { return paging_.PageTopOf(b); };
+  doc_.startClaimEdit = [this] {
+    if (!ctx_.loading() && !panel_.Editing()) panel_.StartEdit();
+  };
+  doc_.showCobPages = [this](bool on) {
+    if (on) CreateCobFrames();
+    ShowCobPages(on);
+  };
+  doc_.createDmeFrame = [this] { CreateDmeFrame(); };
+  paging_.setPageCaption = [this](std::string_view page, const std::string& caption) { view_.setValue(page, caption); };
+  headerTable = [](const framework::ClaimSession& s) -> dbaccess::TCBTable* {
+    dbaccess::TCBTable* shared = core::SharedTable(framework::ProfessionalClaimKind().SharedSlot);
+    if (shared && shared->DataHandle() == s.Header.data) return shared;
+    dbaccess::TCBTable* list = core::core().*(framework::ProfessionalClaimKind().ListTableSlot);
+    if (list && list->DataHandle() == s.Header.data) return list;
+    return shared;
+  };
+  // The form's own store until the field exit processing is registered.
+  ctx_.hooks.fieldExit = [this](std::string_view c) { StoreControl(c, true); };
+  ctx_.hooks.storeControlValue = [this](std::string_view c, bool append) { StoreControl(c, append); };
+  ctx_.hooks.recalculateClaimTotals = [this](bool charges) { RecalculateClaimTotals(charges); };
+  FormCreate();
+}
+
+ProfessionalClaimForm::~ProfessionalClaimForm() { FormDestroy(); }
+
+void ProfessionalClaimForm::FormCreate() {
+  activatePending_ = firstActivateChecks_ = firstActivateExits_ = true;
+  lobs_.clear();
+  common::LoadProfessionalLobInfoList(lobs_, false);
+  int lines = 9999;
+  for (const common::TSystemLOBInfo& l : lobs_)
+    if (l.MaxClaimLines > 0 && l.MaxClaimLines < lines) lines = l.MaxClaimLines;
+  ctx_.limits.defaultMaxLines = std::max(lines, 6);
+  ctx_.limits.maxLines = ctx_.limits.defaultMaxLines;
+  const core::Settings& s = core_.settings;
+  ctx_.limits.payerCas = std::max(3, static_cast<int>(s.MaxPayerCasLineCount1500));
+  ctx_.limits.payerMoa = std::max(3, static_cast<int>(s.MaxPayerMoaAmtLineCount1500));
+  ctx_.limits.lineSvd = std::max(3, static_cast<int>(s.MaxLineSvdLineCount1500));
+  ctx_.limits.lineSvdCas = std::max(3, static_cast<int>(s.MaxLineSvdCasLineCount1500));
+  paging_.ApplyLimits();
+  doc_.lobMenu.clear();
+  for (const common::TSystemLOBInfo& l : lobs_) doc_.lobMenu.push_back(l.Code + " - " + l.Name);
+  HookControls();
+  // Line pages from the sixth on appear on demand.
+  int index = 0;
+  for (const ControlSpec& c : table_.controls())
+    if (c.cls == ControlClass::Page && c.parent == "PageControlLines" && index++ >= kLinePagesShownAtStart)
+      view_.setVisible(c.name, false);
+  view_.showPage(kPatientPage);
+  view_.showPage(kLineItemsPage);
+  view_.showPage("tabExtPayer1");
+  if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
+  view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
+  // handler registrations
+}
+
+void ProfessionalClaimForm::HookControls() {
+  auto& binder = ctx_.handlers;
+  for (const LineColumn& c : LineGridColumns())
+    binder.AttachRow(std::string(c.stem.substr(0, c.stem.size() - 1)), ControlEvent::Enter,
+                     [this](std::string_view control) { paging_.LineControlEnter(control); });
+  for (const char* b : {"BtnLinesUp", "BtnLinesPageUp", "BtnLinesDown", "BtnLinesPageDown"})
+    binder.Attach(b, ControlEvent::Click, [this](std::string_view button) { paging_.BtnLinesClick(button); });
+  binder.Attach("BtnRecalculate", ControlEvent::Click, [this](std::string_view) {
+    framework::BusyScope busy(guards_.busy);
+    if (busy && ctx_.hooks.recalculateClaimTotals) ctx_.hooks.recalculateClaimTotals(true);
+  });
+  binder.Attach("BtnSave", ControlEvent::Click, [this](std::string_view) {
+    if (ctx_.hooks.save && ctx_.hooks.save(SaveRequest{})) {
+      saved_ = true;
+      Close();
+    }
+  });
+  binder.Attach("BtnSaveWithErrors", ControlEvent::Click, [this](std::string_view b) {
+    if (ctx_.hooks.saveWith && ctx_.hooks.saveWith(b)) {
+      saved_ = true;
+      Close();
+    }
+  });
+  binder.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
+    if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList();
+  });
+  binder.Attach("BtnCancel", ControlEvent::Click, [this](std::string_view) { Close(); });
+  binder.Attach("CobInd", ControlEvent::Exit, [this](std::string_view c) {
+    if (ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(c);
+    if (view_.activeControl() != c) SetCobActive(view_.value("CobInd") == document::kCobOn, false);
+  });
+  binder.Attach("LOB", ControlEvent::Exit, [this](std::string_view c) {
+    ApplyLobLineLimit(view_.value(c));
+    if (ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(c);
+  });
+}
+
+void ProfessionalClaimForm::ControlEvent(std::string_view control, framework::ControlEvent event) {
+  const bool ran = ctx_.handlers.Run(control, event);
+  if (ran || event == ControlEvent::Enter || event == ControlEvent::Click) return;
+  const ControlSpec* c = table_.find(control);
+  if (!c || !(IsEditClass(c->cls) || c->cls == ControlClass::Memo)) return;
+  if (event == ControlEvent::Exit && IsEditClass(c->cls) && ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(control);
+  if (event == ControlEvent::Change && ctx_.hooks.controlChanged) ctx_.hooks.controlChanged(control);
+}
+
+// Session preparation.
+bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
+  session_ = &session;
+  existing_ = session.ExistingClaim;
+  readOnly_ = session.ReadOnly;
+  useListTable_ = session.UseListTable;
+  header_ = headerTable ? headerTable(session) : nullptr;
+  doc_.header = header_;
+  doc_.gate = framework::ClaimWriteGate{};
+  doc_.gate.Open(readOnly_, useListTable_);
+  ctx_.readOnly = readOnly_;
+  ctx_.silent = session.Silent;
+  ctx_.newClaim = !existing_;
+  ctx_.modifyTransmittedGranted = false;
+  outcome_ = {};
+  const bool ok = PrepareClaim(existing_ ? session.ClaimNumber : 0);
+  if (!existing_) session.ClaimNumber = claimNumber_;
+  validateOnOpen_ = session.ValidateOnOpen;
+  if (session.AlreadyActivated) activatePending_ = false;
+  return ok;
+}
+
+bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
+  activatePending_ = true;
+  saved_ = cancelled_ = validateOnOpen_ = false;
+  claimNumber_ = claimNo;
+  doc_.claim = static_cast<std::int32_t>(claimNo);
+  ctx_.cobActive = doc_.cobActive = false;
+  ctx_.cobEverActive = doc_.cobUsed = false;
+  view_.setValue("lblErrorMessage", readOnly_ ? "Claim cannot be modified." : "");
+  for (std::string_view page : kAttachmentPages) view_.setVisible(page, false);
+  ShowCobPages(false);
+  panel_.Bind(header_);
+  if (!header_) return false;
+  doc_.tables.Open();
+  edits::OpenEditEngine("");
+  ResetClaimRecords();
+  for (int p = 1; p <= 3; ++p) {
+    view_.setVisible("Payer" + std::to_string(p) + "OnImage", false);
+    view_.setVisible("Payer" + std::to_string(p) + "OffImage", true);
+  }
+  bool ok = true;
+  if (existing_) {
+    if (!doc_.LoadClaim()) return false;
+    ctx_.cobActive = doc_.cobActive;
+    panel_.Activate();
+    RefreshPayerControls(true, ctx_.cobActive);
+    for (int p = 1; p <= 2; ++p) {
+      paging_.ShowPayerCasPage(p, 0);
+      paging_.ShowPayerMoaPage(p, 0);
+    }
+    // Opening writes nothing to a claim that takes no writes.
+    if (doc_.gate.Allows(framework::ClaimWrite::ClaimData) && ctx_.hooks.recalculateClaimTotals)
+      ctx_.hooks.recalculateClaimTotals(false);
+    ExistingClaimShown();
+  } else {
+    ok = NewClaim();
+    view_.setVisible("BtnShowPaymentHistory", false);
+    if (!ok) return false;
+  }
+  ApplyLobLineLimit(view_.value("LOB"));
+  if (view_.readOnly("LOB") != readOnly_ || view_.readOnly("PatLName") != readOnly_) {
+    DataControlsReadOnly(readOnly_);
+    SetCobFramesReadOnly(readOnly_);
+    if (dmeFrame_ && ctx_.hooks.setDmeFrameReadOnly) ctx_.hooks.setDmeFrameReadOnly(readOnly_);
+  }
+  for (const char* b : {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"})
+    view_.setEnabled(b, !readOnly_);
+  for (int k = 1; k <= kLineRowsShown; ++k)
+    view_.setEnabled("LineAT" + std::to_string(k), core_.settings.Enable1500ClaimManualAttachments);
+  if (ctx_.hooks.updateProviderPinFields) ctx_.hooks.updateProviderPinFields();
+  paging_.ShowLinePage(0);
+  paging_.SelectServiceLine(0);
+  view_.setVisible("BtnSave", !readOnly_);
+  view_.setVisible("BtnRecalculate", !readOnly_ && core_.settings.Show1500ClaimLineRecalcButton);
+  view_.setVisible("lblPaperClaim", HeaderText("MEDIA") == document::kMediaPaper);
+  return ok;
+}
+
+void ProfessionalClaimForm::ExistingClaimShown() {
+  const std::string payerI = HeaderText("C_PAYER_I"), payerS = HeaderText("C_PAYER_S"), lob = HeaderText("C_LOB");
+  int on = 0;
+  for (int p = 1; p <= 3 && on == 0; ++p)
+    if (payerS == document::kPayerSeqs[static_cast<std::size_t>(p - 1)] &&
+        Trim(view_.value("PayerID" + std::to_string(p))) == payerI)
+      on = p;
+  if (on == 0 && !payerI.empty() && !lob.empty())
+    for (int p = 1; p <= 3 && on == 0; ++p)
+      if (Trim(view_.value("PayerID" + std::to_string(p))) == payerI &&
+          Trim(view_.value("PayerLOB" + std::to_string(p))) == lob)
+        on = p;
+  if (on != 0) {
+    view_.setVisible("Payer" + std::to_string(on) + "OnImage", true);
+    view_.setVisible("Payer" + std::to_string(on) + "OffImage", false);
+  }
+  const std::string status = HeaderText("STATUS");
+  if (!readOnly_ && (status == document::status::kErrors || status == document::status::kFatal ||
+                     status == document::status::kUnprocessed) &&
+      !ctx_.loading())
+    panel_.StartEdit();
+  const std::string location = HeaderText("LOCATION");
+  view_.setVisible("BtnShowPaymentHistory",
+                   location == document::location::kTransmitted || location == document::location::kPaid);
+}
+
+bool ProfessionalClaimForm::NewClaim() {
+  const CODE4 engine = header_->EngineHandle();
+  const int number =
+      core::GetNextIDLogged(core_, engine, core_.folders.DataDir, kProfessionalClaimCounter, "PrepareClaim");
+  if (number < 0) {
+    ReportDatabaseError("Unable to generate a unique Claim Number.");
+    return false;
+  }
+  const int attempts = code4lockAttempts(engine, -5);
+  code4lockAttempts(engine, attempts > 0 ? attempts * 5 : attempts);
+  const bool appended = header_->AppendBlank();
+  if (!appended) {
+    const char* text = error4text(engine, code4errorCode(engine, 0));
+    ReportDatabaseError(std::string("Claim append failed (append) ... Error = [") + (text ? text : "") + "].");
+    code4lockAttempts(engine, attempts);
+    code4errorCode(engine, 0);
+    return false;
+  }
+  code4lockAttempts(engine, attempts);
+  const long recNo = header_->RecNo();
+  header_->FlushRecord();
+  if (const int rc = d4lock(header_->DataHandle(), recNo); rc < 0) {
+    const char* text = error4text(engine, rc);
+    ReportDatabaseError("Claim lock failed (append) ... rc = " + std::to_string(rc) + " [" + (text ? text : "") + "].");
+    code4errorCode(engine, 0);
+    return false;
+  }
+  claimNumber_ = number;
+  doc_.claim = number;
+  doc_.headerRecNo = recNo;
+  if (session_) session_->ClaimNumber = number;
+  header_->ReplaceInteger("CLAIM", number);
+  header_->ReplaceString("LOCATION", std::string(document::location::kClaimList));
+  header_->ReplaceString("STATUS", std::string(document::status::kUnprocessed));
+  header_->ReplaceString("SOURCE", std::string(document::kSourceKeyed));
+  header_->ReplaceString("MEDIA", "");
+  for (const char* f : {"C_TOTCHGS", "C_BALDUE", "C_AMTPAID"}) header_->ReplaceFloat(f, 0);
+  header_->ReplaceString("CLERK", core_.SessionUserID);
+  header_->ReplaceDate("DT_ENTERED", dbaccess::DateFromYYYYMMDD(Today()));
+  header_->FlushRecord();
+  if (doc_.lobMenu.size() == 1 && !core_.settings.Get1500ClaimLobFromPatientPrimary) {
+    const std::string lob = FirstWord(doc_.lobMenu.front());
+    WriteHeader("C_LOB", lob);
+    view_.setValue("LOB", lob);
+    if (ctx_.hooks.providerAutoFillForLob) ctx_.hooks.providerAutoFillForLob();
+  }
+  const std::int32_t claim = number;
+  auto keyed = [claim](const char* claimField) {
+    return [claim, claimField](DATA4 d) { return f4assignLong(d4field(d, claimField), claim) == 0; };
+  };
+  claims::document::LocateOrAppendRequest payer;
+  payer.table = &doc_.tables.payers;
+  payer.recNo = &doc_.copy.payers[0].recNo;
+  payer.append = true;
+  payer.keys = [key = keyed("CP_CLAIM")](DATA4 d) {
+    return key(d) && f4assign(d4field(d, "CP_PAYSEQ"), "01") == 0 &&
+           f4assign(d4field(d, "CP_ANSICVT"), std::string(document::kAnsiConverted).c_str()) == 0;
+  };
+  payer.words = {"Unable to append primary claim payer table record.", "Claim payer lock failed (append) ... rc = "};
+  payer.report = [this](std::string_view m) { ReportDatabaseError(std::string(m)); };
+  payer.lock = doc_.rowLock;
+  if (!claims::document::LocateOrAppendChildRow(payer)) return false;
+  doc_.copy.CoverLines(kLineRowsShown);
+  claims::document::LocateOrAppendRequest line = payer;
+  line.table = &doc_.tables.lines;
+  line.recNo = &doc_.copy.lines[0].recNo;
+  line.keys = [key = keyed("CLAIM")](DATA4 d) { return key(d) && f4assignLong(d4field(d, "LINE"), 1) == 0; };
+  line.words = {"Unable to append claim lines table record.", "Claim lines lock failed (append) ... rc = "};
+  if (!claims::document::LocateOrAppendChildRow(line)) return false;
+  if (ctx_.hooks.clearRecurringGroups) ctx_.hooks.clearRecurringGroups();
+  panel_.Activate();
+  if (core_.settings.ForceClaimCobActiveByDefault1500) {
+    WriteHeader("C_COBIND", document::kCobOn);
+    view_.setValue("CobInd", document::kCobOn);
+    SetCobActive(true, true);
+  }
+  panel_.StartEdit();
+  return true;
+}
+
+void ProfessionalClaimForm::ResetClaimRecords() {
+  doc_.copy.Reset();
+  doc_.InvalidateRowMemories();
+  ClearUnboundEdits();
+  if (frames_.exist()) {
+    frames_.payer1->ClearFrameEdits(view_, ctx_.load());
+    frames_.payer2->ClearFrameEdits(view_, ctx_.load());
+    frames_.line->ClearFrameEdits(view_, ctx_.load());
+  }
+  if (dmeFrame_ && ctx_.hooks.resetDmeFrame) ctx_.hooks.resetDmeFrame();
+  paging_.Reset();
+}
+
+void ProfessionalClaimForm::ClearUnboundEdits() {
+  LoadScope loading(ctx_.load());
+  for (const ControlSpec& c : table_.controls())
+    if ((IsEditClass(c.cls) || c.cls == ControlClass::Memo) && c.fieldName.empty()) view_.setValue(c.name, "");
+}
+
+void ProfessionalClaimForm::RefreshPayerControls(bool byLinkedField, bool includeCobFrames) {
+  LoadScope loading(ctx_.load());
+  dbaccess::TCBTable& t = doc_.tables.payers;
+  if (!t.IsOpen()) return;
+  for (const ControlSpec& c : table_.controls()) {
+    if (!IsEditClass(c.cls) || !c.fieldName.empty()) continue;
+    const auto under = c.linkedField.find('_');
+    if (under == std::string::npos || c.linkedField.substr(0, under) != "CP") continue;
+    const auto open = c.linkedField.find('(');
+    if (open == std::string::npos) continue;
+    const int payer = c.linkedField[open + 1] - '0';
+    if (payer < 1 || payer > 3) continue;
+    const bool inFrame = cobframes::CobPayerOfControl(c.name) != 0;
+    if (inFrame && !(includeCobFrames && ctx_.cobActive)) continue;
+    if (!inFrame && !byLinkedField) continue;
+    const std::int32_t recNo = doc_.copy.payers[static_cast<std::size_t>(payer - 1)].recNo;
+    if (recNo <= 0) {
+      view_.setValue(c.name, "");
+      continue;
+    }
+    t.Go(recNo);
+    view_.setValue(c.name, framework::FieldDisplayText(t.DataHandle(), c.linkedField.substr(0, open)));
+  }
+}
+
+// COB mode.
+void ProfessionalClaimForm::ShowCobPages(bool show) {
+  for (std::string_view page : {cobframes::kPrimaryCobPage, cobframes::kSecondaryCobPage, cobframes::kLineCobPage})
+    view_.setVisible(page, show);
+}
+
+void ProfessionalClaimForm::CreateCobFrames() {
+  if (frames_.exist()) return;
+  frames_.payer1 = std::make_unique<cobframes::TFrameCobPayer>(1, std::string(cobframes::kPrimaryCobPage));
+  frames_.payer2 = std::make_unique<cobframes::TFrameCobPayer>(2, std::string(cobframes::kSecondaryCobPage));
+  frames_.line = std::make_unique<cobframes::TFrameCobLine>(std::string(cobframes::kLineCobPage));
+  if (scaleCobFrames) scaleCobFrames();
+  const cobframes::FrameEvents events = cobHandlers_.Events();
+  for (cobframes::TFrameCobPayer* f : {frames_.payer1.get(), frames_.payer2.get()}) {
+    f->HookFrameEditEvents(ctx_.handlers, events);
+    f->ClearFrameEdits(view_, ctx_.load());
+    f->SetDataControlsReadOnly(view_, view_.readOnly("LOB"));
+  }
+  frames_.line->HookFrameEditEvents(ctx_.handlers, events);
+  frames_.line->ClearFrameEdits(view_, ctx_.load());
+  frames_.line->SetDataControlsReadOnly(view_, view_.readOnly("LOB"));
+}
+
+void ProfessionalClaimForm::SetCobFramesReadOnly(bool readOnly) {
+  if (!frames_.exist()) return;
+  for (cobframes::TFrameCobPayer* f : {frames_.payer1.get(), frames_.payer2.get()})
+    if (f->readOnly() != readOnly) f->SetDataControlsReadOnly(view_, readOnly);
+  if (frames_.line->readOnly() != readOnly) frames_.line->SetDataControlsReadOnly(view_, readOnly);
+}
+
+void ProfessionalClaimForm::SetCobActive(bool active, bool refresh) {
+  if (active) ctx_.cobEverActive = doc_.cobUsed = true;
+  if (active != ctx_.cobActive) {
+    if (active) {
+      CreateCobFrames();
+      ctx_.cobActive = doc_.cobActive = true;
+      if (!activatePending_) {
+        const int line = paging_.currentLine() >= 0 ? paging_.currentLine() : paging_.lineTop();
+        SetCobFramesReadOnly(view_.readOnly("LOB"));
+        for (int p = 1; p <= 2; ++p) {
+          paging_.ShowPayerCasPage(p, paging_.payerCasTop(p));
+          paging_.ShowPayerMoaPage(p, paging_.payerMoaTop(p));
+        }
+        RefreshPayerControls(false, true);
+        paging_.ShowLineSvdPage(line, 0);
+        paging_.pageAnchors["tabLineCOB"] = "LineMspApproved";
+      }
+    } else {
+      if (ctx_.errors) {
+        ctx_.errors->StopPopupFlash();
+        ctx_.errors->StopErrorFlash();
+      }
+      ctx_.cobActive = doc_.cobActive = false;
+    }
+    ShowCobPages(ctx_.cobActive);
+  } else if (refresh && ctx_.cobActive) {
+    SetCobFramesReadOnly(view_.readOnly("LOB"));
+  }
+}
+
+void ProfessionalClaimForm::CreateDmeFrame() {
+  if (dmeFrame_) return;
+  dmeFrame_ = true;
+  if (ctx_.hooks.createDmeFrame) ctx_.hooks.createDmeFrame();
+}
+
+void ProfessionalClaimForm::DataControlsReadOnly(bool readOnly) {
+  for (const ControlSpec& c : table_.controls())
+    if (framework::IsDataClass(c.cls) && cobframes::CobPayerOfControl(c.name) == 0) view_.setReadOnly(c.name, readOnly);
+}
+
+void ProfessionalClaimForm::ApplyLobLineLimit(std::string_view lob) {
+  const std::string code = Trim(std::string(lob));
+  int limit = ctx_.limits.defaultMaxLines;
+  for (const common::TSystemLOBInfo& l : lobs_)
+    if (l.Code == code) limit = l.MaxClaimLines;
+  limit = std::clamp(limit, 6, static_cast<int>(document::kMaxLines));
+  ctx_.limits.maxLines = limit;
+  if (!code.empty()) {
+    const auto& lines = doc_.copy.lines;
+    for (int i = limit; i < static_cast<int>(lines.size()); ++i)
+      if (lines[static_cast<std::size_t>(i)].recNo != 0 || RowPaging::LineHasData(lines[static_cast<std::size_t>(i)]))
+        ctx_.limits.maxLines = i + 1;
+  }
+  paging_.ApplyLimits();
+  if (limit < paging_.lineTop() + kLineRowsShown) paging_.ShowLinePage(0);
+}
+
+// Stores and totals.
+bool ProfessionalClaimForm::WriteHeader(std::string_view field, std::string_view text) {
+  if (!header_ || !header_->IsOpen()) return false;
+  return doc_.gate.Write(framework::ClaimWrite::ClaimData, [&] {
+    try {
+      framework::StoreTextToField(header_->DataHandle(), field, text);
+    } catch (const std::exception&) {
+      return false;
+    }
+    header_->FlushRecord();
+    return true;
+  });
+}
+
+std::string ProfessionalClaimForm::HeaderText(std::string_view field) const {
+  if (!header_ || !header_->IsOpen()) return {};
+  return Trim(header_->FieldAsString(std::string(field)));
+}
+
+bool ProfessionalClaimForm::StoreControl(std::string_view control, bool append) {
+  if (ctx_.loading()) return false;
+  const ControlSpec* c = table_.find(control);
+  if (!c) return false;
+  const std::string text = view_.value(control);
+  if (!c->fieldName.empty()) return WriteHeader(c->fieldName, text);
+  if (c->linkedField.empty()) return false;
+  return doc_.StoreControlToRow(control, c->linkedField, text, append);
+}
+
+void ProfessionalClaimForm::RecalculateClaimTotals(bool includeCharges) {
+  double charges = 0, units = 0;
+  for (const document::LineRecord& l : doc_.copy.lines) {
+    if (l.recNo == 0 || !RowPaging::LineHasData(l)) continue;
+    charges += std::atof(l.values.Get("L_CHARGES").c_str());
+    units += std::atof(l.values.Get("L_UNITS").c_str());
+  }
+  LoadScope loading(ctx_.load());
+  auto follow = [this](const char* control, const char* field, double value, int decimals) {
+    if (std::fabs(std::atof(HeaderText(field).c_str()) - value) < 0.0005 && !HeaderText(field).empty()) return;
+    const std::string text = ShownNumber(value, decimals);
+    view_.setValue(control, text);
+    WriteHeader(field, text);
+  };
+  follow("TotalUnitsDays", "C_TOTUNITS", units, 2);
+  if (!includeCharges) return;
+  follow("TotalTotChgs", "C_TOTCHGS", charges, 2);
+  follow("TotalBalanceDue", "C_BALDUE", std::max(0.0, charges - std::atof(HeaderText("C_AMTPAID").c_str())), 2);
+}
+
+// Showing, activating, closing.
+void ProfessionalClaimForm::FormShow() {
+  closing_ = forceClose_ = false;
+  visible_ = true;
+}
+
+void ProfessionalClaimForm::FormActivate() {
+  if (firstActivateChecks_) firstActivateChecks_ = firstActivateExits_ = false;
+  if (!activatePending_) return;
+  if (ctx_.errors) ctx_.errors->UpdateButtons();
+  for (int p = 1; p <= 3; ++p) {
+    document::PayerRecord& payer = doc_.copy.payers[static_cast<std::size_t>(p - 1)];
+    payer.lastPayerId = view_.value("PayerID" + std::to_string(p));
+    payer.lastPayerLob = view_.value("PayerLOB" + std::to_string(p));
+  }
+  const bool physician = core_.settings.Use1500PhysicianForPurchSvcsLookup;
+  (void)physician;  // the purchased-service lookup kinds follow the setting (the lookup unit reads it)
+  if (pageSwitchFocus_) {
+    view_.showPage(kPatientPage);
+    const bool fromPatient = core_.settings.Get1500ClaimLobFromPatientPrimary;
+    if (!fromPatient || existing_) {
+      if (Trim(view_.value("LOB")).empty() || existing_) view_.setFocus("LOB");
+      else if (Trim(view_.value("BillProviderID")).empty() && view_.setFocus("BillProviderID")) {
+      } else {
+        view_.setFocus("PCN");
+      }
+    } else {
+      view_.setFocus("PCN");
+    }
+  }
+  activatePending_ = false;
+  if (validateOnOpen_) {
+    ControlEvent("BtnSave", ControlEvent::Click);
+  }
+}
+
+bool ProfessionalClaimForm::FormCloseQuery() {
+  bool canClose = true;
+  if (!panel_.Editing()) {
+    // The clean-up writes nothing to a claim that takes no writes.
+    if (doc_.gate.Allows(framework::ClaimWrite::ClaimData)) doc_.CleanUpClaimTables(true);
+  } else {
+    canClose = panel_.CancelButtonClick();
+    if (canClose) cancelled_ = true;
+  }
+  closing_ = canClose;
+  return canClose;
+}
+
+void ProfessionalClaimForm::FormClose() {
+  if (ctx_.errors) {
+    ctx_.errors->StopPopupFlash();
+    ctx_.errors->StopErrorFlash();
+  }
+  visible_ = false;
+}
+
+void ProfessionalClaimForm::FormDestroy() {
+  lobs_.clear();
+  if (frames_.exist()) {
+    frames_.payer1->ReleaseCobFrame();
+    frames_.payer2->ReleaseCobFrame();
+    frames_.line->ReleaseCobFrame();
+  }
+}
+
+void ProfessionalClaimForm::Close() {
+  closeRequested_ = true;
+  if (FormCloseQuery()) FormClose();
+}
+
+void ProfessionalClaimForm::RequestClose() {
+  if (session_) forceClose_ = session_->ForceClose;
+  Close();
+}
+
+void ProfessionalClaimForm::RunModal() {
+  if (whileShown) whileShown(*this);
+  if (visible_) Close();
+}
+
+void ProfessionalClaimForm::ShowModal(framework::ClaimSession& session) {
+  session_ = &session;
+  closeRequested_ = false;
+  FormShow();
+  FormActivate();
+  if (visible_) RunModal();
+  session.Saved = saved_;
+  session.Cancelled = cancelled_;
+}
+
+void ProfessionalClaimForm::SaveSilently(framework::ClaimSession& session) {
+  SaveRequest r{.silent = true, .interactive = session.Interactive, .saveWithErrors = session.SaveWithErrors,
+                .runList = session.RunList};
+  saved_ = ctx_.hooks.save && ctx_.hooks.save(r);
+  session.Saved = saved_;
+}
+
+void ProfessionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool keepTablesOpen) {
+  doc_.tables.Close(keepTablesOpen);
+  if (!keepTablesOpen) edits::CloseEditEngine();
+  panel_.EndEdit();
+  session_ = nullptr;
+}
+
+void ProfessionalClaimForm::ReleaseRunTables() {
+  panel_.Bind(nullptr);
+  doc_.tables.Close(false);
+}
+
+void ProfessionalClaimForm::SetCancelRunVisible(bool visible) { view_.setVisible("BtnCancelRun", visible); }
+
+void ProfessionalClaimForm::ReportDatabaseError(const std::string& text) { doc_.ReportDatabaseError(text); }
+
+// The popup and the lookup-list pick.
+bool ProfessionalClaimForm::ContextPopup(std::string_view control) {
+  const ControlSpec* c = table_.find(control);
+  if (!c || !IsEditClass(c->cls) || !view_.visible(control)) return false;
+  return view_.setFocus(control);
+}
+
+void ProfessionalClaimForm::LookupListItemClick(std::string_view control, std::string_view caption) {
+  if (readOnly_ && !doc_.gate.ModifyTransmittedGranted()) return;
+  if (view_.readOnly(control)) return;
+  view_.setFocus(control);
+  view_.setValue(control, FirstWord(caption));
+  if (ctx_.errors) ctx_.errors->StopPopupFlash();
+  for (int p = 1; p <= 3; ++p)
+    if (control == "InsPatRel" + std::to_string(p) && ctx_.hooks.insuredRelationshipChanged)
+      ctx_.hooks.insuredRelationshipChanged(p - 1);
+  if (view_.activeControl() == control && !EditsKeepingFocusAfterPick().count(control)) {
+    const std::string next = NextTabStop(control, [](const ControlSpec&) { return false; });
+    if (!next.empty()) view_.setFocus(next);
+  }
+}
+
+// Keys.
+bool ProfessionalClaimForm::IsFocusableBoundEdit(std::string_view control) const {
+  const ControlSpec* c = table_.find(control);
+  return c && IsEditClass(c->cls) && c->tabOrder >= 0 && view_.visible(control) && view_.enabled(control);
+}
+
+std::string ProfessionalClaimForm::NextTabStop(std::string_view from,
+                                               const std::function<bool(const ControlSpec&)>& skip) const {
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& c : table_.controls())
+    if (c.tabOrder >= 0) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+  const ControlSpec* at = table_.find(from);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == at) start = i + 1;
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const ControlSpec* c = order[(start + n) % order.size()];
+    if (c == at || skip(*c) || !view_.visible(c->name) || !view_.enabled(c->name)) continue;
+    return c->name;
+  }
+  return {};
+}
+
+bool ProfessionalClaimForm::MovePage(std::string_view pageControl, bool forward) {
+  std::vector<std::string> pages;
+  for (const ControlSpec& c : table_.controls())
+    if (c.cls == ControlClass::Page && c.parent == pageControl && view_.visible(c.name)) pages.push_back(c.name);
+  if (pages.empty()) return false;
+  const std::string current = view_.currentPage(pageControl);
+  auto it = std::find(pages.begin(), pages.end(), current);
+  std::size_t i = it == pages.end() ? 0 : static_cast<std::size_t>(it - pages.begin());
+  i = forward ? (i + 1) % pages.size() : (i + pages.size() - 1) % pages.size();
+  view_.showPage(pages[i]);
+  return true;
+}
+
+bool ProfessionalClaimForm::InButtonPanelOrPages(std::string_view control) const {
+  if (control.empty()) return true;
+  for (const ControlSpec* c = table_.find(control); c; c = c->parent.empty() ? nullptr : table_.find(c->parent))
+    if (c->name == "PanelButton" || c->name == "PageControl1" || c->name == "PageControlLines" ||
+        c->name == "PageControlExtPayer")
+      return c->cls == ControlClass::Panel || c->name == control;
+  return false;
+}
+
+bool ProfessionalClaimForm::FormKeyDown(FormKey key) {
+  const std::string focused = view_.activeControl();
+  if (key.key == framework::vkUp || key.key == framework::vkDown) {
+    if (IsFocusableBoundEdit(focused) && ctx_.hooks.navigateRowsByArrowKey)
+      ctx_.hooks.navigateRowsByArrowKey(focused, key.key == framework::vkDown);
+    return true;
+  }
+  if (key.key != framework::vkPrior && key.key != framework::vkNext) return false;
+  const bool forward = key.key == framework::vkNext;
+  if (key.shift & framework::ssShift) {
+    const std::string page = view_.currentPage("PageControl1");
+    if (page == kLinesPage) MovePage("PageControlLines", forward);
+    else if (page == kExtPayerPage) MovePage("PageControlExtPayer", forward);
+    else MovePage("PageControl1", forward);
+    return true;
+  }
+  if (key.shift & framework::ssAlt) {
+    if (view_.currentPage("PageControl1") == kLinesPage && view_.currentPage("PageControlLines") == kLineItemsPage) {
+      const char* button = forward ? "BtnLinesPageDown" : "BtnLinesPageUp";
+      if (view_.enabled(button)) {
+        view_.setFocus(button);
+        ControlEvent(button, ControlEvent::Click);
+      }
+    }
+    return true;
+  }
+  MovePage("PageControl1", forward);
+  if (InButtonPanelOrPages(view_.activeControl())) {
+    const std::string next =
+        NextTabStop(view_.activeControl(), [this](const ControlSpec& c) { return InButtonPanelOrPages(c.name); });
+    if (!next.empty()) view_.setFocus(next);
+  }
+  return true;
+}
+
+bool ProfessionalClaimForm::FormKeyPress(int key) {
+  const std::string focused = view_.activeControl();
+  const ControlSpec* c = table_.find(focused);
+  if (key == framework::vkEscape) {
+    if (ctx_.errors) {
+      ctx_.errors->StopPopupFlash();
+      ctx_.errors->StopErrorFlash();
+    }
+    view_.setValue("lblErrorMessage", readOnly_ ? "Claim cannot be modified." : "");
+    if (c && c->cls == ControlClass::ComboBox) {
+      const std::string next = NextTabStop(focused, [](const ControlSpec&) { return false; });
+      if (!next.empty()) view_.setFocus(next);
+    }
+    return true;
+  }
+  if (key == framework::vkReturn) {
+    if (c && c->cls == ControlClass::Memo) return false;
+    const std::string next = NextTabStop(focused, [](const ControlSpec&) { return false; });
+    if (!next.empty()) view_.setFocus(next);
+    return true;
+  }
+  (void)kKeyConsumed;
+  return false;
+}
+
+}  // namespace claims::professional::form

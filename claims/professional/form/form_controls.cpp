@@ -1,0 +1,314 @@
+#include "claims/professional/form/form_controls.h"
+
+#include <string>
+
+#include "claims/professional/cobframes/cob_frames.h"
+#include "core/forms/control_tag.h"
+
+namespace claims::professional::form {
+
+using core::forms::MakeControlTag;
+using framework::ControlClass;
+using framework::ControlSpec;
+using framework::ControlTable;
+using framework::RowColumn;
+using framework::TextCase;
+
+namespace {
+
+constexpr int kNext = ControlTable::kNextTabOrder;
+constexpr unsigned kField = framework::hrEnter | framework::hrExit | framework::hrChange;
+
+struct Builder {
+  ControlTable t{"frmClaimEntry1500"};
+
+  void page(std::string name, std::string pages, std::string caption) {
+    t.add({.name = std::move(name), .cls = ControlClass::Page, .parent = std::move(pages), .caption = std::move(caption)});
+  }
+  void pages(std::string name, std::string parent, int row) {
+    t.add({.name = std::move(name), .cls = ControlClass::PageControl, .parent = std::move(parent), .place = {row, 0, 1, 8}});
+  }
+  void panel(std::string name, std::string parent, int row, int column = 0, int span = 8) {
+    t.add({.name = std::move(name), .cls = ControlClass::Panel, .parent = std::move(parent), .place = {row, column, 1, span}});
+  }
+  void label(std::string name, std::string parent, int row, int column, std::string caption, int span = 1) {
+    t.add({.name = std::move(name), .cls = ControlClass::Label, .parent = std::move(parent),
+           .place = {row, column, 1, span}, .caption = std::move(caption)});
+  }
+  void button(std::string name, std::string parent, int row, int column, std::string caption) {
+    t.add({.name = std::move(name), .cls = ControlClass::Button, .parent = std::move(parent), .place = {row, column},
+           .caption = std::move(caption), .handlers = framework::hrClick});
+  }
+  // A labelled header control bound through the master panel.
+  void header(std::string name, std::string caption, ControlClass cls, std::string parent, int row, int column,
+              std::string field, int lookup = 0, int length = 0) {
+    label("lbl" + name, parent, row, column, std::move(caption));
+    t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .tabOrder = kNext,
+           .place = {row, column + 1}, .tag = MakeControlTag(0, lookup), .fieldName = std::move(field),
+           .length = length, .textCase = cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
+           .handlers = kField | (lookup ? framework::hrLookup : 0u)});
+  }
+  // A labelled control bound by LinkedField.
+  void linked(std::string name, std::string caption, ControlClass cls, std::string parent, int row, int column,
+              std::string linkedField, int group = 0, int lookup = 0, int length = 0, int decimals = 0) {
+    if (!caption.empty()) label("lbl" + name, parent, row, column, std::move(caption));
+    t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .tabOrder = kNext,
+           .place = {row, column + 1}, .tag = MakeControlTag(group, lookup), .linkedField = std::move(linkedField),
+           .length = length, .decimals = decimals,
+           .textCase = cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
+           .handlers = kField | (lookup ? framework::hrLookup : 0u)});
+  }
+  void frame(const std::vector<ControlSpec>& controls) {
+    for (ControlSpec c : controls) {
+      if (c.tabOrder >= 0) c.tabOrder = kNext;
+      t.add(std::move(c));
+    }
+  }
+};
+
+void PatientPage(Builder& b) {
+  const std::string p(kPatientPage);
+  b.header("PCN", "Patient Control No.", ControlClass::Edit, p, 0, 0, "C_PCN", 1);
+  b.header("LOB", "LOB", ControlClass::Edit, p, 0, 2, "C_LOB", 0, 3);
+  b.header("CobInd", "COB", ControlClass::Edit, p, 0, 4, "C_COBIND", 0, 1);
+  b.header("PatLName", "Last Name", ControlClass::Edit, p, 1, 0, "C_PATLNAME", 2);
+  b.header("PatFName", "First Name", ControlClass::Edit, p, 1, 2, "C_PATFNAME", 2);
+  b.header("PatMI", "Middle", ControlClass::Edit, p, 1, 4, "C_PATINIT", 2);
+  b.header("PatDOB", "Birth Date", ControlClass::DateEdit, p, 2, 0, "C_PATDOB");
+  b.header("PatSex", "Sex", ControlClass::Edit, p, 2, 2, "C_PATSEX");
+  b.header("PatPhone", "Phone", ControlClass::PhoneEdit, p, 2, 4, "C_PATPHONE");
+  b.header("PatAddr1", "Address", ControlClass::Edit, p, 3, 0, "C_PATADDR1");
+  b.header("PatAddr2", "", ControlClass::Edit, p, 3, 2, "C_PATADDR2");
+  b.header("PatCity", "City", ControlClass::Edit, p, 4, 0, "C_PATCITY");
+  b.header("PatState", "State", ControlClass::Edit, p, 4, 2, "C_PATSTATE");
+  b.header("PatZip", "Zip", ControlClass::Edit, p, 4, 4, "C_PATZIP");
+  b.header("BillProviderID", "Billing Provider", ControlClass::Edit, p, 5, 0, "C_BILLPROV", 9);
+  b.header("BillProviderRecSeq", "Seq", ControlClass::NumEdit, p, 5, 2, "C_BILLSEQ");
+  b.header("BillProviderType", "Type", ControlClass::Edit, p, 5, 4, "C_BILLTYPE");
+  b.header("BillProviderNPI", "NPI", ControlClass::Edit, p, 6, 0, "C_BILLNPI");
+  b.header("BillProviderPayerID", "Payer ID", ControlClass::Edit, p, 6, 2, "C_BILLPAY");
+  b.header("BillProviderGroupNum", "Group No.", ControlClass::Edit, p, 6, 4, "C_BILLGPNO");
+  b.header("PhysPinNo", "PIN Provider", ControlClass::Edit, p, 7, 0, "C_PIN_PROV", 9);
+  b.header("PinProvRecSeq", "Seq", ControlClass::NumEdit, p, 7, 2, "C_PINPRSEQ");
+  b.header("PinProvType", "Type", ControlClass::Edit, p, 7, 4, "C_PINTYPE");
+  b.label("lblDiagCodes", p, 8, 0, "Diagnosis Codes", 6);
+  for (int i = 1; i <= 12; ++i)
+    b.header("DiagCode" + std::to_string(i), std::to_string(i) + ".", ControlClass::Edit, p, 9 + (i - 1) / 3,
+             ((i - 1) % 3) * 2, "C_DIAG" + std::to_string(i), 15);
+  b.header("DiagVS", "ICD Versions", ControlClass::Edit, p, 13, 0, "C_DIAGVS");
+  b.header("TotalTotChgs", "Total Charges", ControlClass::NumEdit, p, 14, 0, "C_TOTCHGS");
+  b.header("TotalAmountPaid", "Amount Paid", ControlClass::NumEdit, p, 14, 2, "C_AMTPAID");
+  b.header("TotalBalanceDue", "Balance Due", ControlClass::NumEdit, p, 14, 4, "C_BALDUE");
+  b.header("TotalUnitsDays", "Total Units", ControlClass::NumEdit, p, 15, 0, "C_TOTUNITS");
+  b.label("lblRefIDList", p, 16, 0, "Reference ID Types");
+  b.t.add({.name = "RefIDListBox", .cls = ControlClass::ComboBox, .parent = p, .tabOrder = kNext, .place = {16, 1}});
+}
+
+void PayerPage(Builder& b) {
+  const std::string p(kPayerPage);
+  b.label("lblPayerPrimary", p, 0, 1, "Primary");
+  b.label("lblPayerSecondary", p, 0, 2, "Secondary");
+  b.label("lblPayerTertiary", p, 0, 3, "Tertiary");
+  struct Row {
+    const char* stem;
+    const char* caption;
+    const char* field;
+    int lookup;
+  };
+  const Row rows[] = {{"PayerID", "Payer ID", "CP_PAYID", 5},     {"PayerName", "Payer Name", "CP_PAYNAME", 6},
+                      {"PayerLOB", "Payer LOB", "CP_PAYLOB", 0},  {"InsID", "Insured ID", "CP_INSID", 0},
+                      {"InsPatRel", "Relationship", "CP_RELINS", 0}, {"InsLName", "Insured Last", "CP_LNAME", 0},
+                      {"InsFName", "Insured First", "CP_FNAME", 0},  {"InsAddr", "Insured Address", "CP_IADDR1", 0},
+                      {"InsCity", "City", "CP_ICITY", 0},             {"InsState", "State", "CP_ISTATE", 0},
+                      {"InsZip", "Zip", "CP_IZIP", 0},                {"InsGroupNo", "Group No.", "CP_GRPNO", 0}};
+  int r = 1;
+  for (const Row& row : rows) {
+    b.label(std::string("lbl") + row.stem, p, r, 0, row.caption);
+    ++r;
+  }
+  for (int payer = 1; payer <= 3; ++payer) {
+    r = 1;
+    for (const Row& row : rows) {
+      const std::string n = std::to_string(payer);
+      b.t.add({.name = row.stem + n, .cls = ControlClass::Edit, .parent = p, .tabOrder = kNext, .place = {r, payer},
+               .tag = MakeControlTag(20 + payer, row.lookup),
+               .linkedField = std::string(row.field) + "(" + n + ")", .textCase = TextCase::Upper,
+               .handlers = kField | (row.lookup ? framework::hrLookup : 0u)});
+      ++r;
+    }
+    const std::string n = std::to_string(payer);
+    b.label("Payer" + n + "OnImage", p, r, payer, "[submission payer]");
+    b.label("Payer" + n + "OffImage", p, r + 1, payer, "");
+  }
+  b.button("BtnClearPrimaryPayer", p, r + 2, 1, "Clear Primary");
+  b.button("BtnClearSecondaryPayer", p, r + 2, 2, "Clear Secondary");
+  b.button("BtnClearTertiaryPayer", p, r + 2, 3, "Clear Tertiary");
+}
+
+void ExtPayerPage(Builder& b) {
+  const std::string p(kExtPayerPage);
+  b.pages("PageControlExtPayer", p, 0);
+  for (int payer = 1; payer <= 3; ++payer) {
+    const std::string n = std::to_string(payer);
+    const std::string page = "tabExtPayer" + n;
+    b.page(page, "PageControlExtPayer", payer == 1 ? "Primary" : payer == 2 ? "Secondary" : "Tertiary");
+    b.panel("grpExtendedPayer" + n, page, 0);
+    const std::string g = "grpExtendedPayer" + n;
+    b.linked("ExtPayerAddr1" + n, "Payer Address", ControlClass::Edit, g, 0, 0, "CP_PADDR1(" + n + ")", 23 + payer);
+    b.linked("ExtPayerCity" + n, "City", ControlClass::Edit, g, 1, 0, "CP_PCITY(" + n + ")", 23 + payer);
+    b.linked("ExtPayerState" + n, "State", ControlClass::Edit, g, 1, 2, "CP_PSTATE(" + n + ")", 23 + payer);
+    b.linked("ExtPayerZip" + n, "Zip", ControlClass::Edit, g, 1, 4, "CP_PZIP(" + n + ")", 23 + payer);
+    b.linked("ExtInsDOB" + n, "Insured Birth Date", ControlClass::DateEdit, g, 2, 0, "CP_DOB(" + n + ")", 23 + payer);
+    b.linked("ExtInsSex" + n, "Sex", ControlClass::Edit, g, 2, 2, "CP_SEX(" + n + ")", 23 + payer);
+    b.linked("ExtInsEmployer" + n, "Employer", ControlClass::Edit, g, 3, 0, "CP_ENAME(" + n + ")", 23 + payer);
+    b.linked("ExtInsGroupName" + n, "Group Name", ControlClass::Edit, g, 3, 2, "CP_GRPNM(" + n + ")", 23 + payer);
+  }
+  b.page(std::string(cobframes::kPrimaryCobPage), "PageControlExtPayer", "COB Info (Primary)");
+  b.page(std::string(cobframes::kSecondaryCobPage), "PageControlExtPayer", "COB Info (Secondary)");
+}
+
+void LinesPage(Builder& b) {
+  const std::string p(kLinesPage);
+  b.pages("PageControlLines", p, 0);
+  const std::string items(kLineItemsPage);
+  b.page(items, "PageControlLines", "Line Item Details");
+  b.panel("ScrollBoxLines", items, 0);
+  const std::string box = "ScrollBoxLines";
+  const char* heads[] = {"From", "Thru", "POS", "EMG", "HCPCS", "M1", "M2", "Diag", "Charges", "Units",
+                         "EP", "FP", "AT", "Rendering", "Seq"};
+  for (int c = 0; c < 15; ++c) b.label("lblLineHead" + std::to_string(c + 1), box, 0, c + 1, heads[c]);
+  struct Column {
+    const char* stem;
+    const char* field;
+    ControlClass cls;
+    int lookup;
+  };
+  const Column columns[] = {{"ServDateFrom#", "L_FROM", ControlClass::DateEdit, 0},
+                            {"ServDateThru#", "L_TO", ControlClass::DateEdit, 0},
+                            {"PosCode#", "L_POS", ControlClass::Edit, 31},
+                            {"LineEM#", "L_EMER", ControlClass::Edit, 0},
+                            {"ProcCode#", "L_HCPCS", ControlClass::Edit, 13},
+                            {"Mod1#", "L_MOD1", ControlClass::Edit, 19},
+                            {"Mod2#", "L_MOD2", ControlClass::Edit, 19},
+                            {"Diagnosis#", "L_DIAG", ControlClass::Edit, 0},
+                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0},
+                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0},
+                            {"LineEP#", "L_EPSDT", ControlClass::Edit, 0},
+                            {"LineFP#", "L_FAMILY", ControlClass::Edit, 0},
+                            {"LineAT#", "L_ATT_NAR", ControlClass::Edit, 0},
+                            {"RendPhys#", "L_RENDER", ControlClass::Edit, 9},
+                            {"RendRecSeq#", "L_RENDSEQ", ControlClass::NumEdit, 0}};
+  framework::RowStem stem{.group = "Lines", .count = 6, .firstGridRow = 1};
+  stem.columns.push_back({.cell = {.name = "lblLN#", .cls = ControlClass::Label, .parent = box, .place = {0, 0},
+                                   .caption = "#"}});
+  int column = 1;
+  for (const Column& c : columns) {
+    stem.columns.push_back(
+        {.cell = {.name = c.stem, .cls = c.cls, .parent = box, .tabOrder = kNext, .place = {0, column++},
+                  .tag = MakeControlTag(200, c.lookup), .linkedField = std::string(c.field) + "(#)",
+                  .textCase = c.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
+                  .handlers = kField | (c.lookup ? framework::hrLookup : 0u)},
+         .tagGroupStep = 1});
+  }
+  b.t.addRows(stem);
+  b.panel("PanelLineButtons", items, 1);
+  b.button("BtnLinesUp", "PanelLineButtons", 0, 0, "Up");
+  b.button("BtnLinesPageUp", "PanelLineButtons", 0, 1, "Page Up");
+  b.button("BtnLinesDown", "PanelLineButtons", 0, 2, "Down");
+  b.button("BtnLinesPageDown", "PanelLineButtons", 0, 3, "Page Down");
+
+  b.page("tabLineDetailExt", "PageControlLines", "Extended Details (Line 99)");
+  const std::string e1 = "tabLineDetailExt";
+  b.linked("Mod3", "Modifier 3", ControlClass::Edit, e1, 0, 0, "L_MOD3", 0, 19);
+  b.linked("Mod4", "Modifier 4", ControlClass::Edit, e1, 0, 2, "L_MOD4", 0, 19);
+  b.linked("AnesthesiaMinutes", "Anesthesia Minutes", ControlClass::NumEdit, e1, 1, 0, "L_MINUTES");
+  b.linked("ProcType", "Procedure Type", ControlClass::Edit, e1, 1, 2, "L_PROCTYP");
+  b.linked("LineProcDesc", "Description", ControlClass::Edit, e1, 2, 0, "LA_PROCDSC");
+  b.linked("UnitsType", "Units Type", ControlClass::Edit, e1, 3, 0, "L_UNITSTYP");
+  b.linked("CopayStatus", "Copay Status", ControlClass::Edit, e1, 3, 2, "L_COPAYSTA");
+  b.linked("PurSvc", "Purchased Service", ControlClass::Edit, e1, 4, 0, "L_PURSVC");
+  b.linked("PurSvcCharges", "Charges", ControlClass::NumEdit, e1, 4, 2, "L_PURSVCCH");
+  b.linked("LineHospice", "Hospice Employed", ControlClass::Edit, e1, 5, 0, "LA_HOSPICE");
+
+  b.page("tabLineDetailExt2", "PageControlLines", "Ext Details 2 (Line 99)");
+  const std::string e2 = "tabLineDetailExt2";
+  b.linked("LinePurSvcsID", "Purchased Service Provider", ControlClass::Edit, e2, 0, 0, "ID_ID(1),PSSL", 480, 35);
+  b.linked("LineNdcCode", "National Drug Code", ControlClass::Edit, e2, 1, 0, "LA_NDCODE");
+  b.linked("LineNdcType", "Qualifier", ControlClass::Edit, e2, 1, 2, "LA_NDCTP");
+  b.linked("LineNdcUnits", "Units", ControlClass::NumEdit, e2, 2, 0, "LA_NDUNITS");
+  b.linked("LineNdcUnitsType", "Unit Type", ControlClass::Edit, e2, 2, 2, "LA_NDUNTYP");
+  b.linked("LineScriptNo", "Prescription No.", ControlClass::Edit, e2, 3, 0, "LA_SCRPTNO");
+  b.linked("LineScriptDate", "Prescription Date", ControlClass::DateEdit, e2, 3, 2, "LA_SCRPTDT");
+  b.linked("LineDmeLength", "DME Length", ControlClass::NumEdit, e2, 4, 0, "LA_DMELEN");
+  b.linked("LineDmeRental", "DME Rental", ControlClass::NumEdit, e2, 4, 2, "LA_DMERENT");
+
+  b.page("tabLineDetailExt3", "PageControlLines", "Ext Details 3 (Line 99)");
+  const std::string e3 = "tabLineDetailExt3";
+  b.linked("LineFacilityName", "Facility", ControlClass::Edit, e3, 0, 0, "LA_FACNAME", 0, 36);
+  b.linked("LineFacilityAddress1", "Address", ControlClass::Edit, e3, 1, 0, "LA_FACADD1");
+  b.linked("LineFacilityCity", "City", ControlClass::Edit, e3, 2, 0, "LA_FACCITY");
+  b.linked("LineFacilityState", "State", ControlClass::Edit, e3, 2, 2, "LA_FACST");
+  b.linked("LineFacilityZip", "Zip", ControlClass::Edit, e3, 2, 4, "LA_FACZIP");
+  b.linked("LineOrdProvAddress1", "Ordering Provider Address", ControlClass::Edit, e3, 3, 0, "LA_ORDRAD1");
+  b.linked("LineOrdProvCity", "City", ControlClass::Edit, e3, 4, 0, "LA_ORDRCTY");
+  b.linked("LineOrdProvState", "State", ControlClass::Edit, e3, 4, 2, "LA_ORDRST");
+  b.linked("LineOrdProvZip", "Zip", ControlClass::Edit, e3, 4, 4, "LA_ORDRZIP");
+
+  b.page("tabLineLocal", "PageControlLines", "Local Fields (Line 99)");
+  for (int i = 1; i <= 3; ++i)
+    b.linked("LineLocal" + std::to_string(i), "Local " + std::to_string(i), ControlClass::Edit, "tabLineLocal", i - 1,
+             0, "L_LOCAL" + std::to_string(i));
+  b.page(std::string(cobframes::kLineCobPage), "PageControlLines", "MSP/COB (Line 99)");
+  const char* kinds[] = {"AMB", "CLI", "POD", "CHI", "MAM", "EPO", "LPT", "HSP", "CPO", "DEN", "CMN"};
+  for (int k = 0; k < 11; ++k) {
+    const std::string page(kAttachmentPages[k]);
+    b.page(page, "PageControlLines", std::string(kinds[k]) + " (L)");
+  }
+  b.label("lblHspInfo", "tabAttachHSP", 0, 0, "Hospice attachment details will be presented on this tab.");
+  b.label("lblCpoInfo", "tabAttachCPO", 0, 0, "Care Plan Oversight attachment details will be presented on this tab.");
+}
+
+void ButtonPanel(Builder& b) {
+  b.panel("PanelButton", "", 1);
+  const std::string p = "PanelButton";
+  b.label("lblErrorMessage", p, 0, 0, "", 3);
+  b.label("lblPaperClaim", p, 0, 3, "PAPER");
+  b.button("BtnErrorList", p, 1, 0, "&Error List");
+  b.button("BtnSaveWithErrors", p, 1, 1, "Save &With Errors");
+  b.button("BtnShowPaymentHistory", p, 1, 2, "Show &Payment History");
+  b.button("BtnRecalculate", p, 1, 3, "Rec&alculate");
+  b.button("BtnCancelRun", p, 1, 4, "Cancel &Run");
+  b.button("BtnSave", p, 1, 5, "&Save");
+  b.button("BtnCancel", p, 1, 6, "&Cancel");
+  b.label("lblCopyrightCPT", p, 2, 0, "", 7);
+}
+
+ControlTable Build() {
+  Builder b;
+  b.pages("PageControl1", "", 0);
+  b.page(std::string(kPatientPage), "PageControl1", "Patient / Insured");
+  b.page(std::string(kPayerPage), "PageControl1", "Payer Information");
+  b.page(std::string(kExtPayerPage), "PageControl1", "Ext. Payer/Insured");
+  b.page(std::string(kLinesPage), "PageControl1", "Billing Line Items");
+  PatientPage(b);
+  PayerPage(b);
+  ExtPayerPage(b);
+  LinesPage(b);
+  cobframes::TFrameCobPayer primary(1, std::string(cobframes::kPrimaryCobPage));
+  cobframes::TFrameCobPayer secondary(2, std::string(cobframes::kSecondaryCobPage));
+  cobframes::TFrameCobLine line{std::string(cobframes::kLineCobPage)};
+  b.frame(primary.controls());
+  b.frame(secondary.controls());
+  b.frame(line.controls());
+  ButtonPanel(b);
+  return b.t;
+}
+
+}  // namespace
+
+const ControlTable& ClaimForm1500Controls() {
+  static const ControlTable table = Build();
+  return table;
+}
+
+}  // namespace claims::professional::form

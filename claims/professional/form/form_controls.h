@@ -1,0 +1,28 @@
+// The professional claim form as data: its pages, the header controls bound
+// through the master panel, the payer and line controls bound by LinkedField,
+// the line grid, the line sub-pages, both COB payer frames and the COB line
+// frame on their pages, and the bottom panel.
+#pragma once
+
+#include <string_view>
+
+#include "claims/framework/control_table.h"
+
+namespace claims::professional::form {
+
+// The pages of the three page controls, in tab order.
+inline constexpr std::string_view kPatientPage = "tabPatient";
+inline constexpr std::string_view kPayerPage = "tabPayer";
+inline constexpr std::string_view kExtPayerPage = "tabExtPayer";
+inline constexpr std::string_view kLinesPage = "tabLines";
+inline constexpr std::string_view kLineItemsPage = "tabLineItems";
+
+// The line attachment pages of the kinds AMB .. CMN, as PageControlLines
+// holds them from index 6 on.
+inline constexpr std::string_view kAttachmentPages[] = {
+    "tabAttachAMB", "tabAttachCLI", "tabAttachPOD", "tabAttachCHI", "tabAttachMAM", "tabAttachEPO",
+    "tabAttachLPT", "tabAttachHSP", "tabAttachCPO", "tabAttachDEN", "tabAttachCMN"};
+
+const framework::ControlTable& ClaimForm1500Controls();
+
+}  // namespace claims::professional::form

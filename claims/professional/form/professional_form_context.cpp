@@ -1,0 +1,1 @@
+#include "claims/professional/form/professional_form_context.h"

@@ -1,0 +1,108 @@
+// The professional claim form as the handlers of other units see it: the
+// shared context, the claim document with its working copy, the form-wide
+// limits and COB state, the row paging, and the hooks the form calls (each
+// may be empty; the form then does without it).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "claims/framework/claim_form_context.h"
+#include "claims/professional/document/professional_document.h"
+
+namespace edits {
+class TEditValidationList;
+}
+
+namespace claims::professional::form {
+
+class RowPaging;  // the five paged groups and their deletes (row_paging.h)
+class CobFrames;  // the two COB payer frames and the COB line frame (cobframes/)
+
+// How the form asks for a save (the Save button, validate-on-open, a
+// processing run).
+struct SaveRequest {
+  bool silent = false;
+  bool interactive = false;
+  bool saveWithErrors = false;
+  edits::TEditValidationList* runList = nullptr;
+};
+
+// The service-line limit and the four COB row limits of the form.
+struct RowLimits {
+  int defaultMaxLines = 9999;  // smallest positive LOB maximum, at least 6
+  int maxLines = 9999;         // the current LOB's limit
+  int payerCas = 30, payerMoa = 50, lineSvd = 25, lineSvdCas = 594;
+};
+
+struct ProfessionalFormHooks {
+  // Field exit processing: store and validate, store only (append allowed
+  // or not), and the generic change handler.
+  std::function<void(std::string_view control)> fieldExit;
+  std::function<void(std::string_view control, bool append)> storeControlValue;
+  std::function<void(std::string_view control)> controlChanged;
+  // The extended line values' exit (Approved, OTAF and the Ext Details pages).
+  std::function<void(std::string_view control)> storeExtLineItem;
+  // Line totals recomputed into the header (charges too when asked).
+  std::function<void(bool includeCharges)> recalculateClaimTotals;
+  // The provider defaults of the claim's LOB.
+  std::function<void()> providerAutoFillForLob;
+  // The PIN and group provider edits enabled by the billing provider.
+  std::function<void()> updateProviderPinFields;
+  // Arrow-key row move from a bound edit (down: true for Down).
+  std::function<void(std::string_view control, bool down)> navigateRowsByArrowKey;
+  // The lookup of a control (F2, the pop-up menu).
+  std::function<void(std::string_view control)> runFieldLookup;
+  // Insured relationship picked from its list (payer 0-2).
+  std::function<void(int slot)> insuredRelationshipChanged;
+
+  // Line attachments: triggers of a line, the attachment values of a line
+  // shown (store: each control also stored), the DME frame made, its
+  // read-only state, and its reset for another claim.
+  std::function<void(int line)> evaluateAttachmentTriggers;
+  std::function<void(int line, bool store)> showLineAttachments;
+  std::function<void()> createDmeFrame;
+  std::function<void(bool readOnly)> setDmeFrameReadOnly;
+  std::function<void()> resetDmeFrame;
+  // Recurring groups: emptied for a new claim, and the line-level groups
+  // (rows, names, reference IDs) shown from their top for a new current line.
+  std::function<void()> clearRecurringGroups;
+  std::function<void(int line)> showLineRecurringGroups;
+  // Local fields: captions and layout at creation, a line's values shown.
+  std::function<void()> layoutLocalFields;
+  std::function<void(int line, bool store)> showLineLocalFields;
+
+  // The control an error entry on control is shown on (surrogates, paged rows).
+  std::function<std::string(std::string_view control)> errorTarget;
+  // The master panel's Save; true when the claim was written.
+  std::function<bool(const SaveRequest& request)> save;
+  // A Save-With button (its control name); true when the claim was written.
+  std::function<bool(std::string_view button)> saveWith;
+  // The master panel's Cancel; true when the edit was abandoned.
+  std::function<bool()> cancel;
+  std::function<void()> showErrorList;
+};
+
+struct ProfessionalFormContext : framework::ClaimFormContext {
+  ProfessionalFormContext(framework::FormView& view, framework::FormGuards& guards,
+                          document::ProfessionalDocument& document)
+      : ClaimFormContext(view, guards, document.gate), document(document) {}
+
+  document::ProfessionalDocument& document;
+  document::WorkingCopy& copy() { return document.copy; }
+
+  RowLimits limits;
+  bool cobActive = false;      // the COB frames exist and their pages are shown
+  bool cobEverActive = false;  // COB was on at some time of this session
+  bool modifyTransmittedGranted = false;
+
+  // Set by the form once it has them.
+  RowPaging* paging = nullptr;
+  CobFrames* cobFrames = nullptr;
+
+  ProfessionalFormHooks hooks;
+};
+
+}  // namespace claims::professional::form
