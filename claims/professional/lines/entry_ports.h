@@ -88,6 +88,9 @@ struct EntryPorts {
   const common::TIcdVersionControlList* icdRules = nullptr;
   ReferenceReads reads = DefaultReferenceReads();
   EntryState state;
+  // The grid's focus memories; the row paging's when it keeps them.
+  std::string* pendingFocusControl = &state.pendingFocusControl;
+  std::string* lastLineControl = &state.lastLineControl;
 
   // Field exit processing. Store without validating (append: a missing row
   // is created), and store plus the field's edits.

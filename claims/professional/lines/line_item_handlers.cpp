@@ -107,7 +107,7 @@ void LineItemHandlers::ShowNumber(std::string_view control, double value) {
 
 void LineItemHandlers::LineItemOnExit(std::string_view control) {
   if (p_.form.loading()) {
-    p_.state.lastLineControl = control;
+    *p_.lastLineControl = control;
     return;
   }
   const framework::ControlSpec* spec = p_.controls.find(control);
@@ -155,7 +155,7 @@ void LineItemHandlers::LineItemOnExit(std::string_view control) {
   } else {
     p_.Store(control, false);
   }
-  std::string& pending = p_.state.pendingFocusControl;
+  std::string& pending = *p_.pendingFocusControl;
   if (!pending.empty() && p_.form.view.activeControl() != control) {
     const std::string target = pending;
     if (target == "ServDateFrom6") {
@@ -170,7 +170,7 @@ void LineItemHandlers::LineItemOnExit(std::string_view control) {
   const int current = p_.doc.currentLine >= 0 ? p_.doc.currentLine : index;
   if (asks.refresh && p_.refreshAttachmentTriggers) p_.refreshAttachmentTriggers(current);
   if (asks.certification && p_.autoFillCertificationNumbers) p_.autoFillCertificationNumbers(current);
-  p_.state.lastLineControl = control;
+  *p_.lastLineControl = control;
 }
 
 LineItemHandlers::Step LineItemHandlers::StoreHcpcs(std::string_view control, int row, int index, ExitAsks& asks) {
@@ -410,12 +410,12 @@ void LineItemHandlers::BtnLinesClick(LineButton button) {
       break;
   }
   if (to != top && p_.showLinePage) p_.showLinePage(to);
-  const framework::ControlSpec* last = p_.controls.find(p_.state.lastLineControl);
+  const framework::ControlSpec* last = p_.controls.find(*p_.lastLineControl);
   if (!last) return;
   const int group = core::forms::GetControlTagValue(last->tag, core::forms::tsGroup);
   if (group < 200 || group > 205) return;
   if (p_.selectServiceLine) p_.selectServiceLine(p_.FirstLine() + group - 200);
-  if (p_.state.pendingFocusControl.empty()) p_.form.view.setFocus(last->name);
+  if (p_.pendingFocusControl->empty()) p_.form.view.setFocus(last->name);
 }
 
 void LineItemHandlers::BtnRecalculateClick() {

@@ -128,7 +128,7 @@ TEST_F(LineItemsTest, TheScrollButtonsMoveTheTopAndKeepTheRow) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
     top = c.from;
     selected.clear();
-    ports->state.lastLineControl = "Units3";
+    *ports->lastLineControl = "Units3";
     view->setFocus("BtnSave");
     lines->BtnLinesClick(c.button);
     EXPECT_EQ(top, c.to);
@@ -144,11 +144,11 @@ TEST_F(LineItemsTest, TheScrollButtonsMoveTheTopAndKeepTheRow) {
 
 TEST_F(LineItemsTest, TabbingForwardOutOfRowSixScrollsOneLine) {
   view->setFocus("RendPhys6");
-  ports->state.pendingFocusControl = "ServDateFrom6";
+  *ports->pendingFocusControl = "ServDateFrom6";
   view->setFocus("BtnSave");
   EXPECT_EQ(pages, std::vector<int>{1});
   EXPECT_EQ(view->activeControl(), "ServDateFrom6");
-  EXPECT_TRUE(ports->state.pendingFocusControl.empty());
+  EXPECT_TRUE(ports->pendingFocusControl->empty());
 }
 
 TEST_F(LineItemsTest, TheChargesMasterPayerOfTheClaim) {

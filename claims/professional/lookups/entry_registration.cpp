@@ -1,0 +1,77 @@
+#include "claims/professional/lookups/entry_registration.h"
+
+#include "claims/professional/form/row_paging.h"
+
+namespace claims::professional::lookups {
+
+ProfessionalEntryHandlers::ProfessionalEntryHandlers(form::ProfessionalFormContext& context,
+                                                     const framework::ControlTable& controls,
+                                                     const core::Settings& settings)
+    : ports(context, controls, context.document, settings),
+      diagnoses(ports),
+      lineItems(ports),
+      providers(ports),
+      lookup(ports, providers, diagnoses) {}
+
+LookupDialogs& ProgramLookupDialogs() {
+  static LookupDialogs dialogs;
+  return dialogs;
+}
+
+std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(form::ProfessionalFormContext& context,
+                                                                             const framework::ControlTable& controls,
+                                                                             const core::Settings& settings) {
+  auto h = std::make_shared<ProfessionalEntryHandlers>(context, controls, settings);
+  lines::EntryPorts& p = h->ports;
+  form::ProfessionalFormHooks& hooks = context.hooks;
+  ProfessionalEntryHandlers* self = h.get();
+  // The other units' hooks are read when called: they may be set after us.
+  p.storeControlValue = [&hooks, self](std::string_view control, bool append) {
+    if (!hooks.storeControlValue) return lines::StoreToDocument(self->ports, control, append);
+    hooks.storeControlValue(control, append);
+    return true;
+  };
+  p.fieldExit = [&hooks, self](std::string_view control) {
+    if (hooks.fieldExit) {
+      hooks.fieldExit(control);
+    } else {
+      lines::StoreToDocument(self->ports, control, true);
+    }
+  };
+  p.controlChanged = [&hooks](std::string_view control) {
+    if (hooks.controlChanged) hooks.controlChanged(control);
+  };
+  p.recalculateClaimTotals = [&hooks](bool charges) {
+    if (hooks.recalculateClaimTotals) hooks.recalculateClaimTotals(charges);
+  };
+  p.updateProviderPinFields = [&hooks] {
+    if (hooks.updateProviderPinFields) hooks.updateProviderPinFields();
+  };
+  p.refreshAttachmentTriggers = [&hooks, &context](int line) {
+    if (hooks.evaluateAttachmentTriggers) hooks.evaluateAttachmentTriggers(line);
+    framework::LoadScope loading(context.load());
+    if (hooks.showLineAttachments) hooks.showLineAttachments(line, false);
+  };
+  p.startClaimEdit = [&context] {
+    if (context.document.startClaimEdit) context.document.startClaimEdit();
+  };
+  if (form::RowPaging* paging = context.paging) {
+    p.firstLineShown = [paging] { return paging->lineTop(); };
+    p.showLinePage = [paging](int top) { paging->ShowLinePage(top); };
+    p.selectServiceLine = [paging](int line) { paging->SelectServiceLine(line); };
+    p.deleteServiceLine = [paging](int line) { paging->DeleteServiceLine(line); };
+    p.pendingFocusControl = &paging->pendingFocusControl;
+    p.lastLineControl = &paging->lastLineControl;
+  }
+  h->lookup.dialogs = ProgramLookupDialogs();
+  hooks.runFieldLookup = [h](std::string_view control) { h->lookup.PerformControlLookup(control); };
+  hooks.storeExtLineItem = [self](std::string_view control) { self->lineItems.StoreExtLineItem(control); };
+
+  framework::HandlerBinder& binder = context.handlers;
+  h->diagnoses.Register(binder);
+  h->lineItems.Register(binder);
+  h->providers.Register(binder);
+  return h;
+}
+
+}  // namespace claims::professional::lookups
