@@ -1,6 +1,7 @@
 #include "claims/professional/lookups/entry_registration.h"
 
 #include "claims/professional/form/row_paging.h"
+#include "platform/interaction/interaction.h"
 
 namespace claims::professional::lookups {
 
@@ -18,9 +19,9 @@ LookupDialogs& ProgramLookupDialogs() {
   return dialogs;
 }
 
-std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(form::ProfessionalFormContext& context,
-                                                                             const framework::ControlTable& controls,
-                                                                             const core::Settings& settings) {
+std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
+    form::ProfessionalFormContext& context, const framework::ControlTable& controls, const core::Settings& settings,
+    platform::UserInteraction* interaction) {
   auto h = std::make_shared<ProfessionalEntryHandlers>(context, controls, settings);
   lines::EntryPorts& p = h->ports;
   form::ProfessionalFormHooks& hooks = context.hooks;
@@ -64,6 +65,10 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(for
     p.lastLineControl = &paging->lastLineControl;
   }
   h->lookup.dialogs = ProgramLookupDialogs();
+  if (interaction && !h->lookup.dialogs.warn)
+    h->lookup.dialogs.warn = [interaction](std::string_view text) {
+      interaction->message(text, platform::MessageKind::warning);
+    };
   hooks.runFieldLookup = [h](std::string_view control) { h->lookup.PerformControlLookup(control); };
   hooks.storeExtLineItem = [self](std::string_view control) { self->lineItems.StoreExtLineItem(control); };
 

@@ -10,6 +10,10 @@
 #include "claims/professional/form/professional_form_context.h"
 #include "claims/professional/lookups/lookup_dispatcher.h"
 
+namespace platform {
+class UserInteraction;
+}
+
 namespace claims::professional::lookups {
 
 struct ProfessionalEntryHandlers {
@@ -29,8 +33,9 @@ LookupDialogs& ProgramLookupDialogs();
 // Attaches the handlers and fills the form hooks they own (the lookup of a
 // control, the extended line exit); returns them for the caller's further
 // wiring.
-std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(form::ProfessionalFormContext& context,
-                                                                             const framework::ControlTable& controls,
-                                                                             const core::Settings& settings);
+// Warnings go to interaction when given.
+std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
+    form::ProfessionalFormContext& context, const framework::ControlTable& controls, const core::Settings& settings,
+    platform::UserInteraction* interaction = nullptr);
 
 }  // namespace claims::professional::lookups
