@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/delphi/date_time.h"
 #include "reference/codes/lookups/code_lookups.h"
 #include "reference/parties/lookups/party_lookups.h"
 
@@ -58,6 +59,15 @@ std::string StoredDateToView(std::string_view s) {
   const std::string t = Trim(s);
   if (t.size() != 8) return {};
   return t.substr(4, 2) + "/" + t.substr(6, 2) + "/" + t.substr(0, 4);
+}
+
+std::string DayToView(double date) {
+  if (date == 0) return {};
+  const auto d = platform::delphi::TryDecodeDate(date);
+  if (!d) return {};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d->month, d->day, d->year);
+  return buf;
 }
 
 std::string ViewDateToStored(std::string_view v) {
@@ -124,6 +134,18 @@ std::string EntryPorts::NextControl(std::string_view control) const {
 void EntryPorts::FocusNext(std::string_view control) {
   const std::string next = NextControl(control);
   if (!next.empty()) form.view.setFocus(next);
+}
+
+TProvider1500RetrievalOptions EntryPorts::GroupMember(std::int32_t recSeq, std::string type, std::string id) const {
+  TProvider1500RetrievalOptions o;
+  o.RecSeq = recSeq;
+  o.LOB = Lob();
+  o.ProviderType = std::move(type);
+  o.ProviderID = std::move(id);
+  o.PayerID = text("BillProviderPayerID");
+  o.MatchPayer = true;
+  o.GroupNumber = text("BillProviderGroupNum");
+  return o;
 }
 
 void EntryPorts::ForceLookup(std::string_view control) {

@@ -143,6 +143,9 @@ struct EntryPorts {
   void FocusNext(std::string_view control);
   // F2 back on the control: the forced lookup.
   void ForceLookup(std::string_view control);
+  // A provider of the billing group (payer and group number of the billing
+  // provider, the payer compared even when empty).
+  TProvider1500RetrievalOptions GroupMember(std::int32_t recSeq, std::string type, std::string id) const;
 };
 
 // The store the handlers fall back on while no field exit processing is
@@ -156,6 +159,8 @@ double ReadNumber(std::string_view text);
 std::string FormatNumber(double value, int decimals);
 // "MM/DD/YYYY" of a stored "YYYYMMDD" and back ("" stays "").
 std::string StoredDateToView(std::string_view stored);
+// "MM/DD/YYYY" of a day count ("" for none).
+std::string DayToView(double date);
 std::string ViewDateToStored(std::string_view view);
 
 }  // namespace claims::professional::lines

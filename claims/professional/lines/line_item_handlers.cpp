@@ -296,14 +296,9 @@ LineItemHandlers::Step LineItemHandlers::StoreRendering(int row, int index) {
       const std::string id = line.values.Get("L_RENDER");
       std::int32_t seq = 0;
       if (!id.empty()) {
-        TProvider1500RetrievalOptions o;
-        o.RecSeq = static_cast<std::int32_t>(ReadNumber(line.values.Get("L_RENDSEQ")));
-        o.LOB = p_.Lob();
-        o.ProviderType = p_.text("BillProviderType") == "S" ? "S" : "I";
-        o.ProviderID = id;
-        o.PayerID = p_.text("BillProviderPayerID");
-        o.MatchPayer = true;
-        o.GroupNumber = p_.text("BillProviderGroupNum");
+        const TProvider1500RetrievalOptions o =
+            p_.GroupMember(static_cast<std::int32_t>(ReadNumber(line.values.Get("L_RENDSEQ"))),
+                           p_.text("BillProviderType") == "S" ? "S" : "I", id);
         TProvider1500Selection provider;
         const bool any = p_.reads.retrieveProvider && p_.reads.retrieveProvider(o, provider);
         if (any && provider.Found) {

@@ -24,15 +24,6 @@ std::string Padded(const std::string& text, std::size_t width) {
   return t;
 }
 
-std::string ViewDate(platform::delphi::TDateTime date) {
-  if (date == 0) return {};
-  const auto d = platform::delphi::TryDecodeDate(date);
-  if (!d) return {};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d->month, d->day, d->year);
-  return buf;
-}
-
 std::string Diag(int n) { return "DiagCode" + std::to_string(n); }
 std::string DiagField(int n) { return "C_DIAG" + std::to_string(n); }
 
@@ -161,26 +152,22 @@ void LookupDispatcher::PerformControlLookup(std::string_view control) {
     case 18:
       PhysicianLookup(control, kind);
       break;
-    case 19: {
-      if (p_.Lob().empty()) return Warn("The LOB field must be specified before performing modifier lookups.");
-      TModifierSelectionOptions o;
-      o.LOB = p_.Lob();
-      o.StartModifier = p_.text(control);
-      std::string modifier;
-      if (dialogs.selectModifier) dialogs.selectModifier(o, modifier);
-      if (!modifier.empty()) p_.show(control, modifier);
+    case 19:
+      PickLobCode(control, "modifier", [this](const std::string& lob, const std::string& start, std::string& code) {
+        TModifierSelectionOptions o;
+        o.LOB = lob;
+        o.StartModifier = start;
+        if (dialogs.selectModifier) dialogs.selectModifier(o, code);
+      });
       break;
-    }
-    case 31: {
-      if (p_.Lob().empty()) return Warn("The LOB field must be specified before performing POS lookups.");
-      TPosSelectionOptions o;
-      o.LOB = p_.Lob();
-      o.StartCode = p_.text(control);
-      std::string code;
-      if (dialogs.selectPos) dialogs.selectPos(o, code);
-      if (!code.empty()) p_.show(control, code);
+    case 31:
+      PickLobCode(control, "POS", [this](const std::string& lob, const std::string& start, std::string& code) {
+        TPosSelectionOptions o;
+        o.LOB = lob;
+        o.StartCode = start;
+        if (dialogs.selectPos) dialogs.selectPos(o, code);
+      });
       break;
-    }
     case 35:
     case 36:
       FacilityLookup(control, kind);
@@ -203,6 +190,28 @@ void LookupDispatcher::PerformControlLookup(std::string_view control) {
     default:
       break;
   }
+}
+
+void LookupDispatcher::PickLobCode(
+    std::string_view control, std::string_view what,
+    const std::function<void(const std::string& lob, const std::string& start, std::string& code)>& select) {
+  if (p_.Lob().empty())
+    return Warn("The LOB field must be specified before performing " + std::string(what) + " lookups.");
+  std::string code;
+  select(p_.Lob(), p_.text(control), code);
+  if (!code.empty()) p_.show(control, code);
+}
+
+TProvider1500SelectionOptions LookupDispatcher::GroupMemberSelection() const {
+  TProvider1500SelectionOptions o;
+  o.SortOrder = 1;
+  o.ShowSortPanel = true;
+  o.ProviderType = "I";
+  o.LOB = p_.Lob();
+  o.PayerID = p_.text("BillProviderPayerID");
+  o.GroupNumber = p_.text("BillProviderGroupNum");
+  o.FilterExpression = "(P_ROLEREND<>'N')";
+  return o;
 }
 
 void LookupDispatcher::PatientLookup(std::string_view control, int kind) {
@@ -298,14 +307,7 @@ void LookupDispatcher::BillProviderLookup() {
 void LookupDispatcher::PinLookup(std::string_view control) {
   if (ReadNumber(p_.text("BillProviderRecSeq")) == 0 || p_.text("BillProviderType") != "G")
     return Warn("A valid group Billing Provider must be selected before performing Physician Provider lookups.");
-  TProvider1500SelectionOptions o;
-  o.SortOrder = 1;
-  o.ShowSortPanel = true;
-  o.ProviderType = "I";
-  o.LOB = p_.Lob();
-  o.PayerID = p_.text("BillProviderPayerID");
-  o.GroupNumber = p_.text("BillProviderGroupNum");
-  o.FilterExpression = "(P_ROLEREND<>'N')";
+  TProvider1500SelectionOptions o = GroupMemberSelection();
   if (p_.state.lastPin.recSeq != 0) {
     o.StartRecSeq = p_.state.lastPin.recSeq;
   } else {
@@ -335,14 +337,7 @@ void LookupDispatcher::RenderingLookup(std::string_view control, int row) {
         "per-line Rendering Providers, you must first clear the Provider PIN No.");
   if (p_.text("PhysGrpNo").empty())
     return Warn("Rendering Provider lookups may only be performed when the claim's billing provider is a group.");
-  TProvider1500SelectionOptions o;
-  o.SortOrder = 1;
-  o.ShowSortPanel = true;
-  o.ProviderType = "I";
-  o.LOB = p_.Lob();
-  o.PayerID = p_.text("BillProviderPayerID");
-  o.GroupNumber = p_.text("BillProviderGroupNum");
-  o.FilterExpression = "(P_ROLEREND<>'N')";
+  TProvider1500SelectionOptions o = GroupMemberSelection();
   const int line = p_.FirstLine() + row - 1;
   std::int32_t seq = 0;
   if (line >= 0 && line < static_cast<int>(p_.doc.copy.lines.size()))
@@ -700,13 +695,13 @@ void LookupDispatcher::FillClaimFromPatient() {
   set("PatFName", pt.FirstName);
   set("PatMI", pt.MiddleInitial);
   set("PatGen", pt.Generation);
-  set("PatDOB", ViewDate(pt.BirthDate));
+  set("PatDOB", lines::DayToView(pt.BirthDate));
   set("PatSex", pt.Sex);
   set("PatMaritalStatus", pt.MaritalStatus);
   set("PatEmplStatus", pt.EmploymentStatus);
   set("PatStudentStatus", pt.StudentStatus);
   set("PatDeathInd", Trim(pt.DeathIndicator) == "Y" ? "D" : pt.DeathIndicator);
-  set("PatDOD", ViewDate(pt.DeathDate));
+  set("PatDOD", lines::DayToView(pt.DeathDate));
   set("PatSig", pt.SignatureOnFile);
   set("PatAddr1", pt.Address1);
   set("PatAddr2", pt.Address2);
@@ -716,7 +711,7 @@ void LookupDispatcher::FillClaimFromPatient() {
   set("PatCountry", pt.Country);
   set("PatPhone", Trim(pt.Phone).empty() ? "" : core::forms::FormatPhoneNumber(pt.Phone));
   set("PatROI", Trim(pt.ReleaseOfInfo) == "R" ? "M" : pt.ReleaseOfInfo);
-  set("PatRoiDate", ViewDate(pt.ReleaseOfInfoDate));
+  set("PatRoiDate", lines::DayToView(pt.ReleaseOfInfoDate));
   if (p_.settings.AutoFill1500OtherInsuranceInd) set("OtherIns", Trim(pt.Payers[1].PayerID).empty() ? "3" : "1");
   set("LegalLastName", pt.LegalRepLastName);
   set("LegalFirstName", pt.LegalRepFirstName);
@@ -754,7 +749,7 @@ void LookupDispatcher::FillClaimFromPatient() {
         {"InsFName", pp.InsuredFirstName},
         {"InsInit", pp.InsuredMiddleName},
         {"InsGen", pp.InsuredGeneration},
-        {"InsDOB", ViewDate(pp.InsuredBirthDate)},
+        {"InsDOB", lines::DayToView(pp.InsuredBirthDate)},
         {"InsSex", pp.InsuredSex},
         {"InsPatRel", pp.RelationshipToInsured},
         {"InsSig", Trim(pp.RelationshipToInsured) == "18" ? pt.SignatureOnFile : ""},

@@ -86,6 +86,9 @@ class LookupDispatcher {
 
  private:
   void Warn(std::string_view text);
+  void PickLobCode(std::string_view control, std::string_view what,
+                   const std::function<void(const std::string& lob, const std::string& start, std::string& code)>& select);
+  TProvider1500SelectionOptions GroupMemberSelection() const;
   void PatientLookup(std::string_view control, int kind);
   void PayerLookup(std::string_view control, int kind, int group);
   void LinePayerLookup(std::string_view control);

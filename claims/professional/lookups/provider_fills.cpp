@@ -15,15 +15,6 @@ using lines::Trim;
 
 namespace {
 
-std::string ViewDate(platform::delphi::TDateTime date) {
-  if (date == 0) return {};
-  const auto d = platform::delphi::TryDecodeDate(date);
-  if (!d) return {};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d->month, d->day, d->year);
-  return buf;
-}
-
 std::string Cut(const std::string& text, std::size_t width) { return text.substr(0, width); }
 
 std::string TaxIdType(const std::string& type) {
@@ -134,7 +125,7 @@ void ProviderFills::BillProviderIDExit() {
       p_.show("AcceptAssign", Trim(b.Assigned));
       p_.show("DentalInd", Trim(b.Dental));
       p_.show("ProviderSOF", Trim(b.SignatureIndicator));
-      p_.show("ProviderSigDate", ViewDate(b.SignatureDate));
+      p_.show("ProviderSigDate", lines::DayToView(b.SignatureDate));
     };
     if (ok) {
       const std::string type = Trim(provider.ProviderType);
@@ -231,14 +222,7 @@ void ProviderFills::PhysPinNoExit() {
     std::int32_t seq = 0;
     std::string type;
     if (!pin.empty()) {
-      TProvider1500RetrievalOptions o;
-      o.RecSeq = s.lastPin.recSeq;
-      o.LOB = p_.Lob();
-      o.ProviderType = "I";
-      o.ProviderID = pin;
-      o.PayerID = p_.text("BillProviderPayerID");
-      o.MatchPayer = true;
-      o.GroupNumber = p_.text("BillProviderGroupNum");
+      const TProvider1500RetrievalOptions o = p_.GroupMember(s.lastPin.recSeq, "I", pin);
       TProvider1500Selection provider;
       const bool any = p_.reads.retrieveProvider && p_.reads.retrieveProvider(o, provider);
       if (any && provider.Found) {

@@ -189,6 +189,13 @@ class EntryTest : public document::testing_support::DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
+    buildForm();
+  }
+  // The view, context and ports over the table as it is now (a test that
+  // adds controls builds them again).
+  void buildForm() {
+    ports.reset();
+    context.reset();
     view = std::make_unique<framework::HeadlessFormView>(table);
     context = std::make_unique<framework::ClaimFormContext>(*view, guards, doc->gate);
     ports = std::make_unique<EntryPorts>(*context, table, *doc, settings);
@@ -223,11 +230,6 @@ class EntryTest : public document::testing_support::DocumentTest {
     context.reset();
     view.reset();
     DocumentTest::TearDown();
-  }
-  // Types text into a control as the user would: focus, text, then the
-  // change handler when one is given.
-  void type(const std::string& control, const std::string& text) {
-    view->setValue(control, text);
   }
   std::string shown(const std::string& control) const { return view->value(control); }
 

@@ -27,6 +27,12 @@ class LookupTest : public EntryTest {
  protected:
   void SetUp() override {
     EntryTest::SetUp();
+    buildLookups();
+  }
+  void buildLookups() {
+    lookup.reset();
+    providers.reset();
+    diagnoses.reset();
     diagnoses = std::make_unique<lines::DiagnosisChecks>(*ports);
     providers = std::make_unique<ProviderFills>(*ports);
     lookup = std::make_unique<LookupDispatcher>(*ports, *providers, *diagnoses);
@@ -280,23 +286,17 @@ TEST_F(LookupTest, APatientWithoutPayersFillsThePatientAndAppendsNoPayerRow) {
   table.add({.name = "PatLName", .cls = ControlClass::Edit, .parent = "tabPatient", .fieldName = "C_PATLNAM"});
   table.add({.name = "PatDeathInd", .cls = ControlClass::Edit, .parent = "tabPatient", .fieldName = "C_DEATHIND"});
   table.add({.name = "PatLegalInd", .cls = ControlClass::Edit, .parent = "tabPatient", .fieldName = "C_LEGALIND"});
-  view = std::make_unique<framework::HeadlessFormView>(table);
-  context = std::make_unique<framework::ClaimFormContext>(*view, guards, doc->gate);
-  lines::EntryPorts local(*context, table, *doc, settings);
-  local.reads = ports->reads;
-  lines::DiagnosisChecks d(local);
-  ProviderFills f(local);
-  LookupDispatcher l(local, f, d);
-  l.dialogs = lookup->dialogs;
+  buildForm();
+  buildLookups();
   view->showPage("tabPatient");
-  l.PerformControlLookup("PCN");
+  lookup->PerformControlLookup("PCN");
   EXPECT_EQ(view->value("PCN"), "PCN1");
   EXPECT_EQ(view->value("PatLName"), "DOE");
   EXPECT_EQ(view->value("PatDeathInd"), "D");
   EXPECT_EQ(view->value("PatLegalInd"), "N");
   EXPECT_EQ(view->value("OtherIns"), "3");
   EXPECT_EQ(count("BSCPAYER"), 0);
-  EXPECT_EQ(local.state.lastPatientLookupPcn, "PCN1");
+  EXPECT_EQ(ports->state.lastPatientLookupPcn, "PCN1");
 }
 
 TEST_F(LookupTest, APatientsPayersAndDefaultProvidersFillTheClaim) {
@@ -409,15 +409,10 @@ TEST_F(LookupTest, CertificationNumbersComeFromTheRenderingPinOrBillingProvider)
              .tag = core::forms::MakeControlTag(0, 37)});
   table.add({.name = "AttMamCertificationNo", .cls = ControlClass::Edit, .parent = "tabLineDetail",
              .tag = core::forms::MakeControlTag(0, 38)});
-  view = std::make_unique<framework::HeadlessFormView>(table);
-  context = std::make_unique<framework::ClaimFormContext>(*view, guards, doc->gate);
-  lines::EntryPorts local(*context, table, *doc, settings);
-  local.reads = ports->reads;
-  lines::DiagnosisChecks d(local);
-  ProviderFills f(local);
-  LookupDispatcher l(local, f, d);
+  buildForm();
+  buildLookups();
   std::vector<int> cleared;
-  l.clearCertificationTyped = [&](int line, int kind) { cleared.push_back(line * 100 + kind); };
+  lookup->clearCertificationTyped = [&](int line, int kind) { cleared.push_back(line * 100 + kind); };
   TProvider1500Selection rendering = Provider(31, "I", "R1", "MCR"), pin = Provider(32, "I", "P1", "MCR"),
                          bill = Provider(33, "G", "G1", "MCR");
   pin.CliaNumber = "PINCLIA";
@@ -442,7 +437,7 @@ TEST_F(LookupTest, CertificationNumbersComeFromTheRenderingPinOrBillingProvider)
     SCOPED_TRACE(std::string(c.billType) + " " + c.control);
     view->setValue("BillProviderType", c.billType);
     view->setValue(c.control, "");
-    l.PerformControlLookup(c.control);
+    lookup->PerformControlLookup(c.control);
     EXPECT_EQ(view->value(c.control), c.number);
   }
   EXPECT_EQ(cleared, (std::vector<int>{7, 10, 10, 7}));

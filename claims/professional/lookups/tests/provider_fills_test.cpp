@@ -206,11 +206,9 @@ TEST_F(ProviderFillsTest, APhysicianFillsTheRoleNamesAndIdRows) {
                         "LineOrdProvAddress1", "LineOrdProvAddress2", "LineOrdProvCity", "LineOrdProvState",
                         "LineOrdProvZip", "LineOrdProvCountry"})
     table.add({.name = n, .cls = framework::ControlClass::Edit});
-  view = std::make_unique<framework::HeadlessFormView>(table);
-  context = std::make_unique<framework::ClaimFormContext>(*view, guards, doc->gate);
   ASSERT_TRUE(open("N", {}));
-  lines::EntryPorts local(*context, table, *doc, settings);
-  ProviderFills role(local);
+  buildForm();
+  ProviderFills role(*ports);
   std::vector<std::pair<std::string, std::vector<RefIdValue>>> written;
   role.roles.findGroup = [](std::string_view type) {
     RoleGroup g;
