@@ -118,6 +118,7 @@ void LineItemHandlers::LineItemOnExit(std::string_view control) {
   if (!line || b.row < 1) return;
   const std::string n = std::to_string(b.row);
   ExitAsks asks;
+  bool deleted = false;
   try {
     const std::string value = p_.form.view.value(control);
     if (b.field == "L_FROM") {
@@ -130,6 +131,7 @@ void LineItemHandlers::LineItemOnExit(std::string_view control) {
       }
     } else if (b.field == "L_HCPCS") {
       if (StoreHcpcs(control, b.row, index, asks) == Step::Stop) return;
+      deleted = Trim(value) == document::kDeletedLineMarker;
     } else if (b.field == "L_MOD1" || b.field == "L_MOD2") {
       StoreModifiers(value, b.field, index, asks);
     } else if (b.field == "L_UNITS") {
@@ -148,8 +150,11 @@ void LineItemHandlers::LineItemOnExit(std::string_view control) {
     // The control still goes to its row below; the element catches up
     // when the row is read back.
   }
-  if (asks.totals && p_.recalculateClaimTotals) p_.recalculateClaimTotals(false);
   line = Line(index);
+  // The sibling stores above read the row back before this control's value
+  // reached it; the element keeps the value, so the data test sees it.
+  if (!deleted) SetLineField(*line, b.field, p_.form.view.value(control));
+  if (asks.totals && p_.recalculateClaimTotals) p_.recalculateClaimTotals(false);
   if (document::LineHasData(*line)) {
     p_.Exit(control);
   } else {
@@ -244,15 +249,18 @@ LineItemHandlers::Step LineItemHandlers::StoreHcpcs(std::string_view control, in
 void LineItemHandlers::StoreModifiers(std::string_view value, std::string_view field, int index, ExitAsks& asks) {
   document::LineRecord& line = *Line(index);
   SetLineField(line, field, value);
-  if (line.modifiersChanged) {
+  const bool changed = line.modifiersChanged;
+  line.modifiersChanged = false;
+  line.lastModifiers = Modifiers(line);
+  if (changed) {
     asks.refresh = asks.certification = true;
     framework::LoadScope loading(p_.form.load());
     if (p_.setLineIndicators) p_.setLineIndicators(index);
     p_.Store("PurSvc", true);
     p_.Store("HospiceEmployed", true);
+    // The row read back after those stores does not hold this value yet.
+    SetLineField(line, field, value);
   }
-  line.modifiersChanged = false;
-  line.lastModifiers = Modifiers(line);
 }
 
 void LineItemHandlers::StoreUnits(int row, int index, ExitAsks& asks) {

@@ -103,6 +103,8 @@ inline ControlTable EntryControls() {
          .linkedField = "LA_HOSPICE"});
   t.add({.name = "Mod3", .cls = ControlClass::Edit, .parent = "tabLineDetailExt", .tabOrder = next,
          .tag = MakeControlTag(0, 19), .linkedField = "L_MOD3"});
+  t.add({.name = "LineLocalField1", .cls = ControlClass::Edit, .parent = "tabLineDetailExt", .tabOrder = next,
+         .linkedField = "L_LOCAL1"});
   t.add({.name = "BtnSave", .cls = ControlClass::Button, .tabOrder = next});
   return t;
 }

@@ -32,6 +32,7 @@ class LineItemsTest : public EntryTest {
   }
   // Focus the control, type, and leave it for the next one.
   void key(const std::string& control, const std::string& text, const std::string& then = "BtnSave") {
+    view->showPage(table.find(control)->parent);
     view->setFocus(control);
     view->setValue(control, text);
     if (control.rfind("ProcCode", 0) == 0) line(0).hcpcsChanged = true;
@@ -237,6 +238,58 @@ TEST_F(LineItemsTest, TheManualAttachmentMenuOffersTheQualifyingKinds) {
   EXPECT_EQ(BuildManualAttachmentMenu(settings).front(), "0 - Cancel automatic attachment");
   settings.Enable1500ClaimManualAttachments = false;
   EXPECT_TRUE(BuildManualAttachmentMenu(settings).empty());
+}
+
+TEST_F(LineItemsTest, ChangedModifiersSetTheIndicatorsAgainOnEveryPage) {
+  std::vector<int> indicators, refreshed, certified;
+  ports->setLineIndicators = [&](int l) {
+    indicators.push_back(l);
+    view->setValue("PurSvc", "Y");
+  };
+  ports->refreshAttachmentTriggers = [&](int l) { refreshed.push_back(l); };
+  ports->autoFillCertificationNumbers = [&](int l) { certified.push_back(l); };
+  key("ServDateFrom1", "03/01/2016");
+  doc->currentLine = 0;
+  struct Case {
+    const char* control;
+    const char* value;
+    bool changed;
+  };
+  for (const Case& c : {Case{"Mod11", "QW", true}, Case{"Mod3", "26", true}, Case{"Mod3", "26", false}}) {
+    SCOPED_TRACE(c.control);
+    indicators.clear();
+    refreshed.clear();
+    certified.clear();
+    line(0).modifiersChanged = c.changed;
+    key(c.control, c.value);
+    EXPECT_EQ(indicators.size(), c.changed ? 1u : 0u);
+    EXPECT_EQ(refreshed.size(), c.changed ? 1u : 0u);
+    EXPECT_EQ(certified.size(), c.changed ? 1u : 0u);
+  }
+  EXPECT_EQ(line(0).lastModifiers, "QW  26  ");
+  EXPECT_EQ(storedLine(0, "L_MOD3"), "26");
+  EXPECT_EQ(storedLine(0, "L_PURSVC"), "Y");
+}
+
+TEST_F(LineItemsTest, WithoutTheChargesMasterANewCodeGetsOneUnitWhenAsked) {
+  struct Case {
+    bool autoFill, picked;
+    const char* units;
+  };
+  for (const Case& c : {Case{false, false, ""}, Case{true, false, "1.00"}, Case{true, true, ""}}) {
+    SCOPED_TRACE(std::to_string(c.autoFill) + std::to_string(c.picked));
+    settings.Enable1500AutoFillUnitsField = c.autoFill;
+    ports->state.hcpcsPicked = c.picked;
+    view->setValue("Units1", "");
+    if (!doc->copy.lines.empty()) line(0).values.Set("L_UNITS", "");
+    exits.clear();
+    key("ProcCode1", "J3301");
+    EXPECT_EQ(shown("Units1"), c.units);
+    EXPECT_EQ(exits, std::vector<std::string>{"ProcCode1"});  // a line with a code is validated
+  }
+  EXPECT_TRUE(files.chargesMasterAsks.empty());
+  EXPECT_EQ(line(0).lastHcpcs, "J3301");
+  EXPECT_FALSE(line(0).hcpcsChanged);
 }
 
 TEST_F(LineItemsTest, AChangedManualCodeRefreshesTheAttachments) {
