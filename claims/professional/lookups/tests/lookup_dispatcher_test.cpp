@@ -443,6 +443,77 @@ TEST_F(LookupTest, CertificationNumbersComeFromTheRenderingPinOrBillingProvider)
   EXPECT_EQ(cleared, (std::vector<int>{7, 10, 10, 7}));
 }
 
+TEST_F(LookupTest, PhysicianAndFacilityLookupsFillTheirRoles) {
+  ASSERT_TRUE(open("N", {}));
+  using core::forms::MakeControlTag;
+  for (const char* n : {"RefPhysID", "RefPhysIDType", "RefPhysLastName", "RefPhysFirstName", "RefPhysMiddleName",
+                        "HospitalFromDate", "FacilityID", "FacilityIDType", "FacilityName", "FacilityCity",
+                        "FacilityInfoInd"}) {
+    const std::string name = n;
+    const int kind = name == "RefPhysID" ? 17 : name == "RefPhysLastName" ? 18 : name == "FacilityID" ? 35 : 0;
+    table.add({.name = name, .cls = ControlClass::Edit, .parent = "tabPatient", .tabOrder = 900,
+               .tag = MakeControlTag(0, kind), .linkedField = name == "RefPhysID" ? "ID_ID(1),REFC" : ""});
+  }
+  buildForm();
+  buildLookups();
+  std::vector<std::pair<std::string, std::vector<RefIdValue>>> rows;
+  providers->roles.findGroup = [](std::string_view type) {
+    RoleGroup g;
+    g.found = type == "REFC";
+    g.lastName = "RefPhysLastName";
+    g.firstName = "RefPhysFirstName";
+    g.middleName = "RefPhysMiddleName";
+    return g;
+  };
+  providers->roles.replaceRefIdRows = [&](std::string_view type, int line, const std::vector<RefIdValue>& r) {
+    rows.emplace_back(std::string(type) + "@" + std::to_string(line), r);
+  };
+  std::vector<TUPINSelectionOptions> physicianAsks;
+  lookup->dialogs.selectPhysician = [&](const TUPINSelectionOptions& o, TUPINSelection& ph) {
+    physicianAsks.push_back(o);
+    ph.LastName = "WELBY";
+    ph.UPIN = "U1";
+    ph.IDType = "1G";
+    return true;
+  };
+  std::vector<TFacilitySelectionOptions> facilityAsks;
+  lookup->dialogs.selectFacility = [&](const TFacilitySelectionOptions& o, TFacilitySelection& f) {
+    facilityAsks.push_back(o);
+    f.ID = "F1";
+    f.IDType = "1C";
+    f.Name = "GENERAL HOSPITAL";
+    f.City = "SPRINGFIELD";
+    f.TaxID = "987654321";
+    f.TaxIDType = "S";
+    return true;
+  };
+  view->setValue("RefPhysID", "U1");
+  view->setValue("RefPhysLastName", "WEL");
+  f2("RefPhysID");
+  ASSERT_EQ(physicianAsks.size(), 1u);
+  EXPECT_EQ(physicianAsks[0].SortKind, 0);
+  EXPECT_EQ(physicianAsks[0].StartID, "U1");
+  EXPECT_EQ(physicianAsks[0].StartLastName, "WEL");
+  EXPECT_EQ(shown("RefPhysLastName"), "WELBY");
+  EXPECT_EQ(view->activeControl(), "HospitalFromDate");
+  EXPECT_EQ(ports->state.enteredId, "U1");
+
+  f2("FacilityID");  // no ID typed: by name
+  view->setValue("FacilityID", "F1");
+  f2("FacilityID");  // by ID
+  ASSERT_EQ(facilityAsks.size(), 2u);
+  EXPECT_EQ(facilityAsks[0].SortOrder, 1);
+  EXPECT_EQ(facilityAsks[1].SortOrder, 0);
+  EXPECT_EQ(shown("FacilityName"), "GENERAL HOSPITAL");
+  EXPECT_EQ(shown("FacilityCity"), "SPRINGFIELD");
+  EXPECT_EQ(shown("FacilityInfoInd"), "Y");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].first, "REFC@-1");
+  EXPECT_EQ(rows[0].second, (std::vector<RefIdValue>{{"U1", "1G"}}));
+  EXPECT_EQ(rows[2].first, "FACC@-1");
+  EXPECT_EQ(rows[2].second, (std::vector<RefIdValue>{{"F1", "1C"}, {"987654321", "34"}}));
+}
+
 class PayerFilterTest : public EntryTest {};
 
 TEST_F(PayerFilterTest, AnIdWithBothQuoteKindsFiltersExactly) {
