@@ -292,6 +292,34 @@ TEST_F(LineItemsTest, WithoutTheChargesMasterANewCodeGetsOneUnitWhenAsked) {
   EXPECT_FALSE(line(0).hcpcsChanged);
 }
 
+TEST_F(LineItemsTest, TheLineHelpersReadAndClearOneKind) {
+  doc->copy.CoverLines(2);
+  document::LineRecord& l = line(1);
+  l.pageFlags[1] = "L";   // CLI
+  l.pageFlags[9] = "C";   // DEN
+  l.pageFlags[10] = "L";  // CMN
+  l.pages[1].Set("A_CLIAIDNO", "12D3456789");
+  l.pages[7].Set(l.pages[7].fields().back(), "X");
+  l.cmn.Set(l.cmn.fields().front(), "Y");
+  struct Case {
+    int line, kind;
+    const char* flag;
+  };
+  for (const Case& c : {Case{1, 7, "L"}, Case{1, 15, "C"}, Case{1, 16, "L"}, Case{1, 14, ""}, Case{1, 5, ""},
+                        Case{1, 17, ""}, Case{2, 7, ""}, Case{-1, 7, ""}})
+    EXPECT_EQ(lines->GetLineAttachmentFlag(c.line, c.kind), c.flag) << c.line << "/" << c.kind;
+  lines->ClearLineAttachmentValues(1, 7);
+  EXPECT_EQ(l.pages[1].Get("A_CLIAIDNO"), "");
+  EXPECT_TRUE(l.pages[7].AnySet());
+  EXPECT_TRUE(l.cmn.AnySet());
+  lines->ClearLineAttachmentValues(1, -1);
+  EXPECT_FALSE(l.pages[7].AnySet());
+  EXPECT_FALSE(l.cmn.AnySet());
+  EXPECT_EQ(lines->FirstVisibleLineLocalField(), "LineLocalField1");
+  view->setVisible("LineLocalField1", false);
+  EXPECT_EQ(lines->FirstVisibleLineLocalField(), "");
+}
+
 TEST_F(LineItemsTest, AChangedManualCodeRefreshesTheAttachments) {
   std::vector<int> refreshed, certified;
   ports->refreshAttachmentTriggers = [&](int l) { refreshed.push_back(l); };
