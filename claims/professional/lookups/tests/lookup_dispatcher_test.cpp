@@ -514,6 +514,31 @@ TEST_F(LookupTest, PhysicianAndFacilityLookupsFillTheirRoles) {
   EXPECT_EQ(rows[2].second, (std::vector<RefIdValue>{{"F1", "1C"}, {"987654321", "34"}}));
 }
 
+TEST_F(LookupTest, APayerRowThatCannotBeLockedEndsThePatientFill) {
+  ASSERT_TRUE(open("N", {}));
+  context->newClaim = true;
+  view->setValue("LOB", "");
+  patientAnswer.PCN = "PCN3";
+  patientAnswer.Payers[0].PayerID = "MCR01";
+  patientAnswer.Payers[0].LOB = "MCR";
+  patientAnswer.Payers[1].PayerID = "BC1";
+  patientAnswer.Payers[1].LOB = "BCB";
+  patientAnswer.BillingProviderSeq = 10;
+  files.payers = {PayerRow("MCR01", "MCR", "MEDICARE")};
+  files.providers = {Provider(10, "G", "GRP", "MCR")};
+  doc->rowLock = [](DATA4, long) { return -50; };
+  const std::size_t boxes = ui.texts().size();
+  f2("PCN");
+  EXPECT_EQ(view->value("PCN"), "PCN3");  // what was set before stays
+  EXPECT_EQ(ui.texts().size(), boxes + 1);
+  EXPECT_EQ(doc->copy.payers[0].recNo, 0);
+  EXPECT_EQ(shown("PayerName1"), "");  // the payer file was not read
+  EXPECT_EQ(shown("PayerID2"), "");
+  EXPECT_EQ(shown("LOB"), "");
+  EXPECT_EQ(shown("BillProviderID"), "");
+  EXPECT_TRUE(files.providerAsks.empty());
+}
+
 class PayerFilterTest : public EntryTest {};
 
 TEST_F(PayerFilterTest, AnIdWithBothQuoteKindsFiltersExactly) {
