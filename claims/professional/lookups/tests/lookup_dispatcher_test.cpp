@@ -539,6 +539,39 @@ TEST_F(LookupTest, APayerRowThatCannotBeLockedEndsThePatientFill) {
   EXPECT_TRUE(files.providerAsks.empty());
 }
 
+TEST_F(LookupTest, ALineProviderPayerIdIsPickedAmongTheClaimsPayers) {
+  ASSERT_TRUE(open("N", {}));
+  for (const char* n : {"LineRndProvID", "LineRndProvIDType", "LineRndProvIDPayerID", "ExtMspMoaRemark1", "Next"}) {
+    const std::string name = n;
+    const int kind = name == "LineRndProvIDPayerID" ? 5 : name == "ExtMspMoaRemark1" ? 58 : 0;
+    table.add({.name = name, .cls = ControlClass::Edit, .parent = "tabLineDetail", .tabOrder = framework::ControlTable::kNextTabOrder,
+               .tag = core::forms::MakeControlTag(0, kind),
+               .linkedField = name == "LineRndProvIDPayerID" ? "ID_ID(1),RNDL" : ""});
+  }
+  buildForm();
+  buildLookups();
+  doc->copy.payers[0].lastPayerId = "MCR01";
+  doc->copy.payers[0].lastPayerLob = "MCR";
+  payerAnswer = PayerRow("MCR01  ", "MCR", "MEDICARE");
+  f2("LineRndProvIDPayerID");  // no provider ID two places before: nothing
+  EXPECT_TRUE(payerAsks.empty());
+  view->setValue("LineRndProvID", "R1");
+  f2("LineRndProvIDPayerID");
+  ASSERT_EQ(payerAsks.size(), 1u);
+  EXPECT_EQ(payerAsks[0].FilterExpression, "((PAYID='MCR01    ').AND.(PAYLOB='MCR'))");
+  EXPECT_FALSE(payerAsks[0].AllowMaintenance);
+  EXPECT_EQ(shown("LineRndProvIDPayerID"), "MCR01");
+  doc->copy.payers[0].lastPayerId.clear();  // no payer looked up: no dialog
+  f2("LineRndProvIDPayerID");
+  EXPECT_EQ(payerAsks.size(), 1u);
+
+  lookup->dialogs.selectRemitRemark = [](const std::string& start, std::string& code) { code = start + "9"; };
+  view->setValue("ExtMspMoaRemark1", "MA1");
+  f2("ExtMspMoaRemark1");
+  EXPECT_EQ(shown("ExtMspMoaRemark1"), "MA19");
+  EXPECT_EQ(view->activeControl(), "Next");
+}
+
 class PayerFilterTest : public EntryTest {};
 
 TEST_F(PayerFilterTest, AnIdWithBothQuoteKindsFiltersExactly) {
