@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
+#include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
 #include "platform/interaction/unattended_interaction.h"
@@ -65,6 +67,10 @@ int main(int argc, char* argv[]) {
   reference::parties::submitters::InstallSubmitterServices();
   // The claim saves and eligibility requests choose their payer in this dialog.
   claims::payer_select::InstallSubPayerSelectDialog();
+  // The institutional claim entry points and claims menu open this form.
+  claims::institutional::form::qt::InstallInstitutionalClaimForm();
+  // The professional claim entry points and claims menu open this form.
+  claims::professional::form::qt::InstallProfessionalClaimForm();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

@@ -3,14 +3,38 @@
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
 
+#include <utility>
+
 namespace claims::operations {
 
+namespace {
+std::function<void()>& MenuUB92() {
+  static std::function<void()> menu;
+  return menu;
+}
+std::function<void()>& Menu1500() {
+  static std::function<void()> menu;
+  return menu;
+}
+}  // namespace
+
+void SetClaimMenuUB92(std::function<void()> menu) { MenuUB92() = std::move(menu); }
+void SetClaimMenu1500(std::function<void()> menu) { Menu1500() = std::move(menu); }
+
 void ShowClaimMenuUB92() {
+  if (MenuUB92()) {
+    MenuUB92()();
+    return;
+  }
   platform::currentInteraction().message(core::NotAvailableText("Institutional Claims Processing"),
                                          platform::MessageKind::information);
 }
 
 void ShowClaimMenu1500() {
+  if (Menu1500()) {
+    Menu1500()();
+    return;
+  }
   platform::currentInteraction().message(core::NotAvailableText("Professional Claims Processing"),
                                          platform::MessageKind::information);
 }

@@ -68,18 +68,6 @@ bool Bound(const ControlSpec& c, bool withMemos) {
 int RowCode(const ControlSpec& c) { return GetControlTagValue(c.tag, core::forms::tsGroup); }
 bool In(int code, int first) { return code >= first && code <= first + 2; }
 
-void Clear(const std::vector<ControlSpec>& controls, framework::FormView& view, framework::LoadCounter& load,
-           bool withMemos) {
-  framework::LoadScope loading(load);
-  for (const ControlSpec& c : controls)
-    if (Bound(c, withMemos)) view.setValue(c.name, "");
-}
-
-void ReadOnly(const std::vector<ControlSpec>& controls, framework::FormView& view, bool on) {
-  for (const ControlSpec& c : controls)
-    if (framework::IsDataClass(c.cls)) view.setReadOnly(c.name, on);
-}
-
 std::vector<std::string> Row(std::initializer_list<std::string_view> stems, int row) {
   std::vector<std::string> names;
   for (std::string_view s : stems) names.push_back(framework::ExpandRowText(s, row));
@@ -235,7 +223,20 @@ void RebindCobPayerControl(ControlSpec& c, int payer) {
   }
 }
 
-TFrameCobPayer::TFrameCobPayer(int payer, std::string parentPage) : payer_(payer), page_(std::move(parentPage)) {
+void CobFrame::ClearFrameEdits(framework::FormView& view, framework::LoadCounter& load) const {
+  framework::LoadScope loading(load);
+  for (const ControlSpec& c : controls_)
+    if (Bound(c, withMemos_)) view.setValue(c.name, "");
+}
+
+void CobFrame::SetDataControlsReadOnly(framework::FormView& view, bool readOnly) {
+  for (const ControlSpec& c : controls_)
+    if (framework::IsDataClass(c.cls)) view.setReadOnly(c.name, readOnly);
+  readOnly_ = readOnly;
+}
+
+TFrameCobPayer::TFrameCobPayer(int payer, std::string parentPage)
+    : CobFrame(std::move(parentPage), false), payer_(payer) {
   InitializeCobFrame(payer, true);
 }
 
@@ -293,16 +294,7 @@ void TFrameCobPayer::HookFrameEditEvents(framework::HandlerBinder& binder, const
   }
 }
 
-void TFrameCobPayer::ClearFrameEdits(framework::FormView& view, framework::LoadCounter& load) const {
-  Clear(controls_, view, load, false);
-}
-
-void TFrameCobPayer::SetDataControlsReadOnly(framework::FormView& view, bool readOnly) {
-  ReadOnly(controls_, view, readOnly);
-  readOnly_ = readOnly;
-}
-
-TFrameCobLine::TFrameCobLine(std::string parentPage) : page_(std::move(parentPage)) {
+TFrameCobLine::TFrameCobLine(std::string parentPage) : CobFrame(std::move(parentPage), true) {
   controls_ = CobLineFrameDesign();
   for (ControlSpec& c : controls_)
     if (c.parent.empty()) c.parent = page_;
@@ -339,15 +331,6 @@ void TFrameCobLine::HookFrameEditEvents(framework::HandlerBinder& binder, const 
     }
     binder.Attach(c.name, ControlEvent::Change, plain(events.controlChanged));
   }
-}
-
-void TFrameCobLine::ClearFrameEdits(framework::FormView& view, framework::LoadCounter& load) const {
-  Clear(controls_, view, load, true);
-}
-
-void TFrameCobLine::SetDataControlsReadOnly(framework::FormView& view, bool readOnly) {
-  ReadOnly(controls_, view, readOnly);
-  readOnly_ = readOnly;
 }
 
 std::vector<std::string> PayerCasRowControls(int row) {

@@ -57,7 +57,31 @@ struct FrameEvents {
       svdCasEnter, svdCasExit, svdButton, svdCasButton;
 };
 
-class TFrameCobPayer {
+// What both frames share: their controls, first control, read-only state.
+class CobFrame {
+ public:
+  const std::vector<ControlSpec>& controls() const { return controls_; }
+  const std::string& firstControl() const { return first_; }
+  // Every LinkedField control emptied (the line frame's memo too), under
+  // the load counter.
+  void ClearFrameEdits(framework::FormView& view, framework::LoadCounter& load) const;
+  void SetDataControlsReadOnly(framework::FormView& view, bool readOnly);
+  bool readOnly() const { return readOnly_; }
+  void ReleaseCobFrame() { released_ = true; }
+  bool released() const { return released_; }
+
+ protected:
+  CobFrame(std::string parentPage, bool withMemos) : page_(std::move(parentPage)), withMemos_(withMemos) {}
+  std::string page_;
+  std::vector<ControlSpec> controls_;
+  std::string first_;
+
+ private:
+  bool withMemos_;
+  bool readOnly_ = false, released_ = false;
+};
+
+class TFrameCobPayer : public CobFrame {
  public:
   // The frame for payer 1 or 2, on its page of the form.
   TFrameCobPayer(int payer, std::string parentPage);
@@ -67,45 +91,19 @@ class TFrameCobPayer {
   void InitializeCobFrame(int payer, bool firstTime);
   int payer() const { return payer_; }
   std::string name() const { return CobPayerFrameName(payer_); }
-  const std::vector<ControlSpec>& controls() const { return controls_; }
-  const std::string& firstControl() const { return first_; }
   const ControlSpec* find(std::string_view localName) const;
-
   void HookFrameEditEvents(framework::HandlerBinder& binder, const FrameEvents& events) const;
-  // Every LinkedField control emptied, under the load counter.
-  void ClearFrameEdits(framework::FormView& view, framework::LoadCounter& load) const;
-  void SetDataControlsReadOnly(framework::FormView& view, bool readOnly);
-  bool readOnly() const { return readOnly_; }
-  void ReleaseCobFrame() { released_ = true; }
-  bool released() const { return released_; }
 
  private:
   int payer_;
-  std::string page_;
-  std::vector<ControlSpec> controls_;
-  std::string first_;
-  bool rebound_ = false, readOnly_ = false, released_ = false;
+  bool rebound_ = false;
 };
 
-class TFrameCobLine {
+class TFrameCobLine : public CobFrame {
  public:
   explicit TFrameCobLine(std::string parentPage);
   void InitializeCobFrame(bool firstTime);
-  const std::vector<ControlSpec>& controls() const { return controls_; }
-  const std::string& firstControl() const { return first_; }
-
   void HookFrameEditEvents(framework::HandlerBinder& binder, const FrameEvents& events) const;
-  void ClearFrameEdits(framework::FormView& view, framework::LoadCounter& load) const;
-  void SetDataControlsReadOnly(framework::FormView& view, bool readOnly);
-  bool readOnly() const { return readOnly_; }
-  void ReleaseCobFrame() { released_ = true; }
-  bool released() const { return released_; }
-
- private:
-  std::string page_;
-  std::vector<ControlSpec> controls_;
-  std::string first_;
-  bool readOnly_ = false, released_ = false;
 };
 
 // The pages the frames sit on.

@@ -146,6 +146,7 @@ void ProfessionalClaimForm::FormCreate() {
   view_.showPage("tabExtPayer1");
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
+  view_.setVisible("BtnCancelRun", false);
   // handler registrations
 }
 
@@ -203,6 +204,12 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   useListTable_ = session.UseListTable;
   header_ = headerTable ? headerTable(session) : nullptr;
   doc_.header = header_;
+  if (header_ && header_->IsOpen()) {
+    // The edit cycle selects its own tag on the engine handle, behind the
+    // table object's back: the object selects its claim tag afresh.
+    header_->SetTag(std::string(document::kHeaderAllTag));
+    header_->SetTag(std::string(document::kHeaderByValueTag));
+  }
   doc_.gate = framework::ClaimWriteGate{};
   doc_.gate.Open(readOnly_, useListTable_);
   ctx_.readOnly = readOnly_;
@@ -218,6 +225,12 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
 }
 
 bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
+  // Rows the preparation appends (a stored line's companions) are no user
+  // change: they start no edit.
+  struct Loading {
+    bool& flag;
+    ~Loading() { flag = false; }
+  } loading{doc_.loading = true};
   activatePending_ = true;
   saved_ = cancelled_ = validateOnOpen_ = false;
   claimNumber_ = claimNo;
@@ -239,6 +252,7 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   bool ok = true;
   if (existing_) {
     if (!doc_.LoadClaim()) return false;
+    doc_.loading = true;
     ctx_.cobActive = doc_.cobActive;
     panel_.Activate();
     RefreshPayerControls(true, ctx_.cobActive);
@@ -629,7 +643,9 @@ void ProfessionalClaimForm::FormDestroy() {
 
 void ProfessionalClaimForm::Close() {
   closeRequested_ = true;
-  if (FormCloseQuery()) FormClose();
+  if (!FormCloseQuery()) return;
+  FormClose();
+  CloseWindow();
 }
 
 void ProfessionalClaimForm::RequestClose() {

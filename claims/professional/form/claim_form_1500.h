@@ -150,6 +150,8 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
  protected:
   // The Qt form shows itself here; headless runs whileShown.
   virtual void RunModal();
+  // The window goes once the close was allowed (the Qt form hides itself).
+  virtual void CloseWindow() {}
   void Close();
 
  private:

@@ -99,9 +99,9 @@ void PatientPage(Builder& b) {
   b.header("TotalTotChgs", "Total Charges", ControlClass::NumEdit, p, 14, 0, "C_TOTCHGS");
   b.header("TotalAmountPaid", "Amount Paid", ControlClass::NumEdit, p, 14, 2, "C_AMTPAID");
   b.header("TotalBalanceDue", "Balance Due", ControlClass::NumEdit, p, 14, 4, "C_BALDUE");
+  b.label("lblRefIDList", p, 15, 2, "Reference ID Types");
+  b.t.add({.name = "RefIDListBox", .cls = ControlClass::ComboBox, .parent = p, .tabOrder = kNext, .place = {15, 3}});
   b.header("TotalUnitsDays", "Total Units", ControlClass::NumEdit, p, 15, 0, "C_TOTUNITS");
-  b.label("lblRefIDList", p, 16, 0, "Reference ID Types");
-  b.t.add({.name = "RefIDListBox", .cls = ControlClass::ComboBox, .parent = p, .tabOrder = kNext, .place = {16, 1}});
 }
 
 void PayerPage(Builder& b) {

@@ -307,7 +307,9 @@ bool RowPaging::Position(int tableCode, int row, std::string_view cobType) {
   b.rowIndex = row;
   b.groupIndex = 0;
   if (!cobType.empty()) b.cobType = std::string(cobType);
-  return ctx_.document.PositionLinkedRecord(true);
+  // A row is appended when a value is stored into it, never by the focus
+  // alone: an empty row the user only passes through leaves no stored row.
+  return ctx_.document.PositionLinkedRecord(false);
 }
 
 void RowPaging::SelectServiceLine(int line) {
@@ -369,7 +371,7 @@ void RowPaging::SelectLineSvdRow(int line, int svd, bool position) {
     document::CoverRows(g.rows(), svd + 1);
     g.setCurrent(svd);
     ctx_.document.currentSvd = svd;
-    if (position && !Position(kSvd, svd, {})) {
+    if (position && !Position(kSvd, svd, {}) && g[svd].recNo != 0) {
       g.setCurrent(framework::kNoCurrentRow);
       ctx_.document.currentSvd = -1;
     }
@@ -399,7 +401,8 @@ void RowPaging::SelectLineSvdCasRow(int line, int svd, bool position, int row) {
   if (row == g.current()) return;
   document::CoverRows(g.rows(), row + 1);
   g.setCurrent(row);
-  if (position && !Position(kCob, row, document::cob::kLineCas)) g.setCurrent(framework::kNoCurrentRow);
+  if (position && !Position(kCob, row, document::cob::kLineCas) && g[row].recNo != 0)
+    g.setCurrent(framework::kNoCurrentRow);
 }
 
 void RowPaging::SelectPayerCasRow(int payer, int row) {
@@ -447,42 +450,41 @@ bool RowPaging::LineSvdCasRowHasData(int line, int svd, int cas) const {
 }
 
 // Deletes.
-bool RowPaging::DeletePayerCasRow(int payer, int row) {
-  if (payer < 1 || payer > 2) return false;
-  auto& t = ctx_.document.tables.cob;
-  const std::string type = PayerCasType(payer);
-  const std::int32_t claim = ctx_.document.claim;
-  auto& g = payerCas(payer);
-  const bool ok = g.remove(row, ctx_.view, ctx_.load(), [&](int r) {
+namespace {
+
+// A BSCOB row deleted with the rows of its group after it moved up: the
+// stored row and the renumbering of its group's CO_LNSEQC first.
+template <class Row, class Belongs>
+bool RemoveCobRow(RowGroup<Row>& g, int row, ProfessionalFormContext& ctx, const Belongs& belongs) {
+  auto& t = ctx.document.tables.cob;
+  const std::int32_t claim = ctx.document.claim;
+  const bool ok = g.remove(row, ctx.view, ctx.load(), [&](int r) {
     std::int32_t& recNo = g[r].recNo;
     if (!Reach(t, recNo)) return false;
     claims::document::DeleteChildRow(t, recNo);
-    framework::RenumberClaimRows(t, "CO_CLAIM", claim, "CO_LNSEQC", r + 1,
-                                 [&](dbaccess::TCBTable& x) { return TypeIs(x, "CO_TYPE", type); });
+    framework::RenumberClaimRows(t, "CO_CLAIM", claim, "CO_LNSEQC", r + 1, belongs);
     return true;
   });
-  if (!ok) return false;
-  ctx_.document.InvalidateRowMemories();
+  if (ok) ctx.document.InvalidateRowMemories();
+  return ok;
+}
+
+}  // namespace
+
+bool RowPaging::DeletePayerCasRow(int payer, int row) {
+  if (payer < 1 || payer > 2) return false;
+  const std::string type = PayerCasType(payer);
+  if (!RemoveCobRow(payerCas(payer), row, ctx_, [&](dbaccess::TCBTable& x) { return TypeIs(x, "CO_TYPE", type); }))
+    return false;
   SelectPayerCasRow(payer, row);
   return true;
 }
 
 bool RowPaging::DeletePayerMoaRow(int payer, int row) {
   if (payer < 1 || payer > 2) return false;
-  auto& t = ctx_.document.tables.cob;
   const std::string type = PayerMoaType(payer);
-  const std::int32_t claim = ctx_.document.claim;
-  auto& g = payerMoa(payer);
-  const bool ok = g.remove(row, ctx_.view, ctx_.load(), [&](int r) {
-    std::int32_t& recNo = g[r].recNo;
-    if (!Reach(t, recNo)) return false;
-    claims::document::DeleteChildRow(t, recNo);
-    framework::RenumberClaimRows(t, "CO_CLAIM", claim, "CO_LNSEQC", r + 1,
-                                 [&](dbaccess::TCBTable& x) { return TypeIs(x, "CO_TYPE", type); });
-    return true;
-  });
-  if (!ok) return false;
-  ctx_.document.InvalidateRowMemories();
+  if (!RemoveCobRow(payerMoa(payer), row, ctx_, [&](dbaccess::TCBTable& x) { return TypeIs(x, "CO_TYPE", type); }))
+    return false;
   SelectPayerMoaRow(payer, row);
   return true;
 }
@@ -513,28 +515,13 @@ bool RowPaging::DeleteLineSvdRow(int line, int svd) {
 
 bool RowPaging::DeleteLineSvdCasRow(int line, int svd, int row) {
   if (line < 0 || svd < 0) return false;
-  auto& t = ctx_.document.tables.cob;
-  const std::int32_t claim = ctx_.document.claim;
-  auto& g = svdCasOf(line, svd);
-  const bool ok = g.remove(row, ctx_.view, ctx_.load(), [&](int r) {
-    std::int32_t& recNo = g[r].recNo;
-    if (!Reach(t, recNo)) return false;
-    claims::document::DeleteChildRow(t, recNo);
-    framework::RenumberClaimRows(t, "CO_CLAIM", claim, "CO_LNSEQC", r + 1, [&](dbaccess::TCBTable& x) {
-      return TypeIs(x, "CO_TYPE", document::cob::kLineCas) && Field(x, "CO_LNSEQA") == line + 1 &&
-             Field(x, "CO_LNSEQB") == svd + 1;
-    });
-    return true;
-  });
-  if (!ok) return false;
-  ctx_.document.InvalidateRowMemories();
+  if (!RemoveCobRow(svdCasOf(line, svd), row, ctx_, [&](dbaccess::TCBTable& x) {
+        return TypeIs(x, "CO_TYPE", document::cob::kLineCas) && Field(x, "CO_LNSEQA") == line + 1 &&
+               Field(x, "CO_LNSEQB") == svd + 1;
+      }))
+    return false;
   SelectLineSvdCasRow(line, svd, true, row);
   return true;
-}
-
-void RowPaging::ClearLine(LineRecord& l) {
-  l = LineRecord{};
-  PrepareNewLine(l);
 }
 
 bool RowPaging::DeleteServiceLine(int line) {

@@ -139,7 +139,6 @@ class RowPaging {
   void ShowLineExtendedDetails(int line);
   void RememberLinePageAnchors();
   void ReturnFocus(const std::string& last, const std::string& pending);
-  void ClearLine(document::LineRecord& line);
   void CopyClaimLevelAttachments();
   bool RowHasCode(std::string_view control, int first, int count) const;
 

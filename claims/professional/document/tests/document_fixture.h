@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "claims/professional/document/professional_document.h"
+#include "dbaccess/cb_values.h"
 #include "core/sharedtables/main_database_fixture.h"
 
 namespace claims::professional::document::testing_support {
@@ -77,6 +78,8 @@ class DocumentTest : public core::testing::MainDatabase {
     for (const auto& [field, value] : values) {
       if (t.FieldType(field) == 'N') {
         t.ReplaceFloat(field, std::stod(value));
+      } else if (t.FieldType(field) == 'D') {
+        t.ReplaceDate(field, dbaccess::DateFromYYYYMMDD(value));
       } else {
         t.ReplaceString(field, value);
       }

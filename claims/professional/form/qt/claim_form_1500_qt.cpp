@@ -1,0 +1,213 @@
+#include "claims/professional/form/qt/claim_form_1500_qt.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "claims/framework/linked_field.h"
+#include "claims/framework/qt/form_builder.h"
+#include "core/core_state.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/controls/cb_datalink.h"
+#include "dbaccess/controls/cb_master.h"
+#include "platform/interaction/interaction.h"
+
+namespace claims::professional::form::qt {
+
+namespace {
+
+QTabWidget* PagesOf(QWidget* page) {
+  QWidget* stack = page ? page->parentWidget() : nullptr;
+  return qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+}
+
+}  // namespace
+
+// The view.
+bool ClaimFormView1500::visible(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0) return pages->isTabVisible(pages->indexOf(w));
+  return QtFormView::visible(control);
+}
+
+void ClaimFormView1500::setVisible(std::string_view control, bool on) {
+  QWidget* w = widget(control);
+  if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0) {
+    pages->setTabVisible(pages->indexOf(w), on);
+    return;
+  }
+  QtFormView::setVisible(control, on);
+}
+
+void ClaimFormView1500::setValue(std::string_view control, std::string_view text) {
+  QWidget* w = widget(control);
+  if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0) {
+    pages->setTabText(pages->indexOf(w), QString::fromStdString(std::string(text)));
+    return;
+  }
+  QtFormView::setValue(control, text);
+}
+
+std::string ClaimFormView1500::value(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0)
+    return pages->tabText(pages->indexOf(w)).toStdString();
+  return QtFormView::value(control);
+}
+
+// The master panel.
+MasterHeaderPanel::MasterHeaderPanel(QWidget& form, const framework::qt::BuiltForm& built)
+    : built_(built), master_(new dbaccess::TRwtCBMasterHoriz(&form)) {
+  master_->setObjectName(QStringLiteral("cbmClaim1500"));
+  master_->LockingMethod = dbaccess::TLockingMethod::lmNonInteractive;
+  master_->KeepLock = true;
+  master_->NoRedisplayAfterGather = true;
+  master_->CancelDialog = false;
+  master_->hide();
+}
+
+MasterHeaderPanel::~MasterHeaderPanel() = default;
+
+void MasterHeaderPanel::Bind(dbaccess::TCBTable* header) {
+  if (master_->CBDataSource() == header) return;
+  master_->SetCBDataSource(header);
+  for (const auto& [name, w] : built_.controls)
+    if (auto* c = dynamic_cast<dbaccess::TCBControl*>(w); c && !c->FieldName.empty()) c->SetCBMaster(master_);
+}
+
+void MasterHeaderPanel::Activate() {
+  if (master_->CBDataSource()) master_->Activate();
+}
+void MasterHeaderPanel::StartEdit() {
+  if (master_->CBDataSource() && !master_->Editing()) master_->StartEdit();
+}
+bool MasterHeaderPanel::Editing() const { return master_->Editing(); }
+bool MasterHeaderPanel::CancelButtonClick() { return !master_->Editing() || master_->CancelButtonClick(); }
+void MasterHeaderPanel::EndEdit() {
+  if (master_->Editing()) master_->EndEdit();
+}
+
+// The logic with a window.
+class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
+ public:
+  Logic(TfrmClaimEntry1500& window, core::Core& core, platform::UserInteraction& ui)
+      : ProfessionalClaimForm(core, ui, *window.view_, *window.panel_), window_(window) {}
+
+ protected:
+  void RunModal() override {
+    if (!window_.isVisible()) window_.exec();
+  }
+  void CloseWindow() override {
+    if (window_.isVisible() && !window_.closing_) {
+      window_.closing_ = true;
+      window_.done(QDialog::Accepted);
+      window_.closing_ = false;
+    }
+  }
+
+ private:
+  TfrmClaimEntry1500& window_;
+};
+
+TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteraction& interaction, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("frmClaimEntry1500"));
+  setWindowTitle(QStringLiteral("Professional Claim Form"));
+  const framework::ControlTable& table = ClaimForm1500Controls();
+  framework::qt::BuiltForm built = framework::qt::BuildFormWidgets(
+      *this, table, {framework::ProfessionalPrefixes(), "BSCLAIM", nullptr});
+  view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
+  panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
+  focus_ = std::make_unique<framework::qt::FormFocus>(*this);
+  logic_ = std::make_unique<Logic>(*this, core, interaction);
+  logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
+    view_->setValue(page, caption);
+  };
+  for (const framework::ControlSpec& spec : table.controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (!w) continue;
+    const std::string name = spec.name;
+    if (framework::IsDataClass(spec.cls)) {
+      focus_->setHandlers(w, [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Enter); },
+                          [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Exit); });
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        connect(e, &QLineEdit::textEdited, this,
+                [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Change); });
+      w->installEventFilter(this);
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      b->setAutoDefault(false);
+      connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Click); });
+    }
+  }
+  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
+    save->setDefault(true);
+  if (auto* paper = qobject_cast<QLabel*>(view_->widget("lblPaperClaim")))
+    paper->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  resize(1180, 760);
+}
+
+ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
+
+TfrmClaimEntry1500::~TfrmClaimEntry1500() {
+  logic_.reset();
+  focus_.reset();
+}
+
+void TfrmClaimEntry1500::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  if (!logic_->FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  logic_->FormClose();
+  event->accept();
+}
+
+void TfrmClaimEntry1500::reject() {
+  // Escape is the form's key (it stops the flashing), not a close.
+}
+
+bool TfrmClaimEntry1500::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const framework::FormKey k = framework::qt::FormKeyOf(*key);
+    if (logic_->FormKeyDown(k)) return true;
+    if ((k.key == framework::vkEscape || k.key == framework::vkReturn) && k.shift == framework::ssNone &&
+        logic_->FormKeyPress(k.key))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// The host the cycle keeps.
+std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm() {
+  class Host : public framework::ClaimHostForm {
+   public:
+    Host() : window_(core::core(), platform::currentInteraction()) {}
+    bool InitializeForm(framework::ClaimSession& s) override { return window_.logic().InitializeForm(s); }
+    void ShowModal(framework::ClaimSession& s) override { window_.logic().ShowModal(s); }
+    void SaveSilently(framework::ClaimSession& s) override { window_.logic().SaveSilently(s); }
+    framework::ClaimValidationOutcome ValidationOutcome() const override {
+      return const_cast<Host*>(this)->window_.logic().ValidationOutcome();
+    }
+    void UnInitializeForm(framework::ClaimSession& s, bool keep) override { window_.logic().UnInitializeForm(s, keep); }
+    void ReleaseRunTables() override { window_.logic().ReleaseRunTables(); }
+    bool IsVisible() const override { return window_.isVisible(); }
+    bool HasUnsavedChanges() const override { return const_cast<Host*>(this)->window_.logic().HasUnsavedChanges(); }
+    void SetCancelRunVisible(bool visible) override { window_.logic().SetCancelRunVisible(visible); }
+    void RequestClose() override { window_.logic().RequestClose(); }
+
+   private:
+    TfrmClaimEntry1500 window_;
+  };
+  return std::make_unique<Host>();
+}
+
+}  // namespace claims::professional::form::qt

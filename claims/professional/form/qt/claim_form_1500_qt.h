@@ -1,0 +1,79 @@
+// TfrmClaimEntry1500, "Professional Claim Form": the claim form's widgets
+// built from its control table, the master panel over the header, focus,
+// clicks and keys handed to the form logic, and the modal window the edit
+// cycle shows.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "claims/framework/qt/form_focus.h"
+#include "claims/framework/qt/qt_form_view.h"
+#include "claims/professional/form/claim_form_1500.h"
+
+namespace dbaccess {
+class TRwtCBMasterHoriz;
+}
+
+namespace claims::professional::form::qt {
+
+// The Qt view of the claim form: pages of a page control are shown, hidden
+// and captioned as tabs.
+class ClaimFormView1500 : public framework::qt::QtFormView {
+ public:
+  using QtFormView::QtFormView;
+  bool visible(std::string_view control) const override;
+  void setVisible(std::string_view control, bool on) override;
+  void setValue(std::string_view control, std::string_view text) override;
+  std::string value(std::string_view control) const override;
+};
+
+// cbmClaim1500: non-interactive locking, the header lock kept by the form,
+// no redisplay after a save.
+class MasterHeaderPanel : public HeaderPanel {
+ public:
+  MasterHeaderPanel(QWidget& form, const framework::qt::BuiltForm& built);
+  ~MasterHeaderPanel() override;
+  void Bind(dbaccess::TCBTable* header) override;
+  void Activate() override;
+  void StartEdit() override;
+  bool Editing() const override;
+  bool CancelButtonClick() override;
+  void EndEdit() override;
+  dbaccess::TRwtCBMasterHoriz& master() { return *master_; }
+
+ private:
+  const framework::qt::BuiltForm& built_;
+  dbaccess::TRwtCBMasterHoriz* master_;
+};
+
+class TfrmClaimEntry1500 : public QDialog {
+ public:
+  TfrmClaimEntry1500(core::Core& core, platform::UserInteraction& interaction, QWidget* parent = nullptr);
+  ~TfrmClaimEntry1500() override;
+
+  ProfessionalClaimForm& logic();
+  ClaimFormView1500& view() { return *view_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  class Logic;
+  std::unique_ptr<ClaimFormView1500> view_;
+  std::unique_ptr<MasterHeaderPanel> panel_;
+  std::unique_ptr<framework::qt::FormFocus> focus_;
+  std::unique_ptr<Logic> logic_;
+  bool closing_ = false;
+};
+
+// The host the professional edit cycle keeps: one form window for the run.
+std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm();
+
+// Registers the form with the professional entry points and the main
+// window's professional claim command.
+void InstallProfessionalClaimForm();
+
+}  // namespace claims::professional::form::qt

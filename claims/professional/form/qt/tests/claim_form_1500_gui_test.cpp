@@ -1,0 +1,245 @@
+// The Qt professional claim form over real tables: what the user sees of a
+// claim with COB data on every page, both COB frames and the line frame
+// (screenshots in the test output folder), and the paging and keys reaching
+// the form through its widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "claims/professional/claim_entry_services.h"
+#include "claims/professional/cobframes/cob_frames.h"
+#include "core/sharedtables/shared_tables.h"
+#include "shell/startup/create_tables.h"
+#include "claims/professional/document/tests/document_fixture.h"
+#include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "dbaccess/cb_values.h"
+#include "dbaccess/controls/cb_edit.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace claims::professional::form::qt {
+namespace {
+
+using namespace claims::professional::document::testing_support;
+
+QString OutputPath(const std::string& name) {
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return QString(kestr::testing::kTestOutputDir) + QStringLiteral("/") + QString::fromStdString(name);
+}
+
+class ClaimForm1500Gui : public DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    std::ofstream out(data + "bslob.ctl", std::ios::binary);
+    std::string line(85, ' ');
+    line.replace(0, 3, "MCB");
+    line.replace(22, 16, "MEDICARE PART B ");
+    line.replace(83, 2, "12");
+    out << line << "\r\n";
+    common::ResetLobInfoCaches();
+  }
+  void TearDown() override {
+    if (window) {
+      window->hide();
+      window->logic().UnInitializeForm(session, false);
+    }
+    window.reset();
+    DocumentTest::TearDown();
+  }
+
+  void openClaim() {
+    addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "ERR"}, {"LOCATION", "PD"}, {"C_COBIND", "Y"},
+                       {"C_LOB", "MCB"}, {"C_PCN", "DEMO0001"}, {"C_PATLNAME", "SMITH"}, {"C_PATFNAME", "JOHN"},
+                       {"C_DIAG1", "I10"}, {"C_BILLPROV", "G100200"}, {"MEDIA", "P"}});
+    FieldValues primary = Payer("01");
+    primary.push_back({"CP_PAYID", "04412"});
+    primary.push_back({"CP_PAYNAME", "MEDICARE PART B"});
+    primary.push_back({"CP_REMRK3", "MA130"});
+    primary.push_back({"CP_OTAF", "15"});
+    FieldValues secondary = Payer("02");
+    secondary.push_back({"CP_PAYID", "62308"});
+    secondary.push_back({"CP_PAYNAME", "CIGNA"});
+    addRow("BSCPAYER", primary);
+    addRow("BSCPAYER", secondary);
+    for (long n = 1; n <= 3; ++n) {
+      FieldValues l = Line(n);
+      l.push_back({"L_FROM", "20261201"});
+      l.push_back({"L_CHARGES", std::to_string(100 * n)});
+      l.push_back({"L_UNITS", "1"});
+      l.push_back({"L_MOD3", "25"});
+      addRow("BSLINES", l);
+      addRow("BSLINESA", Keyed(n));
+      addRow("BSLINESC", Svd(n, 1));
+      addRow("BSCOB", Cob("CL", n, 1, 1));
+    }
+    FieldValues cas = Cob("CP", 0, 0, 1);
+    cas.push_back({"CO_GRPCD", "CO"});
+    cas.push_back({"CO_RSNCD", "45"});
+    addRow("BSCOB", cas);
+    addRow("BSCOB", Cob("CS", 0, 0, 1));
+    headerTable.DataBaseName = core::kMainDataBaseName;
+    headerTable.SetFileAlias("BSCLAIM");
+    headerTable.Open();
+    headerTable.SetTag("C_CLAIM");
+    ASSERT_TRUE(headerTable.Seek(S(kClaim)));
+    ASSERT_TRUE(headerTable.RecordLock());
+    window = std::make_unique<TfrmClaimEntry1500>(*c, ui);
+    window->logic().headerTable = [this](const framework::ClaimSession&) { return &headerTable; };
+    session.ExistingClaim = true;
+    session.ClaimNumber = kClaim;
+    ASSERT_TRUE(window->logic().InitializeForm(session));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+  }
+
+  void shot(const std::string& page, const std::string& file) {
+    window->view().showPage(page);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(OutputPath(file))) << file;
+  }
+  std::string text(const std::string& control) { return window->view().value(control); }
+
+  std::unique_ptr<TfrmClaimEntry1500> window;
+  framework::ClaimSession session;
+};
+
+TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
+  openClaim();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Professional Claim Form"));
+  EXPECT_EQ(text("PCN"), "DEMO0001");
+  EXPECT_EQ(text("PayerName1"), "MEDICARE PART B");
+  EXPECT_EQ(text("ProcCode3"), "99213");
+  EXPECT_EQ(text("Charges2"), "200.00");
+  EXPECT_EQ(text("ServDateFrom1"), "12/01/2026");
+  EXPECT_EQ(text(cobframes::CobPayerControl(1, "ExtMspMoaRemark3")), "MA130");
+  EXPECT_EQ(text(cobframes::CobPayerControl(1, "ExtMspCasReason1")), "45");
+  EXPECT_EQ(text(cobframes::CobPayerControl(2, "ExtMspCasAmount1")), "1.00");
+  EXPECT_EQ(text("LineSvdPaidAmount1"), "3.00");
+  EXPECT_EQ(text("LineSvdCasAmount1"), "1.00");
+  EXPECT_EQ(text("Mod3"), "25");
+  EXPECT_EQ(text("tabLineCOB"), "MSP/COB (Line 1)");
+  EXPECT_TRUE(window->view().visible("tabLineCOB"));
+  EXPECT_TRUE(window->view().visible("tabExtPayerSecondaryMedicare"));
+  EXPECT_FALSE(window->view().visible("tabAttachAMB"));
+  EXPECT_TRUE(window->view().visible("BtnShowPaymentHistory"));
+  EXPECT_TRUE(window->view().visible("lblPaperClaim"));
+  const struct {
+    const char* page;
+    const char* file;
+  } shots[] = {{"tabPatient", "claim1500_patient.png"},
+               {"tabPayer", "claim1500_payers.png"},
+               {"tabExtPayer1", "claim1500_ext_payer.png"},
+               {"tabExtPayerPrimaryMedicare", "claim1500_cob_payer_primary.png"},
+               {"tabExtPayerSecondaryMedicare", "claim1500_cob_payer_secondary.png"},
+               {"tabLineItems", "claim1500_lines.png"},
+               {"tabLineDetailExt", "claim1500_line_ext1.png"},
+               {"tabLineDetailExt2", "claim1500_line_ext2.png"},
+               {"tabLineDetailExt3", "claim1500_line_ext3.png"},
+               {"tabLineLocal", "claim1500_line_local.png"},
+               {"tabLineCOB", "claim1500_cob_line.png"}};
+  for (const auto& s : shots) shot(s.page, s.file);
+}
+
+TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
+  openClaim();
+  window->view().showPage("tabLineItems");
+  QApplication::processEvents();
+  auto* pageDown = qobject_cast<QPushButton*>(window->view().widget("BtnLinesPageDown"));
+  ASSERT_NE(pageDown, nullptr);
+  QTest::mouseClick(pageDown, Qt::LeftButton);
+  EXPECT_EQ(text("lblLN1"), "7");
+  EXPECT_EQ(text("lblLN6"), "12");
+  EXPECT_EQ(text("ProcCode1"), "");
+  QTest::mouseClick(pageDown, Qt::LeftButton);
+  EXPECT_EQ(text("lblLN1"), "7");
+  auto* pageUp = qobject_cast<QPushButton*>(window->view().widget("BtnLinesPageUp"));
+  ASSERT_TRUE(pageUp->isEnabled());
+  QTest::mouseClick(pageUp, Qt::LeftButton);
+  EXPECT_EQ(text("lblLN1"), "1");
+  EXPECT_FALSE(pageUp->isEnabled());
+  EXPECT_EQ(text("ProcCode1"), "99213");
+  // Shift+Page Down on the line page moves to the next line page.
+  ASSERT_TRUE(window->view().setFocus("ProcCode1"));
+  QTest::keyClick(window->view().widget("ProcCode1"), Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt");
+  shot("tabLineItems", "claim1500_lines_after_paging.png");
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
+
+namespace claims::professional::form::qt {
+namespace {
+
+// The program's professional entry points open the installed form.
+class ProgramEntry : public DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    addRow("UTILMAST", {{"ID_7", "700"}});
+    addRow("BSCLAIM", {{"CLAIM", "5"}, {"STATUS", "ERR"}, {"C_PCN", "DEMO0003"}});
+    addRow("BSLINES", {{"CLAIM", "5"}, {"LINE", "1"}, {"L_HCPCS", "99214"}});
+    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSClaim));
+    core::Core& program = core::core();
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBSClaim)->EngineHandle();
+    program.SessionUserID = "DEMO";
+    InstallProfessionalClaimForm();
+  }
+  void TearDown() override {
+    claims::professional::FreeClaim();
+    claims::professional::SetClaimFormFactory({});
+    core::Core& program = core::core();
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    program.SessionUserID.clear();
+    DocumentTest::TearDown();
+  }
+  // Runs while the form is shown: what it saw, then Cancel.
+  void whileShown(std::function<void(TfrmClaimEntry1500&)> look) {
+    QTimer::singleShot(0, [look] {
+      auto* form = dynamic_cast<TfrmClaimEntry1500*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no claim form shown";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      look(*form);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnCancel")), Qt::LeftButton);
+    });
+  }
+};
+
+TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
+  std::string pcn, procedure;
+  whileShown([&](TfrmClaimEntry1500& form) {
+    pcn = form.view().value("PCN");
+    procedure = form.view().value("ProcCode1");
+  });
+  claims::professional::ShowClaim(5, false, false, false, false, false, nullptr);
+  EXPECT_TRUE(ui.texts().empty());
+  EXPECT_EQ(pcn, "DEMO0003");
+  EXPECT_EQ(procedure, "99214");
+  long shownNumber = 0;
+  whileShown([&](TfrmClaimEntry1500& form) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Professional Claim Form"));
+    shownNumber = form.logic().claimNumber();
+    EXPECT_EQ(form.view().value("lblLN1"), "1");
+  });
+  EXPECT_EQ(claims::professional::EnterClaim(), 0);  // cancelled
+  EXPECT_GT(shownNumber, 0);
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
