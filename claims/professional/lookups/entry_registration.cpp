@@ -1,5 +1,7 @@
 #include "claims/professional/lookups/entry_registration.h"
 
+#include <map>
+
 #include "claims/professional/form/row_paging.h"
 #include "platform/interaction/interaction.h"
 
@@ -13,6 +15,14 @@ ProfessionalEntryHandlers::ProfessionalEntryHandlers(form::ProfessionalFormConte
       lineItems(ports),
       providers(ports),
       lookup(ports, providers, diagnoses) {}
+
+namespace {
+// The handlers of each form, kept as long as the program (as the form is).
+std::map<const form::ProfessionalFormContext*, std::shared_ptr<ProfessionalEntryHandlers>>& Registered() {
+  static std::map<const form::ProfessionalFormContext*, std::shared_ptr<ProfessionalEntryHandlers>> forms;
+  return forms;
+}
+}  // namespace
 
 LookupDialogs& ProgramLookupDialogs() {
   static LookupDialogs dialogs;
@@ -69,13 +79,14 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     h->lookup.dialogs.warn = [interaction](std::string_view text) {
       interaction->message(text, platform::MessageKind::warning);
     };
-  hooks.runFieldLookup = [h](std::string_view control) { h->lookup.PerformControlLookup(control); };
+  hooks.runFieldLookup = [self](std::string_view control) { self->lookup.PerformControlLookup(control); };
   hooks.storeExtLineItem = [self](std::string_view control) { self->lineItems.StoreExtLineItem(control); };
 
   framework::HandlerBinder& binder = context.handlers;
   h->diagnoses.Register(binder);
   h->lineItems.Register(binder);
   h->providers.Register(binder);
+  Registered()[&context] = h;
   return h;
 }
 

@@ -32,7 +32,7 @@ LookupDialogs& ProgramLookupDialogs();
 
 // Attaches the handlers and fills the form hooks they own (the lookup of a
 // control, the extended line exit); returns them for the caller's further
-// wiring.
+// wiring. They are kept for the form's context until it registers again.
 // Warnings go to interaction when given.
 std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     form::ProfessionalFormContext& context, const framework::ControlTable& controls, const core::Settings& settings,
