@@ -3,6 +3,7 @@
 #include <map>
 
 #include "claims/professional/form/row_paging.h"
+#include "claims/professional/lookups/local_field_layout.h"
 #include "platform/interaction/interaction.h"
 
 namespace claims::professional::lookups {
@@ -81,6 +82,16 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     };
   hooks.runFieldLookup = [self](std::string_view control) { self->lookup.PerformControlLookup(control); };
   hooks.storeExtLineItem = [self](std::string_view control) { self->lineItems.StoreExtLineItem(control); };
+
+  // The form lays its local fields out before the registrations: shown now.
+  hooks.layoutLocalFields = [&context] {
+    const core::LocalFieldAssignments& fields = core::LocalFields();
+    const std::vector<LocalFieldGroup> groups = ProfessionalLocalFieldGroups();
+    ShowLocalFields(context.view, groups[0], fields[core::LocalFieldSection::Claim1500]);
+    ShowLocalFields(context.view, groups[1], fields[core::LocalFieldSection::Claim1500Payer]);
+    ShowLocalFields(context.view, groups[2], fields[core::LocalFieldSection::Claim1500Line]);
+  };
+  hooks.layoutLocalFields();
 
   framework::HandlerBinder& binder = context.handlers;
   h->diagnoses.Register(binder);

@@ -386,27 +386,4 @@ void ProviderFills::Register(framework::HandlerBinder& binder) {
     binder.Attach(c, ControlEvent::Enter, [this](std::string_view n) { PhysIDEnter(n); });
 }
 
-LocalFieldGroupLayout LayoutLocalFields(const std::vector<LocalFieldEntry>& entries, int firstLabelTop,
-                                        int firstEditTop, int spacing, int designedWidth,
-                                        const std::function<int(int length, int width)>& editWidth) {
-  LocalFieldGroupLayout layout;
-  int labelTop = firstLabelTop, editTop = firstEditTop;
-  for (const LocalFieldEntry& e : entries) {
-    LocalFieldPlace place;
-    if (!e.caption.empty()) {
-      layout.pageVisible = true;
-      place.visible = true;
-      place.caption = e.caption;
-      place.maxLength = e.length;
-      place.width = editWidth ? editWidth(e.length, designedWidth) : designedWidth;
-      place.labelTop = labelTop;
-      place.editTop = editTop;
-      labelTop += spacing;
-      editTop += spacing;
-    }
-    layout.fields.push_back(place);
-  }
-  return layout;
-}
-
 }  // namespace claims::professional::lookups

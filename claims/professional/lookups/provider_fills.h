@@ -80,23 +80,4 @@ class ProviderFills {
   EntryPorts& p_;
 };
 
-// The local-field layout of one group: entries in order, those with a
-// caption placed one under the other from the group's first tops.
-struct LocalFieldEntry {
-  std::string caption;
-  int length = 0;
-};
-struct LocalFieldPlace {
-  bool visible = false;
-  std::string caption;
-  int maxLength = 0, width = 0, labelTop = 0, editTop = 0;
-};
-struct LocalFieldGroupLayout {
-  bool pageVisible = false;
-  std::vector<LocalFieldPlace> fields;
-};
-LocalFieldGroupLayout LayoutLocalFields(const std::vector<LocalFieldEntry>& entries, int firstLabelTop,
-                                        int firstEditTop, int spacing, int designedWidth,
-                                        const std::function<int(int length, int width)>& editWidth);
-
 }  // namespace claims::professional::lookups

@@ -1,5 +1,7 @@
 #include "claims/professional/lookups/provider_fills.h"
 
+#include "claims/professional/lookups/local_field_layout.h"
+
 #include "claims/professional/lines/tests/entry_fixture.h"
 
 namespace claims::professional::lookups {
@@ -272,6 +274,24 @@ TEST_F(ProviderFillsTest, LocalFieldsAreShownWithoutGaps) {
   EXPECT_EQ(layout.fields[2].maxLength, 20);
   EXPECT_EQ(layout.fields[2].caption, "Ref C");
   EXPECT_FALSE(LayoutLocalFields({{"", 5}}, 0, 0, 10, 10, {}).pageVisible);
+
+  // On the form: the page, the captions and the hidden entry.
+  const LocalFieldGroup line = ProfessionalLocalFieldGroups()[2];
+  framework::ControlTable t("local");
+  t.add({.name = line.page, .cls = framework::ControlClass::Page});
+  for (std::size_t i = 0; i < 3; ++i) {
+    t.add({.name = line.labels[i], .cls = framework::ControlClass::Label});
+    t.add({.name = line.edits[i][0], .cls = framework::ControlClass::Edit});
+  }
+  framework::HeadlessFormView local(t);
+  ShowLocalFields(local, line, {{"Ref A", 10}, {"", 5}, {"Ref C", 20}});
+  EXPECT_TRUE(local.visible(line.page));
+  EXPECT_EQ(local.value("lblLineLocalField3"), "Ref C");
+  EXPECT_TRUE(local.visible("LineLocalField3"));
+  EXPECT_FALSE(local.visible("LineLocalField2"));
+  EXPECT_FALSE(local.visible("lblLineLocalField2"));
+  ShowLocalFields(local, line, {});
+  EXPECT_FALSE(local.visible(line.page));
 }
 
 }  // namespace
