@@ -75,6 +75,15 @@ TEST_F(DiagnosisChecksTest, WithoutARuleBeforeTheCutOverTheLastFoundVersionGoesF
   EXPECT_EQ(shown("DiagVS"), "00");
 }
 
+TEST_F(DiagnosisChecksTest, ClearingADiagnosisBlanksItsIndicator) {
+  view->setValue("DiagVS", "990");
+  view->setValue("DiagCode3", "E119");
+  key(3, "");
+  EXPECT_EQ(shown("DiagVS"), "99");
+  EXPECT_TRUE(files.icdAsks.empty());
+  EXPECT_EQ(exits, std::vector<std::string>{"DiagCode3"});
+}
+
 TEST_F(DiagnosisChecksTest, SupportOffBlanksTheIndicatorWithoutALookup) {
   settings.EnableIcd10CodeSupport = false;
   view->setValue("DiagVS", "99");
