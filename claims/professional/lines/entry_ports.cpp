@@ -89,7 +89,8 @@ bool EntryPorts::Store(std::string_view control, bool append) {
   return StoreToDocument(*this, control, append);
 }
 
-void EntryPorts::Exit(std::string_view control) {
+void EntryPorts::Exit(std::string_view control, bool rewritten) {
+  if (!rewritten && fieldExitRunsFirst && fieldExitRunsFirst(control)) return;
   if (fieldExit) {
     fieldExit(control);
   } else {

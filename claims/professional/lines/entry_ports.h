@@ -96,6 +96,8 @@ struct EntryPorts {
   // is created), and store plus the field's edits.
   std::function<bool(std::string_view control, bool append)> storeControlValue;
   std::function<void(std::string_view control)> fieldExit;
+  // The form's own field exit runs on the control besides these handlers.
+  std::function<bool(std::string_view control)> fieldExitRunsFirst;
   std::function<void(std::string_view control)> controlChanged;
   std::function<void()> startClaimEdit;
   // The focus is leaving towards a button of the bottom panel.
@@ -131,7 +133,9 @@ struct EntryPorts {
   std::string text(std::string_view control) const;     // trimmed
   void show(std::string_view control, std::string_view text);  // sets the text
   bool Store(std::string_view control, bool append);
-  void Exit(std::string_view control);
+  // The field exit that ends a handler; skipped when the form's own field
+  // exit already ran for the control, unless the handler rewrote it.
+  void Exit(std::string_view control, bool rewritten = false);
   void StartEdit();
   bool LeavingToBottom() const { return leavingToBottomButton && leavingToBottomButton(); }
   int FirstLine() const { return firstLineShown ? firstLineShown() : 0; }

@@ -50,6 +50,13 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
       lines::StoreToDocument(self->ports, control, true);
     }
   };
+  // The field exit's own registration covers every data control that
+  // takes the common exit.
+  p.fieldExitRunsFirst = [&hooks, &controls](std::string_view control) {
+    const framework::ControlSpec* c = controls.find(control);
+    return hooks.fieldExit && c && framework::IsDataClass(c->cls) && (c->handlers & framework::hrExit) &&
+           !(c->handlers & framework::hrOwnExit);
+  };
   p.controlChanged = [&hooks](std::string_view control) {
     if (hooks.controlChanged) hooks.controlChanged(control);
   };

@@ -94,9 +94,10 @@ void ProviderFills::RememberPicked(const TProvider1500Selection& provider) {
 
 void ProviderFills::BillProviderIDExit() {
   lines::EntryState& s = p_.state;
+  const std::string keyed = p_.text("BillProviderID");
   if (!s.billProviderPick.Found && s.billProviderChanged) {
     framework::LoadScope loading(p_.form.load());
-    const std::string id = p_.text("BillProviderID");
+    const std::string id = keyed;
     const std::string lob = p_.Lob();
     TProvider1500Selection& provider = s.billProviderPick;
     bool ok = false;
@@ -177,7 +178,8 @@ void ProviderFills::BillProviderIDExit() {
                  static_cast<std::int32_t>(ReadNumber(p_.text("PinProvRecSeq")))};
   }
   if (p_.updateProviderPinFields) p_.updateProviderPinFields();
-  p_.Exit("BillProviderID");
+  // An individual keyed becomes its group's ID.
+  p_.Exit("BillProviderID", p_.text("BillProviderID") != keyed);
 }
 
 void ProviderFills::SoloOnLines(const TProvider1500Selection& solo) {

@@ -81,6 +81,17 @@ TEST_F(ProviderFillsTest, TheKeyedProviderFillsTheClaimByItsType) {
   EXPECT_TRUE(askedGroup);
 }
 
+TEST_F(ProviderFillsTest, AfterTheFormsOwnFieldExitOnlyARewrittenIdIsValidatedAgain) {
+  ASSERT_TRUE(open("N", {}));
+  ports->fieldExitRunsFirst = [](std::string_view) { return true; };
+  files.providers = {Provider(10, "G", "GRP", "MCR", "G1"), Provider(11, "I", "DOC", "MCR", "G1")};
+  keyBillProvider("GRP");
+  EXPECT_TRUE(exits.empty());
+  keyBillProvider("DOC");
+  EXPECT_EQ(shown("BillProviderID"), "GRP");
+  EXPECT_EQ(exits, std::vector<std::string>{"BillProviderID"});
+}
+
 TEST_F(ProviderFillsTest, ASoloProviderGivesTheLinesThatNameItItsRecordSequence) {
   ASSERT_TRUE(open("N", {{"BSLINES", {{"CLAIM", "42"}, {"LINE", "1"}, {"L_HCPCS", "99213"}, {"L_RENDER", "SOLO"}}},
                          {"BSLINES", {{"CLAIM", "42"}, {"LINE", "2"}, {"L_HCPCS", "99213"}, {"L_RENDER", "OTHER"}}},
