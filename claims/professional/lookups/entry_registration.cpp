@@ -4,6 +4,7 @@
 
 #include "claims/professional/form/row_paging.h"
 #include "claims/professional/lookups/local_field_layout.h"
+#include "core/sharedtables/global_lists.h"
 #include "platform/interaction/interaction.h"
 
 namespace claims::professional::lookups {
@@ -35,6 +36,7 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     platform::UserInteraction* interaction) {
   auto h = std::make_shared<ProfessionalEntryHandlers>(context, controls, settings);
   lines::EntryPorts& p = h->ports;
+  p.icdRules = &core::globalLists().Master1500IcdVersionControlList;
   form::ProfessionalFormHooks& hooks = context.hooks;
   ProfessionalEntryHandlers* self = h.get();
   // The other units' hooks are read when called: they may be set after us.
