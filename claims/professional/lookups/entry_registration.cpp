@@ -40,8 +40,10 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
   form::ProfessionalFormHooks& hooks = context.hooks;
   ProfessionalEntryHandlers* self = h.get();
   // The other units' hooks are read when called: they may be set after us.
-  p.storeControlValue = [&hooks, self](std::string_view control, bool append) {
-    if (!hooks.storeControlValue) return lines::StoreToDocument(self->ports, control, append);
+  // Values set by code are stored with the load counter up; a store hook
+  // that keeps out of loads would drop them, so those go to the row here.
+  p.storeControlValue = [&hooks, &context, self](std::string_view control, bool append) {
+    if (!hooks.storeControlValue || context.loading()) return lines::StoreToDocument(self->ports, control, append);
     hooks.storeControlValue(control, append);
     return true;
   };
@@ -51,13 +53,6 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     } else {
       lines::StoreToDocument(self->ports, control, true);
     }
-  };
-  // The field exit's own registration covers every data control that
-  // takes the common exit.
-  p.fieldExitRunsFirst = [&hooks, &controls](std::string_view control) {
-    const framework::ControlSpec* c = controls.find(control);
-    return hooks.fieldExit && c && framework::IsDataClass(c->cls) && (c->handlers & framework::hrExit) &&
-           !(c->handlers & framework::hrOwnExit);
   };
   p.controlChanged = [&hooks](std::string_view control) {
     if (hooks.controlChanged) hooks.controlChanged(control);

@@ -33,6 +33,9 @@ LookupDialogs& ProgramLookupDialogs();
 // Attaches the handlers and fills the form hooks they own (the lookup of a
 // control, the extended line exit); returns them for the caller's further
 // wiring. They are kept for the form's context until it registers again.
+// Where the field exit's own registration also takes the controls these
+// handlers own, set ports.fieldExitRunsFirst so that their exits do not
+// validate a second time.
 // Warnings go to interaction when given.
 std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     form::ProfessionalFormContext& context, const framework::ControlTable& controls, const core::Settings& settings,
