@@ -26,6 +26,11 @@ std::map<const form::ProfessionalFormContext*, std::shared_ptr<ProfessionalEntry
 }
 }  // namespace
 
+ProfessionalEntryHandlers* RegisteredEntryHandlers(const form::ProfessionalFormContext& context) {
+  const auto it = Registered().find(&context);
+  return it == Registered().end() ? nullptr : it->second.get();
+}
+
 LookupDialogs& ProgramLookupDialogs() {
   static LookupDialogs dialogs;
   return dialogs;

@@ -41,4 +41,8 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
     form::ProfessionalFormContext& context, const framework::ControlTable& controls, const core::Settings& settings,
     platform::UserInteraction* interaction = nullptr);
 
+// The handlers registered for a form's context (nullptr for none): where the
+// other units' hooks (role rows, attachment indicators) are joined.
+ProfessionalEntryHandlers* RegisteredEntryHandlers(const form::ProfessionalFormContext& context);
+
 }  // namespace claims::professional::lookups
