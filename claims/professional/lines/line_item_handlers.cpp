@@ -197,9 +197,12 @@ LineItemHandlers::Step LineItemHandlers::StoreHcpcs(std::string_view control, in
     if (p_.setLineIndicators) p_.setLineIndicators(index);
   };
   if (code == document::kDeletedLineMarker) {
+    // The lines after it move up: the element is another line's now.
     if (p_.deleteServiceLine) p_.deleteServiceLine(index);
     asks.totals = true;
-  } else if (cfg.Use1500ChargeMaster) {
+    return Step::Go;
+  }
+  if (cfg.Use1500ChargeMaster) {
     if (line.hcpcsChanged && !code.empty()) {
       framework::LoadScope loading(p_.form.load());
       TChgMastSelection& entry = s.chargeMasterEntry;

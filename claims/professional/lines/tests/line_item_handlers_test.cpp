@@ -110,11 +110,19 @@ TEST_F(LineItemsTest, AnAmbiguousChargesMasterCodeSendsTheUserIntoTheLookup) {
 
 TEST_F(LineItemsTest, DeletingALineByItsCodeRecalculatesTheUnits) {
   key("ServDateFrom2", "03/01/2016");
+  // The paging moves the next line up into the deleted one's place.
+  ports->deleteServiceLine = [this](int l) {
+    deleted.push_back(l);
+    line(l).lastHcpcs = "99213";
+    line(l).hcpcsChanged = true;
+  };
   view->setFocus("ProcCode2");
   view->setValue("ProcCode2", "*DEL*");
   view->setFocus("BtnSave");
   EXPECT_EQ(deleted, std::vector<int>{1});
   EXPECT_EQ(totals, std::vector<bool>{false});
+  EXPECT_EQ(line(1).lastHcpcs, "99213");  // the moved line keeps its own memory
+  EXPECT_TRUE(line(1).hcpcsChanged);
 }
 
 TEST_F(LineItemsTest, TheScrollButtonsMoveTheTopAndKeepTheRow) {
