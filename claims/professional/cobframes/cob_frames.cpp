@@ -50,6 +50,26 @@ ControlSpec Field(std::string name, ControlClass cls, std::string parent, int ro
           .handlers = kRow | (lookup ? framework::hrLookup : 0u)};
 }
 
+// A CAS grid of three rows (group, reason, amount, units) with its headings:
+// the payer frames' claim-level rows and the line frame's SVD rows have one.
+void CasRows(ControlTable& t, const std::string& parent, const std::string& heading, int headingRow,
+             const std::string& stem, const std::string& labelStem, int rowCode, const std::string& type,
+             std::string group) {
+  const std::string columns[] = {"Group", "Reason", "Amount", "Units"};
+  for (int c = 0; c < 4; ++c) t.add(Label(heading + columns[c], parent, headingRow, c + 1, columns[c]));
+  t.addRows({.group = std::move(group),
+             .columns = {{.cell = Label(labelStem, parent, 0, 0, "#")},
+                         Cell(stem + "Group#", ControlClass::Edit, parent, 1, rowCode, 0, "CO_GRPCD(#)," + type, 2),
+                         Cell(stem + "Reason#", ControlClass::Edit, parent, 2, rowCode, kReasonLookup,
+                              "CO_RSNCD(#)," + type, 5),
+                         Cell(stem + "Amount#", ControlClass::NumEdit, parent, 3, rowCode, 0, "CO_AMOUNT(#)," + type,
+                              12, 2),
+                         Cell(stem + "Units#", ControlClass::NumEdit, parent, 4, rowCode, 0, "CO_UNITS(#)," + type,
+                              12, 3)},
+             .count = 3,
+             .firstGridRow = headingRow + 1});
+}
+
 bool Bound(const ControlSpec& c, bool withMemos) {
   if (c.linkedField.empty() || !c.fieldName.empty()) return false;
   switch (c.cls) {
@@ -109,21 +129,7 @@ std::vector<ControlSpec> CobPayerFrameDesign() {
   t.add(Label("lblPayerMspInfoAnsi", ansi, 0, 0,
               " Additional Adjustment / COB Amounts / MOA Information (ANSI-837 Only) ", 6));
   t.add(Label("lblExtMspCas", ansi, 1, 0, "Claim Level Adjustments (CAS)", 5));
-  t.add(Label("lblExtMspCasGroup", ansi, 2, 1, "Group"));
-  t.add(Label("lblExtMspCasReason", ansi, 2, 2, "Reason"));
-  t.add(Label("lblExtMspCasAmount", ansi, 2, 3, "Amount"));
-  t.add(Label("lblExtMspCasUnits", ansi, 2, 4, "Units"));
-  t.addRows({.group = "PayerCas",
-             .columns = {{.cell = Label("lblExpMspCasLN#", ansi, 0, 0, "#")},
-                         Cell("ExtMspCasGroup#", ControlClass::Edit, ansi, 1, kPayerCasRow, 0, "CO_GRPCD(#),C", 2),
-                         Cell("ExtMspCasReason#", ControlClass::Edit, ansi, 2, kPayerCasRow, kReasonLookup,
-                              "CO_RSNCD(#),C", 5),
-                         Cell("ExtMspCasAmount#", ControlClass::NumEdit, ansi, 3, kPayerCasRow, 0, "CO_AMOUNT(#),C",
-                              12, 2),
-                         Cell("ExtMspCasUnits#", ControlClass::NumEdit, ansi, 4, kPayerCasRow, 0, "CO_UNITS(#),C",
-                              12, 3)},
-             .count = 3,
-             .firstGridRow = 3});
+  CasRows(t, ansi, "lblExtMspCas", 2, "ExtMspCas", "lblExpMspCasLN#", kPayerCasRow, "C", "PayerCas");
   t.add(Button("BtnPayerCasUp", ansi, 3, 5, "^"));
   t.add(Button("BtnPayerCasDown", ansi, 5, 5, "v"));
   t.add(Label("lblExtMspMoa", ansi, 6, 0, "COB / MOA Amounts", 5));
@@ -184,21 +190,7 @@ std::vector<ControlSpec> CobLineFrameDesign() {
   t.add(Panel(misc, "ScrollBoxLineMSP", 2));
   t.add(Label("grpLineMspInfoAnsiMiscCaption", misc, 0, 0,
               " Line Adjustment (CAS) && Miscellaneous Adjudication Info ", 6));
-  t.add(Label("lblSvdCasGroup", misc, 1, 1, "Group"));
-  t.add(Label("lblSvdCasReason", misc, 1, 2, "Reason"));
-  t.add(Label("lblSvdCasAmount", misc, 1, 3, "Amount"));
-  t.add(Label("lblSvdCasUnits", misc, 1, 4, "Units"));
-  t.addRows({.group = "SvdCas",
-             .columns = {{.cell = Label("lblSvdCasLN#", misc, 0, 0, "#")},
-                         Cell("LineSvdCasGroup#", ControlClass::Edit, misc, 1, kSvdCasRow, 0, "CO_GRPCD(#),CL", 2),
-                         Cell("LineSvdCasReason#", ControlClass::Edit, misc, 2, kSvdCasRow, kReasonLookup,
-                              "CO_RSNCD(#),CL", 5),
-                         Cell("LineSvdCasAmount#", ControlClass::NumEdit, misc, 3, kSvdCasRow, 0, "CO_AMOUNT(#),CL",
-                              12, 2),
-                         Cell("LineSvdCasUnits#", ControlClass::NumEdit, misc, 4, kSvdCasRow, 0, "CO_UNITS(#),CL",
-                              12, 3)},
-             .count = 3,
-             .firstGridRow = 2});
+  CasRows(t, misc, "lblSvdCas", 1, "LineSvdCas", "lblSvdCasLN#", kSvdCasRow, "CL", "SvdCas");
   t.add(Button("BtnLineSvdCasUp", misc, 2, 5, "^"));
   t.add(Button("BtnLineSvdCasDown", misc, 4, 5, "v"));
   t.add(Label("lblLineSvdAdjDate", misc, 5, 0, "Adj/Payment Date", 2));
@@ -248,6 +240,7 @@ void TFrameCobPayer::InitializeCobFrame(int payer, bool firstTime) {
       RebindCobPayerControl(c, payer_);
       c.name = CobPayerControl(payer_, c.name);
       c.parent = c.parent.empty() ? page_ : CobPayerControl(payer_, c.parent);
+      if (!c.rowGroup.empty()) c.rowGroup = CobPayerControl(payer_, c.rowGroup);
     }
     rebound_ = true;
   }

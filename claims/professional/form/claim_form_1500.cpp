@@ -147,6 +147,8 @@ void ProfessionalClaimForm::FormCreate() {
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);
+  for (const ControlSpec& c : table_.controls())
+    if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
 }
 
@@ -219,7 +221,6 @@ bool ProfessionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   outcome_ = {};
   const bool ok = PrepareClaim(existing_ ? session.ClaimNumber : 0);
   if (!existing_) session.ClaimNumber = claimNumber_;
-  validateOnOpen_ = session.ValidateOnOpen;
   if (session.AlreadyActivated) activatePending_ = false;
   return ok;
 }
@@ -577,7 +578,7 @@ void ProfessionalClaimForm::RecalculateClaimTotals(bool includeCharges) {
 
 // Showing, activating, closing.
 void ProfessionalClaimForm::FormShow() {
-  closing_ = forceClose_ = false;
+  closing_ = forceClose_ = ctx_.forceClose = false;
   visible_ = true;
 }
 
@@ -590,8 +591,30 @@ void ProfessionalClaimForm::FormActivate() {
     payer.lastPayerId = view_.value("PayerID" + std::to_string(p));
     payer.lastPayerLob = view_.value("PayerLOB" + std::to_string(p));
   }
-  const bool physician = core_.settings.Use1500PhysicianForPurchSvcsLookup;
-  (void)physician;  // the purchased-service lookup kinds follow the setting (the lookup unit reads it)
+  RememberedValues& r = ctx_.remembered;
+  r.lob = view_.value("LOB");
+  r.pcn = view_.value("PCN");
+  r.lobChanged = r.pcnChanged = false;
+  r.billProvider = view_.value("BillProviderID");
+  r.billProviderSeq = std::atol(view_.value("BillProviderRecSeq").c_str());
+  r.billProviderType = view_.value("BillProviderType");
+  r.billProviderPayerId = view_.value("BillProviderPayerID");
+  r.billProviderGroup = view_.value("BillProviderGroupNum");
+  r.billProviderNpi = view_.value("BillProviderNPI");
+  r.billProviderChanged = Trim(r.billProvider).empty() && Trim(view_.value("BillProviderRecSeq")).empty();
+  r.pinChanged = false;
+  r.pin = view_.value("PhysPinNo");
+  r.pinSeq = std::atol(view_.value("PinProvRecSeq").c_str());
+  r.pinType = view_.value("PinProvType");
+  // The purchased-service provider is looked up as a physician or as a facility.
+  if (core_.settings.Use1500PhysicianForPurchSvcsLookup) {
+    ctx_.tags["LinePurSvcsID"] = 17890;
+    for (const char* n : {"LinePurSvcsLastName", "LinePurSvcsFirstName", "LinePurSvcsMiddleName"}) ctx_.tags[n] = 18432;
+  } else {
+    ctx_.tags["LinePurSvcsID"] = 36322;
+    ctx_.tags["LinePurSvcsLastName"] = 36864;
+    ctx_.tags["LinePurSvcsFirstName"] = ctx_.tags["LinePurSvcsMiddleName"] = 0;
+  }
   if (pageSwitchFocus_) {
     view_.showPage(kPatientPage);
     const bool fromPatient = core_.settings.Get1500ClaimLobFromPatientPrimary;
@@ -617,8 +640,11 @@ bool ProfessionalClaimForm::FormCloseQuery() {
     // The clean-up writes nothing to a claim that takes no writes.
     if (doc_.gate.Allows(framework::ClaimWrite::ClaimData)) doc_.CleanUpClaimTables(true);
   } else {
-    canClose = panel_.CancelButtonClick();
-    if (canClose) cancelled_ = true;
+    canClose = ctx_.hooks.cancel ? ctx_.hooks.cancel() : panel_.CancelButtonClick();
+    if (canClose) {
+      cancelled_ = true;
+      panel_.EndEdit();
+    }
   }
   closing_ = canClose;
   return canClose;
@@ -650,6 +676,7 @@ void ProfessionalClaimForm::Close() {
 
 void ProfessionalClaimForm::RequestClose() {
   if (session_) forceClose_ = session_->ForceClose;
+  ctx_.forceClose = forceClose_;
   Close();
 }
 
@@ -661,6 +688,8 @@ void ProfessionalClaimForm::RunModal() {
 void ProfessionalClaimForm::ShowModal(framework::ClaimSession& session) {
   session_ = &session;
   closeRequested_ = false;
+  // The cycle sets the flag after the preparation.
+  validateOnOpen_ = session.ValidateOnOpen;
   FormShow();
   FormActivate();
   if (visible_) RunModal();
@@ -708,8 +737,7 @@ void ProfessionalClaimForm::LookupListItemClick(std::string_view control, std::s
     if (control == "InsPatRel" + std::to_string(p) && ctx_.hooks.insuredRelationshipChanged)
       ctx_.hooks.insuredRelationshipChanged(p - 1);
   if (view_.activeControl() == control && !EditsKeepingFocusAfterPick().count(control)) {
-    const std::string next = NextTabStop(control, [](const ControlSpec&) { return false; });
-    if (!next.empty()) view_.setFocus(next);
+    NextTabStop(control, [](const ControlSpec&) { return false; });
   }
 }
 
@@ -729,10 +757,11 @@ std::string ProfessionalClaimForm::NextTabStop(std::string_view from,
   std::size_t start = 0;
   for (std::size_t i = 0; i < order.size(); ++i)
     if (order[i] == at) start = i + 1;
+  // The next control in tab order that takes the focus.
   for (std::size_t n = 0; n < order.size(); ++n) {
     const ControlSpec* c = order[(start + n) % order.size()];
     if (c == at || skip(*c) || !view_.visible(c->name) || !view_.enabled(c->name)) continue;
-    return c->name;
+    if (view_.setFocus(c->name)) return c->name;
   }
   return {};
 }
@@ -787,9 +816,7 @@ bool ProfessionalClaimForm::FormKeyDown(FormKey key) {
   }
   MovePage("PageControl1", forward);
   if (InButtonPanelOrPages(view_.activeControl())) {
-    const std::string next =
-        NextTabStop(view_.activeControl(), [this](const ControlSpec& c) { return InButtonPanelOrPages(c.name); });
-    if (!next.empty()) view_.setFocus(next);
+    NextTabStop(view_.activeControl(), [this](const ControlSpec& c) { return InButtonPanelOrPages(c.name); });
   }
   return true;
 }
@@ -804,15 +831,13 @@ bool ProfessionalClaimForm::FormKeyPress(int key) {
     }
     view_.setValue("lblErrorMessage", readOnly_ ? "Claim cannot be modified." : "");
     if (c && c->cls == ControlClass::ComboBox) {
-      const std::string next = NextTabStop(focused, [](const ControlSpec&) { return false; });
-      if (!next.empty()) view_.setFocus(next);
+      NextTabStop(focused, [](const ControlSpec&) { return false; });
     }
     return true;
   }
   if (key == framework::vkReturn) {
     if (c && c->cls == ControlClass::Memo) return false;
-    const std::string next = NextTabStop(focused, [](const ControlSpec&) { return false; });
-    if (!next.empty()) view_.setFocus(next);
+    NextTabStop(focused, [](const ControlSpec&) { return false; });
     return true;
   }
   (void)kKeyConsumed;

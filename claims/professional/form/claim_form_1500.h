@@ -160,6 +160,7 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   void ResetClaimRecords();
   void HookControls();
   void DataControlsReadOnly(bool readOnly);
+  // Moves the focus to the next control in tab order that takes it; its name.
   std::string NextTabStop(std::string_view from, const std::function<bool(const framework::ControlSpec&)>& skip) const;
   bool MovePage(std::string_view pageControl, bool forward);
   bool InButtonPanelOrPages(std::string_view control) const;

@@ -268,6 +268,79 @@ void LinesPage(Builder& b) {
   b.label("lblCpoInfo", "tabAttachCPO", 0, 0, "Care Plan Oversight attachment details will be presented on this tab.");
 }
 
+// Hidden one-character controls the rule base reports group errors on
+// (the error display maps each to the row control it stands for).
+void Surrogates(Builder& b) {
+  struct Surrogate {
+    const char* name;
+    const char* field;
+    const char* parent;
+    int group;
+  };
+  const Surrogate list[] = {
+      {"ClmPwkSurrogateFirstLine", "C_PWKCSZ", "tabPatient", 0},
+      {"ClmPwkSurrogateFirstEmptyLine", "C_PWKCSN", "tabPatient", 0},
+      {"ClmNoteSurrogateFirstLine", "C_NTECSZ", "tabPatient", 0},
+      {"ClmNoteSurrogateFirstEmptyLine", "C_NTECSN", "tabPatient", 0},
+      {"ClmToothStatusSurrogateFirstLine", "C_TSTCSZ", "tabPatient", 0},
+      {"ClmToothStatusSurrogateFirstEmptyLine", "C_TSTCSN", "tabPatient", 0},
+      {"RefPhysNameSurrogate", "C_REFCNS", "tabPatient", 0},
+      {"Refer2ndPhysNameSurrogate", "C_RF2CNS", "tabPatient", 0},
+      {"SuperPhysNameSurrogate", "C_SUPCNS", "tabPatient", 0},
+      {"AstSurgPhysNameSurrogate", "C_ASTCNS", "tabPatient", 0},
+      {"RefPhysIDSurrogateFirstLine", "C_REFCSZ", "tabPatient", 0},
+      {"FacilityIDSurrogateFirstLine", "C_FACCSZ", "tabPatient", 0},
+      {"Refer2ndPhysIDSurrogateFirstLine", "C_RF2CSZ", "tabPatient", 0},
+      {"SuperPhysIDSurrogateFirstLine", "C_SUPCSZ", "tabPatient", 0},
+      {"AstSurgPhysIDSurrogateFirstLine", "C_ASTCSZ", "tabPatient", 0},
+      {"RefPhysIDSurrogateFirstEmptyLine", "C_REFCSN", "tabPatient", 0},
+      {"FacilityIDSurrogateFirstEmptyLine", "C_FACCSN", "tabPatient", 0},
+      {"Refer2ndPhysIDSurrogateFirstEmptyLine", "C_RF2CSN", "tabPatient", 0},
+      {"SuperPhysIDSurrogateFirstEmptyLine", "C_SUPCSN", "tabPatient", 0},
+      {"AstSurgPhysIDSurrogateFirstEmptyLine", "C_ASTCSN", "tabPatient", 0},
+      {"LinePwkSurrogateFirstLine", "L_PWKLSZ", "tabLineDetailExt", 0},
+      {"LinePwkSurrogateFirstEmptyLine", "L_PWKLSN", "tabLineDetailExt", 0},
+      {"LineNoteSurrogateFirstLine", "L_NTELSZ", "tabLineDetailExt", 0},
+      {"LineNoteSurrogateFirstEmptyLine", "L_NTELSN", "tabLineDetailExt", 0},
+      {"LinePurSvcsNameSurrogate", "L_PSSLNS", "tabLineDetailExt2", 0},
+      {"LineSupProvNameSurrogate", "L_SUPLNS", "tabLineDetailExt2", 0},
+      {"LineOrdProvNameSurrogate", "L_ORDLNS", "tabLineDetailExt2", 0},
+      {"LineRefProvNameSurrogate", "L_REFLNS", "tabLineDetailExt2", 0},
+      {"LineRef2ndProvNameSurrogate", "L_RF2LNS", "tabLineDetailExt2", 0},
+      {"LineAsstSurgNameSurrogate", "L_ASTLNS", "tabLineDetailExt2", 0},
+      {"LineFacilityIDSurrogateFirstLine", "LA_FACLSZ", "tabLineDetailExt3", 0},
+      {"LineRndProvIDSurrogateFirstLine", "L_RNDLSZ", "tabLineDetailExt2", 0},
+      {"LinePurSvcsIDSurrogateFirstLine", "L_PSSLSZ", "tabLineDetailExt2", 0},
+      {"LineSupProvIDSurrogateFirstLine", "L_SUPLSZ", "tabLineDetailExt2", 0},
+      {"LineOrdProvIDSurrogateFirstLine", "L_ORDLSZ", "tabLineDetailExt2", 0},
+      {"LineRefProvIDSurrogateFirstLine", "L_REFLSZ", "tabLineDetailExt2", 0},
+      {"LineRef2ndProvIDSurrogateFirstLine", "L_RF2LSZ", "tabLineDetailExt2", 0},
+      {"LineAsstSurgIDSurrogateFirstLine", "L_ASTLSZ", "tabLineDetailExt2", 0},
+      {"LineFacilityIDSurrogateFirstEmptyLine", "LA_FACLSN", "tabLineDetailExt3", 0},
+      {"LineRndProvIDSurrogateFirstEmptyLine", "L_RNDLSN", "tabLineDetailExt2", 0},
+      {"LinePurSvcsIDSurrogateFirstEmptyLine", "L_PSSLSN", "tabLineDetailExt2", 0},
+      {"LineSupProvIDSurrogateFirstEmptyLine", "L_SUPLSN", "tabLineDetailExt2", 0},
+      {"LineOrdProvIDSurrogateFirstEmptyLine", "L_ORDLSN", "tabLineDetailExt2", 0},
+      {"LineRefProvIDSurrogateFirstEmptyLine", "L_REFLSN", "tabLineDetailExt2", 0},
+      {"LineRef2ndProvIDSurrogateFirstEmptyLine", "L_RF2LSN", "tabLineDetailExt2", 0},
+      {"LineAsstSurgIDSurrogateFirstEmptyLine", "L_ASTLSN", "tabLineDetailExt2", 0},
+      {"LineRefNoSurrogateFirstLine", "L_MSCLSZ", "tabLineDetailExt2", 0},
+      {"LineRefNoSurrogateFirstEmptyLine", "L_MSCLSN", "tabLineDetailExt2", 0},
+  };
+  for (const Surrogate& s : list)
+    // The purchased-service name surrogate is a stored line field: a hidden edit, not an anchor.
+    b.t.add({.name = s.name, .cls = std::string_view(s.field) == "L_PSSLNS" ? ControlClass::Edit : ControlClass::Anchor, .parent = s.parent, .tag = MakeControlTag(s.group, 0),
+             .linkedField = s.field, .length = 1});
+  for (int p = 1; p <= 3; ++p) {
+    const std::string n = std::to_string(p);
+    const std::string parent = "grpExtendedPayer" + n;
+    b.t.add({.name = "PayerInsRefIDSurrogateFirstLine" + n, .cls = ControlClass::Anchor, .parent = parent,
+             .tag = MakeControlTag(23 + p, 0), .linkedField = "CP_MSCPSZ(" + n + ")", .length = 1});
+    b.t.add({.name = "PayerInsRefIDSurrogateFirstEmptyLine" + n, .cls = ControlClass::Anchor, .parent = parent,
+             .tag = MakeControlTag(23 + p, 0), .linkedField = "CP_MSCPSN(" + n + ")", .length = 1});
+  }
+}
+
 void ButtonPanel(Builder& b) {
   b.panel("PanelButton", "", 1);
   const std::string p = "PanelButton";
@@ -300,6 +373,7 @@ ControlTable Build() {
   b.frame(primary.controls());
   b.frame(secondary.controls());
   b.frame(line.controls());
+  Surrogates(b);
   ButtonPanel(b);
   return b.t;
 }

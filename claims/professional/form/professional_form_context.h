@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,18 @@ struct RowLimits {
   int defaultMaxLines = 9999;  // smallest positive LOB maximum, at least 6
   int maxLines = 9999;         // the current LOB's limit
   int payerCas = 30, payerMoa = 50, lineSvd = 25, lineSvdCas = 594;
+};
+
+// What the exit handlers compare against, taken at each activation.
+struct RememberedValues {
+  std::string lob, pcn;
+  bool lobChanged = false, pcnChanged = false;
+  std::string billProvider, billProviderType, billProviderPayerId, billProviderGroup, billProviderNpi;
+  long billProviderSeq = 0;
+  bool billProviderChanged = false;
+  std::string pin, pinType;
+  long pinSeq = 0;
+  bool pinChanged = false;
 };
 
 struct ProfessionalFormHooks {
@@ -80,7 +94,8 @@ struct ProfessionalFormHooks {
   std::function<bool(const SaveRequest& request)> save;
   // A Save-With button (its control name); true when the claim was written.
   std::function<bool(std::string_view button)> saveWith;
-  // The master panel's Cancel; true when the edit was abandoned.
+  // The master panel's Cancel (the close query asks it while the claim is
+  // being edited); true when the edit was abandoned.
   std::function<bool()> cancel;
   std::function<void()> showErrorList;
 };
@@ -97,6 +112,12 @@ struct ProfessionalFormContext : framework::ClaimFormContext {
   bool cobActive = false;      // the COB frames exist and their pages are shown
   bool cobEverActive = false;  // COB was on at some time of this session
   bool modifyTransmittedGranted = false;
+  bool forceClose = false;  // a close the program asks for: unsaved changes are abandoned unasked
+
+  RememberedValues remembered;
+  // Tags the form sets while it runs (the purchased-service lookups follow
+  // a setting); a control not listed keeps the Tag of its control table.
+  std::map<std::string, std::uint32_t, std::less<>> tags;
 
   // Set by the form once it has them.
   RowPaging* paging = nullptr;

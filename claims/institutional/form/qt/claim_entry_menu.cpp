@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
+#include "core/sharedtables/shared_tables.h"
 
 namespace claims::institutional::form::qt {
 
@@ -52,6 +54,8 @@ void ClaimEntryMenu::openClaim() {
 }
 
 void ShowClaimEntryMenu() {
+  // The entry points work on the shared header table while the menu is open.
+  core::SharedTableUse header(framework::InstitutionalClaimKind().SharedSlot);
   ClaimEntryMenu menu;
   menu.exec();
 }

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "core/core_state.h"
+#include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
 #include "dbaccess/controls/cb_master.h"
@@ -49,6 +51,12 @@ void ClaimFormView1500::setValue(std::string_view control, std::string_view text
     pages->setTabText(pages->indexOf(w), QString::fromStdString(std::string(text)));
     return;
   }
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    // A caption's "&&" is one ampersand on screen; the text stays as given.
+    label->setProperty("caption", QString::fromStdString(std::string(text)));
+    label->setText(QString::fromStdString(std::string(text)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    return;
+  }
   QtFormView::setValue(control, text);
 }
 
@@ -56,6 +64,8 @@ std::string ClaimFormView1500::value(std::string_view control) const {
   QWidget* w = widget(control);
   if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0)
     return pages->tabText(pages->indexOf(w)).toStdString();
+  if (auto* label = qobject_cast<QLabel*>(w); label && label->property("caption").isValid())
+    return label->property("caption").toString().toStdString();
   return QtFormView::value(control);
 }
 
@@ -99,7 +109,16 @@ class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
 
  protected:
   void RunModal() override {
-    if (!window_.isVisible()) window_.exec();
+    if (window_.isVisible()) return;
+    // Centred in the work area when it fits, else filling it.
+    if (QScreen* screen = window_.screen()) {
+      const QRect area = screen->availableGeometry();
+      if (area.width() >= window_.width() && area.height() >= window_.height())
+        window_.move(area.x() + (area.width() - window_.width()) / 2, area.y() + (area.height() - window_.height()) / 2);
+      else
+        window_.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
+    }
+    window_.exec();
   }
   void CloseWindow() override {
     if (window_.isVisible() && !window_.closing_) {
@@ -138,6 +157,14 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
         connect(e, &QLineEdit::textEdited, this,
                 [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Change); });
       w->installEventFilter(this);
+      if (core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) != 0) {
+        // The context menu of a lookup edit: the edit takes the focus, then its lookup runs.
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, name](const QPoint&) {
+          if (logic_->ContextPopup(name) && logic_->context().hooks.runFieldLookup)
+            logic_->context().hooks.runFieldLookup(name);
+        });
+      }
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       b->setAutoDefault(false);
       connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Click); });

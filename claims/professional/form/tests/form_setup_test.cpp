@@ -1,6 +1,7 @@
 // The form's set-up and session preparation over real tables.
 #include <gtest/gtest.h>
 
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/form/tests/form_fixture.h"
 
 namespace claims::professional::form {
@@ -66,6 +67,24 @@ TEST_F(FormTest, ANewClaimGetsItsNumberDefaultsPrimaryPayerAndLockedFirstLine) {
   EXPECT_TRUE(panel->Editing());
 }
 
+TEST_F(FormTest, ANewClaimWhoseFirstRowsCannotBeLockedIsReported) {
+  struct Case {
+    int failingLock;
+    std::string said;
+  };
+  for (const Case& k : {Case{1, "Claim payer lock failed (append) ... rc = -1 ["},
+                        Case{2, "Claim lines lock failed (append) ... rc = -1 ["}}) {
+    form.reset();
+    make();
+    int locks = 0;
+    form->document().rowLock = [&locks, k](DATA4 d, long recNo) { return ++locks == k.failingLock ? -1 : d4lock(d, recNo); };
+    ui.clear();
+    if (headerTable.IsOpen()) headerTable.Close();
+    EXPECT_FALSE(openNew()) << k.failingLock;
+    EXPECT_EQ(said(k.said), 1) << k.failingLock;
+  }
+}
+
 TEST_F(FormTest, ANewClaimTakesTheOnlyLobUnlessTheLobComesFromThePatient) {
   struct Case {
     bool fromPatient;
@@ -92,6 +111,108 @@ TEST_F(FormTest, ForcedCobOnANewClaimShowsTheCobPages) {
   EXPECT_TRUE(form->cobFrames().exist());
   for (const char* page : {"tabExtPayerPrimaryMedicare", "tabExtPayerSecondaryMedicare", "tabLineCOB"})
     EXPECT_TRUE(view->visible(page)) << page;
+}
+
+TEST_F(FormTest, ActivationRemembersTheComparedValuesAndSetsThePurchasedServiceLookups) {
+  struct Case {
+    bool physician;
+    std::uint32_t id, lastName, firstName;
+  };
+  for (const Case& k : {Case{true, 17890, 18432, 18432}, Case{false, 36322, 36864, 0}}) {
+    c->settings.Use1500PhysicianForPurchSvcsLookup = k.physician;
+    form.reset();
+    headerTable.Close();
+    std::filesystem::remove(data + "bsclaim.dbf");
+    CreateTables({"Professional Claims"});
+    ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "COM"}, {"C_PCN", "DEMO0002"}, {"C_BILLPROV", "G100200"},
+                              {"C_BILLSEQ", "1"}},
+                             {{"BSLINES", Line(1)}}));
+    form->ShowModal(session);
+    const RememberedValues& r = form->context().remembered;
+    EXPECT_EQ(r.lob, "COM");
+    EXPECT_EQ(r.pcn, "DEMO0002");
+    EXPECT_EQ(r.billProvider, "G100200");
+    EXPECT_EQ(r.billProviderSeq, 1);
+    EXPECT_FALSE(r.billProviderChanged);
+    EXPECT_EQ(form->context().tags.at("LinePurSvcsID"), k.id) << k.physician;
+    EXPECT_EQ(form->context().tags.at("LinePurSvcsLastName"), k.lastName);
+    EXPECT_EQ(form->context().tags.at("LinePurSvcsFirstName"), k.firstName);
+    EXPECT_EQ(view->activeControl(), "LOB");  // an existing claim starts at the LOB
+    form->UnInitializeForm(session, false);
+  }
+}
+
+TEST_F(FormTest, LeavingTheCobIndicatorSwitchesCobModeAndItsPages) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_COBIND", "N"}},
+                           {{"BSLINES", Line(1)}, {"BSCPAYER", Payer("01")}, {"BSCOB", Cob("CP", 0, 0, 1)}}));
+  form->ShowModal(session);
+  ASSERT_FALSE(form->context().cobActive);
+  EXPECT_FALSE(view->visible("tabLineCOB"));
+  view->showPage("tabPatient");
+  ASSERT_TRUE(view->setFocus("CobInd"));
+  view->setValue("CobInd", "Y");
+  ASSERT_TRUE(view->setFocus("PatLName"));
+  EXPECT_TRUE(form->context().cobActive);
+  EXPECT_TRUE(form->cobFrames().exist());
+  for (const char* page : {"tabExtPayerPrimaryMedicare", "tabExtPayerSecondaryMedicare", "tabLineCOB"})
+    EXPECT_TRUE(view->visible(page)) << page;
+  EXPECT_EQ(form->paging().pageAnchors["tabLineCOB"], "LineMspApproved");
+  ASSERT_TRUE(view->setFocus("CobInd"));
+  view->setValue("CobInd", "N");
+  ASSERT_TRUE(view->setFocus("PatLName"));
+  EXPECT_FALSE(form->context().cobActive);
+  EXPECT_FALSE(view->visible("tabLineCOB"));
+  EXPECT_TRUE(form->cobFrames().exist());  // kept for the next time
+}
+
+TEST_F(FormTest, ClosingAnEditedClaimAsksTheCancelAndStaysOpenWhenRefused) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
+  ASSERT_TRUE(panel->Editing());
+  bool answer = false;
+  int asked = 0;
+  form->context().hooks.cancel = [&] {
+    ++asked;
+    return answer;
+  };
+  EXPECT_FALSE(form->FormCloseQuery());
+  EXPECT_TRUE(panel->Editing());
+  answer = true;
+  EXPECT_TRUE(form->FormCloseQuery());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(panel->Editing());
+  form->ShowModal(session);
+  EXPECT_TRUE(session.Cancelled);
+}
+
+TEST_F(FormTest, ValidateOnOpenSavesAtTheFirstActivationAndClosesWhenSaved) {
+  struct Case {
+    bool validateOnOpen, saves;
+    int saveCalls;
+    bool saved, shownToTheUser;
+  };
+  for (const Case& k : {Case{true, true, 1, true, false}, Case{true, false, 1, false, true},
+                        Case{false, true, 0, false, true}}) {
+    form.reset();
+    headerTable.Close();
+    std::filesystem::remove(data + "bsclaim.dbf");
+    CreateTables({"Professional Claims"});
+    make();
+    int saves = 0;
+    bool shown = false;
+    form->context().hooks.save = [&](const SaveRequest&) {
+      ++saves;
+      return k.saves;
+    };
+    form->whileShown = [&](ProfessionalClaimForm& f) { shown = f.IsVisible(); };
+    ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
+    // The cycle sets the flag after the preparation.
+    session.ValidateOnOpen = k.validateOnOpen;
+    form->ShowModal(session);
+    EXPECT_EQ(saves, k.saveCalls) << k.validateOnOpen << k.saves;
+    EXPECT_EQ(session.Saved, k.saved) << k.validateOnOpen << k.saves;
+    EXPECT_EQ(shown, k.shownToTheUser) << k.validateOnOpen << k.saves;
+    form->UnInitializeForm(session, false);
+  }
 }
 
 struct OpenCase {

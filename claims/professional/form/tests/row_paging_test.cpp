@@ -247,3 +247,77 @@ INSTANTIATE_TEST_SUITE_P(Keys, FormKeys,
 
 }  // namespace
 }  // namespace claims::professional::form
+
+namespace claims::professional::form {
+namespace {
+
+using namespace testing_support;
+using framework::FormKey;
+
+TEST_F(FormTest, ArrowKeysGoToTheRowNavigationAndAreAlwaysConsumed) {
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
+  std::vector<std::pair<std::string, bool>> moves;
+  form->context().hooks.navigateRowsByArrowKey = [&](std::string_view c, bool down) { moves.emplace_back(c, down); };
+  view->showPage("tabLineItems");
+  ASSERT_TRUE(view->setFocus("Charges1"));
+  EXPECT_TRUE(form->FormKeyDown({framework::vkDown, framework::ssNone}));
+  EXPECT_TRUE(form->FormKeyDown({framework::vkUp, framework::ssNone}));
+  view->showPage("tabPatient");
+  ASSERT_TRUE(view->setFocus("RefIDListBox"));
+  EXPECT_TRUE(form->FormKeyDown({framework::vkDown, framework::ssNone}));  // no bound edit: nothing moves
+  EXPECT_EQ(moves, (std::vector<std::pair<std::string, bool>>{{"Charges1", true}, {"Charges1", false}}));
+}
+
+struct PageKeyCase {
+  std::string startPage, focus;
+  FormKey key;
+  std::string pageControl, pageAfter, focusAfter;
+};
+
+class PageKeys : public FormTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+TEST_P(PageKeys, PageKeysMoveThePagesAndTheLinePage) {
+  const PageKeyCase& k = GetParam();
+  writeLobs({{"MCB", 12}});
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "MCB"}}, {{"BSLINES", Line(1)}}));
+  view->showPage(k.startPage);
+  if (!k.focus.empty()) {
+    ASSERT_TRUE(view->setFocus(k.focus));
+  }
+  EXPECT_TRUE(form->FormKeyDown(k.key));
+  EXPECT_EQ(view->currentPage(k.pageControl), k.pageAfter);
+  if (!k.focusAfter.empty()) {
+    EXPECT_EQ(view->activeControl(), k.focusAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageKeys,
+    ::testing::Values(
+        PageKeyCase{"tabPatient", "PCN", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer", ""},
+        PageKeyCase{"tabPayer", "", {framework::vkPrior, framework::ssNone}, "PageControl1", "tabPatient", ""},
+        PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssShift}, "PageControlLines",
+                    "tabLineDetailExt", ""},
+        PageKeyCase{"tabExtPayer1", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayer2",
+                    ""},
+        // Alt+Page Down on the line grid pages the lines.
+        PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssAlt}, "PageControlLines",
+                    "tabLineItems", "BtnLinesPageDown"},
+        // From the bottom panel the focus moves on to a field of the new page.
+        PageKeyCase{"tabPatient", "BtnSave", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer",
+                    "PayerID1"}));
+
+TEST_F(FormTest, AltPageDownPagesTheLineGrid) {
+  writeLobs({{"MCB", 12}});
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "MCB"}}, {{"BSLINES", Line(1)}}));
+  view->showPage("tabLineItems");
+  ASSERT_TRUE(view->setFocus("Charges1"));
+  form->FormKeyDown({framework::vkNext, framework::ssAlt});
+  EXPECT_EQ(shown("lblLN1"), "7");
+  view->showPage("tabLineDetailExt");
+  form->FormKeyDown({framework::vkPrior, framework::ssAlt});
+  EXPECT_EQ(shown("lblLN1"), "7");  // only on the line grid page
+}
+
+}  // namespace
+}  // namespace claims::professional::form

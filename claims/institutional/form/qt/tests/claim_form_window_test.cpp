@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
+#include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
+#include "claims/framework/cycle/claim_kind.h"
+#include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -25,7 +31,7 @@ class ClaimFormWindow : public document::testing_support::DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    CreateTables({"System Counters", "Edit Rules"});
+    CreateTables({"System Counters", "Edit Rules", "Field Hints"});
     addRow("UTILMAST", {{"ID_3", "500"}});
     c->SessionUserID = "CLERK1";
     form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
@@ -164,5 +170,87 @@ TEST_F(ClaimFormWindow, AReadOnlyOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
   EXPECT_EQ(files(), before);
 }
 
+TEST_F(ClaimFormWindow, KeyingIntoACleanClaimPutsItIntoEditModeAndReachesAttachedHandlers) {
+  addClaim(kClaim, {{"STATUS", "CLN"}, {"C_PCN", "PCN77"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  std::vector<std::string> changed;
+  form->logic().context().handlers.Attach("TOB", framework::ControlEvent::Change,
+                                          [&](std::string_view c) { changed.emplace_back(c); });
+  show();
+  EXPECT_FALSE(form->logic().editing());  // the scatter of the open is no change
+  form->view().setFocus("PCN");
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), "X");
+  EXPECT_TRUE(form->logic().editing());
+  EXPECT_TRUE(changed.empty());
+  form->view().setFocus("TOB");
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), "1");
+  EXPECT_EQ(changed, std::vector<std::string>{"TOB"});
+
+  // Up and Down never reach a list: its line stays.
+  auto* list = qobject_cast<QComboBox*>(form->view().widget("AttPhysIDList"));
+  ASSERT_NE(list, nullptr);
+  list->addItems({QStringLiteral("1831174978 XX"), QStringLiteral("A12345 1G")});
+  list->setCurrentIndex(0);
+  form->view().showPage("tabDiagnosis");
+  ASSERT_TRUE(form->view().setFocus("AttPhysIDList"));
+  QApplication::processEvents();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// The program's institutional entry points open this form once it is installed.
+TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
+  form.reset();
+  core::Core& program = core::core();
+  const core::Folders folders = program.folders;
+  program.folders = c->folders;
+  program.SessionUserID = "DEMO";
+  addClaim(1001, {{"STATUS", "CLN"}, {"C_PCN", "DEMO0001"}, {"C_PATLNAME", "SMITH"}});
+  CreateTables({"Institutional Claim Payments", "Institutional Claim Status History"});
+  InstallInstitutionalClaimForm();
+  core::SharedTableUse header(framework::InstitutionalClaimKind().SharedSlot);
+  program.CodeBaseSession = core::SharedTable(framework::InstitutionalClaimKind().SharedSlot)->EngineHandle();
+  // Looks at the modal form once it shows, then closes it.
+  std::string pcn, caption;
+  bool readOnly = false;
+  std::function<void()> closeWhenShown = [&] {
+    auto* shown = dynamic_cast<TfrmClaimEntryUB92*>(QApplication::activeModalWidget());
+    if (!shown) {
+      QTimer::singleShot(20, closeWhenShown);
+      return;
+    }
+    caption = shown->windowTitle().toStdString();
+    pcn = shown->view().value("PCN");
+    readOnly = shown->view().readOnly("PCN");
+    shown->close();
+  };
+  QTimer::singleShot(20, closeWhenShown);
+  EXPECT_TRUE(ShowClaim(1001, true, false, false, false, false, nullptr));
+  for (const auto& t : ui.texts()) ADD_FAILURE() << t;
+  ui.clear();
+  EXPECT_EQ(caption, "Institutional Claim Form");
+  EXPECT_EQ(pcn, "DEMO0001");
+  EXPECT_TRUE(readOnly);
+
+  pcn = "unset";
+  QTimer::singleShot(20, closeWhenShown);
+  EXPECT_EQ(EnterClaim(), 0);  // closed without a save: nothing entered
+  EXPECT_EQ(pcn, "");
+  FreeClaim();
+  SetClaimFormFactory(nullptr);
+  program.folders = folders;
+  program.SessionUserID.clear();
+  program.CodeBaseSession = 0;
+}
+
 }  // namespace
 }  // namespace claims::institutional::form::qt
+

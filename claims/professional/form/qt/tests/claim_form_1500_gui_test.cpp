@@ -127,6 +127,10 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
   EXPECT_EQ(text("LineSvdCasAmount1"), "1.00");
   EXPECT_EQ(text("Mod3"), "25");
   EXPECT_EQ(text("tabLineCOB"), "MSP/COB (Line 1)");
+  EXPECT_EQ(text("grpLineMspInfoAnsiMiscCaption"),
+            " Line Adjustment (CAS) && Miscellaneous Adjudication Info (for SVD 1 above) ");
+  EXPECT_EQ(qobject_cast<QLabel*>(window->view().widget("grpLineMspInfoAnsiMiscCaption"))->text(),
+            QStringLiteral(" Line Adjustment (CAS) & Miscellaneous Adjudication Info (for SVD 1 above) "));
   EXPECT_TRUE(window->view().visible("tabLineCOB"));
   EXPECT_TRUE(window->view().visible("tabExtPayerSecondaryMedicare"));
   EXPECT_FALSE(window->view().visible("tabAttachAMB"));
@@ -137,7 +141,9 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
     const char* file;
   } shots[] = {{"tabPatient", "claim1500_patient.png"},
                {"tabPayer", "claim1500_payers.png"},
-               {"tabExtPayer1", "claim1500_ext_payer.png"},
+               {"tabExtPayer1", "claim1500_ext_payer_primary.png"},
+               {"tabExtPayer2", "claim1500_ext_payer_secondary.png"},
+               {"tabExtPayer3", "claim1500_ext_payer_tertiary.png"},
                {"tabExtPayerPrimaryMedicare", "claim1500_cob_payer_primary.png"},
                {"tabExtPayerSecondaryMedicare", "claim1500_cob_payer_secondary.png"},
                {"tabLineItems", "claim1500_lines.png"},
@@ -239,6 +245,31 @@ TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
   });
   EXPECT_EQ(claims::professional::EnterClaim(), 0);  // cancelled
   EXPECT_GT(shownNumber, 0);
+}
+
+// The edit cycle's backup copy comes and goes (its rows are left deleted);
+// the claim's own rows and every other table stay as they were.
+TEST_F(ProgramEntry, AReadOnlyOpenThroughTheProgramChangesNothingOfTheClaim) {
+  auto before = snapshot();
+  std::string message;
+  whileShown([&](TfrmClaimEntry1500& form) { message = form.view().value("lblErrorMessage"); });
+  claims::professional::ShowClaim(5, true, false, false, false, false, nullptr);
+  EXPECT_EQ(message, "Claim cannot be modified.");
+  auto after = snapshot();
+  for (const char* copied : {"BSCLAIM.DBF", "BSCLAIM.MDX", "BSLINES.DBF", "BSLINES.MDX"}) {
+    before.erase(copied);
+    after.erase(copied);
+  }
+  EXPECT_TRUE(after == before);
+  for (const char* table : {"BSCLAIM", "BSLINES"}) {
+    EXPECT_EQ(count(table), 2) << table;
+    EXPECT_FALSE(deletedElsewhere(table, 1)) << table;
+    EXPECT_TRUE(deletedElsewhere(table, 2)) << table;
+  }
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS"), "ERR");
+  EXPECT_EQ(stored("BSCLAIM", 1, "C_PCN"), "DEMO0003");
+  EXPECT_EQ(stored("BSLINES", 1, "L_HCPCS"), "99214");
+  EXPECT_EQ(stored("BSLINES", 1, "LINE"), "1");
 }
 
 }  // namespace
