@@ -1,5 +1,7 @@
 #include "claims/professional/form/claim_form_1500.h"
 
+#include "claims/professional/lookups/entry_registration.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -150,6 +152,7 @@ void ProfessionalClaimForm::FormCreate() {
   for (const ControlSpec& c : table_.controls())
     if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
+  lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
 }
 
 void ProfessionalClaimForm::HookControls() {
