@@ -64,6 +64,18 @@ class LookupTest : public EntryTest {
     };
     view->setValue("LOB", "MCR");
   }
+  // A new claim without LOB, and a patient with a Medicare primary payer,
+  // a second payer and a default billing provider (record sequence 10).
+  void newClaimPatient(const char* pcn, const char* secondId, const char* secondLob) {
+    context->newClaim = true;
+    view->setValue("LOB", "");
+    patientAnswer.PCN = pcn;
+    patientAnswer.Payers[0].PayerID = "MCR01";
+    patientAnswer.Payers[0].LOB = "MCR";
+    patientAnswer.Payers[1].PayerID = secondId;
+    patientAnswer.Payers[1].LOB = secondLob;
+    patientAnswer.BillingProviderSeq = 10;
+  }
   void f2(const std::string& control) {
     view->showPage(table.find(control)->parent);
     lookup->PerformControlLookup(control);
@@ -301,15 +313,8 @@ TEST_F(LookupTest, APatientWithoutPayersFillsThePatientAndAppendsNoPayerRow) {
 
 TEST_F(LookupTest, APatientsPayersAndDefaultProvidersFillTheClaim) {
   ASSERT_TRUE(open("N", {}));
-  context->newClaim = true;
-  view->setValue("LOB", "");
-  patientAnswer.PCN = "PCN2";
-  patientAnswer.Payers[0].PayerID = "MCR01";
-  patientAnswer.Payers[0].LOB = "MCR";
+  newClaimPatient("PCN2", "NOFILE", "COM");
   patientAnswer.Payers[0].InsuredID = "123456789A";
-  patientAnswer.Payers[1].PayerID = "NOFILE";
-  patientAnswer.Payers[1].LOB = "COM";
-  patientAnswer.BillingProviderSeq = 10;
   files.payers = {PayerRow("MCR01", "MCR", "MEDICARE", "PO BOX 1")};
   files.providers = {Provider(10, "G", "GRP", "MCR", "G1")};
   f2("PCN");
@@ -516,14 +521,7 @@ TEST_F(LookupTest, PhysicianAndFacilityLookupsFillTheirRoles) {
 
 TEST_F(LookupTest, APayerRowThatCannotBeLockedEndsThePatientFill) {
   ASSERT_TRUE(open("N", {}));
-  context->newClaim = true;
-  view->setValue("LOB", "");
-  patientAnswer.PCN = "PCN3";
-  patientAnswer.Payers[0].PayerID = "MCR01";
-  patientAnswer.Payers[0].LOB = "MCR";
-  patientAnswer.Payers[1].PayerID = "BC1";
-  patientAnswer.Payers[1].LOB = "BCB";
-  patientAnswer.BillingProviderSeq = 10;
+  newClaimPatient("PCN3", "BC1", "BCB");
   files.payers = {PayerRow("MCR01", "MCR", "MEDICARE")};
   files.providers = {Provider(10, "G", "GRP", "MCR")};
   doc->rowLock = [](DATA4, long) { return -50; };
