@@ -1,5 +1,7 @@
 #include "claims/professional/form/claim_form_1500.h"
 
+#include "claims/professional/lookups/entry_registration.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -160,6 +162,7 @@ void ProfessionalClaimForm::FormCreate() {
        .beforeFirstActivation = [this] { return firstActivateChecks_; }});
   error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
   save_ = save::RegisterProfessionalSave(ctx_, table_);
+  lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
 }
 
 void ProfessionalClaimForm::HookControls() {

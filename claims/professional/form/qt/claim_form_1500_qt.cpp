@@ -13,6 +13,7 @@
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
+#include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
@@ -144,6 +145,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
   panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
+  lookups::InstallReferenceLookupDialogs();
   logic_ = std::make_unique<Logic>(*this, core, interaction);
   if (framework::ErrorPresenter* errors = logic_->context().errors)
     flashTimers_ = std::make_unique<framework::ErrorFlashTimers>(*errors, *this);

@@ -300,9 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "tabLineDetailExt", ""},
         PageKeyCase{"tabExtPayer1", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayer2",
                     ""},
-        // Alt+Page Down on the line grid pages the lines.
+        // Alt+Page Down on the line grid pages the lines; the grid control
+        // left takes the focus back.
         PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssAlt}, "PageControlLines",
-                    "tabLineItems", "BtnLinesPageDown"},
+                    "tabLineItems", "Charges1"},
         // From the bottom panel the focus moves on to a field of the new page.
         PageKeyCase{"tabPatient", "BtnSave", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer",
                     "PayerID1"}));
