@@ -130,7 +130,10 @@ void HeaderTest::open(const core::testing::FieldValues& headerFields, std::vecto
     const std::string name = c.name;
     view->setHandlers(
         name, [this, name] { context->handlers.Run(name, framework::ControlEvent::Enter); },
-        [this, name] { context->handlers.Run(name, framework::ControlEvent::Exit); });
+        [this, name, data = framework::IsDataClass(c.cls)] {
+          // Controls without a handler of their own take the form's common exit.
+          if (!context->handlers.Run(name, framework::ControlEvent::Exit) && data) handlers->access.fieldExit(name);
+        });
   }
 }
 

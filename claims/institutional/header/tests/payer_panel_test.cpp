@@ -250,6 +250,17 @@ TEST_F(PayerPanelTest, ATypedProviderIdLosesItsRecordAndNpi) {
   EXPECT_EQ(shown("ProvNPI1"), "1234567893");
 }
 
+TEST_F(PayerPanelTest, AProviderTypedAndErasedOnAnUnusedPayerLeavesNoPayerRow) {
+  open({}, {"01"});
+  focus("Provider2");
+  type("Provider2", "P");  // its record and NPI are cleared and stored
+  EXPECT_EQ(doc->copy.payers[1].recNo, 0);
+  type("Provider2", "");
+  focus("TOB");
+  EXPECT_EQ(doc->copy.payers[1].recNo, 0);
+  EXPECT_TRUE(exits.empty());
+}
+
 TEST_F(PayerPanelTest, AnAmbiguousProviderReopensWithTheLookup) {
   for (const char* seq : {"1", "2"})
     addRow("BCPROV", {{"P_RECSEQ", seq}, {"P_ID", "TWICE"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "11111"}});
