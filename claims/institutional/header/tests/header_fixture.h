@@ -11,11 +11,9 @@
 #include "claims/framework/headless_form_view.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/header/header_handlers.h"
+#include "claims/institutional/header/tests/header_test_form.h"
 
 namespace claims::institutional::header::testing {
-
-// Payers 1-3, the patient, codes, totals, home health and eight line rows.
-framework::ControlTable HeaderTestForm();
 
 class HeaderTest : public document::testing_support::DocumentTest {
  protected:
