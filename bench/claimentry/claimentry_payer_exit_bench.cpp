@@ -259,7 +259,7 @@ int main() {
   claims::institutional::form::InstitutionalFormContext context(d);
   edits::BeginClaimEditSession(true, kClaim, "MCA", "131", kPayerIds[0], "N", "", 0, 0, 0);
 
-  std::unique_ptr<header::HeaderHandlers> handlers;
+  std::shared_ptr<header::HeaderHandlers> handlers;
   int failures = 0;
   header::HeaderSeams seams;
   // The form's field exit: the store and the field's rules.
@@ -269,7 +269,8 @@ int main() {
     failures += edits::RunFieldEdits(d.tables.payers.DataHandle(), headerTable.DataHandle(), "BCCPAYER",
                                      d.binding.fieldName, 0, messages, fatal);
   };
-  handlers = header::RegisterHeaderHandlers(context, table, seams);
+  context.controls = &table;
+  handlers = header::RegisterHeaderHandlers(context, seams);
   for (const auto& spec : table.controls()) {
     const std::string name = spec.name;
     view.setHandlers(

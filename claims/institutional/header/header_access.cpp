@@ -124,9 +124,10 @@ bool HeaderAccess::payerPresent(int slot) const {
 void HeaderAccess::fieldExit(std::string_view control) {
   if (seams.fieldExit) {
     seams.fieldExit(control);
-  } else {
-    store(control, true);
+    return;
   }
+  // Without the form's field exit the value is kept all the same.
+  if (store(control, true) && context.startEdit) context.startEdit();
 }
 
 }  // namespace claims::institutional::header

@@ -87,7 +87,7 @@ class HeaderAccess {
   // Change handlers do their own work only outside the program's fills.
   bool userChange() const { return !context.loading() && !document().scattering; }
 
-  // The form's field exit, or a store when it has none.
+  // The form's field exit, or a store (and edit mode) when it has none.
   void fieldExit(std::string_view control);
 
  private:

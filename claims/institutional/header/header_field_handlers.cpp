@@ -72,7 +72,7 @@ void HeaderFieldHandlers::PCNExit(std::string_view sender) {
   if (!patient.Found && pcnChanged_ && !pcn.empty() &&
       reference::parties::RetrievePatient(true, pcn, patient)) {
     if (a_.seams.fillClaimFromPatient) a_.seams.fillClaimFromPatient(patient);
-    cbsaCode_ = PatientCbsaCode(patient.CbsaCode);
+    a_.context.patientCbsa = PatientCbsaCode(patient.CbsaCode);
     pcnChanged_ = false;
     lastPcn_ = patient.PCN;
   }
@@ -92,7 +92,8 @@ void HeaderFieldHandlers::RememberShownValues() {
 // Type of bill: value code 61 from the patient's CBSA code.
 
 void HeaderFieldHandlers::TOBExit(std::string_view sender) {
-  if (cbsaCode_ != 0 && a_.trimmed("ValueCode1").empty()) {
+  const int cbsa = a_.context.patientCbsa;
+  if (cbsa != 0 && a_.trimmed("ValueCode1").empty()) {
     const core::Settings& s = a_.settings();
     const std::string lob = a_.trimmed("LOB");
     const std::string tob = a_.trimmed(sender).substr(0, 2);
@@ -101,7 +102,7 @@ void HeaderFieldHandlers::TOBExit(std::string_view sender) {
     if (qualifies) {
       framework::LoadScope loading(a_.context.load());
       a_.put("ValueCode1", "61");
-      a_.put("ValueAmt1", FormatNumber(cbsaCode_, DecimalsOf(a_, "ValueAmt1")));
+      a_.put("ValueAmt1", FormatNumber(cbsa, DecimalsOf(a_, "ValueAmt1")));
     }
   }
   a_.fieldExit(sender);

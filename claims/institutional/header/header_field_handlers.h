@@ -49,13 +49,11 @@ class HeaderFieldHandlers {
   void ClearHomeHealthFields();
 
   // What the form's start of an edit remembers: the PCN and the trigger
-  // now shown; the patient's CBSA code from the patient filled in.
+  // now shown.
   void RememberShownValues();
-  void SetPatientCbsaCode(int code) { cbsaCode_ = code; }
   // The PCN of the last retrieval (also the patient lookup's).
   void SetLastRetrievedPcn(std::string pcn) { lastPcn_ = std::move(pcn); }
 
-  int patientCbsaCode() const { return cbsaCode_; }
   bool pcnChanged() const { return pcnChanged_; }
   int lineLimit() const { return lineLimit_; }
   // The limit, or more while lines beyond it hold data.
@@ -67,7 +65,6 @@ class HeaderFieldHandlers {
   HeaderAccess& a_;
   bool pcnChanged_ = false;
   std::string lastPcn_;
-  int cbsaCode_ = 0;
   bool patientInfoChanged_ = false;
   std::string rememberedTrigger_;
   int lineLimit_ = kMaxLineLimit;

@@ -1,6 +1,5 @@
 #include "claims/institutional/header/header_handlers.h"
 
-#include "core/forms/control_tag.h"
 
 namespace claims::institutional::header {
 
@@ -16,15 +15,15 @@ constexpr int kHomeHealthOccurrenceDates = 7;
 
 }  // namespace
 
-std::unique_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormContext& context,
-                                                       const framework::ControlTable& controls, HeaderSeams seams) {
-  auto h = std::make_unique<HeaderHandlers>(context, controls, std::move(seams));
-  PayerPanel& p = h->payers;
-  HeaderFieldHandlers& f = h->fields;
+std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormContext& context, HeaderSeams seams) {
+  auto h = std::make_shared<HeaderHandlers>(context, *context.controls, std::move(seams));
   framework::HandlerBinder& b = context.handlers;
-  auto bind = [&](auto& owner, auto method) {
-    return [&owner, method](std::string_view control) { (owner.*method)(control); };
+  // Each handler holds the state it works on.
+  auto bind = [&h](auto member, auto method) {
+    return [h, member, method](std::string_view control) { ((h.get()->*member).*method)(control); };
   };
+  const auto p = &HeaderHandlers::payers;
+  const auto f = &HeaderHandlers::fields;
 
   for (int slot = 0; slot < document::kPayerSlots; ++slot) {
     for (const std::string& c : h->access.groupControls(21 + slot)) b.Attach(c, ControlEvent::Exit, bind(p, &PayerPanel::PayerOnExit));
@@ -57,11 +56,17 @@ std::unique_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormCo
     b.Attach("OccDate" + std::to_string(row), ControlEvent::Exit, bind(f, &HeaderFieldHandlers::OccDateExit));
   b.AttachRow("ServDate", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::ServiceFromDateExit));
 
-  context.hooks.fillPayerFromSelection = [&p](int slot, const reference::parties::TPayerSelection& payer) {
-    p.FillPayerFromSelection(slot, payer);
+  context.hooks.fillPayerFromSelection = [h](int slot, const reference::parties::TPayerSelection& payer) {
+    h->payers.FillPayerFromSelection(slot, payer);
   };
-  context.hooks.clearPayerReferenceFields = [&p](int slot, bool keepLobAndName) {
-    p.ClearPayerReferenceFields(slot, keepLobAndName);
+  context.hooks.clearPayerReferenceFields = [h](int slot, bool keepLobAndName) {
+    h->payers.ClearPayerReferenceFields(slot, keepLobAndName);
+  };
+  context.hooks.applyLobLineLimit = [h] { h->fields.ApplyLobLineLimit(h->access.text("LOB")); };
+  // The trigger shown when a claim is prepared is the one its changes are told from.
+  context.hooks.applyHomeHealthTrigger = [h] {
+    h->fields.AnsiHHTrigEnter("AnsiHHTrig");
+    h->fields.ApplyHomeHealthTrigger();
   };
   return h;
 }

@@ -1,6 +1,7 @@
 // Attaches the payer panel and header field handlers to an institutional
-// claim form and fills the payer fill and clear hooks of its context. The
-// form keeps the returned object for as long as the context lives.
+// claim form and fills the hooks of its context they serve (payer fill and
+// clear, LOB line limit, home-health trigger). The attached handlers keep
+// the handlers' state alive for as long as the context holds them.
 #pragma once
 
 #include <memory>
@@ -23,10 +24,10 @@ struct HeaderHandlers {
   HeaderFieldHandlers fields{access};
 };
 
-// The controls are the form's control table: the handlers find the payer
-// panel by its tag groups and bind stores through it.
-std::unique_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormContext& context,
-                                                       const framework::ControlTable& controls,
+// The handlers find the payer panel by the tag groups of the context's
+// control table (which must be set) and store through its bindings. The
+// result is the form's to keep if it wants to reach the shared state.
+std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormContext& context,
                                                        HeaderSeams seams = {});
 
 }  // namespace claims::institutional::header

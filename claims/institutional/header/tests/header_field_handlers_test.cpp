@@ -59,7 +59,7 @@ TEST_F(HeaderFields, ATypedPcnIsRetrievedOnceAndOneChosenByTheLookupNotAgain) {
   open();
   key("PCN", "PCN1");
   EXPECT_EQ(fills, std::vector<std::string>{"PCN1"});
-  EXPECT_EQ(fields().patientCbsaCode(), 12345);
+  EXPECT_EQ(context->patientCbsa, 12345);
   focus("PCN");
   focus("TOB");
   key("PCN", "PCN1");  // typed again, the same as retrieved
@@ -355,6 +355,30 @@ TEST_F(HeaderFields, TheTriggerKeepsAKeyedStartOfCareAndASilentRunFillsNone) {
       EXPECT_EQ(shown("hhStartOfCare"), "01/01/2009");
     }
   }
+}
+
+TEST_F(HeaderFields, PreparingAClaimShowsItsTriggerWithoutTouchingItsHomeHealthFields) {
+  for (const char* trigger : {"Y", "N"}) {
+    SCOPED_TRACE(trigger);
+    TearDown();
+    SetUp();
+    open({{"C_HHTRIGR", trigger}, {"C_SOC", "20090101"}, {"C_PRGNOSIS", "2"}});
+    view->setValue("OccCode1", "27");
+    view->setValue("OccDate1", "03/01/2010");
+    ASSERT_TRUE(context->hooks.applyHomeHealthTrigger);
+    context->hooks.applyHomeHealthTrigger();
+    EXPECT_EQ(view->visible("tabHomeHealth"), std::string(trigger) == "Y");
+    EXPECT_EQ(shown("hhStartOfCare"), "01/01/2009");
+    EXPECT_EQ(header("C_PRGNOSIS"), "2");
+  }
+}
+
+TEST_F(HeaderFields, PreparingAClaimAppliesTheLimitOfItsLob) {
+  writeLimits({{"L08", 8}, {"L40", 40}});
+  open({{"C_LOB", "L40"}});
+  ASSERT_TRUE(context->hooks.applyLobLineLimit);
+  context->hooks.applyLobLineLimit();
+  EXPECT_EQ(fields().lineLimit(), 40);
 }
 
 struct OccCase {

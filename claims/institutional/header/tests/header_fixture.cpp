@@ -42,7 +42,8 @@ void HeaderTest::open(const core::testing::FieldValues& headerFields, std::vecto
       exits.emplace_back(control);
       handlers->access.store(control, true);
     };
-  handlers = RegisterHeaderHandlers(*context, table, seams);
+  context->controls = &table;
+  handlers = RegisterHeaderHandlers(*context, seams);
   for (const ControlSpec& c : table.controls()) {
     const std::string name = c.name;
     view->setHandlers(

@@ -38,7 +38,7 @@ class HeaderTest : public document::testing_support::DocumentTest {
   framework::ControlTable table = HeaderTestForm();
   std::unique_ptr<framework::HeadlessFormView> view;
   std::unique_ptr<form::InstitutionalFormContext> context;
-  std::unique_ptr<HeaderHandlers> handlers;
+  std::shared_ptr<HeaderHandlers> handlers;
   HeaderSeams seams;
   std::vector<std::string> exits;  // the controls the form's field exit ran for
 };
