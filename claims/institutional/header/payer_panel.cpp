@@ -25,14 +25,16 @@ constexpr std::string_view kPayerAuthorizations[] = {"ExtICN",          "ExtTrea
                                                      "ExtAuthNo2",      "ExtAuthNo3"};
 
 struct Copy {
-  std::string_view field, stem;
+  std::string_view field, control, stem;
 };
-constexpr Copy kPatientAsInsured[] = {{"C_PATLNAME", "InsLName"}, {"C_PATFNAME", "InsFName"},
-                                      {"C_PATINIT", "InsInit"},   {"C_PATGEN", "InsSuffix"},
-                                      {"C_PATDOB", "ExtInsDOB"},  {"C_PATSEX", "ExtInsSex"}};
-constexpr Copy kPatientAddressAsInsured[] = {{"C_PATADDR1", "ExtInsAddr1"}, {"C_PATADDR2", "ExtInsAddr2"},
-                                             {"C_PATCITY", "ExtInsCity"},   {"C_PATSTATE", "ExtInsState"},
-                                             {"C_PATZIP", "ExtInsZip"},     {"C_PATCNTRY", "ExtInsCountry"}};
+constexpr Copy kPatientAsInsured[] = {
+    {"C_PATLNAME", "PatLName", "InsLName"}, {"C_PATFNAME", "PatFName", "InsFName"},
+    {"C_PATINIT", "PatMI", "InsInit"},      {"C_PATGEN", "PatSuffix", "InsSuffix"},
+    {"C_PATDOB", "PatDOB", "ExtInsDOB"},    {"C_PATSEX", "PatSex", "ExtInsSex"}};
+constexpr Copy kPatientAddressAsInsured[] = {
+    {"C_PATADDR1", "PatAddr1", "ExtInsAddr1"}, {"C_PATADDR2", "PatAddr2", "ExtInsAddr2"},
+    {"C_PATCITY", "PatCity", "ExtInsCity"},    {"C_PATSTATE", "PatState", "ExtInsState"},
+    {"C_PATZIP", "PatZip", "ExtInsZip"},       {"C_PATCNTRY", "PatCountry", "ExtInsCountry"}};
 
 // Listed by its whole ID or by its first five characters.
 bool FrozenFor(std::string_view list, std::string_view id) {
@@ -155,8 +157,13 @@ void PayerPanel::CopyPatientToInsured(int slot, bool withAddress) {
   if (!doc.header || !doc.header->IsOpen()) return;
   framework::LoadScope loading(a_.context.load());
   auto copy = [&](const Copy& c) {
+    // The header's control shows what the user keyed before the header
+    // record is written; the record serves a form without the control.
+    const std::string value = a_.view().hasControl(c.control)
+                                  ? a_.text(c.control)
+                                  : framework::FieldDisplayText(doc.header->DataHandle(), c.field);
     const std::string control = PayerControl(c.stem, slot);
-    a_.view().setValue(control, framework::FieldDisplayText(doc.header->DataHandle(), c.field));
+    a_.view().setValue(control, value);
     a_.store(control, false);  // only into a payer row that is there
   };
   for (const Copy& c : kPatientAsInsured) copy(c);

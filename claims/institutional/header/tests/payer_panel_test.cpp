@@ -314,6 +314,14 @@ TEST_F(PayerPanelTest, RelationshipEighteenAndSameCopyThePatientAsTheInsured) {
   }
 }
 
+TEST_F(PayerPanelTest, ThePatientKeyedBeforeTheHeaderIsWrittenIsTheOneCopied) {
+  open({{"C_PATLNAME", "STORED"}}, {"01"});
+  view->setValue("PatLName", "KEYED");  // not yet gathered into the header record
+  key("PatRel1", "18");
+  EXPECT_EQ(shown("InsLName1"), "KEYED");
+  EXPECT_EQ(payerField(0, "CP_LNAME"), "KEYED");
+}
+
 TEST_F(PayerPanelTest, RelationshipEighteenLeftUnchangedCopiesNothing) {
   open({{"C_PATLNAME", "DOE"}}, {"01"});
   view->setValue("PatRel1", "18");
