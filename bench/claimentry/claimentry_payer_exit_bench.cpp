@@ -111,14 +111,18 @@ struct Peer {
   sqlite3* db;
   sqlite3_stmt *payer = nullptr, *provider = nullptr, *update = nullptr, *rules = nullptr;
   Peer(sqlite3* d, const std::vector<Rule>& base) : db(d) {
-    sqlite3_exec(db, "CREATE INDEX PAYER_ID ON PAYER(PAYID, PAYLOB); CREATE INDEX BCPROV_LP ON BCPROV(P_ID_LOB, P_ID_PAYER);"
-                     "CREATE INDEX BCCPAYER_S ON BCCPAYER(CP_CLAIM, CP_PAYSEQ);",
+    sqlite3_exec(db,
+                 "CREATE INDEX PAYER_ID ON PAYER(PAYID, PAYLOB);"
+                 "CREATE INDEX BCPROV_LP ON BCPROV(P_ID_LOB, P_ID_PAYER);"
+                 "CREATE INDEX BCCPAYER_S ON BCCPAYER(CP_CLAIM, CP_PAYSEQ);",
                  nullptr, nullptr, nullptr);
     std::string select;
     for (const auto& c : kFillColumns) select += std::string(select.empty() ? "" : ",") + c[1];
     sqlite3_prepare_v2(db, ("SELECT " + select + " FROM PAYER WHERE PAYID=? AND PAYLOB=?").c_str(), -1, &payer,
                        nullptr);
-    sqlite3_prepare_v2(db, "SELECT P_RECSEQ, P_ID, P_NPI, P_PROVSOF, P_ACPTASN FROM BCPROV WHERE P_ID_LOB=? AND P_ID_PAYER=?",
+    sqlite3_prepare_v2(db,
+                       "SELECT P_RECSEQ, P_ID, P_NPI, P_PROVSOF, P_ACPTASN FROM BCPROV"
+                       " WHERE P_ID_LOB=? AND P_ID_PAYER=?",
                        -1, &provider, nullptr);
     std::string set;
     for (const auto& c : kFillColumns) set += std::string(set.empty() ? "" : ",") + c[0] + "=?";

@@ -26,7 +26,8 @@ std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormCo
   const auto f = &HeaderHandlers::fields;
 
   for (int slot = 0; slot < document::kPayerSlots; ++slot) {
-    for (const std::string& c : h->access.groupControls(21 + slot)) b.Attach(c, ControlEvent::Exit, bind(p, &PayerPanel::PayerOnExit));
+    for (const std::string& c : h->access.groupControls(21 + slot))
+      b.Attach(c, ControlEvent::Exit, bind(p, &PayerPanel::PayerOnExit));
     for (const std::string& c : h->access.groupControls(24 + slot))
       b.Attach(c, ControlEvent::Exit, bind(f, &HeaderFieldHandlers::ExtPayerOnExit));
   }

@@ -27,7 +27,8 @@ void HeaderTest::TearDown() {
 
 void HeaderTest::open(const core::testing::FieldValues& headerFields, std::vector<std::string> payerSeqs) {
   addClaim(kClaim, headerFields);
-  for (const std::string& seq : payerSeqs) addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", seq}});
+  for (const std::string& seq : payerSeqs)
+    addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", seq}});
   openDocument(kClaim);
   view = std::make_unique<framework::HeadlessFormView>(table);
   doc->view = view.get();
@@ -35,7 +36,8 @@ void HeaderTest::open(const core::testing::FieldValues& headerFields, std::vecto
   doc->copy.lines.setLimit(document::kMaxLines);
   // The master panel's scatter of the header.
   for (const ControlSpec& c : table.controls())
-    if (!c.fieldName.empty()) view->setValue(c.name, framework::FieldDisplayText(headerTable.DataHandle(), c.fieldName));
+    if (!c.fieldName.empty())
+      view->setValue(c.name, framework::FieldDisplayText(headerTable.DataHandle(), c.fieldName));
   context = std::make_unique<form::InstitutionalFormContext>(*doc);
   if (!seams.fieldExit)
     seams.fieldExit = [this](std::string_view control) {
