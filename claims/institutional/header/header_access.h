@@ -20,18 +20,18 @@ namespace claims::institutional::header {
 // done without: the field exits then only store the control.
 struct HeaderSeams {
   // The form's common field exit: store and run the field's edits.
-  std::function<void(std::string_view control)> fieldExit;
+  std::function<void(std::string_view control)> fieldExit{};
   // The service line exit and the line controls' enter.
-  std::function<void(std::string_view control)> lineItemExit;
-  std::function<void(std::string_view control)> lineControlEnter;
+  std::function<void(std::string_view control)> lineItemExit{};
+  std::function<void(std::string_view control)> lineControlEnter{};
   // Fills the claim from a retrieved patient (the patient fill).
-  std::function<void(const reference::parties::TPatientSelection& patient)> fillClaimFromPatient;
+  std::function<void(const reference::parties::TPatientSelection& patient)> fillClaimFromPatient{};
   // The revenue code selection's Found flag cleared.
-  std::function<void()> clearRevenueCodeFound;
+  std::function<void()> clearRevenueCodeFound{};
   // Whether a field error is flashing now.
-  std::function<bool()> errorFlashing;
+  std::function<bool()> errorFlashing{};
   // The home-health entries of the error display removed, the display redrawn.
-  std::function<void()> clearHomeHealthErrors;
+  std::function<void()> clearHomeHealthErrors{};
 };
 
 // The buttons a field exit does not hold the user back from.
