@@ -21,7 +21,8 @@ namespace claims::institutional::header {
 struct HeaderSeams {
   // The form's common field exit: store and run the field's edits.
   std::function<void(std::string_view control)> fieldExit{};
-  // The service line exit and the line controls' enter.
+  // The service line exit and the line controls' enter, for a form that
+  // does not attach them to the line grid itself (they run first).
   std::function<void(std::string_view control)> lineItemExit{};
   std::function<void(std::string_view control)> lineControlEnter{};
   // Fills the claim from a retrieved patient (the patient fill).

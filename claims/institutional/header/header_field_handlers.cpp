@@ -303,11 +303,9 @@ void HeaderFieldHandlers::OccDateExit(std::string_view sender) {
 // Service-from date: past an empty through date when the user asks for it.
 
 void HeaderFieldHandlers::ServiceFromDateExit(std::string_view sender) {
-  if (a_.seams.lineItemExit) {
-    a_.seams.lineItemExit(sender);
-  } else {
-    a_.fieldExit(sender);
-  }
+  // The line grid's own exit runs first; a form that attaches it to the
+  // grid itself leaves the seam empty.
+  if (a_.seams.lineItemExit) a_.seams.lineItemExit(sender);
   if (!a_.focusLeft(sender) || !a_.settings().SkipUB92ServiceThruDate) return;
   if (a_.seams.errorFlashing && a_.seams.errorFlashing()) return;
   const int row = a_.group(sender) - kFirstLineGroup + 1;
