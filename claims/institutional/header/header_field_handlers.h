@@ -36,6 +36,9 @@ class HeaderFieldHandlers {
   void PatientInfoExit(std::string_view sender);
   // One family for payer rows 1, 2 and 3, told apart by the control's group.
   void ExtPayerOnExit(std::string_view sender);
+  void ExtPayerPrimaryOnExit(std::string_view sender) { ExtPayerOnExit(sender); }
+  void ExtPayerSecondaryOnExit(std::string_view sender) { ExtPayerOnExit(sender); }
+  void ExtPayerTertiaryOnExit(std::string_view sender) { ExtPayerOnExit(sender); }
   void BtnRecalculateClick(std::string_view sender);
   void CobIndExit(std::string_view sender);
   void AnsiHHTrigEnter(std::string_view sender);

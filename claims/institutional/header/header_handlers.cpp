@@ -28,10 +28,13 @@ std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormCo
   for (int slot = 0; slot < document::kPayerSlots; ++slot) {
     for (const std::string& c : h->access.groupControls(21 + slot))
       b.Attach(c, ControlEvent::Exit, bind(p, &PayerPanel::PayerOnExit));
+    constexpr void (HeaderFieldHandlers::*kExtended[])(std::string_view) = {
+        &HeaderFieldHandlers::ExtPayerPrimaryOnExit, &HeaderFieldHandlers::ExtPayerSecondaryOnExit,
+        &HeaderFieldHandlers::ExtPayerTertiaryOnExit};
     for (const std::string& c : h->access.groupControls(24 + slot))
-      b.Attach(c, ControlEvent::Exit, bind(f, &HeaderFieldHandlers::ExtPayerOnExit));
+      b.Attach(c, ControlEvent::Exit, bind(f, kExtended[slot]));
   }
-  b.AttachRow("PayerID", ControlEvent::Enter, bind(p, &PayerPanel::PayerIDEnter));
+  b.AttachRow("PayerID", ControlEvent::Enter, bind(p, &PayerPanel::PayerID1Enter));
   b.AttachRow("PayerID", ControlEvent::Change, bind(p, &PayerPanel::PayerIDChange));
   b.AttachRow("Provider", ControlEvent::Enter, bind(p, &PayerPanel::ProviderOnEnter));
   b.AttachRow("Provider", ControlEvent::Change, bind(p, &PayerPanel::ProviderChange));

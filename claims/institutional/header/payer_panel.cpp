@@ -204,7 +204,7 @@ void PayerPanel::ClearPayerReferenceFields(int slot, bool keepLobAndName) {
   for (std::string_view stem : kPayerAuthorizations) a_.put(PayerControl(stem, slot), "");
 }
 
-void PayerPanel::PayerIDEnter(std::string_view) { a_.context.payerSelection.Found = false; }
+void PayerPanel::PayerID1Enter(std::string_view) { a_.context.payerSelection.Found = false; }
 
 void PayerPanel::PayerIDChange(std::string_view sender) {
   if (!a_.userChange()) return;

@@ -29,7 +29,7 @@ class PayerPanel {
   void FillProvider(int slot, const reference::parties::TProviderSelection& provider);
 
   // Enter and change hooks.
-  void PayerIDEnter(std::string_view sender);
+  void PayerID1Enter(std::string_view sender);
   void PayerIDChange(std::string_view sender);
   void ProviderOnEnter(std::string_view sender);
   void ProviderChange(std::string_view sender);
