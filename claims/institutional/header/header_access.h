@@ -33,6 +33,9 @@ struct HeaderSeams {
   std::function<bool()> errorFlashing{};
   // The home-health entries of the error display removed, the display redrawn.
   std::function<void()> clearHomeHealthErrors{};
+  // The COB tabs and frames shown or hidden (the form's own switch); without
+  // it the claim's COB state and the frames' hook are set directly.
+  std::function<void(bool active)> setClaimCobActive{};
 };
 
 // The buttons a field exit does not hold the user back from.

@@ -243,6 +243,10 @@ void HeaderFieldHandlers::CobIndExit(std::string_view sender) {
   a_.fieldExit(sender);
   if (!a_.focusLeft(sender)) return;
   const bool active = a_.trimmed(sender) == "Y";
+  if (a_.seams.setClaimCobActive) {
+    a_.seams.setClaimCobActive(active);
+    return;
+  }
   a_.document().SetClaimCobActive(active);
   if (a_.context.hooks.setCobFramesActive) a_.context.hooks.setCobFramesActive(active);
 }

@@ -452,6 +452,12 @@ TEST_F(HeaderFields, TheCobIndicatorShowsTheCobPanelsOnceTheFocusLeft) {
   EXPECT_FALSE(doc->cobActive);
   EXPECT_EQ(frames, (std::vector<bool>{true, false}));
   EXPECT_EQ(header("C_COBIND"), "N");
+
+  // Staying in the field changes nothing.
+  focus("CobInd");
+  type("CobInd", "Y");
+  context->handlers.Run("CobInd", framework::ControlEvent::Exit);
+  EXPECT_FALSE(doc->cobActive);
 }
 
 TEST_F(HeaderFields, ARevenueCodeChangeMarksItsLineForHandling) {
