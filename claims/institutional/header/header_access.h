@@ -29,7 +29,7 @@ struct HeaderSeams {
   std::function<void(const reference::parties::TPatientSelection& patient)> fillClaimFromPatient{};
   // The revenue code selection's Found flag cleared.
   std::function<void()> clearRevenueCodeFound{};
-  // Whether a field error is flashing now.
+  // Whether a field error is flashing now (default: the form's presenter).
   std::function<bool()> errorFlashing{};
   // The home-health entries of the error display removed, the display redrawn.
   std::function<void()> clearHomeHealthErrors{};

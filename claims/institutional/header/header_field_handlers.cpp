@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "claims/framework/error_presenter.h"
 #include "claims/institutional/document/row_tests.h"
 #include "common/lob_lists.h"
 #include "core/forms/control_tag.h"
@@ -311,7 +312,9 @@ void HeaderFieldHandlers::ServiceFromDateExit(std::string_view sender) {
   // grid itself leaves the seam empty.
   if (a_.seams.lineItemExit) a_.seams.lineItemExit(sender);
   if (!a_.focusLeft(sender) || !a_.settings().SkipUB92ServiceThruDate) return;
-  if (a_.seams.errorFlashing && a_.seams.errorFlashing()) return;
+  if (a_.seams.errorFlashing ? a_.seams.errorFlashing()
+                             : a_.context.errors && a_.context.errors->ErrorFlashRunning())
+    return;
   const int row = a_.group(sender) - kFirstLineGroup + 1;
   const std::string through = Numbered("ServDateThru", row);
   if (a_.view().activeControl() != through || !a_.isEmpty(through)) return;
