@@ -121,6 +121,10 @@ bool HeaderAccess::payerPresent(int slot) const {
   return false;
 }
 
+void HeaderAccess::commonChange(std::string_view control) {
+  document().ControlChanged(control, view().readOnly(control));
+}
+
 void HeaderAccess::fieldExit(std::string_view control) {
   if (seams.fieldExit) {
     seams.fieldExit(control);

@@ -91,6 +91,10 @@ class HeaderAccess {
   // Change handlers do their own work only outside the program's fills.
   bool userChange() const { return !context.loading() && !document().scattering; }
 
+  // The form's common change handling, which every change handler ends in
+  // (edit mode, the control's entry refreshed).
+  void commonChange(std::string_view control);
+
   // The form's field exit, or a store (and edit mode) when it has none.
   void fieldExit(std::string_view control);
 

@@ -65,6 +65,7 @@ void HeaderFieldHandlers::PCNEnter(std::string_view) { a_.context.patientSelecti
 
 void HeaderFieldHandlers::PCNChange(std::string_view sender) {
   if (a_.userChange()) pcnChanged_ = a_.trimmed(sender) != lastPcn_;
+  a_.commonChange(sender);
 }
 
 void HeaderFieldHandlers::PCNExit(std::string_view sender) {
@@ -159,19 +160,21 @@ void HeaderFieldHandlers::Revcd1Enter(std::string_view sender) {
 }
 
 void HeaderFieldHandlers::Revcd1Change(std::string_view sender) {
-  if (!a_.userChange()) return;
   document::WorkingCopy& copy = a_.document().copy;
   const int line = copy.lines.top() + a_.group(sender) - kFirstLineGroup;
-  if (line < 0) return;
-  copy.CoverLines(line + 1);
-  document::LineRow& row = copy.lines[line];
-  row.revcdHandled = a_.trimmed(sender) != row.rememberedRevcd;
+  if (a_.userChange() && line >= 0) {
+    copy.CoverLines(line + 1);
+    document::LineRow& row = copy.lines[line];
+    row.revcdHandled = a_.trimmed(sender) != row.rememberedRevcd;
+  }
+  a_.commonChange(sender);
 }
 
 // The patient's changes to the insured of the payers where the patient is the insured.
 
-void HeaderFieldHandlers::PatientInfoChange(std::string_view) {
+void HeaderFieldHandlers::PatientInfoChange(std::string_view sender) {
   if (a_.userChange()) patientInfoChanged_ = true;
+  a_.commonChange(sender);
 }
 
 void HeaderFieldHandlers::PatientInfoExit(std::string_view sender) {

@@ -207,9 +207,11 @@ void PayerPanel::ClearPayerReferenceFields(int slot, bool keepLobAndName) {
 void PayerPanel::PayerID1Enter(std::string_view) { a_.context.payerSelection.Found = false; }
 
 void PayerPanel::PayerIDChange(std::string_view sender) {
-  if (!a_.userChange()) return;
-  const int slot = a_.payerSlotOf(sender);
-  a_.context.payerSlots[slot].payerIdChanged = a_.trimmed(sender) != a_.document().copy.payers[slot].payerId;
+  if (a_.userChange()) {
+    const int slot = a_.payerSlotOf(sender);
+    a_.context.payerSlots[slot].payerIdChanged = a_.trimmed(sender) != a_.document().copy.payers[slot].payerId;
+  }
+  a_.commonChange(sender);
 }
 
 void PayerPanel::ProviderOnEnter(std::string_view sender) {
@@ -217,20 +219,23 @@ void PayerPanel::ProviderOnEnter(std::string_view sender) {
 }
 
 void PayerPanel::ProviderChange(std::string_view sender) {
-  if (!a_.userChange()) return;
-  const int slot = a_.payerSlotOf(sender);
-  {
-    framework::LoadScope loading(a_.context.load());
-    a_.put(PayerControl("ProvRec", slot), "0");
-    a_.put(PayerControl("ProvNPI", slot), "");
+  if (a_.userChange()) {
+    const int slot = a_.payerSlotOf(sender);
+    {
+      framework::LoadScope loading(a_.context.load());
+      a_.put(PayerControl("ProvRec", slot), "0");
+      a_.put(PayerControl("ProvNPI", slot), "");
+    }
+    a_.context.payerSlots[slot].providerChanged = true;
   }
-  a_.context.payerSlots[slot].providerChanged = true;
+  a_.commonChange(sender);
 }
 
 void PayerPanel::PatRelEnter(std::string_view) { relationshipChanged_ = false; }
 
-void PayerPanel::PatRelChange(std::string_view) {
+void PayerPanel::PatRelChange(std::string_view sender) {
   if (a_.userChange()) relationshipChanged_ = true;
+  a_.commonChange(sender);
 }
 
 }  // namespace claims::institutional::header

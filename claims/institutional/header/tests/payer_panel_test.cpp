@@ -250,6 +250,24 @@ TEST_F(PayerPanelTest, ATypedProviderIdLosesItsRecordAndNpi) {
   EXPECT_EQ(shown("ProvNPI1"), "1234567893");
 }
 
+TEST_F(PayerPanelTest, ChangesHandledHereStillPutTheClaimIntoEditMode) {
+  int edits = 0;
+  open({}, {"01"});
+  doc->startMasterEdit = [&] { ++edits; };
+  for (const char* control : {"PayerID1", "Provider1", "PatRel1", "PCN", "PatLName", "Revcd1"}) {
+    SCOPED_TRACE(control);
+    const int before = edits;
+    type(control, "1");
+    EXPECT_GT(edits, before);
+  }
+  const int before = edits;
+  {
+    framework::LoadScope loading(context->load());
+    context->handlers.Run("PayerID1", framework::ControlEvent::Change);
+  }
+  EXPECT_EQ(edits, before);
+}
+
 TEST_F(PayerPanelTest, AProviderTypedAndErasedOnAnUnusedPayerLeavesNoPayerRow) {
   open({}, {"01"});
   focus("Provider2");
