@@ -7,6 +7,7 @@
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
 #include "claims/institutional/document/row_tests.h"
+#include "claims/institutional/header/header_handlers.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -129,6 +130,8 @@ void InstitutionalClaimForm::RegisterHandlers() {
   InstitutionalFormContext& context = ctx_;
   (void)context;
   // handler registrations
+  header::RegisterHeaderHandlers(context, {.fillClaimFromPatient = [this](const auto& p) { FillClaimFromPatient(p); },
+                                           .setClaimCobActive = [this](bool on) { SetClaimCobActive(on, true); }});
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {
