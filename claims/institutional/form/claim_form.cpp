@@ -10,6 +10,7 @@
 #include "claims/institutional/field_exit/register_field_exit.h"
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/save/institutional_save.h"
+#include "claims/institutional/header/header_handlers.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -140,6 +141,8 @@ void InstitutionalClaimForm::RegisterHandlers() {
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
   error_display::RegisterInstitutionalErrorDisplay(context);
   save::RegisterInstitutionalSave(context);
+  header::RegisterHeaderHandlers(context, {.fillClaimFromPatient = [this](const auto& p) { FillClaimFromPatient(p); },
+                                           .setClaimCobActive = [this](bool on) { SetClaimCobActive(on, true); }});
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

@@ -4,7 +4,8 @@ namespace claims::institutional::form::testing_support {
 
 void FormTest::SetUp() {
   DocumentTest::SetUp();
-  CreateTables({"System Counters", "Edit Rules"});
+  // The reference files the header handlers read.
+  CreateTables({"System Counters", "Edit Rules", "Patients", "Payers", "Institutional Providers"});
   addRow("UTILMAST", {{"ID_3", "500"}});
   c->SessionUserID = "CLERK1";
 }

@@ -31,7 +31,8 @@ class ClaimFormWindow : public document::testing_support::DocumentTest {
   void SetUp() override {
     platform::testing::testApp();
     DocumentTest::SetUp();
-    CreateTables({"System Counters", "Edit Rules", "Field Hints"});
+    // The reference files the header handlers read.
+    CreateTables({"System Counters", "Edit Rules", "Field Hints", "Patients", "Payers", "Institutional Providers"});
     addRow("UTILMAST", {{"ID_3", "500"}});
     c->SessionUserID = "CLERK1";
     form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
