@@ -1,0 +1,32 @@
+// The lookups and code-field handlers of the institutional claim form,
+// attached to the form through its context: the field lookup and the
+// unique-provider fill as the context's hooks, the code row, value amount
+// and diagnosis handlers on their controls.
+#pragma once
+
+#include "claims/institutional/lookups/code_rows.h"
+#include "claims/institutional/lookups/diagnosis_handlers.h"
+#include "claims/institutional/lookups/field_lookup.h"
+#include "claims/institutional/lookups/lookup_host.h"
+
+namespace claims::institutional::lookups {
+
+class InstitutionalLookupHandlers {
+ public:
+  InstitutionalLookupHandlers(form::InstitutionalFormContext& context, const framework::ControlTable& table,
+                              platform::UserInteraction& interaction, LookupDialogs& dialogs)
+      : host(context, table, interaction, dialogs), lookup(host), codeRows(host), diagnoses(host, lookup) {}
+  InstitutionalLookupHandlers(const InstitutionalLookupHandlers&) = delete;
+  InstitutionalLookupHandlers& operator=(const InstitutionalLookupHandlers&) = delete;
+
+  LookupHost host;
+  FieldLookup lookup;
+  CodeRowHandlers codeRows;
+  DiagnosisHandlers diagnoses;
+};
+
+// Fills the context's lookup hooks and attaches the handlers. The handlers
+// must outlive the context's use of them.
+void RegisterInstitutionalLookups(InstitutionalLookupHandlers& handlers);
+
+}  // namespace claims::institutional::lookups
