@@ -15,6 +15,7 @@ std::string Num(int n) { return std::to_string(n); }
 struct TableBuilder {
   ControlTable& t;
   std::string page;
+  int cell = 0;
 
   void add(const std::string& name, int group = 0, int kind = 0, const std::string& field = {},
            ControlClass cls = ControlClass::Edit, int decimals = 0) {
@@ -26,6 +27,8 @@ struct TableBuilder {
     s.tag = core::forms::MakeControlTag(group, kind);
     s.fieldName = field;
     s.decimals = decimals;
+    s.place = {.row = cell / 10, .column = cell % 10};  // apart, so a click finds one control
+    ++cell;
     t.add(s);
   }
   void hidden(const std::string& name, const std::string& field) {
@@ -37,6 +40,7 @@ struct TableBuilder {
   }
   void pageOf(const std::string& name) {
     page = name;
+    cell = 0;
     t.add({.name = name, .cls = ControlClass::Page, .parent = "PageControl1", .caption = name});
   }
 };
@@ -158,11 +162,11 @@ ControlTable LookupTestTable() {
 
 void LookupForm::SetUp() {
   MainDatabase::SetUp();
-  view = std::make_unique<framework::HeadlessFormView>(table);
+  view = &makeView();
   for (const char* vs : {"PDiagVS", "ODiagVS", "PProcVS", "OProcVS", "AdmitDiagVS", "RVDiagVS", "ECodeVS"})
     view->setVisible(vs, false);
   doc = std::make_unique<document::InstitutionalDocument>(*c, ui);
-  doc->view = view.get();
+  doc->view = view;
   context = std::make_unique<form::InstitutionalFormContext>(*doc);
   handlers = std::make_unique<InstitutionalLookupHandlers>(*context, table, ui, dialogs);
   host = &handlers->host;
@@ -171,9 +175,18 @@ void LookupForm::SetUp() {
   host->hooks.fieldExit = [this](const std::string& control) { exits.push_back(control); };
   host->hooks.submissionPayerId = [] { return std::string(); };
   RegisterInstitutionalLookups(*handlers);
+  wireHandlers();
+}
+
+framework::FormView& LookupForm::makeView() {
+  headless = std::make_unique<framework::HeadlessFormView>(table);
+  return *headless;
+}
+
+void LookupForm::wireHandlers() {
   for (const ControlSpec& s : table.controls()) {
     const std::string name = s.name;
-    view->setHandlers(
+    headless->setHandlers(
         name, [this, name] { context->handlers.Run(name, framework::ControlEvent::Enter); },
         [this, name] { context->handlers.Run(name, framework::ControlEvent::Exit); });
   }
@@ -183,7 +196,7 @@ void LookupForm::TearDown() {
   handlers.reset();
   context.reset();
   doc.reset();
-  view.reset();
+  headless.reset();
   MainDatabase::TearDown();
 }
 

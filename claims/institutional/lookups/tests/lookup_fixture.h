@@ -85,8 +85,14 @@ class LookupForm : public core::testing::MainDatabase {
   void set(const std::string& control, const std::string& text) { view->setValue(control, text); }
   std::vector<std::string> messages() const { return ui.texts(); }
 
+  // The view the form runs on, and how its enter and exit handlers are
+  // hooked up (headless by default).
+  virtual framework::FormView& makeView();
+  virtual void wireHandlers();
+
   framework::ControlTable table = LookupTestTable();
-  std::unique_ptr<framework::HeadlessFormView> view;
+  std::unique_ptr<framework::HeadlessFormView> headless;
+  framework::FormView* view = nullptr;
   std::unique_ptr<document::InstitutionalDocument> doc;
   std::unique_ptr<form::InstitutionalFormContext> context;
   RecordingDialogs dialogs;
