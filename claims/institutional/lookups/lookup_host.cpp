@@ -65,6 +65,13 @@ void LookupHost::showPageAndFocus(const std::string& page, const std::string& co
   if (!control.empty() && canTakeFocus(control)) view().setFocus(control);
 }
 
+const framework::ControlSpec* LookupHost::spec(std::string_view control) const {
+  if (const framework::ControlSpec* s = table.find(control)) return s;
+  for (const framework::ControlTable* frame : frameTables)
+    if (const framework::ControlSpec* s = frame->find(control)) return s;
+  return nullptr;
+}
+
 int LookupHost::group(std::string_view control) const {
   const framework::ControlSpec* s = spec(control);
   return s ? core::forms::GetControlTagValue(s->tag, core::forms::tsGroup) : 0;
@@ -76,10 +83,13 @@ int LookupHost::lookupKind(std::string_view control) const {
 }
 
 std::string LookupHost::tabNeighbour(std::string_view control, int offset, bool focusable) const {
-  const framework::ControlSpec* from = spec(control);
+  const framework::ControlTable* owner = &table;
+  for (const framework::ControlTable* frame : frameTables)
+    if (table.find(control) == nullptr && frame->find(control) != nullptr) owner = frame;
+  const framework::ControlSpec* from = owner->find(control);
   if (from == nullptr || from->tabOrder < 0 || offset == 0) return {};
   std::vector<const framework::ControlSpec*> stops;
-  for (const framework::ControlSpec& c : table.controls()) {
+  for (const framework::ControlSpec& c : owner->controls()) {
     if (c.tabOrder < 0 || !framework::IsDataClass(c.cls)) continue;
     if (&c != from && focusable && !canTakeFocus(c.name)) continue;
     stops.push_back(&c);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/framework/control_table.h"
 #include "claims/institutional/form/institutional_form_context.h"
@@ -93,7 +94,12 @@ struct LookupHost {
   // The page switch flag for the life of a jump.
   void showPageAndFocus(const std::string& page, const std::string& control, const std::string& subPage = {});
 
-  const framework::ControlSpec* spec(std::string_view control) const { return table.find(control); }
+  // The COB frames' own control tables: their controls' lookups run here
+  // too.
+  std::vector<const framework::ControlTable*> frameTables;
+
+  // The control's row of the form's table or of a frame's.
+  const framework::ControlSpec* spec(std::string_view control) const;
   int group(std::string_view control) const;
   int lookupKind(std::string_view control) const;
   // The control that takes the focus after (offset > 0) or before the

@@ -1,6 +1,7 @@
 // The lookup triggers on the Qt form, offscreen: F2, the right button and
 // the context-menu key each run the lookup of the control they are used on.
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
+#include "claims/institutional/lookups/qt/value_amount_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ class LookupTriggers : public LookupForm {
           [this, name] { context->handlers.Run(name, framework::ControlEvent::Exit); });
     }
     qt::AttachLookupTriggers(*qtView, table, context->hooks.runFieldLookup);
+    qt::AttachValueAmountKeys(*qtView, table, handlers->codeRows);
   }
   void SetUp() override {
     LookupForm::SetUp();
@@ -101,6 +103,21 @@ TEST_F(LookupTriggers, F2TheRightButtonAndTheMenuKeyOpenTheFieldsLookup) {
   QTest::keyClick(qtView->widget("FedTax"), Qt::Key_F2);
   QApplication::processEvents();
   EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+TEST_F(LookupTriggers, ZerosTypedIntoAnEmptyValueAmountAreCounted) {
+  view->showPage("tabPatient");
+  set("ValueCode2", "D4");
+  view->setFocus("ValueAmt2");
+  QApplication::processEvents();
+  QWidget* amount = qtView->widget("ValueAmt2");
+  QTest::keyClicks(amount, "00");
+  EXPECT_EQ(host->state.valueAmtLeadingZeros, "00");
+  QTest::keyClicks(amount, "120");  // the amount is no longer 0
+  EXPECT_EQ(host->state.valueAmtLeadingZeros, "00");
+  view->setFocus("ValueCode3");
+  view->setFocus("ValueAmt2");  // entering again starts a new count
+  EXPECT_EQ(host->state.valueAmtLeadingZeros, "");
 }
 
 }  // namespace
