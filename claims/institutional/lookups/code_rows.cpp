@@ -1,19 +1,12 @@
 #include "claims/institutional/lookups/code_rows.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "claims/institutional/lookups/code_text.h"
 #include "common/text_util.h"
 
 namespace claims::institutional::lookups {
 namespace {
-
-double AmountOf(std::string_view text) {
-  std::string digits;
-  for (char ch : text)
-    if (ch != ',' && ch != ' ') digits.push_back(ch);
-  return digits.empty() ? 0 : std::strtod(digits.c_str(), nullptr);
-}
 
 // The row number that ends a control name.
 std::string RowDigits(std::string_view control) {
@@ -37,7 +30,7 @@ bool CodeRowHandlers::AdditionalCodeRowsHoldData(std::string_view letter) const 
   auto any = [&](const char* stem, int from, int to, bool amount) {
     for (int i = from; i <= to; ++i) {
       const std::string text = host_.trimmed(stem + std::to_string(i));
-      if (amount ? AmountOf(text) != 0 : !text.empty()) return true;
+      if (amount ? AmountOfText(text) != 0 : !text.empty()) return true;
     }
     return false;
   };
@@ -83,7 +76,7 @@ void CodeRowHandlers::AdditionalCOSVLastFieldExit(const std::string& control) {
 void CodeRowHandlers::ValueAmtEnter(const std::string&) { host_.state.valueAmtLeadingZeros.clear(); }
 
 void CodeRowHandlers::ValueAmtKeyPress(const std::string& control, char key) {
-  if (key == '0' && AmountOf(host_.trimmed(control)) == 0) host_.state.valueAmtLeadingZeros += '0';
+  if (key == '0' && AmountOfText(host_.trimmed(control)) == 0) host_.state.valueAmtLeadingZeros += '0';
 }
 
 void CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
@@ -94,7 +87,7 @@ void CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
   const framework::ControlSpec* spec = host_.spec(control);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", spec && spec->decimals > 0 ? spec->decimals : 2,
-                AmountOf(host_.trimmed(control)) / 100);
+                AmountOfText(host_.trimmed(control)) / 100);
   host_.fill(control, buffer);
   host_.store(control);
 }

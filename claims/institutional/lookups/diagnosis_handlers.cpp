@@ -1,7 +1,6 @@
 #include "claims/institutional/lookups/diagnosis_handlers.h"
 
-#include <cstdio>
-
+#include "claims/institutional/lookups/code_text.h"
 #include "common/text_util.h"
 
 namespace claims::institutional::lookups {
@@ -55,9 +54,7 @@ void DiagnosisHandlers::CleanupDiagnosisExit(const std::string& control) {
   const std::string text = host_.trimmed(control);
   // A code, a blank and the letter: the letter goes to its place.
   if (text.size() >= 3 && text.size() <= 7 && text[text.size() - 2] == ' ') {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%-7.7s%c", text.substr(0, text.size() - 1).c_str(), text.back());
-    host_.fill(control, buffer);
+    host_.fill(control, CodeWithLetter(std::string_view(text).substr(0, text.size() - 1), text.back()));
     host_.store(control);
   }
   icdCheck(control);

@@ -1,11 +1,11 @@
 #include "claims/institutional/lookups/field_lookup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/typed_store.h"
+#include "claims/institutional/lookups/code_text.h"
 #include "common/icd_version_fields.h"
 #include "common/npi_check.h"
 #include "common/text_util.h"
@@ -56,25 +56,10 @@ bool FindInGroups(std::string_view field, std::vector<CodeGroupField>& fields, s
   return false;
 }
 
-// "%-7.7s" followed by the letter, trimmed; the code alone without a letter.
-std::string CodeWithLetter(std::string_view code, char letter) {
-  if (letter == ' ' || letter == '\0') return Trim(code);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%-7.7s%c", std::string(code).c_str(), letter);
-  return Trim(buffer);
-}
-
 std::string Padded(std::string_view text, int width) {
   std::string out(text);
   if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
   return out;
-}
-
-double NumberOf(std::string_view text) {
-  std::string digits;
-  for (char ch : text)
-    if (ch != ',' && ch != ' ') digits.push_back(ch);
-  return digits.empty() ? 0 : std::strtod(digits.c_str(), nullptr);
 }
 
 std::string NumberText(double value, int decimals) {
@@ -91,8 +76,6 @@ std::string PhysicianStem(std::string_view control) {
       return std::string(control.substr(0, control.size() - suffix.size()));
   return std::string(control);
 }
-
-char PoaLetter(std::string_view text) { return text.size() >= 8 ? text[7] : ' '; }
 
 }  // namespace
 
@@ -404,7 +387,7 @@ void FieldLookup::providerLookup(const std::string& control, int row) {
   options.SortOrder = host_.trimmed(control).empty() ? 0 : 1;
   options.ShowSortPanel = true;
   options.FilterExpression = ProviderFilter(payerId, lob);
-  options.StartRecSeq = static_cast<std::int32_t>(NumberOf(host_.text("ProvRec" + n)));
+  options.StartRecSeq = static_cast<std::int32_t>(AmountOfText(host_.text("ProvRec" + n)));
   if (options.StartRecSeq == 0) options.StartKey = host_.trimmed(control);
   parties::TProviderSelection provider;
   if (!host_.dialogs.SelectProviderUB92(options, provider)) {
@@ -467,7 +450,7 @@ void FieldLookup::revenueLookup(const std::string& control) {
     double rate = 0, units = 1, total = rev.Charges;
     if (host_.dialogs.IsAccommodationRevenueCode(code, host_.text("LOB"), host_.text("TOB"))) {
       rate = rev.Charges;
-      units = NumberOf(host_.text("Units" + r));
+      units = AmountOfText(host_.text("Units" + r));
       if (units == 0) units = 1;
       total = rev.Charges * units;
     }
