@@ -516,7 +516,10 @@ void FieldLookup::combinationFill(const std::string& control, const codes::TICDG
   const int count = std::min(gem.Count, static_cast<std::int32_t>(codes::kMaxGEMCodes));
   std::vector<CodeGroupField> fields;
   std::size_t self = 0;
-  if (!FindInGroups(control, fields, self)) return;
+  if (!FindInGroups(control, fields, self)) {
+    fields = {{control, ""}};  // no group: no field follows
+    self = 0;
+  }
   struct Move {
     std::size_t from, to;
   };

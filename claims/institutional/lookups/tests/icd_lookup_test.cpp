@@ -232,6 +232,15 @@ TEST_F(IcdLookup, ACombinationWithoutEnoughEmptyFieldsIsRefused) {
   EXPECT_EQ(host->state.gemChooserCount, 1);  // the chooser was used all the same
 }
 
+TEST_F(IcdLookup, ACombinationInAFieldOfNoGroupIsRefused) {
+  set("AdmitDiag", "0030");
+  chooser({"X01", "X02"});
+  run("AdmitDiag");
+  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_EQ(value("AdmitDiag"), "0030");
+  EXPECT_TRUE(stored.empty());
+}
+
 TEST_F(IcdLookup, AProcedureCombinationCopiesTheDate) {
   set("PProc", "0011");
   set("PProcDate", "01/02/2026");
