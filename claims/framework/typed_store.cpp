@@ -17,7 +17,9 @@ FIELD4 fieldOf(DATA4 record, std::string_view field) {
 }
 
 std::string image(FIELD4 f) {
-  std::string s(f4ptr(f), f4len(f));
+  const char* p = f4ptr(f);  // none for a memo field
+  if (!p) return {};
+  std::string s(p, f4len(f));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }

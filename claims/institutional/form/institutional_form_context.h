@@ -5,11 +5,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "claims/framework/claim_form_context.h"
+#include "claims/framework/control_table.h"
 #include "claims/institutional/document/institutional_document.h"
 #include "reference/parties/lookups/party_records.h"
 
@@ -57,6 +59,23 @@ struct InstitutionalFormHooks {
   std::function<void()> showErrorList;
   // Runs the field lookup of a control (F2, the pop-up menu).
   std::function<void(std::string_view control)> runFieldLookup;
+
+  // The COB frames: emptied for a new claim, read-only with the form, and
+  // their linked controls filled.
+  std::function<void()> resetCobFrames;
+  std::function<void(bool readOnly)> setCobFramesReadOnly;
+  std::function<void()> scatterCobFrames;
+  // The claim's LOB applied to the form (its line limit) and the home-health
+  // indicator applied, after each preparation.
+  std::function<void()> applyLobLineLimit;
+  std::function<void()> applyHomeHealthTrigger;
+  // The reference-ID list of a role shown again after its rows changed.
+  std::function<void(std::string_view role)> showRefIdList;
+  // Reading the reference files; the program's are set by the form, tests
+  // put their own.
+  std::function<bool(const std::string& payerId, const std::string& lob, reference::parties::TPayerSelection& payer)>
+      retrievePayer;
+  std::function<bool(std::int32_t recSeq, reference::parties::TProviderSelection& provider)> retrieveProvider;
 };
 
 struct InstitutionalFormContext : framework::ClaimFormContext {
@@ -72,6 +91,16 @@ struct InstitutionalFormContext : framework::ClaimFormContext {
   std::array<PayerSlotFlags, document::kPayerSlots> payerSlots{};
 
   InstitutionalFormHooks hooks;
+
+  // Set by the form.
+  const framework::ControlTable* controls = nullptr;
+  edits::TEditValidationList* errorList = nullptr;
+  // The master panel: into edit mode, whether it is, and the header
+  // controls stored into the header record (false: a text was refused).
+  std::function<void()> startEdit;
+  std::function<bool()> editing;
+  std::function<bool(std::string* problem)> storeHeaderControls;
+  int patientCbsa = 0;  // the patient's CBSA code as a number (0: none)
 };
 
 }  // namespace claims::institutional::form

@@ -1,0 +1,1174 @@
+#include "claims/institutional/form/claim_form.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "claims/framework/child_rows.h"
+#include "claims/framework/linked_field.h"
+#include "claims/institutional/document/row_tests.h"
+#include "common/npi_check.h"
+#include "core/activity_log.h"
+#include "core/core_state.h"
+#include "core/error_reporting.h"
+#include "core/forms/control_tag.h"
+#include "core/forms/form_helpers.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
+#include "edits/edit_engine_services.h"
+#include "edits/edit_runs.h"
+#include "platform/delphi/clock.h"
+#include "platform/interaction/interaction.h"
+#include "reference/parties/lookups/party_lookups.h"
+
+namespace claims::institutional::form {
+
+namespace {
+
+using framework::ControlClass;
+using framework::ControlSpec;
+using framework::FormKey;
+using core::forms::GetControlTagValue;
+
+constexpr const char* kTrace = "TfrmClaimEntryUB92.";
+constexpr int kClaimCounter = 2;
+
+std::string Trim(std::string s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string Prefix(std::string_view linked) {
+  const auto u = linked.find('_');
+  return u == std::string_view::npos ? std::string() : std::string(linked.substr(0, u));
+}
+
+bool IsEditClass(ControlClass c) {
+  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
+         c == ControlClass::PhoneEdit;
+}
+
+// The line row controls and their fields, in the order of a row.
+struct LineColumn {
+  const char* stem;
+  const char* field;
+};
+constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
+                                                       {"HCPCS", "L_HCPCS"},
+                                                       {"Mod1", "L_MOD1"},
+                                                       {"Mod2", "L_MOD2"},
+                                                       {"Mod3", "L_MOD3"},
+                                                       {"Mod4", "L_MOD4"},
+                                                       {"Rate", "L_RATE"},
+                                                       {"ServDate", "L_SERVDATE"},
+                                                       {"ServDateThru", "L_SERVTHRU"},
+                                                       {"Units", "L_UNITS"},
+                                                       {"TotChgs", "L_TOTCHGS"},
+                                                       {"NonCovChgs", "L_NCOVCHGS"}}};
+
+const char* kClearPayerButtons[] = {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"};
+const char* kCobPages[] = {pages::kPrimaryCob.data(), pages::kSecondaryCob.data(), pages::kLineCob.data()};
+
+// The group of a row control: the service lines (200-207), or none.
+int LineRowOf(const ControlSpec& c) {
+  const int g = GetControlTagValue(c.tag, core::forms::tsGroup);
+  return g >= 200 && g <= 207 ? g - 199 : 0;
+}
+
+}  // namespace
+
+FormPlacement PlaceForm(int formWidth, int formHeight, int workWidth, int workHeight) {
+  if (formWidth > workWidth || formHeight > workHeight) return {0, 0, workWidth - 8, workHeight - 8};
+  return {(workWidth - formWidth) / 2, (workHeight - formHeight) / 2, formWidth, formHeight};
+}
+
+InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserInteraction& interaction,
+                                               framework::FormView& view)
+    : core_(core),
+      ui_(interaction),
+      view_(view),
+      doc_(core, interaction),
+      ctx_((doc_.view = &view, doc_)),
+      presenter_(view, InstitutionalClaimControls(), refs_, errorList_) {
+  ctx_.errors = &presenter_;
+  ctx_.controls = &InstitutionalClaimControls();
+  ctx_.errorList = &errorList_;
+  ctx_.startEdit = [this] { StartEdit(); };
+  ctx_.storeHeaderControls = [this](std::string* problem) { return StoreHeaderControls(problem); };
+  ctx_.editing = [this] { return editing_; };
+  ctx_.hooks.retrievePayer = [](const std::string& id, const std::string& lob,
+                                reference::parties::TPayerSelection& payer) {
+    return reference::parties::RetrievePayer(id, lob, true, false, payer);
+  };
+  ctx_.hooks.retrieveProvider = [](std::int32_t recSeq, reference::parties::TProviderSelection& provider) {
+    return reference::parties::RetrieveProviderUB92(recSeq, "", "", "", false, provider);
+  };
+  doc_.startMasterEdit = [this] { StartEdit(); };
+  doc_.scatterLinkedControls = [this] {
+    ScatterLinkedControls(true, true);
+    ScatterCodeControls();
+  };
+  for (const ControlSpec& c : controls().controls())
+    if (!c.fieldName.empty() && c.cls != ControlClass::Anchor) headerBindings_.push_back({c.name, c.fieldName});
+
+  RegisterHandlers();
+  FormCreate();
+}
+
+InstitutionalClaimForm::~InstitutionalClaimForm() = default;
+
+// The handlers and hooks of the other units attach here, each through its
+// Register...(context) entry, once per form object.
+void InstitutionalClaimForm::RegisterHandlers() {
+  InstitutionalFormContext& context = ctx_;
+  (void)context;
+  // handler registrations
+}
+
+void InstitutionalClaimForm::trace(std::string_view line) const {
+  if (core_.settings.EnableDatabaseDebugMode)
+    core::WriteActivityLog(core_, core::kInstitutionalActivityLog, std::string(kTrace) + std::string(line));
+}
+
+// ---- life cycle ----
+
+void InstitutionalClaimForm::FormCreate() {
+  trace("FormCreate: Enter");
+  neverActivated_ = true;
+  firstActivationPending_ = true;
+  doc_.copy.Reset();
+  doc_.cobActive = doc_.cobUsed = false;
+  common::LoadInstitutionalLobInfoList(lobs_);
+  int smallest = 9999;
+  for (const common::TSystemLOBInfo& l : lobs_)
+    if (l.MaxClaimLines > 0 && l.MaxClaimLines < smallest) smallest = l.MaxClaimLines;
+  baseLineLimit_ = std::max(smallest == 9999 ? document::kMinLineLimit : smallest, document::kMinLineLimit);
+  doc_.copy.lines.setLimit(baseLineLimit_);
+  doc_.lobMenu.clear();
+  for (const common::TSystemLOBInfo& l : lobs_) doc_.lobMenu.push_back(l.Code + " " + l.Name);
+  if (!core_.settings.EnableAnsiUB92HomeHealth) {
+    view_.setVisible("lblHHTrigger", false);
+    view_.setVisible("AnsiHHTrig", false);
+  }
+  if (core_.settings.EnableUB92NonZipPostalCodes) view_.setValue("lblPatZip", "Zip/Post Cd.");
+  for (const ControlSpec& c : controls().controls()) {
+    if (c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty))
+      view_.setVisible(c.name, false);
+  }
+  view_.showPage(pages::kPatient);
+  view_.showPage(pages::kLineDetail);
+  view_.showPage("tabPayerExtPrimary");
+  view_.showPage(pages::kPatient);
+  trace("FormCreate: Exit");
+}
+
+// The working copy's lists are made anew by every reset and load: the
+// form's parts of the line rows go on again each time.
+void InstitutionalClaimForm::attachLineRows() {
+  document::LineList& lines = doc_.copy.lines;
+  lines.setLimit(baseLineLimit_);
+  lines.hasData = [](const document::LineRow& l) { return document::LineHasData(l); };
+  lines.fill = [this](framework::FormView& v, int k, const document::LineRow& l) {
+    dbaccess::TCBTable& t = doc_.tables.lines;
+    if (l.recNo == 0 || !t.IsOpen()) return;
+    t.Go(l.recNo);
+    for (const LineColumn& c : kLineColumns)
+      v.setValue(std::string(c.stem) + std::to_string(k), framework::FieldDisplayText(t.DataHandle(), c.field));
+    doc_.InvalidateRowMemories();
+  };
+  lines.clearRow = [](framework::FormView& v, int k) {
+    for (const LineColumn& c : kLineColumns) v.setValue(std::string(c.stem) + std::to_string(k), "");
+  };
+}
+
+void InstitutionalClaimForm::resetWorkingCopy() {
+  doc_.copy.Reset();
+  attachLineRows();
+  doc_.InvalidateRowMemories();
+  doc_.claimPaperworkTop = doc_.linePaperworkTop = doc_.noteTop = 0;
+  doc_.refIdTops = {};
+  {
+    framework::LoadScope loading(doc_.guards.load);
+    for (const ControlSpec& c : controls().controls())
+      if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) view_.setValue(c.name, "");
+  }
+  if (ctx_.hooks.resetCobFrames) ctx_.hooks.resetCobFrames();
+  for (int s = 0; s < document::kPayerSlots; ++s) setPayerImage(s, false);
+  markedSlot_ = -1;
+}
+
+void InstitutionalClaimForm::setPayerImage(int slot, bool on) {
+  const std::string n = std::to_string(slot + 1);
+  view_.setVisible("Payer" + n + "OnImage", on);
+  view_.setVisible("Payer" + n + "OffImage", !on);
+}
+
+bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
+  trace("InitializeForm: Enter");
+  session_ = &session;
+  firstActivationPending_ = true;
+  session.Saved = session.Cancelled = false;
+  session.ValidateOnOpen = false;
+  editing_ = false;
+  ctx_.readOnly = session.ReadOnly;
+  ctx_.silent = session.Silent;
+  ctx_.newClaim = !session.ExistingClaim;
+  doc_.remembered = {};
+  doc_.claim = static_cast<std::int32_t>(session.ClaimNumber);
+  doc_.gate = session.Gate;
+  doc_.gate.Open(session.ReadOnly, session.UseListTable);
+  ctx_.payerSlots = {};
+
+  view_.setValue("lblErrorMessage", session.ReadOnly ? kReadOnlyMessage : "");
+  for (const char* page : kCobPages) view_.setVisible(page, false);
+
+  dbaccess::TCBTable* header = headerSource ? headerSource(session) : nullptr;
+  if (!header) {
+    doc_.ReportDatabaseError("Claim header table is not open.");
+    return false;
+  }
+  doc_.header = header;
+  header->SetTag(std::string(document::kHeaderByValueTag));
+
+  doc_.CheckCodesOpen("CheckOpen A");
+  doc_.tables.Open();
+  doc_.CheckCodesOpen("CheckOpen B");
+  // Every workstation runs in multi-user mode, so only the setting and an
+  // exclusive run decide.
+  const bool buffered = !core_.settings.DisableClaimTableOptimization ||
+                        (core_.modes.ExclusiveSession && !core_.settings.BypassUserMonitoring);
+  d4optimize(header->DataHandle(), buffered ? 1 : 0);
+  for (dbaccess::TCBTable* t : doc_.tables.All()) d4optimize(t->DataHandle(), buffered ? 1 : 0);
+  code4optStart(header->EngineHandle());
+  tablesOptimised_ = true;
+  doc_.tables.codes.SetTag(std::string(document::kCodesTypeSeqTag));
+  doc_.CheckCodesOpen("CheckOpen C");
+  edits::OpenEditEngine("");
+
+  resetWorkingCopy();
+  const bool ok = session.ExistingClaim ? prepareExisting() : prepareNew();
+  if (!ok) {
+    trace("InitializeForm: Exit");
+    return false;
+  }
+  if (!session.ExistingClaim) session.ClaimNumber = doc_.claim;
+
+  // Both kinds of claim.
+  if (ctx_.hooks.applyLobLineLimit) {
+    ctx_.hooks.applyLobLineLimit();
+  } else {
+    // Without the LOB handler the claim's LOB still bounds its lines.
+    const std::string lob = Trim(header->FieldAsString("C_LOB"));
+    for (const common::TSystemLOBInfo& l : lobs_)
+      if (Trim(l.Code) == lob && l.MaxClaimLines > 0)
+        doc_.copy.lines.setLimit(std::max(l.MaxClaimLines, document::kMinLineLimit));
+  }
+  applyReadOnly();
+  view_.setReadOnly("TotalUnitsDays", true);
+  doc_.copy.currentLine = 0;
+  for (const char* b : kClearPayerButtons) view_.setEnabled(b, !session.ReadOnly);
+  view_.setVisible("BtnSave", !session.ReadOnly);
+  view_.setVisible("BtnRecalculate", !session.ReadOnly && core_.settings.ShowUB92ClaimLineRecalcButton);
+  view_.setVisible("lblPaper", Trim(header->FieldAsString("MEDIA")) == document::kMediaPaper);
+  if (ctx_.hooks.applyHomeHealthTrigger) ctx_.hooks.applyHomeHealthTrigger();
+  trace("InitializeForm: Exit");
+  return true;
+}
+
+bool InstitutionalClaimForm::prepareExisting() {
+  dbaccess::TCBTable& h = *doc_.header;
+  doc_.headerRecNo = h.RecNo();
+  if (!doc_.LoadClaim()) return false;
+  ActivateMasterPanel();
+  recalculateTotalUnits();
+  markSubmissionPayer();
+  const std::string status = Trim(h.FieldAsString("STATUS"));
+  if (!ctx_.readOnly && (status == document::status::kErrors || status == document::status::kFatal ||
+                         status == document::status::kUnprocessed))
+    StartEdit();
+  const std::string location = Trim(h.FieldAsString("LOCATION"));
+  view_.setVisible("BtnShowPaymentHistory",
+                   location == document::location::kTransmitted || location == document::location::kPaid);
+  return true;
+}
+
+bool InstitutionalClaimForm::prepareNew() {
+  dbaccess::TCBTable& h = *doc_.header;
+  const CODE4 engine = h.EngineHandle();
+  const int number =
+      core::GetNextIDLogged(core_, engine, core_.folders.DataDir, kClaimCounter, "TfrmClaimEntryUB92.InitializeForm");
+  if (number == -1) {
+    doc_.ReportDatabaseError("Unable to generate a unique Claim Number.");
+    code4errorCode(engine, 0);
+    return false;
+  }
+  doc_.claim = number;
+  {
+    const int attempts = code4lockAttempts(engine, -1);  // -1 reads the setting
+    code4lockAttempts(engine, attempts > 0 ? attempts * 5 : attempts);
+    h.AppendStart();
+    h.ReplaceInteger("CLAIM", number);
+    const bool appended = h.AppendEnd();
+    code4lockAttempts(engine, attempts);
+    if (!appended) {
+      const char* text = error4text(engine, code4errorCode(engine, -1));
+      doc_.ReportDatabaseError(std::string("Claim append failed (append) ... Error = [") + (text ? text : "") + "].");
+      code4errorCode(engine, 0);
+      return false;
+    }
+  }
+  doc_.headerRecNo = h.RecNo();
+  const int rc = d4lock(h.DataHandle(), doc_.headerRecNo);
+  if (rc < 0) {
+    const char* text = error4text(engine, rc);
+    doc_.ReportDatabaseError("Claim lock failed (append) ... rc = " + std::to_string(rc) + " [" + (text ? text : "") +
+                             "].");
+    code4errorCode(engine, 0);
+    return false;
+  }
+  h.ReplaceString("LOCATION", std::string(document::location::kClaimList));
+  h.ReplaceString("STATUS", std::string(document::status::kUnprocessed));
+  h.ReplaceString("SOURCE", std::string(document::kSourceKeyed));
+  h.ReplaceString("MEDIA", "");
+  h.ReplaceFloat("C_TOTUNITS", 0);
+  h.ReplaceFloat("C_TOTCHGS", 0);
+  h.ReplaceFloat("C_TOTNCOV", 0);
+  h.ReplaceString("CLERK", core_.SessionUserID);
+  h.ReplaceDate("DT_ENTERED", platform::delphi::Date());
+  if (doc_.lobMenu.size() == 1 && !core_.settings.GetUB92ClaimLobFromPatientPrimary) {
+    const std::string& entry = doc_.lobMenu.front();
+    h.ReplaceString("C_LOB", entry.substr(0, entry.find(' ')));
+  }
+  if (core_.settings.ForceClaimCobActiveByDefaultUB92) h.ReplaceString("C_COBIND", std::string(document::kCobOn));
+  h.FlushRecord();
+
+  const std::int32_t claim = number;
+  auto appendRow = [&](dbaccess::TCBTable& table, const framework::ChildRowKeys& keys, const std::string& appendText,
+                       const std::string& lockText) -> std::int32_t {
+    const framework::AppendedRow added = framework::AppendAndLockClaimChildRow(table, keys, doc_.rowLock);
+    if (added.recNo == 0) {
+      doc_.ReportDatabaseError(appendText);
+      code4errorCode(table.EngineHandle(), 0);
+      return 0;
+    }
+    if (added.lockResult < 0) {
+      const char* text = error4text(table.EngineHandle(), added.lockResult);
+      doc_.ReportDatabaseError(lockText + std::to_string(added.lockResult) + " [" + (text ? text : "") + "].");
+      code4errorCode(table.EngineHandle(), 0);
+      return 0;
+    }
+    table.Go(added.recNo);
+    return added.recNo;
+  };
+  const std::int32_t payer = appendRow(
+      doc_.tables.payers,
+      [claim](DATA4 d) {
+        f4assignDouble(d4field(d, "CP_CLAIM"), claim);
+        f4assign(d4field(d, "CP_PAYSEQ"), "01");
+        f4assign(d4field(d, "CP_ANSICVT"), std::string(document::kPayerAnsiConverted).c_str());
+        return true;
+      },
+      "Unable to append primary claim payer table record.", "Claim payer lock failed (append) ... rc = ");
+  if (payer == 0) return false;
+  doc_.tables.payers.Flush();
+  doc_.copy.payers[0].recNo = payer;
+  const std::int32_t line = appendRow(
+      doc_.tables.lines,
+      [claim](DATA4 d) {
+        f4assignDouble(d4field(d, "CLAIM"), claim);
+        f4assignDouble(d4field(d, "LINE"), 1);
+        return true;
+      },
+      "Unable to append claim lines table record.", "Claim lines lock failed (append) ... rc = ");
+  if (line == 0) return false;
+  doc_.tables.lines.Flush();
+  document::CoverRows(doc_.copy.lines, document::kLinesShown);
+  doc_.copy.lines[0].recNo = line;
+  doc_.InvalidateRowMemories();
+
+  ActivateMasterPanel();
+  if (core_.settings.ForceClaimCobActiveByDefaultUB92) SetClaimCobActive(true, true);
+  StartEdit();
+  view_.setVisible("BtnShowPaymentHistory", false);
+  return true;
+}
+
+void InstitutionalClaimForm::applyReadOnly() {
+  const bool readOnly = ctx_.readOnly;
+  if (readOnly == controlsReadOnly_) return;
+  for (const ControlSpec& c : controls().controls())
+    if (framework::IsDataClass(c.cls) && c.cls != ControlClass::Anchor) view_.setReadOnly(c.name, readOnly);
+  if (ctx_.hooks.setCobFramesReadOnly) ctx_.hooks.setCobFramesReadOnly(readOnly);
+  controlsReadOnly_ = readOnly;
+}
+
+void InstitutionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool keepTablesOpen) {
+  trace("UnInitializeForm: Enter");
+  edits::CloseEditEngine();
+  doc_.tables.Close(keepTablesOpen);
+  if (!keepTablesOpen) {
+    if (tablesOptimised_ && doc_.header) code4optSuspend(doc_.header->EngineHandle());
+    tablesOptimised_ = false;
+    doc_.header = nullptr;
+    edits::FreeParsedEditExpressions();
+  }
+  editing_ = false;
+  session_ = nullptr;
+  trace("UnInitializeForm: Exit");
+}
+
+// ---- the master panel ----
+
+void InstitutionalClaimForm::StartEdit() {
+  if (doc_.loading || ctx_.readOnly) return;
+  editing_ = true;
+}
+
+void InstitutionalClaimForm::ActivateMasterPanel() {
+  if (!doc_.header) return;
+  if (!doc_.copy.lines.fill) attachLineRows();
+  {
+    framework::LoadScope loading(doc_.guards.load);
+    framework::LoadViewControls(doc_.header->DataHandle(), view_, headerBindings_);
+  }
+  doc_.ScatterClaim();
+  showLineNumbers();
+}
+
+bool InstitutionalClaimForm::StoreHeaderControls(std::string* problem) {
+  if (!doc_.header) return false;
+  if (!doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
+  {
+    // The phone is kept as its digits.
+    framework::LoadScope loading(doc_.guards.load);
+    view_.setValue("PatPhone", core::forms::ExtractDigits(view_.value("PatPhone")));
+  }
+  std::string why;
+  const bool ok = framework::StoreViewControls(doc_.header->DataHandle(), view_, headerBindings_, why);
+  if (problem) *problem = why;
+  return ok;
+}
+
+void InstitutionalClaimForm::recalculateTotalUnits() {
+  double units = 0;
+  for (const document::LineRow& l : doc_.copy.lines.rows())
+    if (l.recNo != 0 && document::LineHasData(l)) units += l.units;
+  units = std::round(units * 10) / 10;
+  dbaccess::TCBTable& h = *doc_.header;
+  // A claim that takes no writes keeps its stored total; the form shows the sum.
+  doc_.gate.Write(framework::ClaimWrite::ClaimData, [&] {
+    h.ReplaceFloat("C_TOTUNITS", units);
+    return true;
+  });
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", units);
+  framework::LoadScope loading(doc_.guards.load);
+  view_.setValue("TotalUnitsDays", text);
+}
+
+void InstitutionalClaimForm::markSubmissionPayer() {
+  dbaccess::TCBTable& h = *doc_.header;
+  const std::string seq = Trim(h.FieldAsString("C_PAYER_S"));
+  const std::string id = Trim(h.FieldAsString("C_PAYER_I"));
+  const std::int32_t provRec = h.FieldAsInteger("C_PROVID");
+  const std::string lob = Trim(h.FieldAsString("C_LOB"));
+  const std::string media = Trim(h.FieldAsString("MEDIA"));
+  doc_.remembered = {id, lob, seq, media};
+  struct Slot {
+    std::string id, lob;
+    std::int32_t provRec = 0;
+    bool present = false;
+  };
+  std::array<Slot, document::kPayerSlots> slots;
+  for (int s = 0; s < document::kPayerSlots; ++s) {
+    const std::int32_t rec = doc_.copy.payers[static_cast<std::size_t>(s)].recNo;
+    if (rec == 0) continue;
+    dbaccess::TCBTable& p = doc_.tables.payers;
+    p.Go(rec);
+    slots[static_cast<std::size_t>(s)] = {Trim(p.FieldAsString("CP_PAYID")), Trim(p.FieldAsString("CP_PAYLOB")),
+                                          p.FieldAsInteger("CP_PROVREC"), true};
+  }
+  doc_.InvalidateRowMemories();
+  int marked = -1;
+  for (int s = 0; s < document::kPayerSlots && marked < 0; ++s)
+    if (slots[s].present && std::string(document::kPayerSeqs[s]) == seq && slots[s].id == id) marked = s;
+  if (marked < 0 && provRec != 0)
+    for (int s = 0; s < document::kPayerSlots && marked < 0; ++s)
+      if (slots[s].present && slots[s].provRec == provRec && slots[s].id == id) marked = s;
+  if (marked < 0 && media == document::kMediaPaper && !id.empty())
+    for (int s = 0; s < document::kPayerSlots && marked < 0; ++s)
+      if (slots[s].present && slots[s].id == id && slots[s].lob == lob) marked = s;
+  markedSlot_ = marked;
+  for (int s = 0; s < document::kPayerSlots; ++s) setPayerImage(s, s == marked);
+}
+
+void InstitutionalClaimForm::SetClaimCobActive(bool active, bool refresh) {
+  const bool was = doc_.cobActive;
+  if (active) {
+    doc_.cobUsed = true;
+    if (!was) {
+      ui_.beginBusy();
+      if (ctx_.hooks.setCobFramesActive) ctx_.hooks.setCobFramesActive(true);
+      ui_.endBusy();
+      doc_.SetClaimCobActive(true);
+      if (!firstActivationPending_) {
+        if (ctx_.hooks.setCobFramesReadOnly) ctx_.hooks.setCobFramesReadOnly(ctx_.readOnly);
+        for (int p = 0; p < document::kCobPayerSlots; ++p) {
+          document::PayerSlot& slot = doc_.copy.payers[static_cast<std::size_t>(p)];
+          slot.cas.show(view_, doc_.guards.load, 0);
+          slot.moa.show(view_, doc_.guards.load, 0);
+        }
+        ScatterLinkedControls(false, true);
+      }
+    } else if (refresh && ctx_.hooks.setCobFramesReadOnly) {
+      ctx_.hooks.setCobFramesReadOnly(ctx_.readOnly);
+    }
+  } else if (was) {
+    presenter_.StopPopupFlash();
+    presenter_.StopErrorFlash();
+    doc_.SetClaimCobActive(false);
+    if (ctx_.hooks.setCobFramesActive) ctx_.hooks.setCobFramesActive(false);
+  }
+  if (was != doc_.cobActive)
+    for (const char* page : kCobPages) view_.setVisible(page, doc_.cobActive);
+}
+
+void InstitutionalClaimForm::ScatterLinkedControls(bool payers, bool frames) {
+  framework::LoadScope loading(doc_.guards.load);
+  std::vector<const ControlSpec*> collected;
+  for (const ControlSpec& c : controls().controls())
+    if (payers && IsEditClass(c.cls) && Prefix(c.linkedField) == "CP") collected.push_back(&c);
+  for (const ControlSpec* c : collected) {
+    doc_.ParseLinkedField(c->name, c->linkedField);
+    if (!doc_.PositionChildRow(false)) {
+      view_.setValue(c->name, "");
+      continue;
+    }
+    std::string text = framework::FieldDisplayText(doc_.tables.payers.DataHandle(), doc_.binding.fieldName);
+    if (c->cls == ControlClass::PhoneEdit) text = core::forms::FormatPhoneNumber(text);
+    view_.setValue(c->name, c->cls == ControlClass::Edit ? Trim(text) : text);
+  }
+  if (frames && doc_.cobActive && ctx_.hooks.scatterCobFrames) ctx_.hooks.scatterCobFrames();
+}
+
+void InstitutionalClaimForm::ScatterCodeControls() {
+  framework::LoadScope loading(doc_.guards.load);
+  for (const ControlSpec& c : controls().controls()) {
+    if (!IsEditClass(c.cls) || Prefix(c.linkedField) != "CD") continue;
+    doc_.ParseLinkedField(c.name, c.linkedField);
+    if (!doc_.PositionChildRow(false)) {
+      view_.setValue(c.name, "");
+      continue;
+    }
+    view_.setValue(c.name, Trim(framework::FieldDisplayText(doc_.tables.codes.DataHandle(), doc_.binding.fieldName)));
+  }
+}
+
+// ---- showing, activation, closing ----
+
+void InstitutionalClaimForm::FormShow() {
+  trace("FormShow: Enter");
+  presenter_.Settings = {};
+  presenter_.LoadSettings(core_);
+  closeAccepted_ = false;
+  trace("FormShow: Exit");
+}
+
+void InstitutionalClaimForm::FormActivate() {
+  trace("FormActivate: Enter");
+  neverActivated_ = false;
+  if (firstActivationPending_) {
+    edits::ClearEditValidationList(errorList_);
+    presenter_.UpdateButtons();
+    for (int s = 0; s < document::kPayerSlots; ++s) {
+      const std::string n = std::to_string(s + 1);
+      doc_.copy.payers[static_cast<std::size_t>(s)].payerId = view_.value("PayerID" + n);
+      doc_.copy.payers[static_cast<std::size_t>(s)].payerLob = view_.value("PayerLOB" + n);
+    }
+    rememberedPcn_ = view_.value("PCN");
+    ctx_.payerSlots = {};
+    presenter_.UpdateSaveWithErrorsButton();
+    {
+      framework::FlagScope activating(activating_);
+      view_.showPage(pages::kPatient);
+      const bool newClaim = ctx_.newClaim;
+      std::string target = "LOB";
+      if (core_.settings.GetUB92ClaimLobFromPatientPrimary && newClaim) target = "PCN";
+      else if (newClaim && !view_.value("LOB").empty()) target = "PCN";
+      view_.setFocus(target);
+    }
+    firstActivationPending_ = false;
+    if (session_ && session_->ValidateOnOpen) {
+      BtnSaveClick();
+      if (session_->Saved && window.close) window.close();
+    }
+  }
+  trace("FormActivate: Exit");
+}
+
+bool InstitutionalClaimForm::FormCloseQuery() {
+  trace("FormCloseQuery: Enter");
+  bool accept = true;
+  if (editing_) {
+    if (ctx_.hooks.cancel) {
+      accept = ctx_.hooks.cancel();
+    } else if (session_) {
+      session_->Cancelled = true;
+    }
+    if (accept) editing_ = false;
+  }
+  if (accept) {
+    trace("FormCloseQuery: Calling CleanUpClaimTables()");
+    // A claim opened read-only or over a list table takes no writes: the
+    // clean-up leaves its rows as they are.
+    if (doc_.gate.Allows(framework::ClaimWrite::ClaimData)) doc_.CleanUpClaimTables(true);
+  }
+  closeAccepted_ = accept;
+  trace("FormCloseQuery: Exit");
+  return accept;
+}
+
+void InstitutionalClaimForm::FormClose() {
+  trace("FormClose: Enter");
+  presenter_.StopPopupFlash();
+  presenter_.StopErrorFlash();
+  trace("FormClose: Exit");
+}
+
+// ---- keys ----
+
+bool InstitutionalClaimForm::focusable(const ControlSpec& c) const {
+  return c.tabOrder >= 0 && view_.visible(c.name) && view_.enabled(c.name);
+}
+
+std::string InstitutionalClaimForm::pageOf(std::string_view control) const {
+  const ControlSpec* c = controls().find(control);
+  while (c && c->cls != ControlClass::Page) c = controls().find(c->parent);
+  return c ? c->name : std::string();
+}
+
+std::vector<std::string> InstitutionalClaimForm::visiblePages(std::string_view pageControl) const {
+  std::vector<std::string> out;
+  for (const ControlSpec& c : controls().controls())
+    if (c.cls == ControlClass::Page && c.parent == pageControl && view_.visible(c.name)) out.push_back(c.name);
+  return out;
+}
+
+bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
+  const std::string active = view_.activeControl();
+  const ControlSpec* spec = controls().find(active);
+  const bool memo = spec && spec->cls == ControlClass::Memo;
+  switch (key.key) {
+    case framework::vkUp:
+    case framework::vkDown:
+      if (key.shift != framework::ssNone) return false;
+      if (spec && IsEditClass(spec->cls)) arrowNavigation(key.key == framework::vkDown);
+      return true;
+    case framework::vkPrior:
+    case framework::vkNext:
+      pageKeys(key);
+      return true;
+    case framework::vkReturn:
+      if (memo || key.shift != framework::ssNone) return false;
+      if (active == "BtnSave" && core_.settings.EnterKeySavesClaim) {
+        BtnSaveClick();
+        return true;
+      }
+      if (spec && spec->cls == ControlClass::Button) return false;
+      view_.postKey({framework::vkTab, framework::ssNone});
+      return true;
+    case framework::vkEscape:
+      presenter_.StopPopupFlash();
+      presenter_.StopErrorFlash();
+      if (memo) view_.postKey({framework::vkTab, framework::ssNone});
+      return true;
+    default:
+      return false;
+  }
+}
+
+void InstitutionalClaimForm::pageKeys(FormKey key) {
+  const bool next = key.key == framework::vkNext;
+  const std::string main = view_.currentPage(pages::kMain);
+  auto step = [&](std::string_view pageControl) {
+    const std::vector<std::string> shown = visiblePages(pageControl);
+    const std::string current = view_.currentPage(pageControl);
+    auto it = std::find(shown.begin(), shown.end(), current);
+    if (shown.empty()) return;
+    std::size_t i = it == shown.end() ? 0 : static_cast<std::size_t>(it - shown.begin());
+    if (next && i + 1 < shown.size()) ++i;
+    else if (!next && i > 0) --i;
+    view_.showPage(shown[i]);
+  };
+  if (key.shift & framework::ssShift) {
+    if (main == pages::kLinesPage) step(pages::kLines);
+    else if (main == pages::kPayerExt) step(pages::kExtPayer);
+    else step(pages::kMain);
+    return;
+  }
+  if (key.shift & framework::ssAlt) {
+    if (main == pages::kLinesPage && view_.currentPage(pages::kLines) == pages::kLineDetail) {
+      const char* button = next ? "BtnLinesPageDown" : "BtnLinesPageUp";
+      if (view_.enabled(button)) {
+        view_.setFocus(button);
+        BtnLinesClick(button);
+      }
+    }
+    return;
+  }
+  const std::string from = view_.activeControl();
+  step(pages::kMain);
+  focusAfterPageChange(from);
+}
+
+void InstitutionalClaimForm::focusAfterPageChange(const std::string& from) {
+  // The first tab stop after the focused control that lies on the page now shown.
+  const std::string page = view_.currentPage(pages::kMain);
+  std::vector<const ControlSpec*> tabbed;
+  for (const ControlSpec& c : controls().controls())
+    if (c.tabOrder >= 0) tabbed.push_back(&c);
+  std::sort(tabbed.begin(), tabbed.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+  const ControlSpec* f = controls().find(from);
+  const int start = f ? f->tabOrder : -1;
+  auto onPage = [&](const ControlSpec& c) {
+    if (c.parent == kButtonPanel) return false;
+    const ControlSpec* p = controls().find(pageOf(c.name));
+    while (p && p->parent != pages::kMain) p = controls().find(pageOf(p->parent));
+    return p && p->name == page;
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const ControlSpec* c : tabbed) {
+      if ((pass == 0 && c->tabOrder <= start) || (pass == 1 && c->tabOrder > start)) continue;
+      if (!onPage(*c) || !focusable(*c) || c->name == from) continue;
+      if (view_.setFocus(c->name)) return;
+    }
+}
+
+void InstitutionalClaimForm::arrowNavigation(bool down) {
+  const std::string active = view_.activeControl();
+  const ControlSpec* spec = controls().find(active);
+  if (!spec || !window.box) return;
+  const int lineRow = LineRowOf(*spec);
+  bool search = true;
+  if (down && lineRow == document::kLinesShown) {
+    const int index = doc_.copy.lines.indexOfVisible(lineRow);
+    if (index < doc_.copy.lines.size() && document::LineHasData(doc_.copy.lines[index])) search = false;
+  }
+  if (search) {
+    const ControlBox here = window.box(active);
+    std::vector<const ControlSpec*> same;
+    for (const ControlSpec& c : controls().controls())
+      if (c.parent == spec->parent && c.tabOrder >= 0 && IsEditClass(c.cls) && focusable(c)) same.push_back(&c);
+    std::sort(same.begin(), same.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+    // The nearest row in the key's direction.
+    int rowTop = down ? INT32_MAX : INT32_MIN;
+    for (const ControlSpec* c : same) {
+      const ControlBox b = window.box(c->name);
+      if (down && b.top > here.top) rowTop = std::min(rowTop, b.top);
+      if (!down && b.top < here.top) rowTop = std::max(rowTop, b.top);
+    }
+    const ControlSpec* found = nullptr;
+    if (rowTop != INT32_MAX && rowTop != INT32_MIN) {
+      const ControlSpec* before = nullptr;
+      const ControlSpec* right = nullptr;
+      int rightLeft = INT32_MAX;
+      for (const ControlSpec* c : same) {
+        const ControlBox b = window.box(c->name);
+        if (b.top != rowTop) continue;
+        if (down) {
+          if (b.left <= here.left && here.left < b.left + std::max(b.width, 1)) found = c;
+          else if (b.left < here.left) before = c;
+        } else {
+          if (b.left == here.left) found = c;
+          else if (b.left > here.left && b.left < rightLeft) {
+            right = c;
+            rightLeft = b.left;
+          }
+        }
+      }
+      if (!found) found = down ? before : right;
+    }
+    if (found) {
+      view_.setFocus(found->name);
+      return;
+    }
+  }
+  if (lineRow > 0) {
+    if (down && lineRow != 1) {
+      view_.setFocus("BtnLinesDown");
+      BtnLinesClick("BtnLinesDown");
+      view_.setFocus(active);
+    } else if (down) {
+      view_.setFocus("BtnLinesDown");
+      BtnLinesClick("BtnLinesDown");
+      view_.setFocus(active);
+    } else if (lineRow == 1 && doc_.copy.lines.top() > 0) {
+      view_.setFocus("BtnLinesUp");
+      BtnLinesClick("BtnLinesUp");
+      view_.setFocus(active);
+    }
+    return;
+  }
+  const int group = GetControlTagValue(spec->tag, core::forms::tsGroup);
+  const char* upButton = nullptr;
+  const char* downButton = nullptr;
+  int top = 0;
+  if (group >= 320 && group <= 322) {
+    upButton = "BtnLinePwkUp", downButton = "BtnLinePwkDown", top = doc_.linePaperworkTop;
+  } else if (group == 400) {
+    upButton = "BtnClmPwkUp", downButton = "BtnClmPwkDown", top = doc_.claimPaperworkTop;
+  } else if (group == 420) {
+    upButton = "BtnClmNoteUp", downButton = "BtnClmNoteDown", top = doc_.noteTop;
+  }
+  if (!upButton) return;
+  if (down) {
+    ButtonClick(downButton);
+  } else if (top > 0) {
+    ButtonClick(upButton);
+  }
+}
+
+// ---- fills ----
+
+void InstitutionalClaimForm::setAndStore(std::string_view control, std::string_view text) {
+  view_.setValue(control, text);
+  storeControl(control);
+}
+
+bool InstitutionalClaimForm::storeControl(std::string_view control) {
+  const ControlSpec* c = controls().find(control);
+  if (!c) return false;
+  if (!c->linkedField.empty()) return doc_.StoreControlToRow(c->name, c->linkedField, view_.value(c->name), true);
+  if (c->fieldName.empty() || !doc_.header) return false;
+  return doc_.gate.Write(framework::ClaimWrite::ClaimData, [&] {
+    try {
+      std::string text = view_.value(c->name);
+      if (c->cls == ControlClass::PhoneEdit) text = core::forms::ExtractDigits(text);
+      framework::StoreTextToField(doc_.header->DataHandle(), c->fieldName, text);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  });
+}
+
+void InstitutionalClaimForm::FillClaimFromPatient(const reference::parties::TPatientSelection& patient) {
+  ui_.beginBusy();
+  framework::LoadScope loading(doc_.guards.load);
+  const bool newClaim = ctx_.newClaim;
+  const auto& first = patient.Payers[0];
+  if (newClaim && view_.value("LOB").empty() && !Trim(first.PayerID).empty() && !Trim(first.LOB).empty())
+    setAndStore("LOB", Trim(first.LOB));
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"PCN", &patient.PCN},           {"PatLName", &patient.LastName}, {"PatFName", &patient.FirstName},
+      {"PatMI", &patient.MiddleInitial}, {"PatSuffix", &patient.Generation}, {"PatAddr1", &patient.Address1},
+      {"PatAddr2", &patient.Address2}, {"PatCity", &patient.City},     {"PatState", &patient.State},
+      {"PatZip", &patient.Zip},        {"PatCountry", &patient.Country}, {"PatSex", &patient.Sex},
+      {"PatMStat", &patient.MaritalStatus}};
+  for (const auto& [control, text] : texts) setAndStore(control, Trim(*text));
+  setAndStore("PatPhone", core::forms::FormatPhoneNumber(core::forms::ExtractDigits(patient.Phone)));
+  setAndStore("PatDOB", patient.BirthDate > 0 ? dbaccess::DateToDisplay(patient.BirthDate) : "");
+  {
+    int cbsa = 0;
+    try {
+      cbsa = Trim(patient.CbsaCode).empty() ? 0 : std::stoi(Trim(patient.CbsaCode));
+    } catch (const std::exception&) {
+      cbsa = 0;
+    }
+    ctx_.patientCbsa = cbsa;
+  }
+
+  for (int i = 0; i < document::kPayerSlots; ++i) {
+    const reference::parties::TPatientPayerInfo& ins = patient.Payers[static_cast<std::size_t>(i)];
+    const bool hasRow = doc_.copy.payers[static_cast<std::size_t>(i)].recNo != 0;
+    if (Trim(ins.PayerID).empty() && !hasRow) continue;
+    const std::string n = std::to_string(i + 1);
+    if (!hasRow) {
+      const std::int32_t claim = doc_.claim;
+      const std::string seq = document::TwoDigitSeq(i + 1);
+      const framework::AppendedRow added = framework::AppendAndLockClaimChildRow(
+          doc_.tables.payers,
+          [claim, seq](DATA4 d) {
+            f4assignDouble(d4field(d, "CP_CLAIM"), claim);
+            f4assign(d4field(d, "CP_PAYSEQ"), seq.c_str());
+            f4assign(d4field(d, "CP_ANSICVT"), std::string(document::kPayerAnsiConverted).c_str());
+            return true;
+          },
+          doc_.rowLock);
+      if (added.recNo == 0) {
+        doc_.ReportDatabaseError("Unable to append claim payer table record.");
+        break;
+      }
+      if (added.lockResult < 0) {
+        const char* text = error4text(doc_.tables.payers.EngineHandle(), added.lockResult);
+        doc_.ReportDatabaseError("Claim payer lock failed (import) ... rc = " + std::to_string(added.lockResult) +
+                                 " [" + (text ? text : "") + "]");
+        break;
+      }
+      doc_.tables.payers.Flush();
+      doc_.copy.payers[static_cast<std::size_t>(i)].recNo = added.recNo;
+      doc_.InvalidateRowMemories();
+    }
+    std::string name = Trim(ins.PayerName);
+    if (name.size() > 60) name.resize(60);
+    const std::pair<std::string, std::string> panel[] = {
+        {"PayerID", Trim(ins.PayerID)},          {"PayerLOB", Trim(ins.LOB)},
+        {"PayerName", name},                     {"RelInfo", Trim(ins.ReleaseOfInfo)},
+        {"AOB", Trim(ins.AssignmentOfBenefits)}, {"InsLName", Trim(ins.InsuredLastName)},
+        {"InsFName", Trim(ins.InsuredFirstName)}, {"InsInit", Trim(ins.InsuredMiddleName)},
+        {"InsSuffix", Trim(ins.InsuredGeneration)}, {"PatRel", Trim(ins.RelationshipToInsured)},
+        {"ID", Trim(ins.InsuredID)},             {"GroupName", Trim(ins.GroupName)},
+        {"GroupNumber", Trim(ins.GroupNumber)},  {"EmpStat", Trim(ins.EmploymentStatus)},
+        {"EmpName", Trim(ins.EmployerName)},     {"ExtInsAddr1", Trim(ins.InsuredAddress1)},
+        {"ExtInsAddr2", Trim(ins.InsuredAddress2)}, {"ExtInsCity", Trim(ins.InsuredCity)},
+        {"ExtInsState", Trim(ins.InsuredState)}, {"ExtInsZip", Trim(ins.InsuredZip)},
+        {"ExtInsCountry", Trim(ins.InsuredCountry)},
+        {"ExtInsDOB", ins.InsuredBirthDate > 0 ? dbaccess::DateToDisplay(ins.InsuredBirthDate) : ""},
+        {"ExtInsSex", Trim(ins.InsuredSex)},     {"ExtInsPatientID", ""},
+        {"Provider", ""},                        {"ProvNPI", ""},
+        {"ProvRec", "0"}};
+    for (const auto& [stem, text] : panel) setAndStore(stem + n, text);
+
+    ctx_.payerSelection = {};
+    const bool found = ctx_.hooks.retrievePayer && ctx_.hooks.retrievePayer(Trim(ins.PayerID), Trim(ins.LOB), ctx_.payerSelection) &&
+                       ctx_.payerSelection.Found;
+    if (found) {
+      if (ctx_.hooks.fillPayerFromSelection) ctx_.hooks.fillPayerFromSelection(i, ctx_.payerSelection);
+    } else if (ctx_.hooks.clearPayerReferenceFields) {
+      ctx_.hooks.clearPayerReferenceFields(i, true);
+    }
+    ctx_.payerSelection.Found = false;
+    ctx_.payerSlots[static_cast<std::size_t>(i)].payerIdChanged = false;
+
+    bool providerFilled = false;
+    if (i == 0 && patient.ProviderUB92Seq != 0 && ctx_.hooks.retrieveProvider) {
+      reference::parties::TProviderSelection prov;
+      if (ctx_.hooks.retrieveProvider(patient.ProviderUB92Seq, prov) && prov.Found &&
+          (Trim(ins.LOB).empty() || Trim(prov.LOB) == Trim(ins.LOB)) &&
+          (Trim(ins.PayerID).empty() || Trim(prov.PayerID).empty() || Trim(prov.PayerID) == Trim(ins.PayerID))) {
+        setAndStore("Provider1", Trim(prov.ProviderID));
+        setAndStore("ProvRec1", std::to_string(prov.RecSeq));
+        const std::string npi = common::IsValidNPI(Trim(prov.NPI))   ? Trim(prov.NPI)
+                                : Trim(prov.IDType) == "XX" ? Trim(prov.ProviderID)
+                                                            : std::string();
+        setAndStore("ProvNPI1", npi);
+        setAndStore("ExtProvSOF1", Trim(prov.SignatureOnFile));
+        setAndStore("ExtProvAcceptAssign1", Trim(prov.AcceptsAssignment));
+        if (newClaim && view_.value("LOB").empty()) setAndStore("LOB", Trim(prov.LOB));
+        providerFilled = true;
+      }
+    }
+    if (!providerFilled && !Trim(ins.PayerID).empty() && ctx_.hooks.autoFillUniqueProvider)
+      ctx_.hooks.autoFillUniqueProvider(i);
+  }
+  ui_.endBusy();
+}
+
+void InstitutionalClaimForm::FillClaimFromPhysician(const reference::parties::TUPINSelection& physician,
+                                                    std::string_view control) {
+  framework::LoadScope loading(doc_.guards.load);
+  struct HeaderRole {
+    const char* stem;
+    const char* code;
+  };
+  constexpr HeaderRole kHeaderRoles[] = {{"AttPhys", "ATTC"}, {"OperPhys", "OPRC"}, {"OtherPhys", "OTHC"}};
+  const std::string c(control);
+  std::string stem, role;
+  bool headerRole = false;
+  for (const HeaderRole& r : kHeaderRoles)
+    for (const char* part : {"ID", "LastOrgName", "FirstName", "MiddleName"})
+      if (c == std::string(r.stem) + part) stem = r.stem, role = r.code, headerRole = true;
+  if (!headerRole) {
+    const ControlSpec* spec = controls().find(control);
+    if (!spec) return;
+    const auto comma = spec->linkedField.rfind(',');
+    if (comma == std::string::npos) return;
+    role = spec->linkedField.substr(comma + 1);
+    for (const char* end : {"LastOrgName", "FirstName", "MiddleName", "Suffix", "IDType", "IDPayerID", "ID"}) {
+      const std::string e = end;
+      if (c.size() > e.size() && c.compare(c.size() - e.size(), e.size(), e) == 0) {
+        stem = c.substr(0, c.size() - e.size());
+        break;
+      }
+    }
+  }
+  if (stem.empty()) return;
+  setAndStore(stem + "LastOrgName", Trim(physician.LastName));
+  setAndStore(stem + "FirstName", Trim(physician.FirstName));
+  if (controls().find(stem + "MiddleName")) setAndStore(stem + "MiddleName", Trim(physician.MI));
+  if (controls().find(stem + "Suffix")) setAndStore(stem + "Suffix", Trim(physician.Suffix));
+
+  const document::PhysicianIds ids{Trim(physician.NPI),    Trim(physician.UPIN),   Trim(physician.IDType),
+                                   Trim(physician.TaxID),  Trim(physician.TaxType), Trim(physician.Taxonomy)};
+  const std::vector<document::RefIdValue> rows = document::PhysicianIdRows(ids, role);
+  const document::RefIdRole* info = document::FindRefIdRole(role);
+  const int limit = info && info->level == document::RoleLevel::Line ? document::kLineRefIdRows
+                                                                      : document::kClaimRefIdRows;
+  // The role's rows are written anew from row 1; rows past the new ones are emptied.
+  for (int r = 0; r < limit; ++r) {
+    const std::string row = "(" + std::to_string(r + 1) + ")," + role;
+    const bool present = r < static_cast<int>(rows.size());
+    const std::string id = present ? rows[static_cast<std::size_t>(r)].id : std::string();
+    const std::string qual = present ? rows[static_cast<std::size_t>(r)].qualifier : std::string();
+    doc_.ParseLinkedField(stem + "ID", "ID_ID" + row);
+    const bool exists = doc_.PositionChildRow(false);
+    if (!present && !exists) continue;
+    doc_.StoreControlToRow(stem + "ID", "ID_ID" + row, id, present);
+    doc_.StoreControlToRow(stem + "IDType", "ID_IDTP" + row, qual, present);
+  }
+  if (!rows.empty()) {
+    view_.setValue(stem + "ID", rows.front().id);
+    view_.setValue(stem + "IDType", rows.front().qualifier);
+  } else {
+    view_.setValue(stem + "ID", "");
+    view_.setValue(stem + "IDType", "");
+  }
+  if (ctx_.hooks.showRefIdList) ctx_.hooks.showRefIdList(role);
+  StartEdit();
+}
+
+// ---- small buttons ----
+
+void InstitutionalClaimForm::FormLocatorButtonClick(std::string_view button) {
+  framework::BusyScope busy(doc_.guards.busy);
+  if (!busy) return;
+  const std::string b(button);
+  const std::string memo = "FLMemo" + b.substr(5);
+  int widthChars = 25, lines = 4;
+  if (b == "BtnFL2") widthChars = 30;
+  if (b == "BtnFL38") widthChars = 40, lines = 5;
+  const int cellW = window.cellWidth + 1, cellH = window.cellHeight + 2;
+  ControlBox at = window.box ? window.box(b) : ControlBox{};
+  const ControlBox lob = window.box ? window.box("LOB") : ControlBox{};
+  ControlBox box;
+  box.width = widthChars * cellW;
+  box.height = std::max(lines * cellH + 2, lob.height);
+  box.top = at.top + at.height + 2;
+  const int centre = at.left + at.width / 2;
+  box.left = b == "BtnFL38" ? centre - box.width : centre;
+  if (window.place) window.place(memo, box);
+  view_.setVisible(memo, true);
+  view_.setFocus(memo);
+}
+
+void InstitutionalClaimForm::FormLocatorMemoOnExit(std::string_view memo) {
+  ControlExit(memo);
+  bool error = false;
+  for (std::size_t i = 0; i < errorList_.size(); ++i)
+    if (refs_.Name(errorList_[i].Control) == memo) error = true;
+  if (!error) view_.setVisible(memo, false);
+}
+
+void InstitutionalClaimForm::BtnCloseClick() {
+  trace("BtnCloseClick: Enter");
+  if (!doc_.guards.load.loading() && window.close) window.close();
+  trace("BtnCloseClick: Exit");
+}
+
+void InstitutionalClaimForm::BtnSaveClick() {
+  if (doc_.guards.load.loading()) return;
+  trace("BtnSaveClick: Enter");
+  if (view_.activeControl() != "BtnSave") {
+    view_.setFocus("BtnSave");
+    if (window.processPendingMessages) window.processPendingMessages();
+    if (view_.activeControl() != "BtnSave") return;
+  }
+  SaveRequest request;
+  if (session_) {
+    request.silent = session_->Silent;
+    request.interactive = session_->Interactive;
+    request.runList = session_->RunList;
+  }
+  const bool saved = ctx_.hooks.save && ctx_.hooks.save(request);
+  if (saved) {
+    editing_ = false;
+    if (session_) session_->Saved = true;
+    if (window.close) window.close();
+  }
+  trace("BtnSaveClick: Exit");
+}
+
+void InstitutionalClaimForm::showLines(int top) {
+  doc_.copy.lines.show(view_, doc_.guards.load, top);
+  showLineNumbers();
+}
+
+void InstitutionalClaimForm::showLineNumbers() {
+  framework::LoadScope loading(doc_.guards.load);
+  for (int k = 1; k <= document::kLinesShown; ++k)
+    view_.setValue("lblLine" + std::to_string(k), std::to_string(doc_.copy.lines.top() + k));
+  view_.setEnabled("BtnLinesUp", doc_.copy.lines.top() > 0);
+  view_.setEnabled("BtnLinesPageUp", doc_.copy.lines.top() > 0);
+}
+
+void InstitutionalClaimForm::BtnLinesClick(std::string_view button) {
+  framework::BusyScope busy(doc_.guards.busy);
+  if (!busy) return;
+  document::LineList& lines = doc_.copy.lines;
+  int top = lines.top();
+  if (button == "BtnLinesUp") {
+    if (top > 0) --top;
+  } else if (button == "BtnLinesPageUp") {
+    if (top > 0) top = std::max(0, top - document::kLinesShown);
+  } else if (button == "BtnLinesDown") {
+    ++top;
+  } else if (button == "BtnLinesPageDown") {
+    top += document::kLinesShown;
+  }
+  showLines(top);
+  const ControlSpec* last = controls().find(lastControl_);
+  if (last && LineRowOf(*last) > 0) {
+    doc_.copy.currentLine = lines.top() + LineRowOf(*last) - 1;
+    if (lines.pendingTabTarget.empty()) view_.setFocus(last->name);
+  }
+}
+
+void InstitutionalClaimForm::BtnAuditClick() {
+  if (!doc_.header || !window.showAudit) return;
+  dbaccess::TCBTable& h = *doc_.header;
+  window.showAudit(Trim(h.FieldAsString("CLERK")), h.FieldAsDate("DT_ENTERED"), h.FieldAsDate("DT_UPDATED"));
+}
+
+void InstitutionalClaimForm::ButtonClick(std::string_view button) {
+  if (ctx_.handlers.Run(button, framework::ControlEvent::Click)) return;
+  const std::string b(button);
+  if (b == "BtnFL1" || b == "BtnFL2" || b == "BtnFL38") return FormLocatorButtonClick(b);
+  if (b == "BtnClose" || b == "BtnCancelRun") return BtnCloseClick();
+  if (b == "BtnSave") return BtnSaveClick();
+  if (b.rfind("BtnLines", 0) == 0) return BtnLinesClick(b);
+  if (b == "BtnAudit") return BtnAuditClick();
+  if (b == "BtnErrorList") {
+    if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList();
+    return;
+  }
+  if (b == "BtnSaveWithErrors") {
+    if (ctx_.hooks.saveWith && ctx_.hooks.saveWith(b)) {
+      editing_ = false;
+      if (session_) session_->Saved = true;
+      if (window.close) window.close();
+    }
+    return;
+  }
+}
+
+void InstitutionalClaimForm::ControlEnter(std::string_view control) {
+  ctx_.handlers.Run(control, framework::ControlEvent::Enter);
+}
+
+void InstitutionalClaimForm::ControlExit(std::string_view control) {
+  lastControl_ = std::string(control);
+  const ControlSpec* c = controls().find(control);
+  if (c && LineRowOf(*c) > 0) doc_.copy.currentLine = doc_.copy.lines.top() + LineRowOf(*c) - 1;
+  if (ctx_.handlers.Run(control, framework::ControlEvent::Exit)) return;
+  // Without a field exit of its own the control is stored as it is.
+  if (doc_.guards.load.loading() || ctx_.readOnly || !c || !framework::IsDataClass(c->cls)) return;
+  if (c->fieldName.empty() && c->linkedField.empty()) return;
+  if (!c->fieldName.empty() && c->linkedField.empty()) {
+    StartEdit();
+    return;  // header fields are written by the master panel's gather
+  }
+  if (storeControl(control)) StartEdit();
+}
+
+}  // namespace claims::institutional::form

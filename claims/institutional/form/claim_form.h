@@ -1,0 +1,160 @@
+// The institutional claim form's own logic, over a FormView: preparing the
+// form for one claim and releasing it, the master panel over the header,
+// activation and the close query, the keys the form handles before its
+// controls, the patient and physician fills, the form locator memos and the
+// small buttons. The Qt dialog and the headless tests drive the same class.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/framework/control_refs.h"
+#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/error_presenter.h"
+#include "claims/framework/typed_store.h"
+#include "claims/institutional/form/claim_form_controls.h"
+#include "claims/institutional/form/institutional_form_context.h"
+#include "common/lob_lists.h"
+#include "edits/validation_list.h"
+
+namespace claims::institutional::form {
+
+// A control's place in its parent's client area (pixels in the Qt form,
+// grid cells in the headless one).
+struct ControlBox {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// What the form reads of its window; the Qt dialog fills it from the screen.
+struct FormWindow {
+  std::function<ControlBox(std::string_view control)> box;
+  // Sizes in pixels of the character cell "M" of the form's font.
+  int cellWidth = 8, cellHeight = 14;
+  std::function<void(std::string_view control, ControlBox box)> place;  // moves and sizes a control
+  std::function<void()> close;                                          // asks the window to close
+  std::function<void()> processPendingMessages;
+  std::function<void(const std::string& user, double added, double changed)> showAudit;
+};
+
+struct FormPlacement {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+// Where the form opens: centred in the work area, or at 0, 0 filling the
+// work area less 8 pixels when it is larger than the work area.
+FormPlacement PlaceForm(int formWidth, int formHeight, int workWidth, int workHeight);
+
+class InstitutionalClaimForm {
+ public:
+  InstitutionalClaimForm(core::Core& core, platform::UserInteraction& interaction, framework::FormView& view);
+  ~InstitutionalClaimForm();
+  InstitutionalClaimForm(const InstitutionalClaimForm&) = delete;
+  InstitutionalClaimForm& operator=(const InstitutionalClaimForm&) = delete;
+
+  // The header table of a session (the shared handle or the claim list's).
+  std::function<dbaccess::TCBTable*(const framework::ClaimSession&)> headerSource;
+  FormWindow window;
+
+  InstitutionalFormContext& context() { return ctx_; }
+  document::InstitutionalDocument& document() { return doc_; }
+  const framework::ControlTable& controls() const { return InstitutionalClaimControls(); }
+  edits::TEditValidationList& errorList() { return errorList_; }
+
+  // Life cycle.
+  void FormCreate();
+  bool InitializeForm(framework::ClaimSession& session);
+  void UnInitializeForm(framework::ClaimSession& session, bool keepTablesOpen);
+  void FormShow();
+  void FormActivate();
+  bool FormCloseQuery();
+  void FormClose();
+  bool firstActivationPending() const { return firstActivationPending_; }
+  bool closeAccepted() const { return closeAccepted_; }
+
+  // The master panel over the header.
+  bool editing() const { return editing_; }
+  void StartEdit();
+  void ActivateMasterPanel();
+  // The header controls stored into the header record and written; false
+  // with problem set when a control's text was refused.
+  bool StoreHeaderControls(std::string* problem = nullptr);
+
+  void SetClaimCobActive(bool active, bool refresh);
+  void ScatterLinkedControls(bool payers, bool frames);
+  void ScatterCodeControls();
+  // The submission payer's slot as marked by its image, -1 for none.
+  int markedPayerSlot() const { return markedSlot_; }
+
+  // Keys previewed before the control; true when consumed.
+  bool FormKeyDown(framework::FormKey key);
+
+  // Fills.
+  void FillClaimFromPatient(const reference::parties::TPatientSelection& patient);
+  void FillClaimFromPhysician(const reference::parties::TUPINSelection& physician, std::string_view control);
+
+  // Small buttons.
+  void FormLocatorButtonClick(std::string_view button);
+  void FormLocatorMemoOnExit(std::string_view memo);
+  void BtnCloseClick();
+  void BtnSaveClick();
+  void BtnLinesClick(std::string_view button);
+  void BtnAuditClick();
+  void ButtonClick(std::string_view button);
+
+  // The common field exit and enter (every data control without its own).
+  void ControlEnter(std::string_view control);
+  void ControlExit(std::string_view control);
+
+  // The session the form is prepared for.
+  framework::ClaimSession* session() const { return session_; }
+
+ private:
+  void RegisterHandlers();
+  bool prepareNew();
+  bool prepareExisting();
+  void resetWorkingCopy();
+  void attachLineRows();
+  void applyReadOnly();
+  void recalculateTotalUnits();
+  void markSubmissionPayer();
+  void setPayerImage(int slot, bool on);
+  bool storeControl(std::string_view control);
+  void arrowNavigation(bool down);
+  void pageKeys(framework::FormKey key);
+  void focusAfterPageChange(const std::string& from);
+  bool focusable(const framework::ControlSpec& c) const;
+  std::string pageOf(std::string_view control) const;
+  std::vector<std::string> visiblePages(std::string_view pageControl) const;
+  void showLines(int top);
+  void showLineNumbers();
+  void trace(std::string_view line) const;
+  void setAndStore(std::string_view control, std::string_view text);
+
+  core::Core& core_;
+  platform::UserInteraction& ui_;
+  framework::FormView& view_;
+  document::InstitutionalDocument doc_;
+  InstitutionalFormContext ctx_;
+  framework::ControlRefs refs_;
+  edits::TEditValidationList errorList_;
+  framework::ErrorPresenter presenter_;
+  std::vector<framework::ViewBinding> headerBindings_;
+  common::TSystemLOBInfoList lobs_;
+  int baseLineLimit_ = document::kMinLineLimit;
+  std::string rememberedPcn_;
+
+  framework::ClaimSession* session_ = nullptr;
+  bool neverActivated_ = true;
+  bool firstActivationPending_ = true;
+  bool activating_ = false;
+  bool closeAccepted_ = false;
+  bool editing_ = false;
+  bool controlsReadOnly_ = false;
+  bool tablesOptimised_ = false;
+  int markedSlot_ = -1;
+  std::string lastControl_;  // the control left last
+};
+
+}  // namespace claims::institutional::form

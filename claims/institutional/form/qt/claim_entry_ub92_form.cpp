@@ -1,0 +1,193 @@
+#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "claims/institutional/claim_entry_services.h"
+#include "core/core_state.h"
+#include "core/forms/control_tag.h"
+#include "core/gui/small_windows.h"
+#include "edits/edit_runs.h"
+#include "edits/validation_list.h"
+#include "platform/interaction/interaction.h"
+
+namespace claims::institutional::form::qt {
+
+namespace {
+
+using framework::ControlClass;
+using framework::ControlSpec;
+
+QTabWidget* TabsOf(QWidget* page) {
+  QWidget* stack = page ? page->parentWidget() : nullptr;
+  auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+  return tabs && tabs->indexOf(page) >= 0 ? tabs : nullptr;
+}
+
+}  // namespace
+
+bool ClaimFormView::visible(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (QTabWidget* tabs = TabsOf(w)) return tabs->isTabVisible(tabs->indexOf(w));
+  return QtFormView::visible(control);
+}
+
+void ClaimFormView::setVisible(std::string_view control, bool on) {
+  QWidget* w = widget(control);
+  if (QTabWidget* tabs = TabsOf(w)) {
+    tabs->setTabVisible(tabs->indexOf(w), on);
+    return;
+  }
+  QtFormView::setVisible(control, on);
+}
+
+TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteraction& interaction, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QString::fromUtf8(kFormName.data(), static_cast<int>(kFormName.size())));
+  setWindowTitle(QString::fromUtf8(kFormCaption.data(), static_cast<int>(kFormCaption.size())));
+  const framework::ControlTable& table = InstitutionalClaimControls();
+  view_ = std::make_unique<ClaimFormView>(
+      *this, framework::qt::BuildFormWidgets(*this, table, {framework::InstitutionalPrefixes(), "BCCLAIM", nullptr}));
+  // The pop-up memos float over their page.
+  for (const ControlSpec& c : table.controls()) {
+    if (c.cls != ControlClass::Memo || !core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty)) continue;
+    QWidget* memo = view_->widget(c.name);
+    if (memo && memo->parentWidget() && memo->parentWidget()->layout())
+      memo->parentWidget()->layout()->removeWidget(memo);
+  }
+  focus_ = std::make_unique<framework::qt::FormFocus>(*this);
+  logic_ = std::make_unique<InstitutionalClaimForm>(core, interaction, *view_);
+  logic_->window.box = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    if (!w) return ControlBox{};
+    const QRect r = w->geometry();
+    return ControlBox{r.x(), r.y(), r.width(), r.height()};
+  };
+  const QFontMetrics metrics(font());
+  logic_->window.cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
+  logic_->window.cellHeight = metrics.height();
+  logic_->window.place = [this](std::string_view control, ControlBox b) {
+    if (QWidget* w = view_->widget(control)) {
+      w->setGeometry(b.left, b.top, b.width, b.height);
+      w->raise();
+    }
+  };
+  logic_->window.close = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+  logic_->window.processPendingMessages = [] { QApplication::processEvents(); };
+  logic_->window.showAudit = [this](const std::string& user, double added, double changed) {
+    core::gui::ShowAuditInformation(user, added, changed, this);
+  };
+  bindControls();
+}
+
+TfrmClaimEntryUB92::~TfrmClaimEntryUB92() {
+  // The focus tracking goes before the widgets it watches.
+  focus_.reset();
+}
+
+void TfrmClaimEntryUB92::bindControls() {
+  const framework::ControlTable& table = InstitutionalClaimControls();
+  for (const ControlSpec& c : table.controls()) {
+    QWidget* w = view_->widget(c.name);
+    if (!w) continue;
+    const std::string name = c.name;
+    if (c.cls == ControlClass::Button) {
+      if (auto* b = qobject_cast<QAbstractButton*>(w))
+        QObject::connect(b, &QAbstractButton::clicked, this, [this, name] { logic_->ButtonClick(name); });
+      continue;
+    }
+    if (!framework::IsDataClass(c.cls) || c.cls == ControlClass::Anchor) continue;
+    const bool popupMemo =
+        c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty);
+    focus_->setHandlers(
+        w, [this, name] { logic_->ControlEnter(name); },
+        [this, name, popupMemo] {
+          if (popupMemo) logic_->FormLocatorMemoOnExit(name);
+          else logic_->ControlExit(name);
+        });
+  }
+  focus_->events().setKeyPreview(true);
+  focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormKeyDown(framework::qt::FormKeyOf(e)); });
+}
+
+bool TfrmClaimEntryUB92::InitializeForm(framework::ClaimSession& session) { return logic_->InitializeForm(session); }
+
+void TfrmClaimEntryUB92::ShowModal(framework::ClaimSession&) {
+  logic_->FormShow();
+  adjustSize();
+  if (QScreen* screen = this->screen()) {
+    const QRect work = screen->availableGeometry();
+    const FormPlacement at = PlaceForm(width(), height(), work.width(), work.height());
+    setGeometry(work.x() + at.left, work.y() + at.top, at.width, at.height);
+  }
+  exec();
+}
+
+void TfrmClaimEntryUB92::SaveSilently(framework::ClaimSession& session) {
+  SaveRequest request;
+  request.silent = true;
+  request.interactive = session.Interactive;
+  request.saveWithErrors = session.SaveWithErrors;
+  request.runList = session.RunList;
+  InstitutionalFormHooks& hooks = logic_->context().hooks;
+  if (hooks.save && hooks.save(request)) session.Saved = true;
+}
+
+framework::ClaimValidationOutcome TfrmClaimEntryUB92::ValidationOutcome() const {
+  const edits::TEditValidationList& list = logic_->errorList();
+  framework::ClaimValidationOutcome out;
+  out.Fatal = edits::EditValidationListHasFatal(list);
+  out.Errors = edits::EditValidationListHasErrors(list);
+  return out;
+}
+
+void TfrmClaimEntryUB92::UnInitializeForm(framework::ClaimSession& session, bool keepTablesOpen) {
+  logic_->UnInitializeForm(session, keepTablesOpen);
+}
+
+void TfrmClaimEntryUB92::ReleaseRunTables() {
+  logic_->document().tables.Close(false);
+  edits::FreeParsedEditExpressions();
+}
+
+void TfrmClaimEntryUB92::SetCancelRunVisible(bool visible) { view_->setVisible("BtnCancelRun", visible); }
+
+void TfrmClaimEntryUB92::reject() { close(); }
+
+void TfrmClaimEntryUB92::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The first activation's focus moves need the window shown.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && logic_->firstActivationPending()) logic_->FormActivate();
+  });
+}
+
+void TfrmClaimEntryUB92::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && logic_->firstActivationPending())
+    logic_->FormActivate();
+}
+
+void TfrmClaimEntryUB92::closeEvent(QCloseEvent* event) {
+  if (!logic_->FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  logic_->FormClose();
+  QDialog::closeEvent(event);
+  done(logic_->session() && logic_->session()->Saved ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void InstallInstitutionalClaimForm() {
+  SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
+    return std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
+  });
+}
+
+}  // namespace claims::institutional::form::qt

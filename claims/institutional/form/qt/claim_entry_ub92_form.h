@@ -1,0 +1,63 @@
+// The institutional claim form's window: the widgets of its control table,
+// its focus and key handling, and the edit cycle's host interface over the
+// form logic.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/qt/form_focus.h"
+#include "claims/framework/qt/qt_form_view.h"
+#include "claims/institutional/form/claim_form.h"
+
+namespace claims::institutional::form::qt {
+
+// The Qt view, with pages shown and hidden as their tabs.
+class ClaimFormView : public framework::qt::QtFormView {
+ public:
+  using QtFormView::QtFormView;
+  bool visible(std::string_view control) const override;
+  void setVisible(std::string_view control, bool on) override;
+};
+
+class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
+ public:
+  TfrmClaimEntryUB92(core::Core& core, platform::UserInteraction& interaction, QWidget* parent = nullptr);
+  ~TfrmClaimEntryUB92() override;
+
+  InstitutionalClaimForm& logic() { return *logic_; }
+  ClaimFormView& view() { return *view_; }
+
+  bool InitializeForm(framework::ClaimSession& session) override;
+  void ShowModal(framework::ClaimSession& session) override;
+  void SaveSilently(framework::ClaimSession& session) override;
+  framework::ClaimValidationOutcome ValidationOutcome() const override;
+  void UnInitializeForm(framework::ClaimSession& session, bool keepTablesOpen) override;
+  void ReleaseRunTables() override;
+  bool IsVisible() const override { return isVisible(); }
+  bool HasUnsavedChanges() const override { return logic_->editing(); }
+  void SetCancelRunVisible(bool visible) override;
+  void RequestClose() override { close(); }
+
+  void reject() override;  // Escape never closes the form; the window's close asks the close query
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void bindControls();
+
+  std::unique_ptr<ClaimFormView> view_;
+  std::unique_ptr<framework::qt::FormFocus> focus_;
+  std::unique_ptr<InstitutionalClaimForm> logic_;
+  bool shownOnce_ = false;
+};
+
+// Registers the form with the institutional claim entry points and the
+// institutional claim menu of the main window.
+void InstallInstitutionalClaimForm();
+
+}  // namespace claims::institutional::form::qt

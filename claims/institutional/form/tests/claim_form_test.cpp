@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "claims/institutional/form/tests/form_fixture.h"
+
+namespace claims::institutional::form {
+namespace {
+
+using core::testing::FieldValues;
+using framework::FormKey;
+using testing_support::FormTest;
+
+constexpr long kClaim = 77;
+
+FieldValues Line(int line, const char* units = "2") {
+  return {{"CLAIM", std::to_string(kClaim)}, {"LINE", std::to_string(line)}, {"L_REVCD", "0250"},
+          {"L_UNITS", units}, {"L_TOTCHGS", "12.5"}};
+}
+FieldValues Payer(const char* seq, const char* id, const char* lob = "MCR", const char* provRec = "0") {
+  return {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", seq}, {"CP_PAYID", id}, {"CP_PAYLOB", lob},
+          {"CP_PROVREC", provRec}};
+}
+
+class ClaimForm : public FormTest {};
+
+TEST_F(ClaimForm, NewClaimGetsOnePayerRowAndLineOneBothLocked) {
+  ASSERT_TRUE(newClaim());
+  EXPECT_EQ(session.ClaimNumber, 501);
+  EXPECT_EQ(rows("BCCPAYER"), 1);
+  EXPECT_EQ(rows("BCLINES"), 1);
+  EXPECT_EQ(stored("BCCPAYER", 1, "CP_CLAIM"), "501");
+  EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYSEQ"), "01");
+  EXPECT_EQ(stored("BCCPAYER", 1, "CP_ANSICVT"), "A");
+  EXPECT_EQ(stored("BCLINES", 1, "CLAIM"), "501");
+  EXPECT_EQ(stored("BCLINES", 1, "LINE"), "1");
+  EXPECT_TRUE(lockedElsewhere("BCCPAYER", 1));
+  EXPECT_TRUE(lockedElsewhere("BCLINES", 1));
+  EXPECT_TRUE(lockedElsewhere("BCCLAIM", headerTable.RecNo()));
+  headerTable.Flush();
+  const long h = headerTable.RecNo();
+  EXPECT_EQ(stored("BCCLAIM", h, "CLAIM"), "501");
+  EXPECT_EQ(stored("BCCLAIM", h, "LOCATION"), "CL");
+  EXPECT_EQ(stored("BCCLAIM", h, "STATUS"), "UNP");
+  EXPECT_EQ(stored("BCCLAIM", h, "SOURCE"), "K");
+  EXPECT_EQ(stored("BCCLAIM", h, "CLERK"), "CLERK1");
+  EXPECT_EQ(form->document().copy.payers[0].recNo, 1);
+  EXPECT_EQ(form->document().copy.lines[0].recNo, 1);
+  EXPECT_TRUE(form->editing());
+  EXPECT_FALSE(view->visible("BtnShowPaymentHistory"));
+}
+
+TEST_F(ClaimForm, OneLobEntryPresetsTheNewClaimsLobTwoDoNot) {
+  struct Case {
+    std::vector<std::string> menu;
+    std::string lob;
+  };
+  const Case cases[] = {{{"MCR Medicare"}, "MCR"}, {{"MCR Medicare", "MCD Medicaid"}, ""}, {{}, ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.menu.size());
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    makeForm();
+    form->document().lobMenu = k.menu;
+    ASSERT_TRUE(newClaim());
+    EXPECT_EQ(view->value("LOB"), k.lob);
+    headerTable.Flush();
+    EXPECT_EQ(stored("BCCLAIM", headerTable.RecNo(), "C_LOB"), k.lob);
+  }
+}
+
+TEST_F(ClaimForm, ReadOnlyHidesSaveAndRecalculateDisablesClearPayerAndSaysSo) {
+  for (bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly);
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    form.reset();
+    addClaim(kClaim + readOnly, {{"STATUS", "ERR"}});
+    ASSERT_TRUE(openClaim(kClaim + readOnly, readOnly));
+    EXPECT_EQ(view->visible("BtnSave"), !readOnly);
+    EXPECT_EQ(view->visible("BtnRecalculate"), !readOnly);
+    for (const char* b : {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"})
+      EXPECT_EQ(view->enabled(b), !readOnly) << b;
+    EXPECT_EQ(view->value("lblErrorMessage"), readOnly ? "Claim cannot be modified." : "");
+    EXPECT_EQ(view->readOnly("PCN"), readOnly);
+    EXPECT_EQ(view->readOnly("PayerID1"), readOnly);
+    EXPECT_TRUE(view->readOnly("TotalUnitsDays"));
+    EXPECT_EQ(form->editing(), !readOnly);
+  }
+}
+
+TEST_F(ClaimForm, OnlyAnUnfinishedClaimOpensInEditMode) {
+  struct Case {
+    const char* status;
+    bool editing;
+  };
+  const Case cases[] = {{"CLN", false}, {"ERR", true}, {"ERF", true}, {"UNP", true}, {"HLD", false}};
+  long n = kClaim;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.status);
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    addClaim(++n, {{"STATUS", k.status}});
+    ASSERT_TRUE(openClaim(n));
+    EXPECT_EQ(form->editing(), k.editing);
+  }
+}
+
+TEST_F(ClaimForm, SubmissionPayerMarkerFallsBackFromSequenceToProviderToPaperLob) {
+  struct Case {
+    const char* name;
+    FieldValues header;
+    int slot;
+  };
+  const Case cases[] = {
+      {"sequence", {{"C_PAYER_S", "02"}, {"C_PAYER_I", "P2"}, {"C_PROVID", "9"}}, 1},
+      {"sequence of another payer ID falls to the provider",
+       {{"C_PAYER_S", "02"}, {"C_PAYER_I", "P3"}, {"C_PROVID", "9"}},
+       2},
+      {"paper LOB", {{"C_PAYER_I", "P1"}, {"MEDIA", "P"}, {"C_LOB", "MCD"}}, 0},
+      {"paper, other LOB", {{"C_PAYER_I", "P1"}, {"MEDIA", "P"}, {"C_LOB", "BLS"}}, -1},
+      {"electronic without sequence or provider", {{"C_PAYER_I", "P1"}, {"MEDIA", "E"}, {"C_LOB", "MCD"}}, -1},
+  };
+  long n = kClaim;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    ++n;
+    FieldValues h = k.header;
+    h.push_back({"STATUS", "CLN"});
+    addClaim(n, h);
+    const std::string c = std::to_string(n);
+    addRow("BCCPAYER", {{"CP_CLAIM", c}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCD"}});
+    addRow("BCCPAYER", {{"CP_CLAIM", c}, {"CP_PAYSEQ", "02"}, {"CP_PAYID", "P2"}, {"CP_PROVREC", "9"}});
+    addRow("BCCPAYER", {{"CP_CLAIM", c}, {"CP_PAYSEQ", "03"}, {"CP_PAYID", "P3"}, {"CP_PROVREC", "9"}});
+    ASSERT_TRUE(openClaim(n));
+    EXPECT_EQ(form->markedPayerSlot(), k.slot);
+    for (int s = 0; s < 3; ++s) {
+      const std::string i = std::to_string(s + 1);
+      EXPECT_EQ(view->visible("Payer" + i + "OnImage"), s == k.slot);
+      EXPECT_EQ(view->visible("Payer" + i + "OffImage"), s != k.slot);
+    }
+  }
+}
+
+TEST_F(ClaimForm, OpeningShowsTheHeaderPayersCodesAndLines) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN77"}, {"C_PATLNAME", "DOE"}, {"C_SERVFROM", "20260102"},
+                    {"C_PATPHONE", "5551234567"}, {"LOCATION", "TR"}});
+  addRow("BCCPAYER", Payer("01", "MCR01"));
+  addRow("BCCCODES", {{"CD_CLAIM", std::to_string(kClaim)}, {"CD_TYPE", "O"}, {"CD_SEQ", "02"}, {"CD_CODE", "11"},
+                      {"CD_DATE", "20260101"}});
+  addRow("BCLINES", Line(1));
+  addRow("BCLINES", Line(2, "3.5"));
+  ASSERT_TRUE(openClaim(kClaim));
+  EXPECT_EQ(view->value("PCN"), "PCN77");
+  EXPECT_EQ(view->value("PatLName"), "DOE");
+  EXPECT_EQ(view->value("StmtFrom"), "01/02/2026");
+  EXPECT_EQ(view->value("PayerID1"), "MCR01");
+  EXPECT_EQ(view->value("PayerLOB1"), "MCR");
+  EXPECT_EQ(view->value("PayerID2"), "");
+  EXPECT_EQ(view->value("OccCode2"), "11");
+  EXPECT_EQ(view->value("OccDate2"), "01/01/2026");
+  EXPECT_EQ(view->value("Revcd2"), "0250");
+  EXPECT_EQ(view->value("Units2"), "3.5");
+  EXPECT_EQ(view->value("Revcd3"), "");
+  EXPECT_EQ(view->value("lblLine1"), "1");
+  EXPECT_EQ(view->value("TotalUnitsDays"), "5.5");
+  EXPECT_TRUE(view->visible("BtnShowPaymentHistory"));
+  for (const char* page : {"tabLineCOB", "tabExtPayerPrimaryMedicare", "tabExtPayerSecondaryMedicare"})
+    EXPECT_FALSE(view->visible(page)) << page;
+}
+
+// The totals recalculation at open stores C_TOTUNITS; a claim opened
+// read-only or over a list table keeps every byte of its tables, through the
+// page walk and the close query as well.
+TEST_F(ClaimForm, ProtectedOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
+  struct Case {
+    bool readOnly, listTable;
+  };
+  long n = kClaim;
+  for (const Case k : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(k.readOnly ? "read-only" : "list table");
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    ++n;
+    addClaim(n, {{"STATUS", "ERR"}, {"C_TOTUNITS", "99"}});
+    const std::string c = std::to_string(n);
+    addRow("BCLINES", {{"CLAIM", c}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "2"}});
+    addRow("BCLINES", {{"CLAIM", c}, {"LINE", "2"}});  // empty: a full clean-up would drop it
+    addRow("BCCPAYER", {{"CP_CLAIM", c}, {"CP_PAYSEQ", "01"}});
+    const auto before = files();
+    ASSERT_TRUE(openClaim(n, k.readOnly, k.listTable));
+    EXPECT_EQ(view->value("TotalUnitsDays"), "2.0");
+    for (const std::string& page : AllPages()) view->showPage(page);
+    form->FormActivate();
+    EXPECT_TRUE(form->FormCloseQuery());
+    form->UnInitializeForm(session, false);
+    EXPECT_EQ(files(), before);
+  }
+}
+
+TEST_F(ClaimForm, AnEditableOpenStoresTheTotalUnitsOfItsLines) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_TOTUNITS", "99"}});
+  addRow("BCLINES", Line(1));
+  addRow("BCLINES", Line(2, "1.5"));
+  ASSERT_TRUE(openClaim(kClaim));
+  headerTable.Flush();
+  EXPECT_EQ(stored("BCCLAIM", headerTable.RecNo(), "C_TOTUNITS"), "3.5");
+}
+
+TEST_F(ClaimForm, CloseQueryAsksTheCancelOfAnEditAndKeepsTheFormOpenWhenDeclined) {
+  addClaim(kClaim, {{"STATUS", "ERR"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  int asked = 0;
+  bool answer = false;
+  form->context().hooks.cancel = [&] {
+    ++asked;
+    return answer;
+  };
+  EXPECT_FALSE(form->FormCloseQuery());
+  EXPECT_FALSE(form->closeAccepted());
+  answer = true;
+  EXPECT_TRUE(form->FormCloseQuery());
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(form->FormCloseQuery());  // no longer editing: nothing asked
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ClaimForm, ValidateOnOpenClosesACleanSaveByItselfAfterTheFirstActivation) {
+  for (bool clean : {true, false}) {
+    SCOPED_TRACE(clean);
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    form.reset();
+    closes = 0;
+    addClaim(kClaim + clean, {{"STATUS", "ERR"}});
+    ASSERT_TRUE(openClaim(kClaim + clean));
+    session.ValidateOnOpen = true;
+    int saves = 0;
+    form->context().hooks.save = [&](const SaveRequest&) {
+      ++saves;
+      return clean;
+    };
+    form->FormActivate();
+    form->FormActivate();  // a later activation does not save again
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(session.Saved, clean);
+    EXPECT_EQ(closes > 0, clean);
+  }
+}
+
+TEST_F(ClaimForm, FirstActivationFocusesLobOrPcn) {
+  struct Case {
+    const char* name;
+    bool existing;
+    std::vector<std::string> menu;  // one entry presets the LOB
+    bool lobFromPatient;
+    const char* focus;
+  };
+  const Case cases[] = {{"existing", true, {}, false, "LOB"},
+                        {"new without LOB", false, {"MCR Medicare", "MCD Medicaid"}, false, "LOB"},
+                        {"new with its LOB", false, {"MCR Medicare"}, false, "PCN"},
+                        {"new, LOB from the patient", false, {}, true, "PCN"},
+                        {"existing, LOB from the patient", true, {}, true, "LOB"}};
+  long n = kClaim;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    c->settings.GetUB92ClaimLobFromPatientPrimary = k.lobFromPatient;
+    makeForm();
+    form->document().lobMenu = k.menu;
+    if (k.existing) {
+      addClaim(++n);
+      ASSERT_TRUE(openClaim(n));
+    } else {
+      ASSERT_TRUE(newClaim());
+    }
+    view->showPage("tabPayer");
+    form->FormActivate();
+    EXPECT_EQ(view->currentPage("PageControl1"), "tabPatient");
+    EXPECT_EQ(view->activeControl(), k.focus);
+  }
+}
+
+TEST(FormPlacement, CentredOrAtTheTopLeftFillingTheWorkAreaLessEight) {
+  struct Case {
+    int w, h, workW, workH;
+    FormPlacement at;
+  };
+  const Case cases[] = {{800, 600, 1000, 800, {100, 100, 800, 600}},
+                        {1200, 600, 1000, 800, {0, 0, 992, 792}},
+                        {800, 900, 1000, 800, {0, 0, 992, 792}},
+                        {1000, 800, 1000, 800, {0, 0, 1000, 800}}};
+  for (const Case& k : cases) {
+    const FormPlacement p = PlaceForm(k.w, k.h, k.workW, k.workH);
+    EXPECT_EQ(p.left, k.at.left);
+    EXPECT_EQ(p.top, k.at.top);
+    EXPECT_EQ(p.width, k.at.width);
+    EXPECT_EQ(p.height, k.at.height);
+  }
+}
+
+}  // namespace
+}  // namespace claims::institutional::form
