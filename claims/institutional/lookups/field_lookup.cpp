@@ -589,7 +589,7 @@ void FieldLookup::physicianLookup(const std::string& control, int kind) {
   options.StartFirstName = host_.text(stem + "FirstName");
   options.StartMI = host_.text(stem + "MiddleName");
   if (!host_.dialogs.SelectPhysician(options, host_.context.physicianSelection)) return;
-  if (host_.hooks.fillPhysician) host_.hooks.fillPhysician(stem);
+  if (host_.hooks.fillPhysician) host_.hooks.fillPhysician(control);
   host_.state.lastPhysicianId = host_.text(stem + "ID");
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "claims/framework/error_presenter.h"
-#include "claims/framework/typed_store.h"
 #include "common/text_util.h"
 #include "core/forms/control_tag.h"
 #include "platform/interaction/interaction.h"
@@ -37,13 +36,14 @@ void LookupHost::store(const std::string& control) {
       interaction.message(problem, platform::MessageKind::error);
     return;
   }
-  if (!s->fieldName.empty() && doc.header != nullptr)
-    framework::StoreTextToField(doc.header->DataHandle(), s->fieldName, text(control));
+  if (!s->fieldName.empty()) editMode();
 }
 
 void LookupHost::editMode() {
   if (hooks.editMode) {
     hooks.editMode();
+  } else if (context.startEdit) {
+    context.startEdit();
   } else {
     context.document.StartMasterEdit();
   }

@@ -45,26 +45,27 @@ struct LookupState {
 struct LookupHooks {
   // The claim's patient, insured and payer-row fields from the context's
   // patient selection.
-  std::function<void()> fillPatient;
+  std::function<void()> fillPatient{};
   // The physician group (ID, ID type, names, the matching reference-ID and
-  // name rows) of the group stem (e.g. "AttPhys") from the context's
+  // name rows) of the control the lookup ran on, from the context's
   // physician selection.
-  std::function<void(const std::string& stem)> fillPhysician;
+  std::function<void(const std::string& control)> fillPhysician{};
   // The control's value into its field or row. Empty: child-row controls
-  // through the document, header controls into the header record.
-  std::function<void(const std::string& control)> store;
+  // through the document; header controls are gathered by the master
+  // panel, so they only put the claim into edit mode.
+  std::function<void(const std::string& control)> store{};
   // The claim into edit mode. Empty: the document's master edit.
-  std::function<void()> editMode;
+  std::function<void()> editMode{};
   // The claim's submission payer (C_PAYER_I). Empty: read from the header.
-  std::function<std::string()> submissionPayerId;
+  std::function<std::string()> submissionPayerId{};
   // The field-exit edit run of a control (after the handler's own work).
-  std::function<void(const std::string& control)> fieldExit;
+  std::function<void(const std::string& control)> fieldExit{};
   // The common change handling of a data control.
-  std::function<void(const std::string& control)> changed;
+  std::function<void(const std::string& control)> changed{};
   // Whether the error flash runs. Empty: the context's error presenter.
-  std::function<bool()> errorFlashing;
+  std::function<bool()> errorFlashing{};
   // The reference-ID list controls hidden by the scroll-box clicks.
-  std::function<void(const std::string& list)> hideList;
+  std::function<void(const std::string& list)> hideList{};
 };
 
 struct LookupHost {

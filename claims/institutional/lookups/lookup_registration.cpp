@@ -2,27 +2,75 @@
 
 #include <string>
 
+#include "core/core_state.h"
+#include "platform/interaction/interaction.h"
+
 namespace claims::institutional::lookups {
 namespace {
 
 using framework::ControlEvent;
+
+// No dialog: every selection is cancelled.
+class NoLookupDialogs : public LookupDialogs {
+ public:
+  bool SelectPatient(bool, const parties::TPatientSelectionOptions&, parties::TPatientSelection&) override {
+    return false;
+  }
+  bool SelectReferencePayer(const parties::TPayerSelectionOptions&, parties::TPayerSelection&) override {
+    return false;
+  }
+  bool SelectPayer(const parties::TPayerSelectionOptions&, parties::TPayerSelection&) override { return false; }
+  bool SelectProviderUB92(const parties::TProviderSelectionOptions&, parties::TProviderSelection&) override {
+    return false;
+  }
+  bool SelectPhysician(const parties::TUPINSelectionOptions&, parties::TUPINSelection&) override { return false; }
+  void SelectCode(const codes::pickers::TCodeSelectionOptions&, std::string& code) override { code.clear(); }
+  bool SelectHCPCSCode(const codes::THCPCSSelectionOptions&, codes::THCPCSSelection&) override { return false; }
+  bool SelectRevenueCode(const codes::TRevCodeSelectionOptions&, codes::TRevCodeSelection&) override {
+    return false;
+  }
+  void SelectICDCodeWithGEM(const codes::TICDSelectionOptions&, std::uint8_t&, codes::TICDGEMSelectionResults& gem,
+                            std::string& code) override {
+    gem = {};
+    code.clear();
+  }
+  void SelectModifier(const codes::pickers::TModifierSelectionOptions&, std::string& modifier) override {
+    modifier.clear();
+  }
+  void SelectTOB(const codes::assignments::TTobSelectionOptions&, std::string& tob) override { tob.clear(); }
+  bool SelectFacility(const codes::TFacilitySelectionOptions&, codes::TFacilitySelection&) override { return false; }
+  void SelectRemitRemarkCode(const std::string&, std::string& code) override { code.clear(); }
+  void SelectCasReasonCode(const std::string&, std::string& code) override { code.clear(); }
+};
+
+std::shared_ptr<LookupDialogs>& ProgramDialogs() {
+  static std::shared_ptr<LookupDialogs> dialogs = std::make_shared<NoLookupDialogs>();
+  return dialogs;
+}
+
+const framework::ControlTable& NoControls() {
+  static const framework::ControlTable table;
+  return table;
+}
 
 template <class F>
 void OnEach(framework::HandlerBinder& binder, const char* stem, int from, int to, ControlEvent event, F handler) {
   for (int i = from; i <= to; ++i) binder.Attach(stem + std::to_string(i), event, handler);
 }
 
-}  // namespace
-
-void RegisterInstitutionalLookups(InstitutionalLookupHandlers& h) {
+// Every hook and handler holds keep, so the handlers live as long as the
+// context holds any of them.
+void Attach(InstitutionalLookupHandlers& h, const std::shared_ptr<void>& keep) {
   form::InstitutionalFormContext& context = h.host.context;
-  context.hooks.runFieldLookup = [&h](std::string_view control) { h.lookup.RunFieldLookup(std::string(control)); };
-  context.hooks.autoFillUniqueProvider = [&h](int slot) { return h.lookup.AutoFillUniqueProvider(slot + 1); };
+  context.hooks.runFieldLookup = [&h, keep](std::string_view control) {
+    h.lookup.RunFieldLookup(std::string(control));
+  };
+  context.hooks.autoFillUniqueProvider = [&h, keep](int slot) { return h.lookup.AutoFillUniqueProvider(slot + 1); };
 
   framework::HandlerBinder& b = context.handlers;
   CodeRowHandlers& rows = h.codeRows;
-  auto own = [](auto method, auto& object) {
-    return [method, &object](std::string_view control) { (object.*method)(std::string(control)); };
+  auto own = [keep](auto method, auto& object) {
+    return [method, &object, keep](std::string_view control) { (object.*method)(std::string(control)); };
   };
   b.Attach("CondCode10", ControlEvent::Exit, own(&CodeRowHandlers::CondCode10Exit, rows));
   b.Attach("OccDate8", ControlEvent::Exit, own(&CodeRowHandlers::OccDate8Exit, rows));
@@ -56,8 +104,37 @@ void RegisterInstitutionalLookups(InstitutionalLookupHandlers& h) {
   b.Attach("ODiag17", ControlEvent::Exit, own(&DiagnosisHandlers::ODiag17Exit, d));
   b.Attach("ECode3", ControlEvent::Exit, own(&DiagnosisHandlers::ECode3Exit, d));
   b.Attach("OProcDate5", ControlEvent::Exit, own(&DiagnosisHandlers::OProcDate5Exit, d));
-  b.Attach("ScrollBoxDiagnosis", ControlEvent::Click, [&d](std::string_view) { d.ScrollBoxDiagnosisClick(); });
-  b.Attach("ScrollBoxDiagnosis2", ControlEvent::Click, [&d](std::string_view) { d.ScrollBoxDiagnosis2Click(); });
+  b.Attach("ScrollBoxDiagnosis", ControlEvent::Click, [&d, keep](std::string_view) { d.ScrollBoxDiagnosisClick(); });
+  b.Attach("ScrollBoxDiagnosis2", ControlEvent::Click,
+           [&d, keep](std::string_view) { d.ScrollBoxDiagnosis2Click(); });
 }
+
+}  // namespace
+
+void SetProgramLookupDialogs(std::shared_ptr<LookupDialogs> dialogs) {
+  ProgramDialogs() = dialogs ? std::move(dialogs) : std::make_shared<NoLookupDialogs>();
+}
+
+LookupDialogs& ProgramLookupDialogs() { return *ProgramDialogs(); }
+
+std::shared_ptr<InstitutionalLookupHandlers> RegisterInstitutionalLookups(form::InstitutionalFormContext& context,
+                                                                          LookupHooks hooks) {
+  // The dialogs stay with the handlers even when the program installs others.
+  std::shared_ptr<LookupDialogs> dialogs = ProgramDialogs();
+  struct Owned : InstitutionalLookupHandlers {
+    Owned(form::InstitutionalFormContext& c, std::shared_ptr<LookupDialogs> d)
+        : InstitutionalLookupHandlers(c, c.controls ? *c.controls : NoControls(), platform::currentInteraction(), *d),
+          dialogs(std::move(d)) {}
+    std::shared_ptr<LookupDialogs> dialogs;
+  };
+  auto handlers = std::make_shared<Owned>(context, dialogs);
+  handlers->host.settings = LookupSettingsFrom(context.document.core().settings);
+  handlers->host.icdVersionRule = InstitutionalIcdVersionRule();
+  handlers->host.hooks = std::move(hooks);
+  Attach(*handlers, handlers);
+  return handlers;
+}
+
+void RegisterInstitutionalLookups(InstitutionalLookupHandlers& handlers) { Attach(handlers, nullptr); }
 
 }  // namespace claims::institutional::lookups

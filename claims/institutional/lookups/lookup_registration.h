@@ -4,6 +4,8 @@
 // and diagnosis handlers on their controls.
 #pragma once
 
+#include <memory>
+
 #include "claims/institutional/lookups/code_rows.h"
 #include "claims/institutional/lookups/diagnosis_handlers.h"
 #include "claims/institutional/lookups/field_lookup.h"
@@ -28,5 +30,17 @@ class InstitutionalLookupHandlers {
 // Fills the context's lookup hooks and attaches the handlers. The handlers
 // must outlive the context's use of them.
 void RegisterInstitutionalLookups(InstitutionalLookupHandlers& handlers);
+
+// The form's entry: handlers over the context's control table, the
+// program's dialogs and interaction and the settings of its core, kept
+// alive by the hooks and handlers they attach (so they live as long as the
+// context). The form passes its own fills.
+std::shared_ptr<InstitutionalLookupHandlers> RegisterInstitutionalLookups(form::InstitutionalFormContext& context,
+                                                                          LookupHooks hooks = {});
+
+// The dialogs the program's lookups open. Until the Qt program installs
+// its own, every dialog is cancelled at once.
+void SetProgramLookupDialogs(std::shared_ptr<LookupDialogs> dialogs);
+LookupDialogs& ProgramLookupDialogs();
 
 }  // namespace claims::institutional::lookups

@@ -1,5 +1,8 @@
 #include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 
+#include <memory>
+
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "reference/codes/ansi/cas_reason_codes.h"
 #include "reference/codes/ansi/remit_remark_codes.h"
 #include "reference/codes/assignments/forms/tob_list_window.h"
@@ -82,5 +85,7 @@ void QtLookupDialogs::SelectCasReasonCode(const std::string& startCode, std::str
   options.StartCode = startCode;
   codes::ansi::SelectCasReasonCode(options, code);
 }
+
+void InstallQtLookupDialogs() { SetProgramLookupDialogs(std::make_shared<QtLookupDialogs>()); }
 
 }  // namespace claims::institutional::lookups::qt

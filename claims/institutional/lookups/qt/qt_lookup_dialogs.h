@@ -27,4 +27,7 @@ class QtLookupDialogs : public LookupDialogs {
   void SelectCasReasonCode(const std::string& startCode, std::string& code) override;
 };
 
+// Makes these the dialogs of the program's lookups (once, at start).
+void InstallQtLookupDialogs();
+
 }  // namespace claims::institutional::lookups::qt

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "claims/institutional/lookups/field_lookup.h"
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
 #include "core/forms/control_tag.h"
 
@@ -66,16 +67,16 @@ TEST_F(PartyLookup, APhysicianLookupStartsFromItsGroupAndRemembersTheId) {
   physician.NPI = "1234567893";
   dialogs.physician = physician;
   std::vector<std::string> filled;
-  host->hooks.fillPhysician = [&](const std::string& stem) {
-    filled.push_back(stem);
-    set(stem + "ID", "1234567893");
+  host->hooks.fillPhysician = [&](const std::string& control) {
+    filled.push_back(control);
+    set(control.starts_with("Att") ? "AttPhysID" : "LineOperPhysID", "1234567893");
   };
   set("AttPhysLastOrgName", "SMITH");
   run("AttPhysLastOrgName");
   set("LineOperPhysID", "OLDID");
   run("LineOperPhysID");
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"SelectPhysician order=1 start=", "SelectPhysician order=0 start=OLDID"}));
-  EXPECT_EQ(filled, (std::vector<std::string>{"AttPhys", "LineOperPhys"}));
+  EXPECT_EQ(filled, (std::vector<std::string>{"AttPhysLastOrgName", "LineOperPhysID"}));
   EXPECT_EQ(host->state.lastPhysicianId, "1234567893");
 }
 
@@ -152,6 +153,35 @@ TEST_F(FrameLookup, RemarkAndReasonCodesGoInAndTheFocusMovesOn) {
   EXPECT_EQ(view->activeControl(), "ExtMspMoaRemark1");
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"SelectRemitRemarkCode start=", "SelectCasReasonCode start=4",
                                                      "SelectRemitRemarkCode start=M15"}));
+}
+
+// The form's entry: the program's dialogs and the core's settings, the
+// handlers kept alive by the context alone.
+TEST_F(PartyLookup, TheFormsEntryAttachesHandlersThatLiveWithTheContext) {
+  auto program = std::make_shared<RecordingDialogs>();
+  SetProgramLookupDialogs(program);
+  c->settings.ImpliedDecimalValueCodeList = "|A1|";
+  document::InstitutionalDocument otherDoc(*c, ui);
+  otherDoc.view = view;
+  form::InstitutionalFormContext other(otherDoc);
+  other.controls = &table;
+  std::vector<std::string> fills;
+  std::weak_ptr<InstitutionalLookupHandlers> alive =
+      RegisterInstitutionalLookups(other, {.fillPatient = [&] { fills.push_back("patient"); }});
+  SetProgramLookupDialogs(nullptr);  // the registered handlers keep theirs
+  ASSERT_FALSE(alive.expired());
+  EXPECT_EQ(alive.lock()->host.settings.impliedDecimalValueCodes, "|A1|");
+  parties::TPatientSelection patient;
+  patient.PCN = "P1";
+  program->patient = patient;
+  view->showPage("tabPatient");
+  other.hooks.runFieldLookup("PCN");
+  EXPECT_EQ(program->calls, std::vector<std::string>{"SelectPatient order=1 start="});
+  EXPECT_EQ(fills, std::vector<std::string>{"patient"});
+  EXPECT_TRUE(other.handlers.Has("CondCode10", framework::ControlEvent::Exit));
+  EXPECT_TRUE(other.handlers.Has("ODiag17", framework::ControlEvent::Exit));
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_TRUE(program.use_count() > 1);
 }
 
 }  // namespace
