@@ -5,6 +5,8 @@
 
 #include "claims/institutional/lookups/field_lookup.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
+#include "platform/delphi/clock.h"
+#include "platform/delphi/date_time.h"
 
 namespace claims::institutional::lookups::testing {
 namespace {
@@ -68,10 +70,12 @@ TEST_F(IcdLookup, IndicatorsSitAtTheFieldsPositionInTheirControl) {
 
 TEST_F(IcdLookup, DefaultVersionFromSupportMethodRulesAndTheLastLookup) {
   std::string askedPayer;
+  platform::delphi::TDateTime askedDate = 0;
   std::optional<bool> rule;
-  host->icdVersionRule = [&](const std::string& lob, const std::string& payer, platform::delphi::TDateTime) {
+  host->icdVersionRule = [&](const std::string& lob, const std::string& payer, platform::delphi::TDateTime date) {
     EXPECT_EQ(lob, "MCA");
     askedPayer = payer;
+    askedDate = date;
     return rule;
   };
   set("LOB", "MCA ");
@@ -100,6 +104,10 @@ TEST_F(IcdLookup, DefaultVersionFromSupportMethodRulesAndTheLastLookup) {
     EXPECT_EQ(lookup().GetDefaultIcdVersion(), k.expected) << k.support << k.method << k.last;
   }
   EXPECT_EQ(askedPayer, "SECOND");  // the first payer row of the claim's LOB
+  EXPECT_EQ(askedDate, platform::delphi::Date());  // no statement date: today
+  set("StmtFrom", "03/15/2026");
+  lookup().GetDefaultIcdVersion();
+  EXPECT_EQ(askedDate, platform::delphi::EncodeDate(2026, 3, 15));
   host->hooks.submissionPayerId = [] { return std::string("SUBMIT"); };
   lookup().GetDefaultIcdVersion();
   EXPECT_EQ(askedPayer, "SUBMIT");
