@@ -13,10 +13,10 @@ struct VersionField {
 
 // Longer prefixes before the shorter ones they begin with.
 constexpr VersionField kVersionFields[] = {
-    {"C_PDIAG", "C_PDIAGVS", false},   {"C_ODIAG", "C_ODIAGVS", true},     {"C_PPROCCD", "C_PPROCVS", false},
-    {"C_OPROCCD", "C_OPROCCVS", true}, {"C_OPROCC", "C_OPROCCVS", true},   {"C_ADIAG", "C_ADIAGVS", false},
-    {"C_RSNVST", "C_RSNVSTVS", true},  {"C_ECODE", "C_ECODEVS", true},     {"C_DIAG", "C_DIAGVS", true},
-    {"E_SBDIAG", "E_SBDIAGVS", true},  {"RL_DIAG", "RL_DIAGVS", false},    {"T_PDIAGCD", "T_PDIAGVS", false},
+    {"C_PDIAG", "C_PDIAGVS", false},   {"C_ODIAG", "C_ODIAGVS", true},    {"C_PPROCCD", "C_PPROCVS", false},
+    {"C_OPROCCD", "C_OPROCCVS", true}, {"C_OPROCC", "C_OPROCCVS", true},  {"C_ADIAG", "C_ADIAGVS", false},
+    {"C_RSNVST", "C_RSNVSTVS", true},  {"C_ECODE", "C_ECODEVS", true},    {"C_DIAG", "C_DIAGVS", true},
+    {"E_SBDIAG", "E_SBDIAGVS", true},  {"RL_DIAG", "RL_DIAGVS", false},   {"T_PDIAGCD", "T_PDIAGVS", false},
     {"T_ODIAGCD", "T_ODIAGVS", true},  {"T_SPROCCD", "T_SPROCVS", false},
 };
 

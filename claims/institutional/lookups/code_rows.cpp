@@ -1,7 +1,5 @@
 #include "claims/institutional/lookups/code_rows.h"
 
-#include <cstdio>
-
 #include "claims/institutional/lookups/code_text.h"
 #include "common/text_util.h"
 
@@ -36,7 +34,8 @@ bool CodeRowHandlers::AdditionalCodeRowsHoldData(std::string_view letter) const 
   };
   if (letter == "C") return any("CondCode", 11, 16, false);
   if (letter == "O") return any("OccCode", 9, 16, false) || any("OccDate", 9, 16, false);
-  if (letter == "S") return any("SpanCode", 5, 10, false) || any("SpanFrom", 5, 10, false) || any("SpanThru", 5, 10, false);
+  if (letter == "S")
+    return any("SpanCode", 5, 10, false) || any("SpanFrom", 5, 10, false) || any("SpanThru", 5, 10, false);
   if (letter == "V") return any("ValueCode", 13, 16, false) || any("ValueAmt", 13, 16, true);
   return false;
 }
@@ -85,10 +84,8 @@ void CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
   const std::string typed = host_.state.valueAmtLeadingZeros + host_.trimmed(control);
   if (typed.size() <= 9 || !typed.ends_with("00")) return;
   const framework::ControlSpec* spec = host_.spec(control);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", spec && spec->decimals > 0 ? spec->decimals : 2,
-                AmountOfText(host_.trimmed(control)) / 100);
-  host_.fill(control, buffer);
+  host_.fill(control,
+             AmountText(AmountOfText(host_.trimmed(control)) / 100, spec && spec->decimals > 0 ? spec->decimals : 2));
   host_.store(control);
 }
 

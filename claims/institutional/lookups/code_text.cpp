@@ -14,6 +14,12 @@ double AmountOfText(std::string_view text) {
   return digits.empty() ? 0 : std::strtod(digits.c_str(), nullptr);
 }
 
+std::string AmountText(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
 std::string CodeWithLetter(std::string_view code, char letter) {
   if (letter == ' ' || letter == '\0') return common::Trim(code);
   char buffer[16];

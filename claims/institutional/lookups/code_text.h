@@ -10,6 +10,9 @@ namespace claims::institutional::lookups {
 // The number a numeric edit shows ("1,234.50"); 0 for an empty text.
 double AmountOfText(std::string_view text);
 
+// An amount as the numeric edit shows it, with its decimals.
+std::string AmountText(double value, int decimals);
+
 // A diagnosis text: the code in seven positions and the present-on-
 // admission letter in the eighth ("%-7.7s" + letter), trimmed; the code
 // alone without a letter (blank or none).

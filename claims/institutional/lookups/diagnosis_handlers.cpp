@@ -70,8 +70,7 @@ void DiagnosisHandlers::jumpToSecondPage(const std::string& exited, const std::s
                                          const std::string& returnControl, const std::string& target) {
   const std::string now = host_.view().activeControl();
   if (now.empty() || now != host_.tabNeighbour(exited, 1)) return;
-  const bool byField =
-      host_.settings.autoJumpRelatedFields && !host_.errorFlashing() && !host_.trimmed(tested).empty();
+  const bool byField = host_.settings.autoJumpRelatedFields && !host_.errorFlashing() && !host_.trimmed(tested).empty();
   if (!byField && !continuation) return;
   host_.state.returnPlace = LookupState::ReturnPlace{"tabDiagnosis", "", returnControl};
   host_.showPageAndFocus("tabDiagnosis2", target);

@@ -19,9 +19,9 @@ namespace {
 using common::Trim;
 
 struct CodeGroup {
-  const char* first;   // the group's first control
-  const char* stem;    // the numbered controls after it
-  int count;           // how many numbered controls
+  const char* first;  // the group's first control
+  const char* stem;   // the numbered controls after it
+  int count;          // how many numbered controls
   const char* firstDate;
   const char* dateStem;
 };
@@ -62,12 +62,6 @@ std::string Padded(std::string_view text, int width) {
   return out;
 }
 
-std::string NumberText(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
-
 // The physician group's stem of one of its fields ("AttPhysLastOrgName"
 // gives "AttPhys").
 std::string PhysicianStem(std::string_view control) {
@@ -93,8 +87,7 @@ std::string LinePayerFilter(const form::InstitutionalFormContext& context) {
     if (id.empty()) continue;
     if (!filter.empty()) filter += ".OR.";
     const std::string payer = "(PAYID=" + dbaccess::QuoteExprText(Padded(id, 9)) + ")";
-    filter += lob.empty() ? payer
-                          : "(" + payer + ".AND.(PAYLOB=" + dbaccess::QuoteExprText(Padded(lob, 3)) + "))";
+    filter += lob.empty() ? payer : "(" + payer + ".AND.(PAYLOB=" + dbaccess::QuoteExprText(Padded(lob, 3)) + "))";
   }
   return filter;
 }
@@ -160,10 +153,18 @@ int FieldLookup::GetDefaultIcdVersion() const {
 
 void FieldLookup::FillFacilityFields(const codes::TFacilitySelection& f) {
   const std::pair<const char*, const std::string*> fields[] = {
-      {"FacilityID", &f.ID},           {"FacilityIDType", &f.IDType},   {"FacilityName", &f.Name},
-      {"FacilityAddress1", &f.Address1}, {"FacilityAddress2", &f.Address2}, {"FacilityCity", &f.City},
-      {"FacilityState", &f.State},     {"FacilityZip", &f.Zip},         {"FacilityType", &f.FacilityType},
-      {"FacilityTaxID", &f.TaxID},     {"FacilityTaxIDType", &f.TaxIDType}, {"FacilityNPI", &f.NPI},
+      {"FacilityID", &f.ID},
+      {"FacilityIDType", &f.IDType},
+      {"FacilityName", &f.Name},
+      {"FacilityAddress1", &f.Address1},
+      {"FacilityAddress2", &f.Address2},
+      {"FacilityCity", &f.City},
+      {"FacilityState", &f.State},
+      {"FacilityZip", &f.Zip},
+      {"FacilityType", &f.FacilityType},
+      {"FacilityTaxID", &f.TaxID},
+      {"FacilityTaxIDType", &f.TaxIDType},
+      {"FacilityNPI", &f.NPI},
   };
   {
     framework::LoadScope loading(host_.context.load());
@@ -459,7 +460,7 @@ void FieldLookup::revenueLookup(const std::string& control) {
       framework::LoadScope loading(host_.context.load());
       for (const auto& [name, value] : values) {
         const framework::ControlSpec* s = host_.spec(name);
-        host_.fill(name, NumberText(value, s ? s->decimals : 2));
+        host_.fill(name, AmountText(value, s ? s->decimals : 2));
       }
     }
     for (const auto& value : values) host_.store(value.first);
@@ -511,8 +512,7 @@ void FieldLookup::icdLookup(const std::string& control, bool procedure) {
   host_.state.diagnosisChanged = false;
 }
 
-void FieldLookup::combinationFill(const std::string& control, const codes::TICDGEMSelectionResults& gem,
-                                  char letter) {
+void FieldLookup::combinationFill(const std::string& control, const codes::TICDGEMSelectionResults& gem, char letter) {
   const int count = std::min(gem.Count, static_cast<std::int32_t>(codes::kMaxGEMCodes));
   std::vector<CodeGroupField> fields;
   std::size_t self = 0;

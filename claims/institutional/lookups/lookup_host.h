@@ -31,7 +31,7 @@ struct LookupState {
   std::string lastPhysicianId, lastFacilityId;
   int lastIcdVersion = 0;  // 0 none, 1 ICD-9, 2 ICD-10; 0 again when the form is activated
   bool diagnosisChanged = false;
-  int gemChooserCount = 0;  // added to the usage statistic by the save
+  int gemChooserCount = 0;    // added to the usage statistic by the save
   bool forcedUpdate = false;  // Ctrl+Alt+F7 unlocked a read-only claim
   // Where a jump to the additional rows returns: a page, for the extended
   // payer page also its sub-page, and a control. Empty: none pending.

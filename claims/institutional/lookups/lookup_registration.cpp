@@ -26,9 +26,7 @@ class NoLookupDialogs : public LookupDialogs {
   bool SelectPhysician(const parties::TUPINSelectionOptions&, parties::TUPINSelection&) override { return false; }
   void SelectCode(const codes::pickers::TCodeSelectionOptions&, std::string& code) override { code.clear(); }
   bool SelectHCPCSCode(const codes::THCPCSSelectionOptions&, codes::THCPCSSelection&) override { return false; }
-  bool SelectRevenueCode(const codes::TRevCodeSelectionOptions&, codes::TRevCodeSelection&) override {
-    return false;
-  }
+  bool SelectRevenueCode(const codes::TRevCodeSelectionOptions&, codes::TRevCodeSelection&) override { return false; }
   void SelectICDCodeWithGEM(const codes::TICDSelectionOptions&, std::uint8_t&, codes::TICDGEMSelectionResults& gem,
                             std::string& code) override {
     gem = {};
@@ -105,8 +103,7 @@ void Attach(InstitutionalLookupHandlers& h, const std::shared_ptr<void>& keep) {
   b.Attach("ECode3", ControlEvent::Exit, own(&DiagnosisHandlers::ECode3Exit, d));
   b.Attach("OProcDate5", ControlEvent::Exit, own(&DiagnosisHandlers::OProcDate5Exit, d));
   b.Attach("ScrollBoxDiagnosis", ControlEvent::Click, [&d, keep](std::string_view) { d.ScrollBoxDiagnosisClick(); });
-  b.Attach("ScrollBoxDiagnosis2", ControlEvent::Click,
-           [&d, keep](std::string_view) { d.ScrollBoxDiagnosis2Click(); });
+  b.Attach("ScrollBoxDiagnosis2", ControlEvent::Click, [&d, keep](std::string_view) { d.ScrollBoxDiagnosis2Click(); });
 }
 
 }  // namespace

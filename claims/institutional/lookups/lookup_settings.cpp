@@ -20,13 +20,14 @@ LookupSettings LookupSettingsFrom(const core::Settings& s) {
 }
 
 IcdVersionRule InstitutionalIcdVersionRule() {
-  return [](const std::string& lob, const std::string& payerId, platform::delphi::TDateTime date) -> std::optional<bool> {
-    bool useIcd9 = false;
-    if (!common::FindIcdVersionControl(core::globalLists().MasterUB92IcdVersionControlList, lob, payerId, false, date,
-                                       useIcd9))
-      return std::nullopt;
-    return useIcd9;
-  };
+  return
+      [](const std::string& lob, const std::string& payerId, platform::delphi::TDateTime date) -> std::optional<bool> {
+        bool useIcd9 = false;
+        if (!common::FindIcdVersionControl(core::globalLists().MasterUB92IcdVersionControlList, lob, payerId, false,
+                                           date, useIcd9))
+          return std::nullopt;
+        return useIcd9;
+      };
 }
 
 }  // namespace claims::institutional::lookups

@@ -58,8 +58,7 @@ void QtLookupDialogs::SelectICDCodeWithGEM(const codes::TICDSelectionOptions& op
   codes::SelectICDCodeWithGEM(options, version, gem, code);
 }
 
-void QtLookupDialogs::SelectModifier(const codes::pickers::TModifierSelectionOptions& options,
-                                     std::string& modifier) {
+void QtLookupDialogs::SelectModifier(const codes::pickers::TModifierSelectionOptions& options, std::string& modifier) {
   codes::pickers::SelectModifier(options, modifier);
 }
 

@@ -20,7 +20,8 @@ class AmountKeys : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
       const QString text = static_cast<QKeyEvent*>(event)->text();
-      if (text.size() == 1 && text[0].unicode() < 0x80) rows_.ValueAmtKeyPress(name_, static_cast<char>(text[0].unicode()));
+      if (text.size() == 1 && text[0].unicode() < 0x80)
+        rows_.ValueAmtKeyPress(name_, static_cast<char>(text[0].unicode()));
     }
     return false;
   }

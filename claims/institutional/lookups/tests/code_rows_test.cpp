@@ -122,9 +122,9 @@ TEST_F(CodeRows, AdditionalRowsHoldDataByType) {
     const char* letter;
     bool holds;
   } cases[] = {
-      {"CondCode16", "X", "C", true},  {"CondCode10", "X", "C", false}, {"OccDate9", "01/01/2026", "O", true},
-      {"OccCode16", "11", "O", true},  {"SpanFrom5", "01/01/2026", "S", true}, {"SpanThru10", "01/02/2026", "S", true},
-      {"SpanCode4", "70", "S", false}, {"ValueAmt13", "0.00", "V", false}, {"ValueAmt16", "12.50", "V", true},
+      {"CondCode16", "X", "C", true},   {"CondCode10", "X", "C", false},        {"OccDate9", "01/01/2026", "O", true},
+      {"OccCode16", "11", "O", true},   {"SpanFrom5", "01/01/2026", "S", true}, {"SpanThru10", "01/02/2026", "S", true},
+      {"SpanCode4", "70", "S", false},  {"ValueAmt13", "0.00", "V", false},     {"ValueAmt16", "12.50", "V", true},
       {"ValueCode13", "A1", "V", true}, {"CondCode11", "X", "Q", false},
   };
   for (const Case& k : cases) {
@@ -141,9 +141,9 @@ TEST_F(CodeRows, ImpliedDecimalAmountsUnderTheListedValueCodes) {
     const char* shown;
     const char* after;
   } cases[] = {
-      {"D4", 0, "1234500.00", "12345.00"},   // ten characters ending in two zeros
-      {"D4", 0, "123400.00", "123400.00"},   // nine: kept
-      {"D4", 2, "12300.00", "123.00"},       // the typed leading zeros count
+      {"D4", 0, "1234500.00", "12345.00"},    // ten characters ending in two zeros
+      {"D4", 0, "123400.00", "123400.00"},    // nine: kept
+      {"D4", 2, "12300.00", "123.00"},        // the typed leading zeros count
       {"D4", 0, "1234567.50", "1234567.50"},  // does not end in two zeros
       {"A1", 0, "1234500.00", "1234500.00"},  // a value code not on the list
       {" D4 ", 0, "1234500.00", "12345.00"},

@@ -16,9 +16,7 @@ class DiagnosisTest : public LookupForm {
     LookupForm::SetUp();
     view->showPage("tabDiagnosis");
     host->hooks.errorFlashing = [this] { return flashing; };
-    host->icdVersionRule = [this](const std::string&, const std::string&, platform::delphi::TDateTime) {
-      return rule;
-    };
+    host->icdVersionRule = [this](const std::string&, const std::string&, platform::delphi::TDateTime) { return rule; };
   }
   // The user enters the field, types the text and tabs on.
   void keyIn(const std::string& control, const std::string& text, const std::string& next) {
@@ -42,15 +40,15 @@ TEST_F(DiagnosisTest, TheCheckOrdersTheTablesByTheDefaultAndTheIndicator) {
     const char* indicator;
     int version;
   } cases[] = {
-      {"PDiag", "PDiagVS", "", false, "", "0030", "0", 2},    // in both: the ICD-10 rule
-      {"PDiag", "PDiagVS", "", true, "", "0030", "9", 1},     // in both: the ICD-9 rule
-      {"PDiag", "PDiagVS", "", true, "", "A01", "0", 2},      // ICD-10 only, whatever the default
+      {"PDiag", "PDiagVS", "", false, "", "0030", "0", 2},          // in both: the ICD-10 rule
+      {"PDiag", "PDiagVS", "", true, "", "0030", "9", 1},           // in both: the ICD-9 rule
+      {"PDiag", "PDiagVS", "", true, "", "A01", "0", 2},            // ICD-10 only, whatever the default
       {"PDiag", "PDiagVS", "0", std::nullopt, "", "0030", "0", 2},  // no rule: the field's own version first
       {"PDiag", "PDiagVS", "9", std::nullopt, "", "0030", "9", 1},
       {"PDiag", "PDiagVS", "9", std::nullopt, "0", "0030", "0", 2},  // code method ICD-10
-      {"PDiag", "PDiagVS", "0", false, "", "XYZ", "", 0},      // in neither
-      {"PProc", "PProcVS", "", false, "", "0011", "0", 2},     // procedures seek the procedure type
-      {"AdmitDiag", "AdmitDiagVS", "", false, "", "0011", "", 0},  // a procedure code is no diagnosis
+      {"PDiag", "PDiagVS", "0", false, "", "XYZ", "", 0},            // in neither
+      {"PProc", "PProcVS", "", false, "", "0011", "0", 2},           // procedures seek the procedure type
+      {"AdmitDiag", "AdmitDiagVS", "", false, "", "0011", "", 0},    // a procedure code is no diagnosis
       {"ECode2", "ECodeVS", "", true, "", "E800", " 9", 1},
   };
   for (const Case& k : cases) {
@@ -101,9 +99,9 @@ TEST_F(DiagnosisTest, ALetterTypedAfterABlankGoesToPositionEight) {
     const char* typed;
     const char* after;
   } cases[] = {
-      {"A Y", "A      Y"},       {"A0123 N", "A0123  N"}, {"A1 W", "A1     W"},
-      {"A01    Y", "A01    Y"},  // eight characters stay
-      {"A01Y", "A01Y"},          // no blank before the letter
+      {"A Y", "A      Y"},   {"A0123 N", "A0123  N"},
+      {"A1 W", "A1     W"},  {"A01    Y", "A01    Y"},  // eight characters stay
+      {"A01Y", "A01Y"},                                 // no blank before the letter
       {"A01 Y", "A01    Y"},
   };
   for (const Case& k : cases) {
@@ -136,8 +134,8 @@ TEST_F(DiagnosisTest, ForwardOutOfTheLastFirstPageFieldJumpsToTheSecondPage) {
   };
   for (const Case& k : cases) {
     for (const Setting& s : settings) {
-      SCOPED_TRACE(std::string(k.from) + " auto=" + std::to_string(s.autoJump) + " flash=" +
-                   std::to_string(s.flashing) + " tested=" + std::to_string(s.testedFilled) +
+      SCOPED_TRACE(std::string(k.from) + " auto=" + std::to_string(s.autoJump) +
+                   " flash=" + std::to_string(s.flashing) + " tested=" + std::to_string(s.testedFilled) +
                    " more=" + std::to_string(s.moreFilled) + " back=" + std::to_string(s.backwards));
       host->settings.autoJumpRelatedFields = s.autoJump;
       flashing = s.flashing;

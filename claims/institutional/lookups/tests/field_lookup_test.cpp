@@ -75,7 +75,8 @@ TEST_F(FieldLookupTest, ProviderLookupNeedsBothPayerIdAndLob) {
     run("Provider1");
     EXPECT_TRUE(dialogs.calls.empty()) << k[0] << "/" << k[1];
   }
-  EXPECT_EQ(messages(), std::vector<std::string>(3, "A valid Payer must be specified before performing Provider lookups."));
+  EXPECT_EQ(messages(),
+            std::vector<std::string>(3, "A valid Payer must be specified before performing Provider lookups."));
 }
 
 TEST_F(FieldLookupTest, ProviderLookupFillsTheRowAndACancelClearsTheChangedFlag) {
@@ -172,9 +173,9 @@ TEST_F(FieldLookupTest, PayerNameLockFollowsIdLobAndTheAllowedList) {
     const char* lob;
     bool locked;
   } cases[] = {
-      {"PAYER1", "MCA", true},   {"", "MCA", false},        {"PAYER1", "", false},
-      {"99999X", "MCA", false},  // the open payer IDs
-      {"12345678", "MCA", false},  // first five on the list
+      {"PAYER1", "MCA", true},    {"", "MCA", false},
+      {"PAYER1", "", false},      {"99999X", "MCA", false},  // the open payer IDs
+      {"12345678", "MCA", false},                            // first five on the list
       {"ABCDEFGH", "MCA", false}, {"ABCDE", "MCA", true},
   };
   for (const Case& k : cases) {
@@ -248,8 +249,7 @@ class FilterSelection : public FieldLookupTest {
     std::set<std::string> keys;
     if (e != 0) {
       for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
-        if (expr4true(e) > 0)
-          keys.insert(common::Trim(f4str(d4field(d, keyField))) + "/" + std::to_string(d4recNo(d)));
+        if (expr4true(e) > 0) keys.insert(common::Trim(f4str(d4field(d, keyField))) + "/" + std::to_string(d4recNo(d)));
       }
       expr4free(e);
     }
@@ -268,8 +268,7 @@ TEST_F(FilterSelection, QuotedIdsSelectExactlyTheClaimsPayersAndProviders) {
   doc->copy.payers[0].payerId = odd;
   doc->copy.payers[0].payerLob = "MCA";
   doc->copy.payers[1].payerId = "PLAIN";
-  EXPECT_EQ(passing("PAYER", LinePayerFilter(*context), "PAYID"),
-            (std::set<std::string>{odd + "/1", "PLAIN/4"}));
+  EXPECT_EQ(passing("PAYER", LinePayerFilter(*context), "PAYID"), (std::set<std::string>{odd + "/1", "PLAIN/4"}));
 
   AddRow("BCPROV", {{"P_ID", "P1"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", odd}});
   AddRow("BCPROV", {{"P_ID", "P2"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "A"}});
@@ -328,7 +327,8 @@ TEST_F(FieldLookupTest, CodeKindsCheckTheirPreconditionsAndWriteTheChoice) {
     const char* call;     // "" when it must not open
     const char* warning;  // "" for none
   } cases[] = {
-      {"Revcd1", "MCA", "", "", "Both the LOB and TOB fields must be specified before performing revenue code lookups."},
+      {"Revcd1", "MCA", "", "",
+       "Both the LOB and TOB fields must be specified before performing revenue code lookups."},
       {"Mod11", "", "111", "", "The LOB field must be specified before performing modifier lookups."},
       {"Mod11", "MCA", "", "SelectModifier start=", ""},
       {"TOB", "MCA", "", "SelectTOB MCA start=", ""},

@@ -64,7 +64,7 @@ TEST_F(IcdLookup, IndicatorsSitAtTheFieldsPositionInTheirControl) {
   lookup().SetIcdVersionIndicator("C_ODIAG4", "");  // the text is right-trimmed
   EXPECT_EQ(value("ODiagVS"), "9 0");
   EXPECT_EQ(lookup().GetIcdVersionIndicator("C_ODIAG9"), "");  // shorter than the position
-  lookup().SetIcdVersionIndicator("C_DRG", "0");                // no indicator: nothing happens
+  lookup().SetIcdVersionIndicator("C_DRG", "0");               // no indicator: nothing happens
   EXPECT_EQ(lookup().GetIcdVersionIndicator("C_DRG"), "");
 }
 
@@ -92,9 +92,8 @@ TEST_F(IcdLookup, DefaultVersionFromSupportMethodRulesAndTheLastLookup) {
     std::optional<bool> rule;
     int last, expected;
   } cases[] = {
-      {false, "0", false, 2, 1}, {true, "0", true, 1, 2},          {true, "9", false, 2, 1},
-      {true, "", true, 2, 1},    {true, "", false, 1, 2},          {true, "", std::nullopt, 2, 2},
-      {true, "", std::nullopt, 0, 0},
+      {false, "0", false, 2, 1}, {true, "0", true, 1, 2},        {true, "9", false, 2, 1},       {true, "", true, 2, 1},
+      {true, "", false, 1, 2},   {true, "", std::nullopt, 2, 2}, {true, "", std::nullopt, 0, 0},
   };
   for (const Case& k : cases) {
     host->settings.icd10Support = k.support;
@@ -103,7 +102,7 @@ TEST_F(IcdLookup, DefaultVersionFromSupportMethodRulesAndTheLastLookup) {
     host->state.lastIcdVersion = k.last;
     EXPECT_EQ(lookup().GetDefaultIcdVersion(), k.expected) << k.support << k.method << k.last;
   }
-  EXPECT_EQ(askedPayer, "SECOND");  // the first payer row of the claim's LOB
+  EXPECT_EQ(askedPayer, "SECOND");                 // the first payer row of the claim's LOB
   EXPECT_EQ(askedDate, platform::delphi::Date());  // no statement date: today
   set("StmtFrom", "03/15/2026");
   lookup().GetDefaultIcdVersion();
@@ -136,8 +135,8 @@ TEST_F(IcdLookup, TheListsVersionComesFromTheIndicatorOrTheText) {
     int version;
     bool gem;
   } cases[] = {
-      {"0", "A01", true, 2, false}, {"9", "0030", true, 1, true}, {"", "0030", true, 1, true},
-      {"", "", true, 2, false},  // the default (PCMethod "0")
+      {"0", "A01", true, 2, false},  {"9", "0030", true, 1, true},
+      {"", "0030", true, 1, true},   {"", "", true, 2, false},  // the default (PCMethod "0")
       {"0", "A01", false, 1, false},
   };
   set("PCMethod", "0");
@@ -295,10 +294,10 @@ TEST(CodeGroups, NextFieldWalksEachGroupAndStopsAtItsEnd) {
     const char* next;
     const char* date;
   } cases[] = {
-      {"PDiag", "ODiag1", ""},   {"ODiag23", "ODiag24", ""}, {"ODiag24", nullptr, nullptr},
-      {"RVDiag2", "RVDiag3", ""}, {"RVDiag3", nullptr, nullptr}, {"ECode11", "ECode12", ""},
+      {"PDiag", "ODiag1", ""},           {"ODiag23", "ODiag24", ""},           {"ODiag24", nullptr, nullptr},
+      {"RVDiag2", "RVDiag3", ""},        {"RVDiag3", nullptr, nullptr},        {"ECode11", "ECode12", ""},
       {"PProc", "OProc1", "OProcDate1"}, {"OProc9", "OProc10", "OProcDate10"}, {"OProc24", nullptr, nullptr},
-      {"AdmitDiag", nullptr, nullptr}, {"ODiag", nullptr, nullptr},
+      {"AdmitDiag", nullptr, nullptr},   {"ODiag", nullptr, nullptr},
   };
   for (const Case& k : cases) {
     const auto next = NextCodeGroupField(k.field);

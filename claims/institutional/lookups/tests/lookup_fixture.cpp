@@ -236,8 +236,7 @@ bool RecordingDialogs::SelectPayer(const parties::TPayerSelectionOptions& o, par
   return true;
 }
 
-bool RecordingDialogs::SelectProviderUB92(const parties::TProviderSelectionOptions& o,
-                                          parties::TProviderSelection& p) {
+bool RecordingDialogs::SelectProviderUB92(const parties::TProviderSelectionOptions& o, parties::TProviderSelection& p) {
   lastProviderOptions = o;
   calls.push_back("SelectProviderUB92");
   if (!provider) return false;

@@ -75,7 +75,8 @@ TEST_F(PartyLookup, APhysicianLookupStartsFromItsGroupAndRemembersTheId) {
   run("AttPhysLastOrgName");
   set("LineOperPhysID", "OLDID");
   run("LineOperPhysID");
-  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"SelectPhysician order=1 start=", "SelectPhysician order=0 start=OLDID"}));
+  EXPECT_EQ(dialogs.calls,
+            (std::vector<std::string>{"SelectPhysician order=1 start=", "SelectPhysician order=0 start=OLDID"}));
   EXPECT_EQ(filled, (std::vector<std::string>{"AttPhysLastOrgName", "LineOperPhysID"}));
   EXPECT_EQ(host->state.lastPhysicianId, "1234567893");
 }
@@ -90,8 +91,8 @@ TEST_F(PartyLookup, AFacilityChoiceFillsAndStoresTheTwelveFields) {
   set("FacilityID", "");
   run("FacilityID");  // empty: by name as well
   run("FacilityID");  // filled now: by ID
-  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"SelectFacility order=1", "SelectFacility order=1",
-                                                     "SelectFacility order=0"}));
+  EXPECT_EQ(dialogs.calls,
+            (std::vector<std::string>{"SelectFacility order=1", "SelectFacility order=1", "SelectFacility order=0"}));
   EXPECT_EQ(value("FacilityID"), "FAC1");
   EXPECT_EQ(value("FacilityName"), "GENERAL");
   EXPECT_EQ(host->state.lastFacilityId, "FAC1");

@@ -1,7 +1,6 @@
 // The lookup triggers on the Qt form, offscreen: F2, the right button and
 // the context-menu key each run the lookup of the control they are used on.
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
-#include "claims/institutional/lookups/qt/value_amount_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/qt_form_view.h"
+#include "claims/institutional/lookups/qt/value_amount_keys.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
 #include "platform/qtgui/test_app.h"
 
@@ -64,7 +64,8 @@ TEST_F(LookupTriggers, F2TheRightButtonAndTheMenuKeyOpenTheFieldsLookup) {
   struct Field {
     const char* control;
     const char* dialog;
-  } fields[] = {{"PayerID1", "SelectReferencePayer"}, {"Revcd1", "SelectRevenueCode"}, {"PDiag", "SelectICDCodeWithGEM"}};
+  } fields[] = {
+      {"PayerID1", "SelectReferencePayer"}, {"Revcd1", "SelectRevenueCode"}, {"PDiag", "SelectICDCodeWithGEM"}};
   enum class Trigger { F2, RightButton, MenuKey };
   for (const Field& f : fields) {
     for (Trigger trigger : {Trigger::F2, Trigger::RightButton, Trigger::MenuKey}) {
