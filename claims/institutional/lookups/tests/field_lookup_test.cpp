@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
 #include "common/text_util.h"
@@ -58,6 +59,27 @@ TEST_F(FieldLookupTest, AnExitThatKeepsTheFocusStopsTheLookup) {
   run("PayerID1");
   EXPECT_EQ(view->activeControl(), "PayerID1");
   EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+TEST_F(FieldLookupTest, AFailingStoreEndsTheLookupWithItsGuardsRestored) {
+  set("LOB", "MCA");
+  set("TOB", "111");
+  codes::TRevCodeSelection rev;
+  rev.Code = "0120";
+  rev.Charges = 50;
+  dialogs.revenue = rev;
+  host->hooks.store = [](const std::string& control) {
+    if (control == "Units1") throw std::runtime_error("refused");
+  };
+  EXPECT_THROW(run("Revcd1"), std::runtime_error);
+  EXPECT_FALSE(context->guards.busy);
+  EXPECT_EQ(context->load().value(), 0);
+  dialogs.calls.clear();
+  host->hooks.store = nullptr;
+  set("TotChgs1", "");
+  run("Revcd1");  // the next lookup runs
+  EXPECT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(value("TotChgs1"), "50.00");
 }
 
 TEST_F(FieldLookupTest, ALookupWhileAnotherRunsDoesNothing) {
