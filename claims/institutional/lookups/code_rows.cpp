@@ -53,22 +53,22 @@ void CodeRowHandlers::jumpToAdditionalRows(const std::string& exited, const std:
 }
 
 void CodeRowHandlers::CondCode10Exit(const std::string& control) {
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
   jumpToAdditionalRows(control, "CondCode10", "C", "OccCode1", "CondCode11");
 }
 
 void CodeRowHandlers::OccDate8Exit(const std::string& control) {
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
   jumpToAdditionalRows(control, "OccCode8", "O", "SpanCode1", "OccCode9");
 }
 
 void CodeRowHandlers::SpanThru4Exit(const std::string& control) {
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
   jumpToAdditionalRows(control, "SpanCode4", "S", "ValueCode1", "SpanCode5");
 }
 
 void CodeRowHandlers::AdditionalCOSVLastFieldExit(const std::string& control) {
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
   if (host_.view().activeControl() != control) ReturnToSavedPlace();
 }
 
@@ -92,7 +92,7 @@ void CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
 void CodeRowHandlers::ValueAmtExit(const std::string& control) {
   applyImpliedDecimal(control);
   const std::string next = control == "ValueAmt12" ? host_.tabNeighbour(control, 1) : std::string();
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
   if (control == "ValueAmt12") {
     jumpToAdditionalRows(control, "ValueCode12", "V", next, "ValueCode13");
   } else if (control == "ValueAmt16" && host_.view().activeControl() != control) {

@@ -10,7 +10,7 @@ void DiagnosisHandlers::DiagProcEnter(const std::string&) { host_.state.diagnosi
 void DiagnosisHandlers::DiagProcChange(const std::string& control) {
   if (host_.context.loading() || host_.context.document.scattering) return;
   host_.state.diagnosisChanged = true;
-  if (host_.hooks.changed) host_.hooks.changed(control);
+  host_.changed(control);
 }
 
 void DiagnosisHandlers::icdCheck(const std::string& control) {
@@ -45,7 +45,7 @@ void DiagnosisHandlers::icdCheck(const std::string& control) {
     host_.state.lastIcdVersion = version;
     host_.state.diagnosisChanged = false;
   }
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
 }
 
 void DiagnosisHandlers::DiagProcIcdCheckExit(const std::string& control) { icdCheck(control); }
@@ -87,7 +87,7 @@ void DiagnosisHandlers::ECode3Exit(const std::string& control) {
 }
 
 void DiagnosisHandlers::OProcDate5Exit(const std::string& control) {
-  if (host_.hooks.fieldExit) host_.hooks.fieldExit(control);
+  host_.fieldExit(control);
   const bool continuation = anyFilled("OProc", 6, 24) || anyFilled("OProcDate", 6, 24);
   jumpToSecondPage(control, "OProc5", continuation, "AttPhysLastOrgName", "OProc6");
 }

@@ -49,6 +49,27 @@ void LookupHost::editMode() {
   }
 }
 
+void LookupHost::fieldExit(const std::string& control) {
+  if (hooks.fieldExit) {
+    hooks.fieldExit(control);
+    return;
+  }
+  const framework::ControlSpec* s = spec(control);
+  if (context.loading() || context.readOnly || s == nullptr || !framework::IsDataClass(s->cls)) return;
+  if (s->linkedField.empty() && s->fieldName.empty()) return;
+  store(control);
+  editMode();
+}
+
+void LookupHost::changed(const std::string& control) {
+  if (hooks.changed) {
+    hooks.changed(control);
+    return;
+  }
+  if (context.loading() || context.document.scattering || context.readOnly || view().readOnly(control)) return;
+  editMode();
+}
+
 void LookupHost::warn(std::string_view message) { interaction.message(message, platform::MessageKind::warning); }
 
 void LookupHost::letMessagesRun() { interaction.processPendingMessages(); }

@@ -59,8 +59,11 @@ struct LookupHooks {
   // The claim's submission payer (C_PAYER_I). Empty: read from the header.
   std::function<std::string()> submissionPayerId{};
   // The field-exit edit run of a control (after the handler's own work).
+  // Empty: the control is stored as it is, as the form does for a control
+  // without an exit of its own.
   std::function<void(const std::string& control)> fieldExit{};
-  // The common change handling of a data control.
+  // The common change handling of a data control. Empty: the claim goes
+  // into edit mode unless loading, scattering or read-only.
   std::function<void(const std::string& control)> changed{};
   // Whether the error flash runs. Empty: the context's error presenter.
   std::function<bool()> errorFlashing{};
@@ -89,6 +92,8 @@ struct LookupHost {
   void fill(std::string_view control, std::string_view text);
   void store(const std::string& control);
   void editMode();
+  void fieldExit(const std::string& control);
+  void changed(const std::string& control);
   void warn(std::string_view message);
   void letMessagesRun();
   bool errorFlashing() const;

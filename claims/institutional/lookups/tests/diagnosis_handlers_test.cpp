@@ -158,6 +158,34 @@ TEST_F(DiagnosisTest, ForwardOutOfTheLastFirstPageFieldJumpsToTheSecondPage) {
   }
 }
 
+// Without the field-exit and change hooks a code field is still stored and
+// puts the claim into edit mode, as a field without handlers of its own.
+TEST_F(DiagnosisTest, WithoutHooksTheExitStoresAndTheChangeStartsTheEdit) {
+  icdTables({}, {"1A01"});
+  host->hooks.fieldExit = nullptr;
+  host->hooks.changed = nullptr;
+  struct Case {
+    bool readOnly, loading;
+    int editModes;
+    bool stored;
+  } cases[] = {{false, false, 2, true}, {true, false, 0, false}, {false, true, 1, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.readOnly) + std::to_string(k.loading));
+    context->readOnly = k.readOnly;
+    focus("PDiag");
+    editModes = 0;
+    stored.clear();
+    {
+      std::optional<framework::LoadScope> loading;
+      if (k.loading) loading.emplace(context->load());
+      type("PDiag", "A01");
+    }
+    focus("AdmitDiag");
+    EXPECT_EQ(editModes, k.editModes);  // the typed change, then the exit's store
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "PDiag"), k.stored ? 1 : 0);
+  }
+}
+
 TEST_F(DiagnosisTest, ScrollBoxClicksHideTheFirstVisibleList) {
   view->setVisible("AttPhysIDList", false);
   context->handlers.Run("ScrollBoxDiagnosis", framework::ControlEvent::Click);
