@@ -78,21 +78,22 @@ void CodeRowHandlers::ValueAmtKeyPress(const std::string& control, char key) {
   if (key == '0' && AmountOfText(host_.trimmed(control)) == 0) host_.state.valueAmtLeadingZeros += '0';
 }
 
-void CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
+bool CodeRowHandlers::applyImpliedDecimal(const std::string& control) {
   const std::string code = host_.trimmed("ValueCode" + RowDigits(control));
-  if (host_.settings.impliedDecimalValueCodes.find("|" + code + "|") == std::string::npos) return;
+  if (host_.settings.impliedDecimalValueCodes.find("|" + code + "|") == std::string::npos) return false;
   const std::string typed = host_.state.valueAmtLeadingZeros + host_.trimmed(control);
-  if (typed.size() <= 9 || !typed.ends_with("00")) return;
+  if (typed.size() <= 9 || !typed.ends_with("00")) return false;
   const framework::ControlSpec* spec = host_.spec(control);
   host_.fill(control,
              AmountText(AmountOfText(host_.trimmed(control)) / 100, spec && spec->decimals > 0 ? spec->decimals : 2));
   host_.store(control);
+  return true;
 }
 
 void CodeRowHandlers::ValueAmtExit(const std::string& control) {
-  applyImpliedDecimal(control);
+  const bool divided = applyImpliedDecimal(control);
   const std::string next = control == "ValueAmt12" ? host_.tabNeighbour(control, 1) : std::string();
-  host_.fieldExit(control);
+  host_.fieldExit(control, divided);
   if (control == "ValueAmt12") {
     jumpToAdditionalRows(control, "ValueCode12", "V", next, "ValueCode13");
   } else if (control == "ValueAmt16" && host_.view().activeControl() != control) {

@@ -33,7 +33,8 @@ class CodeRowHandlers {
  private:
   void jumpToAdditionalRows(const std::string& exited, const std::string& tested, std::string_view letter,
                             const std::string& returnControl, const std::string& target);
-  void applyImpliedDecimal(const std::string& control);
+  // True when the amount was divided.
+  bool applyImpliedDecimal(const std::string& control);
 
   LookupHost& host_;
 };

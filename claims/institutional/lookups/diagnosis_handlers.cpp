@@ -13,7 +13,7 @@ void DiagnosisHandlers::DiagProcChange(const std::string& control) {
   host_.changed(control);
 }
 
-void DiagnosisHandlers::icdCheck(const std::string& control) {
+void DiagnosisHandlers::icdCheck(const std::string& control, bool rewritten) {
   if (host_.state.diagnosisChanged) {
     const framework::ControlSpec* spec = host_.spec(control);
     const std::string field = spec ? (spec->fieldName.empty() ? spec->linkedField : spec->fieldName) : std::string();
@@ -45,7 +45,7 @@ void DiagnosisHandlers::icdCheck(const std::string& control) {
     host_.state.lastIcdVersion = version;
     host_.state.diagnosisChanged = false;
   }
-  host_.fieldExit(control);
+  host_.fieldExit(control, rewritten);
 }
 
 void DiagnosisHandlers::DiagProcIcdCheckExit(const std::string& control) { icdCheck(control); }
@@ -53,11 +53,12 @@ void DiagnosisHandlers::DiagProcIcdCheckExit(const std::string& control) { icdCh
 void DiagnosisHandlers::CleanupDiagnosisExit(const std::string& control) {
   const std::string text = host_.trimmed(control);
   // A code, a blank and the letter: the letter goes to its place.
-  if (text.size() >= 3 && text.size() <= 7 && text[text.size() - 2] == ' ') {
+  const bool rewrite = text.size() >= 3 && text.size() <= 7 && text[text.size() - 2] == ' ';
+  if (rewrite) {
     host_.fill(control, CodeWithLetter(std::string_view(text).substr(0, text.size() - 1), text.back()));
     host_.store(control);
   }
-  icdCheck(control);
+  icdCheck(control, rewrite);
 }
 
 bool DiagnosisHandlers::anyFilled(const char* stem, int from, int to) const {

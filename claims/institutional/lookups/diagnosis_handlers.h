@@ -28,7 +28,7 @@ class DiagnosisHandlers {
  private:
   // The indicator of a changed code from the ICD tables, then the field
   // exit.
-  void icdCheck(const std::string& control);
+  void icdCheck(const std::string& control, bool rewritten = false);
   void jumpToSecondPage(const std::string& exited, const std::string& tested, bool continuation,
                         const std::string& returnControl, const std::string& target);
   bool anyFilled(const char* stem, int from, int to) const;

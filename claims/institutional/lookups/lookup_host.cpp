@@ -49,7 +49,8 @@ void LookupHost::editMode() {
   }
 }
 
-void LookupHost::fieldExit(const std::string& control) {
+void LookupHost::fieldExit(const std::string& control, bool changedHere) {
+  if (hooks.fieldExitRunsFirst && !changedHere) return;
   if (hooks.fieldExit) {
     hooks.fieldExit(control);
     return;

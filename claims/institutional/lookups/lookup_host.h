@@ -62,6 +62,9 @@ struct LookupHooks {
   // Empty: the control is stored as it is, as the form does for a control
   // without an exit of its own.
   std::function<void(const std::string& control)> fieldExit{};
+  // The form runs its field exit on every data control before these
+  // handlers: they run it again only after they changed the control.
+  bool fieldExitRunsFirst = false;
   // The common change handling of a data control. Empty: the claim goes
   // into edit mode unless loading, scattering or read-only.
   std::function<void(const std::string& control)> changed{};
@@ -92,7 +95,9 @@ struct LookupHost {
   void fill(std::string_view control, std::string_view text);
   void store(const std::string& control);
   void editMode();
-  void fieldExit(const std::string& control);
+  // The field-exit run of a handler's step; changedHere: the handler
+  // rewrote the control after the form's own run.
+  void fieldExit(const std::string& control, bool changedHere = false);
   void changed(const std::string& control);
   void warn(std::string_view message);
   void letMessagesRun();

@@ -171,5 +171,24 @@ TEST_F(CodeRows, ImpliedDecimalAmountsUnderTheListedValueCodes) {
   EXPECT_EQ(value("ValueAmt3"), "1234500.00");
 }
 
+// The form runs its field exit before these handlers: only an amount the
+// rule changed is run again.
+TEST_F(CodeRows, AfterTheFormsOwnFieldExitOnlyADividedAmountRunsItAgain) {
+  host->hooks.fieldExitRunsFirst = true;
+  const char* const cases[][2] = {{"1234500.00", "ValueAmt3"}, {"12345.00", ""}};
+  for (const auto& k : cases) {
+    set("ValueCode3", "D4");
+    set("ValueAmt3", k[0]);
+    exits.clear();
+    focus("ValueAmt3");
+    focus("ValueCode4");
+    EXPECT_EQ(exits, *k[1] ? std::vector<std::string>{k[1]} : std::vector<std::string>{}) << k[0];
+  }
+  set("CondCode13", "02");
+  focus("CondCode10");
+  focus("OccCode1");
+  EXPECT_EQ(view->activeControl(), "CondCode11");  // the jump itself does not wait for a run
+}
+
 }  // namespace
 }  // namespace claims::institutional::lookups::testing

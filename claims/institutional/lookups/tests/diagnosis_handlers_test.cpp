@@ -111,6 +111,18 @@ TEST_F(DiagnosisTest, ALetterTypedAfterABlankGoesToPositionEight) {
   EXPECT_EQ(value("ODiagVS"), "   0");  // the check reads the code before the letter
 }
 
+TEST_F(DiagnosisTest, AfterTheFormsOwnFieldExitOnlyARewrittenCodeRunsItAgain) {
+  icdTables({}, {"1A01"});
+  host->hooks.fieldExitRunsFirst = true;
+  const char* const cases[][2] = {{"A01 Y", "ODiag4"}, {"A01", ""}};
+  for (const auto& k : cases) {
+    exits.clear();
+    keyIn("ODiag4", k[0], "ODiag5");
+    EXPECT_EQ(exits, *k[1] ? std::vector<std::string>{k[1]} : std::vector<std::string>{}) << k[0];
+    EXPECT_EQ(value("ODiagVS"), "   0");
+  }
+}
+
 TEST_F(DiagnosisTest, ForwardOutOfTheLastFirstPageFieldJumpsToTheSecondPage) {
   struct Case {
     const char* from;
