@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
@@ -65,6 +66,8 @@ int main(int argc, char* argv[]) {
   reference::parties::submitters::InstallSubmitterServices();
   // The claim saves and eligibility requests choose their payer in this dialog.
   claims::payer_select::InstallSubPayerSelectDialog();
+  // The institutional claim entry points and claims menu open this form.
+  claims::institutional::form::qt::InstallInstitutionalClaimForm();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

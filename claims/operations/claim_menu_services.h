@@ -2,11 +2,17 @@
 // main window opens.
 #pragma once
 
+#include <functional>
+
 namespace claims::operations {
 
 // The institutional (TfrmClaimMenu) and professional (TfrmClaimMenu1500)
 // claims menus, modal.
 void ShowClaimMenuUB92();
 void ShowClaimMenu1500();
+
+// Until the claim list is built, the institutional menu is what the claim
+// form installs here (empty: the function is reported as not available).
+void SetClaimMenuUB92(std::function<void()> menu);
 
 }  // namespace claims::operations

@@ -116,7 +116,12 @@ InstitutionalClaimForm::InstitutionalClaimForm(core::Core& core, platform::UserI
   FormCreate();
 }
 
-InstitutionalClaimForm::~InstitutionalClaimForm() = default;
+InstitutionalClaimForm::~InstitutionalClaimForm() {
+  trace("FormDestroy: Enter");
+  common::ClearInstitutionalLobInfoList(lobs_);
+  edits::ClearEditValidationList(errorList_);
+  trace("FormDestroy: Exit");
+}
 
 // The handlers and hooks of the other units attach here, each through its
 // Register...(context) entry, once per form object.
@@ -145,6 +150,9 @@ void InstitutionalClaimForm::FormCreate() {
     if (l.MaxClaimLines > 0 && l.MaxClaimLines < smallest) smallest = l.MaxClaimLines;
   baseLineLimit_ = std::max(smallest == 9999 ? document::kMinLineLimit : smallest, document::kMinLineLimit);
   doc_.copy.lines.setLimit(baseLineLimit_);
+  const core::Settings& st = core_.settings;
+  ctx_.cobLimits = {std::max(st.MaxPayerCasLineCountUB92, 3), std::max(st.MaxPayerMoaAmtLineCountUB92, 3),
+                    std::max(st.MaxLineSvdLineCountUB92, 3), std::max(st.MaxLineSvdCasLineCountUB92, 3)};
   doc_.lobMenu.clear();
   for (const common::TSystemLOBInfo& l : lobs_) doc_.lobMenu.push_back(l.Code + " " + l.Name);
   if (!core_.settings.EnableAnsiUB92HomeHealth) {
@@ -156,6 +164,7 @@ void InstitutionalClaimForm::FormCreate() {
     if (c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty))
       view_.setVisible(c.name, false);
   }
+  view_.setVisible("BtnCancelRun", false);  // a processing run shows it
   view_.showPage(pages::kPatient);
   view_.showPage(pages::kLineDetail);
   view_.showPage("tabPayerExtPrimary");
@@ -229,6 +238,10 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
     return false;
   }
   doc_.header = header;
+  // The entry points select their tag on the engine handle, behind the table
+  // object's back, which then takes the tag for its own without its key: the
+  // tag is put on anew through the table object.
+  header->SetTag("");
   header->SetTag(std::string(document::kHeaderByValueTag));
 
   doc_.CheckCodesOpen("CheckOpen A");
@@ -278,6 +291,9 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
 
 bool InstitutionalClaimForm::prepareExisting() {
   dbaccess::TCBTable& h = *doc_.header;
+  // The entry points moved the engine handle (seek, lock, backup copy):
+  // the table object takes up its record again before the load.
+  h.Go(d4recNo(h.DataHandle()));
   doc_.headerRecNo = h.RecNo();
   if (!doc_.LoadClaim()) return false;
   ActivateMasterPanel();
@@ -795,17 +811,12 @@ void InstitutionalClaimForm::arrowNavigation(bool down) {
     }
   }
   if (lineRow > 0) {
-    if (down && lineRow != 1) {
-      view_.setFocus("BtnLinesDown");
-      BtnLinesClick("BtnLinesDown");
-      view_.setFocus(active);
-    } else if (down) {
-      view_.setFocus("BtnLinesDown");
-      BtnLinesClick("BtnLinesDown");
-      view_.setFocus(active);
-    } else if (lineRow == 1 && doc_.copy.lines.top() > 0) {
-      view_.setFocus("BtnLinesUp");
-      BtnLinesClick("BtnLinesUp");
+    // Outside the first visible row the lines move down; in it, up while
+    // lines above are hidden. The focus stays on the field.
+    const char* button = lineRow != 1 ? "BtnLinesDown" : doc_.copy.lines.top() > 0 ? "BtnLinesUp" : nullptr;
+    if (button) {
+      view_.setFocus(button);
+      BtnLinesClick(button);
       view_.setFocus(active);
     }
     return;
@@ -1150,6 +1161,33 @@ void InstitutionalClaimForm::ButtonClick(std::string_view button) {
     }
     return;
   }
+}
+
+void InstitutionalClaimForm::ControlChange(std::string_view control) {
+  if (ctx_.handlers.Run(control, framework::ControlEvent::Change)) return;
+  if (doc_.guards.load.loading() || doc_.scattering || ctx_.readOnly) return;
+  const ControlSpec* c = controls().find(control);
+  if (c && framework::IsDataClass(c->cls) && !view_.readOnly(control)) StartEdit();
+}
+
+void InstitutionalClaimForm::ControlLookup(std::string_view control) {
+  const ControlSpec* c = controls().find(control);
+  if (!c || !view_.visible(control) || !view_.enabled(control)) return;
+  if (ctx_.hooks.runFieldLookup) ctx_.hooks.runFieldLookup(control);
+}
+
+void InstitutionalClaimForm::LookupEntryChosen(std::string_view control, std::string_view entry) {
+  const ControlSpec* c = controls().find(control);
+  if (!c) return;
+  if (!ctx_.readOnly) {
+    view_.setValue(control, entry.substr(0, entry.find(' ')));
+    ControlChange(control);
+  }
+  ControlExit(control);
+  const std::string name(control);
+  const bool stays = name == "LOB" || name == "TOB" || name.rfind("PayerID", 0) == 0 ||
+                     name.rfind("Provider", 0) == 0 || Prefix(c->linkedField) == "ID";
+  if (!stays) view_.postKey({framework::vkTab, framework::ssNone});
 }
 
 void InstitutionalClaimForm::ControlEnter(std::string_view control) {

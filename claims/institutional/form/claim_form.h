@@ -106,6 +106,15 @@ class InstitutionalClaimForm {
   // The common field exit and enter (every data control without its own).
   void ControlEnter(std::string_view control);
   void ControlExit(std::string_view control);
+  // A control's text changed; the user's changes put the claim into edit mode.
+  void ControlChange(std::string_view control);
+  // The lookup of a control with a lookup kind (its pop-up menu).
+  void ControlLookup(std::string_view control);
+  // An entry ("code description") chosen from a field's pop-up list: the
+  // code goes into the field unless the form is read-only, the field's exit
+  // work runs, and the focus moves on except from the LOB, TOB, payer ID,
+  // provider and reference-ID fields.
+  void LookupEntryChosen(std::string_view control, std::string_view entry);
 
   // The session the form is prepared for.
   framework::ClaimSession* session() const { return session_; }

@@ -484,6 +484,10 @@ void AddDiagnosisPages(ControlTable& t) {
     p.newRow();
     p.field(s + "MiddleName", "Middle", f + "MI");
     p.field(s + "Suffix", "Suffix", f + "SX");
+    // The role's reference IDs, one line each (rows 2 on are reached here).
+    ControlSpec& list = p.button(s + "IDList", "");
+    list.cls = ControlClass::ComboBox;
+    list.handlers = framework::hrNone;
     p.newRow();
     const std::string lc = c;
     p.anchor(s + "IDSurrogateFirstLine", "C_" + lc + "SZ");

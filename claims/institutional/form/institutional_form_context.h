@@ -101,6 +101,11 @@ struct InstitutionalFormContext : framework::ClaimFormContext {
   std::function<bool()> editing;
   std::function<bool(std::string* problem)> storeHeaderControls;
   int patientCbsa = 0;  // the patient's CBSA code as a number (0: none)
+  // The COB row limits: payer adjustments, payer amounts, line adjudications,
+  // their adjustments (each at least 3).
+  struct CobLimits {
+    int payerCas = 30, payerMoa = 50, lineSvd = 25, lineSvdCas = 594;
+  } cobLimits;
 };
 
 }  // namespace claims::institutional::form

@@ -71,6 +71,8 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     t.Open();
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSProvRecordSeq), 4);
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCProvAssociationSeq), 1);
+    // A new institutional claim is numbered after the demo's own.
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1003);
     t.Close();
     db.Close();
   }

@@ -5,13 +5,24 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "claims/framework/qt/lookup_menu.h"
 #include "claims/institutional/claim_entry_services.h"
+#include "claims/institutional/form/qt/claim_entry_menu.h"
+#include "claims/operations/claim_menu_services.h"
+#include "claims/framework/cycle/claim_kind.h"
 #include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_table.h"
 #include "core/forms/control_tag.h"
+#include "core/gui/form_controls.h"
 #include "core/gui/small_windows.h"
 #include "edits/edit_runs.h"
 #include "edits/validation_list.h"
@@ -84,6 +95,14 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
     core::gui::ShowAuditInformation(user, added, changed, this);
   };
   bindControls();
+  core::gui::ApplyFieldHints(this);
+  if (!core.settings.ShowClaimFormControlHints)
+    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  // Enter saves from the Save button only when the site says so; other buttons
+  // are no default buttons of the dialog.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")))
+    save->setDefault(core.settings.EnterKeySavesClaim);
 }
 
 TfrmClaimEntryUB92::~TfrmClaimEntryUB92() {
@@ -103,6 +122,25 @@ void TfrmClaimEntryUB92::bindControls() {
       continue;
     }
     if (!framework::IsDataClass(c.cls) || c.cls == ControlClass::Anchor) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+      QObject::connect(edit, &QLineEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+      QObject::connect(memo, &QPlainTextEdit::textChanged, this, [this, name] { logic_->ControlChange(name); });
+    if (name == "LOB") {
+      // The LOB's own pop-up list of the institutional lines of business.
+      w->setContextMenuPolicy(Qt::CustomContextMenu);
+      QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, w] {
+        QMenu menu(w);
+        for (const std::string& entry : logic_->document().lobMenu) {
+          QAction* a = menu.addAction(QString::fromStdString(entry));
+          QObject::connect(a, &QAction::triggered, this, [this, entry] { logic_->LookupEntryChosen("LOB", entry); });
+        }
+        if (!menu.isEmpty()) framework::qt::PopupLookupMenu(menu, w);
+      });
+    } else if (c.handlers & framework::hrLookup) {
+      w->setContextMenuPolicy(Qt::CustomContextMenu);
+      QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, name] { logic_->ControlLookup(name); });
+    }
     const bool popupMemo =
         c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty);
     focus_->setHandlers(
@@ -184,10 +222,23 @@ void TfrmClaimEntryUB92::closeEvent(QCloseEvent* event) {
   done(logic_->session() && logic_->session()->Saved ? QDialog::Accepted : QDialog::Rejected);
 }
 
+dbaccess::TCBTable* ProgramHeaderSource(const framework::ClaimSession& session) {
+  // The entry points hand over the engine handle; the form works on the
+  // table object that owns it.
+  const framework::ClaimKindDescription& kind = framework::InstitutionalClaimKind();
+  dbaccess::TCBTable* list = core::core().*kind.ListTableSlot;
+  if (session.UseListTable && list && list->DataHandle() == session.Header.data) return list;
+  dbaccess::TCBTable* shared = core::SharedTable(kind.SharedSlot);
+  return shared && shared->DataHandle() == session.Header.data ? shared : nullptr;
+}
+
 void InstallInstitutionalClaimForm() {
   SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
-    return std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
+    auto form = std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
+    form->logic().headerSource = ProgramHeaderSource;
+    return form;
   });
+  operations::SetClaimMenuUB92(ShowClaimEntryMenu);
 }
 
 }  // namespace claims::institutional::form::qt

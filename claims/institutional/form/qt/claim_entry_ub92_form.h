@@ -56,6 +56,9 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
   bool shownOnce_ = false;
 };
 
+// The header table object of a session of the running program.
+dbaccess::TCBTable* ProgramHeaderSource(const framework::ClaimSession& session);
+
 // Registers the form with the institutional claim entry points and the
 // institutional claim menu of the main window.
 void InstallInstitutionalClaimForm();

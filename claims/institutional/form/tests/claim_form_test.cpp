@@ -285,6 +285,29 @@ TEST_F(ClaimForm, FirstActivationFocusesLobOrPcn) {
   }
 }
 
+TEST_F(ClaimForm, ReadBufferingFollowsTheSiteSettingAndAnExclusiveRun) {
+  struct Case {
+    bool disable, exclusive, bypass;
+    int buffered;
+  };
+  const Case cases[] = {{false, false, false, 1}, {true, false, false, 0}, {true, true, false, 1},
+                        {true, true, true, 0}};
+  long n = kClaim;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.disable) + std::to_string(k.exclusive) + std::to_string(k.bypass));
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    c->settings.DisableClaimTableOptimization = k.disable;
+    c->modes.ExclusiveSession = k.exclusive;
+    c->settings.BypassUserMonitoring = k.bypass;
+    addClaim(++n);
+    ASSERT_TRUE(openClaim(n));
+    EXPECT_EQ(d4optimize(headerTable.DataHandle(), k.buffered), k.buffered);
+    for (dbaccess::TCBTable* t : form->document().tables.All())
+      EXPECT_EQ(d4optimize(t->DataHandle(), k.buffered), k.buffered);
+  }
+}
+
 TEST(FormPlacement, CentredOrAtTheTopLeftFillingTheWorkAreaLessEight) {
   struct Case {
     int w, h, workW, workH;

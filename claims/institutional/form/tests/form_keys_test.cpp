@@ -42,6 +42,7 @@ TEST_F(FormKeys, KeyTable) {
     const char* subControl;
     int topAfter;
     bool postsTab;
+    int topBefore = 0;  // the first line shown before the key
   };
   using namespace framework;
   const Case cases[] = {
@@ -51,8 +52,12 @@ TEST_F(FormKeys, KeyTable) {
        1, false},
       {"Down in the last empty row goes below", 2, "tabLines", "Units8", {vkDown, ssNone}, true, "TotalNonCovChgs",
        "tabLines", "", 0, false},
+      {"Up in the first row below hidden lines scrolls up", 12, "tabLines", "Units1", {vkUp, ssNone}, true, "Units1",
+       "tabLines", "", 3, false, 4},
       {"Up in the first row at the top stays", 3, "tabLines", "Units1", {vkUp, ssNone}, true, "Units1", "tabLines", "",
        0, false},
+      {"Down in a reference-ID list is consumed", 1, "tabDiagnosis", "AttPhysIDList", {vkDown, ssNone}, true,
+       "AttPhysIDList", "tabDiagnosis", "", 0, false},
       {"Up on a button is consumed", 1, "tabLines", "BtnLinesDown", {vkUp, ssNone}, true, "BtnLinesDown", "tabLines",
        "", 0, false},
       {"Enter moves on as Tab", 1, "tabPatient", "PCN", {vkReturn, ssNone}, true, "PCN", "tabPatient", "", 0, true},
@@ -88,6 +93,7 @@ TEST_F(FormKeys, KeyTable) {
     SetUp();
     open(k.lines);
     view->showPage(k.page);
+    form->document().copy.lines.show(*view, form->document().guards.load, k.topBefore);
     ASSERT_TRUE(view->setFocus(k.focus));
     EXPECT_EQ(form->FormKeyDown(k.key), k.consumed);
     EXPECT_EQ(view->activeControl(), k.focusAfter);

@@ -157,5 +157,34 @@ TEST_F(SmallButtons, AuditShowsTheClerkAndTheTwoDates) {
   EXPECT_EQ(dbaccess::DateToDisplay(changed), "02/10/2026");
 }
 
+TEST_F(SmallButtons, AChosenListEntryWritesItsCodeAndMovesOnExceptFromKeyFields) {
+  struct Case {
+    const char* control;
+    bool readOnly;
+    const char* value;
+    bool movesOn;
+  };
+  const Case cases[] = {{"LOB", false, "MCA", false},       {"TOB", false, "MCA", false},
+                        {"PatStat", false, "MCA", true},    {"PayerID2", false, "MCA", false},
+                        {"Provider1", false, "MCA", false}, {"AttPhysID", false, "MCA", false},
+                        {"PatStat", true, "", true}};
+  long n = kClaim;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.control) + (k.readOnly ? " read-only" : ""));
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    form.reset();
+    addClaim(++n, {{"STATUS", "ERR"}});
+    ASSERT_TRUE(openClaim(n, k.readOnly));
+    std::vector<std::string> exits;
+    form->context().handlers.Attach(k.control, framework::ControlEvent::Exit,
+                                    [&](std::string_view c) { exits.emplace_back(c); });
+    form->LookupEntryChosen(k.control, "MCA MEDICARE PART A");
+    EXPECT_EQ(view->value(k.control), k.value);
+    EXPECT_EQ(exits, std::vector<std::string>{k.control});
+    EXPECT_EQ(!view->postedKeys().empty(), k.movesOn);
+  }
+}
+
 }  // namespace
 }  // namespace claims::institutional::form

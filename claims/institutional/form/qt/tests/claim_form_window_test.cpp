@@ -1,0 +1,256 @@
+// The institutional claim form's window offscreen, over real tables: every
+// page and sub-page drawn to test-output, a new claim keyed by keyboard
+// alone, and a read-only open that changes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "claims/institutional/claim_entry_services.h"
+#include "claims/institutional/document/tests/document_fixture.h"
+#include "claims/framework/cycle/claim_kind.h"
+#include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
+#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace claims::institutional::form::qt {
+namespace {
+
+constexpr long kClaim = 77;
+
+class ClaimFormWindow : public document::testing_support::DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    CreateTables({"System Counters", "Edit Rules", "Field Hints"});
+    addRow("UTILMAST", {{"ID_3", "500"}});
+    c->SessionUserID = "CLERK1";
+    form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
+    form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
+  }
+  void TearDown() override {
+    if (form && form->logic().session()) form->UnInitializeForm(session, false);
+    form.reset();
+    DocumentTest::TearDown();
+  }
+  void show() {
+    form->logic().FormShow();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+  }
+  std::map<std::string, std::string> files() {
+    for (dbaccess::TCBTable* t : form->logic().document().tables.All())
+      if (t->IsOpen()) t->Flush();
+    return snapshot();
+  }
+  void type(const char* text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  std::string focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; }
+
+  std::unique_ptr<TfrmClaimEntryUB92> form;
+  framework::ClaimSession session;
+};
+
+TEST_F(ClaimFormWindow, EveryPageAndSubPageIsDrawn) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN77"}, {"C_PATLNAME", "DOE"}, {"C_PATFNAME", "JANE"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "77"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}, {"CP_PAYNAME", "MEDICARE"}});
+  addRow("BCLINES", {{"CLAIM", "77"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  form->logic().SetClaimCobActive(true, true);  // the COB sub-pages too
+  show();
+  const std::filesystem::path out = kestr::testing::kTestOutputDir;
+  std::filesystem::create_directories(out);
+  for (const std::string& page : AllPages()) {
+    SCOPED_TRACE(page);
+    form->view().showPage(page);
+    QApplication::processEvents();
+    EXPECT_EQ(form->view().currentPage(std::string(PageControlOf(page))), page);
+    const std::string file = (out / ("institutional-claim-" + page + ".png")).string();
+    ASSERT_TRUE(form->grab().save(QString::fromStdString(file)));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+  }
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("PayerID1"))->text(), "MCR01");
+}
+
+TEST_F(ClaimFormWindow, ANewClaimKeyedAndSavedByKeyboardAlone) {
+  form->logic().document().lobMenu = {"MCR Medicare", "MCD Medicaid"};
+  headerTable.DataBaseName = core::kMainDataBaseName;
+  headerTable.SetFileAlias("BCCLAIM");
+  headerTable.Open();
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  // Until the save of its own unit is wired in: the header written as keyed.
+  int saves = 0;
+  form->logic().context().hooks.save = [&](const SaveRequest&) {
+    ++saves;
+    std::string problem;
+    return form->logic().StoreHeaderControls(&problem);
+  };
+  show();
+  ASSERT_EQ(focused(), "LOB");
+  type("MCR");
+  ASSERT_EQ(focused(), "PCN");
+  type("PCN501");
+  type("131");  // TOB
+  // Enter moves on like Tab.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(focused(), "PatLName");
+  type("SMITH");
+  type("JOHN");
+  // The payer page: two pages on with Page Down, the focus on its first field.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  QApplication::processEvents();
+  ASSERT_EQ(form->view().currentPage("PageControl1"), "tabPayer");
+  ASSERT_EQ(focused(), "PayerID1");
+  type("MCR01");
+  type("MEDICARE PART A");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+  QTest::qWait(400);  // a mnemonic clicks after the button's animation
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(session.Saved);
+  EXPECT_FALSE(form->isVisible());
+  headerTable.Flush();
+  const long h = headerTable.RecNo();
+  EXPECT_EQ(stored("BCCLAIM", h, "CLAIM"), "501");
+  EXPECT_EQ(stored("BCCLAIM", h, "C_LOB"), "MCR");
+  EXPECT_EQ(stored("BCCLAIM", h, "C_PCN"), "PCN501");
+  EXPECT_EQ(stored("BCCLAIM", h, "C_TOB"), "131");
+  EXPECT_EQ(stored("BCCLAIM", h, "C_PATLNAME"), "SMITH");
+  EXPECT_EQ(stored("BCCLAIM", h, "C_PATFNAME"), "JOHN");
+  form->logic().document().tables.payers.Flush();
+  EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYID"), "MCR01");
+  EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYNAME"), "MEDICARE PART A");
+  EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYSEQ"), "01");
+}
+
+TEST_F(ClaimFormWindow, AReadOnlyOpenPageWalkAndCloseLeaveEveryTableUnchanged) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_TOTUNITS", "99"}, {"C_PCN", "PCN77"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "77"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}});
+  addRow("BCLINES", {{"CLAIM", "77"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "2"}});
+  addRow("BCLINES", {{"CLAIM", "77"}, {"LINE", "2"}});
+  const auto before = files();
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ReadOnly = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(true, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  show();
+  EXPECT_FALSE(form->view().widget("BtnSave")->isVisible());
+  for (const std::string& page : AllPages()) {
+    form->view().showPage(page);
+    QApplication::processEvents();
+    // Keys that move and leave fields, on a claim that takes no writes.
+    if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, Qt::Key_Tab);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);  // Close
+  QTest::qWait(400);
+  EXPECT_FALSE(form->isVisible());
+  form->UnInitializeForm(session, false);
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(ClaimFormWindow, KeyingIntoACleanClaimPutsItIntoEditModeAndReachesAttachedHandlers) {
+  addClaim(kClaim, {{"STATUS", "CLN"}, {"C_PCN", "PCN77"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  std::vector<std::string> changed;
+  form->logic().context().handlers.Attach("TOB", framework::ControlEvent::Change,
+                                          [&](std::string_view c) { changed.emplace_back(c); });
+  show();
+  EXPECT_FALSE(form->logic().editing());  // the scatter of the open is no change
+  form->view().setFocus("PCN");
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), "X");
+  EXPECT_TRUE(form->logic().editing());
+  EXPECT_TRUE(changed.empty());
+  form->view().setFocus("TOB");
+  QApplication::processEvents();
+  QTest::keyClicks(QApplication::focusWidget(), "1");
+  EXPECT_EQ(changed, std::vector<std::string>{"TOB"});
+
+  // Up and Down never reach a list: its line stays.
+  auto* list = qobject_cast<QComboBox*>(form->view().widget("AttPhysIDList"));
+  ASSERT_NE(list, nullptr);
+  list->addItems({QStringLiteral("1831174978 XX"), QStringLiteral("A12345 1G")});
+  list->setCurrentIndex(0);
+  form->view().showPage("tabDiagnosis");
+  ASSERT_TRUE(form->view().setFocus("AttPhysIDList"));
+  QApplication::processEvents();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// The program's institutional entry points open this form once it is installed.
+TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
+  form.reset();
+  core::Core& program = core::core();
+  const core::Folders folders = program.folders;
+  program.folders = c->folders;
+  program.SessionUserID = "DEMO";
+  addClaim(1001, {{"STATUS", "CLN"}, {"C_PCN", "DEMO0001"}, {"C_PATLNAME", "SMITH"}});
+  CreateTables({"Institutional Claim Payments", "Institutional Claim Status History"});
+  InstallInstitutionalClaimForm();
+  core::SharedTableUse header(framework::InstitutionalClaimKind().SharedSlot);
+  program.CodeBaseSession = core::SharedTable(framework::InstitutionalClaimKind().SharedSlot)->EngineHandle();
+  // Looks at the modal form once it shows, then closes it.
+  std::string pcn, caption;
+  bool readOnly = false;
+  std::function<void()> closeWhenShown = [&] {
+    auto* shown = dynamic_cast<TfrmClaimEntryUB92*>(QApplication::activeModalWidget());
+    if (!shown) {
+      QTimer::singleShot(20, closeWhenShown);
+      return;
+    }
+    caption = shown->windowTitle().toStdString();
+    pcn = shown->view().value("PCN");
+    readOnly = shown->view().readOnly("PCN");
+    shown->close();
+  };
+  QTimer::singleShot(20, closeWhenShown);
+  EXPECT_TRUE(ShowClaim(1001, true, false, false, false, false, nullptr));
+  for (const auto& t : ui.texts()) ADD_FAILURE() << t;
+  ui.clear();
+  EXPECT_EQ(caption, "Institutional Claim Form");
+  EXPECT_EQ(pcn, "DEMO0001");
+  EXPECT_TRUE(readOnly);
+
+  pcn = "unset";
+  QTimer::singleShot(20, closeWhenShown);
+  EXPECT_EQ(EnterClaim(), 0);  // closed without a save: nothing entered
+  EXPECT_EQ(pcn, "");
+  FreeClaim();
+  SetClaimFormFactory(nullptr);
+  program.folders = folders;
+  program.SessionUserID.clear();
+  program.CodeBaseSession = 0;
+}
+
+}  // namespace
+}  // namespace claims::institutional::form::qt
+
