@@ -50,7 +50,7 @@ void LookupHost::editMode() {
 }
 
 void LookupHost::fieldExit(const std::string& control, bool changedHere) {
-  if (hooks.fieldExitRunsFirst && !changedHere) return;
+  if ((hooks.fieldExitRunsFirst || hooks.exitsRunBefore.contains(control)) && !changedHere) return;
   if (hooks.fieldExit) {
     hooks.fieldExit(control);
     return;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,9 @@ struct LookupHooks {
   // The form runs its field exit on every data control before these
   // handlers: they run it again only after they changed the control.
   bool fieldExitRunsFirst = false;
+  // The controls whose exit already had a handler when these were attached
+  // (the form's field exit): the same as above for those controls.
+  std::set<std::string, std::less<>> exitsRunBefore{};
   // The common change handling of a data control. Empty: the claim goes
   // into edit mode unless loading, scattering or read-only.
   std::function<void(const std::string& control)> changed{};

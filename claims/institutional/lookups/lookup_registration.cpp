@@ -66,6 +66,8 @@ void Attach(InstitutionalLookupHandlers& h, const std::shared_ptr<void>& keep) {
   context.hooks.autoFillUniqueProvider = [&h, keep](int slot) { return h.lookup.AutoFillUniqueProvider(slot + 1); };
 
   framework::HandlerBinder& b = context.handlers;
+  for (const framework::ControlSpec& c : h.host.table.controls())
+    if (b.Has(c.name, ControlEvent::Exit)) h.host.hooks.exitsRunBefore.insert(c.name);
   CodeRowHandlers& rows = h.codeRows;
   auto own = [keep](auto method, auto& object) {
     return [method, &object, keep](std::string_view control) { (object.*method)(std::string(control)); };

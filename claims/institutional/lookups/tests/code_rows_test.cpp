@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
 
 namespace claims::institutional::lookups::testing {
@@ -174,7 +175,14 @@ TEST_F(CodeRows, ImpliedDecimalAmountsUnderTheListedValueCodes) {
 // The form runs its field exit before these handlers: only an amount the
 // rule changed is run again.
 TEST_F(CodeRows, AfterTheFormsOwnFieldExitOnlyADividedAmountRunsItAgain) {
-  host->hooks.fieldExitRunsFirst = true;
+  // A form whose field exit was attached first: registered again over it.
+  form::InstitutionalFormContext other(*doc);
+  other.handlers.Attach("ValueAmt3", framework::ControlEvent::Exit, [](std::string_view) {});
+  InstitutionalLookupHandlers second(other, table, ui, dialogs);
+  RegisterInstitutionalLookups(second);
+  EXPECT_TRUE(second.host.hooks.exitsRunBefore.contains("ValueAmt3"));
+  EXPECT_FALSE(second.host.hooks.exitsRunBefore.contains("ValueAmt4"));
+  host->hooks.exitsRunBefore = second.host.hooks.exitsRunBefore;
   const char* const cases[][2] = {{"1234500.00", "ValueAmt3"}, {"12345.00", ""}};
   for (const auto& k : cases) {
     set("ValueCode3", "D4");
@@ -184,10 +192,10 @@ TEST_F(CodeRows, AfterTheFormsOwnFieldExitOnlyADividedAmountRunsItAgain) {
     focus("ValueCode4");
     EXPECT_EQ(exits, *k[1] ? std::vector<std::string>{k[1]} : std::vector<std::string>{}) << k[0];
   }
-  set("CondCode13", "02");
-  focus("CondCode10");
-  focus("OccCode1");
-  EXPECT_EQ(view->activeControl(), "CondCode11");  // the jump itself does not wait for a run
+  set("ValueAmt4", "1.00");
+  focus("ValueAmt4");
+  focus("ValueCode5");
+  EXPECT_EQ(exits, std::vector<std::string>{"ValueAmt4"});  // no field exit before this one
 }
 
 }  // namespace
