@@ -7,6 +7,7 @@
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
 #include "claims/institutional/document/row_tests.h"
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -129,6 +130,10 @@ void InstitutionalClaimForm::RegisterHandlers() {
   InstitutionalFormContext& context = ctx_;
   (void)context;
   // handler registrations
+  lookups::RegisterInstitutionalLookups(context, {.fillPatient = [this] { FillClaimFromPatient(ctx_.patientSelection); },
+                                                  .fillPhysician = [this](const std::string& control) {
+                                                    FillClaimFromPhysician(ctx_.physicianSelection, control);
+                                                  }});
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

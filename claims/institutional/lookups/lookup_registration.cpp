@@ -1,5 +1,6 @@
 #include "claims/institutional/lookups/lookup_registration.h"
 
+#include <map>
 #include <string>
 
 #include "core/core_state.h"
@@ -44,6 +45,11 @@ class NoLookupDialogs : public LookupDialogs {
 std::shared_ptr<LookupDialogs>& ProgramDialogs() {
   static std::shared_ptr<LookupDialogs> dialogs = std::make_shared<NoLookupDialogs>();
   return dialogs;
+}
+
+std::map<const void*, std::weak_ptr<InstitutionalLookupHandlers>>& Registered() {
+  static std::map<const void*, std::weak_ptr<InstitutionalLookupHandlers>> registered;
+  return registered;
 }
 
 const framework::ControlTable& NoControls() {
@@ -131,7 +137,13 @@ std::shared_ptr<InstitutionalLookupHandlers> RegisterInstitutionalLookups(form::
   handlers->host.icdVersionRule = InstitutionalIcdVersionRule();
   handlers->host.hooks = std::move(hooks);
   Attach(*handlers, handlers);
+  Registered()[&context] = handlers;
   return handlers;
+}
+
+std::shared_ptr<InstitutionalLookupHandlers> LookupHandlersOf(const form::InstitutionalFormContext& context) {
+  const auto it = Registered().find(&context);
+  return it == Registered().end() ? nullptr : it->second.lock();
 }
 
 void RegisterInstitutionalLookups(InstitutionalLookupHandlers& handlers) { Attach(handlers, nullptr); }

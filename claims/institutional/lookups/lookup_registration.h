@@ -38,6 +38,11 @@ void RegisterInstitutionalLookups(InstitutionalLookupHandlers& handlers);
 std::shared_ptr<InstitutionalLookupHandlers> RegisterInstitutionalLookups(form::InstitutionalFormContext& context,
                                                                           LookupHooks hooks = {});
 
+// The handlers the form's entry registered for a context (nullptr when
+// none are alive): the save reads the chooser count, the keyboard commands
+// the return place, the Qt form hands them the amount keys.
+std::shared_ptr<InstitutionalLookupHandlers> LookupHandlersOf(const form::InstitutionalFormContext& context);
+
 // The dialogs the program's lookups open. Until the Qt program installs
 // its own, every dialog is cancelled at once.
 void SetProgramLookupDialogs(std::shared_ptr<LookupDialogs> dialogs);

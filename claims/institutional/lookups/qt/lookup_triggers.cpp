@@ -31,7 +31,28 @@ class F2Filter : public QObject {
   QMenu* menu_;
 };
 
+// F2 without modifiers runs the lookup directly.
+class F2Key : public QObject {
+ public:
+  F2Key(QWidget* control, std::function<void()> run) : QObject(control), run_(std::move(run)) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier) return false;
+    if (run_) run_();
+    return true;
+  }
+
+ private:
+  std::function<void()> run_;
+};
+
 }  // namespace
+
+void AttachLookupKey(QWidget* control, std::function<void()> run) {
+  if (control != nullptr) control->installEventFilter(new F2Key(control, std::move(run)));
+}
 
 QMenu* AttachLookupTrigger(QWidget* control, const std::string& name, RunLookup run) {
   if (control == nullptr) return nullptr;

@@ -29,4 +29,8 @@ void AttachLookupTriggers(framework::qt::QtFormView& view, const framework::Cont
 // no widget.
 QMenu* AttachLookupTrigger(QWidget* control, const std::string& name, RunLookup run);
 
+// F2 alone, for a form whose controls already run their lookup from the
+// right button and the context-menu key.
+void AttachLookupKey(QWidget* control, std::function<void()> run);
+
 }  // namespace claims::institutional::lookups::qt

@@ -9,6 +9,10 @@ namespace claims::framework::qt {
 class QtFormView;
 }
 
+namespace claims::institutional::form {
+struct InstitutionalFormContext;
+}
+
 namespace claims::institutional::lookups {
 class CodeRowHandlers;
 }
@@ -18,5 +22,9 @@ namespace claims::institutional::lookups::qt {
 // Every "ValueAmt" control of table with a widget.
 void AttachValueAmountKeys(framework::qt::QtFormView& view, const framework::ControlTable& table,
                            CodeRowHandlers& rows);
+// The same for the handlers registered for the form's context, found when
+// the key comes.
+void AttachValueAmountKeys(framework::qt::QtFormView& view, const framework::ControlTable& table,
+                           const form::InstitutionalFormContext& context);
 
 }  // namespace claims::institutional::lookups::qt
