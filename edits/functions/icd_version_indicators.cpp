@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/icd_version_fields.h"
 #include "common/text_util.h"
 #include "edits/document_handles.h"
 #include "edits/edit_session.h"
@@ -13,26 +14,6 @@
 
 namespace edits {
 namespace {
-
-struct VersionField {
-  const char* code;     // the code field, or its prefix when numbered
-  const char* version;  // the companion field
-  bool numbered;
-};
-
-// Longer prefixes before the shorter ones they begin with.
-constexpr VersionField kVersionFields[] = {
-    {"C_PDIAG", "C_PDIAGVS", false},   {"C_ODIAG", "C_ODIAGVS", true},     {"C_PPROCCD", "C_PPROCVS", false},
-    {"C_OPROCCD", "C_OPROCCVS", true}, {"C_OPROCC", "C_OPROCCVS", true},   {"C_ADIAG", "C_ADIAGVS", false},
-    {"C_RSNVST", "C_RSNVSTVS", true},  {"C_ECODE", "C_ECODEVS", true},     {"C_DIAG", "C_DIAGVS", true},
-    {"E_SBDIAG", "E_SBDIAGVS", true},  {"RL_DIAG", "RL_DIAGVS", false},    {"T_PDIAGCD", "T_PDIAGVS", false},
-    {"T_ODIAGCD", "T_ODIAGVS", true},  {"T_SPROCCD", "T_SPROCVS", false},
-};
-
-bool ReadPosition(std::string_view digits, int& position) {
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), position);
-  return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-}
 
 // A code field of the header: 7 characters, trimmed.
 bool CodeFilled(DATA4 header, const std::string& name) {
@@ -106,30 +87,12 @@ void GetIcdVersionIndicator(DATA4 record, std::string_view fieldReference, std::
     indicator = qualifier == "ZZ" ? "0" : "9";
     return;
   }
-  const VersionField* row = nullptr;
-  int position = 1;
-  for (const VersionField& candidate : kVersionFields) {
-    const std::string_view code = candidate.code;
-    if (!candidate.numbered) {
-      if (field == code) {
-        row = &candidate;
-        break;
-      }
-      continue;
-    }
-    if (!field.starts_with(code)) continue;
-    const std::string_view digits = std::string_view(field).substr(code.size());
-    if (code == "C_OPROCC" && digits.starts_with("D")) continue;  // the C_OPROCCD row
-    if (code == "C_ECODE") {
-      if (!ReadPosition(digits, position)) position = 1;
-    } else if (!ReadPosition(digits, position)) {
-      AbortEditFunction();
-    }
-    row = &candidate;
-    break;
-  }
-  if (row == nullptr) return;
-  const std::string expression = alias.empty() ? std::string(row->version) : alias + "->" + row->version;
+  const std::optional<common::IcdVersionPlace> place = common::FindIcdVersionPlace(field);
+  if (!place) return;
+  if (place->malformedNumber) AbortEditFunction();
+  const int position = place->position;
+  const std::string version(place->versionField);
+  const std::string expression = alias.empty() ? version : alias + "->" + version;
   std::string versions;
   EvalArgumentText(record, expression, 99, false, versions);
   versions = TrimRight(versions);

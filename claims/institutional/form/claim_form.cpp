@@ -11,6 +11,7 @@
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/save/institutional_save.h"
 #include "claims/institutional/header/header_handlers.h"
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -143,6 +144,10 @@ void InstitutionalClaimForm::RegisterHandlers() {
   save::RegisterInstitutionalSave(context);
   header::RegisterHeaderHandlers(context, {.fillClaimFromPatient = [this](const auto& p) { FillClaimFromPatient(p); },
                                            .setClaimCobActive = [this](bool on) { SetClaimCobActive(on, true); }});
+  lookups::RegisterInstitutionalLookups(context, {.fillPatient = [this] { FillClaimFromPatient(ctx_.patientSelection); },
+                                                  .fillPhysician = [this](const std::string& control) {
+                                                    FillClaimFromPhysician(ctx_.physicianSelection, control);
+                                                  }});
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {

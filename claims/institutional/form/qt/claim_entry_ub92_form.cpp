@@ -16,6 +16,9 @@
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/qt/lookup_menu.h"
+#include "claims/institutional/lookups/qt/lookup_triggers.h"
+#include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
+#include "claims/institutional/lookups/qt/value_amount_keys.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_menu.h"
 #include "claims/operations/claim_menu_services.h"
@@ -145,6 +148,7 @@ void TfrmClaimEntryUB92::bindControls() {
     } else if (c.handlers & framework::hrLookup) {
       w->setContextMenuPolicy(Qt::CustomContextMenu);
       QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, name] { logic_->ControlLookup(name); });
+      lookups::qt::AttachLookupKey(w, [this, name] { logic_->ControlLookup(name); });
     }
     const bool popupMemo =
         c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty);
@@ -155,6 +159,7 @@ void TfrmClaimEntryUB92::bindControls() {
           else logic_->ControlExit(name);
         });
   }
+  lookups::qt::AttachValueAmountKeys(*view_, table, logic_->context());
   focus_->events().setKeyPreview(true);
   focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormKeyDown(framework::qt::FormKeyOf(e)); });
 }
@@ -238,6 +243,7 @@ dbaccess::TCBTable* ProgramHeaderSource(const framework::ClaimSession& session) 
 }
 
 void InstallInstitutionalClaimForm() {
+  lookups::qt::InstallQtLookupDialogs();
   SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
     auto form = std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
     form->logic().headerSource = ProgramHeaderSource;

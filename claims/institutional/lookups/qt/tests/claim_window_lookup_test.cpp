@@ -1,0 +1,95 @@
+// The lookups on the institutional claim form's own window, offscreen: F2,
+// the right button and the context-menu key on a payer ID, a revenue code
+// and a diagnosis field open their dialogs, and a jump of the code rows
+// runs through the window's focus handling.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
+
+#include "claims/institutional/document/tests/document_fixture.h"
+#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "claims/institutional/lookups/lookup_registration.h"
+#include "claims/institutional/lookups/tests/lookup_fixture.h"
+#include "platform/qtgui/test_app.h"
+
+namespace claims::institutional::lookups::testing {
+namespace {
+
+constexpr long kClaim = 58;
+
+class ClaimWindowLookups : public document::testing_support::DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    CreateTables({"System Counters", "Edit Rules", "Field Hints"});
+    addRow("UTILMAST", {{"ID_3", "500"}});
+    c->SessionUserID = "CLERK1";
+    SetProgramLookupDialogs(dialogs);
+    form = std::make_unique<form::qt::TfrmClaimEntryUB92>(*c, ui);
+    form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
+    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN58"}, {"C_LOB", "MCA"}, {"C_TOB", "111"}});
+    addRow("BCCPAYER", {{"CP_CLAIM", "58"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}, {"CP_PAYLOB", "MCA"}});
+    addRow("BCLINES", {{"CLAIM", "58"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}});
+    openDocument(kClaim);
+    session.ExistingClaim = true;
+    session.ClaimNumber = kClaim;
+    session.Gate.Open(false, false);
+    ASSERT_TRUE(form->InitializeForm(session));
+    form->logic().FormShow();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (form && form->logic().session()) form->UnInitializeForm(session, false);
+    form.reset();
+    SetProgramLookupDialogs(nullptr);
+    DocumentTest::TearDown();
+  }
+  framework::FormView& view() { return form->view(); }
+
+  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  std::unique_ptr<form::qt::TfrmClaimEntryUB92> form;
+  framework::ClaimSession session;
+};
+
+TEST_F(ClaimWindowLookups, F2TheRightButtonAndTheMenuKeyOpenTheLookups) {
+  struct Field {
+    const char* control;
+    const char* dialog;
+  } fields[] = {{"PayerID1", "SelectReferencePayer"}, {"Revcd1", "SelectRevenueCode"}, {"PDiag", "SelectICDCodeWithGEM"}};
+  enum class Trigger { F2, RightButton, MenuKey };
+  for (const Field& f : fields) {
+    for (Trigger trigger : {Trigger::F2, Trigger::RightButton, Trigger::MenuKey}) {
+      SCOPED_TRACE(std::string(f.control) + " " + std::to_string(static_cast<int>(trigger)));
+      dialogs->calls.clear();
+      const framework::ControlSpec* spec = form->logic().controls().find(f.control);
+      ASSERT_NE(spec, nullptr);
+      view().showPage(spec->parent);
+      QApplication::processEvents();
+      QWidget* w = form->view().widget(f.control);
+      ASSERT_NE(w, nullptr);
+      if (trigger == Trigger::F2) {
+        view().setFocus(f.control);
+        QApplication::processEvents();
+        QTest::keyClick(w, Qt::Key_F2);
+      } else {
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QContextMenuEvent event(trigger == Trigger::MenuKey ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
+                                at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &event);
+      }
+      QApplication::processEvents();
+      ASSERT_EQ(dialogs->calls.size(), 1u);
+      EXPECT_TRUE(dialogs->calls[0].starts_with(f.dialog)) << dialogs->calls[0];
+      EXPECT_EQ(view().activeControl(), f.control);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace claims::institutional::lookups::testing
