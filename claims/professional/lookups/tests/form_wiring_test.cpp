@@ -13,6 +13,9 @@ using namespace form::testing_support;
 TEST_F(FormTest, TheFormRunsTheLineAndLookupHandlers) {
   writeLobs({{"MCB", 12}});
   ASSERT_TRUE(openNew());
+  // Exits are held back until the form has been shown once, as for the user.
+  form->FormShow();
+  form->FormActivate();
   view->showPage("tabLines");
   view->showPage("tabLineItems");
   type("ServDateFrom1", "03/01/2016");
