@@ -12,6 +12,11 @@ void HandlerBinder::AttachRow(std::string_view stem, ControlEvent event, Handler
   entries_.push_back(Entry{std::string(stem), true, event, std::move(handler)});
 }
 
+void HandlerBinder::Take(std::string_view control, ControlEvent event, Handler handler) {
+  std::erase_if(entries_, [&](const Entry& e) { return !e.row && e.event == event && e.name == control; });
+  Attach(control, event, std::move(handler));
+}
+
 bool HandlerBinder::StemMatches(std::string_view stem, std::string_view control) {
   if (control.size() <= stem.size() || control.substr(0, stem.size()) != stem) return false;
   for (char c : control.substr(stem.size()))

@@ -29,6 +29,11 @@ class HandlerBinder {
 
   void Attach(std::string_view control, ControlEvent event, Handler handler);
   void AttachRow(std::string_view stem, ControlEvent event, Handler handler);
+  // The handler becomes the control's whole event: what was attached to its
+  // name for the event before (the common field exit) no longer runs. A
+  // handler that owns a control's exit calls the common exit itself, at its
+  // own step.
+  void Take(std::string_view control, ControlEvent event, Handler handler);
 
   bool Has(std::string_view control, ControlEvent event) const;
   // Runs the matching handlers; false when there was none.

@@ -142,8 +142,12 @@ void InstitutionalClaimForm::RegisterHandlers() {
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
   error_display::RegisterInstitutionalErrorDisplay(context);
   save::RegisterInstitutionalSave(context);
-  header::RegisterHeaderHandlers(context, {.fillClaimFromPatient = [this](const auto& p) { FillClaimFromPatient(p); },
-                                           .setClaimCobActive = [this](bool on) { SetClaimCobActive(on, true); }});
+  // The header handlers own the exits of their controls and run the common
+  // field exit at their own step.
+  header::RegisterHeaderHandlers(
+      context, {.fieldExit = [this](std::string_view control) { field_exit::StoreAndEditOnExit(ctx_, control); },
+                .fillClaimFromPatient = [this](const auto& p) { FillClaimFromPatient(p); },
+                .setClaimCobActive = [this](bool on) { SetClaimCobActive(on, true); }});
   lookups::RegisterInstitutionalLookups(context, {.fillPatient = [this] { FillClaimFromPatient(ctx_.patientSelection); },
                                                   .fillPhysician = [this](const std::string& control) {
                                                     FillClaimFromPhysician(ctx_.physicianSelection, control);

@@ -27,12 +27,12 @@ std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormCo
 
   for (int slot = 0; slot < document::kPayerSlots; ++slot) {
     for (const std::string& c : h->access.groupControls(21 + slot))
-      b.Attach(c, ControlEvent::Exit, bind(p, &PayerPanel::PayerOnExit));
+      b.Take(c, ControlEvent::Exit, bind(p, &PayerPanel::PayerOnExit));
     constexpr void (HeaderFieldHandlers::*kExtended[])(std::string_view) = {
         &HeaderFieldHandlers::ExtPayerPrimaryOnExit, &HeaderFieldHandlers::ExtPayerSecondaryOnExit,
         &HeaderFieldHandlers::ExtPayerTertiaryOnExit};
     for (const std::string& c : h->access.groupControls(24 + slot))
-      b.Attach(c, ControlEvent::Exit, bind(f, kExtended[slot]));
+      b.Take(c, ControlEvent::Exit, bind(f, kExtended[slot]));
   }
   b.AttachRow("PayerID", ControlEvent::Enter, bind(p, &PayerPanel::PayerID1Enter));
   b.AttachRow("PayerID", ControlEvent::Change, bind(p, &PayerPanel::PayerIDChange));
@@ -43,21 +43,21 @@ std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormCo
 
   b.Attach("PCN", ControlEvent::Enter, bind(f, &HeaderFieldHandlers::PCNEnter));
   b.Attach("PCN", ControlEvent::Change, bind(f, &HeaderFieldHandlers::PCNChange));
-  b.Attach("PCN", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::PCNExit));
-  b.Attach("TOB", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::TOBExit));
-  b.Attach("LOB", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::LOBExit));
+  b.Take("PCN", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::PCNExit));
+  b.Take("TOB", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::TOBExit));
+  b.Take("LOB", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::LOBExit));
   b.AttachRow("Revcd", ControlEvent::Enter, bind(f, &HeaderFieldHandlers::Revcd1Enter));
   b.AttachRow("Revcd", ControlEvent::Change, bind(f, &HeaderFieldHandlers::Revcd1Change));
   for (std::string_view c : kPatientControls) {
     b.Attach(c, ControlEvent::Change, bind(f, &HeaderFieldHandlers::PatientInfoChange));
-    b.Attach(c, ControlEvent::Exit, bind(f, &HeaderFieldHandlers::PatientInfoExit));
+    b.Take(c, ControlEvent::Exit, bind(f, &HeaderFieldHandlers::PatientInfoExit));
   }
   b.Attach("BtnRecalculate", ControlEvent::Click, bind(f, &HeaderFieldHandlers::BtnRecalculateClick));
-  b.Attach("CobInd", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::CobIndExit));
+  b.Take("CobInd", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::CobIndExit));
   b.Attach("AnsiHHTrig", ControlEvent::Enter, bind(f, &HeaderFieldHandlers::AnsiHHTrigEnter));
-  b.Attach("AnsiHHTrig", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::AnsiHHTrigExit));
+  b.Take("AnsiHHTrig", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::AnsiHHTrigExit));
   for (int row = 1; row <= kHomeHealthOccurrenceDates; ++row)
-    b.Attach("OccDate" + std::to_string(row), ControlEvent::Exit, bind(f, &HeaderFieldHandlers::OccDateExit));
+    b.Take("OccDate" + std::to_string(row), ControlEvent::Exit, bind(f, &HeaderFieldHandlers::OccDateExit));
   b.AttachRow("ServDate", ControlEvent::Exit, bind(f, &HeaderFieldHandlers::ServiceFromDateExit));
 
   context.hooks.fillPayerFromSelection = [h](int slot, const reference::parties::TPayerSelection& payer) {
