@@ -155,13 +155,17 @@ void ProfessionalClaimForm::FormCreate() {
   for (const ControlSpec& c : table_.controls())
     if (c.name.find("Surrogate") != std::string::npos) view_.setVisible(c.name, false);
   // handler registrations
+  // The error display first: it makes the form's error list, and the field
+  // exit and the save record their entries in that list.
+  error_display::ProfessionalErrorDisplay* errors = error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
+  edits::TEditValidationList* list = errors ? &errors->list() : nullptr;
   field_exit::RegisterProfessionalFieldExit(
       ctx_, table_,
       {.suspended = [this] { return firstActivateExits_ || closing_ || forceClose_; },
        .scattering = {},
-       .beforeFirstActivation = [this] { return firstActivateChecks_; }});
-  error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
-  save_ = save::RegisterProfessionalSave(ctx_, table_);
+       .beforeFirstActivation = [this] { return firstActivateChecks_; }},
+      list);
+  save_ = save::RegisterProfessionalSave(ctx_, table_, list);
   lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
 }
 

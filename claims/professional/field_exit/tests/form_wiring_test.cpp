@@ -2,6 +2,7 @@
 // form, its exits through the form's own event handling.
 #include <gtest/gtest.h>
 
+#include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/form/tests/form_fixture.h"
 
 namespace claims::professional::field_exit {
@@ -43,6 +44,13 @@ TEST_F(FormFieldExit, AnErrorPullsTheFocusBackOnceAndTheValueIsStored) {
   EXPECT_EQ(view->activeControl(), "ProcCode1");
   EXPECT_EQ(view->value("lblErrorMessage"), "Invalid Procedure Code");
   EXPECT_EQ(stored("BSLINES", line, "L_HCPCS"), "BAD");
+  // The entry is in the list the error display shows and flashes.
+  error_display::ProfessionalErrorDisplay* errors =
+      error_display::RegisterProfessionalErrorDisplay(form->context(), form->controls());
+  ASSERT_NE(errors, nullptr);
+  const int entry = errors->list().IndexOfKey("!0|0|0|L_HCPCS(1)");
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(errors->list()[entry].Messages, "Invalid Procedure Code");
   view->setFocus("ProcCode2");
   EXPECT_EQ(view->activeControl(), "ProcCode2");
 }
