@@ -140,8 +140,27 @@ void InstitutionalClaimForm::RegisterHandlers() {
                 .beforeFirstActivation = [this] { return firstActivationPending_; }});
   exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
-  error_display::RegisterInstitutionalErrorDisplay(context);
-  save::RegisterInstitutionalSave(context);
+  std::shared_ptr<error_display::InstitutionalErrorDisplay> errors =
+      error_display::RegisterInstitutionalErrorDisplay(context);
+  std::shared_ptr<save::InstitutionalClaimSave> claimSave = save::RegisterInstitutionalSave(context);
+  // One order of entries for the exits and the save: the error display's keys.
+  if (errors) {
+    auto key = [errors](std::string_view control, int row, int subRow) {
+      return errors->GetScreenPositionKey(control, row, subRow);
+    };
+    exits.exit.positionKey = key;
+    if (claimSave) claimSave->positionKey = key;
+  }
+  // The exit runs the form's own checks of a field (LOB, dates) as the save does.
+  if (claimSave) {
+    exits.exit.runLocalFieldChecks = [this, weak = std::weak_ptr(claimSave)](
+                                         std::string_view control, int line, int svd, std::string& messages,
+                                         std::string& fatalList) {
+      const std::shared_ptr<save::InstitutionalClaimSave> s = weak.lock();
+      const framework::ControlSpec* spec = ctx_.controls ? ctx_.controls->find(control) : nullptr;
+      return s && spec ? s->RunLocalFieldChecks(*spec, messages, fatalList, line, svd) : 0;
+    };
+  }
   // The header handlers own the exits of their controls and run the common
   // field exit at their own step.
   header::RegisterHeaderHandlers(

@@ -159,13 +159,21 @@ void ProfessionalClaimForm::FormCreate() {
   // exit and the save record their entries in that list.
   error_display::ProfessionalErrorDisplay* errors = error_display::RegisterProfessionalErrorDisplay(ctx_, table_);
   edits::TEditValidationList* list = errors ? &errors->list() : nullptr;
-  field_exit::RegisterProfessionalFieldExit(
+  field_exit::ProfessionalFieldExitHandlers& exits = field_exit::RegisterProfessionalFieldExit(
       ctx_, table_,
       {.suspended = [this] { return firstActivateExits_ || closing_ || forceClose_; },
        .scattering = {},
        .beforeFirstActivation = [this] { return firstActivateChecks_; }},
       list);
   save_ = save::RegisterProfessionalSave(ctx_, table_, list);
+  // One order of entries for the exits and the save: the error display's keys.
+  if (errors) {
+    auto key = [errors](std::string_view control, int row, int subRow) {
+      return errors->GetControlScreenPosition(control, row, subRow);
+    };
+    exits.exit.positionKey = key;
+    if (save_) save_->positionKey = key;
+  }
   lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
 }
 

@@ -2,6 +2,7 @@
 // form, its enter and exit events through the form's own handling.
 #include <gtest/gtest.h>
 
+#include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/form/tests/form_fixture.h"
 
 namespace claims::institutional::field_exit {
@@ -27,6 +28,8 @@ class FormFieldExit : public form::testing_support::FormTest {
     t.ReplaceMemo("MESSAGE", "Procedure Code Is Bad");
     ASSERT_TRUE(t.AppendEnd());
     t.Close();
+    // The claim's LOB is a defined one, so leaving it finds nothing.
+    ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MA"}});
     addClaim(1, {{"C_LOB", "MA"}});
     lineRecNo = addRow("BCLINES", {{"CLAIM", "1"}, {"LINE", "1"}, {"L_REVCD", "0450"}, {"L_HCPCS", "99213"}});
   }
@@ -59,6 +62,16 @@ TEST_F(FormFieldExit, TheGridPadsTheCodeAndAnErrorKeepsTheFocusOnce) {
   EXPECT_EQ(stored("BCLINES", lineRecNo, "L_HCPCS"), "BAD");
   view->setFocus("Mod11");
   EXPECT_EQ(view->activeControl(), "Mod11");
+}
+
+TEST_F(FormFieldExit, LeavingTheLobRunsTheFormsOwnChecks) {
+  Open();
+  view->showPage("tabPatient");
+  Type("LOB", "ZZ", "PCN");
+  EXPECT_EQ(view->activeControl(), "LOB");
+  EXPECT_EQ(view->value("lblErrorMessage"), "Invalid LOB");
+  Type("LOB", "MA", "PCN");
+  EXPECT_EQ(view->activeControl(), "PCN");
 }
 
 TEST_F(FormFieldExit, AChangedLineUpdatesTheTotalUnitsOnTheForm) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "claims/document/testing/lob_control_file.h"
 #include "claims/framework/headless_form_view.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/claim_form_1500.h"
@@ -38,18 +39,10 @@ class FormTest : public DocumentTest {
     DocumentTest::TearDown();
   }
 
-  // bslob.ctl: code in 1-3, name in 23-42, the line maximum in 82-85.
   void writeLobs(const std::vector<Lob>& lobs) {
-    std::ofstream out(data + "bslob.ctl", std::ios::binary);
-    for (const Lob& l : lobs) {
-      std::string line(85, ' ');
-      line.replace(0, std::string(l.code).size(), l.code);
-      line.replace(22, 8, "LOB NAME");
-      const std::string n = std::to_string(l.maxLines);
-      line.replace(85 - n.size(), n.size(), n);
-      out << line << "\r\n";
-    }
-    common::ResetLobInfoCaches();
+    std::vector<::claims::document::testing_support::LobLine> lines;
+    for (const Lob& l : lobs) lines.push_back({l.code, l.maxLines});
+    ::claims::document::testing_support::WriteLobControlFile(data, false, lines);
   }
 
   void make() {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 
+#include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/framework/cycle/claim_kind.h"
@@ -93,6 +95,7 @@ TEST_F(ClaimFormWindow, EveryPageAndSubPageIsDrawn) {
 
 TEST_F(ClaimFormWindow, ANewClaimKeyedAndSavedByKeyboardAlone) {
   form->logic().document().lobMenu = {"MCR Medicare", "MCD Medicaid"};
+  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}, {"MCD"}});
   headerTable.DataBaseName = core::kMainDataBaseName;
   headerTable.SetFileAlias("BCCLAIM");
   headerTable.Open();
