@@ -373,9 +373,11 @@ void AddPayerPage(ControlTable& t) {
     p.linked("EmpName" + k, "Employer", "CP_ENAME" + row, ControlClass::Edit, Tag(g, lkNone));
     p.button(n == 1 ? "BtnClearPrimaryPayer" : n == 2 ? "BtnClearSecondaryPayer" : "BtnClearTertiaryPayer",
              "Clear Payer");
-    p.hidden("PayerLOB" + k, "CP_PAYLOB" + row).tag = Tag(g, lkNone);
-    p.hidden("ProvRec" + k, "CP_PROVREC" + row, ControlClass::NumEdit).tag = Tag(g, lkNone);
-    p.hidden("ProvNPI" + k, "CP_PROVNPI" + row).tag = Tag(g, lkNone);
+    // The LOB and the provider record and NPI are extended fields of the
+    // payer (groups 24-26), so a hidden LOB alone does not make a payer.
+    p.hidden("PayerLOB" + k, "CP_PAYLOB" + row).tag = Tag(g + 3, lkNone);
+    p.hidden("ProvRec" + k, "CP_PROVREC" + row, ControlClass::NumEdit).tag = Tag(g + 3, lkNone);
+    p.hidden("ProvNPI" + k, "CP_PROVNPI" + row).tag = Tag(g + 3, lkNone);
     p.skipRows(1);
   }
 }
@@ -579,6 +581,10 @@ void AddExtendedGeneralPages(ControlTable& t) {
   p.field("NPIExempt", "NPI Exempt", "C_NPIEXPT");
   p.field("PCMethod", "Code Method", "C_CDMETHOD");
   p.newRow();
+  // The home-health trigger stays outside the tab it shows, and outside its
+  // group, which the trigger's "N" empties.
+  p.field("AnsiHHTrig", "H.H. CR6?", "C_HHTRIGR");
+  p.newRow();
   t.add({.name = "MemoComments", .cls = ControlClass::Memo, .parent = "tabExtPatient", .tabOrder = kNext,
          .place = {p.row(), 1, 2, 6}, .fieldName = "C_REMARKS", .handlers = kData});
 
@@ -603,15 +609,12 @@ void AddExtendedGeneralPages(ControlTable& t) {
 void AddHomeHealthPage(ControlTable& t) {
   PageLayout p(t, "tabHomeHealth");
   const Flags future{.future = true};
-  p.label("lblHHTrigger", "H.H. CR6?");
-  p.field("AnsiHHTrig", "", "C_HHTRIGR", ControlClass::Edit, Tag(31, lkNone));
-  p.newRow();
-  p.field("HHStartOfCare", "Start of Care", "C_SOC", ControlClass::DateEdit, Tag(31, lkNone));
+  p.field("hhStartOfCare", "Start of Care", "C_SOC", ControlClass::DateEdit, Tag(31, lkNone));
   p.field("HHCertFrom", "Cert. From", "C_CERTFR", ControlClass::DateEdit, Tag(31, lkNone, future));
   p.field("HHCertThru", "Cert. To", "C_CERTTO", ControlClass::DateEdit, Tag(31, lkNone, future));
   p.field("HHVerbalSOC", "Verbal SOC", "C_VERBSOC", ControlClass::DateEdit, Tag(31, lkNone, future));
   p.newRow();
-  p.field("HHPrognosis", "Prognosis", "C_PRGNOSIS", ControlClass::Edit, Tag(31, lkNone));
+  p.field("hhPrognosis", "Prognosis", "C_PRGNOSIS", ControlClass::Edit, Tag(31, lkNone));
   p.field("HHLastSeen", "Last Seen", "C_PHYLSAW", ControlClass::DateEdit, Tag(31, lkNone));
   p.field("HHAdmitted", "HH Admit", "C_ADMITHH", ControlClass::DateEdit, Tag(31, lkNone));
   p.field("HHDischarged", "HH Discharge", "C_DSCHRGHH", ControlClass::DateEdit, Tag(31, lkNone));

@@ -28,6 +28,8 @@ TEST(InstitutionalClaimControls, NinePagesWithTheirSubPagesInOrder) {
   EXPECT_EQ(PageControlOf("tabLineCOB"), "PageControlLines");
   EXPECT_EQ(PageControlOf("tabPayerExtTertiary"), "PageControlExtPayer");
   EXPECT_EQ(PageControlOf("tabHomeHealth"), "PageControl1");
+  // The trigger that shows the Home Health tab is not on it.
+  EXPECT_NE(T().find("AnsiHHTrig")->parent, "tabHomeHealth");
 }
 
 // Bindings and tags other units key on.
@@ -48,6 +50,11 @@ TEST(InstitutionalClaimControls, BindingsAndTagsOfTheNamedControls) {
       {"ClmPwkType", "RE_PWRTC(1),PWC", 400, 0}, {"ClmNoteNarrative", "RE_NRTVA(1),NKC", 420, 0},
       {"AttPhysID", "ID_ID(1),ATTC", 440, 17}, {"LinePwkACN3", "RE_NRTVA(3),PWL", 322, 0},
       {"PatPhone", "C_PATPHONE", 0, 0}, {"FLMemo38", "C_FL38", 0, 0}, {"TotalUnitsDays", "C_TOTUNITS", 0, 0},
+      // The hidden LOB and provider fields are extended payer fields, not
+      // the main group that tells whether a payer is there.
+      {"PayerLOB1", "CP_PAYLOB(1)", 24, 0}, {"ProvRec2", "CP_PROVREC(2)", 25, 0}, {"ProvNPI3", "CP_PROVNPI(3)", 26, 0},
+      // The home-health trigger is outside the group its "N" empties.
+      {"AnsiHHTrig", "C_HHTRIGR", 0, 0}, {"hhStartOfCare", "C_SOC", 31, 0}, {"hhPrognosis", "C_PRGNOSIS", 31, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
