@@ -189,6 +189,13 @@ void ProfessionalClaimForm::HookControls() {
     if (busy && ctx_.hooks.recalculateClaimTotals) ctx_.hooks.recalculateClaimTotals(true);
   });
   binder.Attach("BtnSave", ControlEvent::Click, [this](std::string_view) {
+    // Focus first: the field being left runs its exit, and a field whose
+    // exit keeps the focus (an error shown the first time) stops the save.
+    if (view_.activeControl() != "BtnSave") {
+      view_.setFocus("BtnSave");
+      ui_.processPendingMessages();
+      if (view_.activeControl() != "BtnSave") return;
+    }
     if (ctx_.hooks.save && ctx_.hooks.save(SaveRequest{})) {
       saved_ = true;
       Close();

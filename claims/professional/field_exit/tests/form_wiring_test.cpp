@@ -55,6 +55,25 @@ TEST_F(FormFieldExit, AnErrorPullsTheFocusBackOnceAndTheValueIsStored) {
   EXPECT_EQ(view->activeControl(), "ProcCode2");
 }
 
+TEST_F(FormFieldExit, SaveClickedInAFieldInErrorStoresItBeforeTheSave) {
+  ASSERT_TRUE(openExisting({{"C_LOB", "MB"}}, {{"BSLINES", Line(1)}}));
+  form->FormActivate();
+  view->showPage(form::kLineItemsPage);
+  const long line = recNos.back();
+  std::vector<std::string> storedAtSave;
+  form->context().hooks.save = [&](const form::SaveRequest&) {
+    form->document().tables.lines.Flush();
+    storedAtSave.push_back(stored("BSLINES", line, "L_HCPCS"));
+    return false;
+  };
+  type("ProcCode1", "BAD");
+  // The click moves the focus to Save first, so the field's exit runs and
+  // stores without pulling the focus back; then the save runs once.
+  form->ControlEvent("BtnSave", framework::ControlEvent::Click);
+  EXPECT_EQ(storedAtSave, std::vector<std::string>{"BAD"});
+  EXPECT_EQ(view->activeControl(), "BtnSave");
+}
+
 TEST_F(FormFieldExit, AReadOnlyClaimWritesNothing) {
   ASSERT_TRUE(openExisting({{"C_LOB", "MB"}}, {{"BSLINES", Line(1)}}, true));
   form->FormActivate();
