@@ -271,6 +271,10 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   doc_.gate.Open(session.ReadOnly, session.UseListTable);
   ctx_.payerSlots = {};
 
+  // The buttons start out of edit mode (the preparation puts an unfinished
+  // claim into it), before the read-only notice, which leaving edit mode
+  // would clear with the messages.
+  if (ctx_.hooks.editStatusChanged) ctx_.hooks.editStatusChanged(false);
   view_.setValue("lblErrorMessage", session.ReadOnly ? kReadOnlyMessage : "");
   for (const char* page : kCobPages) view_.setVisible(page, false);
 
@@ -308,7 +312,6 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
     return false;
   }
   if (!session.ExistingClaim) session.ClaimNumber = doc_.claim;
-
   // Both kinds of claim.
   if (ctx_.hooks.applyLobLineLimit) {
     ctx_.hooks.applyLobLineLimit();
@@ -480,7 +483,13 @@ void InstitutionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool kee
 
 void InstitutionalClaimForm::StartEdit() {
   if (doc_.loading || ctx_.readOnly) return;
-  editing_ = true;
+  setEditing(true);
+}
+
+void InstitutionalClaimForm::setEditing(bool on) {
+  if (editing_ == on) return;
+  editing_ = on;
+  if (ctx_.hooks.editStatusChanged) ctx_.hooks.editStatusChanged(on);
 }
 
 void InstitutionalClaimForm::ActivateMasterPanel() {
@@ -674,7 +683,7 @@ bool InstitutionalClaimForm::FormCloseQuery() {
     } else if (session_) {
       session_->Cancelled = true;
     }
-    if (accept) editing_ = false;
+    if (accept) setEditing(false);
   }
   if (accept) {
     trace("FormCloseQuery: Calling CleanUpClaimTables()");
@@ -1135,7 +1144,7 @@ void InstitutionalClaimForm::BtnSaveClick() {
   }
   const bool saved = ctx_.hooks.save && ctx_.hooks.save(request);
   if (saved) {
-    editing_ = false;
+    setEditing(false);
     if (session_) session_->Saved = true;
     if (window.close) window.close();
   }
@@ -1197,7 +1206,7 @@ void InstitutionalClaimForm::ButtonClick(std::string_view button) {
   }
   if (b == "BtnSaveWithErrors") {
     if (ctx_.hooks.saveWith && ctx_.hooks.saveWith(b)) {
-      editing_ = false;
+      setEditing(false);
       if (session_) session_->Saved = true;
       if (window.close) window.close();
     }

@@ -76,6 +76,8 @@ class InstitutionalClaimForm {
   // The master panel over the header.
   bool editing() const { return editing_; }
   void StartEdit();
+  // Edit mode on or off, telling the hook when it changes.
+  void setEditing(bool on);
   void ActivateMasterPanel();
   // The header controls stored into the header record and written; false
   // with problem set when a control's text was refused.

@@ -59,6 +59,9 @@ struct InstitutionalFormHooks {
   std::function<void()> showErrorList;
   // Runs the field lookup of a control (F2, the pop-up menu).
   std::function<void(std::string_view control)> runFieldLookup;
+  // The master panel entered or left edit mode: the Save and Close buttons
+  // follow, and leaving it ends a validation run's list and flashing.
+  std::function<void(bool editing)> editStatusChanged;
 
   // The COB frames: emptied for a new claim, read-only with the form, and
   // their linked controls filled.

@@ -945,6 +945,10 @@ void RegisterInstitutionalSave(form::InstitutionalFormContext& context, Institut
     return save.Save({.saveWithErrors = true});
   };
   context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
+  context.hooks.editStatusChanged = [&save, &context](bool editing) {
+    const ::claims::save::EditStatusButtons buttons = save.EditStatusChange(editing);
+    if (context.view.hasControl("BtnClose")) context.view.setValue("BtnClose", buttons.closeCaption);
+  };
 }
 
 std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::InstitutionalFormContext& context) {
@@ -971,6 +975,10 @@ std::shared_ptr<InstitutionalClaimSave> RegisterInstitutionalSave(form::Institut
     return s.Save({.saveWithErrors = true});
   };
   context.hooks.cancel = [owned] { return owned->save->CancelButtonClick(false); };
+  context.hooks.editStatusChanged = [owned, &context](bool editing) {
+    const ::claims::save::EditStatusButtons buttons = owned->save->EditStatusChange(editing);
+    if (context.view.hasControl("BtnClose")) context.view.setValue("BtnClose", buttons.closeCaption);
+  };
   return {owned, owned->save.get()};
 }
 

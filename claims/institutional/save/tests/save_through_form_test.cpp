@@ -34,6 +34,18 @@ class SaveThroughForm : public form::testing_support::FormTest {
   long recNo = 0;
 };
 
+TEST_F(SaveThroughForm, SaveAndCloseFollowTheEditMode) {
+  recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"STATUS", "CLN"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  // A clean claim opens without edit mode: nothing to save yet.
+  EXPECT_FALSE(view->enabled("BtnSave"));
+  EXPECT_EQ(view->value("BtnClose"), "&Close");
+  view->setValue("PatLName", "OKAFOR");
+  form->ControlChange("PatLName");
+  EXPECT_TRUE(view->enabled("BtnSave"));
+  EXPECT_EQ(view->value("BtnClose"), "&Cancel");
+}
+
 TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
   AddRule({"BCCLAIM", "C_TOB", 'F', "C_TOB='111'", "Bad type of bill"});
   recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"C_PCN", "P88"}});
