@@ -167,10 +167,32 @@ void InstitutionalClaimForm::RegisterHandlers() {
       context, {.fieldExit = [this](std::string_view control) { field_exit::StoreAndEditOnExit(ctx_, control); },
                 .fillClaimFromPatient = [this](const auto& p) { FillClaimFromPatient(p); },
                 .setClaimCobActive = [this](bool on) { SetClaimCobActive(on, true); }});
-  lookups::RegisterInstitutionalLookups(context, {.fillPatient = [this] { FillClaimFromPatient(ctx_.patientSelection); },
-                                                  .fillPhysician = [this](const std::string& control) {
-                                                    FillClaimFromPhysician(ctx_.physicianSelection, control);
-                                                  }});
+  std::shared_ptr<lookups::InstitutionalLookupHandlers> lookupHandlers = lookups::RegisterInstitutionalLookups(
+      context, {.fillPatient = [this] { FillClaimFromPatient(ctx_.patientSelection); },
+                .fillPhysician = [this](const std::string& control) {
+                  FillClaimFromPhysician(ctx_.physicianSelection, control);
+                }});
+  // The mapping chooser's uses of this edit go into the save's usage
+  // statistic, whichever button saves.
+  if (claimSave && lookupHandlers) {
+    auto syncChooserCount = [weakSave = std::weak_ptr(claimSave), weakLookups = std::weak_ptr(lookupHandlers)] {
+      const auto s = weakSave.lock();
+      const auto l = weakLookups.lock();
+      if (s && l) s->gemCount = l->host.state.gemChooserCount;
+    };
+    if (auto save = context.hooks.save) {
+      context.hooks.save = [save, syncChooserCount](const SaveRequest& request) {
+        syncChooserCount();
+        return save(request);
+      };
+    }
+    if (auto saveWith = context.hooks.saveWith) {
+      context.hooks.saveWith = [saveWith, syncChooserCount](std::string_view button) {
+        syncChooserCount();
+        return saveWith(button);
+      };
+    }
+  }
 }
 
 void InstitutionalClaimForm::trace(std::string_view line) const {
@@ -655,6 +677,11 @@ void InstitutionalClaimForm::FormActivate() {
     }
     rememberedPcn_ = view_.value("PCN");
     ctx_.payerSlots = {};
+    // A new edit: no ICD lookup or check yet, no chooser use counted.
+    if (const auto l = lookups::LookupHandlersOf(ctx_)) {
+      l->host.state.lastIcdVersion = 0;
+      l->host.state.gemChooserCount = 0;
+    }
     presenter_.UpdateSaveWithErrorsButton();
     {
       framework::FlagScope activating(activating_);

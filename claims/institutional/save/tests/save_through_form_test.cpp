@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "claims/institutional/form/tests/form_fixture.h"
+#include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/save/tests/reference_tables_fixture.h"
 
 namespace claims::institutional::save {
@@ -44,6 +45,33 @@ TEST_F(SaveThroughForm, SaveAndCloseFollowTheEditMode) {
   form->ControlChange("PatLName");
   EXPECT_TRUE(view->enabled("BtnSave"));
   EXPECT_EQ(view->value("BtnClose"), "&Cancel");
+}
+
+TEST_F(SaveThroughForm, TheChoosersUsesOfThisEditReachTheUsageStatistic) {
+  CreateTables({"Usage Statistics"});
+  core::settings().EnableAdvancedStatistics = true;
+  recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"C_PCN", "P88"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"},
+                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}});
+  addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_TOTCHGS", "10"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  form->FormActivate();
+  const auto lookups = lookups::LookupHandlersOf(form->context());
+  ASSERT_NE(lookups, nullptr);
+  // Two mapping choices made by the lookups while the claim was keyed.
+  lookups->host.state.gemChooserCount = 2;
+  view->setValue("TotalTotChgs", "10.00");
+  form->BtnSaveClick();
+  core::settings().EnableAdvancedStatistics = false;
+  ASSERT_TRUE(session.Saved);
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias("STATDATA");
+  t.Open();
+  ASSERT_EQ(t.RecCount(), 1);
+  t.Go(1);
+  EXPECT_EQ(t.FieldAsString("SD_CLMTYP"), "I");
+  EXPECT_EQ(t.FieldAsInteger("SD_COUNT1"), 2);
 }
 
 TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
