@@ -31,6 +31,11 @@ struct RememberedHeader {
   std::string payerId, lob, payerSeq, media;
 };
 
+// The row kinds of a binding, as the LinkedField prefix table numbers them.
+namespace row_kind {
+enum : int { kHeader = 1, kPayer, kLine, kCode, kCob, kSvd, kRecurring, kName, kRefId };
+}  // namespace row_kind
+
 class InstitutionalDocument {
  public:
   InstitutionalDocument(core::Core& core, platform::UserInteraction& interaction);
@@ -73,9 +78,10 @@ class InstitutionalDocument {
   bool DeleteServiceLine(int line);
 
   // The current binding and the row writers. Row kinds follow the prefix
-  // table: 1 header, 2 payer, 3 line, 4 code, 5 COB, 6 SVD, 7 recurring,
-  // 8 name, 9 reference ID.
+  // table (RowKind).
   framework::LinkedBinding binding;
+  // The table that holds rows of a kind; nullptr for an unknown kind.
+  dbaccess::TCBTable* TableOfKind(int kind);
   void ParseLinkedField(std::string_view control, std::string_view linkedField);
   // Positions and locks the binding's row, appending it (with its owner
   // rows) when allowAppend and the claim takes writes.

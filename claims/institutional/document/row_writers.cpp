@@ -17,7 +17,7 @@ using dbaccess::TCBTable;
 
 namespace {
 
-enum Kind { kHeader = 1, kPayer, kLine, kCode, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace row_kind;
 
 struct Wording {
   const char* append;
@@ -436,6 +436,21 @@ bool InstitutionalDocument::StoreControlToRow(std::string_view control, std::str
       break;
   }
   return true;
+}
+
+dbaccess::TCBTable* InstitutionalDocument::TableOfKind(int kind) {
+  switch (kind) {
+    case kHeader: return header;
+    case kPayer: return &tables.payers;
+    case kLine: return &tables.lines;
+    case kCode: return &tables.codes;
+    case kCob: return &tables.cob;
+    case kSvd: return &tables.lineCob;
+    case kRecurring: return &tables.recurring;
+    case kName: return &tables.names;
+    case kRefId: return &tables.refIds;
+    default: return nullptr;
+  }
 }
 
 }  // namespace claims::institutional::document

@@ -12,7 +12,7 @@ namespace claims::institutional::field_exit {
 
 namespace {
 
-enum Kind { kHeader = 1, kPayer, kLine, kCode, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace document::row_kind;
 
 bool IsSvdRowGroup(int group) { return group >= 300 && group <= 302; }
 
@@ -176,21 +176,7 @@ int InstitutionalFieldExit::LocalChecks(std::string_view control, const ExitIden
   return runLocalFieldChecks(control, identity.rowKeyA, identity.rowKeyB, messages, fatalList);
 }
 
-dbaccess::TCBTable* InstitutionalFieldExit::TableOf(int kind) {
-  document::ClaimTables& t = form_.document.tables;
-  switch (kind) {
-    case kHeader: return form_.document.header;
-    case kPayer: return &t.payers;
-    case kLine: return &t.lines;
-    case kCode: return &t.codes;
-    case kCob: return &t.cob;
-    case kSvd: return &t.lineCob;
-    case kRecurring: return &t.recurring;
-    case kName: return &t.names;
-    case kRefId: return &t.refIds;
-    default: return nullptr;
-  }
-}
+dbaccess::TCBTable* InstitutionalFieldExit::TableOf(int kind) { return form_.document.TableOfKind(kind); }
 
 std::uint8_t InstitutionalFieldExit::FieldEdits(std::string_view, int count, std::string& messages,
                                                 std::string& fatalList) {

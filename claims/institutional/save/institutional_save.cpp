@@ -29,7 +29,7 @@ using framework::ControlSpec;
 namespace {
 
 // Binding kinds of the institutional prefix table.
-enum Kind { kHeader = 1, kPayer, kLine, kCode, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace document::row_kind;
 
 constexpr int kHomeHealthGroup = 31;
 constexpr int kPayerGroup = 21;  // 21-23
@@ -205,31 +205,7 @@ void InstitutionalClaimSave::BuildControlLists() {
   }
 }
 
-dbaccess::TCBTable* InstitutionalClaimSave::BoundTable() const {
-  document::ClaimTables& t = doc_.tables;
-  switch (doc_.binding.tableCode) {
-    case kHeader:
-      return doc_.header;
-    case kPayer:
-      return &t.payers;
-    case kLine:
-      return &t.lines;
-    case kCode:
-      return &t.codes;
-    case kCob:
-      return &t.cob;
-    case kSvd:
-      return &t.lineCob;
-    case kRecurring:
-      return &t.recurring;
-    case kName:
-      return &t.names;
-    case kRefId:
-      return &t.refIds;
-    default:
-      return nullptr;
-  }
-}
+dbaccess::TCBTable* InstitutionalClaimSave::BoundTable() const { return doc_.TableOfKind(doc_.binding.tableCode); }
 
 bool InstitutionalClaimSave::PositionRow(const ControlSpec& control, std::optional<int> row, bool append) {
   const std::string lf = cs::ControlIsBound(control) ? control.fieldName : framework::BindingText(control);

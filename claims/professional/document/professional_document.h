@@ -30,6 +30,11 @@ struct RememberedHeader {
   std::string payerId, lob, payerSeq, media;
 };
 
+// The row kinds of a binding, as the LinkedField prefix table numbers them.
+namespace row_kind {
+enum : int { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
+}  // namespace row_kind
+
 class ProfessionalDocument {
  public:
   ProfessionalDocument(core::Core& core, platform::UserInteraction& interaction);
@@ -62,9 +67,10 @@ class ProfessionalDocument {
   bool LoadClaim();
 
   // The current binding and the row writers. Row kinds follow the prefix
-  // table: 1 header, 2 payer, 3 line, 4 extended line, 5 attachment, 6 CMN,
-  // 7 COB, 8 SVD, 9 recurring, 10 name, 11 reference ID.
+  // table (RowKind).
   framework::LinkedBinding binding;
+  // The table that holds rows of a kind; nullptr for an unknown kind.
+  dbaccess::TCBTable* TableOfKind(int kind);
   int currentLine = -1;  // 0-based; -1 none
   int currentSvd = -1;
   void ParseLinkedField(std::string_view control, std::string_view linkedField);

@@ -12,7 +12,7 @@ using dbaccess::TCBTable;
 
 namespace {
 
-enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace row_kind;
 
 bool Assign(DATA4 d, const char* field, long value) { return f4assignLong(d4field(d, field), value) == 0; }
 bool Assign(DATA4 d, const char* field, std::string_view value) {
@@ -401,6 +401,23 @@ void ProfessionalDocument::Refresh(TCBTable& t) {
     }
     default:
       break;
+  }
+}
+
+dbaccess::TCBTable* ProfessionalDocument::TableOfKind(int kind) {
+  switch (kind) {
+    case kHeader: return header;
+    case kPayer: return &tables.payers;
+    case kLine: return &tables.lines;
+    case kLineExt: return &tables.lineExt;
+    case kAttach: return &tables.attach;
+    case kCmn: return &tables.cmn;
+    case kCob: return &tables.cob;
+    case kSvd: return &tables.lineCob;
+    case kRecurring: return &tables.recurring;
+    case kName: return &tables.names;
+    case kRefId: return &tables.refIds;
+    default: return nullptr;
   }
 }
 

@@ -18,7 +18,7 @@ namespace claims::professional::field_exit {
 
 namespace {
 
-enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace document::row_kind;
 
 std::string Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -14,7 +14,7 @@ namespace claims::professional::field_exit {
 
 namespace {
 
-enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace document::row_kind;
 
 bool LineLevel(const document::RowType* type) {
   return type && (type->owner == document::RowOwner::Line || type->owner == document::RowOwner::Svd);
@@ -195,23 +195,7 @@ int ProfessionalFieldExit::LocalChecks(std::string_view control, const ExitIdent
   return checks.RunLocalFieldChecks(control, messages, fatalList, identity.rowKeyA, identity.rowKeyB);
 }
 
-dbaccess::TCBTable* ProfessionalFieldExit::TableOf(int kind) {
-  document::ClaimTables& t = form_.document.tables;
-  switch (kind) {
-    case kHeader: return form_.document.header;
-    case kPayer: return &t.payers;
-    case kLine: return &t.lines;
-    case kLineExt: return &t.lineExt;
-    case kAttach: return &t.attach;
-    case kCmn: return &t.cmn;
-    case kCob: return &t.cob;
-    case kSvd: return &t.lineCob;
-    case kRecurring: return &t.recurring;
-    case kName: return &t.names;
-    case kRefId: return &t.refIds;
-    default: return nullptr;
-  }
-}
+dbaccess::TCBTable* ProfessionalFieldExit::TableOf(int kind) { return form_.document.TableOfKind(kind); }
 
 std::uint8_t ProfessionalFieldExit::FieldEdits(std::string_view, int count, std::string& messages,
                                                std::string& fatalList) {

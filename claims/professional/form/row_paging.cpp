@@ -24,7 +24,9 @@ using framework::RowGroup;
 
 namespace {
 
-enum Kind { kLine = 3, kCob = 7, kSvd = 8 };
+using document::row_kind::kLine;
+using document::row_kind::kCob;
+using document::row_kind::kSvd;
 
 std::string Trim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);

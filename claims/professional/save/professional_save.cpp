@@ -32,7 +32,7 @@ using document::RowType;
 
 namespace {
 
-enum Kind { kHeader = 1, kPayer, kLine, kLineExt, kAttach, kCmn, kCob, kSvd, kRecurring, kName, kRefId };
+using namespace document::row_kind;
 
 constexpr int kExtendedLineGroup = 31;
 constexpr std::string_view kDiagVersionsControl = "DiagVS";
@@ -221,35 +221,7 @@ void ProfessionalClaimSave::Store(std::string_view control, bool append) {
   doc_.StoreControlToRow(control, framework::BindingText(*c), Value(control), append);
 }
 
-dbaccess::TCBTable* ProfessionalClaimSave::BoundTable() const {
-  document::ClaimTables& t = doc_.tables;
-  switch (doc_.binding.tableCode) {
-    case kHeader:
-      return doc_.header;
-    case kPayer:
-      return &t.payers;
-    case kLine:
-      return &t.lines;
-    case kLineExt:
-      return &t.lineExt;
-    case kAttach:
-      return &t.attach;
-    case kCmn:
-      return &t.cmn;
-    case kCob:
-      return &t.cob;
-    case kSvd:
-      return &t.lineCob;
-    case kRecurring:
-      return &t.recurring;
-    case kName:
-      return &t.names;
-    case kRefId:
-      return &t.refIds;
-    default:
-      return nullptr;
-  }
-}
+dbaccess::TCBTable* ProfessionalClaimSave::BoundTable() const { return doc_.TableOfKind(doc_.binding.tableCode); }
 
 bool ProfessionalClaimSave::Resolve(const ControlSpec& control, std::optional<int> row, bool create) {
   if (cs::ControlIsBound(control)) {
