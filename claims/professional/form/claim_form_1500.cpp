@@ -12,6 +12,7 @@
 #include "claims/framework/typed_store.h"
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/field_exit/register_field_exit.h"
+#include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/professional/save/professional_save.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
@@ -175,6 +176,18 @@ void ProfessionalClaimForm::FormCreate() {
     if (save_) save_->positionKey = key;
   }
   lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
+  // The keyboard commands, after the handlers whose lookups and line state they use.
+  keyboard::RegisterProfessionalKeyboard(
+      ctx_, table_, paging_, core_, ui_,
+      {.readOnly = [this] { return readOnly_; },
+       .useListTable = [this] { return useListTable_; },
+       .setDataControlsReadOnly = [this](bool on) { DataControlsReadOnly(on); },
+       .setCobFramesReadOnly = [this](bool on) { SetCobFramesReadOnly(on); },
+       .close = [this] { ControlEvent("BtnCancel", ControlEvent::Click); },
+       .exitsSuspended = [this] { return firstActivateExits_; },
+       .closing = [this] { return closing_; },
+       .loadingClaim = [this] { return doc_.loading; }},
+      errors ? errors->TabHooks() : framework::ErrorPresenter::TabToErrorHooks{});
 }
 
 void ProfessionalClaimForm::HookControls() {
@@ -223,11 +236,13 @@ void ProfessionalClaimForm::HookControls() {
 
 void ProfessionalClaimForm::ControlEvent(std::string_view control, framework::ControlEvent event) {
   const bool ran = ctx_.handlers.Run(control, event);
-  if (ran || event == ControlEvent::Enter || event == ControlEvent::Click) return;
   const ControlSpec* c = table_.find(control);
-  if (!c || !(IsEditClass(c->cls) || c->cls == ControlClass::Memo)) return;
-  if (event == ControlEvent::Exit && IsEditClass(c->cls) && ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(control);
-  if (event == ControlEvent::Change && ctx_.hooks.controlChanged) ctx_.hooks.controlChanged(control);
+  const bool data = c && (IsEditClass(c->cls) || c->cls == ControlClass::Memo);
+  if (!ran && data && event == ControlEvent::Exit && IsEditClass(c->cls) && ctx_.hooks.fieldExit)
+    ctx_.hooks.fieldExit(control);
+  if (!ran && data && event == ControlEvent::Change && ctx_.hooks.controlChanged) ctx_.hooks.controlChanged(control);
+  // A bound edit typed full moves on.
+  if (data && event == ControlEvent::Change && ctx_.hooks.autoAdvanceFullField) ctx_.hooks.autoAdvanceFullField(control);
 }
 
 // Session preparation.

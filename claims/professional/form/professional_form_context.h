@@ -98,6 +98,11 @@ struct ProfessionalFormHooks {
   // being edited); true when the edit was abandoned.
   std::function<bool()> cancel;
   std::function<void()> showErrorList;
+
+  // Keyboard commands: the form's key preview (true when the key goes no
+  // further), and the automatic advance after a bound control changed.
+  std::function<bool(framework::FormKey key)> formShortCut;
+  std::function<void(std::string_view control)> autoAdvanceFullField;
 };
 
 struct ProfessionalFormContext : framework::ClaimFormContext {

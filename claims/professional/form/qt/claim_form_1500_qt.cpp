@@ -1,5 +1,7 @@
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +15,9 @@
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
+#include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
+#include "core/gui/form_controls.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
@@ -181,6 +185,28 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
     save->setDefault(true);
   if (auto* paper = qobject_cast<QLabel*>(view_->widget("lblPaperClaim")))
     paper->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  // The keyboard commands see every key first; the window lends them its
+  // clipboard, the widgets' boxes and the auto-tab test of a widget.
+  focus_->events().setKeyPreview(true);
+  focus_->events().setOnKeyDown([this](QKeyEvent& e) {
+    const auto& shortcut = logic_->context().hooks.formShortCut;
+    return shortcut && shortcut(framework::qt::FormKeyOf(e));
+  });
+  if (keyboard::ProfessionalKeyboard* keys = keyboard::RegisteredKeyboard(logic_->context())) {
+    keys->ports.setClipboardText = [](const std::string& text) {
+      QApplication::clipboard()->setText(QString::fromStdString(text));
+    };
+    keys->ports.box = [this](std::string_view control) {
+      QWidget* w = view_->widget(control);
+      if (!w) return framework::ControlBox{};
+      const QRect r = w->geometry();
+      return framework::ControlBox{r.x(), r.y(), r.width(), r.height()};
+    };
+    keys->ports.shouldAutoTab = [this](std::string_view control) {
+      QWidget* w = view_->widget(control);
+      return w && core::gui::ShouldAutoTab(w);
+    };
+  }
   resize(1180, 760);
 }
 

@@ -1,0 +1,119 @@
+// The Tab key on the professional claim form over a loaded claim: the line
+// grid pages at its edges, empty groups are jumped over, and the error walk
+// and the settings come first as they should.
+#include <gtest/gtest.h>
+
+#include "claims/professional/keyboard/tests/keyboard_fixture.h"
+
+namespace claims::professional::keyboard {
+namespace {
+
+using namespace testing_support;
+
+TEST_F(KeyboardTest, TabFromTheLastRowScrollsTheGridAndLandsInTheNewRow) {
+  ASSERT_TRUE(openWithLines(8));
+  onLines("RendPhys6");
+  EXPECT_FALSE(press(vkTab));
+  EXPECT_EQ(view->activeControl(), "ServDateFrom6");
+  EXPECT_EQ(form->paging().lineTop(), 1);
+  EXPECT_EQ(shown("lblLN6"), "7");
+  // Shift+Tab from the first row pages back while lines are hidden above.
+  onLines("ServDateFrom1");
+  press(vkTab, ssShift);
+  EXPECT_EQ(view->activeControl(), "RendPhys1");
+  EXPECT_EQ(form->paging().lineTop(), 0);
+  // At the top it moves the normal way.
+  onLines("ServDateFrom1");
+  press(vkTab, ssShift);
+  EXPECT_NE(view->activeControl(), "RendPhys1");
+  EXPECT_EQ(form->paging().lineTop(), 0);
+}
+
+struct GroupCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> texts;  // set before the key
+  const char* from;
+  unsigned shift;
+  const char* lands;
+};
+
+class TabGroups : public KeyboardTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(TabGroups, TabJumpsOverTheEmptyRestOfAGroup) {
+  const GroupCase& k = GetParam();
+  ASSERT_TRUE(openWithLines(2));
+  for (const auto& [control, text] : k.texts) view->setValue(control, text);
+  const std::string from = k.from;
+  view->showPage(from.rfind("DiagCode", 0) == 0 ? "tabPatient" : "tabLineItems");
+  ASSERT_TRUE(view->setFocus(from));
+  press(vkTab, k.shift);
+  EXPECT_EQ(view->activeControl(), k.lands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabGroups,
+    ::testing::Values(
+        GroupCase{"EmptyDiagnosesGoToTheLines", {{"DiagCode1", "I10"}}, "DiagCode3", ssNone, "ServDateFrom1"},
+        GroupCase{"AFilledDiagnosisBelowMovesOn", {{"DiagCode6", "E119"}}, "DiagCode3", ssNone, "DiagCode4"},
+        GroupCase{"ACodeNineToTwelveMovesOn", {{"DiagCode10", "E119"}}, "DiagCode3", ssNone, "DiagCode4"},
+        GroupCase{"AFilledDiagnosisItselfMovesOn", {{"DiagCode3", "E119"}}, "DiagCode3", ssNone, "DiagCode4"},
+        GroupCase{"ShiftTabNeverJumps", {}, "DiagCode3", ssShift, "DiagCode2"},
+        GroupCase{"AnEmptyLineGoesToTheTotals", {}, "ServDateFrom4", ssNone, "TotalTotChgs"},
+        GroupCase{"ALineWithDataMovesOn", {{"ServDateFrom2", ""}}, "ServDateFrom2", ssNone, "ServDateThru2"},
+        GroupCase{"AFromDateMovesOn", {}, "ServDateFrom1", ssNone, "ServDateThru1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, WithTabGroupsOffOnlyThePagingRemains) {
+  ASSERT_TRUE(openWithLines(8));
+  keys().tab.enableTabControlGroups = false;
+  view->showPage("tabPatient");
+  view->setFocus("DiagCode3");
+  press(vkTab);
+  EXPECT_EQ(view->activeControl(), "DiagCode4");
+  onLines("RendPhys6");
+  press(vkTab);
+  EXPECT_EQ(view->activeControl(), "ServDateFrom6");
+  EXPECT_EQ(form->paging().lineTop(), 1);
+}
+
+TEST_F(KeyboardTest, WhileTheErrorFlashRunsTheErrorWalkTakesTheTab) {
+  ASSERT_TRUE(openWithLines(8));
+  ASSERT_NE(form->context().errors, nullptr);
+  form->context().errors->TabToErrorControls = true;
+  form->context().errors->StartErrorFlash();
+  onLines("RendPhys6");
+  press(vkTab);  // no error entries: the Tab goes its normal way, unpaged
+  EXPECT_EQ(form->paging().lineTop(), 0);
+  EXPECT_NE(view->activeControl(), "ServDateFrom6");
+  view->showPage("tabPatient");
+  view->setFocus("DiagCode3");
+  press(vkTab);
+  EXPECT_EQ(view->activeControl(), "DiagCode4");
+  form->context().errors->StopErrorFlash();
+}
+
+// The recurring groups' edges, with the rows their unit keeps.
+TEST_F(KeyboardTest, TheReferenceIdRowsPageBelowTheirLastRow) {
+  ASSERT_TRUE(openWithLines(1));
+  int displayed = 0;
+  std::string pending;
+  keys().ports.recurring.top = [&](GroupRef) { return displayed; };
+  const struct {
+    const char* control;
+    unsigned shift;
+    int row;
+    const char* target;  // "" for none
+  } cases[] = {{"RefPhysIDType", ssNone, 5, "RefPhysID"},   {"RefPhysIDType", ssNone, 6, ""},
+               {"RefPhysID", ssShift, 0, ""},               {"RefPhysID", ssShift, 3, "RefPhysIDType"},
+               {"LineRndProvIDPayerID", ssNone, 19, "LineRndProvID"}, {"LineRndProvIDPayerID", ssNone, 20, ""},
+               {"PayerInsRefNoType23", ssNone, 0, "PayerInsRefNo23"}, {"ClmPwkACN", ssNone, 0, "ClmPwkType"},
+               {"LineSvdLineRef2", ssNone, 0, ""}};
+  for (const auto& k : cases) {
+    displayed = k.row;
+    const auto t = keys().tab.RowPagingTarget(k.control, k.shift != ssNone);
+    EXPECT_EQ(t ? t->control : std::string(), k.target) << k.control << " at row " << k.row;
+  }
+}
+
+}  // namespace
+}  // namespace claims::professional::keyboard
