@@ -44,6 +44,10 @@ ProfessionalKeyboard& RegisterProfessionalKeyboard(form::ProfessionalFormContext
     lookups::ProfessionalEntryHandlers* h = lookups::RegisteredEntryHandlers(*ctx);
     if (h && h->ports.returnFromAutoJump) h->ports.returnFromAutoJump();
   };
+  p.attachments.autoFillCertificationNumbers = [ctx](int line) {
+    lookups::ProfessionalEntryHandlers* h = lookups::RegisteredEntryHandlers(*ctx);
+    if (h && h->ports.autoFillCertificationNumbers) h->ports.autoFillCertificationNumbers(line);
+  };
   p.anyDiagCode9To12Filled = [ctx] {
     lookups::ProfessionalEntryHandlers* h = lookups::RegisteredEntryHandlers(*ctx);
     return h && h->diagnoses.AnyDiagCode9To12Filled();
