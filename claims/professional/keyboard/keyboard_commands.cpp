@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "claims/framework/field_token.h"
 #include "claims/professional/form/form_controls.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
@@ -28,33 +29,7 @@ constexpr std::array<std::string_view, 12> kKeptReadOnly = {"LOB",      "BillPro
                                                             "PhysGrpNo", "CobInd",        "PayerID1", "InsID1",
                                                             "PayerID2", "InsID2",         "PayerID3", "InsID3"};
 
-struct Prefix {
-  std::string_view prefix, table;
-};
-constexpr std::array<Prefix, 11> kTableTokens = {{{"C", "BSCLAIM"},
-                                                  {"CP", "BSCPAYER"},
-                                                  {"L", "BSLINES"},
-                                                  {"LA", "BSLINESA"},
-                                                  {"A", "BSATTACH"},
-                                                  {"D", "BSATTCHD"},
-                                                  {"CO", "BSCOB"},
-                                                  {"LC", "BSLINESC"},
-                                                  {"RE", "BSRECRN"},
-                                                  {"NM", "BSRECNM"},
-                                                  {"ID", "BSRECID"}}};
-
 }  // namespace
-
-std::string FieldToken(const ControlSpec& control) {
-  std::string field = !control.fieldName.empty() ? control.fieldName : control.linkedField;
-  field = field.substr(0, field.find_first_of("(,"));
-  const auto under = field.find('_');
-  if (field.empty() || under == std::string::npos) return {};
-  const std::string_view prefix = std::string_view(field).substr(0, under);
-  for (const Prefix& p : kTableTokens)
-    if (p.prefix == prefix) return std::string(p.table) + "->" + field;
-  return {};
-}
 
 ProfessionalKeyboard::ProfessionalKeyboard(form::ProfessionalFormContext& context,
                                            const framework::ControlTable& table, form::RowPaging& paging,
@@ -145,7 +120,7 @@ void ProfessionalKeyboard::NextServiceLine(std::string_view control) {
 
 void ProfessionalKeyboard::FieldReferenceToClipboard(std::string_view control) {
   const ControlSpec* spec = ports.spec(control);
-  const std::string text = spec && ports.isEditOrMemo(control) ? FieldToken(*spec) : std::string();
+  const std::string text = spec && ports.isEditOrMemo(control) ? framework::FieldToken(framework::ProfessionalPrefixes(), *spec) : std::string();
   ports.clipboard = text;
   if (ports.setClipboardText) ports.setClipboardText(text);
 }

@@ -59,8 +59,4 @@ class ProfessionalKeyboard {
   std::set<std::string> sharedMenu_;
 };
 
-// The field token of a control's binding as the rule messages write it
-// ("BSLINES->L_HCPCS"); "" for a control without one.
-std::string FieldToken(const framework::ControlSpec& control);
-
 }  // namespace claims::professional::keyboard
