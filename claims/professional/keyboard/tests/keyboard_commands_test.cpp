@@ -305,3 +305,55 @@ TEST_F(KeyboardTest, EveryKeyClearsThePendingTabTargets) {
 
 }  // namespace
 }  // namespace claims::professional::keyboard
+
+namespace claims::professional::keyboard {
+namespace {
+
+using namespace testing_support;
+
+// F4 and F5 in the COB windows: a payer CAS row and an SVD row copied from
+// the row above.
+struct CobCopyCase {
+  const char* name;
+  int key;
+  std::string control;  // focused
+  std::string copied;   // a control that shows the copy
+  const char* text;
+  std::string untouched;  // a control of the row that keeps its text ("" none)
+};
+
+class CobCopy : public KeyboardTest, public ::testing::WithParamInterface<CobCopyCase> {};
+
+TEST_P(CobCopy, TheRowAboveIsCopied) {
+  const CobCopyCase& k = GetParam();
+  FieldValues cas = Cob("CP", 0, 0, 1);
+  cas.push_back({"CO_GRPCD", "CO"});
+  cas.push_back({"CO_RSNCD", "45"});
+  FieldValues svd = Svd(1, 1);
+  svd.push_back({"LC_PROC", "99214"});
+  svd.push_back({"LC_PAYTP", "P"});
+  ASSERT_TRUE(openWithLines(1, {{"STATUS", "ERR"}, {"C_COBIND", "Y"}},
+                            {{"BSCPAYER", Payer("01")}, {"BSCOB", cas}, {"BSLINESC", svd}}));
+  onLines("ProcCode1");
+  const std::string page = k.control.rfind("FrameCobPayer1", 0) == 0 ? "tabExtPayerPrimaryMedicare" : "tabLineCOB";
+  view->showPage(page);
+  ASSERT_TRUE(view->setFocus(k.control)) << k.control;
+  press(k.key);
+  EXPECT_EQ(trimmed(k.copied), k.text);
+  if (!k.untouched.empty()) {
+    EXPECT_EQ(trimmed(k.untouched), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CobCopy,
+    ::testing::Values(
+        CobCopyCase{"PayerCasRow", vkF5, "FrameCobPayer1.ExtMspCasGroup2", "FrameCobPayer1.ExtMspCasReason2", "45", ""},
+        CobCopyCase{"PayerCasColumn", vkF4, "FrameCobPayer1.ExtMspCasGroup2", "FrameCobPayer1.ExtMspCasGroup2", "CO",
+                    "FrameCobPayer1.ExtMspCasReason2"},
+        CobCopyCase{"SvdRow", vkF5, "LineSvdProcCode2", "LineSvdProcCode2", "99214", ""},
+        CobCopyCase{"SvdColumn", vkF4, "LineSvdPayerType2", "LineSvdPayerType2", "P", "LineSvdProcCode2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace claims::professional::keyboard
