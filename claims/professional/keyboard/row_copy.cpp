@@ -115,9 +115,9 @@ bool RowCopy::AttachmentFromEarlierLine(std::string_view control) {
   const int line = p_.paging.currentLine();
   if (kind < 0 || line <= 0 || !a.lineLevel || !a.lineLevel(kind) || !a.copyLineAttachment) return true;
   const auto& lines = p_.ctx.copy().lines;
-  const std::string_view flag = document::kPageFlagFields[static_cast<std::size_t>(kind)];
+  if (kind >= static_cast<int>(document::kPageFlagFields.size())) return true;
   for (int from = line - 1; from >= 0; --from) {
-    if (flag.empty() || lines[static_cast<std::size_t>(from)].values.Get(flag) != "L") continue;
+    if (lines[static_cast<std::size_t>(from)].pageFlags[static_cast<std::size_t>(kind)] != "L") continue;
     a.copyLineAttachment(kind, from, line);
     {
       LoadScope loading(p_.ctx.load());
@@ -217,10 +217,15 @@ void RowCopy::CopyLineExtras(int from, int to) {
   }
   for (const auto& [flag, name] : kFlagControls) {
     const std::string_view field = document::kPageFlagFields[static_cast<std::size_t>(flag)];
-    const std::string value = of.values.Get(field) == "L" ? "L" : "";
-    if (!field.empty()) into.values.Set(field, value);
+    const std::string value = of.pageFlags[static_cast<std::size_t>(flag)] == "L" ? "L" : "";
     into.pageFlags[static_cast<std::size_t>(flag)] = value;
-    p_.showAndStore(name, value);
+    if (p_.ctx.view.hasControl(name)) {
+      p_.showAndStore(name, value);
+    } else if (!field.empty()) {
+      // A flag without its control on the form still reaches the line's row.
+      const int visibleRow = to - p_.paging.lineTop() + 1;
+      p_.ctx.document.StoreControlToRow(field, std::string(field) + "(" + Digit(visibleRow) + ")", value, true);
+    }
   }
   // The line extension values and the local fields: those that differ.
   bool extDiffers = false, localDiffers = false;

@@ -14,6 +14,8 @@ using platform::ModalResult;
 
 TEST_F(KeyboardTest, F5OnLineRowThreeCopiesLineTwoWithoutItsDates) {
   ASSERT_TRUE(openWithLines(2));
+  form->document().copy.lines[1].pageFlags[0] = "L";  // AMB
+  form->document().copy.lines[1].pageFlags[1] = "C";  // CLI
   onLines("ProcCode3");
   EXPECT_FALSE(press(vkF5));  // the key goes on to the edit
   EXPECT_EQ(view->activeControl(), "ServDateFrom3");
@@ -27,6 +29,9 @@ TEST_F(KeyboardTest, F5OnLineRowThreeCopiesLineTwoWithoutItsDates) {
   EXPECT_EQ(line3.values.Get("L_MOD3"), "22");  // a line extra
   ASSERT_GT(line3.recNo, 0);                     // the copy made the row
   EXPECT_EQ(stored("BSLINES", line3.recNo, "L_HCPCS"), "99213");
+  EXPECT_EQ(stored("BSLINES", line3.recNo, "L_MOD3"), "22");
+  EXPECT_EQ(stored("BSLINES", line3.recNo, "L_ATT_AMB"), "L");  // "L" flags only
+  EXPECT_EQ(stored("BSLINES", line3.recNo, "L_ATT_CLI"), "");
   EXPECT_EQ(stored("BSLINES", line3.recNo, "LINE"), "3");
   EXPECT_TRUE(panel->Editing());
 }
