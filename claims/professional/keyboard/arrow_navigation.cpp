@@ -204,7 +204,8 @@ void ArrowNavigation::AutoAdvanceFullField(std::string_view control) {
   bool full = false;
   if (p_.shouldAutoTab) {
     full = p_.shouldAutoTab(control);
-  } else if (const ControlSpec* spec = p_.spec(control)) {
+  } else if (const ControlSpec* spec = p_.spec(control); spec && spec->length > 0) {
+    // Without widgets only a length the table gives makes an edit full.
     core::forms::AutoTabFacts facts;
     facts.kind = spec->cls == ControlClass::NumEdit    ? core::forms::ControlKind::NumEdit
                  : spec->cls == ControlClass::DateEdit ? core::forms::ControlKind::DateEdit

@@ -45,7 +45,9 @@ struct GroupRef {
 };
 
 // The recurring rows as their unit keeps them. Rows are 0-based; top is
-// the first visible (or the displayed) row; "current line" is the form's.
+// the first visible (or the displayed) row; "current line" is the form's;
+// a row has data only when it has a stored row too. The groups' page
+// buttons are clicked through the form's handler binder (BtnClmPwkDown ..).
 struct RecurringRowHooks {
   std::function<int(GroupRef)> top;
   std::function<bool(GroupRef, int row)> rowHasData;
@@ -56,8 +58,6 @@ struct RecurringRowHooks {
   // cleared (every key).
   std::function<void(GroupRef, std::string control)> setPendingFocus;
   std::function<void()> clearPendingFocus;
-  // The group's up or down page button clicked.
-  std::function<void(GroupRef, bool down)> pageButton;
   // ID groups: the role text ("Rendering Provider"), the first row with
   // data (0 for none), that row selected and shown, the group's remembered
   // ID text.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <fstream>
 
@@ -121,6 +122,13 @@ TEST_F(KeyboardGui, AClaimWorkedByKeyboardAlone) {
   EXPECT_EQ(text("ProcCode6"), "");
   EXPECT_EQ(ui.texts().back(), "Ready to delete line item 9 on this claim?");
   EXPECT_TRUE(deletedElsewhere("BSLINES", copied));
+  // An edit typed full moves on by itself (the LOB takes three characters).
+  focus("tabPatient", "LOB");
+  qobject_cast<QLineEdit*>(window->view().widget("LOB"))->clear();
+  QTest::keyClicks(QApplication::focusWidget(), "MCB");
+  QApplication::processEvents();
+  EXPECT_EQ(active(), "CobInd");
+  EXPECT_EQ(text("LOB"), "MCB");
   // Alt+N goes to the line's notes page.
   focus("tabLineItems", "Units5");
   key(Qt::Key_N, Qt::AltModifier);
