@@ -1,6 +1,7 @@
 #include "claims/professional/keyboard/keyboard_ports.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/forms/control_tag.h"
 
@@ -21,6 +22,15 @@ std::string KeyboardPorts::text(std::string_view control) const {
   s.erase(s.find_last_not_of(' ') + 1);
   s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
   return s;
+}
+
+bool KeyboardPorts::blank(std::string_view control) const {
+  const std::string s = text(control);
+  const ControlSpec* c = spec(control);
+  if (!c || (c->cls != ControlClass::DateEdit && c->cls != ControlClass::PhoneEdit)) return s.empty();
+  for (char ch : s)
+    if (std::isalnum(static_cast<unsigned char>(ch))) return false;
+  return true;
 }
 
 bool KeyboardPorts::isEdit(std::string_view control) const {

@@ -132,6 +132,8 @@ struct KeyboardPorts {
   const framework::ControlSpec* spec(std::string_view control) const { return table.find(control); }
   int rowCode(std::string_view control) const;
   std::string text(std::string_view control) const;  // trimmed
+  // No text: a date or phone edit showing only its mask counts as empty.
+  bool blank(std::string_view control) const;
   bool isEdit(std::string_view control) const;       // an edit of the edit family
   bool isEditOrMemo(std::string_view control) const;
   bool editable() const;  // not read-only, or modifying a transmitted claim

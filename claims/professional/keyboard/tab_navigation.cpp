@@ -133,7 +133,7 @@ bool TabNavigation::TabKey(std::string_view control, bool shift) {
   return TabControlGroups(control);
 }
 
-bool TabNavigation::Empty(std::string_view control) const { return p_.text(control).empty(); }
+bool TabNavigation::Empty(std::string_view control) const { return p_.blank(control); }
 
 bool TabNavigation::EmptyThrough(std::string_view control, std::string_view last) const {
   const int from = p_.tabIndex(control), to = p_.tabIndex(last);

@@ -122,6 +122,10 @@ TEST_F(KeyboardGui, AClaimWorkedByKeyboardAlone) {
   EXPECT_EQ(text("ProcCode6"), "");
   EXPECT_EQ(ui.texts().back(), "Ready to delete line item 9 on this claim?");
   EXPECT_TRUE(deletedElsewhere("BSLINES", copied));
+  // Tab in the empty from date of an empty line leaves the grid for the totals.
+  focus("tabLineItems", "ServDateFrom6");
+  key(Qt::Key_Tab);
+  EXPECT_EQ(active(), "TotalTotChgs");
   // An edit typed full moves on by itself (the LOB takes three characters).
   focus("tabPatient", "LOB");
   qobject_cast<QLineEdit*>(window->view().widget("LOB"))->clear();
