@@ -125,7 +125,7 @@ void RowDelete::DeleteFocusedRow(std::string_view control) {
     const GroupRef ref{RecurringGroup::ToothStatus};
     const int row = displayed(ref, g - kTooth);
     t = Target{ref, row, "Ready to delete Tooth Status (DN2) line item " + N(row + 1) + " on this claim?"};
-  } else if (g >= kClaimIds && g <= kLineIds + 14 && g % 2 == 0) {
+  } else if (g % 2 == 0 && ((g >= kClaimIds && g <= kClaimIds + 8) || (g >= kLineIds && g <= kLineIds + 14))) {
     const bool lineLevel = g >= kLineIds;
     const int idGroup = lineLevel ? 6 + (g - kLineIds) / 2 : 1 + (g - kClaimIds) / 2;
     const GroupRef ref{RecurringGroup::RefId, idGroup};
