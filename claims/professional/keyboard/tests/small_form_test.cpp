@@ -40,6 +40,7 @@ framework::ControlTable SmallForm() {
     t.add({.name = b, .cls = ControlClass::Button, .parent = "grpExtPatientClmPwk", .place = {0, 3}});
   edit("SuperPhysID", "grpSuper", 0, 0, 456);
   edit("LineMiscRefNo2", "grpLineExtMiscInfo", 1, 0, 501);
+  edit("BetweenTheIdGroups", "grpSuper", 1, 0, 460);
   return t;
 }
 
@@ -145,6 +146,13 @@ TEST_F(SmallFormTest, F7AsksTheRecurringGroupsQuestionAndDeletesOnOk) {
     EXPECT_EQ(deleted[0].first, k.group);
     EXPECT_EQ(deleted[0].second, k.row);
   }
+  // A row code between the claim-level and line-level ID groups is no ID row.
+  ASSERT_TRUE(parts->view.setFocus("BetweenTheIdGroups"));
+  deleted.clear();
+  const std::size_t asked = ui.texts().size();
+  EXPECT_TRUE(press(vkF7));
+  EXPECT_EQ(ui.texts().size(), asked);
+  EXPECT_TRUE(deleted.empty());
 }
 
 }  // namespace

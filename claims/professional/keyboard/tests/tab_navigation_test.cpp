@@ -115,5 +115,32 @@ TEST_F(KeyboardTest, TheReferenceIdRowsPageBelowTheirLastRow) {
   }
 }
 
+TEST_F(KeyboardTest, TheCobWindowsPageOnlyInCobMode) {
+  ASSERT_TRUE(openWithLines(1, {{"STATUS", "ERR"}, {"C_COBIND", "Y"}}));
+  using Window = PagingTarget::Window;
+  const struct {
+    const char* control;
+    unsigned shift;
+    Window window;
+    int payer;
+    const char* target;  // "" for none
+  } cases[] = {{"FrameCobPayer1.ExtMspCasUnits3", ssNone, Window::PayerCas, 1, "FrameCobPayer1.ExtMspCasGroup3"},
+               {"FrameCobPayer2.ExtMspMoaAmtAmount3", ssNone, Window::PayerMoa, 2, "FrameCobPayer2.ExtMspMoaAmtCode3"},
+               {"FrameCobPayer1.ExtMspCasGroup1", ssShift, Window::PayerCas, 1, ""},  // the window at its top
+               {"LineSvdCasUnits3", ssNone, Window::SvdCas, 0, "LineSvdCasGroup3"},
+               {"LineSvdLineRef3", ssNone, Window::Svd, 0, "LineSvdProcDesc"},
+               {"LineSvdPayerType1", ssShift, Window::Svd, 0, ""}};
+  for (const auto& k : cases) {
+    const auto t = keys().tab.RowPagingTarget(k.control, k.shift != ssNone);
+    EXPECT_EQ(t ? t->control : std::string(), k.target) << k.control;
+    if (t) {
+      EXPECT_EQ(t->window, k.window) << k.control;
+      EXPECT_EQ(t->payer, k.payer) << k.control;
+    }
+  }
+  form->SetCobActive(false, false);
+  EXPECT_FALSE(keys().tab.RowPagingTarget("LineSvdCasUnits3", false));
+}
+
 }  // namespace
 }  // namespace claims::professional::keyboard
