@@ -44,6 +44,8 @@ class Group : public RowGroupPort {
   Group(form::ProfessionalFormContext& ctx, Spec<Row> spec)
       : ctx_(ctx), spec_(std::move(spec)), rows_(spec_.layout, spec_.values, spec_.capacity) {
     rows_.hooks.position = [this](int slot, bool append) {
+      // Nothing to position without a row, and no parent line row made for it.
+      if (!append && rows_.group()[slot].recNo == 0) return false;
       if (spec_.line) ctx_.document.currentLine = line_;
       return rows::Position(ctx_, spec_.kind, spec_.type, spec_.payer > 0 ? spec_.payer - 1 : 0, slot, append);
     };
