@@ -88,7 +88,7 @@ class RecurringRows {
   RowGroup<Row>& group() { return group_; }
   const RowGroup<Row>& group() const { return group_; }
 
-  void bind(std::span<Row> slots) { group_.bindSlots(slots); }
+  void bind(std::span<Row> storage) { group_.bindSlots(storage); }
   int capacity() const { return group_.size(); }
   int top() const { return group_.top(); }
   int selected() const { return group_.current(); }

@@ -54,8 +54,8 @@ class RowGroup {
   }
   // Fixed-capacity slots kept elsewhere (an array of a working copy): the
   // group pages them and never grows them. An empty span: the list again.
-  void bindSlots(std::span<Row> slots) {
-    slots_ = slots;
+  void bindSlots(std::span<Row> storage) {
+    slots_ = storage;
     external_ = nullptr;
   }
   bool fixedSlots() const { return !slots_.empty(); }

@@ -14,21 +14,21 @@ inline constexpr const char* kEnterNewId = "[Enter New ID]";
 inline constexpr int kPickListRowsShown = 3;
 
 struct PickListItems {
-  std::vector<int> slots;  // slot numbers in order; the free slot last when offered
+  std::vector<int> entries;  // slot numbers in order; the free slot last when offered
   int freeSlot = -1;       // the first slot without a stored identifier
   bool offersNew = false;
 };
 
 // slotStored(i): the slot has a record number and data.
 template <class Stored>
-PickListItems CollectPickListItems(int slots, bool readOnly, const Stored& slotStored) {
+PickListItems CollectPickListItems(int slotCount, bool readOnly, const Stored& slotStored) {
   PickListItems items;
-  for (int i = 0; i < slots; ++i) {
-    if (slotStored(i)) items.slots.push_back(i);
+  for (int i = 0; i < slotCount; ++i) {
+    if (slotStored(i)) items.entries.push_back(i);
     else if (items.freeSlot < 0) items.freeSlot = i;
   }
   if (!readOnly && items.freeSlot >= 0) {
-    items.slots.push_back(items.freeSlot);
+    items.entries.push_back(items.freeSlot);
     items.offersNew = true;
   }
   return items;

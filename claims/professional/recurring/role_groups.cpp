@@ -340,9 +340,9 @@ void ProviderRoleGroups::SpeedButtonRefIDClick(std::string_view button) {
   const int line = g.info.lineLevel ? CurrentLine() : 0;
   if (g.info.lineLevel && line < 0) return;
   if (!g.Bind(line)) return;
-  auto& slots = g.rows().group();
-  list.items = CollectPickListItems(slots.size(), ctx_.readOnly, [&](int i) {
-    return slots[i].recNo != 0 && g.rows().HasData(slots[i]);
+  auto& stored = g.rows().group();
+  list.items = CollectPickListItems(stored.size(), ctx_.readOnly, [&](int i) {
+    return stored[i].recNo != 0 && g.rows().HasData(stored[i]);
   });
   list.visible = true;
   if (presentPickList) presentPickList(group, true);
@@ -350,8 +350,8 @@ void ProviderRoleGroups::SpeedButtonRefIDClick(std::string_view button) {
 
 void ProviderRoleGroups::RefIDListClick(int group, int item) {
   PickList& list = lists_[static_cast<std::size_t>(group - 1)];
-  if (item < 0 || item >= static_cast<int>(list.items.slots.size())) return;
-  const int slot = list.items.slots[static_cast<std::size_t>(item)];
+  if (item < 0 || item >= static_cast<int>(list.items.entries.size())) return;
+  const int slot = list.items.entries[static_cast<std::size_t>(item)];
   IdGroup& g = Ids(group);
   const int line = g.info.lineLevel ? CurrentLine() : 0;
   if (!g.Bind(line)) return;

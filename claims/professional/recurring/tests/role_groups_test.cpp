@@ -67,7 +67,7 @@ TEST_F(RecurringTest, ThePickListOffersANewIdUnlessReadOnlyAndTheNewItemAppendsT
   click("SpeedButtonSuperPhysID");
   const auto& list = roles().pickList(supc);
   ASSERT_TRUE(list.visible);
-  EXPECT_EQ(list.items.slots, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(list.items.entries, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_TRUE(list.items.offersNew);
   roles().RefIDListClick(supc, 3);
   EXPECT_FALSE(roles().pickList(supc).visible);
@@ -86,7 +86,7 @@ TEST_F(RecurringTest, AReadOnlyClaimsPickListHasNoNewItem) {
   ASSERT_TRUE(open(ThreeSupervisingIds(), true));
   click("SpeedButtonSuperPhysID");
   const auto& list = roles().pickList(FindRefIDGroupByType("SUPC"));
-  EXPECT_EQ(list.items.slots, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(list.items.entries, (std::vector<int>{0, 1, 2}));
   EXPECT_FALSE(list.items.offersNew);
 }
 
