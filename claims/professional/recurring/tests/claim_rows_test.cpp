@@ -3,6 +3,7 @@
 // renumber, segments follow the type, and a read-only claim stays as it is.
 #include <gtest/gtest.h>
 
+#include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/recurring/tests/recurring_fixture.h"
 
 namespace claims::professional::recurring {
@@ -185,6 +186,45 @@ TEST_F(RecurringTest, ThePayersReferenceRowsAreKeptPerPayerAndRemovedWithThePaye
   EXPECT_EQ(rows[0].at("ID_ID"), "P1A");
   EXPECT_EQ(form->document().copy.payers[1].refIds[0].recNo, 0);
 }
+
+struct ErrorPlace {
+  const char* control;
+  int row;
+  const char* group;  // the group whose window moves ("" a role: its shown slot)
+  int top;
+  const char* showing;
+};
+class ErrorEntries : public RecurringTest, public ::testing::WithParamInterface<ErrorPlace> {};
+
+// Going to an entry on a later row pages the group there (the error
+// display asks the groups for their rows and their paging).
+TEST_P(ErrorEntries, GoingToAnEntryPagesItsGroup) {
+  const ErrorPlace& k = GetParam();
+  ASSERT_TRUE(open({}));
+  auto* display = error_display::RegisterProfessionalErrorDisplay(form->context(), form->controls());
+  ASSERT_NE(display, nullptr);
+  display->presenter().Settings.FlashEditErrors = false;
+  display->AddEditErrorEntry({.control = k.control, .position = display->GetControlScreenPosition(k.control, k.row, 0),
+                              .rowA = k.row, .rowB = 0, .rowC = 0, .linkedName = ""},
+                             {.resultCode = 2, .fieldLevel = true, .onceOnly = false, .messages = "Invalid",
+                              .fatalList = ""});
+  ASSERT_EQ(display->list().size(), 1u);
+  EXPECT_EQ(display->ShowingControl(display->list()[0], k.control), "");
+  const std::optional<std::string> showing = display->ShowErrorEntryControl(display->list()[0]);
+  ASSERT_TRUE(showing.has_value());
+  EXPECT_EQ(*showing, k.showing);
+  if (*k.group) {
+    EXPECT_EQ(group(k.group).top(), k.top);
+  } else {
+    EXPECT_EQ(roles().ShownRow(FindRefIDGroupByControl(k.control)), k.top);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, ErrorEntries,
+    ::testing::Values(ErrorPlace{"ClmToothStatusToothNo1", 10, "ClmToothStatus", 9, "ClmToothStatusToothNo2"},
+                      ErrorPlace{"ClmPwkACN", 4, "ClmPwk", 4, "ClmPwkACN"},
+                      ErrorPlace{"RefPhysID", 2, "", 2, "RefPhysID"}));
 
 struct CobCase {
   const char* text;
