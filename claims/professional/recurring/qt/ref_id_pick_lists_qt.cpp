@@ -79,6 +79,10 @@ class RefIdPickLists::Impl : public QObject {
  public:
   Impl(framework::qt::QtFormView& view, ProviderRoleGroups& roles) : view_(view), roles_(roles) {
     roles_.presentPickList = [this](int group, bool show) { Present(group, show); };
+    // The list buttons take no focus: a second press closes the open list
+    // instead of the list closing on losing the focus to the button first.
+    for (const RefIdGroupInfo& g : RefIdGroups())
+      if (QWidget* b = view_.widget(g.listButton)) b->setFocusPolicy(Qt::NoFocus);
   }
   ~Impl() override { roles_.presentPickList = {}; }
 

@@ -120,6 +120,10 @@ TEST_F(PickListsGui, TheReferringPhysiciansListOpensBelowItsId) {
   EXPECT_EQ(list->y(), id->y() + id->height());
   EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_TRUE(window->grab().save(OutputPath("claim1500_pick_list_downwards.png")));
+  // A second press of the button closes it.
+  QTest::mouseClick(qobject_cast<QPushButton*>(window->view().widget("SpeedButtonRefPhysID")), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(PickListsGui, TheCobIndicatorTakesUpperCase) {
