@@ -65,6 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{"LineMiscRefNo", "BtnLineMiscRefNoLinesDown", 20, "", "", 12}),
     [](const auto& info) { return std::string(info.param.name) + std::to_string(info.index); });
 
+TEST_F(RecurringTest, ALinesButtonSelectsTheNewRowOfTheControlLeftLastAndReturnsToIt) {
+  ASSERT_TRUE(open({{"BSRECRN", Rn("PWC", 0, 1, {{"RE_PWRTC", "OZ"}})}}));
+  view->showPage("tabExtPatient2");
+  view->setFocus("ClmPwkCode");
+  view->setFocus("ClmPwkACN");
+  click("BtnClmPwkDown");
+  EXPECT_EQ(group("ClmPwk").selected(), 1);
+  EXPECT_EQ(view->activeControl(), "ClmPwkCode");
+  const auto rows = live("BSRECRN", "RE_TYPE", "PWC");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].at("RE_SEQC"), "2");
+  click("BtnClmPwkUp");
+  EXPECT_EQ(group("ClmPwk").selected(), 0);
+  EXPECT_EQ(shown("ClmPwkType"), "OZ");
+}
+
 TEST_F(RecurringTest, AClickWhileAnotherLinesClickRunsIsIgnored) {
   ASSERT_TRUE(open({}));
   form->context().guards.busy = true;

@@ -126,6 +126,23 @@ TEST_F(RecurringTest, ARoleLeftOnAnEmptyLaterIdReturnsToItsFirst) {
   EXPECT_EQ(shown("RefPhysID"), "R1");
 }
 
+TEST_F(RecurringTest, TabOffARolesLastEditShowsItsNextIdAndShiftTabGoesBack) {
+  ASSERT_TRUE(open({{"BSRECID", Id("REFC", 0, 1, "R1", "1G")}, {"BSRECID", Id("REFC", 0, 2, "R2", "XX")}}));
+  view->setFocus("RefPhysIDType");
+  // What the Tab navigation asks for when Tab leaves the role's last edit.
+  roles().SetPendingFocus(1, "RefPhysID");
+  view->setFocus("RefPhysLastName");
+  EXPECT_EQ(roles().ShownRow(1), 1);
+  EXPECT_EQ(view->activeControl(), "RefPhysID");
+  EXPECT_EQ(shown("RefPhysID"), "R2");
+  // Shift+Tab off the ID edit of the second.
+  roles().SetPendingFocus(1, "RefPhysIDType");
+  view->setFocus("PatLName");
+  EXPECT_EQ(roles().ShownRow(1), 0);
+  EXPECT_EQ(view->activeControl(), "RefPhysIDType");
+  EXPECT_EQ(shown("RefPhysIDType"), "1G");
+}
+
 TEST_F(RecurringTest, CopyingALinesRolesGivesTheOtherLineNewRowsAndDropsItsOldOnes) {
   ASSERT_TRUE(open({{"BSLINES", Line(1)},
                     {"BSLINES", Line(2)},
