@@ -5,7 +5,9 @@
 // row come first, empty ones follow; deletes never shrink the list.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,13 +48,26 @@ class RowGroup {
 
   // The rows may live elsewhere (a claim document's working copy); the
   // group then pages that list instead of its own. nullptr: its own again.
-  void bind(std::vector<Row>* rows) { external_ = rows; }
+  void bind(std::vector<Row>* rows) {
+    external_ = rows;
+    slots_ = {};
+  }
+  // Fixed-capacity slots kept elsewhere (an array of a working copy): the
+  // group pages them and never grows them. An empty span: the list again.
+  void bindSlots(std::span<Row> storage) {
+    slots_ = storage;
+    external_ = nullptr;
+  }
+  bool fixedSlots() const { return !slots_.empty(); }
 
+  // The list behind the group (not for fixed slots).
   std::vector<Row>& rows() { return external_ ? *external_ : rows_; }
   const std::vector<Row>& rows() const { return external_ ? *external_ : rows_; }
-  int size() const { return static_cast<int>(rows().size()); }
-  Row& operator[](int i) { return rows()[static_cast<std::size_t>(i)]; }
-  const Row& operator[](int i) const { return rows()[static_cast<std::size_t>(i)]; }
+  int size() const { return fixedSlots() ? static_cast<int>(slots_.size()) : static_cast<int>(rows().size()); }
+  Row& operator[](int i) { return fixedSlots() ? slots_[static_cast<std::size_t>(i)] : rows()[static_cast<std::size_t>(i)]; }
+  const Row& operator[](int i) const {
+    return fixedSlots() ? slots_[static_cast<std::size_t>(i)] : rows()[static_cast<std::size_t>(i)];
+  }
 
   int top() const { return top_; }
   int current() const { return current_; }
@@ -86,6 +101,7 @@ class RowGroup {
 
   // Grows the list by count cleared rows; the new length.
   int grow(int count) {
+    if (fixedSlots()) return size();
     for (int i = 0; i < count; ++i) rows().push_back(fresh());
     return size();
   }
@@ -98,7 +114,7 @@ class RowGroup {
       last = size() - 1;
     }
     if (last >= size()) last = size() - 1;
-    for (int i = first; i <= last; ++i) rows()[static_cast<std::size_t>(i)] = fresh();
+    for (int i = first; i <= last; ++i) (*this)[i] = fresh();
   }
 
   // Fills the window from top: clamped to the limit, the list grown to
@@ -108,11 +124,12 @@ class RowGroup {
     LoadScope loading(load);
     if (layout_.limit < top + layout_.shown) top = layout_.limit - layout_.shown;
     if (top < 0) top = 0;
+    if (fixedSlots() && size() < top + layout_.shown) top = std::max(0, size() - layout_.shown);
     while (size() < top + layout_.shown) grow(layout_.shown);
     for (int k = 1; k <= layout_.shown; ++k) {
       const int i = top + k - 1;
       if (!layout_.labelStem.empty()) view.setValue(label(k), std::to_string(i + 1));
-      const Row& row = rows()[static_cast<std::size_t>(i)];
+      const Row& row = (*this)[i];
       if (hasData && hasData(row)) {
         if (fill) fill(view, k, row);
       } else if (clearRow) {
@@ -130,11 +147,11 @@ class RowGroup {
   // top and no row is current; the caller selects the row again.
   bool remove(int row, FormView& view, LoadCounter& load, const std::function<bool(int row)>& deleteStored) {
     if (row < 0 || row >= size()) return false;
-    if (rows()[static_cast<std::size_t>(row)].recNo != 0 && deleteStored && !deleteStored(row)) return false;
-    rows()[static_cast<std::size_t>(row)] = fresh();
-    for (int i = row + 1; i < size() && rows()[static_cast<std::size_t>(i)].recNo != 0; ++i) {
-      rows()[static_cast<std::size_t>(i - 1)] = std::move(rows()[static_cast<std::size_t>(i)]);
-      rows()[static_cast<std::size_t>(i)] = fresh();
+    if ((*this)[row].recNo != 0 && deleteStored && !deleteStored(row)) return false;
+    (*this)[row] = fresh();
+    for (int i = row + 1; i < size() && (*this)[i].recNo != 0; ++i) {
+      (*this)[i - 1] = std::move((*this)[i]);
+      (*this)[i] = fresh();
     }
     invalidatePosition();
     show(view, load, top_);
@@ -154,6 +171,7 @@ class RowGroup {
   RowGroupLayout layout_;
   std::vector<Row> rows_;
   std::vector<Row>* external_ = nullptr;
+  std::span<Row> slots_{};
   int top_ = 0;
   int current_ = kNoCurrentRow;
   int position_;

@@ -1,6 +1,7 @@
 #include "claims/professional/form/claim_form_1500.h"
 
 #include "claims/professional/lookups/entry_registration.h"
+#include "claims/professional/recurring/register_recurring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,9 @@ void ProfessionalClaimForm::FormCreate() {
     if (save_) save_->positionKey = key;
   }
   lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
+  // The recurring rows and provider roles (after the lookups: they join the
+  // provider fills).
+  recurring::RegisterRecurringGroups(ctx_, table_);
   // The keyboard commands, after the handlers whose lookups and line state they use.
   keyboard::RegisterProfessionalKeyboard(
       ctx_, table_, paging_, core_, ui_,
@@ -328,6 +332,8 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   for (int k = 1; k <= kLineRowsShown; ++k)
     view_.setEnabled("LineAT" + std::to_string(k), core_.settings.Enable1500ClaimManualAttachments);
   if (ctx_.hooks.updateProviderPinFields) ctx_.hooks.updateProviderPinFields();
+  // The recurring groups from their first rows.
+  if (ctx_.hooks.showRecurringGroups) ctx_.hooks.showRecurringGroups();
   paging_.ShowLinePage(0);
   paging_.SelectServiceLine(0);
   view_.setVisible("BtnSave", !readOnly_);
@@ -453,6 +459,8 @@ void ProfessionalClaimForm::ResetClaimRecords() {
   }
   if (dmeFrame_ && ctx_.hooks.resetDmeFrame) ctx_.hooks.resetDmeFrame();
   paging_.Reset();
+  // The recurring groups start afresh for every claim.
+  if (ctx_.hooks.clearRecurringGroups) ctx_.hooks.clearRecurringGroups();
 }
 
 void ProfessionalClaimForm::ClearUnboundEdits() {

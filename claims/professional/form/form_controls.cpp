@@ -3,6 +3,7 @@
 #include <string>
 
 #include "claims/professional/cobframes/cob_frames.h"
+#include "claims/professional/recurring/recurring_controls.h"
 #include "core/forms/control_tag.h"
 
 namespace claims::professional::form {
@@ -375,6 +376,8 @@ ControlTable Build() {
   b.frame(line.controls());
   Surrogates(b);
   ButtonPanel(b);
+  // The recurring groups' pages and controls (those not already here).
+  recurring::AddRecurringControls(b.t);
   return b.t;
 }
 

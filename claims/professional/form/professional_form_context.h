@@ -84,6 +84,10 @@ struct ProfessionalFormHooks {
   // (rows, names, reference IDs) shown from their top for a new current line.
   std::function<void()> clearRecurringGroups;
   std::function<void(int line)> showLineRecurringGroups;
+  // The claim-level recurring groups and roles shown from their first rows
+  // (the scatter), and a payer's reference IDs deleted (payer 1-3, -1 all).
+  std::function<void()> showRecurringGroups;
+  std::function<void(int payer)> removePayerRefIds;
   // Local fields: captions and layout at creation, a line's values shown.
   std::function<void()> layoutLocalFields;
   std::function<void(int line, bool store)> showLineLocalFields;

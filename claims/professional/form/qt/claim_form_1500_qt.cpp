@@ -1,5 +1,7 @@
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 
+#include "claims/professional/recurring/register_recurring.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -154,6 +156,8 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   if (framework::ErrorPresenter* errors = logic_->context().errors)
     flashTimers_ = std::make_unique<framework::ErrorFlashTimers>(*errors, *this);
   claims::error_display::InstallErrorListWindow();
+  if (recurring::RecurringGroups* groups = recurring::RegisteredRecurringGroups(logic_->context()))
+    pickLists_ = std::make_unique<recurring::qt::RefIdPickLists>(*view_, groups->roles());
   logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
     view_->setValue(page, caption);
   };
@@ -213,6 +217,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
 ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
 
 TfrmClaimEntry1500::~TfrmClaimEntry1500() {
+  pickLists_.reset();
   flashTimers_.reset();
   logic_.reset();
   focus_.reset();

@@ -11,6 +11,7 @@
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/professional/form/claim_form_1500.h"
+#include "claims/professional/recurring/qt/ref_id_pick_lists_qt.h"
 
 namespace dbaccess {
 class TRwtCBMasterHoriz;
@@ -69,6 +70,8 @@ class TfrmClaimEntry1500 : public QDialog {
   std::unique_ptr<Logic> logic_;
   // The error display's two timers; they go before the form logic they drive.
   std::unique_ptr<framework::ErrorFlashTimers> flashTimers_;
+  // The provider roles' pick lists; they go before the form logic they show.
+  std::unique_ptr<recurring::qt::RefIdPickLists> pickLists_;
   bool closing_ = false;
 };
 

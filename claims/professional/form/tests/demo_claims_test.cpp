@@ -72,5 +72,18 @@ TEST_F(DemoClaims, TheClaimWithSeveralLinesHasItsSecondPayerAndCobRows) {
   EXPECT_EQ(shown("LineSvdCasReason1"), "50");
 }
 
+TEST_F(DemoClaims, TheClaimWithSeveralLinesShowsItsRolesAndRecurringRows) {
+  ASSERT_TRUE(open(3));
+  for (const auto& [control, value] : std::vector<std::pair<std::string, std::string>>{
+           {"RefPhysID", "1588667638"}, {"RefPhysIDType", "XX"}, {"RefPhysLastName", "WILLIAMS"},
+           {"ClmPwkType", "OZ"}, {"ClmPwkACN", "DEMO-ACN-3001"}, {"ClmNoteType", "ADD"},
+           {"PayerInsRefNo11", "DEMO-REF-0042"}, {"LineOrdProvLastName", "WILLIAMS"},
+           {"LineMiscRefNo1", "RX20261115"}})
+    EXPECT_EQ(shown(control), value) << control;
+  form->paging().SelectServiceLine(1);
+  EXPECT_EQ(shown("LineNoteNarrative"), "SECOND BOX OF LANCETS");
+  EXPECT_EQ(shown("LineOrdProvLastName"), "");
+}
+
 }  // namespace
 }  // namespace claims::professional::form
