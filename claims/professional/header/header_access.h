@@ -15,7 +15,6 @@
 #include "claims/header/control_groups.h"
 #include "claims/payments/professional_payment_history.h"
 #include "claims/professional/form/professional_form_context.h"
-#include "core/recordsets/record_set_helpers.h"
 #include "core/settings.h"
 #include "reference/parties/lookups/party_records.h"
 
@@ -46,7 +45,6 @@ struct HeaderSeams {
   std::function<void(PaymentHistoryInfo& info)> paymentHistoryWindow;
   std::function<void(const std::string& user, double added, double changed)> auditWindow;
   std::function<void()> processMessages;
-  std::function<core::recordsets::RecordSetContext()> recordSetContext;
   // The session's states: opened over the claim list's table, a
   // processing run.
   std::function<bool()> useListTable;

@@ -6,6 +6,8 @@
 #include "claims/payments/payment_history_common.h"
 #include "claims/professional/lines/entry_ports.h"
 #include "core/forms/form_helpers.h"
+#include "core/core_state.h"
+#include "core/recordsets/record_set_helpers.h"
 #include "core/session_rights.h"
 #include "dbaccess/cb_table.h"
 #include "reference/parties/lookups/party_lookups.h"
@@ -197,8 +199,8 @@ void PayerArea::BtnShowPaymentHistoryClick() {
   if (!header || !header->IsOpen()) return;
   const claims::payments::HistoryResult result{
       info.HasPayments, info.LastPaidDate, claims::payments::Currency::TryFromDouble(info.TotalPaid).value_or(claims::payments::Currency{})};
-  const core::recordsets::RecordSetContext rs =
-      a_.seams.recordSetContext ? a_.seams.recordSetContext() : core::recordsets::ProgramContext();
+  const core::Core& core = a_.document().core();
+  const core::recordsets::RecordSetContext rs{header->EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
   // The paid fields are the one write a read-only claim takes.
   a_.document().gate.Write(framework::ClaimWrite::PaymentPaidFields, [&] {
     return claims::payments::RecordPaymentHistoryOnOpenClaim(rs, false, info.ClaimNumber, result,

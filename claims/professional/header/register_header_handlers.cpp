@@ -14,8 +14,15 @@ HeaderWindows& ProgramHeaderWindows() {
 std::shared_ptr<HeaderHandlers> RegisterProfessionalHeaderHandlers(form::ProfessionalFormContext& context,
                                                                   const framework::ControlTable& controls,
                                                                   HeaderSeams seams) {
-  if (!seams.paymentHistoryWindow) seams.paymentHistoryWindow = ProgramHeaderWindows().paymentHistory;
-  if (!seams.auditWindow) seams.auditWindow = ProgramHeaderWindows().audit;
+  // The program's windows are looked up when opened: the Qt side may install them later.
+  if (!seams.paymentHistoryWindow)
+    seams.paymentHistoryWindow = [](PaymentHistoryInfo& info) {
+      if (ProgramHeaderWindows().paymentHistory) ProgramHeaderWindows().paymentHistory(info);
+    };
+  if (!seams.auditWindow)
+    seams.auditWindow = [](const std::string& user, double added, double changed) {
+      if (ProgramHeaderWindows().audit) ProgramHeaderWindows().audit(user, added, changed);
+    };
   auto h = std::make_shared<HeaderHandlers>(context, controls, std::move(seams));
   framework::HandlerBinder& b = context.handlers;
   // Each handler holds the state it works on.
