@@ -15,6 +15,7 @@
 #include "claims/header/control_groups.h"
 #include "claims/payments/professional_payment_history.h"
 #include "claims/professional/form/professional_form_context.h"
+#include "core/recordsets/record_set_helpers.h"
 #include "core/settings.h"
 #include "reference/parties/lookups/party_records.h"
 
@@ -42,7 +43,8 @@ struct HeaderSeams {
   std::function<void()> lookUpBillingProviderAgain;
   // The payment history window (fills the info's results), the audit
   // window, and the pending window messages run.
-  std::function<void(PaymentHistoryInfo& info)> paymentHistoryWindow;
+  std::function<void(const core::recordsets::RecordSetContext& claimTables, PaymentHistoryInfo& info)>
+      paymentHistoryWindow;
   std::function<void(const std::string& user, double added, double changed)> auditWindow;
   std::function<void()> processMessages;
   // The session's states: opened over the claim list's table, a

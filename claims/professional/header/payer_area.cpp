@@ -192,15 +192,15 @@ PaymentHistoryInfo PayerArea::PaymentInfo() const {
 void PayerArea::BtnShowPaymentHistoryClick() {
   framework::BusyScope busy(a_.context.guards.busy);
   if (!busy) return;
-  PaymentHistoryInfo info = PaymentInfo();
-  if (a_.seams.paymentHistoryWindow) a_.seams.paymentHistoryWindow(info);
-  if (a_.seams.processMessages) a_.seams.processMessages();
   dbaccess::TCBTable* header = a_.document().header;
   if (!header || !header->IsOpen()) return;
-  const claims::payments::HistoryResult result{
-      info.HasPayments, info.LastPaidDate, claims::payments::Currency::TryFromDouble(info.TotalPaid).value_or(claims::payments::Currency{})};
   const core::Core& core = a_.document().core();
   const core::recordsets::RecordSetContext rs{header->EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
+  PaymentHistoryInfo info = PaymentInfo();
+  if (a_.seams.paymentHistoryWindow) a_.seams.paymentHistoryWindow(rs, info);
+  if (a_.seams.processMessages) a_.seams.processMessages();
+  const claims::payments::HistoryResult result{
+      info.HasPayments, info.LastPaidDate, claims::payments::Currency::TryFromDouble(info.TotalPaid).value_or(claims::payments::Currency{})};
   // The paid fields are the one write a read-only claim takes.
   a_.document().gate.Write(framework::ClaimWrite::PaymentPaidFields, [&] {
     return claims::payments::RecordPaymentHistoryOnOpenClaim(rs, false, info.ClaimNumber, result,

@@ -16,8 +16,8 @@ std::shared_ptr<HeaderHandlers> RegisterProfessionalHeaderHandlers(form::Profess
                                                                   HeaderSeams seams) {
   // The program's windows are looked up when opened: the Qt side may install them later.
   if (!seams.paymentHistoryWindow)
-    seams.paymentHistoryWindow = [](PaymentHistoryInfo& info) {
-      if (ProgramHeaderWindows().paymentHistory) ProgramHeaderWindows().paymentHistory(info);
+    seams.paymentHistoryWindow = [](const core::recordsets::RecordSetContext& tables, PaymentHistoryInfo& info) {
+      if (ProgramHeaderWindows().paymentHistory) ProgramHeaderWindows().paymentHistory(tables, info);
     };
   if (!seams.auditWindow)
     seams.auditWindow = [](const std::string& user, double added, double changed) {

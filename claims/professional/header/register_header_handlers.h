@@ -37,7 +37,7 @@ std::shared_ptr<HeaderHandlers> RegisterProfessionalHeaderHandlers(form::Profess
 // The windows of the program the handlers open (the Qt form installs them;
 // empty headless).
 struct HeaderWindows {
-  std::function<void(PaymentHistoryInfo& info)> paymentHistory;
+  std::function<void(const core::recordsets::RecordSetContext& claimTables, PaymentHistoryInfo& info)> paymentHistory;
   std::function<void(const std::string& user, double added, double changed)> audit;
 };
 HeaderWindows& ProgramHeaderWindows();

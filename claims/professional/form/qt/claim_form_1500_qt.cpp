@@ -13,8 +13,11 @@
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
+#include "claims/payments/qt/payment_history_entry.h"
+#include "claims/professional/header/register_header_handlers.h"
 #include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
 #include "core/core_state.h"
+#include "core/gui/small_windows.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
@@ -150,6 +153,14 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   if (framework::ErrorPresenter* errors = logic_->context().errors)
     flashTimers_ = std::make_unique<framework::ErrorFlashTimers>(*errors, *this);
   claims::error_display::InstallErrorListWindow();
+  header::HeaderWindows& windows = header::ProgramHeaderWindows();
+  windows.paymentHistory = [this, &core](const core::recordsets::RecordSetContext& tables,
+                                         header::PaymentHistoryInfo& info) {
+    claims::payments::ShowClaimPaymentHistory1500(tables, core.folders.PrivateDir, info, this);
+  };
+  windows.audit = [this](const std::string& user, double added, double changed) {
+    core::gui::ShowAuditInformation(user, added, changed, this);
+  };
   logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
     view_->setValue(page, caption);
   };
@@ -187,6 +198,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
 ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
 
 TfrmClaimEntry1500::~TfrmClaimEntry1500() {
+  header::ProgramHeaderWindows() = {};
   flashTimers_.reset();
   logic_.reset();
   focus_.reset();

@@ -289,9 +289,8 @@ TEST_P(PaymentHistory, WritesThePaidFieldsTheWindowReports) {
       addRow("BSCPYMNT", {{"CY_CLAIM", S(kClaim)}, {"CY_PAYDATE", date}, {"CY_SEQ", "1"}, {"CY_LINE", "0"},
                           {"CY_PAYAMT", amount}});
   bool shownReadOnly = false;
-  ProgramHeaderWindows().paymentHistory = [&](PaymentHistoryInfo& info) {
+  ProgramHeaderWindows().paymentHistory = [&](const core::recordsets::RecordSetContext& rs, PaymentHistoryInfo& info) {
     shownReadOnly = info.ReadOnly;
-    const core::recordsets::RecordSetContext rs{headerTable.EngineHandle(), data, "TESTER", c.get()};
     claims::payments::ProfessionalPaymentHistory history(rs, install + "private/", info);
     ASSERT_TRUE(history.Refresh());
     history.FillResult(info);

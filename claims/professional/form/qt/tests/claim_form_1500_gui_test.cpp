@@ -180,6 +180,44 @@ TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   shot("tabLineItems", "claim1500_lines_after_paging.png");
 }
 
+TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {
+  CreateTables({"Professional Claim Payments"});
+  openClaim();
+  headerTable.ReplaceString("CLERK", "MARY");
+  headerTable.FlushRecord();
+  auto* audit = qobject_cast<QPushButton*>(window->view().widget("BtnAudit"));
+  ASSERT_NE(audit, nullptr);
+  EXPECT_GE(audit->width(), audit->fontMetrics().horizontalAdvance(audit->text().remove('&')));
+  QString title;
+  QStringList labels;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    title = modal->windowTitle();
+    for (const QLabel* l : modal->findChildren<QLabel*>()) labels << l->text();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QTest::mouseClick(audit, Qt::LeftButton);
+  EXPECT_EQ(title, QStringLiteral("Audit Information"));
+  EXPECT_TRUE(labels.contains(QStringLiteral("MARY"))) << labels.join('|').toStdString();
+
+  // A claim shown as paid whose history has no payments goes back to transmitted.
+  title.clear();
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    title = modal->windowTitle();
+    EXPECT_TRUE(modal->grab().save(OutputPath("claim1500_payment_history.png")));
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QTest::mouseClick(qobject_cast<QPushButton*>(window->view().widget("BtnShowPaymentHistory")), Qt::LeftButton);
+  EXPECT_FALSE(title.isEmpty());
+  headerTable.Go(headerTable.RecNo());
+  std::string location = headerTable.FieldAsString("LOCATION");
+  location.erase(location.find_last_not_of(' ') + 1);
+  EXPECT_EQ(location, "TR");
+}
+
 }  // namespace
 }  // namespace claims::professional::form::qt
 
