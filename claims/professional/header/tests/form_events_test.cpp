@@ -312,5 +312,37 @@ INSTANTIATE_TEST_SUITE_P(Claims, PaymentHistory,
                                            HistoryCase{true, false, false, true},
                                            HistoryCase{false, true, true, true}));
 
+
+TEST_F(HeaderFormTest, ATypedCodeOrModifierMarksItsLineUntilItMatchesTheLastOneAgain) {
+  FieldValues line = Line(1);
+  line.insert(line.end(), {{"L_MOD1", "25"}, {"L_MOD2", "59"}});
+  openShown({{"C_LOB", "MCB"}}, {{"BSCPAYER", NamedPayer("01")}, {"BSLINES", line}});
+  document::LineRecord& l = form->document().copy.lines[0];
+  l.lastHcpcs = "99213";
+  l.lastModifiers = "2559";
+  view->showPage("tabLines");
+  view->showPage("tabLineItems");
+  struct Typed {
+    const char* control;
+    const char* text;
+    bool hcpcs, modifiers;
+  };
+  for (const Typed& t : {Typed{"ProcCode1", "99214", true, false}, Typed{"ProcCode1", "99213", false, false},
+                         Typed{"Mod21", "76", false, true}, Typed{"Mod21", "59", false, false},
+                         Typed{"Mod11", "25 ", false, false}}) {
+    ASSERT_TRUE(view->setFocus(t.control));
+    view->setValue(t.control, t.text);
+    form->ControlEvent(t.control, framework::ControlEvent::Change);
+    EXPECT_EQ(l.hcpcsChanged, t.hcpcs) << t.control << " " << t.text;
+    EXPECT_EQ(l.modifiersChanged, t.modifiers) << t.control << " " << t.text;
+  }
+}
+
+TEST_F(HeaderFormTest, APhoneIsStoredAsItsDigits) {
+  openShown({{"C_LOB", "MCB"}}, {{"BSCPAYER", NamedPayer("01")}});
+  key("PatPhone", "(512) 555-0100", "PatAddr1");
+  EXPECT_EQ(header("C_PATPHONE"), "5125550100");
+}
+
 }  // namespace
 }  // namespace claims::professional::header::testing

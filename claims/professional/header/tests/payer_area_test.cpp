@@ -215,5 +215,47 @@ INSTANTIATE_TEST_SUITE_P(Providers, PinFields,
                                            PinCase{"B1", "5", "", false, false},
                                            PinCase{"B1", "5", "G1", true, false}));
 
+
+struct PcnCase {
+  const char* typed;
+  bool fromPatient;  // Get1500ClaimLobFromPatientPrimary
+  const char* lob;
+  bool filled;
+  const char* focus;  // after leaving towards PatLName
+};
+
+class PcnExit : public HeaderTest, public ::testing::WithParamInterface<PcnCase> {};
+
+TEST_P(PcnExit, RetrievesThePatientAndMayGoToTheLob) {
+  const PcnCase& k = GetParam();
+  c->settings.Get1500ClaimLobFromPatientPrimary = k.fromPatient;
+  std::vector<std::string> asked;
+  int fills = 0;
+  seams.retrievePatient = [&asked](const std::string& pcn, TPatientSelection& p) {
+    asked.push_back(pcn);
+    p.Found = pcn == "P100";
+    p.PCN = pcn;
+    return p.Found;
+  };
+  seams.fillClaimFromPatient = [&fills] { ++fills; };
+  openClaim({{"C_LOB", k.lob}}, {{"BSCPAYER", Payer("01")}});
+  key("PCN", k.typed, "PatLName");
+  EXPECT_EQ(asked, std::vector<std::string>{k.typed});
+  EXPECT_EQ(fills, k.filled ? 1 : 0);
+  EXPECT_EQ(context->remembered.pcnChanged, !k.filled);
+  EXPECT_EQ(view->activeControl(), k.focus);
+  // Leaving again without a change asks nothing more.
+  view->showPage("tabPatient");
+  ASSERT_TRUE(view->setFocus("PCN"));
+  ASSERT_TRUE(view->setFocus("PatFName"));
+  EXPECT_EQ(asked.size(), k.filled ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patients, PcnExit,
+                         ::testing::Values(PcnCase{"P100", false, "", true, "PatLName"},
+                                           PcnCase{"P100", true, "", true, "LOB"},
+                                           PcnCase{"P100", true, "MCB", true, "PatLName"},
+                                           PcnCase{"P999", false, "", false, "PatLName"}));
+
 }  // namespace
 }  // namespace claims::professional::header::testing
