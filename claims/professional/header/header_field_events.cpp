@@ -273,9 +273,13 @@ void HeaderFieldEvents::IndicatorChange(std::string_view sender) {
 }
 
 void HeaderFieldEvents::Jump(ReturnPoint from, std::string_view page, std::string_view target) {
+  {
+    framework::PageSwitchScope switching(a_.context.guards.switchingPage);
+    a_.view().showPage(page);
+  }
+  // Set once the page has changed: a change of page drops a pending one.
   return_ = std::move(from);
   framework::PageSwitchScope switching(a_.context.guards.switchingPage);
-  a_.view().showPage(page);
   a_.view().setFocus(target);
 }
 
@@ -306,6 +310,17 @@ void HeaderFieldEvents::FacilityInfoIndExit(std::string_view sender) {
 void HeaderFieldEvents::JumpTargetExit(std::string_view sender) {
   a_.fieldExit(sender);
   if (a_.focusLeft(sender)) ReturnFromAutoJump();
+}
+
+void HeaderFieldEvents::PageControl1Changing() { a_.context.guards.switchingPage = true; }
+
+void HeaderFieldEvents::PageControl1Change() {
+  return_ = {};
+  framework::FormView& v = a_.view();
+  const std::string page = v.currentPage("PageControl1");
+  if (page == form::kLinesPage) v.showPage(form::kLineItemsPage);
+  if (page == form::kExtPayerPage) v.showPage("tabExtPayer1");
+  a_.context.guards.switchingPage = false;
 }
 
 bool HeaderFieldEvents::ReturnFromAutoJump() {

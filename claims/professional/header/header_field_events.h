@@ -44,6 +44,12 @@ class HeaderFieldEvents {
   // PatDOD and LegalPhone: the field exit, then back where the jump came from.
   void JumpTargetExit(std::string_view sender);
 
+  // The user switches the main pages: the page-switch mark while the focus
+  // leaves, then the pending return point dropped and the first tab of the
+  // lines and extended payer pages shown.
+  void PageControl1Changing();
+  void PageControl1Change();
+
   void ApplyLobLineLimit(std::string_view lob);
   void UpdatePayerNameReadOnly(int payer);
   void UpdateProviderPinFields();

@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <utility>
 
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
@@ -153,6 +155,21 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   if (framework::ErrorPresenter* errors = logic_->context().errors)
     flashTimers_ = std::make_unique<framework::ErrorFlashTimers>(*errors, *this);
   claims::error_display::InstallErrorListWindow();
+  // A tab the user clicks changes the main page through the header events.
+  if (auto* pages = qobject_cast<QTabWidget*>(view_->widget("PageControl1"))) {
+    auto clicked = std::make_shared<bool>(false);
+    connect(pages->tabBar(), &QTabBar::tabBarClicked, this, [this, pages, clicked](int index) {
+      header::HeaderHandlers* h = logic_->headerHandlers();
+      if (!h || index < 0 || index == pages->currentIndex() || !pages->isTabEnabled(index)) return;
+      h->fields.PageControl1Changing();
+      *clicked = true;
+    });
+    connect(pages, &QTabWidget::currentChanged, this, [this, clicked](int) {
+      header::HeaderHandlers* h = logic_->headerHandlers();
+      if (!std::exchange(*clicked, false) || !h) return;
+      h->fields.PageControl1Change();
+    });
+  }
   header::HeaderWindows& windows = header::ProgramHeaderWindows();
   windows.paymentHistory = [this, &core](const core::recordsets::RecordSetContext& tables,
                                          header::PaymentHistoryInfo& info) {

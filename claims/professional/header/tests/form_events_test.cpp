@@ -344,5 +344,37 @@ TEST_F(HeaderFormTest, APhoneIsStoredAsItsDigits) {
   EXPECT_EQ(header("C_PATPHONE"), "5125550100");
 }
 
+
+struct PageCase {
+  const char* page;
+  const char* subPages;  // the page control of its tabs ("" none)
+  const char* shownBefore;
+  const char* first;
+};
+
+class MainPageChange : public HeaderFormTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(MainPageChange, DropsThePendingReturnAndOpensTheFirstTab) {
+  const PageCase& k = GetParam();
+  openShown({{"C_LOB", "MCB"}}, {{"BSCPAYER", NamedPayer("01")}});
+  if (*k.shownBefore) view->showPage(k.shownBefore);
+  view->showPage("tabPatient");
+  handlers().fields.SaveReturnPoint({"tabPatient", "", "PatLName"});
+  handlers().fields.PageControl1Changing();
+  EXPECT_TRUE(form->context().guards.switchingPage);
+  view->showPage(k.page);
+  handlers().fields.PageControl1Change();
+  EXPECT_FALSE(form->context().guards.switchingPage);
+  EXPECT_FALSE(handlers().fields.returnPoint().pending());
+  if (*k.subPages) {
+    EXPECT_EQ(view->currentPage(k.subPages), k.first);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, MainPageChange,
+                         ::testing::Values(PageCase{"tabLines", "PageControlLines", "tabLineDetailExt", "tabLineItems"},
+                                           PageCase{"tabExtPayer", "PageControlExtPayer", "tabExtPayer3", "tabExtPayer1"},
+                                           PageCase{"tabPayer", "", "", ""}));
+
 }  // namespace
 }  // namespace claims::professional::header::testing

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +217,21 @@ TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {
   std::string location = headerTable.FieldAsString("LOCATION");
   location.erase(location.find_last_not_of(' ') + 1);
   EXPECT_EQ(location, "TR");
+}
+
+TEST_F(ClaimForm1500Gui, ClickingTheLinesTabOpensItsFirstTab) {
+  openClaim();
+  window->view().showPage("tabLineDetailExt");
+  window->view().showPage("tabPatient");
+  QApplication::processEvents();
+  auto* pages = qobject_cast<QTabWidget*>(window->view().widget("PageControl1"));
+  ASSERT_NE(pages, nullptr);
+  const int lines = pages->indexOf(window->view().widget("tabLines"));
+  ASSERT_GE(lines, 0);
+  QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(lines).center());
+  EXPECT_EQ(window->view().currentPage("PageControl1"), "tabLines");
+  EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineItems");
+  EXPECT_FALSE(window->logic().context().guards.switchingPage);
 }
 
 }  // namespace
