@@ -4,6 +4,7 @@
 #include "claims/framework/linked_field.h"
 #include "claims/framework/typed_store.h"
 #include "core/forms/control_tag.h"
+#include "core/forms/form_helpers.h"
 #include "edits/edit_runs.h"
 #include "edits/edit_session.h"
 #include "edits/reference_tables.h"
@@ -194,7 +195,10 @@ void FormSave::StoreBoundControls(DATA4 header) const {
   for (const ControlSpec& c : table_.controls()) {
     if (!ControlIsBound(c) || !ControlIsEditOrMemo(c.cls)) continue;
     try {
-      framework::StoreTextToField(header, c.fieldName, Value(c.name));
+      // A phone is kept as its digits.
+      const std::string text = c.cls == framework::ControlClass::PhoneEdit ? core::forms::ExtractDigits(Value(c.name))
+                                                                           : Value(c.name);
+      framework::StoreTextToField(header, c.fieldName, text);
     } catch (const std::exception&) {
       // Refused at the field's exit already; the field keeps its value.
     }

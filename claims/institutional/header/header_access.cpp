@@ -39,27 +39,13 @@ double NumberOf(std::string_view text) {
 
 std::string Trimmed(std::string_view text) { return common::Trim(text); }
 
-bool InBarList(std::string_view list, std::string_view item) {
-  const std::string needle = "|" + std::string(item) + "|";
-  return list.find(needle) != std::string_view::npos;
-}
-
 HeaderAccess::HeaderAccess(form::InstitutionalFormContext& context, const framework::ControlTable& controls,
                            HeaderSeams seams)
-    : context(context), controls(controls), seams(std::move(seams)) {
-  for (const framework::ControlSpec& c : controls.controls())
-    if (framework::IsDataClass(c.cls))
-      groups_[core::forms::GetControlTagValue(c.tag, core::forms::tsGroup)].push_back(c.name);
-}
+    : context(context), controls(controls), seams(std::move(seams)), groups_(controls) {}
 
 const core::Settings& HeaderAccess::settings() const { return document().core().settings; }
 
 const framework::ControlSpec* HeaderAccess::spec(std::string_view control) const { return controls.find(control); }
-
-int HeaderAccess::group(std::string_view control) const {
-  const framework::ControlSpec* s = spec(control);
-  return s ? core::forms::GetControlTagValue(s->tag, core::forms::tsGroup) : 0;
-}
 
 bool HeaderAccess::isEmpty(std::string_view control) const {
   const framework::ControlSpec* s = spec(control);
@@ -94,26 +80,7 @@ void HeaderAccess::put(std::string_view control, std::string_view text, bool all
   store(control, allowAppend);
 }
 
-int HeaderAccess::payerSlotOf(std::string_view control) const {
-  switch (group(control)) {
-    case 21:
-    case 24:
-    case 27:
-      return 0;
-    case 22:
-    case 25:
-    case 28:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
-const std::vector<std::string>& HeaderAccess::groupControls(int group) const {
-  static const std::vector<std::string> kNone;
-  auto it = groups_.find(group);
-  return it == groups_.end() ? kNone : it->second;
-}
+int HeaderAccess::payerSlotOf(std::string_view control) const { return claims::header::PayerOfRowGroup(group(control)) - 1; }
 
 bool HeaderAccess::payerPresent(int slot) const {
   for (const std::string& c : groupControls(21 + slot))

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "claims/framework/control_table.h"
+#include "claims/header/control_groups.h"
+#include "claims/header/header_rules.h"
 #include "claims/institutional/form/institutional_form_context.h"
 #include "core/settings.h"
 
@@ -46,8 +48,7 @@ std::string FormatNumber(double value, int decimals);
 // A numeric edit's text as a number; 0 for empty or unreadable text.
 double NumberOf(std::string_view text);
 std::string Trimmed(std::string_view text);
-// "|" + item + "|" occurs in a bar list.
-bool InBarList(std::string_view list, std::string_view item);
+using claims::header::InBarList;
 
 
 class HeaderAccess {
@@ -64,7 +65,7 @@ class HeaderAccess {
   const core::Settings& settings() const;
 
   const framework::ControlSpec* spec(std::string_view control) const;
-  int group(std::string_view control) const;
+  int group(std::string_view control) const { return groups_.groupOf(control); }
   std::string text(std::string_view control) const { return view().value(control); }
   std::string trimmed(std::string_view control) const { return Trimmed(view().value(control)); }
   // Edits are empty when blank, numbers when 0, dates when not a date;
@@ -82,7 +83,7 @@ class HeaderAccess {
   // Any control of the payer's main group holds a value.
   bool payerPresent(int slot) const;
   // The controls of a tag group, in table order.
-  const std::vector<std::string>& groupControls(int group) const;
+  const std::vector<std::string>& groupControls(int group) const { return groups_.controls(group); }
 
   // The control being left no longer has the focus.
   bool focusLeft(std::string_view control) const { return view().activeControl() != control; }
@@ -99,7 +100,7 @@ class HeaderAccess {
   void fieldExit(std::string_view control);
 
  private:
-  std::map<int, std::vector<std::string>> groups_;
+  claims::header::ControlGroups groups_;
 };
 
 }  // namespace claims::institutional::header

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "claims/framework/error_presenter.h"
+#include "claims/header/header_rules.h"
+#include "claims/institutional/header/payer_panel.h"
 #include "claims/institutional/document/row_tests.h"
 #include "common/lob_lists.h"
 #include "core/forms/control_tag.h"
@@ -19,15 +21,6 @@ constexpr int kHomeHealthGroup = 31;
 constexpr int kFirstLineGroup = 200;
 constexpr int kOccurrenceRows = 16;
 constexpr std::string_view kHomeHealthTab = "tabHomeHealth";
-
-struct PatientToInsured {
-  std::string_view patient, insuredStem;
-};
-constexpr PatientToInsured kPatientToInsured[] = {
-    {"PatLName", "InsLName"},       {"PatFName", "InsFName"},       {"PatMI", "InsInit"},
-    {"PatSuffix", "InsSuffix"},     {"PatAddr1", "ExtInsAddr1"},    {"PatAddr2", "ExtInsAddr2"},
-    {"PatCity", "ExtInsCity"},      {"PatState", "ExtInsState"},    {"PatZip", "ExtInsZip"},
-    {"PatCountry", "ExtInsCountry"}, {"PatDOB", "ExtInsDOB"},       {"PatSex", "ExtInsSex"}};
 
 std::string Numbered(std::string_view stem, int n) { return std::string(stem) + std::to_string(n); }
 
@@ -114,17 +107,16 @@ void HeaderFieldHandlers::TOBExit(std::string_view sender) {
 
 void HeaderFieldHandlers::LOBExit(std::string_view sender) {
   const std::string lob = a_.trimmed(sender);
-  if (lob.size() == 3 && lob.compare(0, 2, "BC") == 0 && !a_.settings().InhibitBluesTruncation) {
+  const std::string family = claims::header::BluesTruncated(lob, "BC", a_.settings().InhibitBluesTruncation);
+  if (family != lob) {
     framework::LoadScope loading(a_.context.load());
-    a_.put(sender, "BC");
+    a_.put(sender, family);
   }
   ApplyLobLineLimit(a_.text(sender));
   a_.fieldExit(sender);
 }
 
-bool HeaderFieldHandlers::beyondLimit(int line) const {
-  return line >= 0 && line < static_cast<int>(beyondLimit_.size()) && beyondLimit_[static_cast<std::size_t>(line)];
-}
+bool HeaderFieldHandlers::beyondLimit(int line) const { return beyondLimit_.marked(line); }
 
 void HeaderFieldHandlers::ApplyLobLineLimit(std::string_view lob) {
   document::LineList& lines = a_.document().copy.lines;
@@ -133,23 +125,13 @@ void HeaderFieldHandlers::ApplyLobLineLimit(std::string_view lob) {
   lineCountInUse_ = limit;
   if (limit < lines.top() + document::kLinesShown) lines.show(a_.view(), a_.context.load(), 0);
 
-  beyondLimit_.resize(static_cast<std::size_t>(std::max(lines.size(), limit)), false);
-  std::fill(beyondLimit_.begin(), beyondLimit_.begin() + limit, false);
-  bool newlyBeyond = false;
-  if (!Trimmed(lob).empty()) {
-    for (int i = limit; i < lines.size(); ++i) {
-      if (lines[i].recNo == 0 && !document::LineHasData(lines[i])) continue;
-      lineCountInUse_ = i + 1;
-      if (!beyondLimit_[static_cast<std::size_t>(i)]) newlyBeyond = true;
-      beyondLimit_[static_cast<std::size_t>(i)] = true;
-    }
-  }
+  const claims::header::OverLimitLines::Result marked =
+      beyondLimit_.Apply(limit, !Trimmed(lob).empty(), lines.size(),
+                         [&lines](int i) { return lines[i].recNo != 0 || document::LineHasData(lines[i]); });
+  lineCountInUse_ = marked.reachable;
   lines.setLimit(lineCountInUse_);
-  if (newlyBeyond && !a_.settings().EnforceUB92MaxClaimLineLimit && !a_.context.silent)
-    platform::currentInteraction().message(
-        "Claim lines exceeding the maximum allowed for this LOB (" + std::to_string(limit) + " lines) are present. " +
-            "Reduce the number of lines to comply with this limit to " + "avoid claim submission problems.",
-        platform::MessageKind::warning);
+  if (marked.newlyMarked && !a_.settings().EnforceUB92MaxClaimLineLimit && !a_.context.silent)
+    platform::currentInteraction().message(claims::header::OverLimitWarning(limit), platform::MessageKind::warning);
 }
 
 // Revenue code rows.
@@ -179,17 +161,10 @@ void HeaderFieldHandlers::PatientInfoChange(std::string_view sender) {
 
 void HeaderFieldHandlers::PatientInfoExit(std::string_view sender) {
   if (patientInfoChanged_) {
-    const PatientToInsured* map = nullptr;
-    for (const PatientToInsured& m : kPatientToInsured)
-      if (m.patient == sender) map = &m;
-    if (map) {
-      framework::LoadScope loading(a_.context.load());
-      for (int slot = 0; slot < document::kPayerSlots; ++slot) {
-        if (a_.document().copy.payers[static_cast<std::size_t>(slot)].recNo == 0) continue;
-        if (a_.trimmed(Numbered("PatRel", slot + 1)) != "18") continue;
-        a_.put(Numbered(map->insuredStem, slot + 1), a_.text(sender), false);
-      }
-    }
+    framework::LoadScope loading(a_.context.load());
+    claims::header::InsuredCopyPorts ports = InsuredCopyPorts(a_, false);
+    ports.patientValue = [this](const claims::header::PatientInsuredRow& row) { return a_.text(row.patient); };
+    claims::header::FollowPatientControl(kPatientToInsured, sender, ports, document::kPayerSlots);
     patientInfoChanged_ = false;
   }
   a_.fieldExit(sender);
@@ -199,12 +174,9 @@ void HeaderFieldHandlers::ExtPayerOnExit(std::string_view sender) {
   const int slot = a_.payerSlotOf(sender);
   if (sender == Numbered("ExtInsAddr1", slot + 1) && a_.trimmed(sender) == "SAME") {
     framework::LoadScope loading(a_.context.load());
-    a_.put(sender, a_.text("PatAddr1"));
-    a_.put(Numbered("ExtInsAddr2", slot + 1), a_.text("PatAddr2"));
-    a_.put(Numbered("ExtInsCity", slot + 1), a_.text("PatCity"));
-    a_.put(Numbered("ExtInsState", slot + 1), a_.text("PatState"));
-    a_.put(Numbered("ExtInsZip", slot + 1), a_.text("PatZip"));
-    a_.put(Numbered("ExtInsCountry", slot + 1), a_.text("PatCountry"));
+    claims::header::InsuredCopyPorts ports = InsuredCopyPorts(a_, true);
+    ports.patientValue = [this](const claims::header::PatientInsuredRow& row) { return a_.text(row.patient); };
+    claims::header::CopyPatientToInsured(kPatientToInsured, slot + 1, {.address = true}, ports);
   }
   if (a_.payerPresent(slot)) {
     a_.fieldExit(sender);

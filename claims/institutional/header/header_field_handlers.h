@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "claims/header/over_limit_lines.h"
 #include "claims/institutional/header/header_access.h"
 
 namespace claims::institutional::header {
@@ -72,7 +73,7 @@ class HeaderFieldHandlers {
   std::string rememberedTrigger_;
   int lineLimit_ = kMaxLineLimit;
   int lineCountInUse_ = kMaxLineLimit;
-  std::vector<bool> beyondLimit_;
+  claims::header::OverLimitLines beyondLimit_;
 };
 
 }  // namespace claims::institutional::header

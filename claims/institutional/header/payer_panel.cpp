@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "claims/framework/typed_store.h"
+#include "claims/header/payer_retrieval.h"
 #include "common/npi_check.h"
 #include "reference/parties/lookups/party_lookups.h"
 
@@ -11,9 +12,18 @@ namespace claims::institutional::header {
 using reference::parties::TPayerSelection;
 using reference::parties::TProviderSelection;
 
+using claims::header::MapRow;
+
+const claims::header::PatientInsuredRow kPatientToInsured[12] = {
+    MapRow("PatLName", "C_PATLNAME", "InsLName"),          MapRow("PatFName", "C_PATFNAME", "InsFName"),
+    MapRow("PatMI", "C_PATINIT", "InsInit"),               MapRow("PatSuffix", "C_PATGEN", "InsSuffix"),
+    MapRow("PatDOB", "C_PATDOB", "ExtInsDOB"),             MapRow("PatSex", "C_PATSEX", "ExtInsSex"),
+    MapRow("PatAddr1", "C_PATADDR1", "ExtInsAddr1", kAddress), MapRow("PatAddr2", "C_PATADDR2", "ExtInsAddr2", kAddress),
+    MapRow("PatCity", "C_PATCITY", "ExtInsCity", kAddress),    MapRow("PatState", "C_PATSTATE", "ExtInsState", kAddress),
+    MapRow("PatZip", "C_PATZIP", "ExtInsZip", kAddress),       MapRow("PatCountry", "C_PATCNTRY", "ExtInsCountry", kAddress)};
+
 namespace {
 
-constexpr std::string_view kNeverLookedUp = "99999";
 constexpr std::size_t kPayerNameLength = 60;
 
 // Filled from the payer file or cleared with it; the LOB and the name
@@ -24,22 +34,7 @@ constexpr std::string_view kPayerAuthorizations[] = {"ExtICN",          "ExtTrea
                                                      "ExtTreatAuth3",   "ExtTreatAuth3Type", "ExtAuthNo1",
                                                      "ExtAuthNo2",      "ExtAuthNo3"};
 
-struct Copy {
-  std::string_view field, control, stem;
-};
-constexpr Copy kPatientAsInsured[] = {
-    {"C_PATLNAME", "PatLName", "InsLName"}, {"C_PATFNAME", "PatFName", "InsFName"},
-    {"C_PATINIT", "PatMI", "InsInit"},      {"C_PATGEN", "PatSuffix", "InsSuffix"},
-    {"C_PATDOB", "PatDOB", "ExtInsDOB"},    {"C_PATSEX", "PatSex", "ExtInsSex"}};
-constexpr Copy kPatientAddressAsInsured[] = {
-    {"C_PATADDR1", "PatAddr1", "ExtInsAddr1"}, {"C_PATADDR2", "PatAddr2", "ExtInsAddr2"},
-    {"C_PATCITY", "PatCity", "ExtInsCity"},    {"C_PATSTATE", "PatState", "ExtInsState"},
-    {"C_PATZIP", "PatZip", "ExtInsZip"},       {"C_PATCNTRY", "PatCountry", "ExtInsCountry"}};
-
-// Listed by its whole ID or by its first five characters.
-bool FrozenFor(std::string_view list, std::string_view id) {
-  return InBarList(list, id) || (id.size() > 5 && InBarList(list, id.substr(0, 5)));
-}
+using claims::header::PayerIdListed;
 
 }  // namespace
 
@@ -82,14 +77,15 @@ bool PayerPanel::RetrievePayerOnExit(int slot) {
     return true;
   }
   TPayerSelection& payer = a_.context.payerSelection;
-  bool some = false;
-  if (id != kNeverLookedUp) {
-    if (slot == 0) some = reference::parties::RetrievePayer(id, a_.trimmed("LOB"), true, false, payer);
-    if (!payer.Found) some = reference::parties::RetrievePayer(id, "", true, false, payer);
-  }
-  if (payer.Found) {
+  const claims::header::PayerMatch match = claims::header::RetrieveColumnPayer(
+      id, a_.trimmed("LOB"), {.underClaimLobFirst = slot == 0, .placeholderUnderClaimLob = false},
+      [](const std::string& i, const std::string& lob, TPayerSelection& p) {
+        return reference::parties::RetrievePayer(i, lob, true, false, p);
+      },
+      payer);
+  if (match == claims::header::PayerMatch::Unique) {
     FillPayerFromSelection(slot, payer);
-  } else if (some) {
+  } else if (match == claims::header::PayerMatch::Several) {
     if (ForceLookup(idControl)) return false;
   } else {
     ClearPayerReferenceFields(slot, false);
@@ -156,19 +152,28 @@ void PayerPanel::CopyPatientToInsured(int slot, bool withAddress) {
   document::InstitutionalDocument& doc = a_.document();
   if (!doc.header || !doc.header->IsOpen()) return;
   framework::LoadScope loading(a_.context.load());
-  auto copy = [&](const Copy& c) {
+  claims::header::CopyPatientToInsured(kPatientToInsured, slot + 1,
+                                       {.demographic = true, .address = withAddress, .byRelationship = withAddress},
+                                       InsuredCopyPorts(a_, false));
+}
+
+claims::header::InsuredCopyPorts InsuredCopyPorts(HeaderAccess& a, bool allowAppend) {
+  claims::header::InsuredCopyPorts ports;
+  ports.patientValue = [&a](const claims::header::PatientInsuredRow& row) {
     // The header's control shows what the user keyed before the header
     // record is written; the record serves a form without the control.
-    const std::string value = a_.view().hasControl(c.control)
-                                  ? a_.text(c.control)
-                                  : framework::FieldDisplayText(doc.header->DataHandle(), c.field);
-    const std::string control = PayerControl(c.stem, slot);
-    a_.view().setValue(control, value);
-    a_.store(control, false);  // only into a payer row that is there
+    if (a.view().hasControl(row.patient) || !a.document().header || !a.document().header->IsOpen())
+      return a.text(row.patient);
+    return framework::FieldDisplayText(a.document().header->DataHandle(), row.field);
   };
-  for (const Copy& c : kPatientAsInsured) copy(c);
-  if (withAddress)
-    for (const Copy& c : kPatientAddressAsInsured) copy(c);
+  ports.put = [&a, allowAppend](const std::string& control, const std::string& text) {
+    a.put(control, text, allowAppend);  // without append: only into a payer row that is there
+  };
+  ports.insuredIsPatient = [&a](int payer) {
+    return a.document().copy.payers[static_cast<std::size_t>(payer - 1)].recNo != 0 &&
+           a.trimmed(PayerControl("PatRel", payer - 1)) == "18";
+  };
+  return ports;
 }
 
 void PayerPanel::FillPayerFromSelection(int slot, const TPayerSelection& payer) {
@@ -178,12 +183,12 @@ void PayerPanel::FillPayerFromSelection(int slot, const TPayerSelection& payer) 
   a_.put(PayerControl("PayerLOB", slot), payer.LOB);
 
   const std::string nameControl = PayerControl("PayerName", slot);
-  if (!(FrozenFor(s.FreezeUB92NameOnLookupPayerIDs, payer.PayerID) && !a_.trimmed(nameControl).empty())) {
+  if (!(PayerIdListed(s.FreezeUB92NameOnLookupPayerIDs, payer.PayerID) && !a_.trimmed(nameControl).empty())) {
     const framework::ControlSpec* spec = a_.spec(nameControl);
     const std::size_t width = spec && spec->length > 0 ? static_cast<std::size_t>(spec->length) : kPayerNameLength;
     a_.put(nameControl, payer.Description.substr(0, width));
   }
-  if (!(FrozenFor(s.FreezeUB92AddressOnLookupPayerIDs, payer.PayerID) &&
+  if (!(PayerIdListed(s.FreezeUB92AddressOnLookupPayerIDs, payer.PayerID) &&
         !a_.trimmed(PayerControl("ExtPayerAddr1", slot)).empty())) {
     const std::string* address[] = {&payer.Address1, &payer.Address2, &payer.City, &payer.State, &payer.Zip};
     for (std::size_t i = 0; i < std::size(kPayerAddress); ++i)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "claims/header/patient_to_insured.h"
 #include "claims/institutional/header/header_access.h"
 #include "reference/parties/lookups/party_records.h"
 
@@ -50,6 +51,12 @@ class PayerPanel {
   HeaderAccess& a_;
   bool relationshipChanged_ = false;
 };
+
+inline constexpr auto kAddress = claims::header::InsuredPart::Address;
+// The patient's controls as payer n's insured: name and demographics, then the address.
+extern const claims::header::PatientInsuredRow kPatientToInsured[12];
+// The copy over this form: put stores with or without a row append.
+claims::header::InsuredCopyPorts InsuredCopyPorts(HeaderAccess& access, bool allowAppend);
 
 // Payer n's control of a stem: "ExtAuthNo3" for payer 1 is "ExtAuthNo31".
 std::string PayerControl(std::string_view stem, int slot);

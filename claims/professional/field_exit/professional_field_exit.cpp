@@ -7,6 +7,7 @@
 #include "claims/framework/screen_position.h"
 #include "claims/framework/typed_store.h"
 #include "core/forms/control_tag.h"
+#include "core/forms/form_helpers.h"
 #include "edits/edit_runs.h"
 #include "edits/validation_list.h"
 
@@ -172,7 +173,10 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
   if (spec.fieldName.empty() || !header || !header->IsOpen()) return false;
   if (!form_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   try {
-    framework::StoreTextToField(header->DataHandle(), spec.fieldName, form_.view.value(spec.name));
+    const std::string text = form_.view.value(spec.name);
+    // A phone is kept as its digits.
+    framework::StoreTextToField(header->DataHandle(), spec.fieldName,
+                                spec.cls == framework::ControlClass::PhoneEdit ? core::forms::ExtractDigits(text) : text);
   } catch (const std::exception&) {
     return false;  // the typed store refused the text; the field keeps its value
   }

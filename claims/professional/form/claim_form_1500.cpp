@@ -14,6 +14,7 @@
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/field_exit/register_field_exit.h"
 #include "claims/professional/keyboard/register_keyboard.h"
+#include "claims/professional/header/register_header_handlers.h"
 #include "claims/professional/save/professional_save.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
@@ -176,7 +177,9 @@ void ProfessionalClaimForm::FormCreate() {
     exits.exit.positionKey = key;
     if (save_) save_->positionKey = key;
   }
-  lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
+  const std::shared_ptr<lookups::ProfessionalEntryHandlers> entry =
+      lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
+  RegisterHeaderHandlers(*entry);
   // The recurring rows and provider roles (after the lookups: they join the
   // provider fills).
   recurring::RegisterRecurringGroups(ctx_, table_);
@@ -192,6 +195,44 @@ void ProfessionalClaimForm::FormCreate() {
        .closing = [this] { return closing_; },
        .loadingClaim = [this] { return doc_.loading; }},
       errors ? errors->TabHooks() : framework::ErrorPresenter::TabToErrorHooks{});
+}
+
+void ProfessionalClaimForm::RegisterHeaderHandlers(lookups::ProfessionalEntryHandlers& entry) {
+  lookups::ProfessionalEntryHandlers* e = &entry;
+  lines::EntryState& state = entry.ports.state;
+  header::HeaderSeams seams;
+  seams.retrievePayer = entry.ports.reads.retrievePayer;
+  seams.payerPick = &state.payerPick;
+  seams.patientPick = &state.patient;
+  seams.payerIdChanged = &state.payerPendingChange;
+  seams.fillPayer = [e](int payer) { e->lookup.FillPayerFromSelection(payer); };
+  seams.clearPayer = [e](int payer) { e->lookup.ClearPayerFields(payer, false); };
+  seams.fillClaimFromPatient = [e] { e->lookup.FillClaimFromPatient(); };
+  seams.autoFillBillingProvider = [e] { return e->providers.AutoFillBillingProvider(); };
+  seams.lookUpBillingProviderAgain = [&state] {
+    state.billProviderPick.Found = false;
+    state.billProviderChanged = true;
+  };
+  seams.processMessages = [this] { ui_.processPendingMessages(); };
+  seams.useListTable = [this] { return useListTable_; };
+  seams.processing = [this] { return ctx_.silent; };
+  seams.confirm = [this](const std::string& question) {
+    return ui_.confirm(question, platform::MessageKind::confirmation, platform::kOkCancel, platform::Button::ok) ==
+           platform::ModalResult::ok;
+  };
+  seams.warn = [this](const std::string& text) { ui_.message(text, platform::MessageKind::warning); };
+  headerHandlers_ = header::RegisterProfessionalHeaderHandlers(ctx_, table_, std::move(seams));
+  header::HeaderFieldEvents* fields = &headerHandlers_->fields;
+  entry.lookup.updatePayerNameReadOnly = [fields](int payer) { fields->UpdatePayerNameReadOnly(payer); };
+  entry.lookup.clearPcnChanged = [this] {
+    ctx_.remembered.pcnChanged = false;
+    ctx_.remembered.pcn = view_.value("PCN");
+  };
+  entry.ports.saveReturnTabStop = [fields](std::string_view page, std::string_view subPage, std::string_view control) {
+    fields->SaveReturnPoint({std::string(page), std::string(subPage), std::string(control)});
+  };
+  entry.ports.returnFromAutoJump = [fields] { fields->ReturnFromAutoJump(); };
+  entry.ports.errorFlashRunning = [this] { return ctx_.errors && ctx_.errors->ErrorFlashRunning(); };
 }
 
 void ProfessionalClaimForm::HookControls() {
@@ -231,10 +272,6 @@ void ProfessionalClaimForm::HookControls() {
   binder.Attach("CobInd", ControlEvent::Exit, [this](std::string_view c) {
     if (ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(c);
     if (view_.activeControl() != c) SetCobActive(view_.value("CobInd") == document::kCobOn, false);
-  });
-  binder.Attach("LOB", ControlEvent::Exit, [this](std::string_view c) {
-    ApplyLobLineLimit(view_.value(c));
-    if (ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(c);
   });
 }
 
@@ -566,20 +603,7 @@ void ProfessionalClaimForm::DataControlsReadOnly(bool readOnly) {
 }
 
 void ProfessionalClaimForm::ApplyLobLineLimit(std::string_view lob) {
-  const std::string code = Trim(std::string(lob));
-  int limit = ctx_.limits.defaultMaxLines;
-  for (const common::TSystemLOBInfo& l : lobs_)
-    if (l.Code == code) limit = l.MaxClaimLines;
-  limit = std::clamp(limit, 6, static_cast<int>(document::kMaxLines));
-  ctx_.limits.maxLines = limit;
-  if (!code.empty()) {
-    const auto& lines = doc_.copy.lines;
-    for (int i = limit; i < static_cast<int>(lines.size()); ++i)
-      if (lines[static_cast<std::size_t>(i)].recNo != 0 || RowPaging::LineHasData(lines[static_cast<std::size_t>(i)]))
-        ctx_.limits.maxLines = i + 1;
-  }
-  paging_.ApplyLimits();
-  if (limit < paging_.lineTop() + kLineRowsShown) paging_.ShowLinePage(0);
+  if (ctx_.hooks.applyLobLineLimit) ctx_.hooks.applyLobLineLimit(lob);
 }
 
 // Stores and totals.

@@ -33,6 +33,12 @@ class UserInteraction;
 namespace claims::professional::save {
 class ProfessionalClaimSave;
 }
+namespace claims::professional::lookups {
+struct ProfessionalEntryHandlers;
+}
+namespace claims::professional::header {
+struct HeaderHandlers;
+}
 
 namespace claims::professional::form {
 
@@ -163,6 +169,7 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   void ExistingClaimShown();
   void ResetClaimRecords();
   void HookControls();
+  void RegisterHeaderHandlers(lookups::ProfessionalEntryHandlers& entry);
   void DataControlsReadOnly(bool readOnly);
   // Moves the focus to the next control in tab order that takes it; its name.
   std::string NextTabStop(std::string_view from, const std::function<bool(const framework::ControlSpec&)>& skip) const;
@@ -198,6 +205,11 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   // The claim save behind the Save buttons; its list tells a processing run
   // what the claim holds.
   std::shared_ptr<save::ProfessionalClaimSave> save_;
+  // The payer area and header field events.
+  std::shared_ptr<header::HeaderHandlers> headerHandlers_;
+
+ public:
+  header::HeaderHandlers* headerHandlers() { return headerHandlers_.get(); }
 };
 
 // The edits that keep the focus after a lookup-list pick.

@@ -342,6 +342,9 @@ void Surrogates(Builder& b) {
   }
 }
 
+// The payer area's and header events' own controls.
+void PayerAreaButtons(Builder& b) { b.button("BtnAudit", "PanelButton", 1, 7, "A&udit"); }
+
 void ButtonPanel(Builder& b) {
   b.panel("PanelButton", "", 1);
   const std::string p = "PanelButton";
@@ -354,6 +357,7 @@ void ButtonPanel(Builder& b) {
   b.button("BtnCancelRun", p, 1, 4, "Cancel &Run");
   b.button("BtnSave", p, 1, 5, "&Save");
   b.button("BtnCancel", p, 1, 6, "&Cancel");
+  PayerAreaButtons(b);
   b.label("lblCopyrightCPT", p, 2, 0, "", 7);
 }
 

@@ -61,6 +61,8 @@ struct ProfessionalFormHooks {
   std::function<void(std::string_view control)> storeExtLineItem;
   // Line totals recomputed into the header (charges too when asked).
   std::function<void(bool includeCharges)> recalculateClaimTotals;
+  // The LOB's line limit applied (the header field events).
+  std::function<void(std::string_view lob)> applyLobLineLimit;
   // The provider defaults of the claim's LOB.
   std::function<void()> providerAutoFillForLob;
   // The PIN and group provider edits enabled by the billing provider.

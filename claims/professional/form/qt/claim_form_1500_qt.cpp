@@ -11,16 +11,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <utility>
 
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/professional/keyboard/register_keyboard.h"
+#include "claims/payments/qt/payment_history_entry.h"
+#include "claims/professional/header/register_header_handlers.h"
 #include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
 #include "core/gui/form_controls.h"
 #include "core/core_state.h"
+#include "core/gui/small_windows.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
@@ -158,6 +163,29 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   claims::error_display::InstallErrorListWindow();
   if (recurring::RecurringGroups* groups = recurring::RegisteredRecurringGroups(logic_->context()))
     pickLists_ = std::make_unique<recurring::qt::RefIdPickLists>(*view_, groups->roles());
+  // A tab the user clicks changes the main page through the header events.
+  if (auto* pages = qobject_cast<QTabWidget*>(view_->widget("PageControl1"))) {
+    auto clicked = std::make_shared<bool>(false);
+    connect(pages->tabBar(), &QTabBar::tabBarClicked, this, [this, pages, clicked](int index) {
+      header::HeaderHandlers* h = logic_->headerHandlers();
+      if (!h || index < 0 || index == pages->currentIndex() || !pages->isTabEnabled(index)) return;
+      h->fields.PageControl1Changing();
+      *clicked = true;
+    });
+    connect(pages, &QTabWidget::currentChanged, this, [this, clicked](int) {
+      header::HeaderHandlers* h = logic_->headerHandlers();
+      if (!std::exchange(*clicked, false) || !h) return;
+      h->fields.PageControl1Change();
+    });
+  }
+  header::HeaderWindows& windows = header::ProgramHeaderWindows();
+  windows.paymentHistory = [this, &core](const core::recordsets::RecordSetContext& tables,
+                                         header::PaymentHistoryInfo& info) {
+    claims::payments::ShowClaimPaymentHistory1500(tables, core.folders.PrivateDir, info, this);
+  };
+  windows.audit = [this](const std::string& user, double added, double changed) {
+    core::gui::ShowAuditInformation(user, added, changed, this);
+  };
   logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
     view_->setValue(page, caption);
   };
@@ -218,6 +246,7 @@ ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
 
 TfrmClaimEntry1500::~TfrmClaimEntry1500() {
   pickLists_.reset();
+  header::ProgramHeaderWindows() = {};
   flashTimers_.reset();
   logic_.reset();
   focus_.reset();

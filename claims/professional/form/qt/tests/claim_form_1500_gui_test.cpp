@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +179,59 @@ TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   QTest::keyClick(window->view().widget("ProcCode1"), Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt");
   shot("tabLineItems", "claim1500_lines_after_paging.png");
+}
+
+TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {
+  CreateTables({"Professional Claim Payments"});
+  openClaim();
+  headerTable.ReplaceString("CLERK", "MARY");
+  headerTable.FlushRecord();
+  auto* audit = qobject_cast<QPushButton*>(window->view().widget("BtnAudit"));
+  ASSERT_NE(audit, nullptr);
+  EXPECT_GE(audit->width(), audit->fontMetrics().horizontalAdvance(audit->text().remove('&')));
+  QString title;
+  QStringList labels;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    title = modal->windowTitle();
+    for (const QLabel* l : modal->findChildren<QLabel*>()) labels << l->text();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QTest::mouseClick(audit, Qt::LeftButton);
+  EXPECT_EQ(title, QStringLiteral("Audit Information"));
+  EXPECT_TRUE(labels.contains(QStringLiteral("MARY"))) << labels.join('|').toStdString();
+
+  // A claim shown as paid whose history has no payments goes back to transmitted.
+  title.clear();
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    title = modal->windowTitle();
+    EXPECT_TRUE(modal->grab().save(OutputPath("claim1500_payment_history.png")));
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QTest::mouseClick(qobject_cast<QPushButton*>(window->view().widget("BtnShowPaymentHistory")), Qt::LeftButton);
+  EXPECT_FALSE(title.isEmpty());
+  headerTable.Go(headerTable.RecNo());
+  std::string location = headerTable.FieldAsString("LOCATION");
+  location.erase(location.find_last_not_of(' ') + 1);
+  EXPECT_EQ(location, "TR");
+}
+
+TEST_F(ClaimForm1500Gui, ClickingTheLinesTabOpensItsFirstTab) {
+  openClaim();
+  window->view().showPage("tabLineDetailExt");
+  window->view().showPage("tabPatient");
+  QApplication::processEvents();
+  auto* pages = qobject_cast<QTabWidget*>(window->view().widget("PageControl1"));
+  ASSERT_NE(pages, nullptr);
+  const int lines = pages->indexOf(window->view().widget("tabLines"));
+  ASSERT_GE(lines, 0);
+  QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(lines).center());
+  EXPECT_EQ(window->view().currentPage("PageControl1"), "tabLines");
+  EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineItems");
+  EXPECT_FALSE(window->logic().context().guards.switchingPage);
 }
 
 }  // namespace
