@@ -1,5 +1,7 @@
 # Project-wide build helpers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
+
 # kestr_library(NAME SOURCES... [DEPENDS libs...] [SHARED])
 # One library per folder; its headers are reached from the repository root
 # ("platform/paths/paths.h"), so every target sees the same include root.
@@ -12,6 +14,7 @@ function(kestr_library name)
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
+  set_property(GLOBAL APPEND PROPERTY KESTR_SPEED_TARGETS ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPENDS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
@@ -33,6 +36,7 @@ function(kestr_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} platform_test_paths GTest::gtest GTest::gtest_main GTest::gmock)
+  set_property(GLOBAL APPEND PROPERTY KESTR_SPEED_TARGETS ${name})
   target_compile_options(${name} PRIVATE ${KESTR_TEST_CODE_OPTIONS})
   if(NOT ARG_GUI)
     set_property(GLOBAL APPEND PROPERTY KESTR_NON_GUI_BINARIES ${name})

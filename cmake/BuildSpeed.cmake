@@ -1,0 +1,127 @@
+# Build speed: batched translation units.
+#
+# Nearly all of the build's time goes to compiling, and much of a unit's time
+# to the headers every unit includes (the standard library, GoogleTest, Qt)
+# and to the inline code they instantiate again in every unit. The .cpp files
+# of a target are therefore compiled a few at a time as one unit: a generated
+# file that includes them. What is compiled and checked stays the same, but
+# for GCC's warning about anonymous types in header classes, which takes the
+# members of a batch for headers.
+#
+# The generated files name their members relative to the tree, so a compiler
+# cache serves any checkout. Which files may share a unit is worked out from
+# the names they define (batch_sources.py); the build is configured again
+# when a member changes. KESTR_BATCH_SIZE=1 compiles every file on its own.
+#
+# Precompiled headers were tried and left out: GCC 12 reports false
+# -Warray-bounds findings inside libstdc++'s string code when the standard
+# headers come from a precompiled header, which -Werror turns into failures,
+# and over batches they saved little more.
+
+set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
+
+# The plain .cpp files of a target that may join batches: files outside the
+# tree, generated files and other languages stay as they are, and targets
+# whose sources Qt's moc scans are left alone.
+function(kestr_batch_members target out_var)
+  set(${out_var} "" PARENT_SCOPE)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(KESTR_BATCH_SIZE LESS_EQUAL 1 OR automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(members "")
+  foreach(src IN LISTS sources)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${source_dir}")
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${abs}")
+    if(src MATCHES "\\.cpp$" AND NOT rel MATCHES "^\\.\\." AND NOT abs MATCHES "^${PROJECT_BINARY_DIR}/")
+      list(APPEND members "${rel}")
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count GREATER 1)
+    set(${out_var} ${members} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Replaces a target's members by the batch files the grouping gave it.
+function(kestr_apply_batches target members batches)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(kept "")
+  foreach(src IN LISTS sources)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${source_dir}")
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${abs}")
+    if(NOT rel IN_LIST members)
+      list(APPEND kept "${abs}")
+    endif()
+  endforeach()
+  set(dir "${binary_dir}/${target}_batches")
+  set(files "")
+  set(index 0)
+  foreach(batch IN LISTS batches)
+    string(REPLACE "," ";" batch "${batch}")
+    list(LENGTH batch size)
+    if(size EQUAL 1)
+      list(APPEND kept "${PROJECT_SOURCE_DIR}/${batch}")
+      continue()
+    endif()
+    set(content "")
+    foreach(rel IN LISTS batch)
+      string(APPEND content "#include \"${rel}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+    list(APPEND files "${dir}/batch_${index}.cpp")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  # GCC takes a batch's members for headers and would warn of their own
+  # anonymous types in their own classes.
+  set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${files})
+  # A member is included from the tree's root.
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Groups the members of every target at once (one run of the grouping script).
+function(kestr_batch_all targets)
+  set(listing "")
+  set(batched "")
+  foreach(target IN LISTS targets)
+    kestr_batch_members(${target} members)
+    if(members)
+      list(JOIN members ";" joined)
+      string(APPEND listing "${target}\t${KESTR_BATCH_SIZE}\t${joined}\n")
+      list(APPEND batched ${target})
+    endif()
+  endforeach()
+  if(NOT batched)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(in "${PROJECT_BINARY_DIR}/batches/members.txt")
+  set(out "${PROJECT_BINARY_DIR}/batches/batches.cmake")
+  file(CONFIGURE OUTPUT "${in}" CONTENT "${listing}" @ONLY)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/batch_sources.py
+                          ${PROJECT_SOURCE_DIR} ${in} ${out}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "grouping the sources into batches failed")
+  endif()
+  include("${out}")
+  # A member that changes may change which files it can share a unit with.
+  list(TRANSFORM kestr_batch_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${kestr_batch_inputs} ${PROJECT_SOURCE_DIR}/cmake/batch_sources.py)
+  foreach(target IN LISTS batched)
+    kestr_batch_members(${target} members)
+    kestr_apply_batches(${target} "${members}" "${kestr_batches_${target}}")
+  endforeach()
+endfunction()
+
+# Called once, after every target is defined.
+function(kestr_apply_build_speed)
+  get_property(targets GLOBAL PROPERTY KESTR_SPEED_TARGETS)
+  kestr_batch_all("${targets}")
+endfunction()
