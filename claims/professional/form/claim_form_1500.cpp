@@ -2,6 +2,8 @@
 
 #include "claims/professional/lookups/entry_registration.h"
 
+#include "claims/professional/attachments/register_attachments.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -175,6 +177,9 @@ void ProfessionalClaimForm::FormCreate() {
     if (save_) save_->positionKey = key;
   }
   lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
+  // The line attachments and the DME frame, after the line and lookup
+  // handlers whose neighbours they fill.
+  attachments::RegisterProfessionalAttachments(ctx_, table_, core_.settings, save_.get());
 }
 
 void ProfessionalClaimForm::HookControls() {
@@ -582,7 +587,7 @@ bool ProfessionalClaimForm::StoreControl(std::string_view control, bool append) 
   if (ctx_.loading()) return false;
   const ControlSpec* c = table_.find(control);
   if (!c) return false;
-  const std::string text = view_.value(control);
+  const std::string text = framework::StoredControlText(*c, view_.value(control));
   if (!c->fieldName.empty()) return WriteHeader(c->fieldName, text);
   if (c->linkedField.empty()) return false;
   return doc_.StoreControlToRow(control, c->linkedField, text, append);

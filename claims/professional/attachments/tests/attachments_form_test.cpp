@@ -1,0 +1,267 @@
+// The line attachment triggers, pages and values through the professional
+// claim form over real tables and a trigger file.
+#include <gtest/gtest.h>
+
+#include "claims/professional/attachments/tests/attachment_fixture.h"
+
+namespace claims::professional::attachments {
+namespace {
+
+using namespace testing_support;
+
+const std::vector<std::string> kTriggers = {
+    TriggerLine("MB", "A0425", "AMB", 'C', "1", "2"),
+    TriggerLine("MB", "A0425", "AMB", 'C', "9", "9", "QN", true),
+    TriggerLine("MB", "A0426", "AMB", 'L', "3", "4"),
+    TriggerLine("MB", "80053", "CLI", 'C', "A", ""),
+    TriggerLine("MB", "99377", "HSP", 'L'),
+    TriggerLine("MB", "99377", "CPO", 'L'),
+    TriggerLine("MB", "99375", "CPO", 'C'),
+    TriggerLine("MB", "E0114", "PUR", 'L'),
+};
+
+struct AmbulanceCase {
+  std::string modifierField;  // where the excluded modifier stands ("" none)
+  bool attached;
+};
+
+class AmbulanceModifiers : public AttachmentFormTest, public ::testing::WithParamInterface<AmbulanceCase> {};
+
+TEST_P(AmbulanceModifiers, TheExcludedModifierAnywhereGivesNoAttachmentElseLineOneCarriesTheClaimLevelFlags) {
+  writeTriggers(kTriggers);
+  FieldValues l2 = {{"L_HCPCS", "A0425"}};
+  if (!GetParam().modifierField.empty()) l2.emplace_back(GetParam().modifierField.c_str(), "QN");
+  const Rows rows = Join({StoredLine(1, {{"L_HCPCS", "99213"}}), StoredLine(2, l2)});
+  ASSERT_TRUE(openLines(rows));
+  const bool on = GetParam().attached;
+  EXPECT_EQ(flag(0, kAmb), on ? "C" : "");
+  EXPECT_EQ(flag(1, kAmb), "");
+  EXPECT_EQ(view->visible("tabAttachAMB"), on);
+  EXPECT_EQ(stored("BSLINES", rowOf(rows, "BSLINES", 1), "L_ATT_AMB"), on ? "C" : "");
+  EXPECT_EQ(line(0).pages[0].Get("A_AMB_FLG1"), on ? "1" : "");
+  EXPECT_EQ(line(0).pages[0].Get("A_AMB_FLG2"), on ? "2" : "");
+  // The flags changed: line 1's values reach its row when it is shown.
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_AMB_FLG1"), on ? "1" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, AmbulanceModifiers,
+                         ::testing::Values(AmbulanceCase{"", true}, AmbulanceCase{"L_MOD1", false},
+                                           AmbulanceCase{"L_MOD2", false}, AmbulanceCase{"L_MOD3", false},
+                                           AmbulanceCase{"L_MOD4", false}));
+
+TEST_F(AttachmentFormTest, AClaimLevelTabIsCaptionedWithItsMarkAndEditsLineOne) {
+  writeTriggers(kTriggers);
+  ASSERT_TRUE(openLines(Join({StoredLine(1, {{"L_HCPCS", "99213"}}), StoredLine(2, {{"L_HCPCS", "99213"}}),
+                              StoredLine(3, {{"L_HCPCS", "A0425"}})})));
+  select(2);
+  EXPECT_TRUE(view->visible("tabAttachAMB"));
+  EXPECT_EQ(shown("tabAttachAMB"), "Ambulance (C)");
+  // Entering the claim-level tab makes line 1 current; leaving it returns to line 3.
+  units().tabs.PageControlLinesChanging();
+  view->showPage("tabAttachAMB");
+  units().tabs.PageControlLinesChange();
+  EXPECT_EQ(form->paging().currentLine(), 0);
+  EXPECT_EQ(shown("tabLineDetailExt"), "Extended Details (Line 3)");
+  units().tabs.PageControlLinesChanging();
+  view->showPage("tabLineDetailExt");
+  units().tabs.PageControlLinesChange();
+  EXPECT_EQ(form->paging().currentLine(), 2);
+  EXPECT_EQ(shown("tabLineDetailExt"), "Extended Details (Line 3)");
+}
+
+TEST_F(AttachmentFormTest, ALineLevelTabLosesTheClaimMark) {
+  writeTriggers(kTriggers);
+  ASSERT_TRUE(openLines(Join({StoredLine(1, {{"L_HCPCS", "99213"}}), StoredLine(2, {{"L_HCPCS", "A0426"}})})));
+  select(1);
+  EXPECT_EQ(flag(1, kAmb), "L");
+  EXPECT_EQ(line(1).pages[0].Get("A_AMB_FLG1"), "3");
+  EXPECT_EQ(shown("tabAttachAMB"), "Ambulance");
+  select(0);
+  EXPECT_FALSE(view->visible("tabAttachAMB"));
+}
+
+struct ManualCase {
+  std::string hcpcs, manual;
+  int kind;               // the kind expected on line 1 (0 none)
+  std::string level;
+  bool cmnSupport = false;
+  std::string invalid;    // Claim1500InvalidManualAttachTrigger
+};
+
+class ManualCodes : public AttachmentFormTest, public ::testing::WithParamInterface<ManualCase> {};
+
+TEST_P(ManualCodes, TheLinesManualCodeDecides) {
+  const ManualCase& k = GetParam();
+  c->settings.Enable1500CmnAttachmentSupport = k.cmnSupport;
+  c->settings.Claim1500InvalidManualAttachTrigger = k.invalid;
+  writeTriggers(kTriggers);
+  ASSERT_TRUE(openLines(StoredLine(1, {{"L_HCPCS", k.hcpcs}, {"L_ATT_NAR", k.manual}})));
+  for (int kind = kFirstKind; kind <= kLastKind; ++kind)
+    EXPECT_EQ(flag(0, kind), kind == k.kind ? k.level : "") << "kind " << kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ManualCodes,
+    ::testing::Values(ManualCase{"A0425", "0", 0, "", false, ""},   // suppresses claim level
+                      ManualCase{"A0426", "0", 0, "", false, ""},   // and line level
+                      ManualCase{"99213", "1", kAmb, "L", false, ""}, ManualCase{"99213", "A", kDen, "L", false, ""},
+                      ManualCase{"99213", "8", 0, "", false, ""},   // not offered on this form
+                      ManualCase{"99213", "Z", 0, "", false, ""},   // not in the table
+                      ManualCase{"99213", "1", 0, "", false, "|AMB|"},
+                      ManualCase{"99213", "C", 0, "", false, ""},   // CMN without its setting
+                      ManualCase{"99213", "C", kCmn, "L", true, ""},
+                      ManualCase{"A0425", "", kAmb, "C", false, ""}));
+
+TEST_F(AttachmentFormTest, CpoNeverStoresOrShowsAndHospiceStoresItsFlagWithItsTabHidden) {
+  writeTriggers(kTriggers);
+  const Rows rows = Join({StoredLine(1, {{"L_HCPCS", "99375"}}), StoredLine(2, {{"L_HCPCS", "99377"}})});
+  ASSERT_TRUE(openLines(rows));
+  select(1);
+  EXPECT_EQ(flag(0, kCpo), "");
+  EXPECT_EQ(flag(1, kCpo), "");
+  EXPECT_FALSE(view->visible("tabAttachCPO"));
+  EXPECT_EQ(flag(1, kHsp), "L");
+  EXPECT_EQ(stored("BSLINES", rowOf(rows, "BSLINES", 2), "L_ATT_HSP"), "L");
+  EXPECT_FALSE(view->visible("tabAttachHSP"));
+  EXPECT_EQ(stored("BSLINES", rowOf(rows, "BSLINES", 2), "L_ATT_CPO"), "");
+}
+
+TEST_F(AttachmentFormTest, AReadOnlyClaimShowsItsStoredFlagsAndWritesNothing) {
+  c->settings.Enable1500CmnAttachmentSupport = true;
+  writeTriggers(kTriggers);
+  // The list would give line 2 an ambulance; the stored flags say CLIA and CMN.
+  const Rows rows = Join({StoredLine(1, {{"L_HCPCS", "99213"}, {"L_ATT_CLI", "C"}}, {{"A_CLIAIDNO", "05D0642827"}}),
+                          StoredLine(2, {{"L_HCPCS", "A0425"}, {"L_ATT_CPO", "L"}}, {},
+                                     {{"D_CMNTYPE", "04.04B"}, {"D_CERTFORM", ""}, {"D_RAL01N01", "Y"}}),
+                          StoredLine(3, {{"L_HCPCS", "A0426"}})});
+  std::map<std::string, std::string> before;
+  before = snapshot();
+  ASSERT_TRUE(openLines(rows, true));
+  before = snapshot();
+  for (int i = 0; i < 3; ++i) {
+    select(i);
+    EXPECT_TRUE(view->visible("tabAttachCLI")) << i;
+    EXPECT_FALSE(view->visible("tabAttachAMB")) << i;
+    EXPECT_EQ(view->visible("tabAttachCMN"), i == 1) << i;
+  }
+  select(1);
+  EXPECT_EQ(shown("CmnCertType"), "04.04B");
+  EXPECT_EQ(shown("CmnLympPumpA1"), "Y");
+  EXPECT_TRUE(view->readOnly("CmnLympPumpA1"));
+  EXPECT_TRUE(view->readOnly("CmnCertType"));
+  EXPECT_EQ(flag(2, kAmb), "");
+  EXPECT_EQ(snapshot(), before);
+}
+
+// Values.
+TEST_F(AttachmentFormTest, ACmnOnlyLineMakesTheFrameAndLeavesTheOtherPages) {
+  c->settings.Enable1500CmnAttachmentSupport = true;
+  ASSERT_TRUE(openLines(Join({StoredLine(1, {{"L_HCPCS", "99213"}, {"L_ATT_NAR", "1"}, {"L_ATT_AMB", "L"}},
+                                         {{"A_MILES", "12"}}),
+                              StoredLine(2, {{"L_HCPCS", "E0114"}})})));
+  EXPECT_EQ(units().dme, nullptr);
+  EXPECT_EQ(shown("AttAmbMiles"), "12");
+  // Line 2 gets a certificate (its manual code), and showing it makes the frame.
+  line(1).values.Set("L_ATT_NAR", "C");
+  line(1).pageFlags[static_cast<std::size_t>(FlagSlot(kCmn))] = "L";
+  line(1).cmn.Set("D_CMNTYPE", "09.03");
+  line(1).cmn.Set("D_RAL05N01", "J1170");
+  form->document().currentLine = 1;
+  units().values.ShowLineAttachments(1, false);
+  ASSERT_NE(units().dme, nullptr);
+  EXPECT_EQ(shown("CmnExtInfPumpAHCPCS1"), "J1170");
+  EXPECT_TRUE(view->visible("tabCmnExtInfPumpA1"));
+  EXPECT_EQ(shown("AttAmbMiles"), "12");  // the ambulance page is left as it was
+}
+
+struct StoreCase {
+  bool storeAll, mark;
+};
+
+class ShowAndStore : public AttachmentFormTest, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(ShowAndStore, NothingIsWrittenUnlessAskedOrPending) {
+  const Rows rows =
+      StoredLine(1, {{"L_HCPCS", "99213"}, {"L_ATT_NAR", "3"}, {"L_ATT_POD", "L"}}, {{"A_PSUPRID", "OLD"}});
+  ASSERT_TRUE(openLines(rows));
+  line(0).pages[2].Set("A_PSUPRID", "NEW");
+  line(0).attachValuesChanged = GetParam().mark;
+  units().values.ShowLineAttachments(0, GetParam().storeAll);
+  const bool written = GetParam().storeAll || GetParam().mark;
+  EXPECT_EQ(shown("AttPodSuperProvUPIN"), "NEW");
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_PSUPRID"), written ? "NEW" : "OLD");
+  EXPECT_FALSE(line(0).attachValuesChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShowAndStore,
+                         ::testing::Values(StoreCase{false, false}, StoreCase{true, false}, StoreCase{false, true}));
+
+TEST_F(AttachmentFormTest, AnUnknownFormCodeShowsTheGeneralValuesOnly) {
+  c->settings.Enable1500CmnAttachmentSupport = true;
+  ASSERT_TRUE(openLines(StoredLine(1, {{"L_HCPCS", "E0114"}, {"L_ATT_NAR", "C"}, {"L_ATT_CPO", "L"}}, {},
+                                   {{"D_CMNTYPE", "99.99"}, {"D_PATHGHT", "70"}, {"D_RAL01N01", "Y"}})));
+  EXPECT_EQ(shown("CmnPatientHeight"), "70");
+  EXPECT_EQ(shown("CmnHospBeds1"), "");
+  EXPECT_EQ(shown("CmnTENS1"), "");
+  for (const auto& page : {"tabCmnHospBeds1", "tabCmnTENS1", "tabCmnLympPumpA1"}) EXPECT_FALSE(view->visible(page));
+  EXPECT_EQ(shown("CmnCertTypeActual"), "");
+}
+
+TEST_F(AttachmentFormTest, CopyingAKindReplacesTheTargetsValuesAndHospiceOrCpoChangeNothing) {
+  c->settings.Enable1500CmnAttachmentSupport = true;
+  ASSERT_TRUE(openLines(Join({StoredLine(1, {{"L_HCPCS", "99213"}}), StoredLine(2, {{"L_HCPCS", "99213"}})})));
+  line(0).pages[0].Set("A_MILES", "7");
+  line(0).cmn.Set("D_CMNTYPE", "04.04B");
+  line(0).cmn.Set("D_RAL01N03", "N");
+  line(1).pages[0].Set("A_MILES", "3");
+  struct Case {
+    int kind;
+    std::string miles, cmnType;
+  };
+  for (const Case& k : {Case{kHsp, "3", ""}, Case{kCpo, "3", ""}, Case{5, "3", ""}, Case{kAmb, "7", ""},
+                        Case{kCmn, "7", "04.04B"}}) {
+    units().values.CopyLineAttachment(k.kind, 0, 1);
+    EXPECT_EQ(line(1).pages[0].Get("A_MILES"), k.miles) << k.kind;
+    EXPECT_EQ(line(1).cmn.Get("D_CMNTYPE"), k.cmnType) << k.kind;
+  }
+  EXPECT_EQ(line(1).cmn.Get("D_RAL01N03"), "N");
+  EXPECT_EQ(flag(1, kAmb), "");  // flags are the caller's
+}
+
+TEST_F(AttachmentFormTest, ClaimLevelTriggersSelectLinesByModifierAndNeverANarrativeLine) {
+  writeTriggers({TriggerLine("MB", "80053", "CLI", 'C', "A", "", "RR"),
+                 TriggerLine("MB", "80053", "CLI", 'C', "B", "", "NU", true),
+                 TriggerLine("MB", "82947", "CLI", 'C', "A", ""),
+                 TriggerLine("MB", "82950", "CLI", 'C', "A", "", "", true)});
+  struct Case {
+    std::string hcpcs, mod1, mod2, narrative;
+    bool selected;
+  };
+  const Case cases[] = {{"80053", "NU", "", "", false}, {"80053", "RR", "", "", true}, {"80053", "25", "", "", false},
+                        {"82947", "", "", "", true},    {"82947", "", "", "2", false}, {"82950", "25", "", "", false},
+                        {"82950", "25", "59", "", false}};
+  Rows rows;
+  long n = 0;
+  for (const Case& k : cases)
+    rows = Join({rows, StoredLine(++n, {{"L_HCPCS", k.hcpcs}, {"L_MOD1", k.mod1}, {"L_MOD2", k.mod2},
+                                        {"L_ATT_NAR", k.narrative}})});
+  ASSERT_TRUE(openLines(rows));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+    EXPECT_EQ(units().values.IsClaimLevelAttachmentTriggered(kCli, i), cases[i].selected) << i;
+}
+
+TEST_F(AttachmentFormTest, PurchasedServiceIndicatorFollowsTheList) {
+  writeTriggers(kTriggers);
+  ASSERT_TRUE(openLines(Join({StoredLine(1, {{"L_HCPCS", "E0114"}, {"L_PURSVC", ""}}),
+                              StoredLine(2, {{"L_HCPCS", "99213"}, {"L_PURSVC", "Y"}})})));
+  units().triggers.SetPurchasedServiceIndicator(0);
+  EXPECT_EQ(line(0).values.Get("L_PURSVC"), "Y");
+  EXPECT_EQ(shown("PurSvc"), "Y");
+  select(1);
+  units().triggers.SetPurchasedServiceIndicator(1);
+  EXPECT_EQ(line(1).values.Get("L_PURSVC"), "");
+  EXPECT_EQ(shown("PurSvc"), "");
+}
+
+}  // namespace
+}  // namespace claims::professional::attachments
