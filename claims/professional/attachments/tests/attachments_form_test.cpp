@@ -265,3 +265,100 @@ TEST_F(AttachmentFormTest, PurchasedServiceIndicatorFollowsTheList) {
 
 }  // namespace
 }  // namespace claims::professional::attachments
+
+namespace claims::professional::attachments {
+namespace {
+
+using namespace testing_support;
+
+// Providers by record sequence with their CLIA numbers.
+struct Provider {
+  std::int32_t seq;
+  std::string clia;
+};
+
+struct CliaCase {
+  std::string billType;
+  std::vector<Provider> providers;
+  std::string expected;
+};
+
+class CliaSources : public AttachmentFormTest, public ::testing::WithParamInterface<CliaCase> {
+ protected:
+  void answer(const std::vector<Provider>& providers) {
+    units().values.retrieveProvider = [providers, this](const lines::TProvider1500RetrievalOptions& o,
+                                                        lines::TProvider1500Selection& p) {
+      reads.push_back(o.RecSeq);
+      for (const Provider& k : providers)
+        if (k.seq == o.RecSeq) {
+          p.Found = true;
+          p.CliaNumber = k.clia;
+          return true;
+        }
+      return false;
+    };
+  }
+  bool openClia(const std::string& billType, const Rows& rows) {
+    return openExisting({{"STATUS", "ERR"}, {"C_LOB", "MB"}, {"C_BILLTYPE", billType}, {"C_BILLSEQ", "13"},
+                         {"C_PINPRSEQ", "12"}},
+                        rows);
+  }
+  std::vector<std::int32_t> reads;
+};
+
+TEST_P(CliaSources, RenderingThenPinForAGroupThenTheBillingProvider) {
+  const CliaCase& k = GetParam();
+  const Rows rows = StoredLine(1, {{"L_HCPCS", "80053"}, {"L_ATT_NAR", "2"}, {"L_RENDSEQ", "11"}});
+  ASSERT_TRUE(openClia(k.billType, rows));
+  answer(k.providers);
+  units().values.AutoFillCertificationNumbers(0);
+  EXPECT_EQ(line(0).pages[1].Get("A_CLIAIDNO"), k.expected);
+  EXPECT_EQ(shown("AttCliCertificationNo"), k.expected);
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_CLIAIDNO"), k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CliaSources,
+    ::testing::Values(CliaCase{"G", {{11, "REND"}, {12, "PIN"}, {13, "BILL"}}, "REND"},
+                      CliaCase{"G", {{11, ""}, {12, "PIN"}, {13, "BILL"}}, "PIN"},
+                      CliaCase{"G", {{12, ""}, {13, "BILL"}}, "BILL"},
+                      CliaCase{"I", {{11, "REND"}, {12, "PIN"}, {13, "BILL"}}, "BILL"},
+                      CliaCase{"G", {}, ""}));
+
+TEST_F(CliaSources, ATypedNumberStaysAndTheFillFollowsItsSetting) {
+  const Rows rows =
+      StoredLine(1, {{"L_HCPCS", "80053"}, {"L_ATT_NAR", "2"}, {"L_ATT_CLI", "L"}}, {{"A_CLIAIDNO", "TYPED"}});
+  ASSERT_TRUE(openClia("I", rows));
+  answer({{13, "BILL"}});
+  view->setValue("AttCliCertificationNo", "TYPED2");
+  form->ControlEvent("AttCliCertificationNo", framework::ControlEvent::Change);
+  EXPECT_TRUE(line(0).cliaTyped);
+  units().values.AutoFillCertificationNumbers(0);
+  EXPECT_EQ(line(0).pages[1].Get("A_CLIAIDNO"), "TYPED");
+  line(0).cliaTyped = false;
+  c->settings.Enable1500ProviderFieldAutoFill = false;
+  units().values.AutoFillCertificationNumbers(0);
+  EXPECT_EQ(line(0).pages[1].Get("A_CLIAIDNO"), "TYPED");
+  EXPECT_TRUE(reads.empty());
+  c->settings.Enable1500ProviderFieldAutoFill = true;
+  units().values.AutoFillCertificationNumbers(0);
+  EXPECT_EQ(line(0).pages[1].Get("A_CLIAIDNO"), "BILL");
+}
+
+TEST_F(CliaSources, AClaimLevelNumberGoesIntoTheFirstLinesRow) {
+  writeTriggers(kTriggers);
+  const Rows rows = Join({StoredLine(1, {{"L_HCPCS", "99213"}}), StoredLine(2, {{"L_HCPCS", "99213"}}),
+                          StoredLine(3, {{"L_HCPCS", "80053"}})});
+  ASSERT_TRUE(openClia("I", rows));
+  answer({{13, "05D0642827"}});
+  select(2);
+  ASSERT_EQ(flag(0, kCli), "C");
+  units().values.AutoFillCertificationNumbers(2);
+  EXPECT_EQ(line(0).pages[1].Get("A_CLIAIDNO"), "05D0642827");
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_CLIAIDNO"), "05D0642827");
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 3), "A_CLIAIDNO"), "");
+  EXPECT_EQ(form->document().currentLine, 2);
+}
+
+}  // namespace
+}  // namespace claims::professional::attachments
