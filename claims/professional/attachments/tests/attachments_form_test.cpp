@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "claims/professional/attachments/tests/attachment_fixture.h"
+#include "claims/save/tests/reference_tables_fixture.h"
 
 namespace claims::professional::attachments {
 namespace {
@@ -358,6 +359,64 @@ TEST_F(CliaSources, AClaimLevelNumberGoesIntoTheFirstLinesRow) {
   EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_CLIAIDNO"), "05D0642827");
   EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 3), "A_CLIAIDNO"), "");
   EXPECT_EQ(form->document().currentLine, 2);
+}
+
+}  // namespace
+}  // namespace claims::professional::attachments
+
+namespace claims::professional::attachments {
+namespace {
+
+using namespace testing_support;
+
+struct ValueCase {
+  std::string control, typed, field, held;
+};
+
+class ValueExits : public AttachmentFormTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ValueExits, AValueGoesIntoTheLineAndItsRow) {
+  const ValueCase& k = GetParam();
+  const Rows rows = StoredLine(1, {{"L_HCPCS", "99213"}, {"L_ATT_NAR", "6"}, {"L_ATT_EPO", "L"}});
+  ASSERT_TRUE(openLines(rows));
+  form->FormActivate();
+  view->showPage("tabAttachEPO");
+  type(k.control, k.typed);
+  view->setFocus("AttEpoCreatinine");
+  EXPECT_EQ(line(0).pages[5].Get(k.field), k.held);
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), k.field.c_str()), k.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ValueExits,
+                         ::testing::Values(ValueCase{"AttEpoPatientWeight", "182.7", "A_EPOPATWT", "182"},
+                                           ValueCase{"AttEpoHemoglobin", "11.5", "A_HGBRSLT", "11.5"},
+                                           ValueCase{"AttEpoTestDate", "03/04/2026", "A_HGBHCTDT", "20260304"}));
+
+class SaveWithAttachments : public AttachmentFormTest {
+ protected:
+  void SetUp() override {
+    AttachmentFormTest::SetUp();
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
+    claims::save::testing_support::BeginEditEnvironment(*c);
+  }
+  void TearDown() override {
+    AttachmentFormTest::TearDown();
+    claims::save::testing_support::EndEditEnvironment(false);
+  }
+};
+
+TEST_F(SaveWithAttachments, TheSaveWritesPendingValuesBeforeItChecksThem) {
+  const Rows rows = StoredLine(1, {{"L_HCPCS", "99213"}, {"L_FROM", "20261201"}, {"L_ATT_NAR", "1"},
+                                   {"L_ATT_AMB", "L"}},
+                               {{"A_MILES", "3"}});
+  ASSERT_TRUE(openLines(rows));
+  form->FormActivate();
+  // What a line deletion or an evaluation leaves waiting for the rows.
+  line(0).pages[0].Set("A_MILES", "9");
+  line(0).attachValuesChanged = true;
+  click("BtnSave");
+  EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_MILES"), "9");
+  EXPECT_FALSE(line(0).attachValuesChanged);
 }
 
 }  // namespace
