@@ -93,6 +93,7 @@ ProfessionalAttachments& RegisterProfessionalAttachments(form::ProfessionalFormC
   hooks.isClaimLevelAttachmentTriggered = [a](int kind, int line) {
     return a->values.IsClaimLevelAttachmentTriggered(kind, line);
   };
+  hooks.forgetAttachmentTabs = [a] { a->state = {}; };
   hooks.createDmeFrame = [a] { a->CreateDmeFrame(); };
   hooks.setDmeFrameReadOnly = [a](bool readOnly) {
     if (a->dme) a->dme->SetDataControlsReadOnly(readOnly);

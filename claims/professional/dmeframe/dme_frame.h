@@ -44,6 +44,8 @@ class TFrameDmepos {
   // The claim form's lookup-list item click (the menu pick goes through it).
   std::function<void(std::string_view control, std::string_view caption)> lookupListItemClick;
 
+  DmeFrameSettings& settings() { return settings_; }
+
   void InitializeCmnFrame(bool firstTime);
   void ReleaseCmnFrame();
   void ClearFrameEdits();

@@ -277,6 +277,7 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   ctx_.cobEverActive = doc_.cobUsed = false;
   view_.setValue("lblErrorMessage", readOnly_ ? "Claim cannot be modified." : "");
   for (std::string_view page : kAttachmentPages) view_.setVisible(page, false);
+  if (ctx_.hooks.forgetAttachmentTabs) ctx_.hooks.forgetAttachmentTabs();
   ShowCobPages(false);
   panel_.Bind(header_);
   if (!header_) return false;

@@ -89,6 +89,8 @@ struct ProfessionalFormHooks {
   std::function<void(int kind, int fromLine, int toLine)> copyLineAttachment;
   std::function<void(int line)> autoFillCertificationNumbers;
   std::function<bool(int kind, int line)> isClaimLevelAttachmentTriggered;
+  // The attachment tabs were hidden for another claim: their state is forgotten.
+  std::function<void()> forgetAttachmentTabs;
   // Recurring groups: emptied for a new claim, and the line-level groups
   // (rows, names, reference IDs) shown from their top for a new current line.
   std::function<void()> clearRecurringGroups;

@@ -136,8 +136,8 @@ TEST_F(AttachmentFormTest, AReadOnlyClaimShowsItsStoredFlagsAndWritesNothing) {
                                      {{"D_CMNTYPE", "04.04B"}, {"D_CERTFORM", ""}, {"D_RAL01N01", "Y"}}),
                           StoredLine(3, {{"L_HCPCS", "A0426"}})});
   std::map<std::string, std::string> before;
-  before = snapshot();
   ASSERT_TRUE(openLines(rows, true));
+  // Opening read-only writes nothing; taken after the open, so the files are all there.
   before = snapshot();
   for (int i = 0; i < 3; ++i) {
     select(i);
@@ -417,6 +417,28 @@ TEST_F(SaveWithAttachments, TheSaveWritesPendingValuesBeforeItChecksThem) {
   click("BtnSave");
   EXPECT_EQ(stored("BSATTACH", rowOf(rows, "BSATTACH", 1), "A_MILES"), "9");
   EXPECT_FALSE(line(0).attachValuesChanged);
+}
+
+}  // namespace
+}  // namespace claims::professional::attachments
+
+namespace claims::professional::attachments {
+namespace {
+
+using namespace testing_support;
+
+TEST_F(AttachmentFormTest, TheNextClaimShowsItsTabsAgain) {
+  writeTriggers(kTriggers);
+  ASSERT_TRUE(openLines(StoredLine(1, {{"L_HCPCS", "A0425"}})));
+  EXPECT_TRUE(view->visible("tabAttachAMB"));
+  form->UnInitializeForm(session, false);
+  // The same claim again in the same form: the preparation hides the tabs.
+  headerTable.Close();
+  openHeader();
+  ASSERT_TRUE(headerTable.Seek(S(kClaim)));
+  ASSERT_TRUE(headerTable.RecordLock());
+  ASSERT_TRUE(form->InitializeForm(session));
+  EXPECT_TRUE(view->visible("tabAttachAMB"));
 }
 
 }  // namespace

@@ -190,12 +190,9 @@ class OrderingPhysician : public DmeFrameTest, public ::testing::WithParamInterf
 
 TEST_P(OrderingPhysician, AnAmbiguousIdOpensTheLookupWhenTheSettingSaysSo) {
   const PhysicianCase& k = GetParam();
-  c->settings.EnableNonUniqueForcedLookup = k.forcedLookup;
   ASSERT_TRUE(openCertificate({{"D_CMNTYPE", "08.02"}}));
-  // The frame reads its settings when it is made: make it anew with this one.
-  units().dme.reset();
-  units().CreateDmeFrame();
-  view->showPage(kGeneralPage);
+  // EnableNonUniqueForcedLookup as the frame read it when it was made.
+  frame().settings().nonUniqueForcedLookup = k.forcedLookup;
   frame().retrievePhysician = [&k](const std::string&, TUPINSelection& p) {
     if (k.found == 1) {
       p.Found = true;
@@ -293,6 +290,29 @@ TEST_F(DmeFrameTest, TheQuotedLabelsAreSetAtTheFirstInitialisation) {
   EXPECT_EQ(shown("lblCmnOxygenSysType"),
             "If you are ordering portable oxygen, is the patient mobile within the home? (Y, N, or D if not ordering "
             "portable oxygen)");
+}
+
+}  // namespace
+}  // namespace claims::professional::dmeframe
+
+namespace claims::professional::dmeframe {
+namespace {
+
+TEST_F(DmeFrameTest, EachPageRemembersItsFocusUntilTheCodeChanges) {
+  ASSERT_TRUE(openCertificate({{"D_CMNTYPE", "06.02B"}}));
+  view->showPage("tabCmnTENS1");
+  view->setFocus("CmnTENS4");
+  frame().PageControlCMNChanging();
+  view->showPage("tabCmnTENS2");
+  frame().PageControlCMNChange();
+  EXPECT_EQ(view->activeControl(), "CmnTENS7");
+  frame().PageControlCMNChanging();
+  view->showPage("tabCmnTENS1");
+  frame().PageControlCMNChange();
+  EXPECT_EQ(view->activeControl(), "CmnTENS4");
+  EXPECT_FALSE(form->context().guards.switchingPage);
+  frame().ResetPageFocusControls();
+  EXPECT_EQ(frame().rememberedFocus("tabCmnTENS1"), "CmnTENS1");
 }
 
 }  // namespace
