@@ -264,6 +264,19 @@ TEST_F(AttachmentFormTest, PurchasedServiceIndicatorFollowsTheList) {
   EXPECT_EQ(shown("PurSvc"), "");
 }
 
+TEST_F(AttachmentFormTest, HospiceEmployedIndicatorFollowsTheHospiceEntries) {
+  writeTriggers(kTriggers);
+  const Rows rows = StoredLine(1, {{"L_HCPCS", "99377"}});
+  ASSERT_TRUE(openLines(rows));
+  units().triggers.SetHospiceEmployedIndicator(0);
+  EXPECT_EQ(line(0).ext.Get("LA_HOSPICE"), "Y");
+  EXPECT_EQ(shown(units().triggers.hospiceControl), "Y");
+  EXPECT_EQ(stored("BSLINESA", rowOf(rows, "BSLINESA", 1), "LA_HOSPICE"), "Y");
+  line(0).values.Set("L_HCPCS", "99213");
+  units().triggers.SetHospiceEmployedIndicator(0);
+  EXPECT_EQ(line(0).ext.Get("LA_HOSPICE"), "");
+}
+
 }  // namespace
 }  // namespace claims::professional::attachments
 
