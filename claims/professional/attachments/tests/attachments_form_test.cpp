@@ -456,3 +456,46 @@ TEST_F(AttachmentFormTest, TheNextClaimShowsItsTabsAgain) {
 
 }  // namespace
 }  // namespace claims::professional::attachments
+
+namespace claims::professional::attachments {
+namespace {
+
+using namespace testing_support;
+
+struct CertificateCheckCase {
+  std::string formCode;
+  bool refused;  // the rule on answer 1 applies to the form's pages
+};
+
+class CertificateChecks : public AttachmentFormTest, public ::testing::WithParamInterface<CertificateCheckCase> {
+ protected:
+  void SetUp() override {
+    AttachmentFormTest::SetUp();
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
+    claims::save::testing_support::BeginEditEnvironment(*c);
+    c->settings.Enable1500CmnAttachmentSupport = true;
+    addRow("PAYER", {{"PAYID", "111"}, {"PAYLOB", "MB"}, {"PAYFULDESC", "MEDICARE B"}, {"PAYMEDIA", "E"}});
+  }
+  void TearDown() override {
+    AttachmentFormTest::TearDown();
+    claims::save::testing_support::EndEditEnvironment(false);
+  }
+};
+
+TEST_P(CertificateChecks, TheSaveChecksTheAnswersOfTheLinesFormPages) {
+  claims::save::testing_support::AddRule({"BSATTCHD", "D_RAL01N01", 'F', "D_RAL01N01='Y'", "Answer 1 must be Y"});
+  const Rows rows = Join(
+      {{{"BSCPAYER", {{"CP_CLAIM", S(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"}, {"CP_PAYLOB", "MB"}}}},
+       StoredLine(1, {{"L_HCPCS", "E0650"}, {"L_FROM", "20261201"}, {"L_ATT_NAR", "C"}, {"L_ATT_CPO", "L"}}, {},
+                  {{"D_CMNTYPE", GetParam().formCode}, {"D_RAL01N01", "N"}})});
+  ASSERT_TRUE(openExisting({{"STATUS", "UNP"}, {"C_LOB", "MB"}, {"C_PCN", "P42"}}, rows));
+  form->FormActivate();
+  click("BtnSave");
+  EXPECT_EQ(stored("BSCLAIM", 1, "STATUS") == "UNP", GetParam().refused) << stored("BSCLAIM", 1, "STATUS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CertificateChecks,
+                         ::testing::Values(CertificateCheckCase{"04.04B", true}, CertificateCheckCase{"03.02", false}));
+
+}  // namespace
+}  // namespace claims::professional::attachments
