@@ -1,5 +1,6 @@
 #include "claims/framework/typed_store.h"
 
+#include "claims/framework/control_table.h"
 #include "claims/framework/form_view.h"
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_values.h"
@@ -25,6 +26,20 @@ std::string image(FIELD4 f) {
 }
 
 }  // namespace
+
+std::string StoredControlText(const ControlSpec& control, std::string_view text) {
+  bool digits = control.cls == ControlClass::PhoneEdit;
+  if (!control.mask.empty()) {
+    const std::string_view pattern = std::string_view(control.mask).substr(0, control.mask.find(';'));
+    digits = pattern.find_first_of("9") != std::string_view::npos &&
+             pattern.find_first_not_of("9-() ") == std::string_view::npos;
+  }
+  if (!digits) return std::string(text);
+  std::string kept;
+  for (char c : text)
+    if (c >= '0' && c <= '9') kept += c;
+  return kept;
+}
 
 void StoreTextToField(DATA4 record, std::string_view field, std::string_view text) {
   const FIELD4 f = fieldOf(record, field);

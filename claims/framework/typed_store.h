@@ -18,6 +18,11 @@ class FormView;
 // Throws dbaccess::ECBFieldError with the reason for a refused text.
 void StoreTextToField(DATA4 record, std::string_view field, std::string_view text);
 
+struct ControlSpec;
+// The text a control stores: a phone edit and an edit masked to digits
+// (a zip "99999-9999") keep only their digits; any other its text.
+std::string StoredControlText(const ControlSpec& control, std::string_view text);
+
 // Dates "MM/DD/YYYY", numbers with the field's decimals, "" for a blank
 // date or number, "T"/"F" for logicals, texts without trailing blanks.
 std::string FieldDisplayText(DATA4 record, std::string_view field);

@@ -32,11 +32,7 @@ std::string column(std::string_view line, std::size_t first, std::size_t count) 
   return common::Trim(line.substr(first - 1, count));
 }
 
-std::string padKey(std::string_view key) {
-  std::string padded(key.substr(0, kAttachmentTriggerKeyLength));
-  padded.resize(kAttachmentTriggerKeyLength, ' ');
-  return padded;
-}
+std::string padKey(std::string_view key) { return core::PadAttachmentTriggerKey(key); }
 
 bool lessText(std::string_view a, std::string_view b) { return common::CompareTextAscii(a, b) < 0; }
 
@@ -53,16 +49,11 @@ bool readLines(const std::string& path, std::vector<std::string>& lines) {
 AttachmentTrigger ParseAttachmentTriggerLine(std::string_view line) {
   AttachmentTrigger trigger;
   trigger.Key = padKey(line);
-  trigger.Info.Code1 = column(line, 20, 1);
-  trigger.Info.Code2 = column(line, 22, 1);
-  trigger.Info.Code3 = column(line, 24, 2);
-  trigger.Info.Exclusion = line.size() >= 26 && line[25] == '-';
+  trigger.Info.Flag1 = column(line, 20, 1);
+  trigger.Info.Flag2 = column(line, 22, 1);
+  trigger.Info.Modifier = column(line, 24, 2);
+  trigger.Info.Exclude = line.size() >= 26 && line[25] == '-';
   return trigger;
-}
-
-AttachmentTriggerList& AttachmentTriggers() {
-  static AttachmentTriggerList list;
-  return list;
 }
 
 bool LoadAttachmentTriggerFile(const std::string& path, AttachmentTriggerList& list) {
@@ -88,21 +79,6 @@ bool LoadNocCodeFile(const std::string& path, NocCodeList& list) {
               lines.end());
   list = std::move(lines);
   return true;
-}
-
-std::vector<const AttachmentTrigger*> FindAttachmentTriggers(std::string_view key) {
-  const AttachmentTriggerList& list = AttachmentTriggers();
-  const std::string padded = padKey(key);
-  auto [first, last] = std::equal_range(
-      list.begin(), list.end(), padded, [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, AttachmentTrigger>)
-          return lessText(a.Key, b);
-        else
-          return lessText(a, b.Key);
-      });
-  std::vector<const AttachmentTrigger*> found;
-  for (auto it = first; it != last; ++it) found.push_back(&*it);
-  return found;
 }
 
 bool LoadAttachmentTriggers() {

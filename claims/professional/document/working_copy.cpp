@@ -95,8 +95,8 @@ std::span<const std::string_view> AttachPageFields(int page) {
 }
 
 std::span<const std::string_view> CmnFields() {
-  static const std::array<std::string_view, 84> f = {
-      "D_CMNTYPE", "D_CERTFORM", "D_ORDRUPN", "D_ORDRID", "D_ORDRLN", "D_ORDRFN", "D_ORDRMI",
+  static const std::array<std::string_view, 86> f = {
+      "D_CMN_FLG1", "D_CMN_FLG2", "D_CMNTYPE", "D_CERTFORM", "D_ORDRUPN", "D_ORDRID", "D_ORDRLN", "D_ORDRFN", "D_ORDRMI",
       "D_ORDRSX", "D_ORDRAD1", "D_ORDRAD2", "D_ORDRCTY", "D_ORDRST", "D_ORDRZIP", "D_ORDRPHN",
       "D_CERTTYP", "D_REPLACE", "D_CRTONFIL", "D_PATHGHT", "D_PATWGHT", "D_INITDT", "D_RECRTDT",
       "D_CRTSGNDT", "D_LENGNEED", "D_RAL01N01", "D_RAL01N02", "D_RAL01N03", "D_RAL01N04", "D_RAL01N05",

@@ -100,6 +100,11 @@ struct LineRecord {
   bool hcpcsChanged = false, modifiersChanged = false, attNarChanged = false;
   std::string lastHcpcs, lastModifiers, lastAttNar;
   std::array<bool, 5> triggerFlags{};
+  // Attachment marks: the flags and the trigger flag values changed since
+  // they were last stored, and a certification number typed by the user
+  // (CLIA, mammography), which the provider fill leaves alone.
+  bool attachFlagsChanged = false, attachValuesChanged = false;
+  bool cliaTyped = false, mammographyTyped = false;
 
   LineRecord();
   // A "*DEL*" line holds no data.

@@ -189,7 +189,8 @@ bool ProfessionalFieldExit::Store(std::string_view control, bool allowAppend) {
   const std::string binding = framework::BindingText(*spec);
   if (binding.empty()) return StoreHeaderField(*spec);
   document::ProfessionalDocument& doc = form_.document;
-  const bool stored = doc.StoreControlToRow(control, binding, form_.view.value(control), allowAppend);
+  const bool stored = doc.StoreControlToRow(control, binding,
+                                            framework::StoredControlText(*spec, form_.view.value(control)), allowAppend);
   stored_ = doc.binding;
   return stored;
 }

@@ -3,6 +3,8 @@
 #include "claims/professional/lookups/entry_registration.h"
 #include "claims/professional/recurring/register_recurring.h"
 
+#include "claims/professional/attachments/register_attachments.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -180,6 +182,9 @@ void ProfessionalClaimForm::FormCreate() {
   const std::shared_ptr<lookups::ProfessionalEntryHandlers> entry =
       lookups::RegisterProfessionalEntryHandlers(ctx_, table_, core_.settings, &ui_);
   RegisterHeaderHandlers(*entry);
+  // The line attachments and the DME frame, after the line and lookup
+  // handlers whose neighbours they fill.
+  attachments::RegisterProfessionalAttachments(ctx_, table_, core_.settings, save_.get());
   // The recurring rows and provider roles (after the lookups: they join the
   // provider fills).
   recurring::RegisterRecurringGroups(ctx_, table_);
@@ -328,6 +333,7 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   ctx_.cobEverActive = doc_.cobUsed = false;
   view_.setValue("lblErrorMessage", readOnly_ ? "Claim cannot be modified." : "");
   for (std::string_view page : kAttachmentPages) view_.setVisible(page, false);
+  if (ctx_.hooks.forgetAttachmentTabs) ctx_.hooks.forgetAttachmentTabs();
   ShowCobPages(false);
   panel_.Bind(header_);
   if (!header_) return false;
@@ -629,7 +635,7 @@ bool ProfessionalClaimForm::StoreControl(std::string_view control, bool append) 
   if (ctx_.loading()) return false;
   const ControlSpec* c = table_.find(control);
   if (!c) return false;
-  const std::string text = view_.value(control);
+  const std::string text = framework::StoredControlText(*c, view_.value(control));
   if (!c->fieldName.empty()) return WriteHeader(c->fieldName, text);
   if (c->linkedField.empty()) return false;
   return doc_.StoreControlToRow(control, c->linkedField, text, append);

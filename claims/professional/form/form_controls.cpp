@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "claims/professional/attachments/attachment_kinds.h"
+#include "claims/professional/attachments/attachment_page_controls.h"
 #include "claims/professional/cobframes/cob_frames.h"
+#include "claims/professional/dmeframe/dme_frame_controls.h"
 #include "claims/professional/recurring/recurring_controls.h"
 #include "core/forms/control_tag.h"
 
@@ -260,11 +263,8 @@ void LinesPage(Builder& b) {
     b.linked("LineLocal" + std::to_string(i), "Local " + std::to_string(i), ControlClass::Edit, "tabLineLocal", i - 1,
              0, "L_LOCAL" + std::to_string(i));
   b.page(std::string(cobframes::kLineCobPage), "PageControlLines", "MSP/COB (Line 99)");
-  const char* kinds[] = {"AMB", "CLI", "POD", "CHI", "MAM", "EPO", "LPT", "HSP", "CPO", "DEN", "CMN"};
-  for (int k = 0; k < 11; ++k) {
-    const std::string page(kAttachmentPages[k]);
-    b.page(page, "PageControlLines", std::string(kinds[k]) + " (L)");
-  }
+  for (const attachments::AttachmentKind& k : attachments::AttachmentKinds())
+    b.page(std::string(k.page), "PageControlLines", std::string(k.caption));
   b.label("lblHspInfo", "tabAttachHSP", 0, 0, "Hospice attachment details will be presented on this tab.");
   b.label("lblCpoInfo", "tabAttachCPO", 0, 0, "Care Plan Oversight attachment details will be presented on this tab.");
 }
@@ -378,6 +378,9 @@ ControlTable Build() {
   b.frame(primary.controls());
   b.frame(secondary.controls());
   b.frame(line.controls());
+  // The line attachment pages' values and the DME certificate frame.
+  b.frame(attachments::AttachmentPageControls());
+  b.frame(dmeframe::DmeFrameControls());
   Surrogates(b);
   ButtonPanel(b);
   // The recurring groups' pages and controls (those not already here).

@@ -82,6 +82,17 @@ struct ProfessionalFormHooks {
   std::function<void()> createDmeFrame;
   std::function<void(bool readOnly)> setDmeFrameReadOnly;
   std::function<void()> resetDmeFrame;
+  // Line attachments for the commands and the save: a line's flags shown
+  // and stored (compare: only those that differ from the row), one kind's
+  // values copied from line to line (the caller sets the flags and shows the
+  // line with storing), the certification numbers filled from the provider
+  // file, and whether a claim-level trigger selects a line.
+  std::function<void(int line, bool compare)> showLineAttachmentFlags;
+  std::function<void(int kind, int fromLine, int toLine)> copyLineAttachment;
+  std::function<void(int line)> autoFillCertificationNumbers;
+  std::function<bool(int kind, int line)> isClaimLevelAttachmentTriggered;
+  // The attachment tabs were hidden for another claim: their state is forgotten.
+  std::function<void()> forgetAttachmentTabs;
   // Recurring groups: emptied for a new claim, and the line-level groups
   // (rows, names, reference IDs) shown from their top for a new current line.
   std::function<void()> clearRecurringGroups;

@@ -317,7 +317,8 @@ bool ProfessionalClaimSave::MarkLineCmnControls(int line) {
   if (line < 0 || line >= static_cast<int>(doc_.copy.lines.size())) return false;
   const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(line)];
   if (Blank(l.pageFlags[document::kCmnFlag])) return false;
-  const std::vector<std::string_view> pages = CmnFormPages(l.cmn.Get("D_CERTFORM"));
+  // The pages follow the line's form code (the certificate form is shared by forms).
+  const std::vector<std::string_view> pages = CmnFormPages(l.cmn.Get("D_CMNTYPE"));
   for (Included& c : lists_.certificates)
     c.include = c.control->parent == "ScrollBoxCmnGeneral" ||
                 std::find(pages.begin(), pages.end(), c.control->parent) != pages.end();
@@ -393,6 +394,10 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
     const document::LineRecord& l = doc_.copy.lines[static_cast<std::size_t>(i)];
     if (l.recNo <= 0 || !document::LineHasData(l)) continue;
     doc_.currentLine = i;
+    // Flags changed since they were last stored are stored first.
+    if (l.attachFlagsChanged && context_.hooks.showLineAttachmentFlags && !controls.empty()) {
+      if (Resolve(*controls.front().second, i, false)) context_.hooks.showLineAttachmentFlags(i, false);
+    }
     for (const auto& [field, c] : controls) {
       if (!Resolve(*c, i, false)) continue;
       const std::string linked = c->parent == "ScrollBoxLines" ? field + "(1)" : field;
@@ -412,9 +417,17 @@ void ProfessionalClaimSave::ValidateServiceLines(cs::SaveRun& run, bool fieldLev
     };
     for (const ControlSpec* c : lists_.extended)
       if (!companion(*c, kLineExt, l.extRecNo, false)) return;
+    // Attachment values waiting to be written reach the rows before their checks.
+    const auto writePending = [&] {
+      if (!doc_.copy.lines[static_cast<std::size_t>(i)].attachValuesChanged || !context_.hooks.showLineAttachments)
+        return;
+      if (!controls.empty() && Resolve(*controls.front().second, i, false)) context_.hooks.showLineAttachments(i, false);
+    };
+    if (MarkLineAttachmentControls(i)) writePending();
     if (MarkLineAttachmentControls(i))
       for (const Included& a : lists_.attachments)
         if (a.include && !companion(*a.control, kAttach, l.attachRecNo, false)) return;
+    if (MarkLineCmnControls(i)) writePending();
     if (MarkLineCmnControls(i))
       for (const Included& c : lists_.certificates)
         if (c.include && !companion(*c.control, kCmn, l.cmnRecNo, true)) return;

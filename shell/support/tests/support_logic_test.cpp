@@ -49,27 +49,27 @@ TEST_F(ShellSupportControlLists, AttachmentTriggerColumnsAndOrder) {
   EXPECT_EQ(list[0].Key, "a0100             ");
   EXPECT_EQ(list[1].Key, "A0100             ");
   EXPECT_EQ(list[2].Key, "J1234             ");
-  EXPECT_EQ(list[2].Info.Code1, "X");
-  EXPECT_EQ(list[3].Info.Code1, "Q");
+  EXPECT_EQ(list[2].Info.Flag1, "X");
+  EXPECT_EQ(list[3].Info.Flag1, "Q");
   EXPECT_EQ(list[4].Key, "SHORT             ");
 
-  EXPECT_EQ(list[0].Info.Code1, "Y");
-  EXPECT_EQ(list[0].Info.Code2, "");
-  EXPECT_EQ(list[0].Info.Code3, "Z");
-  EXPECT_FALSE(list[0].Info.Exclusion);
-  EXPECT_TRUE(list[1].Info.Exclusion);
-  EXPECT_EQ(list[1].Info.Code3, "34");
-  EXPECT_TRUE(list[2].Info.Exclusion);
-  EXPECT_EQ(list[2].Info.Code3, "BC");
+  EXPECT_EQ(list[0].Info.Flag1, "Y");
+  EXPECT_EQ(list[0].Info.Flag2, "");
+  EXPECT_EQ(list[0].Info.Modifier, "Z");
+  EXPECT_FALSE(list[0].Info.Exclude);
+  EXPECT_TRUE(list[1].Info.Exclude);
+  EXPECT_EQ(list[1].Info.Modifier, "34");
+  EXPECT_TRUE(list[2].Info.Exclude);
+  EXPECT_EQ(list[2].Info.Modifier, "BC");
   // A line shorter than 26 characters: empty codes, no exclusion.
-  EXPECT_EQ(list[4].Info.Code1, "");
-  EXPECT_EQ(list[4].Info.Code3, "");
-  EXPECT_FALSE(list[4].Info.Exclusion);
+  EXPECT_EQ(list[4].Info.Flag1, "");
+  EXPECT_EQ(list[4].Info.Modifier, "");
+  EXPECT_FALSE(list[4].Info.Exclude);
 
   const auto found = FindAttachmentTriggers("j1234");
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0]->Info.Code1, "X");
-  EXPECT_EQ(found[1]->Info.Code1, "Q");
+  EXPECT_EQ(found[0]->Info.Flag1, "X");
+  EXPECT_EQ(found[1]->Info.Flag1, "Q");
   EXPECT_TRUE(FindAttachmentTriggers("NONE").empty());
 }
 

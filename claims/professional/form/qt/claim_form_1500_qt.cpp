@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "claims/error_display/qt/error_list_window.h"
+#include "claims/professional/attachments/qt/attachment_widgets_qt.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
@@ -68,7 +69,9 @@ void ClaimFormView1500::setValue(std::string_view control, std::string_view text
   if (auto* label = qobject_cast<QLabel*>(w)) {
     // A caption's "&&" is one ampersand on screen; the text stays as given.
     label->setProperty("caption", QString::fromStdString(std::string(text)));
-    label->setText(QString::fromStdString(std::string(text)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    label->setText(QString::fromStdString(std::string(text))
+                       .replace(QStringLiteral("&&"), QStringLiteral("&"))
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     return;
   }
   QtFormView::setValue(control, text);
@@ -213,6 +216,8 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, framework::ControlEvent::Click); });
     }
   }
+  // The line attachment pages' and the DME frame's page changes and menu.
+  attachments::qt::InstallAttachmentWidgets(*view_, logic_->context());
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
     save->setDefault(true);
   if (auto* paper = qobject_cast<QLabel*>(view_->widget("lblPaperClaim")))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "claims/professional/cobframes/cob_frames.h"
+#include "core/attachment_triggers.h"
 #include "claims/professional/form/tests/form_fixture.h"
 
 namespace claims::professional::form {
@@ -102,6 +103,12 @@ TEST_F(FormTest, DeletingLineOneMovesItsClaimLevelAttachmentsToTheNewFirstLine) 
   FieldValues ambulance = Keyed(1);
   ambulance.push_back({"A_MILES", "12"});
   ambulance.push_back({"A_AMB_FLG1", "Y"});
+  // The claim-level ambulance is what the trigger list gives the code, as the
+  // evaluation of every shown line recomputes the flags.
+  core::AttachmentTriggers() = {{core::PadAttachmentTriggerKey("    99213 AMB C"), {"Y", "", "", false}}};
+  struct Clear {
+    ~Clear() { core::AttachmentTriggers().clear(); }
+  } clear;
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}},
                            {{"BSLINES", first}, {"BSATTACH", ambulance}, {"BSLINES", second}, {"BSATTACH", Keyed(2)}}));
   ASSERT_TRUE(form->paging().DeleteServiceLine(0));
