@@ -12,6 +12,8 @@
 #include "claims/institutional/save/institutional_save.h"
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
+#include "claims/institutional/keyboard/keyboard_commands.h"
+#include "claims/institutional/pages/current_rows.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -192,6 +194,34 @@ void InstitutionalClaimForm::RegisterHandlers() {
         return saveWith(button);
       };
     }
+  }
+  // The keyboard commands: the function keys, chords and Tab refinements.
+  {
+    keyboard::KeyboardServices services;
+    services.setClipboardText = [this](const std::string& text) {
+      if (window.setClipboardText) window.setClipboardText(text);
+    };
+    services.closeForm = [this] { BtnCloseClick(); };
+    services.click = [this](std::string_view button) { ButtonClick(button); };
+    services.recalculateTotalUnits = [this] { recalculateTotalUnits(); };
+    services.listTable = [this] { return session_ && session_->UseListTable; };
+    services.showLines = [this](int top) { showLines(top); };
+    if (errors)
+      services.positionKey = [errors](std::string_view control, int row, int subRow) {
+        return errors->GetScreenPositionKey(control, row, subRow);
+      };
+    services.makeDataControlsEditable = [this] {
+      if (ctx_.hooks.setCobFramesReadOnly) ctx_.hooks.setCobFramesReadOnly(false);
+      controlsReadOnly_ = false;
+    };
+    keyboard_ = keyboard::RegisterKeyboardCommands(context, ui_, std::move(services));
+    if (errors)
+      errors->errorListButton.reveal = [this](std::size_t entry) -> std::optional<std::string> {
+        const edits::TEditValidationRecord& e = errorList_[entry];
+        std::string shown = keyboard_->RevealErrorControl(presenter_.Name(e.Control), e.RowKeyA);
+        if (shown.empty()) return std::nullopt;
+        return shown;
+      };
   }
 }
 
@@ -750,6 +780,7 @@ std::vector<std::string> InstitutionalClaimForm::visiblePages(std::string_view p
 }
 
 bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
+  if (keyboard_ && keyboard_->KeyDown(key)) return true;
   const std::string active = view_.activeControl();
   const ControlSpec* spec = controls().find(active);
   const bool memo = spec && spec->cls == ControlClass::Memo;

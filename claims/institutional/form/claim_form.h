@@ -20,6 +20,10 @@
 #include "common/lob_lists.h"
 #include "edits/validation_list.h"
 
+namespace claims::institutional::keyboard {
+class KeyboardCommands;
+}
+
 namespace claims::institutional::form {
 
 // A control's place in its parent's client area (pixels in the Qt form,
@@ -37,6 +41,7 @@ struct FormWindow {
   std::function<void()> close;                                          // asks the window to close
   std::function<void()> processPendingMessages;
   std::function<void(const std::string& user, double added, double changed)> showAudit;
+  std::function<void(const std::string& text)> setClipboardText;
 };
 
 struct FormPlacement {
@@ -166,6 +171,12 @@ class InstitutionalClaimForm {
   bool tablesOptimised_ = false;
   int markedSlot_ = -1;
   std::string lastControl_;  // the control left last
+
+  // The keyboard commands (function keys, chords, Tab).
+  std::unique_ptr<keyboard::KeyboardCommands> keyboard_;
+
+ public:
+  keyboard::KeyboardCommands* keyboard() const { return keyboard_.get(); }
 };
 
 }  // namespace claims::institutional::form

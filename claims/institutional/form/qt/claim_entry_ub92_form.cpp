@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -54,6 +56,16 @@ bool ClaimFormView::visible(std::string_view control) const {
   return QtFormView::visible(control);
 }
 
+// A page's value is its tab's caption (the line pages name the current line).
+void ClaimFormView::setValue(std::string_view control, std::string_view text) {
+  QWidget* w = widget(control);
+  if (QTabWidget* tabs = TabsOf(w)) {
+    tabs->setTabText(tabs->indexOf(w), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    return;
+  }
+  QtFormView::setValue(control, text);
+}
+
 void ClaimFormView::setVisible(std::string_view control, bool on) {
   QWidget* w = widget(control);
   if (QTabWidget* tabs = TabsOf(w)) {
@@ -101,6 +113,10 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   logic_->window.processPendingMessages = [] { QApplication::processEvents(); };
   logic_->window.showAudit = [this](const std::string& user, double added, double changed) {
     core::gui::ShowAuditInformation(user, added, changed, this);
+  };
+  // The keyboard commands' clipboard (Alt+F3).
+  logic_->window.setClipboardText = [](const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
   };
   bindControls();
   core::gui::ApplyFieldHints(this);

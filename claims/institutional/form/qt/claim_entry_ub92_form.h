@@ -20,6 +20,7 @@ class ClaimFormView : public framework::qt::QtFormView {
   using QtFormView::QtFormView;
   bool visible(std::string_view control) const override;
   void setVisible(std::string_view control, bool on) override;
+  void setValue(std::string_view control, std::string_view text) override;
 };
 
 class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
