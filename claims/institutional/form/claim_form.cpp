@@ -12,6 +12,7 @@
 #include "claims/institutional/save/institutional_save.h"
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
+#include "claims/institutional/cobframes/cob_frame_handlers.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
 #include "claims/institutional/pages/current_rows.h"
 #include "common/npi_check.h"
@@ -142,6 +143,13 @@ void InstitutionalClaimForm::RegisterHandlers() {
                 .beforeFirstActivation = [this] { return firstActivationPending_; }});
   exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
+  // The COB frames, made on the first COB activation; entering a line row
+  // shows that line on the extended line pages and in the line frame.
+  std::shared_ptr<cobframes::CobFrameHandlers> cobFrames = cobframes::RegisterCobFrames(context);
+  exits.lines.selectCurrentLine = [this, weak = std::weak_ptr(cobFrames)](int line) {
+    institutional::pages::SelectCurrentLine(ctx_, line);
+    if (const auto frames = weak.lock()) frames->ShowLineCob();
+  };
   std::shared_ptr<error_display::InstitutionalErrorDisplay> errors =
       error_display::RegisterInstitutionalErrorDisplay(context);
   std::shared_ptr<save::InstitutionalClaimSave> claimSave = save::RegisterInstitutionalSave(context);

@@ -7,6 +7,7 @@
 #include "attachments/plan_of_care_list.h"
 #include "claims/document/child_row_writing.h"
 #include "claims/framework/error_presenter.h"
+#include "claims/institutional/cobframes/cob_frames.h"
 #include "claims/institutional/document/row_tests.h"
 #include "claims/institutional/form/claim_form_controls.h"
 #include "claims/institutional/lookups/lookup_registration.h"
@@ -455,6 +456,46 @@ bool KeyboardCommands::tabPaging(bool forward) {
   }
   if (!forward && here == "Revcd1" && lines.top() > 0) {
     lines.pendingTabTarget = "NonCovChgs1";
+    return true;
+  }
+  if (!ctx_.document.cobActive) return false;
+  // The payer frames' rows.
+  if (const int payer = cobframes::CobPayerOfControl(here)) {
+    document::PayerSlot& slot = ctx_.copy().payers[static_cast<std::size_t>(payer - 1)];
+    const std::string_view local = claims::cobframes::FrameLocalName(here);
+    auto set = [&](std::string& pending, std::string_view target) {
+      pending = cobframes::CobPayerControl(payer, target);
+      return true;
+    };
+    if (forward && local == "ExtMspCasUnits3") return set(slot.cas.pendingTabTarget, "ExtMspCasGroup3");
+    if (!forward && local == "ExtMspCasGroup1" && slot.cas.top() > 0)
+      return set(slot.cas.pendingTabTarget, "ExtMspCasUnits1");
+    if (forward && local == "ExtMspMoaAmtAmount3") return set(slot.moa.pendingTabTarget, "ExtMspMoaAmtCode3");
+    if (!forward && local == "ExtMspMoaAmtCode1" && slot.moa.top() > 0)
+      return set(slot.moa.pendingTabTarget, "ExtMspMoaAmtAmount1");
+    return false;
+  }
+  // The line frame's rows of the current line.
+  const int line = ctx_.copy().currentLine;
+  if (line < 0 || line >= lines.size()) return false;
+  document::SvdList& svd = lines[line].svd;
+  if (forward && (here == "LineSvdLineRef1" || here == "LineSvdLineRef2" || here == "LineSvdLineRef3")) {
+    svd.pendingTabTarget = "LineSvdProcDesc";
+    return true;
+  }
+  if (!forward && here == "LineSvdPayerType1" && svd.top() > 0) {
+    svd.pendingTabTarget = "LineSvdLineRef1";
+    return true;
+  }
+  const int current = svd.current();
+  if (current < 0 || current >= svd.size()) return false;
+  document::SvdCasList& cas = svd[current].cas;
+  if (forward && here == "LineSvdCasUnits3") {
+    cas.pendingTabTarget = "LineSvdCasGroup3";
+    return true;
+  }
+  if (!forward && here == "LineSvdCasGroup1" && cas.top() > 0) {
+    cas.pendingTabTarget = "LineSvdCasUnits1";
     return true;
   }
   return false;
