@@ -14,6 +14,9 @@
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
+#include "claims/institutional/recurring/recurring_groups.h"
+#include "claims/institutional/recurring/surrogate_targets.h"
+#include "reference/codes/lookups/code_lookups.h"
 #include "claims/institutional/pages/current_rows.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
@@ -202,6 +205,42 @@ void InstitutionalClaimForm::RegisterHandlers() {
         return saveWith(button);
       };
     }
+  }
+  // The recurring groups (paperwork, notes, reference IDs, names, facility)
+  // and the surrogate controls of their group-level rules.
+  {
+    recurring::RecurringServices services;
+    services.fillPhysician = [this](const std::string& control) {
+      FillClaimFromPhysician(ctx_.physicianSelection, control);
+    };
+    services.retrievePhysician = [](const std::string& id, reference::parties::TUPINSelection& found) {
+      return reference::parties::RetrievePhysician(id, found);
+    };
+    services.retrieveFacility = [this](const std::string& id) {
+      reference::codes::TFacilitySelection facility;
+      if (!reference::codes::RetrieveFacility(id, facility)) return 0;
+      if (!facility.Found) return 2;
+      if (const auto l = lookups::LookupHandlersOf(ctx_)) l->lookup.FillFacilityFields(facility);
+      return 1;
+    };
+    services.forcedLookup = core_.settings.EnableNonUniqueForcedLookup;
+    const std::shared_ptr<recurring::RecurringGroups> groups = recurring::RegisterRecurringGroups(context, services);
+    doc_.scatterLinkedControls = [previous = doc_.scatterLinkedControls, weak = std::weak_ptr(groups)] {
+      if (previous) previous();
+      if (const auto g = weak.lock()) g->ScatterGroups();
+    };
+    ctx_.hooks.showRefIdList = [weak = std::weak_ptr(groups)](std::string_view role) {
+      const auto g = weak.lock();
+      const auto& roles = document::RefIdRoles();
+      for (std::size_t i = 0; g && i < roles.size(); ++i)
+        if (roles[i].code == role) g->ShowRefIdRow(static_cast<int>(i), 0);
+    };
+    if (errors)
+      errors->mapSurrogate = [this, errors](claims::error_display::ErrorTarget& target) {
+        return recurring::MapSurrogateErrorTarget(ctx_, target, [errors](std::string_view c, int row, int sub) {
+          return errors->GetScreenPositionKey(c, row, sub);
+        });
+      };
   }
   // The keyboard commands: the function keys, chords and Tab refinements.
   {

@@ -12,6 +12,7 @@
 #include "claims/institutional/form/claim_form_controls.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/pages/current_rows.h"
+#include "claims/institutional/recurring/recurring_groups.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
 #include "core/session_rights.h"
@@ -313,6 +314,7 @@ void KeyboardCommands::copyLineExtras(int from, int to) {
 void KeyboardCommands::deleteCurrentRow() {
   const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(active()) : nullptr;
   if (!spec || !IsEdit(spec->cls) || spec->linkedField.empty()) return;
+  if (deleteRecurringRow(spec->name)) return;
   const int row = LineRowOf(spec);
   if (row == 0) return;
   document::InstitutionalDocument& doc = ctx_.document;
@@ -329,6 +331,40 @@ void KeyboardCommands::deleteCurrentRow() {
   if (ctx_.startEdit && !(ctx_.editing && ctx_.editing())) ctx_.startEdit();
   if (services_.recalculateTotalUnits) services_.recalculateTotalUnits();
   pages::ShowCurrentLineControls(ctx_);
+}
+
+bool KeyboardCommands::deleteRecurringRow(std::string_view control) {
+  const auto groups = recurring::RecurringGroupsOf(ctx_);
+  recurring::GroupRow g;
+  if (!groups || !groups->GroupRowOf(control, g)) return false;
+  const bool data = g.kind == recurring::GroupKind::RefIds ? groups->RowOrLaterHoldsData(g) : groups->RowHoldsData(g);
+  if (!data) return true;
+  const std::string n = std::to_string(g.row + 1);
+  std::string text;
+  switch (g.kind) {
+    case recurring::GroupKind::ClaimPaperwork:
+      text = "Ready to delete claim-level PWK line item " + n + " on this claim?";
+      break;
+    case recurring::GroupKind::ClaimNotes:
+      text = "Ready to delete claim-level NTE/K3 line item " + n + " on this claim?";
+      break;
+    case recurring::GroupKind::LinePaperwork:
+      text = "Ready to delete line-level PWK line item " + n + " on this service line?";
+      break;
+    case recurring::GroupKind::RefIds: {
+      const std::string label(document::RefIdRoles()[static_cast<std::size_t>(g.role)].title);
+      text = g.role >= document::kClaimRefIdRoles
+                 ? "Ready to delete line-level " + label + " ID line item " + n + " on service line " +
+                       std::to_string(g.line + 1) + " of this claim?"
+                 : "Ready to delete claim-level " + label + " ID line item " + n + " on this claim?";
+      break;
+    }
+  }
+  if (ui_.confirm(text, platform::MessageKind::confirmation, platform::kOkCancel, platform::Button::ok) !=
+      platform::ModalResult::ok)
+    return true;
+  if (groups->DeleteRow(g) && ctx_.startEdit && !(ctx_.editing && ctx_.editing())) ctx_.startEdit();
+  return true;
 }
 
 void KeyboardCommands::nextServiceLine() {
@@ -457,6 +493,40 @@ bool KeyboardCommands::tabPaging(bool forward) {
   if (!forward && here == "Revcd1" && lines.top() > 0) {
     lines.pendingTabTarget = "NonCovChgs1";
     return true;
+  }
+  if (const auto groups = recurring::RecurringGroupsOf(ctx_)) {
+    recurring::GroupRow g;
+    if (groups->GroupRowOf(here, g)) {
+      auto set = [](std::string& pending, std::string_view target) {
+        pending = std::string(target);
+        return true;
+      };
+      switch (g.kind) {
+        case recurring::GroupKind::ClaimPaperwork:
+          if (forward && here == "ClmPwkDesc") return set(groups->claimPwkPending, "ClmPwkType");
+          if (!forward && here == "ClmPwkType" && g.row > 0) return set(groups->claimPwkPending, "ClmPwkDesc");
+          return false;
+        case recurring::GroupKind::ClaimNotes:
+          if (forward && here == "ClmNoteNarrative") return set(groups->notePending, "ClmNoteType");
+          if (!forward && here == "ClmNoteType" && g.row > 0) return set(groups->notePending, "ClmNoteNarrative");
+          return false;
+        case recurring::GroupKind::LinePaperwork:
+          if (forward && here == "LinePwkACN3") return set(groups->linePwkPending, "LinePwkType3");
+          if (!forward && here == "LinePwkType1" && ctx_.document.linePaperworkTop > 0)
+            return set(groups->linePwkPending, "LinePwkACN1");
+          return false;
+        case recurring::GroupKind::RefIds: {
+          const std::string stem(recurring::RefIdStem(g.role));
+          const bool lineRole = g.role >= document::kClaimRefIdRoles;
+          const std::string last = stem + (lineRole ? "IDPayerID" : "IDType");
+          const int lastRow = (lineRole ? document::kLineRefIdRows : document::kClaimRefIdRows) - 1;
+          std::string& pending = groups->refIdPending[static_cast<std::size_t>(g.role)];
+          if (forward && here == last && g.row < lastRow) return set(pending, stem + "ID");
+          if (!forward && here == stem + "ID" && g.row > 0) return set(pending, last);
+          return false;
+        }
+      }
+    }
   }
   if (!ctx_.document.cobActive) return false;
   // The payer frames' rows.

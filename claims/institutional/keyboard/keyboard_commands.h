@@ -79,6 +79,7 @@ class KeyboardCommands {
   void copyFromPreviousLine(bool wholeRow);
   void copyLineExtras(int from, int to);
   void deleteCurrentRow();
+  bool deleteRecurringRow(std::string_view control);
   void nextServiceLine();
   void fieldNameToClipboard();
   void planOfCare();

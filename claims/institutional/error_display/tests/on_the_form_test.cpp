@@ -69,7 +69,8 @@ TEST_F(OnTheClaimForm, AControlAloneReachesTheSurrogateTable) {
   const std::shared_ptr<InstitutionalErrorDisplay> display = RegisterInstitutionalErrorDisplay(form->context());
   ASSERT_TRUE(display);
   const auto& target = form->context().hooks.errorTarget;
-  EXPECT_EQ(target("ClmPwkSurrogateFirstEmptyLine"), "ClmPwkSurrogateFirstEmptyLine");
+  // The form's own surrogate table, then one a test puts in.
+  EXPECT_EQ(target("ClmPwkSurrogateFirstEmptyLine"), "ClmPwkType");
   display->mapSurrogate = [](ErrorTarget& t) {
     if (t.control != "ClmPwkSurrogateFirstEmptyLine") return false;
     t.control = "ClmPwkType";

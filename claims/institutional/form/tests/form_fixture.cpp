@@ -6,6 +6,8 @@ void FormTest::SetUp() {
   DocumentTest::SetUp();
   // The reference files the header handlers read.
   CreateTables({"System Counters", "Edit Rules", "Patients", "Payers", "Institutional Providers"});
+  // The physician file the reference-ID groups read.
+  CreateTables({"Physicians"});
   addRow("UTILMAST", {{"ID_3", "500"}});
   c->SessionUserID = "CLERK1";
 }
