@@ -1,5 +1,7 @@
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
 
+#include "common/text_util.h"
+
 #include <map>
 
 #include "claims/framework/typed_store.h"
@@ -16,17 +18,9 @@ using claims::cobframes::FrameLocalName;
 using framework::ControlEvent;
 using framework::ControlSpec;
 
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using common::Trim;
 
-std::string Cut(std::string s, std::size_t n) {
-  s = Trim(std::move(s));
-  if (s.size() > n) s.resize(n);
-  return s;
-}
+std::string Cut(std::string_view s, std::size_t n) { return common::TrimAndCutText(s, n); }
 
 double NumberOr(const std::string& text, double old) {
   const std::string t = Trim(text);

@@ -1,5 +1,7 @@
 #include "claims/institutional/keyboard/keyboard_commands.h"
 
+#include "common/text_util.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -28,11 +30,7 @@ using framework::FormKey;
 using framework::ShortcutChord;
 namespace fw = claims::framework;
 
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using common::Trim;
 
 bool IsEdit(ControlClass c) {
   return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||

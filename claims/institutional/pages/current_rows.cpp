@@ -1,5 +1,7 @@
 #include "claims/institutional/pages/current_rows.h"
 
+#include "common/text_util.h"
+
 #include <array>
 
 #include "claims/framework/typed_store.h"
@@ -9,11 +11,7 @@ namespace claims::institutional::pages {
 
 namespace {
 
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using common::Trim;
 
 constexpr std::array<std::string_view, 4> kLineRoles = {",OPRL", ",OOPL", ",RNDL", ",REFL"};
 

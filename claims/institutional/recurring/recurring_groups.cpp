@@ -1,5 +1,7 @@
 #include "claims/institutional/recurring/recurring_groups.h"
 
+#include "common/text_util.h"
+
 #include <algorithm>
 #include <map>
 
@@ -14,17 +16,9 @@ namespace {
 using framework::ControlEvent;
 using framework::ControlSpec;
 
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using common::Trim;
 
-std::string Cut(std::string s, std::size_t n) {
-  s = Trim(std::move(s));
-  if (s.size() > n) s.resize(n);
-  return s;
-}
+std::string Cut(std::string_view s, std::size_t n) { return common::TrimAndCutText(s, n); }
 
 constexpr std::array<std::string_view, 10> kRefIdStems = {
     "AttPhys",      "OperPhys",          "OtherPhys",      "OtherOperPhys", "RenderPhys",

@@ -1,5 +1,7 @@
 #include "claims/institutional/recurring/surrogate_targets.h"
 
+#include "common/text_util.h"
+
 #include <array>
 #include <string>
 
@@ -12,11 +14,7 @@ namespace {
 
 using claims::error_display::FirstEmptySlot;
 
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using common::Trim;
 
 struct CodeGroup {
   std::string_view stem;  // "CondCode"
