@@ -14,6 +14,7 @@
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
+#include "claims/institutional/pages/page_handlers.h"
 #include "claims/institutional/recurring/recurring_groups.h"
 #include "claims/institutional/recurring/surrogate_targets.h"
 #include "reference/codes/lookups/code_lookups.h"
@@ -242,6 +243,27 @@ void InstitutionalClaimForm::RegisterHandlers() {
         });
       };
   }
+  // The page and payer tab handlers.
+  {
+    institutional::pages::PageServices services;
+    services.showPaymentHistory = [this](payments::TClaimPaymentHistoryInfo& info) {
+      if (window.showPaymentHistory) window.showPaymentHistory(info);
+    };
+    services.listTable = [this] { return session_ && session_->UseListTable; };
+    services.closeForm = [this] { BtnCloseClick(); };
+    services.applyPayerNameLock = [this](int row) {
+      if (const auto l = lookups::LookupHandlersOf(ctx_)) l->lookup.ApplyPayerNameLock(row);
+    };
+    services.returnToSavedPlace = [this] {
+      const auto l = lookups::LookupHandlersOf(ctx_);
+      return l && l->codeRows.ReturnToSavedPlace();
+    };
+    services.forgetReturnPlace = [this] {
+      if (const auto l = lookups::LookupHandlersOf(ctx_)) l->host.state.returnPlace.reset();
+    };
+    services.payerCleared = [this] { markSubmissionPayer(); };
+    pages_ = institutional::pages::RegisterPageHandlers(context, ui_, std::move(services));
+  }
   // The keyboard commands: the function keys, chords and Tab refinements.
   {
     keyboard::KeyboardServices services;
@@ -269,6 +291,18 @@ void InstitutionalClaimForm::RegisterHandlers() {
         if (shown.empty()) return std::nullopt;
         return shown;
       };
+  }
+}
+
+void InstitutionalClaimForm::PageChanged(std::string_view pageControl, std::string_view previous,
+                                         std::string_view shown) {
+  if (!pages_) return;
+  if (pageControl == pages::kLines) {
+    pages_->PageControlLinesChanging(previous);
+    pages_->PageControlLinesChange(shown);
+  } else if (pageControl == pages::kMain) {
+    if (previous == pages::kLinesPage) pages_->PageControlLinesChanging(view_.currentPage(pages::kLines));
+    pages_->PageControl1Change(shown);
   }
 }
 

@@ -23,6 +23,12 @@
 namespace claims::institutional::keyboard {
 class KeyboardCommands;
 }
+namespace claims::institutional::pages {
+class PageHandlers;
+}
+namespace claims::payments {
+struct TClaimPaymentHistoryInfo;
+}
 
 namespace claims::institutional::form {
 
@@ -42,6 +48,8 @@ struct FormWindow {
   std::function<void()> processPendingMessages;
   std::function<void(const std::string& user, double added, double changed)> showAudit;
   std::function<void(const std::string& text)> setClipboardText;
+  // The payment history window over the claim (its outputs filled on close).
+  std::function<void(payments::TClaimPaymentHistoryInfo& info)> showPaymentHistory;
 };
 
 struct FormPlacement {
@@ -174,9 +182,14 @@ class InstitutionalClaimForm {
 
   // The keyboard commands (function keys, chords, Tab).
   std::unique_ptr<keyboard::KeyboardCommands> keyboard_;
+  // The page and payer tab handlers.
+  std::shared_ptr<institutional::pages::PageHandlers> pages_;
 
  public:
   keyboard::KeyboardCommands* keyboard() const { return keyboard_.get(); }
+  institutional::pages::PageHandlers* pageHandlers() const { return pages_.get(); }
+  // A page of a page control was shown in place of previous (the Qt tabs).
+  void PageChanged(std::string_view pageControl, std::string_view previous, std::string_view shown);
 };
 
 }  // namespace claims::institutional::form

@@ -89,9 +89,9 @@ void SelectCurrentLine(form::InstitutionalFormContext& context, int line) {
 
 std::string LinePageCaption(std::string_view designed, int line) {
   std::string caption(designed);
-  const auto at = caption.find(" 99)");
+  const auto at = caption.find(" (Line 99)");
   if (at == std::string::npos) return caption;
-  caption.replace(at, 4, line >= 0 ? " " + std::to_string(line + 1) + ")" : ")");
+  caption.replace(at, 10, line >= 0 ? " (Line " + std::to_string(line + 1) + ")" : "");
   return caption;
 }
 
