@@ -31,11 +31,7 @@ class CobFramesTest : public FormTest {
     makeForm();
     ASSERT_TRUE(openClaim(kClaim));
     form->FormActivate();
-    for (const framework::ControlSpec& c : form::InstitutionalClaimControls().controls()) {
-      const std::string name = c.name;
-      form::InstitutionalClaimForm* f = form.get();
-      view->setHandlers(name, [f, name] { f->ControlEnter(name); }, [f, name] { f->ControlExit(name); });
-    }
+    bindHandlers();
     form->SetClaimCobActive(true, true);
     ASSERT_TRUE(CobFramesOf(form->context()) && CobFramesOf(form->context())->exist());
   }

@@ -54,6 +54,14 @@ bool FormTest::newClaim() {
   return form->InitializeForm(session);
 }
 
+void FormTest::bindHandlers() {
+  InstitutionalClaimForm* f = form.get();
+  for (const framework::ControlSpec& c : InstitutionalClaimControls().controls()) {
+    const std::string name = c.name;
+    view->setHandlers(name, [f, name] { f->ControlEnter(name); }, [f, name] { f->ControlExit(name); });
+  }
+}
+
 std::map<std::string, std::string> FormTest::files() {
   if (form)
     for (dbaccess::TCBTable* t : form->document().tables.All())

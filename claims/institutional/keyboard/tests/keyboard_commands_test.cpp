@@ -37,11 +37,7 @@ class KeyboardCommandsTest : public FormTest {
     ASSERT_TRUE(openClaim(kClaim, readOnly, listTable));
     form->document().copy.lines.setLimit(40);
     form->FormActivate();
-    for (const framework::ControlSpec& c : form::InstitutionalClaimControls().controls()) {
-      const std::string name = c.name;
-      form::InstitutionalClaimForm* f = form.get();
-      view->setHandlers(name, [f, name] { f->ControlEnter(name); }, [f, name] { f->ControlExit(name); });
-    }
+    bindHandlers();
     view->showPage("tabLines");
     ui.clear();
   }

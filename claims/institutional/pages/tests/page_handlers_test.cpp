@@ -34,11 +34,7 @@ class PageHandlersTest : public FormTest {
     makeForm();
     ASSERT_TRUE(openClaim(kClaim));
     form->FormActivate();
-    for (const framework::ControlSpec& c : form::InstitutionalClaimControls().controls()) {
-      const std::string name = c.name;
-      form::InstitutionalClaimForm* f = form.get();
-      view->setHandlers(name, [f, name] { f->ControlEnter(name); }, [f, name] { f->ControlExit(name); });
-    }
+    bindHandlers();
     ui.clear();
   }
   long payerRecs[2] = {0, 0};

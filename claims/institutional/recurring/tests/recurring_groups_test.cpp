@@ -27,11 +27,7 @@ class RecurringGroupsTest : public FormTest {
     ASSERT_TRUE(openClaim(kClaim, readOnly));
     form->FormActivate();
     if (!bind) return;
-    for (const framework::ControlSpec& c : form::InstitutionalClaimControls().controls()) {
-      const std::string name = c.name;
-      form::InstitutionalClaimForm* f = form.get();
-      view->setHandlers(name, [f, name] { f->ControlEnter(name); }, [f, name] { f->ControlExit(name); });
-    }
+    bindHandlers();
     ui.clear();
   }
   void type(const std::string& control, const std::string& text, const std::string& next) {
