@@ -170,6 +170,8 @@ void CobFrameHandlers::CreateFrames() {
     f->SetDataControlsReadOnly(ctx_.view, ctx_.readOnly && !ctx_.gate.ModifyTransmittedGranted());
   }
   line->ClearFrameEdits(ctx_.view, ctx_.load());
+  // The frames take the place of their pages' captions.
+  for (const char* label : {"lblPrimaryCob", "lblSecondaryCob", "lblLineCob"}) ctx_.view.setVisible(label, false);
   line->SetDataControlsReadOnly(ctx_.view, ctx_.readOnly && !ctx_.gate.ModifyTransmittedGranted());
   attachRowParts();
 }

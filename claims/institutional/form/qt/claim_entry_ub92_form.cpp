@@ -205,9 +205,7 @@ void TfrmClaimEntryUB92::bindPages() {
       logic_->PageChanged(name, left, shown);
     });
   }
-  recurring::qt::AttachRefIdLists(logic_->context(), [this](std::string_view control) {
-    return qobject_cast<QComboBox*>(view_->widget(control));
-  });
+  recurring::qt::AttachRefIdLists(logic_->context(), [this](std::string_view control) { return view_->widget(control); });
 }
 
 bool TfrmClaimEntryUB92::InitializeForm(framework::ClaimSession& session) { return logic_->InitializeForm(session); }

@@ -1,5 +1,7 @@
 #include "claims/institutional/recurring/qt/ref_id_list.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -84,11 +86,16 @@ void FillRefIdList(QComboBox& list, const std::vector<RefIdListEntry>& entries, 
 }
 
 void AttachRefIdLists(form::InstitutionalFormContext& context,
-                      const std::function<QComboBox*(std::string_view control)>& widget) {
+                      const std::function<QWidget*(std::string_view control)>& widget) {
   for (int role = 0; role < 10; ++role) {
-    const std::string name = std::string(RefIdStem(role)) + "IDList";
-    QComboBox* list = widget(name);
+    const std::string stem(RefIdStem(role));
+    auto* list = qobject_cast<QComboBox*>(widget(stem + "IDList"));
     if (!list) continue;
+    // The rows are as wide as the group's ID, type and payer fields.
+    int width = 0;
+    for (const char* part : {"ID", "IDType", "IDPayerID"})
+      if (QWidget* w = widget(stem + part)) width += w->sizeHint().width();
+    list->view()->setMinimumWidth(std::max(width, list->sizeHint().width()));
     const bool lineGroup = role >= document::kClaimRefIdRoles;
     form::InstitutionalFormContext* ctx = &context;
     list->installEventFilter(new OpenFilter(list, [ctx, list, role, lineGroup] {

@@ -10,6 +10,7 @@
 #include "claims/institutional/recurring/recurring_groups.h"
 
 class QComboBox;
+class QWidget;
 
 namespace claims::institutional::recurring::qt {
 
@@ -19,6 +20,6 @@ void FillRefIdList(QComboBox& list, const std::vector<RefIdListEntry>& entries, 
 // Makes each group's list widget (by the view's widget lookup) open over
 // the group's current rows and show the row chosen.
 void AttachRefIdLists(form::InstitutionalFormContext& context,
-                      const std::function<QComboBox*(std::string_view control)>& widget);
+                      const std::function<QWidget*(std::string_view control)>& widget);
 
 }  // namespace claims::institutional::recurring::qt
