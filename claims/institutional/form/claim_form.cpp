@@ -237,9 +237,10 @@ void InstitutionalClaimForm::RegisterHandlers() {
         if (roles[i].code == role) g->ShowRefIdRow(static_cast<int>(i), 0);
     };
     if (errors)
-      errors->mapSurrogate = [this, errors](claims::error_display::ErrorTarget& target) {
-        return recurring::MapSurrogateErrorTarget(ctx_, target, [errors](std::string_view c, int row, int sub) {
-          return errors->GetScreenPositionKey(c, row, sub);
+      // The display keeps its own hook: a plain pointer, no cycle.
+      errors->mapSurrogate = [this, display = errors.get()](claims::error_display::ErrorTarget& target) {
+        return recurring::MapSurrogateErrorTarget(ctx_, target, [display](std::string_view c, int row, int sub) {
+          return display->GetScreenPositionKey(c, row, sub);
         });
       };
   }

@@ -16,6 +16,7 @@
 #include "claims/institutional/pages/current_rows.h"
 #include "claims/institutional/recurring/recurring_groups.h"
 #include "core/core_state.h"
+#include "dbaccess/cb_values.h"
 #include "core/forms/control_tag.h"
 #include "core/session_rights.h"
 #include "platform/interaction/interaction.h"
@@ -224,6 +225,7 @@ bool KeyboardCommands::KeyDown(FormKey key) {
 void KeyboardCommands::copyFromPreviousLine(bool wholeRow) {
   const std::string here = active();
   const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(here) : nullptr;
+  if (copyCobRow(wholeRow)) return;
   const int row = LineRowOf(spec);
   if (row < 2) return;  // no visible predecessor
   document::WorkingCopy& copy = ctx_.copy();
@@ -307,12 +309,115 @@ void KeyboardCommands::copyLineExtras(int from, int to) {
   pages::ShowCurrentLineControls(ctx_);
 }
 
+// ---- copies in the COB frames ----
+
+namespace {
+
+struct CobGroup {
+  int base;
+  std::vector<const char*> stems;
+  bool payerFrame;
+};
+
+const CobGroup* CobGroupOf(int code) {
+  static const CobGroup kGroups[] = {
+      {300, {"LineSvdPayerType", "LineSvdRevCode", "LineSvdProcType", "LineSvdProcCode", "LineSvdMod1", "LineSvdMod2",
+             "LineSvdMod3", "LineSvdMod4", "LineSvdPaidAmount", "LineSvdPaidUnits", "LineSvdLineRef"},
+       false},
+      {310, {"LineSvdCasGroup", "LineSvdCasReason", "LineSvdCasAmount", "LineSvdCasUnits"}, false},
+      {100, {"ExtMspCasGroup", "ExtMspCasReason", "ExtMspCasAmount", "ExtMspCasUnits"}, true},
+      {105, {"ExtMspMoaAmtCode", "ExtMspMoaAmtAmount"}, true}};
+  for (const CobGroup& g : kGroups)
+    if (code >= g.base && code <= g.base + 2) return &g;
+  return nullptr;
+}
+
+std::string NumberText(double value) {
+  if (value == 0) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string s = text;
+  while (s.ends_with('0')) s.pop_back();
+  if (s.ends_with('.')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+bool KeyboardCommands::copyCobRow(bool wholeRow) {
+  const std::string here = active();
+  const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(here) : nullptr;
+  if (!spec || !ctx_.document.cobActive) return false;
+  const CobGroup* group = CobGroupOf(GroupOf(*spec));
+  if (!group) return false;
+  const int row = GroupOf(*spec) - group->base + 1;
+  document::InstitutionalDocument& doc = ctx_.document;
+  const int line = doc.copy.currentLine;
+  const bool svd = group->base == 300;
+  const int payer = group->payerFrame ? cobframes::CobPayerOfControl(here) : 0;
+  auto name = [&](const char* stem, int r) {
+    const std::string local = stem + std::to_string(r);
+    return payer ? cobframes::CobPayerControl(payer, local) : local;
+  };
+  auto setAndStore = [&](const std::string& control, const std::string& text) {
+    const ControlSpec* c = ctx_.controls->find(control);
+    if (!c) return;
+    ctx_.view.setValue(control, text);
+    doc.StoreControlToRow(control, c->linkedField, text, true);
+  };
+  {
+    framework::LoadScope loading(ctx_.load());
+    if (row == 1) {
+      // The first SVD row, not scrolled, takes its own line's values.
+      if (!svd || !wholeRow || line < 0 || line >= doc.copy.lines.size() || doc.copy.lines[line].svd.top() != 0)
+        return true;
+      const document::LineRow l = doc.copy.lines[line];
+      const std::pair<const char*, std::string> fill[] = {
+          {"LineSvdRevCode1", Trim(l.revcd)},     {"LineSvdProcType1", Trim(l.proctyp)},
+          {"LineSvdProcCode1", Trim(l.hcpcs)},    {"LineSvdMod11", Trim(l.mod1)},
+          {"LineSvdMod21", Trim(l.mod2)},         {"LineSvdMod31", Trim(l.mod3)},
+          {"LineSvdMod41", Trim(l.mod4)},         {"LineSvdPaidAmount1", NumberText(l.totchgs)},
+          {"LineSvdPaidUnits1", NumberText(l.units)}, {"LineSvdLineRef1", ""}};
+      for (const auto& [control, text] : fill) setAndStore(control, text);
+    } else {
+      for (const char* stem : group->stems) {
+        const std::string target = name(stem, row);
+        if (!wholeRow && target != here) continue;
+        setAndStore(target, ctx_.view.value(name(stem, row - 1)));
+      }
+      if (svd && wholeRow && line >= 0 && line < doc.copy.lines.size()) {
+        // The adjudication's own fields come along.
+        document::SvdList& rows = doc.copy.lines[line].svd;
+        const int from = rows.indexOfVisible(row - 1), to = rows.indexOfVisible(row);
+        if (to < rows.size()) {
+          const document::SvdRow source = rows[from];
+          const std::string r = "(" + std::to_string(row) + ")";
+          doc.StoreControlToRow("", "LC_PROCDES" + r, Trim(source.procdes), true);
+          doc.StoreControlToRow("", "LC_PAYDT" + r, source.paydt > 0 ? dbaccess::DateToDisplay(source.paydt) : "", true);
+          doc.StoreControlToRow("", "LC_PATOWED" + r, NumberText(source.patowed), true);
+          rows.setCurrent(to);
+          ctx_.view.setValue("LineSvdProcDesc", Trim(source.procdes));
+          ctx_.view.setValue("LineSvdAdjDate", source.paydt > 0 ? dbaccess::DateToDisplay(source.paydt) : "");
+          ctx_.view.setValue("LineSvdAmountOwed", NumberText(source.patowed));
+        }
+      }
+    }
+  }
+  if (ctx_.startEdit && !(ctx_.editing && ctx_.editing())) ctx_.startEdit();
+  if (wholeRow) {
+    const std::string first = name(group->stems.front(), row);
+    if (here != first) moveFocus(first);
+  }
+  return true;
+}
+
 // ---- delete, next line ----
 
 void KeyboardCommands::deleteCurrentRow() {
   const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(active()) : nullptr;
   if (!spec || !IsEdit(spec->cls) || spec->linkedField.empty()) return;
   if (deleteRecurringRow(spec->name)) return;
+  if (deleteCobRow(*spec)) return;
   const int row = LineRowOf(spec);
   if (row == 0) return;
   document::InstitutionalDocument& doc = ctx_.document;
@@ -329,6 +434,55 @@ void KeyboardCommands::deleteCurrentRow() {
   if (ctx_.startEdit && !(ctx_.editing && ctx_.editing())) ctx_.startEdit();
   if (services_.recalculateTotalUnits) services_.recalculateTotalUnits();
   pages::ShowCurrentLineControls(ctx_);
+}
+
+bool KeyboardCommands::deleteCobRow(const ControlSpec& spec) {
+  const CobGroup* group = CobGroupOf(GroupOf(spec));
+  if (!group || !ctx_.document.cobActive) return false;
+  document::InstitutionalDocument& doc = ctx_.document;
+  document::WorkingCopy& copy = doc.copy;
+  const int visible = GroupOf(spec) - group->base + 1;
+  const int line = copy.currentLine;
+  const bool lineOk = line >= 0 && line < copy.lines.size();
+  const int payer = group->payerFrame ? cobframes::CobPayerOfControl(spec.name) : 0;
+  int row = -1;
+  bool data = false;
+  std::string text;
+  std::function<bool()> remove;
+  if (group->base == 100 || group->base == 105) {
+    if (payer == 0) return true;
+    document::PayerSlot& slot = copy.payers[static_cast<std::size_t>(payer - 1)];
+    const bool cas = group->base == 100;
+    row = cas ? slot.cas.indexOfVisible(visible) : slot.moa.indexOfVisible(visible);
+    data = cas ? row < slot.cas.size() && slot.cas[row].recNo != 0 && document::CasHasData(slot.cas[row])
+               : row < slot.moa.size() && slot.moa[row].recNo != 0 && document::MoaHasData(slot.moa[row]);
+    text = std::string("Ready to delete payer-level ") + (cas ? "CAS" : "MOA/AMT") + " line item " +
+           std::to_string(row + 1) + " on this claim?";
+    remove = [&doc, payer, cas, row] {
+      return cas ? doc.DeletePayerCasRow(payer - 1, row) : doc.DeletePayerMoaRow(payer - 1, row);
+    };
+  } else if (lineOk && group->base == 300) {
+    document::SvdList& svd = copy.lines[line].svd;
+    row = svd.indexOfVisible(visible);
+    data = row < svd.size() && svd[row].recNo != 0 && document::SvdRowHasData(copy, line, row);
+    text = "Ready to delete line-level SVD line item " + std::to_string(row + 1) + " on this service line?";
+    remove = [&doc, line, row] { return doc.DeleteSvdRow(line, row); };
+  } else if (lineOk && group->base == 310) {
+    document::SvdList& svd = copy.lines[line].svd;
+    const int current = svd.current() < 0 ? 0 : svd.current();
+    if (current >= svd.size()) return true;
+    row = svd[current].cas.indexOfVisible(visible);
+    data = row < svd[current].cas.size() && svd[current].cas[row].recNo != 0 &&
+           document::LineCasRowHasData(copy, line, current, row);
+    text = "Ready to delete line-level CAS line item " + std::to_string(row + 1) + " on this SVD line?";
+    remove = [&doc, line, current, row] { return doc.DeleteSvdCasRow(line, current, row); };
+  }
+  if (!data || !remove) return true;
+  if (ui_.confirm(text, platform::MessageKind::confirmation, platform::kOkCancel, platform::Button::ok) !=
+      platform::ModalResult::ok)
+    return true;
+  if (remove() && ctx_.startEdit && !(ctx_.editing && ctx_.editing())) ctx_.startEdit();
+  return true;
 }
 
 bool KeyboardCommands::deleteRecurringRow(std::string_view control) {
@@ -660,6 +814,28 @@ bool KeyboardCommands::groupSkip() {
     }
   }
   if (in("RVDiag1", "RVDiag3")) return restEmpty(here, "RVDiag3") && go("ECode1");
+  // The COB payer frames: an empty row or remark line leads on to the next part.
+  if (const int payer = ctx_.document.cobActive ? cobframes::CobPayerOfControl(here) : 0) {
+    const document::PayerSlot& slot = ctx_.copy().payers[static_cast<std::size_t>(payer - 1)];
+    const std::string_view local = claims::cobframes::FrameLocalName(here);
+    const auto q = [payer](std::string_view c) { return cobframes::CobPayerControl(payer, c); };
+    const int visible = local.empty() ? 0 : local.back() - '0';
+    if (local.starts_with("ExtMspCasGroup")) {
+      const int r = slot.cas.indexOfVisible(visible);
+      if (r < slot.cas.size() && document::CasHasData(slot.cas[r])) return false;
+      return go(q("ExtMspMoaAmtCode1"));
+    }
+    if (local.starts_with("ExtMspMoaAmtCode")) {
+      const int r = slot.moa.indexOfVisible(visible);
+      if (r < slot.moa.size() && document::MoaHasData(slot.moa[r])) return false;
+      return go(q("ExtMspMiaRemark1"));
+    }
+    if (local.starts_with("ExtMspMiaRemark"))
+      return restEmpty(here, q("ExtMspMiaRemark5")) && go(q("ExtMspMoaRemark1"));
+    if (local.starts_with("ExtMspMoaRemark"))
+      return restEmpty(here, q("ExtMspMoaRemark5")) && go(q("ExtMspClaimAdjDate"));
+    return false;
+  }
   if (const int row = LineRowOf(spec)) {
     const document::LineList& lines = ctx_.copy().lines;
     const int index = lines.indexOfVisible(row);

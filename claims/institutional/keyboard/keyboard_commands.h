@@ -78,8 +78,11 @@ class KeyboardCommands {
   // F4 (one column) and F5 (the row) in the line grid.
   void copyFromPreviousLine(bool wholeRow);
   void copyLineExtras(int from, int to);
+  // F4 and F5 in the COB frames' rows; false for a control outside them.
+  bool copyCobRow(bool wholeRow);
   void deleteCurrentRow();
   bool deleteRecurringRow(std::string_view control);
+  bool deleteCobRow(const framework::ControlSpec& spec);
   void nextServiceLine();
   void fieldNameToClipboard();
   void planOfCare();

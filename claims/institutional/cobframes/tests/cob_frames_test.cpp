@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/cobframes/cob_frame_handlers.h"
@@ -108,6 +109,49 @@ TEST_F(CobFramesTest, AClaimOpenedWithCobShowsItsFramesFilled) {
   EXPECT_TRUE(view->visible("tabLineCOB"));
   EXPECT_EQ(view->value(q(1, "ExtMspMoaRemark3")), "MA18");
   EXPECT_EQ(view->value(q(2, "ExtMspMoaRemark3")), "");
+}
+
+TEST_F(CobFramesTest, TabFromAnEmptyPartOfAPayerFrameGoesOnToTheNext) {
+  struct Case {
+    const char* from;
+    std::vector<std::pair<const char*, const char*>> filled;
+    const char* landed;  // "" the Tab goes on as usual
+  };
+  const Case cases[] = {{"ExtMspCasGroup1", {}, "ExtMspMoaAmtCode1"},
+                        {"ExtMspMoaAmtCode2", {}, "ExtMspMiaRemark1"},
+                        {"ExtMspMiaRemark2", {}, "ExtMspMoaRemark1"},
+                        {"ExtMspMiaRemark2", {{"ExtMspMiaRemark4", "N59"}}, ""},
+                        {"ExtMspMoaRemark4", {}, "ExtMspClaimAdjDate"},
+                        {"ExtMspMoaRemark1", {}, ""}};  // the claim's MA18 in row 3
+  open();
+  view->showPage("tabPayerExt");
+  view->showPage("tabExtPayerPrimaryMedicare");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.from);
+    for (const char* c : {"ExtMspMiaRemark4"}) view->setValue(q(1, c), "");
+    for (const auto& [control, text] : k.filled) view->setValue(q(1, control), text);
+    ASSERT_TRUE(view->setFocus(q(1, k.from)));
+    const bool consumed = form->FormKeyDown({vkTab, ssNone});
+    EXPECT_EQ(consumed, *k.landed != 0);
+    EXPECT_EQ(view->activeControl(), q(1, *k.landed ? k.landed : k.from));
+  }
+}
+
+TEST_F(CobFramesTest, F7DeletesAnAdjustmentRowAfterAsking) {
+  open();
+  view->showPage("tabPayerExt");
+  view->showPage("tabExtPayerSecondaryMedicare");
+  type(q(2, "ExtMspCasGroup1"), "PR", q(2, "ExtMspCasReason1"));
+  const std::int32_t rec = form->document().copy.payers[1].cas[0].recNo;
+  ASSERT_NE(rec, 0);
+  view->setFocus(q(2, "ExtMspCasGroup1"));
+  ui.clear();
+  ui.answerNext(platform::ModalResult::ok);
+  EXPECT_TRUE(form->FormKeyDown({vkF7, ssNone}));
+  ASSERT_EQ(ui.calls().size(), 1u);
+  EXPECT_EQ(ui.calls()[0].text, "Ready to delete payer-level CAS line item 1 on this claim?");
+  EXPECT_TRUE(deletedElsewhere("BCCOB", rec));
+  EXPECT_EQ(view->value(q(2, "ExtMspCasGroup1")), "");
 }
 
 TEST_F(CobFramesTest, ARemarkOfAPayerWithoutMainDataIsStoredOnly) {

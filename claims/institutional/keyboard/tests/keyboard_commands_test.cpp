@@ -293,10 +293,43 @@ TEST_F(KeyboardCommandsTest, StopRunSetsTheFlagAndCloses) {
   c->CancelProcessRunRequested = false;
 }
 
+TEST_F(KeyboardCommandsTest, F5OnTheFirstAdjudicationFillsItFromItsLineAndKeepsThePayerType) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_COBIND", "Y"}});
+  lineRecs.push_back(addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", "1"}, {"L_REVCD", "0250"},
+                                        {"L_HCPCS", "99213"}, {"L_MOD1", "25"}, {"L_UNITS", "2"},
+                                        {"L_TOTCHGS", "10"}}));
+  claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+  makeForm();
+  ASSERT_TRUE(openClaim(kClaim));
+  form->FormActivate();
+  bindHandlers();
+  view->showPage("tabLines");
+  view->setFocus("Revcd1");
+  view->showPage("tabLineCOB");
+  view->setFocus("LineSvdPayerType1");
+  view->setValue("LineSvdPayerType1", "S");
+  view->setFocus("LineSvdRevCode1");
+  EXPECT_FALSE(form->FormKeyDown({vkF5, ssNone}));
+  EXPECT_EQ(view->value("LineSvdPayerType1"), "S");
+  EXPECT_EQ(view->value("LineSvdProcCode1"), "99213");
+  EXPECT_EQ(view->value("LineSvdMod11"), "25");
+  EXPECT_EQ(view->activeControl(), "LineSvdPayerType1");
+  const document::SvdRow& svd = form->document().copy.lines[0].svd[0];
+  ASSERT_NE(svd.recNo, 0);
+  EXPECT_EQ(stored("BCLINESC", svd.recNo, "LC_PROC"), "99213");
+  EXPECT_EQ(stored("BCLINESC", svd.recNo, "LC_PAYTP"), "S");
+  EXPECT_EQ(std::stod(stored("BCLINESC", svd.recNo, "LC_PAIDAMT")), 10);
+  EXPECT_EQ(std::stod(stored("BCLINESC", svd.recNo, "LC_PDUNITS")), 2);
+}
+
 TEST_F(KeyboardCommandsTest, AltNGoesToTheRemarksAndTheirExitComesBack) {
   open(1);
   EXPECT_TRUE(key("HCPCS1", {'N', ssAlt}));
   EXPECT_EQ(view->activeControl(), "MemoComments");
+  view->setValue("MemoComments", "CALL THE PAYER");
+  view->setFocus("AnsiHHTrig");  // leaving the memo goes back
+  EXPECT_EQ(view->activeControl(), "HCPCS1");
+  EXPECT_EQ(view->currentPage("PageControl1"), "tabLines");
 }
 
 }  // namespace
