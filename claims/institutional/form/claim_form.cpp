@@ -12,6 +12,13 @@
 #include "claims/institutional/save/institutional_save.h"
 #include "claims/institutional/header/header_handlers.h"
 #include "claims/institutional/lookups/lookup_registration.h"
+#include "claims/institutional/cobframes/cob_frame_handlers.h"
+#include "claims/institutional/keyboard/keyboard_commands.h"
+#include "claims/institutional/pages/page_handlers.h"
+#include "claims/institutional/recurring/recurring_groups.h"
+#include "claims/institutional/recurring/surrogate_targets.h"
+#include "reference/codes/lookups/code_lookups.h"
+#include "claims/institutional/pages/current_rows.h"
 #include "common/npi_check.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -140,6 +147,13 @@ void InstitutionalClaimForm::RegisterHandlers() {
                 .beforeFirstActivation = [this] { return firstActivationPending_; }});
   exits.lines.recalculateClaimTotals = [this](bool) { recalculateTotalUnits(); };
   exits.lines.pageLines = [this](bool down) { BtnLinesClick(down ? "BtnLinesDown" : "BtnLinesUp"); };
+  // The COB frames, made on the first COB activation; entering a line row
+  // shows that line on the extended line pages and in the line frame.
+  std::shared_ptr<cobframes::CobFrameHandlers> cobFrames = cobframes::RegisterCobFrames(context);
+  exits.lines.selectCurrentLine = [this, weak = std::weak_ptr(cobFrames)](int line) {
+    institutional::pages::SelectCurrentLine(ctx_, line);
+    if (const auto frames = weak.lock()) frames->ShowLineCob();
+  };
   std::shared_ptr<error_display::InstitutionalErrorDisplay> errors =
       error_display::RegisterInstitutionalErrorDisplay(context);
   std::shared_ptr<save::InstitutionalClaimSave> claimSave = save::RegisterInstitutionalSave(context);
@@ -192,6 +206,104 @@ void InstitutionalClaimForm::RegisterHandlers() {
         return saveWith(button);
       };
     }
+  }
+  // The recurring groups (paperwork, notes, reference IDs, names, facility)
+  // and the surrogate controls of their group-level rules.
+  {
+    recurring::RecurringServices services;
+    services.fillPhysician = [this](const std::string& control) {
+      FillClaimFromPhysician(ctx_.physicianSelection, control);
+    };
+    services.retrievePhysician = [](const std::string& id, reference::parties::TUPINSelection& found) {
+      return reference::parties::RetrievePhysician(id, found);
+    };
+    services.retrieveFacility = [this](const std::string& id) {
+      reference::codes::TFacilitySelection facility;
+      if (!reference::codes::RetrieveFacility(id, facility)) return 0;
+      if (!facility.Found) return 2;
+      if (const auto l = lookups::LookupHandlersOf(ctx_)) l->lookup.FillFacilityFields(facility);
+      return 1;
+    };
+    services.forcedLookup = core_.settings.EnableNonUniqueForcedLookup;
+    const std::shared_ptr<recurring::RecurringGroups> groups = recurring::RegisterRecurringGroups(context, services);
+    doc_.scatterLinkedControls = [previous = doc_.scatterLinkedControls, weak = std::weak_ptr(groups)] {
+      if (previous) previous();
+      if (const auto g = weak.lock()) g->ScatterGroups();
+    };
+    ctx_.hooks.showRefIdList = [weak = std::weak_ptr(groups)](std::string_view role) {
+      const auto g = weak.lock();
+      const auto& roles = document::RefIdRoles();
+      for (std::size_t i = 0; g && i < roles.size(); ++i)
+        if (roles[i].code == role) g->ShowRefIdRow(static_cast<int>(i), 0);
+    };
+    if (errors)
+      // The display keeps its own hook: a plain pointer, no cycle.
+      errors->mapSurrogate = [this, display = errors.get()](claims::error_display::ErrorTarget& target) {
+        return recurring::MapSurrogateErrorTarget(ctx_, target, [display](std::string_view c, int row, int sub) {
+          return display->GetScreenPositionKey(c, row, sub);
+        });
+      };
+  }
+  // The page and payer tab handlers.
+  {
+    institutional::pages::PageServices services;
+    services.showPaymentHistory = [this](payments::TClaimPaymentHistoryInfo& info) {
+      if (window.showPaymentHistory) window.showPaymentHistory(info);
+    };
+    services.listTable = [this] { return session_ && session_->UseListTable; };
+    services.closeForm = [this] { BtnCloseClick(); };
+    services.applyPayerNameLock = [this](int row) {
+      if (const auto l = lookups::LookupHandlersOf(ctx_)) l->lookup.ApplyPayerNameLock(row);
+    };
+    services.returnToSavedPlace = [this] {
+      const auto l = lookups::LookupHandlersOf(ctx_);
+      return l && l->codeRows.ReturnToSavedPlace();
+    };
+    services.forgetReturnPlace = [this] {
+      if (const auto l = lookups::LookupHandlersOf(ctx_)) l->host.state.returnPlace.reset();
+    };
+    services.payerCleared = [this] { markSubmissionPayer(); };
+    pages_ = institutional::pages::RegisterPageHandlers(context, ui_, std::move(services));
+  }
+  // The keyboard commands: the function keys, chords and Tab refinements.
+  {
+    keyboard::KeyboardServices services;
+    services.setClipboardText = [this](const std::string& text) {
+      if (window.setClipboardText) window.setClipboardText(text);
+    };
+    services.closeForm = [this] { BtnCloseClick(); };
+    services.click = [this](std::string_view button) { ButtonClick(button); };
+    services.recalculateTotalUnits = [this] { recalculateTotalUnits(); };
+    services.listTable = [this] { return session_ && session_->UseListTable; };
+    services.showLines = [this](int top) { showLines(top); };
+    if (errors)
+      services.positionKey = [errors](std::string_view control, int row, int subRow) {
+        return errors->GetScreenPositionKey(control, row, subRow);
+      };
+    services.makeDataControlsEditable = [this] {
+      if (ctx_.hooks.setCobFramesReadOnly) ctx_.hooks.setCobFramesReadOnly(false);
+      controlsReadOnly_ = false;
+    };
+    keyboard_ = keyboard::RegisterKeyboardCommands(context, ui_, std::move(services));
+    if (errors)
+      errors->errorListButton.reveal = [this](std::size_t entry) -> std::optional<std::string> {
+        const edits::TEditValidationRecord& e = errorList_[entry];
+        std::string shown = keyboard_->RevealErrorControl(presenter_.Name(e.Control), e.RowKeyA);
+        if (shown.empty()) return std::nullopt;
+        return shown;
+      };
+  }
+}
+
+void InstitutionalClaimForm::PageChanged(std::string_view pageControl, std::string_view previous,
+                                         std::string_view shown) {
+  if (!pages_) return;
+  if (pageControl == pages::kLines) {
+    pages_->PageControlLinesChanging(previous);
+    pages_->PageControlLinesChange(shown);
+  } else if (pageControl == pages::kMain) {
+    if (previous == pages::kLinesPage) pages_->PageControlLinesChanging(view_.currentPage(pages::kLines));
+    pages_->PageControl1Change(shown);
   }
 }
 
@@ -750,6 +862,7 @@ std::vector<std::string> InstitutionalClaimForm::visiblePages(std::string_view p
 }
 
 bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
+  if (keyboard_ && keyboard_->KeyDown(key)) return true;
   const std::string active = view_.activeControl();
   const ControlSpec* spec = controls().find(active);
   const bool memo = spec && spec->cls == ControlClass::Memo;

@@ -20,6 +20,16 @@
 #include "common/lob_lists.h"
 #include "edits/validation_list.h"
 
+namespace claims::institutional::keyboard {
+class KeyboardCommands;
+}
+namespace claims::institutional::pages {
+class PageHandlers;
+}
+namespace claims::payments {
+struct TClaimPaymentHistoryInfo;
+}
+
 namespace claims::institutional::form {
 
 // A control's place in its parent's client area (pixels in the Qt form,
@@ -37,6 +47,9 @@ struct FormWindow {
   std::function<void()> close;                                          // asks the window to close
   std::function<void()> processPendingMessages;
   std::function<void(const std::string& user, double added, double changed)> showAudit;
+  std::function<void(const std::string& text)> setClipboardText;
+  // The payment history window over the claim (its outputs filled on close).
+  std::function<void(payments::TClaimPaymentHistoryInfo& info)> showPaymentHistory;
 };
 
 struct FormPlacement {
@@ -166,6 +179,17 @@ class InstitutionalClaimForm {
   bool tablesOptimised_ = false;
   int markedSlot_ = -1;
   std::string lastControl_;  // the control left last
+
+  // The keyboard commands (function keys, chords, Tab).
+  std::unique_ptr<keyboard::KeyboardCommands> keyboard_;
+  // The page and payer tab handlers.
+  std::shared_ptr<institutional::pages::PageHandlers> pages_;
+
+ public:
+  keyboard::KeyboardCommands* keyboard() const { return keyboard_.get(); }
+  institutional::pages::PageHandlers* pageHandlers() const { return pages_.get(); }
+  // A page of a page control was shown in place of previous (the Qt tabs).
+  void PageChanged(std::string_view pageControl, std::string_view previous, std::string_view shown);
 };
 
 }  // namespace claims::institutional::form

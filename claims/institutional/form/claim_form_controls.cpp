@@ -1,5 +1,7 @@
 #include "claims/institutional/form/claim_form_controls.h"
 
+#include "claims/institutional/cobframes/cob_frames.h"
+
 #include <string>
 #include <vector>
 
@@ -641,6 +643,14 @@ void AddButtonPanel(ControlTable& t) {
   button("BtnClose", "&Close");
 }
 
+// The controls of the COB payer and line frames on their pages.
+void AddCobFrames(ControlTable& t) {
+  for (ControlSpec c : cobframes::CobFrameFormControls()) {
+    if (c.tabOrder >= 0) c.tabOrder = kNext;
+    t.add(std::move(c));
+  }
+}
+
 ControlTable Build() {
   ControlTable t{std::string(kFormName)};
   t.add({.name = std::string(pages::kMain), .cls = ControlClass::PageControl, .place = {0, 0}});
@@ -660,6 +670,7 @@ ControlTable Build() {
   AddExtendedGeneralPages(t);
   AddExtPayerPages(t);
   AddHomeHealthPage(t);
+  AddCobFrames(t);
   AddButtonPanel(t);
   return t;
 }

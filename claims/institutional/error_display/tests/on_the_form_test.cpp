@@ -43,8 +43,8 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageOnly) {
   form->BtnLinesClick("BtnLinesPageUp");
   presenter.FlashErrorTimerTimer();
   EXPECT_EQ(view->colour("Units4"), framework::kClWindow);
-  // The error list button, through the program's window: a row off the
-  // page is not gone to; on it, its copy is.
+  // The error list button, through the program's window: the keyboard
+  // commands' reveal pages the lines to an entry off the page.
   int windows = 0;
   claims::error_display::ProgramErrorListWindow() = [&windows](const edits::TEditValidationList&) {
     ++windows;
@@ -52,8 +52,9 @@ TEST_F(OnTheClaimForm, ALineEntryBlinksOnItsPageOnly) {
   };
   view->setValue("lblErrorMessage", "");
   form->ButtonClick("BtnErrorList");
-  EXPECT_EQ(view->value("lblErrorMessage"), "");
-  EXPECT_NE(view->activeControl(), "Units1");
+  EXPECT_EQ(view->value("lblErrorMessage"), "Units required");
+  EXPECT_EQ(view->activeControl(), "Units4");
+  EXPECT_EQ(form->document().copy.lines.top(), 8);
   form->BtnLinesClick("BtnLinesPageDown");
   form->ButtonClick("BtnErrorList");
   EXPECT_EQ(view->value("lblErrorMessage"), "Units required");
@@ -68,7 +69,8 @@ TEST_F(OnTheClaimForm, AControlAloneReachesTheSurrogateTable) {
   const std::shared_ptr<InstitutionalErrorDisplay> display = RegisterInstitutionalErrorDisplay(form->context());
   ASSERT_TRUE(display);
   const auto& target = form->context().hooks.errorTarget;
-  EXPECT_EQ(target("ClmPwkSurrogateFirstEmptyLine"), "ClmPwkSurrogateFirstEmptyLine");
+  // The form's own surrogate table, then one a test puts in.
+  EXPECT_EQ(target("ClmPwkSurrogateFirstEmptyLine"), "ClmPwkType");
   display->mapSurrogate = [](ErrorTarget& t) {
     if (t.control != "ClmPwkSurrogateFirstEmptyLine") return false;
     t.control = "ClmPwkType";

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -20,6 +22,10 @@
 #include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 #include "claims/institutional/lookups/qt/value_amount_keys.h"
 #include "claims/institutional/claim_entry_services.h"
+#include "claims/institutional/recurring/qt/ref_id_list.h"
+#include "claims/payments/qt/payment_history_entry.h"
+#include "core/recordsets/record_set_helpers.h"
+#include <QComboBox>
 #include "claims/institutional/form/qt/claim_entry_menu.h"
 #include "claims/operations/claim_menu_services.h"
 #include "claims/framework/cycle/claim_kind.h"
@@ -52,6 +58,16 @@ bool ClaimFormView::visible(std::string_view control) const {
   QWidget* w = widget(control);
   if (QTabWidget* tabs = TabsOf(w)) return tabs->isTabVisible(tabs->indexOf(w));
   return QtFormView::visible(control);
+}
+
+// A page's value is its tab's caption (the line pages name the current line).
+void ClaimFormView::setValue(std::string_view control, std::string_view text) {
+  QWidget* w = widget(control);
+  if (QTabWidget* tabs = TabsOf(w)) {
+    tabs->setTabText(tabs->indexOf(w), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    return;
+  }
+  QtFormView::setValue(control, text);
 }
 
 void ClaimFormView::setVisible(std::string_view control, bool on) {
@@ -102,7 +118,16 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   logic_->window.showAudit = [this](const std::string& user, double added, double changed) {
     core::gui::ShowAuditInformation(user, added, changed, this);
   };
+  // The keyboard commands' clipboard (Alt+F3).
+  logic_->window.setClipboardText = [](const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+  };
+  // The payment history window over the claim.
+  logic_->window.showPaymentHistory = [this](payments::TClaimPaymentHistoryInfo& info) {
+    payments::ShowClaimPaymentHistory(core::recordsets::ProgramContext(), info, this);
+  };
   bindControls();
+  bindPages();
   core::gui::ApplyFieldHints(this);
   if (!core.settings.ShowClaimFormControlHints)
     for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
@@ -162,6 +187,25 @@ void TfrmClaimEntryUB92::bindControls() {
   lookups::qt::AttachValueAmountKeys(*view_, table, logic_->context());
   focus_->events().setKeyPreview(true);
   focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormKeyDown(framework::qt::FormKeyOf(e)); });
+}
+
+// The page controls' changes reach the page handlers with the page left and
+// the page shown; the reference-ID lists open over their group's rows.
+void TfrmClaimEntryUB92::bindPages() {
+  for (std::string_view control : {pages::kMain, pages::kLines}) {
+    auto* tabs = qobject_cast<QTabWidget*>(view_->widget(control));
+    if (!tabs) continue;
+    auto previous = std::make_shared<std::string>(view_->currentPage(control));
+    const std::string name(control);
+    QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, name, previous](int index) {
+      QWidget* page = tabs->widget(index);
+      const std::string shown = page ? page->objectName().toStdString() : std::string();
+      const std::string left = *previous;
+      *previous = shown;
+      logic_->PageChanged(name, left, shown);
+    });
+  }
+  recurring::qt::AttachRefIdLists(logic_->context(), [this](std::string_view control) { return view_->widget(control); });
 }
 
 bool TfrmClaimEntryUB92::InitializeForm(framework::ClaimSession& session) { return logic_->InitializeForm(session); }

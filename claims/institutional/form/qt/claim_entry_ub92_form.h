@@ -11,6 +11,7 @@
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/institutional/form/claim_form.h"
+#include "claims/institutional/pages/page_handlers.h"
 
 namespace claims::institutional::form::qt {
 
@@ -20,6 +21,7 @@ class ClaimFormView : public framework::qt::QtFormView {
   using QtFormView::QtFormView;
   bool visible(std::string_view control) const override;
   void setVisible(std::string_view control, bool on) override;
+  void setValue(std::string_view control, std::string_view text) override;
 };
 
 class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
@@ -43,6 +45,8 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
 
   void reject() override;  // Escape never closes the form; the window's close asks the close query
 
+  int HelpContext = institutional::pages::kClaimFormHelpContext;  // the form's help topic
+
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -50,6 +54,7 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
 
  private:
   void bindControls();
+  void bindPages();
 
   std::unique_ptr<ClaimFormView> view_;
   std::unique_ptr<framework::qt::FormFocus> focus_;

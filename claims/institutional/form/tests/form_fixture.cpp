@@ -6,6 +6,8 @@ void FormTest::SetUp() {
   DocumentTest::SetUp();
   // The reference files the header handlers read.
   CreateTables({"System Counters", "Edit Rules", "Patients", "Payers", "Institutional Providers"});
+  // The physician file the reference-ID groups read.
+  CreateTables({"Physicians"});
   addRow("UTILMAST", {{"ID_3", "500"}});
   c->SessionUserID = "CLERK1";
 }
@@ -50,6 +52,14 @@ bool FormTest::newClaim() {
   session = framework::ClaimSession{};
   session.Gate.Open(false, false);
   return form->InitializeForm(session);
+}
+
+void FormTest::bindHandlers() {
+  InstitutionalClaimForm* f = form.get();
+  for (const framework::ControlSpec& c : InstitutionalClaimControls().controls()) {
+    const std::string name = c.name;
+    view->setHandlers(name, [f, name] { f->ControlEnter(name); }, [f, name] { f->ControlExit(name); });
+  }
 }
 
 std::map<std::string, std::string> FormTest::files() {

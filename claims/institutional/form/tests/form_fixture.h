@@ -23,6 +23,8 @@ class FormTest : public document::testing_support::DocumentTest {
   bool openClaim(long n, bool readOnly = false, bool useListTable = false);
   // Prepares a new claim on the header table.
   bool newClaim();
+  // The form's enter and exit handlers follow the view's focus, as in the Qt form.
+  void bindHandlers();
   // Every table written out, then the data folder's files.
   std::map<std::string, std::string> files();
   // The row count of a table of the data folder, deleted rows too.

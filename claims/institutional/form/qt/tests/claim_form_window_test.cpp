@@ -3,6 +3,7 @@
 // alone, and a read-only open that changes nothing.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -145,6 +146,92 @@ TEST_F(ClaimFormWindow, ANewClaimKeyedAndSavedByKeyboardAlone) {
   EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYID"), "MCR01");
   EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYNAME"), "MEDICARE PART A");
   EXPECT_EQ(stored("BCCPAYER", 1, "CP_PAYSEQ"), "01");
+}
+
+TEST_F(ClaimFormWindow, TheCobFramesAndTheIdListAreDrawn) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN77"}, {"C_COBIND", "Y"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "77"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}, {"CP_OREMRK1", "MA18"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "77"}, {"CP_PAYSEQ", "02"}, {"CP_PAYID", "BCBS1"}, {"CP_IREMRK2", "N59"}});
+  addRow("BCCOB", {{"CO_CLAIM", "77"}, {"CO_TYPE", "CP"}, {"CO_LNSEQC", "1"}, {"CO_GRPCD", "CO"}, {"CO_RSNCD", "45"},
+                   {"CO_AMOUNT", "12.5"}});
+  addRow("BCCOB", {{"CO_CLAIM", "77"}, {"CO_TYPE", "MS"}, {"CO_LNSEQC", "1"}, {"CO_AMTCD", "D8"}, {"CO_AMOUNT", "40"}});
+  addRow("BCLINES", {{"CLAIM", "77"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}, {"L_TOTCHGS", "10"}});
+  addRow("BCLINESC", {{"LC_CLAIM", "77"}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}, {"LC_PAYTP", "P"}, {"LC_REVCD", "0250"},
+                      {"LC_PAIDAMT", "8"}});
+  addRow("BCRECID", {{"ID_CLAIM", "77"}, {"ID_TYPE", "ATTC"}, {"ID_SEQC", "1"}, {"ID_ID", "1831174978"},
+                     {"ID_IDTP", "XX"}});
+  addRow("BCRECID", {{"ID_CLAIM", "77"}, {"ID_TYPE", "ATTC"}, {"ID_SEQC", "3"}, {"ID_ID", "A12345"}, {"ID_IDTP", "1G"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  show();
+  const std::filesystem::path out = kestr::testing::kTestOutputDir;
+  std::filesystem::create_directories(out);
+  auto grab = [&](const char* name) {
+    QApplication::processEvents();
+    const std::string file = (out / name).string();
+    ASSERT_TRUE(form->grab().save(QString::fromStdString(file)));
+  };
+  form->view().showPage("tabPayerExt");
+  form->view().showPage("tabExtPayerPrimaryMedicare");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("FrameUB92CobPayer1.ExtMspCasGroup1"))->text(), "CO");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("FrameUB92CobPayer1.ExtMspMoaRemark1"))->text(), "MA18");
+  grab("institutional-claim-cob-payer-frame-1.png");
+  form->view().showPage("tabExtPayerSecondaryMedicare");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("FrameUB92CobPayer2.ExtMspMoaAmtCode1"))->text(), "D8");
+  grab("institutional-claim-cob-payer-frame-2.png");
+  form->view().showPage("tabLines");
+  form->view().setFocus("Revcd1");
+  form->view().showPage("tabLineCOB");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("LineSvdPayerType1"))->text(), "P");
+  grab("institutional-claim-cob-line-frame.png");
+
+  // The attending physician's ID list: rows 1 and 3, then a new row.
+  form->view().showPage("tabDiagnosis");
+  auto* list = qobject_cast<QComboBox*>(form->view().widget("AttPhysIDList"));
+  ASSERT_NE(list, nullptr);
+  QTest::mousePress(list, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->itemText(0).toStdString(), "1831174978");
+  EXPECT_EQ(list->itemText(1).toStdString(), "A12345");
+  EXPECT_EQ(list->itemText(2).toStdString(), "[Enter New ID]");
+  list->showPopup();
+  QApplication::processEvents();
+  const std::string file = (out / "institutional-claim-id-list.png").string();
+  ASSERT_TRUE(list->view()->window()->grab().save(QString::fromStdString(file)));
+  list->hidePopup();
+  // Choosing the second row shows it in the group.
+  emit list->activated(1);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("AttPhysID"))->text(), "A12345");
+  EXPECT_EQ(form->logic().document().refIdTops[0], 2);
+}
+
+TEST_F(ClaimFormWindow, RowCopiesAndDeletesReachTheFormByKeyboard) {
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN77"}, {"C_LOB", "MCR"}});
+  ::claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+  addRow("BCLINES", {{"CLAIM", "77"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_HCPCS", "99213"}, {"L_UNITS", "2"}});
+  const long second = addRow("BCLINES", {{"CLAIM", "77"}, {"LINE", "2"}, {"L_REVCD", "0300"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  show();
+  form->view().showPage("tabLines");
+  ASSERT_TRUE(form->view().setFocus("HCPCS2"));
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  QApplication::processEvents();
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("HCPCS2"))->text(), "99213");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("Revcd2"))->text(), "0250");
+  ui.answerNext(platform::ModalResult::ok);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+  QApplication::processEvents();
+  EXPECT_TRUE(deletedElsewhere("BCLINES", second));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("Revcd2"))->text(), "");
 }
 
 TEST_F(ClaimFormWindow, AReadOnlyOpenPageWalkAndCloseLeaveEveryTableUnchanged) {

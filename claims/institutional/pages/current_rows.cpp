@@ -1,0 +1,104 @@
+#include "claims/institutional/pages/current_rows.h"
+
+#include "common/text_util.h"
+
+#include <array>
+
+#include "claims/framework/typed_store.h"
+#include "claims/institutional/document/working_copy.h"
+
+namespace claims::institutional::pages {
+
+namespace {
+
+using common::Trim;
+
+constexpr std::array<std::string_view, 4> kLineRoles = {",OPRL", ",OOPL", ",RNDL", ",REFL"};
+
+struct LinePage {
+  const char* page;
+  const char* caption;
+};
+constexpr LinePage kLinePages[] = {{"tabLineDetailExt", "Extended Details (Line 99)"},
+                                   {"tabLineDetailExt2", "Ext Details 2 (Line 99)"},
+                                   {"tabLineCOB", "MSP/COB (Line 99)"}};
+
+}  // namespace
+
+std::string BoundRowText(form::InstitutionalFormContext& context, std::string_view control,
+                         std::string_view linkedField) {
+  document::InstitutionalDocument& doc = context.document;
+  doc.ParseLinkedField(control, linkedField);
+  if (doc.binding.tableCode == document::row_kind::kLine && !doc.binding.hasRow) {
+    // A line field without a row: the current line's.
+    const int line = doc.copy.currentLine;
+    if (line < 0 || line >= doc.copy.lines.size() || doc.copy.lines[line].recNo == 0) return {};
+    dbaccess::TCBTable& lines = doc.tables.lines;
+    if (!lines.IsOpen()) return {};
+    lines.Go(doc.copy.lines[line].recNo);
+    doc.InvalidateRowMemories();
+    return Trim(framework::FieldDisplayText(lines.DataHandle(), doc.binding.fieldName));
+  }
+  if (!doc.PositionChildRow(false)) return {};
+  dbaccess::TCBTable* table = doc.TableOfKind(doc.binding.tableCode);
+  if (!table || !table->IsOpen() || table->RecNo() <= 0) return {};
+  // A name row not yet written positions nothing.
+  if (doc.binding.tableCode == document::row_kind::kName) {
+    const document::NameRole* role = document::FindNameRole(doc.binding.nameType);
+    const int line = doc.copy.currentLine < 0 ? 0 : doc.copy.currentLine;
+    std::int32_t recNo = 0;
+    if (role && role->level == document::RoleLevel::Claim)
+      recNo = doc.copy.claimNames[static_cast<std::size_t>(role->slot)].recNo;
+    else if (role && line < doc.copy.lines.size())
+      recNo = doc.copy.lines[line].names[static_cast<std::size_t>(role->slot)].recNo;
+    if (recNo == 0) return {};
+  }
+  return Trim(framework::FieldDisplayText(table->DataHandle(), doc.binding.fieldName));
+}
+
+bool FollowsCurrentLine(std::string_view linked) {
+  if (linked.starts_with("L_")) return linked.find('(') == std::string_view::npos;
+  if (linked.starts_with("RE_")) return linked.ends_with(",PWL");
+  if (linked.starts_with("NM_") || linked.starts_with("ID_"))
+    for (std::string_view role : kLineRoles)
+      if (linked.ends_with(role)) return true;
+  return false;
+}
+
+void ShowCurrentLineControls(form::InstitutionalFormContext& context) {
+  if (!context.controls) return;
+  framework::LoadScope loading(context.load());
+  for (const framework::ControlSpec& c : context.controls->controls()) {
+    if (!FollowsCurrentLine(c.linkedField) || c.cls == framework::ControlClass::Anchor) continue;
+    context.view.setValue(c.name, BoundRowText(context, c.name, c.linkedField));
+  }
+}
+
+void SelectCurrentLine(form::InstitutionalFormContext& context, int line) {
+  document::WorkingCopy& copy = context.copy();
+  if (line < 0) line = 0;
+  document::CoverRows(copy.lines, line + 1);
+  const bool changed = copy.currentLine != line;
+  copy.currentLine = line;
+  if (changed) {
+    context.document.linePaperworkTop = 0;
+    ShowCurrentLineControls(context);
+  }
+  ShowLinePageCaptions(context);
+}
+
+std::string LinePageCaption(std::string_view designed, int line) {
+  std::string caption(designed);
+  const auto at = caption.find(" (Line 99)");
+  if (at == std::string::npos) return caption;
+  caption.replace(at, 10, line >= 0 ? " (Line " + std::to_string(line + 1) + ")" : "");
+  return caption;
+}
+
+void ShowLinePageCaptions(form::InstitutionalFormContext& context) {
+  const int line = context.copy().currentLine;
+  for (const LinePage& p : kLinePages)
+    if (context.view.hasControl(p.page)) context.view.setValue(p.page, LinePageCaption(p.caption, line));
+}
+
+}  // namespace claims::institutional::pages
