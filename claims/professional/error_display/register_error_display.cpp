@@ -13,7 +13,7 @@ std::string ProfessionalContainerOf(const framework::ControlSpec& control) {
   static const std::pair<std::string_view, std::string_view> kPanels[] = {
       {"tabPatient", "ScrollBoxPatient"},         {"tabPayer", "ScrollBoxPayer"},
       {"tabLineDetailExt", "grpLineDetails"},     {"tabLineDetailExt2", "grpLineExtMiscInfo"},
-      {"tabLineDetailExt3", "grpLineExtMiscInfo2"}, {"tabLineLocal", "grpLineLocalFields"},
+      {"tabLineDetailExt3", "grpLineExtMiscInfo2"}, {"tabLineLocalFields", "grpLineLocalFields"},
       {"tabAttachAMB", "ScrollBoxAttachAMB"},     {"tabAttachCLI", "ScrollBoxAttachCLI"},
       {"tabAttachPOD", "ScrollBoxAttachPOD"},     {"tabAttachCHI", "ScrollBoxAttachCHI"},
       {"tabAttachMAM", "ScrollBoxAttachMAM"},     {"tabAttachEPO", "ScrollBoxAttachEPO"},

@@ -173,8 +173,9 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
   if (!form_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   try {
     framework::StoreTextToField(header->DataHandle(), spec.fieldName, form_.view.value(spec.name));
-  } catch (const std::exception&) {
-    return false;  // the typed store refused the text; the field keeps its value
+  } catch (const std::exception& e) {
+    refusal_ = e.what();  // the field keeps its value
+    return false;
   }
   return true;
 }
@@ -182,10 +183,11 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
 bool ProfessionalFieldExit::Store(std::string_view control, bool allowAppend) {
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return false;
+  refusal_.clear();
   const std::string binding = framework::BindingText(*spec);
   if (binding.empty()) return StoreHeaderField(*spec);
   document::ProfessionalDocument& doc = form_.document;
-  const bool stored = doc.StoreControlToRow(control, binding, form_.view.value(control), allowAppend);
+  const bool stored = doc.StoreControlToRow(control, binding, form_.view.value(control), allowAppend, &refusal_);
   stored_ = doc.binding;
   return stored;
 }

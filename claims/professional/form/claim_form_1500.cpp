@@ -1,5 +1,6 @@
 #include "claims/professional/form/claim_form_1500.h"
 
+#include "claims/document/read_optimisation.h"
 #include "claims/professional/lookups/entry_registration.h"
 
 #include <algorithm>
@@ -76,11 +77,12 @@ void HeadlessHeaderPanel::Activate() {
   for (const ControlSpec& c : table_.controls())
     if (!c.fieldName.empty() && framework::IsDataClass(c.cls))
       view_.setValue(c.name, framework::FieldDisplayText(header_->DataHandle(), c.fieldName));
+  if (onScatter) onScatter();
 }
 
 bool HeadlessHeaderPanel::CancelButtonClick() {
   if (!allowCancel) return false;
-  editing_ = false;
+  SetEditing(false);
   return true;
 }
 
@@ -106,6 +108,10 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
     ShowCobPages(on);
   };
   doc_.createDmeFrame = [this] { CreateDmeFrame(); };
+  panel_.onScatter = [this] { Scatter(); };
+  panel_.onEditStatusChange = [this](bool editing) {
+    if (ctx_.hooks.editStatusChanged) ctx_.hooks.editStatusChanged(editing);
+  };
   paging_.setPageCaption = [this](std::string_view page, const std::string& caption) { view_.setValue(page, caption); };
   headerTable = [](const framework::ClaimSession& s) -> dbaccess::TCBTable* {
     dbaccess::TCBTable* shared = core::SharedTable(framework::ProfessionalClaimKind().SharedSlot);
@@ -121,7 +127,11 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
   FormCreate();
 }
 
-ProfessionalClaimForm::~ProfessionalClaimForm() { FormDestroy(); }
+ProfessionalClaimForm::~ProfessionalClaimForm() {
+  panel_.onScatter = nullptr;
+  panel_.onEditStatusChange = nullptr;
+  FormDestroy();
+}
 
 void ProfessionalClaimForm::FormCreate() {
   activatePending_ = firstActivateChecks_ = firstActivateExits_ = true;
@@ -210,7 +220,7 @@ void ProfessionalClaimForm::HookControls() {
   binder.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
     if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList();
   });
-  binder.Attach("BtnCancel", ControlEvent::Click, [this](std::string_view) { Close(); });
+  binder.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
   binder.Attach("CobInd", ControlEvent::Exit, [this](std::string_view c) {
     if (ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(c);
     if (view_.activeControl() != c) SetCobActive(view_.value("CobInd") == document::kCobOn, false);
@@ -276,6 +286,9 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   panel_.Bind(header_);
   if (!header_) return false;
   doc_.tables.Open();
+  const auto tables = doc_.tables.All();
+  claims::document::OptimiseClaimTables(core_, *header_, tables);
+  tablesOptimised_ = true;
   edits::OpenEditEngine("");
   ResetClaimRecords();
   for (int p = 1; p <= 3; ++p) {
@@ -288,11 +301,6 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
     doc_.loading = true;
     ctx_.cobActive = doc_.cobActive;
     panel_.Activate();
-    RefreshPayerControls(true, ctx_.cobActive);
-    for (int p = 1; p <= 2; ++p) {
-      paging_.ShowPayerCasPage(p, 0);
-      paging_.ShowPayerMoaPage(p, 0);
-    }
     // Opening writes nothing to a claim that takes no writes.
     if (doc_.gate.Allows(framework::ClaimWrite::ClaimData) && ctx_.hooks.recalculateClaimTotals)
       ctx_.hooks.recalculateClaimTotals(false);
@@ -316,6 +324,8 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   paging_.ShowLinePage(0);
   paging_.SelectServiceLine(0);
   view_.setVisible("BtnSave", !readOnly_);
+  // Save and Close follow the edit mode the claim opened in.
+  if (ctx_.hooks.editStatusChanged) ctx_.hooks.editStatusChanged(panel_.Editing());
   view_.setVisible("BtnRecalculate", !readOnly_ && core_.settings.Show1500ClaimLineRecalcButton);
   view_.setVisible("lblPaperClaim", HeaderText("MEDIA") == document::kMediaPaper);
   return ok;
@@ -438,6 +448,16 @@ void ProfessionalClaimForm::ResetClaimRecords() {
   }
   if (dmeFrame_ && ctx_.hooks.resetDmeFrame) ctx_.hooks.resetDmeFrame();
   paging_.Reset();
+}
+
+void ProfessionalClaimForm::Scatter() {
+  for (int p = 1; p <= 2; ++p) {
+    paging_.ShowPayerCasPage(p, 0);
+    paging_.ShowPayerMoaPage(p, 0);
+  }
+  paging_.ShowLinePage(0);
+  RefreshPayerControls(true, true);
+  if (ctx_.hooks.showClaimRecurringGroups) ctx_.hooks.showClaimRecurringGroups();
 }
 
 void ProfessionalClaimForm::ClearUnboundEdits() {
@@ -742,7 +762,11 @@ void ProfessionalClaimForm::SaveSilently(framework::ClaimSession& session) {
 
 void ProfessionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool keepTablesOpen) {
   doc_.tables.Close(keepTablesOpen);
-  if (!keepTablesOpen) edits::CloseEditEngine();
+  if (!keepTablesOpen) {
+    edits::CloseEditEngine();
+    if (tablesOptimised_ && header_) code4optSuspend(header_->EngineHandle());
+    tablesOptimised_ = false;
+  }
   panel_.EndEdit();
   session_ = nullptr;
 }

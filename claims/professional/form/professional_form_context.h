@@ -84,6 +84,9 @@ struct ProfessionalFormHooks {
   // (rows, names, reference IDs) shown from their top for a new current line.
   std::function<void()> clearRecurringGroups;
   std::function<void(int line)> showLineRecurringGroups;
+  // The claim-level groups shown from their first rows once the header
+  // is shown (claim PWK, notes, tooth status, names, IDs, payer IDs).
+  std::function<void()> showClaimRecurringGroups;
   // Local fields: captions and layout at creation, a line's values shown.
   std::function<void()> layoutLocalFields;
   std::function<void(int line, bool store)> showLineLocalFields;
@@ -97,6 +100,8 @@ struct ProfessionalFormHooks {
   // The master panel's Cancel (the close query asks it while the claim is
   // being edited); true when the edit was abandoned.
   std::function<bool()> cancel;
+  // The master panel entered or left edit mode: Save and Close follow.
+  std::function<void(bool editing)> editStatusChanged;
   std::function<void()> showErrorList;
 };
 

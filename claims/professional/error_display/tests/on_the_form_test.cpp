@@ -64,7 +64,7 @@ TEST_F(OnTheClaimForm, TabToErrorChecksTheGridRowItLeavesThroughItsExitHandlers)
   Entry("ServDateFrom1", 2);
   edits::SortEditValidationList(display->list());
   display->presenter().StartErrorFlash();
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus("ProcCode1"));
   exits.clear();
   EXPECT_TRUE(display->presenter().TabToError(true, display->TabHooks()));
@@ -128,7 +128,7 @@ TEST_F(OnTheClaimForm, TheFormsPagesFallInTheirPanels) {
     const char* control;
     std::int64_t rank;
   } cases[] = {{"PCN", 1},     {"ServDateFrom3", 3}, {"Mod3", 5},          {"LinePurSvcsID", 10},
-               {"LineFacilityName", 12}, {"LineLocal1", 17}, {"ExtPayerCity2", 72}};
+               {"LineFacilityName", 12}, {"LineLocalField1", 17}, {"ExtPayerCity2", 72}};
   for (const auto& c : cases)
     EXPECT_EQ(display->GetControlScreenPosition(c.control, 0, 0) / framework::kContainerSpan, c.rank) << c.control;
   // The grid's rows share their columns.

@@ -253,7 +253,7 @@ TEST_F(FormTest, AReadOnlyClaimSaysSoAndOffersNoSaveRecalculateOrClearPayer) {
 
 TEST_F(FormTest, ALookupListPickOnAReadOnlyFormChangesNothing) {
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}, true));
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus("ServDateFrom1"));
   form->LookupListItemClick("PosCode1", "11 OFFICE");
   EXPECT_EQ(shown("PosCode1"), "");
@@ -262,7 +262,7 @@ TEST_F(FormTest, ALookupListPickOnAReadOnlyFormChangesNothing) {
 
 TEST_F(FormTest, ALookupListPickTakesTheCodeAndMovesOnExceptWhereTheFocusStays) {
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   form->LookupListItemClick("PosCode1", "  11 OFFICE");
   EXPECT_EQ(shown("PosCode1"), "11");
   EXPECT_EQ(view->activeControl(), "LineEM1");
