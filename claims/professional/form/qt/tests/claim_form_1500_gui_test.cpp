@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -153,6 +154,25 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
                {"tabLineLocalFields", "claim1500_line_local.png"},
                {"tabLineCOB", "claim1500_cob_line.png"}};
   for (const auto& s : shots) shot(s.page, s.file);
+}
+
+TEST_F(ClaimForm1500Gui, NonZipPostalCodesChangeTheCaptionsAndTakeFreeText) {
+  for (bool nonZip : {false, true}) {
+    SCOPED_TRACE(nonZip);
+    c->settings.Enable1500NonZipPostalCodes = nonZip;
+    TfrmClaimEntry1500 form(*c, ui);
+    for (const char* name : {"PatZip", "InsZip2", "LegalZip", "LineFacilityZip"}) {
+      auto* zip = dynamic_cast<dbaccess::TCBEdit*>(form.view().widget(name));
+      ASSERT_NE(zip, nullptr) << name;
+      EXPECT_EQ(zip->EditMask().empty(), nonZip) << name;
+    }
+    EXPECT_EQ(form.view().value("lblPatientZip"), nonZip ? "Zip/Post Cd." : "Zip");
+    EXPECT_EQ(form.view().value("lblLegalRepCityStateZip"), nonZip ? "City/St/Cd." : "Zip");
+    EXPECT_EQ(form.view().value("lblLineFacilityZip"), nonZip ? "City/St/Cd./Cntry" : "Zip");
+    if (nonZip) {
+      EXPECT_EQ(qobject_cast<QLineEdit*>(form.view().widget("InsZip2"))->maxLength(), 9);
+    }
+  }
 }
 
 TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
