@@ -158,7 +158,7 @@ void ProfessionalClaimForm::FormCreate() {
       view_.setVisible(c.name, false);
   view_.showPage(kPatientPage);
   view_.showPage(kLineItemsPage);
-  view_.showPage("tabExtPayer1");
+  view_.showPage("tabExtPayerPrimary");
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);

@@ -203,7 +203,7 @@ void ExtPayerPage(Builder& b) {
   b.pages("PageControlExtPayer", p, 0);
   for (int payer = 1; payer <= 3; ++payer) {
     const std::string n = std::to_string(payer);
-    const std::string page = "tabExtPayer" + n;
+    const std::string page = payer == 1 ? "tabExtPayerPrimary" : payer == 2 ? "tabExtPayerSecondary" : "tabExtPayerTertiary";
     b.page(page, "PageControlExtPayer", payer == 1 ? "Primary" : payer == 2 ? "Secondary" : "Tertiary");
     b.panel("grpExtendedPayer" + n, page, 0);
     const std::string g = "grpExtendedPayer" + n;

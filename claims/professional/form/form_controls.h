@@ -16,7 +16,7 @@ namespace claims::professional::form {
 // The pages of the three page controls, in tab order.
 inline constexpr std::string_view kPatientPage = "tabPatient";
 inline constexpr std::string_view kPayerPage = "tabPayer";
-inline constexpr std::string_view kExtPayerPage = "tabExtPayer";
+inline constexpr std::string_view kExtPayerPage = "tabPayerExt";
 inline constexpr std::string_view kLinesPage = "tabLines";
 inline constexpr std::string_view kLineItemsPage = "tabLineDetail";
 

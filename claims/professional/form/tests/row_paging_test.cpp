@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"tabPayer", "", {framework::vkPrior, framework::ssNone}, "PageControl1", "tabPatient", ""},
         PageKeyCase{"tabLineDetail", "Charges1", {framework::vkNext, framework::ssShift}, "PageControlLines",
                     "tabLineDetailExt", ""},
-        PageKeyCase{"tabExtPayer1", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayer2",
+        PageKeyCase{"tabExtPayerPrimary", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayerSecondary",
                     ""},
         // Alt+Page Down on the line grid pages the lines; the grid control
         // left takes the focus back.

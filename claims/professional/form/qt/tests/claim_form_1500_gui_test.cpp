@@ -142,9 +142,9 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
     const char* file;
   } shots[] = {{"tabPatient", "claim1500_patient.png"},
                {"tabPayer", "claim1500_payers.png"},
-               {"tabExtPayer1", "claim1500_ext_payer_primary.png"},
-               {"tabExtPayer2", "claim1500_ext_payer_secondary.png"},
-               {"tabExtPayer3", "claim1500_ext_payer_tertiary.png"},
+               {"tabExtPayerPrimary", "claim1500_ext_payer_primary.png"},
+               {"tabExtPayerSecondary", "claim1500_ext_payer_secondary.png"},
+               {"tabExtPayerTertiary", "claim1500_ext_payer_tertiary.png"},
                {"tabExtPayerPrimaryMedicare", "claim1500_cob_payer_primary.png"},
                {"tabExtPayerSecondaryMedicare", "claim1500_cob_payer_secondary.png"},
                {"tabLineDetail", "claim1500_lines.png"},
