@@ -250,6 +250,7 @@ void ProfessionalFieldExit::StartClaimEdit() {
 
 void ProfessionalFieldExit::ControlChanged(std::string_view control) {
   if (form_.loading() || (scattering && scattering())) return;
+  form_.lastTypedControl = std::string(control);
   processor_.ForgetLastErrorControl();
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return;

@@ -796,7 +796,8 @@ void ProfessionalClaimForm::LookupListItemClick(std::string_view control, std::s
   for (int p = 1; p <= 3; ++p)
     if (control == "InsPatRel" + std::to_string(p) && ctx_.hooks.insuredRelationshipChanged)
       ctx_.hooks.insuredRelationshipChanged(p - 1);
-  if (view_.activeControl() == control && !EditsKeepingFocusAfterPick().count(control)) {
+  if (view_.activeControl() == control && control != ctx_.lastTypedControl &&
+      !EditsKeepingFocusAfterPick().count(control)) {
     NextTabStop(control, [](const ControlSpec&) { return false; });
   }
 }

@@ -118,6 +118,9 @@ struct ProfessionalFormContext : framework::ClaimFormContext {
   bool cobEverActive = false;  // COB was on at some time of this session
   bool modifyTransmittedGranted = false;
   bool forceClose = false;  // a close the program asks for: unsaved changes are abandoned unasked
+  // The control the user last changed by typing (a list pick leaves the
+  // focus on it).
+  std::string lastTypedControl;
 
   RememberedValues remembered;
   // Tags the form sets while it runs (the purchased-service lookups follow

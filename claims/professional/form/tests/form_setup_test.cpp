@@ -266,6 +266,14 @@ TEST_F(FormTest, ALookupListPickTakesTheCodeAndMovesOnExceptWhereTheFocusStays) 
   form->LookupListItemClick("PosCode1", "  11 OFFICE");
   EXPECT_EQ(shown("PosCode1"), "11");
   EXPECT_EQ(view->activeControl(), "LineEM1");
+  // After typing into the edit, a pick leaves the focus there.
+  form->FormShow();
+  form->FormActivate();
+  view->showPage("tabLineDetail");
+  type("PosCode2", "2");
+  form->LookupListItemClick("PosCode2", "21 INPATIENT");
+  EXPECT_EQ(shown("PosCode2"), "21");
+  EXPECT_EQ(view->activeControl(), "PosCode2");
 }
 
 struct ProtectedCase {
