@@ -106,7 +106,21 @@ void FieldExitProcessor::Choose(std::string_view control, bool interactive) {
             spec->cls != ControlClass::CheckBox && spec->cls != ControlClass::Anchor &&
             framework::IsDataClass(spec->cls) && !form_.view.readOnly(control);
   }
-  if (store) StoreControlValue(control, true);
+  if (store) {
+    const framework::ControlSpec* spec = table_.find(control);
+    if (spec && framework::IsDataClass(spec->cls)) StoreOrKeep(control, true);
+  }
+}
+
+bool FieldExitProcessor::StoreOrKeep(std::string_view control, bool allowAppend) {
+  kind_.Store(control, allowAppend);
+  const std::string refusal = kind_.StoreRefusal();
+  if (refusal.empty()) return true;
+  kind_.MakeVisible(control);
+  form_.view.setFocus(control);
+  form_.view.setValue(messageLabel(), refusal);
+  if (settings.beepOnEditError && interaction_) interaction_->beep(platform::Sound::warning);
+  return false;
 }
 
 bool FieldExitProcessor::StoreControlValue(std::string_view control, bool allowAppend) {
@@ -125,7 +139,7 @@ std::uint8_t FieldExitProcessor::ValidateFieldOnExit(std::string_view control, s
   // A group member left empty is neither validated nor given a row.
   const bool validate = !(core::forms::ControlTagHas(spec->tag, core::forms::tsEditOnlyWhenFilled) &&
                           IsControlEmpty(control));
-  kind_.Store(control, validate);
+  if (!StoreOrKeep(control, validate)) return edits::kEditResultClean;
 
   std::uint8_t result = edits::kEditResultClean;
   if (validate) {

@@ -72,6 +72,9 @@ class FieldExitKind {
   // Positions the control's row (appended only when allowAppend) and writes
   // the control's value into its field; false when nothing was written.
   virtual bool Store(std::string_view control, bool allowAppend) = 0;
+  // Why the last Store wrote nothing because its text cannot be read or
+  // does not fit the field ("" when it was not refused so).
+  virtual std::string StoreRefusal() const { return {}; }
   // The form's own checks: their count, messages and fatal list.
   virtual int LocalChecks(std::string_view control, const ExitIdentity& identity, std::string& messages,
                           std::string& fatalList) = 0;
@@ -122,6 +125,10 @@ class FieldExitProcessor {
   std::string& lastError();
   const std::string& messageLabel() const;
   void FocusNext(std::string_view control);
+  // Stores; a text the field cannot take keeps the focus on its control
+  // (a button's work then does not go on) and shows the reason. False when
+  // it was refused so.
+  bool StoreOrKeep(std::string_view control, bool allowAppend);
   void Choose(std::string_view control, bool interactive);
 
   framework::ClaimFormContext& form_;

@@ -199,6 +199,9 @@ void TCBNumEdit::keyPressEvent(QKeyEvent* event) {
             // A right-aligned number grows into its leading blanks.
             Reformat(platform::toAnsi(all.mid(1)));
             setCursorPosition(start - 1);
+        } else if (all.size() >= maxLength() && (dot < 0 || start <= dot)) {
+            // A digit too many is taken and refused on leaving, never dropped.
+            setMaxLength(static_cast<int>(all.size()) + 1);
         }
     }
     TCBEdit::keyPressEvent(event);

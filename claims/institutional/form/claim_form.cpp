@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "claims/document/read_optimisation.h"
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
 #include "claims/institutional/error_display/register_error_display.h"
@@ -427,13 +428,8 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   doc_.CheckCodesOpen("CheckOpen A");
   doc_.tables.Open();
   doc_.CheckCodesOpen("CheckOpen B");
-  // Every workstation runs in multi-user mode, so only the setting and an
-  // exclusive run decide.
-  const bool buffered = !core_.settings.DisableClaimTableOptimization ||
-                        (core_.modes.ExclusiveSession && !core_.settings.BypassUserMonitoring);
-  d4optimize(header->DataHandle(), buffered ? 1 : 0);
-  for (dbaccess::TCBTable* t : doc_.tables.All()) d4optimize(t->DataHandle(), buffered ? 1 : 0);
-  code4optStart(header->EngineHandle());
+  const auto tables = doc_.tables.All();
+  claims::document::OptimiseClaimTables(core_, *header, tables);
   tablesOptimised_ = true;
   doc_.tables.codes.SetTag(std::string(document::kCodesTypeSeqTag));
   doc_.CheckCodesOpen("CheckOpen C");

@@ -47,6 +47,11 @@ void ProfessionalDocument::InvalidateRowMemories() {
 
 void ProfessionalDocument::ParseLinkedField(std::string_view control, std::string_view linkedField) {
   framework::ResolveLinkedField(framework::ProfessionalPrefixes(), control, linkedField, pageTop, binding);
+  // An SVD field without a row part is a detail of the current SVD row.
+  if (binding.tableCode == kSvd && !binding.hasRow) {
+    binding.hasRow = true;
+    binding.rowIndex = currentSvd < 0 ? 0 : currentSvd;
+  }
 }
 
 bool ProfessionalDocument::Locate(TCBTable& table, std::int32_t& recNo, bool append, framework::ChildRowKeys keys,

@@ -1,7 +1,9 @@
 #include "claims/professional/error_display/register_error_display.h"
 
 #include <map>
+#include <set>
 
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/error_display/shown_rows.h"
 #include "claims/professional/error_display/surrogate_targets.h"
 #include "core/core_state.h"
@@ -13,7 +15,7 @@ std::string ProfessionalContainerOf(const framework::ControlSpec& control) {
   static const std::pair<std::string_view, std::string_view> kPanels[] = {
       {"tabPatient", "ScrollBoxPatient"},         {"tabPayer", "ScrollBoxPayer"},
       {"tabLineDetailExt", "grpLineDetails"},     {"tabLineDetailExt2", "grpLineExtMiscInfo"},
-      {"tabLineDetailExt3", "grpLineExtMiscInfo2"}, {"tabLineLocal", "grpLineLocalFields"},
+      {"tabLineDetailExt3", "grpLineExtMiscInfo2"}, {"tabLineLocalFields", "grpLineLocalFields"},
       {"tabAttachAMB", "ScrollBoxAttachAMB"},     {"tabAttachCLI", "ScrollBoxAttachCLI"},
       {"tabAttachPOD", "ScrollBoxAttachPOD"},     {"tabAttachCHI", "ScrollBoxAttachCHI"},
       {"tabAttachMAM", "ScrollBoxAttachMAM"},     {"tabAttachEPO", "ScrollBoxAttachEPO"},
@@ -21,7 +23,8 @@ std::string ProfessionalContainerOf(const framework::ControlSpec& control) {
   };
   for (const auto& [page, panel] : kPanels)
     if (control.parent == page) return std::string(panel);
-  return control.parent;
+  // A payer frame's panels by their name in the frame.
+  return std::string(cobframes::CobFrameLocalName(control.parent));
 }
 
 namespace {
@@ -32,6 +35,23 @@ void SetUp(ProfessionalErrorDisplay& display, form::ProfessionalFormContext& con
   display.hooks.cobActive = [c] { return c->cobActive; };
   display.hooks.cobSeen = [c] { return c->cobEverActive; };
   display.hooks.containerOf = ProfessionalContainerOf;
+  // The COB frames' controls belong to their frames: an entry there is
+  // painted and gone to while COB entry shows them.
+  display.hooks.frameOf = [](const framework::ControlSpec& spec) {
+    static const std::set<std::string, std::less<>> lineFrame = [] {
+      std::set<std::string, std::less<>> names;
+      for (const framework::ControlSpec& c : cobframes::CobLineFrameDesign()) names.insert(c.name);
+      return names;
+    }();
+    switch (cobframes::CobPayerOfControl(spec.name)) {
+      case 1:
+        return framework::kCobPayerFrame1;
+      case 2:
+        return framework::kCobPayerFrame2;
+      default:
+        return lineFrame.count(spec.name) ? framework::kCobLineFrame : framework::kFormFrame;
+    }
+  };
   // The paged groups the form's row paging keeps; the other groups show
   // their first row until their units answer for them.
   display.hooks.rows.first = [c](std::string_view group) -> int {

@@ -177,8 +177,9 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
     // A phone is kept as its digits.
     framework::StoreTextToField(header->DataHandle(), spec.fieldName,
                                 spec.cls == framework::ControlClass::PhoneEdit ? core::forms::ExtractDigits(text) : text);
-  } catch (const std::exception&) {
-    return false;  // the typed store refused the text; the field keeps its value
+  } catch (const std::exception& e) {
+    refusal_ = e.what();  // the field keeps its value
+    return false;
   }
   return true;
 }
@@ -186,11 +187,13 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
 bool ProfessionalFieldExit::Store(std::string_view control, bool allowAppend) {
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return false;
+  refusal_.clear();
   const std::string binding = framework::BindingText(*spec);
   if (binding.empty()) return StoreHeaderField(*spec);
   document::ProfessionalDocument& doc = form_.document;
   const bool stored = doc.StoreControlToRow(control, binding,
-                                            framework::StoredControlText(*spec, form_.view.value(control)), allowAppend);
+                                            framework::StoredControlText(*spec, form_.view.value(control)), allowAppend,
+                                            &refusal_);
   stored_ = doc.binding;
   return stored;
 }
@@ -253,6 +256,7 @@ void ProfessionalFieldExit::StartClaimEdit() {
 
 void ProfessionalFieldExit::ControlChanged(std::string_view control) {
   if (form_.loading() || (scattering && scattering())) return;
+  form_.lastTypedControl = std::string(control);
   processor_.ForgetLastErrorControl();
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return;

@@ -1,5 +1,6 @@
 #include "claims/professional/form/claim_form_1500.h"
 
+#include "claims/document/read_optimisation.h"
 #include "claims/professional/lookups/entry_registration.h"
 #include "claims/professional/recurring/register_recurring.h"
 
@@ -81,11 +82,12 @@ void HeadlessHeaderPanel::Activate() {
   for (const ControlSpec& c : table_.controls())
     if (!c.fieldName.empty() && framework::IsDataClass(c.cls))
       view_.setValue(c.name, framework::FieldDisplayText(header_->DataHandle(), c.fieldName));
+  if (onScatter) onScatter();
 }
 
 bool HeadlessHeaderPanel::CancelButtonClick() {
   if (!allowCancel) return false;
-  editing_ = false;
+  SetEditing(false);
   return true;
 }
 
@@ -111,6 +113,10 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
     ShowCobPages(on);
   };
   doc_.createDmeFrame = [this] { CreateDmeFrame(); };
+  panel_.onScatter = [this] { Scatter(); };
+  panel_.onEditStatusChange = [this](bool editing) {
+    if (ctx_.hooks.editStatusChanged) ctx_.hooks.editStatusChanged(editing);
+  };
   paging_.setPageCaption = [this](std::string_view page, const std::string& caption) { view_.setValue(page, caption); };
   headerTable = [](const framework::ClaimSession& s) -> dbaccess::TCBTable* {
     dbaccess::TCBTable* shared = core::SharedTable(framework::ProfessionalClaimKind().SharedSlot);
@@ -126,7 +132,11 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
   FormCreate();
 }
 
-ProfessionalClaimForm::~ProfessionalClaimForm() { FormDestroy(); }
+ProfessionalClaimForm::~ProfessionalClaimForm() {
+  panel_.onScatter = nullptr;
+  panel_.onEditStatusChange = nullptr;
+  FormDestroy();
+}
 
 void ProfessionalClaimForm::FormCreate() {
   activatePending_ = firstActivateChecks_ = firstActivateExits_ = true;
@@ -153,7 +163,7 @@ void ProfessionalClaimForm::FormCreate() {
       view_.setVisible(c.name, false);
   view_.showPage(kPatientPage);
   view_.showPage(kLineItemsPage);
-  view_.showPage("tabExtPayer1");
+  view_.showPage("tabExtPayerPrimary");
   if (ctx_.hooks.layoutLocalFields) ctx_.hooks.layoutLocalFields();
   view_.setValue("lblCopyrightCPT", core_.settings.CopyrightAMA_CPT);
   view_.setVisible("BtnCancelRun", false);
@@ -195,7 +205,7 @@ void ProfessionalClaimForm::FormCreate() {
        .useListTable = [this] { return useListTable_; },
        .setDataControlsReadOnly = [this](bool on) { DataControlsReadOnly(on); },
        .setCobFramesReadOnly = [this](bool on) { SetCobFramesReadOnly(on); },
-       .close = [this] { ControlEvent("BtnCancel", ControlEvent::Click); },
+       .close = [this] { ControlEvent("BtnClose", ControlEvent::Click); },
        .exitsSuspended = [this] { return firstActivateExits_; },
        .closing = [this] { return closing_; },
        .loadingClaim = [this] { return doc_.loading; }},
@@ -273,7 +283,7 @@ void ProfessionalClaimForm::HookControls() {
   binder.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
     if (ctx_.hooks.showErrorList) ctx_.hooks.showErrorList();
   });
-  binder.Attach("BtnCancel", ControlEvent::Click, [this](std::string_view) { Close(); });
+  binder.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
   binder.Attach("CobInd", ControlEvent::Exit, [this](std::string_view c) {
     if (ctx_.hooks.fieldExit) ctx_.hooks.fieldExit(c);
     if (view_.activeControl() != c) SetCobActive(view_.value("CobInd") == document::kCobOn, false);
@@ -338,6 +348,9 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   panel_.Bind(header_);
   if (!header_) return false;
   doc_.tables.Open();
+  const auto tables = doc_.tables.All();
+  claims::document::OptimiseClaimTables(core_, *header_, tables);
+  tablesOptimised_ = true;
   edits::OpenEditEngine("");
   ResetClaimRecords();
   for (int p = 1; p <= 3; ++p) {
@@ -350,11 +363,6 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
     doc_.loading = true;
     ctx_.cobActive = doc_.cobActive;
     panel_.Activate();
-    RefreshPayerControls(true, ctx_.cobActive);
-    for (int p = 1; p <= 2; ++p) {
-      paging_.ShowPayerCasPage(p, 0);
-      paging_.ShowPayerMoaPage(p, 0);
-    }
     // Opening writes nothing to a claim that takes no writes.
     if (doc_.gate.Allows(framework::ClaimWrite::ClaimData) && ctx_.hooks.recalculateClaimTotals)
       ctx_.hooks.recalculateClaimTotals(false);
@@ -380,6 +388,8 @@ bool ProfessionalClaimForm::PrepareClaim(long claimNo) {
   paging_.ShowLinePage(0);
   paging_.SelectServiceLine(0);
   view_.setVisible("BtnSave", !readOnly_);
+  // Save and Close follow the edit mode the claim opened in.
+  if (ctx_.hooks.editStatusChanged) ctx_.hooks.editStatusChanged(panel_.Editing());
   view_.setVisible("BtnRecalculate", !readOnly_ && core_.settings.Show1500ClaimLineRecalcButton);
   view_.setVisible("lblPaperClaim", HeaderText("MEDIA") == document::kMediaPaper);
   return ok;
@@ -504,6 +514,16 @@ void ProfessionalClaimForm::ResetClaimRecords() {
   paging_.Reset();
   // The recurring groups start afresh for every claim.
   if (ctx_.hooks.clearRecurringGroups) ctx_.hooks.clearRecurringGroups();
+}
+
+void ProfessionalClaimForm::Scatter() {
+  for (int p = 1; p <= 2; ++p) {
+    paging_.ShowPayerCasPage(p, 0);
+    paging_.ShowPayerMoaPage(p, 0);
+  }
+  paging_.ShowLinePage(0);
+  RefreshPayerControls(true, true);
+  if (ctx_.hooks.showRecurringGroups) ctx_.hooks.showRecurringGroups();
 }
 
 void ProfessionalClaimForm::ClearUnboundEdits() {
@@ -795,7 +815,11 @@ void ProfessionalClaimForm::SaveSilently(framework::ClaimSession& session) {
 
 void ProfessionalClaimForm::UnInitializeForm(framework::ClaimSession&, bool keepTablesOpen) {
   doc_.tables.Close(keepTablesOpen);
-  if (!keepTablesOpen) edits::CloseEditEngine();
+  if (!keepTablesOpen) {
+    edits::CloseEditEngine();
+    if (tablesOptimised_ && header_) code4optSuspend(header_->EngineHandle());
+    tablesOptimised_ = false;
+  }
   panel_.EndEdit();
   session_ = nullptr;
 }
@@ -825,7 +849,8 @@ void ProfessionalClaimForm::LookupListItemClick(std::string_view control, std::s
   for (int p = 1; p <= 3; ++p)
     if (control == "InsPatRel" + std::to_string(p) && ctx_.hooks.insuredRelationshipChanged)
       ctx_.hooks.insuredRelationshipChanged(p - 1);
-  if (view_.activeControl() == control && !EditsKeepingFocusAfterPick().count(control)) {
+  if (view_.activeControl() == control && control != ctx_.lastTypedControl &&
+      !EditsKeepingFocusAfterPick().count(control)) {
     NextTabStop(control, [](const ControlSpec&) { return false; });
   }
 }

@@ -53,6 +53,10 @@ class HeaderPanel {
   // The panel's Cancel; false when the user keeps editing.
   virtual bool CancelButtonClick() = 0;
   virtual void EndEdit() = 0;
+  // Runs after the panel has shown the header row (cbmClaim1500Scatter).
+  std::function<void()> onScatter;
+  // Runs when the panel enters or leaves edit mode.
+  std::function<void(bool editing)> onEditStatusChange;
 };
 
 // Without widgets: the header shown through the typed store, edit mode a flag.
@@ -61,14 +65,19 @@ class HeadlessHeaderPanel : public HeaderPanel {
   HeadlessHeaderPanel(framework::FormView& view, const framework::ControlTable& table) : view_(view), table_(table) {}
   void Bind(dbaccess::TCBTable* header) override { header_ = header; }
   void Activate() override;
-  void StartEdit() override { editing_ = true; }
+  void StartEdit() override { SetEditing(true); }
   bool Editing() const override { return editing_; }
   bool CancelButtonClick() override;
-  void EndEdit() override { editing_ = false; }
+  void EndEdit() override { SetEditing(false); }
   // What Cancel answers (a test's user keeping the edit).
   bool allowCancel = true;
 
  private:
+  void SetEditing(bool on) {
+    if (editing_ == on) return;
+    editing_ = on;
+    if (onEditStatusChange) onEditStatusChange(on);
+  }
   framework::FormView& view_;
   const framework::ControlTable& table_;
   dbaccess::TCBTable* header_ = nullptr;
@@ -122,6 +131,8 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   // An item of a lookup list picked for the popup's edit.
   void LookupListItemClick(std::string_view control, std::string_view caption);
 
+  // After the header is shown: the first page of every repeating area.
+  void Scatter();
   void ClearUnboundEdits();
   void RefreshPayerControls(bool byLinkedField, bool includeCobFrames);
   void SetCobActive(bool active, bool refresh);
@@ -198,7 +209,7 @@ class ProfessionalClaimForm : public framework::ClaimHostForm {
   dbaccess::TCBTable* header_ = nullptr;
   long claimNumber_ = 0;
   bool existing_ = false, readOnly_ = false, useListTable_ = false, validateOnOpen_ = false;
-  bool saved_ = false, cancelled_ = false, closing_ = false, forceClose_ = false;
+  bool saved_ = false, cancelled_ = false, closing_ = false, forceClose_ = false, tablesOptimised_ = false;
   bool activatePending_ = true, firstActivateChecks_ = true, firstActivateExits_ = true;
   bool pageSwitchFocus_ = true, visible_ = false, closeRequested_ = false;
   framework::ClaimValidationOutcome outcome_;

@@ -70,6 +70,37 @@ struct Builder {
   }
 };
 
+// The patient's further details and the responsible party (legal
+// representative), filled from the patient on file and bound to the header.
+void PatientDetails(Builder& b, const std::string& p) {
+  b.header("PatGen", "Generation", ControlClass::Edit, p, 16, 0, "C_PATGEN");
+  b.header("PatMaritalStatus", "Marital Status", ControlClass::Edit, p, 16, 2, "C_PATMSTAT");
+  b.header("PatEmplStatus", "Employment Status", ControlClass::Edit, p, 16, 4, "C_PATESTAT");
+  b.header("PatStudentStatus", "Student Status", ControlClass::Edit, p, 17, 0, "C_PATSSTAT");
+  b.header("PatDeathInd", "Death Indicator", ControlClass::Edit, p, 17, 2, "C_PATDEATH");
+  b.header("PatDOD", "Date of Death", ControlClass::DateEdit, p, 17, 4, "C_PATDOD");
+  b.header("PatSig", "Signature on File", ControlClass::Edit, p, 18, 0, "C_PATSIG");
+  b.header("PatROI", "Release of Info.", ControlClass::Edit, p, 18, 2, "C_RELINFO");
+  b.header("PatRoiDate", "Release Date", ControlClass::DateEdit, p, 18, 4, "C_ROIDATE");
+  b.header("PatCountry", "Country", ControlClass::Edit, p, 19, 0, "C_PATCNTRY");
+  b.header("OtherIns", "Other Insurance", ControlClass::Edit, p, 19, 2, "C_PATOINS");
+  b.header("PatLegalInd", "Legal Representative", ControlClass::Edit, p, 19, 4, "C_LEGREP");
+  b.panel("grpLegalRep", p, 20);
+  const std::string g = "grpLegalRep";
+  b.header("LegalLastName", "Last Name", ControlClass::Edit, g, 0, 0, "C_RPLNAME");
+  b.header("LegalFirstName", "First Name", ControlClass::Edit, g, 0, 2, "C_RPFNAME");
+  b.header("LegalMI", "Middle", ControlClass::Edit, g, 0, 4, "C_RPMI");
+  b.header("LegalAddress1", "Address", ControlClass::Edit, g, 1, 0, "C_RPADD1");
+  b.header("LegalAddress2", "", ControlClass::Edit, g, 1, 2, "C_RPADD2");
+  b.header("LegalCity", "City", ControlClass::Edit, g, 2, 0, "C_RPCITY");
+  b.header("LegalState", "State", ControlClass::Edit, g, 2, 2, "C_RPST");
+  b.label("lblLegalRepCityStateZip", g, 2, 4, "Zip");
+  b.t.add({.name = "LegalZip", .cls = ControlClass::Edit, .parent = g, .tabOrder = kNext, .place = {2, 5},
+           .fieldName = "C_RPZIP", .mask = std::string(kZipMask), .handlers = kField});
+  b.header("LegalCountry", "Country", ControlClass::Edit, g, 3, 0, "C_RPCNTRY");
+  b.header("LegalPhone", "Phone", ControlClass::PhoneEdit, g, 3, 2, "C_RPPHONE");
+}
+
 void PatientPage(Builder& b) {
   const std::string p(kPatientPage);
   b.header("PCN", "Patient Control No.", ControlClass::Edit, p, 0, 0, "C_PCN", 1);
@@ -85,7 +116,9 @@ void PatientPage(Builder& b) {
   b.header("PatAddr2", "", ControlClass::Edit, p, 3, 2, "C_PATADDR2");
   b.header("PatCity", "City", ControlClass::Edit, p, 4, 0, "C_PATCITY");
   b.header("PatState", "State", ControlClass::Edit, p, 4, 2, "C_PATSTATE");
-  b.header("PatZip", "Zip", ControlClass::Edit, p, 4, 4, "C_PATZIP");
+  b.label("lblPatientZip", p, 4, 4, "Zip");
+  b.t.add({.name = "PatZip", .cls = ControlClass::Edit, .parent = p, .tabOrder = kNext, .place = {4, 5},
+           .fieldName = "C_PATZIP", .mask = std::string(kZipMask), .handlers = kField});
   b.header("BillProviderID", "Billing Provider", ControlClass::Edit, p, 5, 0, "C_BILLPROV", 9);
   b.header("BillProviderRecSeq", "Seq", ControlClass::NumEdit, p, 5, 2, "C_BILLSEQ");
   b.header("BillProviderType", "Type", ControlClass::Edit, p, 5, 4, "C_BILLTYPE");
@@ -106,6 +139,7 @@ void PatientPage(Builder& b) {
   b.label("lblRefIDList", p, 15, 2, "Reference ID Types");
   b.t.add({.name = "RefIDListBox", .cls = ControlClass::ComboBox, .parent = p, .tabOrder = kNext, .place = {15, 3}});
   b.header("TotalUnitsDays", "Total Units", ControlClass::NumEdit, p, 15, 0, "C_TOTUNITS");
+  PatientDetails(b, p);
 }
 
 void PayerPage(Builder& b) {
@@ -119,12 +153,29 @@ void PayerPage(Builder& b) {
     const char* field;
     int lookup;
   };
-  const Row rows[] = {{"PayerID", "Payer ID", "CP_PAYID", 5},     {"PayerName", "Payer Name", "CP_PAYNAME", 6},
-                      {"PayerLOB", "Payer LOB", "CP_PAYLOB", 0},  {"InsID", "Insured ID", "CP_INSID", 0},
-                      {"InsPatRel", "Relationship", "CP_RELINS", 0}, {"InsLName", "Insured Last", "CP_LNAME", 0},
-                      {"InsFName", "Insured First", "CP_FNAME", 0},  {"InsAddr", "Insured Address", "CP_IADDR1", 0},
-                      {"InsCity", "City", "CP_ICITY", 0},             {"InsState", "State", "CP_ISTATE", 0},
-                      {"InsZip", "Zip", "CP_IZIP", 0},                {"InsGroupNo", "Group No.", "CP_GRPNO", 0}};
+  const Row rows[] = {{"PayerID", "Payer ID", "CP_PAYID", 5},
+                      {"PayerName", "Payer Name", "CP_PAYNAME", 6},
+                      {"PayerLOB", "Payer LOB", "CP_PAYLOB", 0},
+                      {"InsuranceType", "Insurance Type", "CP_INSTYP", 0},
+                      {"InsID", "Insured ID", "CP_INSID", 0},
+                      {"InsPatRel", "Relationship", "CP_RELINS", 0},
+                      {"InsLName", "Insured Last", "CP_LNAME", 0},
+                      {"InsFName", "Insured First", "CP_FNAME", 0},
+                      {"InsInit", "Middle", "CP_MI", 0},
+                      {"InsGen", "Generation", "CP_GEN", 0},
+                      {"InsAddr1", "Insured Address", "CP_IADDR1", 0},
+                      {"InsAddr2", "", "CP_IADDR2", 0},
+                      {"InsCity", "City", "CP_ICITY", 0},
+                      {"InsState", "State", "CP_ISTATE", 0},
+                      {"InsZip", "Zip", "CP_IZIP", 0},
+                      {"InsCountry", "Country", "CP_ICNTRY", 0},
+                      {"InsPhone", "Phone", "CP_IPHONE", 0},
+                      {"InsPhoneExt", "Phone Ext.", "CP_IPHNEXT", 0},
+                      {"InsContact", "Contact", "CP_ICNTACT", 0},
+                      {"InsSig", "Signature Source", "CP_SIGSRC", 0},
+                      {"InsAOB", "Assignment of Benefits", "CP_ASNBEN", 0},
+                      {"InsStat", "Employment Status", "CP_ESTAT", 0},
+                      {"GroupNumber", "Group No.", "CP_GRPNO", 0}};
   int r = 1;
   for (const Row& row : rows) {
     b.label(std::string("lbl") + row.stem, p, r, 0, row.caption);
@@ -134,9 +185,11 @@ void PayerPage(Builder& b) {
     r = 1;
     for (const Row& row : rows) {
       const std::string n = std::to_string(payer);
-      b.t.add({.name = row.stem + n, .cls = ControlClass::Edit, .parent = p, .tabOrder = kNext, .place = {r, payer},
+      const ControlClass cls = std::string_view(row.stem) == "InsPhone" ? ControlClass::PhoneEdit : ControlClass::Edit;
+      b.t.add({.name = row.stem + n, .cls = cls, .parent = p, .tabOrder = kNext, .place = {r, payer},
                .tag = MakeControlTag(20 + payer, row.lookup),
                .linkedField = std::string(row.field) + "(" + n + ")", .textCase = TextCase::Upper,
+               .mask = std::string_view(row.stem) == "InsZip" ? std::string(kZipMask) : std::string(),
                .handlers = kField | (row.lookup ? framework::hrLookup : 0u)});
       ++r;
     }
@@ -154,18 +207,36 @@ void ExtPayerPage(Builder& b) {
   b.pages("PageControlExtPayer", p, 0);
   for (int payer = 1; payer <= 3; ++payer) {
     const std::string n = std::to_string(payer);
-    const std::string page = "tabExtPayer" + n;
+    const std::string page = payer == 1 ? "tabExtPayerPrimary" : payer == 2 ? "tabExtPayerSecondary" : "tabExtPayerTertiary";
     b.page(page, "PageControlExtPayer", payer == 1 ? "Primary" : payer == 2 ? "Secondary" : "Tertiary");
     b.panel("grpExtendedPayer" + n, page, 0);
     const std::string g = "grpExtendedPayer" + n;
     b.linked("ExtPayerAddr1" + n, "Payer Address", ControlClass::Edit, g, 0, 0, "CP_PADDR1(" + n + ")", 23 + payer);
+    b.linked("ExtPayerAddr2" + n, "", ControlClass::Edit, g, 0, 2, "CP_PADDR2(" + n + ")", 23 + payer);
+    b.linked("ExtPayerSource" + n, "Source", ControlClass::Edit, g, 0, 4, "CP_PAYSRC(" + n + ")", 23 + payer);
     b.linked("ExtPayerCity" + n, "City", ControlClass::Edit, g, 1, 0, "CP_PCITY(" + n + ")", 23 + payer);
     b.linked("ExtPayerState" + n, "State", ControlClass::Edit, g, 1, 2, "CP_PSTATE(" + n + ")", 23 + payer);
     b.linked("ExtPayerZip" + n, "Zip", ControlClass::Edit, g, 1, 4, "CP_PZIP(" + n + ")", 23 + payer);
-    b.linked("ExtInsDOB" + n, "Insured Birth Date", ControlClass::DateEdit, g, 2, 0, "CP_DOB(" + n + ")", 23 + payer);
-    b.linked("ExtInsSex" + n, "Sex", ControlClass::Edit, g, 2, 2, "CP_SEX(" + n + ")", 23 + payer);
-    b.linked("ExtInsEmployer" + n, "Employer", ControlClass::Edit, g, 3, 0, "CP_ENAME(" + n + ")", 23 + payer);
-    b.linked("ExtInsGroupName" + n, "Group Name", ControlClass::Edit, g, 3, 2, "CP_GRPNM(" + n + ")", 23 + payer);
+    b.linked("InsDOB" + n, "Insured Birth Date", ControlClass::DateEdit, g, 2, 0, "CP_DOB(" + n + ")", 23 + payer);
+    b.linked("InsSex" + n, "Sex", ControlClass::Edit, g, 2, 2, "CP_SEX(" + n + ")", 23 + payer);
+    b.linked("EmpName" + n, "Employer", ControlClass::Edit, g, 3, 0, "CP_ENAME(" + n + ")", 23 + payer);
+    b.linked("GroupName" + n, "Group Name", ControlClass::Edit, g, 3, 2, "CP_GRPNM(" + n + ")", 23 + payer);
+  }
+  // The payers' local fields; which show, with which captions, comes from
+  // the local field set-up.
+  b.page("tabPayerLocalFields", "PageControlExtPayer", "Local Fields");
+  const char* groups[] = {"grpPriPayerLocalFields", "grpSecPayerLocalFields", "grpTerPayerLocalFields"};
+  for (int k = 1; k <= 4; ++k)
+    b.label("lblPayerLocal" + std::to_string(k), "tabPayerLocalFields", k, 0, "Local " + std::to_string(k));
+  for (int payer = 1; payer <= 3; ++payer) {
+    const std::string n = std::to_string(payer);
+    b.t.add({.name = groups[payer - 1], .cls = ControlClass::Panel, .parent = "tabPayerLocalFields",
+             .place = {1, payer, 4, 1}});
+    for (int k = 1; k <= 4; ++k)
+      b.t.add({.name = "PayerLocal" + std::to_string(k) + n, .cls = ControlClass::Edit, .parent = groups[payer - 1],
+               .tabOrder = kNext, .place = {k - 1, 0}, .tag = MakeControlTag(20 + payer, 0),
+               .linkedField = "CP_LOCAL" + std::to_string(k) + "(" + n + ")", .textCase = TextCase::Upper,
+               .handlers = kField});
   }
   b.page(std::string(cobframes::kPrimaryCobPage), "PageControlExtPayer", "COB Info (Primary)");
   b.page(std::string(cobframes::kSecondaryCobPage), "PageControlExtPayer", "COB Info (Secondary)");
@@ -232,7 +303,7 @@ void LinesPage(Builder& b) {
   b.linked("CopayStatus", "Copay Status", ControlClass::Edit, e1, 3, 2, "L_COPAYSTA");
   b.linked("PurSvc", "Purchased Service", ControlClass::Edit, e1, 4, 0, "L_PURSVC");
   b.linked("PurSvcCharges", "Charges", ControlClass::NumEdit, e1, 4, 2, "L_PURSVCCH");
-  b.linked("LineHospice", "Hospice Employed", ControlClass::Edit, e1, 5, 0, "LA_HOSPICE");
+  b.linked("HospiceEmployed", "Hospice Employed", ControlClass::Edit, e1, 5, 0, "LA_HOSPICE");
 
   b.page("tabLineDetailExt2", "PageControlLines", "Ext Details 2 (Line 99)");
   const std::string e2 = "tabLineDetailExt2";
@@ -252,16 +323,23 @@ void LinesPage(Builder& b) {
   b.linked("LineFacilityAddress1", "Address", ControlClass::Edit, e3, 1, 0, "LA_FACADD1");
   b.linked("LineFacilityCity", "City", ControlClass::Edit, e3, 2, 0, "LA_FACCITY");
   b.linked("LineFacilityState", "State", ControlClass::Edit, e3, 2, 2, "LA_FACST");
-  b.linked("LineFacilityZip", "Zip", ControlClass::Edit, e3, 2, 4, "LA_FACZIP");
+  b.label("lblLineFacilityZip", e3, 2, 4, "Zip");
+  b.t.add({.name = "LineFacilityZip", .cls = ControlClass::Edit, .parent = e3, .tabOrder = kNext, .place = {2, 5},
+           .linkedField = "LA_FACZIP", .textCase = TextCase::Upper, .mask = std::string(kZipMask), .handlers = kField});
   b.linked("LineOrdProvAddress1", "Ordering Provider Address", ControlClass::Edit, e3, 3, 0, "LA_ORDRAD1");
   b.linked("LineOrdProvCity", "City", ControlClass::Edit, e3, 4, 0, "LA_ORDRCTY");
   b.linked("LineOrdProvState", "State", ControlClass::Edit, e3, 4, 2, "LA_ORDRST");
   b.linked("LineOrdProvZip", "Zip", ControlClass::Edit, e3, 4, 4, "LA_ORDRZIP");
 
-  b.page("tabLineLocal", "PageControlLines", "Local Fields (Line 99)");
+  b.page("tabLineLocalFields", "PageControlLines", "Local Fields (Line 99)");
+  // The captions, and which of the ten show, come from the local field set-up.
+  b.panel("grpLineLocalFields", "tabLineLocalFields", 0);
   for (int i = 1; i <= 3; ++i)
-    b.linked("LineLocal" + std::to_string(i), "Local " + std::to_string(i), ControlClass::Edit, "tabLineLocal", i - 1,
-             0, "L_LOCAL" + std::to_string(i));
+    b.linked("LineLocalField" + std::to_string(i), "Local " + std::to_string(i), ControlClass::Edit,
+             "grpLineLocalFields", i - 1, 0, "L_LOCAL" + std::to_string(i));
+  for (int i = 1; i <= 7; ++i)
+    b.linked("LineLocalExtField" + std::to_string(i), "Local " + std::to_string(i + 3), ControlClass::Edit,
+             "grpLineLocalFields", i + 2, 0, "LA_LOCAL" + std::to_string(i));
   b.page(std::string(cobframes::kLineCobPage), "PageControlLines", "MSP/COB (Line 99)");
   for (const attachments::AttachmentKind& k : attachments::AttachmentKinds())
     b.page(std::string(k.page), "PageControlLines", std::string(k.caption));
@@ -356,7 +434,7 @@ void ButtonPanel(Builder& b) {
   b.button("BtnRecalculate", p, 1, 3, "Rec&alculate");
   b.button("BtnCancelRun", p, 1, 4, "Cancel &Run");
   b.button("BtnSave", p, 1, 5, "&Save");
-  b.button("BtnCancel", p, 1, 6, "&Cancel");
+  b.button("BtnClose", p, 1, 6, "&Close");  // "&Cancel" while the claim is edited
   PayerAreaButtons(b);
   b.label("lblCopyrightCPT", p, 2, 0, "", 7);
 }
@@ -389,6 +467,21 @@ ControlTable Build() {
 }
 
 }  // namespace
+
+const NonZipPostalCodeLayout& NonZipPostalCodes() {
+  static const NonZipPostalCodeLayout layout{
+      .captions = {{"lblPatientZip", "Zip/Post Cd."},
+                   {"lblInsZip", "Zip/Post Cd."},
+                   {"lblFacilityZip", "City/St/Cd."},
+                   {"lblLegalRepCityStateZip", "City/St/Cd."},
+                   {"lblLineFacilityZip", "City/St/Cd./Cntry"},
+                   {"lblAttAmbPickUpCountry", "City/St/Cd./Cntry"},
+                   {"lblAttAmbDropOffCountry", "City/St/Cd./Cntry"}},
+      .unmasked = {"PatZip", "FacilityZip", "InsZip1", "InsZip2", "InsZip3", "LegalZip", "LineFacilityZip",
+                   "AttAmbPickUpZip", "AttAmbDropOffZip"},
+      .nineCharacters = {"InsZip1", "InsZip2", "InsZip3", "LineFacilityZip", "AttAmbPickUpZip", "AttAmbDropOffZip"}};
+  return layout;
+}
 
 const ControlTable& ClaimForm1500Controls() {
   static const ControlTable table = Build();

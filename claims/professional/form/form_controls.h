@@ -4,7 +4,10 @@
 // frame on their pages, and the bottom panel.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "claims/framework/control_table.h"
 
@@ -13,9 +16,9 @@ namespace claims::professional::form {
 // The pages of the three page controls, in tab order.
 inline constexpr std::string_view kPatientPage = "tabPatient";
 inline constexpr std::string_view kPayerPage = "tabPayer";
-inline constexpr std::string_view kExtPayerPage = "tabExtPayer";
+inline constexpr std::string_view kExtPayerPage = "tabPayerExt";
 inline constexpr std::string_view kLinesPage = "tabLines";
-inline constexpr std::string_view kLineItemsPage = "tabLineItems";
+inline constexpr std::string_view kLineItemsPage = "tabLineDetail";
 
 // The line attachment pages of the kinds AMB .. CMN, as PageControlLines
 // holds them from index 6 on.
@@ -24,5 +27,18 @@ inline constexpr std::string_view kAttachmentPages[] = {
     "tabAttachLPT", "tabAttachHSP", "tabAttachCPO", "tabAttachDEN", "tabAttachCMN"};
 
 const framework::ControlTable& ClaimForm1500Controls();
+
+// The postal code edits take ZIP codes through this mask, unless the site
+// enables non-ZIP postal codes: then the captions change, the masks go and
+// some edits take nine characters. Controls the form lacks are skipped.
+inline constexpr std::string_view kZipMask = "99999-9999;0;_";
+struct NonZipPostalCodeLayout {
+  std::vector<std::pair<std::string, std::string>> captions;  // label, caption
+  std::vector<std::string> unmasked, nineCharacters;
+};
+const NonZipPostalCodeLayout& NonZipPostalCodes();
+
+// The form's help context.
+inline constexpr int kClaimForm1500HelpContext = 47;
 
 }  // namespace claims::professional::form

@@ -114,6 +114,8 @@ struct ProfessionalFormHooks {
   // The master panel's Cancel (the close query asks it while the claim is
   // being edited); true when the edit was abandoned.
   std::function<bool()> cancel;
+  // The master panel entered or left edit mode: Save and Close follow.
+  std::function<void(bool editing)> editStatusChanged;
   std::function<void()> showErrorList;
 
   // Keyboard commands: the form's key preview (true when the key goes no
@@ -135,6 +137,9 @@ struct ProfessionalFormContext : framework::ClaimFormContext {
   bool cobEverActive = false;  // COB was on at some time of this session
   bool modifyTransmittedGranted = false;
   bool forceClose = false;  // a close the program asks for: unsaved changes are abandoned unasked
+  // The control the user last changed by typing (a list pick leaves the
+  // focus on it).
+  std::string lastTypedControl;
 
   RememberedValues remembered;
   // Tags the form sets while it runs (the purchased-service lookups follow

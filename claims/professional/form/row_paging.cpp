@@ -361,7 +361,7 @@ void RowPaging::RememberLinePageAnchors() {
   setPageCaption("tabLineDetailExt", "Extended Details (Line " + n + ")");
   setPageCaption("tabLineDetailExt2", "Ext Details 2 (Line " + n + ")");
   setPageCaption("tabLineDetailExt3", "Ext Details 3 (Line " + n + ")");
-  setPageCaption("tabLineLocal", "Local Fields (Line " + n + ")");
+  setPageCaption("tabLineLocalFields", "Local Fields (Line " + n + ")");
   setPageCaption("tabLineCOB", "MSP/COB (Line " + n + ")");
 }
 

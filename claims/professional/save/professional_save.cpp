@@ -958,10 +958,21 @@ void ProfessionalClaimSave::Gather() {
       h.ReplaceDate("C_SERVFROM", payer_.serviceFrom);
       h.ReplaceDate("C_SERVTHRU", payer_.serviceThru);
     }
-    h.ReplaceFloat("C_TOTUNITS", cs::ControlNumber(Value("TotalUnitsDays")));
-    h.ReplaceFloat("C_TOTCHGS", cs::ControlNumber(Value("TotalTotChgs")));
-    h.ReplaceFloat("C_AMTPAID", cs::ControlNumber(Value("TotalAmountPaid")));
-    h.ReplaceFloat("C_BALDUE", cs::ControlNumber(Value("TotalBalanceDue")));
+    // A total edit bound to its field was stored with the other bound
+    // controls, through the typed store that refuses what cannot be read or
+    // does not fit (and the line totals write theirs as they change); only
+    // an unbound one is written here.
+    for (const auto& [field, control] : {std::pair{"C_TOTUNITS", "TotalUnitsDays"}, std::pair{"C_TOTCHGS", "TotalTotChgs"},
+                                         std::pair{"C_AMTPAID", "TotalAmountPaid"},
+                                         std::pair{"C_BALDUE", "TotalBalanceDue"}}) {
+      const ControlSpec* c = Find(control);
+      if (c && cs::ControlIsBound(*c)) continue;
+      try {
+        framework::StoreTextToField(h.DataHandle(), field, Value(control));
+      } catch (const std::exception&) {
+        // The total keeps its stored value.
+      }
+    }
     if (Blank(h.FieldAsString("C_COBIND"))) h.ReplaceString("C_COBIND", "N");
   }
   if (h.RecNo() != headerRec) h.Go(static_cast<std::int32_t>(headerRec));
@@ -1005,7 +1016,7 @@ void RegisterProfessionalSave(form::ProfessionalFormContext& context, Profession
     if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&save] { return save.Save({}); });
     return save.Save({.saveWithErrors = true});
   };
-  context.hooks.cancel = [&save] { return save.CancelButtonClick(false); };
+  context.hooks.cancel = [&save, &context] { return save.CancelButtonClick(context.forceClose); };
 }
 
 std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::ProfessionalFormContext& context,
@@ -1037,9 +1048,12 @@ std::shared_ptr<ProfessionalClaimSave> RegisterProfessionalSave(form::Profession
     if (context.errors) return context.errors->BtnSaveWithErrorsClick(context.load(), [&s] { return s.Save({}); });
     return s.Save({.saveWithErrors = true});
   };
-  // The cancel with its confirmation is not put behind the form's Cancel yet:
-  // the form is in edit mode as soon as it opens a claim, and would ask on
-  // every close. The form calls CancelButtonClick through the save it keeps.
+  // Closing an edited claim asks before its changes go (a forced close does not).
+  context.hooks.cancel = [owned, &context] { return owned->save->CancelButtonClick(context.forceClose); };
+  context.hooks.editStatusChanged = [owned, &context](bool editing) {
+    const ::claims::save::EditStatusButtons buttons = owned->save->EditStatusChange(editing);
+    if (context.view.hasControl("BtnClose")) context.view.setValue("BtnClose", buttons.closeCaption);
+  };
   return {owned, owned->save.get()};
 }
 

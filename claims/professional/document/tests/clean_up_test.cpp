@@ -152,3 +152,30 @@ TEST_F(CleanUpClaim, ProtectedClaimIsLeftAsStored) {
 
 }  // namespace
 }  // namespace claims::professional::document
+
+namespace claims::professional::document {
+namespace {
+
+using namespace testing_support;
+
+// A claim with only its primary payer: the payer stays as it is, in both
+// modes, and a second clean-up writes nothing.
+TEST_F(DocumentTest, OnlyThePrimaryPayerStaysAsItIs) {
+  core::testing::FieldValues primary = Payer("01");
+  primary.push_back({"CP_PAYID", "P1"});
+  ASSERT_TRUE(open("N", {{"BSCPAYER", primary}, {"BSLINES", Line(1)}}));
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    doc->CleanUpClaimTables(!full);
+    EXPECT_FALSE(deletedElsewhere("BSCPAYER", recNos[0]));
+    EXPECT_EQ(stored("BSCPAYER", recNos[0], "CP_PAYSEQ"), "01");
+    EXPECT_EQ(doc->copy.payers[0].recNo, recNos[0]);
+    EXPECT_EQ(doc->copy.payers[1].recNo, 0);
+  }
+  const auto before = snapshot();
+  doc->CleanUpClaimTables(false);
+  EXPECT_TRUE(snapshot() == before);
+}
+
+}  // namespace
+}  // namespace claims::professional::document

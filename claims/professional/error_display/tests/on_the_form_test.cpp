@@ -3,6 +3,7 @@
 // pages the grid through the form's row paging.
 #include <gtest/gtest.h>
 
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/form/tests/form_fixture.h"
 
@@ -64,7 +65,7 @@ TEST_F(OnTheClaimForm, TabToErrorChecksTheGridRowItLeavesThroughItsExitHandlers)
   Entry("ServDateFrom1", 2);
   edits::SortEditValidationList(display->list());
   display->presenter().StartErrorFlash();
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus("ProcCode1"));
   exits.clear();
   EXPECT_TRUE(display->presenter().TabToError(true, display->TabHooks()));
@@ -128,7 +129,7 @@ TEST_F(OnTheClaimForm, TheFormsPagesFallInTheirPanels) {
     const char* control;
     std::int64_t rank;
   } cases[] = {{"PCN", 1},     {"ServDateFrom3", 3}, {"Mod3", 5},          {"LinePurSvcsID", 10},
-               {"LineFacilityName", 12}, {"LineLocal1", 17}, {"ExtPayerCity2", 72}};
+               {"LineFacilityName", 12}, {"LineLocalField1", 17}, {"ExtPayerCity2", 72}};
   for (const auto& c : cases)
     EXPECT_EQ(display->GetControlScreenPosition(c.control, 0, 0) / framework::kContainerSpan, c.rank) << c.control;
   // The grid's rows share their columns.
@@ -153,6 +154,47 @@ TEST_F(OnTheClaimForm, SaveWithIsWithheldForAFatalLobOrPcnEntry) {
   display->presenter().UpdateButtons();
   EXPECT_TRUE(view->visible("BtnSaveWithErrors"));
   EXPECT_EQ(view->value("BtnSaveWithErrors"), "Save With &Errors");
+}
+
+}  // namespace
+}  // namespace claims::professional::error_display
+
+namespace claims::professional::error_display {
+namespace {
+
+// Going to an entry opens the pages of its control on the form itself.
+TEST_F(OnTheClaimForm, GoingToAnEntryOpensThePagesOfItsControl) {
+  Open(1);
+  form->SetCobActive(true, true);
+  const std::string otaf = cobframes::CobPayerControl(2, "ExtMspOTAF");
+  const struct {
+    const char* control;
+    const char* mainPage;
+    const char* payerPage;  // "" when not asked
+  } cases[] = {
+      {otaf.c_str(), "tabPayerExt", "tabExtPayerSecondaryMedicare"},
+      {"ExtPayerCity2", "tabPayerExt", "tabExtPayerSecondary"},
+      {"InsDOB3", "tabPayerExt", "tabExtPayerTertiary"},
+      {"PayerLocal21", "tabPayerExt", "tabPayerLocalFields"},
+      {"InsAddr21", "tabPayer", ""},
+      {"LineLocalField1", "tabLines", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    ASSERT_TRUE(view->hasControl(c.control));
+    edits::ClearEditValidationList(display->list());
+    display->AddEditErrorEntry({.control = c.control, .position = display->GetControlScreenPosition(c.control, 0, 0),
+                                .linkedName = c.control},
+                               {.resultCode = 2, .fieldLevel = true, .messages = "Wrong"});
+    view->showPage("tabPatient");
+    const std::optional<std::string> shown = display->ShowErrorEntryControl(display->list()[0]);
+    EXPECT_EQ(shown, std::optional<std::string>(c.control));
+    EXPECT_EQ(view->currentPage("PageControl1"), c.mainPage);
+    if (*c.payerPage) {
+      EXPECT_EQ(view->currentPage("PageControlExtPayer"), c.payerPage);
+    }
+  }
+  EXPECT_EQ(view->currentPage("PageControlLines"), "tabLineLocalFields");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <exception>
 #include <utility>
 
 #include "claims/error_display/qt/error_list_window.h"
@@ -27,9 +28,13 @@
 #include "core/gui/form_controls.h"
 #include "core/core_state.h"
 #include "core/gui/small_windows.h"
+#include "core/gui/form_controls.h"
 #include "core/forms/control_tag.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
+#include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_master.h"
 #include "platform/interaction/interaction.h"
 
@@ -40,6 +45,25 @@ namespace {
 QTabWidget* PagesOf(QWidget* page) {
   QWidget* stack = page ? page->parentWidget() : nullptr;
   return qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+}
+
+// The field shapes of the installation's structure file: a number edit
+// bound by LinkedField takes its width and decimals from its field, as the
+// header's edits take theirs from the master panel. Without the file the
+// edits keep the control table's classes and sizes.
+const std::vector<dbaccess::TFileNode>* InstalledStructures() {
+  static std::vector<dbaccess::TFileNode> files;
+  if (files.empty()) {
+    try {
+      dbaccess::TCBDataDictionary dictionary("cbdClaimForm1500");
+      dictionary.SetDataBaseName(core::kMainDataBaseName);
+      dictionary.LoadDictionary();
+      files = dictionary.FileList();
+    } catch (const std::exception&) {
+      files.clear();
+    }
+  }
+  return files.empty() ? nullptr : &files;
 }
 
 }  // namespace
@@ -100,6 +124,14 @@ MasterHeaderPanel::MasterHeaderPanel(QWidget& form, const framework::qt::BuiltFo
 MasterHeaderPanel::~MasterHeaderPanel() = default;
 
 void MasterHeaderPanel::Bind(dbaccess::TCBTable* header) {
+  if (!master_->OnScatter) {
+    master_->OnScatter = [this](dbaccess::TCBMaster*) {
+      if (onScatter) onScatter();
+    };
+    master_->OnEditStatusChange = [this](dbaccess::TCBMaster*, bool editing) {
+      if (onEditStatusChange) onEditStatusChange(editing);
+    };
+  }
   if (master_->CBDataSource() == header) return;
   master_->SetCBDataSource(header);
   for (const auto& [name, w] : built_.controls)
@@ -155,7 +187,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   setWindowTitle(QStringLiteral("Professional Claim Form"));
   const framework::ControlTable& table = ClaimForm1500Controls();
   framework::qt::BuiltForm built = framework::qt::BuildFormWidgets(
-      *this, table, {framework::ProfessionalPrefixes(), "BSCLAIM", nullptr});
+      *this, table, {framework::ProfessionalPrefixes(), "BSCLAIM", InstalledStructures()});
   view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
   panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
@@ -220,6 +252,14 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   attachments::qt::InstallAttachmentWidgets(*view_, logic_->context());
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
     save->setDefault(true);
+  ApplyPostalCodeSetting(core.settings.Enable1500NonZipPostalCodes);
+  try {
+    core::gui::ApplyFieldHints(this);
+  } catch (const std::exception&) {
+    // Without the hint table the form shows no hints; it still opens.
+  }
+  if (!core.settings.ShowClaimFormControlHints)
+    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
   if (auto* paper = qobject_cast<QLabel*>(view_->widget("lblPaperClaim")))
     paper->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   // The keyboard commands see every key first; the window lends them its
@@ -248,6 +288,17 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
 }
 
 ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
+
+void TfrmClaimEntry1500::ApplyPostalCodeSetting(bool nonZip) {
+  if (!nonZip) return;
+  const NonZipPostalCodeLayout& layout = NonZipPostalCodes();
+  for (const auto& [label, caption] : layout.captions)
+    if (view_->hasControl(label)) view_->setValue(label, caption);
+  for (const std::string& name : layout.unmasked)
+    if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(view_->widget(name))) e->SetEditMask("");
+  for (const std::string& name : layout.nineCharacters)
+    if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(view_->widget(name))) e->setMaxLength(9);
+}
 
 TfrmClaimEntry1500::~TfrmClaimEntry1500() {
   pickLists_.reset();

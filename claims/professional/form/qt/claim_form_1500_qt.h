@@ -56,6 +56,7 @@ class TfrmClaimEntry1500 : public QDialog {
 
   ProfessionalClaimForm& logic();
   ClaimFormView1500& view() { return *view_; }
+  const int HelpContext = kClaimForm1500HelpContext;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -63,6 +64,8 @@ class TfrmClaimEntry1500 : public QDialog {
   void reject() override;
 
  private:
+  // Captions, masks and lengths of the postal code edits.
+  void ApplyPostalCodeSetting(bool nonZip);
   class Logic;
   std::unique_ptr<ClaimFormView1500> view_;
   std::unique_ptr<MasterHeaderPanel> panel_;

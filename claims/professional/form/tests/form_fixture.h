@@ -91,10 +91,12 @@ class FormTest : public DocumentTest {
   }
 
   void click(const char* button) { form->ControlEvent(button, framework::ControlEvent::Click); }
-  // Types text into a control the way the user does: enter, text, leave.
+  // Types text into a control the way the user does: enter, text (a
+  // change, which starts the edit), leave.
   void type(const std::string& control, const std::string& text) {
     view->setFocus(control);
     view->setValue(control, text);
+    form->ControlEvent(control, framework::ControlEvent::Change);
   }
   std::string shown(const std::string& control) const { return view->value(control); }
 

@@ -253,7 +253,7 @@ TEST_F(FormTest, AReadOnlyClaimSaysSoAndOffersNoSaveRecalculateOrClearPayer) {
 
 TEST_F(FormTest, ALookupListPickOnAReadOnlyFormChangesNothing) {
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}, true));
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus("ServDateFrom1"));
   form->LookupListItemClick("PosCode1", "11 OFFICE");
   EXPECT_EQ(shown("PosCode1"), "");
@@ -262,10 +262,18 @@ TEST_F(FormTest, ALookupListPickOnAReadOnlyFormChangesNothing) {
 
 TEST_F(FormTest, ALookupListPickTakesTheCodeAndMovesOnExceptWhereTheFocusStays) {
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   form->LookupListItemClick("PosCode1", "  11 OFFICE");
   EXPECT_EQ(shown("PosCode1"), "11");
   EXPECT_EQ(view->activeControl(), "LineEM1");
+  // After typing into the edit, a pick leaves the focus there.
+  form->FormShow();
+  form->FormActivate();
+  view->showPage("tabLineDetail");
+  type("PosCode2", "2");
+  form->LookupListItemClick("PosCode2", "21 INPATIENT");
+  EXPECT_EQ(shown("PosCode2"), "21");
+  EXPECT_EQ(view->activeControl(), "PosCode2");
 }
 
 struct ProtectedCase {
@@ -307,6 +315,51 @@ TEST_P(ProtectedOpen, OpenAndCloseLeaveAProtectedClaimsTablesUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Protection, ProtectedOpen,
                          ::testing::Values(ProtectedCase{true, false, true}, ProtectedCase{false, true, true},
                                            ProtectedCase{false, false, false}));
+
+}  // namespace
+}  // namespace claims::professional::form
+
+namespace claims::professional::form {
+namespace {
+
+using namespace testing_support;
+
+TEST_F(FormTest, ReadBufferingFollowsTheSiteSettingAndAnExclusiveRun) {
+  struct Case {
+    bool disable, exclusive, bypass;
+    int buffered;
+  };
+  const Case cases[] = {{false, false, false, 1}, {true, false, false, 0}, {true, true, false, 1},
+                        {true, true, true, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.disable) + std::to_string(k.exclusive) + std::to_string(k.bypass));
+    c->settings.DisableClaimTableOptimization = k.disable;
+    c->modes.ExclusiveSession = k.exclusive;
+    c->settings.BypassUserMonitoring = k.bypass;
+    if (!form) make();
+    openHeader();
+    ASSERT_TRUE(form->InitializeForm(session = framework::ClaimSession{}));
+    // d4optimize answers the setting it replaces.
+    EXPECT_EQ(d4optimize(headerTable.DataHandle(), k.buffered), k.buffered);
+    for (dbaccess::TCBTable* t : form->document().tables.All())
+      EXPECT_EQ(d4optimize(t->DataHandle(), k.buffered), k.buffered);
+    form->UnInitializeForm(session, false);
+    headerTable.Close();
+  }
+}
+
+// Whenever the header is shown again (a cancel, a redisplay), the repeating
+// areas follow it from their first rows.
+TEST_F(FormTest, ShowingTheHeaderShowsTheLinesAndPayersFromTheTop) {
+  FieldValues payer = Payer("01");
+  payer.push_back({"CP_PAYNAME", "MEDICARE"});
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSCPAYER", payer}, {"BSLINES", Line(1)}}));
+  view->setValue("ProcCode1", "JUNK");
+  view->setValue("PayerName1", "JUNK");
+  panel->Activate();
+  EXPECT_EQ(shown("ProcCode1"), "99213");
+  EXPECT_EQ(shown("PayerName1"), "MEDICARE");
+}
 
 }  // namespace
 }  // namespace claims::professional::form

@@ -265,7 +265,7 @@ TEST_F(FormTest, ArrowKeysGoToTheRowNavigationAndAreAlwaysConsumed) {
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}}, {{"BSLINES", Line(1)}}));
   std::vector<std::pair<std::string, bool>> moves;
   form->context().hooks.navigateRowsByArrowKey = [&](std::string_view c, bool down) { moves.emplace_back(c, down); };
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus("Charges1"));
   EXPECT_TRUE(form->FormKeyDown({framework::vkDown, framework::ssNone}));
   EXPECT_TRUE(form->FormKeyDown({framework::vkUp, framework::ssNone}));
@@ -303,14 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PageKeyCase{"tabPatient", "PCN", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer", ""},
         PageKeyCase{"tabPayer", "", {framework::vkPrior, framework::ssNone}, "PageControl1", "tabPatient", ""},
-        PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssShift}, "PageControlLines",
+        PageKeyCase{"tabLineDetail", "Charges1", {framework::vkNext, framework::ssShift}, "PageControlLines",
                     "tabLineDetailExt", ""},
-        PageKeyCase{"tabExtPayer1", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayer2",
+        PageKeyCase{"tabExtPayerPrimary", "", {framework::vkNext, framework::ssShift}, "PageControlExtPayer", "tabExtPayerSecondary",
                     ""},
         // Alt+Page Down on the line grid pages the lines; the grid control
         // left takes the focus back.
-        PageKeyCase{"tabLineItems", "Charges1", {framework::vkNext, framework::ssAlt}, "PageControlLines",
-                    "tabLineItems", "Charges1"},
+        PageKeyCase{"tabLineDetail", "Charges1", {framework::vkNext, framework::ssAlt}, "PageControlLines",
+                    "tabLineDetail", "Charges1"},
         // From the bottom panel the focus moves on to a field of the new page.
         PageKeyCase{"tabPatient", "BtnSave", {framework::vkNext, framework::ssNone}, "PageControl1", "tabPayer",
                     "PayerID1"}));
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormTest, AltPageDownPagesTheLineGrid) {
   writeLobs({{"MCB", 12}});
   ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "MCB"}}, {{"BSLINES", Line(1)}}));
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   ASSERT_TRUE(view->setFocus("Charges1"));
   form->FormKeyDown({framework::vkNext, framework::ssAlt});
   EXPECT_EQ(shown("lblLN1"), "7");

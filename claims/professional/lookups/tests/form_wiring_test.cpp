@@ -4,6 +4,8 @@
 
 #include "claims/professional/form/tests/form_fixture.h"
 #include "claims/professional/lookups/entry_registration.h"
+#include "platform/testing/test_paths.h"
+#include "shell/startup/create_tables.h"
 
 namespace claims::professional::lookups {
 namespace {
@@ -17,7 +19,7 @@ TEST_F(FormTest, TheFormRunsTheLineAndLookupHandlers) {
   form->FormShow();
   form->FormActivate();
   view->showPage("tabLines");
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   type("ServDateFrom1", "03/01/2016");
   view->setFocus("Charges1");
   EXPECT_EQ(shown("ServDateThru1"), "03/01/2016");
@@ -47,6 +49,57 @@ TEST_F(FormTest, TheFormRunsTheLineAndLookupHandlers) {
   form->ControlEvent("DiagCode1", framework::ControlEvent::Change);
   view->setFocus("DiagCode2");
   EXPECT_EQ(shown("DiagVS"), "9");
+}
+
+// A patient picked on the form: its details, its responsible party and its
+// payers' insured show in the form's own controls and reach their rows.
+TEST_F(FormTest, APatientPickedOnTheFormFillsItsControls) {
+  ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+  writeLobs({{"MCB", 12}});
+  ASSERT_TRUE(openNew());
+  form->FormShow();
+  form->FormActivate();
+  ProfessionalEntryHandlers* entry = RegisteredEntryHandlers(form->context());
+  ASSERT_NE(entry, nullptr);
+  lines::TPatientSelection patient;
+  patient.PCN = "PCN77";
+  patient.Country = "CAN";
+  patient.MaritalStatus = "M";
+  patient.LegalRepLastName = "ROE";
+  patient.LegalRepCity = "OTTAWA";
+  patient.LegalRepPhone = "6135550100";
+  reference::parties::TPatientPayerInfo& payer = patient.Payers[0];
+  payer.PayerID = "NOFILE";
+  payer.LOB = "MCB";
+  payer.InsuredAddress2 = "APT 4";
+  payer.InsuredCountry = "CAN";
+  payer.InsuredPhone = "6135550101";
+  payer.GroupNumber = "G-55";
+  payer.EmployerName = "ACME";
+  entry->lookup.dialogs.selectPatient = [&](const auto&, lines::TPatientSelection& p) {
+    p = patient;
+    return true;
+  };
+  view->showPage("tabPatient");
+  view->setFocus("PCN");
+  form->context().hooks.runFieldLookup("PCN");
+  const struct {
+    const char* control;
+    const char* value;
+  } shows[] = {{"PCN", "PCN77"},          {"PatCountry", "CAN"},    {"PatMaritalStatus", "M"},
+               {"PatLegalInd", "Y"},      {"LegalLastName", "ROE"}, {"LegalCity", "OTTAWA"},
+               {"LegalPhone", "(613) 555-0100"}, {"InsAddr21", "APT 4"}, {"InsCountry1", "CAN"},
+               {"InsPhone1", "(613) 555-0101"},  {"GroupNumber1", "G-55"}, {"EmpName1", "ACME"}};
+  for (const auto& c : shows) {
+    ASSERT_TRUE(view->hasControl(c.control)) << c.control;
+    EXPECT_EQ(shown(c.control), c.value) << c.control;
+  }
+  const std::int32_t row = form->document().copy.payers[0].recNo;
+  ASSERT_GT(row, 0);
+  form->document().tables.payers.Flush();
+  EXPECT_EQ(stored("BSCPAYER", row, "CP_IADDR2"), "APT 4");
+  EXPECT_EQ(stored("BSCPAYER", row, "CP_GRPNO"), "G-55");
+  EXPECT_EQ(stored("BSCPAYER", row, "CP_ENAME"), "ACME");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -142,23 +143,42 @@ TEST_F(ClaimForm1500Gui, EveryPageAndFrameShowsTheClaim) {
     const char* file;
   } shots[] = {{"tabPatient", "claim1500_patient.png"},
                {"tabPayer", "claim1500_payers.png"},
-               {"tabExtPayer1", "claim1500_ext_payer_primary.png"},
-               {"tabExtPayer2", "claim1500_ext_payer_secondary.png"},
-               {"tabExtPayer3", "claim1500_ext_payer_tertiary.png"},
+               {"tabExtPayerPrimary", "claim1500_ext_payer_primary.png"},
+               {"tabExtPayerSecondary", "claim1500_ext_payer_secondary.png"},
+               {"tabExtPayerTertiary", "claim1500_ext_payer_tertiary.png"},
                {"tabExtPayerPrimaryMedicare", "claim1500_cob_payer_primary.png"},
                {"tabExtPayerSecondaryMedicare", "claim1500_cob_payer_secondary.png"},
-               {"tabLineItems", "claim1500_lines.png"},
+               {"tabLineDetail", "claim1500_lines.png"},
                {"tabLineDetailExt", "claim1500_line_ext1.png"},
                {"tabLineDetailExt2", "claim1500_line_ext2.png"},
                {"tabLineDetailExt3", "claim1500_line_ext3.png"},
-               {"tabLineLocal", "claim1500_line_local.png"},
+               {"tabLineLocalFields", "claim1500_line_local.png"},
                {"tabLineCOB", "claim1500_cob_line.png"}};
   for (const auto& s : shots) shot(s.page, s.file);
 }
 
+TEST_F(ClaimForm1500Gui, NonZipPostalCodesChangeTheCaptionsAndTakeFreeText) {
+  for (bool nonZip : {false, true}) {
+    SCOPED_TRACE(nonZip);
+    c->settings.Enable1500NonZipPostalCodes = nonZip;
+    TfrmClaimEntry1500 form(*c, ui);
+    for (const char* name : {"PatZip", "InsZip2", "LegalZip", "LineFacilityZip"}) {
+      auto* zip = dynamic_cast<dbaccess::TCBEdit*>(form.view().widget(name));
+      ASSERT_NE(zip, nullptr) << name;
+      EXPECT_EQ(zip->EditMask().empty(), nonZip) << name;
+    }
+    EXPECT_EQ(form.view().value("lblPatientZip"), nonZip ? "Zip/Post Cd." : "Zip");
+    EXPECT_EQ(form.view().value("lblLegalRepCityStateZip"), nonZip ? "City/St/Cd." : "Zip");
+    EXPECT_EQ(form.view().value("lblLineFacilityZip"), nonZip ? "City/St/Cd./Cntry" : "Zip");
+    if (nonZip) {
+      EXPECT_EQ(qobject_cast<QLineEdit*>(form.view().widget("InsZip2"))->maxLength(), 9);
+    }
+  }
+}
+
 TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   openClaim();
-  window->view().showPage("tabLineItems");
+  window->view().showPage("tabLineDetail");
   QApplication::processEvents();
   auto* pageDown = qobject_cast<QPushButton*>(window->view().widget("BtnLinesPageDown"));
   ASSERT_NE(pageDown, nullptr);
@@ -178,7 +198,7 @@ TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   ASSERT_TRUE(window->view().setFocus("ProcCode1"));
   QTest::keyClick(window->view().widget("ProcCode1"), Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt");
-  shot("tabLineItems", "claim1500_lines_after_paging.png");
+  shot("tabLineDetail", "claim1500_lines_after_paging.png");
 }
 
 TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {
@@ -276,19 +296,24 @@ class ProgramEntry : public DocumentTest {
         return;
       }
       look(*form);
-      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnCancel")), Qt::LeftButton);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
     });
   }
 };
 
 TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
-  std::string pcn, procedure;
+  std::string pcn, procedure, closeCaption;
   whileShown([&](TfrmClaimEntry1500& form) {
     pcn = form.view().value("PCN");
     procedure = form.view().value("ProcCode1");
+    closeCaption = form.view().value("BtnClose");
   });
+  // The claim opens in edit mode: its Close button cancels, and asks first.
+  ui.answerNext(platform::ModalResult::yes);
   claims::professional::ShowClaim(5, false, false, false, false, false, nullptr);
-  EXPECT_TRUE(ui.texts().empty());
+  EXPECT_EQ(closeCaption, "&Cancel");
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_EQ(ui.texts().front(), "Are you sure you wish to abandon these changes?");
   EXPECT_EQ(pcn, "DEMO0003");
   EXPECT_EQ(procedure, "99214");
   long shownNumber = 0;
@@ -297,6 +322,7 @@ TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
     shownNumber = form.logic().claimNumber();
     EXPECT_EQ(form.view().value("lblLN1"), "1");
   });
+  ui.answerNext(platform::ModalResult::yes);  // abandon the new claim
   EXPECT_EQ(claims::professional::EnterClaim(), 0);  // cancelled
   EXPECT_GT(shownNumber, 0);
 }

@@ -1,0 +1,185 @@
+// The professional claim form in the table check of typed fields: for each
+// table the form edits (the header through the master panel, the payer,
+// line, line extension, adjudication and adjustment rows through their
+// LinkedFields), every date, number and logical control of one stored row
+// keeps its value through load and Save, keeps a blank blank and refuses
+// what cannot be read. The form is opened as the edit cycle opens it: the
+// preparation, the first activation, then the user.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "claims/document/testing/lob_control_file.h"
+#include "claims/framework/control_table.h"
+#include "claims/framework/linked_field.h"
+#include "claims/professional/document/tests/document_fixture.h"
+#include "claims/professional/form/form_controls.h"
+#include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+#include "reference/testing/typed_fields_table.h"
+#include "shell/startup/create_tables.h"
+
+namespace claims::professional::form::qt {
+namespace {
+
+using namespace claims::professional::document::testing_support;
+using framework::ControlSpec;
+using framework::LinkedBinding;
+
+// Which controls of the form show the stored row: a table, and for the
+// child tables the row type and the in-memory row (0: the first shown, the
+// current line's, the first payer's).
+struct RowChoice {
+  std::string table;
+  std::string type;  // the binding's row type ("" for none)
+};
+
+class ClaimFormTypedFields : public DocumentTest {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    DocumentTest::SetUp();
+    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
+    claims::document::testing_support::WriteLobControlFile(data, false, {{"MCB", 12}});
+    // A claim with COB on, one payer and one line with its companions.
+    addRow("BSCLAIM", {{"CLAIM", S(kClaim)}, {"STATUS", "ERR"}, {"LOCATION", "CL"}, {"C_COBIND", "Y"},
+                       {"C_LOB", "MCB"}, {"C_PCN", "TYPED001"}, {"C_PATLNAME", "SMITH"}, {"MEDIA", "P"}});
+    FieldValues payer = Payer("01");
+    payer.push_back({"CP_PAYID", "04412"});
+    payer.push_back({"CP_PAYLOB", "MCB"});
+    rows["BSCPAYER"] = addRow("BSCPAYER", payer);
+    FieldValues l = Line(1);
+    l.push_back({"L_FROM", "20261201"});
+    l.push_back({"L_CHARGES", "100"});
+    l.push_back({"L_UNITS", "1"});
+    rows["BSLINES"] = addRow("BSLINES", l);
+    // Each row also holds a text, so that a typed field left blank does not
+    // empty it (an empty companion or adjustment row goes at the close).
+    FieldValues ext = Keyed(1);
+    ext.push_back({"LA_PROCDSC", "OFFICE VISIT"});
+    rows["BSLINESA"] = addRow("BSLINESA", ext);
+    FieldValues svd = Svd(1, 1);
+    svd.push_back({"LC_PROC", "99213"});
+    rows["BSLINESC"] = addRow("BSLINESC", svd);
+    for (const char* type : {"CP", "MP", "CL"}) {
+      FieldValues cob = std::string_view(type) == "CL" ? Cob(type, 1, 1, 1) : Cob(type, 0, 0, 1);
+      cob.push_back({std::string_view(type) == "MP" ? "CO_AMTCD" : "CO_GRPCD", "CO"});
+      rows[std::string("BSCOB.") + type] = addRow("BSCOB", cob);
+    }
+    headerTable.DataBaseName = core::kMainDataBaseName;
+    headerTable.SetFileAlias("BSCLAIM");
+    headerTable.Open();
+    headerTable.SetTag("C_CLAIM");
+  }
+
+  std::map<std::string, long> rows;
+};
+
+// The form opened on the claim for each session, its controls of one row.
+class ClaimFormTypedForm : public reference::testing::TypedForm {
+ public:
+  ClaimFormTypedForm(core::Core& core, platform::RecordingInteraction& ui, dbaccess::TCBTable& header,
+                     RowChoice choice)
+      : core_(core), ui_(ui), header_(header), choice_(std::move(choice)) {}
+  std::string Table() const override { return choice_.table; }
+
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    TfrmClaimEntry1500 w(core_, ui_);
+    ASSERT_TRUE(header_.Seek(S(kClaim)));
+    ASSERT_TRUE(header_.RecordLock());
+    w.logic().headerTable = [this](const framework::ClaimSession&) { return &header_; };
+    framework::ClaimSession session;
+    session.ExistingClaim = true;
+    session.ClaimNumber = kClaim;
+    ASSERT_TRUE(w.logic().InitializeForm(session));
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      ran = true;
+      Session s;
+      for (const ControlSpec& c : ClaimForm1500Controls().controls())
+        if (QWidget* widget = w.view().widget(c.name); widget && Shows(c)) s.Controls[Field(c)] = widget;
+      s.Accept = [&w] {
+        auto* save = qobject_cast<QPushButton*>(w.view().widget("BtnSave"));
+        if (!save->isEnabled()) {
+          // A claim saved clean opens without edit mode: Save comes with a change.
+          w.view().showPage("tabPatient");
+          auto* name = qobject_cast<QLineEdit*>(w.view().widget("PatLName"));
+          name->setFocus();
+          name->selectAll();
+          QTest::keyClicks(name, name->text() == QStringLiteral("A") ? QStringLiteral("B") : QStringLiteral("A"));
+        }
+        QTest::mouseClick(save, Qt::LeftButton);
+        QApplication::processEvents();
+      };
+      s.Accepted = [&w] { return w.logic().saved(); };
+      try {
+        work(s);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "thrown while shown: " << e.what();
+      }
+      if (w.isVisible()) {
+        session.ForceClose = true;  // abandons what is left without asking
+        w.logic().RequestClose();
+      }
+    });
+    w.logic().ShowModal(session);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(w.isVisible()) << "the form did not close";
+    w.logic().UnInitializeForm(session, false);
+    header_.Unlock();
+  }
+
+ private:
+  static std::string Field(const ControlSpec& c) {
+    if (!c.fieldName.empty()) return c.fieldName;
+    LinkedBinding b;
+    framework::TryResolveLinkedField(framework::ProfessionalPrefixes(), framework::BindingText(c), {}, b);
+    return b.fieldName;
+  }
+  bool Shows(const ControlSpec& c) const {
+    if (!framework::IsDataClass(c.cls) || c.cls == framework::ControlClass::Anchor) return false;
+    // The total units follow the lines at every open: no value of its own.
+    if (c.name == "TotalUnitsDays") return false;
+    if (choice_.table == "BSCLAIM") return !c.fieldName.empty();
+    if (c.linkedField.empty() || !c.fieldName.empty()) return false;
+    LinkedBinding b;
+    if (!framework::TryResolveLinkedField(framework::ProfessionalPrefixes(), framework::BindingText(c), {}, b))
+      return false;
+    return b.table == choice_.table && b.rowIndex == 0 && b.typeCode() == choice_.type;
+  }
+
+  core::Core& core_;
+  platform::RecordingInteraction& ui_;
+  dbaccess::TCBTable& header_;
+  RowChoice choice_;
+};
+
+TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
+  const struct {
+    RowChoice choice;
+    const char* row;
+  } cases[] = {
+      {{"BSCLAIM", ""}, ""},
+      {{"BSCPAYER", ""}, "BSCPAYER"},
+      {{"BSLINES", ""}, "BSLINES"},
+      {{"BSLINESA", ""}, "BSLINESA"},
+      {{"BSLINESC", ""}, "BSLINESC"},
+      {{"BSCOB", "CP"}, "BSCOB.CP"},
+      {{"BSCOB", "MP"}, "BSCOB.MP"},
+      {{"BSCOB", "CL"}, "BSCOB.CL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice.table + " " + c.choice.type);
+    ClaimFormTypedForm form(*this->c, ui, headerTable, c.choice);
+    const long recNo = *c.row ? rows.at(c.row) : 1;
+    reference::testing::CheckTypedFields(form, static_cast<std::int32_t>(recNo), ui);
+  }
+}
+
+}  // namespace
+}  // namespace claims::professional::form::qt
