@@ -11,7 +11,7 @@ struct LinePage {
 };
 // The six line pages, with their first controls.
 constexpr std::array<LinePage, 6> kLinePages = {{
-    {"tabLineItems", "Line Item Details", "Line Item Details", "DiagCode1"},
+    {"tabLineDetail", "Line Item Details", "Line Item Details", "DiagCode1"},
     {"tabLineDetailExt", "Extended Details (Line ", "Extended Details", "Mod3"},
     {"tabLineDetailExt2", "Ext Details 2 (Line ", "Ext Details 2", "ProcType"},
     {"tabLineDetailExt3", "Ext Details 3 (Line ", "Ext Details 3", "LineOrdProvAddress1"},
@@ -40,7 +40,7 @@ std::string LinePageTabs::TabCaption(std::string_view page) const {
   }
   const LinePage* p = FindLinePage(page);
   if (!p) return {};
-  if (p->page == "tabLineItems") return std::string(p->caption);
+  if (p->page == "tabLineDetail") return std::string(p->caption);
   int line = currentLine ? currentLine() : form_.document.currentLine;
   if (ClaimLevelTab(form_.view.currentPage(kLinePageControl))) line = state_.rememberedLine;
   if (line + 1 <= 0) return std::string(p->bare);

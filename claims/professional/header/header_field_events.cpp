@@ -319,7 +319,7 @@ void HeaderFieldEvents::PageControl1Change() {
   framework::FormView& v = a_.view();
   const std::string page = v.currentPage("PageControl1");
   if (page == form::kLinesPage) v.showPage(form::kLineItemsPage);
-  if (page == form::kExtPayerPage) v.showPage("tabExtPayer1");
+  if (page == form::kExtPayerPage) v.showPage("tabExtPayerPrimary");
   a_.context.guards.switchingPage = false;
 }
 

@@ -321,7 +321,7 @@ TEST_F(HeaderFormTest, ATypedCodeOrModifierMarksItsLineUntilItMatchesTheLastOneA
   l.lastHcpcs = "99213";
   l.lastModifiers = "2559";
   view->showPage("tabLines");
-  view->showPage("tabLineItems");
+  view->showPage("tabLineDetail");
   struct Typed {
     const char* control;
     const char* text;
@@ -372,8 +372,8 @@ TEST_P(MainPageChange, DropsThePendingReturnAndOpensTheFirstTab) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, MainPageChange,
-                         ::testing::Values(PageCase{"tabLines", "PageControlLines", "tabLineDetailExt", "tabLineItems"},
-                                           PageCase{"tabExtPayer", "PageControlExtPayer", "tabExtPayer3", "tabExtPayer1"},
+                         ::testing::Values(PageCase{"tabLines", "PageControlLines", "tabLineDetailExt", "tabLineDetail"},
+                                           PageCase{"tabPayerExt", "PageControlExtPayer", "tabExtPayerTertiary", "tabExtPayerPrimary"},
                                            PageCase{"tabPayer", "", "", ""}));
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(KeyboardTest, AltF3PutsTheFieldTokenOnTheClipboard) {
     const char* control;
     const char* token;
   } cases[] = {{"tabPatient", "DiagCode1", "BSCLAIM->C_DIAG1"},
-               {"tabLineItems", "ProcCode1", "BSLINES->L_HCPCS"},
+               {"tabLineDetail", "ProcCode1", "BSLINES->L_HCPCS"},
                {"tabPayer", "PayerID2", "BSCPAYER->CP_PAYID"},
                {"tabLineDetailExt2", "LinePurSvcsID", "BSRECID->ID_ID"},
                {"tabLineDetailExt", "LineProcDesc", "BSLINESA->LA_PROCDSC"}};

@@ -65,7 +65,7 @@ class KeyboardTest : public FormTest {
   // The lines page in front and the focus on a control of the grid.
   void onLines(const std::string& control) {
     view->showPage("tabLines");
-    view->showPage("tabLineItems");
+    view->showPage("tabLineDetail");
     ASSERT_TRUE(view->setFocus(control)) << control;
   }
   // A stored claim with these lines (HCPCS 99213, charges and units given).

@@ -91,16 +91,16 @@ class KeyboardGui : public DocumentTest {
 TEST_F(KeyboardGui, AClaimWorkedByKeyboardAlone) {
   open(8);
   // Down moves in the column.
-  focus("tabLineItems", "ProcCode3");
+  focus("tabLineDetail", "ProcCode3");
   key(Qt::Key_Down);
   EXPECT_EQ(active(), "ProcCode4");
   // Tab from the last column of the last row pages to the next line.
-  focus("tabLineItems", "RendPhys6");
+  focus("tabLineDetail", "RendPhys6");
   key(Qt::Key_Tab);
   EXPECT_EQ(active(), "ServDateFrom6");
   EXPECT_EQ(text("lblLN6"), "7");
   // Down on a filled last row pages on: line 9 (empty) comes into the last row.
-  focus("tabLineItems", "ProcCode6");
+  focus("tabLineDetail", "ProcCode6");
   key(Qt::Key_Down);
   key(Qt::Key_Down);
   EXPECT_EQ(text("lblLN6"), "9");
@@ -123,7 +123,7 @@ TEST_F(KeyboardGui, AClaimWorkedByKeyboardAlone) {
   EXPECT_EQ(ui.texts().back(), "Ready to delete line item 9 on this claim?");
   EXPECT_TRUE(deletedElsewhere("BSLINES", copied));
   // Tab in the empty from date of an empty line leaves the grid for the totals.
-  focus("tabLineItems", "ServDateFrom6");
+  focus("tabLineDetail", "ServDateFrom6");
   key(Qt::Key_Tab);
   EXPECT_EQ(active(), "TotalTotChgs");
   // An edit typed full moves on by itself (the LOB takes three characters).
@@ -134,7 +134,7 @@ TEST_F(KeyboardGui, AClaimWorkedByKeyboardAlone) {
   EXPECT_EQ(active(), "CobInd");
   EXPECT_EQ(text("LOB"), "MCB");
   // Alt+N goes to the line's notes page.
-  focus("tabLineItems", "Units5");
+  focus("tabLineDetail", "Units5");
   key(Qt::Key_N, Qt::AltModifier);
   EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt3");
   // Alt+I from the patient page goes to the primary payer ID.

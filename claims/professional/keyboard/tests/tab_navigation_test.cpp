@@ -44,7 +44,7 @@ TEST_P(TabGroups, TabJumpsOverTheEmptyRestOfAGroup) {
   ASSERT_TRUE(openWithLines(2));
   for (const auto& [control, text] : k.texts) view->setValue(control, text);
   const std::string from = k.from;
-  view->showPage(from.rfind("DiagCode", 0) == 0 ? "tabPatient" : "tabLineItems");
+  view->showPage(from.rfind("DiagCode", 0) == 0 ? "tabPatient" : "tabLineDetail");
   ASSERT_TRUE(view->setFocus(from));
   press(vkTab, k.shift);
   EXPECT_EQ(view->activeControl(), k.lands);

@@ -189,8 +189,8 @@ TEST_F(RecurringTest, ThePayersReferenceRowsAreKeptPerPayerAndRemovedWithThePaye
   EXPECT_EQ(shown("PayerInsRefNo21"), "P2A");
   EXPECT_EQ(shown("PayerInsRefNoType22"), "EA");
   EXPECT_EQ(shown("PayerInsRefNo11"), "P1A");
-  view->showPage("tabExtPayer");
-  view->showPage("tabExtPayer2");
+  view->showPage("tabPayerExt");
+  view->showPage("tabExtPayerSecondary");
   typeAndLeave("PayerInsRefNo23", "P2C", "PayerInsRefNoType23");
   auto rows = live("BSRECID", "ID_TYPE", "MSCP");
   ASSERT_EQ(rows.size(), 4u);
@@ -272,8 +272,8 @@ TEST_F(RecurringTest, WalkingThroughEveryGroupOfAReadOnlyClaimWritesNothing) {
                      {"BSRECNM", Nm("REFC", 0, "DOE")}};
   ASSERT_TRUE(open(rows, true));
   const auto before = snapshot();
-  const std::vector<std::string> pages = {"tabPatient",   "tabExtPatient", "tabExtPatient2",    "tabExtPayer1",
-                                          "tabExtPayer2", "tabExtPayer3",  "tabLineDetailExt2", "tabLineDetailExt3"};
+  const std::vector<std::string> pages = {"tabPatient",   "tabExtPatient", "tabExtPatient2",    "tabExtPayerPrimary",
+                                          "tabExtPayerSecondary", "tabExtPayerTertiary",  "tabLineDetailExt2", "tabLineDetailExt3"};
   for (const std::string& page : pages) {
     view->showPage(page);
     for (const framework::ControlSpec& c : form->controls().controls()) {

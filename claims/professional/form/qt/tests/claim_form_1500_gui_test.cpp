@@ -250,7 +250,7 @@ TEST_F(ClaimForm1500Gui, ClickingTheLinesTabOpensItsFirstTab) {
   ASSERT_GE(lines, 0);
   QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(lines).center());
   EXPECT_EQ(window->view().currentPage("PageControl1"), "tabLines");
-  EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineItems");
+  EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetail");
   EXPECT_FALSE(window->logic().context().guards.switchingPage);
 }
 
