@@ -32,6 +32,7 @@ USING_NS_RE = re.compile(r"^using\s+namespace\s+([\w:]+)\s*;")
 DECL_RE = re.compile(r"^[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*(?:\(|=|\[|\{|;)")
 
 
+MORE_DECLARATORS_RE = re.compile(r",\s*([A-Za-z_]\w*)\s*=[^=]")
 INCLUDE_RE = re.compile(r'^#\s*include\s+"([^"]+)"')
 
 
@@ -74,6 +75,8 @@ def file_names(text):
                 prefix = line[: m.start(1)]
                 if not prefix.rstrip().endswith("::") and "operator" not in line[: m.end(1)]:
                     names.add(m.group(1))
+                    # "constexpr int kA = 1, kB = 2;" declares both.
+                    names.update(MORE_DECLARATORS_RE.findall(line[m.end(1):]))
     return names
 
 
