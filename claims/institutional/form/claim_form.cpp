@@ -78,6 +78,12 @@ constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
 const char* kClearPayerButtons[] = {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"};
 const char* kCobPages[] = {pages::kPrimaryCob.data(), pages::kSecondaryCob.data(), pages::kLineCob.data()};
 
+bool IsHiddenField(std::string_view name) {
+  for (std::string_view stem : {"PayerLOB", "ProvRec", "ProvNPI"})
+    if (name.size() == stem.size() + 1 && name.substr(0, stem.size()) == stem) return true;
+  return name.size() > 2 && name.substr(name.size() - 2) == "VS";
+}
+
 // The group of a row control: the service lines (200-207), or none.
 int LineRowOf(const ControlSpec& c) {
   const int g = GetControlTagValue(c.tag, core::forms::tsGroup);
@@ -236,6 +242,10 @@ void InstitutionalClaimForm::FormCreate() {
       view_.setEditMask("ExtInsZip" + k, "", kNonZipInsuredLength);
     }
   }
+  // The fields the form keeps to itself: the payers' LOB, provider record
+  // and NPI, and the ICD version indicators.
+  for (const ControlSpec& c : controls().controls())
+    if (IsHiddenField(c.name)) view_.setVisible(c.name, false);
   view_.setValue("lblCPTNotice", st.CopyrightAMA_CPT);
   view_.setValue("lblUB04Notice", st.CopyrightAHA_UB04);
   for (const ControlSpec& c : controls().controls()) {

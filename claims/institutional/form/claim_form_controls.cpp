@@ -271,9 +271,10 @@ void AddLinePages(ControlTable& t) {
                    Cell("NonCovChgs#", page, "L_NCOVCHGS(#)", ControlClass::NumEdit, Tag(200, lkNone), 12, 1)};
   t.addRows(lines);
   PageLayout totals(t, page, 9);
-  totals.field("TotalUnitsDays", "Total Units", "C_TOTUNITS", ControlClass::NumEdit);
-  totals.field("TotalTotChgs", "Total Charges", "C_TOTCHGS", ControlClass::NumEdit);
-  totals.field("TotalNonCovChgs", "Non-Covered", "C_TOTNCOV", ControlClass::NumEdit);
+  // The totals are worked out to their fields' decimals.
+  totals.field("TotalUnitsDays", "Total Units", "C_TOTUNITS", ControlClass::NumEdit).decimals = 1;
+  totals.field("TotalTotChgs", "Total Charges", "C_TOTCHGS", ControlClass::NumEdit).decimals = 2;
+  totals.field("TotalNonCovChgs", "Non-Covered", "C_TOTNCOV", ControlClass::NumEdit).decimals = 2;
   totals.newRow();
   totals.button("BtnLinesUp", "Up");
   totals.button("BtnLinesDown", "Down");

@@ -339,6 +339,13 @@ TEST_F(ClaimForm, CreationSetsThePostalCodeFieldsAndTheNotices) {
   EXPECT_EQ(InstitutionalClaimControls().find("ExtInsZip2")->mask, kZipMask);
 }
 
+TEST_F(ClaimForm, TheFieldsTheFormKeepsToItselfAreHidden) {
+  makeForm();
+  for (const char* hidden : {"PayerLOB1", "ProvRec2", "ProvNPI3", "PDiagVS", "ODiagVS", "OProcVS"})
+    EXPECT_FALSE(view->visible(hidden)) << hidden;
+  for (const char* shown : {"PayerID1", "Provider2", "PDiag", "OProc1"}) EXPECT_TRUE(view->visible(shown)) << shown;
+}
+
 TEST_F(ClaimForm, TheFirstActivationStretchesTheMessageLineToTheFirstButton) {
   for (const bool run : {false, true}) {
     SCOPED_TRACE(run);

@@ -81,16 +81,18 @@ TEST_F(SaveThroughForm, TheSavedTotalsAreTheFormsTotals) {
                       {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}});
   for (const char* line : {"1", "2"})
     addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", line}, {"L_REVCD", "0250"}, {"L_UNITS", "2.5"},
-                       {"L_TOTCHGS", "10"}, {"L_NCOVCHGS", "1"}});
+                       {"L_TOTCHGS", "10.25"}, {"L_NCOVCHGS", "1"}});
   ASSERT_TRUE(openClaim(kClaim));
   form->FormActivate();
   ASSERT_EQ(view->value("TotalUnitsDays"), "5.0");
-  view->setValue("TotalTotChgs", "20.00");
-  view->setValue("TotalNonCovChgs", "2.00");
+  // Recalculate works the charges out to the cent, so the save's sum check agrees.
+  form->ButtonClick("BtnRecalculate");
+  EXPECT_EQ(view->value("TotalTotChgs"), "20.50");
+  EXPECT_EQ(view->value("TotalNonCovChgs"), "2.00");
   form->BtnSaveClick();
   ASSERT_TRUE(session.Saved);
   EXPECT_EQ(Header("C_TOTUNITS"), "5.0");
-  EXPECT_EQ(Header("C_TOTCHGS"), "20.00");
+  EXPECT_EQ(Header("C_TOTCHGS"), "20.50");
   EXPECT_EQ(Header("C_TOTNCOV"), "2.00");
 }
 

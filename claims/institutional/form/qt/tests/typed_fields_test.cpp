@@ -13,6 +13,7 @@
 #include <string>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/error_display/error_list_button.h"
 #include "claims/institutional/document/tests/document_fixture.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/save/tests/reference_tables_fixture.h"
@@ -96,9 +97,17 @@ class ClaimFormTypedFields : public document::testing_support::DocumentTest {
     value = addRow("BCCCODES", {{"CD_CLAIM", claim}, {"CD_TYPE", "V"}, {"CD_SEQ", "01"}, {"CD_CODE", "80"}});
     form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);
     form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
+    // The error list is a modal window of its own: its texts count as shown.
+    claims::error_display::ProgramErrorListWindow() = [this](const edits::TEditValidationList& list) {
+      std::string texts;
+      for (std::size_t i = 0; i < list.size(); ++i) texts += list[i].Messages + "\n";
+      ui.message(texts, platform::MessageKind::error, "error list");
+      return -1;
+    };
   }
   void TearDown() override {
     form.reset();
+    claims::error_display::ProgramErrorListWindow() = {};
     DocumentTest::TearDown();
     claims::save::testing_support::EndEditEnvironment(false);
   }
