@@ -106,27 +106,33 @@ void FieldExitProcessor::Choose(std::string_view control, bool interactive) {
             spec->cls != ControlClass::CheckBox && spec->cls != ControlClass::Anchor &&
             framework::IsDataClass(spec->cls) && !form_.view.readOnly(control);
   }
-  if (store) {
-    const framework::ControlSpec* spec = table_.find(control);
-    if (spec && framework::IsDataClass(spec->cls)) StoreOrKeep(control, true);
-  }
-}
-
-bool FieldExitProcessor::StoreOrKeep(std::string_view control, bool allowAppend) {
-  kind_.Store(control, allowAppend);
-  const std::string refusal = kind_.StoreRefusal();
-  if (refusal.empty()) return true;
-  kind_.MakeVisible(control);
-  form_.view.setFocus(control);
-  form_.view.setValue(messageLabel(), refusal);
-  if (settings.beepOnEditError && interaction_) interaction_->beep(platform::Sound::warning);
-  return false;
+  if (store) StoreControlValue(control, true);
 }
 
 bool FieldExitProcessor::StoreControlValue(std::string_view control, bool allowAppend) {
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec || !framework::IsDataClass(spec->cls)) return false;
-  return kind_.Store(control, allowAppend);
+  if (kind_.Store(control, allowAppend)) {
+    lastRefusal_.clear();
+    return true;
+  }
+  KeepRefusedText(control);
+  return false;
+}
+
+bool FieldExitProcessor::KeepRefusedText(std::string_view control) {
+  const std::string problem = kind_.StoreProblem();
+  if (problem.empty()) return false;
+  kind_.MakeVisible(control);
+  form_.view.setVisible(control, true);
+  form_.view.setFocus(control);
+  form_.view.setValue(messageLabel(), problem);
+  // The box once per refusal: a button click leaves the field twice (the
+  // click, then the button's own focus move).
+  const std::string refusal = std::string(control) + "|" + problem;
+  if (interaction_ && refusal != lastRefusal_) interaction_->message(problem, platform::MessageKind::error);
+  lastRefusal_ = refusal;
+  return true;
 }
 
 std::uint8_t FieldExitProcessor::ValidateFieldOnExit(std::string_view control, std::string& message,
@@ -139,7 +145,11 @@ std::uint8_t FieldExitProcessor::ValidateFieldOnExit(std::string_view control, s
   // A group member left empty is neither validated nor given a row.
   const bool validate = !(core::forms::ControlTagHas(spec->tag, core::forms::tsEditOnlyWhenFilled) &&
                           IsControlEmpty(control));
-  if (!StoreOrKeep(control, validate)) return edits::kEditResultClean;
+  if (kind_.Store(control, validate)) {
+    lastRefusal_.clear();
+  } else if (KeepRefusedText(control)) {
+    return edits::kEditResultFatal;
+  }
 
   std::uint8_t result = edits::kEditResultClean;
   if (validate) {

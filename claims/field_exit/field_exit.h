@@ -72,9 +72,10 @@ class FieldExitKind {
   // Positions the control's row (appended only when allowAppend) and writes
   // the control's value into its field; false when nothing was written.
   virtual bool Store(std::string_view control, bool allowAppend) = 0;
-  // Why the last Store wrote nothing because its text cannot be read or
-  // does not fit the field ("" when it was not refused so).
-  virtual std::string StoreRefusal() const { return {}; }
+  // Why the last Store refused the control's text (it cannot be read, or
+  // does not fit its field); "" when it stored, or wrote nothing for
+  // another reason.
+  virtual std::string StoreProblem() const { return {}; }
   // The form's own checks: their count, messages and fatal list.
   virtual int LocalChecks(std::string_view control, const ExitIdentity& identity, std::string& messages,
                           std::string& fatalList) = 0;
@@ -123,12 +124,11 @@ class FieldExitProcessor {
 
  private:
   std::string& lastError();
+  // A text the field refused: the user stays on the control, whatever takes
+  // the focus, and is told why; the field keeps its stored value.
+  bool KeepRefusedText(std::string_view control);
   const std::string& messageLabel() const;
   void FocusNext(std::string_view control);
-  // Stores; a text the field cannot take keeps the focus on its control
-  // (a button's work then does not go on) and shows the reason. False when
-  // it was refused so.
-  bool StoreOrKeep(std::string_view control, bool allowAppend);
   void Choose(std::string_view control, bool interactive);
 
   framework::ClaimFormContext& form_;
@@ -136,6 +136,7 @@ class FieldExitProcessor {
   FieldExitKind& kind_;
   platform::UserInteraction* interaction_;
   std::string lastError_;
+  std::string lastRefusal_;  // control and message of the refusal last told
 };
 
 }  // namespace claims::field_exit

@@ -72,6 +72,11 @@ class FormView {
   virtual void setReadOnly(std::string_view control, bool on) = 0;
   virtual Colour colour(std::string_view control) const = 0;
   virtual void setColour(std::string_view control, Colour colour) = 0;
+  // A text edit's edit mask ("" for none) and, without a mask, the most
+  // characters it takes (0: as built). A view without masks ignores it.
+  virtual void setEditMask(std::string_view control, std::string_view mask, int maxLength) {
+    (void)control, (void)mask, (void)maxLength;
+  }
 
   // Moves the focus; false when the control cannot take it (hidden,
   // disabled, or on a page that is not shown and cannot be shown).

@@ -68,6 +68,23 @@ Colour HeadlessFormView::colour(std::string_view control) const {
   return s ? s->colour : kClWindow;
 }
 
+void HeadlessFormView::setEditMask(std::string_view control, std::string_view mask, int maxLength) {
+  if (State* c = find(control)) {
+    c->mask = std::string(mask);
+    c->maxLength = maxLength;
+  }
+}
+
+std::string HeadlessFormView::editMask(std::string_view control) const {
+  const State* c = find(control);
+  return c ? c->mask : std::string();
+}
+
+int HeadlessFormView::maxLength(std::string_view control) const {
+  const State* c = find(control);
+  return c ? c->maxLength : 0;
+}
+
 void HeadlessFormView::setColour(std::string_view control, Colour colour) {
   if (State* s = find(control)) s->colour = colour;
 }

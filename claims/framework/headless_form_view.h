@@ -28,6 +28,10 @@ class HeadlessFormView : public FormView {
   void setReadOnly(std::string_view control, bool on) override;
   Colour colour(std::string_view control) const override;
   void setColour(std::string_view control, Colour colour) override;
+  void setEditMask(std::string_view control, std::string_view mask, int maxLength) override;
+  // What setEditMask gave the control last ("" and 0 before any call).
+  std::string editMask(std::string_view control) const;
+  int maxLength(std::string_view control) const;
   bool setFocus(std::string_view control) override;
   std::string activeControl() const override { return active_; }
   bool windowActive() const override { return windowActive_; }
@@ -52,6 +56,8 @@ class HeadlessFormView : public FormView {
     std::string value;
     bool visible = true, enabled = true, readOnly = false;
     Colour colour = kClWindow;
+    std::string mask;
+    int maxLength = 0;
     std::string parent;
     ControlClass cls = ControlClass::Edit;
   };

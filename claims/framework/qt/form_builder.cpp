@@ -10,8 +10,12 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
+#include <map>
 
 #include "claims/framework/control_table_check.h"
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_env.h"
 #include "dbaccess/controls/cb_checkbox.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "dbaccess/controls/cb_memo.h"
@@ -131,6 +135,23 @@ QGridLayout* gridOf(QWidget* w) {
 }
 
 }  // namespace
+
+const std::vector<dbaccess::TFileNode>* DatabaseStructures(const std::string& databaseName) {
+  static std::map<std::string, std::vector<dbaccess::TFileNode>> read;  // by structure file
+  const dbaccess::TCBDataBase* database = dbaccess::TCBEnv::Instance().FindDatabase(databaseName);
+  if (!database) return nullptr;
+  const std::string file = database->GetStruFileName();
+  if (file.empty()) return nullptr;
+  if (const auto known = read.find(file); known != read.end()) return &known->second;
+  try {
+    dbaccess::TCBDataDictionary dictionary("cbdFormStructures");
+    dictionary.SetDataBaseName(databaseName);
+    dictionary.LoadDictionary();
+    return &read.emplace(file, dictionary.FileList()).first->second;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
 
 BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormBinding& binding) {
   BuiltForm built;

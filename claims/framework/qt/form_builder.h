@@ -31,4 +31,9 @@ struct FormBinding {
 // Builds every control of table into form (which gets a grid layout).
 BuiltForm BuildFormWidgets(QWidget& form, const ControlTable& table, const FormBinding& binding);
 
+// The file structures of a database's dictionary (its structure file), read
+// once per structure file, so that a form's typed edits take their fields'
+// widths and decimals; nullptr when the dictionary cannot be read.
+const std::vector<dbaccess::TFileNode>* DatabaseStructures(const std::string& databaseName);
+
 }  // namespace claims::framework::qt

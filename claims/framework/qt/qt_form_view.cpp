@@ -98,6 +98,13 @@ Colour QtFormView::colour(std::string_view control) const {
   return v.isValid() ? static_cast<Colour>(v.toUInt()) : kClWindow;
 }
 
+void QtFormView::setEditMask(std::string_view control, std::string_view mask, int maxLength) {
+  auto* e = dynamic_cast<dbaccess::TCBEdit*>(widget(control));
+  if (!e) return;
+  e->SetEditMask(std::string(mask));
+  if (mask.empty() && maxLength > 0) e->setMaxLength(maxLength);
+}
+
 void QtFormView::setColour(std::string_view control, Colour colour) {
   QWidget* w = widget(control);
   if (!w) return;

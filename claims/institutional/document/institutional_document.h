@@ -76,6 +76,9 @@ class InstitutionalDocument {
   // The line with every dependent row; the line now at its place becomes
   // the current line.
   bool DeleteServiceLine(int line);
+  // A reference-ID role's rows of one owner (the claim, or the 0-based line
+  // for a line-level role), deleted and emptied in the working copy.
+  bool DeleteRefIdRows(std::string_view role, int line);
 
   // The current binding and the row writers. Row kinds follow the prefix
   // table (RowKind).

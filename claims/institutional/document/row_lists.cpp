@@ -1,3 +1,5 @@
+#include <span>
+
 #include "claims/document/child_row_writing.h"
 #include "claims/framework/child_rows.h"
 #include "claims/institutional/document/institutional_document.h"
@@ -125,6 +127,28 @@ bool InstitutionalDocument::DeleteServiceLine(int line) {
                       [](TCBTable& t) { return LineLevelRole(t, "ID_TYPE"); });
     copy.lines.remove(line, *view, guards.load, [](int) { return true; });
     copy.currentLine = line;
+    return true;
+  });
+}
+
+bool InstitutionalDocument::DeleteRefIdRows(std::string_view role, int line) {
+  const RefIdRole* r = FindRefIdRole(role);
+  if (!r) return false;
+  const auto slot = static_cast<std::size_t>(r->slot);
+  std::span<RefIdRow> rows;
+  if (r->level == RoleLevel::Claim) {
+    rows = copy.claimRefIds[slot];
+  } else {
+    if (line < 0 || line >= copy.lines.size()) return false;
+    rows = copy.lines[line].refIds[slot];
+  }
+  return gate.Write(framework::ClaimWrite::ClaimData, [&] {
+    for (RefIdRow& id : rows) {
+      // A row that is no longer live is gone already.
+      if (id.recNo != 0) DeleteChildRow(tables.refIds, id.recNo);
+      id = {};
+    }
+    InvalidateRowMemories();
     return true;
   });
 }

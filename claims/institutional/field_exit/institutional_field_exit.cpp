@@ -138,12 +138,13 @@ ExitIdentity InstitutionalFieldExit::Identify(std::string_view control) {
 }
 
 bool InstitutionalFieldExit::StoreControl(std::string_view control, bool allowAppend) {
+  storeProblem_.clear();
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return false;
   document::InstitutionalDocument& doc = form_.document;
   const std::string binding = BindingOf(*spec);
   if (binding.empty()) return StoreHeaderField(*spec);
-  const bool stored = doc.StoreControlToRow(control, binding, form_.view.value(control), allowAppend);
+  const bool stored = doc.StoreControlToRow(control, binding, form_.view.value(control), allowAppend, &storeProblem_);
   stored_ = doc.binding;
   return stored;
 }
@@ -158,8 +159,9 @@ bool InstitutionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec
   if (!form_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;
   try {
     framework::StoreTextToField(header->DataHandle(), spec.fieldName, form_.view.value(spec.name));
-  } catch (const std::exception&) {
-    return false;  // the typed store refused the text; the field keeps its value
+  } catch (const std::exception& e) {
+    storeProblem_ = e.what();  // the field keeps its value
+    return false;
   }
   return true;
 }

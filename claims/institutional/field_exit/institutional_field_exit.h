@@ -71,6 +71,7 @@ class InstitutionalFieldExit : public claims::field_exit::FieldExitKind {
   bool ChecksSuppressed() const override;
   ExitIdentity Identify(std::string_view control) override;
   bool Store(std::string_view control, bool allowAppend) override;
+  std::string StoreProblem() const override { return storeProblem_; }
   int LocalChecks(std::string_view control, const ExitIdentity& identity, std::string& messages,
                   std::string& fatalList) override;
   std::uint8_t FieldEdits(std::string_view control, int count, std::string& messages,
@@ -94,6 +95,7 @@ class InstitutionalFieldExit : public claims::field_exit::FieldExitKind {
   claims::field_exit::FieldExitProcessor processor_;
   // The binding of the last store, for the edit run that follows it.
   framework::LinkedBinding stored_;
+  std::string storeProblem_;  // why the last store refused its text
 };
 
 }  // namespace claims::institutional::field_exit

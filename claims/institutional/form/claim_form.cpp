@@ -45,6 +45,9 @@ using core::forms::GetControlTagValue;
 
 constexpr const char* kTrace = "TfrmClaimEntryUB92.";
 constexpr int kClaimCounter = 2;
+constexpr int kNonZipInsuredLength = 9;
+constexpr int kPatientZipLength = 10;  // C_PATZIP
+constexpr int kMessageLineGap = 8;  // pixels between the message line and the first button
 
 std::string Trim(std::string s) {
   const auto b = s.find_first_not_of(' ');
@@ -82,6 +85,12 @@ constexpr std::array<LineColumn, 12> kLineColumns = {{{"Revcd", "L_REVCD"},
 
 const char* kClearPayerButtons[] = {"BtnClearPrimaryPayer", "BtnClearSecondaryPayer", "BtnClearTertiaryPayer"};
 const char* kCobPages[] = {pages::kPrimaryCob.data(), pages::kSecondaryCob.data(), pages::kLineCob.data()};
+
+bool IsHiddenField(std::string_view name) {
+  for (std::string_view stem : {"PayerLOB", "ProvRec", "ProvNPI"})
+    if (name.size() == stem.size() + 1 && name.substr(0, stem.size()) == stem) return true;
+  return name.size() > 2 && name.substr(name.size() - 2) == "VS";
+}
 
 // The group of a row control: the service lines (200-207), or none.
 int LineRowOf(const ControlSpec& c) {
@@ -336,7 +345,22 @@ void InstitutionalClaimForm::FormCreate() {
     view_.setVisible("lblHHTrigger", false);
     view_.setVisible("AnsiHHTrig", false);
   }
-  if (core_.settings.EnableUB92NonZipPostalCodes) view_.setValue("lblPatZip", "Zip/Post Cd.");
+  if (core_.settings.EnableUB92NonZipPostalCodes) {
+    // Postal codes of other countries: no ZIP mask, the insured's up to 9 characters.
+    view_.setValue("lblPatZip", "Zip/Post Cd.");
+    view_.setEditMask("PatZip", "", kPatientZipLength);
+    for (int n = 1; n <= document::kPayerSlots; ++n) {
+      const std::string k = std::to_string(n);
+      view_.setValue("lblExtInsCity" + k, "City/St/Cd.");
+      view_.setEditMask("ExtInsZip" + k, "", kNonZipInsuredLength);
+    }
+  }
+  // The fields the form keeps to itself: the payers' LOB, provider record
+  // and NPI, and the ICD version indicators.
+  for (const ControlSpec& c : controls().controls())
+    if (IsHiddenField(c.name)) view_.setVisible(c.name, false);
+  view_.setValue("lblCPTNotice", st.CopyrightAMA_CPT);
+  view_.setValue("lblUB04Notice", st.CopyrightAHA_UB04);
   for (const ControlSpec& c : controls().controls()) {
     if (c.cls == ControlClass::Memo && core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty))
       view_.setVisible(c.name, false);
@@ -778,12 +802,13 @@ void InstitutionalClaimForm::FormActivate() {
   if (firstActivationPending_) {
     edits::ClearEditValidationList(errorList_);
     presenter_.UpdateButtons();
+    stretchMessageLine();
     for (int s = 0; s < document::kPayerSlots; ++s) {
       const std::string n = std::to_string(s + 1);
-      doc_.copy.payers[static_cast<std::size_t>(s)].payerId = view_.value("PayerID" + n);
-      doc_.copy.payers[static_cast<std::size_t>(s)].payerLob = view_.value("PayerLOB" + n);
+      doc_.copy.payers[static_cast<std::size_t>(s)].payerId = Trim(view_.value("PayerID" + n));
+      doc_.copy.payers[static_cast<std::size_t>(s)].payerLob = Trim(view_.value("PayerLOB" + n));
     }
-    rememberedPcn_ = view_.value("PCN");
+    ctx_.pcn = {Trim(view_.value("PCN")), false};
     ctx_.payerSlots = {};
     // A new edit: no ICD lookup or check yet, no chooser use counted.
     if (const auto l = lookups::LookupHandlersOf(ctx_)) {
@@ -807,6 +832,14 @@ void InstitutionalClaimForm::FormActivate() {
     }
   }
   trace("FormActivate: Exit");
+}
+
+void InstitutionalClaimForm::stretchMessageLine() {
+  if (!window.box || !window.place) return;
+  const std::string_view end = view_.visible("BtnCancelRun") ? "BtnCancelRun" : "BtnErrorList";
+  ControlBox label = window.box("lblErrorMessage");
+  label.width = std::max(0, window.box(end).left - kMessageLineGap - label.left);
+  window.place("lblErrorMessage", label);
 }
 
 bool InstitutionalClaimForm::FormCloseQuery() {
@@ -862,6 +895,8 @@ bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
   const std::string active = view_.activeControl();
   const ControlSpec* spec = controls().find(active);
   const bool memo = spec && spec->cls == ControlClass::Memo;
+  // Only the Tab that Escape posts carries its move past a list box.
+  if (key.key != framework::vkTab) escapeFromMemo_ = false;
   switch (key.key) {
     case framework::vkUp:
     case framework::vkDown:
@@ -884,7 +919,10 @@ bool InstitutionalClaimForm::FormKeyDown(FormKey key) {
     case framework::vkEscape:
       presenter_.StopPopupFlash();
       presenter_.StopErrorFlash();
-      if (memo) view_.postKey({framework::vkTab, framework::ssNone});
+      if (memo) {
+        view_.postKey({framework::vkTab, framework::ssNone});
+        escapeFromMemo_ = true;
+      }
       return true;
     default:
       return false;
@@ -1067,15 +1105,7 @@ void InstitutionalClaimForm::FillClaimFromPatient(const reference::parties::TPat
   for (const auto& [control, text] : texts) setAndStore(control, Trim(*text));
   setAndStore("PatPhone", core::forms::FormatPhoneNumber(core::forms::ExtractDigits(patient.Phone)));
   setAndStore("PatDOB", patient.BirthDate > 0 ? dbaccess::DateToDisplay(patient.BirthDate) : "");
-  {
-    int cbsa = 0;
-    try {
-      cbsa = Trim(patient.CbsaCode).empty() ? 0 : std::stoi(Trim(patient.CbsaCode));
-    } catch (const std::exception&) {
-      cbsa = 0;
-    }
-    ctx_.patientCbsa = cbsa;
-  }
+  ctx_.patientCbsa = header::PatientCbsaCode(patient.CbsaCode);
 
   for (int i = 0; i < document::kPayerSlots; ++i) {
     const reference::parties::TPatientPayerInfo& ins = patient.Payers[static_cast<std::size_t>(i)];
@@ -1138,6 +1168,10 @@ void InstitutionalClaimForm::FillClaimFromPatient(const reference::parties::TPat
     }
     ctx_.payerSelection.Found = false;
     ctx_.payerSlots[static_cast<std::size_t>(i)].payerIdChanged = false;
+    // The retrieval above is the slot's last: a later change is told from it.
+    document::PayerSlot& known = doc_.copy.payers[static_cast<std::size_t>(i)];
+    known.payerId = Trim(view_.value("PayerID" + n));
+    known.payerLob = Trim(view_.value("PayerLOB" + n));
 
     bool providerFilled = false;
     if (i == 0 && patient.ProviderUB92Seq != 0 && ctx_.hooks.retrieveProvider) {
@@ -1200,20 +1234,13 @@ void InstitutionalClaimForm::FillClaimFromPhysician(const reference::parties::TU
   const document::PhysicianIds ids{Trim(physician.NPI),    Trim(physician.UPIN),   Trim(physician.IDType),
                                    Trim(physician.TaxID),  Trim(physician.TaxType), Trim(physician.Taxonomy)};
   const std::vector<document::RefIdValue> rows = document::PhysicianIdRows(ids, role);
-  const document::RefIdRole* info = document::FindRefIdRole(role);
-  const int limit = info && info->level == document::RoleLevel::Line ? document::kLineRefIdRows
-                                                                      : document::kClaimRefIdRows;
-  // The role's rows are written anew from row 1; rows past the new ones are emptied.
-  for (int r = 0; r < limit; ++r) {
+  // The role's rows of its owner go, and the physician's IDs are written
+  // anew from row 1.
+  doc_.DeleteRefIdRows(role, doc_.copy.currentLine);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::string row = "(" + std::to_string(r + 1) + ")," + role;
-    const bool present = r < static_cast<int>(rows.size());
-    const std::string id = present ? rows[static_cast<std::size_t>(r)].id : std::string();
-    const std::string qual = present ? rows[static_cast<std::size_t>(r)].qualifier : std::string();
-    doc_.ParseLinkedField(stem + "ID", "ID_ID" + row);
-    const bool exists = doc_.PositionChildRow(false);
-    if (!present && !exists) continue;
-    doc_.StoreControlToRow(stem + "ID", "ID_ID" + row, id, present);
-    doc_.StoreControlToRow(stem + "IDType", "ID_IDTP" + row, qual, present);
+    doc_.StoreControlToRow(stem + "ID", "ID_ID" + row, rows[r].id, true);
+    doc_.StoreControlToRow(stem + "IDType", "ID_IDTP" + row, rows[r].qualifier, true);
   }
   if (!rows.empty()) {
     view_.setValue(stem + "ID", rows.front().id);
@@ -1378,6 +1405,12 @@ void InstitutionalClaimForm::LookupEntryChosen(std::string_view control, std::st
 }
 
 void InstitutionalClaimForm::ControlEnter(std::string_view control) {
+  if (escapeFromMemo_) {
+    // Escape left a memo: a list box it lands on is passed once more.
+    escapeFromMemo_ = false;
+    const ControlSpec* c = controls().find(control);
+    if (c && c->cls == ControlClass::ComboBox) view_.postKey({framework::vkTab, framework::ssNone});
+  }
   ctx_.handlers.Run(control, framework::ControlEvent::Enter);
 }
 

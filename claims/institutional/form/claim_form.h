@@ -151,6 +151,8 @@ class InstitutionalClaimForm {
   bool focusable(const framework::ControlSpec& c) const;
   std::string pageOf(std::string_view control) const;
   std::vector<std::string> visiblePages(std::string_view pageControl) const;
+  // The message line ends short of Cancel Run when that shows, else of the error list button.
+  void stretchMessageLine();
   void showLines(int top);
   void showLineNumbers();
   void trace(std::string_view line) const;
@@ -167,12 +169,12 @@ class InstitutionalClaimForm {
   std::vector<framework::ViewBinding> headerBindings_;
   common::TSystemLOBInfoList lobs_;
   int baseLineLimit_ = document::kMinLineLimit;
-  std::string rememberedPcn_;
 
   framework::ClaimSession* session_ = nullptr;
   bool neverActivated_ = true;
   bool firstActivationPending_ = true;
   bool activating_ = false;
+  bool escapeFromMemo_ = false;  // the Tab Escape posted in a memo is on its way
   bool closeAccepted_ = false;
   bool editing_ = false;
   bool controlsReadOnly_ = false;

@@ -196,7 +196,7 @@ void AddPatientPage(ControlTable& t) {
   p.field("PatCity", "City", "C_PATCITY");
   p.field("PatState", "State", "C_PATSTATE");
   p.newRow();
-  p.field("PatZip", "Zip", "C_PATZIP");
+  p.field("PatZip", "Zip", "C_PATZIP").mask = std::string(kZipMask);
   p.field("PatCountry", "Country", "C_PATCNTRY");
   ControlSpec& phone = p.field("PatPhone", "Phone", "C_PATPHONE", ControlClass::PhoneEdit);
   phone.mask = "(999) 999-9999";
@@ -273,9 +273,10 @@ void AddLinePages(ControlTable& t) {
                    Cell("NonCovChgs#", page, "L_NCOVCHGS(#)", ControlClass::NumEdit, Tag(200, lkNone), 12, 1)};
   t.addRows(lines);
   PageLayout totals(t, page, 9);
-  totals.field("TotalUnitsDays", "Total Units", "C_TOTUNITS", ControlClass::NumEdit);
-  totals.field("TotalTotChgs", "Total Charges", "C_TOTCHGS", ControlClass::NumEdit);
-  totals.field("TotalNonCovChgs", "Non-Covered", "C_TOTNCOV", ControlClass::NumEdit);
+  // The totals are worked out to their fields' decimals.
+  totals.field("TotalUnitsDays", "Total Units", "C_TOTUNITS", ControlClass::NumEdit).decimals = 1;
+  totals.field("TotalTotChgs", "Total Charges", "C_TOTCHGS", ControlClass::NumEdit).decimals = 2;
+  totals.field("TotalNonCovChgs", "Non-Covered", "C_TOTNCOV", ControlClass::NumEdit).decimals = 2;
   totals.newRow();
   totals.button("BtnLinesUp", "Up");
   totals.button("BtnLinesDown", "Down");
@@ -403,8 +404,8 @@ void AddExtPayerPages(ControlTable& t) {
     const std::string row = "(" + k + ")";
     const int g = 23 + n;
     auto e = [&](const std::string& stem, const char* caption, const char* field,
-                 ControlClass cls = ControlClass::Edit, Flags f = {}) {
-      p.linked(stem + k, caption, std::string(field) + row, cls, Tag(g, lkNone, f));
+                 ControlClass cls = ControlClass::Edit, Flags f = {}) -> ControlSpec& {
+      return p.linked(stem + k, caption, std::string(field) + row, cls, Tag(g, lkNone, f));
     };
     e("ExtPayerAddr1", "Payer Address", "CP_PADDR1");
     e("ExtPayerAddr2", "Address 2", "CP_PADDR2");
@@ -426,7 +427,7 @@ void AddExtPayerPages(ControlTable& t) {
     e("ExtInsCity", "City", "CP_ICITY");
     e("ExtInsState", "State", "CP_ISTATE");
     p.newRow();
-    e("ExtInsZip", "Zip", "CP_IZIP");
+    e("ExtInsZip", "Zip", "CP_IZIP").mask = std::string(kZipMask);
     e("ExtInsCountry", "Country", "CP_ICNTRY");
     e("ExtTreatAuth2", "Treat. Auth. 2", "CP_TRAUTH2");
     e("ExtTreatAuth2Type", "Type", "CP_TRAUTP2");
@@ -631,14 +632,15 @@ void AddButtonPanel(ControlTable& t) {
     (void)visible;
     return &b;
   };
+  t.add({.name = "lblPaper", .cls = ControlClass::Label, .parent = panel, .place = {0, column++}, .caption = "PAPER"});
+  // The message line reaches to the first button (the form stretches it).
   t.add({.name = "lblErrorMessage", .cls = ControlClass::Label, .parent = panel, .place = {0, column++, 1, 3}});
   column += 2;
-  t.add({.name = "lblPaper", .cls = ControlClass::Label, .parent = panel, .place = {0, column++}, .caption = "PAPER"});
+  button("BtnCancelRun", "Cancel &Run");
   button("BtnErrorList", "&Errors");
   button("BtnSaveWithErrors", "Save With &Errors");
   button("BtnShowPaymentHistory", "Show &Payment History");
   button("BtnRecalculate", "Rec&alculate");
-  button("BtnCancelRun", "Cancel &Run");
   button("BtnSave", "&Save");
   button("BtnClose", "&Close");
 }

@@ -14,6 +14,10 @@ namespace claims::institutional::form {
 inline constexpr std::string_view kFormName = "TfrmClaimEntryUB92";
 inline constexpr std::string_view kFormCaption = "Institutional Claim Form";
 inline constexpr std::string_view kReadOnlyMessage = "Claim cannot be modified.";
+// The name the lookup lists know the form by.
+inline constexpr std::string_view kLookupFormName = "frmClaimEntryUB92";
+// The ZIP controls' mask while the site keeps to US ZIP codes.
+inline constexpr std::string_view kZipMask = "99999-9999;0;_";
 
 // The page controls and pages.
 namespace pages {

@@ -104,6 +104,13 @@ struct InstitutionalFormContext : framework::ClaimFormContext {
   std::function<bool()> editing;
   std::function<bool(std::string* problem)> storeHeaderControls;
   int patientCbsa = 0;  // the patient's CBSA code as a number (0: none)
+  // The PCN of the last patient retrieval or lookup, and whether the PCN was
+  // typed away from it since: one memory for the PCN exit, the patient
+  // lookup and the form's start of an edit.
+  struct PcnMemory {
+    std::string lastRetrieved;
+    bool changed = false;
+  } pcn;
   // The COB row limits: payer adjustments, payer amounts, line adjudications,
   // their adjustments (each at least 3).
   struct CobLimits {

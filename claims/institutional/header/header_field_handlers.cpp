@@ -57,19 +57,19 @@ int LobLineLimit(std::string_view lob) {
 void HeaderFieldHandlers::PCNEnter(std::string_view) { a_.context.patientSelection.Found = false; }
 
 void HeaderFieldHandlers::PCNChange(std::string_view sender) {
-  if (a_.userChange()) pcnChanged_ = a_.trimmed(sender) != lastPcn_;
+  form::InstitutionalFormContext::PcnMemory& pcn = a_.context.pcn;
+  if (a_.userChange()) pcn.changed = a_.trimmed(sender) != pcn.lastRetrieved;
   a_.commonChange(sender);
 }
 
 void HeaderFieldHandlers::PCNExit(std::string_view sender) {
   reference::parties::TPatientSelection& patient = a_.context.patientSelection;
   const std::string pcn = a_.trimmed(sender);
-  if (!patient.Found && pcnChanged_ && !pcn.empty() &&
-      reference::parties::RetrievePatient(true, pcn, patient)) {
+  form::InstitutionalFormContext::PcnMemory& memory = a_.context.pcn;
+  if (!patient.Found && memory.changed && !pcn.empty() && reference::parties::RetrievePatient(true, pcn, patient)) {
     if (a_.seams.fillClaimFromPatient) a_.seams.fillClaimFromPatient(patient);
     a_.context.patientCbsa = PatientCbsaCode(patient.CbsaCode);
-    pcnChanged_ = false;
-    lastPcn_ = patient.PCN;
+    memory = {Trimmed(patient.PCN), false};
   }
   a_.fieldExit(sender);
   if (a_.focusLeft(sender) && a_.settings().GetUB92ClaimLobFromPatientPrimary && a_.trimmed("LOB").empty() &&
@@ -78,8 +78,7 @@ void HeaderFieldHandlers::PCNExit(std::string_view sender) {
 }
 
 void HeaderFieldHandlers::RememberShownValues() {
-  lastPcn_ = a_.trimmed("PCN");
-  pcnChanged_ = false;
+  a_.context.pcn = {a_.trimmed("PCN"), false};
   patientInfoChanged_ = false;
   rememberedTrigger_ = a_.trimmed("AnsiHHTrig");
 }

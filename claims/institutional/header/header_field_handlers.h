@@ -55,10 +55,7 @@ class HeaderFieldHandlers {
   // What the form's start of an edit remembers: the PCN and the trigger
   // now shown.
   void RememberShownValues();
-  // The PCN of the last retrieval (also the patient lookup's).
-  void SetLastRetrievedPcn(std::string pcn) { lastPcn_ = std::move(pcn); }
-
-  bool pcnChanged() const { return pcnChanged_; }
+  bool pcnChanged() const { return a_.context.pcn.changed; }
   int lineLimit() const { return lineLimit_; }
   // The limit, or more while lines beyond it hold data.
   int lineCountInUse() const { return lineCountInUse_; }
@@ -67,8 +64,6 @@ class HeaderFieldHandlers {
 
  private:
   HeaderAccess& a_;
-  bool pcnChanged_ = false;
-  std::string lastPcn_;
   bool patientInfoChanged_ = false;
   std::string rememberedTrigger_;
   int lineLimit_ = kMaxLineLimit;

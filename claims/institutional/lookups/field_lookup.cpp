@@ -328,8 +328,7 @@ void FieldLookup::patientLookup(const std::string& control, int kind) {
   } else {
     host_.view().setFocus("FedTax");
   }
-  host_.state.pcnChanged = false;
-  host_.state.lastRetrievedPcn = host_.context.patientSelection.PCN;
+  host_.context.pcn = {Trim(host_.context.patientSelection.PCN), false};
 }
 
 void FieldLookup::payerLookup(int row, int kind) {

@@ -26,8 +26,6 @@ namespace claims::institutional::lookups {
 
 // The state the lookups own and the neighbouring handlers read.
 struct LookupState {
-  bool pcnChanged = false;
-  std::string lastRetrievedPcn;
   codes::TRevCodeSelection revCodeSelection;
   std::string lastPhysicianId, lastFacilityId;
   int lastIcdVersion = 0;  // 0 none, 1 ICD-9, 2 ICD-10; 0 again when the form is activated

@@ -856,7 +856,7 @@ void InstitutionalClaimSave::Gather() {
   in.errorText = errorText_;
   in.userId = doc_.core().SessionUserID;
   in.today = hooks.today ? hooks.today() : platform::delphi::Date();
-  in.totalUnits = cs::ControlNumber(Value("TotalUnits"));
+  in.totalUnits = cs::ControlNumber(Value("TotalUnitsDays"));
   in.totalCharges = cs::ControlNumber(Value("TotalTotChgs"));
   in.totalNonCovered = cs::ControlNumber(Value("TotalNonCovChgs"));
   in.payerSlot = payer_.slot;

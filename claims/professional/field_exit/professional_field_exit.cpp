@@ -178,22 +178,22 @@ bool ProfessionalFieldExit::StoreHeaderField(const framework::ControlSpec& spec)
     framework::StoreTextToField(header->DataHandle(), spec.fieldName,
                                 spec.cls == framework::ControlClass::PhoneEdit ? core::forms::ExtractDigits(text) : text);
   } catch (const std::exception& e) {
-    refusal_ = e.what();  // the field keeps its value
+    storeProblem_ = e.what();  // the field keeps its value
     return false;
   }
   return true;
 }
 
 bool ProfessionalFieldExit::Store(std::string_view control, bool allowAppend) {
+  storeProblem_.clear();
   const framework::ControlSpec* spec = table_.find(control);
   if (!spec) return false;
-  refusal_.clear();
   const std::string binding = framework::BindingText(*spec);
   if (binding.empty()) return StoreHeaderField(*spec);
   document::ProfessionalDocument& doc = form_.document;
   const bool stored = doc.StoreControlToRow(control, binding,
                                             framework::StoredControlText(*spec, form_.view.value(control)), allowAppend,
-                                            &refusal_);
+                                            &storeProblem_);
   stored_ = doc.binding;
   return stored;
 }

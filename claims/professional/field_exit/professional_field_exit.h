@@ -91,7 +91,7 @@ class ProfessionalFieldExit : public claims::field_exit::FieldExitKind {
   bool ModifyTransmittedGranted() const override { return form_.modifyTransmittedGranted; }
   ExitIdentity Identify(std::string_view control) override;
   bool Store(std::string_view control, bool allowAppend) override;
-  std::string StoreRefusal() const override { return refusal_; }
+  std::string StoreProblem() const override { return storeProblem_; }
   int LocalChecks(std::string_view control, const ExitIdentity& identity, std::string& messages,
                   std::string& fatalList) override;
   std::uint8_t FieldEdits(std::string_view control, int count, std::string& messages,
@@ -117,7 +117,7 @@ class ProfessionalFieldExit : public claims::field_exit::FieldExitKind {
   framework::ControlPositions positions_;
   claims::field_exit::FieldExitProcessor processor_;
   framework::LinkedBinding stored_;
-  std::string refusal_;
+  std::string storeProblem_;  // why the last store refused its text
   ProfessionalRows rows_;
 };
 

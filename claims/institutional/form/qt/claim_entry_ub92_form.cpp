@@ -34,6 +34,9 @@
 #include "dbaccess/cb_table.h"
 #include "core/forms/control_tag.h"
 #include "core/gui/form_controls.h"
+#include "core/gui/lookup_menus.h"
+#include "core/forms/lookup_tables.h"
+#include "core/maintenance/client_sync.h"
 #include "core/gui/small_windows.h"
 #include "edits/edit_runs.h"
 #include "edits/validation_list.h"
@@ -84,8 +87,10 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   setObjectName(QString::fromUtf8(kFormName.data(), static_cast<int>(kFormName.size())));
   setWindowTitle(QString::fromUtf8(kFormCaption.data(), static_cast<int>(kFormCaption.size())));
   const framework::ControlTable& table = InstitutionalClaimControls();
-  view_ = std::make_unique<ClaimFormView>(
-      *this, framework::qt::BuildFormWidgets(*this, table, {framework::InstitutionalPrefixes(), "BCCLAIM", nullptr}));
+  // The typed edits take their fields' widths and decimals from the structures.
+  const framework::qt::FormBinding binding{framework::InstitutionalPrefixes(), "BCCLAIM",
+                                           framework::qt::DatabaseStructures(core::kMainDataBaseName)};
+  view_ = std::make_unique<ClaimFormView>(*this, framework::qt::BuildFormWidgets(*this, table, binding));
   // The pop-up memos float over their page.
   for (const ControlSpec& c : table.controls()) {
     if (c.cls != ControlClass::Memo || !core::forms::ControlTagHas(c.tag, core::forms::tsHideWhenEditEmpty)) continue;
@@ -108,10 +113,15 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   logic_->window.cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
   logic_->window.cellHeight = metrics.height();
   logic_->window.place = [this](std::string_view control, ControlBox b) {
-    if (QWidget* w = view_->widget(control)) {
-      w->setGeometry(b.left, b.top, b.width, b.height);
-      w->raise();
+    QWidget* w = view_->widget(control);
+    if (!w) return;
+    // A control its panel lays out keeps its place and takes the width.
+    if (QLayout* layout = w->parentWidget() ? w->parentWidget()->layout() : nullptr; layout && layout->indexOf(w) >= 0) {
+      w->setFixedWidth(b.width);
+      return;
     }
+    w->setGeometry(b.left, b.top, b.width, b.height);
+    w->raise();
   };
   logic_->window.close = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   logic_->window.processPendingMessages = [] { QApplication::processEvents(); };
@@ -126,6 +136,7 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   logic_->window.showPaymentHistory = [this](payments::TClaimPaymentHistoryInfo& info) {
     payments::ShowClaimPaymentHistory(core::recordsets::ProgramContext(), info, this);
   };
+  attachLookupLists();
   bindControls();
   bindPages();
   core::gui::ApplyFieldHints(this);
@@ -141,6 +152,25 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
 TfrmClaimEntryUB92::~TfrmClaimEntryUB92() {
   // The focus tracking goes before the widgets it watches.
   focus_.reset();
+}
+
+void TfrmClaimEntryUB92::attachLookupLists() {
+  try {
+    core::gui::AttachLookupLists(
+        this, std::string(kLookupFormName), core::kMainDataBaseName,
+        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core::core())),
+        [](QWidget* control, QMenu* menu, const QPoint& at) {
+          // Only on an edit the user can reach, which takes the focus first.
+          if (!control->isVisible() || !control->isEnabled()) return;
+          control->setFocus();
+          if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
+        },
+        [this](QWidget* control, const std::string& caption) {
+          logic_->LookupEntryChosen(control->objectName().toStdString(), caption);
+        });
+  } catch (const std::exception&) {
+    // No lookup table: the edits keep their edit menus only.
+  }
 }
 
 void TfrmClaimEntryUB92::bindControls() {

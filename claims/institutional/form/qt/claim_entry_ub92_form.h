@@ -53,6 +53,8 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The lookup lists of the site and the shared lookup values, on the edits they name.
+  void attachLookupLists();
   void bindControls();
   void bindPages();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,64 @@ TEST_F(ClaimForm, ReadBufferingFollowsTheSiteSettingAndAnExclusiveRun) {
     EXPECT_EQ(d4optimize(headerTable.DataHandle(), k.buffered), k.buffered);
     for (dbaccess::TCBTable* t : form->document().tables.All())
       EXPECT_EQ(d4optimize(t->DataHandle(), k.buffered), k.buffered);
+  }
+}
+
+// What the form's creation takes from the site: the postal code masks and
+// captions, and the code-set owners' notices.
+TEST_F(ClaimForm, CreationSetsThePostalCodeFieldsAndTheNotices) {
+  c->settings.CopyrightAMA_CPT = "CPT copyright American Medical Association.";
+  c->settings.CopyrightAHA_UB04 = "UB-04 data copyright American Hospital Association.";
+  struct Case {
+    bool nonZip;
+    const char *patientCaption, *insuredCaption, *mask;
+    int patientLength, insuredLength;
+  };
+  const Case cases[] = {{false, "Zip", "City", "", 0, 0}, {true, "Zip/Post Cd.", "City/St/Cd.", "", 10, 9}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.nonZip);
+    c->settings.EnableUB92NonZipPostalCodes = k.nonZip;
+    makeForm();
+    EXPECT_EQ(view->value("lblPatZip"), k.patientCaption);
+    EXPECT_EQ(view->maxLength("PatZip"), k.patientLength);
+    for (const char* n : {"1", "2", "3"}) {
+      EXPECT_EQ(view->value(std::string("lblExtInsCity") + n), k.insuredCaption);
+      EXPECT_EQ(view->editMask(std::string("ExtInsZip") + n), k.mask);
+      EXPECT_EQ(view->maxLength(std::string("ExtInsZip") + n), k.insuredLength);
+    }
+    EXPECT_EQ(view->value("lblCPTNotice"), "CPT copyright American Medical Association.");
+    EXPECT_EQ(view->value("lblUB04Notice"), "UB-04 data copyright American Hospital Association.");
+  }
+  // Without the setting the ZIP controls keep the US ZIP mask they are built with.
+  EXPECT_EQ(InstitutionalClaimControls().find("PatZip")->mask, kZipMask);
+  EXPECT_EQ(InstitutionalClaimControls().find("ExtInsZip2")->mask, kZipMask);
+}
+
+TEST_F(ClaimForm, TheFieldsTheFormKeepsToItselfAreHidden) {
+  makeForm();
+  for (const char* hidden : {"PayerLOB1", "ProvRec2", "ProvNPI3", "PDiagVS", "ODiagVS", "OProcVS"})
+    EXPECT_FALSE(view->visible(hidden)) << hidden;
+  for (const char* shown : {"PayerID1", "Provider2", "PDiag", "OProc1"}) EXPECT_TRUE(view->visible(shown)) << shown;
+}
+
+TEST_F(ClaimForm, TheFirstActivationStretchesTheMessageLineToTheFirstButton) {
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run);
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    makeForm();
+    std::map<std::string, ControlBox> placed;
+    form->window.place = [&](std::string_view control, ControlBox b) { placed[std::string(control)] = b; };
+    ASSERT_TRUE(newClaim());
+    view->setVisible("BtnCancelRun", run);
+    form->FormActivate();
+    const ControlBox label = form->window.box("lblErrorMessage");
+    const ControlBox button = form->window.box(run ? "BtnCancelRun" : "BtnErrorList");
+    ASSERT_EQ(placed.count("lblErrorMessage"), 1u);
+    const ControlBox& stretched = placed["lblErrorMessage"];
+    EXPECT_EQ(stretched.left, label.left);
+    EXPECT_EQ(stretched.top, label.top);
+    EXPECT_EQ(stretched.left + stretched.width, button.left - 8);
   }
 }
 

@@ -103,6 +103,38 @@ TEST_F(Fills, PatientFillsHeaderAndPayersAppendingTheMissingPayerRow) {
   EXPECT_EQ(stored("BCCLAIM", headerTable.RecNo(), "C_LOB"), "MCA");
 }
 
+TEST_F(Fills, ThePatientsCbsaCodeIsANumberOnlyWhenItIsAllDigits) {
+  ASSERT_TRUE(newClaim());
+  const std::pair<const char*, int> cases[] = {{"12345", 12345}, {" 321 ", 321}, {"12A45", 0}, {"", 0}, {"A1", 0}};
+  for (const auto& [text, number] : cases) {
+    SCOPED_TRACE(text);
+    TPatientSelection p = patient();
+    p.CbsaCode = text;
+    form->context().patientCbsa = -1;
+    form->FillClaimFromPatient(p);
+    EXPECT_EQ(form->context().patientCbsa, number);
+  }
+}
+
+// The fill's payer retrievals are the slots' last: typing the ID the claim
+// was opened with is a change again.
+TEST_F(Fills, APatientFillIsThePayerSlotsLastRetrieval) {
+  addClaim(41, {{"C_LOB", "MCA"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", "41"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "OPENED"}});
+  ASSERT_TRUE(openClaim(41));
+  form->FormActivate();
+  form->FillClaimFromPatient(patient());
+  ASSERT_EQ(view->value("PayerID1"), "04412");
+  EXPECT_EQ(form->document().copy.payers[0].payerId, "04412");
+  EXPECT_EQ(form->document().copy.payers[0].payerLob, "MCA");
+  view->setValue("PayerID1", "OPENED");
+  form->ControlChange("PayerID1");
+  EXPECT_TRUE(form->context().payerSlots[0].payerIdChanged);
+  view->setValue("PayerID1", "04412");
+  form->ControlChange("PayerID1");
+  EXPECT_FALSE(form->context().payerSlots[0].payerIdChanged);
+}
+
 TEST_F(Fills, ThePatientsProviderServesSlotOneOnlyWhenItsLobAndPayerAgree) {
   struct Case {
     const char* name;
@@ -154,22 +186,29 @@ TEST_F(Fills, PhysicianFillWritesTheRolesReferenceIdsAnewFromRowOne) {
     for (auto& t : form->document().tables.All()) t->Flush();
     std::vector<std::pair<std::string, std::string>> out;
     for (long r = 1; r <= rows("BCRECID"); ++r)
-      if (stored("BCRECID", r, "ID_TYPE") == "ATTC")
-        out.push_back({stored("BCRECID", r, "ID_ID"), stored("BCRECID", r, "ID_IDTP")});
+      if (stored("BCRECID", r, "ID_TYPE") == "ATTC" && !deletedElsewhere("BCRECID", r))
+        out.push_back({stored("BCRECID", r, "ID_SEQC") + ":" + stored("BCRECID", r, "ID_ID"),
+                       stored("BCRECID", r, "ID_IDTP")});
     return out;
   };
   using Rows = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(ids(), (Rows{{"1831174978", "XX"}, {"A12345", "1G"}, {"741234567", "24"}, {"207R00000X", "PXC"}}));
+  EXPECT_EQ(ids(),
+            (Rows{{"1:1831174978", "XX"}, {"2:A12345", "1G"}, {"3:741234567", "24"}, {"4:207R00000X", "PXC"}}));
   headerTable.Flush();
   EXPECT_EQ(stored("BCCLAIM", headerTable.RecNo(), "C_ATTENDLN"), "MARTINEZ");
 
-  // A physician with fewer IDs leaves no row of the first one behind.
+  // The role's rows are deleted and written anew: a physician with fewer
+  // IDs leaves no row of the first one behind, not even an empty one.
   TUPINSelection other;
   other.LastName = "CHEN";
   other.UPIN = "B67890";
   other.IDType = "1G";
   form->FillClaimFromPhysician(other, "AttPhysLastOrgName");
-  EXPECT_EQ(ids(), (Rows{{"B67890", "1G"}, {"", ""}, {"", ""}, {"", ""}}));
+  EXPECT_EQ(ids(), (Rows{{"1:B67890", "1G"}}));
+  const auto& kept = form->document().copy.claimRefIds[0];
+  EXPECT_EQ(kept[0].id, "B67890");
+  EXPECT_EQ(kept[1].recNo, 0);
+  EXPECT_EQ(kept[1].id, "");
   EXPECT_TRUE(form->editing());
 }
 

@@ -27,6 +27,14 @@ class FormKeys : public FormTest {
     form->FormActivate();
   }
   int top() { return form->document().copy.lines.top(); }
+  // A fresh data folder and form for the next case.
+  void restart() {
+    if (form) form->UnInitializeForm(session, false);
+    if (headerTable.IsOpen()) headerTable.Close();
+    form.reset();
+    TearDown();
+    SetUp();
+  }
 };
 
 TEST_F(FormKeys, KeyTable) {
@@ -86,11 +94,7 @@ TEST_F(FormKeys, KeyTable) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    if (form) form->UnInitializeForm(session, false);
-    if (headerTable.IsOpen()) headerTable.Close();
-    form.reset();
-    TearDown();
-    SetUp();
+    restart();
     open(k.lines);
     view->showPage(k.page);
     form->document().copy.lines.show(*view, form->document().guards.load, k.topBefore);
@@ -104,14 +108,44 @@ TEST_F(FormKeys, KeyTable) {
   }
 }
 
+// Escape leaves a memo with a Tab; a list box that Tab lands on is passed
+// with one more, and only after that Escape.
+TEST_F(FormKeys, EscapeFromAMemoMovesPastAListBox) {
+  struct Case {
+    const char* name;
+    bool escape;
+    const char* lands;
+    int tabs;
+  };
+  const Case cases[] = {{"on a list box", true, "AttPhysIDList", 2},
+                        {"on an edit", true, "AttPhysMiddleName", 1},
+                        {"a list box entered without Escape", false, "AttPhysIDList", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    restart();
+    open(1);
+    view->showPage("tabExtPatient");
+    ASSERT_TRUE(view->setFocus("MemoComments"));
+    if (k.escape) {
+      EXPECT_TRUE(form->FormKeyDown({framework::vkEscape, framework::ssNone}));
+    }
+    // The posted Tab passes the key preview, then the focus arrives.
+    form->FormKeyDown({framework::vkTab, framework::ssNone});
+    form->ControlEnter(k.lands);
+    int tabs = 0;
+    for (const FormKey& posted : view->postedKeys()) {
+      if (posted == FormKey{framework::vkTab, framework::ssNone}) ++tabs;
+    }
+    EXPECT_EQ(tabs, k.tabs);
+    form->ControlEnter("AttPhysIDList");  // a later visit is a visit
+    EXPECT_EQ(static_cast<int>(view->postedKeys().size()), k.tabs);
+  }
+}
+
 TEST_F(FormKeys, EnterOnSaveSavesOnlyWhenTheSettingSaysSo) {
   for (bool setting : {true, false}) {
     SCOPED_TRACE(setting);
-    if (form) form->UnInitializeForm(session, false);
-    if (headerTable.IsOpen()) headerTable.Close();
-    form.reset();
-    TearDown();
-    SetUp();
+    restart();
     c->settings.EnterKeySavesClaim = setting;
     open(1);
     int saves = 0;

@@ -46,5 +46,56 @@ TEST_F(FormWiring, TheFormsLookupHookAndExitsRunTheLookupHandlers) {
   EXPECT_EQ(view->activeControl(), "CondCode11");
 }
 
+// The PCN exit, the patient lookup and the form's start of an edit keep one
+// memory of the PCN: a patient chosen in the lookup is not retrieved again
+// when the field is left later, a typed PCN is retrieved once.
+TEST_F(FormWiring, APcnChosenInTheLookupIsNotRetrievedAgain) {
+  addRow("PATIENT", {{"PT_PCN", "P100"}, {"PT_L_NAME", "STORED"}});
+  ASSERT_TRUE(newClaim());
+  form->FormActivate();
+  auto enter = [this](const std::string& control) {
+    view->setFocus(control);
+    form->ControlEnter(control);
+  };
+  auto leave = [this](const std::string& control, const std::string& next) {
+    view->setFocus(next);
+    form->ControlExit(control);
+  };
+  parties::TPatientSelection chosen;
+  chosen.Found = true;
+  chosen.PCN = "P100";
+  chosen.LastName = "CHOSEN";
+  dialogs->patient = chosen;
+
+  enter("PCN");
+  view->setValue("PCN", "P1");
+  form->ControlChange("PCN");
+  form->context().hooks.runFieldLookup("PCN");
+  ASSERT_EQ(view->value("PatLName"), "CHOSEN");
+  leave("PCN", "TOB");
+  enter("PCN");
+  leave("PCN", "TOB");
+  EXPECT_EQ(view->value("PatLName"), "CHOSEN");
+
+  // Typed back to the chosen PCN: no change, no retrieval; typed anew: one.
+  enter("PCN");
+  view->setValue("PCN", "P10");
+  form->ControlChange("PCN");
+  view->setValue("PCN", "P100");
+  form->ControlChange("PCN");
+  leave("PCN", "TOB");
+  EXPECT_EQ(view->value("PatLName"), "CHOSEN");
+  form->context().pcn.lastRetrieved.clear();
+  enter("PCN");
+  view->setValue("PCN", "P100 ");
+  form->ControlChange("PCN");
+  leave("PCN", "TOB");
+  EXPECT_EQ(view->value("PatLName"), "STORED");
+  view->setValue("PatLName", "KEYED");
+  enter("PCN");
+  leave("PCN", "TOB");
+  EXPECT_EQ(view->value("PatLName"), "KEYED");
+}
+
 }  // namespace
 }  // namespace claims::institutional::lookups::testing

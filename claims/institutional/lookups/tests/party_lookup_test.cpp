@@ -45,20 +45,20 @@ TEST_F(PartyLookup, APatientChoiceFillsTheClaimAndMarksThePcnRetrieved) {
     set("PCN", "OLD");
     set("LOB", k.lob);
     host->settings.lobFromPatientPrimary = k.lobFromPatient;
-    host->state.pcnChanged = true;
+    context->pcn.changed = true;
     run(k.control);
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{k.call});
     EXPECT_EQ(view->activeControl(), k.focus);
-    EXPECT_FALSE(host->state.pcnChanged);
-    EXPECT_EQ(host->state.lastRetrievedPcn, "PCN77");
+    EXPECT_FALSE(context->pcn.changed);
+    EXPECT_EQ(context->pcn.lastRetrieved, "PCN77");
   }
   EXPECT_EQ(fills, 4);
   EXPECT_EQ(editModes, 4);
 
   dialogs.patient.reset();  // cancelled: nothing changes
-  host->state.pcnChanged = true;
+  context->pcn.changed = true;
   run("PCN");
-  EXPECT_TRUE(host->state.pcnChanged);
+  EXPECT_TRUE(context->pcn.changed);
   EXPECT_EQ(fills, 4);
 }
 

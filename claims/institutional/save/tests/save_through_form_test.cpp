@@ -74,6 +74,28 @@ TEST_F(SaveThroughForm, TheChoosersUsesOfThisEditReachTheUsageStatistic) {
   EXPECT_EQ(t.FieldAsInteger("SD_COUNT1"), 2);
 }
 
+// The save writes the totals the form shows: the units are the lines' sum.
+TEST_F(SaveThroughForm, TheSavedTotalsAreTheFormsTotals) {
+  recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"C_PCN", "P88"}, {"C_TOTUNITS", "9"}});
+  addRow("BCCPAYER", {{"CP_CLAIM", std::to_string(kClaim)}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "111"},
+                      {"CP_PAYLOB", "MCR"}, {"CP_PAYNAME", "MEDICARE"}});
+  for (const char* line : {"1", "2"})
+    addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", line}, {"L_REVCD", "0250"}, {"L_UNITS", "2.5"},
+                       {"L_TOTCHGS", "10.25"}, {"L_NCOVCHGS", "1"}});
+  ASSERT_TRUE(openClaim(kClaim));
+  form->FormActivate();
+  ASSERT_EQ(view->value("TotalUnitsDays"), "5.0");
+  // Recalculate works the charges out to the cent, so the save's sum check agrees.
+  form->ButtonClick("BtnRecalculate");
+  EXPECT_EQ(view->value("TotalTotChgs"), "20.50");
+  EXPECT_EQ(view->value("TotalNonCovChgs"), "2.00");
+  form->BtnSaveClick();
+  ASSERT_TRUE(session.Saved);
+  EXPECT_EQ(Header("C_TOTUNITS"), "5.0");
+  EXPECT_EQ(Header("C_TOTCHGS"), "20.50");
+  EXPECT_EQ(Header("C_TOTNCOV"), "2.00");
+}
+
 TEST_F(SaveThroughForm, RefusedThenSavedWithErrors) {
   AddRule({"BCCLAIM", "C_TOB", 'F', "C_TOB='111'", "Bad type of bill"});
   recNo = addClaim(kClaim, {{"C_LOB", "MCR"}, {"C_TOB", "131"}, {"C_PCN", "P88"}});

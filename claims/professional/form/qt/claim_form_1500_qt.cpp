@@ -31,7 +31,6 @@
 #include "core/gui/form_controls.h"
 #include "core/forms/control_tag.h"
 #include "core/sharedtables/shared_tables.h"
-#include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
 #include "dbaccess/controls/cb_edit.h"
@@ -187,7 +186,8 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   setWindowTitle(QStringLiteral("Professional Claim Form"));
   const framework::ControlTable& table = ClaimForm1500Controls();
   framework::qt::BuiltForm built = framework::qt::BuildFormWidgets(
-      *this, table, {framework::ProfessionalPrefixes(), "BSCLAIM", InstalledStructures()});
+      *this, table,
+      {framework::ProfessionalPrefixes(), "BSCLAIM", framework::qt::DatabaseStructures(core::kMainDataBaseName)});
   view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
   panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
+#include "core/gui/lookup_menus.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -340,6 +342,40 @@ TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
   program.folders = folders;
   program.SessionUserID.clear();
   program.CodeBaseSession = 0;
+}
+
+// The site's lookup list of a field: its entries on the field's pop-up menu;
+// a chosen entry's code goes into the field, is stored, and the focus moves on.
+TEST_F(ClaimFormWindow, ALookupListEntryGoesIntoItsFieldAndTheFocusMovesOn) {
+  CreateTables({"Local Lookup Values", "Lookup Values"});
+  for (const char* entry : {"Y Yes, on file", "I Informed consent"})
+    addRow("Looklocl", {{"LK_FORM", "frmClaimEntryUB92"}, {"LK_FIELD", "CP_RELINFO(1)"}, {"LK_DATA", entry}});
+  form = std::make_unique<TfrmClaimEntryUB92>(*c, ui);  // the lists are read when the form is made
+  form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
+  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}});
+  const long payer = addRow("BCCPAYER", {{"CP_CLAIM", "77"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}});
+  openDocument(kClaim);
+  session.ExistingClaim = true;
+  session.ClaimNumber = kClaim;
+  session.Gate.Open(false, false);
+  ASSERT_TRUE(form->InitializeForm(session));
+  show();
+  QWidget* relInfo = form->view().widget("RelInfo1");
+  QMenu* menu = core::gui::PopupMenuOf(relInfo);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions().at(1)->text().toStdString(), "I Informed consent");
+  EXPECT_EQ(core::gui::PopupMenuOf(form->view().widget("RelInfo2")), core::gui::EditPopupMenu());  // row 2 has none
+
+  form->view().showPage("tabPayer");
+  ASSERT_TRUE(form->view().setFocus("RelInfo1"));
+  QApplication::processEvents();
+  menu->actions().at(1)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(form->view().value("RelInfo1"), "I");
+  EXPECT_NE(focused(), "RelInfo1");
+  form->logic().document().tables.payers.Flush();
+  EXPECT_EQ(stored("BCCPAYER", payer, "CP_RELINFO"), "I");
 }
 
 }  // namespace
