@@ -207,3 +207,44 @@ TEST(MemoRewrite, ARecordReadBeforeAnotherHandlesRewriteNeverReachesTheFreedBloc
     }
   }
 }
+
+TEST(MemoCompress, AReaderKeepingCopiesSeesTheMemosAnotherProcessMoved) {
+  constexpr long kRows = 30;
+  TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  {
+    Context c4;
+    DATA4 d = d4create(c4, path.c_str(), kFields, kTags);
+    ASSERT_NE(d, 0u);
+    for (long rec = 1; rec <= kRows; ++rec) {
+      ASSERT_EQ(d4appendStart(d, 0), 0);
+      ASSERT_EQ(d4blank(d), 0);
+      ASSERT_EQ(f4assign(d4field(d, "NAME"), nameOf(rec).c_str()), 0);
+      ASSERT_EQ(f4memoAssign(d4field(d, "NOTE"), noteOf(rec, 0).c_str()), 0);
+      ASSERT_EQ(d4append(d), 0);
+    }
+    d4close(d);
+  }
+  Context reader;
+  setShared(reader);
+  DATA4 r = d4open(reader, path.c_str());
+  ASSERT_NE(r, 0u);
+  d4tagSelect(r, d4tag(r, "BY_NAME"));
+  // Seeks often enough that the rows are read from kept copies.
+  for (int pass = 0; pass < 20; ++pass)
+    for (long rec = 1; rec <= kRows; ++rec) ASSERT_EQ(d4seek(r, nameOf(rec).c_str()), 0);
+  // Another process rewrites every other memo (holes below the rest) and
+  // compresses, so nearly every memo moves.
+  ASSERT_TRUE(inChildProcess([&](CODE4 c4) {
+    DATA4 w = d4open(c4, path.c_str());
+    if (!w || d4lockFile(w) != 0) return false;
+    for (long rec = 1; rec <= kRows; rec += 2)
+      if (d4go(w, rec) != 0 || f4memoAssign(d4field(w, "NOTE"), noteOf(rec, 1).c_str()) != 0 || d4flush(w) != 0)
+        return false;
+    return d4memoCompress(w) == 0 && d4close(w) == 0;
+  }));
+  for (long rec = 1; rec <= kRows; ++rec) {
+    ASSERT_EQ(d4seek(r, nameOf(rec).c_str()), 0) << rec;
+    EXPECT_EQ(memoOf(r), noteOf(rec, rec % 2 == 1 ? 1 : 0)) << "row " << rec;
+  }
+}
