@@ -57,6 +57,7 @@ constexpr std::size_t kMapBytes = 4096;  // the header lies in the first page, w
 constexpr std::size_t kMinCache = 16;
 // Tag headers that lie within this span of the file are read in one call.
 constexpr std::uint64_t kTagHeaderSpanBytes = 128 * 1024;
+constexpr std::uint64_t kOpeningBytes = 16 * 1024;  // the header and the tag headers of most files
 
 // Mapping a file's first page costs a system call each way, a page fault
 // and, on close, a TLB shootdown; shared workstations open and close the
@@ -266,6 +267,7 @@ struct FileCore {
   std::uint64_t fileSize = 0;
   std::uint32_t nextPage = 0;  // where a block is added at the end
   std::array<std::uint8_t, kHeaderBytes> header{};
+  std::vector<std::uint8_t> opening;  // the file's first bytes as loadHeader read them, for parseTags
   std::vector<std::unique_ptr<Tag>> tags;
   std::vector<std::unique_ptr<Tag>> droppedTags;  // kept so handed-out pointers stay valid
 
@@ -688,13 +690,19 @@ struct FileCore {
       last = std::max(last, page);
     }
     // Read over at once, so not cleared first.
-    std::unique_ptr<std::uint8_t[]> span;
-    if (used > 1 && (std::uint64_t(last - first) * kPageBytes + blockBytes <= kTagHeaderSpanBytes) &&
+    std::unique_ptr<std::uint8_t[]> read;
+    const std::uint8_t* span = nullptr;
+    if (used > 0 && (std::uint64_t(last - first) * kPageBytes + blockBytes <= kTagHeaderSpanBytes) &&
         std::uint64_t(last) * kPageBytes + blockBytes <= fileSize) {
       const std::size_t spanBytes = std::size_t(last - first) * kPageBytes + blockBytes;
-      span.reset(new std::uint8_t[spanBytes]);
-      if (Status st = readAt(std::uint64_t(first) * kPageBytes, span.get(), spanBytes); st != Status::ok)
-        return st;
+      if (std::uint64_t(first) * kPageBytes + spanBytes <= opening.size()) {
+        span = opening.data() + std::size_t(first) * kPageBytes;  // read with the header
+      } else if (used > 1) {
+        read.reset(new std::uint8_t[spanBytes]);
+        if (Status st = readAt(std::uint64_t(first) * kPageBytes, read.get(), spanBytes); st != Status::ok)
+          return st;
+        span = read.get();
+      }
     }
     std::vector<std::uint8_t> block(blockBytes);
     for (std::uint32_t i = 0; i < used; ++i) {
@@ -747,8 +755,11 @@ struct FileCore {
     inode = sb.st_ino;
     identified = true;
     if (fileSize < kHeaderBytes) return Status::corrupt;
-    Status st = readAt(0, header.data(), kHeaderBytes);
+    // The tag headers mostly follow the file header: one read brings both.
+    opening.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kOpeningBytes)));
+    Status st = readAt(0, opening.data(), opening.size());
     if (st != Status::ok) return st;
+    std::memcpy(header.data(), opening.data(), kHeaderBytes);
     const std::uint32_t pages = get16(&header[20]);
     const std::uint32_t bytes = get16(&header[22]);
     if (pages < 1 || pages > 32 || bytes != pages * kPageBytes) return Status::corrupt;

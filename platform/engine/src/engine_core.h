@@ -187,7 +187,10 @@ struct Data4 {
   Code4* c4 = nullptr;
   std::uint32_t handle = 0;
   std::shared_ptr<DbfFile> file;
-  int lockFd = -1;  // this handle's own open file description: its locks
+  // This handle's own open file description, for its locks: opened at the
+  // first lock (a handle that only reads costs no open and close).
+  int lockFd = -1;
+  int locks();  // lockFd, opened when first needed; -1 when it cannot be (no lock is had then)
   std::string alias;
   std::vector<Field4> fields;  // sized once at open
   std::vector<char> record;

@@ -105,7 +105,7 @@ namespace {
 // Shared files: the memo lock around every use of the free chain and the end.
 MemoFile::LockFn memoLock(Data4* d) {
   if (!d->shared()) return {};
-  const int fd = d->lockFd;
+  const int fd = d->locks();
   const int attempts = d->c4->lockAttemptsSingle < 0 || d->c4->lockAttempts < 0
                            ? -1
                            : std::max(d->c4->lockAttempts, d->c4->lockAttemptsSingle);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -100,8 +101,6 @@ Data4* newHandle(Code4* c4, std::shared_ptr<DbfFile> file, const std::string& al
   auto d = std::make_unique<Data4>();
   d->c4 = c4;
   d->file = std::move(file);
-  d->lockFd = openLockFd(d->file->path);
-  if (d->lockFd < 0) return nullptr;
   d->alias = alias;
   registerFields(d.get());
   d->record.assign(d->file->header.recordLen, ' ');
@@ -109,11 +108,27 @@ Data4* newHandle(Code4* c4, std::shared_ptr<DbfFile> file, const std::string& al
   d->handle = registerHandle(HandleKind::Table, d.get());
   if (d->handle == 0) {
     d->file->users -= 1;
-    ::close(d->lockFd);
     return nullptr;
   }
   c4->tables.push_back(d.get());
   return d.release();
+}
+
+// A new open file description of the file the table has open, for the
+// handle's own locks, even when its name now names another file.
+int reopenForLocks(const DbfFile& file) {
+  char proc[48];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", file.fd);
+  int fd = ::open(proc, O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) fd = ::open(proc, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  fd = openLockFd(file.path);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void blankBuffer(Data4* d) {
@@ -212,6 +227,11 @@ bool needsExclusiveUse(Data4* d) {
 }
 
 }  // namespace
+
+int Data4::locks() {
+  if (lockFd < 0) lockFd = reopenForLocks(*file);
+  return lockFd;
+}
 
 bool readAheadOn(const Data4* d) {
   if (d->c4->optSuspended) return false;
@@ -561,8 +581,11 @@ Data4* openTable(Code4* c4, const char* name) {
   if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
 
   // One read brings the whole header of all but the widest tables.
+  // One pread: a short one is the whole file, and needs no second look.
   unsigned char first[4096];
-  const long long got = readSome(file->fd, first, sizeof first, 0);
+  long long got = 0;
+  do got = ::pread(file->fd, first, sizeof first, 0);
+  while (got < 0 && errno == EINTR);
   if (got < 0) return fail(c4, e4read), nullptr;
   if (int rc = parseFixedHeader(first, static_cast<std::size_t>(got), file->header))
     return fail(c4, rc), nullptr;
@@ -580,11 +603,13 @@ Data4* openTable(Code4* c4, const char* name) {
   }
   if (int rc = parseHeader(raw, headerLen, file->header)) return fail(c4, rc), nullptr;
   // The size after the count: appenders write the record before the count.
-  if (fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  // A short first read that holds every record counted showed that size.
   const std::uint64_t needed =
       file->header.headerLen + static_cast<std::uint64_t>(file->header.count) * file->header.recordLen;
-  if (needed > size) return fail(c4, e4count), nullptr;
+  if (static_cast<std::size_t>(got) == sizeof first || needed > static_cast<std::uint64_t>(got)) {
+    if (fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
+    if (needed > static_cast<std::uint64_t>(st.st_size)) return fail(c4, e4count), nullptr;
+  }
 
   if (file->header.hasMemoFields()) {
     file->memo = std::make_unique<MemoFile>();
@@ -897,7 +922,7 @@ int appendRecord(Data4* d) {
     // memos, the mark, the record and end mark, the header count, and only
     // then the index pages.
     const bool took = !d->fileLocked;
-    if (took && !acquire(d->lockFd, kAppendLockByte, 1, LockKind::Exclusive, c4->lockAttempts))
+    if (took && !acquire(d->locks(), kAppendLockByte, 1, LockKind::Exclusive, c4->lockAttempts))
       return fail(c4, e4lock);
     int rc = file.refreshCount();
     if (rc == 0 && file.recordOffset(file.header.count + 1) + file.header.recordLen + 1 > kMaxTableSize)
@@ -931,7 +956,7 @@ int appendRecord(Data4* d) {
     if (rc) return rc < 0 ? fail(c4, rc) : rc;
     // The new record stays locked for the caller's edits when it can be had at once.
     if (!d->fileLocked &&
-        tryLockRange(d->lockFd, kLockBase + rec, 1, LockKind::Exclusive) == LockResult::Locked)
+        tryLockRange(d->locks(), kLockBase + rec, 1, LockKind::Exclusive) == LockResult::Locked)
       d->noteLocked(rec);
   }
   d->appending = false;
@@ -954,7 +979,7 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   bool took = false;
   if (d->shared() && !d->fileLocked && !d->holdsRecord(rec)) {
     if (doLock) {
-      if (!acquire(d->lockFd, kLockBase + rec, 1, LockKind::Exclusive, c4->lockAttemptsSingle))
+      if (!acquire(d->locks(), kLockBase + rec, 1, LockKind::Exclusive, c4->lockAttemptsSingle))
         return fail(c4, e4lock);
       took = true;
     } else if (c4->lockEnforce) {
@@ -1098,7 +1123,7 @@ int lockRecord(Data4* d, long rec, bool doUnlock) {
   const auto r = static_cast<std::uint32_t>(rec);
   if (d->holdsRecord(r)) return 0;
   if (doUnlock) autoUnlock(d);
-  if (!acquire(d->lockFd, kLockBase + r, 1, LockKind::Exclusive, d->c4->lockAttempts))
+  if (!acquire(d->locks(), kLockBase + r, 1, LockKind::Exclusive, d->c4->lockAttempts))
     return fail(d->c4, e4lock);
   d->dropAhead();
   d->noteLocked(r);
@@ -1108,7 +1133,7 @@ int lockRecord(Data4* d, long rec, bool doUnlock) {
 int lockFile(Data4* d, bool doUnlock) {
   if (!d->shared() || d->fileLocked) return 0;
   if (doUnlock) autoUnlock(d);
-  if (!acquire(d->lockFd, kLockBase, kFileLockLength, LockKind::Exclusive, d->c4->lockAttempts))
+  if (!acquire(d->locks(), kLockBase, kFileLockLength, LockKind::Exclusive, d->c4->lockAttempts))
     return fail(d->c4, e4lock);
   d->fileLocked = true;
   d->dropAhead();
