@@ -46,25 +46,6 @@ QTabWidget* PagesOf(QWidget* page) {
   return qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
 }
 
-// The field shapes of the installation's structure file: a number edit
-// bound by LinkedField takes its width and decimals from its field, as the
-// header's edits take theirs from the master panel. Without the file the
-// edits keep the control table's classes and sizes.
-const std::vector<dbaccess::TFileNode>* InstalledStructures() {
-  static std::vector<dbaccess::TFileNode> files;
-  if (files.empty()) {
-    try {
-      dbaccess::TCBDataDictionary dictionary("cbdClaimForm1500");
-      dictionary.SetDataBaseName(core::kMainDataBaseName);
-      dictionary.LoadDictionary();
-      files = dictionary.FileList();
-    } catch (const std::exception&) {
-      files.clear();
-    }
-  }
-  return files.empty() ? nullptr : &files;
-}
-
 }  // namespace
 
 // The view.
