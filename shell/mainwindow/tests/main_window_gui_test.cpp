@@ -108,7 +108,8 @@ void MakeDemoInstallation(const std::string& root, bool madeBefore) {
   const CreateTablesResult r = CreateTablesFromDictionary(data, server + "Stru.txt");
   ASSERT_TRUE(r.ok) << r.message;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(kestr::testing::kSourceDir) + "/install/demo/data"))
-    std::filesystem::copy_file(entry.path(), data + entry.path().filename().string());
+    std::filesystem::copy_file(entry.path(), data + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
   const DemoDataResult d = LoadDemoData(data, server + "Stru.txt", std::string(kestr::testing::kSourceDir) + "/install/demo/tables");
   ASSERT_TRUE(d.ok) << d.message;
   auto& c = core::core();
