@@ -51,8 +51,8 @@ struct GroupRef {
 };
 
 // The recurring rows as their unit keeps them. Rows are 0-based; top is
-// the first visible (or the displayed) row; "current line" is the form's;
-// a row has data only when it has a stored row too. The groups' page
+// the first visible (or the displayed) row; "current line" is the form's.
+// The registration fills these from the registered units. The groups' page
 // buttons are clicked through the form's handler binder (BtnClmPwkDown ..).
 struct RecurringRowHooks {
   std::function<int(GroupRef)> top;
