@@ -104,6 +104,14 @@ void ProfessionalKeyboard::ClearPendingTargets() {
 void ProfessionalKeyboard::LookupMenu(std::string_view control) {
   const ControlSpec* spec = ports.spec(control);
   if (!spec || !ports.isEdit(control) || !ports.ctx.view.visible(control) || LostLookup(control)) return;
+  // An edit with a menu of its own shows it; the pick goes to the menu's owner.
+  const AttachmentHooks& a = ports.attachments;
+  if (const std::vector<std::string> items = a.ownMenu ? a.ownMenu(control) : std::vector<std::string>{};
+      !items.empty()) {
+    const std::string picked = ports.popupMenu ? ports.popupMenu(control, items) : std::string();
+    if (!picked.empty() && a.ownMenuPick) a.ownMenuPick(control, picked);
+    return;
+  }
   const auto tag = ports.ctx.tags.find(control);
   const std::uint32_t value = tag != ports.ctx.tags.end() ? tag->second : spec->tag;
   if (core::forms::GetControlTagValue(value, core::forms::tsLookupKind) == 0) return;

@@ -26,6 +26,12 @@ class UserInteraction;
 
 namespace claims::professional::keyboard {
 
+// The row-group codes (the tag's group) of the recurring groups' first rows.
+namespace recurring_code {
+inline constexpr int kClaimPwk = 400, kClaimNote = 420, kTooth = 440, kClaimIds = 450, kLineIds = 480,
+                     kLineMisc = 500, kPayerRefs = 510, kLinePwk = 560, kLineNote = 564;
+}  // namespace recurring_code
+
 // The paged recurring groups of the claim and its lines.
 enum class RecurringGroup {
   ClaimPwk,     // one row shown
@@ -45,12 +51,14 @@ struct GroupRef {
 };
 
 // The recurring rows as their unit keeps them. Rows are 0-based; top is
-// the first visible (or the displayed) row; "current line" is the form's;
-// a row has data only when it has a stored row too. The groups' page
+// the first visible (or the displayed) row; "current line" is the form's.
+// The registration fills these from the registered units. The groups' page
 // buttons are clicked through the form's handler binder (BtnClmPwkDown ..).
 struct RecurringRowHooks {
   std::function<int(GroupRef)> top;
   std::function<bool(GroupRef, int row)> rowHasData;
+  // The row has a stored record (ID groups too): F7 deletes only such rows.
+  std::function<bool(GroupRef, int row)> rowStored;
   // ID groups: whether any row from row on holds data.
   std::function<bool(GroupRef, int row)> rowsHaveDataFrom;
   std::function<bool(GroupRef, int row)> deleteRow;
@@ -72,14 +80,20 @@ struct RecurringRowHooks {
   std::function<void(int fromLine, int toLine)> copyLineRows;
 };
 
-// The line attachments (kinds 0-10: AMB .. CMN) as their unit keeps them.
+// The line attachments as their unit keeps them: kinds 6 (AMB) .. 16 (CMN),
+// a line's flag of kind k at pageFlags[k - kFirstAttachmentKind].
+inline constexpr int kFirstAttachmentKind = 6;
 struct AttachmentHooks {
   // The attachment kind of a control of an attachment page, -1 for none.
   std::function<int(std::string_view control)> kindOfControl;
-  // Whether the kind is kept per line ("L").
+  // Whether the kind is kept per line ("L") for the current line.
   std::function<bool(int kind)> lineLevel;
   std::function<void(int kind, int fromLine, int toLine)> copyLineAttachment;
   std::function<void(int line)> autoFillCertificationNumbers;
+  // An edit's own popup menu (the DME certificate types): its items, none
+  // for an edit without one, and a picked item handed back.
+  std::function<std::vector<std::string>(std::string_view control)> ownMenu;
+  std::function<void(std::string_view control, std::string_view item)> ownMenuPick;
 };
 
 // What only the form itself does.
@@ -125,6 +139,9 @@ struct KeyboardPorts {
   // a text kept here, full when the text fills the control's length.
   std::function<framework::ControlBox(std::string_view control)> box;
   std::function<void(const std::string& text)> setClipboardText;
+  // A popup menu of items below the middle of the control; the picked item,
+  // "" when the user picked none. Headless: no menu opens.
+  std::function<std::string(std::string_view control, const std::vector<std::string>& items)> popupMenu;
   std::function<bool(std::string_view control)> shouldAutoTab;
   std::string clipboard;
 

@@ -16,8 +16,8 @@ ProfessionalKeyboard& RegisterProfessionalKeyboard(form::ProfessionalFormContext
                                                    framework::ErrorPresenter::TabToErrorHooks tabToError);
 
 // The commands registered for a form's context (nullptr for none): where the
-// recurring groups and the attachments join their hooks, and the window its
-// clipboard and boxes.
+// window joins its clipboard, boxes and popup menus. The recurring groups and
+// the attachments are reached through their own registrations.
 ProfessionalKeyboard* RegisteredKeyboard(const form::ProfessionalFormContext& context);
 
 }  // namespace claims::professional::keyboard

@@ -115,9 +115,10 @@ bool RowCopy::AttachmentFromEarlierLine(std::string_view control) {
   const int line = p_.paging.currentLine();
   if (kind < 0 || line <= 0 || !a.lineLevel || !a.lineLevel(kind) || !a.copyLineAttachment) return true;
   const auto& lines = p_.ctx.copy().lines;
-  if (kind >= static_cast<int>(document::kPageFlagFields.size())) return true;
+  const int slot = kind - kFirstAttachmentKind;
+  if (slot < 0 || slot >= static_cast<int>(document::kPageFlagFields.size())) return true;
   for (int from = line - 1; from >= 0; --from) {
-    if (lines[static_cast<std::size_t>(from)].pageFlags[static_cast<std::size_t>(kind)] != "L") continue;
+    if (lines[static_cast<std::size_t>(from)].pageFlags[static_cast<std::size_t>(slot)] != "L") continue;
     a.copyLineAttachment(kind, from, line);
     {
       LoadScope loading(p_.ctx.load());

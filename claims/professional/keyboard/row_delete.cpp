@@ -11,8 +11,7 @@ using cobframes::CobPayerOfControl;
 
 namespace {
 
-constexpr int kClaimPwk = 400, kClaimNote = 420, kTooth = 440, kClaimIds = 450, kLineIds = 480, kLineMisc = 500,
-              kPayerRefs = 510, kLinePwk = 560, kLineNote = 564;
+using namespace recurring_code;
 constexpr int kClaimIdRows = 7, kLineIdRows = 21;
 
 std::string N(int n) { return std::to_string(n); }
@@ -160,7 +159,9 @@ void RowDelete::DeleteFocusedRow(std::string_view control) {
   const bool hasData = t->group.group == RecurringGroup::RefId
                            ? (r.rowsHaveDataFrom && r.rowsHaveDataFrom(t->group, t->row))
                            : (r.rowHasData && r.rowHasData(t->group, t->row));
-  if (!hasData || !Confirm(t->text, false)) return;
+  // Without a stored-row test the has-data test alone decides.
+  const bool stored = !r.rowStored || r.rowStored(t->group, t->row);
+  if (!hasData || !stored || !Confirm(t->text, false)) return;
   if (r.deleteRow(t->group, t->row)) Done();
 }
 

@@ -62,7 +62,7 @@ const std::vector<RecurringEdge>& RecurringEdges() {
   return edges;
 }
 
-constexpr int kClaimIds = 450, kLineIds = 480, kLineMisc = 500, kPayerRefs = 510;
+using recurring_code::kClaimIds, recurring_code::kLineIds, recurring_code::kLineMisc, recurring_code::kPayerRefs;
 
 }  // namespace
 

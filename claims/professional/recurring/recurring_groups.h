@@ -38,6 +38,8 @@ class RowGroupPort {
   virtual void Reset() = 0;
   virtual void ShowPage(int line, int top) = 0;
   virtual bool RowHasData(int line, int row) const = 0;
+  // The row has a stored record (only such rows are deleted by the user).
+  virtual bool RowStored(int line, int row) const = 0;
   virtual bool Select(int line, int row, bool append) = 0;
   virtual bool Delete(int line, int row) = 0;
   // Deletes the records of every slot (no renumbering) and empties them.

@@ -87,6 +87,8 @@ class ProviderRoleGroups {
 
   // Group state as the error display and the keyboard commands read it.
   int ShownRow(int group) const;
+  // The trimmed text the last entered ID edit had on entry.
+  const std::string& enteredId() const { return enteredId_; }
   void SetPendingFocus(int group, std::string_view control);
   void Reset();
   // The claim's names and first identifiers shown (the scatter).

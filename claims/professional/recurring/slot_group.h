@@ -144,6 +144,11 @@ class Group : public RowGroupPort {
     return row >= 0 && row < static_cast<int>(s.size()) && rows_.HasData(s[static_cast<std::size_t>(row)]);
   }
 
+  bool RowStored(int line, int row) const override {
+    const std::span<Row> s = Slots(spec_.line ? line : 0);
+    return row >= 0 && row < static_cast<int>(s.size()) && s[static_cast<std::size_t>(row)].recNo > 0;
+  }
+
   bool Select(int line, int row, bool append) override {
     // A new current line may grow the line list: bound afterwards.
     const bool otherLine = spec_.line && line != CurrentLine();

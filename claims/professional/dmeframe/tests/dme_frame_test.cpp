@@ -33,6 +33,9 @@ class DmeFrameTest : public AttachmentFormTest {
     form->FormActivate();
     view->showPage("tabAttachCMN");
     view->showPage(kGeneralPage);
+    // Leaving the LOB, where the form starts, shows the line's attachments
+    // again (the frame on its first page): done here, before the test's pages.
+    view->setFocus("CmnCertType");
     return true;
   }
   TFrameDmepos& frame() { return *units().dme; }

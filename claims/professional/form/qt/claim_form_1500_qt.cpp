@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -263,6 +264,14 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
     keys->ports.shouldAutoTab = [this](std::string_view control) {
       QWidget* w = view_->widget(control);
       return w && core::gui::ShouldAutoTab(w);
+    };
+    keys->ports.popupMenu = [this](std::string_view control, const std::vector<std::string>& items) {
+      QWidget* w = view_->widget(control);
+      if (!w) return std::string();
+      QMenu menu(w);
+      for (const std::string& item : items) menu.addAction(QString::fromStdString(item));
+      const QAction* picked = menu.exec(w->mapToGlobal(QPoint(w->width() / 2, w->height())));
+      return picked ? picked->text().toStdString() : std::string();
     };
   }
   resize(1180, 760);

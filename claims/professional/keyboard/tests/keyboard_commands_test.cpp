@@ -14,6 +14,9 @@ using platform::ModalResult;
 
 TEST_F(KeyboardTest, F5OnLineRowThreeCopiesLineTwoWithoutItsDates) {
   ASSERT_TRUE(openWithLines(2));
+  // Line 2's ambulance comes from its manual code, which the copy takes along.
+  form->document().copy.lines[1].values.Set("L_ATT_NAR", "1");
+  view->setValue("LineAT2", "1");
   form->document().copy.lines[1].pageFlags[0] = "L";  // AMB
   form->document().copy.lines[1].pageFlags[1] = "C";  // CLI
   onLines("ProcCode3");
