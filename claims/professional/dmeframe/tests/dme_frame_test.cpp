@@ -33,6 +33,9 @@ class DmeFrameTest : public AttachmentFormTest {
     form->FormActivate();
     view->showPage("tabAttachCMN");
     view->showPage(kGeneralPage);
+    // The user goes to the certificate: the LOB the form focused is left
+    // first, and its exit shows the line's attachments again.
+    view->setFocus("CmnCertType");
     return true;
   }
   TFrameDmepos& frame() { return *units().dme; }
