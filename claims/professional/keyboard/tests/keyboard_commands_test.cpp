@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "claims/professional/keyboard/tests/keyboard_fixture.h"
+#include "core/attachment_triggers.h"
 #include "core/session_rights.h"
 
 namespace claims::professional::keyboard {
@@ -13,6 +14,12 @@ using namespace testing_support;
 using platform::ModalResult;
 
 TEST_F(KeyboardTest, F5OnLineRowThreeCopiesLineTwoWithoutItsDates) {
+  // The line-level ambulance is what the trigger list gives the code: the
+  // copy ends in an evaluation that recomputes every line's "L" flags.
+  core::AttachmentTriggers() = {{core::PadAttachmentTriggerKey("MCB 99213 AMB L"), {}}};
+  struct Clear {
+    ~Clear() { core::AttachmentTriggers().clear(); }
+  } clear;
   ASSERT_TRUE(openWithLines(2));
   // Line 2's ambulance comes from its manual code, which the copy takes along.
   form->document().copy.lines[1].values.Set("L_ATT_NAR", "1");
