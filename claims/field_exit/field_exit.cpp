@@ -116,7 +116,7 @@ bool FieldExitProcessor::StoreControlValue(std::string_view control, bool allowA
     lastRefusal_.clear();
     return true;
   }
-  KeepRefusedText(control);
+  if (!KeepRefusedText(control)) lastRefusal_.clear();
   return false;
 }
 

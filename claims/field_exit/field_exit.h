@@ -110,6 +110,9 @@ class FieldExitProcessor {
   std::uint8_t ValidateFieldOnExit(std::string_view control, std::string& message, bool interactive);
   // Store only: no validation, the error list untouched.
   bool StoreControlValue(std::string_view control, bool allowAppend);
+  // The last store refused the control's text (the user was told, the
+  // field kept its value).
+  bool LastStoreRefused() const { return !lastRefusal_.empty(); }
 
   // Inside an exit: the focus is going to a bottom button.
   bool IsFocusLeavingToButton() const;

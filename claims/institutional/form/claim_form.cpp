@@ -478,7 +478,11 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   }
   applyReadOnly();
   view_.setReadOnly("TotalUnitsDays", true);
+  // The extended line pages show the first line from the start: an exit
+  // of one of their controls stores what it shows into that line.
   doc_.copy.currentLine = 0;
+  institutional::pages::ShowCurrentLineControls(ctx_);
+  institutional::pages::ShowLinePageCaptions(ctx_);
   for (const char* b : kClearPayerButtons) view_.setEnabled(b, !session.ReadOnly);
   view_.setVisible("BtnSave", !session.ReadOnly);
   view_.setVisible("BtnRecalculate", !session.ReadOnly && core_.settings.ShowUB92ClaimLineRecalcButton);

@@ -17,7 +17,10 @@ void Attach(ProfessionalFieldExitHandlers& handlers, form::ProfessionalFormConte
 
   form::ProfessionalFormHooks& hooks = form.hooks;
   hooks.fieldExit = [h](std::string_view control) { h->exit.FieldExit(control); };
-  hooks.storeControlValue = [h](std::string_view control, bool append) { h->exit.StoreControlValue(control, append); };
+  hooks.storeControlValue = [h](std::string_view control, bool append) {
+    h->exit.StoreControlValue(control, append);
+    return !h->exit.processor().LastStoreRefused();
+  };
   hooks.controlChanged = [h](std::string_view control) {
     for (std::string_view memo : kAttachmentNarratives)
       if (control == memo) return h->exit.LineExtAttNarrativeChange(control);

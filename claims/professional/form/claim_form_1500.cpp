@@ -127,7 +127,10 @@ ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInt
   };
   // The form's own store until the field exit processing is registered.
   ctx_.hooks.fieldExit = [this](std::string_view c) { StoreControl(c, true); };
-  ctx_.hooks.storeControlValue = [this](std::string_view c, bool append) { StoreControl(c, append); };
+  ctx_.hooks.storeControlValue = [this](std::string_view c, bool append) {
+    StoreControl(c, append);
+    return true;
+  };
   ctx_.hooks.recalculateClaimTotals = [this](bool charges) { RecalculateClaimTotals(charges); };
   FormCreate();
 }
@@ -269,6 +272,12 @@ void ProfessionalClaimForm::HookControls() {
       ui_.processPendingMessages();
       if (view_.activeControl() != "BtnSave") return;
     }
+    // An edit typed into after the focus left it (an automatic advance)
+    // has had no exit since: stored now, a text its field refuses stops
+    // the save and takes the user back to it.
+    if (!ctx_.lastTypedControl.empty() && ctx_.hooks.storeControlValue &&
+        !ctx_.hooks.storeControlValue(ctx_.lastTypedControl, false))
+      return;
     if (ctx_.hooks.save && ctx_.hooks.save(SaveRequest{})) {
       saved_ = true;
       Close();

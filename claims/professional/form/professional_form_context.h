@@ -53,9 +53,10 @@ struct RememberedValues {
 
 struct ProfessionalFormHooks {
   // Field exit processing: store and validate, store only (append allowed
-  // or not), and the generic change handler.
+  // or not; false when the control's text was refused), and the generic
+  // change handler.
   std::function<void(std::string_view control)> fieldExit;
-  std::function<void(std::string_view control, bool append)> storeControlValue;
+  std::function<bool(std::string_view control, bool append)> storeControlValue;
   std::function<void(std::string_view control)> controlChanged;
   // The extended line values' exit (Approved, OTAF and the Ext Details pages).
   std::function<void(std::string_view control)> storeExtLineItem;

@@ -204,7 +204,7 @@ void ProfessionalClaimSave::ClaimLoaded() {
 
 void ProfessionalClaimSave::Store(std::string_view control, bool append) {
   if (context_.hooks.storeControlValue) {
-    context_.hooks.storeControlValue(control, append);
+    if (!context_.hooks.storeControlValue(control, append)) storeRefused_ = true;
     return;
   }
   const ControlSpec* c = Find(control);
@@ -895,10 +895,11 @@ void ProfessionalClaimSave::SaveButtonClick(const form::SaveRequest& request, bo
   steps.runPasses = [this](cs::SaveRun& run) { RunPasses(run); };
   steps.freeControlLists = [this] { lists_ = {}; };
 
+  storeRefused_ = false;
   outcome_ = cs::RunClaimSave(r, steps, hooks.screen);
   errorText_ = outcome_.errorText;
-  shouldSave = outcome_.shouldSave;
-  saved = outcome_.saved;
+  shouldSave = outcome_.shouldSave && !storeRefused_;
+  saved = outcome_.saved && !storeRefused_;
   noRedisplayAfterGather = outcome_.keepAfterWrite;
 }
 

@@ -133,6 +133,8 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
              int frame = framework::kFormFrame);
   bool Resolve(const framework::ControlSpec& control, std::optional<int> row, bool create);
   dbaccess::TCBTable* BoundTable() const;
+  // Stores a control on the way through the checks; a text the field
+  // refuses marks the save refused.
   void Store(std::string_view control, bool append);
   void CompactCodes(std::string_view stem, int count, bool indicators);
   std::string DiagIndicator(int slot) const;
@@ -145,6 +147,9 @@ class ProfessionalClaimSave : public ::claims::save::FormSave {
   Lists lists_;
   SubmissionPayer payer_;
   std::string errorText_;
+  // A control's text was refused while the save stored it: nothing is saved,
+  // the user stays on that control.
+  bool storeRefused_ = false;
   form::SaveRequest request_;
   ::claims::save::SaveOutcome outcome_;
   std::string loadedClaim_;

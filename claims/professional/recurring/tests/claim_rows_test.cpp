@@ -147,7 +147,7 @@ TEST_F(RecurringTest, ARowBeingEmptiedIsStoredWithoutItsEdits) {
   };
   hooks.storeControlValue = [&](std::string_view c, bool append) {
     stored.emplace_back(c);
-    store(c, append);
+    return store(c, append);
   };
   auto typeOnly = [&](const char* text) {
     view->setFocus("ClmToothStatusToothNo2");
