@@ -132,7 +132,10 @@ class HeaderTest : public document::testing_support::DocumentTest {
           view->setValue(c.name, framework::FieldDisplayText(doc->tables.payers.DataHandle(),
                                                              c.linkedField.substr(0, c.linkedField.find('('))));
     }
-    context->hooks.storeControlValue = [this](std::string_view control, bool append) { storeControl(control, append); };
+    context->hooks.storeControlValue = [this](std::string_view control, bool append) {
+      storeControl(control, append);
+      return true;
+    };
     context->hooks.fieldExit = [this](std::string_view control) {
       exits.emplace_back(control);
       storeControl(control, true);
