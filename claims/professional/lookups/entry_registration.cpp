@@ -49,8 +49,7 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
   // that keeps out of loads would drop them, so those go to the row here.
   p.storeControlValue = [&hooks, &context, self](std::string_view control, bool append) {
     if (!hooks.storeControlValue || context.loading()) return lines::StoreToDocument(self->ports, control, append);
-    hooks.storeControlValue(control, append);
-    return true;
+    return hooks.storeControlValue(control, append);
   };
   p.fieldExit = [&hooks, self](std::string_view control) {
     if (hooks.fieldExit) {
