@@ -1,11 +1,14 @@
 #include "claims/operations/list/actions/claim_action_run.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/record_lock.h"
+#include "core/error_reporting.h"
+#include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
@@ -51,10 +54,26 @@ void writeReactivatedHeader(dbaccess::TCBTable& t, bool preserveStatus) {
     t.ReplaceInteger("C_BATCH", 0);
 }
 
+constexpr const char* kPurgeLead = "Purged claims cannot be recovered using the 'Undelete' option. ";
+constexpr int kPurgeFlushEvery = 25;
+
+// The record sets work in the session of the caller's header table.
+core::recordsets::RecordSetContext contextOf(const core::Core& core, const dbaccess::TCBTable& header) {
+    return core::recordsets::RecordSetContext{header.EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
+}
+
 }  // namespace
 
-ClaimActionRun::ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts)
-    : core_(core), rules_(rules), prompts_(prompts) {}
+ClaimActionRun::ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
+                               ClaimPurgeRoutines purge)
+    : core_(core), rules_(rules), prompts_(prompts), purge_(purge) {
+    const bool professional = rules_.Context().professional;
+    if (purge_.deleteClaim == nullptr)
+        purge_.deleteClaim = professional ? &core::recordsets::DeleteClaim1500 : &core::recordsets::DeleteClaimUB92;
+    if (purge_.batchDelete == nullptr)
+        purge_.batchDelete =
+            professional ? &core::recordsets::BatchDeleteClaims1500 : &core::recordsets::BatchDeleteClaimsUB92;
+}
 
 ClaimActionRun::Step ClaimActionRun::stepFor(ClaimActionKind kind, const ClaimRowState& d) const {
     const auto trimmed = [](const std::string& s) { return common::TrimView(s); };
@@ -280,6 +299,91 @@ ClaimActionResult ClaimActionRun::Checked(ClaimActionKind kind, const std::vecto
     result.refresh = kind == ClaimActionKind::DeleteOrUndelete || kind == ClaimActionKind::Reactivate
                          ? ClaimListRefresh::Requery
                          : ClaimListRefresh::InPlace;
+    return result;
+}
+
+ClaimActionResult ClaimActionRun::PurgeSelected(long claim, const ClaimRowState&) {
+    ClaimActionResult result;
+    if (!prompts_.Confirm(std::string(kPurgeLead) + "Ready to permanently delete the selected claim?")) return result;
+    result.confirmed = true;
+    dbaccess::TCBTable t;
+    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    if (!t.Seek(std::to_string(claim)) || !rules_.MayPurge(freshState(t))) {
+        result.skipped = true;
+        prompts_.Warning(kSingleClaimNotEligible);
+    } else if (!core::LockTableRecord(t, "Claim")) {
+        result.skipped = true;
+    } else {
+        result.refresh = ClaimListRefresh::Requery;
+        if (purge_.deleteClaim(contextOf(core_, t), claim, t.DataHandle(), false)) {
+            result.changed = 1;
+        } else {
+            core::LogAndShowDatabaseError("Unable to purge the selected claim.");
+        }
+        t.Unlock();
+    }
+    t.Close();
+    return result;
+}
+
+ClaimActionResult ClaimActionRun::PurgeChecked(const std::vector<CheckedClaim>& checked) {
+    ClaimActionResult result;
+    if (checked.empty()) return result;
+    if (!prompts_.Confirm(std::string(kPurgeLead) + "Ready to permanently delete all checked claims?")) return result;
+    result.confirmed = true;
+    dbaccess::TCBTable t;
+    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    const auto ctx = contextOf(core_, t);
+    core::recordsets::TClaimBatchInfo batch;
+    batch.Step = 0;
+    if (!purge_.batchDelete(ctx, 0, t.DataHandle(), batch)) {
+        core::LogAndShowDatabaseError("Unable to open and prepare claim tables for purge operation.");
+        t.Close();
+        return result;
+    }
+    const auto step = [&](std::uint8_t s, long number) {
+        batch.Step = s;
+        return purge_.batchDelete(ctx, number, t.DataHandle(), batch);
+    };
+    prompts_.SuspendDisplay(true);
+    const int count = static_cast<int>(checked.size());
+    bool locked = false;
+    // The batch is closed and the locks given up on every way out.
+    struct Closing {
+        std::function<void()> run;
+        ~Closing() { run(); }
+    } closing{[&] {
+        step(3, 0);
+        t.Unlock();
+        prompts_.Progress(0, count);
+        prompts_.SuspendDisplay(false);
+    }};
+    for (int i = 0; i < count; ++i) {
+        const long claim = checked[static_cast<std::size_t>(i)].number;
+        if (t.Seek(std::to_string(claim)) && rules_.MayPurge(freshState(t)) && core::LockTableRecord(t, "")) {
+            locked = true;
+            if (!step(1, claim)) {
+                core::LogAndShowDatabaseError("Unable to purge one of the selected claims.");
+                break;
+            }
+            ++result.changed;
+        } else {
+            result.skipped = true;
+        }
+        if ((i + 1) % kPurgeFlushEvery == 0 && !step(2, 0)) {
+            core::LogAndShowDatabaseError("Unable to purge one of the selected claims.");
+            break;
+        }
+        if (!prompts_.Progress(i + 1, count)) {
+            result.stopped = true;
+            break;
+        }
+    }
+    closing.run();
+    closing.run = [] {};
+    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+    t.Close();
+    if (locked) result.refresh = ClaimListRefresh::Requery;
     return result;
 }
 

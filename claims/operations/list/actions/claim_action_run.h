@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "claims/operations/list/actions/claim_action_rules.h"
+#include "platform/engine/include/engine4.h"
 
 namespace core {
 struct Core;
@@ -16,7 +17,20 @@ namespace dbaccess {
 class TCBTable;
 }
 
+namespace core::recordsets {
+struct RecordSetContext;
+struct TClaimBatchInfo;
+}
+
 namespace claims::operations::list {
+
+// The record-set routines a purge calls: the claim type's own by default.
+struct ClaimPurgeRoutines {
+    bool (*deleteClaim)(const core::recordsets::RecordSetContext&, long number, DATA4 callerTable,
+                        bool checkExists) = nullptr;
+    bool (*batchDelete)(const core::recordsets::RecordSetContext&, long number, DATA4 callerTable,
+                        core::recordsets::TClaimBatchInfo& batch) = nullptr;
+};
 
 // What the frame asks of the window.
 class ClaimActionPrompts {
@@ -66,12 +80,18 @@ inline constexpr const char* kSomeClaimsNotProcessed =
 
 class ClaimActionRun {
 public:
-    ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts);
+    ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
+                   ClaimPurgeRoutines purge = {});
 
     // The list's current row: row is what the list shows of it.
     ClaimActionResult Selected(ClaimActionKind kind, long claim, const ClaimRowState& row);
     // Every checked claim, in claim-number order; the first decides the direction.
     ClaimActionResult Checked(ClaimActionKind kind, const std::vector<CheckedClaim>& checked);
+
+    // Purge removes the claim with every child row: the selected claim alone,
+    // or the checked claims in one batch that flushes every 25 entries.
+    ClaimActionResult PurgeSelected(long claim, const ClaimRowState& row);
+    ClaimActionResult PurgeChecked(const std::vector<CheckedClaim>& checked);
 
     // The confirmation text of an action in the direction the state decides.
     std::string ConfirmationText(ClaimActionKind kind, const ClaimRowState& decider, bool checked) const;
@@ -91,6 +111,7 @@ private:
     const core::Core& core_;
     const ClaimActionRules& rules_;
     ClaimActionPrompts& prompts_;
+    ClaimPurgeRoutines purge_;
 };
 
 }  // namespace claims::operations::list

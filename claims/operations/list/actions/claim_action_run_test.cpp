@@ -9,6 +9,7 @@
 
 #include "claims/operations/list/actions/claim_progress_line.h"
 #include "common/text_util.h"
+#include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/main_database_fixture.h"
 
@@ -243,6 +244,77 @@ TEST_F(ClaimActionRunTest, AKilledReactivationIsFinishedAtTheNextOpening) {
         ASSERT_LT(n, 50);
     }
     EXPECT_GE(kills, 3);
+}
+
+std::vector<int> g_batchSteps;
+bool recordingBatch(const core::recordsets::RecordSetContext& ctx, long number, DATA4 caller,
+                    core::recordsets::TClaimBatchInfo& batch) {
+    g_batchSteps.push_back(batch.Step);
+    return core::recordsets::BatchDeleteClaimsUB92(ctx, number, caller, batch);
+}
+
+class ClaimPurgeTest : public ClaimActionRunTest {
+protected:
+    void SetUp() override {
+        ClaimActionRunTest::SetUp();
+        CreateTables({"Institutional Claim Codes", "Institutional Claim Payers", "Institutional Claim Lines",
+                      "Institutional Claim Payments", "Institutional Claim COB Adjustments",
+                      "Institutional Claim Line Adjudications", "Institutional Claim Supplemental Information",
+                      "Institutional Claim Provider Names", "Institutional Claim Provider IDs"});
+        g_batchSteps.clear();
+    }
+    int claims() {
+        auto t = table("BCCLAIM", "C_CLAIM");
+        int count = 0;
+        for (t->GoTop(); !t->Eof(); t->Skip(1)) ++count;
+        return count;
+    }
+};
+
+TEST_F(ClaimPurgeTest, TheSelectedClaimIsRemovedWithItsRowsOnlyWhenItMayBePurged) {
+    addClaim(1, "CL", "UNP");
+    addClaim(2, "TR", "CLN");
+    addResponse(2, 1);
+    const ClaimActionRules rules(context);
+    ClaimActionRun run(*c, rules, prompts);
+    EXPECT_EQ(run.PurgeSelected(1, kUnprocessed).refresh, ClaimListRefresh::None);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+    EXPECT_EQ(run.PurgeSelected(2, {"TR", "CLN", "", "MC"}).refresh, ClaimListRefresh::Requery);
+    EXPECT_EQ(field(2, "CLAIM"), "?");
+    EXPECT_EQ(responses(2), 0);
+    EXPECT_EQ(field(1, "STATUS"), "UNP");
+    EXPECT_EQ(prompts.confirmations.at(0),
+              "Purged claims cannot be recovered using the 'Undelete' option. Ready to permanently delete the "
+              "selected claim?");
+}
+
+TEST_F(ClaimPurgeTest, ThreeThousandCheckedClaimsGoInOneBatchFlushedEveryTwentyFiveEntries) {
+    constexpr int kClaims = 3000;
+    std::vector<CheckedClaim> checkedClaims;
+    {
+        auto t = table("BCCLAIM", "C_CLAIM");
+        for (int n = 1; n <= kClaims; ++n) {
+            t->AppendStart();
+            t->ReplaceInteger("CLAIM", n);
+            t->ReplaceString("LOCATION", n == 40 ? "CL" : "TR");  // one not eligible
+            t->ReplaceString("STATUS", "CLN");
+            ASSERT_TRUE(t->AppendEnd());
+            checkedClaims.push_back({n, {"TR", "CLN", "", "MC"}});
+        }
+    }
+    const ClaimActionRules rules(context);
+    ClaimActionRun run(*c, rules, prompts, {nullptr, &recordingBatch});
+    const auto result = run.PurgeChecked(checkedClaims);
+    EXPECT_EQ(result.changed, kClaims - 1);
+    EXPECT_EQ(claims(), 1);
+    std::vector<int> expected{0};
+    for (int i = 1; i <= kClaims; ++i) {
+        if (i != 40) expected.push_back(1);
+        if (i % 25 == 0) expected.push_back(2);
+    }
+    expected.push_back(3);
+    EXPECT_EQ(g_batchSteps, expected);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
 }
 
 struct Surface : ClaimProgressSurface {
