@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -309,6 +313,42 @@ TEST_F(PrepareProcessTable, AFailedBuildReportsAndReleasesItsLocksAtOnce) {
   EXPECT_EQ(d4lock(claims, 1), 0);
   EXPECT_EQ(core::SharedTable(core::kSharedBCClaim)->GetTagName(), shared.claimTag);
   code4initUndo(other);
+}
+
+}  // namespace
+}  // namespace prepare::run
+
+namespace prepare::run {
+namespace {
+
+TEST_F(PrepareProcessTable, ABuildKilledWhileFillingLeavesNoIndexAndTheNextBuildStartsAfresh) {
+  for (int n = 1; n <= 5; ++n) AddClaim(InstitutionalPrepare(), n);
+  core::FreeSharedTables();
+  // Another workstation holds claim 4: the child's build waits on it with
+  // two rows appended, and is killed there.
+  const CODE4 other = code4initP();
+  const DATA4 claims = d4open(other, (data + "BCCLAIM").c_str());
+  ASSERT_EQ(d4lock(claims, 4), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engine.SetLockAttempts(-1);
+    Build(InstitutionalPrepare());
+    _exit(0);
+  }
+  while (!std::filesystem::exists(data + "BCPREPPR.DBF")) usleep(1000);
+  usleep(200000);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(std::filesystem::exists(data + "BCPREPPR.MDX"));
+  d4unlock(claims);
+  code4initUndo(other);
+
+  ASSERT_TRUE(Build(InstitutionalPrepare()));
+  EXPECT_EQ(Column(ProcessRowsInTagOrder(InstitutionalPrepare()), "C_CLAIM"),
+            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
 
 }  // namespace
