@@ -1,5 +1,7 @@
 #include "claims/operations/list/actions/claim_action_run.h"
 
+#include "claims/operations/list/actions/claim_action_tables.h"
+
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -20,19 +22,11 @@ namespace {
 constexpr std::string_view kReactivateJournal = "REACTIVATE";
 
 const char* headerAlias(bool professional) { return professional ? "BSCLAIM" : "BCCLAIM"; }
-const char* responseAlias(bool professional) { return professional ? "BSRSPNS" : "BCRSPNS"; }
 
-ClaimRowState freshState(dbaccess::TCBTable& t) {
-    return ClaimRowState{t.FieldAsString("LOCATION"), t.FieldAsString("STATUS"), t.FieldAsString("STATUS2"),
-                         t.FieldAsString("C_LOB")};
-}
+ClaimRowState freshState(dbaccess::TCBTable& t) { return ClaimStateOf(t); }
 
 void openTable(dbaccess::TCBTable& t, const char* alias, const char* tag) {
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.SetTag(tag);
-    t.GoTop();
+    OpenClaimTable(t, core::kMainDataBaseName, alias, tag);
 }
 
 core::recordsets::RecordSetJournal reactivationJournal(const core::Core& core, bool professional, long claim) {
@@ -57,9 +51,8 @@ void writeReactivatedHeader(dbaccess::TCBTable& t, bool preserveStatus) {
 constexpr const char* kPurgeLead = "Purged claims cannot be recovered using the 'Undelete' option. ";
 constexpr int kPurgeFlushEvery = 25;
 
-// The record sets work in the session of the caller's header table.
 core::recordsets::RecordSetContext contextOf(const core::Core& core, const dbaccess::TCBTable& header) {
-    return core::recordsets::RecordSetContext{header.EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
+    return RecordSetContextOf(core, header);
 }
 
 }  // namespace
@@ -164,7 +157,7 @@ ClaimActionRun::Outcome ClaimActionRun::changeOne(dbaccess::TCBTable& t, Step st
 bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
     const bool professional = rules_.Context().professional;
     dbaccess::TCBTable responses;
-    openTable(responses, responseAlias(professional), "CR_CLAIM");
+    openTable(responses, ClaimResponseAlias(professional), "CR_CLAIM");
     const std::string key = std::to_string(claim);
     responses.SetScope(key, key);
     std::vector<std::int32_t> rows;
@@ -219,7 +212,7 @@ void ClaimActionRun::CompleteInterruptedReactivations(const core::Core& core, bo
         openTable(header, headerAlias(professional), "C_CLAIM");
         if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) continue;  // next opening tries again
         dbaccess::TCBTable responses;
-        openTable(responses, responseAlias(professional), "CR_CLAIM");
+        openTable(responses, ClaimResponseAlias(professional), "CR_CLAIM");
         const std::string key = std::to_string(claim);
         responses.SetScope(key, key);
         bool allDeleted = true;
