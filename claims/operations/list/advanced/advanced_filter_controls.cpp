@@ -81,7 +81,8 @@ ControlTable Build(bool professional) {
   if (!professional) {
     Label(t, "lblTOB", "TOB:", row, 0);
     Edit(t, "CSelTOB", row, 1, 3, "TOB", lkTypeOfBill);
-    Label(t, "lblTOBHint", "(specify either 2 or 3 position)", row++, 2);
+    t.add(ControlSpec{.name = "lblTOBHint", .cls = ControlClass::Label, .place = GridPlace{row++, 2, 1, 2},
+                      .caption = "(specify either 2 or 3 position)"});
   }
   Label(t, "lblSource", "Source:", row, 0);
   Edit(t, "CSelSource", row++, 1, 1, "SOURCE");

@@ -6,6 +6,7 @@
 #include "claims/framework/headless_form_view.h"
 #include "claims/operations/list/advanced/advanced_filter_controls.h"
 #include "claims/operations/list/advanced/advanced_filter_form.h"
+#include "claims/operations/list/advanced/tests/fake_advanced_filter_lookups.h"
 #include "dbaccess/cb_values.h"
 #include "platform/delphi/date_time.h"
 #include "platform/interaction/recording_interaction.h"
@@ -14,54 +15,6 @@ namespace claims::operations::list::advanced {
 namespace {
 
 using platform::delphi::EncodeDate;
-
-// Records each lookup's options and answers with the row the test gives.
-struct FakeLookups : AdvancedFilterLookups {
-  std::vector<std::string> calls;
-  bool choose = true;
-  bool institutionalPatient = false;
-  parties::TPatientSelectionOptions patientOptions;
-  parties::TPatientSelection patient;
-  parties::TPayerSelectionOptions payerOptions;
-  parties::TProviderSelectionOptions providerOptions;
-  parties::TProvider1500SelectionOptions provider1500Options;
-  parties::TProvider1500Selection provider1500;
-  std::string tobStart;
-  std::string tob = "111";
-
-  bool SelectPatient(bool institutional, const parties::TPatientSelectionOptions& o,
-                     parties::TPatientSelection& p) override {
-    calls.push_back("patient");
-    institutionalPatient = institutional;
-    patientOptions = o;
-    if (choose) p = patient;
-    return choose;
-  }
-  bool SelectReferencePayer(const parties::TPayerSelectionOptions& o, parties::TPayerSelection& p) override {
-    calls.push_back("payer");
-    payerOptions = o;
-    p.PayerID = "MCR01    ";
-    return choose;
-  }
-  bool SelectProviderUB92(const parties::TProviderSelectionOptions& o, parties::TProviderSelection& p) override {
-    calls.push_back("provider UB92");
-    providerOptions = o;
-    p.ProviderID = "HOSP1";
-    return choose;
-  }
-  bool SelectProvider1500(const parties::TProvider1500SelectionOptions& o,
-                          parties::TProvider1500Selection& p) override {
-    calls.push_back("provider 1500");
-    provider1500Options = o;
-    if (choose) p = provider1500;
-    return choose;
-  }
-  void SelectTOB(const reference::codes::assignments::TTobSelectionOptions& o, std::string& t) override {
-    calls.push_back("tob");
-    tobStart = o.StartTOB;
-    t = choose ? tob : "";
-  }
-};
 
 struct Dialog {
   explicit Dialog(bool professional, AdvancedFilterSettings settings = {})

@@ -1,32 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "claims/operations/list/advanced/advanced_filter_opening.h"
-#include "claims/operations/list/advanced_filter_host.h"
+#include "claims/operations/list/advanced/tests/fake_advanced_filter_host.h"
 
 namespace claims::operations::list::advanced {
 namespace {
-
-struct FakeHost : AdvancedFilterHost {
-  bool professional = false;
-  bool archive = false;
-  TDateTime limit = 0;
-  ClaimListAdvancedCriteria criteria;
-  bool active = false;
-  std::string location = "CL -- to be transmitted";
-
-  bool IsProfessional() const override { return professional; }
-  bool Busy() const override { return false; }
-  void SetBusy(bool) override {}
-  ClaimListAdvancedCriteria& AdvancedCriteria() override { return criteria; }
-  void SetAdvancedActive(bool on) override { active = on; }
-  std::string LocationText() const override { return location; }
-  TDateTime TransmitDateLimit() const override { return limit; }
-  bool InArchiveView() const override { return archive; }
-  void ApplyClaimListFilter(bool) override {}
-  void ClearCheckedClaims() override {}
-  void UpdateClaimListActions() override {}
-  void FocusGrid() override {}
-};
 
 TEST(AdvancedFilterOpening, UnpaidAgeIsEditableOnlyWhereTransmittedClaimsAreListed) {
   EXPECT_FALSE(UnpaidAgeEditable("CL -- to be transmitted"));
