@@ -3,7 +3,10 @@
 // Alt+F2, Alt+F3, Esc, Enter on OK), the billing provider's exit rule, and a
 // picture of each dialog.
 #include <gtest/gtest.h>
+#include <ftw.h>
+#include <stdlib.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +22,13 @@
 #include "claims/operations/list/qt/advanced_filter_command.h"
 #include "claims/operations/list/qt/advanced_filter_dialog.h"
 #include "claims/operations/list/qt/advanced_filter_reference_lookups.h"
+#include "core/core_state.h"
+#include "core/gui/lookup_menus.h"
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/cb_env.h"
+#include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "platform/delphi/date_time.h"
@@ -209,6 +219,72 @@ TEST_F(AdvancedFilterDialogs, ATypedBillingProviderIsRefusedOnLeavingAndALookedU
   d->BtnOK->click();
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_EQ(d->Criteria().billingProviderRecordSequence, 502);
+}
+
+// With the lookup tables of the main database in place.
+class AdvancedFilterLookupLists : public AdvancedFilterDialogs {
+ protected:
+  void SetUp() override {
+    AdvancedFilterDialogs::SetUp();
+    char templ[] = "/tmp/advanced_filter_lookup_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = std::string(templ) + "/";
+    engine.SetLockAttempts(1);
+    db.SetCBEngine(&engine);
+    db.SetDataPath(dir);
+    db.StruFile = kestr::testing::kInstallStru;
+    dbaccess::TCBDataDictionary dict("cbdAdvancedFilter");
+    dict.SetDataBaseName("cdbOrb");
+    dict.LoadDictionary();
+    ASSERT_TRUE(dict.SelectDescription("Local Lookup Values"));
+    ASSERT_TRUE(dict.SelectDescription("Lookup Values"));
+    dict.UpdateStructures();
+    dbaccess::TCBTable t;
+    t.DataBaseName = "cdbOrb";
+    t.SetFileAlias("LookUp");
+    t.Open();
+    for (const char* value : {"E - Electronic", "P - Paper"}) {
+      t.AppendStart();
+      t.ReplaceString("LK_FORM", "TfrmUB92AdvSelect");
+      t.ReplaceString("LK_FIELD", "MEDIA");
+      t.ReplaceString("LK_DATA", value);
+      ASSERT_TRUE(t.AppendEnd());
+    }
+    t.Close();
+    core::core().settings.PopupBlinkColor = 0x00FF00;
+  }
+  void TearDown() override {
+    core::core().settings = core::Settings{};
+    db.SetCBEngine(nullptr);
+    nftw(
+        dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+    AdvancedFilterDialogs::TearDown();
+  }
+
+  std::string dir;
+  dbaccess::TCBEngine engine{"cbeAdvancedFilter"};
+  dbaccess::TCBDataBase db{"cdbOrb"};
+};
+
+TEST_F(AdvancedFilterLookupLists, AListValueGivesItsCodeAndTheFlashShowsWhichFieldsOfferOne) {
+  auto d = Shown(false);
+  dbaccess::TCBEdit* media = Edit(*d, "CSelMedia");
+  QMenu* menu = core::gui::PopupMenuOf(media);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  Focus(d->Control("CSelPayerID"));
+  QTest::keyClick(d->Control("CSelPayerID"), Qt::Key_F2, Qt::AltModifier);
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(media->Text(), "P");
+  EXPECT_EQ(QApplication::focusWidget(), media);
+  EXPECT_FALSE(d->FlashPopupTimer->isActive());  // choosing a value stops the flash
+
+  d->Form().FlashTick();
+  auto colour = [&](const char* name) { return d->Control(name)->property("Colour").toUInt(); };
+  EXPECT_EQ(colour("CSelMedia"), 0x00FF00u);
+  EXPECT_EQ(colour("CSelPayerID"), 0x00FF00u);  // a lookup kind
+  EXPECT_NE(colour("CSelSource"), 0x00FF00u);   // no values, no lookup
 }
 
 TEST_F(AdvancedFilterDialogs, Pictures) {
