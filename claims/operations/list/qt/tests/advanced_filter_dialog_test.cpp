@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -89,13 +90,14 @@ TEST_F(AdvancedFilterDialogs, OkCopiesTheDialogBackIntoTheListAndRequeries) {
     Edit(d, "CSelPayerID")->SetText("MCR01");
     Edit(d, "CSelTransmitFromDate")->SetText("");
     Edit(d, "CSelUnpaidAge")->SetText("30");
+    d.CSelUnpaidAgeUpDown->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // counts on from the typed days
     d.BtnOK->click();
     return d.result();
   });
   BtnAdvancedClick(host, nullptr);
   EXPECT_TRUE(sawList);
   EXPECT_EQ(host.criteria.payerId, "MCR01");
-  EXPECT_EQ(host.criteria.unpaidAgeDays, 30);
+  EXPECT_EQ(host.criteria.unpaidAgeDays, 35);
   EXPECT_EQ(host.criteria.transmitFrom, host.limit);  // cleared dates bring the limit back
   EXPECT_TRUE(host.active);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "apply forced", "clear checks", "update actions",
