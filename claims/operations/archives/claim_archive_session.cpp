@@ -110,7 +110,8 @@ void ClaimArchiveSession::ArchiveOperation(bool openMode) {
   const bool ok =
       window_.ShowArchiveDialog(openMode, core_.SessionRights[core::kRightMaintainClaimsArchives], chosen);
   chosen = TrimArchiveName(chosen);
-  if (openMode && ok && !chosen.empty()) OpenArchive(chosen);
+  // The name becomes a folder under the archive root: only a plain name may.
+  if (openMode && ok && platform::isPlainFileName(chosen)) OpenArchive(chosen);
   if (open_) {
     lockHeld_ = lockTaken;
   } else if (lockTaken) {

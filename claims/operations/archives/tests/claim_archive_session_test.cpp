@@ -138,6 +138,7 @@ TEST_F(ArchiveSession, MaintainModeAndFailedOpensReleaseTheLock) {
       {"cancel", true, "Year End", false},
       {"blank", true, "  ", true},
       {"missing folder", true, "Nowhere", true},
+      {"outside the root", true, "../archub92/Year End", true},
   };
   for (const Case& k : cases) {
     window.choose = k.choose;
