@@ -2,7 +2,10 @@
 
 #include "claims/operations/archives/claim_archive_session.h"
 #include "claims/operations/archives/tests/archive_fixture.h"
+#include "claims/operations/archives/archive_maintenance.h"
 #include "core/access_lock.h"
+#include "core/archive/claim_archive.h"
+#include "dbaccess/cb_table.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/session_rights.h"
 #include "core/settings.h"
@@ -239,6 +242,96 @@ TEST(TransmitWindowAfterViewChange, Cases) {
     EXPECT_EQ(got.from, k.after.from);
     EXPECT_EQ(got.thru, k.after.thru);
   }
+}
+
+}  // namespace
+}  // namespace claims::operations::archives
+
+namespace claims::operations::archives {
+namespace {
+
+// Over real tables: an archive made by the dialog's New, claims archived
+// into it while it is open, one unarchived, one purged in archive view, a
+// payment written into the archive's header, and the close whose pack
+// fails while another workstation holds a table.
+TEST_F(ArchiveSession, RoundTrip) {
+  platform::delphi::ScopedFixedClock clock(EncodeDate(2026, 12, 17));
+  ClaimArchiveMaintenance maintenance(services(), true,
+                                      [](const std::string&, const std::string&, std::string& value) {
+                                        value = "Round Trip";
+                                        return true;
+                                      });
+  maintenance.programVersion = [] { return platform::parseVersion("4.2.0.17"); };
+  {
+    platform::delphi::ScopedFixedClock created(EncodeDate(2026, 12, 1));
+    ASSERT_TRUE(maintenance.NewArchive());
+  }
+  for (long n : {11, 12, 13}) addClaim(true, n, n == 12 ? "PD" : "TR");
+  DATA4 shared = d4open(code(), (data + "BCCLAIM.DBF").c_str());  // the shared current header
+  ASSERT_NE(i4open(shared, nullptr), 0u);
+
+  window.choose = "round trip";  // folder names resolve ignoring case
+  session->ArchiveOperation(true);
+  ASSERT_TRUE(session->ArchiveOpen());
+  const std::string folder = session->ArchiveFolder();
+  EXPECT_EQ(folder, data + "archub92/Round Trip/");
+  const auto ctx = core::recordsets::RecordSetContext{code(), data, "TESTER", c.get()};
+  for (long n : {11, 12, 13}) ASSERT_TRUE(core::archive::ArchiveClaimUB92(ctx, n, folder, shared)) << n;
+  session->MarkChanged();
+  EXPECT_EQ(rowsOf(data, "BCCLAIM", "CLAIM", 11), 0);
+  EXPECT_EQ(rowsOf(folder, "BCCLAIM", "CLAIM", 1), 1);  // archive numbers 1..3
+  EXPECT_EQ(rowsOf(folder, "BCLINES", "CLAIM", 3), 1);
+
+  session->ToggleView();
+  EXPECT_EQ(window.caption, "Institutional Claim List - Archive: round trip");
+
+  long live = 0;
+  ASSERT_TRUE(core::archive::UnarchiveClaimUB92(ctx, 500, 2, folder, session->ArchiveHeader(), &live));
+  EXPECT_EQ(live, 500);  // a new number, not its old 12
+  EXPECT_EQ(rowsOf(data, "BCCLAIM", "CLAIM", 500), 1);
+  EXPECT_EQ(rowsOf(data, "BCCLAIM", "CLAIM", 12), 0);
+
+  ASSERT_TRUE(session->RunSwitchedToArchive([&] {
+    EXPECT_TRUE(core::recordsets::DeleteClaimUB92(ctx, 3, 0, true));
+    // The payment window writes through the header by its usual name.
+    dbaccess::TCBTable header;
+    header.DataBaseName = "cdbOrb";
+    header.SetFileAlias("BCCLAIM");
+    header.Open();
+    header.SetTag("CLM_ALL");
+    ASSERT_TRUE(header.Seek("1"));
+    ASSERT_TRUE(header.RecordLock());
+    header.ReplaceString("LOCATION", "PD");
+    header.Unlock();
+    header.Close();
+  }));
+  EXPECT_EQ(rowsOf(folder, "BCCLAIM", "CLAIM", 3), 0);
+  EXPECT_EQ(rowsOf(data, "BCCLAIM", "CLAIM", 13), 0);  // gone from the archive only: it had left the current tables
+  EXPECT_EQ(rowsOf(data, "BCCLAIM", "CLAIM", 500), 1);
+
+  // Another workstation reading an archive table: the pack cannot have it.
+  DATA4 held = d4open(reader, (folder + "BCCCODES.DBF").c_str());
+  ASSERT_NE(held, 0u);
+  ui.clear();
+  ui.answerNext(ModalResult::yes);
+  EXPECT_TRUE(session->CloseWithPackQuestion());
+  d4close(held);
+  EXPECT_FALSE(session->ArchiveOpen());
+  const auto texts = ui.texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1], "Unable to pack the claim archive tables ... cannot continue close operation. " +
+                          core::ComposeSupportContactText(c->settings));
+  TClaimArchiveDetails details;
+  ASSERT_TRUE(ReadClaimArchiveDetails(folder, details));
+  EXPECT_EQ(core::test_support::readFile(folder + "CLARCDET.TXT"),
+            "CREATE_DATE=12/01/2026\r\nMODIFY_DATE=12/01/2026\r\nVERSION=4.2.0.17\r\n");
+
+  DATA4 check = d4open(reader, (folder + "BCCLAIM.DBF").c_str());
+  ASSERT_NE(check, 0u);
+  d4top(check);
+  EXPECT_EQ(std::string(f4str(d4field(check, "LOCATION"))).substr(0, 2), "PD");
+  d4close(check);
+  d4close(shared);
 }
 
 }  // namespace
