@@ -61,7 +61,8 @@ ClaimArchiveSession::ClaimArchiveSession(core::Core& core, platform::UserInterac
 ClaimArchiveSession::~ClaimArchiveSession() {
   if (open_) {
     try {
-      CloseWithoutQuestions();
+      // The window may be half destroyed by now: leave it alone.
+      Close(false, false);
     } catch (...) {
       // A destructor must not throw; the engine closes the files at its end.
     }
@@ -189,7 +190,7 @@ bool ClaimArchiveSession::CloseWithPackQuestion() {
     pack = answer == platform::ModalResult::yes;
   }
   try {
-    Close(pack);
+    Close(pack, true);
   } catch (...) {
     if (exclusiveTaken) access_.ReleaseExclusiveSystemAccess();
     throw;
@@ -204,7 +205,7 @@ bool ClaimArchiveSession::CloseWithPackQuestion() {
 }
 
 void ClaimArchiveSession::CloseWithoutQuestions() {
-  if (open_) Close(false);
+  if (open_) Close(false, true);
 }
 
 void ClaimArchiveSession::CloseHeader() {
@@ -218,17 +219,20 @@ void ClaimArchiveSession::CloseHeader() {
   code4errorCode(engine_.Handle(), 0);
 }
 
-void ClaimArchiveSession::Close(bool pack) {
-  if (view_) SetView(false);
+void ClaimArchiveSession::Close(bool pack, bool withWindow) {
+  if (view_) {
+    if (withWindow) SetView(false);
+    view_ = false;
+  }
   struct ProgressScope {
     ClaimArchiveWindow& w;
     bool shown;
     ~ProgressScope() {
       if (shown) w.HideProgress();
     }
-  } progress{window_, pack};
-  if (pack) window_.ShowProgress("Claim Archive Progress", "Packing claim archive tables ... please wait");
-  window_.CloseArchiveDatasets();
+  } progress{window_, pack && withWindow};
+  if (progress.shown) window_.ShowProgress("Claim Archive Progress", "Packing claim archive tables ... please wait");
+  if (withWindow) window_.CloseArchiveDatasets();
   archiveDb_->CloseAll();
   CloseHeader();
 

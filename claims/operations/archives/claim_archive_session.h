@@ -83,7 +83,8 @@ class ClaimArchiveSession {
  public:
   ClaimArchiveSession(core::Core& core, platform::UserInteraction& ui, core::UserAccessControl& access,
                       dbaccess::TCBEngine& engine, bool institutional, ClaimArchiveWindow& window);
-  ~ClaimArchiveSession();  // closes an open archive without packing
+  // Closes an open archive without packing, without calling the window.
+  ~ClaimArchiveSession();
   ClaimArchiveSession(const ClaimArchiveSession&) = delete;
   ClaimArchiveSession& operator=(const ClaimArchiveSession&) = delete;
 
@@ -125,7 +126,7 @@ class ClaimArchiveSession {
   bool RequireExclusive() const;
   bool OpenArchive(const std::string& name);
   void SetView(bool archiveView);
-  void Close(bool pack);
+  void Close(bool pack, bool withWindow);
   void CloseHeader();
 
   core::Core& core_;

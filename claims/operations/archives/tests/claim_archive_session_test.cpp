@@ -118,6 +118,18 @@ TEST_F(ArchiveSession, OpenHoldsTheArchiveLockUntilClose) {
   second->ReleaseClaimArchiveLock();
 }
 
+TEST_F(ArchiveSession, TheWindowGoingAwayClosesTheArchiveWithoutIt) {
+  session->ArchiveOperation(true);
+  session->ToggleView();
+  ASSERT_TRUE(session->ArchiveView());
+  window.calls.clear();
+  session.reset();
+  EXPECT_EQ(window.calls, std::vector<std::string>{});
+  EXPECT_EQ(code4data(code(), "BXCLAIM"), 0u);
+  auto second = otherWorkstation();
+  EXPECT_GE(second->AcquireClaimArchiveLock(false), 0);
+}
+
 TEST_F(ArchiveSession, ALockHeldElsewhereOpensNothing) {
   auto second = otherWorkstation();
   ASSERT_GE(second->AcquireClaimArchiveLock(false), 0);
