@@ -155,17 +155,34 @@ bool RemoveClaimArchiveTableFiles(bool institutional, const std::string& folder)
   return allGone;
 }
 
+namespace {
+
+// The current table of that name: its own open, or, when the session has
+// the file open already (the shared claim header is, while a claim list
+// shows), a clone of that handle, which a second open of the file in the
+// same session is refused.
+DATA4 OpenCurrentTable(CODE4 code, const std::string& dataDir, const char* table) {
+  const std::string path = dataDir + table + ".DBF";
+  if (DATA4 own = d4open(code, path.c_str())) {
+    if (i4open(own, nullptr)) return own;
+    d4close(own);
+    return 0;
+  }
+  code4errorCode(code, 0);
+  DATA4 open = code4data(code, table);
+  if (!open || !platform::samePath(d4fileName(open), platform::resolvePath(path))) return 0;
+  return d4openClone(open);
+}
+
+}  // namespace
+
 bool CreateEmptyClaimArchiveTables(const ArchiveServices& s, bool institutional, const std::string& folder) {
   const std::string bare = Bare(folder);
   const std::string dataDir = platform::folderPath(s.core.folders.DataDir);
   for (const char* table : ArchiveTableNames(institutional)) {
-    DATA4 current = d4open(s.code, (dataDir + table).c_str());
-    // The copy takes the tags of the open index files: without its index
-    // the table would give an archive nobody can seek in.
-    if (current && !i4open(current, nullptr)) {
-      d4close(current);
-      current = 0;
-    }
+    // The copy takes the tags of the open index files: a table without its
+    // index would give an archive nobody can seek in.
+    DATA4 current = OpenCurrentTable(s.code, dataDir, table);
     if (!current) {
       code4errorCode(s.code, 0);
       return false;

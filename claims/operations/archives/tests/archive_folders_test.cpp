@@ -57,6 +57,9 @@ TEST_F(ArchiveFolders, NewArchiveTrimsTheNameAndHoldsEveryTableAndItsDetails) {
     bool institutional;
     std::size_t tableFiles;
   } cases[] = {{true, 24}, {false, 28}};
+  // The claim lists keep the current headers open in the session meanwhile.
+  DATA4 shared[] = {d4open(code(), (data + "BCCLAIM.DBF").c_str()), d4open(code(), (data + "BSCLAIM.DBF").c_str())};
+  for (DATA4 d : shared) ASSERT_NE(i4open(d, nullptr), 0u);
   for (const Case& k : cases) {
     ASSERT_TRUE(maintenance(k.institutional, "  Old Claims 2  ").NewArchive());
     const std::string folder = root(k.institutional) + "Old Claims 2/";
@@ -73,6 +76,7 @@ TEST_F(ArchiveFolders, NewArchiveTrimsTheNameAndHoldsEveryTableAndItsDetails) {
     EXPECT_EQ(details.CreateDate, EncodeDate(2026, 12, 17));
     EXPECT_EQ(maintenance(k.institutional, nullptr).Archives(), std::vector<std::string>{"Old Claims 2"});
   }
+  for (DATA4 d : shared) d4close(d);
   EXPECT_EQ(ui.texts(), std::vector<std::string>{});
 }
 
