@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 
+#include "claims/operations/list/actions/claim_archive_actions.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
 #include "common/text_util.h"
 #include "core/recordsets/claim_record_sets.h"
@@ -315,6 +317,89 @@ TEST_F(ClaimPurgeTest, ThreeThousandCheckedClaimsGoInOneBatchFlushedEveryTwentyF
     expected.push_back(3);
     EXPECT_EQ(g_batchSteps, expected);
     EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+}
+
+// An archive folder holding empty copies of the claim tables, opened as a
+// database of its own as the list opens an archive.
+class ClaimArchiveTest : public ClaimPurgeTest {
+protected:
+    void SetUp() override {
+        ClaimPurgeTest::SetUp();
+        folder = data + "archub92/TEST/";
+        std::filesystem::create_directories(folder);
+        for (const auto& e : std::filesystem::directory_iterator(data))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), folder + e.path().filename().string());
+        archiveDb.SetCBEngine(&engine);
+        archiveDb.SetDataPath(folder);
+        archiveDb.StruFile = kestr::testing::kInstallStru;
+        CreateTables({"System Counters"});
+        auto counters = table("UTILMAST", "");
+        counters->AppendStart();
+        counters->ReplaceInteger("ID_3", 500);
+        ASSERT_TRUE(counters->AppendEnd());
+    }
+    // The archive's header opened in the engine under its own alias, as the
+    // list opens it, so that the current claims' header can be open beside it.
+    void openArchiveHeader() {
+        const int autoOpen = code4autoOpen(engine.Handle(), 1);
+        archiveHeader = d4open(engine.Handle(), (folder + "BCCLAIM.DBF").c_str());
+        code4autoOpen(engine.Handle(), autoOpen);
+        ASSERT_NE(archiveHeader, 0u);
+        d4aliasSet(archiveHeader, "BXCLAIM");
+    }
+    void TearDown() override {
+        if (archiveHeader) d4close(archiveHeader);
+        archiveDb.SetCBEngine(nullptr);
+        ClaimPurgeTest::TearDown();
+    }
+    std::vector<long> archived() {
+        dbaccess::TCBTable t;
+        OpenClaimTable(t, "cdbArchive", "BXCLAIM", "C_CLAIM");
+        std::vector<long> numbers;
+        for (; !t.Eof(); t.Skip(1)) numbers.push_back(t.FieldAsInteger("CLAIM"));
+        return numbers;
+    }
+    std::string folder;
+    dbaccess::TCBDataBase archiveDb{"cdbArchive"};
+    DATA4 archiveHeader = 0;
+};
+
+TEST_F(ClaimArchiveTest, CheckedClaimsGoIntoTheArchiveAndOneComesBackUnderANewNumber) {
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "PD", "CLN");
+    addClaim(3, "CL", "UNP");  // not eligible
+    addResponse(2, 1);
+    context.archiveOpen = true;
+    openArchiveHeader();
+    const ClaimActionRules live(context);
+    ClaimArchiveActions archiving(*c, live, prompts, {folder, ClaimHeaderTable::Live(false)});
+    const ClaimRowState sent{"TR", "CLN", "", "MC"};
+    const auto result = archiving.Checked({{1, sent}, {2, sent}, {3, sent}});
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_TRUE(archiving.ArchiveChanged());
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+    EXPECT_EQ(field(1, "CLAIM"), "?");
+    EXPECT_EQ(field(2, "CLAIM"), "?");
+    EXPECT_EQ(responses(2), 0);
+    EXPECT_EQ(archived().size(), 2u);
+    EXPECT_EQ(prompts.confirmations.at(0),
+              "Archiving claims will move them from the current claims database to the currently opened claim "
+              "archive. Ready to archive all checked claims?");
+
+    context.archiveView = true;
+    const ClaimActionRules view(context);
+    ClaimArchiveActions unarchiving(*c, view, prompts, {folder, ClaimHeaderTable{"cdbArchive", "BXCLAIM"}});
+    const long first = archived().front();
+    EXPECT_EQ(unarchiving.Selected(first).changed, 1) ;
+    EXPECT_EQ(archived().size(), 1u);
+    // Back in the current claims under a number of the claim counter.
+    auto t = table("BCCLAIM", "C_CLAIM");
+    int current = 0;
+    for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+        ++current;
+        EXPECT_TRUE(t->FieldAsInteger("CLAIM") == 3 || t->FieldAsInteger("CLAIM") == 501);
+    }
+    EXPECT_EQ(current, 2);  // claim 3 and the unarchived one
 }
 
 struct Surface : ClaimProgressSurface {

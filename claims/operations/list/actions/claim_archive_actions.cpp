@@ -1,0 +1,239 @@
+#include "claims/operations/list/actions/claim_archive_actions.h"
+
+#include <functional>
+
+#include "common/system_counters.h"
+#include "core/archive/claim_archive.h"
+#include "core/core_state.h"
+#include "core/error_reporting.h"
+#include "core/record_lock.h"
+#include "dbaccess/cb_table.h"
+
+namespace claims::operations::list {
+
+namespace {
+
+constexpr int kFlushEvery = 25;
+constexpr int kReopenEvery = 2500;
+constexpr int kInstitutionalClaimCounter = 2;
+constexpr int kProfessionalClaimCounter = 6;
+
+struct ArchiveRoutines {
+    bool (*single)(const core::recordsets::RecordSetContext&, long, const std::string&, DATA4);
+    bool (*batch)(const core::recordsets::RecordSetContext&, long, const std::string&, DATA4,
+                  core::recordsets::TClaimBatchInfo&);
+    bool (*unarchive)(const core::recordsets::RecordSetContext&, long, long, const std::string&, DATA4, long*);
+};
+
+ArchiveRoutines routinesFor(bool professional) {
+    if (professional)
+        return {&core::archive::ArchiveClaim1500, &core::archive::BatchArchiveClaims1500,
+                &core::archive::UnarchiveClaim1500};
+    return {&core::archive::ArchiveClaimUB92, &core::archive::BatchArchiveClaimsUB92,
+            &core::archive::UnarchiveClaimUB92};
+}
+
+// Runs on every way out of a checked run.
+struct Closing {
+    std::function<void()> run;
+    ~Closing() {
+        if (run) run();
+    }
+    void now() {
+        auto r = std::move(run);
+        run = nullptr;
+        r();
+    }
+};
+
+}  // namespace
+
+ClaimArchiveActions::ClaimArchiveActions(const core::Core& core, const ClaimActionRules& rules,
+                                         ClaimActionPrompts& prompts, ClaimArchiveTarget target)
+    : core_(core), rules_(rules), prompts_(prompts), target_(std::move(target)) {}
+
+std::string ClaimArchiveActions::ConfirmationText(bool checked) const {
+    const std::string object = checked ? " all checked claims" : " the selected claim";
+    if (rules_.Context().archiveView)
+        return "Unarchiving claims will move them from the currently opened claim archive to the current claims "
+               "database. Ready to unarchive" +
+               object + "?";
+    return "Archiving claims will move them from the current claims database to the currently opened claim "
+           "archive. Ready to archive" +
+           object + "?";
+}
+
+ClaimActionResult ClaimArchiveActions::Selected(long claim) {
+    if (!prompts_.Confirm(ConfirmationText(false))) return {};
+    return rules_.Context().archiveView ? unarchiveSelected(claim) : archiveSelected(claim);
+}
+
+ClaimActionResult ClaimArchiveActions::Checked(const std::vector<CheckedClaim>& checked) {
+    if (checked.empty() || !prompts_.Confirm(ConfirmationText(true))) return {};
+    return rules_.Context().archiveView ? unarchiveChecked(checked) : archiveChecked(checked);
+}
+
+long ClaimArchiveActions::nextClaimNumber(const dbaccess::TCBTable& header, bool checked) {
+    const bool professional = rules_.Context().professional;
+    const int counter = professional ? kProfessionalClaimCounter : kInstitutionalClaimCounter;
+    int number;
+    if (!professional && core_.settings.EnableDatabaseDebugMode) {
+        number = core::GetNextIDLogged(core_, header.EngineHandle(), core_.folders.DataDir, counter,
+                                       checked ? "TfrmClaimList.ArchiveSelectedClaim1Click B"
+                                               : "TfrmClaimList.ArchiveSelectedClaim1Click A");
+    } else {
+        number = common::GetNextID(header.EngineHandle(), core_.folders.DataDir, counter);
+    }
+    if (number == -1) core::LogAndShowDatabaseError("Unable to generate a unique claim number.");
+    return number;
+}
+
+ClaimActionResult ClaimArchiveActions::archiveSelected(long claim) {
+    ClaimActionResult result{true, 0, false, false, ClaimListRefresh::Requery};
+    dbaccess::TCBTable t;
+    OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
+    if (!t.Seek(std::to_string(claim)) || !rules_.MayArchive(ClaimStateOf(t))) {
+        result.skipped = true;
+        prompts_.Warning(kSingleClaimNotEligible);
+    } else if (!core::LockTableRecord(t, "Claim")) {
+        result.skipped = true;
+    } else {
+        const bool moved = routinesFor(rules_.Context().professional)
+                               .single(RecordSetContextOf(core_, t), claim, target_.folder, t.DataHandle());
+        archiveChanged_ = true;  // a half-done move still leaves rows in the archive
+        if (moved) {
+            result.changed = 1;
+        } else {
+            core::LogAndShowDatabaseError("Unable to archive the selected claim.");
+        }
+        t.Unlock();
+    }
+    t.Close();
+    return result;
+}
+
+ClaimActionResult ClaimArchiveActions::archiveChecked(const std::vector<CheckedClaim>& checked) {
+    ClaimActionResult result{true, 0, false, false, ClaimListRefresh::Requery};
+    dbaccess::TCBTable t;
+    OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
+    const auto routines = routinesFor(rules_.Context().professional);
+    const auto ctx = RecordSetContextOf(core_, t);
+    core::recordsets::TClaimBatchInfo batch;
+    const auto step = [&](std::uint8_t s, long number) {
+        batch.Step = s;
+        return routines.batch(ctx, number, target_.folder, t.DataHandle(), batch);
+    };
+    if (!step(0, 0)) {
+        core::LogAndShowDatabaseError("Unable to open and prepare claim tables for archive operation.");
+        t.Close();
+        result.refresh = ClaimListRefresh::None;
+        return result;
+    }
+    const int count = static_cast<int>(checked.size());
+    bool open = true;
+    prompts_.SuspendDisplay(true);
+    Closing closing{[&] {
+        if (open) step(3, 0);
+        t.Unlock();
+        prompts_.Progress(0, count);
+        prompts_.SuspendDisplay(false);
+    }};
+    for (int i = 0; i < count; ++i) {
+        const long claim = checked[static_cast<std::size_t>(i)].number;
+        if (t.Seek(std::to_string(claim)) && rules_.MayArchive(ClaimStateOf(t)) && core::LockTableRecord(t, "")) {
+            const bool moved = step(1, claim);
+            archiveChanged_ = true;
+            if (!moved) {
+                core::LogAndShowDatabaseError("Unable to archive one of the selected claims.");
+                break;
+            }
+            ++result.changed;
+        } else {
+            result.skipped = true;
+        }
+        const int entries = i + 1;
+        if (entries % kFlushEvery == 0) step(2, 0);
+        if (entries % kReopenEvery == 0) {
+            // Closing gives the tables' buffers and the header's locks back
+            // on long runs.
+            step(3, 0);
+            t.Unlock();
+            open = step(0, 0);
+            if (!open) break;
+        }
+        if (!prompts_.Progress(entries, count)) {
+            result.stopped = true;
+            break;
+        }
+    }
+    closing.now();
+    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+    t.Close();
+    return result;
+}
+
+ClaimActionResult ClaimArchiveActions::unarchiveSelected(long claim) {
+    ClaimActionResult result{true, 0, false, false, ClaimListRefresh::Requery};
+    dbaccess::TCBTable t;
+    OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
+    if (!t.Seek(std::to_string(claim)) || !rules_.MayUnarchive(ClaimStateOf(t))) {
+        result.skipped = true;
+        prompts_.Warning(kSingleClaimNotEligible);
+    } else if (!core::LockTableRecord(t, "Claim")) {
+        result.skipped = true;
+    } else {
+        const long number = nextClaimNumber(t, false);
+        if (number != -1) {
+            if (routinesFor(rules_.Context().professional)
+                    .unarchive(RecordSetContextOf(core_, t), number, claim, target_.folder, t.DataHandle(),
+                               nullptr)) {
+                result.changed = 1;
+            } else {
+                core::LogAndShowDatabaseError("Unable to unarchive the selected claim.");
+            }
+        }
+        t.Unlock();
+    }
+    t.Close();
+    return result;
+}
+
+ClaimActionResult ClaimArchiveActions::unarchiveChecked(const std::vector<CheckedClaim>& checked) {
+    ClaimActionResult result{true, 0, false, false, ClaimListRefresh::Requery};
+    dbaccess::TCBTable t;
+    OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
+    const auto routines = routinesFor(rules_.Context().professional);
+    const int count = static_cast<int>(checked.size());
+    prompts_.SuspendDisplay(true);
+    Closing closing{[&] {
+        prompts_.Progress(0, count);
+        prompts_.SuspendDisplay(false);
+    }};
+    for (int i = 0; i < count; ++i) {
+        const long claim = checked[static_cast<std::size_t>(i)].number;
+        if (t.Seek(std::to_string(claim)) && rules_.MayUnarchive(ClaimStateOf(t)) && core::LockTableRecord(t, "")) {
+            const long number = nextClaimNumber(t, true);
+            const bool moved = number != -1 && routines.unarchive(RecordSetContextOf(core_, t), number, claim,
+                                                                  target_.folder, t.DataHandle(), nullptr);
+            t.Unlock();
+            if (number == -1) break;
+            if (!moved) {
+                core::LogAndShowDatabaseError("Unable to unarchive one of the selected claims.");
+                break;
+            }
+            ++result.changed;
+        } else {
+            result.skipped = true;
+        }
+        if (!prompts_.Progress(i + 1, count)) {
+            result.stopped = true;
+            break;
+        }
+    }
+    closing.now();
+    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+    t.Close();
+    return result;
+}
+
+}  // namespace claims::operations::list
