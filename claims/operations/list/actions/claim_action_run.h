@@ -38,6 +38,7 @@ public:
     virtual ~ClaimActionPrompts() = default;
     virtual bool Confirm(const std::string& text) = 0;  // OK / Cancel
     virtual void Warning(const std::string& text) = 0;
+    virtual void Information(const std::string& text) = 0;
     // The progress line: position 1..count after each checked claim, 0 to
     // clear it. False stops the run.
     virtual bool Progress(int position, int count) = 0;

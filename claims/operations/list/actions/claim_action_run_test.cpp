@@ -10,6 +10,7 @@
 
 #include "claims/operations/list/actions/claim_archive_actions.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
+#include "claims/operations/list/actions/claim_status_queue.h"
 #include "common/text_util.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
@@ -24,13 +25,14 @@ struct Prompts : ClaimActionPrompts {
         return answer;
     }
     void Warning(const std::string& text) override { warnings.push_back(text); }
+    void Information(const std::string& text) override { information.push_back(text); }
     bool Progress(int position, int count) override {
         positions.push_back(position);
         return line ? line->Update(position, count) : true;
     }
     void SuspendDisplay(bool) override {}
     bool answer = true;
-    std::vector<std::string> confirmations, warnings;
+    std::vector<std::string> confirmations, warnings, information;
     std::vector<int> positions;
     ClaimProgressLine* line = nullptr;
 };
@@ -400,6 +402,91 @@ TEST_F(ClaimArchiveTest, CheckedClaimsGoIntoTheArchiveAndOneComesBackUnderANewNu
         EXPECT_TRUE(t->FieldAsInteger("CLAIM") == 3 || t->FieldAsInteger("CLAIM") == 501);
     }
     EXPECT_EQ(current, 2);  // claim 3 and the unarchived one
+}
+
+class ClaimStatusQueueTest : public ClaimActionRunTest {
+protected:
+    void SetUp() override {
+        ClaimActionRunTest::SetUp();
+        ClaimStatusRequestQueue(false).clear();
+        ResetClaimStatusQueueNotice();
+    }
+    void TearDown() override {
+        ClaimStatusRequestQueue(false).clear();
+        ResetClaimStatusQueueNotice();
+        ClaimActionRunTest::TearDown();
+    }
+    ClaimStatusQueueCommands commands() {
+        rules = std::make_unique<ClaimActionRules>(context);
+        return ClaimStatusQueueCommands(*c, *rules, prompts, ClaimHeaderTable::Live(false));
+    }
+    std::unique_ptr<ClaimActionRules> rules;
+};
+
+TEST_F(ClaimStatusQueueTest, TransmittedClaimsAreQueuedOnceAndClaimListClaimsNever) {
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "CL", "UNP");
+    addClaim(3, "PD", "CLN");
+    auto q = commands();
+    q.QueueSelected(1);
+    q.QueueSelected(1);
+    q.QueueSelected(2);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+    q.QueueChecked({{1, {}}, {2, {}}, {3, {}}});
+    EXPECT_EQ(ClaimStatusRequestQueue(false), (std::vector<std::string>{"1|20261130", "3|20261130"}));
+    EXPECT_EQ(prompts.warnings.back(), kSomeClaimsNotProcessed);
+    ASSERT_EQ(prompts.information.size(), 1u);  // once per run
+    EXPECT_NE(prompts.information[0].find("proceed to the Institutional Claims Menu form's 'Maintain' menu"),
+              std::string::npos);
+    EXPECT_TRUE(q.Clear());
+    EXPECT_TRUE(ClaimStatusRequestQueue(false).empty());
+}
+
+TEST(ClaimStatusQueueCheck, QueuedClaimsMissingFromTheListArePrunedOnlyFromAnUnfilteredList) {
+    const std::vector<std::string> queue{"1|20261130", "2|20261130"};
+    // Claim 2 was prepared again since: its processing date moved.
+    const std::vector<std::string> rows{"5|20261101", "2|20261215", "1|20261130"};
+    auto check = CheckQueuedClaims(queue, rows, true);
+    EXPECT_EQ(check.checkedRows, std::vector<std::size_t>{2});
+    EXPECT_TRUE(check.replaceQueue);
+    EXPECT_EQ(check.found, std::vector<std::string>{"1|20261130"});
+    EXPECT_EQ(check.warning.rfind("It has been determined that 1 of the 2 claims previously queued", 0), 0u);
+
+    check = CheckQueuedClaims(queue, rows, false);  // the list shows "TR only"
+    EXPECT_FALSE(check.replaceQueue);
+    EXPECT_TRUE(check.checkedRows.empty());
+    EXPECT_NE(check.warning.find("'TR/PD -- transmitted + paid'"), std::string::npos);
+
+    check = CheckQueuedClaims(queue, {"9|20260101"}, true);
+    EXPECT_TRUE(check.replaceQueue);
+    EXPECT_TRUE(check.found.empty());
+    EXPECT_EQ(check.warning.rfind("All claims previously queued", 0), 0u);
+
+    EXPECT_TRUE(CheckQueuedClaims(queue, {"2|20261130", "1|20261130"}, false).warning.empty());
+}
+
+TEST_F(ClaimStatusQueueTest, TheHistoryWindowsAnswerIsWrittenUnderTheClaimsLock) {
+    addClaim(1, "TR", "CLN");
+    auto q = commands();
+    q.ShowStatusHistory(1, [](responses::TClaimStatusHistoryInfo& info) {
+        EXPECT_EQ(info.claimNumber, 1);
+        EXPECT_EQ(common::Trim(info.traceNumber), "TRACE");
+        info.statusRequestIndicator = "";  // a blank answer
+        info.statusRequestDate = platform::delphi::EncodeDate(2026, 12, 15);
+        return true;
+    });
+    EXPECT_EQ(field(1, "C_STREQDT"), "");
+    {
+        auto t = table("BCCLAIM", "C_CLAIM");
+        ASSERT_TRUE(t->Seek("1"));
+        EXPECT_EQ(t->FieldAsStringRaw("C_STREQIND"), " ");
+    }
+    // No window shown: nothing written.
+    q.ShowStatusHistory(1, [](responses::TClaimStatusHistoryInfo& info) {
+        info.statusRequestIndicator = "Y";
+        return false;
+    });
+    EXPECT_EQ(field(1, "C_STREQIND"), "");
 }
 
 struct Surface : ClaimProgressSurface {
