@@ -2,7 +2,10 @@
 // on (the archive's in archive view), read again through its claim tag.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "claims/operations/list/actions/claim_action_rules.h"
 #include "core/recordsets/record_set_helpers.h"
@@ -15,6 +18,10 @@ class TCBTable;
 }
 
 namespace claims::operations::list {
+
+class ClaimActionPrompts;
+struct CheckedClaim;
+struct ClaimActionResult;
 
 // Where ProcessClaimTable points: the main database's header table, or the
 // open archive's header while the list shows the archive.
@@ -32,5 +39,21 @@ void OpenClaimTable(dbaccess::TCBTable& t, const std::string& database, const st
 ClaimRowState ClaimStateOf(dbaccess::TCBTable& header);
 // The record sets work in the session of the caller's header table.
 core::recordsets::RecordSetContext RecordSetContextOf(const core::Core& core, const dbaccess::TCBTable& header);
+
+// The selected claim: seek and test (else the single-claim warning), lock
+// with the lock message, work, unlock. work returns true when it changed it.
+void RunOnSelectedClaim(ClaimActionPrompts& prompts, dbaccess::TCBTable& header, long claim,
+                        const std::function<bool(const ClaimRowState&)>& test, const std::function<bool()>& work,
+                        ClaimActionResult& result);
+
+enum class ClaimVisit { Changed, Skipped, Stop };
+
+// The checked claims in list order with the display suspended and the
+// progress line after each (ESC asks to stop). On every way out, close runs
+// first (a batch ends there), then the line is cleared and the display
+// resumed; claims skipped give the closing warning.
+void RunOverCheckedClaims(ClaimActionPrompts& prompts, const std::vector<CheckedClaim>& checked,
+                          ClaimActionResult& result, const std::function<ClaimVisit(std::size_t, long)>& visit,
+                          const std::function<void()>& close = {});
 
 }  // namespace claims::operations::list

@@ -33,19 +33,6 @@ ArchiveRoutines routinesFor(bool professional) {
             &core::archive::UnarchiveClaimUB92};
 }
 
-// Runs on every way out of a checked run.
-struct Closing {
-    std::function<void()> run;
-    ~Closing() {
-        if (run) run();
-    }
-    void now() {
-        auto r = std::move(run);
-        run = nullptr;
-        r();
-    }
-};
-
 }  // namespace
 
 ClaimArchiveActions::ClaimArchiveActions(const core::Core& core, const ClaimActionRules& rules,
@@ -92,22 +79,16 @@ ClaimActionResult ClaimArchiveActions::archiveSelected(long claim) {
     ClaimActionResult result{true, 0, false, false, ClaimListRefresh::Requery};
     dbaccess::TCBTable t;
     OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
-    if (!t.Seek(std::to_string(claim)) || !rules_.MayArchive(ClaimStateOf(t))) {
-        result.skipped = true;
-        prompts_.Warning(kSingleClaimNotEligible);
-    } else if (!core::LockTableRecord(t, "Claim")) {
-        result.skipped = true;
-    } else {
-        const bool moved = routinesFor(rules_.Context().professional)
-                               .single(RecordSetContextOf(core_, t), claim, target_.folder, t.DataHandle());
-        archiveChanged_ = true;  // a half-done move still leaves rows in the archive
-        if (moved) {
-            result.changed = 1;
-        } else {
-            core::LogAndShowDatabaseError("Unable to archive the selected claim.");
-        }
-        t.Unlock();
-    }
+    RunOnSelectedClaim(
+        prompts_, t, claim, [&](const ClaimRowState& r) { return rules_.MayArchive(r); },
+        [&] {
+            const bool moved = routinesFor(rules_.Context().professional)
+                                   .single(RecordSetContextOf(core_, t), claim, target_.folder, t.DataHandle());
+            archiveChanged_ = true;  // a half-done move still leaves rows in the archive
+            if (!moved) core::LogAndShowDatabaseError("Unable to archive the selected claim.");
+            return moved;
+        },
+        result);
     t.Close();
     return result;
 }
@@ -129,45 +110,36 @@ ClaimActionResult ClaimArchiveActions::archiveChecked(const std::vector<CheckedC
         result.refresh = ClaimListRefresh::None;
         return result;
     }
-    const int count = static_cast<int>(checked.size());
     bool open = true;
-    prompts_.SuspendDisplay(true);
-    Closing closing{[&] {
-        if (open) step(3, 0);
-        t.Unlock();
-        prompts_.Progress(0, count);
-        prompts_.SuspendDisplay(false);
-    }};
-    for (int i = 0; i < count; ++i) {
-        const long claim = checked[static_cast<std::size_t>(i)].number;
-        if (t.Seek(std::to_string(claim)) && rules_.MayArchive(ClaimStateOf(t)) && core::LockTableRecord(t, "")) {
-            const bool moved = step(1, claim);
-            archiveChanged_ = true;
-            if (!moved) {
-                core::LogAndShowDatabaseError("Unable to archive one of the selected claims.");
-                break;
+    RunOverCheckedClaims(
+        prompts_, checked, result,
+        [&](std::size_t index, long claim) {
+            ClaimVisit visit = ClaimVisit::Skipped;
+            if (t.Seek(std::to_string(claim)) && rules_.MayArchive(ClaimStateOf(t)) && core::LockTableRecord(t, "")) {
+                const bool moved = step(1, claim);
+                archiveChanged_ = true;
+                if (!moved) {
+                    core::LogAndShowDatabaseError("Unable to archive one of the selected claims.");
+                    return ClaimVisit::Stop;
+                }
+                visit = ClaimVisit::Changed;
             }
-            ++result.changed;
-        } else {
-            result.skipped = true;
-        }
-        const int entries = i + 1;
-        if (entries % kFlushEvery == 0) step(2, 0);
-        if (entries % kReopenEvery == 0) {
-            // Closing gives the tables' buffers and the header's locks back
-            // on long runs.
-            step(3, 0);
+            const std::size_t entries = index + 1;  // skipped entries count
+            if (entries % kFlushEvery == 0) step(2, 0);
+            if (entries % kReopenEvery == 0) {
+                // Closing gives the tables' buffers and the header's locks
+                // back on long runs.
+                step(3, 0);
+                t.Unlock();
+                open = step(0, 0);
+                if (!open) return ClaimVisit::Stop;
+            }
+            return visit;
+        },
+        [&] {
+            if (open) step(3, 0);
             t.Unlock();
-            open = step(0, 0);
-            if (!open) break;
-        }
-        if (!prompts_.Progress(entries, count)) {
-            result.stopped = true;
-            break;
-        }
-    }
-    closing.now();
-    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+        });
     t.Close();
     return result;
 }
@@ -176,24 +148,18 @@ ClaimActionResult ClaimArchiveActions::unarchiveSelected(long claim) {
     ClaimActionResult result{true, 0, false, false, ClaimListRefresh::Requery};
     dbaccess::TCBTable t;
     OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
-    if (!t.Seek(std::to_string(claim)) || !rules_.MayUnarchive(ClaimStateOf(t))) {
-        result.skipped = true;
-        prompts_.Warning(kSingleClaimNotEligible);
-    } else if (!core::LockTableRecord(t, "Claim")) {
-        result.skipped = true;
-    } else {
-        const long number = nextClaimNumber(t, false);
-        if (number != -1) {
+    RunOnSelectedClaim(
+        prompts_, t, claim, [&](const ClaimRowState& r) { return rules_.MayUnarchive(r); },
+        [&] {
+            const long number = nextClaimNumber(t, false);
+            if (number == -1) return false;
             if (routinesFor(rules_.Context().professional)
-                    .unarchive(RecordSetContextOf(core_, t), number, claim, target_.folder, t.DataHandle(),
-                               nullptr)) {
-                result.changed = 1;
-            } else {
-                core::LogAndShowDatabaseError("Unable to unarchive the selected claim.");
-            }
-        }
-        t.Unlock();
-    }
+                    .unarchive(RecordSetContextOf(core_, t), number, claim, target_.folder, t.DataHandle(), nullptr))
+                return true;
+            core::LogAndShowDatabaseError("Unable to unarchive the selected claim.");
+            return false;
+        },
+        result);
     t.Close();
     return result;
 }
@@ -203,35 +169,20 @@ ClaimActionResult ClaimArchiveActions::unarchiveChecked(const std::vector<Checke
     dbaccess::TCBTable t;
     OpenClaimTable(t, target_.header.database, target_.header.alias, "C_CLAIM");
     const auto routines = routinesFor(rules_.Context().professional);
-    const int count = static_cast<int>(checked.size());
-    prompts_.SuspendDisplay(true);
-    Closing closing{[&] {
-        prompts_.Progress(0, count);
-        prompts_.SuspendDisplay(false);
-    }};
-    for (int i = 0; i < count; ++i) {
-        const long claim = checked[static_cast<std::size_t>(i)].number;
-        if (t.Seek(std::to_string(claim)) && rules_.MayUnarchive(ClaimStateOf(t)) && core::LockTableRecord(t, "")) {
-            const long number = nextClaimNumber(t, true);
-            const bool moved = number != -1 && routines.unarchive(RecordSetContextOf(core_, t), number, claim,
-                                                                  target_.folder, t.DataHandle(), nullptr);
-            t.Unlock();
-            if (number == -1) break;
-            if (!moved) {
-                core::LogAndShowDatabaseError("Unable to unarchive one of the selected claims.");
-                break;
-            }
-            ++result.changed;
-        } else {
-            result.skipped = true;
+    RunOverCheckedClaims(prompts_, checked, result, [&](std::size_t, long claim) {
+        if (!t.Seek(std::to_string(claim)) || !rules_.MayUnarchive(ClaimStateOf(t)) || !core::LockTableRecord(t, ""))
+            return ClaimVisit::Skipped;
+        const long number = nextClaimNumber(t, true);
+        const bool moved = number != -1 && routines.unarchive(RecordSetContextOf(core_, t), number, claim,
+                                                              target_.folder, t.DataHandle(), nullptr);
+        t.Unlock();
+        if (number == -1) return ClaimVisit::Stop;
+        if (!moved) {
+            core::LogAndShowDatabaseError("Unable to unarchive one of the selected claims.");
+            return ClaimVisit::Stop;
         }
-        if (!prompts_.Progress(i + 1, count)) {
-            result.stopped = true;
-            break;
-        }
-    }
-    closing.now();
-    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+        return ClaimVisit::Changed;
+    });
     t.Close();
     return result;
 }

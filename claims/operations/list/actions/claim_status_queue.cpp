@@ -80,22 +80,9 @@ ClaimActionResult ClaimStatusQueueCommands::QueueChecked(const std::vector<Check
     result.refresh = ClaimListRefresh::Requery;
     dbaccess::TCBTable t;
     OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
-    const int count = static_cast<int>(checked.size());
-    prompts_.SuspendDisplay(true);
-    for (int i = 0; i < count; ++i) {
-        if (queue(t, checked[static_cast<std::size_t>(i)].number)) {
-            ++result.changed;
-        } else {
-            result.skipped = true;
-        }
-        if (!prompts_.Progress(i + 1, count)) {
-            result.stopped = true;
-            break;
-        }
-    }
-    prompts_.Progress(0, count);
-    prompts_.SuspendDisplay(false);
-    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+    RunOverCheckedClaims(prompts_, checked, result, [&](std::size_t, long claim) {
+        return queue(t, claim) ? ClaimVisit::Changed : ClaimVisit::Skipped;
+    });
     t.Close();
     noticeOnce(true);
     return result;
