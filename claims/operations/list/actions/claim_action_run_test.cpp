@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "claims/operations/list/actions/claim_archive_actions.h"
+#include "claims/operations/list/actions/claim_payments_command.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
 #include "claims/operations/list/actions/claim_status_queue.h"
 #include "common/text_util.h"
@@ -487,6 +488,49 @@ TEST_F(ClaimStatusQueueTest, TheHistoryWindowsAnswerIsWrittenUnderTheClaimsLock)
         return false;
     });
     EXPECT_EQ(field(1, "C_STREQIND"), "");
+}
+
+TEST_F(ClaimActionRunTest, PaymentsMoveTheClaimBetweenTransmittedAndPaid) {
+    CreateTables({"Institutional Claim Payers"});
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "CL", "UNP");
+    const auto payer = [&](const char* sequence, const char* id, const std::string& name) {
+        auto t = table("BCCPAYER", "CP_CLAIM");
+        t->AppendStart();
+        t->ReplaceInteger("CP_CLAIM", 1);
+        t->ReplaceString("CP_PAYSEQ", sequence);
+        t->ReplaceString("CP_PAYID", id);
+        t->ReplaceString("CP_PAYNAME", name);
+        ASSERT_TRUE(t->AppendEnd());
+    };
+    payer("01", "OLD", "FIRST ROW");
+    payer("01", "MCR", "MEDICARE PART A OF THE GREAT STATE OF SOMEWHERE");
+    payer("02", "BCB", "BLUE CROSS");
+    const ClaimActionRules rules(context);
+    ClaimPaymentsCommand payments(rules, prompts, ClaimHeaderTable::Live(false));
+    ClaimPaymentHistoryRequest seen;
+    const auto paidDate = platform::delphi::EncodeDate(2026, 12, 10);
+    payments.Show(1, [&](const ClaimPaymentHistoryRequest& r) {
+        seen = r;
+        return ClaimPaymentHistoryOutcome{true, paidDate, 80.25};
+    });
+    EXPECT_EQ(seen.primaryPayer, "MCR - MEDICARE PART A OF THE GREAT STATE");  // the later row, cut to 40
+    EXPECT_EQ(seen.secondaryPayer, "BCB - BLUE CROSS");
+    EXPECT_EQ(seen.tertiaryPayer, "");
+    EXPECT_FALSE(seen.readOnly);
+    EXPECT_EQ(field(1, "LOCATION") + field(1, "C_PAIDDATE") + field(1, "C_PAIDAMT"), "PD2026121080.25");
+
+    payments.Show(1, [](const ClaimPaymentHistoryRequest&) { return ClaimPaymentHistoryOutcome{}; });
+    EXPECT_EQ(field(1, "LOCATION") + "|" + field(1, "C_PAIDDATE") + "|" + field(1, "C_PAIDAMT"), "TR||0.00");
+
+    bool shown = false;
+    EXPECT_EQ(payments.Show(2, [&](const ClaimPaymentHistoryRequest&) {
+                          shown = true;
+                          return ClaimPaymentHistoryOutcome{};
+                      }).refresh,
+              ClaimListRefresh::Requery);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
 }
 
 struct Surface : ClaimProgressSurface {

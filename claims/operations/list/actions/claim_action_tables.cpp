@@ -31,20 +31,21 @@ core::recordsets::RecordSetContext RecordSetContextOf(const core::Core& core, co
     return core::recordsets::RecordSetContext{header.EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
 }
 
-void RunOnSelectedClaim(ClaimActionPrompts& prompts, dbaccess::TCBTable& t, long claim,
+SelectedClaimOutcome RunOnSelectedClaim(ClaimActionPrompts& prompts, dbaccess::TCBTable& t, long claim,
                         const std::function<bool(const ClaimRowState&)>& test, const std::function<bool()>& work,
                         ClaimActionResult& result) {
     if (!t.Seek(std::to_string(claim)) || !test(ClaimStateOf(t))) {
         result.skipped = true;
         prompts.Warning(kSingleClaimNotEligible);
-        return;
+        return SelectedClaimOutcome::Ineligible;
     }
     if (!core::LockTableRecord(t, "Claim")) {  // its own message
         result.skipped = true;
-        return;
+        return SelectedClaimOutcome::NotLocked;
     }
     if (work()) result.changed = 1;
     t.Unlock();
+    return SelectedClaimOutcome::Worked;
 }
 
 void RunOverCheckedClaims(ClaimActionPrompts& prompts, const std::vector<CheckedClaim>& checked,

@@ -42,7 +42,8 @@ core::recordsets::RecordSetContext RecordSetContextOf(const core::Core& core, co
 
 // The selected claim: seek and test (else the single-claim warning), lock
 // with the lock message, work, unlock. work returns true when it changed it.
-void RunOnSelectedClaim(ClaimActionPrompts& prompts, dbaccess::TCBTable& header, long claim,
+enum class SelectedClaimOutcome { Worked, Ineligible, NotLocked };
+SelectedClaimOutcome RunOnSelectedClaim(ClaimActionPrompts& prompts, dbaccess::TCBTable& header, long claim,
                         const std::function<bool(const ClaimRowState&)>& test, const std::function<bool()>& work,
                         ClaimActionResult& result);
 
