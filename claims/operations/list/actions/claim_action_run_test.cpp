@@ -10,6 +10,7 @@
 
 #include "claims/operations/list/actions/claim_archive_actions.h"
 #include "claims/operations/list/actions/claim_payments_command.h"
+#include "claims/operations/list/actions/claim_copy_command.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
 #include "claims/operations/list/actions/claim_status_queue.h"
 #include "common/text_util.h"
@@ -531,6 +532,41 @@ TEST_F(ClaimActionRunTest, PaymentsMoveTheClaimBetweenTransmittedAndPaid) {
               ClaimListRefresh::Requery);
     EXPECT_FALSE(shown);
     EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+}
+
+TEST_F(ClaimPurgeTest, ACopyOpensInTheFormAndCheckedCopiesNeverClearTheSubmissionFields) {
+    CreateTables({"System Counters"});
+    {
+        auto counters = table("UTILMAST", "");
+        counters->AppendStart();
+        counters->ReplaceInteger("ID_3", 700);
+        ASSERT_TRUE(counters->AppendEnd());
+    }
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "CL", "DEL");  // deleted: never copied
+    c->settings.CopyUB92ClaimClearSubmissionFields = true;
+    const ClaimActionRules rules(context);
+    std::vector<long> opened;
+    bool saveInForm = false;
+    ClaimCopyCommand copies(*c, rules, prompts, {nullptr, [&](long copy) {
+                                                     opened.push_back(copy);
+                                                     return saveInForm;
+                                                 }});
+    auto result = copies.CopySelected(1);
+    EXPECT_EQ(opened, std::vector<long>{701});
+    EXPECT_EQ(result.copy, 0);  // cancelled in the form: no re-query
+    EXPECT_EQ(field(701, "C_LOB"), "");  // the setting clears the single copy's submission fields
+
+    saveInForm = true;
+    EXPECT_EQ(copies.CopySelected(1).copy, 702);
+
+    result = copies.CopyChecked({{1, {}}, {2, {}}});
+    EXPECT_EQ(result.copy, 703);
+    EXPECT_EQ(result.action.changed, 1);
+    EXPECT_EQ(field(703, "C_LOB"), "MC");
+    EXPECT_EQ(field(703, "LOCATION"), "CL");
+    EXPECT_EQ(opened.size(), 2u);  // checked copies open no form
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
 }
 
 struct Surface : ClaimProgressSurface {

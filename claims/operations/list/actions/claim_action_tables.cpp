@@ -1,7 +1,9 @@
 #include "claims/operations/list/actions/claim_action_tables.h"
 
 #include "claims/operations/list/actions/claim_action_run.h"
+#include "common/system_counters.h"
 #include "core/core_state.h"
+#include "core/error_reporting.h"
 #include "core/record_lock.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
@@ -29,6 +31,17 @@ ClaimRowState ClaimStateOf(dbaccess::TCBTable& t) {
 
 core::recordsets::RecordSetContext RecordSetContextOf(const core::Core& core, const dbaccess::TCBTable& header) {
     return core::recordsets::RecordSetContext{header.EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
+}
+
+long NextClaimNumber(const core::Core& core, bool professional, const dbaccess::TCBTable& header,
+                     const std::string& debugCaller, const std::string& failureText) {
+    const int counter = professional ? common::idBSClaim : common::idBCClaim;
+    const int number = !professional && core.settings.EnableDatabaseDebugMode
+                           ? core::GetNextIDLogged(core, header.EngineHandle(), core.folders.DataDir, counter,
+                                                   debugCaller)
+                           : common::GetNextID(header.EngineHandle(), core.folders.DataDir, counter);
+    if (number == -1) core::LogAndShowDatabaseError(failureText);
+    return number;
 }
 
 SelectedClaimOutcome RunOnSelectedClaim(ClaimActionPrompts& prompts, dbaccess::TCBTable& t, long claim,

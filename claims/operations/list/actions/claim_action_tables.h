@@ -40,6 +40,12 @@ ClaimRowState ClaimStateOf(dbaccess::TCBTable& header);
 // The record sets work in the session of the caller's header table.
 core::recordsets::RecordSetContext RecordSetContextOf(const core::Core& core, const dbaccess::TCBTable& header);
 
+// A new claim number from the claim type's counter (institutional in debug
+// mode through the logged request with the caller's text); -1 after the
+// message "Unable to generate a unique claim number." (text as given).
+long NextClaimNumber(const core::Core& core, bool professional, const dbaccess::TCBTable& header,
+                     const std::string& debugCaller, const std::string& failureText);
+
 // The selected claim: seek and test (else the single-claim warning), lock
 // with the lock message, work, unlock. work returns true when it changed it.
 enum class SelectedClaimOutcome { Worked, Ineligible, NotLocked };

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "common/system_counters.h"
 #include "core/archive/claim_archive.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
@@ -15,8 +14,6 @@ namespace {
 
 constexpr int kFlushEvery = 25;
 constexpr int kReopenEvery = 2500;
-constexpr int kInstitutionalClaimCounter = 2;
-constexpr int kProfessionalClaimCounter = 6;
 
 struct ArchiveRoutines {
     bool (*single)(const core::recordsets::RecordSetContext&, long, const std::string&, DATA4);
@@ -61,18 +58,10 @@ ClaimActionResult ClaimArchiveActions::Checked(const std::vector<CheckedClaim>& 
 }
 
 long ClaimArchiveActions::nextClaimNumber(const dbaccess::TCBTable& header, bool checked) {
-    const bool professional = rules_.Context().professional;
-    const int counter = professional ? kProfessionalClaimCounter : kInstitutionalClaimCounter;
-    int number;
-    if (!professional && core_.settings.EnableDatabaseDebugMode) {
-        number = core::GetNextIDLogged(core_, header.EngineHandle(), core_.folders.DataDir, counter,
-                                       checked ? "TfrmClaimList.ArchiveSelectedClaim1Click B"
-                                               : "TfrmClaimList.ArchiveSelectedClaim1Click A");
-    } else {
-        number = common::GetNextID(header.EngineHandle(), core_.folders.DataDir, counter);
-    }
-    if (number == -1) core::LogAndShowDatabaseError("Unable to generate a unique claim number.");
-    return number;
+    return NextClaimNumber(core_, rules_.Context().professional, header,
+                           checked ? "TfrmClaimList.ArchiveSelectedClaim1Click B"
+                                   : "TfrmClaimList.ArchiveSelectedClaim1Click A",
+                           "Unable to generate a unique claim number.");
 }
 
 ClaimActionResult ClaimArchiveActions::archiveSelected(long claim) {
