@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <fstream>
 #include <filesystem>
 
 #include "claims/operations/list/actions/claim_archive_actions.h"
@@ -13,6 +14,8 @@
 #include "claims/operations/list/actions/claim_copy_command.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
 #include "claims/operations/list/actions/claim_status_queue.h"
+#include "claims/operations/list/actions/claim_view_commands.h"
+#include "core/activity_log.h"
 #include "common/text_util.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
@@ -567,6 +570,60 @@ TEST_F(ClaimPurgeTest, ACopyOpensInTheFormAndCheckedCopiesNeverClearTheSubmissio
     EXPECT_EQ(field(703, "LOCATION"), "CL");
     EXPECT_EQ(opened.size(), 2u);  // checked copies open no form
     EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+}
+
+TEST_F(ClaimActionRunTest, ViewOrUpdateOpensTheFormAsTheRowAndTheKeysAsk) {
+    addClaim(1, "CL", "ERR");
+    addClaim(2, "TR", "CLN");
+    addClaim(3, "CL", "DEL");
+    struct Call {
+        long claim;
+        bool readOnly, useListTable, validate, listTableHanded;
+    };
+    std::vector<Call> calls;
+    std::vector<std::string> switches;
+    ClaimFormCalls form{[&](long claim, bool readOnly, bool useListTable, bool validate) {
+                            calls.push_back({claim, readOnly, useListTable, validate,
+                                             c->ClaimListTableUB92 != nullptr});
+                            return true;
+                        },
+                        [] { return 44L; }};
+    c->settings.EnableDatabaseDebugMode = true;
+    {
+        const ClaimActionRules rules(context);
+        ClaimViewCommands view(*c, rules, prompts, ClaimHeaderTable::Live(false), form);
+        view.ViewOrUpdate(1, {"CL", "ERR", "", "MC"}, true);
+        view.ViewOrUpdate(1, {"CL", "ERR", "", "MC"}, false);
+        view.ViewOrUpdate(2, {"TR", "CLN", "", "MC"}, true);  // not modifiable: read-only, never validated
+        view.ViewOrUpdate(3, {"CL", "UNP", "", "MC"}, false);  // deleted since: the warning, no form
+        EXPECT_EQ(view.CreateNew().claimToFind, 44);
+    }
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[0].validate);
+    EXPECT_FALSE(calls[1].validate);
+    EXPECT_TRUE(calls[2].readOnly);
+    EXPECT_FALSE(calls[2].validate);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+
+    context.archiveOpen = context.archiveView = true;
+    const ClaimActionRules archive(context);
+    ClaimViewCommands archived(*c, archive, prompts, ClaimHeaderTable::Live(false), form,
+                               {[&] {
+                                    switches.push_back("to");
+                                    return true;
+                                },
+                                [&] { switches.push_back("back"); }});
+    archived.ViewOrUpdate(2, {"TR", "CLN", "", "MC"}, false);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_TRUE(calls[3].useListTable);
+    EXPECT_TRUE(calls[3].listTableHanded);
+    EXPECT_EQ(c->ClaimListTableUB92, nullptr);
+    EXPECT_EQ(switches, (std::vector<std::string>{"to", "back"}));
+
+    std::ifstream in(install + core::kInstitutionalActivityLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("TfrmClaimList.BtnUpdateClick: Enter"), std::string::npos);
+    EXPECT_NE(log.find("TfrmClaimList.BtnNewClick: Exit"), std::string::npos);
 }
 
 struct Surface : ClaimProgressSurface {
