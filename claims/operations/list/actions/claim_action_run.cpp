@@ -58,8 +58,14 @@ core::recordsets::RecordSetContext contextOf(const core::Core& core, const dbacc
 }  // namespace
 
 ClaimActionRun::ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
-                               ClaimPurgeRoutines purge)
-    : core_(core), rules_(rules), prompts_(prompts), purge_(purge) {
+                               ClaimPurgeRoutines purge, std::optional<ClaimHeaderTable> header,
+                               ClaimTableSwitchCalls tableSwitch)
+    : core_(core),
+      rules_(rules),
+      prompts_(prompts),
+      purge_(purge),
+      header_(header ? *header : ClaimHeaderTable::Live(rules.Context().professional)),
+      switch_(std::move(tableSwitch)) {
     const bool professional = rules_.Context().professional;
     if (purge_.deleteClaim == nullptr)
         purge_.deleteClaim = professional ? &core::recordsets::DeleteClaim1500 : &core::recordsets::DeleteClaimUB92;
@@ -240,7 +246,7 @@ ClaimActionResult ClaimActionRun::Selected(ClaimActionKind kind, long claim, con
     if (!prompts_.Confirm(ConfirmationText(kind, row, false))) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
     // A lock refused by another workstation has shown its own message.
     switch (changeOne(t, step, claim, false)) {
         case Outcome::Changed: result.changed = 1; break;
@@ -264,7 +270,7 @@ ClaimActionResult ClaimActionRun::Checked(ClaimActionKind kind, const std::vecto
     if (!prompts_.Confirm(ConfirmationText(kind, checked.front().state, true))) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
     RunOverCheckedClaims(prompts_, checked, result, [&](std::size_t, long claim) {
         return changeOne(t, step, claim, true) == Outcome::Changed ? ClaimVisit::Changed : ClaimVisit::Skipped;
     });
@@ -280,7 +286,9 @@ ClaimActionResult ClaimActionRun::PurgeSelected(long claim, const ClaimRowState&
     if (!prompts_.Confirm(std::string(kPurgeLead) + "Ready to permanently delete the selected claim?")) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    const ClaimTableSwitchScope archive(switch_, rules_.Context().archiveView);
+    if (!archive.ok()) return result;
     RunOnSelectedClaim(
         prompts_, t, claim, [&](const ClaimRowState& r) { return rules_.MayPurge(r); },
         [&] {
@@ -300,7 +308,9 @@ ClaimActionResult ClaimActionRun::PurgeChecked(const std::vector<CheckedClaim>& 
     if (!prompts_.Confirm(std::string(kPurgeLead) + "Ready to permanently delete all checked claims?")) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    const ClaimTableSwitchScope archive(switch_, rules_.Context().archiveView);
+    if (!archive.ok()) return result;
     const auto ctx = contextOf(core_, t);
     core::recordsets::TClaimBatchInfo batch;
     const auto step = [&](std::uint8_t s, long number) {

@@ -297,6 +297,26 @@ TEST_F(ClaimPurgeTest, TheSelectedClaimIsRemovedWithItsRowsOnlyWhenItMayBePurged
               "selected claim?");
 }
 
+TEST_F(ClaimPurgeTest, InArchiveViewAPurgeRunsOnlyAfterTheTablesSwitched) {
+    addClaim(2, "TR", "CLN");
+    context.archiveOpen = context.archiveView = true;
+    const ClaimActionRules rules(context);
+    std::vector<std::string> calls;
+    bool switches = false;
+    const ClaimTableSwitchCalls tableSwitch{[&] {
+                                                calls.push_back("to");
+                                                return switches;
+                                            },
+                                            [&] { calls.push_back("back"); }};
+    ClaimActionRun run(*c, rules, prompts, {}, ClaimHeaderTable::Live(false), tableSwitch);
+    EXPECT_EQ(run.PurgeSelected(2, {"TR", "CLN", "", "MC"}).changed, 0);
+    EXPECT_EQ(field(2, "CLAIM"), "2");
+    EXPECT_EQ(calls, std::vector<std::string>{"to"});  // a failed switch has put the tables back itself
+    switches = true;
+    EXPECT_EQ(run.PurgeSelected(2, {"TR", "CLN", "", "MC"}).changed, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"to", "to", "back"}));
+}
+
 TEST_F(ClaimPurgeTest, ThreeThousandCheckedClaimsGoInOneBatchFlushedEveryTwentyFiveEntries) {
     constexpr int kClaims = 3000;
     std::vector<CheckedClaim> checkedClaims;

@@ -16,6 +16,17 @@ ClaimHeaderTable ClaimHeaderTable::Live(bool professional) {
 
 const char* ClaimResponseAlias(bool professional) { return professional ? "BSRSPNS" : "BCRSPNS"; }
 
+ClaimTableSwitchScope::ClaimTableSwitchScope(const ClaimTableSwitchCalls& calls, bool archiveView)
+    : calls_(calls) {
+    if (!archiveView) return;
+    switched_ = calls_.toArchive && calls_.toArchive();
+    ok_ = switched_;
+}
+
+ClaimTableSwitchScope::~ClaimTableSwitchScope() {
+    if (switched_ && calls_.back) calls_.back();
+}
+
 void OpenClaimTable(dbaccess::TCBTable& t, const std::string& database, const std::string& alias, const char* tag) {
     t.DataBaseName = database;
     t.SetFileAlias(alias);

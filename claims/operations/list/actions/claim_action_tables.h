@@ -33,6 +33,28 @@ struct ClaimHeaderTable {
 
 const char* ClaimResponseAlias(bool professional);
 
+// The archive switch of the claim tables, used in archive view.
+struct ClaimTableSwitchCalls {
+    std::function<bool()> toArchive;
+    std::function<void()> back;
+};
+
+// In archive view the claim tables point at the archive for the scope's
+// life; the work runs only when ok().
+class ClaimTableSwitchScope {
+public:
+    ClaimTableSwitchScope(const ClaimTableSwitchCalls& calls, bool archiveView);
+    ~ClaimTableSwitchScope();
+    ClaimTableSwitchScope(const ClaimTableSwitchScope&) = delete;
+    ClaimTableSwitchScope& operator=(const ClaimTableSwitchScope&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    const ClaimTableSwitchCalls& calls_;
+    bool switched_ = false;
+    bool ok_ = true;
+};
+
 // Opens a table of the list's database on a tag, at the top.
 void OpenClaimTable(dbaccess::TCBTable& t, const std::string& database, const std::string& alias, const char* tag);
 // The header record's fields the rules test.

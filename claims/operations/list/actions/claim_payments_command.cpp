@@ -45,8 +45,8 @@ ClaimPaymentHistoryRequest ReadClaimPaymentHistoryRequest(dbaccess::TCBTable& t,
 }
 
 ClaimPaymentsCommand::ClaimPaymentsCommand(const ClaimActionRules& rules, ClaimActionPrompts& prompts,
-                                           ClaimHeaderTable header)
-    : rules_(rules), prompts_(prompts), header_(std::move(header)) {}
+                                           ClaimHeaderTable header, ClaimTableSwitchCalls tableSwitch)
+    : rules_(rules), prompts_(prompts), header_(std::move(header)), switch_(std::move(tableSwitch)) {}
 
 ClaimActionResult ClaimPaymentsCommand::Show(long claim, const ClaimPaymentHistoryWindow& window) {
     ClaimActionResult result;
@@ -55,6 +55,8 @@ ClaimActionResult ClaimPaymentsCommand::Show(long claim, const ClaimPaymentHisto
     const ClaimActionContext& c = rules_.Context();
     dbaccess::TCBTable t;
     OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    const ClaimTableSwitchScope archive(switch_, c.archiveView);
+    if (!archive.ok()) return result;
     const auto outcome = RunOnSelectedClaim(
         prompts_, t, claim, [](const ClaimRowState& r) { return transmittedOrPaid(r.location); },
         [&] {

@@ -36,7 +36,7 @@ ClaimPaymentHistoryRequest ReadClaimPaymentHistoryRequest(dbaccess::TCBTable& he
 
 class ClaimPaymentsCommand {
 public:
-    ClaimPaymentsCommand(const ClaimActionRules& rules, ClaimActionPrompts& prompts, ClaimHeaderTable header);
+    ClaimPaymentsCommand(const ClaimActionRules& rules, ClaimActionPrompts& prompts, ClaimHeaderTable header, ClaimTableSwitchCalls tableSwitch = {});
 
     // refresh InPlace: in place when the claim still passes the filter.
     ClaimActionResult Show(long claim, const ClaimPaymentHistoryWindow& window);
@@ -45,6 +45,7 @@ private:
     const ClaimActionRules& rules_;
     ClaimActionPrompts& prompts_;
     ClaimHeaderTable header_;
+    ClaimTableSwitchCalls switch_;
 };
 
 }  // namespace claims::operations::list

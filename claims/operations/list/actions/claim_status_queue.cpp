@@ -31,8 +31,9 @@ std::vector<std::string>& ClaimStatusRequestQueue(bool professional) {
 }
 
 ClaimStatusQueueCommands::ClaimStatusQueueCommands(const core::Core& core, const ClaimActionRules& rules,
-                                                   ClaimActionPrompts& prompts, ClaimHeaderTable header)
-    : core_(core), rules_(rules), prompts_(prompts), header_(std::move(header)) {}
+                                                   ClaimActionPrompts& prompts, ClaimHeaderTable header,
+                                                   ClaimTableSwitchCalls tableSwitch)
+    : core_(core), rules_(rules), prompts_(prompts), header_(std::move(header)), switch_(std::move(tableSwitch)) {}
 
 bool ClaimStatusQueueCommands::queue(dbaccess::TCBTable& t, long claim) {
     if (!t.Seek(std::to_string(claim)) || !rules_.MayRequestStatus(ClaimStateOf(t))) return false;
@@ -101,6 +102,8 @@ ClaimActionResult ClaimStatusQueueCommands::ShowStatusHistory(
     const bool professional = rules_.Context().professional;
     dbaccess::TCBTable t;
     OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    const ClaimTableSwitchScope archive(switch_, rules_.Context().archiveView);
+    if (!archive.ok()) return result;
     if (!t.Seek(std::to_string(claim)) || common::TrimView(t.FieldAsString("LOCATION")) == "CL") {
         prompts_.Warning(kSingleClaimNotEligible);
         result.skipped = true;

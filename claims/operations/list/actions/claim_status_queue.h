@@ -21,7 +21,7 @@ std::vector<std::string>& ClaimStatusRequestQueue(bool professional);
 class ClaimStatusQueueCommands {
 public:
     ClaimStatusQueueCommands(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
-                             ClaimHeaderTable header);
+                             ClaimHeaderTable header, ClaimTableSwitchCalls tableSwitch = {});
 
     ClaimActionResult QueueSelected(long claim);
     ClaimActionResult QueueChecked(const std::vector<CheckedClaim>& checked);
@@ -41,6 +41,7 @@ private:
     const ClaimActionRules& rules_;
     ClaimActionPrompts& prompts_;
     ClaimHeaderTable header_;
+    ClaimTableSwitchCalls switch_;
 };
 
 // Once per run: the first time a queue is not empty after queueing.

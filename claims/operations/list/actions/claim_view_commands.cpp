@@ -34,22 +34,15 @@ ClaimViewResult ClaimViewCommands::ViewOrUpdate(long claim, const ClaimRowState&
         const auto status = common::TrimView(fresh.status);
         const bool validate = shiftHeld && rules_.MayModify(row) && common::TrimView(fresh.location) == "CL" &&
                               (status == "UNP" || status == "ERR" || status == "ERF");
-        bool switched = true;
-        dbaccess::TCBTable*& listTable = c.professional ? core_.ClaimListTable1500 : core_.ClaimListTableUB92;
-        if (c.archiveView) {
-            switched = switch_.toArchive && switch_.toArchive();
-            if (switched) listTable = &t;
-        }
-        if (switched) {
-            struct Withdraw {  // the list table is withdrawn and the tables switched back on every way out
+        const ClaimTableSwitchScope archive(switch_, c.archiveView);
+        if (archive.ok()) {
+            // The form reads the header from the list's table in archive view.
+            dbaccess::TCBTable*& listTable = c.professional ? core_.ClaimListTable1500 : core_.ClaimListTableUB92;
+            struct Withdraw {
                 dbaccess::TCBTable*& listTable;
-                const ClaimTableSwitchCalls& calls;
-                bool archive;
-                ~Withdraw() {
-                    listTable = nullptr;
-                    if (archive && calls.back) calls.back();
-                }
-            } withdraw{listTable, switch_, c.archiveView};
+                ~Withdraw() { listTable = nullptr; }
+            } withdraw{listTable};
+            if (c.archiveView) listTable = &t;
             form_.showClaim(claim, !rules_.MayModify(row), c.archiveView, validate);
             result.opened = true;
         }

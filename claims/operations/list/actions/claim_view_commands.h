@@ -15,12 +15,6 @@ struct ClaimFormCalls {
     std::function<long()> enterClaim;  // the new claim's number when saved, else 0
 };
 
-// The archive switch of the claim tables (archive view only).
-struct ClaimTableSwitchCalls {
-    std::function<bool()> toArchive;
-    std::function<void()> back;
-};
-
 struct ClaimViewResult {
     bool opened = false;
     long claimToFind = 0;  // re-query keeping position on it
