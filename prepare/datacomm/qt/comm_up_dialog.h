@@ -10,6 +10,7 @@
 #include <string>
 
 #include "edits/error_flash.h"
+#include "prepare/datacomm/comm_dialog_rules.h"
 #include "prepare/datacomm/comm_list_controller.h"
 
 class QLabel;
