@@ -47,7 +47,10 @@ struct CipherContext {
   CipherContext& operator=(const CipherContext&) = delete;
 };
 
+// Never a key beside the program's working folder: without a server folder
+// there is no key.
 std::string keyPathOf(const std::string& serverDir) {
+  if (serverDir.empty()) throw CredentialError("The site key cannot be found: no server folder is set.");
   return platform::resolvePath(platform::joinPath(platform::folderPath(serverDir), kSiteKeyFileName));
 }
 

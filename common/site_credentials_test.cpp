@@ -100,6 +100,8 @@ TEST_F(SiteCredentialsTest, MissingWrongOrDamagedKeysAndValuesAreRefused) {
   }
   fs::remove(KeyFile());
   EXPECT_THROW(SiteCredentials(server_).Protect("NEW"), CredentialError);
+  EXPECT_THROW(SiteCredentials("").Protect("NEW"), CredentialError);
+  EXPECT_THROW(EnsureSiteKey(""), CredentialError);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ TfrmCommList::TfrmCommList(core::Core& core, QWidget* parent) : QDialog(parent) 
   CommGrid->setTabKeyNavigation(false);
   CommGrid->verticalHeader()->hide();
   CommGrid->horizontalHeader()->setSectionsClickable(false);
+  CommGrid->horizontalHeader()->setSectionsMovable(false);
   CommGrid->horizontalHeader()->setStretchLastSection(true);
   const int ch = CommGrid->fontMetrics().averageCharWidth();
   CommGrid->setColumnWidth(0, ch * 10 + 12);

@@ -215,6 +215,13 @@ TfrmCommUp::TfrmCommUp(QWidget* owner, bool institutional) : QDialog(owner), ins
         [this](QWidget* control, const std::string& caption) { ChooseLookupEntry(control, caption); });
   } catch (const std::exception&) {
   }
+  if (core::core().settings.ShowClaimFormControlHints) {
+    try {
+      core::gui::ApplyFieldHints(this);
+    } catch (const std::exception&) {
+      // No hint table: the edits go without hints.
+    }
+  }
   // Every edit moves on when complete; none has a change handler of its own.
   for (TCBEdit* e : findChildren<TCBEdit*>())
     connect(e, &QLineEdit::textEdited, this, platform::guardedAction([this, e] {
