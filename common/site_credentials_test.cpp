@@ -39,7 +39,9 @@ TEST_F(SiteCredentialsTest, ProtectedValuesRevealAsTypedAndShowNothingOfThem) {
     std::string expected = plain;
     expected.erase(0, expected.find_first_not_of(' '));
     expected.erase(expected.find_last_not_of(' ') + 1);
-    if (expected.size() >= 6) EXPECT_EQ(stored.find(expected), std::string::npos) << plain;
+    if (expected.size() >= 6) {
+      EXPECT_EQ(stored.find(expected), std::string::npos) << plain;
+    }
     EXPECT_EQ(SiteCredentials(server_).Reveal(stored + "        "), expected) << plain;
     EXPECT_EQ(site.RevealStored("Y", stored), expected) << plain;
   }
