@@ -30,7 +30,7 @@ using platform::MessageKind;
 using platform::ModalResult;
 
 // Claim payment history windows take the claim kind's own record.
-ClaimPaymentHistoryOutcome showPayments(bool professional, const ClaimPaymentHistoryRequest& r) {
+ClaimPaymentHistoryOutcome showPaymentWindow(bool professional, const ClaimPaymentHistoryRequest& r) {
     const auto ctx = core::recordsets::ProgramContext();
     ClaimPaymentHistoryOutcome out;
     if (professional) {
@@ -103,46 +103,60 @@ ClaimListActions::ClaimListActions(core::Core& core, ClaimListActionHost& host, 
         actionsMenu->addSeparator();
         add(actionsMenu, "CreateNewClaim1", "Create New Claim", [this] { BtnNewClick(); });
     }
+    // Each command in the main menu (1) and the pop-up (2); nullptr marks a
+    // separator, "media" the media sub-menu.
+    using Handler = void (ClaimListActions::*)(bool);
+    struct Entry {
+        const char* stem;
+        const char* caption;
+        Handler handler;
+        bool checked;
+    };
+    static const Entry entries[] = {
+        {"ViewUpdateSelectedClaim", "View/Update Selected Claim", &ClaimListActions::viewUpdate, false},
+        {"CopySelectedClaim", "Copy Selected Claim", &ClaimListActions::BtnCopyClick, false},
+        {"DeleteSelectedClaim", "Delete Selected Claim", &ClaimListActions::BtnDeleteClick, false},
+        {"HoldSelectedClaim", "Hold Selected Claim", &ClaimListActions::HoldSelectedClaim1Click, false},
+        {"FreezeSelectedClaim", "Freeze Selected Claim", &ClaimListActions::FreezeSelectedClaim1Click, false},
+        {"PurgeSelectedClaim", "Purge Selected Claim", &ClaimListActions::PurgeSelectedClaim1Click, false},
+        {"ReactivateSelectedClaim", "Reactivate Selected Claim", &ClaimListActions::ReactivateSelectedClaim1Click,
+         false},
+        {"ArchiveSelectedClaim", "Archive Selected Claim", &ClaimListActions::ArchiveSelectedClaim1Click, false},
+        {"media", nullptr, nullptr, false},
+        {"ShowSelectedClaimPayments", "Show Selected Claim Payments", &ClaimListActions::showPayments, false},
+        {"RequestSelectedClaimStatus", "Request Selected Claim Status",
+         &ClaimListActions::RequestSelectedClaimStatus1Click, false},
+        {"ShowSelectedClaimStatusHistory", "Show Selected Claim Status History", &ClaimListActions::showHistory,
+         false},
+        {nullptr, nullptr, nullptr, false},
+        {"CopyAllCheckedClaims", "Copy All Checked Claims", &ClaimListActions::BtnCopyClick, true},
+        {"DeleteAllCheckedClaims", "Delete All Checked Claims", &ClaimListActions::BtnDeleteClick, true},
+        {"HoldAllCheckedClaims", "Hold All Checked Claims", &ClaimListActions::HoldSelectedClaim1Click, true},
+        {"FreezeAllCheckedClaims", "Freeze All Checked Claims", &ClaimListActions::FreezeSelectedClaim1Click, true},
+        {"PurgeAllCheckedClaims", "Purge All Checked Claims", &ClaimListActions::PurgeSelectedClaim1Click, true},
+        {"ReactivateAllCheckedClaims", "Reactivate All Checked Claims",
+         &ClaimListActions::ReactivateSelectedClaim1Click, true},
+        {"ArchiveAllCheckedClaims", "Archive All Checked Claims", &ClaimListActions::ArchiveSelectedClaim1Click,
+         true},
+        {"media", nullptr, nullptr, true},
+        {"RequestAllCheckedClaimsStatus", "Request All Checked Claims Status",
+         &ClaimListActions::RequestSelectedClaimStatus1Click, true},
+    };
     for (QMenu* menu : {actionsMenu, popup}) {
         if (!menu) continue;
         const std::string n = menu == actionsMenu ? "1" : "2";
         menu->addSeparator();
-        add(menu, ("ViewUpdateSelectedClaim" + n).c_str(), "View/Update Selected Claim", [this] { BtnUpdateClick(); });
-        add(menu, ("CopySelectedClaim" + n).c_str(), "Copy Selected Claim", [this] { BtnCopyClick(false); });
-        add(menu, ("DeleteSelectedClaim" + n).c_str(), "Delete Selected Claim", [this] { BtnDeleteClick(false); });
-        add(menu, ("HoldSelectedClaim" + n).c_str(), "Hold Selected Claim", [this] { HoldSelectedClaim1Click(false); });
-        add(menu, ("FreezeSelectedClaim" + n).c_str(), "Freeze Selected Claim",
-            [this] { FreezeSelectedClaim1Click(false); });
-        add(menu, ("PurgeSelectedClaim" + n).c_str(), "Purge Selected Claim",
-            [this] { PurgeSelectedClaim1Click(false); });
-        add(menu, ("ReactivateSelectedClaim" + n).c_str(), "Reactivate Selected Claim",
-            [this] { ReactivateSelectedClaim1Click(false); });
-        add(menu, ("ArchiveSelectedClaim" + n).c_str(), "Archive Selected Claim",
-            [this] { ArchiveSelectedClaim1Click(false); });
-        media(menu, n, false);
-        add(menu, ("ShowSelectedClaimPayments" + n).c_str(), "Show Selected Claim Payments",
-            [this] { ShowSelectedClaimPayments1Click(); });
-        add(menu, ("RequestSelectedClaimStatus" + n).c_str(), "Request Selected Claim Status",
-            [this] { RequestSelectedClaimStatus1Click(false); });
-        add(menu, ("ShowSelectedClaimStatusHistory" + n).c_str(), "Show Selected Claim Status History",
-            [this] { ShowSelectedClaimStatusHistory1Click(); });
-        menu->addSeparator();
-        add(menu, ("CopyAllCheckedClaims" + n).c_str(), "Copy All Checked Claims", [this] { BtnCopyClick(true); });
-        add(menu, ("DeleteAllCheckedClaims" + n).c_str(), "Delete All Checked Claims",
-            [this] { BtnDeleteClick(true); });
-        add(menu, ("HoldAllCheckedClaims" + n).c_str(), "Hold All Checked Claims",
-            [this] { HoldSelectedClaim1Click(true); });
-        add(menu, ("FreezeAllCheckedClaims" + n).c_str(), "Freeze All Checked Claims",
-            [this] { FreezeSelectedClaim1Click(true); });
-        add(menu, ("PurgeAllCheckedClaims" + n).c_str(), "Purge All Checked Claims",
-            [this] { PurgeSelectedClaim1Click(true); });
-        add(menu, ("ReactivateAllCheckedClaims" + n).c_str(), "Reactivate All Checked Claims",
-            [this] { ReactivateSelectedClaim1Click(true); });
-        add(menu, ("ArchiveAllCheckedClaims" + n).c_str(), "Archive All Checked Claims",
-            [this] { ArchiveSelectedClaim1Click(true); });
-        media(menu, n, true);
-        add(menu, ("RequestAllCheckedClaimsStatus" + n).c_str(), "Request All Checked Claims Status",
-            [this] { RequestSelectedClaimStatus1Click(true); });
+        for (const Entry& e : entries) {
+            if (e.stem == nullptr) {
+                menu->addSeparator();
+            } else if (e.caption == nullptr) {
+                media(menu, n, e.checked);
+            } else {
+                const Handler handler = e.handler;
+                const bool checked = e.checked;
+                add(menu, (e.stem + n).c_str(), e.caption, [this, handler, checked] { (this->*handler)(checked); });
+            }
+        }
     }
     if (actionsMenu) {
         actionsMenu->addSeparator();
@@ -371,7 +385,7 @@ void ClaimListActions::ShowSelectedClaimPayments1Click() {
         const bool professional = host_.IsProfessional();
         ClaimPaymentsCommand payments(r, *this, host_.HeaderTable(), host_.TableSwitch());
         refresh(payments.Show(claim, [professional](const ClaimPaymentHistoryRequest& request) {
-                    return showPayments(professional, request);
+                    return showPaymentWindow(professional, request);
                 }),
                 claim);
     });

@@ -58,6 +58,10 @@ private:
     void RequestSelectedClaimStatus1Click(bool checked);
     void ShowSelectedClaimStatusHistory1Click();
     void ClearClaimStatusRequestQueue1Click();
+    // The table of items takes every handler with the checked-claims flag.
+    void viewUpdate(bool) { BtnUpdateClick(); }
+    void showPayments(bool) { ShowSelectedClaimPayments1Click(); }
+    void showHistory(bool) { ShowSelectedClaimStatusHistory1Click(); }
 
     void fieldAction(ClaimActionKind kind, bool checked);
     // Busy flag, the command, then the refresh it asks, the menu state and
