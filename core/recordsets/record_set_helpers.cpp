@@ -1,6 +1,7 @@
 #include "core/recordsets/record_set_helpers.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 thread_local std::string t_lastFailure;
 long g_failAfter = -1;
+long g_killAt = 0;
 long g_counted = 0;
 
 bool fail(const char* why) {
@@ -97,15 +99,22 @@ void FailAfter(long n) {
   g_counted = 0;
 }
 long CountedChanges() { return g_counted; }
+void KillAt(long n) {
+  g_killAt = n;
+  g_counted = 0;
+}
 }  // namespace testing
 
 bool RowChangeAllowed() {
   ++g_counted;
+  if (g_killAt > 0 && g_counted >= g_killAt) ::kill(::getpid(), SIGKILL);
   if (g_failAfter < 0) return true;
   if (g_failAfter == 0) return false;
   --g_failAfter;
   return true;
 }
+
+bool FileStepAllowed() { return RowChangeAllowed(); }
 
 // ---- Opening and closing ----
 

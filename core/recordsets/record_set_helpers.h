@@ -243,10 +243,16 @@ namespace testing {
 void FailAfter(long n);
 // How many row changes were counted since the last FailAfter.
 long CountedChanges();
+// Ends the process with SIGKILL at the n-th following row change or file
+// step (rename, copy, delete), counted as FailAfter counts; 0 turns it off.
+// For the crash tests, in a forked child.
+void KillAt(long n);
 }  // namespace testing
 
 // The injection point of the helpers: false when the test hook makes this
 // change fail.
 bool RowChangeAllowed();
+// The same for a file step (rename, copy, delete) of a run.
+bool FileStepAllowed();
 
 }  // namespace core::recordsets
