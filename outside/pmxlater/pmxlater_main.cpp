@@ -3,7 +3,8 @@
 // the fields of the delimited claim format, and writes the intermediate file,
 // reporting progress in the status file (line 1 the total, line 2 done).
 //
-// Map file, one directive a line after the first (see README.md):
+// Map file, one directive a line after the first (see
+// outside/claimimport/README.md):
 //   line 1        the print file name (its first word)
 //   FIELD n s l   field n (LOB PAYER BILLPROV TOB PCN LAST FIRST INIT FROM
 //                 THRU CHARGES) from column s (1-based), l characters

@@ -197,3 +197,34 @@ TEST_F(ImportRun, AFailingLibraryLeavesNoClaimsNoTableAndAnInvalidRecord) {
 
 }  // namespace
 }  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// The demo's import folders import with every method, for both kinds.
+TEST_F(ImportRun, TheDemoFilesImportWithEveryMethod) {
+  for (const bool institutional : {true, false}) {
+    const std::string from = std::string(kestr::testing::kSourceDir) + "/install/demo/import/" +
+                             kind(institutional).FolderName + "/";
+    const struct {
+      int method;
+      const char* file;  // "" for method 1; EMC: also the library's input
+      int imported, rejected;
+    } cases[] = {{kMethodPrintImage, institutional ? "UB92.MAP" : "H1500.MAP", 3, 0},
+                 {kMethodIntermediate, "", 2, 0},
+                 {kMethodEmc, institutional ? "EMC192.DAT" : "EMC320.DAT", 1, 1}};
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(kind(institutional).Word) + " " + std::to_string(k.method));
+      fs::copy(from, folder(institutional), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      useMethod(k.method, institutional);
+      request = core::BuildScheduledImportRequest(*c, institutional);
+      if (k.method == kMethodEmc) request.InputFileName.Set(k.file);
+      EXPECT_TRUE(run(k.file, institutional)) << activityLog(institutional);
+      EXPECT_EQ(request.ImportedCount, k.imported);
+      EXPECT_EQ(request.RejectedCount, k.rejected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace claims::operations::import
