@@ -28,6 +28,7 @@ QLineEdit* numberField(QWidget* parent, const char* name, int digits) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
   edit->setAlignment(Qt::AlignRight);
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 2, QLatin1Char('0'))));
   return edit;
@@ -98,6 +99,7 @@ TfrmClaimImportBase::TfrmClaimImportBase(core::Core& core, const ClaimImportKind
     button->setAutoDefault(false);
     buttons->addWidget(button);
   }
+  BtnImport->setDefault(true);
   BtnViewResults->hide();
   BtnViewErrors->hide();
   layout->addLayout(buttons);

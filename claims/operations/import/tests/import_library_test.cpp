@@ -76,5 +76,18 @@ TEST_F(ImportLibrary, ResultTextsAndStatusBeyondTheTotal) {
   }
 }
 
+// Outputs a library leaves alone name no claims: the run defines them first.
+TEST_F(ImportLibrary, ALibraryThatSetsNothingRecordsNoClaims) {
+  programFolderWith(KESTR_PROBE_FULL, "RWTBCIMP.so");
+  c->settings.ClaimImportUB92Method = kMethodIntermediate;
+  request.ImportMethod = kMethodIntermediate;
+  request.FirstClaimNumber = 4711;
+  request.LastClaimNumber = 4712;
+  request.ImportedAmount = 99.0;
+  EXPECT_TRUE(run(""));
+  EXPECT_EQ(recordedRun().substr(10), "|-1|-1");
+  EXPECT_EQ(request.ImportedAmount, 0.0);
+}
+
 }  // namespace
 }  // namespace claims::operations::import

@@ -127,6 +127,8 @@ TEST_F(ImportRun, ACancelDuringTheTranslatorCreatesNoTableAndInvalidatesTheRecor
     if (!host.progress.empty() && host.progress.back().second >= 1) host.CancelRequested = true;
   };
   EXPECT_FALSE(run("SLOW.MAP", true, true));
+  // The translator ended by the cancel is no failure of its own.
+  EXPECT_EQ(ui.texts().size(), 1u);
   EXPECT_FALSE(processTableExists());
   EXPECT_EQ(recordedRun().substr(10), "|-1|-1");
   EXPECT_EQ(ui.texts().back(),
