@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "claims/operations/import/import_entry.h"
 #include "claims/operations/import/import_library.h"
 #include "claims/operations/import/tests/import_fixture.h"
 
@@ -47,8 +48,9 @@ TEST_F(ImportRun, PrintImageRunsEndToEndForBothKinds) {
     EXPECT_EQ(claims(institutional), (std::vector<long>{first, first + 1}));
     EXPECT_EQ(processRows(institutional),
               (std::vector<std::string>{std::to_string(first) + "|T|", std::to_string(first + 1) + "|T|"}));
-    EXPECT_EQ(recordedRun(institutional).substr(10),
-              "|" + std::to_string(first) + "|" + std::to_string(first + 1));
+    const std::string record = recordedRun(institutional);
+    EXPECT_TRUE(record.size() > 10 && record[2] == '/' && record[5] == '/') << record;  // MM/dd/yyyy
+    EXPECT_EQ(record.substr(10), "|" + std::to_string(first) + "|" + std::to_string(first + 1));
     EXPECT_FALSE(exists("PRINT.TXT", institutional));
     EXPECT_NE(core::test_support::readFile(folder(institutional) + "PRINT.BAK").find("PCN2"), std::string::npos);
     const std::string word = institutional ? "Institutional" : "Professional";
@@ -226,6 +228,36 @@ TEST_F(ImportRun, TheDemoFilesImportWithEveryMethod) {
       EXPECT_EQ(request.RejectedCount, k.rejected);
     }
   }
+}
+
+}  // namespace
+}  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// The scheduler's import reaches the run through the installed entry: its
+// request carries the run's outputs back, file by file.
+TEST_F(ImportRun, TheScheduledImportRunsThroughTheInstalledEntry) {
+  core::Core& program = core::core();
+  const core::Settings saved = program.settings;
+  program.settings.ClaimImportUB92Method = kMethodEmc;
+  program.settings.ClaimImportUB92ScheduledEmcFiles = "|ONE.DAT|TWO.DAT|";
+  writeImportFile("ONE.DAT", "EMC|\r\n" + ClaimLine("P1"));
+  writeImportFile("TWO.DAT", "EMC|\r\n" + ClaimLine("P2") + ClaimLine("P3"));
+  InstallClaimImport({}, {});
+  core::ScheduledRunLocks locks;
+  locks.acquireExclusiveSystemAccess = [](bool) { return 0; };
+  locks.releaseExclusiveSystemAccess = [] {};
+  locks.acquireClaimImportLock = [](bool) { return 0; };
+  locks.releaseClaimImportLock = [] {};
+  core::ScheduledRunContext context{program, locks, {}, {}};
+  const core::ScheduledImportResult result = core::RunScheduledClaimsImport(context, true);
+  program.settings = saved;
+  EXPECT_EQ(result, core::ScheduledImportResult::Succeeded);
+  EXPECT_EQ(claims(), (std::vector<long>{101, 102, 103}));
+  EXPECT_EQ(recordedRun().substr(10), "|102|103");
+  EXPECT_TRUE(exists("ONE.BAK") && exists("TWO.BAK"));
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ TEST_F(InterruptedRun, KilledAtEveryStepEndsAsBeforeOrAfter) {
     expectWholeOutcome("step " + std::to_string(step));
     if (!killed) break;
   }
+  // The hook saw the run's steps (journal, table, record, ...), and it ended.
+  EXPECT_GT(step, 3);
   EXPECT_LT(step, 200);
   for (int status = 1; status <= 4; ++status) {
     reset();
