@@ -5,10 +5,12 @@
 #include "claims/operations/import/import_environment.h"
 #include "claims/operations/import/import_journal.h"
 #include "claims/operations/import/import_run.h"
+#include "core/access_lock.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/neighbour_services.h"
 #include "platform/interaction/unattended_interaction.h"
+#include "platform/paths/paths.h"
 
 namespace claims::operations::import {
 
@@ -50,10 +52,22 @@ void ImportClaimsFromMenu(bool institutional) {
 }
 
 void EndInterruptedImportRuns(bool institutional) {
+  core::Core& program = core::core();
+  const ClaimImportKind& kind = ImportKindOf(institutional);
+  if (!platform::fileExists(program.folders.DataDir + kind.JournalName)) return;
+  // Under the import lock, so no run that starts meanwhile is taken for the dead one.
+  core::UserAccessControl& access = core::userAccess();
+  if (access.AcquireClaimImportLock(false) < 0) return;
   platform::UnattendedInteraction unattended;
   ImportRunHost none;
-  const ImportEnvironment env(core::core(), ImportKindOf(institutional), unattended, false, none);
-  EndInterruptedImportRun(env);
+  const ImportEnvironment env(program, kind, unattended, false, none);
+  try {
+    EndInterruptedImportRun(env);
+  } catch (...) {
+    access.ReleaseClaimImportLock();
+    throw;
+  }
+  access.ReleaseClaimImportLock();
 }
 
 }  // namespace claims::operations::import

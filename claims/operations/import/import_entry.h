@@ -31,7 +31,8 @@ void InstallClaimImport(InteractiveImport interactive, std::function<bool()> che
 // a request of the menu's own.
 void ImportClaimsFromMenu(bool institutional);
 
-// The claim menu's opening ends an import run whose process died.
+// The claim menu's opening ends an import run whose process died (under the
+// claim import lock; when another user holds it, a later opening does).
 void EndInterruptedImportRuns(bool institutional);
 
 }  // namespace claims::operations::import

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "claims/operations/import/import_entry.h"
+#include "core/access_lock.h"
 #include "claims/operations/import/import_journal.h"
 #include "claims/operations/import/import_run.h"
 #include "claims/operations/import/tests/import_fixture.h"
@@ -103,6 +104,24 @@ TEST_F(InterruptedRun, AJournalItsRunStillHoldsIsLeftAlone) {
   EXPECT_EQ(parsed.firstClaim, 101);
   for (const char* cut : {"IMPORT|46000.5|10", "IMPORT|46000.5|101|EN", "", "OTHER|1|1|END"})
     EXPECT_FALSE(ParseImportJournal(cut, parsed)) << cut;
+}
+
+}  // namespace
+}  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// Opening the claim menu ends the dead run as the next import would.
+TEST_F(InterruptedRun, TheClaimMenuEndsADeadRun) {
+  ASSERT_TRUE(runKilledAt(0, 2));
+  ASSERT_TRUE(std::filesystem::exists(data + kind().JournalName));
+  ASSERT_TRUE(core::userAccess().RegisterUserSession());
+  EndInterruptedImportRuns(true);
+  core::userAccess().UnregisterUserSession();
+  EXPECT_TRUE(claims().empty());
+  EXPECT_FALSE(processTableExists());
+  EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName));
 }
 
 }  // namespace
