@@ -262,3 +262,24 @@ TEST_F(ImportRun, TheScheduledImportRunsThroughTheInstalledEntry) {
 
 }  // namespace
 }  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// Automatic printing: both reports when a claim was rejected, and only when
+// a default printer is there.
+TEST_F(ImportRun, AutoPrintingFollowsThePrinterAndTheRejects) {
+  useMethod(kMethodIntermediate);
+  c->settings.AutoPrintImportReport = true;
+  for (const bool printer : {false, true}) {
+    writeImportFile("PMRPH.OUT", ClaimLine("P1") + ClaimLine(""));
+    ImportEnvironment env = environment();
+    env.checkDefaultPrinter = [printer] { return printer; };
+    EXPECT_TRUE(ImportClaimFile(env, "", request));
+    EXPECT_EQ(logHas("Auto-printing imported claims reports"), printer);
+    EXPECT_EQ(logHas("Institutional claim import reject report is not available in this version."), printer);
+  }
+}
+
+}  // namespace
+}  // namespace claims::operations::import
