@@ -213,7 +213,7 @@ bool RunImportPreprocessor(const ImportEnvironment& env, const std::string& comm
         }
       }
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     env.Report("An unexpected exception error has occurred during claim import preprocessing. " + noClaims + " " +
                    env.SupportContactText(),
                platform::MessageKind::error);
@@ -255,7 +255,7 @@ bool TranslatePrintFile(const ImportEnvironment& env, const std::string& mapFile
         ok = true;
       }
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     env.Report("An unexpected exception error has occurred during import print file translation. " + noClaims +
                    " " + env.SupportContactText(),
                platform::MessageKind::error);

@@ -60,7 +60,7 @@ std::int32_t CallImportLibrary(const ImportEnvironment& env, common::TClaimImpor
                  platform::MessageKind::error);
     }
     return result;
-  } catch (const std::exception&) {
+  } catch (...) {
     env.Report("Unable to locate and/or load the claim import library. " + env.SupportContactText() + noClaims,
                platform::MessageKind::error);
     return kImportNotCalled;

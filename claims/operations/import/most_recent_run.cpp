@@ -25,7 +25,7 @@ int RecordMostRecentImportRun(const ImportEnvironment& env, const common::TClaim
                 ini.setValue("Claim", env.kind.LastClaimKey, std::to_string(request.LastClaimNumber)).ok() &&
                 core::recordsets::FileStepAllowed() && ini.save(path).ok();
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     written = false;
   }
   if (written) return 0;

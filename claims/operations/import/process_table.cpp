@@ -53,7 +53,7 @@ bool CreateImportProcessTable(const ImportEnvironment& env, common::TClaimImport
     table.Close();
     request.ProcessTableName.Set(env.kind.ProcessTable);
     return true;
-  } catch (const std::exception&) {
+  } catch (...) {
     env.Report("An unexpected exception error has occurred during import process table creation. No claims have "
                "been imported. " +
                    core::ComposeDatabaseConsistencyText() + " " + env.SupportContactText(),
