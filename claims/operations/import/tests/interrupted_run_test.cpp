@@ -126,3 +126,24 @@ TEST_F(InterruptedRun, TheClaimMenuEndsADeadRun) {
 
 }  // namespace
 }  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// A run killed after a claim's process row and before its document: the row
+// names a claim that never was, and the ending copes with it.
+TEST_F(InterruptedRun, AProcessRowWithoutItsClaimIsPassedOver) {
+  ASSERT_TRUE(run(""));
+  ASSERT_EQ(claims(), (std::vector<long>{101, 102, 103}));
+  const core::recordsets::RecordSetContext ctx{static_cast<CODE4>(c->CodeBaseSession), data, "", nullptr};
+  ASSERT_TRUE(core::recordsets::DeleteClaimUB92(ctx, 103, 0, false));
+  core::test_support::writeFile(data + kind().JournalName, "IMPORT|46000.5|101|END\n");
+  const ImportEnvironment env = environment();
+  EXPECT_TRUE(EndInterruptedImportRun(env));
+  EXPECT_TRUE(claims().empty());
+  EXPECT_FALSE(processTableExists());
+  EXPECT_EQ(recordedRun().substr(10), "|-1|-1");
+}
+
+}  // namespace
+}  // namespace claims::operations::import
