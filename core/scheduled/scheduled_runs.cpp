@@ -80,7 +80,7 @@ bool StartProgramWithoutWaiting(const std::string& program, const std::string& p
 }
 
 ScheduledRunContext ProgramScheduledRunContext() {
-  return ScheduledRunContext{core(), AccessControlLocks(userAccess()), TableDataCommSources(kMainDataBaseName),
+  return ScheduledRunContext{core(), AccessControlLocks(userAccess()), TableDataCommSources(kMainDataBaseName, core().folders.ServerDir),
                              StartProgramWithoutWaiting};
 }
 

@@ -31,7 +31,7 @@ class InterruptedRun : public testing::ImportTest {
     core::FreeSharedTables();
     const pid_t child = fork();
     if (child == 0) {
-      core::recordsets::testing::KillAt(step);
+      core::recordsets::testing::KillAfter(step);
       int seen = 0;
       host.onLibraryStatus = [&](const common::TClaimImportStatusInfo&) {
         if (status > 0 && ++seen >= status) raise(SIGKILL);
