@@ -220,6 +220,7 @@ void ClaimArchiveSession::CloseHeader() {
 }
 
 void ClaimArchiveSession::Close(bool pack, bool withWindow) {
+  SwitchBack();
   if (view_) {
     if (withWindow) SetView(false);
     view_ = false;
@@ -250,12 +251,35 @@ void ClaimArchiveSession::Close(bool pack, bool withWindow) {
   }
 }
 
-bool ClaimArchiveSession::RunSwitchedToArchive(const std::function<void()>& action,
-                                               std::function<DATA4(CODE4, const std::string&)> opener) {
-  if (!open_) return false;
-  ClaimArchiveTableSwitch tableSwitch(engine_.Handle(), institutional_, folder_, header_);
-  if (opener) tableSwitch.openTable = std::move(opener);
-  return tableSwitch.Run(action);
+list::ClaimTableSwitchCalls ClaimArchiveSession::TableSwitchCalls() {
+  return list::ClaimTableSwitchCalls{[this] { return SwitchToArchive(); }, [this] { SwitchBack(); }};
+}
+
+bool ClaimArchiveSession::SwitchToArchive() {
+  if (!open_ || switch_) return false;  // one action at a time
+  auto tableSwitch = std::make_unique<ClaimArchiveTableSwitch>(engine_.Handle(), institutional_, folder_, header_);
+  if (opener_) tableSwitch->openTable = opener_;
+  if (!tableSwitch->SwitchToArchive()) return false;
+  switch_ = std::move(tableSwitch);
+  return true;
+}
+
+void ClaimArchiveSession::SwitchBack() {
+  if (!switch_) return;
+  switch_->SwitchBack();
+  switch_.reset();
+}
+
+bool ClaimArchiveSession::RunSwitchedToArchive(const std::function<void()>& action) {
+  if (!SwitchToArchive()) return false;
+  try {
+    action();
+  } catch (...) {
+    SwitchBack();
+    throw;
+  }
+  SwitchBack();
+  return true;
 }
 
 }  // namespace claims::operations::archives

@@ -25,6 +25,8 @@ class TCBEngine;
 
 namespace claims::operations::archives {
 
+class ClaimArchiveTableSwitch;
+
 inline constexpr const char* kArchiveDataBaseName = "cdbArchive";
 inline constexpr const char* kArchiveHeaderAlias = "BXCLAIM";
 
@@ -116,11 +118,19 @@ class ClaimArchiveSession {
   // The list's caption for the current view.
   std::string Caption() const;
 
+  // The switch of the claim tables to the archive for one action on an
+  // archived claim, as the list's actions take it (ClaimListActionHost::
+  // TableSwitch): toArchive false means the tables are back already and the
+  // action must not run.
+  list::ClaimTableSwitchCalls TableSwitchCalls();
+  bool SwitchToArchive();
+  void SwitchBack();
   // Runs action with the claim tables switched to the archive; false (and
-  // the action not run) when the switch failed. opener, when given, opens
-  // the archive's child tables instead of the engine.
-  bool RunSwitchedToArchive(const std::function<void()>& action,
-                            std::function<DATA4(CODE4, const std::string&)> opener = {});
+  // the action not run) when the switch failed.
+  bool RunSwitchedToArchive(const std::function<void()>& action);
+  // Opens the archive's child tables during a switch instead of the engine
+  // (tests make it fail); empty: the engine.
+  void SetChildTableOpener(std::function<DATA4(CODE4, const std::string&)> opener) { opener_ = std::move(opener); }
 
  private:
   bool RequireExclusive() const;
@@ -141,6 +151,8 @@ class ClaimArchiveSession {
   TClaimArchiveDetails details_;
   DATA4 header_ = 0;
   INDEX4 headerIndex_ = 0;
+  std::unique_ptr<ClaimArchiveTableSwitch> switch_;
+  std::function<DATA4(CODE4, const std::string&)> opener_;
 };
 
 }  // namespace claims::operations::archives

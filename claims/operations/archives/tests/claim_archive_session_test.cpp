@@ -130,6 +130,32 @@ TEST_F(ArchiveSession, TheWindowGoingAwayClosesTheArchiveWithoutIt) {
   EXPECT_GE(second->AcquireClaimArchiveLock(false), 0);
 }
 
+// The list's actions take the switch through ClaimTableSwitchScope.
+TEST_F(ArchiveSession, TheActionsSwitchThroughTheSession) {
+  session->ArchiveOperation(true);
+  ASSERT_TRUE(session->ArchiveOpen());
+  const DATA4 header = session->ArchiveHeader();
+  {
+    list::ClaimTableSwitchScope scope(session->TableSwitchCalls(), true);
+    ASSERT_TRUE(scope.ok());
+    EXPECT_EQ(code4data(code(), "BCCLAIM"), header);
+    EXPECT_FALSE(session->SwitchToArchive());  // one action at a time
+  }
+  EXPECT_EQ(code4data(code(), "BXCLAIM"), header);
+
+  session->SetChildTableOpener([](CODE4, const std::string&) -> DATA4 { return 0; });
+  {
+    list::ClaimTableSwitchScope scope(session->TableSwitchCalls(), true);
+    EXPECT_FALSE(scope.ok());
+    EXPECT_EQ(code4data(code(), "BXCLAIM"), header);
+    EXPECT_EQ(code4data(code(), "BCCLAIM"), 0u);
+  }
+  bool ran = false;
+  EXPECT_FALSE(session->RunSwitchedToArchive([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(code4data(code(), "BXCLAIM"), header);
+}
+
 TEST_F(ArchiveSession, ALockHeldElsewhereOpensNothing) {
   auto second = otherWorkstation();
   ASSERT_GE(second->AcquireClaimArchiveLock(false), 0);
