@@ -81,16 +81,21 @@ void ClaimArchiveTableSwitch::SwitchBack() {
   switched_ = false;
 }
 
-bool ClaimArchiveTableSwitch::Run(const std::function<void()>& action) {
-  if (!SwitchToArchive()) return false;
+bool RunSwitchedToArchive(const std::function<bool()>& toArchive, const std::function<void()>& back,
+                          const std::function<void()>& action) {
+  if (!toArchive()) return false;
   try {
     action();
   } catch (...) {
-    SwitchBack();
+    back();
     throw;
   }
-  SwitchBack();
+  back();
   return true;
+}
+
+bool ClaimArchiveTableSwitch::Run(const std::function<void()>& action) {
+  return RunSwitchedToArchive([this] { return SwitchToArchive(); }, [this] { SwitchBack(); }, action);
 }
 
 }  // namespace claims::operations::archives

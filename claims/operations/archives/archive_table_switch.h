@@ -14,6 +14,11 @@
 
 namespace claims::operations::archives {
 
+// Runs action only when toArchive succeeds, and calls back after it (also
+// when it throws). False when the action did not run.
+bool RunSwitchedToArchive(const std::function<bool()>& toArchive, const std::function<void()>& back,
+                          const std::function<void()>& action);
+
 class ClaimArchiveTableSwitch {
  public:
   using TableOpener = std::function<DATA4(CODE4 code, const std::string& path)>;

@@ -271,15 +271,7 @@ void ClaimArchiveSession::SwitchBack() {
 }
 
 bool ClaimArchiveSession::RunSwitchedToArchive(const std::function<void()>& action) {
-  if (!SwitchToArchive()) return false;
-  try {
-    action();
-  } catch (...) {
-    SwitchBack();
-    throw;
-  }
-  SwitchBack();
-  return true;
+  return archives::RunSwitchedToArchive([this] { return SwitchToArchive(); }, [this] { SwitchBack(); }, action);
 }
 
 }  // namespace claims::operations::archives
