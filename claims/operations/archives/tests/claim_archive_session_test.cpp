@@ -135,8 +135,9 @@ TEST_F(ArchiveSession, TheActionsSwitchThroughTheSession) {
   session->ArchiveOperation(true);
   ASSERT_TRUE(session->ArchiveOpen());
   const DATA4 header = session->ArchiveHeader();
+  const list::ClaimTableSwitchCalls calls = session->TableSwitchCalls();  // the scope keeps a reference
   {
-    list::ClaimTableSwitchScope scope(session->TableSwitchCalls(), true);
+    list::ClaimTableSwitchScope scope(calls, true);
     ASSERT_TRUE(scope.ok());
     EXPECT_EQ(code4data(code(), "BCCLAIM"), header);
     EXPECT_FALSE(session->SwitchToArchive());  // one action at a time
@@ -145,7 +146,7 @@ TEST_F(ArchiveSession, TheActionsSwitchThroughTheSession) {
 
   session->SetChildTableOpener([](CODE4, const std::string&) -> DATA4 { return 0; });
   {
-    list::ClaimTableSwitchScope scope(session->TableSwitchCalls(), true);
+    list::ClaimTableSwitchScope scope(calls, true);
     EXPECT_FALSE(scope.ok());
     EXPECT_EQ(code4data(code(), "BXCLAIM"), header);
     EXPECT_EQ(code4data(code(), "BCCLAIM"), 0u);
