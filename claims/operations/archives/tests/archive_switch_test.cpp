@@ -21,13 +21,14 @@ struct Kind {
   const char* lines;
   bool (*deleteClaim)(const core::recordsets::RecordSetContext&, long, DATA4, bool);
   bool (*unarchive)(const core::recordsets::RecordSetContext&, long, long, const std::string&, DATA4, long*);
+  bool (*batchDelete)(const core::recordsets::RecordSetContext&, long, DATA4, core::recordsets::TClaimBatchInfo&);
 };
 const Kind kInstitutional{"Institutional", true, "BCCLAIM", "BCCPAYER", "BCLINES", core::recordsets::DeleteClaimUB92,
-                          core::archive::UnarchiveClaimUB92};
+                          core::archive::UnarchiveClaimUB92, core::recordsets::BatchDeleteClaimsUB92};
 const Kind kProfessional{"Professional", false, "BSCLAIM", "BSCPAYER", "BSLINES", core::recordsets::DeleteClaim1500,
-                         core::archive::UnarchiveClaim1500};
+                         core::archive::UnarchiveClaim1500, core::recordsets::BatchDeleteClaims1500};
 
-// An archive holding claims 5 and 7, the current tables claim 5, the
+// An archive holding claims 5, 7 and 8, the current tables claim 5, the
 // current header open as the shared table and the archive's as the list
 // opens it.
 class ArchiveSwitch : public ArchiveTest, public ::testing::WithParamInterface<const Kind*> {
@@ -40,6 +41,7 @@ class ArchiveSwitch : public ArchiveTest, public ::testing::WithParamInterface<c
     addClaim(k.institutional, 5, "TR");
     addClaim(k.institutional, 5, "PD", folder);
     addClaim(k.institutional, 7, "TR", folder);
+    addClaim(k.institutional, 8, "PD", folder);
     current = d4open(code(), (data + k.header + ".DBF").c_str());
     archiveHeader = d4open(code(), (folder + k.header + ".DBF").c_str());
     ASSERT_NE(current, 0u);
@@ -83,9 +85,17 @@ TEST_P(ArchiveSwitch, TheRecordSetsAndTablesByAliasWorkOnTheArchiveWhileSwitched
     EXPECT_EQ(fileBehind(k.header), folder);
     EXPECT_EQ(fileBehind(k.payer), folder);
     EXPECT_EQ(fileBehind(k.lines), folder);
-    // The purge of the list in archive view.
+    // The purges of the list in archive view: the selected claim, and the
+    // checked claims in one batch.
     EXPECT_TRUE(k.deleteClaim(ctx, 5, 0, true));
+    core::recordsets::TClaimBatchInfo batch;
+    for (std::uint8_t step : {0, 1, 3}) {
+      batch.Step = step;
+      EXPECT_TRUE(k.batchDelete(ctx, 8, 0, batch)) << int(step);
+    }
   }));
+  EXPECT_EQ(rowsOf(folder, k.header, "CLAIM", 8), 0);
+  EXPECT_EQ(rowsOf(folder, k.payer, "CP_CLAIM", 8), 0);
   EXPECT_TRUE(ran);
   EXPECT_EQ(rowsOf(folder, k.header, "CLAIM", 5), 0);
   EXPECT_EQ(rowsOf(folder, k.lines, "CLAIM", 5), 0);
