@@ -56,8 +56,8 @@ bool runImport(bool institutional, const std::string& file, const TClaimImportRe
 }
 
 bool runProcessing(bool institutional, const std::string& lob, bool details, bool includeErrors) {
-  return institutional ? ExecuteUB92ClaimProcessing(lob, false, details, includeErrors, false)
-                       : Execute1500ClaimProcessing(lob, false, details, includeErrors, false);
+  return institutional ? ExecuteUB92ClaimProcessing(lob, false, details, false, includeErrors)
+                       : Execute1500ClaimProcessing(lob, false, details, false, includeErrors);
 }
 
 }  // namespace
