@@ -1,6 +1,7 @@
 #include "core/recordsets/record_set_helpers.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace {
 thread_local std::string t_lastFailure;
 long g_failAfter = -1;
 long g_counted = 0;
+long g_killAfter = 0;
 
 bool fail(const char* why) {
   t_lastFailure = why;
@@ -97,15 +99,22 @@ void FailAfter(long n) {
   g_counted = 0;
 }
 long CountedChanges() { return g_counted; }
+void KillAfter(long n) {
+  g_killAfter = n;
+  g_counted = 0;
+}
 }  // namespace testing
 
 bool RowChangeAllowed() {
   ++g_counted;
+  if (g_killAfter > 0 && --g_killAfter == 0) raise(SIGKILL);
   if (g_failAfter < 0) return true;
   if (g_failAfter == 0) return false;
   --g_failAfter;
   return true;
 }
+
+bool FileStepAllowed() { return RowChangeAllowed(); }
 
 // ---- Opening and closing ----
 

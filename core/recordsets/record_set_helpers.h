@@ -243,10 +243,15 @@ namespace testing {
 void FailAfter(long n);
 // How many row changes were counted since the last FailAfter.
 long CountedChanges();
+// Ends the process with SIGKILL at the n-th following row change or file
+// step (1: the next); 0 turns it off. For tests in a forked child only.
+void KillAfter(long n);
 }  // namespace testing
 
 // The injection point of the helpers: false when the test hook makes this
 // change fail.
 bool RowChangeAllowed();
+// The same for a file step (write, rename, copy, delete) of a run.
+bool FileStepAllowed();
 
 }  // namespace core::recordsets
