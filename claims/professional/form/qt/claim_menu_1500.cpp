@@ -12,6 +12,7 @@
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/interaction/interaction.h"
+#include "platform/qtgui/guarded.h"
 
 namespace claims::professional::form::qt {
 
@@ -31,11 +32,15 @@ void ShowProfessionalClaimMenu() {
   number->setObjectName(QStringLiteral("edtClaimNumber"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), &menu);
   auto* add = new QPushButton(QStringLiteral("&New Claim"), &menu);
+  auto* process = new QPushButton(QStringLiteral("P&rocess Claims"), &menu);
+  process->setObjectName(QStringLiteral("cmdProcess"));
+  process->setToolTip(QStringLiteral("Process claims automatically"));
   auto* close = new QPushButton(QStringLiteral("&Close"), &menu);
   grid->addWidget(new QLabel(QStringLiteral("Claim Number"), &menu), 0, 0);
   grid->addWidget(number, 0, 1);
   grid->addWidget(open, 0, 2);
   grid->addWidget(add, 1, 2);
+  grid->addWidget(process, 2, 0, 1, 2);
   grid->addWidget(close, 2, 2);
   QObject::connect(open, &QPushButton::clicked, &menu, [number] {
     bool ok = false;
@@ -51,6 +56,8 @@ void ShowProfessionalClaimMenu() {
     const long claim = claims::professional::EnterClaim();
     if (claim > 0) number->setText(QString::number(claim));
   });
+  QObject::connect(process, &QPushButton::clicked, &menu,
+                   platform::guardedAction([] { claims::operations::ProcessClaimsFromMenu(false); }));
   QObject::connect(close, &QPushButton::clicked, &menu, &QDialog::accept);
   menu.exec();
 }
