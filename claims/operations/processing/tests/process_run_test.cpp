@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "claims/operations/processing/tests/process_run_fixture.h"
@@ -193,6 +200,82 @@ TEST_P(ProcessRun, InteractiveRunsHandTheFlagOn) {
   TProcessClaimsInfo info;
   EXPECT_TRUE(run(info, false));
   EXPECT_EQ(validated.size(), 1u);
+}
+
+TEST_P(ProcessRun, AKilledRunLeavesEachClaimAsBeforeOrAsValidatedAndTheResultsWhole) {
+  AddClaims({{1, "UNP"}, {2, "UNP"}, {3, "UNP"}});
+  c->settings.*kind().DumpResults = true;
+  const std::string results = c->folders.PrivateDir + kind().ResultsFile;
+  std::filesystem::create_directories(c->folders.PrivateDir);
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto statuses = [this] {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias(headerTable());
+    t.Open();
+    std::string all;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) all += t.FieldAsString("STATUS") + " ";
+    t.Close();
+    return all;
+  };
+  const auto reset = [this] {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias(headerTable());
+    t.Open();
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      ASSERT_TRUE(t.RecordLock());
+      t.ReplaceString("STATUS", "UNP");
+      t.Flush();
+      t.Unlock();
+    }
+    t.Close();
+  };
+  // The validation stands in for the claim form: one locked status write.
+  onValidate = [this](long number) {
+    const DATA4 d = core::SharedTable(kind().SharedSlot)->DataHandle();
+    d4tagSelect(d, d4tag(d, "C_CLAIM"));
+    ASSERT_TRUE(core::recordsets::SeekFirstLiveRow(d, core::recordsets::RecordSetKey(number)));
+    ASSERT_EQ(d4lock(d, d4recNo(d)), 0);
+    ASSERT_TRUE(core::recordsets::RowChangeAllowed());
+    f4assign(d4field(d, "STATUS"), "CLN");
+    d4flush(d);
+    d4unlock(d);
+  };
+  const std::vector<std::string> allowed{"UNP UNP UNP ", "CLN UNP UNP ", "CLN CLN UNP ", "CLN CLN CLN "};
+  for (long n = 1;; ++n) {
+    write(results, "old\r\n");
+    core::FreeSharedTables();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      core::recordsets::testing::KillAfter(n);
+      TProcessClaimsInfo info;
+      run(info, true);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string now = statuses();
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), now), allowed.end()) << "killed at " << n << ": " << now;
+    const std::string file = read(results);
+    const bool whole = file.rfind("1|", 0) == 0 && file.find("\r\n3|3|") != std::string::npos &&
+                       file.size() > 2 && file.compare(file.size() - 2, 2, "\r\n") == 0;
+    EXPECT_TRUE(file == "old\r\n" || whole) << "killed at " << n;
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(now, allowed.back());
+      EXPECT_TRUE(whole);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    reset();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProcessRun, ::testing::Values(true, false),
