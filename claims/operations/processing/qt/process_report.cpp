@@ -205,7 +205,12 @@ void AutoPrintProcessReports(const ProcessingKind& kind, const TProcessClaimsInf
   const int errors = info.NonFatalCount + info.FatalCount + info.UnprocessedCount;
   if (info.CleanCount + errors == 0) return;
   const ProcessReportHooks& hooks = processReportHooks();
-  if (!(hooks.CheckPrinter ? hooks.CheckPrinter(showError) : core::CheckDefaultPrinter(showError))) return;
+  if (!(hooks.CheckPrinter ? hooks.CheckPrinter(showError) : core::CheckDefaultPrinter(showError))) {
+    // Without its dialog the run shows no box: the log says why nothing printed.
+    if (!showError)
+      core::WriteActivityLog(kind.ActivityLog, "Unable to print the claim processing reports: no default printer.");
+    return;
+  }
   core::WriteActivityLog(kind.ActivityLog, std::string("Auto-printing ") + kind.Word + " claim processing reports");
   if (progress) progress("Printing processed claims report ...");
   PrintProcessReport(kind, kCleanClaimsReport, info);
