@@ -8,9 +8,7 @@
 //   - SQLite selecting the same claims through an index on (LOCATION, CLAIM)
 //     and applying the same test (journal off, synchronous off, 256 MB cache).
 // Prints the times, the ratio of the two selections and claims per second.
-#include <ftw.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_run/process_bench_support.h"
 #include "claims/operations/processing/process_run.h"
 #include "claims/operations/processing/process_selection.h"
 #include "core/core_state.h"
@@ -152,17 +151,8 @@ std::size_t SqliteSelect(sqlite3* db, const pr::TProcessClaimsInfo& info) {
 int main(int argc, char** argv) {
   g_recent = argc > 1 && std::string(argv[1]) == "recent";
   std::printf("the list's claims: %s\n", g_recent ? "the most recent" : "spread over the table");
-  char pattern[] = "/tmp/process-run-bench-XXXXXX";
-  const std::string root = std::string(mkdtemp(pattern)) + "/";
-  const std::string data = root + "data/", install = root + "install/";
-  std::filesystem::create_directories(data);
-  std::filesystem::create_directories(install + "private");
-  dbaccess::TCBEnv::Instance().ProgramFolder = data;
-  dbaccess::TCBEngine engine("cbeBench");
-  dbaccess::TCBDataBase db(core::kMainDataBaseName);
-  db.SetCBEngine(&engine);
-  db.SetDataPath(data);
-  db.StruFile = kestr::testing::kInstallStru;
+  const process_bench::Installation here("process-run-bench", false);
+  const std::string &root = here.root, &data = here.data, &install = here.install;
 
   std::printf("building %ld claims ...\n", kClaims);
   BuildEngineTable();
@@ -220,9 +210,5 @@ int main(int argc, char** argv) {
 
   core::CloseSharedTable(core::kSharedBCClaim);
   sqlite3_close(lite);
-  db.SetCBEngine(nullptr);
-  nftw(
-      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-      FTW_DEPTH | FTW_PHYS);
   return 0;
 }

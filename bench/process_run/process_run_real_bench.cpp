@@ -5,9 +5,7 @@
 // In the same run, first the run with a validation that returns at once
 // (the run's own share: selection, claim records, counts, progress, results
 // file), then the real run. Prints both, the share, and claims per second.
-#include <ftw.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/process_run/process_bench_support.h"
 #include "claims/framework/headless_form_view.h"
 #include "claims/operations/processing/process_run.h"
 #include "claims/professional/claim_entry_services.h"
@@ -109,19 +108,8 @@ void BuildTables(long waiting) {
 
 int main(int argc, char** argv) {
   const long waiting = argc > 1 ? std::atol(argv[1]) : 1000;
-  char pattern[] = "/tmp/process-run-real-XXXXXX";
-  const std::string root = std::string(mkdtemp(pattern)) + "/";
-  const std::string data = root + "data/", install = root + "install/";
-  std::filesystem::create_directories(data);
-  std::filesystem::create_directories(install + "private");
-  dbaccess::TCBEnv::Instance().ProgramFolder = data;
-  dbaccess::TCBEngine engine("cbeBench");
-  engine.SetLockAttempts(1);
-  engine.SetLockEnforce(true);
-  dbaccess::TCBDataBase db(core::kMainDataBaseName);
-  db.SetCBEngine(&engine);
-  db.SetDataPath(data);
-  db.StruFile = kestr::testing::kInstallStru;
+  const process_bench::Installation here("process-run-real", true);
+  const std::string &root = here.root, &data = here.data, &install = here.install;
 
   std::printf("building %ld claims, %ld waiting with %d lines ...\n", kClaims, waiting, kLines);
   BuildTables(waiting);
@@ -175,9 +163,5 @@ int main(int argc, char** argv) {
   edits::CloseEditEngine();
   core::CloseSharedTable(core::kSharedBSClaim);
   program.CodeBaseSession = 0;
-  db.SetCBEngine(nullptr);
-  nftw(
-      root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-      FTW_DEPTH | FTW_PHYS);
   return 0;
 }
