@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "claims/operations/claim_menu_services.h"
 #include "claims/operations/processing/qt/process_report.h"
+#include "core/gui/report_preview.h"
+#include "core/session_rights.h"
 #include "claims/operations/processing/tests/process_run_fixture.h"
 #include "core/neighbour_services.h"
 #include "platform/qtgui/test_app.h"
@@ -108,10 +111,18 @@ TEST_P(ProcessDialogGui, CancelStopsTheRunAndItsCloseWaitsForThePreview) {
                                     " claims and reprocess all " + kind().Word + " claims with errors?");
   EXPECT_EQ(ui.texts().back(), "The claim processing operation has been cancelled at the user's request. It is "
                                "probable that some claims remain unprocessed.");
-  dialog->ReportPreviewOpen = true;
-  dialog->BtnCancel->click();
-  EXPECT_TRUE(dialog->isVisible()) << "refused while a preview is open";
-  dialog->ReportPreviewOpen = false;
+  bool previewed = false;
+  processReportHooks().Previewing = [&](core::gui::TFrmReportPreview& preview) {
+    previewed = true;
+    EXPECT_GT(preview.report()->pageCount(), 0);
+    dialog->BtnCancel->click();
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible()) << "refused while a preview is open";
+    preview.close();
+  };
+  dialog->BtnViewResults->click();
+  EXPECT_TRUE(previewed);
+  EXPECT_FALSE(dialog->ReportPreviewOpen);
   dialog->BtnCancel->click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -156,6 +167,30 @@ TEST_P(ProcessDialogGui, UnattendedEntriesShowNoBoxAndAreInstalledForTheSchedule
   EXPECT_EQ(logged().back(), "There are no claims eligible for processing based on the specified filter criteria.");
   EXPECT_FALSE(std::filesystem::exists(c->folders.PrivateDir + kind().ResultsFile))
       << "no results file without selected claims";
+}
+
+TEST_P(ProcessDialogGui, TheClaimsMenuChecksTheRightAndPassesTheUsersSettings) {
+  std::vector<std::string> calls;
+  auto& slot = institutional() ? core::neighbourServices().ExecuteUB92ClaimProcessing
+                               : core::neighbourServices().Execute1500ClaimProcessing;
+  slot = [&calls](const std::string& lob, bool interactive, bool details, bool dialog, bool reprocess) {
+    calls.push_back("[" + lob + "]" + (interactive ? " interactive" : "") + (details ? " details" : "") +
+                    (dialog ? " dialog" : "") + (reprocess ? " reprocess" : ""));
+    return true;
+  };
+  core::Core& program = core::core();
+  const int right = institutional() ? core::kRightProcessInstitutionalClaims : core::kRightProcessProfessionalClaims;
+  program.SessionRights[static_cast<std::size_t>(right)] = false;
+  ui.clear();
+  operations::ProcessClaimsFromMenu(institutional());
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(ui.texts().size(), 1u) << "the not-authorized message";
+  program.SessionRights[static_cast<std::size_t>(right)] = true;
+  program.settings.InteractiveClaimProcessing = true;
+  program.settings.*kind().IncludeDetails = true;
+  operations::ProcessClaimsFromMenu(institutional());
+  EXPECT_EQ(calls, std::vector<std::string>{"[] interactive details dialog"});
+  program.SessionRights[static_cast<std::size_t>(right)] = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProcessDialogGui, ::testing::Values(true, false),
