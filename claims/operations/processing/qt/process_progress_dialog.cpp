@@ -18,6 +18,7 @@
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/gui/lookup_menus.h"
+#include "core/gui/named_controls.h"
 #include "core/neighbour_services.h"
 #include "platform/delphi/number_text.h"
 #include "platform/qtgui/guarded.h"
@@ -28,23 +29,14 @@ namespace claims::operations::processing::qt {
 
 namespace {
 
-QLineEdit* UpperEdit(QWidget* parent, const char* name, int length) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setMaxLength(length);
-  platform::makeUpperCase(e);
-  return e;
-}
+using core::gui::UpperCaseEdit;
 
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-  auto* c = new QCheckBox(QString::fromLatin1(caption), parent);
-  c->setObjectName(QString::fromLatin1(name));
-  return c;
+  return core::gui::NamedCheckBox(parent, name, caption);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
+  QPushButton* b = core::gui::NamedButton(parent, name, caption);
   b->setAutoDefault(false);
   return b;
 }
@@ -113,18 +105,18 @@ TfrmProcessProgress::TfrmProcessProgress(const ProcessingKind& kind, bool intera
   auto* grid = new QGridLayout(grpSelection);
   int row = 0;
   grid->addWidget(new QLabel(QStringLiteral("LOB:"), grpSelection), row, 0);
-  grid->addWidget(cbeLOB = UpperEdit(grpSelection, "cbeLOB", 3), row++, 1);
+  grid->addWidget(cbeLOB = UpperCaseEdit(grpSelection, "cbeLOB", 3), row++, 1);
   cbeTOB = nullptr;
   if (kind.Institutional) {
     grid->addWidget(new QLabel(QStringLiteral("TOB:"), grpSelection), row, 0);
-    grid->addWidget(cbeTOB = UpperEdit(grpSelection, "cbeTOB", 2), row++, 1);
+    grid->addWidget(cbeTOB = UpperCaseEdit(grpSelection, "cbeTOB", 2), row++, 1);
   }
   grid->addWidget(new QLabel(QStringLiteral("Provider:"), grpSelection), row, 0);
-  grid->addWidget(cbeProvider = UpperEdit(grpSelection, "cbeProvider", 255), row++, 1);
+  grid->addWidget(cbeProvider = UpperCaseEdit(grpSelection, "cbeProvider", 255), row++, 1);
   lblUserID = new QLabel(QStringLiteral("User ID:"), grpSelection);
   lblUserID->setObjectName(QStringLiteral("lblUserID"));
   grid->addWidget(lblUserID, row, 0);
-  grid->addWidget(cbeUserID = UpperEdit(grpSelection, "cbeUserID", 10), row++, 1);
+  grid->addWidget(cbeUserID = UpperCaseEdit(grpSelection, "cbeUserID", 10), row++, 1);
   grid->addWidget(chkReprocessErrorClaims = Check(grpSelection, "chkReprocessErrorClaims",
                                                   "Reprocess claims with errors"),
                   row++, 0, 1, 2);
