@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "claims/operations/processing/tests/process_run_fixture.h"
+#include "platform/delphi/clock.h"
 
 namespace claims::operations::processing {
 namespace {
@@ -200,6 +201,31 @@ TEST_P(ProcessRun, InteractiveRunsHandTheFlagOn) {
   TProcessClaimsInfo info;
   EXPECT_TRUE(run(info, false));
   EXPECT_EQ(validated.size(), 1u);
+}
+
+TEST_P(ProcessRun, TheResultsFileOfARunMatchesItsFixture) {
+  AddClaims({{7, "UNP", "MCB", 12.5}, {8, "UNP", "COM", 40}});
+  outcomes = {{8, 4}};
+  c->settings.*kind().DumpResults = true;
+  const platform::delphi::ScopedFixedClock clock(*platform::delphi::TryEncodeDate(2026, 4, 2) + 0.25);
+  ProcessRunEnvironment env = environment();
+  env.processClaim = [](long number, bool, edits::TEditValidationList* list) -> std::uint8_t {
+    edits::SetEditValidationEntry(*list, {}, 5, "L_HCPCS(1)", 3, true, false, "Bad code\r\nSee the manual", "|0|",
+                                  1, 0, 0);
+    edits::SetEditValidationEntry(*list, {}, 9, "C_NOTE", 1, false, false, "Just so you know", "|i0|", 0, 0, 0);
+    return number == 8 ? 4 : 2;
+  };
+  TProcessClaimsInfo info;
+  ASSERT_TRUE(ProcessClaimsRun(kind(), env).Run(info, false, true));
+  const std::string expected =
+      "1|20260402|||" + std::string("|0|2|0|0.00|0|0.00|1|12.50|1|40.00\r\n") +
+      "2|7|MCB||||||PATIENT7|||18991230|18991230|12.50|2\r\n"
+      "3|7|1|1|L_HCPCS(1)|Bad code\r\nSee the manual|1|0|0\r\n"
+      "2|8|COM||||||PATIENT8|||18991230|18991230|40.00|4\r\n"
+      "3|8|0|0||Unable To Process Claim (Lock Failed)|0|0|0\r\n"
+      "3|8|1|1|L_HCPCS(1)|Bad code\r\nSee the manual|1|0|0\r\n";
+  std::ifstream in(c->folders.PrivateDir + kind().ResultsFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 }
 
 TEST_P(ProcessRun, AKilledRunLeavesEachClaimAsBeforeOrAsValidatedAndTheResultsWhole) {
