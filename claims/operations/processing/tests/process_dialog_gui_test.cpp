@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/processing/qt/process_report.h"
+#include "core/gui/lookup_menus.h"
 #include "core/gui/report_preview.h"
 #include "core/session_rights.h"
 #include "claims/operations/processing/tests/process_run_fixture.h"
@@ -155,6 +158,24 @@ TEST_P(ProcessDialogGui, LeavingTheLobBoxCutsTheBluesCode) {
     dialog->cbeLOBExit();
     EXPECT_EQ(dialog->cbeLOB->text().toStdString(), c.left) << c.typed;
   }
+}
+
+TEST_P(ProcessDialogGui, F2PopsTheLobMenuUpAndIsAlwaysConsumed) {
+  auto dialog = Dialog(false);
+  dialog->show();
+  dialog->activateWindow();
+  dialog->cbeLOB->setFocus();
+  QApplication::processEvents();
+  QMenu* lobs = core::gui::PopupMenuOf(dialog->cbeLOB);
+  ASSERT_NE(lobs, nullptr);
+  EXPECT_TRUE(dialog->FormShortCut(Qt::Key_F2, Qt::NoModifier));
+  EXPECT_TRUE(lobs->isVisible());
+  lobs->close();
+  dialog->cbeProvider->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog->FormShortCut(Qt::Key_F2, Qt::NoModifier)) << "consumed without a menu of its own";
+  EXPECT_FALSE(dialog->FormShortCut(Qt::Key_F2, Qt::AltModifier));
+  EXPECT_FALSE(dialog->FormShortCut(Qt::Key_F3, Qt::NoModifier));
 }
 
 TEST_P(ProcessDialogGui, UnattendedEntriesShowNoBoxAndAreInstalledForTheScheduler) {
