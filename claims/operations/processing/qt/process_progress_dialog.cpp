@@ -20,7 +20,9 @@
 #include "core/gui/lookup_menus.h"
 #include "core/gui/named_controls.h"
 #include "core/neighbour_services.h"
+#include "core/activity_log.h"
 #include "platform/delphi/number_text.h"
+#include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/upper_case.h"
 #include "platform/qttext/qttext.h"
@@ -362,7 +364,12 @@ bool ExecuteClaimProcessing(const ProcessingKind& kind, const std::string& lobFi
   }
   dialog.Info.LobFilter = common::Trim(lobFilter);
   dialog.Info.ReprocessErrorClaims = reprocessErrorClaims;
+  // Nobody watches this run: whatever the validation would show goes to the log.
+  platform::UnattendedInteraction unattended(
+      [&kind](std::string_view line) { core::WriteActivityLog(kind.ActivityLog, line); });
+  const platform::ScopedInteraction scope(unattended);
   ProcessRunEnvironment env = dialog.RunEnvironment;
+  env.interaction = &unattended;
   env.autoPrintReports = [&kind](const TProcessClaimsInfo& info) { AutoPrintProcessReports(kind, info, {}, false); };
   return ProcessClaimsRun(kind, env).Run(dialog.Info, interactive, includeErrorDetails);
 }
