@@ -2,52 +2,29 @@
 // form's real validation on its window (offscreen) and the demo's rule base.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/operations/processing/process_run.h"
+#include "claims/operations/processing/tests/demo_processing_fixture.h"
 #include "claims/operations/processing/qt/process_progress_dialog.h"
 #include "core/neighbour_services.h"
 #include "dbaccess/cb_table.h"
-#include "common/lob_lists.h"
-#include "core/sharedtables/main_database_fixture.h"
-#include "edits/edit_engine.h"
-#include "edits/edit_engine_services.h"
 #include "platform/qtgui/test_app.h"
-#include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
-#include "shell/startup/demo_data.h"
 
 namespace claims::operations::processing {
 namespace {
 
-class DemoProcessingUB92 : public core::testing::MainDatabase {
+class DemoProcessingUB92 : public testing::DemoInstallation {
  protected:
+  DemoProcessingUB92() : DemoInstallation(core::kSharedBCClaim) {}
   void SetUp() override {
     platform::testing::testApp();
-    MainDatabase::SetUp();
-    const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
-    std::filesystem::copy_file(demo + "/data/bclob.ctl", data + "bclob.ctl",
-                               std::filesystem::copy_options::overwrite_existing);
-    common::ResetLobInfoCaches();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
-    const std::string rules = std::string(kestr::testing::kBinFolder) + "kestr_demo_rules " + data + " " +
-                              kestr::testing::kInstallStru + " " + demo + "/edit_rules.txt > /dev/null";
-    ASSERT_EQ(std::system(rules.c_str()), 0);
-    core::core().folders = c->folders;
-    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBCClaim));
-    core::core().CodeBaseSession = core::SharedTable(core::kSharedBCClaim)->EngineHandle();
-    edits::ResetEditEngine();
-    edits::OpenEditEngine("");
+    DemoInstallation::SetUp();
     institutional::form::qt::InstallInstitutionalClaimForm();
     qt::InstallClaimProcessing();
   }
-  bool ExecuteUB92ClaimProcessingForTest() { return core::ExecuteUB92ClaimProcessing("", false, true, false, false); }
   std::map<long, std::string> Statuses() {
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
@@ -61,15 +38,13 @@ class DemoProcessingUB92 : public core::testing::MainDatabase {
   void TearDown() override {
     institutional::FreeClaim();
     institutional::SetClaimFormFactory({});
-    edits::CloseEditEngine();
-    core::core().CodeBaseSession = 0;
-    core::core().folders = {};
-    MainDatabase::TearDown();
+    DemoInstallation::TearDown();
   }
 };
 
 TEST_F(DemoProcessingUB92, TheUnattendedRunShowsNoBoxAndLeavesTheWaitingClaimsValidated) {
-  ASSERT_TRUE(ExecuteUB92ClaimProcessingForTest());
+  // As the scheduler calls it: all lines of business, no dialog.
+  ASSERT_TRUE(core::ExecuteUB92ClaimProcessing("", false, true, false, false));
   std::map<long, std::string> statuses = Statuses();
   EXPECT_EQ(statuses[1005], "CLN");
   EXPECT_EQ(statuses[1004], "ERF");

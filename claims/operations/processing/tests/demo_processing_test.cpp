@@ -3,47 +3,25 @@
 // user sees in the processing dialog.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "claims/framework/headless_form_view.h"
 #include "claims/operations/processing/process_run.h"
+#include "claims/operations/processing/tests/demo_processing_fixture.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/form/claim_form_1500.h"
 #include "claims/professional/form/form_controls.h"
-#include "common/lob_lists.h"
-#include "core/sharedtables/main_database_fixture.h"
-#include "edits/edit_engine.h"
-#include "edits/edit_engine_services.h"
-#include "platform/testing/test_paths.h"
-#include "shell/startup/create_tables.h"
-#include "shell/startup/demo_data.h"
 
 namespace claims::operations::processing {
 namespace {
 
 namespace pf = claims::professional::form;
 
-class DemoProcessing : public core::testing::MainDatabase {
+class DemoProcessing : public testing::DemoInstallation {
  protected:
+  DemoProcessing() : DemoInstallation(core::kSharedBSClaim) {}
   void SetUp() override {
-    MainDatabase::SetUp();
-    const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
-    std::filesystem::copy_file(demo + "/data/bslob.ctl", data + "bslob.ctl",
-                               std::filesystem::copy_options::overwrite_existing);
-    common::ResetLobInfoCaches();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
-    const std::string rules = std::string(kestr::testing::kBinFolder) + "kestr_demo_rules " + data + " " +
-                              kestr::testing::kInstallStru + " " + demo + "/edit_rules.txt > /dev/null";
-    ASSERT_EQ(std::system(rules.c_str()), 0);
-    core::core().folders = c->folders;
-    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSClaim));
-    core::core().CodeBaseSession = core::SharedTable(core::kSharedBSClaim)->EngineHandle();
-    edits::ResetEditEngine();
-    edits::OpenEditEngine("");
+    DemoInstallation::SetUp();
     professional::SetClaimFormFactory([this] {
       return std::make_unique<pf::ProfessionalClaimForm>(core::core(), ui, view, panel);
     });
@@ -51,10 +29,7 @@ class DemoProcessing : public core::testing::MainDatabase {
   void TearDown() override {
     professional::FreeClaim();
     professional::SetClaimFormFactory({});
-    edits::CloseEditEngine();
-    core::core().CodeBaseSession = 0;
-    core::core().folders = {};
-    MainDatabase::TearDown();
+    DemoInstallation::TearDown();
   }
 
   claims::framework::HeadlessFormView view{pf::ClaimForm1500Controls()};
