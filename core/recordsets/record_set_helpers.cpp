@@ -1,13 +1,13 @@
 #include "core/recordsets/record_set_helpers.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -22,7 +22,7 @@ namespace {
 thread_local std::string t_lastFailure;
 long g_failAfter = -1;
 long g_counted = 0;
-long g_killAfter = 0;
+long g_killAt = 0;
 
 bool fail(const char* why) {
   t_lastFailure = why;
@@ -100,14 +100,14 @@ void FailAfter(long n) {
 }
 long CountedChanges() { return g_counted; }
 void KillAfter(long n) {
-  g_killAfter = n;
+  g_killAt = n;
   g_counted = 0;
 }
 }  // namespace testing
 
 bool RowChangeAllowed() {
   ++g_counted;
-  if (g_killAfter > 0 && --g_killAfter == 0) raise(SIGKILL);
+  if (g_killAt > 0 && g_counted >= g_killAt) std::raise(SIGKILL);
   if (g_failAfter < 0) return true;
   if (g_failAfter == 0) return false;
   --g_failAfter;
