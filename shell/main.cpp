@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "claims/operations/processing/qt/process_progress_dialog.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
@@ -74,6 +75,8 @@ int main(int argc, char* argv[]) {
   claims::professional::form::qt::InstallProfessionalClaimForm();
   // The claim menus' Import buttons and the scheduled imports run through these.
   claims::operations::import::qt::InstallClaimImportForms();
+  // The claims menus and the scheduled runs start claim processing here.
+  claims::operations::processing::qt::InstallClaimProcessing();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

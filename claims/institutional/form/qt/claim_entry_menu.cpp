@@ -10,6 +10,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/operations/import/import_entry.h"
+#include "claims/operations/claim_menu_services.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/guarded.h"
 
@@ -31,6 +32,9 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   auto* import = new QPushButton(QStringLiteral("&Import Claims"), this);
   import->setObjectName(QStringLiteral("cmdImport"));
   import->setToolTip(QStringLiteral("Import claims from another program"));
+  auto* process = new QPushButton(QStringLiteral("P&rocess Claims"), this);
+  process->setObjectName(QStringLiteral("cmdProcess"));
+  process->setToolTip(QStringLiteral("Process claims automatically"));
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   auto* label = new QLabel(QStringLiteral("Claim &number"), this);
   label->setBuddy(number_);
@@ -40,12 +44,15 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   grid->addWidget(readOnly_, 1, 2);
   grid->addWidget(open, 2, 0, 1, 3);
   grid->addWidget(import, 3, 0, 1, 2);
-  grid->addWidget(close, 3, 2);
+  grid->addWidget(process, 4, 0, 1, 2);
+  grid->addWidget(close, 4, 2);
   connect(add, &QPushButton::clicked, this, &ClaimEntryMenu::newClaim);
   connect(open, &QPushButton::clicked, this, &ClaimEntryMenu::openClaim);
   connect(number_, &QLineEdit::returnPressed, this, &ClaimEntryMenu::openClaim);
   connect(import, &QPushButton::clicked, this,
           platform::guardedAction([] { operations::import::ImportClaimsFromMenu(true); }));
+  connect(process, &QPushButton::clicked, this,
+          platform::guardedAction([] { operations::ProcessClaimsFromMenu(true); }));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
