@@ -1,0 +1,141 @@
+// The claim list window over a real claim table: the rows it lists and
+// their order, check marks, the filter boxes and clearing them.
+#include "claims/operations/list/qt/claim_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "claims/operations/list/tests/claim_rows.h"
+#include "core/core_state.h"
+#include "core/settings.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/datasets/cb_dataset.h"
+#include "dbaccess/gridmodel/cb_grid_model.h"
+#include "dbaccess/grids/rwt_grid.h"
+#include "platform/qtgui/test_app.h"
+
+namespace claims::operations::list::qt {
+namespace {
+
+class ClaimListWindowTest : public core::testing::MainDatabase {
+protected:
+    void SetUp() override {
+        platform::testing::testApp();
+        MainDatabase::SetUp();
+        savedFolders = core::core().folders;
+        core::core().folders = c->folders;
+        core::settings().LimitTransmitClaimsDisplayed = false;
+        CreateTables({"Institutional Claims", "Types of Bill"});
+        using platform::delphi::EncodeDate;
+        testing::AppendClaims("BCCLAIM", {{5, "CL", "UNP", "BROWN", "MCA", "", EncodeDate(2026, 1, 5)},
+                                          {3, "CL", "ERR", "ADAMS", "MCA", "", EncodeDate(2026, 1, 3)},
+                                          // the backup copy of claim 3 under edit
+                                          {-3, "CL", "ERR", "ADAMS", "MCA", "", EncodeDate(2026, 1, 3)},
+                                          {8, "CL", "DEL", "CLARK", "MCA", "", EncodeDate(2026, 1, 8)},
+                                          {9, "TR", "CLN", "ABLE", "MCA", "", EncodeDate(2026, 1, 9)},
+                                          {42, "CL", "CLN", "O'BRIEN", "MCA", "", EncodeDate(2026, 1, 2)},
+                                          {11, "CL", "UNP", "ZED", "MCA", "", EncodeDate(2026, 1, 11)}});
+        testing::ChangeClaim("BCCLAIM", 11, "", "", true);
+        for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind)
+            layouts[static_cast<std::size_t>(kind)] = core::forms::DefaultClaimFieldList(true, kind);
+        ClaimListIsProfessional = false;
+    }
+    void TearDown() override {
+        core::core().folders = savedFolders;
+        MainDatabase::TearDown();
+    }
+    // The claim numbers the grid shows, top to bottom.
+    static std::vector<int> Listed(TfrmClaimList& w) {
+        std::vector<int> out;
+        auto* model = w.Grid()->model();
+        while (model->canFetchMore({})) model->fetchMore({});
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QVariant v = w.GridModel().data(w.GridModel().index(r, 0));
+            out.push_back(v.toString().trimmed().toInt());
+        }
+        return out;
+    }
+    core::Folders savedFolders;
+    TfrmClaimList::Layouts layouts;
+};
+
+TEST_F(ClaimListWindowTest, ListsThePassingRowsInSortOrder) {
+    TfrmClaimList w(layouts);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Institutional Claim List");
+    EXPECT_EQ(w.FilterExpression(), "LOCATION='CL'.AND.CLAIM>0.AND.(.NOT.STATUS='DEL')");
+    // Patient name order; no backup copy, deleted claim, deleted row or TR claim.
+    EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+    w.rbServiceDateSeq->setChecked(true);
+    EXPECT_EQ(Listed(w), (std::vector<int>{42, 3, 5}));
+    w.cbStatus->setCurrentIndex(w.cbStatus->findText("DEL -- deleted"));
+    EXPECT_EQ(Listed(w), (std::vector<int>{8}));
+    w.cbLocation->setCurrentIndex(w.cbLocation->findText("TR -- transmitted only"));
+    EXPECT_EQ(w.cbStatus->count(), 3);
+    EXPECT_EQ(Listed(w), (std::vector<int>{9}));
+}
+
+TEST_F(ClaimListWindowTest, CheckMarksKeepSnapshotsAndTheRow) {
+    TfrmClaimList w(layouts);
+    w.show();
+    ASSERT_EQ(Listed(w).size(), 3u);
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(2, 1));
+    QTest::keyClick(w.Grid(), Qt::Key_Space);
+    ASSERT_EQ(w.Checked().Count(), 1);
+    EXPECT_TRUE(w.Checked().IsCheckedKey("0000000042"));
+    EXPECT_EQ(w.Checked().Entries().at("0000000042").payerId, "P42");
+    EXPECT_EQ(w.lblCheckedCount->text(), "Checked claim count: 1");
+    w.Grid()->model()->data(w.Grid()->model()->index(2, 0), Qt::DecorationRole);
+    w.CheckAllClaims1Click();
+    EXPECT_EQ(w.Checked().Count(), 3);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+    EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 42);
+    w.Reports1Click();
+    EXPECT_EQ(w.PrintClaimDetailReport1->text(), "Print Claim Detail Report (All Checked Claims)");
+    // A filter change clears them.
+    w.cbStatus->setCurrentIndex(1);
+    EXPECT_EQ(w.Checked().Count(), 0);
+}
+
+TEST_F(ClaimListWindowTest, ClearFiltersAndTheTransmitLimit) {
+    core::settings().LimitTransmitClaimsDisplayed = true;
+    core::settings().LimitTransmitClaimsDisplayMonths = 2;
+    core::settings().LimitTransmitClaimsWarningIssued = true;
+    TfrmClaimList w(layouts);
+    w.show();
+    EXPECT_GT(w.AdvancedCriteria().transmitFrom, 0);
+    w.cbLocation->setCurrentIndex(w.cbLocation->findText("TR -- transmitted only"));
+    EXPECT_NE(w.FilterExpression().find("C_PROCDATE>=STOD('"), std::string::npos);
+    EXPECT_FALSE(w.BtnClearFilters->isEnabled());
+    w.AdvancedCriteria().transmitFrom = 0;
+    w.AdvancedCriteria().payerId = "P9";
+    w.SetAdvancedActive(true);
+    w.ApplyClaimListFilter(false);
+    w.UpdateClaimListActions();
+    EXPECT_TRUE(w.BtnClearFilters->isEnabled());
+    w.BtnClearFiltersClick();
+    EXPECT_TRUE(w.AdvancedCriteria().payerId.empty());
+    EXPECT_EQ(w.AdvancedCriteria().transmitFrom, w.TransmitDateLimit());
+    EXPECT_FALSE(w.BtnClearFilters->isEnabled());
+    EXPECT_NE(w.FilterExpression().find("C_PROCDATE>=STOD('"), std::string::npos);
+}
+
+TEST_F(ClaimListWindowTest, NameWithAQuoteIsListed) {
+    TfrmClaimList w(layouts);
+    w.AdvancedCriteria().fromName = "O'BRIEN";
+    w.SetAdvancedActive(true);
+    w.ApplyClaimListFilter(false);
+    EXPECT_EQ(Listed(w), (std::vector<int>{42}));
+    EXPECT_TRUE(ui.texts().empty());
+}
+
+}  // namespace
+}  // namespace claims::operations::list::qt
