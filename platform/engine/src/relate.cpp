@@ -233,13 +233,89 @@ int fieldIndex(Data4* d, std::string_view name) {
   return -1;
 }
 
+// The top-level .OR. terms of s (s itself when it has none).
+std::vector<std::string_view> disjuncts(std::string_view s) {
+  s = stripParens(s);
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  const bool ok = scan(s, [&](std::size_t i, int depth, char c) {
+    if (depth == 0 && c == '.' && atWord(s, i, ".OR.")) {
+      out.push_back(s.substr(start, i - start));
+      start = i + 4;
+    }
+    return true;
+  });
+  if (!ok || out.empty()) return {s};
+  out.push_back(s.substr(start));
+  return out;
+}
+
+// One term in a form two spellings of it share: blanks and outer parentheses
+// dropped, letters outside literals upper-cased, "x" and [x] as 'x',
+// ".NOT. a=b" and "a#b" as "a<>b", and each .OR. term so too.
+std::string canonical(std::string_view term) {
+  const std::vector<std::string_view> ors = disjuncts(term);
+  if (ors.size() > 1) {
+    std::string out;
+    for (std::string_view o : ors) out += (out.empty() ? "" : ".OR.") + canonical(o);
+    return out;
+  }
+  std::string s = normalise(stripParens(term));
+  // Literals in single quotes where they hold none.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!isQuote(s[i])) continue;
+    const std::size_t end = s.find(closerOf(s[i]), i + 1);
+    if (end == std::string::npos) break;
+    if (s.find('\'', i + 1) >= end) s[i] = s[end] = '\'';
+    i = end;
+  }
+  if (s.rfind(".NOT.", 0) == 0) {
+    std::string rest = normalise(stripParens(std::string_view(s).substr(5)));
+    std::string_view lhs, rhs;
+    std::string op;
+    if (disjuncts(rest).size() == 1 && rest.find(".AND.") == std::string::npos &&
+        splitComparison(rest, lhs, op, rhs) && (op == "=" || op == "=="))
+      return std::string(lhs) + "<>" + std::string(rhs);
+  }
+  std::string_view lhs, rhs;
+  std::string op;
+  if (splitComparison(s, lhs, op, rhs) && (op == "#" || op == "!="))
+    return std::string(lhs) + "<>" + std::string(rhs);
+  return s;
+}
+
+// The query's .AND. term q leaves out every row the tag's term t does:
+// the same term; one .OR. term of t; or q = "a=x" against t = "a<>y" where
+// neither literal begins with the other (= compares the literal's length).
+bool termImplies(const std::string& q, const std::string& t) {
+  if (q == t) return true;
+  const std::vector<std::string_view> ors = disjuncts(t);
+  if (ors.size() > 1 &&
+      std::any_of(ors.begin(), ors.end(), [&](std::string_view o) { return canonical(o) == q; }))
+    return true;
+  std::string_view ql, qr, tl, tr;
+  std::string qop, top;
+  if (!splitComparison(q, ql, qop, qr) || !splitComparison(t, tl, top, tr)) return false;
+  if ((qop != "=" && qop != "==") || top != "<>" || ql != tl) return false;
+  Literal a, b;
+  if (!readLiteral(qr, a) || !readLiteral(tr, b) || !a.isString || !b.isString) return false;
+  const std::size_t n = std::min(a.text.size(), b.text.size());
+  return a.text.compare(0, n, b.text, 0, n) != 0;
+}
+
 // A tag can stand for the query's rows when it leaves none out that the
-// query keeps: unfiltered, or filtered by one of the query's own .AND. terms
-// (".NOT. DELETED()" of a list that hides deleted rows).
+// query keeps: unfiltered, or each .AND. term of its filter implied by one
+// of the query's own (".NOT. DELETED()" of a list that hides deleted rows).
 bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string_view>& parts) {
   if (!t.filter) return true;
-  const std::string filter = normalise(stripParens(t.filter->text()));
-  return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return normalise(p) == filter; });
+  std::vector<std::string_view> tagParts;
+  conjuncts(t.filter->text(), tagParts);
+  std::vector<std::string> query;
+  for (std::string_view p : parts) query.push_back(canonical(p));
+  return std::all_of(tagParts.begin(), tagParts.end(), [&](std::string_view tp) {
+    const std::string term = canonical(tp);
+    return std::any_of(query.begin(), query.end(), [&](const std::string& q) { return termImplies(q, term); });
+  });
 }
 
 Range planRange(Data4* d, const std::string& text, Tag4* only) {
@@ -437,6 +513,19 @@ Range planSortTag(Data4* d, const Relate4& r) {
   const std::string wanted = normalise(stripParens(sort.text()));
   std::vector<std::string_view> parts;
   conjuncts(r.queryText, parts);
+  // Of the tags that serve, a bounded range first, then the filter that
+  // leaves out most rows (the most filter terms).
+  Range best;
+  std::size_t bestTerms = 0;
+  auto consider = [&](Range range, const Tag4& t) {
+    std::vector<std::string_view> terms;
+    if (t.filter) conjuncts(t.filter->text(), terms);
+    if (!best.tag || range.score() > best.score() ||
+        (range.score() == best.score() && terms.size() > bestTerms)) {
+      best = std::move(range);
+      bestTerms = terms.size();
+    }
+  };
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
@@ -447,7 +536,8 @@ Range planSortTag(Data4* d, const Relate4& r) {
         if (key != wanted || tag.type() != mdx::KeyType::numeric) continue;
         Range range = planRange(d, r.queryText, t.get());
         range.tag = t.get();
-        return range;
+        consider(std::move(range), *t);
+        continue;
       }
       if (tag.type() != mdx::KeyType::character) continue;
       const std::size_t sortLength = static_cast<std::size_t>(sort.length());
@@ -455,7 +545,8 @@ Range planSortTag(Data4* d, const Relate4& r) {
         if (sortLength != keyLength) continue;
         Range range = planRange(d, r.queryText, t.get());
         range.tag = t.get();
-        return range;
+        consider(std::move(range), *t);
+        continue;
       }
       if (key.size() <= wanted.size() + 1 || key.compare(key.size() - wanted.size(), wanted.size(), wanted) != 0 ||
           key[key.size() - wanted.size() - 1] != '+')
@@ -467,10 +558,10 @@ Range planSortTag(Data4* d, const Relate4& r) {
       const Range range = planRange(d, r.queryText, t.get());
       if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh && range.width == width &&
           range.low.compare(0, width, range.high, 0, width) == 0)
-        return range;
+        consider(range, *t);
     }
   }
-  return {};
+  return best;
 }
 
 void plan(Relate4& r, Data4* d) {

@@ -202,6 +202,47 @@ TEST_F(EngineQuery, SortsThatATagGivesComeInTheSameOrder) {
   }
 }
 
+// A filtered tag serves a sort only where the query keeps no row the
+// filter leaves out; every answer is the rows the query names.
+TEST_F(EngineQuery, FilteredTagsServeOnlyQueriesThatImplyTheirFilter) {
+  const TAG4INFO filtered[] = {
+      {"NOTADAMS", "KEY", "NAME<>\"Adams\" .AND. .NOT.DELETED()", 0, 0},
+      {"BAKCLA", "NAME+KEY", "(NAME=\"Baker\" .OR. NAME=\"Clark\") .AND. .NOT.DELETED()", 0, 0},
+      {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_NE(i4create(d, dir.file("filtered").c_str(), filtered), 0u);
+  auto byKey = [](const Row& a, const Row& b) { return pad(a.key, 10) < pad(b.key, 10); };
+  auto byNameKey = [](const Row& a, const Row& b) { return pad(a.name, 20) + pad(a.key, 10) < pad(b.name, 20) + pad(b.key, 10); };
+  struct Case {
+    const char* query;
+    const char* sort;
+    std::function<bool(const Row&)> keep;
+    std::function<bool(const Row&, const Row&)> less;
+  };
+  const std::vector<Case> cases = {
+      {"NAME='Baker' .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name == "Baker" && !x.deleted; }, byKey},
+      // The rows the tag leaves out.
+      {"NAME='Adams' .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name == "Adams" && !x.deleted; }, byKey},
+      {".NOT. DELETED()", "KEY", [](const Row& x) { return !x.deleted; }, byKey},
+      {"(.NOT. NAME='Adams') .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name != "Adams" && !x.deleted; },
+       byKey},
+      {"NAME#'Adams' .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name != "Adams" && !x.deleted; }, byKey},
+      {"NAME<>'Adams'", "KEY", [](const Row& x) { return x.name != "Adams"; }, byKey},
+      {"NAME=\"Clark\" .AND. .NOT. DELETED()", "NAME+KEY", [](const Row& x) { return x.name == "Clark" && !x.deleted; },
+       byNameKey},
+      {"((NAME='Baker').OR.(NAME='Clark')) .AND. .NOT. DELETED()", "NAME+KEY",
+       [](const Row& x) { return x.name != "Adams" && !x.deleted; }, byNameKey},
+      {"(NAME='Baker' .OR. NAME='Adams') .AND. .NOT. DELETED()", "NAME+KEY",
+       [](const Row& x) { return x.name != "Clark" && !x.deleted; }, byNameKey},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4sortSet(r, c.sort), 0) << c.sort;
+    const auto want = expected(c.keep, c.less);
+    EXPECT_EQ(results(), want) << c.query << " by " << c.sort;
+    EXPECT_EQ(resultsBack(), want) << c.query << " by " << c.sort;
+  }
+}
+
 TEST_F(EngineQuery, BadExpressionsAreRefused) {
   EXPECT_EQ(relate4querySet(r, "AMOUNT + 1"), -412);
   EXPECT_EQ(relate4querySet(r, "NOSUCH = 1"), -401);
