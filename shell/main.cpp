@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "claims/operations/list/qt/claim_list_window.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/core_state.h"
@@ -71,6 +72,8 @@ int main(int argc, char* argv[]) {
   claims::institutional::form::qt::InstallInstitutionalClaimForm();
   // The professional claim entry points and claims menu open this form.
   claims::professional::form::qt::InstallProfessionalClaimForm();
+  // The claims menus open the claim list window.
+  claims::operations::list::qt::InstallClaimListWindow();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

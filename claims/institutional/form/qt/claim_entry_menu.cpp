@@ -9,6 +9,7 @@
 
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
+#include "claims/operations/claim_menu_services.h"
 #include "core/sharedtables/shared_tables.h"
 
 namespace claims::institutional::form::qt {
@@ -26,6 +27,8 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   readOnly_->setObjectName(QStringLiteral("chkReadOnly"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), this);
   open->setObjectName(QStringLiteral("BtnOpenClaim"));
+  auto* list = new QPushButton(QStringLiteral("Claim &List"), this);
+  list->setObjectName(QStringLiteral("BtnClaimList"));
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   auto* label = new QLabel(QStringLiteral("Claim &number"), this);
   label->setBuddy(number_);
@@ -34,10 +37,12 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   grid->addWidget(number_, 1, 1);
   grid->addWidget(readOnly_, 1, 2);
   grid->addWidget(open, 2, 0, 1, 3);
+  grid->addWidget(list, 3, 0, 1, 2);
   grid->addWidget(close, 3, 2);
   connect(add, &QPushButton::clicked, this, &ClaimEntryMenu::newClaim);
   connect(open, &QPushButton::clicked, this, &ClaimEntryMenu::openClaim);
   connect(number_, &QLineEdit::returnPressed, this, &ClaimEntryMenu::openClaim);
+  connect(list, &QPushButton::clicked, this, [] { operations::ShowClaimList(false); });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 

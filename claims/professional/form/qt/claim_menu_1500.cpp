@@ -31,11 +31,14 @@ void ShowProfessionalClaimMenu() {
   number->setObjectName(QStringLiteral("edtClaimNumber"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), &menu);
   auto* add = new QPushButton(QStringLiteral("&New Claim"), &menu);
+  auto* list = new QPushButton(QStringLiteral("Claim &List"), &menu);
+  list->setObjectName(QStringLiteral("BtnClaimList"));
   auto* close = new QPushButton(QStringLiteral("&Close"), &menu);
   grid->addWidget(new QLabel(QStringLiteral("Claim Number"), &menu), 0, 0);
   grid->addWidget(number, 0, 1);
   grid->addWidget(open, 0, 2);
   grid->addWidget(add, 1, 2);
+  grid->addWidget(list, 2, 0, 1, 2);
   grid->addWidget(close, 2, 2);
   QObject::connect(open, &QPushButton::clicked, &menu, [number] {
     bool ok = false;
@@ -51,6 +54,7 @@ void ShowProfessionalClaimMenu() {
     const long claim = claims::professional::EnterClaim();
     if (claim > 0) number->setText(QString::number(claim));
   });
+  QObject::connect(list, &QPushButton::clicked, &menu, [] { claims::operations::ShowClaimList(true); });
   QObject::connect(close, &QPushButton::clicked, &menu, &QDialog::accept);
   menu.exec();
 }
