@@ -23,6 +23,7 @@
 
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/list/claim_filter_test.h"
+#include "claims/operations/list/display_texts.h"
 #include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/advanced_filter_command.h"
 #include "claims/operations/list/qt/claim_list_model.h"
@@ -149,10 +150,10 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
     // 8.
     core::GetInpatientTobList(inpatientTobList_);
     columnSet_ = 0;
+    SetClaimListColumns();
     FillClaimListFilters();
     ResetAdvancedCriteria();
     ApplyClaimListFilter(true);
-    SetClaimListColumns();
     // 9.
     PlaceWindow();
 }
@@ -441,25 +442,39 @@ void TfrmClaimList::FillStatusFilterItems() {
 void TfrmClaimList::SetClaimListColumns() {
     const core::forms::TClaimFieldList& layout = layouts_[static_cast<std::size_t>(columnSet_)];
     std::vector<std::string> fields{"CLAIM"}, headings{""};
-    std::vector<int> widths{2};
+    widths_.assign(1, 2);
+    headings_.assign(1, "");
     for (const core::forms::TClaimFieldListRecord& r : layout) {
         const std::string name = Trim(r.FieldName);
         if (!DataSetFields(professional_).count(name)) continue;
         fields.push_back(name);
         headings.push_back(r.Heading);
-        widths.push_back(r.Width);
+        // A date needs its ten characters whatever the layout says.
+        widths_.push_back(ClaimColumnTextOf(name, professional_) == ClaimColumnText::Date ? std::max(10, r.Width) : r.Width);
+        headings_.push_back(r.Heading);
     }
     gridModel_->SetColumns(fields);
+    if (query_->Active()) ResetGrid();
     model_->SetColumns(fields, headings);
-    const int ch = ClaimListGrid->fontMetrics().averageCharWidth();
+    ShowColumnWidths();
+}
+
+// A model reset forgets the widths.
+void TfrmClaimList::ShowColumnWidths() {
+    const int ch = ClaimListGrid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     ClaimListGrid->setColumnWidth(0, 22);
-    for (std::size_t i = 1; i < widths.size(); ++i)
-        ClaimListGrid->setColumnWidth(static_cast<int>(i), ch * std::max(2, widths[i]) + 8);
+    for (std::size_t i = 1; i < widths_.size(); ++i)
+        ClaimListGrid->setColumnWidth(
+            static_cast<int>(i), std::max(ch * std::max(2, widths_[i]) + 8,
+                                          ClaimListGrid->fontMetrics().horizontalAdvance(Q(headings_[i])) + 12));
 }
 
 void TfrmClaimList::ResetGrid() {
     syncing_ = true;
     gridModel_->Reset();
+    // The first page now; the view asks for the rest as it scrolls.
+    if (gridModel_->canFetchMore(QModelIndex())) gridModel_->fetchMore(QModelIndex());
+    ShowColumnWidths();
     if (model_->rowCount() > 0) ClaimListGrid->setCurrentIndex(model_->index(0, 0));
     syncing_ = false;
     if (model_->rowCount() > 0) SyncToGridRow(0);

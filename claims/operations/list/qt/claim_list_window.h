@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "claims/operations/list/advanced_filter_host.h"
 #include "claims/operations/list/checked_claims.h"
@@ -125,6 +126,7 @@ private:
     bool ValidRow();
     TSelectionListInfo CurrentRowValues();
     void ResetGrid();
+    void ShowColumnWidths();
     // Walks the list from its first row with display updates suspended;
     // visit returns true for the rows to check. Returns to the record
     // keepAt (or where the grid stood) with the grid's row and scroll.
@@ -142,6 +144,8 @@ private:
     TDateTime transmitDateLimit_ = 0;
     CheckedClaims checked_;
     int columnSet_ = 0;
+    std::vector<int> widths_;  // of the columns shown, in characters
+    std::vector<std::string> headings_;
     std::string filterExpression_;
     std::string inpatientTobList_;
     std::unique_ptr<dbaccess::TwwCBQSet> query_;

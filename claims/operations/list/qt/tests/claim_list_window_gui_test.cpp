@@ -72,6 +72,8 @@ TEST_F(ClaimListWindowTest, ListsThePassingRowsInSortOrder) {
     w.show();
     EXPECT_EQ(w.windowTitle(), "Institutional Claim List");
     EXPECT_EQ(w.FilterExpression(), "LOCATION='CL'.AND.CLAIM>0.AND.(.NOT.STATUS='DEL')");
+    // The first page is read without the view asking.
+    EXPECT_EQ(w.Grid()->model()->rowCount(), 3);
     // Patient name order; no backup copy, deleted claim, deleted row or TR claim.
     EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
     w.rbServiceDateSeq->setChecked(true);
