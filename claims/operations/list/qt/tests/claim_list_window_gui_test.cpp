@@ -12,7 +12,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <filesystem>
+
 #include "claims/operations/list/tests/claim_rows.h"
+#include "claims/operations/list/transmission_log_services.h"
 #include "core/core_state.h"
 #include "core/settings.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -47,8 +50,38 @@ protected:
         for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind)
             layouts[static_cast<std::size_t>(kind)] = core::forms::DefaultClaimFieldList(true, kind);
         ClaimListIsProfessional = false;
+        privateDir = install + "private/";
+        std::filesystem::create_directories(privateDir);
+        privateDb.SetCBEngine(&engine);
+        privateDb.SetDataPath(privateDir);
+    }
+    // The transmission log hands out a copy of a detail table of these rows.
+    void LogHolds(std::vector<std::pair<int, const char*>> rows) {
+        TransmissionLogServices services;
+        services.selectTransmission = [](bool, std::string& fileName) {
+            fileName = "U0001.LOG";
+            return true;
+        };
+        services.copyDetailToTemp = [this, rows](bool, bool, const std::string& logName, std::string& tempName) {
+            EXPECT_EQ(logName, "U0001.LOG");
+            const FIELD4INFO fields[] = {{"C_CLAIM", 'N', 10, 0}, {"C_TOB", 'C', 4, 0}, {nullptr, 0, 0, 0}};
+            DATA4 d = d4create(engine.Handle(), (privateDir + "DYNA0001").c_str(), fields, nullptr);
+            if (!d) return false;
+            for (const auto& [claim, tob] : rows) {
+                d4appendStart(d, 0);
+                f4assignLong(d4field(d, "C_CLAIM"), claim);
+                f4assign(d4field(d, "C_TOB"), tob);
+                d4append(d);
+            }
+            d4close(d);
+            tempName = "DYNA0001";
+            return true;
+        };
+        SetTransmissionLogServices(services);
     }
     void TearDown() override {
+        SetTransmissionLogServices({});
+        privateDb.SetCBEngine(nullptr);
         core::core().folders = savedFolders;
         MainDatabase::TearDown();
     }
@@ -64,6 +97,8 @@ protected:
         return out;
     }
     core::Folders savedFolders;
+    std::string privateDir;
+    dbaccess::TCBDataBase privateDb{"cdbPrivate"};
     TfrmClaimList::Layouts layouts;
 };
 
@@ -137,6 +172,43 @@ TEST_F(ClaimListWindowTest, NameWithAQuoteIsListed) {
     w.ApplyClaimListFilter(false);
     EXPECT_EQ(Listed(w), (std::vector<int>{42}));
     EXPECT_TRUE(ui.texts().empty());
+}
+
+// The claims of a transmission are checked where the list shows them; the
+// missing one and the attachment are reported, the copy is removed.
+TEST_F(ClaimListWindowTest, ChecksTheClaimsOfATransmission) {
+    testing::AppendClaims("BCCLAIM", {{20, "TR", "CLN", "BAKER", "MCA", "", 0, 0}, {21, "PD", "CLN", "CROSS", "MCA", "", 0, 0}});
+    LogHolds({{21, "111"}, {20, "131"}, {77, "111"}, {30, "Z3M"}});
+    TfrmClaimList w(layouts);
+    w.show();
+    w.cbLocation->setCurrentIndex(w.cbLocation->findText("TR/PD -- transmitted + paid"));
+    ASSERT_EQ(Listed(w), (std::vector<int>{9, 20, 21}));
+    ASSERT_TRUE(w.CheckAllClaimsFromSelectedTransmission1->isEnabled());
+    w.CheckAllClaimsFromSelectedTransmission1Click();
+    EXPECT_EQ(w.Checked().Count(), 2);
+    EXPECT_TRUE(w.Checked().IsChecked(20) && w.Checked().IsChecked(21));
+    // The first claim checked becomes the current row.
+    EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 20);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 1);
+    const auto texts = ui.texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].rfind("There is one claim from the selected transmission that is no longer present", 0), 0u);
+    EXPECT_EQ(texts[1].rfind("The selected transmission includes one or more Institutional Medical Attachments.", 0), 0u);
+    EXPECT_EQ(texts[2].rfind("At least one of the claims from the selected transmission already has payments", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(privateDir + "DYNA0001.DBF"));
+}
+
+// A list narrowed to TR: the missing claim brings the location hint, and
+// the marks go.
+TEST_F(ClaimListWindowTest, ATransmissionOnANarrowedListAsksForTheWholeLocation) {
+    LogHolds({{9, "111"}, {77, "111"}, {78, "111"}});
+    TfrmClaimList w(layouts);
+    w.show();
+    w.cbLocation->setCurrentIndex(w.cbLocation->findText("TR -- transmitted only"));
+    w.CheckAllClaimsFromSelectedTransmission1Click();
+    EXPECT_EQ(w.Checked().Count(), 0);
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_EQ(ui.texts()[0].rfind("At least one of the claims from the selected transmission cannot be located", 0), 0u);
 }
 
 }  // namespace
