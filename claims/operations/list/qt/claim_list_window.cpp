@@ -486,7 +486,12 @@ void TfrmClaimList::ApplyClaimListFilter(bool force) {
     dbaccess::TwwCBQSet& ds = *query_;
     if (!ds.Active()) {
         ds.Open();
-        d4aliasSet(ds.GetDataHandle(), professional_ ? "BSCLIST" : "BCCLIST");
+        // Other opens of the table find it by its own name: the list's handle
+        // takes the list's name only while another handle keeps that one.
+        const DATA4 data = ds.GetDataHandle();
+        const char* table = professional_ ? "BSCLAIM" : "BCCLAIM";
+        d4aliasSet(data, professional_ ? "BSCLIST" : "BCCLIST");
+        if (!code4data(ds.DataSource()->EngineHandle(), table)) d4aliasSet(data, table);
     }
     const ClaimListFilterInput in = FilterInput();
     const std::string filter = ClaimListFilterExpression(in);

@@ -211,5 +211,33 @@ TEST_F(ClaimListWindowTest, ATransmissionOnANarrowedListAsksForTheWholeLocation)
     EXPECT_EQ(ui.texts()[0].rfind("At least one of the claims from the selected transmission cannot be located", 0), 0u);
 }
 
+// Rows another handle removed or added show after a refresh, with no blank
+// row, and the current claim stays current.
+TEST_F(ClaimListWindowTest, RefreshFollowsOtherHandles) {
+    core::settings().EnableAnsi276ClaimStatusSupport = false;
+    TfrmClaimList w(layouts);
+    w.show();
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(2, 1));
+    ASSERT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 42);
+    testing::ChangeClaim("BCCLAIM", 3, "", "", true);
+    testing::AppendClaims("BCCLAIM", {{50, "CL", "UNP", "AARON", "MCA", "", 0, 0}});
+    w.RefreshClaimList1Click();
+    EXPECT_EQ(Listed(w), (std::vector<int>{50, 5, 42}));
+    EXPECT_EQ(w.Grid()->model()->rowCount(), 3);
+    EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 42);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+}
+
+// The first screen reads a page, not the list.
+TEST_F(ClaimListWindowTest, TheFirstScreenReadsOnePage) {
+    for (int i = 0; i < 400; ++i)
+        testing::AppendClaims("BCCLAIM", {{100 + i, "CL", "UNP", "FILL" + std::to_string(1000 + i), "MCA", "", 0, 0}});
+    TfrmClaimList w(layouts);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_LE(w.GridModel().RowsRead(), static_cast<std::uint64_t>(2 * w.GridModel().PageSize));
+    EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 3);
+}
+
 }  // namespace
 }  // namespace claims::operations::list::qt
