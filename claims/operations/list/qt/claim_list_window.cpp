@@ -143,7 +143,7 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
     ClaimListGrid->setModel(model_);
     connect(ClaimListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
-                if (syncing_ || current.row() < 0) return;
+                if (syncing_ || walking_ || current.row() < 0) return;
                 SyncToGridRow(current.row());
                 UpdateClaimListActions();
             }));
@@ -258,7 +258,8 @@ void TfrmClaimList::BuildWidgets() {
     connect(BtnAdvanced, &QPushButton::clicked, this, platform::guardedAction([this] { BtnAdvancedClick(*this, this); }));
     connect(BtnClearFilters, &QPushButton::clicked, this, platform::guardedAction([this] { BtnClearFiltersClick(); }));
     connect(ClaimListGrid, &QAbstractItemView::pressed, this, platform::guardedSlot([this](const QModelIndex& index) {
-                if (index.column() != 0 || !(QApplication::mouseButtons() & Qt::LeftButton)) return;
+                // A walk over the list lets messages run: its row stays its own.
+                if (walking_ || index.column() != 0 || !(QApplication::mouseButtons() & Qt::LeftButton)) return;
                 if (!SyncToGridRow(index.row())) return;
                 ToggleCurrentClaimCheck();
                 RepaintGrid();
@@ -367,7 +368,7 @@ bool TfrmClaimList::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
             platform::guarded([this] {
-                if (!ValidRow()) return;
+                if (walking_ || !ValidRow()) return;
                 ToggleCurrentClaimCheck();
                 RepaintGrid();
             });
@@ -597,6 +598,7 @@ void TfrmClaimList::WalkAndCheck(const std::function<bool()>& visit, bool return
     const int scroll = ClaimListGrid->verticalScrollBar()->value();
     std::int32_t back = d.GetBookmark();
     bool found = false;
+    FlagScope walking(walking_);
     ClaimListGrid->setUpdatesEnabled(false);
     int n = 0;
     for (d.First(); !d.Eof(); d.Next()) {

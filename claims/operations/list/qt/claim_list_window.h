@@ -152,6 +152,7 @@ private:
     std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
     ClaimListModel* model_ = nullptr;
     bool syncing_ = false;
+    bool walking_ = false;  // check all or check by transmission is walking the list
 };
 
 // Creates the window of the claim type, shows it modally and frees it.
