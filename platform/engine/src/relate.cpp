@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Range {
   bool hasLow = false, hasHigh = false;
   std::string low, high;
   double lowN = 0, highN = 0;
+  // The tag's key leads the sort: its rows come a key at a time, each run
+  // of equal keys sorted by the whole sort expression.
+  bool grouped = false;
   int score() const { return (hasLow ? 1 : 0) + (hasHigh ? 1 : 0); }
 };
 
@@ -50,6 +54,12 @@ struct Relate4 {
   std::uint32_t rec = 0;
   enum class At { nowhere, row, end } at = At::nowhere;
   std::optional<mdx::Cursor> savedCursor;  // see RelateState
+  // Grouped walk: the rows of the current key (sort text, record) in order,
+  // the position among them and the key.
+  bool grouped = false;
+  std::vector<std::pair<std::string, std::uint32_t>> group;
+  std::size_t groupPos = 0;
+  std::string groupKey;
 
   // Sorted: the rows in order and the position among them. A shared
   // table's rows also keep the record read while collecting (copies[i] is
@@ -452,6 +462,69 @@ int settleRecords(Relate4& r, Data4* d, std::int64_t from, bool forward, bool fr
   return endAt(r, d);
 }
 
+// Grouped walk: from the cursor's entry (st), the next run of equal keys in
+// the range (forward or back) with a row that passes, sorted by the whole
+// sort expression; on its first (forward) or last row.
+int onGroupRow(Relate4& r, Data4* d) {
+  r.at = Relate4::At::row;
+  r.rec = r.group[r.groupPos].second;
+  const int rc = goRecord(d, static_cast<long>(r.rec), true);
+  return rc > 0 ? 0 : rc;
+}
+
+int collectGroup(Relate4& r, Data4* d, mdx::Status st, bool forward) {
+  mdx::Cursor& c = *r.cursor;
+  HandleView view(d, &r.sortOthers);
+  for (;;) {
+    if (st == mdx::Status::end) return endAt(r, d);
+    if (st != mdx::Status::ok && st != mdx::Status::after) return fail(r.c4, statusToError(st));
+    const std::string key(c.key());
+    if (forward ? afterHigh(r, key) : beforeLow(r, key)) return endAt(r, d);
+    const bool outside = forward ? beforeLow(r, key) : afterHigh(r, key);
+    r.group.clear();
+    while ((st == mdx::Status::ok || st == mdx::Status::after) && c.key() == key) {
+      if (!outside) {
+        const std::uint32_t rec = c.recno();
+        const int p = passes(r, d, rec);
+        if (p < 0) return p;
+        if (p) {
+          if (int e = r.sort->evaluate(view, r.c4->eval)) return fail(r.c4, e);
+          r.group.emplace_back(std::string(r.sort->resultText()), rec);
+        }
+      }
+      st = forward ? c.next() : c.prev();
+    }
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end)
+      return fail(r.c4, statusToError(st));
+    if (r.group.empty()) continue;
+    std::sort(r.group.begin(), r.group.end());
+    r.groupKey = key;
+    r.groupPos = forward ? 0 : r.group.size() - 1;
+    return onGroupRow(r, d);
+  }
+}
+
+// The next or previous run: found again from its key, as the tree may have
+// changed since.
+int stepGroup(Relate4& r, Data4* d, bool forward) {
+  if (forward && r.groupPos + 1 < r.group.size()) {
+    ++r.groupPos;
+    return onGroupRow(r, d);
+  }
+  if (!forward && r.groupPos > 0) {
+    --r.groupPos;
+    return onGroupRow(r, d);
+  }
+  mdx::Cursor& c = *r.cursor;
+  mdx::Status st = c.seek(r.groupKey);
+  if (forward) {
+    while ((st == mdx::Status::ok || st == mdx::Status::after) && c.key() == r.groupKey) st = c.next();
+  } else {
+    st = st == mdx::Status::end ? c.last() : c.prev();
+  }
+  return collectGroup(r, d, st, forward);
+}
+
 int walkFirst(Relate4& r, Data4* d) {
   if (!r.cursor) return settleRecords(r, d, 1, true, true);
   mdx::Status st;
@@ -459,7 +532,7 @@ int walkFirst(Relate4& r, Data4* d) {
     st = r.cursor->seek(r.range.numeric ? mdx::encodeNumericKey(r.range.lowN) : r.range.low);
   else
     st = r.cursor->first();
-  return settleTag(r, d, st, true);
+  return r.grouped ? collectGroup(r, d, st, true) : settleTag(r, d, st, true);
 }
 
 int walkLast(Relate4& r, Data4* d) {
@@ -490,12 +563,13 @@ int walkLast(Relate4& r, Data4* d) {
       st = st == mdx::Status::end ? c.last() : c.prev();
     }
   }
-  return settleTag(r, d, st, false);
+  return r.grouped ? collectGroup(r, d, st, false) : settleTag(r, d, st, false);
 }
 
 int walkStep(Relate4& r, Data4* d, bool forward) {
   if (!r.cursor)
     return settleRecords(r, d, static_cast<std::int64_t>(r.rec) + (forward ? 1 : -1), forward, false);
+  if (r.grouped) return stepGroup(r, d, forward);
   // The cursor is ours alone; it re-finds its entry when the tree changed.
   const mdx::Status st = forward ? r.cursor->next() : r.cursor->prev();
   return settleTag(r, d, st, forward);
@@ -520,8 +594,8 @@ Range planSortTag(Data4* d, const Relate4& r) {
   auto consider = [&](Range range, const Tag4& t) {
     std::vector<std::string_view> terms;
     if (t.filter) conjuncts(t.filter->text(), terms);
-    if (!best.tag || range.score() > best.score() ||
-        (range.score() == best.score() && terms.size() > bestTerms)) {
+    const auto rank = [](const Range& g, std::size_t n) { return std::make_tuple(g.score(), !g.grouped, n); };
+    if (!best.tag || rank(range, terms.size()) > rank(best, bestTerms)) {
       best = std::move(range);
       bestTerms = terms.size();
     }
@@ -548,6 +622,14 @@ Range planSortTag(Data4* d, const Relate4& r) {
         consider(std::move(range), *t);
         continue;
       }
+      if (wanted.size() > key.size() + 1 && wanted.compare(0, key.size(), key) == 0 && wanted[key.size()] == '+' &&
+          keyLength < sortLength) {
+        Range range = planRange(d, r.queryText, t.get());
+        range.tag = t.get();
+        range.grouped = true;
+        consider(std::move(range), *t);
+        continue;
+      }
       if (key.size() <= wanted.size() + 1 || key.compare(key.size() - wanted.size(), wanted.size(), wanted) != 0 ||
           key[key.size() - wanted.size() - 1] != '+')
         continue;
@@ -566,10 +648,12 @@ Range planSortTag(Data4* d, const Relate4& r) {
 
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
+  r.grouped = false;
   if (r.sort) {
     const Range byTag = planSortTag(d, r);
     if (byTag.tag) {
       r.sortByTag = true;
+      r.grouped = byTag.grouped;
       r.range = byTag;
       r.walkTag = byTag.tag;
       r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
@@ -676,12 +760,18 @@ class RelateState final : public MoveState {
     rec_ = r_.rec;
     at_ = r_.at;
     pos_ = r_.pos;
+    group_ = r_.group;
+    groupPos_ = r_.groupPos;
+    groupKey_ = r_.groupKey;
   }
   void restore() override {
     if (cursor_ && r_.cursor.get() == cursor_ && r_.savedCursor) *cursor_ = *r_.savedCursor;
     r_.rec = rec_;
     r_.at = at_;
     r_.pos = pos_;
+    r_.group = group_;
+    r_.groupPos = groupPos_;
+    r_.groupKey = groupKey_;
   }
 
  private:
@@ -690,6 +780,9 @@ class RelateState final : public MoveState {
   std::uint32_t rec_ = 0;
   Relate4::At at_ = Relate4::At::nowhere;
   std::size_t pos_ = 0;
+  std::vector<std::pair<std::string, std::uint32_t>> group_;
+  std::size_t groupPos_ = 0;
+  std::string groupKey_;
 };
 
 // Every move reads the tags and records as they stand at one instant:

@@ -243,6 +243,50 @@ TEST_F(EngineQuery, FilteredTagsServeOnlyQueriesThatImplyTheirFilter) {
   }
 }
 
+// A tag whose key leads the sort walks a key at a time, each run of equal
+// keys in the sort's order; moves cross the runs both ways.
+TEST_F(EngineQuery, ATagLeadingTheSortWalksItsKeysInOrder) {
+  const TAG4INFO leading[] = {{"NAMELIVE", "NAME", ".NOT.DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_NE(i4create(d, dir.file("leading").c_str(), leading), 0u);
+  char buf[32];
+  auto sortText = [&](const Row& x) {
+    std::snprintf(buf, sizeof buf, "%10.0f", x.amount);
+    return pad(x.name, 20) + buf;
+  };
+  auto byNameAmount = [&](const Row& a, const Row& b) { return sortText(a) < sortText(b); };
+  struct Case {
+    const char* query;
+    std::function<bool(const Row&)> keep;
+  };
+  const std::vector<Case> cases = {
+      {".NOT. DELETED()", [](const Row& x) { return !x.deleted; }},
+      {"NAME >= 'Baker' .AND. .NOT. DELETED()", [](const Row& x) { return x.name >= "Baker" && !x.deleted; }},
+      {"NAME <= 'Baker' .AND. AMOUNT < 300 .AND. .NOT. DELETED()",
+       [](const Row& x) { return x.name <= "Baker" && x.amount < 300 && !x.deleted; }},
+      {"NAME = 'nobody' .AND. .NOT. DELETED()", [](const Row&) { return false; }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4sortSet(r, "NAME+STR(AMOUNT,10)"), 0);
+    const auto want = expected(c.keep, byNameAmount);
+    EXPECT_EQ(results(), want) << c.query;
+    EXPECT_EQ(resultsBack(), want) << c.query;
+    if (want.size() < 3) continue;
+    // Long moves across the runs, and back onto the first row.
+    ASSERT_EQ(relate4top(r), 0);
+    const long far = static_cast<long>(want.size()) - 2;
+    EXPECT_EQ(relate4skip(r, far), 0);
+    EXPECT_EQ(d4recNo(d), want[static_cast<std::size_t>(far)]);
+    EXPECT_EQ(relate4skip(r, -(far - 1)), 0);
+    EXPECT_EQ(d4recNo(d), want[1]);
+    EXPECT_EQ(relate4skip(r, -5), r4bof);
+    EXPECT_EQ(d4recNo(d), want.front());
+    EXPECT_EQ(relate4skip(r, 5 + static_cast<long>(want.size())), r4eof);
+    EXPECT_EQ(relate4skip(r, -1), 0);
+    EXPECT_EQ(d4recNo(d), want.back());
+  }
+}
+
 TEST_F(EngineQuery, BadExpressionsAreRefused) {
   EXPECT_EQ(relate4querySet(r, "AMOUNT + 1"), -412);
   EXPECT_EQ(relate4querySet(r, "NOSUCH = 1"), -401);
