@@ -239,5 +239,24 @@ TEST_F(ClaimListWindowTest, TheFirstScreenReadsOnePage) {
     EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 3);
 }
 
+// The professional list over its own table, with the list's display texts.
+TEST_F(ClaimListWindowTest, TheProfessionalList) {
+    CreateTables({"Professional Claims"});
+    using platform::delphi::EncodeDate;
+    testing::AppendClaims("BSCLAIM", {{7, "CL", "CLN", "KING", "MCB", "", EncodeDate(2026, 11, 30), 0},
+                                      {6, "TR", "CLN", "HILL", "MCB", "", EncodeDate(2026, 11, 2), 0}});
+    ClaimListIsProfessional = true;
+    for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind)
+        layouts[static_cast<std::size_t>(kind)] = core::forms::DefaultClaimFieldList(false, kind);
+    TfrmClaimList w(layouts);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Professional Claim List");
+    EXPECT_EQ(Listed(w), (std::vector<int>{7}));
+    QAbstractItemModel* m = w.Grid()->model();
+    QStringList row;
+    for (int c = 1; c < m->columnCount(); ++c) row << m->data(m->index(0, c)).toString();
+    EXPECT_TRUE(row.contains("11/30/2026")) << row.join("|").toStdString();
+}
+
 }  // namespace
 }  // namespace claims::operations::list::qt
