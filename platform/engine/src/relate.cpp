@@ -316,12 +316,18 @@ bool termImplies(const std::string& q, const std::string& t) {
 // A tag can stand for the query's rows when it leaves none out that the
 // query keeps: unfiltered, or each .AND. term of its filter implied by one
 // of the query's own (".NOT. DELETED()" of a list that hides deleted rows).
-bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string_view>& parts) {
+// The query's .AND. terms in canonical form, once per plan.
+std::vector<std::string> canonicalTerms(const std::vector<std::string_view>& parts) {
+  std::vector<std::string> out;
+  out.reserve(parts.size());
+  for (std::string_view p : parts) out.push_back(canonical(p));
+  return out;
+}
+
+bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string>& query) {
   if (!t.filter) return true;
   std::vector<std::string_view> tagParts;
   conjuncts(t.filter->text(), tagParts);
-  std::vector<std::string> query;
-  for (std::string_view p : parts) query.push_back(canonical(p));
   return std::all_of(tagParts.begin(), tagParts.end(), [&](std::string_view tp) {
     const std::string term = canonical(tp);
     return std::any_of(query.begin(), query.end(), [&](const std::string& q) { return termImplies(q, term); });
@@ -333,11 +339,12 @@ Range planRange(Data4* d, const std::string& text, Tag4* only) {
   if (!d->file->index || text.empty()) return best;
   std::vector<std::string_view> parts;
   conjuncts(text, parts);
+  const std::vector<std::string> query = canonicalTerms(parts);
   std::vector<Range> ranges;
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, parts)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
       if (only && t.get() != only) continue;
       if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
       const std::string key = normalise(tag.expression());
@@ -587,6 +594,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
   const std::string wanted = normalise(stripParens(sort.text()));
   std::vector<std::string_view> parts;
   conjuncts(r.queryText, parts);
+  const std::vector<std::string> query = canonicalTerms(parts);
   // Of the tags that serve, a bounded range first, then the filter that
   // leaves out most rows (the most filter terms).
   Range best;
@@ -603,7 +611,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, parts)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
       const std::string key = normalise(tag.expression());
       const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
       if (type == 'N') {
