@@ -4,7 +4,8 @@
 // through the list's own query dataset and expressions. SQLite lists the
 // same rows in the same run, with partial indexes on the same orders, LIMIT
 // and OFFSET; the run ends with the time ratios. The goal is under
-// 50 ms a first screen and 20 ms a page step.
+// 50 ms a first screen and 20 ms a page step. A header write keeping every
+// tag of the table (at most 5 ms) runs beside SQLite's update.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -161,6 +162,36 @@ void EngineList(benchmark::State& state, bool pageDown) {
 }
 
 void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
+
+// A save of one claim header in a shared table, every tag kept: found by
+// its number, locked, status, names, dates and PCN changed, moved to TR,
+// written and released.
+void Engine_HeaderWrite(benchmark::State& state) {
+  tables();
+  CODE4 c4 = code4initP();
+  code4accessMode(c4, 0);
+  DATA4 d = d4open(c4, (dataDir() + "BCCLAIM.DBF").c_str());
+  d4tagSelect(d, d4tag(d, "C_CLAIM"));
+  long call = 0;
+  for (auto _ : state) {
+    const int claim = static_cast<int>((call++ * 104729) % Claims()) + 1;
+    if (d4seekDouble(d, claim) != 0 || d4lock(d, d4recNo(d)) != 0) {
+      state.SkipWithError("claim not found or locked");
+      break;
+    }
+    const Claim c = ClaimOf(static_cast<int>(call % Claims()));
+    f4assign(d4field(d, "STATUS"), "CLN");
+    f4assign(d4field(d, "LOCATION"), "TR");
+    f4assign(d4field(d, "C_PATLNAME"), c.last.c_str());
+    f4assign(d4field(d, "C_PATFNAME"), c.first.c_str());
+    f4assign(d4field(d, "C_SERVFROM"), c.served.c_str());
+    f4assign(d4field(d, "C_PROCDATE"), c.entered.c_str());
+    f4assign(d4field(d, "C_PCN"), c.pcn.c_str());
+    d4unlock(d);
+  }
+  d4close(d);
+  code4initUndo(c4);
+}
 void Engine_FirstTwoScreens(benchmark::State& state) { EngineList(state, true); }
 
 // ---- SQLite ----
@@ -262,12 +293,42 @@ void SqliteList(benchmark::State& state, bool pageDown) {
 }
 
 void Sqlite_FirstScreen(benchmark::State& state) { SqliteList(state, false); }
+
+// The same change in one transaction per row, over the same indexes.
+void Sqlite_HeaderWrite(benchmark::State& state) {
+  sqlite3* db = sqliteDb();
+  static bool keyed = false;
+  if (!keyed) exec(db, "CREATE INDEX IF NOT EXISTS by_claim ON claim(claim)"), keyed = true;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "UPDATE claim SET status = 'CLN', location = 'TR', lname = ?2, fname = ?3, servfrom = ?4,"
+                     " procdate = ?5, pcn = ?6 WHERE claim = ?1",
+                     -1, &st, nullptr);
+  long call = 0;
+  for (auto _ : state) {
+    const int claim = static_cast<int>((call++ * 104729) % Claims()) + 1;
+    const Claim c = ClaimOf(static_cast<int>(call % Claims()));
+    exec(db, "BEGIN");
+    sqlite3_bind_int(st, 1, claim);
+    sqlite3_bind_text(st, 2, c.last.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, c.first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, c.served.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, c.entered.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, c.pcn.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+    exec(db, "COMMIT");
+  }
+  sqlite3_finalize(st);
+}
 void Sqlite_FirstTwoScreens(benchmark::State& state) { SqliteList(state, true); }
 
 BENCHMARK(Engine_FirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FirstTwoScreens)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FirstTwoScreens)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_HeaderWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
