@@ -10,11 +10,11 @@ namespace {
 NeighbourServices standIns() {
   NeighbourServices s;
   s.FreeParsedEditExpressions = [] {};
-  s.ExecuteUB92ClaimImport = [](const std::string&, const TClaimImportRequest&, bool) {
+  s.ExecuteUB92ClaimImport = [](const std::string&, TClaimImportRequest*, bool) {
     WriteActivityLog(kInstitutionalActivityLog, NotAvailableText("Institutional claim import"));
     return false;
   };
-  s.Execute1500ClaimImport = [](const std::string&, const TClaimImportRequest&, bool) {
+  s.Execute1500ClaimImport = [](const std::string&, TClaimImportRequest*, bool) {
     WriteActivityLog(kProfessionalActivityLog, NotAvailableText("Professional claim import"));
     return false;
   };
@@ -48,10 +48,10 @@ std::string NotAvailableText(const std::string& what) { return what + " is not a
 void FreeParsedEditExpressions() {
   if (instance().FreeParsedEditExpressions) instance().FreeParsedEditExpressions();
 }
-bool ExecuteUB92ClaimImport(const std::string& f, const TClaimImportRequest& r, bool i) {
+bool ExecuteUB92ClaimImport(const std::string& f, TClaimImportRequest* r, bool i) {
   return instance().ExecuteUB92ClaimImport(f, r, i);
 }
-bool Execute1500ClaimImport(const std::string& f, const TClaimImportRequest& r, bool i) {
+bool Execute1500ClaimImport(const std::string& f, TClaimImportRequest* r, bool i) {
   return instance().Execute1500ClaimImport(f, r, i);
 }
 bool ExecuteUB92ClaimProcessing(const std::string& lob, bool a, bool b, bool c, bool d) {
