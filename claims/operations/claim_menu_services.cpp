@@ -19,7 +19,23 @@ std::function<void()>& Menu1500() {
   static std::function<void()> menu;
   return menu;
 }
+std::function<void(bool)>& ListWindow() {
+  static std::function<void(bool)> show;
+  return show;
+}
 }  // namespace
+
+void SetClaimListWindow(std::function<void(bool professional)> show) { ListWindow() = std::move(show); }
+
+void ShowClaimList(bool professional) {
+  if (ListWindow()) {
+    ListWindow()(professional);
+    return;
+  }
+  platform::currentInteraction().message(
+      core::NotAvailableText(professional ? "Professional Claim List" : "Institutional Claim List"),
+      platform::MessageKind::information);
+}
 
 void SetClaimMenuUB92(std::function<void()> menu) { MenuUB92() = std::move(menu); }
 void SetClaimMenu1500(std::function<void()> menu) { Menu1500() = std::move(menu); }

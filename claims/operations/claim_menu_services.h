@@ -21,4 +21,9 @@ void SetClaimMenuUB92(std::function<void()> menu);
 // The same for the professional menu.
 void SetClaimMenu1500(std::function<void()> menu);
 
+// The claim list window of a claim type, opened from the claims menus
+// (empty until the window installs itself: reported as not available).
+void ShowClaimList(bool professional);
+void SetClaimListWindow(std::function<void(bool professional)> show);
+
 }  // namespace claims::operations

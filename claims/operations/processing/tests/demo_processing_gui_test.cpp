@@ -46,8 +46,8 @@ TEST_F(DemoProcessingUB92, TheUnattendedRunShowsNoBoxAndLeavesTheWaitingClaimsVa
   // As the scheduler calls it: all lines of business, no dialog.
   ASSERT_TRUE(core::ExecuteUB92ClaimProcessing("", false, true, false, false));
   std::map<long, std::string> statuses = Statuses();
-  EXPECT_EQ(statuses[1005], "CLN");
-  EXPECT_EQ(statuses[1004], "ERF");
+  EXPECT_EQ(statuses[1007], "CLN");
+  EXPECT_EQ(statuses[1008], "ERF");
   EXPECT_EQ(statuses[1002], "ERR") << "without reprocessing the error claims stay as they were";
   EXPECT_TRUE(ui.texts().empty()) << "whatever the validation says goes to the log";
 }

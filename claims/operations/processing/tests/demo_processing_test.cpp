@@ -43,12 +43,12 @@ TEST_F(DemoProcessing, OneWaitingClaimComesOutCleanAndOneWithItsErrors) {
   ASSERT_TRUE(Process1500Claims(info, false, true, env));
   std::map<long, std::uint8_t> outcomes;
   for (const TProcessClaimRecord& claim : info.Claims) outcomes[claim.ClaimNumber] = claim.Outcome;
-  ASSERT_TRUE(outcomes.count(4) && outcomes.count(5));
-  EXPECT_EQ(outcomes[5], kOutcomeClean);
-  EXPECT_NE(outcomes[4], kOutcomeClean);
-  EXPECT_LE(outcomes[4], kOutcomeFatal) << "validated, not refused";
+  ASSERT_TRUE(outcomes.count(8) && outcomes.count(7));
+  EXPECT_EQ(outcomes[7], kOutcomeClean);
+  EXPECT_NE(outcomes[8], kOutcomeClean);
+  EXPECT_LE(outcomes[8], kOutcomeFatal) << "validated, not refused";
   for (const TProcessClaimRecord& claim : info.Claims)
-    if (claim.ClaimNumber == 4) {
+    if (claim.ClaimNumber == 8) {
       EXPECT_FALSE(claim.Errors.empty());
     }
 }

@@ -34,6 +34,8 @@ void ShowProfessionalClaimMenu() {
   number->setObjectName(QStringLiteral("edtClaimNumber"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), &menu);
   auto* add = new QPushButton(QStringLiteral("&New Claim"), &menu);
+  auto* list = new QPushButton(QStringLiteral("Claim &List"), &menu);
+  list->setObjectName(QStringLiteral("BtnClaimList"));
   auto* import = new QPushButton(QStringLiteral("&Import Claims"), &menu);
   import->setObjectName(QStringLiteral("cmdImport"));
   import->setToolTip(QStringLiteral("Import claims from another program"));
@@ -45,6 +47,7 @@ void ShowProfessionalClaimMenu() {
   grid->addWidget(number, 0, 1);
   grid->addWidget(open, 0, 2);
   grid->addWidget(add, 1, 2);
+  grid->addWidget(list, 3, 0, 1, 2);
   grid->addWidget(import, 2, 0, 1, 2);
   grid->addWidget(process, 3, 0, 1, 2);
   grid->addWidget(close, 3, 2);
@@ -62,6 +65,7 @@ void ShowProfessionalClaimMenu() {
     const long claim = claims::professional::EnterClaim();
     if (claim > 0) number->setText(QString::number(claim));
   });
+  QObject::connect(list, &QPushButton::clicked, &menu, [] { claims::operations::ShowClaimList(true); });
   QObject::connect(import, &QPushButton::clicked, &menu,
                    platform::guardedAction([] { claims::operations::import::ImportClaimsFromMenu(false); }));
   QObject::connect(process, &QPushButton::clicked, &menu,
