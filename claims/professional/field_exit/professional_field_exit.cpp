@@ -34,7 +34,11 @@ ProfessionalFieldExit::ProfessionalFieldExit(form::ProfessionalFormContext& form
       positions_(framework::ProfessionalScreenPositions(), table),
       processor_(form, table, *this, interaction) {
   checks.payerHasData = [this](int slot) { return PayerHasData(slot); };
+  // The clean-up and the save ask the form's payer controls, not the row.
+  form_.document.payerHasData = [this](int slot) { return PayerHasData(slot); };
 }
+
+ProfessionalFieldExit::~ProfessionalFieldExit() { form_.document.payerHasData = nullptr; }
 
 bool ProfessionalFieldExit::Suspended() const {
   return (formSuspended && formSuspended()) || form_.document.loading || (scattering && scattering()) ||
@@ -320,13 +324,6 @@ std::string AttachmentPageOfControl(const framework::ControlTable& table, const 
       if (spec->parent == kAttachmentScrollBoxes[i]) return std::string(kAttachmentPages[i]);
   }
   return IsOnCmnPage(dmeFrame, control) ? std::string(kCmnPage) : std::string();
-}
-
-bool LineHasExtendedData(const document::LineRecord& line) { return !line.Deleted() && line.ext.AnySet(); }
-
-bool LineHasCmnData(const document::LineRecord& line) {
-  return !line.Deleted() && !line.pageFlags[document::kCmnFlag].empty() &&
-         line.pageFlags[document::kCmnFlag] != "F" && line.pageFlags[document::kCmnFlag] != "N";
 }
 
 }  // namespace claims::professional::field_exit

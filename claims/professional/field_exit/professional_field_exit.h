@@ -35,6 +35,9 @@ class ProfessionalFieldExit : public claims::field_exit::FieldExitKind {
   ProfessionalFieldExit(form::ProfessionalFormContext& form, const framework::ControlTable& table,
                         edits::TEditValidationList& list, framework::ControlRefs& refs,
                         platform::UserInteraction* interaction);
+  ~ProfessionalFieldExit();
+  ProfessionalFieldExit(const ProfessionalFieldExit&) = delete;
+  ProfessionalFieldExit& operator=(const ProfessionalFieldExit&) = delete;
 
   // The form's states (each may be empty: the state never holds):
   // FFirstActivateExits, FClosing, FForceClose, the master panel scattering;
@@ -139,9 +142,5 @@ std::string AttachmentPageOfControl(const framework::ControlTable& table, const 
                                     std::string_view control);
 // The tab sheet inside the DME frame that holds a CMN control ("" without the frame).
 std::string CmnPageOfControl(const framework::ControlTable* dmeFrame, std::string_view control);
-
-// The row-has-data tests of the working copy (0-based indexes).
-bool LineHasExtendedData(const document::LineRecord& line);
-bool LineHasCmnData(const document::LineRecord& line);
 
 }  // namespace claims::professional::field_exit
