@@ -774,6 +774,7 @@ void ProfessionalClaimForm::FormClose() {
 
 void ProfessionalClaimForm::FormDestroy() {
   lobs_.clear();
+  if (ctx_.hooks.releaseDmeFrame) ctx_.hooks.releaseDmeFrame();
   if (frames_.exist()) {
     frames_.payer1->ReleaseCobFrame();
     frames_.payer2->ReleaseCobFrame();

@@ -1,5 +1,6 @@
 #include "claims/professional/form/form_controls.h"
 
+#include <array>
 #include <string>
 
 #include "claims/professional/attachments/attachment_kinds.h"
@@ -72,6 +73,25 @@ struct Builder {
 
 // The patient's further details and the responsible party (legal
 // representative), filled from the patient on file and bound to the header.
+// Two address lines, city, state, the masked ZIP with its caption and the
+// country of a header block, from row on: controls and their fields in
+// that order.
+struct NamedField {
+  const char* control;
+  const char* field;
+};
+void AddressRows(Builder& b, const std::string& g, int row, const std::array<NamedField, 6>& f,
+                 const char* zipCaption) {
+  b.header(f[0].control, "Address", ControlClass::Edit, g, row, 0, f[0].field);
+  b.header(f[1].control, "", ControlClass::Edit, g, row, 2, f[1].field);
+  b.header(f[2].control, "City", ControlClass::Edit, g, row + 1, 0, f[2].field);
+  b.header(f[3].control, "State", ControlClass::Edit, g, row + 1, 2, f[3].field);
+  b.label(zipCaption, g, row + 1, 4, "Zip");
+  b.t.add({.name = f[4].control, .cls = ControlClass::Edit, .parent = g, .tabOrder = kNext, .place = {row + 1, 5},
+           .fieldName = f[4].field, .mask = std::string(kZipMask), .handlers = kField});
+  b.header(f[5].control, "Country", ControlClass::Edit, g, row + 2, 0, f[5].field);
+}
+
 void PatientDetails(Builder& b, const std::string& p) {
   b.header("PatGen", "Generation", ControlClass::Edit, p, 16, 0, "C_PATGEN");
   b.header("PatMaritalStatus", "Marital Status", ControlClass::Edit, p, 16, 2, "C_PATMSTAT");
@@ -90,14 +110,10 @@ void PatientDetails(Builder& b, const std::string& p) {
   b.header("LegalLastName", "Last Name", ControlClass::Edit, g, 0, 0, "C_RPLNAME");
   b.header("LegalFirstName", "First Name", ControlClass::Edit, g, 0, 2, "C_RPFNAME");
   b.header("LegalMI", "Middle", ControlClass::Edit, g, 0, 4, "C_RPMI");
-  b.header("LegalAddress1", "Address", ControlClass::Edit, g, 1, 0, "C_RPADD1");
-  b.header("LegalAddress2", "", ControlClass::Edit, g, 1, 2, "C_RPADD2");
-  b.header("LegalCity", "City", ControlClass::Edit, g, 2, 0, "C_RPCITY");
-  b.header("LegalState", "State", ControlClass::Edit, g, 2, 2, "C_RPST");
-  b.label("lblLegalRepCityStateZip", g, 2, 4, "Zip");
-  b.t.add({.name = "LegalZip", .cls = ControlClass::Edit, .parent = g, .tabOrder = kNext, .place = {2, 5},
-           .fieldName = "C_RPZIP", .mask = std::string(kZipMask), .handlers = kField});
-  b.header("LegalCountry", "Country", ControlClass::Edit, g, 3, 0, "C_RPCNTRY");
+  AddressRows(b, g, 1,
+              {{"LegalAddress1", "C_RPADD1"}, {"LegalAddress2", "C_RPADD2"}, {"LegalCity", "C_RPCITY"},
+               {"LegalState", "C_RPST"}, {"LegalZip", "C_RPZIP"}, {"LegalCountry", "C_RPCNTRY"}},
+              "lblLegalRepCityStateZip");
   b.header("LegalPhone", "Phone", ControlClass::PhoneEdit, g, 3, 2, "C_RPPHONE");
 }
 
@@ -439,6 +455,20 @@ void ButtonPanel(Builder& b) {
   b.label("lblCopyrightCPT", p, 2, 0, "", 7);
 }
 
+// The service facility's address and contact, below its name and ID row
+// (the group comes with the recurring roles).
+void FacilityAddress(Builder& b) {
+  const std::string g = "grpFacility";
+  AddressRows(b, g, 2,
+              {{"FacilityAddress1", "C_FACADD1"}, {"FacilityAddress2", "C_FACADD2"}, {"FacilityCity", "C_FACCITY"},
+               {"FacilityState", "C_FACST"}, {"FacilityZip", "C_FACZIP"}, {"FacilityCountry", "C_FACCNTR"}},
+              "lblFacilityZip");
+  b.header("FacilityPhone", "Phone", ControlClass::PhoneEdit, g, 4, 2, "C_FACPHNM");
+  b.header("FacilityPhoneExt", "Ext", ControlClass::Edit, g, 4, 4, "C_FACPHXT");
+  b.header("FacilityContact", "Contact", ControlClass::Edit, g, 5, 0, "C_FACCONT");
+  b.header("FacilityInfoInd", "Info", ControlClass::Edit, g, 5, 2, "C_FACIND");
+}
+
 ControlTable Build() {
   Builder b;
   b.pages("PageControl1", "", 0);
@@ -463,6 +493,7 @@ ControlTable Build() {
   ButtonPanel(b);
   // The recurring groups' pages and controls (those not already here).
   recurring::AddRecurringControls(b.t);
+  FacilityAddress(b);
   return b.t;
 }
 

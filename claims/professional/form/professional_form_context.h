@@ -83,6 +83,8 @@ struct ProfessionalFormHooks {
   std::function<void()> createDmeFrame;
   std::function<void(bool readOnly)> setDmeFrameReadOnly;
   std::function<void()> resetDmeFrame;
+  // The frame's menus freed before the form goes.
+  std::function<void()> releaseDmeFrame;
   // Line attachments for the commands and the save: a line's flags shown
   // and stored (compare: only those that differ from the row), one kind's
   // values copied from line to line (the caller sets the flags and shows the

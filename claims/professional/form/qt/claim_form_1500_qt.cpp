@@ -26,10 +26,13 @@
 #include "claims/payments/qt/payment_history_entry.h"
 #include "claims/professional/header/register_header_handlers.h"
 #include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
-#include "core/gui/form_controls.h"
+#include "claims/professional/attachments/register_attachments.h"
 #include "core/core_state.h"
-#include "core/gui/small_windows.h"
+#include "core/forms/lookup_tables.h"
 #include "core/gui/form_controls.h"
+#include "core/gui/lookup_menus.h"
+#include "core/gui/small_windows.h"
+#include "core/maintenance/client_sync.h"
 #include "core/forms/control_tag.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
@@ -41,6 +44,14 @@
 namespace claims::professional::form::qt {
 
 namespace {
+
+// A list's menu opens only on an edit the user can reach, which takes the
+// focus first.
+void PopupOnEdit(QWidget* control, QMenu* menu, const QPoint& at) {
+  if (!control->isVisible() || !control->isEnabled()) return;
+  control->setFocus();
+  if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
+}
 
 QTabWidget* PagesOf(QWidget* page) {
   QWidget* stack = page ? page->parentWidget() : nullptr;
@@ -206,6 +217,15 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
     view_->setValue(page, caption);
   };
+  AttachLookupMenus(this, objectName().toStdString());
+  if (QWidget* lob = view_->widget("LOB")) {
+    core::gui::AttachLobPopupMenu(
+        false, true, [](QWidget* control, QMenu* menu, const QPoint& at) { PopupOnEdit(control, menu, at); },
+        [this](QWidget* control, const std::string& caption) {
+          logic_->LookupListItemClick(control->objectName().toStdString(), caption);
+        },
+        lob, false);
+  }
   for (const framework::ControlSpec& spec : table.controls()) {
     QWidget* w = view_->widget(spec.name);
     if (!w) continue;
@@ -232,6 +252,11 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   }
   // The line attachment pages' and the DME frame's page changes and menu.
   attachments::qt::InstallAttachmentWidgets(*view_, logic_->context());
+  if (attachments::ProfessionalAttachments* a = attachments::RegisteredAttachments(logic_->context()))
+    a->dmeWindow.attachLookupLists = [this] {
+      if (QWidget* frame = attachments::qt::DmeFrameWidget(*view_))
+        AttachLookupMenus(frame, attachments::qt::kDmeFrameWidget);
+    };
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
     save->setDefault(true);
   ApplyPostalCodeSetting(core.settings.Enable1500NonZipPostalCodes);
@@ -261,6 +286,13 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       const QRect r = w->geometry();
       return framework::ControlBox{r.x(), r.y(), r.width(), r.height()};
     };
+    keys->ports.showEditMenu = [this](std::string_view control) {
+      QWidget* w = view_->widget(control);
+      QMenu* menu = w ? core::gui::PopupMenuOf(w) : nullptr;
+      if (!menu || menu == core::gui::EditPopupMenu() || menu->isEmpty()) return false;
+      menu->popup(w->mapToGlobal(QPoint(w->width() / 2, w->height())));
+      return true;
+    };
     keys->ports.shouldAutoTab = [this](std::string_view control) {
       QWidget* w = view_->widget(control);
       return w && core::gui::ShouldAutoTab(w);
@@ -278,6 +310,26 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
 }
 
 ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
+
+void TfrmClaimEntry1500::AttachLookupMenus(QWidget* owner, const std::string& formName) {
+  try {
+    core::gui::AttachLookupLists(
+        owner, formName, core::kMainDataBaseName,
+        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core::core())),
+        [](QWidget* control, QMenu* menu, const QPoint& at) { PopupOnEdit(control, menu, at); },
+        [this](QWidget* control, const std::string& caption) {
+          logic_->LookupListItemClick(control->objectName().toStdString(), caption);
+        });
+  } catch (const std::exception&) {
+    // No lookup table: the edits keep their edit menus only.
+    return;
+  }
+  for (const framework::ControlSpec& spec : ClaimForm1500Controls().controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (w && owner->isAncestorOf(w) && core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) != 0)
+      core::gui::SetPopupMenu(w, nullptr);
+  }
+}
 
 void TfrmClaimEntry1500::ApplyPostalCodeSetting(bool nonZip) {
   if (!nonZip) return;

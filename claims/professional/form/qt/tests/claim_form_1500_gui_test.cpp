@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -199,6 +200,48 @@ TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   QTest::keyClick(window->view().widget("ProcCode1"), Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt");
   shot("tabLineDetail", "claim1500_lines_after_paging.png");
+}
+
+// F2 on an edit with a list of its own (the LOB) pops the list up below the
+// middle of the edit, and a pick puts the code into it; an edit without one
+// shows nothing.
+TEST_F(ClaimForm1500Gui, F2PopsTheEditsOwnListUpBelowItsMiddle) {
+  openClaim();
+  window->view().showPage("tabPatient");
+  QApplication::processEvents();
+  QWidget* lob = window->view().widget("LOB");
+  ASSERT_NE(lob, nullptr);
+  ASSERT_TRUE(window->view().setFocus("PCN"));
+  QTest::keyClick(window->view().widget("PCN"), Qt::Key_F2);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_TRUE(window->view().setFocus("LOB"));
+  window->view().setValue("LOB", "");
+  QTest::keyClick(lob, Qt::Key_F2);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  const QPoint below = lob->mapToGlobal(QPoint(lob->width() / 2, lob->height()));
+  // At the point, unless the screen's edge pushes the menu back.
+  EXPECT_EQ(menu->pos().y(), below.y());
+  const int right = menu->screen()->availableGeometry().right();
+  EXPECT_TRUE(menu->pos().x() == below.x() || (menu->pos().x() < below.x() && menu->geometry().right() >= right - 1))
+      << menu->pos().x() << " " << below.x();
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("MCB")));
+  menu->actions().front()->trigger();
+  menu->close();
+  QApplication::processEvents();
+  EXPECT_EQ(text("LOB"), "MCB");
+}
+
+// The certificate's pages sit in the frame widget the hints and lookup lists
+// of the certificate table go by; the frame's set-up reaches the window.
+TEST_F(ClaimForm1500Gui, TheCertificatePagesSitInTheirFrameWidget) {
+  openClaim();
+  QWidget* pages = window->view().widget("PageControlCMN");
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(pages->parentWidget(), nullptr);
+  EXPECT_EQ(pages->parentWidget()->objectName(), QStringLiteral("FrameDmepos"));
+  EXPECT_EQ(pages->parentWidget()->parentWidget(), window->view().widget("tabAttachCMN"));
 }
 
 TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {
