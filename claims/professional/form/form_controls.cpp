@@ -1,6 +1,5 @@
 #include "claims/professional/form/form_controls.h"
 
-#include <array>
 #include <string>
 
 #include "claims/professional/attachments/attachment_kinds.h"
@@ -80,7 +79,7 @@ struct NamedField {
   const char* control;
   const char* field;
 };
-void AddressRows(Builder& b, const std::string& g, int row, const std::array<NamedField, 6>& f,
+void AddressRows(Builder& b, const std::string& g, int row, const NamedField (&f)[6],
                  const char* zipCaption) {
   b.header(f[0].control, "Address", ControlClass::Edit, g, row, 0, f[0].field);
   b.header(f[1].control, "", ControlClass::Edit, g, row, 2, f[1].field);
@@ -469,6 +468,19 @@ void FacilityAddress(Builder& b) {
   b.header("FacilityInfoInd", "Info", ControlClass::Edit, g, 5, 2, "C_FACIND");
 }
 
+// The claim's local fields; which show, and their captions, come from the
+// local field set-up.
+void ClaimLocalFields(Builder& b) {
+  b.page("tabLocalFields", "PageControl1", "Local Fields");
+  b.panel("grpLocalFields", "tabLocalFields", 0);
+  for (int i = 1; i <= 8; ++i) {
+    const std::string n = std::to_string(i);
+    b.label("lblLocal" + n, "grpLocalFields", i - 1, 0, "Local " + n);
+    b.t.add({.name = "LocalField" + n, .cls = ControlClass::Edit, .parent = "grpLocalFields", .tabOrder = kNext,
+             .place = {i - 1, 1}, .fieldName = "C_LOCAL" + n, .textCase = TextCase::Upper, .handlers = kField});
+  }
+}
+
 ControlTable Build() {
   Builder b;
   b.pages("PageControl1", "", 0);
@@ -494,6 +506,7 @@ ControlTable Build() {
   // The recurring groups' pages and controls (those not already here).
   recurring::AddRecurringControls(b.t);
   FacilityAddress(b);
+  ClaimLocalFields(b);
   return b.t;
 }
 

@@ -106,6 +106,9 @@ struct ProfessionalFormHooks {
   std::function<void(int payer)> removePayerRefIds;
   // Local fields: captions and layout at creation, a line's values shown.
   std::function<void()> layoutLocalFields;
+  // The window sizes a defined local field's edits (the first edit's width
+  // for the entry's length; the others take the same); headless none.
+  std::function<void(const std::vector<std::string>& edits, int length)> sizeLocalFieldEdits;
   std::function<void(int line, bool store)> showLineLocalFields;
 
   // The control an error entry on control is shown on (surrogates, paged rows).

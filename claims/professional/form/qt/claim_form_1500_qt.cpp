@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include "core/maintenance/client_sync.h"
 #include "core/forms/control_tag.h"
 #include "core/sharedtables/shared_tables.h"
+#include "core/table_catalogue.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
 #include "dbaccess/controls/cb_edit.h"
@@ -260,6 +262,32 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
     save->setDefault(true);
   ApplyPostalCodeSetting(core.settings.Enable1500NonZipPostalCodes);
+  // A defined local field's edits are as wide as its length asks, never
+  // wider than designed; the layout runs again with the widths.
+  logic_->context().hooks.sizeLocalFieldEdits = [this](const std::vector<std::string>& edits, int length) {
+    QWidget* first = edits.empty() ? nullptr : view_->widget(edits.front());
+    if (!first) return;
+    if (!first->property("designedWidth").isValid()) first->setProperty("designedWidth", first->sizeHint().width());
+    const int designed = first->property("designedWidth").toInt();
+    const QScreen* screen = first->screen();
+    const int width = core::GetLocalFieldEditWidth(
+        length, designed, screen ? static_cast<int>(screen->logicalDotsPerInch() + 0.5) : 96);
+    for (const std::string& name : edits) {
+      QWidget* w = view_->widget(name);
+      if (!w) continue;
+      w->setFixedWidth(width);
+      // The entry's length, not the field's, is what the edit takes.
+      if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w); e && length > 0) {
+        e->AutoFormat = false;
+        e->setMaxLength(length);
+      }
+    }
+  };
+  // The defined local fields follow one another from the top of their group.
+  for (const char* group : {"grpLocalFields", "grpLineLocalFields", "tabPayerLocalFields"})
+    if (QWidget* w = view_->widget(group))
+      if (auto* grid = qobject_cast<QGridLayout*>(w->layout())) grid->setRowStretch(grid->rowCount(), 1);
+  if (logic_->context().hooks.layoutLocalFields) logic_->context().hooks.layoutLocalFields();
   try {
     core::gui::ApplyFieldHints(this);
   } catch (const std::exception&) {

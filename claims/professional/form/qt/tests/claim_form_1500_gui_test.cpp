@@ -18,6 +18,7 @@
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/cobframes/cob_frames.h"
 #include "core/sharedtables/shared_tables.h"
+#include "core/table_catalogue.h"
 #include "shell/startup/create_tables.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
@@ -242,6 +243,36 @@ TEST_F(ClaimForm1500Gui, TheCertificatePagesSitInTheirFrameWidget) {
   ASSERT_NE(pages->parentWidget(), nullptr);
   EXPECT_EQ(pages->parentWidget()->objectName(), QStringLiteral("FrameDmepos"));
   EXPECT_EQ(pages->parentWidget()->parentWidget(), window->view().widget("tabAttachCMN"));
+}
+
+// The claim's local fields 1 and 3 defined: the page shows the two, the
+// third directly under the first, each edit taking its entry's length and
+// as wide as that length asks.
+TEST_F(ClaimForm1500Gui, DefinedLocalFieldsFollowOneAnotherWithTheirLengths) {
+  core::LocalFieldAssignments& fields = core::LocalFields();
+  const core::LocalFieldAssignments kept = fields;
+  auto& claim = fields.sections[static_cast<std::size_t>(core::LocalFieldSection::Claim1500)];
+  claim = {{"Ref A", 10}, {"", 5}, {"Ref C", 20}};
+  openClaim();
+  fields = kept;
+  window->view().showPage("tabLocalFields");
+  QApplication::processEvents();
+  EXPECT_TRUE(window->view().visible("tabLocalFields"));
+  EXPECT_FALSE(window->view().visible("LocalField2"));
+  EXPECT_FALSE(window->view().visible("LocalField4"));
+  EXPECT_EQ(text("lblLocal3"), "Ref C");
+  auto* first = qobject_cast<QLineEdit*>(window->view().widget("LocalField1"));
+  auto* third = qobject_cast<QLineEdit*>(window->view().widget("LocalField3"));
+  ASSERT_TRUE(first && third);
+  EXPECT_EQ(first->maxLength(), 10);
+  EXPECT_EQ(third->maxLength(), 20);
+  const int designed = third->property("designedWidth").toInt();
+  EXPECT_EQ(third->width(), core::GetLocalFieldEditWidth(20, designed, static_cast<int>(third->screen()->logicalDotsPerInch() + 0.5)));
+  EXPECT_LT(first->width(), third->width());
+  // No gap where the second entry would be: the third sits one row below the first.
+  const int step = third->geometry().top() - first->geometry().top();
+  EXPECT_GT(step, 0);
+  EXPECT_LT(step, 2 * first->height());
 }
 
 TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {
