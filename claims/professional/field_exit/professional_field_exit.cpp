@@ -34,11 +34,7 @@ ProfessionalFieldExit::ProfessionalFieldExit(form::ProfessionalFormContext& form
       positions_(framework::ProfessionalScreenPositions(), table),
       processor_(form, table, *this, interaction) {
   checks.payerHasData = [this](int slot) { return PayerHasData(slot); };
-  // The clean-up and the save ask the form's payer controls, not the row.
-  form_.document.payerHasData = [this](int slot) { return PayerHasData(slot); };
 }
-
-ProfessionalFieldExit::~ProfessionalFieldExit() { form_.document.payerHasData = nullptr; }
 
 bool ProfessionalFieldExit::Suspended() const {
   return (formSuspended && formSuspended()) || form_.document.loading || (scattering && scattering()) ||

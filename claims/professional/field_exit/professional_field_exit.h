@@ -35,9 +35,6 @@ class ProfessionalFieldExit : public claims::field_exit::FieldExitKind {
   ProfessionalFieldExit(form::ProfessionalFormContext& form, const framework::ControlTable& table,
                         edits::TEditValidationList& list, framework::ControlRefs& refs,
                         platform::UserInteraction* interaction);
-  ~ProfessionalFieldExit();
-  ProfessionalFieldExit(const ProfessionalFieldExit&) = delete;
-  ProfessionalFieldExit& operator=(const ProfessionalFieldExit&) = delete;
 
   // The form's states (each may be empty: the state never holds):
   // FFirstActivateExits, FClosing, FForceClose, the master panel scattering;

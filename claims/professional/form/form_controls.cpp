@@ -267,27 +267,29 @@ void LinesPage(Builder& b) {
   const char* heads[] = {"From", "Thru", "POS", "EMG", "HCPCS", "M1", "M2", "Diag", "Charges", "Units",
                          "EP", "FP", "AT", "Rendering", "Seq"};
   for (int c = 0; c < 15; ++c) b.label("lblLineHead" + std::to_string(c + 1), box, 0, c + 1, heads[c]);
+  // Lengths are the line fields' widths, so that a typed-full edit moves on.
   struct Column {
     const char* stem;
     const char* field;
     ControlClass cls;
     int lookup;
+    int length;
   };
-  const Column columns[] = {{"ServDateFrom#", "L_FROM", ControlClass::DateEdit, 0},
-                            {"ServDateThru#", "L_TO", ControlClass::DateEdit, 0},
-                            {"PosCode#", "L_POS", ControlClass::Edit, 31},
-                            {"LineEM#", "L_EMER", ControlClass::Edit, 0},
-                            {"ProcCode#", "L_HCPCS", ControlClass::Edit, 13},
-                            {"Mod1#", "L_MOD1", ControlClass::Edit, 19},
-                            {"Mod2#", "L_MOD2", ControlClass::Edit, 19},
-                            {"Diagnosis#", "L_DIAG", ControlClass::Edit, 0},
-                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0},
-                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0},
-                            {"LineEP#", "L_EPSDT", ControlClass::Edit, 0},
-                            {"LineFP#", "L_FAMILY", ControlClass::Edit, 0},
-                            {"LineAT#", "L_ATT_NAR", ControlClass::Edit, 0},
-                            {"RendPhys#", "L_RENDER", ControlClass::Edit, 9},
-                            {"RendRecSeq#", "L_RENDSEQ", ControlClass::NumEdit, 0}};
+  const Column columns[] = {{"ServDateFrom#", "L_FROM", ControlClass::DateEdit, 0, 0},
+                            {"ServDateThru#", "L_TO", ControlClass::DateEdit, 0, 0},
+                            {"PosCode#", "L_POS", ControlClass::Edit, 31, 2},
+                            {"LineEM#", "L_EMER", ControlClass::Edit, 0, 1},
+                            {"ProcCode#", "L_HCPCS", ControlClass::Edit, 13, 5},
+                            {"Mod1#", "L_MOD1", ControlClass::Edit, 19, 2},
+                            {"Mod2#", "L_MOD2", ControlClass::Edit, 19, 2},
+                            {"Diagnosis#", "L_DIAG", ControlClass::Edit, 0, 12},
+                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0, 0},
+                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0, 0},
+                            {"LineEP#", "L_EPSDT", ControlClass::Edit, 0, 1},
+                            {"LineFP#", "L_FAMILY", ControlClass::Edit, 0, 1},
+                            {"LineAT#", "L_ATT_NAR", ControlClass::Edit, 0, 1},
+                            {"RendPhys#", "L_RENDER", ControlClass::Edit, 9, 15},
+                            {"RendRecSeq#", "L_RENDSEQ", ControlClass::NumEdit, 0, 0}};
   framework::RowStem stem{.group = "Lines", .count = 6, .firstGridRow = 1};
   stem.columns.push_back({.cell = {.name = "lblLN#", .cls = ControlClass::Label, .parent = box, .place = {0, 0},
                                    .caption = "#"}});
@@ -296,6 +298,7 @@ void LinesPage(Builder& b) {
     stem.columns.push_back(
         {.cell = {.name = c.stem, .cls = c.cls, .parent = box, .tabOrder = kNext, .place = {0, column++},
                   .tag = MakeControlTag(200, c.lookup), .linkedField = std::string(c.field) + "(#)",
+                  .length = c.length,
                   .textCase = c.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
                   .handlers = kField | (c.lookup ? framework::hrLookup : 0u)},
          .tagGroupStep = 1});
