@@ -1,5 +1,8 @@
 #include "claims/operations/list/qt/claim_list_window.h"
 
+#include "claims/operations/list/actions/claim_action_run.h"
+#include "claims/operations/list/actions/qt/claim_list_actions.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -147,7 +150,8 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
                 SyncToGridRow(current.row());
                 UpdateClaimListActions();
             }));
-    // 8.
+    // 8. A reactivation a kill left half done is finished before the claims are listed.
+    ClaimActionRun::CompleteInterruptedReactivations(core::core(), professional_);
     core::GetInpatientTobList(inpatientTobList_);
     columnSet_ = 0;
     SetClaimListColumns();
@@ -264,6 +268,11 @@ void TfrmClaimList::BuildWidgets() {
                 ToggleCurrentClaimCheck();
                 RepaintGrid();
             }));
+    connect(ClaimListGrid, &QAbstractItemView::doubleClicked, this,
+            platform::guardedSlot([this](const QModelIndex& index) {
+                if (walking_ || index.column() == 0 || !SyncToGridRow(index.row())) return;
+                actions_->ViewUpdateSelectedClaim();
+            }));
 }
 
 void TfrmClaimList::BuildMenus() {
@@ -296,6 +305,15 @@ void TfrmClaimList::BuildMenus() {
     UnCheckAllClaims1 = action(PopupMenu, "UnCheckAllClaims1", "Uncheck All Claims");
     PopupMenu->addSeparator();
     RefreshClaimList2 = action(PopupMenu, "RefreshClaimList2", "Refresh Claim List");
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("ActionButtons"));
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    actions_ = new ClaimListActions(core::core(), *this, actions, PopupMenu, buttons);
+    row->addStretch();
+    auto* main = static_cast<QVBoxLayout*>(layout());
+    main->insertWidget(main->count() - 1, buttons);
 
     connect(Close1, &QAction::triggered, this, &QDialog::close);
     for (QAction* a : {CheckAllClaims1, CheckAllClaims2})
@@ -366,6 +384,14 @@ void TfrmClaimList::closeEvent(QCloseEvent* event) {
 bool TfrmClaimList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ClaimListGrid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            actions_->RequestAbort();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !walking_) {
+            platform::guarded([this] { actions_->ViewUpdateSelectedClaim(); });
+            return true;
+        }
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
             platform::guarded([this] {
                 if (walking_ || !ValidRow()) return;
@@ -379,6 +405,106 @@ bool TfrmClaimList::eventFilter(QObject* watched, QEvent* event) {
         platform::guarded([this] { UpdateClaimListActions(); });
     return QDialog::eventFilter(watched, event);
 }
+
+// Esc anywhere in the window is the abort request of a running
+// multi-claim action; it never closes the list.
+void TfrmClaimList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        actions_->RequestAbort();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmClaimList::CurrentRow(long& claim, ClaimRowState& state) {
+    if (!ValidRow()) return false;
+    const TSelectionListInfo row = CurrentRowValues();
+    claim = row.claim;
+    state = {row.location, row.status, row.alternateStatus, row.lob};
+    return true;
+}
+
+std::vector<CheckedClaim> TfrmClaimList::CheckedClaimsInOrder() const {
+    std::vector<CheckedClaim> out;
+    for (const auto& [key, row] : checked_.Entries())
+        out.push_back({row.claim, {row.location, row.status, row.alternateStatus, row.lob}});
+    return out;
+}
+
+bool TfrmClaimList::ClaimStillPassesFilter(long claim) {
+    return ValidRow() && ClaimPassesListFilter(*query_, static_cast<std::int32_t>(claim));
+}
+
+bool TfrmClaimList::ClaimPassesFilter(long claim) {
+    dbaccess::TCBTable t;
+    OpenClaimTable(t, core::kMainDataBaseName, professional_ ? "BSCLAIM" : "BCCLAIM", "C_CLAIM");
+    return t.Seek(std::to_string(claim)) && TableClaimPassesListFilter(t, static_cast<std::int32_t>(claim));
+}
+
+bool TfrmClaimList::ShowRecord(std::int32_t recNo) {
+    try {
+        query_->GoToRecNo(recNo);
+    } catch (const std::exception&) {
+        return false;  // the record left the list
+    }
+    const int row = gridModel_->RowOfCurrent();
+    if (row < 0) return false;
+    syncing_ = true;
+    ClaimListGrid->setCurrentIndex(model_->index(row, 0));
+    ClaimListGrid->scrollTo(model_->index(row, 0));
+    syncing_ = false;
+    return true;
+}
+
+void TfrmClaimList::RereadRows() {
+    const std::int32_t mark = ValidRow() ? query_->GetBookmark() : 0;
+    syncing_ = true;
+    gridModel_->Reset();
+    if (gridModel_->canFetchMore(QModelIndex())) gridModel_->fetchMore(QModelIndex());
+    syncing_ = false;
+    if (mark <= 0 || !ShowRecord(mark)) ResetGrid();
+    RepaintGrid();
+}
+
+// The claim to find (a copy, a new claim) by its record, else the row as it
+// was: the first, the last, or the same record when it is still listed.
+void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
+    const bool row = ValidRow();
+    const std::int32_t mark = row ? query_->GetBookmark() : 0;
+    const int gridRow = ClaimListGrid->currentIndex().row();
+    const bool wasFirst = row && gridRow == 0;
+    const bool wasLast = row && gridRow >= 0 && gridRow == model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
+    ApplyClaimListFilter(true);
+    if (clearChecks) ClearCheckedClaims();
+    std::int32_t target = 0;
+    if (claimToFind > 0) {
+        dbaccess::TCBTable t;
+        OpenClaimTable(t, core::kMainDataBaseName, professional_ ? "BSCLAIM" : "BCCLAIM", "C_CLAIM");
+        if (t.Seek(std::to_string(claimToFind))) target = t.RecNo();
+    }
+    if (target > 0 && ShowRecord(target)) return;
+    if (wasFirst || !row) return;  // the re-query stands on the first row
+    if (wasLast) {
+        while (model_->canFetchMore(QModelIndex())) model_->fetchMore(QModelIndex());
+        if (model_->rowCount() > 0) {
+            ClaimListGrid->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
+            SyncToGridRow(model_->rowCount() - 1);
+        }
+        return;
+    }
+    if (mark > 0) ShowRecord(mark);
+}
+
+void TfrmClaimList::SetProgressLabels(const std::string& first, const std::string& second, const std::string& third) {
+    lblProgress1->setText(Q(first));
+    lblProgress2->setText(Q(second));
+    lblProgress3->setText(Q(third));
+}
+
+void TfrmClaimList::ShowCheckedCount(bool shown) { lblCheckedCount->setVisible(shown); }
+
+void TfrmClaimList::SuspendDisplay(bool suspended) { ClaimListGrid->setUpdatesEnabled(!suspended); }
 
 std::string TfrmClaimList::LocationText() const { return A(cbLocation->currentText()); }
 
@@ -581,6 +707,7 @@ void TfrmClaimList::UpdateClaimListActions() {
     const bool narrowed = cbStatus->currentIndex() > 0 || cbLOB->currentIndex() > 0 || advancedActive_;
     BtnClearFilters->setEnabled(narrowed);
     ClearFilters1->setEnabled(narrowed);
+    if (actions_) actions_->UpdateActions();
 }
 
 void TfrmClaimList::SetClaimsListFilterOnly() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "claims/operations/list/actions/claim_list_action_host.h"
 #include "claims/operations/list/advanced_filter_host.h"
 #include "claims/operations/list/checked_claims.h"
 #include "claims/operations/list/list_filter.h"
@@ -20,6 +21,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -43,12 +45,13 @@ class TransmissionCheck;
 
 namespace claims::operations::list::qt {
 
+class ClaimListActions;
 class ClaimListModel;
 
 // Set by the claims menu just before it creates the window.
 extern bool ClaimListIsProfessional;
 
-class TfrmClaimList : public QDialog, public AdvancedFilterHost {
+class TfrmClaimList : public QDialog, public AdvancedFilterHost, public ClaimListActionHost {
 public:
     using Layouts = std::array<core::forms::TClaimFieldList, core::forms::kClaimListKindCount>;
     // layouts: the claim type's three column layouts.
@@ -68,6 +71,23 @@ public:
     void ClearCheckedClaims() override;
     void UpdateClaimListActions() override;
     void FocusGrid() override;
+
+    // ClaimListActionHost (the list's own parts; the archive comes with its view).
+    bool ArchiveOpen() const override { return false; }
+    std::string ArchiveFolder() const override { return {}; }
+    ClaimHeaderTable HeaderTable() const override { return ClaimHeaderTable::Live(professional_); }
+    ClaimTableSwitchCalls TableSwitch() override { return {}; }
+    void MarkArchiveChanged() override {}
+    bool CurrentRow(long& claim, ClaimRowState& state) override;
+    std::vector<CheckedClaim> CheckedClaimsInOrder() const override;
+    bool ClaimStillPassesFilter(long claim) override;
+    bool ClaimPassesFilter(long claim) override;
+    void RereadRows() override;
+    void RequeryKeepingPosition(long claimToFind, bool clearChecks) override;
+    void SetProgressLabels(const std::string& first, const std::string& second, const std::string& third) override;
+    void ShowCheckedCount(bool shown) override;
+    void SuspendDisplay(bool suspended) override;
+    ClaimListActions& Actions() { return *actions_; }
 
     bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber);
     bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber);
@@ -113,6 +133,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -133,6 +154,8 @@ private:
     void WalkAndCheck(const std::function<bool()>& visit, bool returnToFirstChecked);
     void RepaintGrid();
     void ClaimListGridBeforeVScroll(int scrollCode);
+    // The dataset and the grid on this record; false when it left the list.
+    bool ShowRecord(std::int32_t recNo);
     // Opens, reads and removes a transmission's copied detail table.
     bool ReadTransmissionDetail(const std::string& tempName, TransmissionCheck& check);
 
@@ -153,6 +176,7 @@ private:
     ClaimListModel* model_ = nullptr;
     bool syncing_ = false;
     bool walking_ = false;  // check all or check by transmission is walking the list
+    ClaimListActions* actions_ = nullptr;  // owned by the window
 };
 
 // Creates the window of the claim type, shows it modally and frees it.

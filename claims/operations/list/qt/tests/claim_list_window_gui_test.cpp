@@ -1,10 +1,13 @@
 // The claim list window over a real claim table: the rows it lists and
 // their order, check marks, the filter boxes and clearing them.
 #include "claims/operations/list/qt/claim_list_window.h"
+#include "claims/operations/list/actions/qt/claim_list_actions.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QMenu>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,6 +143,52 @@ TEST_F(ClaimListWindowTest, CheckMarksKeepSnapshotsAndTheRow) {
     // A filter change clears them.
     w.cbStatus->setCurrentIndex(1);
     EXPECT_EQ(w.Checked().Count(), 0);
+}
+
+TEST_F(ClaimListWindowTest, TheActionsRunFromTheMenusAndTheListFollows) {
+    core::core().SessionRights.fill(true);
+    TfrmClaimList w(layouts);
+    w.show();
+    ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(1, 1));  // claim 5, unprocessed
+    w.UpdateClaimListActions();
+    QAction* hold = w.Actions().Item("HoldSelectedClaim2");
+    ASSERT_NE(hold, nullptr);
+    EXPECT_TRUE(w.PopupMenu->actions().contains(hold));
+    EXPECT_TRUE(hold->isEnabled());
+    EXPECT_FALSE(w.Actions().Item("PurgeSelectedClaim1")->isEnabled());
+
+    // Screenshots of the list with its Actions menu and its pop-up menu.
+    const QString out = QString::fromLatin1(kestr::testing::kTestOutputDir);
+    QDir().mkpath(out);
+    QMenu* actionsMenu = nullptr;
+    for (QMenu* m : w.findChildren<QMenu*>())
+        if (m->title() == "&Actions") actionsMenu = m;
+    ASSERT_NE(actionsMenu, nullptr);
+    EXPECT_TRUE(w.grab().save(out + "/claim_list_window.png"));
+    actionsMenu->popup(w.mapToGlobal(QPoint(60, 20)));
+    EXPECT_TRUE(actionsMenu->grab().save(out + "/claim_list_actions_menu.png"));
+    actionsMenu->hide();
+    w.PopupMenu->popup(w.Grid()->mapToGlobal(QPoint(80, 40)));
+    EXPECT_TRUE(w.PopupMenu->grab().save(out + "/claim_list_popup_menu.png"));
+    w.PopupMenu->hide();
+
+    // Hold every checked claim: the run asks once, and the list keeps them.
+    w.CheckAllClaims1Click();
+    ASSERT_EQ(w.Checked().Count(), 3);
+    ui.answerNext(platform::ModalResult::ok);
+    w.Actions().Item("HoldAllCheckedClaims1")->trigger();
+    EXPECT_EQ(ui.texts().back(), "Ready to hold all checked claims?");
+    EXPECT_EQ(w.Checked().Count(), 0);
+    EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+    w.cbStatus->setCurrentIndex(w.cbStatus->findText("HLD -- held"));
+    EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+
+    // Deleting the selected claim leaves a list of the held claims without it.
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(0, 1));
+    ui.answerNext(platform::ModalResult::ok);
+    w.Actions().BtnDelete->click();
+    EXPECT_EQ(Listed(w), (std::vector<int>{5, 42}));
 }
 
 TEST_F(ClaimListWindowTest, ClearFiltersAndTheTransmitLimit) {
