@@ -1,16 +1,21 @@
 // Whole runs over the demo data set with the real prepare libraries, the
 // translator and the split program of the build's program folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "core/recordsets/record_set_helpers.h"
 #include "platform/delphi/clock.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/test_paths.h"
 #include "platform/zip/zip_archive.h"
+#include "prepare/run/prepare_recovery_file.h"
 #include "prepare/run/prepare_run.h"
 #include "prepare/run/tests/prepare_run_fixture.h"
 #include "shell/startup/create_tables.h"
@@ -160,6 +165,82 @@ TEST_F(FullPrepareRun, AProfessionalAnsiRunIsTranslatedAndSplitByPayer) {
   std::string entry;
   ASSERT_TRUE(platform::ReadZipMember(data + "XBSLOG/BS250104.001", "BSTRANS.DAT", "", entry).ok());
   EXPECT_EQ(entry, x12);
+}
+
+// Killed at every row change and file step of a whole run, the run leaves
+// either nothing, or its marker with what the recovery needs: the serial and
+// file sequence the run started from, once a claim is marked or the log row
+// is written the log file name, and while claims are marked but the run is
+// not logged, the process table.
+TEST_F(FullPrepareRun, KilledAtAnyStepTheMarkerCarriesWhatTheRecoveryNeeds) {
+  const auto before = Claims("BCCLAIM");
+  core::FreeSharedTables();
+  const std::string snapshot = root + "/snapshot/";
+  fs::create_directories(snapshot);
+  fs::copy(server, snapshot + "server", fs::copy_options::recursive);
+  fs::copy(install, snapshot + "install", fs::copy_options::recursive);
+  const auto restore = [&] {
+    core::FreeSharedTables();
+    fs::remove_all(server);
+    fs::remove_all(install);
+    fs::copy(snapshot + "server", server, fs::copy_options::recursive);
+    fs::copy(snapshot + "install", install, fs::copy_options::recursive);
+  };
+  // The child's run; killAt 0 counts the steps of a whole run instead.
+  const auto runChild = [&](long killAt) {
+    const pid_t child = fork();
+    if (child == 0) {
+      core::recordsets::testing::KillAfter(killAt);
+      common::TPrepareClaimsRequest request = Request(InstitutionalPrepare(), "BCTRANS.DAT", 'E');
+      TLocalPrepareClaimsInfo info;
+      const bool ok = Run(InstitutionalPrepare(), request, info);
+      std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  ASSERT_EQ(runChild(0), 0);
+  const long steps = std::stol(ReadFile(root + "/steps"));
+  ASSERT_GT(steps, 10);
+  const auto after = Claims("BCCLAIM");
+
+  for (long n = 1; n <= steps; ++n) {
+    SCOPED_TRACE("killed at step " + std::to_string(n));
+    restore();
+    const int status = runChild(n);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const auto now = Claims("BCCLAIM");
+    int marked = 0;
+    for (const auto& [claim, fields] : now) {
+      ASSERT_TRUE(fields == before.at(claim) || fields == after.at(claim)) << claim;
+      marked += fields != before.at(claim) ? 1 : 0;
+    }
+    dbaccess::TCBTable log;
+    log.DataBaseName = core::kMainDataBaseName;
+    log.SetFileAlias("XBCLOG");
+    log.Open();
+    const int logRows = log.RecCount();
+    log.Close();
+    const std::string marker = data + "BCPREPPR.CFG";
+    if (!fs::exists(marker)) {
+      // Not started, or finished: all or nothing.
+      EXPECT_TRUE((marked == 0 && logRows == 0) || (marked > 0 && logRows == 1));
+      continue;
+    }
+    const auto key = [&](const char* k) { return platform::readProfileString(marker, kRecoverySection, k, ""); };
+    EXPECT_EQ(key("PrepareType"), "UB92");
+    EXPECT_EQ(key("SerialNo"), "1");
+    EXPECT_EQ(key("FileSeq"), "1");
+    if (marked > 0 || logRows > 0) {
+      EXPECT_EQ(key("TransmitLogFileName"), "BC250104.001");
+    }
+    // Marked but not logged: the process table tells which rows were sent.
+    if (marked > 0 && logRows == 0) {
+      EXPECT_TRUE(fs::exists(data + "BCPREPPR.DBF"));
+    }
+  }
 }
 
 }  // namespace
