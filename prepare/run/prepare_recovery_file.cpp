@@ -21,6 +21,11 @@ bool PrepareRecoveryFileExists(const core::Core& core, const PrepareFamily& fami
   return !core.folders.DataDir.empty() && platform::fileExists(PrepareRecoveryFilePath(core, family));
 }
 
+bool InterruptedPrepareRunMarkerExists(const core::Core& core, const PrepareFamily& family) {
+  if (!PrepareRecoveryFileExists(core, family)) return false;
+  return platform::readProfileString(PrepareRecoveryFilePath(core, family), kRecoverySection, kRunEndedKey, "") != "1";
+}
+
 PrepareRecoveryFile::PrepareRecoveryFile(core::Core& core, const PrepareFamily& family,
                                          const common::TPrepareClaimsRequest& request)
     : core_(core), family_(family), request_(request) {}
@@ -54,6 +59,7 @@ bool PrepareRecoveryFile::Write() {
     for (std::size_t i = 0; i < splitFiles_.size(); ++i)
       set(("SplitFile" + std::to_string(i + 1)).c_str(), splitFiles_[i]);
   }
+  if (ended_) set(kRunEndedKey, "1");
   if (!core::recordsets::FileStepAllowed()) return false;
   return ini.save(PrepareRecoveryFilePath(core_, family_)).status == platform::ProfileStatus::ok;
 }
@@ -90,12 +96,15 @@ bool PrepareRecoveryFile::RecordSplitFiles(const std::string& folder, const std:
 bool PrepareRecoveryFile::Remove(PrepareMessageSink& messages) {
   messages.Log(std::string("Removing ") + family_.kindWord + " claim prepare recovery file");
   bool ok = true;
-  if (!(core_.settings.*family_.leaveStatusFile)) {
-    try {
+  try {
+    if (!(core_.settings.*family_.leaveStatusFile)) {
       ok = DeleteFileStep(PrepareRecoveryFilePath(core_, family_));
-    } catch (...) {
-      ok = false;
+    } else if (created_) {
+      ended_ = true;
+      ok = Write();
     }
+  } catch (...) {
+    ok = false;
   }
   if (!ok) {
     messages.Error(PrepareDatabaseFailureText(

@@ -24,8 +24,13 @@ class PrepareMessageSink;
 
 inline constexpr const char* kRecoverySection = "PREPARE";
 
+inline constexpr const char* kRunEndedKey = "RunEnded";
+
 std::string PrepareRecoveryFilePath(const core::Core& core, const PrepareFamily& family);
 bool PrepareRecoveryFileExists(const core::Core& core, const PrepareFamily& family);
+// A marker of a run that did not reach its end: one the site keeps after
+// the end (PrepareUB92LeaveStatusFile) says RunEnded=1 and needs no recovery.
+bool InterruptedPrepareRunMarkerExists(const core::Core& core, const PrepareFamily& family);
 
 class PrepareRecoveryFile {
  public:
@@ -41,11 +46,13 @@ class PrepareRecoveryFile {
   bool RecordLogFileName();
   // Rewrites the marker with the split folder and the files the split added.
   bool RecordSplitFiles(const std::string& folder, const std::vector<std::string>& added);
-  // Deletes the marker unless the site keeps it; reported on failure.
+  // Deletes the marker, or marks it ended when the site keeps it; reported
+  // on failure.
   bool Remove(PrepareMessageSink& messages);
 
  private:
   bool Write();
+  bool ended_ = false;
 
   core::Core& core_;
   const PrepareFamily& family_;

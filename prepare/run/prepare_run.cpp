@@ -160,7 +160,7 @@ class PrepareRun {
   // A marker left by an interrupted run stands for claims only its recovery
   // can put right; a new run would delete it and its process table.
   bool CheckNoMarkerLeft() {
-    if (!PrepareRecoveryFileExists(core_, family_)) return true;
+    if (!InterruptedPrepareRunMarkerExists(core_, family_)) return true;
     messages_.Status(kAborted);
     messages_.Error(std::string("A previous ") + family_.kindWord +
                     " claim prepare run was interrupted and has not been recovered yet. Please restart the program "

@@ -96,8 +96,14 @@ TEST_F(PrepareRunDriver, NothingEligibleWarnsLoadsNoLibraryAndLeavesNothingBehin
     messages.progress = &progress;
     EXPECT_TRUE(Run(*family));  // no library installed: loading one would fail
     EXPECT_EQ(LastMessage(), "There are no claims meeting the specified criteria that are eligible for preparation.");
+    if (family->hasAttachments) {
+      c->settings.EnableUB92MedicalAttachments = true;
+      EXPECT_TRUE(Run(*family));
+      EXPECT_EQ(LastMessage(), "There are no claims or medical attachments meeting the specified criteria that are "
+                               "eligible for preparation.");
+      c->settings.EnableUB92MedicalAttachments = false;
+    }
     EXPECT_EQ(messages.messages.back().kind, MessageKind::warning);
-    EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_FALSE(MarkerExists(*family));
     EXPECT_FALSE(ProcessTableExists(*family));
     EXPECT_TRUE(Logged(std::string("Starting ") + family->kindWord + " claim prepare operation"));
@@ -204,6 +210,17 @@ TEST_F(PrepareRunDriver, AMarkerLeftByAnInterruptedRunRefusesTheNextRun) {
   EXPECT_FALSE(Logged("Calling Institutional claim prepare library routine ..."));
   // The other kind is not held up by it.
   EXPECT_TRUE(Run(ProfessionalPrepare()));
+
+  // A marker the site keeps after each run says the run ended, and holds nothing up.
+  fs::remove(data + "BCPREPPR.CFG");
+  c->settings.PrepareUB92LeaveStatusFile = true;
+  c->settings.PerformDuplicatePrepareCheck = false;  // the fake library gives the same totals each time
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_TRUE(Run(InstitutionalPrepare(), ("RUN" + std::to_string(run) + ".DAT").c_str()));
+    EXPECT_EQ(Marker(InstitutionalPrepare(), "RunEnded"), "1");
+  }
+  EXPECT_EQ(LogRows(InstitutionalPrepare()), 2);
 }
 
 TEST_F(PrepareRunDriver, AMissingDefaultSubmitterStopsBeforeAnythingIsTouched) {
