@@ -18,6 +18,7 @@
 #include "prepare/run/prepare_recovery_file.h"
 #include "prepare/run/prepare_run.h"
 #include "prepare/run/tests/prepare_run_fixture.h"
+#include "prepare/run/tests/program_session_request.h"
 #include "shell/startup/create_tables.h"
 #include "shell/startup/demo_data.h"
 
@@ -58,20 +59,9 @@ class FullPrepareRun : public core::testing::MainDatabase {
     messages.progress = &progress;
   }
 
-  // The set-up dialog's request: the engine session is the program's, whose
-  // tables the library clones.
   common::TPrepareClaimsRequest Request(const PrepareFamily& family, const char* output, char format) {
-    core::OpenSharedTable(family.claimSlot);
-    common::TPrepareClaimsRequest r;
-    std::memset(&r, 0, sizeof r);
-    r.Head.DataDir.Set(data);
-    r.Head.ServerDir.Set(server);
-    r.Head.InstallDir.Set(install);
-    r.Head.ProgramDir.Set(program);
-    r.Head.CodeBaseHandle = static_cast<std::int32_t>(core::SharedTable(family.claimSlot)->EngineHandle());
+    common::TPrepareClaimsRequest r = testing::ProgramSessionRequest(family, *c, output, format);
     r.UserID.Set("DEMO");
-    r.OutputFileName.Set(output);
-    r.OutputFormat = format;
     r.TestRun = 1;
     return r;
   }
