@@ -1,6 +1,9 @@
 #include "claims/operations/claim_menu_services.h"
 
+#include "core/activity_log.h"
+#include "core/core_state.h"
 #include "core/neighbour_services.h"
+#include "core/session_rights.h"
 #include "platform/interaction/interaction.h"
 
 #include <utility>
@@ -20,6 +23,22 @@ std::function<void()>& Menu1500() {
 
 void SetClaimMenuUB92(std::function<void()> menu) { MenuUB92() = std::move(menu); }
 void SetClaimMenu1500(std::function<void()> menu) { Menu1500() = std::move(menu); }
+
+void ProcessClaimsFromMenu(bool institutional) {
+  const core::Core& c = core::core();
+  if (!core::HasSessionRight(c, institutional ? core::kRightProcessInstitutionalClaims
+                                              : core::kRightProcessProfessionalClaims)) {
+    core::ShowNotAuthorizedMessage("Process Claims");
+    return;
+  }
+  const core::Settings& s = c.settings;
+  if (institutional)
+    core::ExecuteUB92ClaimProcessing("", s.InteractiveClaimProcessing, s.IncludeProcessErrorReportDetails, true,
+                                     false);
+  else
+    core::Execute1500ClaimProcessing("", s.InteractiveClaimProcessing, s.IncludeProcessErrorReportDetails1500, true,
+                                     false);
+}
 
 void ShowClaimMenuUB92() {
   if (MenuUB92()) {

@@ -11,6 +11,10 @@ namespace claims::operations {
 void ShowClaimMenuUB92();
 void ShowClaimMenu1500();
 
+// The claims menus' process button: the Process right of the claim type,
+// then the processing dialog with the user's processing settings.
+void ProcessClaimsFromMenu(bool institutional);
+
 // Until the claim list is built, the institutional menu is what the claim
 // form installs here (empty: the function is reported as not available).
 void SetClaimMenuUB92(std::function<void()> menu);

@@ -1,5 +1,7 @@
 #include "claims/operations/list/actions/claim_action_run.h"
 
+#include "claims/operations/list/actions/claim_action_tables.h"
+
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -20,19 +22,11 @@ namespace {
 constexpr std::string_view kReactivateJournal = "REACTIVATE";
 
 const char* headerAlias(bool professional) { return professional ? "BSCLAIM" : "BCCLAIM"; }
-const char* responseAlias(bool professional) { return professional ? "BSRSPNS" : "BCRSPNS"; }
 
-ClaimRowState freshState(dbaccess::TCBTable& t) {
-    return ClaimRowState{t.FieldAsString("LOCATION"), t.FieldAsString("STATUS"), t.FieldAsString("STATUS2"),
-                         t.FieldAsString("C_LOB")};
-}
+ClaimRowState freshState(dbaccess::TCBTable& t) { return ClaimStateOf(t); }
 
 void openTable(dbaccess::TCBTable& t, const char* alias, const char* tag) {
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.SetTag(tag);
-    t.GoTop();
+    OpenClaimTable(t, core::kMainDataBaseName, alias, tag);
 }
 
 core::recordsets::RecordSetJournal reactivationJournal(const core::Core& core, bool professional, long claim) {
@@ -57,16 +51,21 @@ void writeReactivatedHeader(dbaccess::TCBTable& t, bool preserveStatus) {
 constexpr const char* kPurgeLead = "Purged claims cannot be recovered using the 'Undelete' option. ";
 constexpr int kPurgeFlushEvery = 25;
 
-// The record sets work in the session of the caller's header table.
 core::recordsets::RecordSetContext contextOf(const core::Core& core, const dbaccess::TCBTable& header) {
-    return core::recordsets::RecordSetContext{header.EngineHandle(), core.folders.DataDir, core.SessionUserID, &core};
+    return RecordSetContextOf(core, header);
 }
 
 }  // namespace
 
 ClaimActionRun::ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
-                               ClaimPurgeRoutines purge)
-    : core_(core), rules_(rules), prompts_(prompts), purge_(purge) {
+                               ClaimPurgeRoutines purge, std::optional<ClaimHeaderTable> header,
+                               ClaimTableSwitchCalls tableSwitch)
+    : core_(core),
+      rules_(rules),
+      prompts_(prompts),
+      purge_(purge),
+      header_(header ? *header : ClaimHeaderTable::Live(rules.Context().professional)),
+      switch_(std::move(tableSwitch)) {
     const bool professional = rules_.Context().professional;
     if (purge_.deleteClaim == nullptr)
         purge_.deleteClaim = professional ? &core::recordsets::DeleteClaim1500 : &core::recordsets::DeleteClaimUB92;
@@ -164,7 +163,7 @@ ClaimActionRun::Outcome ClaimActionRun::changeOne(dbaccess::TCBTable& t, Step st
 bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
     const bool professional = rules_.Context().professional;
     dbaccess::TCBTable responses;
-    openTable(responses, responseAlias(professional), "CR_CLAIM");
+    openTable(responses, ClaimResponseAlias(professional), "CR_CLAIM");
     const std::string key = std::to_string(claim);
     responses.SetScope(key, key);
     std::vector<std::int32_t> rows;
@@ -219,7 +218,7 @@ void ClaimActionRun::CompleteInterruptedReactivations(const core::Core& core, bo
         openTable(header, headerAlias(professional), "C_CLAIM");
         if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) continue;  // next opening tries again
         dbaccess::TCBTable responses;
-        openTable(responses, responseAlias(professional), "CR_CLAIM");
+        openTable(responses, ClaimResponseAlias(professional), "CR_CLAIM");
         const std::string key = std::to_string(claim);
         responses.SetScope(key, key);
         bool allDeleted = true;
@@ -247,7 +246,7 @@ ClaimActionResult ClaimActionRun::Selected(ClaimActionKind kind, long claim, con
     if (!prompts_.Confirm(ConfirmationText(kind, row, false))) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
     // A lock refused by another workstation has shown its own message.
     switch (changeOne(t, step, claim, false)) {
         case Outcome::Changed: result.changed = 1; break;
@@ -271,30 +270,10 @@ ClaimActionResult ClaimActionRun::Checked(ClaimActionKind kind, const std::vecto
     if (!prompts_.Confirm(ConfirmationText(kind, checked.front().state, true))) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
-    prompts_.SuspendDisplay(true);
-    const int count = static_cast<int>(checked.size());
-    try {
-        for (int i = 0; i < count; ++i) {
-            if (changeOne(t, step, checked[static_cast<std::size_t>(i)].number, true) == Outcome::Changed) {
-                ++result.changed;
-            } else {
-                result.skipped = true;
-            }
-            if (!prompts_.Progress(i + 1, count)) {
-                result.stopped = true;
-                break;
-            }
-        }
-    } catch (...) {
-        prompts_.Progress(0, count);
-        prompts_.SuspendDisplay(false);
-        t.Close();
-        throw;
-    }
-    prompts_.Progress(0, count);
-    prompts_.SuspendDisplay(false);
-    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    RunOverCheckedClaims(prompts_, checked, result, [&](std::size_t, long claim) {
+        return changeOne(t, step, claim, true) == Outcome::Changed ? ClaimVisit::Changed : ClaimVisit::Skipped;
+    });
     t.Close();
     result.refresh = kind == ClaimActionKind::DeleteOrUndelete || kind == ClaimActionKind::Reactivate
                          ? ClaimListRefresh::Requery
@@ -307,21 +286,18 @@ ClaimActionResult ClaimActionRun::PurgeSelected(long claim, const ClaimRowState&
     if (!prompts_.Confirm(std::string(kPurgeLead) + "Ready to permanently delete the selected claim?")) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
-    if (!t.Seek(std::to_string(claim)) || !rules_.MayPurge(freshState(t))) {
-        result.skipped = true;
-        prompts_.Warning(kSingleClaimNotEligible);
-    } else if (!core::LockTableRecord(t, "Claim")) {
-        result.skipped = true;
-    } else {
-        result.refresh = ClaimListRefresh::Requery;
-        if (purge_.deleteClaim(contextOf(core_, t), claim, t.DataHandle(), false)) {
-            result.changed = 1;
-        } else {
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    const ClaimTableSwitchScope archive(switch_, rules_.Context().archiveView);
+    if (!archive.ok()) return result;
+    RunOnSelectedClaim(
+        prompts_, t, claim, [&](const ClaimRowState& r) { return rules_.MayPurge(r); },
+        [&] {
+            result.refresh = ClaimListRefresh::Requery;  // the claim was locked for purging
+            if (purge_.deleteClaim(contextOf(core_, t), claim, t.DataHandle(), false)) return true;
             core::LogAndShowDatabaseError("Unable to purge the selected claim.");
-        }
-        t.Unlock();
-    }
+            return false;
+        },
+        result);
     t.Close();
     return result;
 }
@@ -332,56 +308,40 @@ ClaimActionResult ClaimActionRun::PurgeChecked(const std::vector<CheckedClaim>& 
     if (!prompts_.Confirm(std::string(kPurgeLead) + "Ready to permanently delete all checked claims?")) return result;
     result.confirmed = true;
     dbaccess::TCBTable t;
-    openTable(t, headerAlias(rules_.Context().professional), "C_CLAIM");
+    OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
+    const ClaimTableSwitchScope archive(switch_, rules_.Context().archiveView);
+    if (!archive.ok()) return result;
     const auto ctx = contextOf(core_, t);
     core::recordsets::TClaimBatchInfo batch;
-    batch.Step = 0;
-    if (!purge_.batchDelete(ctx, 0, t.DataHandle(), batch)) {
-        core::LogAndShowDatabaseError("Unable to open and prepare claim tables for purge operation.");
-        t.Close();
-        return result;
-    }
     const auto step = [&](std::uint8_t s, long number) {
         batch.Step = s;
         return purge_.batchDelete(ctx, number, t.DataHandle(), batch);
     };
-    prompts_.SuspendDisplay(true);
-    const int count = static_cast<int>(checked.size());
-    bool locked = false;
-    // The batch is closed and the locks given up on every way out.
-    struct Closing {
-        std::function<void()> run;
-        ~Closing() { run(); }
-    } closing{[&] {
-        step(3, 0);
-        t.Unlock();
-        prompts_.Progress(0, count);
-        prompts_.SuspendDisplay(false);
-    }};
-    for (int i = 0; i < count; ++i) {
-        const long claim = checked[static_cast<std::size_t>(i)].number;
-        if (t.Seek(std::to_string(claim)) && rules_.MayPurge(freshState(t)) && core::LockTableRecord(t, "")) {
-            locked = true;
-            if (!step(1, claim)) {
-                core::LogAndShowDatabaseError("Unable to purge one of the selected claims.");
-                break;
-            }
-            ++result.changed;
-        } else {
-            result.skipped = true;
-        }
-        if ((i + 1) % kPurgeFlushEvery == 0 && !step(2, 0)) {
-            core::LogAndShowDatabaseError("Unable to purge one of the selected claims.");
-            break;
-        }
-        if (!prompts_.Progress(i + 1, count)) {
-            result.stopped = true;
-            break;
-        }
+    if (!step(0, 0)) {
+        core::LogAndShowDatabaseError("Unable to open and prepare claim tables for purge operation.");
+        t.Close();
+        return result;
     }
-    closing.run();
-    closing.run = [] {};
-    if (result.skipped) prompts_.Warning(kSomeClaimsNotProcessed);
+    bool locked = false;
+    RunOverCheckedClaims(
+        prompts_, checked, result,
+        [&](std::size_t index, long claim) {
+            ClaimVisit visit = ClaimVisit::Skipped;
+            if (t.Seek(std::to_string(claim)) && rules_.MayPurge(freshState(t)) && core::LockTableRecord(t, "")) {
+                locked = true;
+                if (!step(1, claim)) {
+                    core::LogAndShowDatabaseError("Unable to purge one of the selected claims.");
+                    return ClaimVisit::Stop;
+                }
+                visit = ClaimVisit::Changed;
+            }
+            if ((index + 1) % kPurgeFlushEvery == 0) step(2, 0);  // skipped entries count
+            return visit;
+        },
+        [&] {
+            step(3, 0);
+            t.Unlock();
+        });
     t.Close();
     if (locked) result.refresh = ClaimListRefresh::Requery;
     return result;

@@ -4,10 +4,12 @@
 // warnings. The window keeps its busy flag and does the refresh this returns.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "claims/operations/list/actions/claim_action_rules.h"
+#include "claims/operations/list/actions/claim_action_tables.h"
 #include "platform/engine/include/engine4.h"
 
 namespace core {
@@ -38,6 +40,7 @@ public:
     virtual ~ClaimActionPrompts() = default;
     virtual bool Confirm(const std::string& text) = 0;  // OK / Cancel
     virtual void Warning(const std::string& text) = 0;
+    virtual void Information(const std::string& text) = 0;
     // The progress line: position 1..count after each checked claim, 0 to
     // clear it. False stops the run.
     virtual bool Progress(int position, int count) = 0;
@@ -80,8 +83,11 @@ inline constexpr const char* kSomeClaimsNotProcessed =
 
 class ClaimActionRun {
 public:
+    // header: the list's header table (the archive's in archive view, where
+    // a purge runs with the claim tables switched to the archive).
     ClaimActionRun(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
-                   ClaimPurgeRoutines purge = {});
+                   ClaimPurgeRoutines purge = {}, std::optional<ClaimHeaderTable> header = {},
+                   ClaimTableSwitchCalls tableSwitch = {});
 
     // The list's current row: row is what the list shows of it.
     ClaimActionResult Selected(ClaimActionKind kind, long claim, const ClaimRowState& row);
@@ -112,6 +118,8 @@ private:
     const ClaimActionRules& rules_;
     ClaimActionPrompts& prompts_;
     ClaimPurgeRoutines purge_;
+    ClaimHeaderTable header_;
+    ClaimTableSwitchCalls switch_;
 };
 
 }  // namespace claims::operations::list

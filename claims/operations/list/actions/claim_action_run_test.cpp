@@ -6,8 +6,16 @@
 #include <unistd.h>
 
 #include <deque>
+#include <fstream>
+#include <filesystem>
 
+#include "claims/operations/list/actions/claim_archive_actions.h"
+#include "claims/operations/list/actions/claim_payments_command.h"
+#include "claims/operations/list/actions/claim_copy_command.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
+#include "claims/operations/list/actions/claim_status_queue.h"
+#include "claims/operations/list/actions/claim_view_commands.h"
+#include "core/activity_log.h"
 #include "common/text_util.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
@@ -22,13 +30,14 @@ struct Prompts : ClaimActionPrompts {
         return answer;
     }
     void Warning(const std::string& text) override { warnings.push_back(text); }
+    void Information(const std::string& text) override { information.push_back(text); }
     bool Progress(int position, int count) override {
         positions.push_back(position);
         return line ? line->Update(position, count) : true;
     }
     void SuspendDisplay(bool) override {}
     bool answer = true;
-    std::vector<std::string> confirmations, warnings;
+    std::vector<std::string> confirmations, warnings, information;
     std::vector<int> positions;
     ClaimProgressLine* line = nullptr;
 };
@@ -288,6 +297,26 @@ TEST_F(ClaimPurgeTest, TheSelectedClaimIsRemovedWithItsRowsOnlyWhenItMayBePurged
               "selected claim?");
 }
 
+TEST_F(ClaimPurgeTest, InArchiveViewAPurgeRunsOnlyAfterTheTablesSwitched) {
+    addClaim(2, "TR", "CLN");
+    context.archiveOpen = context.archiveView = true;
+    const ClaimActionRules rules(context);
+    std::vector<std::string> calls;
+    bool switches = false;
+    const ClaimTableSwitchCalls tableSwitch{[&] {
+                                                calls.push_back("to");
+                                                return switches;
+                                            },
+                                            [&] { calls.push_back("back"); }};
+    ClaimActionRun run(*c, rules, prompts, {}, ClaimHeaderTable::Live(false), tableSwitch);
+    EXPECT_EQ(run.PurgeSelected(2, {"TR", "CLN", "", "MC"}).changed, 0);
+    EXPECT_EQ(field(2, "CLAIM"), "2");
+    EXPECT_EQ(calls, std::vector<std::string>{"to"});  // a failed switch has put the tables back itself
+    switches = true;
+    EXPECT_EQ(run.PurgeSelected(2, {"TR", "CLN", "", "MC"}).changed, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"to", "to", "back"}));
+}
+
 TEST_F(ClaimPurgeTest, ThreeThousandCheckedClaimsGoInOneBatchFlushedEveryTwentyFiveEntries) {
     constexpr int kClaims = 3000;
     std::vector<CheckedClaim> checkedClaims;
@@ -315,6 +344,306 @@ TEST_F(ClaimPurgeTest, ThreeThousandCheckedClaimsGoInOneBatchFlushedEveryTwentyF
     expected.push_back(3);
     EXPECT_EQ(g_batchSteps, expected);
     EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+}
+
+// An archive folder holding empty copies of the claim tables, opened as a
+// database of its own as the list opens an archive.
+class ClaimArchiveTest : public ClaimPurgeTest {
+protected:
+    void SetUp() override {
+        ClaimPurgeTest::SetUp();
+        folder = data + "archub92/TEST/";
+        std::filesystem::create_directories(folder);
+        for (const auto& e : std::filesystem::directory_iterator(data))
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), folder + e.path().filename().string());
+        archiveDb.SetCBEngine(&engine);
+        archiveDb.SetDataPath(folder);
+        archiveDb.StruFile = kestr::testing::kInstallStru;
+        CreateTables({"System Counters"});
+        auto counters = table("UTILMAST", "");
+        counters->AppendStart();
+        counters->ReplaceInteger("ID_3", 500);
+        ASSERT_TRUE(counters->AppendEnd());
+    }
+    // The archive's header opened in the engine under its own alias, as the
+    // list opens it, so that the current claims' header can be open beside it.
+    void openArchiveHeader() {
+        const int autoOpen = code4autoOpen(engine.Handle(), 1);
+        archiveHeader = d4open(engine.Handle(), (folder + "BCCLAIM.DBF").c_str());
+        code4autoOpen(engine.Handle(), autoOpen);
+        ASSERT_NE(archiveHeader, 0u);
+        d4aliasSet(archiveHeader, "BXCLAIM");
+    }
+    void TearDown() override {
+        if (archiveHeader) d4close(archiveHeader);
+        archiveDb.SetCBEngine(nullptr);
+        ClaimPurgeTest::TearDown();
+    }
+    std::vector<long> archived() {
+        dbaccess::TCBTable t;
+        OpenClaimTable(t, "cdbArchive", "BXCLAIM", "C_CLAIM");
+        std::vector<long> numbers;
+        for (; !t.Eof(); t.Skip(1)) numbers.push_back(t.FieldAsInteger("CLAIM"));
+        return numbers;
+    }
+    std::string folder;
+    dbaccess::TCBDataBase archiveDb{"cdbArchive"};
+    DATA4 archiveHeader = 0;
+};
+
+TEST_F(ClaimArchiveTest, CheckedClaimsGoIntoTheArchiveAndOneComesBackUnderANewNumber) {
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "PD", "CLN");
+    addClaim(3, "CL", "UNP");  // not eligible
+    addResponse(2, 1);
+    context.archiveOpen = true;
+    openArchiveHeader();
+    const ClaimActionRules live(context);
+    ClaimArchiveActions archiving(*c, live, prompts, {folder, ClaimHeaderTable::Live(false)});
+    const ClaimRowState sent{"TR", "CLN", "", "MC"};
+    const auto result = archiving.Checked({{1, sent}, {2, sent}, {3, sent}});
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_TRUE(archiving.ArchiveChanged());
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+    EXPECT_EQ(field(1, "CLAIM"), "?");
+    EXPECT_EQ(field(2, "CLAIM"), "?");
+    EXPECT_EQ(responses(2), 0);
+    EXPECT_EQ(archived().size(), 2u);
+    EXPECT_EQ(prompts.confirmations.at(0),
+              "Archiving claims will move them from the current claims database to the currently opened claim "
+              "archive. Ready to archive all checked claims?");
+
+    context.archiveView = true;
+    const ClaimActionRules view(context);
+    ClaimArchiveActions unarchiving(*c, view, prompts, {folder, ClaimHeaderTable{"cdbArchive", "BXCLAIM"}});
+    const long first = archived().front();
+    EXPECT_EQ(unarchiving.Selected(first).changed, 1) ;
+    EXPECT_EQ(archived().size(), 1u);
+    // Back in the current claims under a number of the claim counter.
+    auto t = table("BCCLAIM", "C_CLAIM");
+    int current = 0;
+    for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+        ++current;
+        EXPECT_TRUE(t->FieldAsInteger("CLAIM") == 3 || t->FieldAsInteger("CLAIM") == 501);
+    }
+    EXPECT_EQ(current, 2);  // claim 3 and the unarchived one
+}
+
+class ClaimStatusQueueTest : public ClaimActionRunTest {
+protected:
+    void SetUp() override {
+        ClaimActionRunTest::SetUp();
+        ClaimStatusRequestQueue(false).clear();
+        ResetClaimStatusQueueNotice();
+    }
+    void TearDown() override {
+        ClaimStatusRequestQueue(false).clear();
+        ResetClaimStatusQueueNotice();
+        ClaimActionRunTest::TearDown();
+    }
+    ClaimStatusQueueCommands commands() {
+        rules = std::make_unique<ClaimActionRules>(context);
+        return ClaimStatusQueueCommands(*c, *rules, prompts, ClaimHeaderTable::Live(false));
+    }
+    std::unique_ptr<ClaimActionRules> rules;
+};
+
+TEST_F(ClaimStatusQueueTest, TransmittedClaimsAreQueuedOnceAndClaimListClaimsNever) {
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "CL", "UNP");
+    addClaim(3, "PD", "CLN");
+    auto q = commands();
+    q.QueueSelected(1);
+    q.QueueSelected(1);
+    q.QueueSelected(2);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+    q.QueueChecked({{1, {}}, {2, {}}, {3, {}}});
+    EXPECT_EQ(ClaimStatusRequestQueue(false), (std::vector<std::string>{"1|20261130", "3|20261130"}));
+    EXPECT_EQ(prompts.warnings.back(), kSomeClaimsNotProcessed);
+    ASSERT_EQ(prompts.information.size(), 1u);  // once per run
+    EXPECT_NE(prompts.information[0].find("proceed to the Institutional Claims Menu form's 'Maintain' menu"),
+              std::string::npos);
+    EXPECT_TRUE(q.Clear());
+    EXPECT_TRUE(ClaimStatusRequestQueue(false).empty());
+}
+
+TEST(ClaimStatusQueueCheck, QueuedClaimsMissingFromTheListArePrunedOnlyFromAnUnfilteredList) {
+    const std::vector<std::string> queue{"1|20261130", "2|20261130"};
+    // Claim 2 was prepared again since: its processing date moved.
+    const std::vector<std::string> rows{"5|20261101", "2|20261215", "1|20261130"};
+    auto check = CheckQueuedClaims(queue, rows, true);
+    EXPECT_EQ(check.checkedRows, std::vector<std::size_t>{2});
+    EXPECT_TRUE(check.replaceQueue);
+    EXPECT_EQ(check.found, std::vector<std::string>{"1|20261130"});
+    EXPECT_EQ(check.warning.rfind("It has been determined that 1 of the 2 claims previously queued", 0), 0u);
+
+    check = CheckQueuedClaims(queue, rows, false);  // the list shows "TR only"
+    EXPECT_FALSE(check.replaceQueue);
+    EXPECT_TRUE(check.checkedRows.empty());
+    EXPECT_NE(check.warning.find("'TR/PD -- transmitted + paid'"), std::string::npos);
+
+    check = CheckQueuedClaims(queue, {"9|20260101"}, true);
+    EXPECT_TRUE(check.replaceQueue);
+    EXPECT_TRUE(check.found.empty());
+    EXPECT_EQ(check.warning.rfind("All claims previously queued", 0), 0u);
+
+    EXPECT_TRUE(CheckQueuedClaims(queue, {"2|20261130", "1|20261130"}, false).warning.empty());
+}
+
+TEST_F(ClaimStatusQueueTest, TheHistoryWindowsAnswerIsWrittenUnderTheClaimsLock) {
+    addClaim(1, "TR", "CLN");
+    auto q = commands();
+    q.ShowStatusHistory(1, [](responses::TClaimStatusHistoryInfo& info) {
+        EXPECT_EQ(info.claimNumber, 1);
+        EXPECT_EQ(common::Trim(info.traceNumber), "TRACE");
+        info.statusRequestIndicator = "";  // a blank answer
+        info.statusRequestDate = platform::delphi::EncodeDate(2026, 12, 15);
+        return true;
+    });
+    EXPECT_EQ(field(1, "C_STREQDT"), "");
+    {
+        auto t = table("BCCLAIM", "C_CLAIM");
+        ASSERT_TRUE(t->Seek("1"));
+        EXPECT_EQ(t->FieldAsStringRaw("C_STREQIND"), " ");
+    }
+    // No window shown: nothing written.
+    q.ShowStatusHistory(1, [](responses::TClaimStatusHistoryInfo& info) {
+        info.statusRequestIndicator = "Y";
+        return false;
+    });
+    EXPECT_EQ(field(1, "C_STREQIND"), "");
+}
+
+TEST_F(ClaimActionRunTest, PaymentsMoveTheClaimBetweenTransmittedAndPaid) {
+    CreateTables({"Institutional Claim Payers"});
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "CL", "UNP");
+    const auto payer = [&](const char* sequence, const char* id, const std::string& name) {
+        auto t = table("BCCPAYER", "CP_CLAIM");
+        t->AppendStart();
+        t->ReplaceInteger("CP_CLAIM", 1);
+        t->ReplaceString("CP_PAYSEQ", sequence);
+        t->ReplaceString("CP_PAYID", id);
+        t->ReplaceString("CP_PAYNAME", name);
+        ASSERT_TRUE(t->AppendEnd());
+    };
+    payer("01", "OLD", "FIRST ROW");
+    payer("01", "MCR", "MEDICARE PART A OF THE GREAT STATE OF SOMEWHERE");
+    payer("02", "BCB", "BLUE CROSS");
+    const ClaimActionRules rules(context);
+    ClaimPaymentsCommand payments(rules, prompts, ClaimHeaderTable::Live(false));
+    ClaimPaymentHistoryRequest seen;
+    const auto paidDate = platform::delphi::EncodeDate(2026, 12, 10);
+    payments.Show(1, [&](const ClaimPaymentHistoryRequest& r) {
+        seen = r;
+        return ClaimPaymentHistoryOutcome{true, paidDate, 80.25};
+    });
+    EXPECT_EQ(seen.primaryPayer, "MCR - MEDICARE PART A OF THE GREAT STATE");  // the later row, cut to 40
+    EXPECT_EQ(seen.secondaryPayer, "BCB - BLUE CROSS");
+    EXPECT_EQ(seen.tertiaryPayer, "");
+    EXPECT_FALSE(seen.readOnly);
+    EXPECT_EQ(field(1, "LOCATION") + field(1, "C_PAIDDATE") + field(1, "C_PAIDAMT"), "PD2026121080.25");
+
+    payments.Show(1, [](const ClaimPaymentHistoryRequest&) { return ClaimPaymentHistoryOutcome{}; });
+    EXPECT_EQ(field(1, "LOCATION") + "|" + field(1, "C_PAIDDATE") + "|" + field(1, "C_PAIDAMT"), "TR||0.00");
+
+    bool shown = false;
+    EXPECT_EQ(payments.Show(2, [&](const ClaimPaymentHistoryRequest&) {
+                          shown = true;
+                          return ClaimPaymentHistoryOutcome{};
+                      }).refresh,
+              ClaimListRefresh::Requery);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+}
+
+TEST_F(ClaimPurgeTest, ACopyOpensInTheFormAndCheckedCopiesNeverClearTheSubmissionFields) {
+    CreateTables({"System Counters"});
+    {
+        auto counters = table("UTILMAST", "");
+        counters->AppendStart();
+        counters->ReplaceInteger("ID_3", 700);
+        ASSERT_TRUE(counters->AppendEnd());
+    }
+    addClaim(1, "TR", "CLN");
+    addClaim(2, "CL", "DEL");  // deleted: never copied
+    c->settings.CopyUB92ClaimClearSubmissionFields = true;
+    const ClaimActionRules rules(context);
+    std::vector<long> opened;
+    bool saveInForm = false;
+    ClaimCopyCommand copies(*c, rules, prompts, {nullptr, [&](long copy) {
+                                                     opened.push_back(copy);
+                                                     return saveInForm;
+                                                 }});
+    auto result = copies.CopySelected(1);
+    EXPECT_EQ(opened, std::vector<long>{701});
+    EXPECT_EQ(result.copy, 0);  // cancelled in the form: no re-query
+    EXPECT_EQ(field(701, "C_LOB"), "");  // the setting clears the single copy's submission fields
+
+    saveInForm = true;
+    EXPECT_EQ(copies.CopySelected(1).copy, 702);
+
+    result = copies.CopyChecked({{1, {}}, {2, {}}});
+    EXPECT_EQ(result.copy, 703);
+    EXPECT_EQ(result.action.changed, 1);
+    EXPECT_EQ(field(703, "C_LOB"), "MC");
+    EXPECT_EQ(field(703, "LOCATION"), "CL");
+    EXPECT_EQ(opened.size(), 2u);  // checked copies open no form
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSomeClaimsNotProcessed});
+}
+
+TEST_F(ClaimActionRunTest, ViewOrUpdateOpensTheFormAsTheRowAndTheKeysAsk) {
+    addClaim(1, "CL", "ERR");
+    addClaim(2, "TR", "CLN");
+    addClaim(3, "CL", "DEL");
+    struct Call {
+        long claim;
+        bool readOnly, useListTable, validate, listTableHanded;
+    };
+    std::vector<Call> calls;
+    std::vector<std::string> switches;
+    ClaimFormCalls form{[&](long claim, bool readOnly, bool useListTable, bool validate) {
+                            calls.push_back({claim, readOnly, useListTable, validate,
+                                             c->ClaimListTableUB92 != nullptr});
+                            return true;
+                        },
+                        [] { return 44L; }};
+    c->settings.EnableDatabaseDebugMode = true;
+    {
+        const ClaimActionRules rules(context);
+        ClaimViewCommands view(*c, rules, prompts, ClaimHeaderTable::Live(false), form);
+        view.ViewOrUpdate(1, {"CL", "ERR", "", "MC"}, true);
+        view.ViewOrUpdate(1, {"CL", "ERR", "", "MC"}, false);
+        view.ViewOrUpdate(2, {"TR", "CLN", "", "MC"}, true);  // not modifiable: read-only, never validated
+        view.ViewOrUpdate(3, {"CL", "UNP", "", "MC"}, false);  // deleted since: the warning, no form
+        EXPECT_EQ(view.CreateNew().claimToFind, 44);
+    }
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[0].validate);
+    EXPECT_FALSE(calls[1].validate);
+    EXPECT_TRUE(calls[2].readOnly);
+    EXPECT_FALSE(calls[2].validate);
+    EXPECT_EQ(prompts.warnings, std::vector<std::string>{kSingleClaimNotEligible});
+
+    context.archiveOpen = context.archiveView = true;
+    const ClaimActionRules archive(context);
+    ClaimViewCommands archived(*c, archive, prompts, ClaimHeaderTable::Live(false), form,
+                               {[&] {
+                                    switches.push_back("to");
+                                    return true;
+                                },
+                                [&] { switches.push_back("back"); }});
+    archived.ViewOrUpdate(2, {"TR", "CLN", "", "MC"}, false);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_TRUE(calls[3].useListTable);
+    EXPECT_TRUE(calls[3].listTableHanded);
+    EXPECT_EQ(c->ClaimListTableUB92, nullptr);
+    EXPECT_EQ(switches, (std::vector<std::string>{"to", "back"}));
+
+    std::ifstream in(install + core::kInstitutionalActivityLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("TfrmClaimList.BtnUpdateClick: Enter"), std::string::npos);
+    EXPECT_NE(log.find("TfrmClaimList.BtnNewClick: Exit"), std::string::npos);
 }
 
 struct Surface : ClaimProgressSurface {
