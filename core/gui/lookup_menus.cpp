@@ -93,7 +93,7 @@ void AttachLookupLists(QWidget* form, const std::string& formName, const std::st
                        const std::string& sharedDatabase, const ContextPopupHandler& onContextPopup,
                        const MenuItemHandler& onItemClick) {
   AttachEditPopupMenu(form);
-  const QList<dbaccess::TCBEdit*> edits = form->findChildren<dbaccess::TCBEdit*>();
+  const QList<dbaccess::TCBEdit*> edits = dbaccess::FindDataEdits(form);
   std::vector<forms::LookupEdit> described;
   described.reserve(static_cast<std::size_t>(edits.size()));
   for (dbaccess::TCBEdit* edit : edits) {
@@ -112,7 +112,7 @@ void AttachLookupLists(QWidget* form, const std::string& formName, const std::st
 }
 
 void FreeLookupPopupMenus(QWidget* form) {
-  for (dbaccess::TCBEdit* edit : form->findChildren<dbaccess::TCBEdit*>()) {
+  for (dbaccess::TCBEdit* edit : dbaccess::FindDataEdits(form)) {
     QMenu* menu = PopupMenuOf(edit);
     if (!IsLookupMenu(menu)) continue;
     SetPopupMenu(edit, nullptr);

@@ -147,4 +147,11 @@ void TCBEdit::keyPressEvent(QKeyEvent* event) {
     lastShift_ = event->modifiers();
 }
 
+QList<TCBEdit*> FindDataEdits(const QObject* parent) {
+    QList<TCBEdit*> edits;
+    for (QLineEdit* line : parent->findChildren<QLineEdit*>())
+        if (auto* edit = dynamic_cast<TCBEdit*>(line)) edits.push_back(edit);
+    return edits;
+}
+
 }  // namespace dbaccess

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QList>
 #include <functional>
 #include <string>
 
@@ -61,5 +62,10 @@ private:
     Qt::KeyboardModifiers lastShift_ = Qt::NoModifier;
     bool refusalPending_ = false;
 };
+
+// The data edits among an object's descendants. TCBEdit has no meta-object
+// of its own, so findChildren<TCBEdit*> also returns every plain line edit
+// (those of spin boxes and combo boxes among them) cast to TCBEdit.
+QList<TCBEdit*> FindDataEdits(const QObject* parent);
 
 }  // namespace dbaccess

@@ -58,7 +58,7 @@ class LookupSurface : public edits::FlashSurface {
   explicit LookupSurface(QWidget& form) : form_(form) {}
   void VisitErrorEdits(const Visit&) override {}
   void VisitLookupEdits(const Visit& visit) override {
-    for (TCBEdit* edit : form_.findChildren<TCBEdit*>()) {
+    for (TCBEdit* edit : dbaccess::FindDataEdits(&form_)) {
       if (!HasLookupMenu(edit) || edit->isReadOnly()) continue;
       edits::Colour colour = edits::clWindow;
       visit(edits::ControlRef(static_cast<QWidget*>(edit)), colour);
@@ -223,7 +223,7 @@ TfrmCommUp::TfrmCommUp(QWidget* owner, bool institutional) : QDialog(owner), ins
     }
   }
   // Every edit moves on when complete; none has a change handler of its own.
-  for (TCBEdit* e : findChildren<TCBEdit*>())
+  for (TCBEdit* e : dbaccess::FindDataEdits(this))
     connect(e, &QLineEdit::textEdited, this, platform::guardedAction([this, e] {
               if (e->hasFocus() && core::gui::ShouldAutoTab(e)) focusNextChild();
             }));

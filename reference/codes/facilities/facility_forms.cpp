@@ -20,7 +20,7 @@ TfrmFacilityUp::TfrmFacilityUp(QWidget* parent) : frame::CodeUpDialog(FacilityMe
       this, "frmFacilityUp", core::kMainDataBaseName,
       core::forms::SharedLookupDatabaseName(core::IsClientInstall(core::core())), core::gui::ShowPopupMenu,
       [this](QWidget* edit, const std::string& caption) { platform::guarded([&] { LookupItemClick(edit, caption); }); });
-  for (dbaccess::TCBEdit* edit : findChildren<dbaccess::TCBEdit*>()) edit->installEventFilter(this);
+  for (dbaccess::TCBEdit* edit : dbaccess::FindDataEdits(this)) edit->installEventFilter(this);
 }
 
 TfrmFacilityUp::~TfrmFacilityUp() { core::gui::FreeLookupPopupMenus(this); }

@@ -169,7 +169,7 @@ TfrmUPIN::TfrmUPIN(QWidget* parent) : QDialog(parent) {
   connect(CBTaxonomy, &QWidget::customContextMenuRequested, this,
           platform::guardedAction([this] { PopupEventHookPopup(); }));
   // Auto-tab on every edit once the dialog is up.
-  for (dbaccess::TCBEdit* e : findChildren<dbaccess::TCBEdit*>())
+  for (dbaccess::TCBEdit* e : dbaccess::FindDataEdits(this))
     e->OnChange = [this](dbaccess::TCBEdit* edit) {
       if (activated_ && !closing_ && edit->hasFocus() && core::gui::ShouldAutoTab(edit)) focusNextChild();
     };

@@ -348,7 +348,7 @@ bool TfrmSubmitter::SubmitterKeyDown(QKeyEvent& e) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus == PageControl1 || PanelButton->isAncestorOf(focus)) {
           QWidget* page = PageControl1->widget(i);
-          for (dbaccess::TCBEdit* edit : page->findChildren<dbaccess::TCBEdit*>())
+          for (dbaccess::TCBEdit* edit : dbaccess::FindDataEdits(page))
             if (edit->isVisibleTo(page) && (edit->focusPolicy() & Qt::TabFocus)) {
               edit->setFocus();
               break;

@@ -53,6 +53,12 @@ class ClaimFormTypedFields : public DocumentTest {
     payer.push_back({"CP_PAYID", "04412"});
     payer.push_back({"CP_PAYLOB", "MCB"});
     rows["BSCPAYER"] = addRow("BSCPAYER", payer);
+    // A second payer with its ID: values typed into the second payer's
+    // controls then make no claim finding that stops the save.
+    FieldValues second = Payer("02");
+    second.push_back({"CP_PAYID", "62308"});
+    second.push_back({"CP_PAYLOB", "COM"});
+    addRow("BSCPAYER", second);
     FieldValues l = Line(1);
     l.push_back({"L_FROM", "20261201"});
     l.push_back({"L_CHARGES", "100"});
