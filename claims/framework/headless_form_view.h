@@ -32,6 +32,8 @@ class HeadlessFormView : public FormView {
   // What setEditMask gave the control last ("" and 0 before any call).
   std::string editMask(std::string_view control) const;
   int maxLength(std::string_view control) const;
+  void setCaret(std::string_view control, int position) override;
+  int caret(std::string_view control) const override;
   bool setFocus(std::string_view control) override;
   std::string activeControl() const override { return active_; }
   bool windowActive() const override { return windowActive_; }
@@ -58,6 +60,7 @@ class HeadlessFormView : public FormView {
     Colour colour = kClWindow;
     std::string mask;
     int maxLength = 0;
+    int caret = 0;
     std::string parent;
     ControlClass cls = ControlClass::Edit;
   };

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -112,6 +114,20 @@ void QtFormView::setColour(std::string_view control, Colour colour) {
   QPalette p = w->palette();
   p.setColor(QPalette::Base, toQColor(colour, form_));
   w->setPalette(p);
+}
+
+void QtFormView::setCaret(std::string_view control, int position) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget(control)))
+    e->setCursorPosition(std::min(position, static_cast<int>(e->text().size())));
+}
+
+int QtFormView::caret(std::string_view control) const {
+  const auto* e = qobject_cast<const QLineEdit*>(widget(control));
+  return e ? e->cursorPosition() : 0;
+}
+
+void QtFormView::selectAll(std::string_view control) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget(control))) e->selectAll();
 }
 
 bool QtFormView::setFocus(std::string_view control) {

@@ -68,6 +68,8 @@ struct InstitutionalFormHooks {
   std::function<void()> resetCobFrames;
   std::function<void(bool readOnly)> setCobFramesReadOnly;
   std::function<void()> scatterCobFrames;
+  // The header handlers' typed-change flags cleared for a new edit.
+  std::function<void()> resetHeaderFlags;
   // The claim's LOB applied to the form (its line limit) and the home-health
   // indicator applied, after each preparation.
   std::function<void()> applyLobLineLimit;

@@ -95,10 +95,18 @@ std::string LinePageCaption(std::string_view designed, int line) {
   return caption;
 }
 
-void ShowLinePageCaptions(form::InstitutionalFormContext& context) {
-  const int line = context.copy().currentLine;
+std::string LineTabCaption(form::InstitutionalFormContext& context, std::string_view page) {
+  if (page == "tabLineDetail") return "Line Item Details";
   for (const LinePage& p : kLinePages)
-    if (context.view.hasControl(p.page)) context.view.setValue(p.page, LinePageCaption(p.caption, line));
+    if (p.page == page) return LinePageCaption(p.caption, context.copy().currentLine);
+  return {};
+}
+
+// A page's value is its tab's caption: the window draws it from the rule
+// above, a view without a window keeps the text.
+void ShowLinePageCaptions(form::InstitutionalFormContext& context) {
+  for (const LinePage& p : kLinePages)
+    if (context.view.hasControl(p.page)) context.view.setValue(p.page, LineTabCaption(context, p.page));
 }
 
 }  // namespace claims::institutional::pages

@@ -427,6 +427,22 @@ void RecurringGroups::RecRefIDExit(std::string_view control) {
   lastExited = std::string(control);
 }
 
+std::string RecurringGroups::SkipEmptyRefIdRows(std::string_view control) {
+  GroupRow g;
+  if (!GroupRowOf(control, g) || g.kind != GroupKind::RefIds || RowOrLaterHoldsData(g)) return {};
+  storeOrEdit(control, false);
+  int first = 0;
+  for (int r = 0; r < RoleRows(g.role); ++r)
+    if (const document::RefIdRow* id = RefIdAt(ctx_, g.role, r); id && document::RefIdHasData(*id)) {
+      first = r;
+      break;
+    }
+  ShowRefIdRow(g.role, first);
+  const ControlSpec* spec = ctx_.controls->find(control);
+  if (spec && spec->linkedField.starts_with("ID_ID(")) rememberedId_ = Trim(ctx_.view.value(control));
+  return std::string(control);
+}
+
 void RecurringGroups::RecNameOnExit(std::string_view control) {
   if (ctx_.loading()) return;
   const ControlSpec* spec = ctx_.controls->find(control);

@@ -18,6 +18,8 @@
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/qt/lookup_menu.h"
+#include "claims/framework/qt/page_control.h"
+#include "claims/institutional/pages/current_rows.h"
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
 #include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 #include "claims/institutional/lookups/qt/value_amount_keys.h"
@@ -63,9 +65,21 @@ bool ClaimFormView::visible(std::string_view control) const {
   return QtFormView::visible(control);
 }
 
-// A page's value is its tab's caption (the line pages name the current line).
+std::string ClaimFormView::value(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (framework::qt::PageControl* drawn = framework::qt::OwnerDrawnPagesOf(w))
+    return drawn->drawnTabs().drawnCaption(drawn->indexOf(w)).toStdString();
+  return QtFormView::value(control);
+}
+
+// A page's value is its tab's caption; the tabs the form draws take theirs
+// from the form's rule when they are drawn again.
 void ClaimFormView::setValue(std::string_view control, std::string_view text) {
   QWidget* w = widget(control);
+  if (framework::qt::PageControl* drawn = framework::qt::OwnerDrawnPagesOf(w)) {
+    drawn->repaintTabs();
+    return;
+  }
   if (QTabWidget* tabs = TabsOf(w)) {
     tabs->setTabText(tabs->indexOf(w), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     return;
@@ -222,6 +236,8 @@ void TfrmClaimEntryUB92::bindControls() {
 // The page controls' changes reach the page handlers with the page left and
 // the page shown; the reference-ID lists open over their group's rows.
 void TfrmClaimEntryUB92::bindPages() {
+  if (auto* lines = dynamic_cast<framework::qt::PageControl*>(view_->widget(pages::kLines)))
+    lines->setDrawTab([this](std::string_view page) { return institutional::pages::LineTabCaption(logic_->context(), page); });
   for (std::string_view control : {pages::kMain, pages::kLines}) {
     auto* tabs = qobject_cast<QTabWidget*>(view_->widget(control));
     if (!tabs) continue;
