@@ -46,6 +46,13 @@ class KeyboardCommandsTest : public FormTest {
     if (control) view->setFocus(control);
     return form->FormKeyDown(k);
   }
+  // A new data folder with a one-line claim, for a case of a table.
+  void reopenFresh() {
+    lineRecs.clear();
+    TearDown();
+    SetUp();
+    open(1);
+  }
   // A COB claim of one line with these fields, shown on the line's COB page.
   void openOnLineCob(core::testing::FieldValues fields) {
     addClaim(kClaim, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_COBIND", "Y"}});
@@ -268,10 +275,7 @@ TEST_F(KeyboardCommandsTest, TabSkipsEmptyCodeGroups) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    lineRecs.clear();
-    TearDown();
-    SetUp();
-    open(1);
+    reopenFresh();
     std::string focus = k.focus;
     if (focus == "Mod2") focus = "Mod21";
     view->showPage(focus.starts_with("Revcd") || focus.starts_with("Mod") ? "tabLines" : "tabPatient");
@@ -301,10 +305,7 @@ TEST_F(KeyboardCommandsTest, TabSkipsEmptyPaperworkAndReferenceIdRows) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    lineRecs.clear();
-    TearDown();
-    SetUp();
-    open(1);
+    reopenFresh();
     const bool lineGroup = std::string_view(k.focus).starts_with("Line");
     const std::string role = lineGroup ? "OPRL" : "ATTC";
     if (!lineGroup)
