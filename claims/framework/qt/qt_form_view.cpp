@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -168,11 +170,15 @@ void QtFormView::postKey(FormKey key) {
 }
 
 void QtFormView::showPage(std::string_view page) {
+  // The outer pages first: showing a page may show its page control's
+  // first page, which the inner page then replaces.
+  std::vector<std::pair<QTabWidget*, QWidget*>> chain;
   for (QWidget* w = widget(page); w && w != &form_; w = w->parentWidget()) {
     QWidget* stack = w->parentWidget();
     auto* pages = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
-    if (pages && pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+    if (pages && pages->indexOf(w) >= 0) chain.emplace_back(pages, w);
   }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->setCurrentWidget(it->second);
 }
 
 std::string QtFormView::currentPage(std::string_view pageControl) const {

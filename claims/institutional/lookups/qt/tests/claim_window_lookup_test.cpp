@@ -30,7 +30,7 @@ class ClaimWindowLookups : public document::testing_support::DocumentTest {
     SetProgramLookupDialogs(dialogs);
     form = std::make_unique<form::qt::TfrmClaimEntryUB92>(*c, ui);
     form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
-    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN58"}, {"C_LOB", "MCA"}, {"C_TOB", "111"}});
+    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN58"}, {"C_LOB", "MCA"}, {"C_TOB", "111"}, {"C_COBIND", "Y"}});
     addRow("BCCPAYER", {{"CP_CLAIM", "58"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}, {"CP_PAYLOB", "MCA"}});
     addRow("BCLINES", {{"CLAIM", "58"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}});
     openDocument(kClaim);
@@ -61,7 +61,13 @@ TEST_F(ClaimWindowLookups, F2TheRightButtonAndTheMenuKeyOpenTheLookups) {
   struct Field {
     const char* control;
     const char* dialog;
-  } fields[] = {{"PayerID1", "SelectReferencePayer"}, {"Revcd1", "SelectRevenueCode"}, {"PDiag", "SelectICDCodeWithGEM"}};
+  } fields[] = {{"PayerID1", "SelectReferencePayer"},
+                {"Revcd1", "SelectRevenueCode"},
+                {"PDiag", "SelectICDCodeWithGEM"},
+                // The COB frames' fields reach the form's lookup too.
+                {"FrameUB92CobPayer1.ExtMspMoaRemark1", "SelectRemitRemarkCode"},
+                {"FrameUB92CobPayer2.ExtMspCasReason2", "SelectCasReasonCode"},
+                {"LineSvdCasReason1", "SelectCasReasonCode"}};
   enum class Trigger { F2, RightButton, MenuKey };
   for (const Field& f : fields) {
     for (Trigger trigger : {Trigger::F2, Trigger::RightButton, Trigger::MenuKey}) {
