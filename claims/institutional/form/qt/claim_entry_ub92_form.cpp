@@ -150,6 +150,17 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   logic_->window.showPaymentHistory = [this](payments::TClaimPaymentHistoryInfo& info) {
     payments::ShowClaimPaymentHistory(core::recordsets::ProgramContext(), info, this);
   };
+  // The COB frames are laid out for 96 dots per inch; elsewhere each takes
+  // its page's width.
+  InstitutionalFormHooks& hooks = logic_->context().hooks;
+  hooks.screenDpi = [this] { return screen() ? qRound(screen()->logicalDotsPerInch()) : 96; };
+  hooks.fitFrameToPage = [this](std::string_view frame, std::string_view page) {
+    QWidget* f = view_->widget(frame);
+    QWidget* p = view_->widget(page);
+    if (!f || !p || p->width() <= 0) return;
+    const QMargins m = p->layout() ? p->layout()->contentsMargins() : QMargins();
+    f->setMinimumWidth(std::max(0, p->width() - m.left() - m.right()));
+  };
   attachLookupLists();
   bindControls();
   bindPages();
