@@ -89,6 +89,11 @@ RefIdListSize RefIdListHeight(int entries, int itemHeight) {
   return {3 * itemHeight + 6, true};
 }
 
+bool RefIdListOpensUpwards(int role) {
+  const std::string_view code = document::RefIdRoles()[static_cast<std::size_t>(role)].code;
+  return code == "RNDC" || code == "REFC" || code == "RNDL" || code == "REFL";
+}
+
 bool RecurringGroups::GroupRowOf(std::string_view control, GroupRow& out) const {
   const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(control) : nullptr;
   if (!spec || spec->linkedField.empty()) return false;

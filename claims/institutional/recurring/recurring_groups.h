@@ -47,6 +47,9 @@ struct RefIdListSize {
   bool scrolls = false;
 };
 RefIdListSize RefIdListHeight(int entries, int itemHeight);
+// The groups at the foot of their pages open their lists upwards (the
+// list's bottom at the ID field's top); the others open below the field.
+bool RefIdListOpensUpwards(int role);
 
 struct RecurringServices {
   // The physician group filled from the context's physician selection.
