@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/legacy_text.h"
+#include "common/site_credentials.h"
 #include "common/rwt_ini_file.h"
 #include "platform/paths/paths.h"
 
@@ -109,15 +109,22 @@ bool WriteDataCommParameterFile(const Core& core, const DataCommSources& sources
 
   const std::string path =
       platform::resolvePath(platform::joinPath(core.folders.ServerDir, DataCommParameterFileName(claimType)));
-  ::unlink(path.c_str());
+  // Revealed before the old file goes: a value that cannot be read stops the
+  // program from starting with a wrong connection.
   if (!trimmed(connection->COMMSECFLG).empty()) {
+    const common::SiteCredentials site(core.folders.ServerDir);
     const auto reveal = [&](const std::string& stored) {
-      return sources.revealCredential ? sources.revealCredential(stored) : common::DecodeShiftAndReverseText(stored);
+      try {
+        return sources.revealCredential ? sources.revealCredential(stored) : site.Reveal(stored);
+      } catch (const common::CredentialError& e) {
+        throw DataCommFileError(std::string("The data communication parameter file was not written. ") + e.what());
+      }
     };
     connection->COMMHOSTID = reveal(connection->COMMHOSTID);
     connection->COMMUSERID = reveal(connection->COMMUSERID);
     connection->COMMPASSWD = reveal(connection->COMMPASSWD);
   }
+  ::unlink(path.c_str());
   if (!writePrivateFile(path, BuildDataCommParameterLine(lob, payerId, *connection, submitter) + "\r\n"))
     throw DataCommFileError("The data communication parameter file " + path + " could not be written.");
   return true;

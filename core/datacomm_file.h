@@ -41,8 +41,10 @@ struct DataCommConnection {
 struct DataCommSources {
   std::function<std::optional<DataCommSubmitter>(const std::string& key)> findSubmitter;
   std::function<std::optional<DataCommConnection>(const std::string& key)> findConnection;
-  // Turns one protected credential back into plain text; without one the
-  // values are read in the old reversible form of earlier installations.
+  // Turns one credential of a row whose COMMSECFLG is set back into plain
+  // text (the protected form or the old scramble of earlier installations);
+  // throws when it cannot. Without one the site key of the core's server
+  // folder is used.
   std::function<std::string(std::string_view stored)> revealCredential;
 };
 
@@ -67,7 +69,8 @@ class DataCommFileError : public std::runtime_error {
 
 // Writes the claim type's file from the first connection found; with none,
 // leaves an older file as it is and returns false. Throws DataCommFileError
-// when the file could not be written.
+// when the file could not be written or a credential could not be revealed
+// (no file is written then).
 bool WriteDataCommParameterFile(const Core& core, const DataCommSources& sources, char claimType,
                                 std::string_view lob, std::string_view payerId);
 

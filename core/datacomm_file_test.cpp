@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/legacy_text.h"
+#include "common/site_credentials.h"
 #include "core/test_support.h"
 
 namespace core {
@@ -145,6 +146,39 @@ TEST_F(CoreDataCommFile, ProtectedCredentialsAreRevealedOthersWrittenAsStored) {
   t.comm["1            "].COMMPASSWD = common::LegacyShiftAndReverseSeekKey("OLDPASS");
   ASSERT_TRUE(WriteDataCommParameterFile(*c, sources, '1', "BC", ""));
   EXPECT_EQ(file('1').substr(92, 20), "OLDPASS             ");
+}
+
+TEST_F(CoreDataCommFile, SiteProtectedCredentialsReachTheFileInClearOrNothingIsWritten) {
+  common::EnsureSiteKey(server);
+  const common::SiteCredentials site(server);
+  DataCommConnection row = connection("protected");
+  row.COMMHOSTID = site.Protect("HostName");
+  row.COMMUSERID = site.Protect("User01");
+  row.COMMPASSWD = site.Protect("pa55word");
+  row.COMMSECFLG = "Y";
+  t.comm["U            "] = row;
+  auto sources = t.sources();
+  sources.revealCredential = nullptr;  // the site key of the core's server folder
+  ASSERT_TRUE(WriteDataCommParameterFile(*c, sources, 'U', "MCA", ""));
+  EXPECT_EQ(file('U').substr(52, 60), "HostName            User01              pa55word            ");
+  struct stat st{};
+  ASSERT_EQ(::stat((server + "BCDATCOM.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Without the key that protected them, the values are not guessed at: the
+  // error is reported and the file of the last good write stays as it was.
+  const std::string before = file('U');
+  std::filesystem::remove(site.KeyPath());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) common::EnsureSiteKey(server);  // a different key
+    try {
+      WriteDataCommParameterFile(*c, sources, 'U', "MCA", "");
+      ADD_FAILURE() << "written without its key";
+    } catch (const DataCommFileError& e) {
+      EXPECT_EQ(std::string(e.what()).find("pa55word"), std::string::npos);
+    }
+    EXPECT_EQ(file('U'), before);
+  }
 }
 
 TEST_F(CoreDataCommFile, AFileThatCannotBeWrittenIsReported) {

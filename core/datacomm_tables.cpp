@@ -1,5 +1,8 @@
 #include "core/datacomm_tables.h"
 
+#include <memory>
+
+#include "common/site_credentials.h"
 #include "dbaccess/cb_table.h"
 
 namespace core {
@@ -24,8 +27,12 @@ std::optional<Row> findRow(const std::string& dataBaseName, const char* alias, c
 
 }  // namespace
 
-DataCommSources TableDataCommSources(const std::string& dataBaseName) {
+DataCommSources TableDataCommSources(const std::string& dataBaseName, const std::string& serverDir) {
   DataCommSources sources;
+  if (!serverDir.empty()) {
+    const auto site = std::make_shared<common::SiteCredentials>(serverDir);
+    sources.revealCredential = [site](std::string_view stored) { return site->Reveal(stored); };
+  }
   sources.findSubmitter = [dataBaseName](const std::string& key) {
     return findRow<DataCommSubmitter>(dataBaseName, "submit", key, [](dbaccess::TCBTable& t) {
       return DataCommSubmitter{t.FieldAsString("S_OUTPUT"), t.FieldAsString("S_ANSIVER")};

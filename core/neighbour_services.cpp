@@ -10,11 +10,11 @@ namespace {
 NeighbourServices standIns() {
   NeighbourServices s;
   s.FreeParsedEditExpressions = [] {};
-  s.ExecuteUB92ClaimImport = [](const std::string&, const TClaimImportRequest&, bool) {
+  s.ExecuteUB92ClaimImport = [](const std::string&, TClaimImportRequest*, bool) {
     WriteActivityLog(kInstitutionalActivityLog, NotAvailableText("Institutional claim import"));
     return false;
   };
-  s.Execute1500ClaimImport = [](const std::string&, const TClaimImportRequest&, bool) {
+  s.Execute1500ClaimImport = [](const std::string&, TClaimImportRequest*, bool) {
     WriteActivityLog(kProfessionalActivityLog, NotAvailableText("Professional claim import"));
     return false;
   };
@@ -48,17 +48,21 @@ std::string NotAvailableText(const std::string& what) { return what + " is not a
 void FreeParsedEditExpressions() {
   if (instance().FreeParsedEditExpressions) instance().FreeParsedEditExpressions();
 }
-bool ExecuteUB92ClaimImport(const std::string& f, const TClaimImportRequest& r, bool i) {
+bool ExecuteUB92ClaimImport(const std::string& f, TClaimImportRequest* r, bool i) {
   return instance().ExecuteUB92ClaimImport(f, r, i);
 }
-bool Execute1500ClaimImport(const std::string& f, const TClaimImportRequest& r, bool i) {
+bool Execute1500ClaimImport(const std::string& f, TClaimImportRequest* r, bool i) {
   return instance().Execute1500ClaimImport(f, r, i);
 }
-bool ExecuteUB92ClaimProcessing(const std::string& lob, bool a, bool b, bool c, bool d) {
-  return instance().ExecuteUB92ClaimProcessing(lob, a, b, c, d);
+bool ExecuteUB92ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims) {
+  return instance().ExecuteUB92ClaimProcessing(lob, interactive, includeErrorDetails, showDialog,
+                                               reprocessErrorClaims);
 }
-bool Execute1500ClaimProcessing(const std::string& lob, bool a, bool b, bool c, bool d) {
-  return instance().Execute1500ClaimProcessing(lob, a, b, c, d);
+bool Execute1500ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims) {
+  return instance().Execute1500ClaimProcessing(lob, interactive, includeErrorDetails, showDialog,
+                                               reprocessErrorClaims);
 }
 void ShowSubmitter(long recNo, bool institutional, bool canUpdate) {
   instance().ShowSubmitter(recNo, institutional, canUpdate);

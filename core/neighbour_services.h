@@ -9,21 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "common/claim_import_records.h"
+
 namespace core {
 
-// The import request handed to the claim import runs.
-struct TClaimImportRequest {
-  std::string DataDir;       // up to 255 characters each
-  std::string ProgramDir;
-  std::string ServerDir;
-  std::string InstallDir;
-  std::uint32_t EngineHandle = 0;
-  int CenturyPivotYear = 0;
-  std::string UserID;        // up to 10
-  std::uint8_t ImportMethod = 0;
-  std::string InputFile;     // up to 255
-  std::string EmcVersion;    // up to 10
-};
+// The import request handed to the claim import runs: the library's own
+// record, since the run writes its outputs into it.
+using TClaimImportRequest = common::TClaimImportRequest;
 
 struct NeighbourServices {
   // Edit engine: frees the parsed expressions of the cached rules (bound to
@@ -31,13 +23,14 @@ struct NeighbourServices {
   // loaded, so there is nothing to free.
   std::function<void()> FreeParsedEditExpressions;
 
-  // Claim import runs; Interactive false runs them without a window.
-  std::function<bool(const std::string& fileName, const TClaimImportRequest& request, bool interactive)>
+  // Claim import runs; Interactive false runs them without a window. The
+  // run writes its counts and claim numbers into the request.
+  std::function<bool(const std::string& fileName, TClaimImportRequest* request, bool interactive)>
       ExecuteUB92ClaimImport, Execute1500ClaimImport;
 
   // Claim processing runs for one line of business (empty: all).
-  std::function<bool(const std::string& lob, bool presentErrorsForEditing, bool errorReportDetails,
-                     bool reprocessErrorClaims, bool showDialog)>
+  std::function<bool(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                     bool reprocessErrorClaims)>
       ExecuteUB92ClaimProcessing, Execute1500ClaimProcessing;
 
   // The submitter update form on row recNo of SUBMIT.
@@ -53,12 +46,12 @@ void ResetNeighbourServices();
 std::string NotAvailableText(const std::string& what);
 
 void FreeParsedEditExpressions();
-bool ExecuteUB92ClaimImport(const std::string& fileName, const TClaimImportRequest& request, bool interactive);
-bool Execute1500ClaimImport(const std::string& fileName, const TClaimImportRequest& request, bool interactive);
-bool ExecuteUB92ClaimProcessing(const std::string& lob, bool presentErrorsForEditing, bool errorReportDetails,
-                                bool reprocessErrorClaims, bool showDialog);
-bool Execute1500ClaimProcessing(const std::string& lob, bool presentErrorsForEditing, bool errorReportDetails,
-                                bool reprocessErrorClaims, bool showDialog);
+bool ExecuteUB92ClaimImport(const std::string& fileName, TClaimImportRequest* request, bool interactive);
+bool Execute1500ClaimImport(const std::string& fileName, TClaimImportRequest* request, bool interactive);
+bool ExecuteUB92ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims);
+bool Execute1500ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims);
 void ShowSubmitter(long recNo, bool institutional, bool canUpdate);
 
 }  // namespace core

@@ -86,7 +86,8 @@ class FormView {
     (void)control;
     return 0;
   }
-  // Selects the whole text of a text edit.
+  // Selects the whole text of an edit or memo (a view without a caret
+  // ignores it).
   virtual void selectAll(std::string_view control) { (void)control; }
 
   // Moves the focus; false when the control cannot take it (hidden,

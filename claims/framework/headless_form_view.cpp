@@ -39,6 +39,7 @@ void HeadlessFormView::setValue(std::string_view control, std::string_view text)
     s->value = text;
     s->caret = 0;
   }
+  if (control == selectedAll_) selectedAll_.clear();
 }
 
 void HeadlessFormView::setCaret(std::string_view control, int position) {

@@ -1,6 +1,9 @@
 #include "core/recordsets/claim_record_sets.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/recordsets/record_set_fixture.h"
 
@@ -228,6 +231,39 @@ TEST_P(RecordsetsClaims, RestoreInterruptedAtEveryPointCompletesOnTheSecondRun) 
     d4close(caller);
     ASSERT_LT(n, 400);
   }
+}
+
+// A real kill, not a refused change: the child dies holding its locks and
+// buffers at the n-th row change, and the next run finishes from the journal.
+TEST_P(RecordsetsClaims, RestoreKilledAtEveryPointCompletesOnTheNextRun) {
+  addSmallClaim(52);
+  const auto original = set(k().tables, 52);
+  long kills = 0;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    preserveEditCancel(52);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      testing::KillAfter(n);
+      k().restore(ctx, 52, caller);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (killed) {
+      ++kills;
+      ASSERT_TRUE(k().restore(ctx, 52, caller));
+    }
+    ASSERT_EQ(set(k().tables, 52), original);
+    ASSERT_TRUE(emptyAt(-52));
+    ASSERT_TRUE(journals().empty());
+    d4close(caller);
+    if (!killed) break;
+    ASSERT_LT(n, 400);
+  }
+  EXPECT_GT(kills, 10);  // the restore moves every child table row
 }
 
 TEST_P(RecordsetsClaims, APendingRestoreBlocksPreserveAndDiscardUntilItHasRun) {

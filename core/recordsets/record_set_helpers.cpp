@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -21,6 +22,7 @@ namespace {
 thread_local std::string t_lastFailure;
 long g_failAfter = -1;
 long g_counted = 0;
+long g_killAt = 0;
 
 bool fail(const char* why) {
   t_lastFailure = why;
@@ -97,15 +99,22 @@ void FailAfter(long n) {
   g_counted = 0;
 }
 long CountedChanges() { return g_counted; }
+void KillAfter(long n) {
+  g_killAt = n;
+  g_counted = 0;
+}
 }  // namespace testing
 
 bool RowChangeAllowed() {
   ++g_counted;
+  if (g_killAt > 0 && g_counted >= g_killAt) std::raise(SIGKILL);
   if (g_failAfter < 0) return true;
   if (g_failAfter == 0) return false;
   --g_failAfter;
   return true;
 }
+
+bool FileStepAllowed() { return RowChangeAllowed(); }
 
 // ---- Opening and closing ----
 

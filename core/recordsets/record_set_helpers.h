@@ -241,12 +241,21 @@ namespace testing {
 // write, journal write) fail as if the engine had refused it, and every one
 // after it; -1 turns the failure off. For tests only.
 void FailAfter(long n);
-// How many row changes were counted since the last FailAfter.
+// How many row changes and file steps were counted since the last FailAfter
+// or KillAfter.
 long CountedChanges();
+// Ends the process with SIGKILL at the n-th following row change or file
+// step; 0 turns it off. For kill tests, in a forked child: what the parent
+// finds afterwards is what a power cut at that point leaves.
+void KillAfter(long n);
 }  // namespace testing
 
 // The injection point of the helpers: false when the test hook makes this
-// change fail.
+// change fail; never returns when the kill hook ends the process here.
 bool RowChangeAllowed();
+
+// The same injection point for a run's file steps (rename, copy, delete),
+// counted with the row changes, so that a kill test reaches every step.
+bool FileStepAllowed();
 
 }  // namespace core::recordsets

@@ -18,8 +18,6 @@
 namespace core {
 namespace {
 
-constexpr std::size_t kImportRequestShortField = 10;
-
 struct RunKind {
   const char* log;
   const char* name;  // "Institutional" / "Professional"
@@ -51,13 +49,13 @@ class HeldLock {
   const std::function<void()>* release_ = nullptr;
 };
 
-bool runImport(bool institutional, const std::string& file, const TClaimImportRequest& request) {
-  return institutional ? ExecuteUB92ClaimImport(file, request, false) : Execute1500ClaimImport(file, request, false);
+bool runImport(bool institutional, const std::string& file, TClaimImportRequest& request) {
+  return institutional ? ExecuteUB92ClaimImport(file, &request, false) : Execute1500ClaimImport(file, &request, false);
 }
 
 bool runProcessing(bool institutional, const std::string& lob, bool details, bool includeErrors) {
-  return institutional ? ExecuteUB92ClaimProcessing(lob, false, details, includeErrors, false)
-                       : Execute1500ClaimProcessing(lob, false, details, includeErrors, false);
+  return institutional ? ExecuteUB92ClaimProcessing(lob, false, details, false, includeErrors)
+                       : Execute1500ClaimProcessing(lob, false, details, false, includeErrors);
 }
 
 }  // namespace
@@ -82,25 +80,24 @@ bool StartProgramWithoutWaiting(const std::string& program, const std::string& p
 }
 
 ScheduledRunContext ProgramScheduledRunContext() {
-  return ScheduledRunContext{core(), AccessControlLocks(userAccess()), TableDataCommSources(kMainDataBaseName),
+  return ScheduledRunContext{core(), AccessControlLocks(userAccess()), TableDataCommSources(kMainDataBaseName, core().folders.ServerDir),
                              StartProgramWithoutWaiting};
 }
 
 TClaimImportRequest BuildScheduledImportRequest(const Core& core, bool institutional) {
   const Settings& s = core.settings;
-  TClaimImportRequest request;
-  request.DataDir = core.folders.DataDir;
-  request.ProgramDir = core.folders.ProgramDir;
-  request.ServerDir = core.folders.ServerDir;
-  request.InstallDir = core.folders.InstallDir;
-  request.EngineHandle = core.CodeBaseSession;
-  request.CenturyPivotYear = s.CenturyDatePivotYear;
-  request.UserID = (core.SessionUserID.empty() ? core.LastSessionUserID : core.SessionUserID)
-                       .substr(0, kImportRequestShortField);
+  // Everything the caller does not fill starts as zero, the outputs too.
+  TClaimImportRequest request{};
+  request.Head.DataDir.Set(core.folders.DataDir);
+  request.Head.ProgramDir.Set(core.folders.ProgramDir);
+  request.Head.ServerDir.Set(core.folders.ServerDir);
+  request.Head.InstallDir.Set(core.folders.InstallDir);
+  request.Head.CodeBaseHandle = static_cast<std::int32_t>(core.CodeBaseSession);
+  request.CenturyDatePivotYear = s.CenturyDatePivotYear;
+  request.UserID.Set(core.SessionUserID.empty() ? core.LastSessionUserID : core.SessionUserID);
   request.ImportMethod = static_cast<std::uint8_t>(institutional ? s.ClaimImportUB92Method : s.ClaimImport1500Method);
-  request.InputFile = institutional ? s.ClaimImportUB92File : s.ClaimImport1500File;
-  request.EmcVersion = (institutional ? s.ClaimImportUB92EmcVersion : s.ClaimImport1500EmcVersion)
-                           .substr(0, kImportRequestShortField);
+  request.InputFileName.Set(institutional ? s.ClaimImportUB92File : s.ClaimImport1500File);
+  request.EmcVersion.Set(institutional ? s.ClaimImportUB92EmcVersion : s.ClaimImport1500EmcVersion);
   return request;
 }
 
@@ -171,7 +168,7 @@ ScheduledImportResult RunScheduledClaimsImport(ScheduledRunContext& context, boo
   }
   std::size_t imported = 0;
   for (const std::string& file : files) {
-    if (method == 2) request.InputFile = file;
+    if (method == 2) request.InputFileName.Set(file);
     if (runImport(institutional, file, request)) {
       ++imported;
     } else {

@@ -69,7 +69,8 @@ bool RunScheduledTransmission1500(int slotIndex);
 bool RunScheduledTransmissionUB92(ScheduledRunContext& context, int slotIndex);
 bool RunScheduledTransmission1500(ScheduledRunContext& context, int slotIndex);
 
-// The import request of a scheduled run before a file is chosen.
+// The import request of a scheduled run (and of the import dialog) before a
+// file is chosen; the run's outputs start as zero.
 TClaimImportRequest BuildScheduledImportRequest(const Core& core, bool institutional);
 
 // The trimmed, non-empty entries of a "|" + entry + "|" ... list.

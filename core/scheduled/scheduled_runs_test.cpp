@@ -36,9 +36,9 @@ class ScheduledRuns : public testing::MainDatabase {
     locks.releaseClaimImportLock = [this] { lockCalls.push_back("release import"); };
     for (auto* import : {&neighbourServices().ExecuteUB92ClaimImport, &neighbourServices().Execute1500ClaimImport}) {
       const bool institutional = import == &neighbourServices().ExecuteUB92ClaimImport;
-      *import = [this, institutional](const std::string& file, const TClaimImportRequest& request, bool interactive) {
+      *import = [this, institutional](const std::string& file, TClaimImportRequest* request, bool interactive) {
         EXPECT_FALSE(interactive);
-        imports.push_back({institutional, file, request});
+        imports.push_back({institutional, file, *request});
         if (throwOnImport) throw std::runtime_error("import library failed");
         const auto found = importResults.find(file);
         return found == importResults.end() || found->second;
@@ -47,9 +47,9 @@ class ScheduledRuns : public testing::MainDatabase {
     for (auto* run :
          {&neighbourServices().ExecuteUB92ClaimProcessing, &neighbourServices().Execute1500ClaimProcessing}) {
       const bool institutional = run == &neighbourServices().ExecuteUB92ClaimProcessing;
-      *run = [this, institutional](const std::string& lob, bool presentErrors, bool details, bool reprocess,
-                                   bool dialog) {
-        EXPECT_FALSE(presentErrors);
+      *run = [this, institutional](const std::string& lob, bool interactive, bool details, bool dialog,
+                                   bool reprocess) {
+        EXPECT_FALSE(interactive);
         EXPECT_FALSE(dialog);
         processed.push_back((institutional ? "U:" : "1:") + lob + (details ? " details" : "") +
                             (reprocess ? " errors" : ""));
@@ -161,7 +161,7 @@ TEST_F(ScheduledRuns, ImportsRunPerListedFileAndReportAPartialResult) {
     for (const Import& i : imports) {
       EXPECT_TRUE(i.institutional);
       files.push_back(i.file);
-      EXPECT_EQ(i.request.InputFile, k.method == 2 ? i.file : "PMRPH.OUT");
+      EXPECT_EQ(i.request.InputFileName.Get(), k.method == 2 ? i.file : "PMRPH.OUT");
       EXPECT_EQ(i.request.ImportMethod, k.method);
     }
     EXPECT_EQ(files, k.files);
@@ -270,19 +270,23 @@ TEST_F(ScheduledRuns, TheImportRequestCarriesFoldersSessionAndSettings) {
   c->settings.ClaimImport1500File = "PROF.OUT";
   c->settings.ClaimImport1500EmcVersion = "EMCVERSION320";
   const TClaimImportRequest r = BuildScheduledImportRequest(*c, false);
-  EXPECT_EQ(r.DataDir, data);
-  EXPECT_EQ(r.ProgramDir, install);
-  EXPECT_EQ(r.ServerDir, server);
-  EXPECT_EQ(r.InstallDir, install);
-  EXPECT_EQ(r.EngineHandle, 77u);
-  EXPECT_EQ(r.CenturyPivotYear, 50);
-  EXPECT_EQ(r.UserID, "SOMEBODYLO");
+  EXPECT_EQ(r.Head.DataDir.Get(), data);
+  EXPECT_EQ(r.Head.ProgramDir.Get(), install);
+  EXPECT_EQ(r.Head.ServerDir.Get(), server);
+  EXPECT_EQ(r.Head.InstallDir.Get(), install);
+  EXPECT_EQ(r.Head.CodeBaseHandle, 77);
+  EXPECT_EQ(r.CenturyDatePivotYear, 50);
+  EXPECT_EQ(r.UserID.Get(), "SOMEBODYLO");
   EXPECT_EQ(r.ImportMethod, 3);
-  EXPECT_EQ(r.InputFile, "PROF.OUT");
-  EXPECT_EQ(r.EmcVersion, "EMCVERSION");
+  EXPECT_EQ(r.InputFileName.Get(), "PROF.OUT");
+  EXPECT_EQ(r.EmcVersion.Get(), "EMCVERSION");
+  // The run's outputs start as zero: nothing of an earlier run or the stack remains.
+  EXPECT_EQ(r.ProcessTableName.Get(), "");
+  EXPECT_EQ(r.ImportedCount + r.RejectedCount + r.FirstClaimNumber + r.LastClaimNumber, 0);
+  EXPECT_EQ(r.ImportedAmount + r.RejectedAmount + r.RunDateTime, 0.0);
   c->SessionUserID = "JDOE";
-  EXPECT_EQ(BuildScheduledImportRequest(*c, true).UserID, "JDOE");
-  EXPECT_EQ(BuildScheduledImportRequest(*c, true).InputFile, "PMRPH.OUT");
+  EXPECT_EQ(BuildScheduledImportRequest(*c, true).UserID.Get(), "JDOE");
+  EXPECT_EQ(BuildScheduledImportRequest(*c, true).InputFileName.Get(), "PMRPH.OUT");
 }
 
 TEST_F(ScheduledRuns, ProcessingRunsPerLobAndStopsAtTheFirstFailure) {

@@ -399,7 +399,7 @@ int InstitutionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   run.m.CurrentSubmitter = run.DefaultSubmitter;
   run.m.CurrentSubmitter.ExactMatch = false;
   const prepcore::PrepareTable comm = ctx.OpenTable("COMM", "BY_TYLOBPY");
-  run.comms = prepcore::CommTable(ctx.session, comm.data, 'U');
+  run.comms = prepcore::CommTable(ctx.session, comm.data, 'U', ctx.serverDir);
   run.comms.ReadCommInfo(run.DefaultComm, "", "");
   run.m.CurrentComm = run.DefaultComm;
   run.m.CurrentComm.ExactMatch = false;

@@ -1,5 +1,6 @@
 #include "libs/prepcore/export_frame.h"
 
+#include "common/site_credentials.h"
 #include "platform/paths/paths.h"
 
 namespace prepcore {
@@ -63,6 +64,9 @@ int PrepareLibrary::runFrame(PrepareRunContext& ctx,
   int result = kPrepareSuccess;
   try {
     result = run->OpenTables(ctx);
+  } catch (const common::CredentialError& e) {
+    SetRuntimeMessage(e.what());
+    result = kPrepareRuntimeMessage;
   } catch (...) {
     code4errorCode(ctx.session, 0);
     result = kPrepareOpenFailed;
@@ -75,6 +79,10 @@ int PrepareLibrary::runFrame(PrepareRunContext& ctx,
   ctx.SetStatusMessage("Preparing claims");
   try {
     result = run->Run(ctx);
+  } catch (const common::CredentialError& e) {
+    // A host ID that cannot be revealed is not written as something else.
+    SetRuntimeMessage(e.what());
+    result = kPrepareRuntimeMessage;
   } catch (...) {
     code4errorCode(ctx.session, 0);
     result = kPrepareException;

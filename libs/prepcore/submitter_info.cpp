@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/flatfile/text_fields.h"
-#include "common/legacy_text.h"
 #include "common/text_util.h"
 #include "libs/prepcore/prepare_table.h"
 
@@ -256,17 +255,18 @@ std::string SubmitterTable::LookupAnsiVersionWithFallback(std::string_view lob, 
   return version;
 }
 
-CommTable::CommTable(CODE4 session, DATA4 data, char type)
+CommTable::CommTable(CODE4 session, DATA4 data, char type, const std::string& serverDir)
     : data_(data),
       type_(type),
       hostId_(BindField(session, data, "COMMHOSTID")),
       secured_(BindField(session, data, "COMMSECFLG")),
-      local1_(BindField(session, data, "COMMLOCAL1")) {}
+      local1_(BindField(session, data, "COMMLOCAL1")),
+      site_(std::make_shared<const common::SiteCredentials>(serverDir)) {}
 
 void CommTable::readRow(TCommInfoRecord& info) const {
   info.Found = true;
   std::string host = GetFieldText(hostId_);
-  if (!GetFieldText(secured_).empty()) host = common::DecodeShiftAndReverseText(host);
+  if (!GetFieldText(secured_).empty()) host = site_->Reveal(host);
   info.HostId = cut(std::move(host), 20);
   info.LocalValue1 = cut(GetFieldText(local1_), 40);
 }

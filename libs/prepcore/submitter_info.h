@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/dated_rules.h"
+#include "common/site_credentials.h"
 #include "platform/engine/include/engine4.h"
 
 namespace prepcore {
@@ -141,10 +143,12 @@ class SubmitterTable {
 };
 
 // The COMM table: COMMHOSTID and COMMLOCAL1 of the fallback order's row.
+// A protected host ID is revealed with the site key of the server folder; one
+// that cannot be revealed throws common::CredentialError, never a wrong ID.
 class CommTable {
  public:
   CommTable() = default;
-  CommTable(CODE4 session, DATA4 data, char type);
+  CommTable(CODE4 session, DATA4 data, char type, const std::string& serverDir);
   void ReadCommInfo(TCommInfoRecord& info, std::string_view lob, std::string_view payer) const;
 
  private:
@@ -153,6 +157,7 @@ class CommTable {
   DATA4 data_ = 0;
   char type_ = '1';
   FIELD4 hostId_ = 0, secured_ = 0, local1_ = 0;
+  std::shared_ptr<const common::SiteCredentials> site_;
 };
 
 // PadOrCutText of the trimmed S_INTER to five characters.

@@ -351,7 +351,7 @@ int ProfessionalRun::OpenTables(prepcore::PrepareRunContext& ctx) {
   run.m.CurrentSubmitter = run.DefaultSubmitter;
   run.m.CurrentSubmitter.ExactMatch = false;
   const prepcore::PrepareTable comm = ctx.OpenTable("COMM", "BY_TYLOBPY");
-  run.comms = prepcore::CommTable(ctx.session, comm.data, '1');
+  run.comms = prepcore::CommTable(ctx.session, comm.data, '1', ctx.serverDir);
   // The request's own data folder, never the program's cached list.
   run.lobs.Load(ctx.dataDir + "bslob.ctl");
   return prepcore::kPrepareSuccess;

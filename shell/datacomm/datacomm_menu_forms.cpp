@@ -252,7 +252,7 @@ void TfrmANSI::launch(bool institutional) {
 // ---- Entries ----
 
 void ShowDataCommMenu(QWidget* parent) {
-  TfrmDataCMenu form(core::core(), core::TableDataCommSources(core::kMainDataBaseName), parent);
+  TfrmDataCMenu form(core::core(), core::TableDataCommSources(core::kMainDataBaseName, core::core().folders.ServerDir), parent);
   form.exec();
 }
 

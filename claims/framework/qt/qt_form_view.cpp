@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -109,6 +111,14 @@ void QtFormView::setEditMask(std::string_view control, std::string_view mask, in
   if (mask.empty() && maxLength > 0) e->setMaxLength(maxLength);
 }
 
+void QtFormView::selectAll(std::string_view control) {
+  QWidget* w = widget(control);
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->selectAll();
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+    m->selectAll();
+}
+
 void QtFormView::setColour(std::string_view control, Colour colour) {
   QWidget* w = widget(control);
   if (!w) return;
@@ -126,10 +136,6 @@ void QtFormView::setCaret(std::string_view control, int position) {
 int QtFormView::caret(std::string_view control) const {
   const auto* e = qobject_cast<const QLineEdit*>(widget(control));
   return e ? e->cursorPosition() : 0;
-}
-
-void QtFormView::selectAll(std::string_view control) {
-  if (auto* e = qobject_cast<QLineEdit*>(widget(control))) e->selectAll();
 }
 
 bool QtFormView::setFocus(std::string_view control) {

@@ -2,6 +2,9 @@
 // the settings, the submitter and COMM records with their version rules, and
 // the LOB and TOB lists.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <map>
 #include <set>
@@ -9,6 +12,7 @@
 
 #include "common/control_file.h"
 #include "common/legacy_text.h"
+#include "common/site_credentials.h"
 #include "libs/instprepare/institutional_options.h"
 #include "libs/instprepare/session_fields.h"
 #include "libs/instprepare/tests/institutional_fixture.h"
@@ -282,13 +286,24 @@ TEST_F(InstitutionalRecords, SubmitterFieldsVersionsAndDatedRules) {
 }
 
 TEST_F(InstitutionalRecords, CommHostIdDecodedWhenSecured) {
+  char pattern[] = "/tmp/inst_site_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string server = std::string(pattern) + "/";
+  common::EnsureSiteKey(server);
+  const std::string protectedHost = common::SiteCredentials(server).Protect("HoSt");
   struct Case {
-    const char* stored;
+    const char* stored;  // nullptr: the old scramble of "HOST"
     const char* flag;
-    const char* host;
-  } cases[] = {{"HOST", "", "HOST"}, {nullptr, "Y", "HOST"}, {nullptr, "x", "HOST"}};
+    const char* host;    // nullptr: the read is refused
+    bool withKey = true;
+  } cases[] = {{"HOST", "", "HOST"},
+               {nullptr, "Y", "HOST"},
+               {nullptr, "x", "HOST"},
+               {protectedHost.c_str(), "Y", "HoSt"},
+               {protectedHost.c_str(), "Y", nullptr, false}};
   for (const Case& c : cases) {
     Fresh();
+    if (!c.withKey) std::filesystem::remove(server + std::string(common::kSiteKeyFileName));
     const std::string stored = c.stored != nullptr ? c.stored : common::LegacyShiftAndReverseSeekKey("HOST");
     const DATA4 d = openTable("COMM");
     d4appendStart(d, 0);
@@ -299,8 +314,13 @@ TEST_F(InstitutionalRecords, CommHostIdDecodedWhenSecured) {
     f4assign(d4field(d, "COMMLOCAL1"), "LOCAL");
     ASSERT_EQ(d4append(d), 0);
     d4tagSelect(d, d4tag(d, "BY_TYLOBPY"));
-    const prepcore::CommTable comms(session_, d, 'U');
+    const prepcore::CommTable comms(session_, d, 'U', server);
     prepcore::TCommInfoRecord info;
+    if (c.host == nullptr) {
+      EXPECT_THROW(comms.ReadCommInfo(info, "MCA", "P1"), common::CredentialError);
+      d4close(d);
+      continue;
+    }
     comms.ReadCommInfo(info, "MCA", "P1");
     EXPECT_TRUE(info.Found);
     EXPECT_FALSE(info.ExactMatch);
@@ -308,6 +328,7 @@ TEST_F(InstitutionalRecords, CommHostIdDecodedWhenSecured) {
     EXPECT_EQ(info.LocalValue1, "LOCAL");
     d4close(d);
   }
+  std::filesystem::remove_all(server);
 }
 
 TEST_F(InstitutionalRecords, LobEntriesAndTheirTypesOfBill) {

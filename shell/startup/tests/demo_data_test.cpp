@@ -61,6 +61,7 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   EXPECT_EQ(Rows("BSPROV"), 4);
   EXPECT_EQ(Rows("SUBMIT"), 4);  // both default rows, a LOB row and a payer row
   EXPECT_EQ(Rows("UPIN"), 5);
+  EXPECT_EQ(Rows("COMM"), 4);  // both default rows and two a new user can open
   // A file that names its table on a TABLE= line, not by its file name.
   EXPECT_GT(Rows("BSPRSPEC"), 0);
   {
@@ -72,7 +73,7 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSProvRecordSeq), 4);
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCProvAssociationSeq), 1);
     // A new institutional claim is numbered after the demo's own.
-    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1004);
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1009);
     t.Close();
     db.Close();
   }

@@ -9,7 +9,11 @@
 
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
+#include "claims/operations/claim_menu_services.h"
+#include "claims/operations/import/import_entry.h"
+#include "claims/operations/claim_menu_services.h"
 #include "core/sharedtables/shared_tables.h"
+#include "platform/qtgui/guarded.h"
 
 namespace claims::institutional::form::qt {
 
@@ -26,6 +30,14 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   readOnly_->setObjectName(QStringLiteral("chkReadOnly"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), this);
   open->setObjectName(QStringLiteral("BtnOpenClaim"));
+  auto* list = new QPushButton(QStringLiteral("Claim &List"), this);
+  list->setObjectName(QStringLiteral("BtnClaimList"));
+  auto* import = new QPushButton(QStringLiteral("&Import Claims"), this);
+  import->setObjectName(QStringLiteral("cmdImport"));
+  import->setToolTip(QStringLiteral("Import claims from another program"));
+  auto* process = new QPushButton(QStringLiteral("P&rocess Claims"), this);
+  process->setObjectName(QStringLiteral("cmdProcess"));
+  process->setToolTip(QStringLiteral("Process claims automatically"));
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   auto* label = new QLabel(QStringLiteral("Claim &number"), this);
   label->setBuddy(number_);
@@ -34,10 +46,18 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   grid->addWidget(number_, 1, 1);
   grid->addWidget(readOnly_, 1, 2);
   grid->addWidget(open, 2, 0, 1, 3);
-  grid->addWidget(close, 3, 2);
+  grid->addWidget(list, 4, 0, 1, 2);
+  grid->addWidget(import, 3, 0, 1, 2);
+  grid->addWidget(process, 4, 0, 1, 2);
+  grid->addWidget(close, 4, 2);
   connect(add, &QPushButton::clicked, this, &ClaimEntryMenu::newClaim);
   connect(open, &QPushButton::clicked, this, &ClaimEntryMenu::openClaim);
   connect(number_, &QLineEdit::returnPressed, this, &ClaimEntryMenu::openClaim);
+  connect(list, &QPushButton::clicked, this, [] { operations::ShowClaimList(false); });
+  connect(import, &QPushButton::clicked, this,
+          platform::guardedAction([] { operations::import::ImportClaimsFromMenu(true); }));
+  connect(process, &QPushButton::clicked, this,
+          platform::guardedAction([] { operations::ProcessClaimsFromMenu(true); }));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -56,6 +76,7 @@ void ClaimEntryMenu::openClaim() {
 void ShowClaimEntryMenu() {
   // The entry points work on the shared header table while the menu is open.
   core::SharedTableUse header(framework::InstitutionalClaimKind().SharedSlot);
+  operations::import::EndInterruptedImportRuns(true);
   ClaimEntryMenu menu;
   menu.exec();
 }

@@ -6,7 +6,7 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
-#include "prepare/datacomm_setup.h"
+#include "prepare/datacomm/datacomm_setup.h"
 #include "reference/codes/ansi/misc_ansi_codes.h"
 #include "reference/codes/assignments/forms/codes_list_window.h"
 #include "reference/codes/assignments/forms/lob_assignment_window.h"

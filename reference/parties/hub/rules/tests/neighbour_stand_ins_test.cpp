@@ -5,21 +5,18 @@
 #include "attachments/plan_of_care_list.h"
 #include "eligibility/medicare_hets.h"
 #include "platform/interaction/recording_interaction.h"
-#include "prepare/datacomm_setup.h"
 
 namespace {
 
 TEST(HubNeighbourStandIns, EachSaysItIsNotAvailable) {
   platform::RecordingInteraction ui;
   platform::ScopedInteraction scope{ui};
-  prepare::ShowDataCommSetupList();
   attachments::ShowPlanOfCareList(true, "PCN1");
   eligibility::TMedicareHETSRequestInfo info;
   EXPECT_FALSE(eligibility::EnterMedicareHETSRequest("PCN1", info));
   EXPECT_TRUE(eligibility::ShowMedicareHETSResponse(info));
-  ASSERT_EQ(ui.texts().size(), 4u);
-  EXPECT_EQ(ui.texts()[0], "Data Communications Setup is not available in this version.");
-  EXPECT_EQ(ui.texts()[1], "Home Health Plan of Care List is not available in this version.");
+  ASSERT_EQ(ui.texts().size(), 3u);
+  EXPECT_EQ(ui.texts()[0], "Home Health Plan of Care List is not available in this version.");
   for (const std::string& text : ui.texts()) EXPECT_NE(text.find(" is not available in this version."), std::string::npos);
 }
 

@@ -1,0 +1,33 @@
+// The two outside programs an import may start before the library call: the
+// site's preprocessor and the print-image translator PMXLATER. Both run in
+// the import folder, report progress in its status file, and are watched in
+// slices of 500 ms while the dialog stays responsive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/claim_import_records.h"
+
+namespace claims::operations::import {
+
+struct ImportEnvironment;
+
+// Every "%INPUT_FILE%" (any case) replaced by the trimmed file name, quoted
+// when it holds a blank and does not begin with one; inserted text is not
+// searched again.
+std::string ExpandInputFileMacro(std::string_view parameters, std::string_view fileName);
+
+// The status file: line 1 the total, line 2 the amount done. False unless
+// both convert and done does not exceed total.
+bool ReadTranslatorProgress(const std::string& statusFile, int& done, int& total);
+
+// True when the preprocessor ran to its end with exit code 0 and left no
+// error code. Failures are reported here.
+bool RunImportPreprocessor(const ImportEnvironment& env, const std::string& command, const std::string& fileName,
+                           common::TClaimImportRequest& request);
+
+// True when the translator ran to its end with exit code 0.
+bool TranslatePrintFile(const ImportEnvironment& env, const std::string& mapFile);
+
+}  // namespace claims::operations::import

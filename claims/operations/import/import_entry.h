@@ -1,0 +1,38 @@
+// The entries the claim menus and the scheduler call: ExecuteUB92ClaimImport
+// and Execute1500ClaimImport. Interactive runs show the dialog (installed by
+// the Qt side); unattended runs work without one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/claim_import_records.h"
+
+namespace core {
+class Core;
+}
+
+namespace claims::operations::import {
+
+struct ClaimImportKind;
+
+// The unattended run: an empty FileName takes the last map (method 0) or EMC
+// file (method 2). Messages go to the activity log only.
+bool RunUnattendedImport(core::Core& core, const ClaimImportKind& kind, const std::string& fileName,
+                         common::TClaimImportRequest& request, const std::function<bool()>& checkDefaultPrinter = {});
+
+// The interactive dialog of a kind: true when it ended with its Close button.
+using InteractiveImport = std::function<bool(const ClaimImportKind& kind, common::TClaimImportRequest* request)>;
+
+// Puts both kinds' entries into the neighbour services' slots.
+void InstallClaimImport(InteractiveImport interactive, std::function<bool()> checkDefaultPrinter);
+
+// The claim menu's Import button: the right, then the interactive entry with
+// a request of the menu's own.
+void ImportClaimsFromMenu(bool institutional);
+
+// The claim menu's opening ends an import run whose process died (under the
+// claim import lock; when another user holds it, a later opening does).
+void EndInterruptedImportRuns(bool institutional);
+
+}  // namespace claims::operations::import

@@ -1,0 +1,149 @@
+// A run killed at any step: the next import (or claim menu) finds the claims
+// as before the run or as after it, never half imported.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "claims/operations/import/import_entry.h"
+#include "core/access_lock.h"
+#include "claims/operations/import/import_journal.h"
+#include "claims/operations/import/import_run.h"
+#include "claims/operations/import/tests/import_fixture.h"
+#include "core/recordsets/claim_record_sets.h"
+#include "core/recordsets/record_set_helpers.h"
+
+namespace claims::operations::import {
+namespace {
+
+class InterruptedRun : public testing::ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    c->settings.ClaimImportUB92Method = kMethodIntermediate;
+    request.ImportMethod = kMethodIntermediate;
+    writeImportFile("PMRPH.OUT", testing::ClaimLine("P1") + testing::ClaimLine("P2") + testing::ClaimLine("P3"));
+  }
+
+  // The run in a child that ends at the n-th row change or file step, or at
+  // the k-th progress record of the library. True when the child was killed.
+  bool runKilledAt(long step, int status) {
+    core::FreeSharedTables();
+    const pid_t child = fork();
+    if (child == 0) {
+      core::recordsets::testing::KillAfter(step);
+      int seen = 0;
+      host.onLibraryStatus = [&](const common::TClaimImportStatusInfo&) {
+        if (status > 0 && ++seen >= status) raise(SIGKILL);
+      };
+      run("");
+      _exit(0);
+    }
+    int how = 0;
+    waitpid(child, &how, 0);
+    return WIFSIGNALED(how);
+  }
+
+  void expectWholeOutcome(const std::string& label) {
+    // The next import ends what the dead run began.
+    const ImportEnvironment env = environment();
+    ASSERT_TRUE(EndInterruptedImportRun(env)) << label;
+    const std::vector<long> live = claims();
+    const bool before = live.empty();
+    const bool after = live.size() == 3;
+    EXPECT_TRUE(before || after) << label << ": " << live.size() << " claims";
+    if (before) {
+      EXPECT_FALSE(processTableExists()) << label;
+      // The record names no claim of the run: untouched, or invalidated.
+      const std::string record = recordedRun();
+      EXPECT_TRUE(record == "||" || record.ends_with("|-1|-1")) << label << ": " << record;
+    } else {
+      EXPECT_EQ(processRows().size(), 3u) << label;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName)) << label;
+  }
+
+  void reset() {
+    for (const long claim : claims()) {
+      const core::recordsets::RecordSetContext ctx{static_cast<CODE4>(c->CodeBaseSession), data, "", nullptr};
+      core::recordsets::DeleteClaimUB92(ctx, claim, 0, false);
+    }
+    core::test_support::writeFile(server + "KESTR32.INI", "[Claim]\r\n");
+  }
+};
+
+TEST_F(InterruptedRun, KilledAtEveryStepEndsAsBeforeOrAfter) {
+  long step = 1;
+  for (; step < 200; ++step) {
+    reset();
+    const bool killed = runKilledAt(step, 0);
+    expectWholeOutcome("step " + std::to_string(step));
+    if (!killed) break;
+  }
+  // The hook saw the run's steps (journal, table, record, ...), and it ended.
+  EXPECT_GT(step, 3);
+  EXPECT_LT(step, 200);
+  for (int status = 1; status <= 4; ++status) {
+    reset();
+    EXPECT_TRUE(runKilledAt(0, status)) << status;
+    expectWholeOutcome("progress record " + std::to_string(status));
+  }
+}
+
+TEST_F(InterruptedRun, AJournalItsRunStillHoldsIsLeftAlone) {
+  ImportJournal journal;
+  ASSERT_TRUE(journal.Begin(data, kind().JournalName, 46000.5, 101));
+  const ImportEnvironment env = environment();
+  EXPECT_TRUE(EndInterruptedImportRun(env));
+  EXPECT_TRUE(std::filesystem::exists(data + kind().JournalName));
+  journal.End();
+  EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName));
+
+  InterruptedImportRun parsed;
+  EXPECT_TRUE(ParseImportJournal("IMPORT|46000.5000000000|101|END\n", parsed));
+  EXPECT_EQ(parsed.firstClaim, 101);
+  for (const char* cut : {"IMPORT|46000.5|10", "IMPORT|46000.5|101|EN", "", "OTHER|1|1|END"})
+    EXPECT_FALSE(ParseImportJournal(cut, parsed)) << cut;
+}
+
+}  // namespace
+}  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// Opening the claim menu ends the dead run as the next import would.
+TEST_F(InterruptedRun, TheClaimMenuEndsADeadRun) {
+  ASSERT_TRUE(runKilledAt(0, 2));
+  ASSERT_TRUE(std::filesystem::exists(data + kind().JournalName));
+  ASSERT_TRUE(core::userAccess().RegisterUserSession());
+  EndInterruptedImportRuns(true);
+  core::userAccess().UnregisterUserSession();
+  EXPECT_TRUE(claims().empty());
+  EXPECT_FALSE(processTableExists());
+  EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName));
+}
+
+}  // namespace
+}  // namespace claims::operations::import
+
+namespace claims::operations::import {
+namespace {
+
+// A run killed after a claim's process row and before its document: the row
+// names a claim that never was, and the ending copes with it.
+TEST_F(InterruptedRun, AProcessRowWithoutItsClaimIsPassedOver) {
+  ASSERT_TRUE(run(""));
+  ASSERT_EQ(claims(), (std::vector<long>{101, 102, 103}));
+  const core::recordsets::RecordSetContext ctx{static_cast<CODE4>(c->CodeBaseSession), data, "", nullptr};
+  ASSERT_TRUE(core::recordsets::DeleteClaimUB92(ctx, 103, 0, false));
+  core::test_support::writeFile(data + kind().JournalName, "IMPORT|46000.5|101|END\n");
+  const ImportEnvironment env = environment();
+  EXPECT_TRUE(EndInterruptedImportRun(env));
+  EXPECT_TRUE(claims().empty());
+  EXPECT_FALSE(processTableExists());
+  EXPECT_EQ(recordedRun().substr(10), "|-1|-1");
+}
+
+}  // namespace
+}  // namespace claims::operations::import
