@@ -24,7 +24,6 @@
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/page_control.h"
-#include "claims/professional/attachments/register_attachments.h"
 #include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/payments/qt/payment_history_entry.h"
 #include "claims/professional/header/register_header_handlers.h"
