@@ -17,7 +17,9 @@ QString DrawnTabBar::drawnCaption(int index) const {
   const QWidget* page = nullptr;
   if (const auto* pages = dynamic_cast<const QTabWidget*>(parentWidget())) page = pages->widget(index);
   if (!page) return tabText(index);
-  return QString::fromStdString(draw_(page->objectName().toStdString()));
+  // A page the form gives no caption keeps its own.
+  const std::string caption = draw_(page->objectName().toStdString());
+  return caption.empty() ? tabText(index) : QString::fromStdString(caption);
 }
 
 QPoint DrawnTabBar::captionOrigin(int index) const {

@@ -21,8 +21,8 @@ class DrawnTabBar : public QTabBar {
 
   void setDrawTab(DrawTabCaption draw) { draw_ = std::move(draw); }
   bool ownerDrawn() const { return static_cast<bool>(draw_); }
-  // The caption on tab index: the form's while it draws the tabs, else the
-  // tab's own text.
+  // The caption on tab index: the form's while it draws the tabs, else (or
+  // when the form gives none for the page) the tab's own text.
   QString drawnCaption(int index) const;
   // The left of the caption on tab index, and its top.
   QPoint captionOrigin(int index) const;

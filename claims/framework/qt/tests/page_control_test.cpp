@@ -17,7 +17,7 @@ class DrawnTabs : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::testing::testApp();
-    for (const char* name : {"tabLineDetail", "tabLineDetailExt", "tabLineCOB"}) {
+    for (const char* name : {"tabLineDetail", "tabLineDetailExt", "tabLineCOB", "tabLineLocal"}) {
       auto* page = new QWidget;
       page->setObjectName(QString::fromLatin1(name));
       pages.addTab(page, QStringLiteral("Designed (Line 99)"));
@@ -27,6 +27,7 @@ class DrawnTabs : public ::testing::Test {
   // The form's rule: the line pages name the line when one is current.
   std::string caption(std::string_view page) const {
     if (page == "tabLineDetail") return "Line Item Details";
+    if (page == "tabLineLocal") return "";  // no caption of the form: the tab's own
     const std::string base = page == "tabLineCOB" ? "MSP/COB" : "Extended Details";
     return line < 0 ? base : base + " (Line " + std::to_string(line + 1) + ")";
   }
@@ -61,6 +62,7 @@ TEST_F(DrawnTabs, TheFormsCaptionsAreDrawnCentredAndSizeTheirTabs) {
     EXPECT_EQ(bar.drawnCaption(1).toStdString(), k.ext);
     EXPECT_EQ(bar.drawnCaption(2).toStdString(), k.cob);
     EXPECT_EQ(bar.tabText(1).toStdString(), "Designed (Line 99)");  // the tab's own text stays as designed
+    EXPECT_EQ(bar.drawnCaption(3).toStdString(), "Designed (Line 99)");
     for (int i = 0; i < bar.count(); ++i) {
       const QRect r = bar.tabRect(i);
       const int width = metrics.horizontalAdvance(bar.drawnCaption(i));
