@@ -78,6 +78,14 @@ class FormView {
     (void)control, (void)mask, (void)maxLength;
   }
 
+  // The caret of a text edit; a position past the text (kCaretAfterText)
+  // puts it after the text. A view without carets ignores it and answers 0.
+  static constexpr int kCaretAfterText = 0x7FFFFFFF;
+  virtual void setCaret(std::string_view control, int position) { (void)control, (void)position; }
+  virtual int caret(std::string_view control) const {
+    (void)control;
+    return 0;
+  }
   // Selects the whole text of an edit or memo (a view without a caret
   // ignores it).
   virtual void selectAll(std::string_view control) { (void)control; }

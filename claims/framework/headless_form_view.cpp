@@ -1,5 +1,7 @@
 #include "claims/framework/headless_form_view.h"
 
+#include <algorithm>
+
 namespace claims::framework {
 
 HeadlessFormView::HeadlessFormView(const ControlTable& table) {
@@ -33,8 +35,20 @@ std::string HeadlessFormView::value(std::string_view control) const {
 }
 
 void HeadlessFormView::setValue(std::string_view control, std::string_view text) {
-  if (State* s = find(control)) s->value = text;
+  if (State* s = find(control)) {
+    s->value = text;
+    s->caret = 0;
+  }
   if (control == selectedAll_) selectedAll_.clear();
+}
+
+void HeadlessFormView::setCaret(std::string_view control, int position) {
+  if (State* s = find(control)) s->caret = std::clamp(position, 0, static_cast<int>(s->value.size()));
+}
+
+int HeadlessFormView::caret(std::string_view control) const {
+  const State* s = find(control);
+  return s ? s->caret : 0;
 }
 
 bool HeadlessFormView::visible(std::string_view control) const {

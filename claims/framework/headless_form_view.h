@@ -32,6 +32,8 @@ class HeadlessFormView : public FormView {
   // What setEditMask gave the control last ("" and 0 before any call).
   std::string editMask(std::string_view control) const;
   int maxLength(std::string_view control) const;
+  void setCaret(std::string_view control, int position) override;
+  int caret(std::string_view control) const override;
   // The control whose text was selected last; a new text drops the selection.
   void selectAll(std::string_view control) override { selectedAll_ = std::string(control); }
   const std::string& selectedAll() const { return selectedAll_; }
@@ -61,6 +63,7 @@ class HeadlessFormView : public FormView {
     Colour colour = kClWindow;
     std::string mask;
     int maxLength = 0;
+    int caret = 0;
     std::string parent;
     ControlClass cls = ControlClass::Edit;
   };

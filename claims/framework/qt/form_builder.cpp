@@ -13,6 +13,7 @@
 #include <map>
 
 #include "claims/framework/control_table_check.h"
+#include "claims/framework/qt/page_control.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_env.h"
@@ -121,7 +122,7 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
     case ControlClass::Button:
       return new QPushButton(fromDelphiCaption(spec.caption));
     case ControlClass::PageControl:
-      return new QTabWidget;
+      return new PageControl;
     case ControlClass::Page:
     case ControlClass::Panel:
       return new QWidget;

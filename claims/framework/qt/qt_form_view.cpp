@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +128,16 @@ void QtFormView::setColour(std::string_view control, Colour colour) {
   w->setPalette(p);
 }
 
+void QtFormView::setCaret(std::string_view control, int position) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget(control)))
+    e->setCursorPosition(std::min(position, static_cast<int>(e->text().size())));
+}
+
+int QtFormView::caret(std::string_view control) const {
+  const auto* e = qobject_cast<const QLineEdit*>(widget(control));
+  return e ? e->cursorPosition() : 0;
+}
+
 bool QtFormView::setFocus(std::string_view control) {
   QWidget* w = widget(control);
   if (!w || !w->isVisibleTo(&form_) || !w->isEnabled()) return false;
@@ -162,11 +176,15 @@ void QtFormView::postKey(FormKey key) {
 }
 
 void QtFormView::showPage(std::string_view page) {
+  // The outer pages first: showing a page may show its page control's
+  // first page, which the inner page then replaces.
+  std::vector<std::pair<QTabWidget*, QWidget*>> chain;
   for (QWidget* w = widget(page); w && w != &form_; w = w->parentWidget()) {
     QWidget* stack = w->parentWidget();
     auto* pages = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
-    if (pages && pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+    if (pages && pages->indexOf(w) >= 0) chain.emplace_back(pages, w);
   }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->first->setCurrentWidget(it->second);
 }
 
 std::string QtFormView::currentPage(std::string_view pageControl) const {

@@ -174,6 +174,13 @@ void CobFrameHandlers::CreateFrames() {
   for (const char* label : {"lblPrimaryCob", "lblSecondaryCob", "lblLineCob"}) ctx_.view.setVisible(label, false);
   line->SetDataControlsReadOnly(ctx_.view, ctx_.readOnly && !ctx_.gate.ModifyTransmittedGranted());
   attachRowParts();
+  // Off the density they are drawn for, the frames take their pages' widths.
+  constexpr int kDesignDpi = 96;
+  if (ctx_.hooks.screenDpi && ctx_.hooks.fitFrameToPage && ctx_.hooks.screenDpi() != kDesignDpi) {
+    ctx_.hooks.fitFrameToPage(CobPayerControl(1, kPayerFrameRoot), kPrimaryCobPage);
+    ctx_.hooks.fitFrameToPage(CobPayerControl(2, kPayerFrameRoot), kSecondaryCobPage);
+    ctx_.hooks.fitFrameToPage(kLineFrameRoot, kLineCobPage);
+  }
 }
 
 void CobFrameHandlers::FreeFrames() {

@@ -36,9 +36,9 @@ int CobPayerOfControl(std::string_view control) {
 
 std::vector<ControlSpec> CobPayerFrameDesign() {
   ControlTable t;
-  t.add(FramePanel("ScrollBoxExtPayerMSP", "", 0));
+  t.add(FramePanel(std::string(kPayerFrameRoot), "", 0));
   const std::string g = "grpPayerMspInfoAnsi";
-  t.add(FramePanel(g, "ScrollBoxExtPayerMSP", 0));
+  t.add(FramePanel(g, std::string(kPayerFrameRoot), 0));
   t.add(FrameLabel("lblPayerMspInfoAnsi", g, 0, 0,
                    " Claim Adjustments / COB Amounts / MIA - MOA Information (ANSI-837 Only) ", 6));
   claims::cobframes::AddPayerAdjustmentRows(t, g, kReasonLookup);
@@ -57,9 +57,9 @@ std::vector<ControlSpec> CobPayerFrameDesign() {
 
 std::vector<ControlSpec> CobLineFrameDesign() {
   ControlTable t;
-  t.add(FramePanel("ScrollBoxLineCOB", "", 0));
+  t.add(FramePanel(std::string(kLineFrameRoot), "", 0));
   const std::string svd = "grpLineMspInfoAnsi";
-  t.add(FramePanel(svd, "ScrollBoxLineCOB", 0));
+  t.add(FramePanel(svd, std::string(kLineFrameRoot), 0));
   t.add(FrameLabel("lblLineMspInfoAnsi", svd, 0, 0, " Line-level Adjudication / COB Information (ANSI-837 Use Only) ",
                    12));
   const char* heads[] = {"P/S", "Rev", "Qual", "Proc. Code", "M1", "M2", "M3", "M4", "Paid Amt", "Paid Units",
@@ -85,7 +85,7 @@ std::vector<ControlSpec> CobLineFrameDesign() {
   t.add(FrameButton("BtnLineSvdUp", svd, 2, 12, "^"));
   t.add(FrameButton("BtnLineSvdDown", svd, 4, 12, "v"));
   const std::string misc = "grpLineMspInfoAnsiMisc";
-  t.add(FramePanel(misc, "ScrollBoxLineCOB", 1));
+  t.add(FramePanel(misc, std::string(kLineFrameRoot), 1));
   t.add(FrameLabel("lblLineMspInfoAnsiMisc", misc, 0, 0, " Line Adjustment (CAS) && Miscellaneous Adjudication Info ",
                    6));
   claims::cobframes::AddLineAdjustmentRows(t, misc, kReasonLookup);

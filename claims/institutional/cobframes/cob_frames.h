@@ -22,6 +22,10 @@ inline constexpr std::string_view kPrimaryCobPage = "tabExtPayerPrimaryMedicare"
 inline constexpr std::string_view kSecondaryCobPage = "tabExtPayerSecondaryMedicare";
 inline constexpr std::string_view kLineCobPage = "tabLineCOB";
 
+// The frames' outer panels.
+inline constexpr std::string_view kPayerFrameRoot = "ScrollBoxExtPayerMSP";
+inline constexpr std::string_view kLineFrameRoot = "ScrollBoxLineCOB";
+
 // Payer frame n qualifies its controls: "FrameUB92CobPayer2.ExtMspCasGroup1".
 std::string CobPayerFrameName(int payer);
 std::string CobPayerControl(int payer, std::string_view control);

@@ -109,6 +109,12 @@ void InstitutionalDocument::StopOnPayerReadFailure(int slot, int rc) {
 
 bool InstitutionalDocument::PositionChildRow(bool allowAppend) {
   const int kind = binding.tableCode;
+  if (kind == kLine && !binding.hasRow) {
+    // A line field without a row number (the extended details) is the
+    // current line's, wherever the lines table stands.
+    binding.hasRow = true;
+    binding.rowIndex = copy.currentLine < 0 ? 0 : copy.currentLine;
+  }
   if (!binding.hasRow && kind != kName) return true;
   if (kind == kHeader) return true;
   return Position(allowAppend && gate.Allows(framework::ClaimWrite::ClaimData));

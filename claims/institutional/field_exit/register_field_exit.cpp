@@ -90,6 +90,11 @@ void Attach(InstitutionalFieldExitHandlers& handlers, form::InstitutionalFormCon
       binder.Attach(c.name, ControlEvent::Exit, [h](std::string_view n) { h->exit.StoreAndEditOnExit(n); });
     }
   }
+  // The line frame's paging buttons.
+  for (const char* b : {"BtnLineSvdUp", "BtnLineSvdDown"})
+    binder.Attach(b, ControlEvent::Click, [h](std::string_view n) { h->lines.PageSvdRows(n.ends_with("Down")); });
+  for (const char* b : {"BtnLineSvdCasUp", "BtnLineSvdCasDown"})
+    binder.Attach(b, ControlEvent::Click, [h](std::string_view n) { h->lines.PageLineCasRows(n.ends_with("Down")); });
 }
 
 }  // namespace

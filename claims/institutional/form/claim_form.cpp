@@ -428,7 +428,12 @@ bool InstitutionalClaimForm::InitializeForm(framework::ClaimSession& session) {
   doc_.claim = static_cast<std::int32_t>(session.ClaimNumber);
   doc_.gate = session.Gate;
   doc_.gate.Open(session.ReadOnly, session.UseListTable);
+  // Nothing typed or retrieved in the last claim carries over to this one.
   ctx_.payerSlots = {};
+  ctx_.patientSelection = {};
+  ctx_.pcn = {};
+  ctx_.patientCbsa = 0;
+  if (ctx_.hooks.resetHeaderFlags) ctx_.hooks.resetHeaderFlags();
 
   // The buttons start out of edit mode (the preparation puts an unfinished
   // claim into it), before the read-only notice, which leaving edit mode

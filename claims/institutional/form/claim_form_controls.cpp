@@ -109,6 +109,14 @@ class PageLayout {
   int row_ = 0, column_ = 0;
 };
 
+// A reference-ID group's list: opened by the mouse beside the group's
+// fields, never a tab stop (the group's rows are paged by Tab instead).
+void AddRefIdList(ControlSpec& list) {
+  list.cls = ControlClass::ComboBox;
+  list.handlers = framework::hrNone;
+  list.tabOrder = -1;
+}
+
 RowColumn Cell(std::string name, std::string page, std::string linkedField, ControlClass cls, std::uint32_t tag,
                int column, int step = 0) {
   ControlSpec s{.name = std::move(name), .cls = cls, .parent = std::move(page), .tabOrder = kNext,
@@ -333,6 +341,7 @@ void AddLinePages(ControlTable& t) {
     ext2Rest.linked(s + "ID", "ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
     ext2Rest.linked(s + "IDType", "ID Type", "ID_IDTP(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
     ext2Rest.linked(s + "IDPayerID", "Payer ID", "ID_PAYID(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
+    AddRefIdList(ext2Rest.button(s + "IDList", ""));
     ext2Rest.newRow();
     const std::string lc = c.substr(0, 3) + "L";
     ext2Rest.anchor(s + "IDSurrogateFirstLine", "L_" + lc + "SZ");
@@ -490,9 +499,7 @@ void AddDiagnosisPages(ControlTable& t) {
     p.field(s + "MiddleName", "Middle", f + "MI");
     p.field(s + "Suffix", "Suffix", f + "SX");
     // The role's reference IDs, one line each (rows 2 on are reached here).
-    ControlSpec& list = p.button(s + "IDList", "");
-    list.cls = ControlClass::ComboBox;
-    list.handlers = framework::hrNone;
+    AddRefIdList(p.button(s + "IDList", ""));
     p.newRow();
     const std::string lc = c;
     p.anchor(s + "IDSurrogateFirstLine", "C_" + lc + "SZ");
@@ -538,6 +545,7 @@ void AddDiagnosisPages(ControlTable& t) {
     q.newRow();
     q.linked(s + "ID", "ID", "ID_ID(1)," + c, ControlClass::Edit, Tag(r.group, lkPhysicianId));
     q.linked(s + "IDType", "ID Type", "ID_IDTP(1)," + c, ControlClass::Edit, Tag(r.group, lkNone));
+    AddRefIdList(q.button(s + "IDList", ""));
     q.newRow();
     q.anchor(s + "IDSurrogateFirstLine", "C_" + c + "SZ");
     q.anchor(s + "IDSurrogateFirstEmptyLine", "C_" + c + "SN");

@@ -68,6 +68,13 @@ struct InstitutionalFormHooks {
   std::function<void()> resetCobFrames;
   std::function<void(bool readOnly)> setCobFramesReadOnly;
   std::function<void()> scatterCobFrames;
+  // The window's screen density, and a COB frame (by its outer panel)
+  // rescaled to the width of the page it sits on; the frames are drawn for
+  // 96 dots per inch.
+  std::function<int()> screenDpi;
+  std::function<void(std::string_view frame, std::string_view page)> fitFrameToPage;
+  // The header handlers' typed-change flags cleared for a new edit.
+  std::function<void()> resetHeaderFlags;
   // The claim's LOB applied to the form (its line limit) and the home-health
   // indicator applied, after each preparation.
   std::function<void()> applyLobLineLimit;

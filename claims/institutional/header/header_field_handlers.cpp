@@ -77,12 +77,6 @@ void HeaderFieldHandlers::PCNExit(std::string_view sender) {
     a_.view().setFocus("LOB");
 }
 
-void HeaderFieldHandlers::RememberShownValues() {
-  a_.context.pcn = {a_.trimmed("PCN"), false};
-  patientInfoChanged_ = false;
-  rememberedTrigger_ = a_.trimmed("AnsiHHTrig");
-}
-
 // Type of bill: value code 61 from the patient's CBSA code.
 
 void HeaderFieldHandlers::TOBExit(std::string_view sender) {

@@ -52,9 +52,8 @@ class HeaderFieldHandlers {
   void ApplyHomeHealthTrigger();
   void ClearHomeHealthFields();
 
-  // What the form's start of an edit remembers: the PCN and the trigger
-  // now shown.
-  void RememberShownValues();
+  // A new edit starts with no typed patient change pending.
+  void ResetEditFlags() { patientInfoChanged_ = false; }
   bool pcnChanged() const { return a_.context.pcn.changed; }
   int lineLimit() const { return lineLimit_; }
   // The limit, or more while lines beyond it hold data.

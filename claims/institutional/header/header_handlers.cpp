@@ -66,6 +66,10 @@ std::shared_ptr<HeaderHandlers> RegisterHeaderHandlers(form::InstitutionalFormCo
   context.hooks.clearPayerReferenceFields = [h](int slot, bool keepLobAndName) {
     h->payers.ClearPayerReferenceFields(slot, keepLobAndName);
   };
+  context.hooks.resetHeaderFlags = [h] {
+    h->fields.ResetEditFlags();
+    h->payers.ResetEditFlags();
+  };
   context.hooks.applyLobLineLimit = [h] { h->fields.ApplyLobLineLimit(h->access.text("LOB")); };
   // The trigger shown when a claim is prepared is the one its changes are told from.
   context.hooks.applyHomeHealthTrigger = [h] {

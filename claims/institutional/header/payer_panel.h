@@ -38,6 +38,8 @@ class PayerPanel {
   void PatRelChange(std::string_view sender);
 
   bool relationshipChanged() const { return relationshipChanged_; }
+  // A new edit starts with no typed relationship change pending.
+  void ResetEditFlags() { relationshipChanged_ = false; }
 
  private:
   // Results of the retrievals: false means the handler ends here.

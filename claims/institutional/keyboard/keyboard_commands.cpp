@@ -814,6 +814,23 @@ bool KeyboardCommands::groupSkip() {
     }
   }
   if (in("RVDiag1", "RVDiag3")) return restEmpty(here, "RVDiag3") && go("ECode1");
+  if (const auto groups = recurring::RecurringGroupsOf(ctx_)) {
+    recurring::GroupRow g;
+    if (groups->GroupRowOf(here, g) && g.kind == recurring::GroupKind::LinePaperwork) {
+      if (!here.starts_with("LinePwkType") || groups->RowHoldsData(g)) return false;
+      // The field after the rows (their paging buttons are no fields).
+      std::string next;
+      for (int k = 1; next.empty() || ctx_.controls->find(next)->cls == ControlClass::Button; ++k)
+        if ((next = tabNeighbour("LinePwkACN3", k)).empty()) return false;
+      return go(next);
+    }
+    if (groups->GroupRowOf(here, g) && g.kind == recurring::GroupKind::RefIds) {
+      if (groups->SkipEmptyRefIdRows(here).empty()) return false;
+      return go(tabNeighbour(here, g.role >= document::kClaimRefIdRoles ? 3 : 2));
+    }
+  }
+  // The line frame: an empty adjustment row leads on to the next adjudication row.
+  if (ctx_.document.cobActive && here.starts_with("LineSvdCasGroup")) return svdCasSkip(here);
   // The COB payer frames: an empty row or remark line leads on to the next part.
   if (const int payer = ctx_.document.cobActive ? cobframes::CobPayerOfControl(here) : 0) {
     const document::PayerSlot& slot = ctx_.copy().payers[static_cast<std::size_t>(payer - 1)];
@@ -863,6 +880,29 @@ bool KeyboardCommands::groupSkip() {
     return go(tabNeighbour("ClmNoteNarrative", 1));
   }
   return false;
+}
+
+bool KeyboardCommands::svdCasSkip(const std::string& here) {
+  document::LineList& lines = ctx_.copy().lines;
+  const int line = ctx_.copy().currentLine;
+  if (line < 0 || line >= lines.size()) return false;
+  document::SvdList& svd = lines[line].svd;
+  const int current = svd.current() < 0 ? 0 : svd.current();
+  if (current < svd.size()) {
+    const document::SvdCasList& cas = svd[current].cas;
+    const int r = cas.indexOfVisible(here.back() - '0');
+    if (r >= 0 && r < cas.size() && document::CasHasData(cas[r])) return false;
+  }
+  const int shown = svd.visibleRowOf(current);
+  std::string target = "LineSvdPayerType3";
+  if (shown >= 1 && shown < document::kThreeRowsShown) {
+    target = "LineSvdPayerType" + std::to_string(shown + 1);
+  } else if (services_.click) {
+    services_.click("BtnLineSvdDown");
+  }
+  if (!ctx_.view.enabled(target) || !ctx_.view.visible(target) || !moveFocus(target)) return false;
+  ctx_.view.selectAll(target);
+  return true;
 }
 
 // ---- reveal ----

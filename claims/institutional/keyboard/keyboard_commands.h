@@ -93,6 +93,7 @@ class KeyboardCommands {
   bool tab(bool forward);
   bool tabPaging(bool forward);
   bool groupSkip();
+  bool svdCasSkip(const std::string& here);
   bool restEmpty(std::string_view from, std::string_view last) const;
   bool controlsEmpty(std::string_view first, std::string_view last) const;
   bool controlEmpty(std::string_view control) const;

@@ -294,7 +294,10 @@ void FieldLookup::RunFieldLookup(const std::string& control) {
       options.StartTOB = host_.text(control);
       std::string tob;
       host_.dialogs.SelectTOB(options, tob);
-      if (!tob.empty()) view.setValue(control, tob);
+      if (!tob.empty()) {
+        view.setValue(control, tob);
+        view.setCaret(control, framework::FormView::kCaretAfterText);
+      }
       break;
     }
     case 35:
@@ -422,7 +425,11 @@ void FieldLookup::hcpcsLookup(const std::string& control, bool clearIndicator) {
   codes::THCPCSSelection hcpcs;
   if (!host_.dialogs.SelectHCPCSCode(options, hcpcs) || hcpcs.Code.empty()) return;
   host_.view().setValue(control, Trim(hcpcs.Code));
-  if (clearIndicator) SetIcdVersionIndicator(fieldOf(control), "");
+  // A procedure field: the user types on after the code.
+  if (clearIndicator) {
+    host_.view().setCaret(control, framework::FormView::kCaretAfterText);
+    SetIcdVersionIndicator(fieldOf(control), "");
+  }
 }
 
 void FieldLookup::revenueLookup(const std::string& control) {
@@ -477,7 +484,9 @@ std::string FieldLookup::fieldOf(std::string_view control) const {
 }
 
 void FieldLookup::writeCode(const std::string& control, const std::string& code, char letter, bool keepLetter) {
-  host_.view().setValue(control, keepLetter ? CodeWithLetter(code, letter) : Trim(code));
+  const bool withLetter = keepLetter && letter != ' ' && letter != '\0';
+  host_.view().setValue(control, withLetter ? CodeWithLetter(code, letter) : Trim(code));
+  if (!withLetter) host_.view().setCaret(control, framework::FormView::kCaretAfterText);
 }
 
 void FieldLookup::icdLookup(const std::string& control, bool procedure) {
@@ -570,6 +579,7 @@ void FieldLookup::combinationFill(const std::string& control, const codes::TICDG
       }
     }
     host_.fill(control, CodeWithLetter(gem.Codes[0], letter));
+    if (letter == ' ' || letter == '\0') host_.view().setCaret(control, framework::FormView::kCaretAfterText);
     SetIcdVersionIndicator(fieldOf(control), "0");
     host_.store(control);
   }

@@ -29,16 +29,8 @@ std::string BoundRowText(form::InstitutionalFormContext& context, std::string_vi
                          std::string_view linkedField) {
   document::InstitutionalDocument& doc = context.document;
   doc.ParseLinkedField(control, linkedField);
-  if (doc.binding.tableCode == document::row_kind::kLine && !doc.binding.hasRow) {
-    // A line field without a row: the current line's.
-    const int line = doc.copy.currentLine;
-    if (line < 0 || line >= doc.copy.lines.size() || doc.copy.lines[line].recNo == 0) return {};
-    dbaccess::TCBTable& lines = doc.tables.lines;
-    if (!lines.IsOpen()) return {};
-    lines.Go(doc.copy.lines[line].recNo);
-    doc.InvalidateRowMemories();
-    return Trim(framework::FieldDisplayText(lines.DataHandle(), doc.binding.fieldName));
-  }
+  // A line field without a row is the current line's: none shows nothing.
+  if (doc.binding.tableCode == document::row_kind::kLine && !doc.binding.hasRow && doc.copy.currentLine < 0) return {};
   if (!doc.PositionChildRow(false)) return {};
   dbaccess::TCBTable* table = doc.TableOfKind(doc.binding.tableCode);
   if (!table || !table->IsOpen() || table->RecNo() <= 0) return {};
@@ -95,10 +87,18 @@ std::string LinePageCaption(std::string_view designed, int line) {
   return caption;
 }
 
-void ShowLinePageCaptions(form::InstitutionalFormContext& context) {
-  const int line = context.copy().currentLine;
+std::string LineTabCaption(form::InstitutionalFormContext& context, std::string_view page) {
+  if (page == "tabLineDetail") return "Line Item Details";
   for (const LinePage& p : kLinePages)
-    if (context.view.hasControl(p.page)) context.view.setValue(p.page, LinePageCaption(p.caption, line));
+    if (p.page == page) return LinePageCaption(p.caption, context.copy().currentLine);
+  return {};
+}
+
+// A page's value is its tab's caption: the window draws it from the rule
+// above, a view without a window keeps the text.
+void ShowLinePageCaptions(form::InstitutionalFormContext& context) {
+  for (const LinePage& p : kLinePages)
+    if (context.view.hasControl(p.page)) context.view.setValue(p.page, LineTabCaption(context, p.page));
 }
 
 }  // namespace claims::institutional::pages

@@ -31,7 +31,10 @@ void SelectCurrentLine(form::InstitutionalFormContext& context, int line);
 // A line page's caption: "Extended Details (Line 99)" with the 1-based line
 // number in place of 99, or without the number when there is no line.
 std::string LinePageCaption(std::string_view designed, int line);
-// The captions of the three line pages set for the current line.
+// The caption the line tab control draws on a page's tab: the page's
+// caption for the current line ("" for a page that is not a line page).
+std::string LineTabCaption(form::InstitutionalFormContext& context, std::string_view page);
+// The line tabs drawn again for the current line.
 void ShowLinePageCaptions(form::InstitutionalFormContext& context);
 
 }  // namespace claims::institutional::pages

@@ -89,6 +89,11 @@ RefIdListSize RefIdListHeight(int entries, int itemHeight) {
   return {3 * itemHeight + 6, true};
 }
 
+bool RefIdListOpensUpwards(int role) {
+  const std::string_view code = document::RefIdRoles()[static_cast<std::size_t>(role)].code;
+  return code == "RNDC" || code == "REFC" || code == "RNDL" || code == "REFL";
+}
+
 bool RecurringGroups::GroupRowOf(std::string_view control, GroupRow& out) const {
   const ControlSpec* spec = ctx_.controls ? ctx_.controls->find(control) : nullptr;
   if (!spec || spec->linkedField.empty()) return false;
@@ -425,6 +430,22 @@ void RecurringGroups::RecRefIDExit(std::string_view control) {
     if (!inGroup && now != control && g.row != 0 && !document::RefIdHasData(*id)) ShowRefIdRow(g.role, 0);
   }
   lastExited = std::string(control);
+}
+
+std::string RecurringGroups::SkipEmptyRefIdRows(std::string_view control) {
+  GroupRow g;
+  if (!GroupRowOf(control, g) || g.kind != GroupKind::RefIds || RowOrLaterHoldsData(g)) return {};
+  storeOrEdit(control, false);
+  int first = 0;
+  for (int r = 0; r < RoleRows(g.role); ++r)
+    if (const document::RefIdRow* id = RefIdAt(ctx_, g.role, r); id && document::RefIdHasData(*id)) {
+      first = r;
+      break;
+    }
+  ShowRefIdRow(g.role, first);
+  const ControlSpec* spec = ctx_.controls->find(control);
+  if (spec && spec->linkedField.starts_with("ID_ID(")) rememberedId_ = Trim(ctx_.view.value(control));
+  return std::string(control);
 }
 
 void RecurringGroups::RecNameOnExit(std::string_view control) {

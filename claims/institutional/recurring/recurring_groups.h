@@ -47,6 +47,9 @@ struct RefIdListSize {
   bool scrolls = false;
 };
 RefIdListSize RefIdListHeight(int entries, int itemHeight);
+// The groups at the foot of their pages open their lists upwards (the
+// list's bottom at the ID field's top); the others open below the field.
+bool RefIdListOpensUpwards(int role);
 
 struct RecurringServices {
   // The physician group filled from the context's physician selection.
@@ -89,6 +92,13 @@ class RecurringGroups {
   void RecNameOnExit(std::string_view control);
   void FacilityIDEnter(std::string_view control);
   void FacilityIDExit(std::string_view control);
+  // Tab out of an empty reference-ID control when no row from the current
+  // one on holds data: the current row stored, the group back on its first
+  // row holding data (row 0 when none), the shown ID taken as the one the
+  // ID exit started from (so it retrieves nothing), and the control the
+  // focus should skip to (two past the focused one, three on a line
+  // group). "" when a row from here on holds data.
+  std::string SkipEmptyRefIdRows(std::string_view control);
   // A row chosen from the reference-ID list.
   void RefIdListChosen(int role, int row);
 

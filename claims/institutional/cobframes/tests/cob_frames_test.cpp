@@ -111,6 +111,32 @@ TEST_F(CobFramesTest, AClaimOpenedWithCobShowsItsFramesFilled) {
   EXPECT_EQ(view->value(q(2, "ExtMspMoaRemark3")), "");
 }
 
+TEST_F(CobFramesTest, OffNinetySixDotsPerInchTheFramesTakeTheirPagesWidthsOnce) {
+  for (int dpi : {96, 120}) {
+    SCOPED_TRACE(dpi);
+    TearDown();
+    SetUp();
+    std::vector<std::string> fitted;
+    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}});
+    makeForm();
+    form->context().hooks.screenDpi = [dpi] { return dpi; };
+    form->context().hooks.fitFrameToPage = [&fitted](std::string_view frame, std::string_view page) {
+      fitted.push_back(std::string(frame) + " " + std::string(page));
+    };
+    ASSERT_TRUE(openClaim(kClaim));
+    form->FormActivate();
+    form->SetClaimCobActive(true, true);
+    form->SetClaimCobActive(false, true);
+    form->SetClaimCobActive(true, true);  // the frames exist already
+    const std::vector<std::string> expected =
+        dpi == 96 ? std::vector<std::string>{}
+                  : std::vector<std::string>{"FrameUB92CobPayer1.ScrollBoxExtPayerMSP tabExtPayerPrimaryMedicare",
+                                             "FrameUB92CobPayer2.ScrollBoxExtPayerMSP tabExtPayerSecondaryMedicare",
+                                             "ScrollBoxLineCOB tabLineCOB"};
+    EXPECT_EQ(fitted, expected);
+  }
+}
+
 TEST_F(CobFramesTest, TabFromAnEmptyPartOfAPayerFrameGoesOnToTheNext) {
   struct Case {
     const char* from;

@@ -83,6 +83,33 @@ TEST_F(FormFieldExit, AChangedLineUpdatesTheTotalUnitsOnTheForm) {
   EXPECT_EQ(stored("BCLINES", lineRecNo, "L_UNITS"), "3.0");
 }
 
+TEST_F(FormFieldExit, AnExtendedFieldBelongsToTheCurrentLineWhereverTheLinesTableStands) {
+  const long second = addRow("BCLINES", {{"CLAIM", "1"}, {"LINE", "2"}, {"L_REVCD", "0300"}, {"L_FL49", "TWO"}});
+  Open();
+  Type("Revcd2", "0310", "HCPCS2");  // the lines table now stands on line 2
+  ASSERT_TRUE(view->setFocus("Revcd3"));  // line 3, not stored, becomes current
+  view->showPage("tabLineDetailExt");
+  Type("FL49", "NEW3", "ProcType");
+  // Line 3 holds no line data yet: its value waits in its working copy, and
+  // neither another line's row nor its working copy takes it.
+  const document::WorkingCopy& copy = form->document().copy;
+  EXPECT_EQ(stored("BCLINES", second, "L_FL49"), "TWO");
+  ASSERT_GE(copy.lines.size(), 3);
+  EXPECT_EQ(copy.lines[2].recNo, 0);
+  EXPECT_EQ(copy.lines[2].fl49, "NEW3");
+  EXPECT_EQ(copy.lines[0].revcd, "0450");
+  EXPECT_EQ(copy.lines[1].fl49, "TWO");
+  // Back on line 2, its own value is stored into its own row.
+  ASSERT_TRUE(view->setFocus("ProcType"));
+  view->showPage("tabLineDetail");
+  ASSERT_TRUE(view->setFocus("Revcd2"));
+  view->showPage("tabLineDetailExt");
+  EXPECT_EQ(view->value("FL49"), "TWO");
+  Type("FL49", "TWO B", "ProcType");
+  EXPECT_EQ(stored("BCLINES", second, "L_FL49"), "TWO B");
+  EXPECT_EQ(stored("BCLINES", lineRecNo, "L_FL49"), "");
+}
+
 TEST_F(FormFieldExit, AViewOnlyClaimStoresNothing) {
   const auto before = files();
   Open(true);

@@ -18,6 +18,8 @@
 #include "claims/error_display/qt/error_list_window.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/qt/lookup_menu.h"
+#include "claims/framework/qt/page_control.h"
+#include "claims/institutional/pages/current_rows.h"
 #include "claims/institutional/lookups/qt/lookup_triggers.h"
 #include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 #include "claims/institutional/lookups/qt/value_amount_keys.h"
@@ -63,9 +65,21 @@ bool ClaimFormView::visible(std::string_view control) const {
   return QtFormView::visible(control);
 }
 
-// A page's value is its tab's caption (the line pages name the current line).
+std::string ClaimFormView::value(std::string_view control) const {
+  QWidget* w = widget(control);
+  if (framework::qt::PageControl* drawn = framework::qt::OwnerDrawnPagesOf(w))
+    return drawn->drawnTabs().drawnCaption(drawn->indexOf(w)).toStdString();
+  return QtFormView::value(control);
+}
+
+// A page's value is its tab's caption; the tabs the form draws take theirs
+// from the form's rule when they are drawn again.
 void ClaimFormView::setValue(std::string_view control, std::string_view text) {
   QWidget* w = widget(control);
+  if (framework::qt::PageControl* drawn = framework::qt::OwnerDrawnPagesOf(w)) {
+    drawn->repaintTabs();
+    return;
+  }
   if (QTabWidget* tabs = TabsOf(w)) {
     tabs->setTabText(tabs->indexOf(w), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     return;
@@ -135,6 +149,17 @@ TfrmClaimEntryUB92::TfrmClaimEntryUB92(core::Core& core, platform::UserInteracti
   // The payment history window over the claim.
   logic_->window.showPaymentHistory = [this](payments::TClaimPaymentHistoryInfo& info) {
     payments::ShowClaimPaymentHistory(core::recordsets::ProgramContext(), info, this);
+  };
+  // The COB frames are laid out for 96 dots per inch; elsewhere each takes
+  // its page's width.
+  InstitutionalFormHooks& hooks = logic_->context().hooks;
+  hooks.screenDpi = [this] { return screen() ? qRound(screen()->logicalDotsPerInch()) : 96; };
+  hooks.fitFrameToPage = [this](std::string_view frame, std::string_view page) {
+    QWidget* f = view_->widget(frame);
+    QWidget* p = view_->widget(page);
+    if (!f || !p || p->width() <= 0) return;
+    const QMargins m = p->layout() ? p->layout()->contentsMargins() : QMargins();
+    f->setMinimumWidth(std::max(0, p->width() - m.left() - m.right()));
   };
   attachLookupLists();
   bindControls();
@@ -222,6 +247,8 @@ void TfrmClaimEntryUB92::bindControls() {
 // The page controls' changes reach the page handlers with the page left and
 // the page shown; the reference-ID lists open over their group's rows.
 void TfrmClaimEntryUB92::bindPages() {
+  if (auto* lines = dynamic_cast<framework::qt::PageControl*>(view_->widget(pages::kLines)))
+    lines->setDrawTab([this](std::string_view page) { return institutional::pages::LineTabCaption(logic_->context(), page); });
   for (std::string_view control : {pages::kMain, pages::kLines}) {
     auto* tabs = qobject_cast<QTabWidget*>(view_->widget(control));
     if (!tabs) continue;

@@ -19,6 +19,7 @@ namespace claims::institutional::form::qt {
 class ClaimFormView : public framework::qt::QtFormView {
  public:
   using QtFormView::QtFormView;
+  std::string value(std::string_view control) const override;
   bool visible(std::string_view control) const override;
   void setVisible(std::string_view control, bool on) override;
   void setValue(std::string_view control, std::string_view text) override;

@@ -64,5 +64,42 @@ TEST_F(HeaderThroughForm, TheClaimLobCutsBlueCrossCodesAndTheCobIndicatorShowsTh
   EXPECT_TRUE(view->visible(form::pages::kPrimaryCob));
 }
 
+TEST_F(HeaderThroughForm, NothingTypedOrRetrievedInOneClaimCarriesOverToTheNext) {
+  addRow("PATIENT", {{"PT_PCN", "PCN1"}, {"PT_CBSA", "12345"}});
+  for (long n : {kClaim, kClaim + 1}) {
+    addClaim(n, {{"C_LOB", "MCA"}, {"C_PATLNAME", "BROWN"}});
+    addRow("BCCPAYER",
+           {{"CP_CLAIM", std::to_string(n)}, {"CP_PAYSEQ", "01"}, {"CP_PATREL", "18"}, {"CP_LNAME", "BROWN"}});
+  }
+  ASSERT_TRUE(openClaim(kClaim));
+  form->FormActivate();
+  view->showPage(form::pages::kPatient);
+  // The first claim's patient gives a CBSA code; its last name is typed but
+  // never left, as when the form closes from the field.
+  key("PCN", "PCN1", "TOB");
+  ASSERT_EQ(form->context().patientCbsa, 12345);
+  view->setFocus("PatLName");
+  form->ControlEnter("PatLName");
+  view->setValue("PatLName", "SMITH");
+  form->ControlChange("PatLName");
+  form->UnInitializeForm(session, false);
+  headerTable.Close();
+
+  ASSERT_TRUE(openClaim(kClaim + 1));
+  form->FormActivate();
+  view->showPage(form::pages::kPatient);
+  EXPECT_EQ(form->context().patientCbsa, 0);
+  EXPECT_FALSE(form->context().pcn.changed);
+  // Passing through the last name copies nothing to the insured.
+  view->setFocus("PatLName");
+  form->ControlEnter("PatLName");
+  view->setFocus("TOB");
+  form->ControlExit("PatLName");
+  EXPECT_EQ(view->value("InsLName1"), "BROWN");
+  // No value code 61 from the first claim's patient.
+  key("TOB", "321", "LOB");
+  EXPECT_EQ(view->value("ValueCode1"), "");
+}
+
 }  // namespace
 }  // namespace claims::institutional::header

@@ -6,6 +6,7 @@
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/institutional/form/tests/form_fixture.h"
 #include "claims/institutional/keyboard/keyboard_commands.h"
+#include "claims/institutional/recurring/recurring_groups.h"
 #include "core/session_rights.h"
 
 namespace claims::institutional::keyboard {
@@ -44,6 +45,27 @@ class KeyboardCommandsTest : public FormTest {
   bool key(const char* control, FormKey k) {
     if (control) view->setFocus(control);
     return form->FormKeyDown(k);
+  }
+  // A new data folder with a one-line claim, for a case of a table.
+  void reopenFresh() {
+    lineRecs.clear();
+    TearDown();
+    SetUp();
+    open(1);
+  }
+  // A COB claim of one line with these fields, shown on the line's COB page.
+  void openOnLineCob(core::testing::FieldValues fields) {
+    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_COBIND", "Y"}});
+    fields.insert(fields.begin(), {{"CLAIM", std::to_string(kClaim)}, {"LINE", "1"}});
+    lineRecs.push_back(addRow("BCLINES", fields));
+    claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
+    makeForm();
+    ASSERT_TRUE(openClaim(kClaim));
+    form->FormActivate();
+    bindHandlers();
+    view->showPage("tabLines");
+    view->setFocus("Revcd1");
+    view->showPage("tabLineCOB");
   }
   double number(int n, const char* field) { return std::stod(line(n, field)); }
   std::string line(int n, const char* field) { return stored("BCLINES", lineRecs[static_cast<std::size_t>(n - 1)], field); }
@@ -253,10 +275,7 @@ TEST_F(KeyboardCommandsTest, TabSkipsEmptyCodeGroups) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    lineRecs.clear();
-    TearDown();
-    SetUp();
-    open(1);
+    reopenFresh();
     std::string focus = k.focus;
     if (focus == "Mod2") focus = "Mod21";
     view->showPage(focus.starts_with("Revcd") || focus.starts_with("Mod") ? "tabLines" : "tabPatient");
@@ -266,6 +285,87 @@ TEST_F(KeyboardCommandsTest, TabSkipsEmptyCodeGroups) {
     EXPECT_EQ(consumed, *k.landed != 0);
     EXPECT_EQ(view->activeControl(), *k.landed ? std::string(k.landed) : focus);
   }
+}
+
+TEST_F(KeyboardCommandsTest, TabSkipsEmptyPaperworkAndReferenceIdRows) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* focus;
+    int row;               // the reference-ID group's row shown (-1: none)
+    const char* laterId;   // an ID stored on row 3 of the group
+    const char* landed;    // "" the key goes on
+    const char* shownId;   // the group's ID field afterwards
+  };
+  const Case cases[] = {
+      {"an empty line paperwork row", "tabLineDetailExt2", "LinePwkType1", -1, "", "LineOperPhysLastOrgName", ""},
+      {"an empty claim ID row", "tabDiagnosis", "AttPhysID", 2, "", "AttPhysLastOrgName", "ROW0"},
+      {"a later claim ID row holds data", "tabDiagnosis", "AttPhysID", 2, "ROW3", "", ""},
+      {"an empty line ID row", "tabLineDetailExt2", "LineOperPhysID", 1, "", "LineOtherOperPhysLastOrgName", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    reopenFresh();
+    const bool lineGroup = std::string_view(k.focus).starts_with("Line");
+    const std::string role = lineGroup ? "OPRL" : "ATTC";
+    if (!lineGroup)
+      addRow("BCRECID", {{"ID_CLAIM", std::to_string(kClaim)}, {"ID_TYPE", role}, {"ID_SEQC", "1"}, {"ID_ID", "ROW0"}});
+    if (*k.laterId)
+      addRow("BCRECID", {{"ID_CLAIM", std::to_string(kClaim)},
+                         {"ID_TYPE", role},
+                         {"ID_SEQC", "4"},
+                         {"ID_SEQB", lineGroup ? "1" : "0"},
+                         {"ID_ID", k.laterId}});
+    if (!lineGroup || *k.laterId) {
+      form->UnInitializeForm(session, false);
+      headerTable.Close();
+      ASSERT_TRUE(openClaim(kClaim));
+      form->FormActivate();
+      bindHandlers();
+    }
+    view->showPage("tabLines");
+    view->showPage(k.page);
+    const auto groups = recurring::RecurringGroupsOf(form->context());
+    ASSERT_TRUE(groups);
+    if (k.row >= 0) groups->ShowRefIdRow(lineGroup ? document::kClaimRefIdRoles : 0, k.row);
+    view->setFocus(k.focus);
+    ASSERT_EQ(view->activeControl(), k.focus);
+    const bool consumed = form->FormKeyDown({vkTab, ssNone});
+    EXPECT_EQ(consumed, *k.landed != 0);
+    EXPECT_EQ(view->activeControl(), *k.landed ? std::string(k.landed) : std::string(k.focus));
+    if (k.row >= 0) {
+      EXPECT_EQ(view->value(lineGroup ? "LineOperPhysID" : "AttPhysID"), k.shownId);
+    }
+  }
+}
+
+TEST_F(KeyboardCommandsTest, TabFromAnEmptyAdjustmentRowGoesToTheNextAdjudicationRow) {
+  for (int r = 1; r <= 5; ++r)
+    addRow("BCLINESC", {{"LC_CLAIM", std::to_string(kClaim)}, {"LC_LINE", "1"}, {"LC_SVDLN", std::to_string(r)},
+                        {"LC_PAYTP", "P"}, {"LC_PROC", "9921" + std::to_string(r)}});
+  openOnLineCob({{"L_REVCD", "0250"}});
+  document::SvdList& svd = form->document().copy.lines[0].svd;
+  // From the first shown row's empty adjustment: the second row.
+  view->setFocus("LineSvdPayerType1");
+  view->setFocus("LineSvdCasGroup1");
+  EXPECT_TRUE(form->FormKeyDown({vkTab, ssNone}));
+  EXPECT_EQ(view->activeControl(), "LineSvdPayerType2");
+  // From the third shown row: the rows scroll one down, the third row again.
+  view->setFocus("LineSvdPayerType3");
+  view->setFocus("LineSvdCasGroup1");
+  ASSERT_EQ(svd.visibleRowOf(svd.current()), 3);
+  EXPECT_TRUE(form->FormKeyDown({vkTab, ssNone}));
+  EXPECT_EQ(view->activeControl(), "LineSvdPayerType3");
+  EXPECT_EQ(svd.top(), 1);
+  EXPECT_EQ(view->value("LineSvdProcCode3"), "99214");
+  // An adjustment row that holds data: the key goes on.
+  view->setFocus("LineSvdCasReason1");
+  view->setValue("LineSvdCasReason1", "45");
+  view->setFocus("LineSvdCasAmount1");
+  view->setValue("LineSvdCasAmount1", "5.00");
+  view->setFocus("LineSvdCasGroup1");
+  EXPECT_FALSE(form->FormKeyDown({vkTab, ssNone}));
+  EXPECT_EQ(view->activeControl(), "LineSvdCasGroup1");
 }
 
 TEST_F(KeyboardCommandsTest, AnErrorWalkWhoseExitClearsTheLastErrorGoesOnAsAPlainTab) {
@@ -294,18 +394,7 @@ TEST_F(KeyboardCommandsTest, StopRunSetsTheFlagAndCloses) {
 }
 
 TEST_F(KeyboardCommandsTest, F5OnTheFirstAdjudicationFillsItFromItsLineAndKeepsThePayerType) {
-  addClaim(kClaim, {{"STATUS", "ERR"}, {"C_LOB", "MCR"}, {"C_COBIND", "Y"}});
-  lineRecs.push_back(addRow("BCLINES", {{"CLAIM", std::to_string(kClaim)}, {"LINE", "1"}, {"L_REVCD", "0250"},
-                                        {"L_HCPCS", "99213"}, {"L_MOD1", "25"}, {"L_UNITS", "2"},
-                                        {"L_TOTCHGS", "10"}}));
-  claims::document::testing_support::WriteLobControlFile(data, true, {{"MCR"}});
-  makeForm();
-  ASSERT_TRUE(openClaim(kClaim));
-  form->FormActivate();
-  bindHandlers();
-  view->showPage("tabLines");
-  view->setFocus("Revcd1");
-  view->showPage("tabLineCOB");
+  openOnLineCob({{"L_REVCD", "0250"}, {"L_HCPCS", "99213"}, {"L_MOD1", "25"}, {"L_UNITS", "2"}, {"L_TOTCHGS", "10"}});
   view->setFocus("LineSvdPayerType1");
   view->setValue("LineSvdPayerType1", "S");
   view->setFocus("LineSvdRevCode1");

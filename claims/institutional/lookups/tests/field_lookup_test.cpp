@@ -373,6 +373,8 @@ TEST_F(FieldLookupTest, CodeKindsCheckTheirPreconditionsAndWriteTheChoice) {
     EXPECT_EQ(dialogs.calls, *k.call ? std::vector<std::string>{k.call} : std::vector<std::string>{});
     EXPECT_EQ(messages(), *k.warning ? std::vector<std::string>{k.warning} : std::vector<std::string>{});
     EXPECT_EQ(value(k.control), *k.call ? "ZZ" : "");
+    // The TOB is typed on after the code the list gave.
+    EXPECT_EQ(view->caret(k.control), *k.call && std::string_view(k.control) == "TOB" ? 2 : 0);
   }
 }
 

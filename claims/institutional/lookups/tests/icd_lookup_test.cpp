@@ -159,6 +159,7 @@ TEST_F(IcdLookup, AChooserSingleCodeKeepsThePresentOnAdmissionLetter) {
   chooser({"A01"});
   run("ODiag1");
   EXPECT_EQ(value("ODiag1"), "A01    Y");
+  EXPECT_EQ(view->caret("ODiag1"), 0);  // the letter follows the code: the caret is left alone
   EXPECT_EQ(value("ODiagVS"), "0");
   EXPECT_EQ(host->state.gemChooserCount, 1);
   EXPECT_EQ(host->state.lastIcdVersion, 2);
@@ -171,6 +172,7 @@ TEST_F(IcdLookup, AChooserSingleCodeKeepsThePresentOnAdmissionLetter) {
   set("ODiag1", "0030   Y");
   run("ODiag1");
   EXPECT_EQ(value("ODiag1"), "A01");
+  EXPECT_EQ(view->caret("ODiag1"), 3);  // after the code
   EXPECT_EQ(host->state.gemChooserCount, 1);
 
   // An ICD-9 choice marks the field "9".
@@ -199,6 +201,7 @@ TEST_F(IcdLookup, ACombinationMovesTheFollowingCodesDownTheGroup) {
   chooser({"X01", "X02", "X03"});
   run("ODiag2");
   EXPECT_EQ(value("ODiag2"), "X01");
+  EXPECT_EQ(view->caret("ODiag2"), 3);
   EXPECT_EQ(value("ODiag3"), "X02");
   EXPECT_EQ(value("ODiag4"), "X03");
   EXPECT_EQ(value("ODiag5"), "B02");
@@ -284,6 +287,9 @@ TEST_F(IcdLookup, ProcedureCodeMethodsFourAndFiveLookUpHcpcs) {
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].starts_with("SelectHCPCSCode"), k.hcpcs) << k.method;
     EXPECT_EQ(value("OProc1"), k.hcpcs ? "99213" : "0011");
+    if (k.hcpcs) {
+      EXPECT_EQ(view->caret("OProc1"), 5) << k.method;
+    }
     EXPECT_EQ(value("OProcVS"), k.hcpcs ? "" : "9");
   }
 }

@@ -8,8 +8,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QFontMetrics>
+#include <QStyle>
 
 namespace claims::institutional::recurring::qt {
+
+int RefIdItemHeight(const QFontMetrics& metrics) {
+  return metrics.boundingRect(QStringLiteral("A Test String")).height() + 2;
+}
 
 namespace {
 
@@ -20,6 +26,10 @@ constexpr int kIdRole = Qt::UserRole + 1, kTypeRole = Qt::UserRole + 2, kPayerRo
 class RefIdDelegate : public QStyledItemDelegate {
  public:
   RefIdDelegate(bool lineGroup, QObject* parent) : QStyledItemDelegate(parent), lineGroup_(lineGroup) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), RefIdItemHeight(option.fontMetrics)};
+  }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem o = option;
@@ -49,6 +59,30 @@ class RefIdDelegate : public QStyledItemDelegate {
   bool lineGroup_;
 };
 
+// Places the open list over its group: from the ID field's left edge to
+// the list's own, below the field or, for the groups at the foot of their
+// pages, above it; as high as its items ask.
+class PlaceFilter : public QObject {
+ public:
+  PlaceFilter(QComboBox* list, QWidget* id, bool upwards) : QObject(list), list_(list), id_(id), upwards_(upwards) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      QWidget* popup = list_->view()->window();
+      const QRect box = RefIdListGeometry(*list_, *id_, upwards_);
+      // The rows take what the popup's frame leaves of the box.
+      const int frame = std::max(0, popup->height() - list_->view()->height());
+      list_->view()->setFixedHeight(std::max(1, box.height() - frame));
+      popup->setGeometry(box);
+    }
+    return false;
+  }
+
+ private:
+  QComboBox* list_;
+  QWidget* id_;
+  bool upwards_;
+};
+
 // Fills the list before it opens.
 class OpenFilter : public QObject {
  public:
@@ -68,6 +102,17 @@ class OpenFilter : public QObject {
 };
 
 }  // namespace
+
+QRect RefIdListGeometry(const QComboBox& list, const QWidget& id, bool upwards) {
+  const QPoint idAt = id.mapToGlobal(QPoint(0, 0));
+  const int right = list.mapToGlobal(QPoint(0, 0)).x();
+  const RefIdListSize size = RefIdListHeight(list.count(), RefIdItemHeight(QFontMetrics(list.font())));
+  // Never narrower than the group's fields, whose columns it draws.
+  int width = std::max({right - idAt.x(), id.width(), list.view()->minimumWidth()});
+  if (size.scrolls) width += list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+  const int top = upwards ? idAt.y() - size.height : idAt.y() + id.height();
+  return {idAt.x(), top, width, size.height};
+}
 
 void FillRefIdList(QComboBox& list, const std::vector<RefIdListEntry>& entries, bool lineGroup) {
   const QSignalBlocker quiet(&list);
@@ -98,6 +143,12 @@ void AttachRefIdLists(form::InstitutionalFormContext& context,
     list->view()->setMinimumWidth(std::max(width, list->sizeHint().width()));
     const bool lineGroup = role >= document::kClaimRefIdRoles;
     form::InstitutionalFormContext* ctx = &context;
+    if (QWidget* id = widget(stem + "ID"))
+      list->view()->window()->installEventFilter(new PlaceFilter(list, id, RefIdListOpensUpwards(role)));
+    // The row under the mouse is the selected one.
+    list->view()->setMouseTracking(true);
+    QObject::connect(list->view(), &QAbstractItemView::entered, list,
+                     [list](const QModelIndex& index) { list->view()->setCurrentIndex(index); });
     list->installEventFilter(new OpenFilter(list, [ctx, list, role, lineGroup] {
       const bool readOnly = ctx->readOnly && !ctx->gate.ModifyTransmittedGranted();
       FillRefIdList(*list, RefIdListEntries(*ctx, role, readOnly), lineGroup);

@@ -9,10 +9,18 @@
 
 #include "claims/institutional/recurring/recurring_groups.h"
 
+#include <QRect>
+
 class QComboBox;
+class QFontMetrics;
 class QWidget;
 
 namespace claims::institutional::recurring::qt {
+
+// The height of a list item: the text height of "A Test String" plus 2.
+int RefIdItemHeight(const QFontMetrics& metrics);
+// Where the open list of a group stands on the screen.
+QRect RefIdListGeometry(const QComboBox& list, const QWidget& id, bool upwards);
 
 // Fills list with the entries, drawn in columns.
 void FillRefIdList(QComboBox& list, const std::vector<RefIdListEntry>& entries, bool lineGroup);

@@ -181,6 +181,81 @@ TEST_F(RecurringGroupsTest, LeavingAnEmptyLaterRowGoesBackToTheFirstRow) {
   EXPECT_EQ(form->document().refIdTops[0], 0);
 }
 
+TEST_F(RecurringGroupsTest, ProviderNamesGoToTheirRolesRowAndAnEmptyNameAppendsNothing) {
+  struct Case {
+    const char* page;
+    const char* control;
+    const char* next;
+    const char* text;
+    const char* type;  // NM_TYPE of the row, "" for none
+    long line;         // NM_SEQB
+    const char* field;
+  };
+  const Case cases[] = {
+      {"tabDiagnosis2", "OtherOperPhysLastOrgName", "OtherOperPhysFirstName", "SMITH", "OOPC", 0, "NM_LNAME"},
+      {"tabDiagnosis2", "ReferPhysFirstName", "ReferPhysMiddleName", "ANN", "REFC", 0, "NM_FNAME"},
+      {"tabLineDetailExt2", "LineRenderPhysLastOrgName", "LineRenderPhysFirstName", "JONES", "RNDL", 1, "NM_LNAME"},
+      {"tabDiagnosis2", "RenderPhysLastOrgName", "RenderPhysFirstName", "", "", 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.control);
+    TearDown();
+    SetUp();
+    open();
+    view->showPage("tabLines");
+    view->showPage(k.page);
+    type(k.control, k.text, k.next);
+    form->document().tables.names.Flush();
+    if (!*k.type) {
+      EXPECT_EQ(rows("BCRECNM"), 0);
+      continue;
+    }
+    ASSERT_EQ(rows("BCRECNM"), 1);
+    EXPECT_EQ(stored("BCRECNM", 1, "NM_TYPE"), k.type);
+    EXPECT_EQ(stored("BCRECNM", 1, "NM_SEQB"), std::to_string(k.line));
+    EXPECT_EQ(stored("BCRECNM", 1, k.field), k.text);
+    EXPECT_FALSE(stored("BCRECNM", 1, "NM_QUAL").empty());  // the role's entity code
+  }
+}
+
+TEST_F(RecurringGroupsTest, ANewFacilityIdFillsAUniqueFacilityOrAsksForTheLookup) {
+  struct Case {
+    const char* name;
+    const char* before;  // the ID shown when the field is entered
+    const char* typed;
+    const char* facilityName;
+    bool lookup;
+  };
+  const Case cases[] = {{"unique", "", "F1", "CITY HOSPITAL", false},
+                        {"two with the ID", "", "F2", "", true},
+                        {"unknown", "", "F9", "", false},
+                        {"unchanged", "F1", "F1", "", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TearDown();
+    SetUp();
+    CreateTables({"Facilities"});
+    addRow("FACILITY", {{"FAC_ID", "F1"}, {"FAC_NAME", "CITY HOSPITAL"}, {"FAC_CITY", "DAYTON"}, {"FAC_NPI", "1234567893"}});
+    addRow("FACILITY", {{"FAC_ID", "F2"}, {"FAC_NAME", "NORTH"}});
+    addRow("FACILITY", {{"FAC_ID", "F2"}, {"FAC_NAME", "SOUTH"}});
+    open();
+    view->showPage("tabExtPatient");
+    view->setValue("FacilityID", k.before);
+    ASSERT_TRUE(view->setFocus("FacilityID"));
+    view->setValue("FacilityID", k.typed);
+    view->setFocus("FacilityIDType");
+    EXPECT_EQ(view->value("FacilityName"), k.facilityName);
+    const bool posted = !view->postedKeys().empty() && view->postedKeys().back().key == vkF2;
+    EXPECT_EQ(posted, k.lookup);
+    EXPECT_EQ(view->activeControl(), k.lookup ? "FacilityID" : "FacilityIDType");
+    if (std::string_view(k.name) == "unique") {
+      EXPECT_EQ(view->value("FacilityCity"), "DAYTON");
+      EXPECT_EQ(view->value("FacilityNPI"), "1234567893");
+      EXPECT_TRUE(form->editing());  // the header takes them with the save
+    }
+  }
+}
+
 TEST_F(RecurringGroupsTest, EverySurrogateMapsToItsControlRowAndLinkedName) {
   open();
   document::WorkingCopy& copy = form->document().copy;

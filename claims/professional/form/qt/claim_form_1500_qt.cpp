@@ -23,6 +23,7 @@
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
+#include "claims/framework/qt/page_control.h"
 #include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/payments/qt/payment_history_entry.h"
 #include "claims/professional/header/register_header_handlers.h"
@@ -80,6 +81,10 @@ void ClaimFormView1500::setVisible(std::string_view control, bool on) {
 
 void ClaimFormView1500::setValue(std::string_view control, std::string_view text) {
   QWidget* w = widget(control);
+  if (framework::qt::PageControl* drawn = framework::qt::OwnerDrawnPagesOf(w)) {
+    drawn->repaintTabs();  // the line tabs draw the form's captions
+    return;
+  }
   if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0) {
     pages->setTabText(pages->indexOf(w), QString::fromStdString(std::string(text)));
     return;
@@ -97,6 +102,8 @@ void ClaimFormView1500::setValue(std::string_view control, std::string_view text
 
 std::string ClaimFormView1500::value(std::string_view control) const {
   QWidget* w = widget(control);
+  if (framework::qt::PageControl* drawn = framework::qt::OwnerDrawnPagesOf(w))
+    return drawn->drawnTabs().drawnCaption(drawn->indexOf(w)).toStdString();
   if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0)
     return pages->tabText(pages->indexOf(w)).toStdString();
   if (auto* label = qobject_cast<QLabel*>(w); label && label->property("caption").isValid())
@@ -254,6 +261,10 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   }
   // The line attachment pages' and the DME frame's page changes and menu.
   attachments::qt::InstallAttachmentWidgets(*view_, logic_->context());
+  // The line tabs are drawn with the captions of the line and attachment pages.
+  if (auto* lines = dynamic_cast<framework::qt::PageControl*>(view_->widget(attachments::kLinePageControl)))
+    if (attachments::ProfessionalAttachments* a = attachments::RegisteredAttachments(logic_->context()))
+      lines->setDrawTab([a](std::string_view page) { return a->tabs.TabCaption(page); });
   if (attachments::ProfessionalAttachments* a = attachments::RegisteredAttachments(logic_->context()))
     a->dmeWindow.attachLookupLists = [this] {
       if (QWidget* frame = attachments::qt::DmeFrameWidget(*view_))

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "core/gui/lookup_menus.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "claims/institutional/recurring/qt/ref_id_list.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -204,11 +206,36 @@ TEST_F(ClaimFormWindow, TheCobFramesAndTheIdListAreDrawn) {
   QApplication::processEvents();
   const std::string file = (out / "institutional-claim-id-list.png").string();
   ASSERT_TRUE(list->view()->window()->grab().save(QString::fromStdString(file)));
-  list->hidePopup();
-  // Choosing the second row shows it in the group.
-  emit list->activated(1);
+  // It opens below the ID field, from its left edge, three items high.
+  QWidget* id = form->view().widget("AttPhysID");
+  const QRect popup = list->view()->window()->geometry();
+  const QPoint idAt = id->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(popup.left(), idAt.x());
+  EXPECT_EQ(popup.top(), idAt.y() + id->height());
+  const int item = recurring::qt::RefIdItemHeight(QFontMetrics(list->font()));
+  EXPECT_EQ(popup.height(), 3 * (item + 2) + 6 - 2 * 3);
+  // The mouse selects the row under it; a click shows that row in the group.
+  QWidget* rows = list->view()->viewport();
+  const QPoint second = list->view()->visualRect(list->model()->index(1, 0)).center();
+  QTest::mouseMove(rows, second);
+  QApplication::processEvents();
+  EXPECT_EQ(list->view()->currentIndex().row(), 1);
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, second);
+  QApplication::processEvents();
+  EXPECT_FALSE(list->view()->isVisible());
   EXPECT_EQ(qobject_cast<QLineEdit*>(form->view().widget("AttPhysID"))->text(), "A12345");
   EXPECT_EQ(form->logic().document().refIdTops[0], 2);
+  EXPECT_EQ(focused(), "AttPhysID");
+  // A group at the foot of its page opens above its ID field.
+  form->view().showPage("tabDiagnosis2");
+  auto* lower = qobject_cast<QComboBox*>(form->view().widget("ReferPhysIDList"));
+  ASSERT_NE(lower, nullptr);
+  QTest::mousePress(lower, Qt::LeftButton);
+  lower->showPopup();
+  QApplication::processEvents();
+  QWidget* lowerId = form->view().widget("ReferPhysID");
+  EXPECT_EQ(lower->view()->window()->geometry().bottom() + 1, lowerId->mapToGlobal(QPoint(0, 0)).y());
+  lower->hidePopup();
 }
 
 TEST_F(ClaimFormWindow, RowCopiesAndDeletesReachTheFormByKeyboard) {

@@ -8,60 +8,44 @@
 #include <QContextMenuEvent>
 #include <QTest>
 
-#include "claims/institutional/document/tests/document_fixture.h"
-#include "claims/institutional/form/qt/claim_entry_ub92_form.h"
-#include "claims/institutional/lookups/lookup_registration.h"
-#include "claims/institutional/lookups/tests/lookup_fixture.h"
-#include "platform/qtgui/test_app.h"
+#include "claims/institutional/lookups/qt/tests/claim_window_fixture.h"
 
 namespace claims::institutional::lookups::testing {
 namespace {
 
 constexpr long kClaim = 58;
 
-class ClaimWindowLookups : public document::testing_support::DocumentTest {
+class ClaimWindowLookups : public ClaimWindowTest {
  protected:
   void SetUp() override {
-    platform::testing::testApp();
-    DocumentTest::SetUp();
+    ClaimWindowTest::SetUp();
     CreateTables({"System Counters", "Edit Rules", "Field Hints"});
     addRow("UTILMAST", {{"ID_3", "500"}});
     c->SessionUserID = "CLERK1";
-    SetProgramLookupDialogs(dialogs);
-    form = std::make_unique<form::qt::TfrmClaimEntryUB92>(*c, ui);
-    form->logic().headerSource = [this](const framework::ClaimSession&) { return &headerTable; };
-    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN58"}, {"C_LOB", "MCA"}, {"C_TOB", "111"}});
+    makeForm();
+    addClaim(kClaim, {{"STATUS", "ERR"}, {"C_PCN", "PCN58"}, {"C_LOB", "MCA"}, {"C_TOB", "111"}, {"C_COBIND", "Y"}});
     addRow("BCCPAYER", {{"CP_CLAIM", "58"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "MCR01"}, {"CP_PAYLOB", "MCA"}});
     addRow("BCLINES", {{"CLAIM", "58"}, {"LINE", "1"}, {"L_REVCD", "0250"}, {"L_UNITS", "1"}});
     openDocument(kClaim);
     session.ExistingClaim = true;
     session.ClaimNumber = kClaim;
     session.Gate.Open(false, false);
-    ASSERT_TRUE(form->InitializeForm(session));
-    form->logic().FormShow();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    if (form && form->logic().session()) form->UnInitializeForm(session, false);
-    form.reset();
-    SetProgramLookupDialogs(nullptr);
-    DocumentTest::TearDown();
+    initializeAndShow();
   }
   framework::FormView& view() { return form->view(); }
-
-  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
-  std::unique_ptr<form::qt::TfrmClaimEntryUB92> form;
-  framework::ClaimSession session;
 };
 
 TEST_F(ClaimWindowLookups, F2TheRightButtonAndTheMenuKeyOpenTheLookups) {
   struct Field {
     const char* control;
     const char* dialog;
-  } fields[] = {{"PayerID1", "SelectReferencePayer"}, {"Revcd1", "SelectRevenueCode"}, {"PDiag", "SelectICDCodeWithGEM"}};
+  } fields[] = {{"PayerID1", "SelectReferencePayer"},
+                {"Revcd1", "SelectRevenueCode"},
+                {"PDiag", "SelectICDCodeWithGEM"},
+                // The COB frames' fields reach the form's lookup too.
+                {"FrameUB92CobPayer1.ExtMspMoaRemark1", "SelectRemitRemarkCode"},
+                {"FrameUB92CobPayer2.ExtMspCasReason2", "SelectCasReasonCode"},
+                {"LineSvdCasReason1", "SelectCasReasonCode"}};
   enum class Trigger { F2, RightButton, MenuKey };
   for (const Field& f : fields) {
     for (Trigger trigger : {Trigger::F2, Trigger::RightButton, Trigger::MenuKey}) {

@@ -1,0 +1,87 @@
+#include "claims/framework/qt/page_control.h"
+
+#include <QFontMetrics>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+namespace claims::framework::qt {
+
+namespace {
+
+constexpr int kCaptionTop = 3;
+
+}  // namespace
+
+QString DrawnTabBar::drawnCaption(int index) const {
+  if (!draw_) return tabText(index);
+  const QWidget* page = nullptr;
+  if (const auto* pages = dynamic_cast<const QTabWidget*>(parentWidget())) page = pages->widget(index);
+  if (!page) return tabText(index);
+  // A page the form gives no caption keeps its own.
+  const std::string caption = draw_(page->objectName().toStdString());
+  return caption.empty() ? tabText(index) : QString::fromStdString(caption);
+}
+
+QPoint DrawnTabBar::captionOrigin(int index) const {
+  const QRect r = tabRect(index);
+  const int width = QFontMetrics(font()).horizontalAdvance(drawnCaption(index));
+  return {r.left() + (r.width() - width) / 2, r.top() + kCaptionTop};
+}
+
+void DrawnTabBar::paintEvent(QPaintEvent* event) {
+  if (!draw_) {
+    QTabBar::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  const QFontMetrics metrics(font());
+  // The current tab last, over its neighbours, as the style draws it.
+  auto drawTab = [&](int i) {
+    if (!isTabVisible(i)) return;
+    QStyleOptionTab option;
+    initStyleOption(&option, i);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_TabBarTabShape, option);
+    const QPoint at = captionOrigin(i);
+    painter.setPen(palette().color(isTabEnabled(i) ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), drawnCaption(i));
+  };
+  for (int i = 0; i < count(); ++i)
+    if (i != currentIndex()) drawTab(i);
+  if (currentIndex() >= 0) drawTab(currentIndex());
+}
+
+QSize DrawnTabBar::tabSizeHint(int index) const {
+  QSize size = QTabBar::tabSizeHint(index);
+  if (!draw_) return size;
+  const QFontMetrics metrics(font());
+  const int designed = metrics.horizontalAdvance(tabText(index));
+  const int drawn = metrics.horizontalAdvance(drawnCaption(index));
+  size.setWidth(size.width() - designed + drawn);
+  return size;
+}
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent), tabs_(new DrawnTabBar) {
+  // Before any page is added, as the tab widget asks.
+  setTabBar(tabs_);
+}
+
+void PageControl::setDrawTab(DrawTabCaption draw) {
+  tabs_->setDrawTab(std::move(draw));
+  repaintTabs();
+}
+
+void PageControl::repaintTabs() {
+  // Setting a text lays the tabs out again, from the captions of now.
+  for (int i = 0; i < count(); ++i) tabs_->setTabText(i, tabs_->tabText(i));
+  tabs_->update();
+}
+
+PageControl* OwnerDrawnPagesOf(const QWidget* page) {
+  const QWidget* stack = page ? page->parentWidget() : nullptr;
+  auto* pages = dynamic_cast<PageControl*>(stack ? stack->parentWidget() : nullptr);
+  return pages && pages->indexOf(const_cast<QWidget*>(page)) >= 0 && pages->drawnTabs().ownerDrawn() ? pages
+                                                                                                        : nullptr;
+}
+
+}  // namespace claims::framework::qt
