@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "edits/forms/edit_errors_form.h"
 
 #include <QApplication>
@@ -228,8 +226,6 @@ void TfrmEditErrors::CopyToClipboard() {
 }
 
 int ShowEditErrorList(const TEditValidationList& list, QWidget* parent) {
-  for (std::size_t i = 0; i < list.size(); ++i) fprintf(stderr, "ERRLIST %s: %s\n", list[i].LinkedName.c_str(), list[i].Messages.c_str());
-  if (getenv("KESTR_DEBUG_NOLIST")) return -1;
   TfrmEditErrors form(parent);
   form.FillErrorList(list);
   form.exec();
