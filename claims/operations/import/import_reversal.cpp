@@ -8,6 +8,7 @@
 #include "core/core_state.h"
 #include "core/record_lock.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/delphi/number_text.h"
