@@ -7,6 +7,8 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/neighbour_services.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_table.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/delphi/number_text.h"
 #include "platform/interaction/interaction.h"
@@ -32,6 +34,22 @@ ImportReportRun ImportReportRunOf(const common::TClaimImportRequest& request, in
     run.source = "Intermediate";
   } else if (!file.empty()) {
     run.source = file;
+  }
+  return run;
+}
+
+ImportReportRun LastImportReportRun(const ClaimImportKind& kind) {
+  ImportReportRun run;
+  try {
+    dbaccess::TCBTable table;
+    table.DataBaseName = core::kMainDataBaseName;
+    table.SetFileAlias(kind.ProcessTable);
+    table.Open();
+    table.SetTag("C_CLAIM");
+    table.GoTop();
+    if (!table.Eof() && table.ValidRecord()) run.runDate = table.FieldAsDate("DT_ENTERED");
+  } catch (...) {
+    // No table: the report says so when it opens it.
   }
   return run;
 }

@@ -30,6 +30,10 @@ struct ImportReportRun {
 // The map file name (method 0), "Intermediate" (1) or the EMC file name (2).
 ImportReportRun ImportReportRunOf(const common::TClaimImportRequest& request, int method, const std::string& file);
 
+// The claim menus' run: the date of the table's first row in claim order,
+// the source left at "<< N/A >>".
+ImportReportRun LastImportReportRun(const ClaimImportKind& kind);
+
 // How the report opens the process table.
 struct ImportReportSetup {
   bool rejects = false;

@@ -10,6 +10,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/operations/import/import_entry.h"
+#include "claims/operations/import/qt/claim_import_menu_items.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/guarded.h"
 
@@ -41,6 +42,7 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   grid->addWidget(open, 2, 0, 1, 3);
   grid->addWidget(import, 3, 0, 1, 2);
   grid->addWidget(close, 3, 2);
+  operations::import::qt::AddClaimImportMenuItems(*this, *grid, 4, true);
   connect(add, &QPushButton::clicked, this, &ClaimEntryMenu::newClaim);
   connect(open, &QPushButton::clicked, this, &ClaimEntryMenu::openClaim);
   connect(number_, &QLineEdit::returnPressed, this, &ClaimEntryMenu::openClaim);
