@@ -285,5 +285,42 @@ TEST_F(Reversal, KilledAtEveryStepEndsAsBeforeOrAfter) {
   EXPECT_LT(step, 50);
 }
 
+// The menu's reversal runs under the claim import lock: refused while
+// another process holds it; otherwise it first ends a dead import run.
+TEST_F(Reversal, TheMenuEntryTakesTheImportLockAndEndsADeadRunFirst) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char b = core::userAccess().RegisterUserSession() && core::userAccess().AcquireClaimImportLock(false) >= 0 ? 'L'
+                                                                                                               : 'F';
+    if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char b = 0;
+  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  ASSERT_EQ(b, 'L');
+  ASSERT_TRUE(core::userAccess().RegisterUserSession());
+  int utilities = 0;
+  ReverseClaimImportFromMenu(true, [&] { ++utilities; });
+  EXPECT_EQ(utilities, 0);
+  EXPECT_TRUE(said("Please perform this reversal operation at a later time."));
+  EXPECT_EQ(write(toChild[1], &b, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  // A journal left by an import that died: its claims go before the utility starts.
+  core::test_support::writeFile(data + kind().JournalName, "IMPORT|46000.5|101|END\n");
+  ReverseClaimImportFromMenu(true, [&] {
+    ++utilities;
+    EXPECT_TRUE(claims().empty());
+  });
+  core::userAccess().UnregisterUserSession();
+  EXPECT_EQ(utilities, 1);
+  EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName));
+}
+
 }  // namespace
 }  // namespace claims::operations::import
