@@ -1,5 +1,6 @@
 #include "claims/operations/import/import_report.h"
 
+#include <exception>
 #include <utility>
 
 #include "claims/operations/import/import_kind.h"
@@ -120,7 +121,13 @@ void InstallImportReports(ImportReportCalls c) { calls() = std::move(c); }
 
 void PrintImportReport(const core::Core& core, const ClaimImportKind& kind, bool rejects, const ImportReportRun& run) {
   if (calls().print) {
-    calls().print(kind, rejects, run);
+    bool printed = false;
+    try {
+      printed = calls().print(kind, rejects, run);
+    } catch (const std::exception&) {
+      printed = false;
+    }
+    if (!printed) core::WriteActivityLog(core, kind.ActivityLog, "Unable to print the " + reportName(kind, rejects));
     return;
   }
   // A program without the report forms (the scheduler's tests) says so in the log.

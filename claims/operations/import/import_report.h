@@ -67,14 +67,16 @@ std::string ServiceDatesText(platform::delphi::TDateTime from, platform::delphi:
 std::string ChargesText(double amount);
 std::string ImportReportTitle(const core::Core& core, bool rejects);
 
-// The printing of the run's automatic printing and the import dialog's
-// preview, installed by the report form's side.
+// The printing of the run's automatic printing (false: not printed) and the
+// import dialog's preview, installed by the report form's side.
 struct ImportReportCalls {
-  std::function<void(const ClaimImportKind&, bool rejects, const ImportReportRun&)> print, preview;
+  std::function<bool(const ClaimImportKind&, bool rejects, const ImportReportRun&)> print;
+  std::function<void(const ClaimImportKind&, bool rejects, const ImportReportRun&)> preview;
 };
 void InstallImportReports(ImportReportCalls calls);
 
-// Prints one report (rejects: the reject report) of the kind's last run.
+// Prints one report (rejects: the reject report) of the kind's last run; a
+// failure is logged, and the run goes on.
 void PrintImportReport(const core::Core& core, const ClaimImportKind& kind, bool rejects, const ImportReportRun& run);
 // Previews one report; the caller holds the claim import lock.
 void PreviewImportReport(const ClaimImportKind& kind, bool rejects, const ImportReportRun& run);

@@ -311,13 +311,12 @@ bool printOn(platform::reports::Report& r, const ClaimImportKind& kind) {
   return r.print(*printer);
 }
 
-void printReport(const ClaimImportKind& kind, bool rejects, const ImportReportRun& run) {
+bool printReport(const ClaimImportKind& kind, bool rejects, const ImportReportRun& run) {
   dbaccess::TCBTable table;
   ImportReportSetup setup;
   OpenImportProcessTable(table, kind, rejects, setup);
   const auto report = MakeImportReport(kind, table, setup, run);
-  if (!printOn(report->Report, kind))
-    platform::currentInteraction().message("The report could not be printed.", platform::MessageKind::error);
+  return printOn(report->Report, kind);
 }
 
 void previewReport(const ClaimImportKind& kind, bool rejects, const ImportReportRun& run) {
