@@ -329,14 +329,18 @@ void previewReport(const ClaimImportKind& kind, bool rejects, const ImportReport
   ImportReportSetup setup;
   OpenImportProcessTable(table, kind, rejects, setup);
   const auto report = MakeImportReport(kind, table, setup, run);
-  QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
-  preview->printReport = [&kind](platform::reports::Report& r) { return printOn(r, kind); };
-  preview->printerReady = [] { return core::ReportPrinter::Chosen() || core::ReportPrinter::Ready(true); };
-  preview->setReport(&report->Report);
-  preview->show();
-  if (importReportHooks().Previewing) importReportHooks().Previewing(*preview);
-  while (preview && preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  delete preview.data();
+  // The window goes before the report, on every way out.
+  struct Window {
+    QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
+    ~Window() { delete preview.data(); }
+  } window;
+  core::gui::TFrmReportPreview& preview = *window.preview;
+  preview.printReport = [&kind](platform::reports::Report& r) { return printOn(r, kind); };
+  preview.printerReady = [] { return core::ReportPrinter::Chosen() || core::ReportPrinter::Ready(true); };
+  preview.setReport(&report->Report);
+  preview.show();
+  if (importReportHooks().Previewing) importReportHooks().Previewing(preview);
+  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace

@@ -9,10 +9,17 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "claims/operations/import/import_kind.h"
+#include "claims/operations/import/qt/claim_import_menu_items.h"
+#include "core/access_lock.h"
+#include "core/gui/preview_geometry.h"
 #include "core/gui/report_preview.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/delphi/date_time.h"
@@ -250,6 +257,52 @@ TEST_F(ImportReport, APageInThePreview) {
   importReportHooks() = {};
   InstallImportReports({});
   EXPECT_EQ(shown, 1);
+}
+
+// The menus' last report: refused while another process holds the claim
+// import lock; the preview geometry is saved also when the report fails.
+TEST_F(ImportReport, TheLastReportFromTheMenu) {
+  add({{1, "MCA", "00301", "PROV1", "BAKER", 100, true}});
+  core::core().folders = c->folders;
+  core::core().settings.BypassDefaultPrinterAssignmentCheck = true;
+  InstallImportReportForms();
+  int shown = 0;
+  importReportHooks().Previewing = [&](core::gui::TFrmReportPreview& preview) {
+    ++shown;
+    preview.close();  // which takes the window's geometry
+    core::gui::currentPreviewGeometry().Left = 321;
+    throw std::runtime_error("report");
+  };
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char b = core::userAccess().RegisterUserSession() && core::userAccess().AcquireClaimImportLock(false) >= 0 ? 'L'
+                                                                                                               : 'F';
+    if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char b = 0;
+  ASSERT_EQ(read(toParent[0], &b, 1), 1);
+  ASSERT_EQ(b, 'L');
+  ASSERT_TRUE(core::userAccess().RegisterUserSession());
+  PreviewLastClaimImportReport(true, false);
+  EXPECT_EQ(shown, 0);
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_NE(ui.texts().back().find("Please try viewing this report at a later time."), std::string::npos);
+  EXPECT_EQ(write(toChild[1], &b, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  EXPECT_THROW(PreviewLastClaimImportReport(true, false), std::runtime_error);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(core::settings().PortraitPreviewDialogLeft, 321);
+  core::userAccess().UnregisterUserSession();
+  importReportHooks() = {};
+  InstallImportReports({});
+  core::core().folders = {};
 }
 
 }  // namespace
