@@ -11,6 +11,7 @@
 #include "claims/operations/import/import_entry.h"
 #include "claims/operations/import/import_reversal.h"
 #include "claims/operations/import/tests/import_fixture.h"
+#include "claims/operations/import/tests/import_lock_elsewhere.h"
 #include "core/access_lock.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "platform/delphi/clock.h"
@@ -288,28 +289,14 @@ TEST_F(Reversal, KilledAtEveryStepEndsAsBeforeOrAfter) {
 // The menu's reversal runs under the claim import lock: refused while
 // another process holds it; otherwise it first ends a dead import run.
 TEST_F(Reversal, TheMenuEntryTakesTheImportLockAndEndsADeadRunFirst) {
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    char b = core::userAccess().RegisterUserSession() && core::userAccess().AcquireClaimImportLock(false) >= 0 ? 'L'
-                                                                                                               : 'F';
-    if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
-  ASSERT_EQ(b, 'L');
+  testing::ImportLockElsewhere elsewhere;
+  ASSERT_TRUE(elsewhere.held());
   ASSERT_TRUE(core::userAccess().RegisterUserSession());
   int utilities = 0;
   ReverseClaimImportFromMenu(true, [&] { ++utilities; });
   EXPECT_EQ(utilities, 0);
   EXPECT_TRUE(said("Please perform this reversal operation at a later time."));
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  elsewhere.release();
 
   // A journal left by an import that died: its claims go before the utility starts.
   core::test_support::writeFile(data + kind().JournalName, "IMPORT|46000.5|101|END\n");

@@ -18,6 +18,7 @@
 
 #include "claims/operations/import/import_kind.h"
 #include "claims/operations/import/qt/claim_import_menu_items.h"
+#include "claims/operations/import/tests/import_lock_elsewhere.h"
 #include "core/access_lock.h"
 #include "core/gui/preview_geometry.h"
 #include "core/gui/report_preview.h"
@@ -273,28 +274,14 @@ TEST_F(ImportReport, TheLastReportFromTheMenu) {
     core::gui::currentPreviewGeometry().Left = 321;
     throw std::runtime_error("report");
   };
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    char b = core::userAccess().RegisterUserSession() && core::userAccess().AcquireClaimImportLock(false) >= 0 ? 'L'
-                                                                                                               : 'F';
-    if (write(toParent[1], &b, 1) != 1 || read(toChild[0], &b, 1) != 1) _exit(2);
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
-  ASSERT_EQ(b, 'L');
+  claims::operations::import::testing::ImportLockElsewhere elsewhere;
+  ASSERT_TRUE(elsewhere.held());
   ASSERT_TRUE(core::userAccess().RegisterUserSession());
   PreviewLastClaimImportReport(true, false);
   EXPECT_EQ(shown, 0);
   ASSERT_FALSE(ui.texts().empty());
   EXPECT_NE(ui.texts().back().find("Please try viewing this report at a later time."), std::string::npos);
-  EXPECT_EQ(write(toChild[1], &b, 1), 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  elsewhere.release();
 
   EXPECT_THROW(PreviewLastClaimImportReport(true, false), std::runtime_error);
   EXPECT_EQ(shown, 1);
