@@ -309,5 +309,30 @@ TEST_F(Reversal, TheMenuEntryTakesTheImportLockAndEndsADeadRunFirst) {
   EXPECT_FALSE(std::filesystem::exists(data + kind().JournalName));
 }
 
+// The professional twin: its recorded run, its process table and its claims.
+TEST_F(Reversal, TheProfessionalKind) {
+  c->settings.ClaimImport1500Method = kMethodIntermediate;
+  request = core::BuildScheduledImportRequest(*c, false);
+  request.ImportMethod = kMethodIntermediate;
+  writeImportFile("PMRPH.OUT", testing::ClaimLine("S1", "10.00", "MCB") + testing::ClaimLine("S2", "20.00", "MCB"),
+                  false);
+  ASSERT_TRUE(run("", false));
+  const std::vector<long> imported = claims(false);
+  ASSERT_EQ(imported.size(), 2u);
+  const RecordedImportRun recorded = ReadRecordedImportRun(*c, kind(false));
+  ASSERT_TRUE(recorded.usable);
+  ClaimImportReversal r(*c, ReversalChoice(false, recorded).Parameters(ReversalOption::mostRecent, "", ""), ui);
+  EXPECT_TRUE(r.FromProcessTable());
+  EXPECT_EQ(listed(r), imported);
+  r.CheckAll();
+  ASSERT_TRUE(r.DeleteChecked());
+  EXPECT_EQ(statuses(), (std::vector<std::string>{"UNP", "UNP", "UNP"}));  // the institutional claims stay
+  ClaimImportReversal again(*c, today(), ui);
+  EXPECT_EQ(again.Rows().size(), 3u);
+  ReversalParameters professionalToday = today();
+  professionalToday.institutional = false;
+  EXPECT_TRUE(ClaimImportReversal(*c, professionalToday, ui).Rows().empty());
+}
+
 }  // namespace
 }  // namespace claims::operations::import
