@@ -54,11 +54,15 @@ bool ExecuteUB92ClaimImport(const std::string& f, TClaimImportRequest* r, bool i
 bool Execute1500ClaimImport(const std::string& f, TClaimImportRequest* r, bool i) {
   return instance().Execute1500ClaimImport(f, r, i);
 }
-bool ExecuteUB92ClaimProcessing(const std::string& lob, bool a, bool b, bool c, bool d) {
-  return instance().ExecuteUB92ClaimProcessing(lob, a, b, c, d);
+bool ExecuteUB92ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims) {
+  return instance().ExecuteUB92ClaimProcessing(lob, interactive, includeErrorDetails, showDialog,
+                                               reprocessErrorClaims);
 }
-bool Execute1500ClaimProcessing(const std::string& lob, bool a, bool b, bool c, bool d) {
-  return instance().Execute1500ClaimProcessing(lob, a, b, c, d);
+bool Execute1500ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims) {
+  return instance().Execute1500ClaimProcessing(lob, interactive, includeErrorDetails, showDialog,
+                                               reprocessErrorClaims);
 }
 void ShowSubmitter(long recNo, bool institutional, bool canUpdate) {
   instance().ShowSubmitter(recNo, institutional, canUpdate);

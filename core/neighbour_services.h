@@ -29,8 +29,8 @@ struct NeighbourServices {
       ExecuteUB92ClaimImport, Execute1500ClaimImport;
 
   // Claim processing runs for one line of business (empty: all).
-  std::function<bool(const std::string& lob, bool presentErrorsForEditing, bool errorReportDetails,
-                     bool reprocessErrorClaims, bool showDialog)>
+  std::function<bool(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                     bool reprocessErrorClaims)>
       ExecuteUB92ClaimProcessing, Execute1500ClaimProcessing;
 
   // The submitter update form on row recNo of SUBMIT.
@@ -48,10 +48,10 @@ std::string NotAvailableText(const std::string& what);
 void FreeParsedEditExpressions();
 bool ExecuteUB92ClaimImport(const std::string& fileName, TClaimImportRequest* request, bool interactive);
 bool Execute1500ClaimImport(const std::string& fileName, TClaimImportRequest* request, bool interactive);
-bool ExecuteUB92ClaimProcessing(const std::string& lob, bool presentErrorsForEditing, bool errorReportDetails,
-                                bool reprocessErrorClaims, bool showDialog);
-bool Execute1500ClaimProcessing(const std::string& lob, bool presentErrorsForEditing, bool errorReportDetails,
-                                bool reprocessErrorClaims, bool showDialog);
+bool ExecuteUB92ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims);
+bool Execute1500ClaimProcessing(const std::string& lob, bool interactive, bool includeErrorDetails, bool showDialog,
+                                bool reprocessErrorClaims);
 void ShowSubmitter(long recNo, bool institutional, bool canUpdate);
 
 }  // namespace core

@@ -152,17 +152,33 @@ bool ParseProgramCommand(const Core& core, std::string_view command, std::string
 }
 
 bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
-                      std::uint32_t& exitCode) {
+                      std::uint32_t& exitCode, std::string_view workingFolder) {
   if (platform::splitCommandLine(commandLine).empty()) {
     exitCode = platform::kRunNotStarted;
     return false;
   }
   platform::SpawnOptions options;
-  options.workingFolder = programFolder(core);
-  if (!options.workingFolder.empty()) options.searchFolders.push_back(options.workingFolder);
-  const platform::RunOutcome outcome = platform::runAndWait(commandLine, options, timeoutMs);
-  exitCode = outcome.exitCode;
-  return outcome.ended;
+  const std::string programDir = programFolder(core);
+  options.workingFolder = workingFolder.empty() ? programDir : std::string(workingFolder);
+  if (!programDir.empty()) options.searchFolders.push_back(programDir);
+  platform::SpawnResult spawned = platform::spawnCommandLine(commandLine, options);
+  if (!spawned.started()) {
+    exitCode = platform::kRunNotStarted;
+    return false;
+  }
+  const int wait = timeoutMs == platform::kWaitForever || timeoutMs > 0x7FFFFFFFu ? -1 : static_cast<int>(timeoutMs);
+  const platform::ProcessStatus status = spawned.child.wait(wait);
+  if (status.state == platform::ProcessState::Running) {
+    spawned.child.terminate();
+    exitCode = platform::kRunTimedOut;
+    return false;
+  }
+  if (status.state != platform::ProcessState::Exited) {
+    exitCode = platform::kRunWaitFailed;
+    return false;
+  }
+  exitCode = static_cast<std::uint32_t>(status.exitCode);
+  return true;
 }
 
 std::string SilentReportArchiveCommand(const Core& core, std::string_view programSetting, bool checkMailbox,

@@ -55,12 +55,14 @@ bool ParseProgramCommand(const Core& core, std::string_view command, std::string
                          std::string& parameters, int& showCmd);
 
 // Runs a command line (split by the platform's command-line rules, never
-// through a shell) in the program folder and waits up to timeoutMs
-// (0xFFFFFFFF: no limit). True with the exit code when it ended by itself in
-// time; else False with 98 (not started), 97 (time-out; the process is left
-// running) or 96 (the wait failed, or a signal killed it).
+// through a shell) in workingFolder (empty: the program folder), the program
+// looked for in the program folder, and waits up to timeoutMs (0xFFFFFFFF:
+// no limit). True with the exit code when it ended by itself in time; else
+// False with 98 (not started), 97 (time-out; the child and what it started
+// are ended first, so nothing writes on after the caller moves on) or 96
+// (the wait failed, or a signal killed it).
 bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
-                      std::uint32_t& exitCode);
+                      std::uint32_t& exitCode, std::string_view workingFolder = {});
 
 // The command RunSilentReportArchive runs, or "" when it has nothing to do
 // (CheckMailbox and an empty mailbox folder).

@@ -1,4 +1,5 @@
 #include "core/program_command.h"
+#include "platform/process/process.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,13 +168,18 @@ TEST_F(CoreProgramCommand, RunHiddenAndWaitReportsExitCodesAndFailures) {
   EXPECT_FALSE(RunHiddenAndWait(*c, "/bin/sh -c \"kill -9 $$\"", 10000, code));
   EXPECT_EQ(code, 96u);  // killed by a signal: no success
 
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(RunHiddenAndWait(*c, "/bin/sh -c \"sleep 2; echo late > late.txt\"", 200, code));
+  // A child that outlives its time is ended, with what it started, before
+  // the caller goes on.
+  EXPECT_FALSE(RunHiddenAndWait(*c, "/bin/sh -c \"sleep 30 & echo $! > pid.txt; wait\"", 300, code));
   EXPECT_EQ(code, 97u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
-  // The process was left running and finishes its work.
-  for (int i = 0; i < 100 && !std::filesystem::exists(install + "late.txt"); ++i) ::usleep(50000);
-  EXPECT_TRUE(std::filesystem::exists(install + "late.txt"));
+  const int pid = std::stoi(readFile(install + "pid.txt"));
+  for (int i = 0; i < 100 && platform::isProcessAlive(pid); ++i) ::usleep(20000);
+  EXPECT_FALSE(platform::isProcessAlive(pid));
+
+  // Another working folder; the program is still looked for in the program folder.
+  std::filesystem::create_directories(root + "/work");
+  EXPECT_TRUE(RunHiddenAndWait(*c, "/bin/sh -c \"pwd > where.txt\"", 10000, code, root + "/work/"));
+  EXPECT_EQ(readFile(root + "/work/where.txt"), std::filesystem::canonical(root + "/work").string() + "\n");
 }
 
 TEST_F(CoreProgramCommand, SilentReportArchiveAssemblesAndRunsTheCommand) {

@@ -5,18 +5,20 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/neighbour_services.h"
-#include "platform/paths/paths.h"
+#include "prepare/run/prepare_family.h"
+#include "prepare/run/prepare_recovery_file.h"
 
 namespace prepare {
 namespace {
 
 bool markerExists(const char* name) {
-  const std::string& dataDir = core::folders().DataDir;
-  return !dataDir.empty() && platform::fileExists(platform::resolvePath(dataDir + name));
+  const bool institutional = std::string(name) == kUB92PrepareRecoveryMarker;
+  return run::InterruptedPrepareRunMarkerExists(core::core(), run::PrepareFamilyOf(institutional));
 }
 
-// The prepare runs are not part of this version, so an interrupted run can
-// only be reported; the marker stays for the version that can repair it.
+// The repair of an interrupted run is not part of this version, so it is
+// only reported; the marker stays, and refuses new runs of the kind, until
+// the run is repaired.
 bool recover(const char* marker, const char* log, const char* kind) {
   if (markerExists(marker)) {
     core::WriteActivityLog(log, std::string("An interrupted ") + kind + " prepare run was detected.");

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
+#include "claims/operations/list/qt/claim_list_window.h"
+#include "claims/operations/processing/qt/process_progress_dialog.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
@@ -72,8 +74,12 @@ int main(int argc, char* argv[]) {
   claims::institutional::form::qt::InstallInstitutionalClaimForm();
   // The professional claim entry points and claims menu open this form.
   claims::professional::form::qt::InstallProfessionalClaimForm();
+  // The claims menus open the claim list window.
+  claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.
   claims::operations::import::qt::InstallClaimImportForms();
+  // The claims menus and the scheduled runs start claim processing here.
+  claims::operations::processing::qt::InstallClaimProcessing();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

@@ -4,8 +4,8 @@
 
 namespace claims::document {
 
-ClaimRowLoader::ClaimRowLoader(std::int32_t claim, LoadReport report, RowLocker lock)
-    : claim_(claim), report_(std::move(report)), lock_(std::move(lock)) {}
+ClaimRowLoader::ClaimRowLoader(std::int32_t claim, LoadReport report, RowLocker lock, ScopeAfterWalk scopeAfter)
+    : claim_(claim), report_(std::move(report)), lock_(std::move(lock)), scopeAfter_(scopeAfter) {}
 
 bool ClaimRowLoader::ForEachRow(dbaccess::TCBTable& table, const std::string& claimTag,
                                 const std::function<bool(dbaccess::TCBTable&)>& visit) {
@@ -19,7 +19,7 @@ bool ClaimRowLoader::ForEachRow(dbaccess::TCBTable& table, const std::string& cl
       break;
     }
   }
-  table.ClearScope();
+  if (scopeAfter_ == ScopeAfterWalk::Clear) table.ClearScope();
   return ok;
 }
 

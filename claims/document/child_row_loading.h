@@ -19,12 +19,16 @@ using RowLocker = std::function<int(DATA4 table, long recNo)>;
 
 class ClaimRowLoader {
  public:
-  ClaimRowLoader(std::int32_t claim, LoadReport report, RowLocker lock = {});
+  // After the walk the table's scope is either cleared or left on the
+  // claim, as the kind's form expects to find its tables.
+  enum class ScopeAfterWalk { Clear, Keep };
+  ClaimRowLoader(std::int32_t claim, LoadReport report, RowLocker lock = {},
+                 ScopeAfterWalk scopeAfter = ScopeAfterWalk::Clear);
 
   std::int32_t claim() const { return claim_; }
 
   // Walks the claim's rows of table on its claim tag (scoped to the claim);
-  // visit returns false to stop the load. The scope is cleared afterwards.
+  // visit returns false to stop the load.
   bool ForEachRow(dbaccess::TCBTable& table, const std::string& claimTag,
                   const std::function<bool(dbaccess::TCBTable&)>& visit);
 
@@ -40,6 +44,7 @@ class ClaimRowLoader {
   std::int32_t claim_;
   LoadReport report_;
   RowLocker lock_;
+  ScopeAfterWalk scopeAfter_;
 };
 
 // The engine's text of a lock result.

@@ -78,6 +78,10 @@ class FormView {
     (void)control, (void)mask, (void)maxLength;
   }
 
+  // Selects the whole text of an edit or memo (a view without a caret
+  // ignores it).
+  virtual void selectAll(std::string_view control) { (void)control; }
+
   // Moves the focus; false when the control cannot take it (hidden,
   // disabled, or on a page that is not shown and cannot be shown).
   virtual bool setFocus(std::string_view control) = 0;

@@ -34,6 +34,7 @@ std::string HeadlessFormView::value(std::string_view control) const {
 
 void HeadlessFormView::setValue(std::string_view control, std::string_view text) {
   if (State* s = find(control)) s->value = text;
+  if (control == selectedAll_) selectedAll_.clear();
 }
 
 bool HeadlessFormView::visible(std::string_view control) const {

@@ -32,6 +32,9 @@ class HeadlessFormView : public FormView {
   // What setEditMask gave the control last ("" and 0 before any call).
   std::string editMask(std::string_view control) const;
   int maxLength(std::string_view control) const;
+  // The control whose text was selected last; a new text drops the selection.
+  void selectAll(std::string_view control) override { selectedAll_ = std::string(control); }
+  const std::string& selectedAll() const { return selectedAll_; }
   bool setFocus(std::string_view control) override;
   std::string activeControl() const override { return active_; }
   bool windowActive() const override { return windowActive_; }
@@ -67,6 +70,7 @@ class HeadlessFormView : public FormView {
   std::map<std::string, State, std::less<>> controls_;
   std::map<std::string, std::string, std::less<>> currentPages_;  // page control -> page
   std::string active_;
+  std::string selectedAll_;
   std::string entered_, exiting_;
   std::map<std::string, std::pair<std::function<void()>, std::function<void()>>, std::less<>> handlers_;
   bool windowActive_ = true;

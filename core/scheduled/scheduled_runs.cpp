@@ -54,8 +54,8 @@ bool runImport(bool institutional, const std::string& file, TClaimImportRequest&
 }
 
 bool runProcessing(bool institutional, const std::string& lob, bool details, bool includeErrors) {
-  return institutional ? ExecuteUB92ClaimProcessing(lob, false, details, includeErrors, false)
-                       : Execute1500ClaimProcessing(lob, false, details, includeErrors, false);
+  return institutional ? ExecuteUB92ClaimProcessing(lob, false, details, false, includeErrors)
+                       : Execute1500ClaimProcessing(lob, false, details, false, includeErrors);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ class ScheduledRuns : public testing::MainDatabase {
     for (auto* run :
          {&neighbourServices().ExecuteUB92ClaimProcessing, &neighbourServices().Execute1500ClaimProcessing}) {
       const bool institutional = run == &neighbourServices().ExecuteUB92ClaimProcessing;
-      *run = [this, institutional](const std::string& lob, bool presentErrors, bool details, bool reprocess,
-                                   bool dialog) {
-        EXPECT_FALSE(presentErrors);
+      *run = [this, institutional](const std::string& lob, bool interactive, bool details, bool dialog,
+                                   bool reprocess) {
+        EXPECT_FALSE(interactive);
         EXPECT_FALSE(dialog);
         processed.push_back((institutional ? "U:" : "1:") + lob + (details ? " details" : "") +
                             (reprocess ? " errors" : ""));

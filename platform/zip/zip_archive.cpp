@@ -1,10 +1,14 @@
 #include "platform/zip/zip_archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "platform/paths/paths.h"
 
 namespace platform {
 namespace {
@@ -164,6 +168,105 @@ bool WriteZipArchive(const std::string& archivePath, const std::vector<ZipMember
     std::string text = ErrorText(zip_get_error(z));
     zip_discard(z);
     return fail(text);
+  }
+  return true;
+}
+
+namespace {
+
+bool SyncPath(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The temporary file on disk, then renamed over target, then the folder on disk.
+bool RenameIntoPlace(const std::string& temp, const std::string& target) {
+  if (!SyncPath(temp, false) || std::rename(temp.c_str(), target.c_str()) != 0) return false;
+  SyncPath(folderOf(target).empty() ? std::string(".") : folderOf(target), true);
+  return true;
+}
+
+std::string TempFolderOf(const std::string& path) {
+  const std::string folder = folderOf(path);
+  return folder.empty() ? std::string("./") : folder;
+}
+
+}  // namespace
+
+bool WriteZipArchiveFromFile(const std::string& archivePath, const std::string& entryName,
+                             const std::string& sourceFile, std::string* error) {
+  auto fail = [&](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  const std::optional<std::string> temp = createTempFile(TempFolderOf(archivePath), "ZIP", ".TMP");
+  if (!temp) return fail("Cannot create a temporary file beside " + archivePath);
+  int code = 0;
+  zip_t* z = zip_open(temp->c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (z == nullptr) {
+    std::remove(temp->c_str());
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = ErrorText(&e);
+    zip_error_fini(&e);
+    return fail(text);
+  }
+  zip_source_t* source = zip_source_file(z, sourceFile.c_str(), 0, -1);
+  if (source == nullptr || zip_file_add(z, entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
+    if (source != nullptr) zip_source_free(source);
+    std::string text = ErrorText(zip_get_error(z));
+    zip_discard(z);
+    std::remove(temp->c_str());
+    return fail(text);
+  }
+  if (zip_close(z) != 0) {
+    std::string text = ErrorText(zip_get_error(z));
+    zip_discard(z);
+    std::remove(temp->c_str());
+    return fail(text);
+  }
+  if (!RenameIntoPlace(*temp, archivePath)) {
+    std::remove(temp->c_str());
+    return fail("Cannot rename the new archive to " + archivePath);
+  }
+  return true;
+}
+
+std::optional<std::vector<std::string>> ListZipEntries(const std::string& archivePath) {
+  int code = 0;
+  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!archive) return std::nullopt;
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (name == nullptr) return std::nullopt;
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+bool ExtractZipEntry(const std::string& archivePath, const std::string& entryName, const std::string& targetPath,
+                     std::string* error) {
+  auto fail = [&](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  if (!isPlainFileName(entryName)) return fail("The archive entry is not a plain file name: " + entryName);
+  std::string data;
+  const ZipReadResult read = ReadZipMember(archivePath, entryName, std::string(), data);
+  if (!read.ok()) return fail(read.error.empty() ? "Cannot read " + entryName : read.error);
+  const std::optional<std::string> temp = createTempFile(TempFolderOf(targetPath), "ZIP", ".TMP");
+  if (!temp) return fail("Cannot create a temporary file beside " + targetPath);
+  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const bool written = fd >= 0 && writeAll(fd, data);
+  if (fd >= 0) ::close(fd);
+  if (!written || !RenameIntoPlace(*temp, targetPath)) {
+    std::remove(temp->c_str());
+    return fail("Cannot write " + targetPath);
   }
   return true;
 }

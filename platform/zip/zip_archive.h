@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,19 @@ struct ZipMemberSpec {
 // Creates (or replaces) the archive with these members; false with the
 // reason in error on failure.
 bool WriteZipArchive(const std::string& archivePath, const std::vector<ZipMemberSpec>& members, std::string* error);
+
+// A one-entry archive of a file on disk, stored under entryName. It is
+// written to a temporary file in the archive's folder and renamed over the
+// archive, so an archive already there stays whole until the new one is.
+bool WriteZipArchiveFromFile(const std::string& archivePath, const std::string& entryName,
+                             const std::string& sourceFile, std::string* error);
+
+// The entry names in archive order; nullopt when the archive cannot be read.
+std::optional<std::vector<std::string>> ListZipEntries(const std::string& archivePath);
+
+// Writes one entry to targetPath (through a temporary file and a rename). An
+// entry whose name is not a plain file name (a folder part, "..") is refused.
+bool ExtractZipEntry(const std::string& archivePath, const std::string& entryName, const std::string& targetPath,
+                     std::string* error);
 
 }  // namespace platform

@@ -134,5 +134,42 @@ TEST_F(ZipArchiveTest, AMemberPastTheLimitOrItsClaimedSizeIsDamaged) {
   EXPECT_EQ(kZipMemberDefaultLimit, 256u << 20);
 }
 
+TEST_F(ZipArchiveTest, AFileArchiveReplacesTheOldOneAndItsEntryComesBack) {
+  const std::string source = folder + "BCTRANS.DAT", archive = folder + "BC250104.001";
+  { std::ofstream(source, std::ios::binary) << SampleText(); }
+  ASSERT_TRUE(WriteZipArchive(archive, {{"OLD.DAT", "old", ZipEncryption::None, ""}}, nullptr));
+  std::string error;
+  ASSERT_TRUE(WriteZipArchiveFromFile(archive, "BCTRANS.DAT", source, &error)) << error;
+  EXPECT_EQ(ListZipEntries(archive), std::vector<std::string>{"BCTRANS.DAT"});
+  ASSERT_TRUE(ExtractZipEntry(archive, "BCTRANS.DAT", folder + "BACK.DAT", &error)) << error;
+  std::ifstream back(folder + "BACK.DAT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), SampleText());
+  // Nothing of the writes is left beside the archive.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 3);
+
+  // A missing source leaves the old archive as it was.
+  EXPECT_FALSE(WriteZipArchiveFromFile(archive, "X.DAT", folder + "MISSING.DAT", &error));
+  EXPECT_EQ(ListZipEntries(archive), std::vector<std::string>{"BCTRANS.DAT"});
+  EXPECT_EQ(ListZipEntries(folder + "MISSING.ZIP"), std::nullopt);
+}
+
+TEST_F(ZipArchiveTest, AnEntryThatIsNoPlainFileNameIsNotExtracted) {
+  const std::string archive = folder + "A.ZIP";
+  std::filesystem::create_directories(folder + "in");
+  ASSERT_TRUE(WriteZipArchive(archive, {{"../EVIL.DAT", "x", ZipEncryption::None, ""}, {"sub/IN.DAT", "y", ZipEncryption::None, ""},
+                                        {"OK.DAT", "z", ZipEncryption::None, ""}}, nullptr));
+  for (const char* name : {"../EVIL.DAT", "sub/IN.DAT", "..", ""}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(ExtractZipEntry(archive, name, folder + "in/OUT.DAT", &error));
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "in/OUT.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "EVIL.DAT"));
+  EXPECT_TRUE(ExtractZipEntry(archive, "OK.DAT", folder + "in/OUT.DAT", nullptr));
+}
+
 }  // namespace
 }  // namespace platform

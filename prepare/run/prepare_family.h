@@ -56,6 +56,35 @@ struct PrepareFamily {
 
   const char* logTable;         // XBCLOG / XBSLOG
   const char* logPrefix;        // "BC" / "BS"
+
+  // The run driver.
+  const char* recoveryMarker;      // BCPREPPR.CFG / BSPREPPR.CFG in the data folder
+  const char* prepareType;         // "UB92" / "1500"
+  const char* markerCreateWord;    // "UB92" / "Professional"
+  bool keepsFileSequence;          // the submitter's S_FILESEQ is read and written back
+  bool core::Settings::*leaveStatusFile;
+  bool core::Settings::*disallowMultipleMedicarePayers;
+  bool core::Settings::*autoPrintReport;
+
+  // The translation and the split.
+  std::string core::Settings::*translatorCommand;
+  std::string core::Settings::*translatorOutput;
+  bool core::Settings::*saveFlatFile;
+  const char* savedFlatFile;       // SAVENSFU.DAT / SAVENSFH.DAT
+  bool core::Settings::*splitEnabled;
+  std::string core::Settings::*splitProgram;
+  std::string core::Settings::*splitOptions;
+  std::string core::Settings::*splitFolder;
+
+  // The commit.
+  bool core::Settings::*archiveProcessTable;
+  char traceLetter;                // 'U' / 'H'
+  std::string core::Settings::*lastPrepareLob;
+  std::string core::Settings::*lastPreparePayer;
+  int core::Settings::*lastPrepareDate;
+  const char* lastPrepareLobKey;
+  const char* lastPreparePayerKey;
+  const char* lastPrepareDateKey;
 };
 
 const PrepareFamily& InstitutionalPrepare();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/prepare_records.h"
 
@@ -31,6 +32,14 @@ class PrepareProgress {
   // A copy of the library's status record; the window shows it and lets
   // pending window messages run.
   virtual void UpdatePrepareStatus(const common::TPrepareStatusInfo& status) = 0;
+
+  // The rest of what the run asks of its window; a run without a visible
+  // window (headless, unattended) does nothing here.
+  virtual bool Visible() const { return false; }
+  virtual void ShowStatus(std::string_view /*text*/) {}
+  virtual void ProcessMessages() {}
+  virtual void DisableCancel() {}
+  virtual void ResetTotals() {}
 
   // Passes the cancel to the library while it runs; in every case the run
   // counts as cancelled until the library's result says otherwise.

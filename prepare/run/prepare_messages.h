@@ -25,6 +25,8 @@ class PrepareMessageSink {
   // returns the answer.
   virtual platform::ModalResult Message(std::string_view text, platform::MessageKind kind,
                                         platform::Buttons buttons, int helpContext, bool markDatabaseError) = 0;
+  // A question shown directly, not logged (the run's attachment questions).
+  virtual platform::ModalResult Ask(std::string_view text, platform::MessageKind kind, platform::Buttons buttons) = 0;
   // A line of the claim kind's activity log only.
   virtual void Log(std::string_view text) = 0;
   // The status line of the progress window, when there is one.
@@ -35,24 +37,29 @@ class PrepareMessageSink {
   }
 };
 
-// The run's own routine until the progress window brings its status line:
-// the activity log of the kind, and the current interaction's box when
-// interactive. An unattended question gets no answer (ModalResult::none).
-class LoggedPrepareMessages : public PrepareMessageSink {
+class PrepareProgress;
+
+// The run's message routine: the activity log of the kind, then the
+// interaction's box when interactive (an unattended question gets no
+// answer, ModalResult::none), the database-error flag when asked; status
+// texts go to the progress window when there is one.
+class PrepareMessage : public PrepareMessageSink {
  public:
-  LoggedPrepareMessages(core::Core& core, const PrepareFamily& family, platform::UserInteraction& interaction,
-                        bool interactive);
+  PrepareMessage(core::Core& core, const PrepareFamily& family, platform::UserInteraction& interaction,
+                 bool interactive, PrepareProgress* progress = nullptr);
 
   platform::ModalResult Message(std::string_view text, platform::MessageKind kind, platform::Buttons buttons,
                                 int helpContext, bool markDatabaseError) override;
+  platform::ModalResult Ask(std::string_view text, platform::MessageKind kind, platform::Buttons buttons) override;
   void Log(std::string_view text) override;
-  void Status(std::string_view) override {}
+  void Status(std::string_view text) override;
 
  private:
   core::Core& core_;
   const PrepareFamily& family_;
   platform::UserInteraction& interaction_;
   bool interactive_;
+  PrepareProgress* progress_;
 };
 
 // text + DatabaseConsistencyText + " " + DatabaseExitAdviceText + " " +

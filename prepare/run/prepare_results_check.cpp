@@ -15,6 +15,7 @@
 #include "platform/paths/paths.h"
 #include "prepare/run/prepare_family.h"
 #include "prepare/run/prepare_messages.h"
+#include "prepare/run/run_file_steps.h"
 
 namespace prepare::run {
 namespace {
@@ -23,13 +24,6 @@ using platform::MessageKind;
 using platform::ModalResult;
 
 constexpr const char* kAmountPattern = "#,##0.00;(#,##0.00)";
-
-void DeleteOutputFile(const common::TPrepareClaimsRequest& request) {
-  const std::string path =
-      platform::resolvePath(platform::toSlashes(request.Head.ServerDir.Get() + request.OutputFileName.Get()));
-  std::error_code ec;
-  if (platform::fileExists(path)) std::filesystem::remove(path, ec);
-}
 
 // Characters 10 to 12 of the name as a number; anything else is the log's fault.
 int DaySequence(const std::string& fileName) {

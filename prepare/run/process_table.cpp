@@ -168,8 +168,9 @@ bool UsesAttachments(const core::Core& core, const PrepareFamily& family) {
   return family.hasAttachments && core.settings.EnableUB92MedicalAttachments;
 }
 
-// Opens the shared tables when closed and remembers their tags, once per run.
-void SaveSharedTables(const core::Core& core, const PrepareFamily& family, PrepareSharedTablesState& shared) {
+}  // namespace
+
+void SavePrepareSharedTables(const core::Core& core, const PrepareFamily& family, PrepareSharedTablesState& shared) {
   if (shared.saved) return;
   shared.openedClaims = core::OpenSharedTable(family.claimSlot);
   shared.claimTag = core::SharedTable(family.claimSlot)->GetTagName();
@@ -179,6 +180,8 @@ void SaveSharedTables(const core::Core& core, const PrepareFamily& family, Prepa
   }
   shared.saved = true;
 }
+
+namespace {
 
 // Unlocks (which releases every record lock of the handle) and puts the tag back.
 void ReleaseSharedTable(std::uint8_t slot, const std::string& tag) {
@@ -383,7 +386,7 @@ bool BuildPrepareProcessTable(core::Core& core, const PrepareFamily& family, Pre
   result = {};
   info.AnsiVersion.clear();
   try {
-    SaveSharedTables(core, family, shared);
+    SavePrepareSharedTables(core, family, shared);
     ProcessTableBuild(core, family, request, info, result).Run();
     return true;
   } catch (...) {

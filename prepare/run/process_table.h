@@ -49,6 +49,9 @@ struct PrepareSharedTablesState {
   bool openedClaims = false, openedAttachments = false;
 };
 
+// Opens the shared tables when closed and remembers their tags, once per run.
+void SavePrepareSharedTables(const core::Core& core, const PrepareFamily& family, PrepareSharedTablesState& shared);
+
 // False after an unexpected error, which it has reported (database-error
 // flag set); the record locks it took are released then, the half-built
 // table stays for the next run to delete.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -103,6 +105,14 @@ void QtFormView::setEditMask(std::string_view control, std::string_view mask, in
   if (!e) return;
   e->SetEditMask(std::string(mask));
   if (mask.empty() && maxLength > 0) e->setMaxLength(maxLength);
+}
+
+void QtFormView::selectAll(std::string_view control) {
+  QWidget* w = widget(control);
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->selectAll();
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+    m->selectAll();
 }
 
 void QtFormView::setColour(std::string_view control, Colour colour) {

@@ -26,6 +26,7 @@ class QtFormView : public FormView {
   Colour colour(std::string_view control) const override;
   void setColour(std::string_view control, Colour colour) override;
   void setEditMask(std::string_view control, std::string_view mask, int maxLength) override;
+  void selectAll(std::string_view control) override;
   bool setFocus(std::string_view control) override;
   std::string activeControl() const override;
   bool windowActive() const override;

@@ -35,6 +35,7 @@ dmeframe::TFrameDmepos* ProfessionalAttachments::CreateDmeFrame() {
   s.nonUniqueForcedLookup = settings.EnableNonUniqueForcedLookup;
   s.showHints = settings.ShowClaimFormControlHints;
   dme = std::make_unique<dmeframe::TFrameDmepos>(form, table, s);
+  dme->window = dmeWindow;
   if (lookups::ProfessionalEntryHandlers* entry = lookups::RegisteredEntryHandlers(form))
     dme->enteredId = &entry->ports.state.enteredId;
   dme->InitializeCmnFrame(true);
@@ -100,6 +101,9 @@ ProfessionalAttachments& RegisterProfessionalAttachments(form::ProfessionalFormC
   };
   hooks.resetDmeFrame = [a] {
     if (a->dme) a->dme->ClearFrameEdits();
+  };
+  hooks.releaseDmeFrame = [a] {
+    if (a->dme) a->dme->ReleaseCmnFrame();
   };
 
   if (lookups::ProfessionalEntryHandlers* entry = lookups::RegisteredEntryHandlers(form)) {

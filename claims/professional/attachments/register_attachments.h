@@ -32,6 +32,8 @@ struct ProfessionalAttachments {
   LinePageTabs tabs;
   // Made on first use, kept until the form goes.
   std::unique_ptr<dmeframe::TFrameDmepos> dme;
+  // The window's parts the frame gets when it is made (empty headless).
+  dmeframe::DmeFrameWindow dmeWindow;
 
   dmeframe::TFrameDmepos* CreateDmeFrame();
 };

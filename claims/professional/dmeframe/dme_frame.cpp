@@ -177,15 +177,18 @@ void TFrameDmepos::InitializeCmnFrame(bool firstTime) {
       }
     }
     menu_ = CmnFormMenu(settings_.deactivatedForms);
+    if (window.attachLookupLists) window.attachLookupLists();
     HookFrameEditEvents();
     ClearFrameEdits();
     for (std::string_view hidden : {"CmnCertTypeActual", "AttCmnFlag1", "AttCmnFlag2"})
       form_.view.setVisible(hidden, false);
     if (form_.readOnly) SetDataControlsReadOnly(true);
+    if (window.applyFieldHints) window.applyFieldHints();
     initialized_ = true;
   }
   ResetPageFocusControls();
   entryText_ = Text(kCertType);
+  if (window.showHints) window.showHints(settings_.showHints);
   ShowCmnLineHeader();
   ShowCmnFormPages(form_.view.value(kCertType));
   framework::PageSwitchScope switching(form_.guards.switchingPage);
@@ -193,6 +196,8 @@ void TFrameDmepos::InitializeCmnFrame(bool firstTime) {
 }
 
 void TFrameDmepos::ReleaseCmnFrame() {
+  if (released_) return;
+  if (window.releaseMenus) window.releaseMenus();
   menu_.clear();
   released_ = true;
 }

@@ -28,6 +28,16 @@ struct DmeFrameSettings {
   bool showHints = true;
 };
 
+// What the frame asks of its window (each may be empty: headless there is
+// no window): the site's lookup lists on its edits, its field hints, hints
+// shown or not, and its menus freed.
+struct DmeFrameWindow {
+  std::function<void()> attachLookupLists;
+  std::function<void()> applyFieldHints;
+  std::function<void(bool on)> showHints;
+  std::function<void()> releaseMenus;
+};
+
 // A physician by ID: 0 none, 1 one, 2 several share it.
 using PhysicianRetrieval = std::function<int(const std::string& id, TUPINSelection& physician)>;
 PhysicianRetrieval DefaultPhysicianRetrieval();
@@ -38,6 +48,7 @@ class TFrameDmepos {
                DmeFrameSettings settings);
 
   PhysicianRetrieval retrievePhysician = DefaultPhysicianRetrieval();
+  DmeFrameWindow window;
   // FEnteredID of the claim form (the ID controls' entry text); the frame's
   // own when the form keeps none.
   std::string* enteredId = &ownEnteredId_;
@@ -83,6 +94,7 @@ class TFrameDmepos {
   // The page a control lies on; "" for none.
   std::string PageOf(std::string_view control) const;
   bool initialized() const { return initialized_; }
+  bool released() const { return released_; }
   const std::string& entryText() const { return entryText_; }
   std::string rememberedFocus(std::string_view page) const;
 

@@ -143,9 +143,9 @@ class CleanUp {
 
   void Companions() {
     for (LineRecord& l : copy_.lines) {
-      if (l.extRecNo > 0 && !l.ext.AnySet()) Companion(t_.lineExt, l.extRecNo);
+      if (l.extRecNo > 0 && !LineHasExtendedData(l)) Companion(t_.lineExt, l.extRecNo);
       if (l.attachRecNo > 0 && !LineHasAttachmentData(l)) Companion(t_.attach, l.attachRecNo);
-      if (l.cmnRecNo > 0 && !l.cmn.AnySet()) Companion(t_.cmn, l.cmnRecNo);
+      if (l.cmnRecNo > 0 && !LineHasCmnData(l)) Companion(t_.cmn, l.cmnRecNo);
     }
   }
 
@@ -225,13 +225,27 @@ class CleanUp {
 
 }  // namespace
 
-bool LineHasData(const LineRecord& l) { return !l.Deleted() && l.values.AnySet(); }
+bool LineHasData(const LineRecord& l) {
+  // The line's own values the grid shows; extras such as modifiers 3-4 or
+  // local fields alone do not keep a line.
+  static constexpr std::array<std::string_view, 14> kInUse = {
+      "L_FROM",    "L_TO",    "L_POS",   "L_HCPCS", "L_MOD1",   "L_MOD2",    "L_DIAG",
+      "L_CHARGES", "L_UNITS", "L_EPSDT", "L_FAMILY", "L_EMER", "L_ATT_NAR", "L_RENDER"};
+  return !l.Deleted() && l.values.AnySetOf(kInUse);
+}
 
+bool LineHasExtendedData(const LineRecord& l) { return !l.Deleted() && l.ext.AnySet(); }
+
+// By the page values, not the flags: a page shown by its trigger and left
+// empty gives its row back, also in a close.
 bool LineHasAttachmentData(const LineRecord& l) {
+  if (l.Deleted()) return false;
   for (const FieldValues& page : l.pages)
     if (page.AnySet()) return true;
   return false;
 }
+
+bool LineHasCmnData(const LineRecord& l) { return !l.Deleted() && l.cmn.AnySet(); }
 
 bool ProfessionalDocument::PayerHasData(int slot) {
   if (payerHasData) return payerHasData(slot);

@@ -34,7 +34,8 @@ class Loader {
   explicit Loader(ProfessionalDocument& doc)
       : doc_(doc),
         copy_(doc.copy),
-        rows_(doc.claim, [&doc](std::string_view m) { doc.ReportDatabaseError(m); }, doc.rowLock) {}
+        rows_(doc.claim, [&doc](std::string_view m) { doc.ReportDatabaseError(m); }, doc.rowLock,
+              ClaimRowLoader::ScopeAfterWalk::Keep) {}
 
   bool Run() {
     return Header() && Payers() && Lines() && LineExt() && Attach() && Cmn() && CobDecision() && Svd() &&

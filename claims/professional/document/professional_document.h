@@ -132,8 +132,11 @@ class ProfessionalDocument {
   platform::UserInteraction& interaction_;
 };
 
-// Which rows of the working copy hold data (a "*DEL*" line holds none).
+// Which rows of the working copy hold data (a "*DEL*" line holds none):
+// the line by its grid values, its companions by any value of theirs.
 bool LineHasData(const LineRecord& line);
+bool LineHasExtendedData(const LineRecord& line);
 bool LineHasAttachmentData(const LineRecord& line);
+bool LineHasCmnData(const LineRecord& line);
 
 }  // namespace claims::professional::document

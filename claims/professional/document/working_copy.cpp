@@ -14,7 +14,87 @@ std::span<const RowField<Row>> Span(const std::array<RowField<Row>, N>& a) {
   return {a.data(), a.size()};
 }
 const std::string kBlank;
+
+// The number and date fields of the line tables: zero is no value there,
+// while a text "0" (a manual attachment code, an answer) is one.
+constexpr std::array<std::string_view, 67> kNumberOrDateFields = {
+    "A_APPLNCDT",
+    "A_CREADT",
+    "A_CREARSLT",
+    "A_DOSAGE",
+    "A_EPOPATWT",
+    "A_HCTRSLT",
+    "A_HGBHCTDT",
+    "A_HGBRSLT",
+    "A_INITTRDT",
+    "A_LASTSEEN",
+    "A_LSTXRYDT",
+    "A_MANFSTDT",
+    "A_PRIESTDT",
+    "A_PRIPLCDT",
+    "A_PTLASTDT",
+    "A_REPLCMDT",
+    "A_TRTCMPDT",
+    "A_TRTSTRDT",
+    "D_CRTSGNDT",
+    "D_INITDT",
+    "D_LENGNEED",
+    "D_OABLDGAS",
+    "D_OABLGAS4",
+    "D_OOXIMTRY",
+    "D_OOXMTRY4",
+    "D_OTESTDT",
+    "D_OTESTDT4",
+    "D_PATHGHT",
+    "D_PATWGHT",
+    "D_RDL08N01",
+    "D_RDL08N02",
+    "D_RDL08N03",
+    "D_RDL08N04",
+    "D_RECRTDT",
+    "D_RNL01N01",
+    "D_RNL01N02",
+    "D_RNL01N03",
+    "D_RNL04N01",
+    "D_RNL04N02",
+    "D_RNL04N03",
+    "D_RNL04N04",
+    "D_RNL04N05",
+    "D_RNL04N06",
+    "D_RNL04N07",
+    "D_RPL04N01",
+    "D_RPL04N02",
+    "D_RPL04N03",
+    "LA_APPROV",
+    "LA_DMELEN",
+    "LA_DMEPURC",
+    "LA_DMERENT",
+    "LA_INITRDT",
+    "LA_NDCCOST",
+    "LA_NDUNITS",
+    "LA_OBASUNT",
+    "LA_OBLIGAC",
+    "LA_POSTTAX",
+    "LA_SALETAX",
+    "LA_SCRPTDT",
+    "LA_SHIPDDT",
+    "L_CHARGES",
+    "L_FROM",
+    "L_MINUTES",
+    "L_PURSVCCH",
+    "L_RENDSEQ",
+    "L_TO",
+    "L_UNITS"};
+
+bool IsNumberOrDate(std::string_view field) {
+  return std::binary_search(kNumberOrDateFields.begin(), kNumberOrDateFields.end(), field);
+}
 }  // namespace
+
+bool StoredValueSet(std::string_view field, const std::string& value) {
+  if (IsNumberOrDate(field)) return value.find_first_not_of(" 0.+-") != std::string::npos;
+  return value.find_first_not_of(' ') != std::string::npos;
+}
 
 const std::string& FieldValues::Get(std::string_view field) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -36,8 +116,15 @@ void FieldValues::Clear() {
 }
 
 bool FieldValues::AnySet() const {
-  return std::any_of(values_.begin(), values_.end(),
-                     [](const std::string& v) { return v.find_first_not_of(" 0.") != std::string::npos; });
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (StoredValueSet(fields_[i], values_[i])) return true;
+  return false;
+}
+
+bool FieldValues::AnySetOf(std::span<const std::string_view> fields) const {
+  for (std::string_view f : fields)
+    if (StoredValueSet(f, Get(f))) return true;
+  return false;
 }
 
 std::span<const std::string_view> LineValueFields() {

@@ -34,12 +34,18 @@ class FieldValues {
   void Set(std::string_view field, std::string value);
   void Read(dbaccess::TCBTable& table);
   void Clear();
+  // Whether a value is set: a text when not blank, a number or date when
+  // not zero.
   bool AnySet() const;
+  bool AnySetOf(std::span<const std::string_view> fields) const;
 
  private:
   std::span<const std::string_view> fields_;
   std::vector<std::string> values_;
 };
+
+// Whether a stored text of a line table's field is a value (see AnySet).
+bool StoredValueSet(std::string_view field, const std::string& value);
 
 // The field lists of the line's own values, its BSLINESA values, its eight
 // attachment pages (AMB, CLI, POD, CHI, MAM, EPO, LPT, DEN) and its CMN page.

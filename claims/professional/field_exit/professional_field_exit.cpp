@@ -322,11 +322,4 @@ std::string AttachmentPageOfControl(const framework::ControlTable& table, const 
   return IsOnCmnPage(dmeFrame, control) ? std::string(kCmnPage) : std::string();
 }
 
-bool LineHasExtendedData(const document::LineRecord& line) { return !line.Deleted() && line.ext.AnySet(); }
-
-bool LineHasCmnData(const document::LineRecord& line) {
-  return !line.Deleted() && !line.pageFlags[document::kCmnFlag].empty() &&
-         line.pageFlags[document::kCmnFlag] != "F" && line.pageFlags[document::kCmnFlag] != "N";
-}
-
 }  // namespace claims::professional::field_exit

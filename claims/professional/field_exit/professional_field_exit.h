@@ -140,8 +140,4 @@ std::string AttachmentPageOfControl(const framework::ControlTable& table, const 
 // The tab sheet inside the DME frame that holds a CMN control ("" without the frame).
 std::string CmnPageOfControl(const framework::ControlTable* dmeFrame, std::string_view control);
 
-// The row-has-data tests of the working copy (0-based indexes).
-bool LineHasExtendedData(const document::LineRecord& line);
-bool LineHasCmnData(const document::LineRecord& line);
-
 }  // namespace claims::professional::field_exit

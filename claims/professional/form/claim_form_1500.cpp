@@ -183,6 +183,8 @@ void ProfessionalClaimForm::FormCreate() {
        .scattering = {},
        .beforeFirstActivation = [this] { return firstActivateChecks_; }},
       list);
+  // The clean-up and the save ask the form's payer controls, not the row.
+  doc_.payerHasData = [&exits](int slot) { return exits.exit.PayerHasData(slot); };
   save_ = save::RegisterProfessionalSave(ctx_, table_, list);
   // One order of entries for the exits and the save: the error display's keys.
   if (errors) {
@@ -774,6 +776,7 @@ void ProfessionalClaimForm::FormClose() {
 
 void ProfessionalClaimForm::FormDestroy() {
   lobs_.clear();
+  if (ctx_.hooks.releaseDmeFrame) ctx_.hooks.releaseDmeFrame();
   if (frames_.exist()) {
     frames_.payer1->ReleaseCobFrame();
     frames_.payer2->ReleaseCobFrame();

@@ -72,6 +72,25 @@ struct Builder {
 
 // The patient's further details and the responsible party (legal
 // representative), filled from the patient on file and bound to the header.
+// Two address lines, city, state, the masked ZIP with its caption and the
+// country of a header block, from row on: controls and their fields in
+// that order.
+struct NamedField {
+  const char* control;
+  const char* field;
+};
+void AddressRows(Builder& b, const std::string& g, int row, const NamedField (&f)[6],
+                 const char* zipCaption) {
+  b.header(f[0].control, "Address", ControlClass::Edit, g, row, 0, f[0].field);
+  b.header(f[1].control, "", ControlClass::Edit, g, row, 2, f[1].field);
+  b.header(f[2].control, "City", ControlClass::Edit, g, row + 1, 0, f[2].field);
+  b.header(f[3].control, "State", ControlClass::Edit, g, row + 1, 2, f[3].field);
+  b.label(zipCaption, g, row + 1, 4, "Zip");
+  b.t.add({.name = f[4].control, .cls = ControlClass::Edit, .parent = g, .tabOrder = kNext, .place = {row + 1, 5},
+           .fieldName = f[4].field, .mask = std::string(kZipMask), .handlers = kField});
+  b.header(f[5].control, "Country", ControlClass::Edit, g, row + 2, 0, f[5].field);
+}
+
 void PatientDetails(Builder& b, const std::string& p) {
   b.header("PatGen", "Generation", ControlClass::Edit, p, 16, 0, "C_PATGEN");
   b.header("PatMaritalStatus", "Marital Status", ControlClass::Edit, p, 16, 2, "C_PATMSTAT");
@@ -90,14 +109,10 @@ void PatientDetails(Builder& b, const std::string& p) {
   b.header("LegalLastName", "Last Name", ControlClass::Edit, g, 0, 0, "C_RPLNAME");
   b.header("LegalFirstName", "First Name", ControlClass::Edit, g, 0, 2, "C_RPFNAME");
   b.header("LegalMI", "Middle", ControlClass::Edit, g, 0, 4, "C_RPMI");
-  b.header("LegalAddress1", "Address", ControlClass::Edit, g, 1, 0, "C_RPADD1");
-  b.header("LegalAddress2", "", ControlClass::Edit, g, 1, 2, "C_RPADD2");
-  b.header("LegalCity", "City", ControlClass::Edit, g, 2, 0, "C_RPCITY");
-  b.header("LegalState", "State", ControlClass::Edit, g, 2, 2, "C_RPST");
-  b.label("lblLegalRepCityStateZip", g, 2, 4, "Zip");
-  b.t.add({.name = "LegalZip", .cls = ControlClass::Edit, .parent = g, .tabOrder = kNext, .place = {2, 5},
-           .fieldName = "C_RPZIP", .mask = std::string(kZipMask), .handlers = kField});
-  b.header("LegalCountry", "Country", ControlClass::Edit, g, 3, 0, "C_RPCNTRY");
+  AddressRows(b, g, 1,
+              {{"LegalAddress1", "C_RPADD1"}, {"LegalAddress2", "C_RPADD2"}, {"LegalCity", "C_RPCITY"},
+               {"LegalState", "C_RPST"}, {"LegalZip", "C_RPZIP"}, {"LegalCountry", "C_RPCNTRY"}},
+              "lblLegalRepCityStateZip");
   b.header("LegalPhone", "Phone", ControlClass::PhoneEdit, g, 3, 2, "C_RPPHONE");
 }
 
@@ -252,27 +267,29 @@ void LinesPage(Builder& b) {
   const char* heads[] = {"From", "Thru", "POS", "EMG", "HCPCS", "M1", "M2", "Diag", "Charges", "Units",
                          "EP", "FP", "AT", "Rendering", "Seq"};
   for (int c = 0; c < 15; ++c) b.label("lblLineHead" + std::to_string(c + 1), box, 0, c + 1, heads[c]);
+  // Lengths are the line fields' widths, so that a typed-full edit moves on.
   struct Column {
     const char* stem;
     const char* field;
     ControlClass cls;
     int lookup;
+    int length;
   };
-  const Column columns[] = {{"ServDateFrom#", "L_FROM", ControlClass::DateEdit, 0},
-                            {"ServDateThru#", "L_TO", ControlClass::DateEdit, 0},
-                            {"PosCode#", "L_POS", ControlClass::Edit, 31},
-                            {"LineEM#", "L_EMER", ControlClass::Edit, 0},
-                            {"ProcCode#", "L_HCPCS", ControlClass::Edit, 13},
-                            {"Mod1#", "L_MOD1", ControlClass::Edit, 19},
-                            {"Mod2#", "L_MOD2", ControlClass::Edit, 19},
-                            {"Diagnosis#", "L_DIAG", ControlClass::Edit, 0},
-                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0},
-                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0},
-                            {"LineEP#", "L_EPSDT", ControlClass::Edit, 0},
-                            {"LineFP#", "L_FAMILY", ControlClass::Edit, 0},
-                            {"LineAT#", "L_ATT_NAR", ControlClass::Edit, 0},
-                            {"RendPhys#", "L_RENDER", ControlClass::Edit, 9},
-                            {"RendRecSeq#", "L_RENDSEQ", ControlClass::NumEdit, 0}};
+  const Column columns[] = {{"ServDateFrom#", "L_FROM", ControlClass::DateEdit, 0, 0},
+                            {"ServDateThru#", "L_TO", ControlClass::DateEdit, 0, 0},
+                            {"PosCode#", "L_POS", ControlClass::Edit, 31, 2},
+                            {"LineEM#", "L_EMER", ControlClass::Edit, 0, 1},
+                            {"ProcCode#", "L_HCPCS", ControlClass::Edit, 13, 5},
+                            {"Mod1#", "L_MOD1", ControlClass::Edit, 19, 2},
+                            {"Mod2#", "L_MOD2", ControlClass::Edit, 19, 2},
+                            {"Diagnosis#", "L_DIAG", ControlClass::Edit, 0, 12},
+                            {"Charges#", "L_CHARGES", ControlClass::NumEdit, 0, 0},
+                            {"Units#", "L_UNITS", ControlClass::NumEdit, 0, 0},
+                            {"LineEP#", "L_EPSDT", ControlClass::Edit, 0, 1},
+                            {"LineFP#", "L_FAMILY", ControlClass::Edit, 0, 1},
+                            {"LineAT#", "L_ATT_NAR", ControlClass::Edit, 0, 1},
+                            {"RendPhys#", "L_RENDER", ControlClass::Edit, 9, 15},
+                            {"RendRecSeq#", "L_RENDSEQ", ControlClass::NumEdit, 0, 0}};
   framework::RowStem stem{.group = "Lines", .count = 6, .firstGridRow = 1};
   stem.columns.push_back({.cell = {.name = "lblLN#", .cls = ControlClass::Label, .parent = box, .place = {0, 0},
                                    .caption = "#"}});
@@ -281,6 +298,7 @@ void LinesPage(Builder& b) {
     stem.columns.push_back(
         {.cell = {.name = c.stem, .cls = c.cls, .parent = box, .tabOrder = kNext, .place = {0, column++},
                   .tag = MakeControlTag(200, c.lookup), .linkedField = std::string(c.field) + "(#)",
+                  .length = c.length,
                   .textCase = c.cls == ControlClass::Edit ? TextCase::Upper : TextCase::Normal,
                   .handlers = kField | (c.lookup ? framework::hrLookup : 0u)},
          .tagGroupStep = 1});
@@ -439,6 +457,33 @@ void ButtonPanel(Builder& b) {
   b.label("lblCopyrightCPT", p, 2, 0, "", 7);
 }
 
+// The service facility's address and contact, below its name and ID row
+// (the group comes with the recurring roles).
+void FacilityAddress(Builder& b) {
+  const std::string g = "grpFacility";
+  AddressRows(b, g, 2,
+              {{"FacilityAddress1", "C_FACADD1"}, {"FacilityAddress2", "C_FACADD2"}, {"FacilityCity", "C_FACCITY"},
+               {"FacilityState", "C_FACST"}, {"FacilityZip", "C_FACZIP"}, {"FacilityCountry", "C_FACCNTR"}},
+              "lblFacilityZip");
+  b.header("FacilityPhone", "Phone", ControlClass::PhoneEdit, g, 4, 2, "C_FACPHNM");
+  b.header("FacilityPhoneExt", "Ext", ControlClass::Edit, g, 4, 4, "C_FACPHXT");
+  b.header("FacilityContact", "Contact", ControlClass::Edit, g, 5, 0, "C_FACCONT");
+  b.header("FacilityInfoInd", "Info", ControlClass::Edit, g, 5, 2, "C_FACIND");
+}
+
+// The claim's local fields; which show, and their captions, come from the
+// local field set-up.
+void ClaimLocalFields(Builder& b) {
+  b.page("tabLocalFields", "PageControl1", "Local Fields");
+  b.panel("grpLocalFields", "tabLocalFields", 0);
+  for (int i = 1; i <= 8; ++i) {
+    const std::string n = std::to_string(i);
+    b.label("lblLocal" + n, "grpLocalFields", i - 1, 0, "Local " + n);
+    b.t.add({.name = "LocalField" + n, .cls = ControlClass::Edit, .parent = "grpLocalFields", .tabOrder = kNext,
+             .place = {i - 1, 1}, .fieldName = "C_LOCAL" + n, .textCase = TextCase::Upper, .handlers = kField});
+  }
+}
+
 ControlTable Build() {
   Builder b;
   b.pages("PageControl1", "", 0);
@@ -463,6 +508,8 @@ ControlTable Build() {
   ButtonPanel(b);
   // The recurring groups' pages and controls (those not already here).
   recurring::AddRecurringControls(b.t);
+  FacilityAddress(b);
+  ClaimLocalFields(b);
   return b.t;
 }
 

@@ -83,6 +83,8 @@ struct ProfessionalFormHooks {
   std::function<void()> createDmeFrame;
   std::function<void(bool readOnly)> setDmeFrameReadOnly;
   std::function<void()> resetDmeFrame;
+  // The frame's menus freed before the form goes.
+  std::function<void()> releaseDmeFrame;
   // Line attachments for the commands and the save: a line's flags shown
   // and stored (compare: only those that differ from the row), one kind's
   // values copied from line to line (the caller sets the flags and shows the
@@ -104,6 +106,9 @@ struct ProfessionalFormHooks {
   std::function<void(int payer)> removePayerRefIds;
   // Local fields: captions and layout at creation, a line's values shown.
   std::function<void()> layoutLocalFields;
+  // The window sizes a defined local field's edits (the first edit's width
+  // for the entry's length; the others take the same); headless none.
+  std::function<void(const std::vector<std::string>& edits, int length)> sizeLocalFieldEdits;
   std::function<void(int line, bool store)> showLineLocalFields;
 
   // The control an error entry on control is shown on (surrogates, paged rows).

@@ -114,7 +114,10 @@ void ProfessionalKeyboard::LookupMenu(std::string_view control) {
   }
   const auto tag = ports.ctx.tags.find(control);
   const std::uint32_t value = tag != ports.ctx.tags.end() ? tag->second : spec->tag;
-  if (core::forms::GetControlTagValue(value, core::forms::tsLookupKind) == 0) return;
+  if (core::forms::GetControlTagValue(value, core::forms::tsLookupKind) == 0) {
+    if (ports.showEditMenu) ports.showEditMenu(control);
+    return;
+  }
   if (ports.ctx.hooks.runFieldLookup) ports.ctx.hooks.runFieldLookup(control);
 }
 

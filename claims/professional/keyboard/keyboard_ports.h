@@ -142,6 +142,9 @@ struct KeyboardPorts {
   // A popup menu of items below the middle of the control; the picked item,
   // "" when the user picked none. Headless: no menu opens.
   std::function<std::string(std::string_view control, const std::vector<std::string>& items)> popupMenu;
+  // Pops up the menu the edit carries (a lookup list, the LOB menu) below
+  // its middle; false when it carries none of its own. Headless: none.
+  std::function<bool(std::string_view control)> showEditMenu;
   std::function<bool(std::string_view control)> shouldAutoTab;
   std::string clipboard;
 

@@ -347,9 +347,10 @@ void RowCopy::CopyCobRow(std::string_view control, int code, bool whole) {
 }
 
 void RowCopy::Finish(std::string_view control, std::string_view first, bool whole) {
+  // The copied text is selected, so that typing replaces it.
+  p_.ctx.view.selectAll(control);
   if (p_.ctx.document.startClaimEdit) p_.ctx.document.startClaimEdit();
   if (whole && p_.ctx.view.activeControl() != first) p_.focus(first);
-  (void)control;
 }
 
 }  // namespace claims::professional::keyboard

@@ -95,9 +95,10 @@ std::shared_ptr<ProfessionalEntryHandlers> RegisterProfessionalEntryHandlers(
   hooks.layoutLocalFields = [&context] {
     const core::LocalFieldAssignments& fields = core::LocalFields();
     const std::vector<LocalFieldGroup> groups = ProfessionalLocalFieldGroups();
-    ShowLocalFields(context.view, groups[0], fields[core::LocalFieldSection::Claim1500]);
-    ShowLocalFields(context.view, groups[1], fields[core::LocalFieldSection::Claim1500Payer]);
-    ShowLocalFields(context.view, groups[2], fields[core::LocalFieldSection::Claim1500Line]);
+    const SizeLocalFieldEdits& size = context.hooks.sizeLocalFieldEdits;
+    ShowLocalFields(context.view, groups[0], fields[core::LocalFieldSection::Claim1500], size);
+    ShowLocalFields(context.view, groups[1], fields[core::LocalFieldSection::Claim1500Payer], size);
+    ShowLocalFields(context.view, groups[2], fields[core::LocalFieldSection::Claim1500Line], size);
   };
   hooks.layoutLocalFields();
 

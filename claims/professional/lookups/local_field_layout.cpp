@@ -55,7 +55,8 @@ std::vector<LocalFieldGroup> ProfessionalLocalFieldGroups() {
 }
 
 void ShowLocalFields(framework::FormView& view, const LocalFieldGroup& group,
-                     const std::vector<core::TLocalFieldAssignmentInfo>& entries) {
+                     const std::vector<core::TLocalFieldAssignmentInfo>& entries,
+                     const SizeLocalFieldEdits& sizeEdits) {
   auto set = [&](const std::string& control, bool on) {
     if (view.hasControl(control)) view.setVisible(control, on);
   };
@@ -67,6 +68,12 @@ void ShowLocalFields(framework::FormView& view, const LocalFieldGroup& group,
     set(group.labels[i], shown);
     if (shown && view.hasControl(group.labels[i])) view.setValue(group.labels[i], caption);
     for (const std::string& edit : group.edits[i]) set(edit, shown);
+    if (!shown) continue;
+    const int length = entries[i].Length;
+    if (length > 0)
+      for (const std::string& edit : group.edits[i])
+        if (view.hasControl(edit)) view.setEditMask(edit, "", length);
+    if (sizeEdits) sizeEdits(group.edits[i], length);
   }
   set(group.page, any);
 }

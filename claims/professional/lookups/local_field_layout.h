@@ -40,10 +40,13 @@ struct LocalFieldGroup {
 };
 // The claim, payer and line groups of the form.
 std::vector<LocalFieldGroup> ProfessionalLocalFieldGroups();
-// What the view can show of a group's layout: the page, each label's
-// caption and the shown or hidden labels and edits (places and widths are
-// the widgets').
+// A group's layout on the view: the page, each label's caption, the shown
+// or hidden labels and edits, and the entry's length as the most its edits
+// take; sizeEdits (may be empty) gives the edits their width. A hidden
+// entry takes no place: the shown ones follow one another in entry order.
+using SizeLocalFieldEdits = std::function<void(const std::vector<std::string>& edits, int length)>;
 void ShowLocalFields(framework::FormView& view, const LocalFieldGroup& group,
-                     const std::vector<core::TLocalFieldAssignmentInfo>& entries);
+                     const std::vector<core::TLocalFieldAssignmentInfo>& entries,
+                     const SizeLocalFieldEdits& sizeEdits = {});
 
 }  // namespace claims::professional::lookups

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -98,6 +99,19 @@ DATA4 CreateDictionaryTable(CODE4 session, const std::string& folder, const std:
   });
   def.fields.insert(def.fields.end(), extra.begin(), extra.end());
   def.fields.push_back({nullptr, 0, 0, 0});
+  // A tag over a field left out goes with it.
+  const auto names = [&](const char* text, const std::string& field) {
+    const std::string t = text ? text : "";
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t at = t.find(field); at != std::string::npos; at = t.find(field, at + 1))
+      if ((at == 0 || !word(t[at - 1])) && (at + field.size() == t.size() || !word(t[at + field.size()]))) return true;
+    return false;
+  };
+  std::erase_if(def.tags, [&](const TAG4INFO& tag) {
+    return tag.name && std::any_of(without.begin(), without.end(), [&](const std::string& field) {
+             return names(tag.expression, field) || names(tag.filter, field);
+           });
+  });
   const DATA4 data = d4create(session, (folder + name).c_str(), def.fields.data(),
                               def.tags.size() > 1 ? def.tags.data() : nullptr);
   if (data == 0) ADD_FAILURE() << "d4create " << name << ": " << code4errorCode(session, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Range {
   bool hasLow = false, hasHigh = false;
   std::string low, high;
   double lowN = 0, highN = 0;
+  // The tag's key leads the sort: its rows come a key at a time, each run
+  // of equal keys sorted by the whole sort expression.
+  bool grouped = false;
   int score() const { return (hasLow ? 1 : 0) + (hasHigh ? 1 : 0); }
 };
 
@@ -50,6 +54,12 @@ struct Relate4 {
   std::uint32_t rec = 0;
   enum class At { nowhere, row, end } at = At::nowhere;
   std::optional<mdx::Cursor> savedCursor;  // see RelateState
+  // Grouped walk: the rows of the current key (sort text, record) in order,
+  // the position among them and the key.
+  bool grouped = false;
+  std::vector<std::pair<std::string, std::uint32_t>> group;
+  std::size_t groupPos = 0;
+  std::string groupKey;
 
   // Sorted: the rows in order and the position among them. A shared
   // table's rows also keep the record read while collecting (copies[i] is
@@ -233,13 +243,95 @@ int fieldIndex(Data4* d, std::string_view name) {
   return -1;
 }
 
+// The top-level .OR. terms of s (s itself when it has none).
+std::vector<std::string_view> disjuncts(std::string_view s) {
+  s = stripParens(s);
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  const bool ok = scan(s, [&](std::size_t i, int depth, char c) {
+    if (depth == 0 && c == '.' && atWord(s, i, ".OR.")) {
+      out.push_back(s.substr(start, i - start));
+      start = i + 4;
+    }
+    return true;
+  });
+  if (!ok || out.empty()) return {s};
+  out.push_back(s.substr(start));
+  return out;
+}
+
+// One term in a form two spellings of it share: blanks and outer parentheses
+// dropped, letters outside literals upper-cased, "x" and [x] as 'x',
+// ".NOT. a=b" and "a#b" as "a<>b", and each .OR. term so too.
+std::string canonical(std::string_view term) {
+  const std::vector<std::string_view> ors = disjuncts(term);
+  if (ors.size() > 1) {
+    std::string out;
+    for (std::string_view o : ors) out += (out.empty() ? "" : ".OR.") + canonical(o);
+    return out;
+  }
+  std::string s = normalise(stripParens(term));
+  // Literals in single quotes where they hold none.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!isQuote(s[i])) continue;
+    const std::size_t end = s.find(closerOf(s[i]), i + 1);
+    if (end == std::string::npos) break;
+    if (s.find('\'', i + 1) >= end) s[i] = s[end] = '\'';
+    i = end;
+  }
+  if (s.rfind(".NOT.", 0) == 0) {
+    std::string rest = normalise(stripParens(std::string_view(s).substr(5)));
+    std::string_view lhs, rhs;
+    std::string op;
+    if (disjuncts(rest).size() == 1 && rest.find(".AND.") == std::string::npos &&
+        splitComparison(rest, lhs, op, rhs) && (op == "=" || op == "=="))
+      return std::string(lhs) + "<>" + std::string(rhs);
+  }
+  std::string_view lhs, rhs;
+  std::string op;
+  if (splitComparison(s, lhs, op, rhs) && (op == "#" || op == "!="))
+    return std::string(lhs) + "<>" + std::string(rhs);
+  return s;
+}
+
+// The query's .AND. term q leaves out every row the tag's term t does:
+// the same term; one .OR. term of t; or q = "a=x" against t = "a<>y" where
+// neither literal begins with the other (= compares the literal's length).
+bool termImplies(const std::string& q, const std::string& t) {
+  if (q == t) return true;
+  const std::vector<std::string_view> ors = disjuncts(t);
+  if (ors.size() > 1 &&
+      std::any_of(ors.begin(), ors.end(), [&](std::string_view o) { return canonical(o) == q; }))
+    return true;
+  std::string_view ql, qr, tl, tr;
+  std::string qop, top;
+  if (!splitComparison(q, ql, qop, qr) || !splitComparison(t, tl, top, tr)) return false;
+  if ((qop != "=" && qop != "==") || top != "<>" || ql != tl) return false;
+  Literal a, b;
+  if (!readLiteral(qr, a) || !readLiteral(tr, b) || !a.isString || !b.isString) return false;
+  const std::size_t n = std::min(a.text.size(), b.text.size());
+  return a.text.compare(0, n, b.text, 0, n) != 0;
+}
+
 // A tag can stand for the query's rows when it leaves none out that the
-// query keeps: unfiltered, or filtered by one of the query's own .AND. terms
-// (".NOT. DELETED()" of a list that hides deleted rows).
-bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string_view>& parts) {
+// query keeps: unfiltered, or each .AND. term of its filter implied by one
+// of the query's own (".NOT. DELETED()" of a list that hides deleted rows).
+// The query's .AND. terms in canonical form, once per plan.
+std::vector<std::string> canonicalTerms(const std::vector<std::string_view>& parts) {
+  std::vector<std::string> out;
+  out.reserve(parts.size());
+  for (std::string_view p : parts) out.push_back(canonical(p));
+  return out;
+}
+
+bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string>& query) {
   if (!t.filter) return true;
-  const std::string filter = normalise(stripParens(t.filter->text()));
-  return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return normalise(p) == filter; });
+  std::vector<std::string_view> tagParts;
+  conjuncts(t.filter->text(), tagParts);
+  return std::all_of(tagParts.begin(), tagParts.end(), [&](std::string_view tp) {
+    const std::string term = canonical(tp);
+    return std::any_of(query.begin(), query.end(), [&](const std::string& q) { return termImplies(q, term); });
+  });
 }
 
 Range planRange(Data4* d, const std::string& text, Tag4* only) {
@@ -247,11 +339,12 @@ Range planRange(Data4* d, const std::string& text, Tag4* only) {
   if (!d->file->index || text.empty()) return best;
   std::vector<std::string_view> parts;
   conjuncts(text, parts);
+  const std::vector<std::string> query = canonicalTerms(parts);
   std::vector<Range> ranges;
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, parts)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
       if (only && t.get() != only) continue;
       if (tag.type() != mdx::KeyType::character && tag.type() != mdx::KeyType::numeric) continue;
       const std::string key = normalise(tag.expression());
@@ -376,6 +469,69 @@ int settleRecords(Relate4& r, Data4* d, std::int64_t from, bool forward, bool fr
   return endAt(r, d);
 }
 
+// Grouped walk: from the cursor's entry (st), the next run of equal keys in
+// the range (forward or back) with a row that passes, sorted by the whole
+// sort expression; on its first (forward) or last row.
+int onGroupRow(Relate4& r, Data4* d) {
+  r.at = Relate4::At::row;
+  r.rec = r.group[r.groupPos].second;
+  const int rc = goRecord(d, static_cast<long>(r.rec), true);
+  return rc > 0 ? 0 : rc;
+}
+
+int collectGroup(Relate4& r, Data4* d, mdx::Status st, bool forward) {
+  mdx::Cursor& c = *r.cursor;
+  HandleView view(d, &r.sortOthers);
+  for (;;) {
+    if (st == mdx::Status::end) return endAt(r, d);
+    if (st != mdx::Status::ok && st != mdx::Status::after) return fail(r.c4, statusToError(st));
+    const std::string key(c.key());
+    if (forward ? afterHigh(r, key) : beforeLow(r, key)) return endAt(r, d);
+    const bool outside = forward ? beforeLow(r, key) : afterHigh(r, key);
+    r.group.clear();
+    while ((st == mdx::Status::ok || st == mdx::Status::after) && c.key() == key) {
+      if (!outside) {
+        const std::uint32_t rec = c.recno();
+        const int p = passes(r, d, rec);
+        if (p < 0) return p;
+        if (p) {
+          if (int e = r.sort->evaluate(view, r.c4->eval)) return fail(r.c4, e);
+          r.group.emplace_back(std::string(r.sort->resultText()), rec);
+        }
+      }
+      st = forward ? c.next() : c.prev();
+    }
+    if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end)
+      return fail(r.c4, statusToError(st));
+    if (r.group.empty()) continue;
+    std::sort(r.group.begin(), r.group.end());
+    r.groupKey = key;
+    r.groupPos = forward ? 0 : r.group.size() - 1;
+    return onGroupRow(r, d);
+  }
+}
+
+// The next or previous run: found again from its key, as the tree may have
+// changed since.
+int stepGroup(Relate4& r, Data4* d, bool forward) {
+  if (forward && r.groupPos + 1 < r.group.size()) {
+    ++r.groupPos;
+    return onGroupRow(r, d);
+  }
+  if (!forward && r.groupPos > 0) {
+    --r.groupPos;
+    return onGroupRow(r, d);
+  }
+  mdx::Cursor& c = *r.cursor;
+  mdx::Status st = c.seek(r.groupKey);
+  if (forward) {
+    while ((st == mdx::Status::ok || st == mdx::Status::after) && c.key() == r.groupKey) st = c.next();
+  } else {
+    st = st == mdx::Status::end ? c.last() : c.prev();
+  }
+  return collectGroup(r, d, st, forward);
+}
+
 int walkFirst(Relate4& r, Data4* d) {
   if (!r.cursor) return settleRecords(r, d, 1, true, true);
   mdx::Status st;
@@ -383,7 +539,7 @@ int walkFirst(Relate4& r, Data4* d) {
     st = r.cursor->seek(r.range.numeric ? mdx::encodeNumericKey(r.range.lowN) : r.range.low);
   else
     st = r.cursor->first();
-  return settleTag(r, d, st, true);
+  return r.grouped ? collectGroup(r, d, st, true) : settleTag(r, d, st, true);
 }
 
 int walkLast(Relate4& r, Data4* d) {
@@ -414,12 +570,13 @@ int walkLast(Relate4& r, Data4* d) {
       st = st == mdx::Status::end ? c.last() : c.prev();
     }
   }
-  return settleTag(r, d, st, false);
+  return r.grouped ? collectGroup(r, d, st, false) : settleTag(r, d, st, false);
 }
 
 int walkStep(Relate4& r, Data4* d, bool forward) {
   if (!r.cursor)
     return settleRecords(r, d, static_cast<std::int64_t>(r.rec) + (forward ? 1 : -1), forward, false);
+  if (r.grouped) return stepGroup(r, d, forward);
   // The cursor is ours alone; it re-finds its entry when the tree changed.
   const mdx::Status st = forward ? r.cursor->next() : r.cursor->prev();
   return settleTag(r, d, st, forward);
@@ -437,17 +594,32 @@ Range planSortTag(Data4* d, const Relate4& r) {
   const std::string wanted = normalise(stripParens(sort.text()));
   std::vector<std::string_view> parts;
   conjuncts(r.queryText, parts);
+  const std::vector<std::string> query = canonicalTerms(parts);
+  // Of the tags that serve, a bounded range first, then the filter that
+  // leaves out most rows (the most filter terms).
+  Range best;
+  std::size_t bestTerms = 0;
+  auto consider = [&](Range range, const Tag4& t) {
+    std::vector<std::string_view> terms;
+    if (t.filter) conjuncts(t.filter->text(), terms);
+    const auto rank = [](const Range& g, std::size_t n) { return std::make_tuple(g.score(), !g.grouped, n); };
+    if (!best.tag || rank(range, terms.size()) > rank(best, bestTerms)) {
+      best = std::move(range);
+      bestTerms = terms.size();
+    }
+  };
   for (auto& index : d->file->index->files) {
     for (auto& t : index->tags) {
       const mdx::Tag& tag = *t->tag;
-      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, parts)) continue;
+      if (tag.descending() || tag.unique() || !tagKeepsQueryRows(*t, query)) continue;
       const std::string key = normalise(tag.expression());
       const std::size_t keyLength = static_cast<std::size_t>(tag.keyLength());
       if (type == 'N') {
         if (key != wanted || tag.type() != mdx::KeyType::numeric) continue;
         Range range = planRange(d, r.queryText, t.get());
         range.tag = t.get();
-        return range;
+        consider(std::move(range), *t);
+        continue;
       }
       if (tag.type() != mdx::KeyType::character) continue;
       const std::size_t sortLength = static_cast<std::size_t>(sort.length());
@@ -455,7 +627,16 @@ Range planSortTag(Data4* d, const Relate4& r) {
         if (sortLength != keyLength) continue;
         Range range = planRange(d, r.queryText, t.get());
         range.tag = t.get();
-        return range;
+        consider(std::move(range), *t);
+        continue;
+      }
+      if (wanted.size() > key.size() + 1 && wanted.compare(0, key.size(), key) == 0 && wanted[key.size()] == '+' &&
+          keyLength < sortLength) {
+        Range range = planRange(d, r.queryText, t.get());
+        range.tag = t.get();
+        range.grouped = true;
+        consider(std::move(range), *t);
+        continue;
       }
       if (key.size() <= wanted.size() + 1 || key.compare(key.size() - wanted.size(), wanted.size(), wanted) != 0 ||
           key[key.size() - wanted.size() - 1] != '+')
@@ -467,18 +648,20 @@ Range planSortTag(Data4* d, const Relate4& r) {
       const Range range = planRange(d, r.queryText, t.get());
       if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh && range.width == width &&
           range.low.compare(0, width, range.high, 0, width) == 0)
-        return range;
+        consider(range, *t);
     }
   }
-  return {};
+  return best;
 }
 
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
+  r.grouped = false;
   if (r.sort) {
     const Range byTag = planSortTag(d, r);
     if (byTag.tag) {
       r.sortByTag = true;
+      r.grouped = byTag.grouped;
       r.range = byTag;
       r.walkTag = byTag.tag;
       r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
@@ -585,12 +768,18 @@ class RelateState final : public MoveState {
     rec_ = r_.rec;
     at_ = r_.at;
     pos_ = r_.pos;
+    group_ = r_.group;
+    groupPos_ = r_.groupPos;
+    groupKey_ = r_.groupKey;
   }
   void restore() override {
     if (cursor_ && r_.cursor.get() == cursor_ && r_.savedCursor) *cursor_ = *r_.savedCursor;
     r_.rec = rec_;
     r_.at = at_;
     r_.pos = pos_;
+    r_.group = group_;
+    r_.groupPos = groupPos_;
+    r_.groupKey = groupKey_;
   }
 
  private:
@@ -599,6 +788,9 @@ class RelateState final : public MoveState {
   std::uint32_t rec_ = 0;
   Relate4::At at_ = Relate4::At::nowhere;
   std::size_t pos_ = 0;
+  std::vector<std::pair<std::string, std::uint32_t>> group_;
+  std::size_t groupPos_ = 0;
+  std::string groupKey_;
 };
 
 // Every move reads the tags and records as they stand at one instant:

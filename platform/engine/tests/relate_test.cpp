@@ -202,6 +202,91 @@ TEST_F(EngineQuery, SortsThatATagGivesComeInTheSameOrder) {
   }
 }
 
+// A filtered tag serves a sort only where the query keeps no row the
+// filter leaves out; every answer is the rows the query names.
+TEST_F(EngineQuery, FilteredTagsServeOnlyQueriesThatImplyTheirFilter) {
+  const TAG4INFO filtered[] = {
+      {"NOTADAMS", "KEY", "NAME<>\"Adams\" .AND. .NOT.DELETED()", 0, 0},
+      {"BAKCLA", "NAME+KEY", "(NAME=\"Baker\" .OR. NAME=\"Clark\") .AND. .NOT.DELETED()", 0, 0},
+      {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_NE(i4create(d, dir.file("filtered").c_str(), filtered), 0u);
+  auto byKey = [](const Row& a, const Row& b) { return pad(a.key, 10) < pad(b.key, 10); };
+  auto byNameKey = [](const Row& a, const Row& b) { return pad(a.name, 20) + pad(a.key, 10) < pad(b.name, 20) + pad(b.key, 10); };
+  struct Case {
+    const char* query;
+    const char* sort;
+    std::function<bool(const Row&)> keep;
+    std::function<bool(const Row&, const Row&)> less;
+  };
+  const std::vector<Case> cases = {
+      {"NAME='Baker' .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name == "Baker" && !x.deleted; }, byKey},
+      // The rows the tag leaves out.
+      {"NAME='Adams' .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name == "Adams" && !x.deleted; }, byKey},
+      {".NOT. DELETED()", "KEY", [](const Row& x) { return !x.deleted; }, byKey},
+      {"(.NOT. NAME='Adams') .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name != "Adams" && !x.deleted; },
+       byKey},
+      {"NAME#'Adams' .AND. .NOT. DELETED()", "KEY", [](const Row& x) { return x.name != "Adams" && !x.deleted; }, byKey},
+      {"NAME<>'Adams'", "KEY", [](const Row& x) { return x.name != "Adams"; }, byKey},
+      {"NAME=\"Clark\" .AND. .NOT. DELETED()", "NAME+KEY", [](const Row& x) { return x.name == "Clark" && !x.deleted; },
+       byNameKey},
+      {"((NAME='Baker').OR.(NAME='Clark')) .AND. .NOT. DELETED()", "NAME+KEY",
+       [](const Row& x) { return x.name != "Adams" && !x.deleted; }, byNameKey},
+      {"(NAME='Baker' .OR. NAME='Adams') .AND. .NOT. DELETED()", "NAME+KEY",
+       [](const Row& x) { return x.name != "Clark" && !x.deleted; }, byNameKey},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4sortSet(r, c.sort), 0) << c.sort;
+    const auto want = expected(c.keep, c.less);
+    EXPECT_EQ(results(), want) << c.query << " by " << c.sort;
+    EXPECT_EQ(resultsBack(), want) << c.query << " by " << c.sort;
+  }
+}
+
+// A tag whose key leads the sort walks a key at a time, each run of equal
+// keys in the sort's order; moves cross the runs both ways.
+TEST_F(EngineQuery, ATagLeadingTheSortWalksItsKeysInOrder) {
+  const TAG4INFO leading[] = {{"NAMELIVE", "NAME", ".NOT.DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_NE(i4create(d, dir.file("leading").c_str(), leading), 0u);
+  char buf[32];
+  auto sortText = [&](const Row& x) {
+    std::snprintf(buf, sizeof buf, "%10.0f", x.amount);
+    return pad(x.name, 20) + buf;
+  };
+  auto byNameAmount = [&](const Row& a, const Row& b) { return sortText(a) < sortText(b); };
+  struct Case {
+    const char* query;
+    std::function<bool(const Row&)> keep;
+  };
+  const std::vector<Case> cases = {
+      {".NOT. DELETED()", [](const Row& x) { return !x.deleted; }},
+      {"NAME >= 'Baker' .AND. .NOT. DELETED()", [](const Row& x) { return x.name >= "Baker" && !x.deleted; }},
+      {"NAME <= 'Baker' .AND. AMOUNT < 300 .AND. .NOT. DELETED()",
+       [](const Row& x) { return x.name <= "Baker" && x.amount < 300 && !x.deleted; }},
+      {"NAME = 'nobody' .AND. .NOT. DELETED()", [](const Row&) { return false; }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4sortSet(r, "NAME+STR(AMOUNT,10)"), 0);
+    const auto want = expected(c.keep, byNameAmount);
+    EXPECT_EQ(results(), want) << c.query;
+    EXPECT_EQ(resultsBack(), want) << c.query;
+    if (want.size() < 3) continue;
+    // Long moves across the runs, and back onto the first row.
+    ASSERT_EQ(relate4top(r), 0);
+    const long far = static_cast<long>(want.size()) - 2;
+    EXPECT_EQ(relate4skip(r, far), 0);
+    EXPECT_EQ(d4recNo(d), want[static_cast<std::size_t>(far)]);
+    EXPECT_EQ(relate4skip(r, -(far - 1)), 0);
+    EXPECT_EQ(d4recNo(d), want[1]);
+    EXPECT_EQ(relate4skip(r, -5), r4bof);
+    EXPECT_EQ(d4recNo(d), want.front());
+    EXPECT_EQ(relate4skip(r, 5 + static_cast<long>(want.size())), r4eof);
+    EXPECT_EQ(relate4skip(r, -1), 0);
+    EXPECT_EQ(d4recNo(d), want.back());
+  }
+}
+
 TEST_F(EngineQuery, BadExpressionsAreRefused) {
   EXPECT_EQ(relate4querySet(r, "AMOUNT + 1"), -412);
   EXPECT_EQ(relate4querySet(r, "NOSUCH = 1"), -401);

@@ -3,11 +3,16 @@
 //   "RESULT7"         fails with 7;
 //   "CANCEL"          reports three rows, returns 1 when cancelled;
 //   "CANCEL_IGNORED"  the same, but finishes with 0 anyway;
+//   "NOFILE"          returns 0 without writing a file;
 //   anything else     reports one row and returns 0.
+// Finishing with 0 it writes a small output file in the server folder (when
+// the request names one) and reports its rows as prepared, valued at $1.25
+// each, with serial 42.
 // The number of cancel calls it saw goes into the request's skipped count.
 // Built without the message export (KESTR_FAKE_NO_MESSAGE) it marks the
 // request when its prepare export is called at all.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,7 +44,18 @@ std::int32_t Prepare(common::TPrepareClaimsRequest* request, common::TPrepareSta
   }
   request->PreparedCount = std::int32_t{rows};
   request->SkippedCount = std::int32_t{cancelCalls};
-  return mode == "CANCEL" && cancelCalls > 0 ? 1 : 0;
+  if (mode == "CANCEL" && cancelCalls > 0) return 1;
+  request->PreparedAmount = 1.25 * rows;
+  request->FirstSerialNumber = std::int32_t{42};
+  request->SerialNumber = std::int32_t{43};
+  const std::string server = request->Head.ServerDir.Get();
+  if (mode != "NOFILE" && !server.empty()) {
+    if (std::FILE* out = std::fopen((server + mode).c_str(), "wb")) {
+      std::fputs("FLAT FILE\r\n", out);
+      std::fclose(out);
+    }
+  }
+  return 0;
 #endif
 }
 

@@ -21,7 +21,7 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-TEST(LoggedPrepareMessages, TheKindsLogFirstABoxOnlyWhenInteractive) {
+TEST(PrepareMessage, TheKindsLogFirstABoxOnlyWhenInteractive) {
   char pattern[] = "/tmp/kestr-prepmsg-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string folder = std::string(pattern) + "/";
@@ -33,7 +33,7 @@ TEST(LoggedPrepareMessages, TheKindsLogFirstABoxOnlyWhenInteractive) {
     SCOPED_TRACE(interactive ? "interactive" : "unattended");
     ui.clear();
     c.DatabaseErrorOccurred = false;
-    LoggedPrepareMessages messages(c, ProfessionalPrepare(), ui, interactive);
+    PrepareMessage messages(c, ProfessionalPrepare(), ui, interactive);
     messages.Error("Table trouble.", true);
     ui.answerNext(platform::ModalResult::yes);
     const platform::ModalResult answer =
@@ -55,7 +55,7 @@ TEST(LoggedPrepareMessages, TheKindsLogFirstABoxOnlyWhenInteractive) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(LoggedPrepareMessages, DatabaseFailureTextCarriesTheAdviceTexts) {
+TEST(PrepareMessage, DatabaseFailureTextCarriesTheAdviceTexts) {
   core::Core c;
   const std::string text = PrepareDatabaseFailureText(c, "Broken. ", kNothingPreparedTail);
   EXPECT_EQ(text, "Broken. " + core::ComposeDatabaseConsistencyText() + " " +

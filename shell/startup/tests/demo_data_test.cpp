@@ -73,7 +73,7 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSProvRecordSeq), 4);
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCProvAssociationSeq), 1);
     // A new institutional claim is numbered after the demo's own.
-    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1003);
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1008);
     t.Close();
     db.Close();
   }

@@ -228,6 +228,29 @@ TEST_P(EditCycle, ShowClaimOpensFlagsTheSessionAndGatesItsWrites) {
   EXPECT_EQ(cycle->KeptForm(), nullptr);
 }
 
+// The form loads (and locks the child rows of) a claim whose header the
+// session holds locked already, and, unless the list's table is shown,
+// after its backup copy was made: a cancel then has the rows as loaded.
+TEST_P(EditCycle, TheFormLoadsTheClaimUnderItsHeaderLockAfterItsCopy) {
+  for (const bool listTable : {false, true}) {
+    SCOPED_TRACE(listTable);
+    const long n = listTable ? 12 : 11;
+    addSet(tables(), n, 1);
+    bool locked = false, copied = false;
+    script = Script{};
+    script.init = [&](ClaimSession&) {
+      locked = lockedElsewhere(n);
+      copied = !emptyAt(-n);
+      return true;
+    };
+    script.show = {};
+    ASSERT_TRUE(cycle->ShowClaim(n, false, listTable, false, false, false, nullptr));
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(copied, !listTable);
+    EXPECT_FALSE(lockedElsewhere(n));
+  }
+}
+
 TEST_P(EditCycle, AClaimLockedByAnotherProcessOrMissingIsNotOpened) {
   addSet(tables(), 8, 1);
   const auto original = set(tables(), 8);

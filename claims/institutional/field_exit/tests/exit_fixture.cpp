@@ -1,53 +1,18 @@
 #include "claims/institutional/field_exit/tests/exit_fixture.h"
 
-#include "core/forms/control_tag.h"
 #include "edits/edit_engine.h"
-#include "edits/edit_engine_services.h"
-#include "edits/ncci_state.h"
 
 namespace claims::institutional::field_exit::testing_support {
 
 void ExitTest::SetUp() {
-  DocumentTest::SetUp();
-  CreateTables({"Edit Rules", "Revenue Codes", "Revenue Code Assignments", "Types of Bill"});
-  core::core().folders = c->folders;
-  core::core().settings = core::Settings();
-  edits::ResetEditEngine();
-  edits::ResetNcciLoaderState();
-  view = std::make_unique<framework::HeadlessFormView>(table);
+  SetUpExit({"Edit Rules", "Revenue Codes", "Revenue Code Assignments", "Types of Bill"}, table);
   doc->view = view.get();
 }
 
 void ExitTest::TearDown() {
   handlers.reset();
   context.reset();
-  if (engineOpen) edits::CloseEditEngine();
-  edits::ResetEditEngine();
-  edits::ResetNcciLoaderState();
-  core::core().settings = core::Settings();
-  core::core().folders = core::Folders();
-  DocumentTest::TearDown();
-}
-
-void ExitTest::AddRule(const ExitRule& r) {
-  static int seq = 0;
-  dbaccess::TCBTable t;
-  t.DataBaseName = core::kMainDataBaseName;
-  t.SetFileAlias("EDIT");
-  t.Open();
-  t.AppendStart();
-  t.ReplaceString("FILE", r.file);
-  t.ReplaceString("FIELD", r.field);
-  t.ReplaceString("FF_LEVEL", "F");
-  t.ReplaceInteger("SEQ", ++seq);
-  t.ReplaceString("NAME", "R" + std::to_string(seq));
-  t.ReplaceString("LEVEL", "9");
-  t.ReplaceString("STATUS", "P");
-  t.ReplaceBoolean("FATAL", r.fatal);
-  t.ReplaceMemo("EDIT", r.edit);
-  t.ReplaceMemo("MESSAGE", r.message);
-  ASSERT_TRUE(t.AppendEnd());
-  t.Close();
+  TearDownExit();
 }
 
 void ExitTest::AddRevenueCode(const std::string& code, double charge, bool accommodation) {
@@ -103,12 +68,6 @@ void ExitTest::CloseClaim() {
   list = edits::TEditValidationList();
 }
 
-void ExitTest::Type(const std::string& control, const std::string& text, const std::string& next) {
-  view->setFocus(control);
-  view->setValue(control, text);
-  view->setFocus(next);
-}
-
 int ExitTest::RowsOf(const char* alias) {
   const DATA4 d = d4open(other, (data + alias).c_str());
   int n = 0;
@@ -116,12 +75,6 @@ int ExitTest::RowsOf(const char* alias) {
     if (!d4deleted(d)) ++n;
   d4close(d);
   return n;
-}
-
-const edits::TEditValidationRecord* ExitTest::EntryFor(const std::string& linkedName, int rowKeyA) const {
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].LinkedName == linkedName && list[i].RowKeyA == rowKeyA) return &list[i];
-  return nullptr;
 }
 
 }  // namespace claims::institutional::field_exit::testing_support

@@ -9,6 +9,7 @@
 
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/institutional/claim_entry_services.h"
+#include "claims/operations/claim_menu_services.h"
 #include "claims/operations/import/import_entry.h"
 #include "claims/operations/import/qt/claim_import_menu_items.h"
 #include "core/sharedtables/shared_tables.h"
@@ -29,9 +30,14 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   readOnly_->setObjectName(QStringLiteral("chkReadOnly"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), this);
   open->setObjectName(QStringLiteral("BtnOpenClaim"));
+  auto* list = new QPushButton(QStringLiteral("Claim &List"), this);
+  list->setObjectName(QStringLiteral("BtnClaimList"));
   auto* import = new QPushButton(QStringLiteral("&Import Claims"), this);
   import->setObjectName(QStringLiteral("cmdImport"));
   import->setToolTip(QStringLiteral("Import claims from another program"));
+  auto* process = new QPushButton(QStringLiteral("P&rocess Claims"), this);
+  process->setObjectName(QStringLiteral("cmdProcess"));
+  process->setToolTip(QStringLiteral("Process claims automatically"));
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   auto* label = new QLabel(QStringLiteral("Claim &number"), this);
   label->setBuddy(number_);
@@ -40,14 +46,19 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   grid->addWidget(number_, 1, 1);
   grid->addWidget(readOnly_, 1, 2);
   grid->addWidget(open, 2, 0, 1, 3);
+  grid->addWidget(list, 4, 0, 1, 2);
   grid->addWidget(import, 3, 0, 1, 2);
-  grid->addWidget(close, 3, 2);
-  operations::import::qt::AddClaimImportMenuItems(*this, *grid, 4, true);
+  grid->addWidget(process, 4, 0, 1, 2);
+  grid->addWidget(close, 4, 2);
+  operations::import::qt::AddClaimImportMenuItems(*this, *grid, 5, true);
   connect(add, &QPushButton::clicked, this, &ClaimEntryMenu::newClaim);
   connect(open, &QPushButton::clicked, this, &ClaimEntryMenu::openClaim);
   connect(number_, &QLineEdit::returnPressed, this, &ClaimEntryMenu::openClaim);
+  connect(list, &QPushButton::clicked, this, [] { operations::ShowClaimList(false); });
   connect(import, &QPushButton::clicked, this,
           platform::guardedAction([] { operations::import::ImportClaimsFromMenu(true); }));
+  connect(process, &QPushButton::clicked, this,
+          platform::guardedAction([] { operations::ProcessClaimsFromMenu(true); }));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -4,7 +4,10 @@
 // the ordering physician and the read-only claim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "claims/professional/attachments/tests/attachment_fixture.h"
 #include "claims/professional/dmeframe/cmn_forms.h"
@@ -170,6 +173,51 @@ TEST_F(DmeFrameTest, TabbingPastTheLastFieldGoesOnAndAClickElsewhereDoesNot) {
   EXPECT_EQ(view->currentPage(kCmnPageControl), "tabCmnTENS2");
   EXPECT_EQ(view->activeControl(), "CmnTENS7");
   EXPECT_FALSE(form->context().guards.switchingPage);
+}
+
+// The frame sets its window up once (the site's lookup lists before its
+// events are hooked, then its field hints), switches its hints by the
+// setting at every initialisation, and frees its menus when the form goes.
+TEST_F(DmeFrameTest, TheFrameSetsUpItsWindowOnceAndFreesItsMenusWithTheForm) {
+  make();
+  std::vector<std::string> calls;
+  DmeFrameWindow& w = units().dmeWindow;
+  w.attachLookupLists = [&] { calls.push_back("lists"); };
+  w.applyFieldHints = [&] { calls.push_back("hints"); };
+  w.showHints = [&](bool on) { calls.push_back(on ? "show" : "hide"); };
+  w.releaseMenus = [&] { calls.push_back("release"); };
+  c->settings.ShowClaimFormControlHints = false;
+  ASSERT_TRUE(openCertificate({{"D_CMNTYPE", "06.02B"}}));
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+            (std::vector<std::string>{"lists", "hints", "hide"}));
+  const auto count = [&](const char* what) { return std::count(calls.begin(), calls.end(), what); };
+  EXPECT_EQ(count("lists"), 1);
+  EXPECT_EQ(count("hints"), 1);
+  EXPECT_EQ(count("show"), 0);
+  const auto inits = count("hide");
+  frame().InitializeCmnFrame(false);
+  EXPECT_EQ(count("hide"), inits + 1);
+  EXPECT_EQ(count("release"), 0);
+  form.reset();
+  EXPECT_EQ(count("release"), 1);
+}
+
+// Leaving the LOB, changed or not, shows the current line's attachments
+// again: the frame is initialised afresh on its general page, its values
+// as they were.
+TEST_F(DmeFrameTest, LeavingTheLobShowsTheFrameAgainOnItsGeneralPage) {
+  ASSERT_TRUE(openCertificate({{"D_CMNTYPE", "06.02B"}, {"D_RAL01N04", "Y"}}));
+  view->showPage("tabCmnTENS2");
+  ASSERT_EQ(view->currentPage(kCmnPageControl), "tabCmnTENS2");
+  view->showPage("tabPatient");
+  ASSERT_TRUE(view->setFocus("LOB"));
+  ASSERT_TRUE(view->setFocus("PCN"));
+  EXPECT_EQ(view->currentPage(kCmnPageControl), std::string(kGeneralPage));
+  EXPECT_EQ(shown("CmnCertType"), "06.02B");
+  EXPECT_EQ(shown("CmnTENS6"), "Y");
+  EXPECT_EQ(row("D_RAL01N04"), "Y");
+  EXPECT_EQ(shownPages(), (std::set<std::string>{"tabCmnTENS1", "tabCmnTENS2"}));
 }
 
 TEST_F(DmeFrameTest, PhoneAndZipAreHeldAsDigits) {

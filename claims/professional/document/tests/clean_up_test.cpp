@@ -70,6 +70,42 @@ TEST_F(CleanUpClaim, DeletedLineTakesItsRowsAndTheLinesAfterItFollow) {
   for (const Case& c : cases) EXPECT_EQ(stored(c.alias, recNos[c.row], c.field), c.value) << c.alias << " " << c.row;
 }
 
+// A line is kept by the values of its grid row; a text "0" is a value, a
+// zero amount is none, and extras alone keep no line.
+TEST(LineHasData, TheGridValuesOfTheLineDecide) {
+  struct Case {
+    const char* field;
+    const char* value;
+    bool data;
+  };
+  const Case cases[] = {
+      {"L_ATT_NAR", "0", true},  {"L_DIAG", "1", true},      {"L_FROM", "20260301", true},
+      {"L_CHARGES", "0.00", false}, {"L_CHARGES", "12.50", true}, {"L_UNITS", "0", false},
+      {"L_MOD3", "RR", false},   {"L_LOCAL1", "X", false},    {"L_RENDSEQ", "4", false},
+      {"L_HCPCS", "*DEL*", false}, {"L_POS", " ", false},
+  };
+  for (const Case& c : cases) {
+    LineRecord line;
+    line.values.Set(c.field, c.value);
+    EXPECT_EQ(LineHasData(line), c.data) << c.field << " '" << c.value << "'";
+  }
+  LineRecord deleted;
+  deleted.values.Set("L_HCPCS", "*DEL*");
+  deleted.values.Set("L_CHARGES", "10.00");
+  deleted.ext.Set("LA_PROCDSC", "x");
+  EXPECT_FALSE(LineHasData(deleted));
+  EXPECT_FALSE(LineHasExtendedData(deleted));
+}
+
+TEST_F(CleanUpClaim, ALineWithOnlyExtrasGoesInTheFullCleanUp) {
+  ASSERT_TRUE(open("N", {{"BSLINES", with(with(Keyed(1), "L_MOD3", "RR"), "L_LOCAL1", "X")},
+                         {"BSLINES", with(Keyed(2), "L_ATT_NAR", "0")}}));
+  doc->CleanUpClaimTables(false);
+  EXPECT_TRUE(deletedElsewhere("BSLINES", recNos[0]));
+  EXPECT_FALSE(deletedElsewhere("BSLINES", recNos[1]));
+  EXPECT_EQ(stored("BSLINES", recNos[1], "LINE"), "1");
+}
+
 TEST_F(CleanUpClaim, EmptyCompanionRowsGoAlsoInAClose) {
   Values line = with(Line(1), "L_ATT_CLI", "Y");
   ASSERT_TRUE(open("N", {{"BSLINES", line}, {"BSATTACH", Keyed(1)}, {"BSLINESA", Keyed(1)},

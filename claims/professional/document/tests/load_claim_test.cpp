@@ -39,6 +39,25 @@ TEST_F(LoadClaim, BackupCopyRowsAndMissingCompanionsAreNotLoaded) {
   EXPECT_TRUE(lockedElsewhere("BSLINES", recNos[1]));
 }
 
+// The walk leaves each table it read on the claim: a skip or a top from
+// there stays among the claim's rows.
+TEST_F(LoadClaim, TheTablesItReadStayScopedToTheClaim) {
+  ASSERT_TRUE(open("Y", {{"BSLINES", Line(-kClaim, 1)}, {"BSLINES", Line(1)}, {"BSLINES", Line(kClaim + 1, 1)},
+                         {"BSCPAYER", Payer("01")}}));
+  for (dbaccess::TCBTable* t : {&doc->tables.lines, &doc->tables.payers, &doc->tables.recurring, &doc->tables.refIds}) {
+    ASSERT_TRUE(t->ScopeSet());
+    std::string low, high;
+    t->GetScopeLow(low);
+    t->GetScopeHigh(high);
+    EXPECT_EQ(low, S(kClaim));
+    EXPECT_EQ(high, S(kClaim));
+  }
+  doc->tables.lines.GoTop();
+  EXPECT_EQ(doc->tables.lines.RecNo(), recNos[1]);
+  doc->tables.lines.Skip(1);
+  EXPECT_TRUE(doc->tables.lines.Eof());
+}
+
 TEST_F(LoadClaim, CobIsDetectedOnlyForABlankIndicator) {
   struct Case {
     const char* name;

@@ -141,7 +141,7 @@ struct ProgramEnded {
 
 // A stored payer row that cannot be read ends the program: its box, the
 // reindex request, exit code 2003. An error an earlier call left behind is
-// not taken for this read's.
+// not taken for this read's, and a row deleted meanwhile is only not found.
 TEST_F(RowWriters, AStoredPayerRowThatCannotBeReadEndsTheProgram) {
   ASSERT_TRUE(open("N", {{"BSCPAYER", Payer("01")}, {"BSCPAYER", Payer("02")}}));
   c->settings.EnableForcedReindexOnError = true;
@@ -149,6 +149,21 @@ TEST_F(RowWriters, AStoredPayerRowThatCannotBeReadEndsTheProgram) {
   code4errorCode(doc->tables.payers.EngineHandle(), -120);
   EXPECT_TRUE(doc->StoreControlToRow("PayerId1", "CP_PAYID(1)", "A", false));
   const std::size_t shown = ui.texts().size();
+
+  // A payer row that is no longer there is not found: nothing stored, the program goes on.
+  {
+    dbaccess::TCBTable& payers = doc->tables.payers;
+    payers.Go(recNos[1]);
+    d4delete(payers.DataHandle());
+    payers.FlushRecord();
+    doc->InvalidateRowMemories();
+    EXPECT_FALSE(doc->StoreControlToRow("PayerId2", "CP_PAYID(2)", "B", false));
+    EXPECT_EQ(ui.texts().size(), shown);
+    payers.Go(recNos[1]);
+    d4recall(payers.DataHandle());
+    payers.FlushRecord();
+    doc->InvalidateRowMemories();
+  }
 
   // Another workstation cuts the file below the second row.
   std::filesystem::path file;

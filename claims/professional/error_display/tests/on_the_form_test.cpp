@@ -3,6 +3,8 @@
 // pages the grid through the form's row paging.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/form/tests/form_fixture.h"
@@ -72,6 +74,64 @@ TEST_F(OnTheClaimForm, TabToErrorChecksTheGridRowItLeavesThroughItsExitHandlers)
   // The row's check before the search, then the focus leaving it.
   EXPECT_EQ(exits, (std::vector<std::string>{"ProcCode1", "ProcCode1"}));
   EXPECT_EQ(view->activeControl(), "ServDateFrom3");
+}
+
+// In COB mode an entry of an SVD row, of its adjustment rows and of a COB
+// payer's adjustment rows opens its frame's page, pages its rows into view
+// and blinks on the copy that shows it, inside its frame, and nowhere once
+// its rows are paged away.
+TEST_F(OnTheClaimForm, CobFrameEntriesArePagedIntoViewAndPaintedInTheirFrames) {
+  writeLobs({{"MCB", 50}});
+  Rows rows = {{"BSCPAYER", form::testing_support::Payer("01")}, {"BSCPAYER", form::testing_support::Payer("02")},
+               {"BSLINES", Line(1)}};
+  for (int svd = 1; svd <= 5; ++svd) rows.push_back({"BSLINESC", form::testing_support::Svd(1, svd)});
+  for (int cas = 1; cas <= 4; ++cas) rows.push_back({"BSCOB", form::testing_support::Cob("CL", 1, 5, cas)});
+  for (int cas = 1; cas <= 5; ++cas) rows.push_back({"BSCOB", form::testing_support::Cob("CS", 0, 0, cas)});
+  ASSERT_TRUE(openExisting({{"STATUS", "ERR"}, {"C_LOB", "MCB"}, {"C_COBIND", "Y"}}, rows));
+  display = RegisterProfessionalErrorDisplay(form->context(), form->controls());
+  ASSERT_TRUE(display);
+  display->presenter().Settings.FlashEditErrors = false;
+  ASSERT_TRUE(form->context().cobActive);
+  const std::string payerCas = cobframes::CobPayerControl(2, "ExtMspCasGroup1");
+  const struct {
+    std::string control;
+    int a, b, c;
+    std::string shown;
+  } entries[] = {{"LineSvdPaidAmount1", 0, 4, 0, "LineSvdPaidAmount2"},  // line 1, SVD row 5
+                 {"LineSvdCasGroup1", 0, 4, 3, "LineSvdCasGroup1"},     // its fourth adjustment
+                 {payerCas, 4, 0, 0, cobframes::CobPayerControl(2, "ExtMspCasGroup2")}};  // payer 2, row 5
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.control);
+    display->AddEditErrorEntry({.control = e.control, .position = display->GetControlScreenPosition(e.control, 0, e.a),
+                                .rowA = e.a, .rowB = e.b, .rowC = e.c, .linkedName = e.control},
+                               {.resultCode = 2, .fieldLevel = true, .messages = "Adjustment odd"});
+    const edits::TEditValidationRecord* entry = nullptr;
+    for (std::size_t i = 0; i < display->list().size(); ++i)
+      if (display->list()[i].LinkedName == e.control) entry = &display->list()[i];
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(display->ShowErrorEntryControl(*entry), std::optional<std::string>(e.shown));
+  }
+  EXPECT_EQ(view->currentPage("PageControlExtPayer"), "tabExtPayerSecondaryMedicare");
+  EXPECT_EQ(form->paging().payerCasTop(2), 3);
+  EXPECT_EQ(form->paging().svdTop(), 3);
+  EXPECT_EQ(form->paging().currentSvd(), 4);
+  EXPECT_EQ(form->paging().svdCasTop(), 3);
+  const auto painted = [&] {
+    display->presenter().StartErrorFlash();
+    display->presenter().FlashErrorTimerTimer();
+    std::set<std::string> on;
+    for (const framework::ControlSpec& c : form->controls().controls())
+      if (framework::IsDataClass(c.cls) && view->colour(c.name) == kField) on.insert(c.name);
+    return on;
+  };
+  EXPECT_EQ(painted(), (std::set<std::string>{"LineSvdPaidAmount2", "LineSvdCasGroup1",
+                                              cobframes::CobPayerControl(2, "ExtMspCasGroup2")}));
+  // The SVD rows paged back: row 5's entry shows nowhere, while its
+  // adjustments stay those of the current SVD row until they are paged too.
+  form->paging().ShowLineSvdPage(0, 0);
+  EXPECT_EQ(painted(), (std::set<std::string>{"LineSvdCasGroup1", cobframes::CobPayerControl(2, "ExtMspCasGroup2")}));
+  form->paging().ShowLineSvdCasPage(0, 4, 0);
+  EXPECT_EQ(painted(), (std::set<std::string>{cobframes::CobPayerControl(2, "ExtMspCasGroup2")}));
 }
 
 TEST_F(OnTheClaimForm, TheErrorListButtonGoesToTheChosenEntry) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,12 +27,16 @@
 #include "claims/payments/qt/payment_history_entry.h"
 #include "claims/professional/header/register_header_handlers.h"
 #include "claims/professional/lookups/qt/reference_lookup_dialogs.h"
-#include "core/gui/form_controls.h"
+#include "claims/professional/attachments/register_attachments.h"
 #include "core/core_state.h"
-#include "core/gui/small_windows.h"
+#include "core/forms/lookup_tables.h"
 #include "core/gui/form_controls.h"
+#include "core/gui/lookup_menus.h"
+#include "core/gui/small_windows.h"
+#include "core/maintenance/client_sync.h"
 #include "core/forms/control_tag.h"
 #include "core/sharedtables/shared_tables.h"
+#include "core/table_catalogue.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/controls/cb_datalink.h"
 #include "dbaccess/controls/cb_edit.h"
@@ -41,6 +46,14 @@
 namespace claims::professional::form::qt {
 
 namespace {
+
+// A list's menu opens only on an edit the user can reach, which takes the
+// focus first.
+void PopupOnEdit(QWidget* control, QMenu* menu, const QPoint& at) {
+  if (!control->isVisible() || !control->isEnabled()) return;
+  control->setFocus();
+  if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
+}
 
 QTabWidget* PagesOf(QWidget* page) {
   QWidget* stack = page ? page->parentWidget() : nullptr;
@@ -206,6 +219,15 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   logic_->paging().setPageCaption = [this](std::string_view page, const std::string& caption) {
     view_->setValue(page, caption);
   };
+  AttachLookupMenus(this, objectName().toStdString());
+  if (QWidget* lob = view_->widget("LOB")) {
+    core::gui::AttachLobPopupMenu(
+        false, true, [](QWidget* control, QMenu* menu, const QPoint& at) { PopupOnEdit(control, menu, at); },
+        [this](QWidget* control, const std::string& caption) {
+          logic_->LookupListItemClick(control->objectName().toStdString(), caption);
+        },
+        lob, false);
+  }
   for (const framework::ControlSpec& spec : table.controls()) {
     QWidget* w = view_->widget(spec.name);
     if (!w) continue;
@@ -232,9 +254,40 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
   }
   // The line attachment pages' and the DME frame's page changes and menu.
   attachments::qt::InstallAttachmentWidgets(*view_, logic_->context());
+  if (attachments::ProfessionalAttachments* a = attachments::RegisteredAttachments(logic_->context()))
+    a->dmeWindow.attachLookupLists = [this] {
+      if (QWidget* frame = attachments::qt::DmeFrameWidget(*view_))
+        AttachLookupMenus(frame, attachments::qt::kDmeFrameWidget);
+    };
   if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
     save->setDefault(true);
   ApplyPostalCodeSetting(core.settings.Enable1500NonZipPostalCodes);
+  // A defined local field's edits are as wide as its length asks, never
+  // wider than designed; the layout runs again with the widths.
+  logic_->context().hooks.sizeLocalFieldEdits = [this](const std::vector<std::string>& edits, int length) {
+    QWidget* first = edits.empty() ? nullptr : view_->widget(edits.front());
+    if (!first) return;
+    if (!first->property("designedWidth").isValid()) first->setProperty("designedWidth", first->sizeHint().width());
+    const int designed = first->property("designedWidth").toInt();
+    const QScreen* screen = first->screen();
+    const int width = core::GetLocalFieldEditWidth(
+        length, designed, screen ? static_cast<int>(screen->logicalDotsPerInch() + 0.5) : 96);
+    for (const std::string& name : edits) {
+      QWidget* w = view_->widget(name);
+      if (!w) continue;
+      w->setFixedWidth(width);
+      // The entry's length, not the field's, is what the edit takes.
+      if (auto* e = dynamic_cast<dbaccess::TCBEdit*>(w); e && length > 0) {
+        e->AutoFormat = false;
+        e->setMaxLength(length);
+      }
+    }
+  };
+  // The defined local fields follow one another from the top of their group.
+  for (const char* group : {"grpLocalFields", "grpLineLocalFields", "tabPayerLocalFields"})
+    if (QWidget* w = view_->widget(group))
+      if (auto* grid = qobject_cast<QGridLayout*>(w->layout())) grid->setRowStretch(grid->rowCount(), 1);
+  if (logic_->context().hooks.layoutLocalFields) logic_->context().hooks.layoutLocalFields();
   try {
     core::gui::ApplyFieldHints(this);
   } catch (const std::exception&) {
@@ -261,6 +314,13 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       const QRect r = w->geometry();
       return framework::ControlBox{r.x(), r.y(), r.width(), r.height()};
     };
+    keys->ports.showEditMenu = [this](std::string_view control) {
+      QWidget* w = view_->widget(control);
+      QMenu* menu = w ? core::gui::PopupMenuOf(w) : nullptr;
+      if (!menu || menu == core::gui::EditPopupMenu() || menu->isEmpty()) return false;
+      menu->popup(w->mapToGlobal(QPoint(w->width() / 2, w->height())));
+      return true;
+    };
     keys->ports.shouldAutoTab = [this](std::string_view control) {
       QWidget* w = view_->widget(control);
       return w && core::gui::ShouldAutoTab(w);
@@ -278,6 +338,26 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
 }
 
 ProfessionalClaimForm& TfrmClaimEntry1500::logic() { return *logic_; }
+
+void TfrmClaimEntry1500::AttachLookupMenus(QWidget* owner, const std::string& formName) {
+  try {
+    core::gui::AttachLookupLists(
+        owner, formName, core::kMainDataBaseName,
+        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core::core())),
+        [](QWidget* control, QMenu* menu, const QPoint& at) { PopupOnEdit(control, menu, at); },
+        [this](QWidget* control, const std::string& caption) {
+          logic_->LookupListItemClick(control->objectName().toStdString(), caption);
+        });
+  } catch (const std::exception&) {
+    // No lookup table: the edits keep their edit menus only.
+    return;
+  }
+  for (const framework::ControlSpec& spec : ClaimForm1500Controls().controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (w && owner->isAncestorOf(w) && core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) != 0)
+      core::gui::SetPopupMenu(w, nullptr);
+  }
+}
 
 void TfrmClaimEntry1500::ApplyPostalCodeSetting(bool nonZip) {
   if (!nonZip) return;

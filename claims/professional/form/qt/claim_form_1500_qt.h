@@ -66,6 +66,10 @@ class TfrmClaimEntry1500 : public QDialog {
  private:
   // Captions, masks and lengths of the postal code edits.
   void ApplyPostalCodeSetting(bool nonZip);
+  // The site's lookup lists on the edits of owner (the form or the DME
+  // frame) under the name the lists know it by; an edit with a lookup of its
+  // own keeps that instead.
+  void AttachLookupMenus(QWidget* owner, const std::string& formName);
   class Logic;
   std::unique_ptr<ClaimFormView1500> view_;
   std::unique_ptr<MasterHeaderPanel> panel_;

@@ -35,17 +35,24 @@ void ShowProfessionalClaimMenu() {
   number->setObjectName(QStringLiteral("edtClaimNumber"));
   auto* open = new QPushButton(QStringLiteral("&Open Claim"), &menu);
   auto* add = new QPushButton(QStringLiteral("&New Claim"), &menu);
+  auto* list = new QPushButton(QStringLiteral("Claim &List"), &menu);
+  list->setObjectName(QStringLiteral("BtnClaimList"));
   auto* import = new QPushButton(QStringLiteral("&Import Claims"), &menu);
   import->setObjectName(QStringLiteral("cmdImport"));
   import->setToolTip(QStringLiteral("Import claims from another program"));
+  auto* process = new QPushButton(QStringLiteral("P&rocess Claims"), &menu);
+  process->setObjectName(QStringLiteral("cmdProcess"));
+  process->setToolTip(QStringLiteral("Process claims automatically"));
   auto* close = new QPushButton(QStringLiteral("&Close"), &menu);
   grid->addWidget(new QLabel(QStringLiteral("Claim Number"), &menu), 0, 0);
   grid->addWidget(number, 0, 1);
   grid->addWidget(open, 0, 2);
   grid->addWidget(add, 1, 2);
+  grid->addWidget(list, 3, 0, 1, 2);
   grid->addWidget(import, 2, 0, 1, 2);
-  grid->addWidget(close, 2, 2);
-  claims::operations::import::qt::AddClaimImportMenuItems(menu, *grid, 3, false);
+  grid->addWidget(process, 3, 0, 1, 2);
+  grid->addWidget(close, 3, 2);
+  claims::operations::import::qt::AddClaimImportMenuItems(menu, *grid, 4, false);
   QObject::connect(open, &QPushButton::clicked, &menu, [number] {
     bool ok = false;
     const long claim = number->text().trimmed().toLong(&ok);
@@ -60,8 +67,11 @@ void ShowProfessionalClaimMenu() {
     const long claim = claims::professional::EnterClaim();
     if (claim > 0) number->setText(QString::number(claim));
   });
+  QObject::connect(list, &QPushButton::clicked, &menu, [] { claims::operations::ShowClaimList(true); });
   QObject::connect(import, &QPushButton::clicked, &menu,
                    platform::guardedAction([] { claims::operations::import::ImportClaimsFromMenu(false); }));
+  QObject::connect(process, &QPushButton::clicked, &menu,
+                   platform::guardedAction([] { claims::operations::ProcessClaimsFromMenu(false); }));
   QObject::connect(close, &QPushButton::clicked, &menu, &QDialog::accept);
   menu.exec();
 }

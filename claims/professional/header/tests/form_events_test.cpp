@@ -320,6 +320,8 @@ TEST_F(HeaderFormTest, ATypedCodeOrModifierMarksItsLineUntilItMatchesTheLastOneA
   document::LineRecord& l = form->document().copy.lines[0];
   l.lastHcpcs = "99213";
   l.lastModifiers = "2559";
+  // Full codes stay in their edits: the marks are read before any exit.
+  c->settings.AutoTabInForms = false;
   view->showPage("tabLines");
   view->showPage("tabLineDetail");
   struct Typed {

@@ -74,6 +74,31 @@ TEST_F(KeyboardTest, AFullEditMovesOnAndARowEndPostsATab) {
   EXPECT_EQ(view->activeControl(), "RendPhys4");
 }
 
+// Without the window's test the grid's own lengths decide: a modifier is
+// full at two characters, the rendering provider at fifteen.
+TEST_F(KeyboardTest, TheGridsLengthsMakeAnEditFull) {
+  ASSERT_TRUE(openWithLines(4));
+  keys().ports.shouldAutoTab = nullptr;
+  const struct {
+    const char* control;
+    const char* typed;
+    const char* lands;  // "" : stays, a Tab posted
+    bool posted;
+  } cases[] = {{"Mod13", "2", "Mod13", false},
+               {"Mod13", "22", "Mod23", false},
+               {"RendPhys4", "R1234567890123", "RendPhys4", false},
+               {"RendPhys4", "R12345678901234", "RendPhys4", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.control) + " '" + k.typed + "'");
+    onLines(k.control);
+    view->setValue(k.control, k.typed);
+    form->ControlEvent(k.control, framework::ControlEvent::Change);
+    EXPECT_EQ(view->activeControl(), k.lands);
+    EXPECT_EQ(view->postedKeys().size(), k.posted ? 1u : 0u);
+    view->deliverPostedKeys([](const std::string&, FormKey) {});
+  }
+}
+
 TEST_F(KeyboardTest, NoAdvanceWhileAClaimLoads) {
   ASSERT_TRUE(openWithLines(4));
   keys().ports.shouldAutoTab = [](std::string_view) { return true; };

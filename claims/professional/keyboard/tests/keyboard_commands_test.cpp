@@ -28,6 +28,7 @@ TEST_F(KeyboardTest, F5OnLineRowThreeCopiesLineTwoWithoutItsDates) {
   form->document().copy.lines[1].pageFlags[1] = "C";  // CLI
   onLines("ProcCode3");
   EXPECT_FALSE(press(vkF5));  // the key goes on to the edit
+  EXPECT_EQ(view->selectedAll(), "ProcCode3");  // typing replaces the copy
   EXPECT_EQ(view->activeControl(), "ServDateFrom3");
   EXPECT_EQ(shown("ProcCode3"), "99213");
   EXPECT_EQ(shown("Charges3"), "200.00");
@@ -69,6 +70,7 @@ TEST_P(CopyColumn, F4CopiesOneColumnAndOnlyTheUnitsMoveTheTotal) {
   const double total = std::stod(headerTable.FieldAsString("C_TOTUNITS"));
   EXPECT_EQ(total, k.totalFollows ? 1 + 2 + 3 + 3 : 0) << k.name;
   EXPECT_EQ(view->activeControl(), k.control) << "F4 keeps the focus";
+  EXPECT_EQ(view->selectedAll(), k.control) << "the copied text is selected";
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, CopyColumn,

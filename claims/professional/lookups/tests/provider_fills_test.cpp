@@ -295,9 +295,15 @@ TEST_F(ProviderFillsTest, LocalFieldsAreShownWithoutGaps) {
     t.add({.name = line.edits[i][0], .cls = framework::ControlClass::Edit});
   }
   framework::HeadlessFormView local(t);
-  ShowLocalFields(local, line, {{"Ref A", 10}, {"", 5}, {"Ref C", 20}});
+  std::vector<std::pair<std::string, int>> sized;
+  ShowLocalFields(local, line, {{"Ref A", 10}, {"", 5}, {"Ref C", 20}},
+                  [&](const std::vector<std::string>& edits, int length) { sized.push_back({edits.front(), length}); });
   EXPECT_TRUE(local.visible(line.page));
   EXPECT_EQ(local.value("lblLineLocalField3"), "Ref C");
+  // The entry's length is what the edit takes, and the window sizes the shown ones.
+  EXPECT_EQ(local.maxLength("LineLocalField1"), 10);
+  EXPECT_EQ(local.maxLength("LineLocalField3"), 20);
+  EXPECT_EQ(sized, (std::vector<std::pair<std::string, int>>{{"LineLocalField1", 10}, {"LineLocalField3", 20}}));
   EXPECT_TRUE(local.visible("LineLocalField3"));
   EXPECT_FALSE(local.visible("LineLocalField2"));
   EXPECT_FALSE(local.visible("lblLineLocalField2"));

@@ -15,6 +15,7 @@
 
 #include "core/core_state.h"
 #include "core/gui/form_controls.h"
+#include "core/gui/named_controls.h"
 #include "core/gui/preview_geometry.h"
 #include "core/gui/printer_selection.h"
 #include "core/gui/report_preview.h"
@@ -30,24 +31,14 @@ namespace reference::parties::patients {
 
 namespace {
 
+using core::gui::UpperCaseEdit;
+
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
+  return core::gui::NamedButton(parent, name, caption);
 }
 
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
-  auto* r = new QRadioButton(QString::fromLatin1(caption), parent);
-  r->setObjectName(QString::fromLatin1(name));
-  return r;
-}
-
-QLineEdit* UpperEdit(QWidget* parent, const char* name, int length) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setMaxLength(length);
-  platform::makeUpperCase(e);
-  return e;
+  return core::gui::NamedRadio(parent, name, caption);
 }
 
 QFont Sized(int points, bool bold = false) {
@@ -70,13 +61,13 @@ TfrmPatientReportFilter::TfrmPatientReportFilter(QWidget* parent) : QDialog(pare
   grpFilter->setObjectName(QStringLiteral("grpFilter"));
   auto* g = new QGridLayout(grpFilter);
   g->addWidget(new QLabel(QStringLiteral("Patient Last Name:"), grpFilter), 0, 0);
-  g->addWidget(FromLName = UpperEdit(grpFilter, "FromLName", 20), 0, 1);
+  g->addWidget(FromLName = UpperCaseEdit(grpFilter, "FromLName", 20), 0, 1);
   g->addWidget(new QLabel(QStringLiteral("to"), grpFilter), 0, 2);
-  g->addWidget(ThruLName = UpperEdit(grpFilter, "ThruLName", 20), 0, 3);
+  g->addWidget(ThruLName = UpperCaseEdit(grpFilter, "ThruLName", 20), 0, 3);
   g->addWidget(new QLabel(QStringLiteral("Patient PCN:"), grpFilter), 1, 0);
-  g->addWidget(PCN = UpperEdit(grpFilter, "PCN", 20), 1, 1);
+  g->addWidget(PCN = UpperCaseEdit(grpFilter, "PCN", 20), 1, 1);
   g->addWidget(new QLabel(QStringLiteral("Primary Payer ID:"), grpFilter), 2, 0);
-  g->addWidget(PrimaryPayerID = UpperEdit(grpFilter, "PrimaryPayerID", 9), 2, 1);
+  g->addWidget(PrimaryPayerID = UpperCaseEdit(grpFilter, "PrimaryPayerID", 9), 2, 1);
   g->addWidget(new QLabel(QStringLiteral("Active Status:"), grpFilter), 3, 0);
   auto* active = new QWidget(grpFilter);
   auto* al = new QHBoxLayout(active);

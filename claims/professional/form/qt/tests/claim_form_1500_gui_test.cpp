@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/cobframes/cob_frames.h"
 #include "core/sharedtables/shared_tables.h"
+#include "core/table_catalogue.h"
 #include "shell/startup/create_tables.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
@@ -199,6 +201,78 @@ TEST_F(ClaimForm1500Gui, ThePagingButtonsAndKeysReachTheForm) {
   QTest::keyClick(window->view().widget("ProcCode1"), Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_EQ(window->view().currentPage("PageControlLines"), "tabLineDetailExt");
   shot("tabLineDetail", "claim1500_lines_after_paging.png");
+}
+
+// F2 on an edit with a list of its own (the LOB) pops the list up below the
+// middle of the edit, and a pick puts the code into it; an edit without one
+// shows nothing.
+TEST_F(ClaimForm1500Gui, F2PopsTheEditsOwnListUpBelowItsMiddle) {
+  openClaim();
+  window->view().showPage("tabPatient");
+  QApplication::processEvents();
+  QWidget* lob = window->view().widget("LOB");
+  ASSERT_NE(lob, nullptr);
+  ASSERT_TRUE(window->view().setFocus("PCN"));
+  QTest::keyClick(window->view().widget("PCN"), Qt::Key_F2);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_TRUE(window->view().setFocus("LOB"));
+  window->view().setValue("LOB", "");
+  QTest::keyClick(lob, Qt::Key_F2);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  const QPoint below = lob->mapToGlobal(QPoint(lob->width() / 2, lob->height()));
+  // At the point, unless the screen's edge pushes the menu back.
+  EXPECT_EQ(menu->pos().y(), below.y());
+  const int right = menu->screen()->availableGeometry().right();
+  EXPECT_TRUE(menu->pos().x() == below.x() || (menu->pos().x() < below.x() && menu->geometry().right() >= right - 1))
+      << menu->pos().x() << " " << below.x();
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("MCB")));
+  menu->actions().front()->trigger();
+  menu->close();
+  QApplication::processEvents();
+  EXPECT_EQ(text("LOB"), "MCB");
+}
+
+// The certificate's pages sit in the frame widget the hints and lookup lists
+// of the certificate table go by; the frame's set-up reaches the window.
+TEST_F(ClaimForm1500Gui, TheCertificatePagesSitInTheirFrameWidget) {
+  openClaim();
+  QWidget* pages = window->view().widget("PageControlCMN");
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(pages->parentWidget(), nullptr);
+  EXPECT_EQ(pages->parentWidget()->objectName(), QStringLiteral("FrameDmepos"));
+  EXPECT_EQ(pages->parentWidget()->parentWidget(), window->view().widget("tabAttachCMN"));
+}
+
+// The claim's local fields 1 and 3 defined: the page shows the two, the
+// third directly under the first, each edit taking its entry's length and
+// as wide as that length asks.
+TEST_F(ClaimForm1500Gui, DefinedLocalFieldsFollowOneAnotherWithTheirLengths) {
+  core::LocalFieldAssignments& fields = core::LocalFields();
+  const core::LocalFieldAssignments kept = fields;
+  auto& claim = fields.sections[static_cast<std::size_t>(core::LocalFieldSection::Claim1500)];
+  claim = {{"Ref A", 10}, {"", 5}, {"Ref C", 20}};
+  openClaim();
+  fields = kept;
+  window->view().showPage("tabLocalFields");
+  QApplication::processEvents();
+  EXPECT_TRUE(window->view().visible("tabLocalFields"));
+  EXPECT_FALSE(window->view().visible("LocalField2"));
+  EXPECT_FALSE(window->view().visible("LocalField4"));
+  EXPECT_EQ(text("lblLocal3"), "Ref C");
+  auto* first = qobject_cast<QLineEdit*>(window->view().widget("LocalField1"));
+  auto* third = qobject_cast<QLineEdit*>(window->view().widget("LocalField3"));
+  ASSERT_TRUE(first && third);
+  EXPECT_EQ(first->maxLength(), 10);
+  EXPECT_EQ(third->maxLength(), 20);
+  const int designed = third->property("designedWidth").toInt();
+  EXPECT_EQ(third->width(), core::GetLocalFieldEditWidth(20, designed, static_cast<int>(third->screen()->logicalDotsPerInch() + 0.5)));
+  EXPECT_LT(first->width(), third->width());
+  // No gap where the second entry would be: the third sits one row below the first.
+  const int step = third->geometry().top() - first->geometry().top();
+  EXPECT_GT(step, 0);
+  EXPECT_LT(step, 2 * first->height());
 }
 
 TEST_F(ClaimForm1500Gui, TheAuditAndPaymentHistoryButtonsOpenTheirWindows) {

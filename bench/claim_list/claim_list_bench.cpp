@@ -1,0 +1,335 @@
+// The claim list over a claim header table of many claims (500,000 unless
+// KESTR_BENCH_CLAIMS says otherwise; 20% CL, 50% TR, 30% PD): the first
+// screen (25 rows) of each location item and sort order, and a page down,
+// through the list's own query dataset and expressions. SQLite lists the
+// same rows in the same run, with partial indexes on the same orders, LIMIT
+// and OFFSET; the run ends with the time ratios. The goal is under
+// 50 ms a first screen and 20 ms a page step. A header write keeping every
+// tag of the table (at most 5 ms) runs beside SQLite's update.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/engine/ratio_main.h"
+#include "bench/temp_folder.h"
+#include "claims/operations/list/list_filter.h"
+#include "common/lob_lists.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_database.h"
+#include "dbaccess/cb_dictionary.h"
+#include "dbaccess/cb_engine.h"
+#include "dbaccess/datasets/ww_sets.h"
+#include "platform/delphi/date_time.h"
+#include "platform/testing/test_paths.h"
+#include "platform/usersettings/user_settings.h"
+
+namespace {
+
+namespace list = claims::operations::list;
+
+constexpr int kScreen = 25;
+
+int Claims() {
+  const char* n = getenv("KESTR_BENCH_CLAIMS");
+  return n && atoi(n) > 0 ? atoi(n) : 500000;
+}
+
+benchsupport::TempFolder& folder() {
+  static benchsupport::TempFolder f("claim-list-bench");
+  return f;
+}
+std::string dataDir() { return folder().path + "data/"; }
+
+const char* kLast[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA", "MILLER", "DAVIS", "RODRIGUEZ",
+                       "MARTINEZ", "HERNANDEZ", "LOPEZ", "GONZALEZ", "WILSON", "ANDERSON", "THOMAS"};
+const char* kFirst[] = {"JAMES", "MARY", "ROBERT", "PATRICIA", "JOHN", "JENNIFER", "MICHAEL", "LINDA"};
+
+struct Claim {
+  int number;
+  std::string location, status, last, first, pcn, served, entered, transmitted;
+};
+
+Claim ClaimOf(int i) {
+  Claim c;
+  c.number = i + 1;
+  const int mix = (i * 7) % 10;
+  c.location = mix < 2 ? "CL" : mix < 7 ? "TR" : "PD";
+  const char* statuses[] = {"UNP", "CLN", "ERR", "CLN", "DEL"};
+  c.status = c.location == "CL" ? statuses[(i / 10) % 5] : "CLN";
+  c.last = std::string(kLast[(i * 31) % 16]) + std::to_string((i * 2654435761u) % 5000);
+  c.first = kFirst[(i / 3) % 8];
+  char text[32];
+  std::snprintf(text, sizeof text, "PCN%08d", static_cast<int>((i * 40503u) % 100000000));
+  c.pcn = text;
+  const int day = (i * 13) % 1000;  // about three years of days
+  auto date = [](int offset) {
+    const auto p = platform::delphi::DecodeDate(platform::delphi::EncodeDate(2024, 1, 1) + offset);
+    char d[16];
+    std::snprintf(d, sizeof d, "%04d%02d%02d", p.year, p.month, p.day);
+    return std::string(d);
+  };
+  c.served = date(day);
+  c.entered = date(day + 2);
+  c.transmitted = c.location == "CL" ? "" : date(day + 5);
+  return c;
+}
+
+struct Tables {
+  dbaccess::TCBEngine engine{"cbeClaimListBench"};
+  dbaccess::TCBDataBase db{core::kMainDataBaseName};
+
+  Tables() {
+    std::filesystem::create_directories(dataDir());
+    setenv("XDG_CONFIG_HOME", (folder().path + "config").c_str(), 1);
+    platform::UserSettings().writeString("General", "DataDirectory", dataDir());
+    common::ResetLobInfoCaches();
+    db.SetCBEngine(&engine);
+    db.SetDataPath(dataDir());
+    db.StruFile = kestr::testing::kInstallStru;
+    dbaccess::TCBDataDictionary dict("cbdClaimListBench");
+    dict.SetDataBaseName(core::kMainDataBaseName);
+    dict.LoadDictionary();
+    dict.SelectDescription("Institutional Claims");
+    dict.UpdateStructures();
+    CODE4 c4 = code4initP();
+    code4accessMode(c4, 1);
+    DATA4 d = d4open(c4, (dataDir() + "BCCLAIM.DBF").c_str());
+    for (int i = 0; i < Claims(); ++i) {
+      const Claim c = ClaimOf(i);
+      d4appendStart(d, 0);
+      d4blank(d);
+      f4assignLong(d4field(d, "CLAIM"), c.number);
+      f4assign(d4field(d, "LOCATION"), c.location.c_str());
+      f4assign(d4field(d, "STATUS"), c.status.c_str());
+      f4assign(d4field(d, "C_PATLNAME"), c.last.c_str());
+      f4assign(d4field(d, "C_PATFNAME"), c.first.c_str());
+      f4assign(d4field(d, "C_PCN"), c.pcn.c_str());
+      f4assign(d4field(d, "C_SERVFROM"), c.served.c_str());
+      f4assign(d4field(d, "DT_ENTERED"), c.entered.c_str());
+      f4assign(d4field(d, "C_PROCDATE"), c.transmitted.c_str());
+      f4assign(d4field(d, "C_LOB"), "MCA");
+      d4append(d);
+    }
+    d4close(d);
+    code4initUndo(c4);
+  }
+};
+
+Tables& tables() {
+  static Tables t;
+  return t;
+}
+
+struct ListCase {
+  const char* location;
+  list::ClaimListSort sort;
+};
+
+const ListCase kCases[] = {
+    {list::kLocationCL, list::ClaimListSort::PatientName},  {list::kLocationCL, list::ClaimListSort::Pcn},
+    {list::kLocationCL, list::ClaimListSort::ServiceDate},  {list::kLocationCL, list::ClaimListSort::EntryDate},
+    {list::kLocationTRPD, list::ClaimListSort::PatientName}, {list::kLocationTR, list::ClaimListSort::PatientName},
+    {list::kLocationTR, list::ClaimListSort::Pcn},          {list::kLocationPD, list::ClaimListSort::TransmitDate},
+};
+
+void EngineList(benchmark::State& state, bool pageDown) {
+  tables();
+  const ListCase& c = kCases[state.range(0)];
+  list::ClaimListFilterInput in;
+  in.location = c.location;
+  dbaccess::TwwCBQSet ds;
+  ds.SetDataBaseName(core::kMainDataBaseName);
+  ds.SetFileAlias("BCCLAIM");
+  ds.Open();
+  long rows = 0;
+  std::string value;
+  for (auto _ : state) {
+    ds.SetQueryExpr(list::ClaimListFilterExpression(in));
+    ds.SetSortExpr(list::ClaimListSortExpression(c.sort, c.location));
+    ds.First();
+    for (int i = 0; i < kScreen * (pageDown ? 2 : 1) && !ds.Eof(); ++i, ds.Next()) {
+      value = ds.FieldAsString("C_PATLNAME");
+      ++rows;
+    }
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+  ds.Close();
+}
+
+void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
+
+// A save of one claim header in a shared table, every tag kept: found by
+// its number, locked, status, names, dates and PCN changed, moved to TR,
+// written and released.
+void Engine_HeaderWrite(benchmark::State& state) {
+  tables();
+  CODE4 c4 = code4initP();
+  code4accessMode(c4, 0);
+  DATA4 d = d4open(c4, (dataDir() + "BCCLAIM.DBF").c_str());
+  d4tagSelect(d, d4tag(d, "C_CLAIM"));
+  long call = 0;
+  for (auto _ : state) {
+    const int claim = static_cast<int>((call++ * 104729) % Claims()) + 1;
+    if (d4seekDouble(d, claim) != 0 || d4lock(d, d4recNo(d)) != 0) {
+      state.SkipWithError("claim not found or locked");
+      break;
+    }
+    const Claim c = ClaimOf(static_cast<int>(call % Claims()));
+    f4assign(d4field(d, "STATUS"), "CLN");
+    f4assign(d4field(d, "LOCATION"), "TR");
+    f4assign(d4field(d, "C_PATLNAME"), c.last.c_str());
+    f4assign(d4field(d, "C_PATFNAME"), c.first.c_str());
+    f4assign(d4field(d, "C_SERVFROM"), c.served.c_str());
+    f4assign(d4field(d, "C_PROCDATE"), c.entered.c_str());
+    f4assign(d4field(d, "C_PCN"), c.pcn.c_str());
+    d4unlock(d);
+  }
+  d4close(d);
+  code4initUndo(c4);
+}
+void Engine_FirstTwoScreens(benchmark::State& state) { EngineList(state, true); }
+
+// ---- SQLite ----
+
+void exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    sqlite3_free(error);
+  }
+}
+
+const char* SqliteOrder(const ListCase& c) {
+  const bool tr = std::string(c.location) == list::kLocationTR;
+  switch (c.sort) {
+    case list::ClaimListSort::PatientName: return tr ? "lname, fname, procdate, servfrom" : "lname, fname, servfrom";
+    case list::ClaimListSort::Pcn: return tr ? "pcn, procdate, servfrom" : "pcn, servfrom";
+    case list::ClaimListSort::ServiceDate: return "servfrom, lname, fname";
+    case list::ClaimListSort::EntryDate: return "entered, lname, fname, servfrom";
+    default: return "procdate, lname, fname, servfrom";
+  }
+}
+
+const char* SqliteWhere(const ListCase& c) {
+  const std::string l = c.location;
+  if (l == list::kLocationCL) return "location = 'CL' AND claim > 0 AND status <> 'DEL'";
+  // The partial index's own terms, so that SQLite takes it.
+  if (l == list::kLocationTR)
+    return "location = 'TR' AND location IN ('TR', 'PD') AND claim > 0 AND status <> 'DEL'";
+  if (l == list::kLocationPD)
+    return "location = 'PD' AND location IN ('TR', 'PD') AND claim > 0 AND status <> 'DEL'";
+  return "location IN ('TR', 'PD') AND claim > 0 AND status <> 'DEL'";
+}
+
+sqlite3* sqliteDb() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    std::filesystem::create_directories(folder().path);
+    sqlite3_open((folder().path + "claims.sqlite").c_str(), &d);
+    exec(d, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+    exec(d, "CREATE TABLE claim(claim INTEGER, location TEXT, status TEXT, lname TEXT, fname TEXT, pcn TEXT,"
+            " servfrom TEXT, entered TEXT, procdate TEXT, lob TEXT)");
+    // The engine's tags: one per order and location class, partial on the class.
+    const char* classes[] = {"location = 'CL' AND claim > 0 AND status <> 'DEL'",
+                             "location IN ('TR', 'PD') AND claim > 0 AND status <> 'DEL'"};
+    const char* orders[] = {"lname, fname, servfrom", "pcn, servfrom", "servfrom, lname, fname",
+                            "entered, lname, fname, servfrom", "procdate, lname, fname, servfrom",
+                            "lname, fname, procdate, servfrom", "pcn, procdate, servfrom"};
+    int n = 0;
+    for (const char* w : classes)
+      for (const char* o : orders) {
+        const std::string sql = "CREATE INDEX i" + std::to_string(n++) + " ON claim(" + o + ") WHERE " + w;
+        exec(d, sql.c_str());
+      }
+    exec(d, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO claim VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'MCA')", -1, &st, nullptr);
+    for (int i = 0; i < Claims(); ++i) {
+      const Claim c = ClaimOf(i);
+      sqlite3_bind_int(st, 1, c.number);
+      const std::string* texts[] = {&c.location, &c.status, &c.last, &c.first, &c.pcn, &c.served, &c.entered,
+                                    &c.transmitted};
+      for (int k = 0; k < 8; ++k) sqlite3_bind_text(st, k + 2, texts[k]->c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(d, "COMMIT");
+    return d;
+  }();
+  return db;
+}
+
+void SqliteList(benchmark::State& state, bool pageDown) {
+  sqliteDb();
+  const ListCase& c = kCases[state.range(0)];
+  const std::string sql = std::string("SELECT claim, lname, fname, servfrom, procdate, pcn, entered FROM claim WHERE ") +
+                          SqliteWhere(c) + " ORDER BY " + SqliteOrder(c) + " LIMIT 25";
+  long rows = 0;
+  std::string value;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(sqliteDb(), sql.c_str(), -1, &st, nullptr);
+    std::string last;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 1);
+      value.assign(t ? reinterpret_cast<const char*>(t) : "");
+      ++rows;
+    }
+    sqlite3_finalize(st);
+    if (pageDown) {
+      // The next screen: SQLite skips the first one again.
+      sqlite3_prepare_v2(sqliteDb(), (sql + " OFFSET 25").c_str(), -1, &st, nullptr);
+      while (sqlite3_step(st) == SQLITE_ROW) ++rows;
+      sqlite3_finalize(st);
+    }
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+}
+
+void Sqlite_FirstScreen(benchmark::State& state) { SqliteList(state, false); }
+
+// The same change in one transaction per row, over the same indexes.
+void Sqlite_HeaderWrite(benchmark::State& state) {
+  sqlite3* db = sqliteDb();
+  static bool keyed = false;
+  if (!keyed) exec(db, "CREATE INDEX IF NOT EXISTS by_claim ON claim(claim)"), keyed = true;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "UPDATE claim SET status = 'CLN', location = 'TR', lname = ?2, fname = ?3, servfrom = ?4,"
+                     " procdate = ?5, pcn = ?6 WHERE claim = ?1",
+                     -1, &st, nullptr);
+  long call = 0;
+  for (auto _ : state) {
+    const int claim = static_cast<int>((call++ * 104729) % Claims()) + 1;
+    const Claim c = ClaimOf(static_cast<int>(call % Claims()));
+    exec(db, "BEGIN");
+    sqlite3_bind_int(st, 1, claim);
+    sqlite3_bind_text(st, 2, c.last.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, c.first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, c.served.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, c.entered.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, c.pcn.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+    exec(db, "COMMIT");
+  }
+  sqlite3_finalize(st);
+}
+void Sqlite_FirstTwoScreens(benchmark::State& state) { SqliteList(state, true); }
+
+BENCHMARK(Engine_FirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_FirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_FirstTwoScreens)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_FirstTwoScreens)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_HeaderWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return enginebench::runWithRatios(argc, argv); }

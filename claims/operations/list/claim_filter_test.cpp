@@ -1,0 +1,49 @@
+#include "claims/operations/list/claim_filter_test.h"
+
+#include "dbaccess/cb_table.h"
+#include "dbaccess/datasets/cb_dataset.h"
+#include "platform/engine/include/engine4.h"
+
+namespace claims::operations::list {
+
+namespace {
+
+// On the record (0: the data file's current one), read again.
+bool Passes(DATA4 data, CODE4 c4, std::int32_t record, std::int32_t claimNumber, const std::string& filter) {
+    bool result = false;
+    if (data && (record <= 0 || d4go(data, record) == 0) && d4refreshRecord(data) == 0) {
+        const FIELD4 claim = d4field(data, "CLAIM");
+        if (claim && f4long(claim) == claimNumber) {
+            if (EXPR4 e = expr4parseLow(data, filter.c_str(), nullptr)) {
+                result = expr4true(e) == 1;
+                expr4freeCB(e);
+            }
+        }
+    }
+    if (c4) code4errorCode(c4, 0);
+    return result;
+}
+
+}  // namespace
+
+bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber, const std::string& filter) {
+    try {
+        if (filter.empty() || !dataSet.Active() || !dataSet.IsValidRecord()) return false;
+        dbaccess::TCBDataSource* source = dataSet.DataSource();
+        return Passes(dataSet.GetDataHandle(), source ? source->EngineHandle() : 0, dataSet.GetBookmark(), claimNumber,
+                      filter);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber, const std::string& filter) {
+    try {
+        if (filter.empty() || !table.IsOpen() || !table.ValidRecord()) return false;
+        return Passes(table.DataHandle(), table.EngineHandle(), 0, claimNumber, filter);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace claims::operations::list

@@ -1,0 +1,187 @@
+// TfrmClaimList: the institutional or professional claim list window: the
+// filter boxes, sort buttons and advanced criteria that make its query, the
+// lazy grid with its check column, and the list-level commands (check all,
+// uncheck all, check by transmission, refresh, clear filters).
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "claims/operations/list/actions/claim_list_action_host.h"
+#include "claims/operations/list/advanced_filter_host.h"
+#include "claims/operations/list/checked_claims.h"
+#include "claims/operations/list/list_filter.h"
+#include "core/forms/claim_field_list.h"
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace dbaccess {
+class TCBDataSet;
+class TCBTable;
+class TwwCBQSet;
+namespace gridmodel {
+class TCBGridModel;
+}
+namespace grids {
+class TwwDBMessageGrid;
+}
+}  // namespace dbaccess
+
+namespace claims::operations::list {
+class TransmissionCheck;
+}
+
+namespace claims::operations::list::qt {
+
+class ClaimListActions;
+class ClaimListModel;
+
+// Set by the claims menu just before it creates the window.
+extern bool ClaimListIsProfessional;
+
+class TfrmClaimList : public QDialog, public AdvancedFilterHost, public ClaimListActionHost {
+public:
+    using Layouts = std::array<core::forms::TClaimFieldList, core::forms::kClaimListKindCount>;
+    // layouts: the claim type's three column layouts.
+    TfrmClaimList(const Layouts& layouts, QWidget* parent = nullptr);
+    ~TfrmClaimList() override;
+
+    // AdvancedFilterHost.
+    bool IsProfessional() const override { return professional_; }
+    bool Busy() const override { return busy_; }
+    void SetBusy(bool busy) override { busy_ = busy; }
+    ClaimListAdvancedCriteria& AdvancedCriteria() override { return advanced_; }
+    void SetAdvancedActive(bool active) override { advancedActive_ = active; }
+    std::string LocationText() const override;
+    TDateTime TransmitDateLimit() const override { return transmitDateLimit_; }
+    bool InArchiveView() const override { return false; }
+    void ApplyClaimListFilter(bool force) override;
+    void ClearCheckedClaims() override;
+    void UpdateClaimListActions() override;
+    void FocusGrid() override;
+
+    // ClaimListActionHost (the list's own parts; the archive comes with its view).
+    bool ArchiveOpen() const override { return false; }
+    std::string ArchiveFolder() const override { return {}; }
+    ClaimHeaderTable HeaderTable() const override { return ClaimHeaderTable::Live(professional_); }
+    ClaimTableSwitchCalls TableSwitch() override { return {}; }
+    void MarkArchiveChanged() override {}
+    bool CurrentRow(long& claim, ClaimRowState& state) override;
+    std::vector<CheckedClaim> CheckedClaimsInOrder() const override;
+    bool ClaimStillPassesFilter(long claim) override;
+    bool ClaimPassesFilter(long claim) override;
+    void RereadRows() override;
+    void RequeryKeepingPosition(long claimToFind, bool clearChecks) override;
+    void SetProgressLabels(const std::string& first, const std::string& second, const std::string& third) override;
+    void ShowCheckedCount(bool shown) override;
+    void SuspendDisplay(bool suspended) override;
+    ClaimListActions& Actions() { return *actions_; }
+
+    bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber);
+    bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber);
+    void CheckCurrentClaim();
+    void UncheckCurrentClaim();
+    void ToggleCurrentClaimCheck();
+    void ShowCheckedClaimCount();
+    void SetClaimListColumns();
+    void FillClaimListFilters();
+    void FillStatusFilterItems();
+
+    // The commands.
+    void CheckAllClaims1Click();
+    void UnCheckAllClaims1Click();
+    void CheckAllClaimsFromSelectedTransmission1Click();
+    void RefreshClaimList1Click();
+    void SortClaimClick();
+    void cbLocationChange();
+    void BtnClearFiltersClick();
+    void Reports1Click();
+    void SetClaimsListFilterOnly();
+
+    const std::string& FilterExpression() const { return filterExpression_; }
+    const CheckedClaims& Checked() const { return checked_; }
+    dbaccess::TCBDataSet& CurrentDataSet();
+    dbaccess::gridmodel::TCBGridModel& GridModel() { return *gridModel_; }
+    dbaccess::grids::TwwDBMessageGrid* Grid() const { return ClaimListGrid; }
+    // The dataset moved to the grid's row (false: no row there).
+    bool SyncToGridRow(int row);
+
+    QComboBox *cbLocation = nullptr, *cbStatus = nullptr, *cbLOB = nullptr;
+    QPushButton *BtnAdvanced = nullptr, *BtnClearFilters = nullptr;
+    QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbServiceDateSeq = nullptr,
+                 *rbPCNSeq = nullptr, *rbTransmitDateSeq = nullptr;
+    QLabel *lblProgress1 = nullptr, *lblProgress2 = nullptr, *lblProgress3 = nullptr, *lblCheckedCount = nullptr;
+    dbaccess::grids::TwwDBMessageGrid* ClaimListGrid = nullptr;
+    QAction *RefreshClaimList1 = nullptr, *RefreshClaimList2 = nullptr, *CheckAllClaims1 = nullptr,
+            *CheckAllClaims2 = nullptr, *UnCheckAllClaims1 = nullptr, *UnCheckAllClaims2 = nullptr,
+            *CheckAllClaimsFromSelectedTransmission1 = nullptr, *PrintClaimDetailReport1 = nullptr,
+            *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
+    QMenu *Reports1 = nullptr, *PopupMenu = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void BuildMenus();
+    void PlaceWindow();
+    void StoreGeometry();
+    void ResetAdvancedCriteria();
+    ClaimListSort SelectedSort() const;
+    ClaimListFilterInput FilterInput() const;
+    bool ValidRow();
+    TSelectionListInfo CurrentRowValues();
+    void ResetGrid();
+    void ShowColumnWidths();
+    // Walks the list from its first row with display updates suspended;
+    // visit returns true for the rows to check. Returns to the record
+    // keepAt (or where the grid stood) with the grid's row and scroll.
+    void WalkAndCheck(const std::function<bool()>& visit, bool returnToFirstChecked);
+    void RepaintGrid();
+    void ClaimListGridBeforeVScroll(int scrollCode);
+    // The dataset and the grid on this record; false when it left the list.
+    bool ShowRecord(std::int32_t recNo);
+    // Opens, reads and removes a transmission's copied detail table.
+    bool ReadTransmissionDetail(const std::string& tempName, TransmissionCheck& check);
+
+    bool professional_;
+    Layouts layouts_;
+    bool firstActivation_ = true, closing_ = false, advancedActive_ = false, queryBuilding_ = false;
+    bool busy_ = false, detailReportShowing_ = false, movingLocation_ = false;
+    ClaimListAdvancedCriteria advanced_;
+    TDateTime transmitDateLimit_ = 0;
+    CheckedClaims checked_;
+    int columnSet_ = 0;
+    std::vector<int> widths_;  // of the columns shown, in characters
+    std::vector<std::string> headings_;
+    std::string filterExpression_;
+    std::string inpatientTobList_;
+    std::unique_ptr<dbaccess::TwwCBQSet> query_;
+    std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
+    ClaimListModel* model_ = nullptr;
+    bool syncing_ = false;
+    bool walking_ = false;  // check all or check by transmission is walking the list
+    ClaimListActions* actions_ = nullptr;  // owned by the window
+};
+
+// Creates the window of the claim type, shows it modally and frees it.
+void ShowClaimListWindow(bool professional);
+// Installs the window behind the claims menus' "Claim List".
+void InstallClaimListWindow();
+
+}  // namespace claims::operations::list::qt

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/ansi_control_check.h"
+#include "platform/process/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A UB-92 payer record (30) with the payer ID at position 26.
+std::string PayerRecord(const std::string& payer) {
+  std::string record = "3001PCN0000000000000001C" + std::string(1, ' ');
+  record += payer + std::string(9 - payer.size(), ' ');
+  return record + std::string(192 - record.size(), ' ');
+}
+
+class TranslatorStandIns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kestr-xlate-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    fs::create_directories(folder / "out");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  int Run(const std::string& program, std::vector<std::string> arguments = {}) {
+    platform::SpawnOptions options;
+    options.program = std::string(KESTR_PROGRAM_FOLDER) + "/" + program;
+    options.arguments = std::move(arguments);
+    options.workingFolder = folder.string();
+    platform::SpawnResult spawned = platform::spawnProcess(options);
+    if (!spawned.started()) return -1;
+    const platform::ProcessStatus status = spawned.child.wait(30000);
+    return status.state == platform::ProcessState::Exited ? status.exitCode : -2;
+  }
+
+  void WriteInput(const std::string& flat, bool goodControl) {
+    { std::ofstream(folder / "TRANS.DAT", std::ios::binary) << flat; }
+    const auto value = common::AnsiControlCheckValueOf((folder / "TRANS.DAT").string());
+    ASSERT_TRUE(value);
+    std::ofstream(folder / "ANSI.CTL", std::ios::binary) << common::AnsiControlFileBytes(*value + (goodControl ? 0 : 1));
+  }
+
+  fs::path folder;
+};
+
+TEST_F(TranslatorStandIns, TheTranslatorChecksItsControlFileAndWritesOneSetPerPayer) {
+  const std::string flat = "01HEADER\r\n20PATIENT A\r\n" + PayerRecord("PAYA") + "\r\n40CLAIM A\r\n20PATIENT B\r\n" +
+                           PayerRecord("PAYB") + "\r\n40CLAIM B\r\n" + PayerRecord("PAYA") + "\r\n99TRAILER\r\n";
+  WriteInput(flat, false);
+  EXPECT_EQ(Run("XLATE37U"), 2);
+  EXPECT_FALSE(fs::exists(folder / "ANSI837.DAT"));
+  fs::remove(folder / "ANSI.CTL");
+  EXPECT_EQ(Run("XLATE37U"), 2);
+
+  WriteInput(flat, true);
+  ASSERT_EQ(Run("XLATE37U"), 0);
+  const std::string x12 = ReadFile(folder / "ANSI837.DAT");
+  EXPECT_EQ(x12.rfind("ISA*00*", 0), 0u);
+  EXPECT_NE(x12.find("GS*HC*KESTR32*RECEIVER*"), std::string::npos);
+  EXPECT_EQ(Count(x12, "ST*837*"), 2);
+  EXPECT_EQ(Count(x12, "NM1*PR*2*PAYA"), 1);
+  EXPECT_EQ(Count(x12, "NM1*PR*2*PAYB"), 1);
+  EXPECT_EQ(Count(x12, "NTE*ADD*"), 9);  // every flat record carried through
+  EXPECT_NE(x12.find("IEA*1*000000001~"), std::string::npos);
+
+  // A professional file's payers are in its DA0 records.
+  const std::string da0 = "DA001PCN00000000000000PI  PAYC     " + std::string(150, ' ');
+  WriteInput("AA0SUBMITTER\r\n" + da0 + "\r\nXA0\r\n", true);
+  ASSERT_EQ(Run("XLATE37H"), 0);
+  EXPECT_EQ(Count(ReadFile(folder / "ANSI837.DAT"), "NM1*PR*2*PAYC"), 1);
+}
+
+TEST_F(TranslatorStandIns, TheSplitWritesOneFilePerPayerAndClearsOnlyItsType) {
+  const std::string flat = "01HEADER\r\n" + PayerRecord("PAYA") + "\r\n" + PayerRecord("PAYB") + "\r\n";
+  WriteInput(flat, true);
+  ASSERT_EQ(Run("XLATE37U"), 0);
+  { std::ofstream(folder / "out" / "OLD.837I") << "old"; }
+  { std::ofstream(folder / "out" / "KEEP.837P") << "keep"; }
+
+  const std::string input = (folder / "ANSI837.DAT").string(), out = (folder / "out").string();
+  EXPECT_EQ(Run("DIVIDE37", {input, out, "/CLEARINST"}), 0);
+  EXPECT_FALSE(fs::exists(folder / "out" / "OLD.837I"));
+  EXPECT_TRUE(fs::exists(folder / "out" / "KEEP.837P"));
+  for (const char* payer : {"PAYA", "PAYB"}) {
+    SCOPED_TRACE(payer);
+    const std::string part = ReadFile(folder / "out" / (std::string(payer) + ".837I"));
+    EXPECT_EQ(part.rfind("ISA*", 0), 0u);
+    EXPECT_EQ(Count(part, "ST*837*"), 1);
+    EXPECT_EQ(Count(part, std::string("NM1*PR*2*") + payer), 1);
+    EXPECT_NE(part.find("GE*1*1~"), std::string::npos);
+  }
+  // Without an option nothing earlier is cleared.
+  { std::ofstream(folder / "out" / "OLD.837I") << "old"; }
+  EXPECT_EQ(Run("DIVIDE37", {input, out}), 0);
+  EXPECT_TRUE(fs::exists(folder / "out" / "OLD.837I"));
+
+  EXPECT_EQ(Run("DIVIDE37", {input}), 1);
+  EXPECT_EQ(Run("DIVIDE37", {(folder / "MISSING").string(), out}), 2);
+  EXPECT_EQ(Run("DIVIDE37", {input, out, "/OTHER"}), 1);
+}
+
+}  // namespace

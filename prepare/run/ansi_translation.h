@@ -1,0 +1,39 @@
+// The hand-over of an ANSI run's flat file to the outside translator, which
+// writes the 837 file, and of that file to the split program, which writes
+// one file per payer group. The translator and the split program are started
+// with the install folder as their working folder (where TRANS.DAT lies) and
+// looked for in the program folder.
+#pragma once
+
+#include <string>
+
+namespace core {
+class Core;
+}
+namespace common {
+struct TPrepareClaimsRequest;
+}
+
+namespace prepare::run {
+
+struct PrepareFamily;
+struct TLocalPrepareClaimsInfo;
+class PrepareMessageSink;
+class PrepareRecoveryFile;
+
+// True when nothing was to be done or everything succeeded; false after one
+// message, with the output file deleted. The marker, when given, learns the
+// files the split added to its folder.
+bool PerformAnsiTranslation(core::Core& core, const PrepareFamily& family, PrepareMessageSink& messages,
+                            common::TPrepareClaimsRequest& request, const TLocalPrepareClaimsInfo& info,
+                            PrepareRecoveryFile* marker);
+
+// Writes ANSI.CTL in the install folder with the check value of the file.
+bool WriteAnsiControlFile(const core::Core& core, const std::string& inputFileName);
+
+// The split program's command line: the program, the output file, the folder
+// in double quotes, then the options when there are any.
+std::string SplitCommandLine(const std::string& program, const std::string& outputFile, const std::string& folder,
+                             const std::string& options);
+
+}  // namespace prepare::run
