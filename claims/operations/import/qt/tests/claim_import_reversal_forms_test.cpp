@@ -79,7 +79,16 @@ TEST_F(ReversalForms, TheRunsClaimsChecked) {
   ASSERT_EQ(list.ClaimReversalGrid->rowCount(), 2);
   EXPECT_EQ(list.ClaimReversalGrid->item(1, 8)->text(), "1,234.50");
   EXPECT_FALSE(list.BtnDeleteClaims->isEnabled());
-  list.ToggleRow(1);
+  // A click in the check column, and space on the current row.
+  const QRect cell = list.ClaimReversalGrid->visualItemRect(list.ClaimReversalGrid->item(0, 0));
+  QTest::mouseClick(list.ClaimReversalGrid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(list.Reversal().Checked(101));
+  EXPECT_TRUE(list.BtnDeleteClaims->isEnabled());
+  const QRect name = list.ClaimReversalGrid->visualItemRect(list.ClaimReversalGrid->item(1, 5));
+  QTest::mouseClick(list.ClaimReversalGrid->viewport(), Qt::LeftButton, {}, name.center());
+  EXPECT_FALSE(list.Reversal().Checked(102));
+  list.ClaimReversalGrid->setCurrentCell(1, 5);
+  QTest::keyClick(list.ClaimReversalGrid, Qt::Key_Space);
   EXPECT_TRUE(list.Reversal().Checked(102));
   list.BtnUncheckAll->click();
   EXPECT_FALSE(list.BtnDeleteClaims->isEnabled());
