@@ -245,7 +245,10 @@ TEST_F(ImportReport, WithoutItsSortTagTheTablePrintsInClaimOrder) {
 }
 
 TEST_F(ImportReport, APageInThePreview) {
-  add({{1, "MCA", "00301", "PROV1", "BAKER", 100, true}, {2, "COM", "00301", "PROV1", "CARTER", 50, true}});
+  core::core().settings.ImportReportUB92SortByLobPayer = true;
+  AddRow("PAYER", {{"PAYID", "00301"}, {"PAYLOB", "MCA"}, {"PAYFULDESC", "MEDICARE PART A"}});
+  add({{1, "MCA", "00301", "PROV1", "BAKER", 100, true}, {2, "MCA", "00301", "PROV2", "ADAMS", 75, true},
+       {3, "COM", "62308", "PROV1", "CARTER", 50, true, "", 0}});
   InstallImportReportForms();
   int shown = 0;
   importReportHooks().Previewing = [&](core::gui::TFrmReportPreview& preview) {
