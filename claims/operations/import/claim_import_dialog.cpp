@@ -160,6 +160,7 @@ void ClaimImportDialog::runImport(const std::string& file) {
     throw;
   }
   running_ = false;
+  lastRun_ = ImportReportRunOf(request, settings_.Method, file);
   kind_.RememberFile(core_.settings, settings_.Method, file);
   view_.SetCancelButton("&Close", true);
   view_.SetResultButtons(request.ImportedCount > 0, request.RejectedCount > 0);
@@ -177,8 +178,20 @@ void ClaimImportDialog::BtnCancelClick() {
 void ClaimImportDialog::BtnViewResultsClick(bool rejects) {
   if (busy_) return;
   const FlagScope busy(busy_);
+  if (CheckDefaultPrinter && !CheckDefaultPrinter()) return;
+  // So that an import elsewhere cannot replace the table the report reads.
+  if (locks_.acquireClaimImportLock(true) < 0) {
+    ui_.message("Another user is currently importing claims or performing some other activity that requires "
+                "exclusive claim import control. Please try viewing this report at a later time.",
+                MessageKind::error);
+    return;
+  }
+  struct Release {
+    core::ScheduledRunLocks& locks;
+    ~Release() { locks.releaseClaimImportLock(); }
+  } release{locks_};
   const FlagScope previewing(previewing_);
-  PreviewImportReport(kind_, rejects);
+  PreviewImportReport(kind_, rejects, lastRun_);
 }
 
 void ClaimImportDialog::ShowLibraryStatus(const common::TClaimImportStatusInfo& status) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "claims/operations/import/import_environment.h"
+#include "claims/operations/import/import_report.h"
 #include "core/scheduled/scheduled_runs.h"
 
 namespace claims::operations::import {
@@ -83,6 +84,7 @@ class ClaimImportDialog : public ImportRunHost {
   bool previewing_ = false;
   bool busy_ = false;
   bool firstActivation_ = true;
+  ImportReportRun lastRun_;  // what the result buttons show
 };
 
 }  // namespace claims::operations::import

@@ -4,11 +4,13 @@
 
 #include "claims/operations/import/import_environment.h"
 #include "claims/operations/import/import_journal.h"
+#include "claims/operations/import/import_reversal.h"
 #include "claims/operations/import/import_run.h"
 #include "core/access_lock.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/neighbour_services.h"
+#include "platform/interaction/interaction.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/paths/paths.h"
 
@@ -51,18 +53,47 @@ void ImportClaimsFromMenu(bool institutional) {
   institutional ? core::ExecuteUB92ClaimImport("", &request, true) : core::Execute1500ClaimImport("", &request, true);
 }
 
-void EndInterruptedImportRuns(bool institutional) {
-  core::Core& program = core::core();
-  const ClaimImportKind& kind = ImportKindOf(institutional);
-  if (!platform::fileExists(program.folders.DataDir + kind.JournalName)) return;
-  // Under the import lock, so no run that starts meanwhile is taken for the dead one.
-  core::UserAccessControl& access = core::userAccess();
-  if (access.AcquireClaimImportLock(false) < 0) return;
+namespace {
+// Under the claim import lock, held by the caller.
+void endInterruptedWork(core::Core& program, const ClaimImportKind& kind) {
   platform::UnattendedInteraction unattended;
   ImportRunHost none;
   const ImportEnvironment env(program, kind, unattended, false, none);
+  EndInterruptedImportRun(env);
+  FinishInterruptedReversal(program, kind);
+}
+}  // namespace
+
+void EndInterruptedImportRuns(bool institutional) {
+  core::Core& program = core::core();
+  const ClaimImportKind& kind = ImportKindOf(institutional);
+  if (!platform::fileExists(program.folders.DataDir + kind.JournalName) && !ReversalJournalExists(program, kind))
+    return;
+  // Under the import lock, so no run that starts meanwhile is taken for the dead one.
+  core::UserAccessControl& access = core::userAccess();
+  if (access.AcquireClaimImportLock(false) < 0) return;
   try {
-    EndInterruptedImportRun(env);
+    endInterruptedWork(program, kind);
+  } catch (...) {
+    access.ReleaseClaimImportLock();
+    throw;
+  }
+  access.ReleaseClaimImportLock();
+}
+
+void ReverseClaimImportFromMenu(bool institutional, const std::function<void()>& utility) {
+  core::Core& program = core::core();
+  core::UserAccessControl& access = core::userAccess();
+  if (access.AcquireClaimImportLock(false) < 0) {
+    platform::currentInteraction().message(
+        "Another user is currently importing claims or performing some other activity that requires exclusive "
+        "claim import control. Please perform this reversal operation at a later time.",
+        platform::MessageKind::error);
+    return;
+  }
+  try {
+    endInterruptedWork(program, ImportKindOf(institutional));
+    if (utility) utility();
   } catch (...) {
     access.ReleaseClaimImportLock();
     throw;

@@ -33,6 +33,12 @@ void ImportClaimsFromMenu(bool institutional);
 
 // The claim menu's opening ends an import run whose process died (under the
 // claim import lock; when another user holds it, a later opening does).
+// A reversal killed half way is finished there too.
 void EndInterruptedImportRuns(bool institutional);
+
+// The claim menus' "&Reverse Claim Import": the utility runs under the claim
+// import lock (refused with a message while another holds it), after what a
+// killed import or reversal of the kind left has been ended.
+void ReverseClaimImportFromMenu(bool institutional, const std::function<void()>& utility);
 
 }  // namespace claims::operations::import

@@ -206,10 +206,11 @@ void Run::autoPrint() {
   if (!env_.checkDefaultPrinter || !env_.checkDefaultPrinter()) return;
   env_.Log("Auto-printing imported claims reports");
   env_.Status("Printing imported claims report ...");
-  PrintImportReport(env_.core, env_.kind, false);
+  const ImportReportRun run = ImportReportRunOf(request_, method_, fileName_);
+  PrintImportReport(env_.core, env_.kind, false, run);
   if (env_.settings.PrintErrorReport || request_.RejectedCount > 0) {
     env_.Status("Printing rejected claims report ...");
-    PrintImportReport(env_.core, env_.kind, true);
+    PrintImportReport(env_.core, env_.kind, true, run);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/import/import_entry.h"
-#include "claims/operations/claim_menu_services.h"
+#include "claims/operations/import/qt/claim_import_menu_items.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/guarded.h"
 
@@ -50,6 +50,7 @@ ClaimEntryMenu::ClaimEntryMenu(QWidget* parent) : QDialog(parent) {
   grid->addWidget(import, 3, 0, 1, 2);
   grid->addWidget(process, 4, 0, 1, 2);
   grid->addWidget(close, 4, 2);
+  operations::import::qt::AddClaimImportMenuItems(*this, *grid, 5, true);
   connect(add, &QPushButton::clicked, this, &ClaimEntryMenu::newClaim);
   connect(open, &QPushButton::clicked, this, &ClaimEntryMenu::openClaim);
   connect(number_, &QLineEdit::returnPressed, this, &ClaimEntryMenu::openClaim);

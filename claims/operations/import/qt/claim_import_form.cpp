@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "claims/operations/import/import_entry.h"
+#include "claims/operations/import/qt/import_report_form.h"
 #include "core/access_lock.h"
 #include "core/core_state.h"
 #include "core/gui/printer_selection.h"
@@ -202,6 +203,7 @@ bool ExecuteInteractiveImport(const ClaimImportKind& kind, common::TClaimImportR
 
 void InstallClaimImportForms() {
   InstallClaimImport(ExecuteInteractiveImport, [] { return core::CheckDefaultPrinter(true); });
+  InstallImportReportForms();
 }
 
 }  // namespace claims::operations::import::qt

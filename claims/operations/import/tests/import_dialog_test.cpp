@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "claims/operations/import/tests/import_fixture.h"
+#include "core/access_lock.h"
+
+#include <stdexcept>
 
 namespace claims::operations::import {
 namespace {
@@ -48,7 +51,7 @@ class ImportDialog : public testing::ImportTest {
     locks.releaseExclusiveSystemAccess = [this] { lockCalls.push_back("release exclusive"); };
     locks.acquireClaimImportLock = [this](bool) {
       lockCalls.push_back("import");
-      return 0;
+      return importLock;
     };
     locks.releaseClaimImportLock = [this] { lockCalls.push_back("release import"); };
     logic = std::make_unique<ClaimImportDialog>(*c, kind(), ui, view, locks);
@@ -58,6 +61,7 @@ class ImportDialog : public testing::ImportTest {
   RecordingView view;
   std::unique_ptr<ClaimImportDialog> logic;
   std::vector<std::string> lockCalls;
+  int importLock = 0;
 };
 
 TEST_F(ImportDialog, SetUpByMethod) {
@@ -142,6 +146,48 @@ TEST_F(ImportDialog, TheProgressMethodTakesStatusRecordsBeyondTheirTotal) {
   d.ShowLibraryStatus(status);
   EXPECT_EQ(view.progress, std::make_pair(2, 5));
   EXPECT_EQ(view.status, "Importing claim 5");
+}
+
+
+// The result buttons preview under the claim import lock: refused while
+// another process holds it, released afterwards, also when the report fails.
+TEST_F(ImportDialog, TheResultPreviewRunsUnderTheImportLock) {
+  c->settings.ClaimImportUB92Method = kMethodIntermediate;
+  writeImportFile("PMRPH.OUT", testing::ClaimLine("P1"));
+  std::vector<std::string> previews;
+  bool fail = false;
+  InstallImportReports({{}, [&](const ClaimImportKind&, bool rejects, const ImportReportRun& run) {
+                          previews.push_back((rejects ? "rejects " : "detail ") + run.source);
+                          if (fail) throw std::runtime_error("report");
+                        }});
+  ClaimImportDialog& d = dialog();
+  ui.answerNext(platform::ModalResult::ok);
+  d.BtnImportClick();
+  ASSERT_TRUE(view.results);
+  ui.clear();
+  lockCalls.clear();
+
+  importLock = core::kAccessExclusiveElsewhere;
+  d.BtnViewResultsClick(false);
+  EXPECT_TRUE(previews.empty());
+  EXPECT_EQ(lockCalls, (std::vector<std::string>{"import"}));
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_NE(ui.texts()[0].find("Please try viewing this report at a later time."), std::string::npos);
+
+  importLock = 0;
+  for (const bool failing : {false, true}) {
+    fail = failing;
+    lockCalls.clear();
+    if (failing) {
+      EXPECT_THROW(d.BtnViewResultsClick(true), std::runtime_error);
+    } else {
+      d.BtnViewResultsClick(true);
+    }
+    EXPECT_EQ(lockCalls, (std::vector<std::string>{"import", "release import"}));
+    EXPECT_TRUE(d.FormCloseQuery());
+  }
+  EXPECT_EQ(previews, (std::vector<std::string>{"rejects Intermediate", "rejects Intermediate"}));
+  InstallImportReports({});
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "claims/operations/import/import_entry.h"
 #include "claims/operations/import/import_library.h"
+#include "claims/operations/import/import_report.h"
 #include "claims/operations/import/tests/import_fixture.h"
 
 namespace claims::operations::import {
@@ -279,6 +281,23 @@ TEST_F(ImportRun, AutoPrintingFollowsThePrinterAndTheRejects) {
     EXPECT_EQ(logHas("Auto-printing imported claims reports"), printer);
     EXPECT_EQ(logHas("Institutional claim import reject report is not available in this version."), printer);
   }
+  // With the report forms: both reports of the run, and a report that fails
+  // is logged while the run still succeeds.
+  std::vector<std::string> printed;
+  InstallImportReports({[&](const ClaimImportKind&, bool rejects, const ImportReportRun& run) -> bool {
+                          printed.push_back((rejects ? "rejects " : "detail ") + run.source);
+                          if (rejects) throw std::runtime_error("no table");
+                          return true;
+                        },
+                        {}});
+  writeImportFile("PMRPH.OUT", ClaimLine("P1") + ClaimLine(""));
+  ImportEnvironment env = environment();
+  env.checkDefaultPrinter = [] { return true; };
+  EXPECT_TRUE(ImportClaimFile(env, "", request));
+  InstallImportReports({});
+  EXPECT_EQ(printed, (std::vector<std::string>{"detail Intermediate", "rejects Intermediate"}));
+  EXPECT_TRUE(logHas("Unable to print the Institutional claim import reject report"));
+  EXPECT_FALSE(logHas("Unable to print the Institutional claim import report"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/import/import_entry.h"
+#include "claims/operations/import/qt/claim_import_menu_items.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/sharedtables/shared_tables.h"
@@ -51,6 +52,7 @@ void ShowProfessionalClaimMenu() {
   grid->addWidget(import, 2, 0, 1, 2);
   grid->addWidget(process, 3, 0, 1, 2);
   grid->addWidget(close, 3, 2);
+  claims::operations::import::qt::AddClaimImportMenuItems(menu, *grid, 4, false);
   QObject::connect(open, &QPushButton::clicked, &menu, [number] {
     bool ok = false;
     const long claim = number->text().trimmed().toLong(&ok);
