@@ -111,12 +111,12 @@ TEST_F(FullPrepareRun, AnInstitutionalNsfRunMarksTheCleanClaimsAndArchivesTheFil
   const auto after = Claims("BCCLAIM");
   int transmitted = 0;
   for (const auto& [claim, fields] : after) {
-    if (fields[0] != "TR") {
+    // The demo's own transmitted and paid claims stay as they were.
+    if (fields[0] != "TR" || before.at(claim)[0] != "CL") {
       EXPECT_EQ(fields, before.at(claim)) << claim;
       continue;
     }
     ++transmitted;
-    EXPECT_EQ(before.at(claim)[0], "CL");
     EXPECT_FALSE(fields[1].empty());
     EXPECT_EQ(fields[2], Trace(claim, 'U'));
   }
@@ -136,6 +136,7 @@ TEST_F(FullPrepareRun, AProfessionalAnsiRunIsTranslatedAndSplitByPayer) {
   common::TPrepareClaimsRequest request = Request(ProfessionalPrepare(), "BSTRANS.DAT", 'A');
   TLocalPrepareClaimsInfo info;
   info.SplitByPayer = true;
+  const auto before = Claims("BSCLAIM");
   ASSERT_TRUE(Run(ProfessionalPrepare(), request, info)) << AllLogs(messages);
   EXPECT_GT(request.PreparedCount, 0) << AllLogs(messages);
   const std::string x12 = ReadFile(server + "BSTRANS.DAT");
@@ -147,7 +148,7 @@ TEST_F(FullPrepareRun, AProfessionalAnsiRunIsTranslatedAndSplitByPayer) {
   EXPECT_GT(parts, 0);
   int transmitted = 0;
   for (const auto& [claim, fields] : Claims("BSCLAIM"))
-    if (fields[0] == "TR") {
+    if (fields[0] == "TR" && before.at(claim)[0] == "CL") {
       ++transmitted;
       EXPECT_EQ(fields[2], Trace(claim, 'H'));
     }

@@ -15,8 +15,9 @@ namespace {
 
 class DrawnTabs : public ::testing::Test {
  protected:
+  // Before the fixture's page control is made.
+  static void SetUpTestSuite() { platform::testing::testApp(); }
   void SetUp() override {
-    platform::testing::testApp();
     for (const char* name : {"tabLineDetail", "tabLineDetailExt", "tabLineCOB", "tabLineLocal"}) {
       auto* page = new QWidget;
       page->setObjectName(QString::fromLatin1(name));
