@@ -153,20 +153,28 @@ ClaimActionResult ClaimStatusQueueCommands::ShowStatusHistory(
 
 QueuedClaimsCheck CheckQueuedClaims(const std::vector<std::string>& queue, const std::vector<std::string>& rows,
                                     bool listShowsEverything) {
-    QueuedClaimsCheck check;
-    if (queue.empty()) return check;
-    for (std::size_t i = 0; i < rows.size() && check.found.size() < queue.size(); ++i) {
+    std::vector<std::size_t> checkedRows;
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < rows.size() && found.size() < queue.size(); ++i) {
         if (std::find(queue.begin(), queue.end(), rows[i]) == queue.end()) continue;
-        check.checkedRows.push_back(i);
-        check.found.push_back(rows[i]);
+        checkedRows.push_back(i);
+        found.push_back(rows[i]);
     }
-    if (check.found.size() == queue.size()) return check;
+    QueuedClaimsCheck check = ConcludeQueuedClaimsCheck(queue, std::move(found), listShowsEverything);
+    if (check.warning.empty() || check.replaceQueue) check.checkedRows = std::move(checkedRows);
+    return check;
+}
+
+QueuedClaimsCheck ConcludeQueuedClaimsCheck(const std::vector<std::string>& queue, std::vector<std::string> found,
+                                            bool listShowsEverything) {
+    QueuedClaimsCheck check;
+    check.found = std::move(found);
+    if (queue.empty() || check.found.size() == queue.size()) return check;
     if (!listShowsEverything) {
         check.warning =
             "At least one of the claims previously queued for status request cannot be located in the claim list. "
             "Please select the 'TR/PD -- transmitted + paid' claim location and clear all filters before "
             "performing this operation.";
-        check.checkedRows.clear();
         check.found.clear();
         return check;
     }

@@ -59,5 +59,9 @@ struct QueuedClaimsCheck {
 // location "TR/PD", status and LOB "<< All >>" and no advanced filter.
 QueuedClaimsCheck CheckQueuedClaims(const std::vector<std::string>& queue, const std::vector<std::string>& rows,
                                     bool listShowsEverything);
+// The same once the list's walk has checked the rows it found: the warning
+// and whether the queue becomes the found entries (checkedRows left empty).
+QueuedClaimsCheck ConcludeQueuedClaimsCheck(const std::vector<std::string>& queue, std::vector<std::string> found,
+                                            bool listShowsEverything);
 
 }  // namespace claims::operations::list

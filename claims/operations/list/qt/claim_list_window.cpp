@@ -1,6 +1,7 @@
 #include "claims/operations/list/qt/claim_list_window.h"
 
 #include "claims/operations/list/actions/claim_action_run.h"
+#include "claims/operations/list/actions/claim_status_queue.h"
 #include "claims/operations/list/actions/qt/claim_list_actions.h"
 
 #include <QAction>
@@ -290,6 +291,9 @@ void TfrmClaimList::BuildMenus() {
     UnCheckAllClaims2 = action(filter, "UnCheckAllClaims2", "&Uncheck All Claims");
     CheckAllClaimsFromSelectedTransmission1 =
         action(filter, "CheckAllClaimsFromSelectedTransmission1", "Check All Claims From &Selected Transmission");
+    CheckAllClaimsQueuedForStatusRequest1 =
+        action(filter, "CheckAllClaimsQueuedForStatusRequest1", "Check All Claims &Queued For Status Request");
+    CheckAllClaimsQueuedForStatusRequest1->setVisible(core::settings().EnableAnsi276ClaimStatusSupport);
     filter->addSeparator();
     AdvancedFilterOptions1 = action(filter, "AdvancedFilterOptions1", "&Advanced Filter Options");
     ClearFilters1 = action(filter, "ClearFilters1", "Clear &Filters");
@@ -324,6 +328,8 @@ void TfrmClaimList::BuildMenus() {
         connect(a, &QAction::triggered, this, platform::guardedAction([this] { RefreshClaimList1Click(); }));
     connect(CheckAllClaimsFromSelectedTransmission1, &QAction::triggered, this,
             platform::guardedAction([this] { CheckAllClaimsFromSelectedTransmission1Click(); }));
+    connect(CheckAllClaimsQueuedForStatusRequest1, &QAction::triggered, this,
+            platform::guardedAction([this] { CheckAllClaimsQueuedForStatusRequest1Click(); }));
     connect(AdvancedFilterOptions1, &QAction::triggered, this,
             platform::guardedAction([this] { BtnAdvancedClick(*this, this); }));
     connect(ClearFilters1, &QAction::triggered, this, platform::guardedAction([this] { BtnClearFiltersClick(); }));
@@ -442,7 +448,7 @@ bool TfrmClaimList::ClaimPassesFilter(long claim) {
     return t.Seek(std::to_string(claim)) && TableClaimPassesListFilter(t, static_cast<std::int32_t>(claim));
 }
 
-bool TfrmClaimList::ShowRecord(std::int32_t recNo) {
+bool TfrmClaimList::ShowRecord(std::int32_t recNo, int rowsAbove) {
     try {
         query_->GoToRecNo(recNo);
     } catch (const std::exception&) {
@@ -452,7 +458,12 @@ bool TfrmClaimList::ShowRecord(std::int32_t recNo) {
     if (row < 0) return false;
     syncing_ = true;
     ClaimListGrid->setCurrentIndex(model_->index(row, 0));
-    ClaimListGrid->scrollTo(model_->index(row, 0));
+    if (rowsAbove >= 0) {
+        // The claim at about the same height on screen as before.
+        ClaimListGrid->verticalScrollBar()->setValue(std::max(0, row - rowsAbove));
+    } else {
+        ClaimListGrid->scrollTo(model_->index(row, 0));
+    }
     syncing_ = false;
     return true;
 }
@@ -473,6 +484,7 @@ void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
     const bool row = ValidRow();
     const std::int32_t mark = row ? query_->GetBookmark() : 0;
     const int gridRow = ClaimListGrid->currentIndex().row();
+    const int rowsAbove = gridRow >= 0 ? std::max(0, gridRow - std::max(0, ClaimListGrid->rowAt(0))) : -1;
     const bool wasFirst = row && gridRow == 0;
     const bool wasLast = row && gridRow >= 0 && gridRow == model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
     ApplyClaimListFilter(true);
@@ -483,7 +495,7 @@ void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
         OpenClaimTable(t, core::kMainDataBaseName, professional_ ? "BSCLAIM" : "BCCLAIM", "C_CLAIM");
         if (t.Seek(std::to_string(claimToFind))) target = t.RecNo();
     }
-    if (target > 0 && ShowRecord(target)) return;
+    if (target > 0 && ShowRecord(target, rowsAbove)) return;
     if (wasFirst || !row) return;  // the re-query stands on the first row
     if (wasLast) {
         while (model_->canFetchMore(QModelIndex())) model_->fetchMore(QModelIndex());
@@ -493,7 +505,7 @@ void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
         }
         return;
     }
-    if (mark > 0) ShowRecord(mark);
+    if (mark > 0) ShowRecord(mark, rowsAbove);
 }
 
 void TfrmClaimList::SetProgressLabels(const std::string& first, const std::string& second, const std::string& third) {
@@ -704,6 +716,7 @@ void TfrmClaimList::UpdateClaimListActions() {
     for (QAction* a : {CheckAllClaims1, CheckAllClaims2, UnCheckAllClaims1, UnCheckAllClaims2, PrintClaimDetailReport1})
         a->setEnabled(row);
     CheckAllClaimsFromSelectedTransmission1->setEnabled(location == kLocationTR || location == kLocationTRPD);
+    CheckAllClaimsQueuedForStatusRequest1->setEnabled(location == kLocationTR || location == kLocationTRPD);
     const bool narrowed = cbStatus->currentIndex() > 0 || cbLOB->currentIndex() > 0 || advancedActive_;
     BtnClearFilters->setEnabled(narrowed);
     ClearFilters1->setEnabled(narrowed);
@@ -752,6 +765,49 @@ void TfrmClaimList::WalkAndCheck(const std::function<bool()>& visit, bool return
     syncing_ = false;
     ClaimListGrid->setUpdatesEnabled(true);
     RepaintGrid();
+}
+
+// A queued claim is found only while its number and processing date still
+// match: a claim prepared again since counts as no longer eligible.
+void TfrmClaimList::CheckAllClaimsQueuedForStatusRequest1Click() {
+    if (busy_) return;
+    FlagScope busy(busy_);
+    ClearCheckedClaims();
+    RepaintGrid();
+    std::vector<std::string>& queue = ClaimStatusRequestQueue(professional_);
+    if (queue.empty()) {
+        Box("The claim status request queue is currently empty.", platform::MessageKind::information);
+        return;
+    }
+    platform::WaitCursor wait;
+    const std::set<std::string> queued(queue.begin(), queue.end());
+    std::vector<std::string> found;
+    WalkAndCheck(
+        [&] {
+            if (found.size() >= queue.size()) return false;
+            const std::string entry =
+                ClaimStatusQueueEntry(query_->FieldAsInteger("CLAIM"), query_->FieldAsStringRaw("C_PROCDATE"));
+            if (!queued.count(entry)) return false;
+            checked_.Check(CurrentRowValues());
+            found.push_back(entry);
+            return true;
+        },
+        true);
+    const bool everything = LocationText() == kLocationTRPD && cbStatus->currentIndex() == 0 &&
+                            cbLOB->currentIndex() == 0 && !advancedActive_;
+    const QueuedClaimsCheck check = ConcludeQueuedClaimsCheck(queue, found, everything);
+    if (!check.warning.empty()) {
+        Box(check.warning, platform::MessageKind::warning);
+        if (check.replaceQueue) {
+            queue = check.found;  // the found claims stay checked
+        } else {
+            ClearCheckedClaims();
+            RepaintGrid();
+        }
+    }
+    ShowCheckedClaimCount();
+    UpdateClaimListActions();
+    FocusGrid();
 }
 
 void TfrmClaimList::CheckAllClaims1Click() {

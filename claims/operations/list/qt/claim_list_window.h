@@ -103,6 +103,7 @@ public:
     void CheckAllClaims1Click();
     void UnCheckAllClaims1Click();
     void CheckAllClaimsFromSelectedTransmission1Click();
+    void CheckAllClaimsQueuedForStatusRequest1Click();
     void RefreshClaimList1Click();
     void SortClaimClick();
     void cbLocationChange();
@@ -126,7 +127,7 @@ public:
     dbaccess::grids::TwwDBMessageGrid* ClaimListGrid = nullptr;
     QAction *RefreshClaimList1 = nullptr, *RefreshClaimList2 = nullptr, *CheckAllClaims1 = nullptr,
             *CheckAllClaims2 = nullptr, *UnCheckAllClaims1 = nullptr, *UnCheckAllClaims2 = nullptr,
-            *CheckAllClaimsFromSelectedTransmission1 = nullptr, *PrintClaimDetailReport1 = nullptr,
+            *CheckAllClaimsFromSelectedTransmission1 = nullptr, *CheckAllClaimsQueuedForStatusRequest1 = nullptr, *PrintClaimDetailReport1 = nullptr,
             *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
     QMenu *Reports1 = nullptr, *PopupMenu = nullptr;
 
@@ -155,7 +156,8 @@ private:
     void RepaintGrid();
     void ClaimListGridBeforeVScroll(int scrollCode);
     // The dataset and the grid on this record; false when it left the list.
-    bool ShowRecord(std::int32_t recNo);
+    // rowsAbove: the rows to keep above it on screen (-1: just in view).
+    bool ShowRecord(std::int32_t recNo, int rowsAbove = -1);
     // Opens, reads and removes a transmission's copied detail table.
     bool ReadTransmissionDetail(const std::string& tempName, TransmissionCheck& check);
 

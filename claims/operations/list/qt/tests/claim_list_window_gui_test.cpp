@@ -1,6 +1,7 @@
 // The claim list window over a real claim table: the rows it lists and
 // their order, check marks, the filter boxes and clearing them.
 #include "claims/operations/list/qt/claim_list_window.h"
+#include "claims/operations/list/actions/claim_status_queue.h"
 #include "claims/operations/list/actions/qt/claim_list_actions.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,29 @@ TEST_F(ClaimListWindowTest, TheActionsRunFromTheMenusAndTheListFollows) {
     ui.answerNext(platform::ModalResult::ok);
     w.Actions().BtnDelete->click();
     EXPECT_EQ(Listed(w), (std::vector<int>{5, 42}));
+}
+
+TEST_F(ClaimListWindowTest, QueuedClaimsAreCheckedAndTheQueuePrunedOnlyOnTheWholeList) {
+    auto& queue = ClaimStatusRequestQueue(false);
+    TfrmClaimList w(layouts);
+    w.show();
+    queue.clear();
+    w.CheckAllClaimsQueuedForStatusRequest1Click();
+    EXPECT_EQ(ui.texts().back(), "The claim status request queue is currently empty.");
+
+    queue = {"9|", "77|20260101"};  // 77 no longer exists
+    w.cbLocation->setCurrentIndex(w.cbLocation->findText("TR -- transmitted only"));
+    w.CheckAllClaimsQueuedForStatusRequest1Click();
+    EXPECT_NE(ui.texts().back().find("Please select the 'TR/PD -- transmitted + paid' claim location"), std::string::npos);
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_EQ(w.Checked().Count(), 0);
+
+    w.cbLocation->setCurrentIndex(w.cbLocation->findText("TR/PD -- transmitted + paid"));
+    w.CheckAllClaimsQueuedForStatusRequest1Click();
+    EXPECT_EQ(ui.texts().back().rfind("It has been determined that 1 of the 2 claims", 0), 0u);
+    EXPECT_EQ(queue, std::vector<std::string>{"9|"});
+    EXPECT_TRUE(w.Checked().IsChecked(9));
+    queue.clear();
 }
 
 TEST_F(ClaimListWindowTest, ClearFiltersAndTheTransmitLimit) {
