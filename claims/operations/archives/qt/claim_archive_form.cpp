@@ -17,6 +17,7 @@ TfrmClaimArchive::TfrmClaimArchive(const ArchiveServices& services, QWidget* par
     : QDialog(parent), services_(services) {
   setObjectName("frmClaimArchive");
   setWindowTitle("Claim Archive Maintenance");
+  setProperty("HelpContext", 25);
   lblArchiveAction = new QLabel(this);
   lblArchiveAction->setObjectName("lblArchiveAction");
   ClaimArchivesList = new QListWidget(this);

@@ -43,6 +43,7 @@ TfrmClaimImportBase::TfrmClaimImportBase(core::Core& core, const ClaimImportKind
                                          core::ScheduledRunLocks locks, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QString::fromLatin1(kind.DialogClass));
+  setProperty("HelpContext", 42);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* layout = new QVBoxLayout(this);
 

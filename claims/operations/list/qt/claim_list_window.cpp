@@ -124,6 +124,7 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
     transmitDateLimit_ =
         list::TransmitDateLimit(platform::delphi::Date(), s.LimitTransmitClaimsDisplayed, s.LimitTransmitClaimsDisplayMonths);
     setObjectName(QStringLiteral("TfrmClaimList"));
+    setProperty("HelpContext", 7);
     BuildWidgets();
     BuildMenus();
     // 3.

@@ -95,6 +95,7 @@ TfrmProcessProgress::TfrmProcessProgress(const ProcessingKind& kind, bool intera
                                          QWidget* parent)
     : QDialog(parent), Interactive(interactive), IncludeErrorDetails(includeErrorDetails), kind_(kind) {
   setObjectName(QString::fromLatin1(kind.Institutional ? "frmProcessProgress" : "frmProcess1500Progress"));
+  setProperty("HelpContext", 16);
   setWindowTitle(QStringLiteral("Automated Claim Processing"));
   const core::Settings& s = core::core().settings;
   auto* layout = new QVBoxLayout(this);
