@@ -16,7 +16,7 @@ constexpr std::array<LinePage, 6> kLinePages = {{
     {"tabLineDetailExt2", "Ext Details 2 (Line ", "Ext Details 2", "ProcType"},
     {"tabLineDetailExt3", "Ext Details 3 (Line ", "Ext Details 3", "LineOrdProvAddress1"},
     {"tabLineCOB", "MSP/COB (Line ", "MSP/COB", "LineMspApproved"},
-    {"tabLineLocal", "Local Fields (Line ", "Local Fields", "LineLocal1"},
+    {"tabLineLocalFields", "Local Fields (Line ", "Local Fields", "LineLocal1"},
 }};
 
 const LinePage* FindLinePage(std::string_view page) {
