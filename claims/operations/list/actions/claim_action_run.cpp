@@ -21,18 +21,11 @@ namespace {
 
 constexpr std::string_view kReactivateJournal = "REACTIVATE";
 
-const char* headerAlias(bool professional) { return professional ? "BSCLAIM" : "BCCLAIM"; }
-
-ClaimRowState freshState(dbaccess::TCBTable& t) { return ClaimStateOf(t); }
-
-void openTable(dbaccess::TCBTable& t, const char* alias, const char* tag) {
-    OpenClaimTable(t, core::kMainDataBaseName, alias, tag);
-}
-
 core::recordsets::RecordSetJournal reactivationJournal(const core::Core& core, bool professional, long claim) {
     core::recordsets::RecordSetContext ctx;
     ctx.dataDir = core.folders.DataDir;
-    return core::recordsets::RecordSetJournal(ctx, headerAlias(professional), kReactivateJournal, claim);
+    return core::recordsets::RecordSetJournal(ctx, ClaimHeaderTable::Live(professional).alias, kReactivateJournal,
+                                              claim);
 }
 
 // The six submission fields cleared and the claim put back in the editable
@@ -51,9 +44,6 @@ void writeReactivatedHeader(dbaccess::TCBTable& t, bool preserveStatus) {
 constexpr const char* kPurgeLead = "Purged claims cannot be recovered using the 'Undelete' option. ";
 constexpr int kPurgeFlushEvery = 25;
 
-core::recordsets::RecordSetContext contextOf(const core::Core& core, const dbaccess::TCBTable& header) {
-    return RecordSetContextOf(core, header);
-}
 
 }  // namespace
 
@@ -126,10 +116,10 @@ bool ClaimActionRun::passes(Step step, const ClaimRowState& fresh) const {
 }
 
 ClaimActionRun::Outcome ClaimActionRun::changeOne(dbaccess::TCBTable& t, Step step, long claim, bool quiet) {
-    if (!t.Seek(std::to_string(claim)) || !passes(step, freshState(t))) return Outcome::Ineligible;
+    if (!t.Seek(std::to_string(claim)) || !passes(step, ClaimStateOf(t))) return Outcome::Ineligible;
     if (!core::LockTableRecord(t, quiet ? "" : "Claim")) return Outcome::NotLocked;
     // The lock read the record again: another workstation may have changed it.
-    if (!passes(step, freshState(t))) {
+    if (!passes(step, ClaimStateOf(t))) {
         t.Unlock();
         return Outcome::Ineligible;
     }
@@ -163,7 +153,7 @@ ClaimActionRun::Outcome ClaimActionRun::changeOne(dbaccess::TCBTable& t, Step st
 bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
     const bool professional = rules_.Context().professional;
     dbaccess::TCBTable responses;
-    openTable(responses, ClaimResponseAlias(professional), "CR_CLAIM");
+    OpenClaimTable(responses, core::kMainDataBaseName, ClaimResponseAlias(professional), "CR_CLAIM");
     const std::string key = std::to_string(claim);
     responses.SetScope(key, key);
     std::vector<std::int32_t> rows;
@@ -200,7 +190,8 @@ bool ClaimActionRun::reactivate(dbaccess::TCBTable& header, long claim) {
 }
 
 void ClaimActionRun::CompleteInterruptedReactivations(const core::Core& core, bool professional) {
-    const std::string prefix = std::string(headerAlias(professional)) + "_" + std::string(kReactivateJournal) + "_";
+    const std::string prefix =
+        ClaimHeaderTable::Live(professional).alias + "_" + std::string(kReactivateJournal) + "_";
     std::error_code ec;
     std::vector<long> claims;
     for (const auto& entry : std::filesystem::directory_iterator(core.folders.DataDir, ec)) {
@@ -215,10 +206,10 @@ void ClaimActionRun::CompleteInterruptedReactivations(const core::Core& core, bo
         const auto lines = journal.read();
         if (!lines || lines->size() < 2) continue;
         dbaccess::TCBTable header;
-        openTable(header, headerAlias(professional), "C_CLAIM");
+        OpenClaimTable(header, core::kMainDataBaseName, ClaimHeaderTable::Live(professional).alias, "C_CLAIM");
         if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) continue;  // next opening tries again
         dbaccess::TCBTable responses;
-        openTable(responses, ClaimResponseAlias(professional), "CR_CLAIM");
+        OpenClaimTable(responses, core::kMainDataBaseName, ClaimResponseAlias(professional), "CR_CLAIM");
         const std::string key = std::to_string(claim);
         responses.SetScope(key, key);
         bool allDeleted = true;
@@ -293,7 +284,7 @@ ClaimActionResult ClaimActionRun::PurgeSelected(long claim, const ClaimRowState&
         prompts_, t, claim, [&](const ClaimRowState& r) { return rules_.MayPurge(r); },
         [&] {
             result.refresh = ClaimListRefresh::Requery;  // the claim was locked for purging
-            if (purge_.deleteClaim(contextOf(core_, t), claim, t.DataHandle(), false)) return true;
+            if (purge_.deleteClaim(RecordSetContextOf(core_, t), claim, t.DataHandle(), false)) return true;
             core::LogAndShowDatabaseError("Unable to purge the selected claim.");
             return false;
         },
@@ -311,7 +302,7 @@ ClaimActionResult ClaimActionRun::PurgeChecked(const std::vector<CheckedClaim>& 
     OpenClaimTable(t, header_.database, header_.alias, "C_CLAIM");
     const ClaimTableSwitchScope archive(switch_, rules_.Context().archiveView);
     if (!archive.ok()) return result;
-    const auto ctx = contextOf(core_, t);
+    const auto ctx = RecordSetContextOf(core_, t);
     core::recordsets::TClaimBatchInfo batch;
     const auto step = [&](std::uint8_t s, long number) {
         batch.Step = s;
@@ -327,7 +318,7 @@ ClaimActionResult ClaimActionRun::PurgeChecked(const std::vector<CheckedClaim>& 
         prompts_, checked, result,
         [&](std::size_t index, long claim) {
             ClaimVisit visit = ClaimVisit::Skipped;
-            if (t.Seek(std::to_string(claim)) && rules_.MayPurge(freshState(t)) && core::LockTableRecord(t, "")) {
+            if (t.Seek(std::to_string(claim)) && rules_.MayPurge(ClaimStateOf(t)) && core::LockTableRecord(t, "")) {
                 locked = true;
                 if (!step(1, claim)) {
                     core::LogAndShowDatabaseError("Unable to purge one of the selected claims.");

@@ -443,7 +443,7 @@ protected:
     }
     ClaimStatusQueueCommands commands() {
         rules = std::make_unique<ClaimActionRules>(context);
-        return ClaimStatusQueueCommands(*c, *rules, prompts, ClaimHeaderTable::Live(false));
+        return ClaimStatusQueueCommands(*rules, prompts, ClaimHeaderTable::Live(false));
     }
     std::unique_ptr<ClaimActionRules> rules;
 };

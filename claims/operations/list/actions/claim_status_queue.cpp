@@ -30,10 +30,9 @@ std::vector<std::string>& ClaimStatusRequestQueue(bool professional) {
     return professional ? lists.P1500ClaimStatusRequestQueue : lists.UB92ClaimStatusRequestQueue;
 }
 
-ClaimStatusQueueCommands::ClaimStatusQueueCommands(const core::Core& core, const ClaimActionRules& rules,
-                                                   ClaimActionPrompts& prompts, ClaimHeaderTable header,
-                                                   ClaimTableSwitchCalls tableSwitch)
-    : core_(core), rules_(rules), prompts_(prompts), header_(std::move(header)), switch_(std::move(tableSwitch)) {}
+ClaimStatusQueueCommands::ClaimStatusQueueCommands(const ClaimActionRules& rules, ClaimActionPrompts& prompts,
+                                                   ClaimHeaderTable header, ClaimTableSwitchCalls tableSwitch)
+    : rules_(rules), prompts_(prompts), header_(std::move(header)), switch_(std::move(tableSwitch)) {}
 
 bool ClaimStatusQueueCommands::queue(dbaccess::TCBTable& t, long claim) {
     if (!t.Seek(std::to_string(claim)) || !rules_.MayRequestStatus(ClaimStateOf(t))) return false;

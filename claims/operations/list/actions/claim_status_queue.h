@@ -20,8 +20,8 @@ std::vector<std::string>& ClaimStatusRequestQueue(bool professional);
 
 class ClaimStatusQueueCommands {
 public:
-    ClaimStatusQueueCommands(const core::Core& core, const ClaimActionRules& rules, ClaimActionPrompts& prompts,
-                             ClaimHeaderTable header, ClaimTableSwitchCalls tableSwitch = {});
+    ClaimStatusQueueCommands(const ClaimActionRules& rules, ClaimActionPrompts& prompts, ClaimHeaderTable header,
+                             ClaimTableSwitchCalls tableSwitch = {});
 
     ClaimActionResult QueueSelected(long claim);
     ClaimActionResult QueueChecked(const std::vector<CheckedClaim>& checked);
@@ -37,7 +37,6 @@ private:
     void noticeOnce(bool checked);
     bool queue(dbaccess::TCBTable& t, long claim);
 
-    const core::Core& core_;
     const ClaimActionRules& rules_;
     ClaimActionPrompts& prompts_;
     ClaimHeaderTable header_;

@@ -733,7 +733,8 @@ void TfrmClaimList::SetClaimsListFilterOnly() {
     FocusGrid();
 }
 
-void TfrmClaimList::WalkAndCheck(const std::function<bool()>& visit, bool returnToFirstChecked) {
+void TfrmClaimList::WalkAndCheck(const std::function<bool()>& visit, bool returnToFirstChecked,
+                                 const std::function<bool()>& finished) {
     dbaccess::TCBDataSet& d = *query_;
     const int gridRow = ClaimListGrid->currentIndex().row();
     const int scroll = ClaimListGrid->verticalScrollBar()->value();
@@ -742,7 +743,7 @@ void TfrmClaimList::WalkAndCheck(const std::function<bool()>& visit, bool return
     FlagScope walking(walking_);
     ClaimListGrid->setUpdatesEnabled(false);
     int n = 0;
-    for (d.First(); !d.Eof(); d.Next()) {
+    for (d.First(); !d.Eof() && !(finished && finished()); d.Next()) {
         if (!d.IsValidRecord()) continue;
         if (visit() && returnToFirstChecked && !found) {
             found = true;
@@ -785,7 +786,6 @@ void TfrmClaimList::CheckAllClaimsQueuedForStatusRequest1Click() {
     std::vector<std::string> found;
     WalkAndCheck(
         [&] {
-            if (found.size() >= queue.size()) return false;
             const std::string entry =
                 ClaimStatusQueueEntry(query_->FieldAsInteger("CLAIM"), query_->FieldAsStringRaw("C_PROCDATE"));
             if (!queued.count(entry)) return false;
@@ -793,7 +793,7 @@ void TfrmClaimList::CheckAllClaimsQueuedForStatusRequest1Click() {
             found.push_back(entry);
             return true;
         },
-        true);
+        true, [&] { return found.size() >= queue.size(); });
     const bool everything = LocationText() == kLocationTRPD && cbStatus->currentIndex() == 0 &&
                             cbLOB->currentIndex() == 0 && !advancedActive_;
     const QueuedClaimsCheck check = ConcludeQueuedClaimsCheck(queue, found, everything);

@@ -152,7 +152,9 @@ private:
     // Walks the list from its first row with display updates suspended;
     // visit returns true for the rows to check. Returns to the record
     // keepAt (or where the grid stood) with the grid's row and scroll.
-    void WalkAndCheck(const std::function<bool()>& visit, bool returnToFirstChecked);
+    // finished, when given, ends the walk early.
+    void WalkAndCheck(const std::function<bool()>& visit, bool returnToFirstChecked,
+                      const std::function<bool()>& finished = {});
     void RepaintGrid();
     void ClaimListGridBeforeVScroll(int scrollCode);
     // The dataset and the grid on this record; false when it left the list.

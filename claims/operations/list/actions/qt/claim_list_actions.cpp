@@ -394,7 +394,7 @@ void ClaimListActions::ShowSelectedClaimPayments1Click() {
 void ClaimListActions::RequestSelectedClaimStatus1Click(bool checked) {
     run([&] {
         const ClaimActionRules r = rules();
-        ClaimStatusQueueCommands queue(core_, r, *this, host_.HeaderTable(), host_.TableSwitch());
+        ClaimStatusQueueCommands queue(r, *this, host_.HeaderTable(), host_.TableSwitch());
         long claim = 0;
         ClaimRowState row;
         const bool hasRow = host_.CurrentRow(claim, row);
@@ -413,7 +413,7 @@ void ClaimListActions::ShowSelectedClaimStatusHistory1Click() {
         if (!host_.CurrentRow(claim, row)) return;
         const ClaimActionRules r = rules();
         const bool professional = host_.IsProfessional();
-        ClaimStatusQueueCommands history(core_, r, *this, host_.HeaderTable(), host_.TableSwitch());
+        ClaimStatusQueueCommands history(r, *this, host_.HeaderTable(), host_.TableSwitch());
         const auto result = history.ShowStatusHistory(claim, [professional](responses::TClaimStatusHistoryInfo& info) {
             return professional ? responses::Show1500ClaimStatusHistory(info)
                                 : responses::ShowUB92ClaimStatusHistory(info);
@@ -430,7 +430,7 @@ void ClaimListActions::ShowSelectedClaimStatusHistory1Click() {
 void ClaimListActions::ClearClaimStatusRequestQueue1Click() {
     run([&] {
         const ClaimActionRules r = rules();
-        ClaimStatusQueueCommands queue(core_, r, *this, host_.HeaderTable());
+        ClaimStatusQueueCommands queue(r, *this, host_.HeaderTable());
         queue.Clear();
     });
 }
