@@ -131,6 +131,8 @@ class Translation {
       return Failed("Unable to create ANSI-837 split-by-payer output folder.");
 
     const std::set<std::string> before = FilesIn(folder);
+    if (marker_ != nullptr && !marker_->RecordSplitStart(folder, {before.begin(), before.end()}))
+      return Failed("Unable to record the ANSI-837 split-by-payer output folder.");
     std::uint32_t code = 0;
     const bool ran = core::RunHiddenAndWait(
         core_, SplitCommandLine(s_.*family_.splitProgram, platform::resolvePath(output_), folder, s_.*family_.splitOptions),

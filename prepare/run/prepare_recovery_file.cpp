@@ -52,12 +52,23 @@ bool PrepareRecoveryFile::Write() {
   set("PrepareProviderRecSeq", std::to_string(static_cast<int>(r.ProviderRecordSequence)));
   set("SerialNo", std::to_string(serial_));
   set("FileSeq", std::to_string(fileSequence_));
-  if (!logFileName_.empty()) set("TransmitLogFileName", logFileName_);
+  if (!logFileName_.empty()) {
+    set("TransmitLogFileName", logFileName_);
+    set("PreparedSerialNo", std::to_string(preparedSerial_));
+    set("PreparedFileSeq", std::to_string(preparedFileSequence_));
+  }
+  const auto list = [&](const char* prefix, const std::vector<std::string>& names) {
+    set((std::string(prefix) + "Count").c_str(), std::to_string(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) set((prefix + std::to_string(i + 1)).c_str(), names[i]);
+  };
   if (!splitFolder_.empty()) {
     set("SplitFolder", splitFolder_);
-    set("SplitFileCount", std::to_string(splitFiles_.size()));
-    for (std::size_t i = 0; i < splitFiles_.size(); ++i)
-      set(("SplitFile" + std::to_string(i + 1)).c_str(), splitFiles_[i]);
+    if (splitPending_) {
+      set("SplitPending", "1");
+      list("SplitPresent", splitPresent_);
+    } else {
+      list("SplitFile", splitFiles_);
+    }
   }
   if (ended_) set(kRunEndedKey, "1");
   if (!core::recordsets::FileStepAllowed()) return false;
@@ -84,12 +95,23 @@ bool PrepareRecoveryFile::Create(PrepareMessageSink& messages) {
 
 bool PrepareRecoveryFile::RecordLogFileName() {
   logFileName_ = common::Trim(request_.TransmitLogFileName.Get());
+  preparedSerial_ = request_.SerialNumber;
+  preparedFileSequence_ = request_.FileSequence;
+  return Write();
+}
+
+bool PrepareRecoveryFile::RecordSplitStart(const std::string& folder, const std::vector<std::string>& present) {
+  splitFolder_ = folder;
+  splitPresent_ = present;
+  splitPending_ = true;
   return Write();
 }
 
 bool PrepareRecoveryFile::RecordSplitFiles(const std::string& folder, const std::vector<std::string>& added) {
   splitFolder_ = folder;
   splitFiles_ = added;
+  splitPending_ = false;
+  splitPresent_.clear();
   return Write();
 }
 

@@ -2,9 +2,10 @@
 // folder): an INI file with the section PREPARE that exists while the run may
 // have changed something. Besides the run's request it carries what the
 // recovery needs to put the data back: the submitter's serial and file
-// sequence as they were before the run, the transmission log file name once
-// it is known, and the files the split added. It is rewritten whole through
-// a temporary file and a rename each time.
+// sequence as they were before the run and as the library moved them on, the
+// transmission log file name once it is known, and the split folder with the
+// files it held before the split and those the split added. It is rewritten
+// whole through a temporary file and a rename each time.
 #pragma once
 
 #include <string>
@@ -42,8 +43,12 @@ class PrepareRecoveryFile {
 
   // Deletes an old marker and writes the new one; reported on failure.
   bool Create(PrepareMessageSink& messages);
-  // Rewrites the marker with the log file name of the request.
+  // Rewrites the marker with the log file name of the request and the serial
+  // and file sequence the library moved on to.
   bool RecordLogFileName();
+  // Before the split runs: its folder and the files already there, so that
+  // a run killed during the split still tells which files are its own.
+  bool RecordSplitStart(const std::string& folder, const std::vector<std::string>& present);
   // Rewrites the marker with the split folder and the files the split added.
   bool RecordSplitFiles(const std::string& folder, const std::vector<std::string>& added);
   // Deletes the marker, or marks it ended when the site keeps it; reported
@@ -58,9 +63,10 @@ class PrepareRecoveryFile {
   const PrepareFamily& family_;
   const common::TPrepareClaimsRequest& request_;
   int serial_ = 0, fileSequence_ = 0;
-  bool created_ = false;
+  int preparedSerial_ = 0, preparedFileSequence_ = 0;
+  bool created_ = false, splitPending_ = false;
   std::string logFileName_, splitFolder_;
-  std::vector<std::string> splitFiles_;
+  std::vector<std::string> splitFiles_, splitPresent_;
 };
 
 }  // namespace prepare::run

@@ -38,6 +38,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
+#include "prepare/recovery/qt/prepare_recovery_dialog.h"
 #include "reference/parties/hub/window/reference_hub_window.h"
 #include "reference/parties/reference_services.h"
 #include "shell/datacomm/datacomm_menus.h"
@@ -639,6 +640,16 @@ void TfrmMenu::ShowProgramReminder() {
   if (calls::ShowProgramReminder(this)) requestPendingAction(5, -1);
 }
 void TfrmMenu::ClearSignOn() { calls::ClearSignOn(); }
+bool TfrmMenu::SignOnUser(const std::string& defaultUserID) { return calls::SignOnUser(false, defaultUserID); }
+
+prepare::PrepareRecoveryChoice TfrmMenu::ShowPrepareRecoveryOptions(bool institutional,
+                                                                    prepare::PrepareRecoveryMode mode,
+                                                                    const std::string& userID,
+                                                                    const std::string& details,
+                                                                    prepare::PrepareRecoverySignOn& signOn) {
+  return institutional ? prepare::qt::ShowPrepareRecoveryOptions(mode, userID, details, signOn)
+                       : prepare::qt::ShowPrepareRecoveryOptions1500(mode, userID, details, signOn);
+}
 void TfrmMenu::RemoveWebHelpMenuItems() { calls::RemoveWebHelpMenuItems(Help1); }
 void TfrmMenu::CloseHelp() {
   calls::CloseHelpWindows();

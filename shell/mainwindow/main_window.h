@@ -71,6 +71,10 @@ class TfrmMenu : public QMainWindow, private MenuHost {
   void CheckClaimArchivingAdvice() override;
   void ShowProgramReminder() override;
   void ClearSignOn() override;
+  bool SignOnUser(const std::string& defaultUserID) override;
+  prepare::PrepareRecoveryChoice ShowPrepareRecoveryOptions(bool institutional, prepare::PrepareRecoveryMode mode,
+                                                            const std::string& userID, const std::string& details,
+                                                            prepare::PrepareRecoverySignOn& signOn) override;
   void RemoveWebHelpMenuItems() override;
   void CloseHelp() override;
   void EndApplication() override;

@@ -32,7 +32,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
-#include "prepare/prepare_recovery.h"
+#include "prepare/recovery/prepare_recovery.h"
 #include "reference/parties/reference_services.h"
 
 namespace shell {
@@ -54,6 +54,24 @@ bool thenRegardless(Work work, After after) {
   after();
   return ok;
 }
+
+// The window's sign-on and dialog as the prepare recovery asks for them.
+class MenuPrepareRecoveryHost : public prepare::PrepareRecoveryHost {
+ public:
+  MenuPrepareRecoveryHost(core::Core& core, MenuHost& host) : core_(core), host_(host) {}
+  void ClearSignOn() override { host_.ClearSignOn(); }
+  bool SignOnUser(const std::string& defaultUserID) override { return host_.SignOnUser(defaultUserID); }
+  std::string SignedOnUserID() const override { return core_.SessionUserID; }
+  prepare::PrepareRecoveryChoice ShowPrepareRecoveryOptions(bool institutional, prepare::PrepareRecoveryMode mode,
+                                                            const std::string& userID,
+                                                            const std::string& details) override {
+    return host_.ShowPrepareRecoveryOptions(institutional, mode, userID, details, *this);
+  }
+
+ private:
+  core::Core& core_;
+  MenuHost& host_;
+};
 
 }  // namespace
 
@@ -89,7 +107,7 @@ std::string PackRefusedText(const std::string& productName, bool all) {
          "operation again. This program will now terminate.";
 }
 
-StartupMaintenance DefaultStartupMaintenance(core::Core& core) {
+StartupMaintenance DefaultStartupMaintenance(core::Core& core, MenuHost& host) {
   StartupMaintenance m;
   m.syncClientProgramFiles = [&core] { return core::SyncClientProgramFiles(core, platform::currentInteraction()); };
   m.syncClientLocalTables = [&core](bool forced) {
@@ -115,8 +133,14 @@ StartupMaintenance DefaultStartupMaintenance(core::Core& core) {
   m.distributedFiles.applyEditKillFile = [](const std::string& f) { return edits::ApplyEditKillFile(f); };
   m.distributedFiles.importNpiRuleUpdateFile = [](const std::string& f) { return edits::ImportNpiRuleUpdateFile(f); };
   m.prepareRecoveryPending = [] { return prepare::IsUB92PrepareRecoveryPending() || prepare::Is1500PrepareRecoveryPending(); };
-  m.recoverUB92PrepareRun = [](bool ask) { return prepare::RecoverUB92PrepareRun(ask); };
-  m.recover1500PrepareRun = [](bool ask) { return prepare::Recover1500PrepareRun(ask); };
+  m.recoverUB92PrepareRun = [&core, &host](bool ask) {
+    MenuPrepareRecoveryHost recoveryHost(core, host);
+    return prepare::RecoverUB92PrepareRun(ask, recoveryHost);
+  };
+  m.recover1500PrepareRun = [&core, &host](bool ask) {
+    MenuPrepareRecoveryHost recoveryHost(core, host);
+    return prepare::Recover1500PrepareRun(ask, recoveryHost);
+  };
   m.scheduledWorkPending = [] {
     for (const auto& a : admin::scheduledActivities()) {
       if (a.Mode == 2 || (a.Mode == 1 && a.Armed)) return true;
@@ -139,7 +163,7 @@ StartupMaintenance DefaultStartupMaintenance(core::Core& core) {
 }
 
 MenuController::MenuController(core::Core& core, platform::UserInteraction& interaction, MenuHost& host)
-    : maintenance(DefaultStartupMaintenance(core)), helperLauncher(DefaultHelperLauncher(core)), core_(core),
+    : maintenance(DefaultStartupMaintenance(core, host)), helperLauncher(DefaultHelperLauncher(core)), core_(core),
       ui_(interaction), host_(host) {}
 
 MenuController::~MenuController() {
@@ -456,10 +480,9 @@ void MenuController::FormActivate() {
   }
   // 4. Prepare recovery.
   const bool ask = !s.SilentPrepareRecovery;
-  // Both recoveries run; either may end the program afterwards.
-  const bool institutionalGoesOn = maintenance.recoverUB92PrepareRun(ask);
-  const bool professionalGoesOn = maintenance.recover1500PrepareRun(ask);
-  if (!institutionalGoesOn || !professionalGoesOn) return host_.EndApplication();
+  // The first that says so ends the program before the second is looked at.
+  if (!maintenance.recoverUB92PrepareRun(ask) || !maintenance.recover1500PrepareRun(ask))
+    return host_.EndApplication();
   // 5. Notice of the start.
   if (state.startupNoticePending) {
     state.startupNoticePending = false;

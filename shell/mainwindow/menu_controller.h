@@ -15,6 +15,7 @@
 #include "core/core_state.h"
 #include "core/forms/claim_field_list.h"
 #include "core/sharedtables/global_lists.h"
+#include "prepare/recovery/prepare_recovery_host.h"
 #include "shell/mainwindow/distributed_files.h"
 #include "shell/mainwindow/helper_program.h"
 #include "shell/mainwindow/main_window_logic.h"
@@ -45,6 +46,14 @@ class MenuHost {
   virtual void CheckClaimArchivingAdvice() = 0;
   virtual void ShowProgramReminder() = 0;
   virtual void ClearSignOn() = 0;
+  // The sign-on dialog in normal mode with the user ID preset.
+  virtual bool SignOnUser(const std::string& defaultUserID) = 0;
+  // The prepare recovery's options dialog of the claim kind.
+  virtual prepare::PrepareRecoveryChoice ShowPrepareRecoveryOptions(bool institutional,
+                                                                    prepare::PrepareRecoveryMode mode,
+                                                                    const std::string& userID,
+                                                                    const std::string& details,
+                                                                    prepare::PrepareRecoverySignOn& signOn) = 0;
   virtual void RemoveWebHelpMenuItems() = 0;
   virtual void CloseHelp() = 0;  // help windows closed, help unloaded
   // The application ends without close query and close (destruction runs).
@@ -74,8 +83,9 @@ struct StartupMaintenance {
   std::function<void()> showBackupPromptOnClose;
   std::function<void()> performPeriodicPack;
 };
-// The stand-ins and core services as the program uses them.
-StartupMaintenance DefaultStartupMaintenance(core::Core& core);
+// The stand-ins and core services as the program uses them; the prepare
+// recoveries reach the sign-on and their dialog through the window.
+StartupMaintenance DefaultStartupMaintenance(core::Core& core, MenuHost& host);
 
 struct MenuState {
   bool firstActivation = true;

@@ -25,6 +25,10 @@ bool SignOnUser(bool adminMode) {
   return shell::SignOnUser(adminMode, "");
 }
 
+bool SignOnUser(bool adminMode, const std::string& defaultUserID) {
+  return shell::SignOnUser(adminMode, defaultUserID);
+}
+
 void ClearSignOn() {
   shell::ClearSignOn();
 }

@@ -14,6 +14,7 @@ namespace shell::calls {
 
 // Sign-on and security.
 bool SignOnUser(bool adminMode);
+bool SignOnUser(bool adminMode, const std::string& defaultUserID);
 void ClearSignOn();
 bool AuthorizeSuperuser(const std::string& typed);
 void ShowUserList(QWidget* parent);

@@ -17,10 +17,7 @@
 #include "platform/zip/zip_archive.h"
 #include "prepare/run/prepare_recovery_file.h"
 #include "prepare/run/prepare_run.h"
-#include "prepare/run/tests/prepare_run_fixture.h"
-#include "prepare/run/tests/program_session_request.h"
-#include "shell/startup/create_tables.h"
-#include "shell/startup/demo_data.h"
+#include "prepare/run/tests/full_run_fixture.h"
 
 namespace prepare::run {
 namespace {
@@ -34,65 +31,9 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class FullPrepareRun : public core::testing::MainDatabase {
+class FullPrepareRun : public testing::FullPrepareRunFixture {
  protected:
-  void SetUp() override {
-    MainDatabase::SetUp();
-    ASSERT_TRUE(shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru).ok);
-    const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo/";
-    for (const auto& file : fs::directory_iterator(demo + "data"))
-      fs::copy_file(file.path(), data + file.path().filename().string(), fs::copy_options::overwrite_existing);
-    const shell::DemoDataResult loaded = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "tables");
-    ASSERT_TRUE(loaded.ok) << loaded.message;
-    // A program folder of the build's programs.
-    program = root + "/program/";
-    fs::create_directories(program);
-    for (const char* name : {"RWTBCPRE.so", "RWTBSPRE.so", "XLATE37U", "XLATE37H", "DIVIDE37"})
-      fs::create_symlink(std::string(kestr::testing::kBinFolder) + name, program + name);
-    { std::ofstream(program + "KESTR32") << "program"; }
-    { std::ofstream(install + "KESTR32") << "program KESTR-FILE-VERSION=4.1.0.7 end"; }  // the libraries read it
-    c->environment.programPath = program + "KESTR32";
-    c->folders.ProgramDir = program;
-    c->settings.Allow837PayerSplitFeature = true;
-    c->settings.EnableUB92Divide37ByLobPayerFeature = true;
-    c->settings.Enable1500Divide37ByLobPayerFeature = true;
-    messages.progress = &progress;
-  }
-
-  common::TPrepareClaimsRequest Request(const PrepareFamily& family, const char* output, char format) {
-    common::TPrepareClaimsRequest r = testing::ProgramSessionRequest(family, *c, output, format);
-    r.UserID.Set("DEMO");
-    r.TestRun = 1;
-    return r;
-  }
-
-  bool Run(const PrepareFamily& family, common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info) {
-    PrepareRunServices services{messages, progress, program, [this] { halted = true; }};
-    return PerformClaimPrepare(*c, family, services, request, info);
-  }
-
-  // LOCATION, C_SERIAL and C_TRACENO of every claim of the table, by number.
-  std::map<long, std::vector<std::string>> Claims(const char* table) {
-    std::map<long, std::vector<std::string>> claims;
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(table);
-    t.Open();
-    for (t.GoTop(); !t.Eof(); t.Skip(1))
-      claims[t.FieldAsInteger("CLAIM")] = {common::Trim(t.FieldAsString("LOCATION")),
-                                           common::Trim(t.FieldAsString("C_SERIAL")),
-                                           common::Trim(t.FieldAsString("C_TRACENO"))};
-    t.Close();
-    return claims;
-  }
-
   std::string Trace(long claim, char letter) { return "20250104" + std::string(10 - std::to_string(claim).size(), '0') + std::to_string(claim) + letter; }
-
-  std::string program;
-  testing::RecordingPrepareMessages messages;
-  testing::RecordingProgress progress;
-  bool halted = false;
-  platform::delphi::ScopedFixedClock clock{platform::delphi::EncodeDate(2025, 1, 4) + 0.5};
 };
 
 std::string AllLogs(const testing::RecordingPrepareMessages& m) {

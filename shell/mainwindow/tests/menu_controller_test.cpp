@@ -43,6 +43,12 @@ struct FakeHost : MenuHost {
   void CheckClaimArchivingAdvice() override { calls.push_back("archivingAdvice"); }
   void ShowProgramReminder() override { calls.push_back("reminder"); }
   void ClearSignOn() override {}
+  bool SignOnUser(const std::string&) override { return true; }
+  prepare::PrepareRecoveryChoice ShowPrepareRecoveryOptions(bool, prepare::PrepareRecoveryMode, const std::string&,
+                                                            const std::string&,
+                                                            prepare::PrepareRecoverySignOn&) override {
+    return prepare::kCancelPrepareRecovery;
+  }
   void RemoveWebHelpMenuItems() override {}
   void CloseHelp() override {}
   void EndApplication() override { calls.push_back("end"); }
@@ -179,11 +185,13 @@ TEST_F(ShellMainWindowController, NormalStartRunsTheNoticesAndTheTimer) {
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "timerOn"), 1);
 }
 
-TEST_F(ShellMainWindowController, BothPrepareRecoveriesRunAndEitherEndsTheProgram) {
+TEST_F(ShellMainWindowController, ThePrepareRecoveriesRunInstitutionalFirstAndTheFirstRefusalEndsTheProgram) {
   struct Case {
     bool institutionalGoesOn, professionalGoesOn;
+    std::vector<std::string> ran;
   };
-  for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+  for (const Case& c : {Case{true, true, {"UB92", "1500"}}, Case{false, true, {"UB92"}},
+                        Case{true, false, {"UB92", "1500"}}}) {
     SetUp();
     std::vector<std::string> ran;
     auto& m = controller->maintenance;
@@ -192,7 +200,7 @@ TEST_F(ShellMainWindowController, BothPrepareRecoveriesRunAndEitherEndsTheProgra
     controller->FormCreate();
     ASSERT_FALSE(controller->state.startupFailed);
     controller->FormActivate();
-    EXPECT_EQ(ran, (std::vector<std::string>{"UB92", "1500"}));
+    EXPECT_EQ(ran, c.ran);
     EXPECT_EQ(host.has("end"), !(c.institutionalGoesOn && c.professionalGoesOn));
     controller->FormDestroy();
     TearDown();

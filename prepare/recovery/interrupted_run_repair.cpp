@@ -1,0 +1,236 @@
+#include "prepare/recovery/interrupted_run_repair.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/prepare_records.h"
+#include "common/text_util.h"
+#include "core/core_state.h"
+#include "core/maintenance/xmit_purge.h"
+#include "core/recordsets/record_set_helpers.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_errors.h"
+#include "dbaccess/cb_table.h"
+#include "platform/delphi/format_date_time.h"
+#include "platform/engine/include/engine4.h"
+#include "platform/paths/paths.h"
+#include "prepare/recovery/interrupted_run_marker.h"
+#include "prepare/run/default_submitter_sequence.h"
+#include "prepare/run/prepare_family.h"
+#include "prepare/run/prepared_claim_status.h"
+#include "prepare/run/run_file_steps.h"
+
+namespace prepare {
+namespace {
+
+using dbaccess::TCBTable;
+
+bool IsAttachmentRow(const std::string& kind) {
+  return kind == "01" || kind == "02" || kind == "03" || kind == "04";
+}
+
+bool HasField(TCBTable& table, const char* name) {
+  const DATA4 d = table.DataHandle();
+  for (int j = 1; j <= d4numFields(d); ++j)
+    if (platform::equalsIgnoringAsciiCase(f4name(d4fieldJ(d, j)), name)) return true;
+  return false;
+}
+
+// A shared table for the walk: opened when closed, its tag set, and at the
+// end unlocked (every record lock of the walk goes at once) and closed or
+// given its tag back, also when the walk throws.
+class WalkTable {
+ public:
+  WalkTable(std::uint8_t slot, const char* tag) : slot_(slot), opened_(core::OpenSharedTable(slot)) {
+    table_ = core::SharedTable(slot);
+    formerTag_ = table_->GetTagName();
+    table_->SetTag(tag);
+  }
+  ~WalkTable() {
+    try {
+      table_->Unlock();
+      table_->Flush();
+      if (opened_)
+        core::CloseSharedTable(slot_);
+      else
+        table_->SetTag(formerTag_);
+    } catch (...) {
+    }
+  }
+  WalkTable(const WalkTable&) = delete;
+  WalkTable& operator=(const WalkTable&) = delete;
+  TCBTable& operator*() { return *table_; }
+
+ private:
+  std::uint8_t slot_;
+  bool opened_;
+  TCBTable* table_;
+  std::string formerTag_;
+};
+
+// Locks the record found and counts the change for the kill tests; the
+// table layer's own words when the lock is refused.
+void LockForReset(TCBTable& table) {
+  if (!table.RecordLock()) throw dbaccess::ECBFieldError("Lock Required.");
+  if (!core::recordsets::RowChangeAllowed()) throw std::runtime_error("Row change refused");
+}
+
+void ResetRows(const run::PrepareFamily& family, TCBTable& process, InterruptedRunRepair& r) {
+  const bool withAttachments = family.hasAttachments;
+  WalkTable claims(family.claimSlot, "C_CLAIM");
+  std::unique_ptr<WalkTable> attachments;
+  if (withAttachments) attachments = std::make_unique<WalkTable>(core::kSharedBCMedAt, "M_MEDNUM");
+  const bool kinds = withAttachments && HasField(process, "IP_OP");
+  process.SetTag("");
+  for (process.GoTop(); !process.Eof(); process.Skip(1)) {
+    const std::string number = std::to_string(process.FieldAsInteger("C_CLAIM"));
+    const std::string status = process.FieldAsString("C_STATUS");
+    if (kinds && IsAttachmentRow(common::Trim(process.FieldAsString("IP_OP")))) {
+      TCBTable& t = **attachments;
+      if (!t.Seek(number)) {
+        ++r.RowsPassedOver;
+        continue;
+      }
+      LockForReset(t);
+      t.ReplaceString("M_LOCATION", "CL");
+      t.ReplaceString("M_STATUS", status);
+      t.ReplaceBlank("M_XMITDT");
+      t.FlushRecord();
+      ++r.AttachmentsReset;
+    } else {
+      TCBTable& t = *claims;
+      if (!t.Seek(number)) {
+        ++r.RowsPassedOver;
+        continue;
+      }
+      LockForReset(t);
+      t.ReplaceString("LOCATION", "CL");
+      t.ReplaceString("STATUS", status);
+      t.ReplaceBlank("C_PROCDATE");
+      t.FlushRecord();
+      ++r.ClaimsReset;
+    }
+  }
+}
+
+// Renames a file that was never sent so that nothing sends it; an earlier
+// file set aside under the same name gives way.
+void SetAside(const std::string& path, InterruptedRunRepair& r) {
+  const std::string resolved = platform::resolvePath(path);
+  if (!platform::fileExists(resolved)) return;
+  if (!core::recordsets::FileStepAllowed() || std::rename(resolved.c_str(), (resolved + kUnsentFileSuffix).c_str()) != 0)
+    throw std::runtime_error("Unable to rename " + resolved);
+  ++r.FilesSetAside;
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::resolvePath(folder), ec))
+    if (entry.is_regular_file(ec)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+void SetAsideSplitFiles(const InterruptedRunMarker& m, InterruptedRunRepair& r) {
+  if (m.SplitFolder.empty()) return;
+  const std::string folder = platform::folderPath(m.SplitFolder);
+  std::vector<std::string> names = m.SplitFiles;
+  if (m.SplitPending) {
+    // Killed while the split ran: its files are those that were not there before.
+    const std::set<std::string> present(m.SplitPresent.begin(), m.SplitPresent.end());
+    names.clear();
+    for (const std::string& name : FilesIn(folder))
+      if (!present.count(name) && !name.ends_with(kUnsentFileSuffix)) names.push_back(name);
+  }
+  for (const std::string& name : names) SetAside(folder + platform::fileNameOf(name), r);
+}
+
+void RemoveCommitCopies(const core::Core& core, const run::PrepareFamily& family, const std::string& logName) {
+  if (logName.empty() || logName.find('/') != std::string::npos || logName.find('\\') != std::string::npos) return;
+  const std::string folder = core.folders.DataDir + family.logTable + "/";
+  for (const char kind : {'D', 'I'}) {
+    const std::string detail = core::XmitDetailFileName(logName, kind);
+    if (!detail.empty() && !run::DeleteFileStep(folder + "DETAIL/" + detail))
+      throw std::runtime_error("Unable to delete " + detail);
+  }
+  if (!run::DeleteFileStep(folder + logName)) throw std::runtime_error("Unable to delete " + logName);
+}
+
+// Back to the serial and file sequence the run started from, but only while
+// the submitter still holds those the run moved on to.
+bool PutBackSubmitterSequence(core::Core& core, const run::PrepareFamily& family, const InterruptedRunMarker& m) {
+  if (!m.SerialNo || !m.PreparedSerialNo) return false;
+  common::TPrepareClaimsRequest request;
+  std::memset(&request, 0, sizeof request);
+  if (!run::ReadDefaultSubmitterSequence(core, family, request)) throw std::runtime_error("Default submitter unreadable");
+  const bool runsValues = request.SerialNumber == *m.PreparedSerialNo &&
+                          (!family.keepsFileSequence || request.FileSequence == m.PreparedFileSeq.value_or(-1));
+  if (!runsValues) return false;
+  if (request.SerialNumber == *m.SerialNo && (!family.keepsFileSequence || request.FileSequence == m.FileSeq.value_or(-1)))
+    return false;
+  request.SerialNumber = *m.SerialNo;
+  request.FileSequence = m.FileSeq.value_or(0);
+  if (!run::SaveDefaultSubmitterSequence(core, family, request))
+    throw std::runtime_error("Default submitter not written");
+  return true;
+}
+
+}  // namespace
+
+std::string ProcessTableFile(const core::Core& core, const run::PrepareFamily& family, const char* extension) {
+  return platform::resolvePath(core.folders.DataDir + family.processTable + extension);
+}
+
+bool InterruptedRunWasLogged(const run::PrepareFamily& family, const InterruptedRunMarker& marker,
+                             std::string& logFileName) {
+  TCBTable log;
+  log.DataBaseName = core::kMainDataBaseName;
+  log.SetFileAlias(family.logTable);
+  log.OpenMode = dbaccess::TOpenMode::omReadOnly;
+  log.Open();
+  bool found = false;
+  if (!marker.TransmitLogFileName.empty()) {
+    log.SetTag("FILENAME");
+    found = log.Seek(marker.TransmitLogFileName) &&
+            common::Trim(log.FieldAsString("XLFILENAME")) == marker.TransmitLogFileName;
+  } else if (const auto start = MarkerRunStart(marker)) {
+    // A marker of an older run: its row by date and time, then output file.
+    const std::string key = platform::delphi::FormatDateTime("yyyymmdd", *start) +
+                            platform::delphi::FormatDateTime("hh:nn:ss", *start);
+    log.SetTag("BY_DATE");
+    for (bool at = log.Seek(key); at && !log.Eof() && log.TagKeyValueAsString().rfind(key, 0) == 0; log.Skip(1)) {
+      if (platform::equalsIgnoringAsciiCase(common::Trim(log.FieldAsString("XLXMITFILE")), marker.OutputFileName)) {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (found) logFileName = common::Trim(log.FieldAsString("XLFILENAME"));
+  log.Close();
+  return found;
+}
+
+InterruptedRunRepair RepairInterruptedRun(core::Core& core, const run::PrepareFamily& family,
+                                          const InterruptedRunMarker& marker, TCBTable& processTable) {
+  InterruptedRunRepair r;
+  if (InterruptedRunWasLogged(family, marker, r.LogFileName)) {
+    // The run had committed: what is left is its last-prepare keys.
+    r.Case = InterruptedRunCase::committed;
+    run::SaveLastPrepareInfo(core, family, marker.PrepareLOB, marker.PreparePayer,
+                             MarkerRunStart(marker).value_or(0));
+    return r;
+  }
+  ResetRows(family, processTable, r);
+  SetAside(core.folders.ServerDir + marker.OutputFileName, r);
+  SetAsideSplitFiles(marker, r);
+  RemoveCommitCopies(core, family, marker.TransmitLogFileName);
+  r.SubmitterPutBack = PutBackSubmitterSequence(core, family, marker);
+  return r;
+}
+
+}  // namespace prepare
