@@ -1,1 +1,290 @@
+// Whole prepare runs of both claim kinds, NSF and ANSI split by payer,
+// killed at every row change and file step, then the start-up recovery,
+// silent and answered: what is left is the state before the run (with its
+// unsent files set aside) or the state after it. A recovery killed part way
+// and started again ends as one that was not.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/recordsets/record_set_helpers.h"
+#include "platform/engine/include/engine4.h"
+#include "platform/interaction/recording_interaction.h"
+#include "platform/profile/profile.h"
+#include "prepare/recovery/interrupted_run_repair.h"
+#include "prepare/recovery/prepare_recovery.h"
+#include "prepare/recovery/tests/scripted_recovery_host.h"
+#include "prepare/run/prepare_family.h"
+#include "prepare/run/tests/full_run_fixture.h"
+
+namespace prepare {
+namespace {
+
+namespace fs = std::filesystem;
+using run::PrepareFamily;
+
+// The data a prepare run and its recovery may change.
+struct RunState {
+  std::map<std::string, std::string> rows;   // table and record number: every field but the run's marks
+  std::map<std::string, std::string> marks;  // serial, batch and trace number the run writes on a claim
+  std::set<std::string> files;               // archives, detail copies, output and split files
+  std::string lastPrepareKeys;
+  bool operator==(const RunState&) const = default;
+};
+
+std::string Describe(const RunState& s) {
+  std::string text;
+  for (const auto& f : s.files) text += f + " ";
+  return text + "| " + s.lastPrepareKeys;
+}
+
+struct RunKind {
+  const char* label;
+  bool institutional;
+  char format;
+  bool split;
+};
+
+class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
+ protected:
+  void SetUp() override {
+    FullPrepareRunFixture::SetUp();
+    if (HasFatalFailure()) return;
+    outgoing = server + "mailbox/outgoing/";
+    fs::create_directories(outgoing);
+    core::FreeSharedTables();
+    Save("pristine");
+  }
+
+  const PrepareFamily& Family(const RunKind& k) const { return run::PrepareFamilyOf(k.institutional); }
+  static std::string Output(const RunKind& k) { return k.institutional ? "BCTRANS.DAT" : "BSTRANS.DAT"; }
+
+  // Copies of the whole server and install folders (the data folder lies in the server folder).
+  void Save(const std::string& name) {
+    const std::string to = root + "/saved-" + name + "/";
+    fs::remove_all(to);
+    fs::create_directories(to);
+    fs::copy(server, to + "server", fs::copy_options::recursive);
+    fs::copy(install, to + "install", fs::copy_options::recursive);
+  }
+  void Restore(const std::string& name) {
+    core::FreeSharedTables();
+    const std::string from = root + "/saved-" + name + "/";
+    fs::remove_all(server);
+    fs::remove_all(install);
+    fs::copy(from + "server", server, fs::copy_options::recursive);
+    fs::copy(from + "install", install, fs::copy_options::recursive);
+  }
+
+  static int Wait(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+  static bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+  long Steps() const {
+    std::ifstream in(root + "/steps");
+    long steps = 0;
+    in >> steps;
+    return steps;
+  }
+
+  // The whole run in a child, killed at the n-th step (0: not killed; the
+  // steps are counted into root/steps).
+  int RunChild(const RunKind& k, long killAt) {
+    core::FreeSharedTables();
+    const pid_t child = fork();
+    if (child == 0) {
+      core::recordsets::testing::KillAfter(killAt);
+      common::TPrepareClaimsRequest request = Request(Family(k), Output(k).c_str(), k.format);
+      run::TLocalPrepareClaimsInfo info;
+      info.SplitByPayer = k.split;
+      const bool ok = Run(Family(k), request, info) && !halted;
+      std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
+      _exit(ok ? 0 : 1);
+    }
+    return Wait(child);
+  }
+
+  // The start-up recovery in a child: silent, or asked and answered as the
+  // run's user would (Perform Recovery, or Acknowledged when that is all there is).
+  int RecoverChild(const RunKind& k, bool ask, long killAt) {
+    core::FreeSharedTables();
+    const pid_t child = fork();
+    if (child == 0) {
+      core::recordsets::testing::KillAfter(killAt);
+      platform::RecordingInteraction answers;
+      testing::ScriptedRecoveryHost host(answers);
+      host.clicks = {testing::Click::recovery, testing::Click::ignore};
+      host.signOn.users = {"DEMO"};
+      PrepareRecoveryServices services{answers, host, [](bool) { return 0; }, [] {}};
+      const bool ok = RecoverPrepareRun(*c, Family(k), ask, services);
+      std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
+      _exit(ok ? 0 : 1);
+    }
+    return Wait(child);
+  }
+
+  void TableRows(const char* alias, const std::set<std::string>& marks, RunState& s) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias(alias);
+    t.OpenMode = dbaccess::TOpenMode::omReadOnly;
+    t.Open();
+    const DATA4 d = t.DataHandle();
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      std::string row, mark;
+      for (int j = 1; j <= d4numFields(d); ++j) {
+        const FIELD4 f = d4fieldJ(d, j);
+        const char* bytes = f4ptr(f);
+        const std::string value = bytes != nullptr ? std::string(bytes, f4len(f)) : std::string();
+        (marks.count(f4name(f)) ? mark : row) += std::string(f4name(f)) + "=" + value + "|";
+      }
+      const std::string key = std::string(alias) + "#" + std::to_string(t.RecNo());
+      s.rows[key] = row;
+      if (!mark.empty()) s.marks[key] = mark;
+    }
+    t.Close();
+  }
+
+  void FilesUnder(const std::string& folder, const std::string& label, RunState& s) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+      if (e.is_regular_file()) s.files.insert(label + fs::relative(e.path(), folder).string());
+  }
+
+  RunState Capture(const RunKind& k) {
+    core::FreeSharedTables();
+    RunState s;
+    // The serial, batch and trace number of a claim the recovery puts back
+    // keep what the interrupted run wrote.
+    TableRows("BCCLAIM", {"C_SERIAL", "C_BATCH", "C_TRACENO"}, s);
+    TableRows("BSCLAIM", {"C_SERIAL", "C_BATCH", "C_TRACENO"}, s);
+    TableRows("BCMEDAT", {"M_SERIAL", "M_BATCH"}, s);
+    for (const char* alias : {"SUBMIT", "XBCLOG", "XBSLOG"}) TableRows(alias, {}, s);
+    FilesUnder(data + "XBCLOG/", "XBCLOG/", s);
+    FilesUnder(data + "XBSLOG/", "XBSLOG/", s);
+    FilesUnder(outgoing, "split/", s);
+    for (const std::string& name : {Output(k), Output(k) + kUnsentFileSuffix})
+      if (fs::exists(server + name)) s.files.insert(name);
+    for (const char* key : {"LastUB92PrepareLOB", "LastUB92PreparePayerID", "LastUB92PrepareDate", "Last1500PrepareLOB",
+                            "Last1500PreparePayerID", "Last1500PrepareDate"})
+      s.lastPrepareKeys += platform::readProfileString(server + "KESTR32.INI", "Claim", key, "-") + "|";
+    return s;
+  }
+
+  // Before the run, apart from its output and split files set aside; the
+  // marks of each claim its own from before or after.
+  static bool AsBefore(const RunState& now, const RunState& before, const RunState& after) {
+    if (now.rows != before.rows || now.lastPrepareKeys != before.lastPrepareKeys) return false;
+    for (const auto& [key, mark] : now.marks)
+      if (mark != before.marks.at(key) && mark != after.marks.at(key)) return false;
+    std::set<std::string> files;
+    for (const std::string& f : now.files)
+      if (!f.ends_with(kUnsentFileSuffix)) files.insert(f);
+    return files == before.files;
+  }
+
+  void ExpectBeforeOrAfter(const RunKind& k, const RunState& before, const RunState& after, const std::string& what) {
+    const RunState now = Capture(k);
+    EXPECT_TRUE(now == after || AsBefore(now, before, after)) << what << ": " << Describe(now);
+    EXPECT_FALSE(fs::exists(data + Family(k).recoveryMarker)) << what;
+  }
+
+  void KillEveryStep(const RunKind& k) {
+    const RunState before = Capture(k);
+    ASSERT_EQ(RunChild(k, 0), 0);
+    const long steps = Steps();
+    ASSERT_GT(steps, 10);
+    const RunState after = Capture(k);
+    ASSERT_NE(after, before);
+    for (long n = 1; n <= steps; ++n) {
+      const std::string at = std::string(k.label) + " killed at step " + std::to_string(n);
+      Restore("pristine");
+      ASSERT_TRUE(Killed(RunChild(k, n))) << at;
+      Save("killed");
+      ASSERT_EQ(RecoverChild(k, false, 0), 0) << at;
+      ExpectBeforeOrAfter(k, before, after, at + ", silent recovery");
+      Restore("killed");
+      ASSERT_EQ(RecoverChild(k, true, 0), 0) << at;
+      ExpectBeforeOrAfter(k, before, after, at + ", answered recovery");
+    }
+  }
+
+  // The runs killed where the recovery has most to do: claims marked but
+  // the run not logged, and logged but not finished.
+  std::vector<long> InterruptedSteps(const RunKind& k) {
+    if (RunChild(k, 0) != 0) return {};
+    const long steps = Steps();
+    std::vector<long> chosen;
+    bool markedSeen = false, loggedSeen = false;
+    for (long n = 1; n <= steps && !(markedSeen && loggedSeen); ++n) {
+      Restore("pristine");
+      if (!Killed(RunChild(k, n)) || !fs::exists(data + Family(k).recoveryMarker)) continue;
+      const RunState now = Capture(k);
+      bool marked = false;
+      for (const auto& [key, row] : now.rows) marked = marked || row.find("LOCATION=TR") != std::string::npos;
+      const bool logged = now.files.count(std::string(Family(k).logTable) + "/" + Family(k).logPrefix + "250104.001") &&
+                          now.rows.count(std::string(Family(k).logTable) + "#1");
+      if (logged && !loggedSeen) {
+        loggedSeen = true;
+        chosen.push_back(n);
+      } else if (marked && !logged && !markedSeen) {
+        markedSeen = true;
+        chosen.push_back(n);
+      }
+    }
+    return chosen;
+  }
+
+  void KillEveryRecoveryStep(const RunKind& k) {
+    const std::vector<long> chosen = InterruptedSteps(k);
+    ASSERT_EQ(chosen.size(), 2u);
+    for (const long n : chosen) {
+      Restore("pristine");
+      ASSERT_TRUE(Killed(RunChild(k, n)));
+      Save("killed");
+      ASSERT_EQ(RecoverChild(k, false, 0), 0);
+      const long steps = Steps();
+      const RunState expected = Capture(k);
+      for (long m = 1; m <= steps; ++m) {
+        const std::string at = std::string(k.label) + " run killed at " + std::to_string(n) + ", recovery at " +
+                               std::to_string(m);
+        Restore("killed");
+        ASSERT_TRUE(Killed(RecoverChild(k, false, m))) << at;
+        ASSERT_EQ(RecoverChild(k, false, 0), 0) << at;
+        EXPECT_EQ(Capture(k), expected) << at << ": " << Describe(Capture(k));
+      }
+    }
+  }
+
+  std::string outgoing;
+};
+
+const RunKind kInstitutionalNsf{"institutional NSF", true, 'E', false};
+const RunKind kInstitutionalAnsiSplit{"institutional ANSI split", true, 'A', true};
+const RunKind kProfessionalNsf{"professional NSF", false, 'E', false};
+const RunKind kProfessionalAnsiSplit{"professional ANSI split", false, 'A', true};
+
+TEST_F(PrepareKillMatrix, InstitutionalNsfRunKilledAtEveryStep) { KillEveryStep(kInstitutionalNsf); }
+TEST_F(PrepareKillMatrix, InstitutionalAnsiSplitRunKilledAtEveryStep) { KillEveryStep(kInstitutionalAnsiSplit); }
+TEST_F(PrepareKillMatrix, ProfessionalNsfRunKilledAtEveryStep) { KillEveryStep(kProfessionalNsf); }
+TEST_F(PrepareKillMatrix, ProfessionalAnsiSplitRunKilledAtEveryStep) { KillEveryStep(kProfessionalAnsiSplit); }
+
+TEST_F(PrepareKillMatrix, ARecoveryKilledPartWayEndsTheSameWhenStartedAgain) {
+  KillEveryRecoveryStep(kInstitutionalNsf);
+  Restore("pristine");
+  KillEveryRecoveryStep(kProfessionalAnsiSplit);
+}
+
+}  // namespace
+}  // namespace prepare
