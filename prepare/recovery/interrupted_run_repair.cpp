@@ -80,41 +80,40 @@ void LockForReset(TCBTable& table) {
   if (!core::recordsets::RowChangeAllowed()) throw std::runtime_error("Row change refused");
 }
 
+// The fields the reset writes: location, status and the date sent.
+struct ResetFields {
+  const char* location;
+  const char* status;
+  const char* sent;
+};
+constexpr ResetFields kClaimReset{"LOCATION", "STATUS", "C_PROCDATE"};
+constexpr ResetFields kAttachmentReset{"M_LOCATION", "M_STATUS", "M_XMITDT"};
+
+// False when the row's claim or attachment is no longer there.
+bool ResetRow(TCBTable& table, const ResetFields& f, const std::string& number, const std::string& status) {
+  if (!table.Seek(number)) return false;
+  LockForReset(table);
+  table.ReplaceString(f.location, "CL");
+  table.ReplaceString(f.status, status);
+  table.ReplaceBlank(f.sent);
+  table.FlushRecord();
+  return true;
+}
+
 void ResetRows(const run::PrepareFamily& family, TCBTable& process, InterruptedRunRepair& r) {
-  const bool withAttachments = family.hasAttachments;
   WalkTable claims(family.claimSlot, "C_CLAIM");
   std::unique_ptr<WalkTable> attachments;
-  if (withAttachments) attachments = std::make_unique<WalkTable>(core::kSharedBCMedAt, "M_MEDNUM");
-  const bool kinds = withAttachments && HasField(process, "IP_OP");
+  if (family.hasAttachments) attachments = std::make_unique<WalkTable>(core::kSharedBCMedAt, "M_MEDNUM");
+  const bool kinds = family.hasAttachments && HasField(process, "IP_OP");
   process.SetTag("");
   for (process.GoTop(); !process.Eof(); process.Skip(1)) {
     const std::string number = std::to_string(process.FieldAsInteger("C_CLAIM"));
     const std::string status = process.FieldAsString("C_STATUS");
-    if (kinds && IsAttachmentRow(common::Trim(process.FieldAsString("IP_OP")))) {
-      TCBTable& t = **attachments;
-      if (!t.Seek(number)) {
-        ++r.RowsPassedOver;
-        continue;
-      }
-      LockForReset(t);
-      t.ReplaceString("M_LOCATION", "CL");
-      t.ReplaceString("M_STATUS", status);
-      t.ReplaceBlank("M_XMITDT");
-      t.FlushRecord();
-      ++r.AttachmentsReset;
-    } else {
-      TCBTable& t = *claims;
-      if (!t.Seek(number)) {
-        ++r.RowsPassedOver;
-        continue;
-      }
-      LockForReset(t);
-      t.ReplaceString("LOCATION", "CL");
-      t.ReplaceString("STATUS", status);
-      t.ReplaceBlank("C_PROCDATE");
-      t.FlushRecord();
-      ++r.ClaimsReset;
-    }
+    const bool attachment = kinds && IsAttachmentRow(common::Trim(process.FieldAsString("IP_OP")));
+    if (!ResetRow(attachment ? **attachments : *claims, attachment ? kAttachmentReset : kClaimReset, number, status))
+      ++r.RowsPassedOver;
+    else
+      ++(attachment ? r.AttachmentsReset : r.ClaimsReset);
   }
 }
 
