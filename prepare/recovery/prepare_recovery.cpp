@@ -8,7 +8,6 @@
 #include "core/core_state.h"
 #include "core/settings.h"
 #include "dbaccess/cb_table.h"
-#include "core/sharedtables/shared_tables.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"
 #include "prepare/recovery/interrupted_run_marker.h"
