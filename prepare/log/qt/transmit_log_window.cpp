@@ -73,6 +73,18 @@ class LogColumns : public QIdentityProxyModel {
   }
 };
 
+// The column's width in characters, wide enough for its title and for the
+// longest text it shows.
+int ColumnWidth(const QTableView& grid, const TransmitLogColumn& column) {
+  const QFontMetrics cells = grid.fontMetrics();
+  const QFontMetrics titles = grid.horizontalHeader()->fontMetrics();
+  int text = cells.horizontalAdvance(QString(column.width, QLatin1Char('0')));
+  if (column.kind == LogCellKind::DateTime) text = std::max(text, cells.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")));
+  if (column.kind == LogCellKind::AllWhenEmpty) text = std::max(text, cells.horizontalAdvance(QStringLiteral("<< All >>")));
+  if (column.kind == LogCellKind::Format) text = std::max(text, cells.horizontalAdvance(QStringLiteral("ANSI (000A0)")));
+  return std::max(text, titles.horizontalAdvance(QString::fromLatin1(column.title)) + 12) + 20;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -125,8 +137,7 @@ TfrmXmitLog::TfrmXmitLog(core::Core& core, bool institutional, TransmitLogMode m
   DynaGrid->horizontalHeader()->setSectionsMovable(false);
   DynaGrid->horizontalHeader()->setSectionsClickable(false);
   DynaGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  const int ch = DynaGrid->fontMetrics().averageCharWidth();
-  for (int c = 0; c < static_cast<int>(columns.size()); ++c) DynaGrid->setColumnWidth(c, ch * columns[c].width + 8);
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) DynaGrid->setColumnWidth(c, ColumnWidth(*DynaGrid, columns[c]));
   DynaGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DynaGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) { RowChosen(current.row()); }));
@@ -183,7 +194,7 @@ TfrmXmitLog::TfrmXmitLog(core::Core& core, bool institutional, TransmitLogMode m
   setSizeGripEnabled(true);
   setMinimumSize(434, 260);
   core::gui::ScaleFormConstraints(this);
-  resize(std::max(minimumWidth(), 760), std::max(minimumHeight(), 360));
+  resize(std::max(minimumWidth(), 960), std::max(minimumHeight(), 380));
 
   events_ = new platform::FormEvents(this);
   events_->setKeyPreview(true);
