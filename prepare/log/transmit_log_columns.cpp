@@ -35,7 +35,7 @@ std::string TransmitLogAllText(std::string_view value) {
 }
 
 std::string TransmitLogFormatText(std::string_view value) {
-  if (value == "E" || common::TrimView(value) == "E") return "NSF";
+  if (common::TrimView(value) == "E") return "NSF";
   if (!value.empty() && value.front() == 'A') return "ANSI (" + std::string(common::TrimView(value.substr(1))) + ")";
   return {};
 }

@@ -27,18 +27,6 @@ class FlagScope {
   bool& flag_;
 };
 
-// Forgets the delete that was not written and lets the row's lock go.
-void DropPendingWrite(dbaccess::TCBDataSet& ds) {
-  try {
-    if (ds.State() == dbaccess::TDataSetState::dsEdit) ds.Cancel();
-    if (dbaccess::TCBDataSource* source = ds.DataSource(); source && source->IsOpen()) {
-      source->AbandonEdits();
-      source->Unlock();
-    }
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 TransmitLogRow ReadTransmitLogRow(dbaccess::TCBDataSet& log) {
@@ -160,7 +148,7 @@ void TransmitLogController::Delete() {
     core::DeleteXmitArchivedFiles(core_, institutional_, row.FileName);
     dataSet_->Delete();
   } catch (...) {
-    DropPendingWrite(*dataSet_);
+    core::DropDataSetEdit(*dataSet_);
     throw;
   }
   dataSet_->PostAndUnlock();

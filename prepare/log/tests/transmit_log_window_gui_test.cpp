@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
@@ -119,6 +120,11 @@ TEST_F(TransmitLogWindows, ThePickerHidesReactivateAndDelete) {
   EXPECT_TRUE(w.BtnSelect->isVisible() && w.BtnSelect->isEnabled() && w.BtnSelect->isDefault());
   EXPECT_EQ(Row(w.DynaGrid, 0)[8], "");
   SaveShot(w, "transmit_log_1500_picker.png");
+
+  // Enter in the picker's grid closes it with OK.
+  QTest::keyClick(w.DynaGrid, Qt::Key_Return);
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_FALSE(w.isVisible());
 
   TfrmUB92XmitLog ub92(*c, TransmitLogMode::Picker);
   SaveShot(ub92, "transmit_log_ub92_picker.png");
