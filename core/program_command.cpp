@@ -151,17 +151,10 @@ bool ParseProgramCommand(const Core& core, std::string_view command, std::string
   return true;
 }
 
-bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
-                      std::uint32_t& exitCode, std::string_view workingFolder) {
-  if (platform::splitCommandLine(commandLine).empty()) {
-    exitCode = platform::kRunNotStarted;
-    return false;
-  }
-  platform::SpawnOptions options;
-  const std::string programDir = programFolder(core);
-  options.workingFolder = workingFolder.empty() ? programDir : std::string(workingFolder);
-  if (!programDir.empty()) options.searchFolders.push_back(programDir);
-  platform::SpawnResult spawned = platform::spawnCommandLine(commandLine, options);
+namespace {
+
+// Waits for a started child as RunHiddenAndWait promises.
+bool WaitHidden(platform::SpawnResult& spawned, std::uint32_t timeoutMs, std::uint32_t& exitCode) {
   if (!spawned.started()) {
     exitCode = platform::kRunNotStarted;
     return false;
@@ -179,6 +172,39 @@ bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint3
   }
   exitCode = static_cast<std::uint32_t>(status.exitCode);
   return true;
+}
+
+platform::SpawnOptions HiddenOptions(const Core& core, std::string_view workingFolder) {
+  platform::SpawnOptions options;
+  const std::string programDir = programFolder(core);
+  options.workingFolder = workingFolder.empty() ? programDir : std::string(workingFolder);
+  if (!programDir.empty()) options.searchFolders.push_back(programDir);
+  return options;
+}
+
+}  // namespace
+
+bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
+                      std::uint32_t& exitCode, std::string_view workingFolder) {
+  if (platform::splitCommandLine(commandLine).empty()) {
+    exitCode = platform::kRunNotStarted;
+    return false;
+  }
+  platform::SpawnResult spawned = platform::spawnCommandLine(commandLine, HiddenOptions(core, workingFolder));
+  return WaitHidden(spawned, timeoutMs, exitCode);
+}
+
+bool RunHiddenAndWait(const Core& core, const std::vector<std::string>& arguments, std::uint32_t timeoutMs,
+                      std::uint32_t& exitCode, std::string_view workingFolder) {
+  if (arguments.empty() || arguments.front().empty()) {
+    exitCode = platform::kRunNotStarted;
+    return false;
+  }
+  platform::SpawnOptions options = HiddenOptions(core, workingFolder);
+  options.program = arguments.front();
+  options.arguments.assign(arguments.begin() + 1, arguments.end());
+  platform::SpawnResult spawned = platform::spawnProcess(options);
+  return WaitHidden(spawned, timeoutMs, exitCode);
 }
 
 std::string SilentReportArchiveCommand(const Core& core, std::string_view programSetting, bool checkMailbox,

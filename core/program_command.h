@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/core_state.h"
 
@@ -62,6 +63,10 @@ bool ParseProgramCommand(const Core& core, std::string_view command, std::string
 // are ended first, so nothing writes on after the caller moves on) or 96
 // (the wait failed, or a signal killed it).
 bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
+                      std::uint32_t& exitCode, std::string_view workingFolder = {});
+// The same for a program and its arguments as they stand (arguments[0] the
+// program), so that a path holding blanks or quotes stays one argument.
+bool RunHiddenAndWait(const Core& core, const std::vector<std::string>& arguments, std::uint32_t timeoutMs,
                       std::uint32_t& exitCode, std::string_view workingFolder = {});
 
 // The command RunSilentReportArchive runs, or "" when it has nothing to do

@@ -55,6 +55,18 @@ bool LockDataSetRecord(dbaccess::TCBDataSet& dataSet, std::string_view tableName
   return locked;
 }
 
+void DropDataSetEdit(dbaccess::TCBDataSet& dataSet) {
+  try {
+    if (dataSet.State() == dbaccess::TDataSetState::dsEdit || dataSet.State() == dbaccess::TDataSetState::dsInsert)
+      dataSet.Cancel();
+    if (dbaccess::TCBDataSource* source = dataSet.DataSource(); source && source->IsOpen()) {
+      source->AbandonEdits();
+      source->Unlock();
+    }
+  } catch (...) {
+  }
+}
+
 bool LockTableRecord(const Core& core, CODE4 engine, DATA4 table, std::string_view tableName,
                      platform::UserInteraction& interaction) {
   const int previous = code4lockAttempts(engine, -5);

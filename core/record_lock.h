@@ -30,4 +30,8 @@ bool LockTableRecord(CODE4 engine, DATA4 table, std::string_view tableName);  //
 bool LockTableRecord(dbaccess::TCBTable& table, std::string_view tableName);
 bool LockDataSetRecord(dbaccess::TCBDataSet& dataSet, std::string_view tableName);
 
+// Forgets a change of the dataset that was not written and lets its row's
+// lock go; never throws (it runs on the way out of a failed write).
+void DropDataSetEdit(dbaccess::TCBDataSet& dataSet);
+
 }  // namespace core

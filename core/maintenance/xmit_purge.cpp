@@ -87,6 +87,10 @@ std::string XmitDetailFileName(std::string_view archivedName, char kind) {
   return name;
 }
 
+void DeleteXmitArchivedFiles(const Core& core, bool institutional, const std::string& storedName) {
+  deleteArchivedFiles(core, archiveFolders(core, institutional), storedName);
+}
+
 bool PurgeXmitArchives(const Core& core, platform::UserInteraction& interaction, bool institutional,
                        const std::string& databaseName) {
   // A negative age would reach today's (and future) transmissions.

@@ -24,6 +24,12 @@ inline constexpr const char* kXmitDetailFolder = "DETAIL";
 // first '.' becomes 'D' and 'I'. Empty when the name has no such character.
 std::string XmitDetailFileName(std::string_view archivedName, char kind);
 
+// Deletes the archived file of a log row and its two detail files, each when
+// it is one of the archive folders' own files. A stored name that is not a
+// plain file name, or a file that leads outside its folder, deletes nothing
+// and is logged.
+void DeleteXmitArchivedFiles(const Core& core, bool institutional, const std::string& storedName);
+
 // When PurgeXmitArchiveFiles is on, deletes the transmission log rows of the
 // claim type dated before today minus PurgeXmitArchiveDays (a negative
 // number of days purges nothing), with their archived and detail files; a

@@ -43,18 +43,6 @@ bool Confirmed(const char* text) {
                                                 platform::Button::ok) == platform::ModalResult::ok;
 }
 
-// Forgets a change that was not written and lets the row's lock go.
-void DropPendingWrite(dbaccess::TCBDataSet& ds) {
-  try {
-    if (ds.State() == dbaccess::TDataSetState::dsEdit || ds.State() == dbaccess::TDataSetState::dsInsert) ds.Cancel();
-    if (dbaccess::TCBDataSource* source = ds.DataSource(); source && source->IsOpen()) {
-      source->AbandonEdits();
-      source->Unlock();
-    }
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 CommListController::CommListController(core::Core& core, CommEditDialog& dialog)
@@ -109,7 +97,7 @@ void CommListController::AddMissingDefaultRows() {
       dataSet_->ReplaceDate("COMMADDDT", platform::delphi::Date());
       dataSet_->Post();
     } catch (...) {
-      DropPendingWrite(*dataSet_);
+      core::DropDataSetEdit(*dataSet_);
       throw;
     }
   }
@@ -213,11 +201,11 @@ void CommListController::RunNew(bool copy) {
       dataSet_->ReplaceDate("COMMADDDT", platform::delphi::Date());
       dataSet_->Post();
     } catch (const common::CredentialError& e) {
-      DropPendingWrite(*dataSet_);
+      core::DropDataSetEdit(*dataSet_);
       ShowError(e.what());
       continue;
     } catch (...) {
-      DropPendingWrite(*dataSet_);
+      core::DropDataSetEdit(*dataSet_);
       throw;
     }
     dataSet_->Refresh();
@@ -285,11 +273,11 @@ void CommListController::ViewUpdate() {
       dataSet_->ReplaceDate("COMMCHGDT", platform::delphi::Date());
       dataSet_->PostAndUnlock();
     } catch (const common::CredentialError& e) {
-      DropPendingWrite(*dataSet_);
+      core::DropDataSetEdit(*dataSet_);
       ShowError(e.what());
       continue;
     } catch (...) {
-      DropPendingWrite(*dataSet_);
+      core::DropDataSetEdit(*dataSet_);
       throw;
     }
     dataSet_->Refresh();
@@ -310,7 +298,7 @@ void CommListController::Delete() {
   try {
     dataSet_->Delete();
   } catch (...) {
-    DropPendingWrite(*dataSet_);
+    core::DropDataSetEdit(*dataSet_);
     throw;
   }
   dataSet_->PostAndUnlock();

@@ -120,15 +120,15 @@ class Translation {
   bool Split() {
     messages_.Log("Splitting ANSI-837 output file by payer ...");
     code_ = kNoProgramRan;
-    std::string program, folder;
-    int show = core::kShowHide;
-    const std::string probe =
-        Quoted(core_.programPath()) + " " + Quoted(s_.*family_.splitFolder);
-    if (!core::ParseProgramCommand(core_, probe, program, folder, show) || common::Trim(folder).empty())
-      return Failed("Invalid ANSI-837 split-by-payer output folder.");
-    folder = platform::folderPath(platform::toSlashes(common::Trim(folder)));
-    if (!platform::folderExists(folder) && !EnsureFolder(folder))
-      return Failed("Unable to create ANSI-837 split-by-payer output folder.");
+    std::string folder;
+    switch (PrepareSplitFolder(core_, family_, folder)) {
+      case SplitFolderStatus::Invalid:
+        return Failed(std::string(kInvalidSplitFolderText) + ".");
+      case SplitFolderStatus::NotCreated:
+        return Failed(std::string(kSplitFolderNotCreatedText) + ".");
+      case SplitFolderStatus::Ready:
+        break;
+    }
 
     const std::set<std::string> before = FilesIn(folder);
     if (marker_ != nullptr && !marker_->RecordSplitStart(folder, {before.begin(), before.end()}))
@@ -161,6 +161,19 @@ class Translation {
 };
 
 }  // namespace
+
+SplitFolderStatus PrepareSplitFolder(const core::Core& core, const PrepareFamily& family, std::string& folder) {
+  std::string program;
+  int show = core::kShowHide;
+  // The folder setting is parsed as the parameter of the program's own name.
+  const std::string probe = Quoted(core.programPath()) + " " + Quoted(core.settings.*family.splitFolder);
+  folder.clear();
+  if (!core::ParseProgramCommand(core, probe, program, folder, show) || common::Trim(folder).empty())
+    return SplitFolderStatus::Invalid;
+  folder = platform::folderPath(platform::toSlashes(common::Trim(folder)));
+  if (!platform::folderExists(folder) && !EnsureFolder(folder)) return SplitFolderStatus::NotCreated;
+  return SplitFolderStatus::Ready;
+}
 
 std::string SplitCommandLine(const std::string& program, const std::string& outputFile, const std::string& folder,
                              const std::string& options) {

@@ -31,6 +31,13 @@ bool PerformAnsiTranslation(core::Core& core, const PrepareFamily& family, Prepa
 // Writes ANSI.CTL in the install folder with the check value of the file.
 bool WriteAnsiControlFile(const core::Core& core, const std::string& inputFileName);
 
+// The split program's output folder: the kind's folder setting with its
+// macros expanded, created when missing.
+enum class SplitFolderStatus { Ready, Invalid, NotCreated };
+inline constexpr const char* kInvalidSplitFolderText = "Invalid ANSI-837 split-by-payer output folder";
+inline constexpr const char* kSplitFolderNotCreatedText = "Unable to create ANSI-837 split-by-payer output folder";
+SplitFolderStatus PrepareSplitFolder(const core::Core& core, const PrepareFamily& family, std::string& folder);
+
 // The split program's command line: the program, the output file, the folder
 // in double quotes, then the options when there are any.
 std::string SplitCommandLine(const std::string& program, const std::string& outputFile, const std::string& folder,

@@ -7,6 +7,7 @@
 #include "common/prepare_records.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
+#include "core/maintenance/xmit_purge.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
@@ -32,15 +33,6 @@ void Changing() {
 
 bool IsAttachmentRow(const std::string& kind) {
   return kind == "01" || kind == "02" || kind == "03" || kind == "04";
-}
-
-// The detail names of the log file name: the first character after the dot
-// becomes letter.
-std::string DetailName(const std::string& logFileName, char letter) {
-  std::string name = logFileName;
-  const std::size_t dot = name.find('.');
-  if (dot != std::string::npos && dot + 1 < name.size()) name[dot + 1] = letter;
-  return name;
 }
 
 class StatusUpdate {
@@ -98,7 +90,9 @@ class StatusUpdate {
     return platform::resolvePath(core_.folders.DataDir + family_.processTable + extension);
   }
   std::string PrivateCopy(const char* extension) const { return PrivateFolder() + family_.processTable + extension; }
-  std::string DetailCopy(char letter) const { return LogFolder() + "DETAIL/" + DetailName(logName_, letter); }
+  std::string DetailCopy(char letter) const {
+    return LogFolder() + core::kXmitDetailFolder + "/" + core::XmitDetailFileName(logName_, letter);
+  }
 
   void Failure(const char* text) {
     messages_.Error(text + core::ComposeSupportPersistText(core_.settings) + kNothingPreparedTail);

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "common/system_counters.h"
+#include "core/maintenance/xmit_purge.h"
+#include "core/table_copy.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "platform/paths/paths.h"
+#include "platform/zip/zip_archive.h"
 #include "shell/startup/create_tables.h"
 
 namespace shell {
@@ -113,6 +116,101 @@ int LoadTable(const std::filesystem::path& file, const std::string& table) {
   return rows;
 }
 
+// The archive and detail files of the demo's transmission log rows, made
+// once: the process rows of the kind's transmitted claims of the run's
+// serial, as a prepare run copies its process table, and a zip of a short
+// flat file under the row's transmit name. The archive comes last, so a run
+// whose files were cut short is made again.
+struct DemoLogKind {
+  const char* log;
+  const char* claims;
+  const char* process;
+  const char* ipOp;  // the kind of row the claims are
+};
+
+void AddDemoDetail(const DemoLogKind& kind, const std::string& serial, const std::string& table,
+                   const std::string& index) {
+  const std::string made = platform::folderOf(table) + "DEMODETL";
+  dbaccess::TCBTable process;
+  process.DataBaseName = CreateTablesDatabase::kName;
+  process.SetFileAlias(kind.process);
+  process.Open();
+  const CODE4 engine = process.EngineHandle();
+  const bool created = core::CreateEmptyTableCopy(engine, process.DataHandle(), made + ".DBF");
+  process.Close();
+  if (!created) throw std::runtime_error(std::string("the demo detail table of ") + kind.log + " could not be made");
+  DATA4 detail = d4open(engine, (made + ".DBF").c_str());
+  if (!detail) throw std::runtime_error(std::string("the demo detail table of ") + kind.log + " does not open");
+  dbaccess::TCBTable claims;
+  claims.DataBaseName = CreateTablesDatabase::kName;
+  claims.SetFileAlias(kind.claims);
+  claims.Open();
+  const DATA4 from = claims.DataHandle();
+  for (claims.GoTop(); !claims.Eof(); claims.Skip(1)) {
+    if (dbaccess::TrimBlanks(claims.FieldAsString("LOCATION")) != "TR" ||
+        dbaccess::TrimBlanks(claims.FieldAsString("C_SERIAL")) != serial)
+      continue;
+    d4appendStart(detail, 0);
+    d4blank(detail);
+    for (int j = 1; j <= d4numFields(detail); ++j) {
+      const FIELD4 to = d4fieldJ(detail, j);
+      const std::string name = f4name(to);
+      const char* source = name == "C_CLAIM" ? "CLAIM" : name == "SERIAL" ? "C_SERIAL" : name == "BATCH" ? "C_BATCH"
+                                                                                                          : name.c_str();
+      if (name == "PREPARED") {
+        f4assign(to, "T");
+      } else if (name == "IP_OP") {
+        f4assign(to, kind.ipOp);
+      } else if (const FIELD4 value = d4field(from, source)) {
+        f4assignField(to, value);
+      }
+    }
+    d4append(detail);
+  }
+  claims.Close();
+  d4close(detail);
+  std::error_code ec;
+  std::filesystem::rename(made + ".DBF", table, ec);
+  if (!ec) std::filesystem::rename(made + ".MDX", index, ec);
+  if (ec) throw std::runtime_error(std::string("the demo detail files of ") + kind.log + " could not be named");
+}
+
+void AddDemoTransmissionFiles(const std::string& dataDir) {
+  const DemoLogKind kinds[] = {{"XBCLOG", "BCCLAIM", "BCPREPPR", "IP"}, {"XBSLOG", "BSCLAIM", "BSPREPPR", ""}};
+  for (const DemoLogKind& kind : kinds) {
+    struct Run {
+      std::string name, xmitFile, serial;
+    };
+    std::vector<Run> runs;
+    {
+      dbaccess::TCBTable log;
+      log.DataBaseName = CreateTablesDatabase::kName;
+      log.SetFileAlias(kind.log);
+      log.Open();
+      for (log.GoTop(); !log.Eof(); log.Skip(1))
+        runs.push_back({dbaccess::TrimBlanks(log.FieldAsString("XLFILENAME")),
+                        dbaccess::TrimBlanks(log.FieldAsString("XLXMITFILE")),
+                        dbaccess::TrimBlanks(log.FieldAsString("XLBATCHNO"))});
+      log.Close();
+    }
+    const std::string folder = platform::folderPath(dataDir) + kind.log + "/";
+    for (const Run& run : runs) {
+      const std::string table = core::XmitDetailFileName(run.name, 'D');
+      if (!platform::isPlainFileName(run.name) || !platform::isPlainFileName(run.xmitFile) || table.empty() ||
+          platform::fileExists(folder + run.name))
+        continue;
+      std::filesystem::create_directories(folder + core::kXmitDetailFolder);
+      const std::string detail = folder + core::kXmitDetailFolder + "/";
+      AddDemoDetail(kind, run.serial, detail + table, detail + core::XmitDetailFileName(run.name, 'I'));
+      const std::string flat = "DEMO " + std::string(kind.log) + " RUN " + run.name + " SERIAL " + run.serial + "\r\n";
+      std::string error;
+      if (!platform::WriteZipArchive(folder + run.name, {{run.xmitFile, flat, platform::ZipEncryption::None, ""}},
+                                     &error))
+        throw std::runtime_error("the demo archive " + run.name + ": " + error);
+    }
+  }
+}
+
 }  // namespace
 
 DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder) {
@@ -145,6 +243,7 @@ DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struF
       engine = counters.EngineHandle();
       counters.Close();
     }
+    AddDemoTransmissionFiles(dataDir);
     bool busy = false;
     std::string error;
     common::SynchronizeAllSystemIDs(engine, dataDir, true, true, busy, error);

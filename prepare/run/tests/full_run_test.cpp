@@ -137,6 +137,18 @@ TEST_F(FullPrepareRun, KilledAtAnyStepTheMarkerCarriesWhatTheRecoveryNeeds) {
   const long steps = std::stol(ReadFile(root + "/steps"));
   ASSERT_GT(steps, 10);
   const auto after = Claims("BCCLAIM");
+  // The demo logs runs of its own; the run adds at most one row.
+  const auto logRowCount = [&] {
+    dbaccess::TCBTable log;
+    log.DataBaseName = core::kMainDataBaseName;
+    log.SetFileAlias("XBCLOG");
+    log.Open();
+    const int rows = log.RecCount();
+    log.Close();
+    return rows;
+  };
+  restore();
+  const int demoLogRows = logRowCount();
 
   for (long n = 1; n <= steps; ++n) {
     SCOPED_TRACE("killed at step " + std::to_string(n));
@@ -149,12 +161,7 @@ TEST_F(FullPrepareRun, KilledAtAnyStepTheMarkerCarriesWhatTheRecoveryNeeds) {
       ASSERT_TRUE(fields == before.at(claim) || fields == after.at(claim)) << claim;
       marked += fields != before.at(claim) ? 1 : 0;
     }
-    dbaccess::TCBTable log;
-    log.DataBaseName = core::kMainDataBaseName;
-    log.SetFileAlias("XBCLOG");
-    log.Open();
-    const int logRows = log.RecCount();
-    log.Close();
+    const int logRows = logRowCount() - demoLogRows;
     const std::string marker = data + "BCPREPPR.CFG";
     if (!fs::exists(marker)) {
       // Not started, or finished: all or nothing.

@@ -17,6 +17,7 @@
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
 #include "engine4.h"
+#include "platform/zip/zip_archive.h"
 #include "shell/startup/create_tables.h"
 #include "platform/testing/test_paths.h"
 
@@ -125,6 +126,42 @@ TEST_F(ShellStartupDemoData, PhysiciansHaveTheirOwnNpiAndInsuredsTheirAddress) {
   t.Close();
   db.Close();
   EXPECT_GT(insureds, 5);
+}
+
+// The logged runs of the demo have their archive and the detail files of
+// the claims they sent, so the transmission log can reprint and reactivate
+// them and the claim list can check their claims.
+TEST_F(ShellStartupDemoData, TheLoggedRunsHaveTheirArchiveAndDetailFiles) {
+  ASSERT_TRUE(LoadDemoData(dir, kestr::testing::kInstallStru, demo).ok);
+  const struct {
+    const char* archive;
+    const char* entry;
+    const char* detail;
+    long claim;
+  } runs[] = {{"XBCLOG/BC261110.001", "BCTRANS.DAT", "XBCLOG/DETAIL/BC261110.D01", 1004},
+              {"XBSLOG/BS261110.001", "BSTRANS.DAT", "XBSLOG/DETAIL/BS261110.D01", 4}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.archive);
+    EXPECT_EQ(platform::ListZipEntries(dir + run.archive), (std::vector<std::string>{run.entry}));
+    std::string index = run.detail;
+    index[index.size() - 3] = 'I';
+    EXPECT_TRUE(std::filesystem::exists(dir + index));
+    CreateTablesDatabase db(dir, kestr::testing::kInstallStru);
+    dbaccess::TCBTable t;
+    t.DataBaseName = CreateTablesDatabase::kName;
+    t.SetFileAlias("BCPREPPR");
+    t.Open();
+    const CODE4 engine = t.EngineHandle();
+    t.Close();
+    DATA4 detail = d4open(engine, (dir + run.detail).c_str());
+    ASSERT_NE(detail, 0u);
+    ASSERT_EQ(d4recCount(detail), 1);
+    d4top(detail);
+    EXPECT_EQ(f4long(d4field(detail, "C_CLAIM")), run.claim);
+    EXPECT_TRUE(f4true(d4field(detail, "PREPARED")));
+    d4close(detail);
+    db.Close();
+  }
 }
 
 TEST_F(ShellStartupDemoData, AFileThatDoesNotFitItsTableIsReported) {

@@ -32,7 +32,6 @@
 #include "claims/operations/list/qt/advanced_filter_command.h"
 #include "claims/operations/list/qt/claim_list_model.h"
 #include "claims/operations/list/transmission_check.h"
-#include "claims/operations/list/transmission_log_services.h"
 #include "claims/operations/list/transmit_window.h"
 #include "common/lob_lists.h"
 #include "core/access_lock.h"
@@ -57,6 +56,8 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/wait_cursor.h"
 #include "platform/qttext/qttext.h"
+#include "prepare/log/transmit_log.h"
+#include "prepare/log/transmit_log_files.h"
 #include "responses/response_archives.h"
 
 namespace claims::operations::list::qt {
@@ -837,7 +838,6 @@ void TfrmClaimList::UnCheckAllClaims1Click() {
 }
 
 bool TfrmClaimList::ReadTransmissionDetail(const std::string& tempName, TransmissionCheck& check) {
-    const std::string folder = core::folders().PrivateDir;
     bool opened = false;
     try {
         dbaccess::TCBTable detail;
@@ -854,8 +854,7 @@ bool TfrmClaimList::ReadTransmissionDetail(const std::string& tempName, Transmis
             Box("Unable to open the transmission details database file. " + core::globalLists().SupportContactText,
                 platform::MessageKind::error);
     }
-    std::error_code ec;
-    for (const char* ext : {".DBF", ".MDX"}) std::filesystem::remove(folder + tempName + ext, ec);
+    ::prepare::log::DeleteTransmitLogTempCopy(core::core(), tempName);
     return opened;
 }
 
@@ -864,13 +863,16 @@ void TfrmClaimList::CheckAllClaimsFromSelectedTransmission1Click() {
     FlagScope busy(busy_);
     ClearCheckedClaims();
     RepaintGrid();
-    std::string fileName;
-    if (!(professional_ ? Select1500Transmission(fileName) : SelectUB92Transmission(fileName))) return;
+    ::prepare::TTransmitUB92LogInfo transmission;
+    const bool chosen = professional_ ? ::prepare::Select1500Transmission(transmission)
+                                      : ::prepare::SelectUB92Transmission(transmission);
+    if (!chosen) return;
+    const std::string& fileName = transmission.FileName;
     TransmissionCheck check(!professional_);
     {
         platform::WaitCursor wait;
         std::string tempName;
-        if (!CopyTransmitLogDetailToTemp(!professional_, false, fileName, tempName)) {
+        if (!::prepare::log::CopyTransmitLogDetailToTemp(!professional_, false, fileName, tempName)) {
             Box("Unable to restore the archived transmission detail files. " +
                     core::ComposeSupportContactText(core::settings()),
                 platform::MessageKind::error);

@@ -15,11 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
 #include "claims/operations/list/tests/claim_rows.h"
-#include "claims/operations/list/transmission_log_services.h"
 #include "core/core_state.h"
 #include "core/settings.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -28,6 +28,7 @@
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "dbaccess/grids/rwt_grid.h"
 #include "platform/qtgui/test_app.h"
+#include "prepare/log/qt/transmit_log_window.h"
 
 namespace claims::operations::list::qt {
 namespace {
@@ -59,32 +60,38 @@ protected:
         privateDb.SetCBEngine(&engine);
         privateDb.SetDataPath(privateDir);
     }
-    // The transmission log hands out a copy of a detail table of these rows.
+    // One logged transmission whose detail table holds these rows; the
+    // log's picker, once it shows, chooses it.
     void LogHolds(std::vector<std::pair<int, const char*>> rows) {
-        TransmissionLogServices services;
-        services.selectTransmission = [](bool, std::string& fileName) {
-            fileName = "U0001.LOG";
-            return true;
-        };
-        services.copyDetailToTemp = [this, rows](bool, bool, const std::string& logName, std::string& tempName) {
-            EXPECT_EQ(logName, "U0001.LOG");
-            const FIELD4INFO fields[] = {{"C_CLAIM", 'N', 10, 0}, {"C_TOB", 'C', 4, 0}, {nullptr, 0, 0, 0}};
-            DATA4 d = d4create(engine.Handle(), (privateDir + "DYNA0001").c_str(), fields, nullptr);
-            if (!d) return false;
+        CreateTables({"Institutional Transmission Log", "Institutional Prepare Process"});
+        AddRow("XBCLOG", {{"XLFILENAME", "BC260101.001"}});
+        {
+            dbaccess::TCBTable process;
+            process.DataBaseName = core::kMainDataBaseName;
+            process.SetFileAlias("BCPREPPR");
+            process.Open();
             for (const auto& [claim, tob] : rows) {
-                d4appendStart(d, 0);
-                f4assignLong(d4field(d, "C_CLAIM"), claim);
-                f4assign(d4field(d, "C_TOB"), tob);
-                d4append(d);
+                process.AppendStart();
+                process.ReplaceInteger("C_CLAIM", claim);
+                process.ReplaceString("C_TOB", tob);
+                ASSERT_TRUE(process.AppendEnd());
             }
-            d4close(d);
-            tempName = "DYNA0001";
-            return true;
-        };
-        SetTransmissionLogServices(services);
+            process.Close();
+        }
+        std::filesystem::create_directories(data + "XBCLOG/DETAIL");
+        std::filesystem::copy_file(data + "BCPREPPR.DBF", data + "XBCLOG/DETAIL/BC260101.D01");
+        std::filesystem::copy_file(data + "BCPREPPR.MDX", data + "XBCLOG/DETAIL/BC260101.I01");
+        QTimer::singleShot(0, [] { ChooseLoggedTransmission(); });
+    }
+    static void ChooseLoggedTransmission() {
+        auto* log = dynamic_cast<::prepare::log::TfrmXmitLog*>(QApplication::activeModalWidget());
+        if (!log) {
+            QTimer::singleShot(10, [] { ChooseLoggedTransmission(); });
+            return;
+        }
+        log->BtnSelect->click();
     }
     void TearDown() override {
-        SetTransmissionLogServices({});
         privateDb.SetCBEngine(nullptr);
         core::core().folders = savedFolders;
         MainDatabase::TearDown();
@@ -268,7 +275,7 @@ TEST_F(ClaimListWindowTest, ChecksTheClaimsOfATransmission) {
     EXPECT_EQ(texts[0].rfind("There is one claim from the selected transmission that is no longer present", 0), 0u);
     EXPECT_EQ(texts[1].rfind("The selected transmission includes one or more Institutional Medical Attachments.", 0), 0u);
     EXPECT_EQ(texts[2].rfind("At least one of the claims from the selected transmission already has payments", 0), 0u);
-    EXPECT_FALSE(std::filesystem::exists(privateDir + "DYNA0001.DBF"));
+    EXPECT_TRUE(std::filesystem::is_empty(privateDir));
 }
 
 // A list narrowed to TR: the missing claim brings the location hint, and
