@@ -431,6 +431,24 @@ std::int32_t TCBTable::CountRowsByKey(bool BeforeCurrent) {
     return static_cast<std::int32_t>(n);
 }
 
+bool TCBTable::GoKeyRow(std::int32_t Row) {
+    CheckOpen("GoKeyRow");
+    const std::uint32_t tag = SelectedTag();
+    if (!tag || filterActive_) return false;
+    if (HideDeleted() && !FilterDropsDeleted(t4filterCB(tag))) return false;
+    GoTop();
+    if (Row <= 0 || Eof()) return true;
+    FlushRecord();
+    bofFlag_ = false;
+    {
+        KeyReuse reuse(this);
+        // Every entry of the range is a row here, so the key number is the row.
+        if (EngineSkip(Row) == r4eof || AfterScope()) EngineEof();
+    }
+    TCBDataSource::Skip(Row);
+    return true;
+}
+
 // ---- State ----
 
 void TCBTable::GetState(TStateRecord& State) {
