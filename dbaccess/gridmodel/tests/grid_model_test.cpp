@@ -451,7 +451,9 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
         }
         const std::uint64_t before = model.RowsRead();
         ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));
-        if (c.countKnown) EXPECT_LE(model.RowsRead() - before, 4u * model.PageSize);
+        if (c.countKnown) {
+            EXPECT_LE(model.RowsRead() - before, 4u * model.PageSize);
+        }
         qs.Last();
         EXPECT_EQ(model.RowOfCurrent(), model.rowCount() - 1);
     }
