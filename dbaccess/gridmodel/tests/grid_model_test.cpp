@@ -432,15 +432,18 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
             EXPECT_EQ(model.data(model.index(row, 0)).toString().toStdString(), want[static_cast<std::size_t>(row)])
                 << "row " << row;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.query);
-        TwwCBQSet qs;
+    auto openQuery = [](TwwCBQSet& qs, const char* query) {
         qs.SetDataBaseName("cdbTest");
         qs.SetFileAlias("CODES");
-        qs.SetQueryExpr(c.query);
+        qs.SetQueryExpr(query);
         qs.SetSortExpr("CODE");
         qs.ExecuteOnOpen = true;
         qs.Open();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        TwwCBQSet qs;
+        openQuery(qs, c.query);
         TCBGridModel model(&qs);
         model.SetColumns({"CODE", "DESC"});
         EXPECT_EQ(model.CountKnown(), c.countKnown);
@@ -461,12 +464,7 @@ TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
     // Another handle deletes and adds rows; the re-query follows.
     const Case& c = cases[0];
     TwwCBQSet qs;
-    qs.SetDataBaseName("cdbTest");
-    qs.SetFileAlias("CODES");
-    qs.SetQueryExpr(c.query);
-    qs.SetSortExpr("CODE");
-    qs.ExecuteOnOpen = true;
-    qs.Open();
+    openQuery(qs, c.query);
     TCBGridModel model(&qs);
     model.SetColumns({"CODE", "DESC"});
     ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));

@@ -50,7 +50,8 @@ struct Relate4 {
   bool sortByTag = false;
   Range range;
   // Every entry of the walked range passes the query: its rows are counted
-  // and numbered from the tag's pages.
+  // and numbered from the tag's pages (a grouped walk only orders each run
+  // of equal keys, which keeps its place).
   bool exact = false;
   Tag4* walkTag = nullptr;
   std::unique_ptr<mdx::Cursor> cursor;
@@ -685,7 +686,7 @@ bool boundOfRange(const Relate4& r, Data4* d, std::string_view part, const std::
 // Each .AND. term of the query is one of the walked tag's filter terms or a
 // bound its range keeps exactly.
 bool rangeIsExact(const Relate4& r, Data4* d) {
-  if (!r.walkTag || r.grouped) return false;
+  if (!r.walkTag) return false;
   if (r.query && r.queryText.empty()) return false;
   if (!r.query) return true;
   std::vector<std::string_view> parts;
@@ -778,10 +779,20 @@ constexpr long kFarSkip = 16;
 // An exact range's skip by entry number; -1 where it does not apply.
 int skipByNumber(Relate4& r, Data4* d, long n) {
   if (!r.exact || !r.cursor || (n <= kFarSkip && n >= -kFarSkip)) return -1;
-  if (r.at == Relate4::At::row && !r.cursor->valid()) return -1;
+  if (r.at == Relate4::At::row && !r.grouped && !r.cursor->valid()) return -1;
   std::size_t from = 0, to = 0, here = 0;
   mdx::Status st = rangeEntries(r, from, to);
-  if (st == mdx::Status::ok && r.at == Relate4::At::row) st = r.cursor->position(here);
+  if (st == mdx::Status::ok && r.at == Relate4::At::row) {
+    if (r.grouped) {
+      // The run's first entry, and the row's place in the run.
+      mdx::Cursor run(*r.walkTag->tag);
+      st = run.seek(r.groupKey);
+      if (st == mdx::Status::ok) st = run.position(here);
+      here += r.groupPos;
+    } else {
+      st = r.cursor->position(here);
+    }
+  }
   if (st != mdx::Status::ok) return fail(r.c4, statusToError(st));
   if (r.at == Relate4::At::end) here = to;
   const long long target = static_cast<long long>(here) + n;
@@ -792,6 +803,16 @@ int skipByNumber(Relate4& r, Data4* d, long n) {
   }
   if ((st = r.cursor->moveTo(static_cast<std::size_t>(target))) != mdx::Status::ok)
     return fail(r.c4, statusToError(st));
+  if (r.grouped) {
+    // The run of the entry's key, sorted; the row is as far into it as the entry.
+    const std::string key(r.cursor->key());
+    std::size_t first = 0;
+    if ((st = r.cursor->seek(key)) != mdx::Status::ok || (st = r.cursor->position(first)) != mdx::Status::ok)
+      return fail(r.c4, statusToError(st == mdx::Status::after ? mdx::Status::corrupt : st));
+    if (const int rc = collectGroup(r, d, mdx::Status::ok, true)) return rc;
+    r.groupPos = std::min(static_cast<std::size_t>(target) - first, r.group.size() - 1);
+    return onGroupRow(r, d);
+  }
   r.at = Relate4::At::row;
   r.rec = r.cursor->recno();
   const int rc = goRecord(d, static_cast<long>(r.rec), true);

@@ -62,6 +62,7 @@ class KeyCounts : public ::testing::Test {
     ASSERT_NE(d, 0u);
     const TAG4INFO extra[] = {{"NAMEKEY", "NAME+KEY", nullptr, 0, 0},
                               {"NOTADAMS", "KEY", "NAME<>\"Adams\" .AND. .NOT.DELETED()", 0, 0},
+                              {"NAMELIVE", "NAME", ".NOT.DELETED()", 0, 0},
                               {nullptr, nullptr, nullptr, 0, 0}};
     ASSERT_NE(i4create(d, dir.file("extra").c_str(), extra), 0u);
     std::mt19937 rng(5);
@@ -131,6 +132,9 @@ TEST_F(KeyCounts, QueryCountsWhereTheRangeHoldsExactlyTheRows) {
       {nullptr, "KEY > 'K5'", "KEY", false},  // the range keeps K5 itself: tested row by row
       {nullptr, "NAME = 'Baker' .AND. .NOT. DELETED()", "KEY", false},
       {nullptr, "AMOUNT > 500", "NAME", true},        // BIG's filter is the whole query
+      {nullptr, ".NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},  // runs of equal names, each sorted
+      {nullptr, "NAME >= 'Baker' .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},
+      {nullptr, "AMOUNT < 300 .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", false},
       {nullptr, "AMOUNT > 100", "DTOS(BORN)", false},  // collected and sorted
       {nullptr, "", "", false},                  // record order
   };
