@@ -124,7 +124,26 @@ void TCBQuery::Skip(int Count) {
     FlushRecord();
     RequireTop("Skip");
     if (resultCount_ > 0 && (Count > 1 || Count < -1)) {
-        SkipKnown(Count);
+        // With the count known, a long move is one engine call (by key
+        // number where the index holds the rows): row 1 before the first,
+        // the end past the last.
+        const std::int64_t from = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
+        const std::int64_t target = std::clamp<std::int64_t>(from + Count, 1, std::int64_t(resultCount_) + 1);
+        const int rc = target == from ? 0 : ec::RelateSkip(relation_, static_cast<long>(target - from));
+        if (rc < 0) {
+            ClearEngineError();
+            throw ECBQueryError("Skip failed.");
+        }
+        if (rc == r4eof || target > resultCount_) {
+            // Rows came or went since the count: learned again on the way.
+            if (rc != r4eof || target <= resultCount_) resultCount_ = -1;
+            position_ = 0;
+            d4goEof(data_);
+            bofFlag_ = false;
+        } else {
+            position_ = static_cast<std::int32_t>(target);
+            bofFlag_ = from + Count < 1;
+        }
     } else if (Count > 0) {
         for (int i = 0; i < Count; ++i) {
             if (position_ == 0) break;  // already past the end
@@ -161,28 +180,6 @@ void TCBQuery::Skip(int Count) {
         bofFlag_ = resultCount_ == 0;
     }
     TCBDataSource::Skip(Count);
-}
-
-// With the count known, a long move is one engine call (by key number
-// where the index holds the rows): row 1 before the first, the end past the last.
-void TCBQuery::SkipKnown(int Count) {
-    const std::int64_t from = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
-    const std::int64_t target = std::clamp<std::int64_t>(from + Count, 1, std::int64_t(resultCount_) + 1);
-    const int rc = target == from ? 0 : ec::RelateSkip(relation_, static_cast<long>(target - from));
-    if (rc < 0) {
-        ClearEngineError();
-        throw ECBQueryError("Skip failed.");
-    }
-    if (rc == r4eof || target > resultCount_) {
-        // Rows may have come or gone since the count: learned again on the way.
-        if (rc != r4eof || target <= resultCount_) resultCount_ = -1;
-        position_ = 0;
-        d4goEof(data_);
-        bofFlag_ = false;
-        return;
-    }
-    position_ = static_cast<std::int32_t>(target);
-    bofFlag_ = from + Count < 1;
 }
 
 void TCBQuery::GoBottom() {

@@ -1,8 +1,7 @@
 // TCBQuery: the records of one file that satisfy a dBASE query expression,
 // in the order of an optional sort expression, through the engine's relation
 // module. Records are addressed by their ordinal in the result; the result
-// count is known from the index where its pages hold exactly the rows (the
-// engine's relate4count), else learned lazily.
+// count is learned lazily.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +41,6 @@ public:
     std::int32_t ResultCount() const { return resultCount_; }
 
 private:
-    void SkipKnown(int Count);
     std::uint32_t relation_ = 0;
     std::string queryText_, sortText_;
     std::int32_t position_ = 0;

@@ -59,10 +59,6 @@ public:
     // filter, or deleted rows hidden while the tag keeps them (a tag drops
     // them with a .NOT.DELETED() filter).
     std::int32_t CountRowsByKey(bool BeforeCurrent = false);
-    // Where CountRowsByKey counts the rows: onto row Row (0 the first) in
-    // one move by key number, past the end at or after the count; false
-    // (nothing moved) where it does not.
-    bool GoKeyRow(std::int32_t Row);
 
     void SetScope(const std::string& Low, const std::string& High);
     void ClearScope();

@@ -1,5 +1,7 @@
 #include "dbaccess/engine_calls.h"
 
+#include "platform/engine/include/engine4_counts.h"
+
 namespace dbaccess::engine_calls {
 
 TAG4H Tag(DATA4 d, const char* name) { return d4tag(d, name); }

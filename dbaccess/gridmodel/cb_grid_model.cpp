@@ -146,9 +146,16 @@ std::int32_t TCBGridModel::CountRange() const {
 }
 
 bool TCBGridModel::GoToRow(int row) const {
-    if (auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_)) return ts->Table().GoKeyRow(row);
+    dbaccess::TCBDataSource& src = *ds_->DataSource();
+    if (auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_)) {
+        // Every key of the counted range is a row: the table skips by key number.
+        if (!ts->Table().SelectedTag() || CountRange() < 0) return false;
+        src.GoTop();
+        if (row > 0 && !src.Eof()) src.Skip(row);
+        return true;
+    }
     if (!QueryCounts() || CountRange() < 0) return false;
-    ds_->DataSource()->GoBookMark(row + 1);  // a query's bookmark is its row number
+    src.GoBookMark(row + 1);  // a query's bookmark is its row number
     return true;
 }
 

@@ -357,9 +357,7 @@ int d4seekNextDouble(DATA4 d4, double key);
 /* Entries of the selected tag whose key lies from low to high, each bound
  * compared over its own length as a key range compares (NULL or "" for an
  * open end), counted from the index pages alone: no record is read, and the
- * cost is two descents of the tree whatever the range (the branches keep
- * the entries under them; a tag another program wrote is counted leaf by
- * leaf until a reindex). beforeCurrent: only the entries
+ * cost is the leaf pages of the range. beforeCurrent: only the entries
  * before the current record's own. The count is what a walk in tag order
  * visits, so deleted records are in it unless the tag's filter drops them.
  * -1 when bounds are given on a tag that is not an ascending character tag;
@@ -501,14 +499,6 @@ int relate4skipEnable(RELATE4 r4, int enable); /* backward skips are always allo
 int relate4top(RELATE4 r4);
 int relate4bottom(RELATE4 r4);
 int relate4skip(RELATE4 r4, long n);
-/* The rows the query gives, counted from the index pages without reading a
- * record, where the walked tag's range holds exactly those rows: each .AND.
- * term of the query is a term of the tag's filter, or a bound (=, ==, >=,
- * <= with a literal) on the key or its leading C field. -1 otherwise (the
- * rows are then learned by walking them). Such a query's long skips also go
- * by key number, at the cost of a seek, and so do long d4skip moves on a
- * tag. */
-long relate4count(RELATE4 r4);
 int relate4doAll(RELATE4 r4);   /* 0 (no related child tables to look up) */
 int relate4free(RELATE4 r4, int closeFiles); /* closeFiles 1 also closes the table */
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "engine4_counts.h"
 #include "platform/engine/src/binding.h"
 #include "platform/engine/src/engine_core.h"
 #include "platform/engine/src/index.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "engine4_counts.h"
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 
