@@ -1,5 +1,7 @@
 #include "dbaccess/cb_query.h"
 
+#include <algorithm>
+
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/engine_calls.h"
 
@@ -98,7 +100,10 @@ void TCBQuery::GoTop() {
     const int rc = ec::RelateTop(relation_);
     if (rc == 0) {
         position_ = 1;
-        resultCount_ = -1;
+        // Known at once where the index holds exactly the rows; else learned.
+        resultCount_ = static_cast<std::int32_t>(ec::RelateCount(relation_));
+        if (resultCount_ < 0) ClearEngineError();
+        if (resultCount_ < 1) resultCount_ = -1;
         bofFlag_ = false;
     } else if (rc == r4eof) {
         position_ = 0;
@@ -118,7 +123,28 @@ void TCBQuery::Skip(int Count) {
     CheckOpen("Skip");
     FlushRecord();
     RequireTop("Skip");
-    if (Count > 0) {
+    if (resultCount_ > 0 && (Count > 1 || Count < -1)) {
+        // With the count known, a long move is one engine call (by key
+        // number where the index holds the rows): row 1 before the first,
+        // the end past the last.
+        const std::int64_t from = position_ == 0 ? std::int64_t(resultCount_) + 1 : position_;
+        const std::int64_t target = std::clamp<std::int64_t>(from + Count, 1, std::int64_t(resultCount_) + 1);
+        const int rc = target == from ? 0 : ec::RelateSkip(relation_, static_cast<long>(target - from));
+        if (rc < 0) {
+            ClearEngineError();
+            throw ECBQueryError("Skip failed.");
+        }
+        if (rc == r4eof || target > resultCount_) {
+            // Rows came or went since the count: learned again on the way.
+            if (rc != r4eof || target <= resultCount_) resultCount_ = -1;
+            position_ = 0;
+            d4goEof(data_);
+            bofFlag_ = false;
+        } else {
+            position_ = static_cast<std::int32_t>(target);
+            bofFlag_ = from + Count < 1;
+        }
+    } else if (Count > 0) {
         for (int i = 0; i < Count; ++i) {
             if (position_ == 0) break;  // already past the end
             if (ec::RelateSkip(relation_, 1) == r4eof) {
@@ -181,6 +207,8 @@ void TCBQuery::GoBookMark(std::int32_t BookMark) {
     if (positioned_) {
         if (BookMark > 0 && position_ != 0) {
             Skip(BookMark - position_);
+        } else if (BookMark > 0 && resultCount_ > 0) {
+            Skip(BookMark - (resultCount_ + 1));  // back from the end, by number
         } else if (BookMark > 0) {
             if (resultCount_ == -1 || BookMark < resultCount_ / 2) {
                 GoTop();

@@ -272,10 +272,49 @@ void TCBTable::GoBottom() {
     TCBDataSource::GoBottom();
 }
 
+namespace {
+
+// A tag filter that keeps deleted rows out of the tag: .NOT.DELETED() alone
+// or as one of the terms joined by .AND. (no .OR. anywhere, to stay sure).
+bool FilterDropsDeleted(std::string_view filter) {
+    std::string f;
+    for (char ch : filter)
+        if (ch != ' ') f += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (f.find(".OR.") != std::string::npos) return false;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t to = f.find(".AND.", from);
+        if (f.compare(from, (to == std::string::npos ? f.size() : to) - from, ".NOT.DELETED()") == 0) return true;
+        if (to == std::string::npos) return false;
+        from = to + 5;
+    }
+}
+
+
+// Skips further than this go by key number where every key is a row.
+constexpr int kFarRows = 16;
+
+}  // namespace
+
 void TCBTable::Skip(int Count) {
     CheckOpen("Skip");
     FlushRecord();
     bofFlag_ = false;
+    const std::uint32_t tag = Count > kFarRows || Count < -kFarRows ? SelectedTag() : 0;
+    if (tag && !filterActive_ && (!HideDeleted() || FilterDropsDeleted(t4filterCB(tag))) && ValidRecord()) {
+        // Every entry of the range is a row: one engine move of Count entries.
+        {
+            KeyReuse reuse(this);
+            const int rc = EngineSkip(Count);
+            if (Count > 0 && (rc == r4eof || Eof() || AfterScope())) EngineEof();
+            if (Count < 0 && (rc == r4bof || BeforeScope())) {
+                TCBTable::GoTop();
+                bofFlag_ = true;
+            }
+        }
+        TCBDataSource::Skip(Count);
+        return;
+    }
     if (Count == 0) {
         if (!Eof()) EngineSkip(0);
     } else if (Count > 0) {
@@ -395,26 +434,6 @@ std::int32_t TCBTable::RecCount() {
     CheckOpen("RecCount");
     return static_cast<std::int32_t>(d4recCountDo(data_));
 }
-
-namespace {
-
-// A tag filter that keeps deleted rows out of the tag: .NOT.DELETED() alone
-// or as one of the terms joined by .AND. (no .OR. anywhere, to stay sure).
-bool FilterDropsDeleted(std::string_view filter) {
-    std::string f;
-    for (char ch : filter)
-        if (ch != ' ') f += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (f.find(".OR.") != std::string::npos) return false;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t to = f.find(".AND.", from);
-        if (f.compare(from, (to == std::string::npos ? f.size() : to) - from, ".NOT.DELETED()") == 0) return true;
-        if (to == std::string::npos) return false;
-        from = to + 5;
-    }
-}
-
-}  // namespace
 
 std::int32_t TCBTable::CountRowsByKey(bool BeforeCurrent) {
     CheckOpen("CountRowsByKey");

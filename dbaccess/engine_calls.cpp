@@ -1,5 +1,7 @@
 #include "dbaccess/engine_calls.h"
 
+#include "platform/engine/include/engine4_counts.h"
+
 namespace dbaccess::engine_calls {
 
 TAG4H Tag(DATA4 d, const char* name) { return d4tag(d, name); }
@@ -42,6 +44,7 @@ int RelateSkipEnable(RELATE4H r, int enable) { return relate4skipEnable(r, enabl
 int RelateTop(RELATE4H r) { return relate4top(r); }
 int RelateBottom(RELATE4H r) { return relate4bottom(r); }
 int RelateSkip(RELATE4H r, long n) { return relate4skip(r, n); }
+long RelateCount(RELATE4H r) { return relate4count(r); }
 void RelateFree(RELATE4H r) {
     if (r) relate4free(r, 0);
 }

@@ -49,6 +49,7 @@ int RelateSkipEnable(RELATE4H r, int enable);
 int RelateTop(RELATE4H r);
 int RelateBottom(RELATE4H r);
 int RelateSkip(RELATE4H r, long n);
+long RelateCount(RELATE4H r);  // -1 where the index does not hold exactly the rows
 void RelateFree(RELATE4H r);
 
 }  // namespace dbaccess::engine_calls

@@ -5,7 +5,11 @@
 // same rows in the same run, with partial indexes on the same orders, LIMIT
 // and OFFSET; the run ends with the time ratios. The goal is under
 // 50 ms a first screen and 20 ms a page step. A header write keeping every
-// tag of the table (at most 5 ms) runs beside SQLite's update.
+// tag of the table (at most 5 ms) runs beside SQLite's update. A jump to the
+// end or the middle of the list, through the grid's model (its row count,
+// then a screen there), and the re-query that keeps the list on its last
+// row, aim at under 50 ms; SQLite counts the rows and reads the same screen
+// (from the end by its index read backwards, the middle by OFFSET).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -24,6 +28,7 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/datasets/ww_sets.h"
+#include "dbaccess/gridmodel/cb_grid_model.h"
 #include "platform/delphi/date_time.h"
 #include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
@@ -194,6 +199,53 @@ void Engine_HeaderWrite(benchmark::State& state) {
 }
 void Engine_FirstTwoScreens(benchmark::State& state) { EngineList(state, true); }
 
+enum class Jump { end, middle, requeryOnLast };
+
+// The grid's model over the list: Reset (the row count), rows learned as
+// a view would (while it can fetch more), then a screen at the place.
+void EngineJump(benchmark::State& state, Jump jump) {
+  tables();
+  const ListCase& c = kCases[state.range(0)];
+  list::ClaimListFilterInput in;
+  in.location = c.location;
+  const std::string query = list::ClaimListFilterExpression(in);
+  dbaccess::TwwCBQSet ds;
+  ds.SetDataBaseName(core::kMainDataBaseName);
+  ds.SetFileAlias("BCCLAIM");
+  ds.Open();
+  ds.SetQueryExpr(query);
+  ds.SetSortExpr(list::ClaimListSortExpression(c.sort, c.location));
+  ds.First();
+  dbaccess::gridmodel::TCBGridModel model(&ds);
+  model.SetColumns({"C_PATLNAME", "C_PATFNAME", "C_PCN", "C_SERVFROM"});
+  std::uint64_t read = 0;
+  long screens = 0;
+  int rows = 0;
+  for (auto _ : state) {
+    if (jump == Jump::requeryOnLast) {
+      ds.SetQueryExpr(query);  // run again
+      ds.First();
+    }
+    const std::uint64_t before = model.RowsRead();
+    model.Reset();
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    rows = model.rowCount();
+    const int first = jump == Jump::middle ? rows / 2 : std::max(0, rows - kScreen);
+    for (int r = first; r < rows && r < first + kScreen; ++r) benchmark::DoNotOptimize(model.data(model.index(r, 0)));
+    if (jump == Jump::requeryOnLast && rows > 0) benchmark::DoNotOptimize(model.BookmarkOf(rows - 1));
+    read += model.RowsRead() - before;
+    ++screens;
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+  state.counters["rows"] = rows;
+  state.counters["rows_read"] = screens ? static_cast<double>(read) / static_cast<double>(screens) : 0;
+  ds.Close();
+}
+
+void Engine_JumpToEnd(benchmark::State& state) { EngineJump(state, Jump::end); }
+void Engine_JumpToMiddle(benchmark::State& state) { EngineJump(state, Jump::middle); }
+void Engine_RequeryOnLastRow(benchmark::State& state) { EngineJump(state, Jump::requeryOnLast); }
+
 // ---- SQLite ----
 
 void exec(sqlite3* db, const char* sql) {
@@ -323,10 +375,53 @@ void Sqlite_HeaderWrite(benchmark::State& state) {
 }
 void Sqlite_FirstTwoScreens(benchmark::State& state) { SqliteList(state, true); }
 
+// Like with like: the row count a grid needs, then the screen, from the end
+// by the index read backwards (keyset), the middle by OFFSET.
+void SqliteJump(benchmark::State& state, Jump jump) {
+  sqliteDb();
+  const ListCase& c = kCases[state.range(0)];
+  const std::string where = SqliteWhere(c);
+  std::string order = SqliteOrder(c), backwards;
+  for (std::size_t from = 0; from < order.size();) {
+    const std::size_t comma = order.find(',', from);
+    backwards += (backwards.empty() ? "" : ",") + order.substr(from, comma - from) + " DESC";
+    from = comma == std::string::npos ? order.size() : comma + 1;
+  }
+  const std::string columns = "SELECT claim, lname, fname, servfrom, procdate, pcn, entered FROM claim WHERE ";
+  const std::string countSql = "SELECT count(*) FROM claim WHERE " + where;
+  const std::string endSql = columns + where + " ORDER BY " + backwards + " LIMIT 25";
+  const std::string middleSql = columns + where + " ORDER BY " + order + " LIMIT 25 OFFSET ?1";
+  long rows = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(sqliteDb(), countSql.c_str(), -1, &st, nullptr);
+    const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(sqliteDb(), (jump == Jump::middle ? middleSql : endSql).c_str(), -1, &st, nullptr);
+    if (jump == Jump::middle) sqlite3_bind_int(st, 1, count / 2);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+      ++rows;
+    }
+    sqlite3_finalize(st);
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+}
+
+void Sqlite_JumpToEnd(benchmark::State& state) { SqliteJump(state, Jump::end); }
+void Sqlite_JumpToMiddle(benchmark::State& state) { SqliteJump(state, Jump::middle); }
+void Sqlite_RequeryOnLastRow(benchmark::State& state) { SqliteJump(state, Jump::requeryOnLast); }
+
 BENCHMARK(Engine_FirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_FirstTwoScreens)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_FirstTwoScreens)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_JumpToEnd)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_JumpToEnd)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_JumpToMiddle)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_JumpToMiddle)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_RequeryOnLastRow)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_RequeryOnLastRow)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_HeaderWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "dbaccess/cb_values.h"
+#include "dbaccess/datasets/cb_queryset.h"
 #include "dbaccess/datasets/cb_tableset.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qttext/qttext.h"
@@ -68,6 +69,14 @@ void TCBGridModel::Reset() {
                 rowCount_ = rows;
                 pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
             }
+        } else if (QueryCounts()) {
+            // A query's count costs nothing once it ran: the index's, or
+            // learned by a walk to its end.
+            if (const std::int32_t rows = CountRange(); rows >= 0) {
+                countKnown_ = true;
+                rowCount_ = rows;
+                pageStarts_.assign(static_cast<std::size_t>(rowCount_ / std::max(1, PageSize) + 1), 0);
+            }
         }
     }
     endResetModel();
@@ -120,11 +129,34 @@ void TCBGridModel::fetchMore(const QModelIndex& parent) {
         rowCount_ = total;
         endInsertRows();
     }
+    if (!countKnown_ && QueryCounts()) CountDeferred();  // the read ran the query
+}
+
+bool TCBGridModel::QueryCounts() const {
+    return dynamic_cast<dbaccess::TCBQuerySet*>(ds_) && !(ds_->Filtered() && ds_->OnFilterRecord);
 }
 
 std::int32_t TCBGridModel::CountRange() const {
-    auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_);
-    return ts ? ts->Table().CountRowsByKey() : -1;
+    if (auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_)) return ts->Table().CountRowsByKey();
+    if (QueryCounts()) {
+        dbaccess::TCBQuery& q = static_cast<dbaccess::TCBQuerySet*>(ds_)->Query();
+        return q.IsPositioned() ? q.ResultCount() : -1;
+    }
+    return -1;
+}
+
+bool TCBGridModel::GoToRow(int row) const {
+    dbaccess::TCBDataSource& src = *ds_->DataSource();
+    if (auto* ts = dynamic_cast<dbaccess::TCBTableSet*>(ds_)) {
+        // Every key of the counted range is a row: the table skips by key number.
+        if (!ts->Table().SelectedTag() || CountRange() < 0) return false;
+        src.GoTop();
+        if (row > 0 && !src.Eof()) src.Skip(row);
+        return true;
+    }
+    if (!QueryCounts() || CountRange() < 0) return false;
+    src.GoBookMark(row + 1);  // a query's bookmark is its row number
+    return true;
 }
 
 // Past the first screen: the range is counted now, and the rows not read
@@ -297,6 +329,8 @@ TCBGridModel::Page& TCBGridModel::Load(int page, int upTo) const {
         // Record order with every record shown: row n is record n + 1.
         src.GoBookMark(start + 1);
         ReadForward(p, upTo, want, false);
+    } else if (countKnown_ && start > 0 && GoToRow(start)) {
+        ReadForward(p, upTo, want, false);
     } else if (countKnown_ && rowCount_ - start < start) {
         src.GoBottom();
         for (int i = rowCount_ - (start + want); i > 0 && !src.Eof() && !src.BOF(); --i) src.Skip(-1);
@@ -341,6 +375,7 @@ int TCBGridModel::RowOfCurrent() {
             return mark - 1 < rowCount_ ? mark - 1 : -1;
         }
     }
+    if (countKnown_ && QueryCounts()) return mark >= 1 && mark <= rowCount_ ? mark - 1 : -1;
     // Otherwise look through the rows, learning more while there are more.
     for (int row = 0;; ++row) {
         while (row >= rowCount_ && canFetchMore(QModelIndex())) fetchMore(QModelIndex());

@@ -4,8 +4,11 @@
 // around what was last shown, and never walks the file to learn its size: in
 // a tag's order the row count is the number of keys in its range (when the
 // tag leaves deleted rows out, or they are shown), in plain record order the
-// record count the engine keeps; with a record filter rows are learned page
-// by page through fetchMore. With DeferCount the range is counted only when
+// record count the engine keeps; over a query the count the query knows
+// (the index's where its tag range holds exactly the rows, else learned once
+// a walk reached the end); with a record filter rows are learned page by
+// page through fetchMore. A page far from those read is reached by row
+// number where the source numbers rows, not by walking to it. With DeferCount the range is counted only when
 // the view asks for rows past the first screen: until then the rows read are
 // the rows there are.
 #pragma once
@@ -83,8 +86,12 @@ private:
     void ReadForward(Page& p, int upTo, int want, bool advance) const;
     void ReadBackward(Page& p, int count) const;
     void AddRow(Page& p) const;
-    // The key count of the range, or -1 where it does not give the rows.
+    // The key count of the range (a query's count), or -1 where it does not give the rows.
     std::int32_t CountRange() const;
+    // A query set without a record filter: its count once it ran.
+    bool QueryCounts() const;
+    // Onto a row in one move where the source numbers its rows.
+    bool GoToRow(int row) const;
     void CountDeferred();
     // A row the engine could not read ends the page (reported once).
     bool ReadFailed(bool erredBefore) const;

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dbaccess/datasets/cb_tableset.h"
+#include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "dbaccess/tests/fixture.h"
 
@@ -395,6 +397,97 @@ TEST_F(GridModelCodes, ADeferredCountReadsTheFirstScreenAndCountsOnceScrolledPas
     EXPECT_EQ(bottom.row(), 98);
     EXPECT_EQ(bottom.data().toString(), "000599");
     EXPECT_LE(viewed.RowsRead(), 40u + 2u * viewed.PageSize);
+}
+
+// A query set over a tag whose filter and range hold exactly its rows knows
+// its count at once and reaches the middle or the end by row number; other
+// queries learn their rows as they read them. Deleted rows, rows outside the
+// range and rows the query tests itself leave no blank row, and after
+// another handle adds and deletes rows a re-query follows.
+TEST_F(GridModelCodes, AQuerySetCountsFromItsTagAndJumpsByRowNumber) {
+    constexpr int kRows = 30000;
+    Fill(kRows);
+    Open("LIVE");
+    std::set<int> deleted = {150, 151, 20000, kRows};
+    for (int i : deleted) ASSERT_NO_FATAL_FAILURE(Delete(i));
+    struct Case {
+        const char* query;
+        bool countKnown;
+        int from, to, skipped;  // codes from..to, less the deleted and `skipped`
+    } cases[] = {
+        {"CODE >= '000100'", true, 100, kRows, 0},
+        {"CODE >= '000100' .AND. CODE <= '000199'", true, 100, 199, 0},
+        {"CODE >= '000100' .AND. DESC <> 'ROW 170'", false, 100, kRows, 170},
+    };
+    auto expected = [&](const Case& c) {
+        std::vector<std::string> codes;
+        for (int i = c.from; i <= c.to; ++i)
+            if (!deleted.count(i) && i != c.skipped) codes.push_back(Code(i));
+        return codes;
+    };
+    auto expectRows = [&](TCBGridModel& model, const std::vector<std::string>& want) {
+        ASSERT_EQ(model.rowCount(), static_cast<int>(want.size()));
+        const int n = static_cast<int>(want.size());
+        for (int row : {n - 1, n / 2, 0, n - 2, 1})
+            EXPECT_EQ(model.data(model.index(row, 0)).toString().toStdString(), want[static_cast<std::size_t>(row)])
+                << "row " << row;
+    };
+    auto openQuery = [](TwwCBQSet& qs, const char* query) {
+        qs.SetDataBaseName("cdbTest");
+        qs.SetFileAlias("CODES");
+        qs.SetQueryExpr(query);
+        qs.SetSortExpr("CODE");
+        qs.ExecuteOnOpen = true;
+        qs.Open();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        TwwCBQSet qs;
+        openQuery(qs, c.query);
+        TCBGridModel model(&qs);
+        model.SetColumns({"CODE", "DESC"});
+        EXPECT_EQ(model.CountKnown(), c.countKnown);
+        if (!c.countKnown) {
+            EXPECT_EQ(model.rowCount(), 0);
+            while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+            EXPECT_TRUE(model.CountKnown());
+        }
+        const std::uint64_t before = model.RowsRead();
+        ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));
+        if (c.countKnown) {
+            EXPECT_LE(model.RowsRead() - before, 4u * model.PageSize);
+        }
+        qs.Last();
+        EXPECT_EQ(model.RowOfCurrent(), model.rowCount() - 1);
+    }
+
+    // Another handle deletes and adds rows; the re-query follows.
+    const Case& c = cases[0];
+    TwwCBQSet qs;
+    openQuery(qs, c.query);
+    TCBGridModel model(&qs);
+    model.SetColumns({"CODE", "DESC"});
+    ASSERT_NO_FATAL_FAILURE(expectRows(model, expected(c)));
+    for (int i : {103, 15000, kRows - 1}) {
+        ASSERT_NO_FATAL_FAILURE(Delete(i));
+        deleted.insert(i);
+    }
+    auto t = MakeTable("CODES");
+    t->Open();
+    for (int i : {50, kRows + 1, kRows + 2}) {
+        t->AppendStart();
+        t->ReplaceString("CODE", Code(i));
+        t->ReplaceString("DESC", "ADDED");
+        ASSERT_TRUE(t->AppendEnd());
+    }
+    t->Close();
+    std::vector<std::string> want = expected(c);
+    want.push_back(Code(kRows + 1));
+    want.push_back(Code(kRows + 2));
+    qs.SetQueryExpr(c.query);  // run again
+    model.Reset();
+    EXPECT_TRUE(model.CountKnown());
+    ASSERT_NO_FATAL_FAILURE(expectRows(model, want));
 }
 
 }  // namespace

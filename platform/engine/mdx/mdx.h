@@ -161,8 +161,15 @@ class Tag {
   // their waits overlap instead of adding up. Reads nothing from the files
   // and changes nothing; tags of several files may be mixed.
   static void warm(Tag* const* tags, const std::string_view* keys, std::size_t count);
-  // Walks the whole tree checking structure and order; counts the entries.
+  // Walks the whole tree checking structure and order (and, on a counted
+  // tag, each branch's total); counts the entries.
   Status check(std::size_t* entries = nullptr);
+  // The tag keeps the entries under each branch (tags this module built or
+  // rebuilt): counts, positions and moves to the n-th entry are then one
+  // descent. Other tags answer the same, page by page.
+  bool counted() const { return counted_; }
+  // Every entry of the tag.
+  Status entries(std::size_t& count);
   // Any call may also give corrupt (a damaged page: the tag needs a rebuild)
   // or ioError; neither crashes, loops or changes other tags.
 
@@ -186,6 +193,7 @@ class Tag {
   std::uint64_t generation_ = 0;  // bumped on every change seen by this handle
   int leafDepth_ = -1;            // levels from root to leaf, once known
   bool rootDirty_ = false;        // new root page not yet in the tag header
+  bool counted_ = false;
 };
 
 // A position in one tag, in tag order (descending tags run from the greatest
@@ -215,7 +223,12 @@ class Cursor {
   // invalid cursor: to the last entry), counted page by page from the leaf
   // counts: the cost is the leaves walked, never an entry at a time. Both
   // cursors must be positioned on the unchanged tree, end not before this.
+  // On a counted tag the cost is one descent whatever the distance.
   Status countTo(const Cursor* end, std::size_t& entries);
+  // Entries before this one in tag order (0 for the first).
+  Status position(std::size_t& index);
+  // The entry with `index` entries before it; end (and off the tag) past the last.
+  Status moveTo(std::size_t index);
 
   bool valid() const { return valid_; }
   // Positioned, with no change of the tag seen since.

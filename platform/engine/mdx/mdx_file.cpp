@@ -10,6 +10,10 @@
 // 4. A branch of n keys carries n + 1 child pages, the last one alone after
 // the n-th entry; each key is the last key (in tag order) of its child. A
 // leaf has zero where a branch has its last child page.
+// A tag whose header carries the counted mark keeps, at 4 in each branch,
+// the entries under it (a leaf's are its count): a count or a move to the
+// n-th entry is then a descent, whatever the range. dBASE readers ignore
+// both; a tag without the mark (another writer's) gets it from a rebuild.
 #include "platform/engine/mdx/mdx.h"
 
 #include <fcntl.h>
@@ -52,6 +56,9 @@ constexpr std::uint32_t kKeyExpressionOffset = 24;
 constexpr std::uint32_t kHasFilterOffset = 245;
 constexpr std::uint32_t kHasKeysOffset = 246;
 constexpr std::uint32_t kFilterOffset = 762;
+constexpr std::uint32_t kCountedMarkOffset = 496;  // in the tag header, in bytes no dBASE field uses
+constexpr std::uint8_t kCountedMark[4] = {'K', 'C', 'N', 'T'};
+constexpr std::uint32_t kBranchTotalOffset = 4;
 constexpr std::size_t kMaxDepth = 16;
 constexpr std::size_t kMapBytes = 4096;  // the header lies in the first page, which the file always reaches
 constexpr std::size_t kMinCache = 16;
@@ -641,6 +648,7 @@ struct FileCore {
     put32(block + 252, t.rootPage_);
     putDate(block + 257);
     block[480] = isPlainName(t.expression_) ? 1 : 0;
+    if (t.counted_) std::memcpy(block + kCountedMarkOffset, kCountedMark, 4);
     std::memcpy(block + kFilterOffset, t.filter_.data(), t.filter_.size());
   }
 
@@ -742,6 +750,7 @@ struct FileCore {
         if (!readCString(block.data(), kFilterOffset, blockBytes, t->filter_)) return Status::corrupt;
       }
       if (!pageInFile(t->rootPage_)) return Status::corrupt;
+      t->counted_ = std::memcmp(&block[kCountedMarkOffset], kCountedMark, 4) == 0;
       out.push_back(std::move(t));
     }
     return Status::ok;
@@ -843,6 +852,139 @@ struct FileCore {
   void clearTail(const Tag& t, Block* b, bool branch) const {
     const std::size_t used = 8 + std::size_t(count(b)) * std::size_t(t.itemLength_) + (branch ? 4 : 0);
     if (used < blockBytes) std::memset(b->data.data() + used, 0, blockBytes - used);
+  }
+
+  // -- entry totals (counted tags)
+  static std::uint32_t branchTotal(const Block* b) { return get32(b->data.data() + kBranchTotalOffset); }
+  Status entriesUnder(Tag& t, std::uint32_t page, std::uint32_t& entries) {
+    Block* b;
+    Status st = getBlock(page, b);
+    if (st != Status::ok) return st;
+    bool leaf;
+    if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+    entries = leaf ? count(b) : branchTotal(b);
+    return Status::ok;
+  }
+  // Entries under the children [from, to) of a branch.
+  Status entriesOfChildren(Tag& t, std::uint32_t page, std::uint32_t from, std::uint32_t to, std::uint64_t& sum) {
+    sum = 0;
+    for (std::uint32_t i = from; i < to; ++i) {
+      Block* b;
+      Status st = getBlock(page, b);  // again each time: the child's read may move it in the cache
+      if (st != Status::ok) return st;
+      std::uint32_t n = 0;
+      if ((st = entriesUnder(t, get32(item(t, b, i)), n)) != Status::ok) return st;
+      sum += n;
+    }
+    return Status::ok;
+  }
+  // Sets a branch's total from its children (after a split made it).
+  Status retotal(Tag& t, std::uint32_t page) {
+    if (!t.counted_) return Status::ok;
+    Block* b;
+    Status st = getBlock(page, b);
+    if (st != Status::ok) return st;
+    std::uint64_t sum = 0;
+    if ((st = entriesOfChildren(t, page, 0, count(b) + 1, sum)) != Status::ok) return st;
+    if ((st = getBlock(page, b)) != Status::ok) return st;
+    put32(b->data.data() + kBranchTotalOffset, static_cast<std::uint32_t>(sum));
+    return writeBlock(b);
+  }
+  // One entry more (or less) under each branch of the path.
+  Status adjustTotals(Tag& t, const std::vector<Cursor::Step>& path, std::size_t branches, int delta) {
+    if (!t.counted_) return Status::ok;
+    for (std::size_t l = 0; l < branches; ++l) {
+      Block* b;
+      Status st = getBlock(path[l].page, b);
+      if (st != Status::ok) return st;
+      put32(b->data.data() + kBranchTotalOffset, branchTotal(b) + static_cast<std::uint32_t>(delta));
+      if ((st = writeBlock(b)) != Status::ok) return st;
+    }
+    return Status::ok;
+  }
+  Status totalEntries(Tag& t, std::uint64_t& entries) {
+    std::uint32_t n = 0;
+    const Status st = entriesUnder(t, t.rootPage_, n);
+    entries = n;
+    return st;
+  }
+  // Entries before a position (a leaf index may be the leaf's count).
+  Status rankOf(Tag& t, const std::vector<Cursor::Step>& path, std::uint64_t& rank) {
+    rank = 0;
+    for (std::size_t l = 0; l + 1 < path.size(); ++l) {
+      Block* b;
+      Status st = getBlock(path[l].page, b);
+      if (st != Status::ok) return st;
+      const std::uint32_t n = count(b), i = static_cast<std::uint32_t>(path[l].index);
+      if (i > n) return Status::corrupt;
+      const std::uint64_t total = branchTotal(b);
+      std::uint64_t sum = 0;
+      // From the nearer end: half the children's reads at most.
+      if (i <= n / 2) {
+        if ((st = entriesOfChildren(t, path[l].page, 0, i, sum)) != Status::ok) return st;
+        rank += sum;
+      } else {
+        if ((st = entriesOfChildren(t, path[l].page, i, n + 1, sum)) != Status::ok) return st;
+        if (sum > total) return Status::corrupt;
+        rank += total - sum;
+      }
+    }
+    if (!path.empty()) rank += static_cast<std::uint64_t>(path.back().index);
+    return Status::ok;
+  }
+  // The path of entry `index` (0-based); end past the last.
+  Status descendToEntry(Tag& t, std::uint64_t index, std::vector<Cursor::Step>& path) {
+    path.clear();
+    std::uint32_t page = t.rootPage_;
+    for (;;) {
+      Block* b;
+      Status st = getBlock(page, b);
+      if (st != Status::ok) return st;
+      bool leaf;
+      if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+      if ((st = checkDepth(t, path.size() + 1, leaf)) != Status::ok) return st;
+      const std::uint32_t n = count(b);
+      if (leaf) {
+        if (index >= n) return path.empty() ? Status::end : Status::corrupt;
+        path.push_back({page, static_cast<int>(index)});
+        return Status::ok;
+      }
+      if (path.empty() && index >= branchTotal(b)) return Status::end;
+      std::uint32_t child = 0;
+      for (;; ++child) {
+        if (child > n) return Status::corrupt;  // the totals do not add up
+        std::uint32_t under = 0;
+        if ((st = getBlock(page, b)) != Status::ok) return st;
+        if ((st = entriesUnder(t, get32(item(t, b, child)), under)) != Status::ok) return st;
+        if (index < under) break;
+        index -= under;
+      }
+      if ((st = getBlock(page, b)) != Status::ok) return st;
+      path.push_back({page, static_cast<int>(child)});
+      page = get32(item(t, b, child));
+    }
+  }
+  // Whether every branch's total is what lies under it; entries: the tag's.
+  Status checkTotals(Tag& t, std::uint32_t page, std::size_t depth, std::uint64_t& entries) {
+    if (depth > kMaxDepth) return Status::corrupt;
+    Block* b;
+    Status st = getBlock(page, b);
+    if (st != Status::ok) return st;
+    bool leaf;
+    if ((st = inspect(t, b, leaf)) != Status::ok) return st;
+    if (leaf) {
+      entries = count(b);
+      return Status::ok;
+    }
+    const std::uint32_t n = count(b), total = branchTotal(b);
+    entries = 0;
+    for (std::uint32_t i = 0; i <= n; ++i) {
+      if ((st = getBlock(page, b)) != Status::ok) return st;
+      std::uint64_t under = 0;
+      if ((st = checkTotals(t, get32(item(t, b, i)), depth + 1, under)) != Status::ok) return st;
+      entries += under;
+    }
+    return entries == total ? Status::ok : Status::corrupt;
   }
 
   Status checkDepth(Tag& t, std::size_t depth, bool leaf) {
@@ -1082,6 +1224,7 @@ struct FileCore {
       std::memcpy(item(t, r, 0) + 4, sepKey, klen);
       put32(item(t, r, 1), rightPage);
       if ((st = writeBlock(r)) != Status::ok) return st;
+      if ((st = retotal(t, rootPage)) != Status::ok) return st;
       t.rootPage_ = rootPage;
       t.leafDepth_ = -1;
       return writeTagRoot(t);
@@ -1129,6 +1272,8 @@ struct FileCore {
     clearTail(t, b, true);
     if ((st = writeBlock(b)) != Status::ok) return st;
     if ((st = writeBlock(r)) != Status::ok) return st;
+    if ((st = retotal(t, path[level].page)) != Status::ok) return st;
+    if ((st = retotal(t, newPage)) != Status::ok) return st;
     return insertIntoParent(t, path, level - 1, path[level].page,
                             reinterpret_cast<const std::uint8_t*>(upKey.data()), newPage);
   }
@@ -1144,6 +1289,8 @@ struct FileCore {
     const std::uint32_t i = static_cast<std::uint32_t>(path[leafLevel].index);
     if (i > n) return Status::corrupt;
     const std::uint32_t total = n + 1;
+    if ((st = adjustTotals(t, path, leafLevel, +1)) != Status::ok) return st;
+    if ((st = getBlock(path[leafLevel].page, b)) != Status::ok) return st;
     if (total <= static_cast<std::uint32_t>(t.maxKeys_)) {  // room in the leaf: no copy
       std::uint8_t* at = item(t, b, i);
       std::memmove(at + item_, at, (n - i) * item_);
@@ -1250,6 +1397,9 @@ struct FileCore {
     if (st != Status::ok) return st;
     const std::uint32_t n = count(b);
     const std::uint32_t i = static_cast<std::uint32_t>(path[leafLevel].index);
+    if (i >= n) return Status::corrupt;
+    if ((st = adjustTotals(t, path, leafLevel, -1)) != Status::ok) return st;
+    if ((st = getBlock(path[leafLevel].page, b)) != Status::ok) return st;
     std::uint8_t* at = item(t, b, i);
     std::memmove(at, at + item_, (n - i - 1) * item_);
     put32(b->data.data(), n - 1);
@@ -1395,6 +1545,7 @@ struct FileCore {
     struct Child {
       std::uint32_t page;
       const char* lastKey;
+      std::uint32_t entries;
     };
     std::vector<Child> level;
     pagesUsed = 0;
@@ -1405,6 +1556,7 @@ struct FileCore {
       std::fill(block.begin(), block.end(), 0);
       if ((st = out.put(page, block.data())) != Status::ok) return st;
       t.rootPage_ = page;
+      t.counted_ = true;
       pagesUsed = blockPages;
       return Status::ok;
     }
@@ -1423,7 +1575,7 @@ struct FileCore {
       if ((st = alloc(page)) != Status::ok) return st;
       if ((st = out.put(page, block.data())) != Status::ok) return st;
       pagesUsed += blockPages;
-      level.push_back({page, batch.keyAt(order[from + n - 1])});
+      level.push_back({page, batch.keyAt(order[from + n - 1]), static_cast<std::uint32_t>(n)});
     }
     const std::size_t fan = perLeaf + 1;
     while (level.size() > 1) {
@@ -1437,20 +1589,24 @@ struct FileCore {
         std::fill(block.begin(), block.end(), 0);
         put32(block.data(), static_cast<std::uint32_t>(n - 1));
         std::uint8_t* p = block.data() + 8;
+        std::uint32_t entries = 0;
         for (std::size_t k = 0; k < n; ++k, p += item_) {
           put32(p, level[from + k].page);
           if (k + 1 < n) std::memcpy(p + 4, level[from + k].lastKey, klen);
+          entries += level[from + k].entries;
         }
+        put32(block.data() + kBranchTotalOffset, entries);
         std::uint32_t page;
         if ((st = alloc(page)) != Status::ok) return st;
         if ((st = out.put(page, block.data())) != Status::ok) return st;
         pagesUsed += blockPages;
-        upper.push_back({page, level[from + n - 1].lastKey});
+        upper.push_back({page, level[from + n - 1].lastKey, entries});
         from += n;
       }
       level.swap(upper);
     }
     t.rootPage_ = level[0].page;
+    t.counted_ = true;
     return Status::ok;
   }
 
@@ -1739,7 +1895,26 @@ Status Tag::check(std::size_t* entries) {
     st = c.next();
   }
   if (entries) *entries = n;
-  return st == Status::end ? Status::ok : st;
+  if (st != Status::end) return st;
+  if (!counted_) return Status::ok;
+  std::uint64_t total = 0;
+  if ((st = core_->checkTotals(*this, rootPage_, 1, total)) != Status::ok) return st;
+  return total == n ? Status::ok : Status::corrupt;
+}
+
+Status Tag::entries(std::size_t& count) {
+  count = 0;
+  Status st = core_->begin(*this, false);
+  if (st != Status::ok) return st;
+  if (counted_) {
+    std::uint64_t n = 0;
+    st = core_->totalEntries(*this, n);
+    count = static_cast<std::size_t>(n);
+    return st;
+  }
+  Cursor c(*this);
+  if ((st = c.first()) != Status::ok) return st == Status::end ? Status::ok : st;
+  return c.countTo(nullptr, count);
 }
 
 // ---- Cursor -----------------------------------------------------------------
@@ -1909,6 +2084,13 @@ Status Cursor::countTo(const Cursor* end, std::size_t& entries) {
   if (generation_ != tag_->generation_ || (bounded && end->generation_ != tag_->generation_))
     return Status::invalidArgument;
   FileCore& core = *tag_->core_;
+  if (tag_->counted_) {
+    std::uint64_t from = 0, to = 0;
+    if ((st = core.rankOf(*tag_, path_, from)) != Status::ok) return st;
+    if ((st = bounded ? core.rankOf(*tag_, end->path_, to) : core.totalEntries(*tag_, to)) != Status::ok) return st;
+    entries = to > from ? static_cast<std::size_t>(to - from) : 0;
+    return Status::ok;
+  }
   std::vector<Step> path = path_;
   for (;;) {
     FileCore::Block* b;
@@ -1926,6 +2108,60 @@ Status Cursor::countTo(const Cursor* end, std::size_t& entries) {
     if (st == Status::end) return Status::ok;
     if (st != Status::ok) return st;
   }
+}
+
+Status Cursor::position(std::size_t& index) {
+  index = 0;
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  if (!valid_) return Status::end;
+  if (generation_ != tag_->generation_) {
+    // Found again as next() would.
+    const auto* kp = reinterpret_cast<const std::uint8_t*>(currentKey_.data());
+    generation_ = tag_->generation_;
+    if ((st = tag_->core_->lowerBound(*tag_, {kp, tag_->keyLength_, true, currentRecno_}, path_)) != Status::ok)
+      return valid_ = false, st;
+  }
+  if (tag_->counted_) {
+    std::uint64_t rank = 0;
+    st = tag_->core_->rankOf(*tag_, path_, rank);
+    index = static_cast<std::size_t>(rank);
+    return st;
+  }
+  Cursor from(*tag_);
+  if ((st = from.first()) != Status::ok) return st;
+  return from.countTo(this, index);
+}
+
+Status Cursor::moveTo(std::size_t index) {
+  Status st = tag_->core_->begin(*tag_, false);
+  if (st != Status::ok) return st;
+  valid_ = false;
+  generation_ = tag_->generation_;
+  FileCore& core = *tag_->core_;
+  if (tag_->counted_) {
+    st = core.descendToEntry(*tag_, index, path_);
+  } else {
+    // Leaf by leaf from the first.
+    st = core.edge(*tag_, path_, true);
+    while (st == Status::ok) {
+      FileCore::Block* b;
+      if ((st = core.getBlock(path_.back().page, b)) != Status::ok) return st;
+      const std::size_t n = FileCore::count(b);
+      const std::size_t left = n - static_cast<std::size_t>(path_.back().index);
+      if (index < left) {
+        path_.back().index += static_cast<int>(index);
+        break;
+      }
+      index -= left;
+      path_.back().index = static_cast<int>(n) - 1;
+      st = core.step(*tag_, path_, true);
+    }
+  }
+  if (st != Status::ok) return st;
+  if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
+  valid_ = true;
+  return Status::ok;
 }
 
 // ---- MdxFile ----------------------------------------------------------------
@@ -1994,6 +2230,7 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
     t->maxKeys_ = static_cast<int>((c.blockBytes - 12) / static_cast<std::uint32_t>(t->itemLength_));
     t->unique_ = d.unique;
     t->descending_ = d.descending;
+    t->counted_ = true;  // an empty root leaf
     t->headerPage_ = c.nextPage;
     t->rootPage_ = c.nextPage + c.blockPages;
     c.nextPage += 2 * c.blockPages;

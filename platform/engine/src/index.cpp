@@ -870,6 +870,9 @@ int bottomIn(Data4* d) {
   return landOn(d, *d->cursor);
 }
 
+// Skips longer than this go by entry number where the tag keeps counts.
+constexpr long kFarSkip = 16;
+
 int skipIn(Data4* d, long n) {
   mdx::Cursor& c = *d->cursor;
   mdx::Status st;
@@ -891,6 +894,24 @@ int skipIn(Data4* d, long n) {
       if (st != mdx::Status::ok) return moveError(d, st);
       ++n;
     }
+  }
+  // A long way on a counted tag: to the entry by its number, one descent.
+  if (st == mdx::Status::ok && (n > kFarSkip || n < -kFarSkip) && c.tag().counted()) {
+    std::size_t here = 0, total = 0;
+    if ((st = c.position(here)) != mdx::Status::ok || (st = c.tag().entries(total)) != mdx::Status::ok)
+      return moveError(d, st);
+    const long long target = static_cast<long long>(here) + n;
+    if (target >= static_cast<long long>(total)) return endOfTag(d, false);
+    if (target >= 0) {
+      st = c.moveTo(static_cast<std::size_t>(target));
+      if (st != mdx::Status::ok) return moveError(d, st);
+      return landOn(d, c);
+    }
+    // Before the first: on it, as a walk back would end.
+    if ((st = c.first()) != mdx::Status::ok) return moveError(d, st);
+    const int rc = landOn(d, c);
+    d->bof = true;
+    return rc ? rc : r4bof;
   }
   for (; n > 0; --n) {
     st = c.next();
@@ -1022,6 +1043,11 @@ int countIn(Data4* d, Tag4* tag, std::string_view lo, std::string_view hi, int b
   // The first entry past the range: the high bound with its last byte
   // raised (a bound compares over its own length, so all its extensions
   // lie inside).
+  // A descending tag runs from the greatest key.
+  const auto inTagOrder = [&](std::string_view a, std::string_view b) {
+    const int c = mdx::compareKeys(tag->tag->type(), a, b);
+    return tag->tag->descending() ? -c : c;
+  };
   std::optional<mdx::Cursor> past;
   std::string upper(hi.substr(0, std::min<std::size_t>(hi.size(), static_cast<std::size_t>(tag->tag->keyLength()))));
   while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
@@ -1039,10 +1065,10 @@ int countIn(Data4* d, Tag4* tag, std::string_view lo, std::string_view hi, int b
     if (tag->computeKey(view, d->c4->eval, key) != 0) return fail(d->c4, e4index);
     st = here.seekEntry(key, d->recNo);
     if (st != mdx::Status::ok && st != mdx::Status::after && st != mdx::Status::end) return moveError(d, st);
-    if (!past || !past->valid() || (here.valid() && mdx::compareKeys(tag->tag->type(), here.key(), past->key()) < 0))
+    if (!past || !past->valid() || (here.valid() && inTagOrder(here.key(), past->key()) < 0))
       past = std::move(here);
   }
-  if (past && past->valid() && mdx::compareKeys(tag->tag->type(), past->key(), from.key()) < 0) return 0;
+  if (past && past->valid() && inTagOrder(past->key(), from.key()) < 0) return 0;
   if (past && past->valid() && from.valid() && past->key() == from.key() && past->recno() < from.recno()) return 0;
   std::size_t entries = 0;
   st = from.countTo(past ? &*past : nullptr, entries);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine4.h"
+#include "engine4_counts.h"
 #include "platform/engine/src/binding.h"
 #include "platform/engine/src/engine_core.h"
 #include "platform/engine/src/index.h"
@@ -49,6 +50,10 @@ struct Relate4 {
   // or without a range) or record order.
   bool sortByTag = false;
   Range range;
+  // Every entry of the walked range passes the query: its rows are counted
+  // and numbered from the tag's pages (a grouped walk only orders each run
+  // of equal keys, which keeps its place).
+  bool exact = false;
   Tag4* walkTag = nullptr;
   std::unique_ptr<mdx::Cursor> cursor;
   std::uint32_t rec = 0;
@@ -654,9 +659,58 @@ Range planSortTag(Data4* d, const Relate4& r) {
   return best;
 }
 
+// A term every entry of the range satisfies as a bound of it: =, ==, >= or
+// <= between the range's key (or leading field) and a literal it holds whole.
+bool boundOfRange(const Relate4& r, Data4* d, std::string_view part, const std::string& key) {
+  std::string_view lhs, rhs;
+  std::string op;
+  if (!splitComparison(part, lhs, op, rhs)) return false;
+  Literal lit;
+  if (!readLiteral(rhs, lit)) {
+    if (!readLiteral(lhs, lit)) return false;
+    std::swap(lhs, rhs);
+    if (op == "<=") op = ">=";
+    else if (op == ">=") op = "<=";
+  }
+  if (op != "=" && op != "==" && op != ">=" && op != "<=") return false;
+  const Range& g = r.range;
+  const mdx::Tag& tag = *g.tag->tag;
+  const std::string side = normalise(lhs);
+  if (g.numeric) return !lit.isString && side == key;
+  if (!lit.isString || lit.text.size() > g.width) return false;
+  if (side == key) return g.width == static_cast<std::size_t>(tag.keyLength());
+  if (key.size() <= side.size() || key.compare(0, side.size(), side) != 0 || key[side.size()] != '+') return false;
+  const int f = fieldIndex(d, side);
+  return f >= 0 && d->desc(f).type == 'C' && d->desc(f).len == g.width;
+}
+
+// Each .AND. term of the query is one of the walked tag's filter terms or a
+// bound its range keeps exactly.
+bool rangeIsExact(const Relate4& r, Data4* d) {
+  if (!r.walkTag) return false;
+  if (r.query && r.queryText.empty()) return false;
+  if (!r.query) return true;
+  std::vector<std::string_view> parts;
+  conjuncts(r.queryText, parts);
+  if (parts.empty()) return false;
+  std::vector<std::string> tagTerms;
+  if (r.walkTag->filter) {
+    std::vector<std::string_view> tagParts;
+    conjuncts(r.walkTag->filter->text(), tagParts);
+    tagTerms = canonicalTerms(tagParts);
+  }
+  const std::string key = normalise(r.walkTag->tag->expression());
+  return std::all_of(parts.begin(), parts.end(), [&](std::string_view part) {
+    const std::string term = canonical(part);
+    if (std::find(tagTerms.begin(), tagTerms.end(), term) != tagTerms.end()) return true;
+    return r.range.tag == r.walkTag && boundOfRange(r, d, part, key);
+  });
+}
+
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
   r.grouped = false;
+  r.exact = false;
   if (r.sort) {
     const Range byTag = planSortTag(d, r);
     if (byTag.tag) {
@@ -665,6 +719,7 @@ void plan(Relate4& r, Data4* d) {
       r.range = byTag;
       r.walkTag = byTag.tag;
       r.cursor = std::make_unique<mdx::Cursor>(*r.walkTag->tag);
+      r.exact = rangeIsExact(r, d);
       return;
     }
   }
@@ -674,6 +729,95 @@ void plan(Relate4& r, Data4* d) {
   r.range = r.sort || d->tag ? planRange(d, r.queryText, only) : Range{};
   r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
+  r.exact = rangeIsExact(r, d);
+}
+
+// The entry numbers of the walked range: from its first entry to just past its last.
+mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
+  mdx::Tag& tag = *r.walkTag->tag;
+  std::size_t total = 0;
+  mdx::Status st = tag.entries(total);
+  if (st != mdx::Status::ok) return st;
+  from = 0;
+  to = total;
+  mdx::Cursor c(tag);
+  const auto numberOf = [&](mdx::Status found, std::size_t& at) {
+    if (found == mdx::Status::end) {
+      at = total;
+      return mdx::Status::ok;
+    }
+    if (found != mdx::Status::ok && found != mdx::Status::after) return found;
+    return c.position(at);
+  };
+  const Range& g = r.range;
+  if (r.range.tag == r.walkTag && g.hasLow) {
+    st = numberOf(c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low), from);
+    if (st != mdx::Status::ok) return st;
+  }
+  if (r.range.tag == r.walkTag && g.hasHigh) {
+    if (g.numeric) {
+      st = c.seek(mdx::encodeNumericKey(g.highN));
+      while ((st == mdx::Status::ok || st == mdx::Status::after) && !afterHigh(r, c.key())) st = c.next();
+    } else {
+      std::string past = g.high;
+      while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF) past.pop_back();
+      if (past.empty()) {
+        st = mdx::Status::end;
+      } else {
+        past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+        st = c.seek(past);
+      }
+    }
+    if ((st = numberOf(st, to)) != mdx::Status::ok) return st;
+  }
+  if (to < from) to = from;
+  return mdx::Status::ok;
+}
+
+// Skips longer than this go by entry number on an exact range.
+constexpr long kFarSkip = 16;
+
+// An exact range's skip by entry number; -1 where it does not apply.
+int skipByNumber(Relate4& r, Data4* d, long n) {
+  if (!r.exact || !r.cursor || (n <= kFarSkip && n >= -kFarSkip)) return -1;
+  if (r.at == Relate4::At::row && !r.grouped && !r.cursor->valid()) return -1;
+  std::size_t from = 0, to = 0, here = 0;
+  mdx::Status st = rangeEntries(r, from, to);
+  if (st == mdx::Status::ok && r.at == Relate4::At::row) {
+    if (r.grouped) {
+      // The run's first entry, and the row's place in the run.
+      mdx::Cursor run(*r.walkTag->tag);
+      st = run.seek(r.groupKey);
+      if (st == mdx::Status::ok) st = run.position(here);
+      here += r.groupPos;
+    } else {
+      st = r.cursor->position(here);
+    }
+  }
+  if (st != mdx::Status::ok) return fail(r.c4, statusToError(st));
+  if (r.at == Relate4::At::end) here = to;
+  const long long target = static_cast<long long>(here) + n;
+  if (target >= static_cast<long long>(to)) return endAt(r, d);
+  if (target < static_cast<long long>(from)) {
+    const int rc = walkFirst(r, d);
+    return rc ? rc : r4bof;
+  }
+  if ((st = r.cursor->moveTo(static_cast<std::size_t>(target))) != mdx::Status::ok)
+    return fail(r.c4, statusToError(st));
+  if (r.grouped) {
+    // The run of the entry's key, sorted; the row is as far into it as the entry.
+    const std::string key(r.cursor->key());
+    std::size_t first = 0;
+    if ((st = r.cursor->seek(key)) != mdx::Status::ok || (st = r.cursor->position(first)) != mdx::Status::ok)
+      return fail(r.c4, statusToError(st == mdx::Status::after ? mdx::Status::corrupt : st));
+    if (const int rc = collectGroup(r, d, mdx::Status::ok, true)) return rc;
+    r.groupPos = std::min(static_cast<std::size_t>(target) - first, r.group.size() - 1);
+    return onGroupRow(r, d);
+  }
+  r.at = Relate4::At::row;
+  r.rec = r.cursor->recno();
+  const int rc = goRecord(d, static_cast<long>(r.rec), true);
+  return rc > 0 ? 0 : rc;
 }
 
 // Whether the rows are walked (in a tag's or the record order) rather than
@@ -934,6 +1078,7 @@ extern "C" int relate4skip(RELATE4 r4, long n) {
       return onSorted(*r, d);
     }
     if (n > 0 && r->at == Relate4::At::end) return r4eof;
+    if (const int rc = skipByNumber(*r, d, n); rc != -1) return rc;
     for (long i = 0; i < n; ++i)
       if (int rc = walkStep(*r, d, true)) return rc;
     for (long i = 0; i > n; --i) {
@@ -947,6 +1092,23 @@ extern "C" int relate4skip(RELATE4 r4, long n) {
     }
     return 0;
   });
+}
+
+extern "C" long relate4count(RELATE4 r4) {
+  Relate4* r = relateOf(r4);
+  if (!r) return e4param;
+  long n = -1;
+  const int rc = guarded(r, [&](Data4* d) -> int {
+    n = -1;
+    if (r->at == Relate4::At::nowhere) plan(*r, d);
+    if (!walked(*r) || !r->exact || !r->cursor) return 0;
+    std::size_t from = 0, to = 0;
+    const mdx::Status st = rangeEntries(*r, from, to);
+    if (st != mdx::Status::ok) return fail(r->c4, statusToError(st));
+    n = static_cast<long>(to - from);
+    return 0;
+  });
+  return rc < 0 ? rc : n;
 }
 
 extern "C" int relate4free(RELATE4 r4, int closeFiles) {

@@ -66,6 +66,24 @@ std::string makeTable(const TempDir& dir, int rows) {
   return dir.file("T.DBF");
 }
 
+// Each tag's key count and its entries reached by number (long skips) are
+// those of its walk.
+void expectCountsAgreeWithWalks(DATA4 d, const std::vector<std::vector<long>>& walks, const std::string& what) {
+  std::size_t i = 0;
+  for (TAG4 t = d4tagNext(d, 0); t && i < walks.size(); t = d4tagNext(d, t), ++i) {
+    const std::vector<long>& order = walks[i];
+    ASSERT_EQ(d4tagSelect(d, t), 0);
+    EXPECT_EQ(d4tagCount(d, nullptr, nullptr, 0), static_cast<long>(order.size())) << what << ", tag " << t4alias(t);
+    for (const std::size_t at : {std::size_t{20}, order.size() / 2, order.size() - 1}) {
+      if (at >= order.size() || at <= 16) continue;
+      ASSERT_EQ(d4top(d), 0);
+      ASSERT_EQ(d4skip(d, static_cast<long>(at)), 0) << what;
+      EXPECT_EQ(d4recNo(d), order[at]) << what << ", tag " << t4alias(t) << " entry " << at;
+    }
+  }
+  d4tagSelect(d, 0);
+}
+
 // The next user's view: every tag as it walks after opening, and the same
 // after a rebuild from the records.
 void expectTagsAgreeWithReindex(const std::string& path, const std::string& what) {
@@ -73,6 +91,7 @@ void expectTagsAgreeWithReindex(const std::string& path, const std::string& what
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u) << what;
   const auto before = walkAll(d);
+  expectCountsAgreeWithWalks(d, before, what);
   ASSERT_EQ(d4reindex(d), 0) << what;
   const auto after = walkAll(d);
   EXPECT_EQ(before, after) << what;

@@ -1,0 +1,30 @@
+/* Key counts and moves by key number, beside engine4.h.
+ *
+ * Each branch of a tag the engine built or rebuilt keeps the number of
+ * entries under it. d4tagCount (engine4.h) therefore costs two descents of
+ * the tree whatever the range, and a d4skip of many rows on a tag goes to
+ * the entry by its number. A tag another program wrote carries no such
+ * numbers: it is counted leaf by leaf, and skipped entry by entry, until a
+ * reindex gives them. */
+#ifndef KESTR_ENGINE4_COUNTS_H
+#define KESTR_ENGINE4_COUNTS_H
+
+#include "engine4.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The rows the query gives, counted from the index pages without reading a
+ * record, where the walked tag's range holds exactly those rows: each .AND.
+ * term of the query is a term of the tag's filter, or a bound (=, ==, >=,
+ * <= with a literal) on the key or its leading C field. -1 otherwise (the
+ * rows are then learned by walking them). Such a query's long skips
+ * (relate4skip) also go by key number, at the cost of a seek. */
+long relate4count(RELATE4 r4);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

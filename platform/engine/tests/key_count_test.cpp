@@ -1,0 +1,225 @@
+// Key counts from the index pages and moves by key number: d4tagCount, long
+// d4skip moves on a tag, relate4count and a query's long skips give what a
+// walk gives, over deleted rows, rows a tag's filter leaves out, and rows
+// another process adds and deletes meanwhile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine4.h"
+#include "engine4_counts.h"
+#include "platform/engine/tests/index_support.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+const char* const kNames[] = {"Adams", "Baker", "Clark"};
+
+std::string keyOf(std::mt19937& rng) { return "K" + std::to_string(1000 + rng() % 9000); }
+
+// n rows with random keys, names and amounts; about one in five deleted.
+void addRows(DATA4 d, int n, std::mt19937& rng) {
+  for (int i = 0; i < n; ++i) {
+    appendClaim(d, keyOf(rng), kNames[rng() % 3], static_cast<double>(rng() % 1000), "", true);
+    if (rng() % 5 == 0) d4delete(d);
+  }
+}
+
+std::vector<long> queryWalk(RELATE4 r, DATA4 d) {
+  std::vector<long> out;
+  for (int rc = relate4top(r); rc == 0; rc = relate4skip(r, 1)) out.push_back(d4recNo(d));
+  return out;
+}
+
+// Long skips land where the walk says, both ways and past either end.
+void expectQuerySkipsMatch(RELATE4 r, DATA4 d, const std::vector<long>& want, const std::string& what) {
+  const long n = static_cast<long>(want.size());
+  if (n < 40) return;
+  ASSERT_EQ(relate4top(r), 0) << what;
+  long at = 0;
+  for (const long step : {17L, n / 2, -(n / 3), 25L, -20L}) {
+    ASSERT_EQ(relate4skip(r, step), 0) << what << " skip " << step;
+    at += step;
+    EXPECT_EQ(d4recNo(d), want[static_cast<std::size_t>(at)]) << what << " row " << at;
+  }
+  EXPECT_EQ(relate4skip(r, n), r4eof) << what;
+  ASSERT_EQ(relate4skip(r, -20), 0) << what;
+  EXPECT_EQ(d4recNo(d), want[static_cast<std::size_t>(n - 20)]) << what;
+  EXPECT_EQ(relate4skip(r, -n), r4bof) << what;
+  EXPECT_EQ(d4recNo(d), want.front()) << what;
+}
+
+class KeyCounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    code4accessMode(c4, 1);
+    d = createClaims(c4, dir.file("claims"));
+    ASSERT_NE(d, 0u);
+    const TAG4INFO extra[] = {{"NAMEKEY", "NAME+KEY", nullptr, 0, 0},
+                              {"NOTADAMS", "KEY", "NAME<>\"Adams\" .AND. .NOT.DELETED()", 0, 0},
+                              {"NAMELIVE", "NAME", ".NOT.DELETED()", 0, 0},
+                              {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(d, dir.file("extra").c_str(), extra), 0u);
+    std::mt19937 rng(5);
+    addRows(d, 1500, rng);
+    ASSERT_EQ(d4flush(d), 0);
+    r = relate4init(d);
+    ASSERT_NE(r, 0u);
+  }
+  void TearDown() override { relate4free(r, 0); }
+
+  TempDir dir;
+  Context c4;
+  DATA4 d = 0;
+  RELATE4 r = 0;
+};
+
+TEST_F(KeyCounts, TagCountsAndLongSkipsMatchTheWalk) {
+  for (const char* name : {"BY_KEY", "LIVE", "BY_AMT", "NOTADAMS", "DESC_KEY", "BIG"}) {
+    const std::vector<long> order = walk(d, name);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, name)), 0);
+    EXPECT_EQ(d4tagCount(d, nullptr, nullptr, 0), static_cast<long>(order.size())) << name;
+    const long n = static_cast<long>(order.size());
+    ASSERT_EQ(d4top(d), 0);
+    long at = 0;
+    for (const long step : {20L, n / 2, -(n / 3), -17L, 40L}) {
+      ASSERT_EQ(d4skip(d, step), 0) << name;
+      at += step;
+      EXPECT_EQ(d4recNo(d), order[static_cast<std::size_t>(at)]) << name << " entry " << at;
+      // The entries before the current one, as the grid numbers its row.
+      EXPECT_EQ(d4tagCount(d, nullptr, nullptr, 1), at) << name;
+    }
+    EXPECT_EQ(d4skip(d, n), r4eof) << name;
+    ASSERT_EQ(d4bottom(d), 0);
+    EXPECT_EQ(d4skip(d, -n), r4bof) << name;
+    EXPECT_EQ(d4recNo(d), order.front()) << name;
+  }
+  // A range: the keys from K3 to K5..., counted by the bounds alone.
+  ASSERT_EQ(d4tagSelect(d, d4tag(d, "BY_KEY")), 0);
+  const std::vector<long> all = walk(d, "BY_KEY");
+  const long inRange = std::count_if(all.begin(), all.end(), [&](long rec) {
+    d4go(d, rec);
+    const std::string k = field(d, "KEY");
+    return k.compare(0, 2, "K3") >= 0 && k.compare(0, 2, "K5") <= 0;
+  });
+  EXPECT_EQ(d4tagCount(d, "K3", "K5", 0), inRange);
+}
+
+// relate4count knows the rows where the walked range holds exactly them,
+// and says -1 where a row-by-row test decides; the long skips agree with
+// the walk either way.
+TEST_F(KeyCounts, QueryCountsWhereTheRangeHoldsExactlyTheRows) {
+  struct Case {
+    const char* tag;  // selected, for queries without a sort
+    const char* query;
+    const char* sort;
+    bool counted;
+  };
+  const std::vector<Case> cases = {
+      {"LIVE", ".NOT. DELETED()", "", true},
+      {nullptr, ".NOT. DELETED()", "KEY", true},
+      {nullptr, "KEY >= 'K3' .AND. KEY <= 'K5ZZZ' .AND. .NOT. DELETED()", "KEY", true},
+      {nullptr, "NAME#'Adams' .AND. .NOT. DELETED()", "KEY", true},  // the filtered tag, spelt otherwise
+      {nullptr, "(.NOT. NAME='Adams') .AND. .NOT. DELETED() .AND. KEY >= 'K4'", "KEY", true},
+      {"NAMEKEY", "NAME = 'Baker'", "", true},  // deleted rows are in the tag and in the query
+      {"BY_AMT", "AMOUNT >= 100 .AND. AMOUNT <= 400", "", true},
+      {nullptr, "KEY >= 'K3' .AND. AMOUNT < 300", "KEY", false},
+      {nullptr, "KEY > 'K5'", "KEY", false},  // the range keeps K5 itself: tested row by row
+      {nullptr, "NAME = 'Baker' .AND. .NOT. DELETED()", "KEY", false},
+      {nullptr, "AMOUNT > 500", "NAME", true},        // BIG's filter is the whole query
+      {nullptr, ".NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},  // runs of equal names, each sorted
+      {nullptr, "NAME >= 'Baker' .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},
+      {nullptr, "AMOUNT < 300 .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", false},
+      {nullptr, "AMOUNT > 100", "DTOS(BORN)", false},  // collected and sorted
+      {nullptr, "", "", false},                  // record order
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.query) + " by " + c.sort;
+    ASSERT_EQ(d4tagSelect(d, c.tag ? d4tag(d, c.tag) : 0), 0);
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << what;
+    ASSERT_EQ(relate4sortSet(r, c.sort), 0) << what;
+    const std::vector<long> want = queryWalk(r, d);
+    EXPECT_EQ(relate4count(r), c.counted ? static_cast<long>(want.size()) : -1L) << what;
+    expectQuerySkipsMatch(r, d, want, what);
+  }
+}
+
+// Another process adds and deletes rows between two looks: the counts and
+// the rows reached by number follow, as the walk does.
+TEST(KeyCountsShared, AnotherProcessAddsAndDeletes) {
+  TempDir dir;
+  const std::string path = dir.file("claims");
+  {
+    Context c4;
+    DATA4 d = createClaims(c4, path);
+    ASSERT_NE(d, 0u);
+    std::mt19937 rng(9);
+    addRows(d, 600, rng);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  RELATE4 r = relate4init(d);
+  ASSERT_NE(r, 0u);
+  ASSERT_EQ(relate4querySet(r, ".NOT. DELETED()"), 0);
+  ASSERT_EQ(relate4sortSet(r, "KEY"), 0);
+  for (int round = 0; round < 3; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    ASSERT_TRUE(inChildProcess([&](CODE4 child) {
+      DATA4 cd = d4open(child, path.c_str());
+      if (!cd) return false;
+      std::mt19937 rng(100 + round);
+      for (int i = 0; i < 150; ++i) {
+        appendClaim(cd, keyOf(rng), kNames[rng() % 3], 1, "", true);
+        d4unlock(cd);
+      }
+      for (int i = 0; i < 80; ++i) {  // deleted rows leave the LIVE tag
+        const long rec = 1 + static_cast<long>(rng() % static_cast<unsigned>(d4recCount(cd)));
+        if (d4lock(cd, rec) != 0 || d4go(cd, rec) != 0) return false;
+        d4delete(cd);
+        if (d4flush(cd) != 0 || d4unlock(cd) != 0) return false;
+      }
+      return d4close(cd) == 0;
+    })) << what;
+    const std::vector<long> want = queryWalk(r, d);
+    EXPECT_EQ(relate4count(r), static_cast<long>(want.size())) << what;
+    expectQuerySkipsMatch(r, d, want, what);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, "LIVE")), 0);
+    EXPECT_EQ(d4tagCount(d, nullptr, nullptr, 0), static_cast<long>(want.size())) << what;
+    ASSERT_EQ(d4top(d), 0);
+    ASSERT_EQ(d4skip(d, static_cast<long>(want.size()) - 1), 0);
+    EXPECT_EQ(d4recNo(d), want.back()) << what;
+    ASSERT_EQ(d4tagSelect(d, 0), 0);
+  }
+  relate4free(r, 0);
+  d4close(d);
+}
+
+// A reindex counts afresh: the counts after it are the walk's.
+TEST_F(KeyCounts, ReindexCountsAfresh) {
+  std::mt19937 rng(21);
+  addRows(d, 300, rng);
+  for (long rec = 1; rec <= d4recCount(d); rec += 7) {
+    ASSERT_EQ(d4go(d, rec), 0);
+    d4recall(d);
+  }
+  ASSERT_EQ(d4reindex(d), 0);
+  for (const char* name : {"LIVE", "NOTADAMS", "NAMEKEY"}) {
+    const std::vector<long> order = walk(d, name);
+    ASSERT_EQ(d4tagSelect(d, d4tag(d, name)), 0);
+    EXPECT_EQ(d4tagCount(d, nullptr, nullptr, 0), static_cast<long>(order.size())) << name;
+    ASSERT_EQ(d4top(d), 0);
+    ASSERT_EQ(d4skip(d, static_cast<long>(order.size()) / 2), 0);
+    EXPECT_EQ(d4recNo(d), order[order.size() / 2]) << name;
+  }
+}
+
+}  // namespace
