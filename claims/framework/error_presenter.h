@@ -66,6 +66,7 @@ class ErrorPresenter {
   std::string_view Name(edits::ControlRef ref) const { return refs_.Name(ref); }
   const edits::FlashState& State() const { return state_; }
   bool ErrorFlashRunning() const { return state_.ErrorTimerEnabled; }
+  bool HasEntries() const { return !list_.empty(); }
   bool LookupFlashRunning() const { return state_.PopupTimerEnabled; }
 
   // After a refused save has shown the list.

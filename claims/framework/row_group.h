@@ -29,11 +29,20 @@ struct RowGroupLayout {
   std::vector<std::string> upButtons{};  // enabled exactly when the top is not 0
 };
 
+// Where a group's window stands: the first row shown, the current row and
+// the row the writers last positioned. A group keeps its own unless the
+// owner of its rows keeps it (a payer record keeps its groups' windows).
+struct RowWindow {
+  int top = 0;
+  int current = kNoCurrentRow;
+  int position = kNoPosition;
+};
+
 // Row needs a record number member recNo (0 = no stored row).
 template <class Row>
 class RowGroup {
  public:
-  explicit RowGroup(RowGroupLayout layout) : layout_(std::move(layout)), position_(layout_.noPosition) {}
+  explicit RowGroup(RowGroupLayout layout) : layout_(std::move(layout)) { own_.position = layout_.noPosition; }
 
   // The form's parts of a fill: whether a row holds data, how its values
   // are shown in visible row k (1-based) and how that row is cleared.
@@ -59,6 +68,8 @@ class RowGroup {
     external_ = nullptr;
   }
   bool fixedSlots() const { return !slots_.empty(); }
+  // The window kept elsewhere (nullptr: the group's own again).
+  void bindWindow(RowWindow* window) { window_ = window; }
 
   // The list behind the group (not for fixed slots).
   std::vector<Row>& rows() { return external_ ? *external_ : rows_; }
@@ -69,19 +80,19 @@ class RowGroup {
     return fixedSlots() ? slots_[static_cast<std::size_t>(i)] : rows()[static_cast<std::size_t>(i)];
   }
 
-  int top() const { return top_; }
-  int current() const { return current_; }
-  void setCurrent(int row) { current_ = row; }
+  int top() const { return w().top; }
+  int current() const { return w().current; }
+  void setCurrent(int row) { w().current = row; }
   // The row the writers last positioned and locked.
-  int position() const { return position_; }
-  void setPosition(int row) { position_ = row; }
-  void invalidatePosition() { position_ = layout_.noPosition; }
-  bool positioned(int row) const { return position_ == row; }
+  int position() const { return w().position; }
+  void setPosition(int row) { w().position = row; }
+  void invalidatePosition() { w().position = layout_.noPosition; }
+  bool positioned(int row) const { return w().position == row; }
 
   // The element under visible row k (1-based), and back (0 when not shown).
-  int indexOfVisible(int visibleRow) const { return top_ + visibleRow - 1; }
+  int indexOfVisible(int visibleRow) const { return top() + visibleRow - 1; }
   int visibleRowOf(int index) const {
-    return index >= top_ && index < top_ + layout_.shown ? index - top_ + 1 : 0;
+    return index >= top() && index < top() + layout_.shown ? index - top() + 1 : 0;
   }
 
   // Focus memories: where a pending Tab move goes, and the group's control
@@ -92,8 +103,8 @@ class RowGroup {
   // Everything back to a fresh claim: top 0, no current row, cache invalid,
   // memories forgotten. The rows stay.
   void reset() {
-    top_ = 0;
-    current_ = kNoCurrentRow;
+    w().top = 0;
+    w().current = kNoCurrentRow;
     invalidatePosition();
     pendingTabTarget.clear();
     lastExitedControl.clear();
@@ -136,8 +147,8 @@ class RowGroup {
         clearRow(view, k);
       }
     }
-    top_ = top;
-    for (const std::string& up : layout_.upButtons) view.setEnabled(up, top_ != 0);
+    w().top = top;
+    for (const std::string& up : layout_.upButtons) view.setEnabled(up, top != 0);
   }
 
   // Deletes row: its stored rows first through deleteStored (false: the
@@ -154,8 +165,8 @@ class RowGroup {
       (*this)[i] = fresh();
     }
     invalidatePosition();
-    show(view, load, top_);
-    current_ = kNoCurrentRow;
+    show(view, load, top());
+    setCurrent(kNoCurrentRow);
     return true;
   }
 
@@ -167,14 +178,15 @@ class RowGroup {
     if (prepare) prepare(r);
     return r;
   }
+  RowWindow& w() { return window_ ? *window_ : own_; }
+  const RowWindow& w() const { return window_ ? *window_ : own_; }
 
   RowGroupLayout layout_;
   std::vector<Row> rows_;
   std::vector<Row>* external_ = nullptr;
   std::span<Row> slots_{};
-  int top_ = 0;
-  int current_ = kNoCurrentRow;
-  int position_;
+  RowWindow own_{};
+  RowWindow* window_ = nullptr;
 };
 
 std::string ExpandRowText(std::string_view text, int rowNumber);

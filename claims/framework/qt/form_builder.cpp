@@ -14,6 +14,7 @@
 
 #include "claims/framework/control_table_check.h"
 #include "claims/framework/qt/page_control.h"
+#include "claims/framework/qt/qt_form_view.h"
 #include "dbaccess/cb_database.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_env.h"
@@ -117,8 +118,11 @@ QWidget* makeControl(const ControlSpec& spec, ControlClass cls, const dbaccess::
       c->setText(fromDelphiCaption(spec.caption));
       return c;
     }
-    case ControlClass::Label:
-      return new QLabel(fromDelphiCaption(spec.caption));
+    case ControlClass::Label: {
+      auto* l = new QLabel;
+      SetLabelCaption(*l, spec.caption);
+      return l;
+    }
     case ControlClass::Button:
       return new QPushButton(fromDelphiCaption(spec.caption));
     case ControlClass::PageControl:

@@ -21,6 +21,34 @@ namespace claims::framework::qt {
 
 namespace {
 
+QString LabelShownText(std::string_view caption) {
+  std::string shown;
+  shown.reserve(caption.size());
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    const char c = caption[i];
+    if (c == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') {
+        shown += '&';
+        ++i;
+      }
+      continue;
+    }
+    if (c == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n') continue;
+    shown += c;
+  }
+  return QString::fromStdString(shown);
+}
+constexpr const char* kCaptionProperty = "kestrCaption";
+
+}  // namespace
+
+void SetLabelCaption(QLabel& label, std::string_view caption) {
+  label.setProperty(kCaptionProperty, QString::fromStdString(std::string(caption)));
+  label.setText(LabelShownText(caption));
+}
+
+namespace {
+
 // System colours of the settings ($80xxxxxx) as the palette has them.
 QColor toQColor(Colour c, const QWidget& w) {
   if (c == kClWindow) return w.palette().color(QPalette::Base);
@@ -40,7 +68,11 @@ std::string QtFormView::value(std::string_view control) const {
   if (auto* m = dynamic_cast<dbaccess::TCBMemo*>(w)) return m->Text();
   if (auto* c = dynamic_cast<dbaccess::TCBComboBox*>(w)) return c->Text();
   if (auto* c = dynamic_cast<dbaccess::TCBCheckBox*>(w)) return c->isChecked() ? "T" : "F";
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    // The caption as it was set; the label shows it its own way.
+    const QVariant caption = l->property(kCaptionProperty);
+    return caption.isValid() ? caption.toString().toStdString() : l->text().toStdString();
+  }
   if (auto* b = qobject_cast<QPushButton*>(w)) return b->text().toStdString();
   return {};
 }
@@ -57,7 +89,7 @@ void QtFormView::setValue(std::string_view control, std::string_view text) {
   else if (auto* c = dynamic_cast<dbaccess::TCBCheckBox*>(w))
     c->setChecked(!s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y'));
   else if (auto* l = qobject_cast<QLabel*>(w))
-    l->setText(QString::fromStdString(s));
+    SetLabelCaption(*l, s);
   else if (auto* b = qobject_cast<QPushButton*>(w))
     b->setText(QString::fromStdString(s));
 }

@@ -7,8 +7,14 @@
 #include "claims/framework/qt/form_builder.h"
 
 class QKeyEvent;
+class QLabel;
 
 namespace claims::framework::qt {
+
+// A label's caption as the form's labels show it: "&&" one ampersand, a
+// single "&" marking the next letter (not shown), CR LF a line break. The
+// view reads the caption back as it was set.
+void SetLabelCaption(QLabel& label, std::string_view caption);
 
 class QtFormView : public FormView {
  public:

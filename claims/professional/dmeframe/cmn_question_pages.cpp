@@ -24,6 +24,16 @@ CmnQuestion Dt(std::string number, std::string control, std::string field, std::
 CmnQuestion Zip(std::string control, std::string field, std::string label) {
   return {"", std::move(control), std::move(field), In::Zip, 10, 0, 0, std::move(label)};
 }
+// The first answer of a question of several, with its own caption.
+CmnQuestion Captioned(CmnQuestion q, std::string caption) {
+  q.caption = std::move(caption);
+  return q;
+}
+// An answer that starts a new row of its question's answers.
+CmnQuestion Row(CmnQuestion q) {
+  q.newRow = true;
+  return q;
+}
 
 // Five yes/no questions 1-5 in D_RAL01N01..05 (lymphedema pumps, seat lifts).
 std::vector<CmnQuestion> FiveQuestions(const std::string& stem, const std::vector<std::string>& labels) {
@@ -87,11 +97,12 @@ std::vector<CmnQuestionPage> Build() {
     const char* widths[] = {"D_RNL04N03", "D_RNL04N05", "D_RNL04N07"};
     for (int u = 1; u <= 3; ++u) {
       const std::string n = std::to_string(u);
-      page.questions.push_back(Num(u == 1 ? "21." : "", "CmnSupSurfUlcerStage" + n, "D_RNL01N0" + n, 1, 0,
-                                   u == 1 ? "Stage and maximum size (cm) of each pressure ulcer. Place a 9 under "
-                                            "ulcer #1 when the patient is highly susceptible to decubitus ulcers "
-                                            "but has no ulcer.\r\nUlcer #1 stage"
-                                          : "Ulcer #" + n + " stage"));
+      CmnQuestion stage = Num(u == 1 ? "21." : "", "CmnSupSurfUlcerStage" + n, "D_RNL01N0" + n, 1, 0,
+                              u == 1 ? "Stage and maximum size (cm) of each pressure ulcer. Place a 9 under ulcer "
+                                       "#1 when the patient is highly susceptible to decubitus ulcers but has no "
+                                       "ulcer."
+                                     : "Ulcer #" + n + " stage");
+      page.questions.push_back(u == 1 ? Captioned(stage, "Ulcer #1 stage") : Row(stage));
       page.questions.push_back(
           Num("", "CmnSupSurfUlcerMaxLen" + n, lengths[u - 1], 4, 0, "Ulcer #" + n + " maximum length (cm)"));
       page.questions.push_back(
@@ -139,8 +150,8 @@ std::vector<CmnQuestionPage> Build() {
                {Num("12.", "CmnCPAP12", "D_RNL04N01", 2, 0, "How many apnea episodes did the sleep study document?"),
                 Y("14.", "CmnCPAP14", "D_RAL01N12", "Has the patient used the device at home?")},
                {{"lblCmnCPAPHeading", "Continuous Positive Airway Pressure (CPAP)"},
-                {"lblCmnCPAPEpisodes", "(Number of episodes):"},
-                {"lblCmnCPAPMaximum", "(If greater than 99, enter 99.)"}},
+                {"lblCmnCPAPEpisodes", "(Number of episodes):", "CmnCPAP12", true},
+                {"lblCmnCPAPMaximum", "(If greater than 99, enter 99.)", "CmnCPAP12", true}},
                "",
                ""});
   const std::vector<std::string> pump = {
@@ -160,7 +171,7 @@ std::vector<CmnQuestionPage> Build() {
                 Y("9a.", "CmnOsteoStim9a", "D_RAL01N09", "Has the patient had a failed spinal fusion?"),
                 Num("9b.", "CmnOsteoStim9b", "D_RNL04N03", 2, 0, "How many months since the spinal fusion?")},
                {{"lblCmnOsteoStimNonspinal", "Answer Questions 6-8 for NONSPINAL Osteogenesis Stimulator."},
-                {"lblCmnOsteoStimSpinal", "Answer Questions 9-11 for SPINAL Osteogenesis Stimulator."}},
+                {"lblCmnOsteoStimSpinal", "Answer Questions 9-11 for SPINAL Osteogenesis Stimulator.", "CmnOsteoStim9a"}},
                "tabCmnOsteoStim2",
                "CmnOsteoStim10a"});
   p.push_back({"tabCmnOsteoStim2", "Osteogenesis Stimulator (2)",
@@ -181,7 +192,8 @@ std::vector<CmnQuestionPage> Build() {
                 Num("9b.", "CmnOsteoStimA9b", "D_RNL04N03", 2, 0, "How many months since the spinal fusion?")},
                {{"lblCmnOsteoStimANonspinal",
                  "Answer Questions 6-8 for NONSPINAL Electrical Osteogenesis Stimulator."},
-                {"lblCmnOsteoStimASpinal", "Answer Questions 9-11 for SPINAL Electrical Osteogenesis Stimulator."},
+                {"lblCmnOsteoStimASpinal", "Answer Questions 9-11 for SPINAL Electrical Osteogenesis Stimulator.",
+                 "CmnOsteoStimA9a"},
                 {"lblCmnOsteoStimAUltrasonic", "Answer Questions 6 and 12 for ULTRASONIC Osteogensis Stimulator."},
                 {"lblCmnOsteoStimAMonths", kMonths}},
                "tabCMNOsteoStimA2",
@@ -209,8 +221,8 @@ std::vector<CmnQuestionPage> Build() {
                "CmnTENS7"});
   p.push_back({"tabCmnTENS2", "TENS (2)",
                {Y("7.", "CmnTENS7", "D_RAL01N05", "Has the patient received a month's trial of TENS?"),
-                Dt("8.", "CmnTENSTrialFrom", "D_RDL08N02", "Trial period from:"),
-                Dt("", "CmnTENSTrialTo", "D_RDL08N03", "to:"),
+                Captioned(Dt("8.", "CmnTENSTrialFrom", "D_RDL08N02", "Trial period:"), "From:"),
+                Dt("", "CmnTENSTrialTo", "D_RDL08N03", "To:"),
                 Dt("9.", "CmnTENSTrialReeval", "D_RDL08N04", "Date of the re-evaluation at the end of the trial:"),
                 Y("10.", "CmnTENS10", "D_RAL01N06",
                   "How often did the patient use the TENS?  1 = Daily   2 = 3 to 6 days per week   3 = 2 or less days "
@@ -250,13 +262,15 @@ std::vector<CmnQuestionPage> Build() {
                ""});
   p.push_back(
       {"tabCmnImmDrugs1", "Immunosuppressive Drugs",
-       {{"1.", "CmnImmDrugsHCPCS", "", In::Shown, 0, 0, 0, "HCPCS Code:"},
+       {{"1.", "CmnImmDrugsHCPCS", "", In::Shown, 0, 0, 0, "Immunosuppressive drug prescribed:", "HCPCS Code:"},
         Num("", "CmnImmDrugsMG", "D_RNL04N01", 4, 0, "MG:"),
         Num("", "CmnImmDrugsTimes", "D_RNL04N02", 4, 0, "Times Per Day:"),
         Y("4.", "CmnImmDrugs4", "D_RAL01N01", "Has the patient received an organ transplant?"),
-        Num("5.", "CmnImmDrugs5a", "D_RNL01N01", 1, 0,
-            "Which organ(s) have been transplanted? (List most recent transplant) (May enter up to three different "
-            "organs).\r\n1 = Heart   2 = Liver   3 = Kidney   4 = Bone Marrow   5 = Lung   6 = Pancreas   9 = Other"),
+        Captioned(Num("5.", "CmnImmDrugs5a", "D_RNL01N01", 1, 0,
+                      "Which organ(s) have been transplanted? (List most recent transplant) (May enter up to three "
+                      "different organs).\r\n1 = Heart   2 = Liver   3 = Kidney   4 = Bone Marrow   5 = Lung   6 = "
+                      "Pancreas   9 = Other"),
+                  "First organ"),
         Num("", "CmnImmDrugs5b", "D_RNL01N02", 1, 0, "Second organ"),
         Num("", "CmnImmDrugs5c", "D_RNL01N03", 1, 0, "Third organ"),
         Txt("8.", "CmnImmDrugsFacName", "D_RAL60N01", 30, "Name of the facility where the transplant was performed:",
@@ -290,13 +304,16 @@ std::vector<CmnQuestionPage> Build() {
     for (int i = 1; i <= 3; ++i)
       page.questions.push_back(Txt(i == 1 ? "1." : "", "CmnExtInfPumpAHCPCS" + std::to_string(i),
                                    "D_RAL05N0" + std::to_string(i), 5,
-                                   i == 1 ? "HCPCS code(s) of the drug(s) that require the use of the pump:" : "",
+                                   i == 1 ? "HCPCS code(s) of the drug(s) that require the use of the pump:"
+                                          : "Drug " + std::to_string(i) + ":",
                                    kHcpcs));
+    page.questions.front().caption = "Drug 1:";
     for (int i = 1; i <= 3; ++i)
       page.questions.push_back(
           Txt(i == 1 ? "2." : "", "CmnExtInfPumpADrug" + std::to_string(i), "D_RAL20N0" + std::to_string(i), 20,
               i == 1 ? "If a NOC (not otherwise classified) HCPCS code is listed in question 1, enter name of drug."
-                     : ""));
+                     : "Drug " + std::to_string(i) + ":"));
+    page.questions[3].caption = "Drug 1:";
     page.questions.push_back(Num("3.", "CmnExtInfPumpA3", "D_RNL01N01", 1, 0,
                                  "Route of administration:  1 = Intravenous   2 = Subcutaneous   3 = Epidural   4 = "
                                  "Other"));
@@ -308,12 +325,12 @@ std::vector<CmnQuestionPage> Build() {
                {Y("1.", "CmnParNut1", "D_RAL01N01", "Does the patient have permanent impairment of the "
                                                       "gastrointestinal tract?"),
                 Num("3.", "CmnParNut3", "D_RNL01N01", 1, 0, "Days per week infused? (Enter 1 - 7)."),
-                Num("4.", "CmnParNutAminoAmt", "D_RNL04N01", 4, 0, "Formula:  Amino Acid (ml/day)"),
+                Captioned(Num("4.", "CmnParNutAminoAmt", "D_RNL04N01", 4, 0, "Formula:"), "Amino Acid (ml/day)"),
                 Num("", "CmnParNutAminoCon", "D_RPL04N01", 4, 1, "Concentration %"),
                 Num("", "CmnParNutAminoProtein", "D_RNL04N02", 3, 0, "Gms Protein/Day"),
-                Num("", "CmnParNutDextroseAmt", "D_RNL04N03", 4, 0, "Dextrose (ml/day)"),
+                Row(Num("", "CmnParNutDextroseAmt", "D_RNL04N03", 4, 0, "Dextrose (ml/day)")),
                 Num("", "CmnParNutDextroseCon", "D_RPL04N02", 4, 1, "Concentration %"),
-                Num("", "CmnParNutLipidsAmt", "D_RNL04N04", 4, 0, "Lipids (ml/day)"),
+                Row(Num("", "CmnParNutLipidsAmt", "D_RNL04N04", 4, 0, "Lipids (ml/day)")),
                 Num("", "CmnParNutLipidsDays", "D_RNL04N05", 1, 0, "Days/Week"),
                 Num("", "CmnParNutLipidsCon", "D_RPL04N03", 4, 1, "Concentration %"),
                 Y("5.", "CmnParNut5", "D_RAL01N03",
@@ -342,10 +359,13 @@ std::vector<CmnQuestionPage> Build() {
   p.push_back({"tabCmnEntParNutA1", "Enteral / Parenteral Nutrition (1)",
                {Y("1.", "CmnEntParNutA1", "D_RAL01N01", "Is there documentation of a permanent impairment?"),
                 Y("2.", "CmnEntParNutA2", "D_RAL01N02", "Is the nutrition the patient's sole source of nutrition?"),
-                Txt("3.", "CmnEntParNutAProductHCPCS1", "D_RAL05N01", 5, "HCPCS code(s) of the product(s):", kHcpcs),
-                Txt("", "CmnEntParNutAProductHCPCS2", "D_RAL05N02", 5, "", kHcpcs),
-                Num("4.", "CmnEntParNutACalories1", "D_RNL04N01", 4, 0, "Calories per day for each product:"),
-                Num("", "CmnEntParNutACalories2", "D_RNL04N02", 4, 0, ""),
+                Captioned(Txt("3.", "CmnEntParNutAProductHCPCS1", "D_RAL05N01", 5, "HCPCS code(s) of the product(s):",
+                              kHcpcs),
+                          "Product 1:"),
+                Txt("", "CmnEntParNutAProductHCPCS2", "D_RAL05N02", 5, "Product 2:", kHcpcs),
+                Captioned(Num("4.", "CmnEntParNutACalories1", "D_RNL04N01", 4, 0, "Calories per day for each product:"),
+                          "Product 1:"),
+                Num("", "CmnEntParNutACalories2", "D_RNL04N02", 4, 0, "Product 2:"),
                 Y("5.", "CmnEntParNutA5", "D_RAL01N03",
                   "Method of administration:  1 = Syringe   2 = Gravity   3 = Pump   4 = Oral (i.e. drinking)"),
                 Num("6.", "CmnEntParNutA6", "D_RNL01N01", 1, 0, "Days per week administered or infused (1 - 7):"),
@@ -356,12 +376,12 @@ std::vector<CmnQuestionPage> Build() {
                "tabCmnEntParNutA2",
                "CmnEntParNutAAminoAmt"});
   p.push_back({"tabCmnEntParNutA2", "Enteral / Parenteral Nutrition (2)",
-               {Num("8.", "CmnEntParNutAAminoAmt", "D_RNL04N03", 4, 0, "Formula:  Amino Acid (ml/day)"),
+               {Captioned(Num("8.", "CmnEntParNutAAminoAmt", "D_RNL04N03", 4, 0, "Formula:"), "Amino Acid (ml/day)"),
                 Num("", "CmnEntParNutAAminoCon", "D_RPL04N01", 4, 1, "Concentration %"),
                 Num("", "CmnEntParNutAAminoProtein", "D_RNL04N04", 3, 0, "Gms Protein/Day"),
-                Num("", "CmnEntParNutADextroseAmt", "D_RNL04N05", 4, 0, "Dextrose (ml/day)"),
+                Row(Num("", "CmnEntParNutADextroseAmt", "D_RNL04N05", 4, 0, "Dextrose (ml/day)")),
                 Num("", "CmnEntParNutADextroseCon", "D_RPL04N02", 4, 1, "Concentration %"),
-                Num("", "CmnEntParNutALipidsAmt", "D_RNL04N06", 4, 0, "Lipids (ml/day)"),
+                Row(Num("", "CmnEntParNutALipidsAmt", "D_RNL04N06", 4, 0, "Lipids (ml/day)")),
                 Num("", "CmnEntParNutALipidsDays", "D_RNL01N02", 1, 0, "Days/Week"),
                 Num("", "CmnEntParNutALipidsCon", "D_RPL04N03", 4, 1, "Concentration %"),
                 Y("9.", "CmnEntParNutA9", "D_RAL01N05",
@@ -371,18 +391,20 @@ std::vector<CmnQuestionPage> Build() {
                "",
                ""});
   p.push_back({"tabCmnOxygen1", "Oxygen (1)",
-               {Num("1.", "CmnOxygenBloodGas", "D_OABLDGAS", 4, 1, "Arterial blood gas (PO2):"),
+               {Captioned(Num("1.", "CmnOxygenBloodGas", "D_OABLDGAS", 4, 1, "Results of the most recent test:"),
+                          "Arterial blood gas (PO2):"),
                 Num("", "CmnOxygenSat", "D_OOXIMTRY", 4, 1, "Oxygen saturation (%):"),
                 Dt("", "CmnOxygenTestDate", "D_OTESTDT", "Date of test:"),
                 Y("2.", "CmnOxygenInOutInd", "D_OINPTIND", "Was the test performed as an inpatient (Y) or as an "
                                                              "outpatient (N)?"),
                 Y("3.", "CmnOxygenTestCond", "D_OTSTCOND",
                   "Condition of the test:  1 = At Rest   2 = During Exercise   3 = During Sleep"),
-                Txt("4.", "CmnOxygenPhysName", "D_OOXIENTY", 33, "Name of the physician or provider performing the "
-                                                                  "test:", kFacility),
+                Captioned(Txt("4.", "CmnOxygenPhysName", "D_OOXIENTY", 33,
+                              "Physician or provider performing the test:", kFacility),
+                          "Name:"),
                 Txt("", "CmnOxygenPhysAdd1", "D_OTFAD1", 30, "Address 1:"),
                 Txt("", "CmnOxygenPhysAdd2", "D_OTFAD2", 30, "Address 2:"),
-                Txt("", "CmnOxygenPhysCity", "D_OTFCTY", 20, "City:"),
+                Row(Txt("", "CmnOxygenPhysCity", "D_OTFCTY", 20, "City:")),
                 Txt("", "CmnOxygenPhysState", "D_OTFST", 2, "State:"),
                 Zip("CmnOxygenPhysZip", "D_OTFZIP", "Zip:")},
                {},
@@ -395,7 +417,8 @@ std::vector<CmnQuestionPage> Build() {
                 Txt("6.", "CmnOxygenHighFlow", "D_OFLOWRT", 3,
                     "Enter the highest oxygen flow rate ordered for this patient in liters per minute. (if less than 1 "
                     "LPM, enter '00X')"),
-                Num("7.", "CmnOxygenLpmBloodGas", "D_OABLGAS4", 4, 1, "Results at 4 LPM:  Arterial blood gas (PO2):"),
+                Captioned(Num("7.", "CmnOxygenLpmBloodGas", "D_OABLGAS4", 4, 1, "Results at 4 LPM:"),
+                          "Arterial blood gas (PO2):"),
                 Num("", "CmnOxygenLpmOxySat", "D_OOXMTRY4", 4, 1, "Oxygen saturation (%):"),
                 Dt("", "CmnOxygenLpmTestDate", "D_OTESTDT4", "Date of test:"),
                 Y("8.", "CmnOxygenFind1", "D_OCLNFND1", "Does the patient have dependent edema due to congestive "
@@ -409,7 +432,8 @@ std::vector<CmnQuestionPage> Build() {
                "",
                ""});
   p.push_back({"tabCmnOxygenA1", "Oxygen (1)",
-               {Num("1.", "CmnOxygenABloodGas", "D_OABLDGAS", 4, 1, "Arterial blood gas (PO2):"),
+               {Captioned(Num("1.", "CmnOxygenABloodGas", "D_OABLDGAS", 4, 1, "Results of the most recent test:"),
+                          "Arterial blood gas (PO2):"),
                 Num("", "CmnOxygenASat", "D_OOXIMTRY", 4, 1, "Oxygen saturation (%):"),
                 Dt("", "CmnOxygenATestDate", "D_OTESTDT", "Date of test:"),
                 Y("2.", "CmnOxygenAInOutInd", "D_OINPTIND",
@@ -423,7 +447,8 @@ std::vector<CmnQuestionPage> Build() {
                 Txt("5.", "CmnOxygenAHighFlow", "D_OFLOWRT", 3,
                     "Enter the highest oxygen flow rate ordered for this patient in liters per minute. (if less than 1 "
                     "LPM, enter '00X')"),
-                Num("6.", "CmnOxygenALpmBloodGas", "D_OABLGAS4", 4, 1, "Results at 4 LPM:  Arterial blood gas (PO2):"),
+                Captioned(Num("6.", "CmnOxygenALpmBloodGas", "D_OABLGAS4", 4, 1, "Results at 4 LPM:"),
+                          "Arterial blood gas (PO2):"),
                 Num("", "CmnOxygenALpmOxySat", "D_OOXMTRY4", 4, 1, "Oxygen saturation (%):"),
                 Dt("", "CmnOxygenALpmTestDate", "D_OTESTDT4", "Date of test:")},
                {},
@@ -453,6 +478,12 @@ const CmnQuestionPage* FindCmnQuestionPage(std::string_view page) {
   for (const CmnQuestionPage& p : CmnQuestionPages())
     if (p.page == page) return &p;
   return nullptr;
+}
+
+std::size_t QuestionEnd(const CmnQuestionPage& page, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < page.questions.size() && page.questions[end].number.empty()) ++end;
+  return end;
 }
 
 std::string ScrollBoxOfPage(std::string_view page) {

@@ -28,11 +28,20 @@ struct CmnQuestion {
   int length = 1, decimals = 0;
   int lookup = 0;            // lookup kind of the control's Tag
   std::string label;    // the question's text ("\r\n" breaks the line, "&&" shows "&")
+  // A question of several answers shows them together under its text, each
+  // with its caption: the first answer's caption here, the others' in label.
+  std::string caption{};
+  bool newRow = false;  // starts a new row of the question's answers
 };
 
 struct CmnNote {
   std::string name, text;
+  // The first control of the question the note goes with ("" heads the
+  // page); beside: in that question's answer row rather than above it.
+  std::string at{};
+  bool beside = false;
 };
+
 
 struct CmnQuestionPage {
   std::string page, caption;
@@ -42,6 +51,10 @@ struct CmnQuestionPage {
   // goes on to it ("" for none).
   std::string nextPage, nextFirst;
 };
+
+// The end of the question that starts at page.questions[first]: the index
+// after its further controls.
+std::size_t QuestionEnd(const CmnQuestionPage& page, std::size_t first);
 
 // The 29 pages in the order PageControlCMN holds them after the general page.
 std::span<const CmnQuestionPage> CmnQuestionPages();

@@ -172,8 +172,9 @@ void TFrameDmepos::InitializeCmnFrame(bool firstTime) {
     for (const CmnQuestionPage& p : CmnQuestionPages()) {
       for (const CmnNote& n : p.notes) form_.view.setValue(n.name, n.text);
       for (const CmnQuestion& q : p.questions) {
-        form_.view.setValue("lbl" + q.control + "No", q.number);
+        if (!q.number.empty()) form_.view.setValue("lbl" + q.control + "No", q.number);
         form_.view.setValue("lbl" + q.control, q.label);
+        if (!q.caption.empty()) form_.view.setValue("lbl" + q.control + "Part", q.caption);
       }
     }
     menu_ = CmnFormMenu(settings_.deactivatedForms);

@@ -87,31 +87,72 @@ void GeneralPage(std::vector<ControlSpec>& out) {
   out.push_back(Hidden("AttCmnFlag2", box, "D_CMN_FLG2", 1));
 }
 
+// The answer control of a question at a place of the page's grid.
+ControlSpec Answer(const CmnQuestion& q, const std::string& box, int row, int column) {
+  if (q.input == AnswerInput::Shown) return Label(q.control, box, row, column, {});
+  ControlClass cls = ControlClass::Edit;
+  int length = q.length;
+  if (q.input == AnswerInput::Number) cls = ControlClass::NumEdit;
+  if (q.input == AnswerInput::Date) cls = ControlClass::DateEdit, length = 0;
+  ControlSpec c = Data(q.control, cls, box, row, column, q.field, q.input == AnswerInput::Zip ? 0 : length,
+                       q.decimals, q.lookup);
+  if (q.input == AnswerInput::Zip) c.mask = std::string(kZipMask);
+  return c;
+}
+
+// Each question on its row: its number, its text and its answer. A question
+// of several answers, or with notes beside its answer, has its text on the
+// row and its answers below it, three captioned answers to a row. A note
+// goes above the question it heads.
 void QuestionPage(std::vector<ControlSpec>& out, const CmnQuestionPage& page) {
   const std::string box = ScrollBoxOfPage(page.page);
   out.push_back({.name = page.page, .cls = ControlClass::Page, .parent = std::string(kCmnPageControl),
                  .caption = page.caption});
   out.push_back({.name = box, .cls = ControlClass::Panel, .parent = page.page, .place = {0, 0, 1, 8}});
   int row = 0;
-  for (const CmnNote& n : page.notes) out.push_back(Label(n.name, box, row++, 0, {}, 6));
-  for (const CmnQuestion& q : page.questions) {
+  const auto notesAt = [&](const std::string& control, bool beside) {
+    std::vector<const CmnNote*> notes;
+    for (const CmnNote& n : page.notes)
+      if (n.at == control && n.beside == beside) notes.push_back(&n);
+    return notes;
+  };
+  for (const CmnNote* n : notesAt("", false)) out.push_back(Label(n->name, box, row++, 0, {}, 8));
+  for (std::size_t i = 0; i < page.questions.size();) {
+    const std::size_t end = QuestionEnd(page, i);
+    const CmnQuestion& q = page.questions[i];
+    for (const CmnNote* n : notesAt(q.control, false)) out.push_back(Label(n->name, box, row++, 0, {}, 8));
+    const std::vector<const CmnNote*> beside = notesAt(q.control, true);
     // Texts are set by the frame at its first initialisation.
     out.push_back(Label("lbl" + q.control + "No", box, row, 0, {}));
-    out.push_back(Label("lbl" + q.control, box, row, 1, {}, 4));
-    if (q.input == AnswerInput::Shown) {
-      out.push_back(Label(q.control, box, row, 5, {}));
-      ++row;
+    if (end == i + 1 && beside.empty() && q.caption.empty()) {
+      out.push_back(Label("lbl" + q.control, box, row, 1, {}, 4));
+      out.push_back(Answer(q, box, row++, 5));
+      i = end;
       continue;
     }
-    ControlClass cls = ControlClass::Edit;
-    int length = q.length;
-    if (q.input == AnswerInput::Number) cls = ControlClass::NumEdit;
-    if (q.input == AnswerInput::Date) cls = ControlClass::DateEdit, length = 0;
-    ControlSpec c = Data(q.control, cls, box, row, 5, q.field, q.input == AnswerInput::Zip ? 0 : length, q.decimals,
-                         q.lookup);
-    if (q.input == AnswerInput::Zip) c.mask = std::string(kZipMask);
-    out.push_back(std::move(c));
+    out.push_back(Label("lbl" + q.control, box, row++, 1, {}, 7));
+    int column = 1;
+    for (std::size_t k = i; k < end; ++k) {
+      const CmnQuestion& a = page.questions[k];
+      if (k > i && (a.newRow || column > 5)) ++row, column = 1;
+      const bool first = k == i;
+      if (first && a.caption.empty() && !beside.empty()) {
+        // The first note beside the answer is its caption.
+        out.push_back(Label(beside.front()->name, box, row, column, {}));
+      } else {
+        out.push_back(Label(first ? "lbl" + a.control + "Part" : "lbl" + a.control, box, row, column, {}));
+      }
+      out.push_back(Answer(a, box, row, column + 1));
+      column += 2;
+    }
+    const std::size_t skip = page.questions[i].caption.empty() && !beside.empty() ? 1 : 0;
+    for (std::size_t b = skip; b < beside.size(); ++b) {
+      if (column > 5) ++row, column = 1;
+      out.push_back(Label(beside[b]->name, box, row, column, {}, 2));
+      column += 2;
+    }
     ++row;
+    i = end;
   }
 }
 

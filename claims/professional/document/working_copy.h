@@ -13,6 +13,7 @@
 
 #include "claims/document/common_rows.h"
 #include "claims/document/row_fields.h"
+#include "claims/framework/row_group.h"
 #include "claims/professional/document/claim_document.h"
 
 namespace claims::professional::document {
@@ -123,6 +124,9 @@ struct PayerRecord {
   std::array<RefIdRow, kPayerRefIdRows> refIds{};  // "MSCP"
   std::vector<CasRow> cas;  // grown by 3
   std::vector<MoaRow> moa;  // grown by 3
+  // Where the payer's reference ID, CAS and MOA pages stand, so that each
+  // payer comes back to its own page.
+  framework::RowWindow refIdRows, casRows, moaRows;
 };
 
 inline constexpr int kLineGrowth = 6, kRowGrowth = 3;

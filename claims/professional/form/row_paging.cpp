@@ -120,6 +120,7 @@ RowPaging::RowPaging(ProfessionalFormContext& context, const framework::ControlT
       svd_({.shown = kCobRowsShown, .limit = 25, .labelStem = "lblSvdLN#", .upButtons = {"BtnLineSvdUp"}}),
       svdCas_({.shown = kCobRowsShown, .limit = 594, .labelStem = "lblSvdCasLN#", .upButtons = {"BtnLineSvdCasUp"}}) {
   lines_.bind(&ctx_.copy().lines);
+  BindPayerWindows();
   lines_.hasData = [](const LineRecord& l) { return document::LineHasData(l); };
   lines_.prepare = PrepareNewLine;
   lines_.fill = [](framework::FormView& view, int k, const LineRecord& l) {
@@ -192,8 +193,17 @@ void RowPaging::ApplyLimits() {
   svdCas_.setLimit(ctx_.limits.lineSvdCas);
 }
 
+void RowPaging::BindPayerWindows() {
+  for (int p = 1; p <= 2; ++p) {
+    document::PayerRecord& record = ctx_.copy().payers[Slot(p)];
+    payerCas_[Slot(p)].bindWindow(&record.casRows);
+    payerMoa_[Slot(p)].bindWindow(&record.moaRows);
+  }
+}
+
 void RowPaging::Reset() {
   lines_.bind(&ctx_.copy().lines);
+  BindPayerWindows();
   lines_.reset();
   for (auto& g : payerCas_) g.reset();
   for (auto& g : payerMoa_) g.reset();
@@ -220,11 +230,13 @@ LineRecord& RowPaging::lineRecord(int line) {
 RowGroup<CasRow>& RowPaging::payerCas(int payer) {
   auto& g = payerCas_[Slot(payer)];
   g.bind(&ctx_.copy().payers[Slot(payer)].cas);
+  g.bindWindow(&ctx_.copy().payers[Slot(payer)].casRows);
   return g;
 }
 RowGroup<MoaRow>& RowPaging::payerMoa(int payer) {
   auto& g = payerMoa_[Slot(payer)];
   g.bind(&ctx_.copy().payers[Slot(payer)].moa);
+  g.bindWindow(&ctx_.copy().payers[Slot(payer)].moaRows);
   return g;
 }
 RowGroup<SvdRow>& RowPaging::svdOf(int line) {
@@ -291,6 +303,8 @@ void RowPaging::ResetPayerCobRows(int payer) {
   document::PayerRecord& p = ctx_.copy().payers[static_cast<std::size_t>(payer - 1)];
   p.cas.clear();
   p.moa.clear();
+  p.casRows = {};
+  p.moaRows = {};
   if (payer == 3) return;
   payerCas(payer).reset();
   payerMoa(payer).reset();
@@ -739,10 +753,10 @@ int RowPaging::PageTopOf(const framework::LinkedBinding& b) const {
   if (b.prefix == "L") return lines_.top();
   if (b.prefix == "LC") return svd_.top();
   if (b.prefix == "CO") {
-    if (b.cobType == document::cob::kPrimaryCas) return payerCas_[0].top();
-    if (b.cobType == document::cob::kSecondaryCas) return payerCas_[1].top();
-    if (b.cobType == document::cob::kPrimaryMoa) return payerMoa_[0].top();
-    if (b.cobType == document::cob::kSecondaryMoa) return payerMoa_[1].top();
+    if (b.cobType == document::cob::kPrimaryCas) return payerCasTop(1);
+    if (b.cobType == document::cob::kSecondaryCas) return payerCasTop(2);
+    if (b.cobType == document::cob::kPrimaryMoa) return payerMoaTop(1);
+    if (b.cobType == document::cob::kSecondaryMoa) return payerMoaTop(2);
     if (b.cobType == document::cob::kLineCas) return svdCas_.top();
   }
   return 0;

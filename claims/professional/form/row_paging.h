@@ -99,10 +99,11 @@ class RowPaging {
 
   int lineTop() const { return lines_.top(); }
   int currentLine() const { return lines_.current(); }
-  int payerCasTop(int payer) const { return payerCas_[Slot(payer)].top(); }
-  int payerMoaTop(int payer) const { return payerMoa_[Slot(payer)].top(); }
-  int payerCasCurrent(int payer) const { return payerCas_[Slot(payer)].current(); }
-  int payerMoaCurrent(int payer) const { return payerMoa_[Slot(payer)].current(); }
+  // A payer's pages stand where its payer record keeps them.
+  int payerCasTop(int payer) const { return PayerOf(payer).casRows.top; }
+  int payerMoaTop(int payer) const { return PayerOf(payer).moaRows.top; }
+  int payerCasCurrent(int payer) const { return PayerOf(payer).casRows.current; }
+  int payerMoaCurrent(int payer) const { return PayerOf(payer).moaRows.current; }
   int svdTop() const { return svd_.top(); }
   int currentSvd() const { return svd_.current(); }
   int svdCasTop() const { return svdCas_.top(); }
@@ -130,6 +131,8 @@ class RowPaging {
 
  private:
   static std::size_t Slot(int payer) { return static_cast<std::size_t>(payer == 2 ? 1 : 0); }
+  const document::PayerRecord& PayerOf(int payer) const { return ctx_.document.copy.payers[Slot(payer)]; }
+  void BindPayerWindows();
   framework::RowGroup<document::CasRow>& payerCas(int payer);
   framework::RowGroup<document::MoaRow>& payerMoa(int payer);
   framework::RowGroup<document::SvdRow>& svdOf(int line);

@@ -123,7 +123,9 @@ void TabNavigation::SetPending(const PagingTarget& t) {
 
 bool TabNavigation::TabKey(std::string_view control, bool shift) {
   framework::ErrorPresenter* errors = p_.ctx.errors;
-  if (errors && errors->TabToErrorControls && errors->ErrorFlashRunning())
+  // The walk takes the Tab only over a list with entries; an empty list
+  // leaves it to the paging and the groups.
+  if (errors && errors->TabToErrorControls && errors->ErrorFlashRunning() && errors->HasEntries())
     return errors->TabToError(!shift, p_.tabToError);
   if (const std::optional<PagingTarget> t = RowPagingTarget(control, shift)) {
     SetPending(*t);

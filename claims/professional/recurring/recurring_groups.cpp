@@ -175,6 +175,7 @@ Spec<RefIdRow> PayerRefs(int payer) {
   s.slots = [payer](document::WorkingCopy& c, int) {
     return std::span<RefIdRow>(c.payers[static_cast<std::size_t>(payer - 1)].refIds);
   };
+  s.window = [payer](document::WorkingCopy& c) { return &c.payers[static_cast<std::size_t>(payer - 1)].refIdRows; };
   return s;
 }
 

@@ -36,6 +36,8 @@ struct Spec {
   std::function<std::string(const Row&)> copySegment;  // what a copy writes
   std::function<bool(const Row&)> skipOnCopy;
   std::function<std::span<Row>(document::WorkingCopy&, int line)> slots;
+  // Where the group's page stands when the rows' owner keeps it (a payer).
+  std::function<framework::RowWindow*(document::WorkingCopy&)> window;
 };
 
 template <class Row>
@@ -225,6 +227,7 @@ class Group : public RowGroupPort {
     if (s.empty()) return false;
     line_ = line;
     rows_.bind(s);
+    if (spec_.window) rows_.group().bindWindow(spec_.window(ctx_.copy()));
     return true;
   }
 

@@ -107,10 +107,23 @@ void InstallAttachmentWidgets(framework::qt::QtFormView& view, form::Professiona
         form.guards.switchingPage = false;
       });
   for (const dmeframe::CmnQuestionPage& p : dmeframe::CmnQuestionPages()) {
-    for (const dmeframe::CmnQuestion& q : p.questions)
+    for (const dmeframe::CmnQuestion& q : p.questions) {
       if (auto* label = qobject_cast<QLabel*>(view.widget("lbl" + q.control))) label->setWordWrap(true);
+      // A one-character answer takes a short box, so that the questions
+      // keep the width of the page.
+      QWidget* answer = view.widget(q.control);
+      if (answer && q.input != dmeframe::AnswerInput::Shown && q.input != dmeframe::AnswerInput::Date &&
+          q.input != dmeframe::AnswerInput::Zip)
+        answer->setMaximumWidth(answer->fontMetrics().horizontalAdvance(QLatin1Char('W')) * (q.length + 2) + 8);
+    }
     for (const dmeframe::CmnNote& n : p.notes)
       if (auto* label = qobject_cast<QLabel*>(view.widget(n.name))) label->setWordWrap(true);
+    // The questions from the top of the page, the text columns taking the width.
+    if (QWidget* box = view.widget(dmeframe::ScrollBoxOfPage(p.page)))
+      if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->setRowStretch(grid->rowCount(), 1);
+        for (int column = 1; column <= 4; ++column) grid->setColumnStretch(column, 1);
+      }
   }
   if (QWidget* certType = view.widget("CmnCertType")) {
     certType->setContextMenuPolicy(Qt::CustomContextMenu);

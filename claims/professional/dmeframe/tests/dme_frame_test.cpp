@@ -343,6 +343,68 @@ TEST_F(DmeFrameTest, TheQuotedLabelsAreSetAtTheFirstInitialisation) {
             "portable oxygen)");
 }
 
+// Every text the certificate pages quote, on the label that shows it, as it
+// is set (the Qt label shows "&&" as one ampersand and CR LF as a break).
+TEST_F(DmeFrameTest, EveryQuotedTextIsSetOnItsLabel) {
+  ASSERT_TRUE(openCertificate({{"D_CMNTYPE", "01.02B"}}));
+  const std::string hours =
+      "How many hours per day does the patient usually spend in the wheelchair? (1-24) (Round up to the next hour)";
+  const struct {
+    const char* label;
+    std::string text;
+  } quoted[] = {
+      {"lblCmnSupSurfInstructions",
+       "Alternating Pressure Pads or Mattresses (Answer 12, 13 && 21)\r\nAir Fluidized Beds (Answer 13-22)"},
+      {"lblCmnSupSurf22",
+       "Over the past month, the patient's ulcer(s) has/have:    1) Improved    2) Remained the same    3) Worsened?"},
+      {"lblCmnMotorWheelInstructions",
+       "Answer Questions 1, 6 And 7 For Motorized Wheelchair Base.  Answer Questions 1-5 For Wheelchair "
+       "Options/Accessories."},
+      {"lblCmnManualWheelInstructions",
+       "Answer Questions 1, 5, 8 And 9 For Manual Wheelchair Base.  Answer Questions 1-5 For Wheelchair "
+       "Options/Accessories."},
+      {"lblCmnMotorWheel5", hours},
+      {"lblCmnManualWheel5", hours},
+      {"lblCmnCPAPHeading", "Continuous Positive Airway Pressure (CPAP)"},
+      {"lblCmnCPAPEpisodes", "(Number of episodes):"},
+      {"lblCmnCPAPMaximum", "(If greater than 99, enter 99.)"},
+      {"lblCmnOsteoStimNonspinal", "Answer Questions 6-8 for NONSPINAL Osteogenesis Stimulator."},
+      {"lblCmnOsteoStimSpinal", "Answer Questions 9-11 for SPINAL Osteogenesis Stimulator."},
+      {"lblCmnOsteoStimContinue", "Continue Questions for SPINAL Osteogenesis Stimulator."},
+      {"lblCmnOsteoStimANonspinal", "Answer Questions 6-8 for NONSPINAL Electrical Osteogenesis Stimulator."},
+      {"lblCmnOsteoStimASpinal", "Answer Questions 9-11 for SPINAL Electrical Osteogenesis Stimulator."},
+      {"lblCmnOsteoStimAUltrasonic", "Answer Questions 6 and 12 for ULTRASONIC Osteogensis Stimulator."},
+      {"lblCmnOsteoStimAMonths", "(For questions about months, enter 1-99 or D. If less than one month, enter 1.)"},
+      {"lblCmnOsteoStimAContinue", "Continue Questions for SPINAL Electrical Osteogenesis Stimulator."},
+      {"lblCmnTENSHeading",
+       "Transcutaneous Electrical Nerve Stimulator (TENS)\r\nAnswer Questions 1-6 for Rental of TENS.  Answer "
+       "Questions 3-12 for Purchase of TENS."},
+      {"lblCmnImmDrugsHCPCSPart", "HCPCS Code:"},
+      {"lblCmnImmDrugsMG", "MG:"},
+      {"lblCmnImmDrugsTimes", "Times Per Day:"},
+      {"lblCmnImmDrugs5a",
+       "Which organ(s) have been transplanted? (List most recent transplant) (May enter up to three different "
+       "organs).\r\n1 = Heart   2 = Liver   3 = Kidney   4 = Bone Marrow   5 = Lung   6 = Pancreas   9 = Other"},
+      {"lblCmnExtInfPump6", "What is the total duration of drug infusion per 24 hours? (1 - 24)"},
+      {"lblCmnExtInfPumpADrug1",
+       "If a NOC (not otherwise classified) HCPCS code is listed in question 1, enter name of drug."},
+      {"lblCmnParNut3", "Days per week infused? (Enter 1 - 7)."},
+      {"lblCmnEntNut15", "Additional information when required by policy:"},
+      {"lblCmnEntParNutAInstructions",
+       "Answer Questions 1 - 6 for ENTERAL NUTRITION, and 6 - 9 for PARENTERAL NUTRITION."},
+      {"lblCmnOxygenSysType",
+       "If you are ordering portable oxygen, is the patient mobile within the home? (Y, N, or D if not ordering "
+       "portable oxygen)"},
+      {"lblCmnOxygenHighFlow",
+       "Enter the highest oxygen flow rate ordered for this patient in liters per minute. (if less than 1 LPM, "
+       "enter '00X')"},
+      {"lblCmnOxygenNote",
+       "Note: If PO2 = 56-59 or Oxygen Saturation = 89%, at least one of the following criteria must be met."},
+      {"lblCmnOxygenANote", "Answer questions 7 - 9 only if PO2 = 56 - 59 or Oxygen Saturation = 89 in question 1"},
+  };
+  for (const auto& q : quoted) EXPECT_EQ(shown(q.label), q.text) << q.label;
+}
+
 }  // namespace
 }  // namespace claims::professional::dmeframe
 

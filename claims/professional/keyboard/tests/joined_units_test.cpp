@@ -194,6 +194,16 @@ const JoinCase kCases[] = {
        EXPECT_EQ(t.groups().Find("ClmToothStatus")->top(), 1);
        EXPECT_EQ(t.shown("ClmToothStatusToothNo3"), "14");
      }},
+    {"DownInTheClaimPaperworkRowPages",
+     {{"BSRECRN", Rn("PWC", 0, 1, {{"RE_NRTVA", "ACN1"}})}, {"BSRECRN", Rn("PWC", 0, 2, {{"RE_NRTVA", "ACN2"}})}},
+     {},
+     "ClmPwkType", vkDown, ssNone,
+     [](JoinedUnits& t) {
+       EXPECT_EQ(t.groups().Find("ClmPwk")->top(), 1);
+       EXPECT_EQ(t.shown("lblClmPwk"), "2");
+       EXPECT_EQ(t.shown("ClmPwkACN"), "ACN2");
+       EXPECT_EQ(t.view->activeControl(), "ClmPwkType");
+     }},
     {"UpInTheClaimNoteRowRunsItsUpButton",
      {{"BSRECRN", Rn("NKC", 0, 1, {{"RE_NTTYP", "ADD"}})}, {"BSRECRN", Rn("NKC", 0, 2, {{"RE_NTTYP", "K3"}})}},
      [](JoinedUnits& t) { t.click("BtnClmNoteDown"); },

@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "claims/document/testing/lob_control_file.h"
+#include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/document/tests/document_fixture.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "claims/save/tests/reference_tables_fixture.h"
 #include "platform/qtgui/test_app.h"
 
 namespace claims::professional::keyboard {
@@ -143,6 +145,80 @@ TEST_F(KeyboardGui, AClaimWorkedByKeyboardAlone) {
   EXPECT_EQ(window->view().currentPage("PageControl1"), "tabPayer");
   EXPECT_EQ(active(), "PayerID1");
 }
+
+// A finding on every line: after the refused save, Tab walks the findings
+// line by line, paging the line grid when the next finding lies below it,
+// and wraps round to the first line.
+struct LineColumnCase {
+  const char* field;  // the line field the rule finds fault with on every line
+  const char* stem;   // its grid column
+};
+
+class TabToErrorGui : public KeyboardGui, public ::testing::WithParamInterface<LineColumnCase> {
+ protected:
+  void SetUp() override {
+    KeyboardGui::SetUp();
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
+    claims::save::testing_support::BeginEditEnvironment(*c);
+    claims::save::testing_support::AddRule({"BSLINES", GetParam().field, 'F', ".F.", "Line value not allowed"});
+    addRow("PAYER", {{"PAYID", "111"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "MEDICARE B"}, {"PAYMEDIA", "E"}});
+  }
+  void TearDown() override {
+    KeyboardGui::TearDown();
+    claims::save::testing_support::EndEditEnvironment(false);
+  }
+};
+
+TEST_P(TabToErrorGui, TabWalksAFindingOnEveryLineAcrossTheLinePages) {
+  const std::string stem = GetParam().stem, field = GetParam().field;
+  open(8);
+  form::ProfessionalFormContext& ctx = window->logic().context();
+  error_display::ProfessionalErrorDisplay* display =
+      error_display::RegisterProfessionalErrorDisplay(ctx, window->logic().controls());
+  ASSERT_NE(display, nullptr);
+  // blinking as the user has it
+  // The error list window: line 1's finding chosen.
+  const auto lineFindings = [&](const edits::TEditValidationList& list) {
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].LinkedName.rfind(field, 0) == 0) lines.push_back(static_cast<int>(i));
+    return lines;
+  };
+  display->errorListButton.chooseEntry = [&](const edits::TEditValidationList& list) {
+    return lineFindings(list).empty() ? -1 : lineFindings(list).front();
+  };
+  focus("tabPatient", "PCN");
+  ASSERT_NE(window->view().widget("BtnSave"), nullptr);
+  QTest::mouseClick(window->view().widget("BtnSave"), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(display->presenter().ErrorFlashRunning());
+  const std::size_t entries = display->list().size();
+  ASSERT_EQ(lineFindings(display->list()).size(), 8u);
+  ASSERT_EQ(active(), stem + "1");
+  // Lines 2 to 8: the rows of the first page, then the second page's.
+  const struct {
+    int row;
+    const char* line;
+  } walk[] = {{2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {1, "7"}, {2, "8"}};
+  for (const auto& w : walk) {
+    SCOPED_TRACE(std::string("to line ") + w.line);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(active(), stem + std::to_string(w.row));
+    EXPECT_EQ(text("lblLN" + std::to_string(w.row)), w.line);
+    EXPECT_EQ(text("lblErrorMessage"), "Line value not allowed");
+    EXPECT_EQ(display->list().size(), entries);
+  }
+  // Shift+Tab walks back over the page boundary.
+  for (const char* line : {"7", "6", "5"}) {
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    const std::string shownRow = active().substr(active().size() - 1);
+    EXPECT_EQ(text("lblLN" + shownRow), line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TabToErrorGui,
+                         ::testing::Values(LineColumnCase{"L_HCPCS", "ProcCode"}, LineColumnCase{"L_FROM", "ServDateFrom"},
+                                           LineColumnCase{"L_UNITS", "Units"}, LineColumnCase{"L_RENDER", "RendPhys"}));
 
 }  // namespace
 }  // namespace claims::professional::keyboard

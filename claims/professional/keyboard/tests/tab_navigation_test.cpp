@@ -3,6 +3,7 @@
 // and the settings come first as they should.
 #include <gtest/gtest.h>
 
+#include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/keyboard/tests/keyboard_fixture.h"
 
 namespace claims::professional::keyboard {
@@ -82,13 +83,42 @@ TEST_F(KeyboardTest, WhileTheErrorFlashRunsTheErrorWalkTakesTheTab) {
   form->context().errors->TabToErrorControls = true;
   form->context().errors->StartErrorFlash();
   onLines("RendPhys6");
-  press(vkTab);  // no error entries: the Tab goes its normal way, unpaged
-  EXPECT_EQ(form->paging().lineTop(), 0);
-  EXPECT_NE(view->activeControl(), "ServDateFrom6");
+  press(vkTab);  // no error entries: the Tab pages as without the flash
+  EXPECT_EQ(form->paging().lineTop(), 1);
+  EXPECT_EQ(view->activeControl(), "ServDateFrom6");
+  // An empty diagnosis jumps its group as without the flash.
   view->showPage("tabPatient");
   view->setFocus("DiagCode3");
   press(vkTab);
-  EXPECT_EQ(view->activeControl(), "DiagCode4");
+  EXPECT_EQ(view->activeControl(), "ServDateFrom1");
+  // With an entry listed the walk takes the Tab, and neither the paging
+  // nor the groups apply.
+  error_display::ProfessionalErrorDisplay* display =
+      error_display::RegisterProfessionalErrorDisplay(form->context(), form->controls());
+  ASSERT_NE(display, nullptr);
+  claims::error_display::ErrorTarget target;
+  target.control = "PCN";
+  target.position = display->GetControlScreenPosition("PCN", 0, 0);
+  target.linkedName = "C_PCN";
+  claims::error_display::ErrorOutcome outcome;
+  outcome.resultCode = 2;
+  outcome.fieldLevel = true;
+  outcome.messages = "PCN odd";
+  for (const char* from : {"RendPhys6", "DiagCode3"}) {
+    SCOPED_TRACE(from);
+    if (std::string_view(from) == "RendPhys6") {
+      onLines(from);
+    } else {
+      view->showPage("tabPatient");
+      view->setFocus(from);
+    }
+    // (Leaving PCN checked it again and took its entry away.)
+    display->AddEditErrorEntry(target, outcome);
+    const int top = form->paging().lineTop();
+    EXPECT_TRUE(press(vkTab));
+    EXPECT_EQ(view->activeControl(), "PCN");
+    EXPECT_EQ(form->paging().lineTop(), top);
+  }
   form->context().errors->StopErrorFlash();
 }
 

@@ -3,6 +3,7 @@
 // renumber, segments follow the type, and a read-only claim stays as it is.
 #include <gtest/gtest.h>
 
+#include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/recurring/tests/recurring_fixture.h"
 
@@ -201,6 +202,54 @@ TEST_F(RecurringTest, ThePayersReferenceRowsAreKeptPerPayerAndRemovedWithThePaye
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("ID_ID"), "P1A");
   EXPECT_EQ(form->document().copy.payers[1].refIds[0].recNo, 0);
+}
+
+// A payer's reference, CAS and MOA pages stand in its payer record: going
+// from payer to payer finds each on its own page, and clearing one payer's
+// adjustments moves only that payer's pages.
+TEST_F(RecurringTest, EachPayerComesBackToItsOwnPages) {
+  ASSERT_TRUE(open({{"BSCPAYER", Payer("01")}, {"BSCPAYER", Payer("02")}, {"BSCPAYER", Payer("03")}}, false,
+                   {{"C_COBIND", "Y"}}));
+  ASSERT_TRUE(form->context().cobActive);
+  form::RowPaging& paging = form->paging();
+  const struct {
+    int payer, refDowns, casDowns, moaDowns, refTop;
+  } pages[] = {{1, 2, 1, 0, 2}, {2, 20, 3, 2, 12}, {3, 5, 0, 0, 5}};
+  for (const auto& p : pages) {
+    const std::string n = std::to_string(p.payer);
+    for (int i = 0; i < p.refDowns; ++i) click("BtnPayerInsRefIDLinesDown" + n);
+    for (int i = 0; i < p.casDowns; ++i) paging.PayerCasPageButtonClick(p.payer, cobframes::CobPayerControl(p.payer, "BtnPayerCasDown"));
+    for (int i = 0; i < p.moaDowns; ++i)
+      paging.PayerMoaPageButtonClick(p.payer, cobframes::CobPayerControl(p.payer, "BtnPayerMoaAmtDown"));
+  }
+  const auto& payers = form->document().copy.payers;
+  for (int round = 0; round < 2; ++round) {
+    for (int p : {2, 1, 3}) {
+      SCOPED_TRACE("payer " + std::to_string(p));
+      const auto& expected = pages[p - 1];
+      const std::string n = std::to_string(p);
+      view->showPage("tabPayerExt");
+      view->showPage(p == 1 ? "tabExtPayerPrimary" : p == 2 ? "tabExtPayerSecondary" : "tabExtPayerTertiary");
+      ASSERT_TRUE(view->setFocus("PayerInsRefNo" + n + "1"));
+      EXPECT_EQ(group(("PayerInsRefNo" + n).c_str()).top(), expected.refTop);
+      EXPECT_EQ(payers[static_cast<std::size_t>(p - 1)].refIdRows.top, expected.refTop);
+      // Entering the first shown row selects the slot under it.
+      EXPECT_EQ(payers[static_cast<std::size_t>(p - 1)].refIdRows.current, expected.refTop);
+      if (p == 3) continue;
+      EXPECT_EQ(paging.payerCasTop(p), expected.casDowns);
+      EXPECT_EQ(paging.payerMoaTop(p), expected.moaDowns);
+      EXPECT_EQ(payers[static_cast<std::size_t>(p - 1)].casRows.top, expected.casDowns);
+    }
+  }
+  // The third payer's adjustments cleared: the first payer's pages stay.
+  paging.ResetPayerCobRows(3);
+  EXPECT_EQ(paging.payerCasTop(1), 1);
+  EXPECT_EQ(paging.payerCasTop(2), 3);
+  paging.ResetPayerCobRows(2);
+  EXPECT_EQ(paging.payerCasTop(2), 0);
+  EXPECT_EQ(paging.payerMoaTop(2), 0);
+  EXPECT_EQ(paging.payerCasTop(1), 1);
+  EXPECT_EQ(group("PayerInsRefNo2").top(), 12);
 }
 
 struct ErrorPlace {

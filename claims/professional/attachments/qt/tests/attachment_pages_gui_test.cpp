@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -137,6 +138,59 @@ TEST_F(AttachmentPagesGui, EveryAttachmentPageAndEveryCertificateFormIsShown) {
       shot("claim1500_cmn_" + code + "_" + std::to_string(++page) + ".png");
     }
   }
+}
+
+// Two certificate pages as the user reads them: the doubled ampersand and
+// the line break of the quoted instructions, a question's several answers
+// together on the rows under its text, and the instruction that heads a
+// group of questions above the first of them.
+TEST_F(AttachmentPagesGui, TheCertificatePagesGroupTheirAnswersUnderTheirQuestions) {
+  openClaim();
+  window->logic().paging().SelectServiceLine(8);
+  const auto label = [&](const char* name) { return qobject_cast<QLabel*>(window->view().widget(name)); };
+  const auto top = [&](const char* name) {
+    QWidget* w = window->view().widget(name);
+    return w ? w->mapTo(window.get(), QPoint(0, 0)).y() : -1;
+  };
+  const auto left = [&](const char* name) {
+    QWidget* w = window->view().widget(name);
+    return w ? w->mapTo(window.get(), QPoint(0, 0)).x() : -1;
+  };
+
+  window->view().setValue("CmnCertType", "01.02B");
+  units().dme->CmnCertTypeExit();
+  window->view().showPage("tabCmnSupSurf1");
+  QApplication::processEvents();
+  ASSERT_NE(label("lblCmnSupSurfInstructions"), nullptr);
+  EXPECT_EQ(label("lblCmnSupSurfInstructions")->text().toStdString(),
+            "Alternating Pressure Pads or Mattresses (Answer 12, 13 & 21)\nAir Fluidized Beds (Answer 13-22)");
+  EXPECT_LT(top("lblCmnSupSurfInstructions"), top("CmnSupSurf12"));
+  window->view().showPage("tabCmnSupSurf2");
+  shot("claim1500_cmn_grouped_support_surfaces.png");
+  // Each ulcer's stage, length and width on one row, the rows one under the
+  // other below the question, the columns aligned.
+  const char* ulcers[3][3] = {{"CmnSupSurfUlcerStage1", "CmnSupSurfUlcerMaxLen1", "CmnSupSurfUlcerMaxWid1"},
+                              {"CmnSupSurfUlcerStage2", "CmnSupSurfUlcerMaxLen2", "CmnSupSurfUlcerMaxWid2"},
+                              {"CmnSupSurfUlcerStage3", "CmnSupSurfUlcerMaxLen3", "CmnSupSurfUlcerMaxWid3"}};
+  for (int u = 0; u < 3; ++u) {
+    SCOPED_TRACE(ulcers[u][0]);
+    EXPECT_EQ(top(ulcers[u][1]), top(ulcers[u][0]));
+    EXPECT_EQ(top(ulcers[u][2]), top(ulcers[u][0]));
+    EXPECT_GT(top(ulcers[u][0]), u == 0 ? top("lblCmnSupSurfUlcerStage1") : top(ulcers[u - 1][0]));
+    EXPECT_EQ(left(ulcers[u][1]), left(ulcers[0][1]));
+  }
+  EXPECT_EQ(label("lblCmnSupSurfUlcerStage1Part")->text().toStdString(), "Ulcer #1 stage");
+  EXPECT_GT(top("CmnSupSurf22"), top("CmnSupSurfUlcerStage3"));
+
+  window->view().setValue("CmnCertType", "04.04C");
+  units().dme->CmnCertTypeExit();
+  window->view().showPage("tabCMNOsteoStimA1");
+  shot("claim1500_cmn_grouped_osteogenesis.png");
+  // The spinal questions' instruction between question 8 and question 9a.
+  EXPECT_GT(top("lblCmnOsteoStimASpinal"), top("CmnOsteoStimA8"));
+  EXPECT_LT(top("lblCmnOsteoStimASpinal"), top("CmnOsteoStimA9a"));
+  EXPECT_EQ(label("lblCmnOsteoStimAUltrasonic")->text().toStdString(),
+            "Answer Questions 6 and 12 for ULTRASONIC Osteogensis Stimulator.");
 }
 
 TEST_F(AttachmentPagesGui, ACodeTypedInLowerCaseIsUpperCaseAndShowsItsPage) {
