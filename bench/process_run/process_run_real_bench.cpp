@@ -7,9 +7,7 @@
 // file), then the real run. Prints both, the share, and claims per second.
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,12 +36,9 @@ namespace {
 
 namespace pr = claims::operations::processing;
 namespace pf = claims::professional::form;
-using Clock = std::chrono::steady_clock;
 
 constexpr long kClaims = 500000;
 constexpr int kLines = 10;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 void BuildTables(long waiting) {
   dbaccess::TCBDataDictionary dict("cbdBench");
@@ -113,11 +108,8 @@ int main(int argc, char** argv) {
 
   std::printf("building %ld claims, %ld waiting with %d lines ...\n", kClaims, waiting, kLines);
   BuildTables(waiting);
-  // The installed rule base: the demo's rules, added as the demo installation adds them.
-  const std::string self = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-  const std::string rules = self + "/kestr_demo_rules " + data + " " + kestr::testing::kInstallStru + " " +
-                            kestr::testing::kSourceDir + "/install/demo/edit_rules.txt > /dev/null";
-  if (std::system(rules.c_str()) != 0) std::printf("the demo rules could not be added\n");
+  // The installed rule base: the demo's rules.
+  process_bench::AddDemoRules(data);
 
   core::Core& program = core::core();
   program.folders = {root, install, data, install + "private/", install};
@@ -136,27 +128,7 @@ int main(int argc, char** argv) {
   claims::professional::SetClaimFormFactory(
       [&] { return std::make_unique<pf::ProfessionalClaimForm>(program, ui, view, panel); });
 
-  pr::ProcessRunEnvironment instant;
-  instant.interaction = &ui;
-  instant.processClaim = [](long, bool, edits::TEditValidationList*) -> std::uint8_t { return 0; };
-  instant.processRunCleanup = [] {};
-  pr::TProcessClaimsInfo own;
-  auto start = Clock::now();
-  pr::Process1500Claims(own, false, true, instant);
-  const double ownTime = Seconds(start);
-
-  pr::ProcessRunEnvironment real;
-  real.interaction = &ui;
-  pr::TProcessClaimsInfo info;
-  start = Clock::now();
-  pr::Process1500Claims(info, false, true, real);
-  const double realTime = Seconds(start);
-
-  std::printf("selected %d; clean %d, non-fatal %d, fatal %d, unprocessed %d\n", info.SelectedCount,
-              info.CleanCount, info.NonFatalCount, info.FatalCount, info.UnprocessedCount);
-  std::printf("run with an instant validation: %.3f s (%.0f claims/s)\n", ownTime, own.SelectedCount / ownTime);
-  std::printf("run with the real validation:   %.3f s (%.0f claims/s)\n", realTime, info.SelectedCount / realTime);
-  std::printf("the run's own share:            %.2f %% (goal under 10 %%)\n", 100 * ownTime / realTime);
+  process_bench::CompareRuns(pr::Process1500Claims, ui);
 
   claims::professional::FreeClaim();
   claims::professional::SetClaimFormFactory({});

@@ -386,6 +386,63 @@ TEST_F(DbaccessKeyedTable, ScopesSeekRatherThanWalk) {
     EXPECT_LE(k->EngineMoves(), 5u);
 }
 
+// A long skip lands where as many single skips would, inside a scope and
+// past either end, whether it goes by key number (every key a row: deleted
+// rows shown) or row by row (deleted rows hidden while the tag keeps them);
+// by key number it costs a few engine moves.
+TEST_F(DbaccessKeyedTable, LongSkipsLandWhereSingleSkipsWould) {
+    for (int i = 0; i < 400; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "K%04d", (i * 37) % 400);
+        Add(code, i);
+    }
+    for (int rec : {5, 77, 150, 151, 300}) {
+        k->Go(rec);
+        ASSERT_TRUE(k->RecordLock());
+        k->Delete();
+        k->Unlock();
+    }
+    struct Case {
+        const char* tag;
+        const char* low;
+        const char* high;
+        bool showDeleted;
+    } cases[] = {
+        {"CODE", "", "", true},
+        {"CODE", "K0100", "K0299", true},
+        {"CODED", "K0299", "K0100", true},
+        {"CODE", "K0100", "K0299", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.low + (c.showDeleted ? " shown" : " hidden"));
+        k->SetDeleted = c.showDeleted ? TSetDeleted::sdFalse : TSetDeleted::sdTrue;
+        k->SetTag(c.tag);
+        if (*c.low) k->SetScope(c.low, c.high);
+        const std::vector<std::string> rows = Walk();
+        const int n = static_cast<int>(rows.size());
+        ASSERT_GT(n, 100);
+        k->GoTop();
+        int at = 0;
+        for (int step : {20, n / 2, -(n / 3), -17, 30}) {
+            k->ResetEngineMoves();
+            k->Skip(step);
+            at += step;
+            ASSERT_FALSE(k->Eof());
+            EXPECT_EQ(k->FieldAsString("CODE"), rows[static_cast<std::size_t>(at)]) << "row " << at;
+            if (c.showDeleted) {
+                EXPECT_LE(k->EngineMoves(), 4u);
+            }
+        }
+        k->Skip(n);
+        EXPECT_TRUE(k->Eof());
+        k->GoBottom();
+        k->Skip(-n);
+        EXPECT_TRUE(k->BOF());
+        EXPECT_EQ(k->FieldAsString("CODE"), rows.front());
+        k->ClearScope();
+    }
+}
+
 TEST_F(DbaccessKeyedTable, TheTopOfACharacterRangeIsOneSeek) {
     for (const char* code : {"A1", "B1", "B2", "B3", "C1"}) Add(code, 0);
     k->SetTag("CODE");

@@ -7,6 +7,7 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/settings.h"
+#include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/interaction.h"
 #include "platform/paths/paths.h"

@@ -109,6 +109,7 @@ struct DbfFile {
     // filled from the file before use.
     std::unique_ptr<char[]> bytes;
     std::uint32_t count = 0;  // records of the chunk read
+    std::uint64_t markedAt = 0;  // chunkReads when last marked
   };
   // By chunk number, in pages of pointers made as they are first used: a
   // few rows read far into a big table cost no table of every chunk before them.
@@ -133,6 +134,7 @@ struct DbfFile {
   };
   ChunkTable chunks;
   std::size_t chunkBytes = 0;
+  std::uint64_t chunkReads = 0;  // reads out of order, to tell a chunk's neighbours read soon from late
   std::vector<char> window;
   std::uint32_t windowFirst = 0;
   std::uint32_t windowCount = 0;

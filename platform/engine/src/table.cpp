@@ -30,6 +30,11 @@ constexpr std::size_t kDeferredPendingBytes = 16u << 20;
 constexpr std::size_t kWindowBytes = 64u << 10;
 constexpr std::size_t kChunkBytes = 16u << 10;
 constexpr std::size_t kChunkCacheBytes = 256u << 20;
+// A chunk is filled when a second record of it is read within this many
+// reads of the first. A walk that meets each chunk once (every tenth row of
+// a big table, or rows in a random order over more chunks than the cache
+// holds) reads its records alone instead of a chunk each.
+constexpr std::uint64_t kChunkSoonReads = kChunkCacheBytes / kChunkBytes / 4;
 constexpr int kLockSleepMs = 20;
 // Shared read-ahead: the first fill after a drop is small, so that a loop
 // that locks every record pays little for the windows it throws away.
@@ -316,8 +321,14 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     // The first read in a chunk takes the record alone and only marks the
     // chunk: rows read once each (a screen of a list just opened) cost no
     // chunk of their neighbours; a second read there fills the chunk.
+    ++chunkReads;
     if (!held) {
       chunks.slot(index) = std::make_unique<Chunk>();
+      chunks.find(index)->markedAt = chunkReads;
+      return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+    }
+    if (!held->bytes && chunkReads - held->markedAt > kChunkSoonReads) {
+      chunks.find(index)->markedAt = chunkReads;
       return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
     }
     if (!held->bytes) {

@@ -89,14 +89,6 @@ void ClaimFormView1500::setValue(std::string_view control, std::string_view text
     pages->setTabText(pages->indexOf(w), QString::fromStdString(std::string(text)));
     return;
   }
-  if (auto* label = qobject_cast<QLabel*>(w)) {
-    // A caption's "&&" is one ampersand on screen; the text stays as given.
-    label->setProperty("caption", QString::fromStdString(std::string(text)));
-    label->setText(QString::fromStdString(std::string(text))
-                       .replace(QStringLiteral("&&"), QStringLiteral("&"))
-                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    return;
-  }
   QtFormView::setValue(control, text);
 }
 
@@ -106,8 +98,6 @@ std::string ClaimFormView1500::value(std::string_view control) const {
     return drawn->drawnTabs().drawnCaption(drawn->indexOf(w)).toStdString();
   if (QTabWidget* pages = PagesOf(w); pages && pages->indexOf(w) >= 0)
     return pages->tabText(pages->indexOf(w)).toStdString();
-  if (auto* label = qobject_cast<QLabel*>(w); label && label->property("caption").isValid())
-    return label->property("caption").toString().toStdString();
   return QtFormView::value(control);
 }
 

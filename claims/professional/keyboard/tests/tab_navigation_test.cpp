@@ -5,6 +5,7 @@
 
 #include "claims/professional/error_display/register_error_display.h"
 #include "claims/professional/keyboard/tests/keyboard_fixture.h"
+#include "claims/save/tests/reference_tables_fixture.h"
 
 namespace claims::professional::keyboard {
 namespace {
@@ -170,6 +171,63 @@ TEST_F(KeyboardTest, TheCobWindowsPageOnlyInCobMode) {
   }
   form->SetCobActive(false, false);
   EXPECT_FALSE(keys().tab.RowPagingTarget("LineSvdCasUnits3", false));
+}
+
+}  // namespace
+}  // namespace claims::professional::keyboard
+
+namespace claims::professional::keyboard {
+namespace {
+
+using namespace testing_support;
+
+// The refused save's finding on every line walked headless, key by key: the
+// line grid pages to the seventh line and on, and back.
+class TabToErrorWalk : public KeyboardTest {
+ protected:
+  void SetUp() override {
+    KeyboardTest::SetUp();
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
+    claims::save::testing_support::BeginEditEnvironment(*c);
+    claims::save::testing_support::AddRule({"BSLINES", "L_UNITS", 'F', ".F.", "Units not allowed"});
+  }
+  void TearDown() override {
+    KeyboardTest::TearDown();
+    claims::save::testing_support::EndEditEnvironment(false);
+  }
+};
+
+TEST_F(TabToErrorWalk, EveryLinesFindingInTurnOverTheLinePages) {
+  ASSERT_TRUE(openWithLines(9));
+  error_display::ProfessionalErrorDisplay* display =
+      error_display::RegisterProfessionalErrorDisplay(form->context(), form->controls());
+  ASSERT_NE(display, nullptr);
+  int first = -1;
+  display->errorListButton.chooseEntry = [&](const edits::TEditValidationList& list) {
+    for (std::size_t i = 0; i < list.size() && first < 0; ++i)
+      if (list[i].LinkedName.rfind("L_UNITS", 0) == 0) first = static_cast<int>(i);
+    return first;
+  };
+  view->showPage("tabPatient");
+  click("BtnSave");
+  ASSERT_TRUE(form->context().errors->ErrorFlashRunning());
+  ASSERT_EQ(view->activeControl(), "Units1");
+  const std::size_t entries = display->list().size();
+  for (int line = 2; line <= 9; ++line) {
+    SCOPED_TRACE("to line " + std::to_string(line));
+    EXPECT_TRUE(press(vkTab));
+    const int row = line - form->paging().lineTop();
+    EXPECT_EQ(view->activeControl(), "Units" + std::to_string(row));
+    EXPECT_EQ(shown("lblLN" + std::to_string(row)), std::to_string(line));
+    EXPECT_EQ(display->list().size(), entries);
+  }
+  for (int line = 8; line >= 5; --line) {
+    SCOPED_TRACE("back to line " + std::to_string(line));
+    EXPECT_TRUE(press(vkTab, ssShift));
+    const int row = line - form->paging().lineTop();
+    EXPECT_EQ(view->activeControl(), "Units" + std::to_string(row));
+    EXPECT_EQ(shown("lblLN" + std::to_string(row)), std::to_string(line));
+  }
 }
 
 }  // namespace
