@@ -26,7 +26,7 @@
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/wait_cursor.h"
-#include "platform/qttext/qt_text.h"
+#include "platform/qttext/qttext.h"
 #include "reference/parties/hub/window/reference_selection.h"
 #include "reference/parties/lookups/party_lookups.h"
 
@@ -164,22 +164,22 @@ TfrmPrintClaim::TfrmPrintClaim(QWidget* parent) : QDialog(parent) {
   cbReportPrinter->addItem(QString::fromLatin1(kDefaultPrinterItem));
   for (const std::string& name : installedPrinters()) cbReportPrinter->addItem(Q(name));
 
-  const auto enable = platform::guardedSlot([this] { EnableFormControlsOnly(); });
+  const auto enable = platform::guardedAction([this] { EnableFormControlsOnly(); });
   for (QCheckBox* b : {chkIncludePaperErrorClaims, chkSignatureDate, chkIncludeClaimAttachments,
                        chkPayerOptionsSubmission, chkPayerOptionsAltPayer1, chkPayerOptionsAltPayer2,
                        chkAlwaysPrintLegacyProviderIDs})
     connect(b, &QCheckBox::clicked, this, enable);
   connect(rbClaimPrintMethodPrePrinted, &QRadioButton::clicked, this, enable);
   connect(rbClaimPrintMethodOverlayed, &QRadioButton::clicked, this,
-          platform::guardedSlot([this] { rbClaimPrintMethodOverlayedClick(); }));
+          platform::guardedAction([this] { rbClaimPrintMethodOverlayedClick(); }));
   connect(cbClaimFormVersion, &QComboBox::currentIndexChanged, this, enable);
-  connect(BtnPrint, &QPushButton::clicked, this, platform::guardedSlot([this] { BtnPrintOrPreviewClick(false); }));
-  connect(BtnPreview, &QPushButton::clicked, this, platform::guardedSlot([this] { BtnPrintOrPreviewClick(true); }));
-  connect(BtnCancel, &QPushButton::clicked, this, platform::guardedSlot([this] { BtnCancelClick(); }));
-  connect(cbePayerID, &QLineEdit::textEdited, this, platform::guardedSlot([this] { cbePayerIDChange(); }));
+  connect(BtnPrint, &QPushButton::clicked, this, platform::guardedAction([this] { BtnPrintOrPreviewClick(false); }));
+  connect(BtnPreview, &QPushButton::clicked, this, platform::guardedAction([this] { BtnPrintOrPreviewClick(true); }));
+  connect(BtnCancel, &QPushButton::clicked, this, platform::guardedAction([this] { BtnCancelClick(); }));
+  connect(cbePayerID, &QLineEdit::textEdited, this, platform::guardedAction([this] { cbePayerIDChange(); }));
   connect(cbePayerID, &QWidget::customContextMenuRequested, this,
-          platform::guardedSlot([this] { PayerPopupMenuPopup(); }));
-  connect(cbdSignatureDate, &QLineEdit::textEdited, this, platform::guardedSlot([this] {
+          platform::guardedAction([this] { PayerPopupMenuPopup(); }));
+  connect(cbdSignatureDate, &QLineEdit::textEdited, this, platform::guardedAction([this] {
             if (!activating_ && core::gui::ShouldAutoTab(cbdSignatureDate)) focusNextChild();
           }));
   cbePayerID->installEventFilter(this);

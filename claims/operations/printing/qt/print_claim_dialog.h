@@ -96,7 +96,4 @@ class TfrmPrintClaim : public QDialog {
   double scale_ = 1;
 };
 
-// The options dialog shown modally, and the progress window, for the print run.
-class QtClaimPrintForms;
-
 }  // namespace claims::operations::printing::qt
