@@ -133,6 +133,27 @@ struct ClaimPrintRun::State {
     return Ready::Yes;
   }
 
+  // The claim at position j of the run's list into the request; false (and
+  // counted) when it cannot be printed now.
+  bool startClaim(const std::vector<long>& claims, std::size_t j) {
+    if (ready(claims[j]) != Ready::Yes) {
+      someNotProcessed = true;
+      return false;
+    }
+    request.ClaimNumber = static_cast<std::int32_t>(claims[j]);
+    request.ClaimSequence = static_cast<std::int32_t>(claims.size() * 32768 + j + 1);
+    return true;
+  }
+
+  // Payer code k of the claim into the request and the progress window;
+  // Cancel is live only during the last.
+  void showCode(ClaimPrintProgress& progress, std::size_t k, bool attachments, const std::string& summaryText) {
+    request.PrintCode = codes[k];
+    progress.SetOpsLabel(PrintingOpsLabel(codes[k], attachments));
+    progress.EnableCancel(k + 1 == codes.size());
+    progress.SetProgressText(summaryText);
+  }
+
   std::string summary() {
     ClaimSummaryFields f;
     f.lob = trimmed(header, "C_LOB");
@@ -295,8 +316,9 @@ void ClaimPrintRun::runSingle(State& s, long claim) {
   progress->Close();
 }
 
-bool ClaimPrintRun::cancelled(State&, ClaimPrintProgress& progress, bool claimsRemain, const char* text) {
-  if (!progress.CancelRequested()) return false;
+bool ClaimPrintRun::cancelled(ClaimPrintProgress& progress, bool moveCancelled, bool claimsRemain,
+                              const char* text) {
+  if (!moveCancelled && !progress.CancelRequested()) return false;
   progress.EnableCancel(false);
   progress.ClearCancel();
   progress.Close();
@@ -345,59 +367,32 @@ void ClaimPrintRun::runMultiple(State& s, long current) {
   const std::size_t n = claims.size();
   bool stopped = false;
   for (std::size_t j = 0; j < n && !stopped; ++j) {
-    const long claim = claims[j];
-    if (s.ready(claim) != State::Ready::Yes) {
-      s.someNotProcessed = true;
-      continue;
-    }
-    s.request.ClaimNumber = static_cast<std::int32_t>(claim);
-    s.request.ClaimSequence = static_cast<std::int32_t>(n * 32768 + j + 1);
+    if (!s.startClaim(claims, j)) continue;
     const std::string summary = s.summary();
     for (std::size_t k = 0; k < s.codes.size(); ++k) {
-      const std::uint8_t code = s.codes[k];
-      s.request.PrintCode = code;
-      progress->SetOpsLabel(PrintingOpsLabel(code, false));
-      progress->EnableCancel(k + 1 == s.codes.size());
-      progress->SetProgressText(summary);
+      s.showCode(*progress, k, false, summary);
       const bool ok = s.printClaim();
-      if (ok && s.includeAttachments && s.previewAllowsAttachments(code) &&
-          (IsCompleteImageCode(code) || !s.groupAtEnd))
+      if (ok && s.includeAttachments && s.previewAllowsAttachments(s.codes[k]) &&
+          (IsCompleteImageCode(s.codes[k]) || !s.groupAtEnd))
         s.printAttachments();
       ui().processPendingMessages();
     }
-    bool cancel = false;
-    if (s.submissionPrinted && s.header.Seek(std::to_string(claim))) cancel = s.askMove(s.single);
-    if (cancel || progress->CancelRequested()) {
-      stopped = true;
-      progress->EnableCancel(false);
-      progress->ClearCancel();
-      progress->Close();
-      if (j + 1 < n) ui().message(kClaimsCancelled, MessageKind::information);
-    }
+    const bool cancel = s.submissionPrinted && s.header.Seek(std::to_string(claims[j])) && s.askMove(s.single);
+    stopped = cancelled(*progress, cancel, j + 1 < n, kClaimsCancelled);
   }
 
-  const std::uint8_t lastCode = s.codes.back();
-  if (s.includeAttachments && !IsCompleteImageCode(lastCode) && s.groupAtEnd && s.printed &&
+  if (s.includeAttachments && !IsCompleteImageCode(s.codes.back()) && s.groupAtEnd && s.printed &&
       confirmOk(kStockPaperQuestion)) {
     if (stopped) progress = forms_.ShowProgress(TClaimPrintOptionsMode::cpomProgressMultiple, !s.professional);
     for (std::size_t j = 0; j < n; ++j) {
-      const long claim = claims[j];
-      if (s.ready(claim) != State::Ready::Yes) {
-        s.someNotProcessed = true;
-        continue;
-      }
-      s.request.ClaimNumber = static_cast<std::int32_t>(claim);
-      s.request.ClaimSequence = static_cast<std::int32_t>(n * 32768 + j + 1);
+      if (!s.startClaim(claims, j)) continue;
       const std::string summary = s.summary();
       for (std::size_t k = 0; k < s.codes.size(); ++k) {
-        s.request.PrintCode = s.codes[k];
-        progress->SetOpsLabel(PrintingOpsLabel(s.codes[k], true));
-        progress->EnableCancel(k + 1 == s.codes.size());
-        progress->SetProgressText(summary);
+        s.showCode(*progress, k, true, summary);
         s.printAttachments();
         ui().processPendingMessages();
       }
-      if (cancelled(s, *progress, j + 1 < n, kAttachmentsCancelled)) break;
+      if (cancelled(*progress, false, j + 1 < n, kAttachmentsCancelled)) break;
     }
   }
   progress->Close();

@@ -88,8 +88,9 @@ class ClaimPrintRun {
   struct State;
   void runSingle(State& s, long claim);
   void runMultiple(State& s, long current);
-  // Cancel pressed: the window closed; true when the run stops here.
-  bool cancelled(State& s, ClaimPrintProgress& progress, bool claimsRemain, const char* text);
+  // Cancel pressed (or answered to the move question): the window closed,
+  // the box when claims remain; true when the run stops here.
+  static bool cancelled(ClaimPrintProgress& progress, bool moveCancelled, bool claimsRemain, const char* text);
   const core::Core& core_;
   list::ClaimListActionHost& host_;
   ClaimPrintListView view_;

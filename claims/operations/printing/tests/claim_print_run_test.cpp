@@ -1,4 +1,5 @@
 #include "claims/operations/printing/claim_print_run.h"
+#include "claims/operations/printing/claim_print_library.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +428,51 @@ TEST_F(ClaimPrintRunTest, ClaimsHeldElsewhereAreSkippedAndReported) {
   EXPECT_EQ(calls(), std::vector<std::string>{"UB92-2-0.pdf"});
   EXPECT_EQ(field(2, "LOCATION"), "CL");
   EXPECT_EQ(locking.texts().back(), list::kSomeClaimsNotProcessed);
+}
+
+// The library reads the claim through the caller's session by the header's
+// alias: while an archive's header answers to it (the list's table switch),
+// the archived claim prints. What it cannot find it names by its own codes.
+TEST_F(ClaimPrintRunTest, TheLibraryPrintsWhateverTableAnswersToTheAlias) {
+  addClaim(99, "CLN", "E", "Archived");
+  fs::create_directories(data + "arch/");
+  for (const char* ext : {".DBF", ".MDX", ".DBT"}) fs::copy_file(data + "BCCLAIM" + ext, data + "arch/BCCLAIM" + ext);
+  {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCCLAIM");
+    t.Open();
+    t.SetTag("C_CLAIM");
+    ASSERT_TRUE(t.Seek("99"));
+    ASSERT_TRUE(t.RecordLock());
+    t.ReplaceString("C_PATLNAME", "Current");
+    t.Unlock();
+  }
+  dbaccess::TCBTable session;  // the caller's session, with nothing of BCCLAIM open in it
+  session.DataBaseName = core::kMainDataBaseName;
+  session.SetFileAlias("BCCPAYER");
+  session.Open();
+  const CODE4 code = session.EngineHandle();
+  const DATA4 archive = d4open(code, (data + "arch/BCCLAIM.DBF").c_str());
+  ASSERT_NE(archive, 0u);
+  d4aliasSet(archive, "BCCLAIM");
+  ASSERT_NE(i4open(archive, (data + "arch/BCCLAIM.MDX").c_str()), 0u);
+  common::TClaimPrintRequest r = BuildClaimPrintRequest(*c, false, static_cast<std::int32_t>(code), 0);
+  r.ClaimNumber = 99;
+  r.ClaimSequence = 32769;
+  EXPECT_EQ(CallUB92PrintLibrary(*c, r, true), kPrintDone);
+  EXPECT_NE(sheet("UB92-99-0.pdf").find("Archived, Ann"), std::string::npos);
+
+  r.ClaimNumber = 98;
+  EXPECT_EQ(CallUB92PrintLibrary(*c, r, true), 22);
+  d4close(archive);
+  fs::remove(data + "BCLINES.DBF");
+  r.ClaimNumber = 99;
+  EXPECT_EQ(CallUB92PrintLibrary(*c, r, true), 21);
+  const std::string support = PrintSupportContactText(*c);
+  EXPECT_EQ(ui.texts(), (std::vector<std::string>{"Error during claim print [The claim was not found]. " + support,
+                                                  "Error during claim print [The claim tables could not be opened]. " +
+                                                      support}));
 }
 
 }  // namespace
