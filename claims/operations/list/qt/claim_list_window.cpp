@@ -329,7 +329,9 @@ void TfrmClaimList::BuildMenus() {
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     actions_ = new ClaimListActions(core::core(), *this, actions, PopupMenu, buttons);
-    actions_->PrintClaims = [this](bool checked) { PrintSelectedClaim1Click(checked, false); };
+    actions_->PrintClaims = [this](bool checked) {
+        platform::guarded([&] { PrintSelectedClaim1Click(checked, false); });
+    };
     connect(actions, &QMenu::aboutToShow, this, platform::guardedAction([this] { UpdateClaimListActions(); }));
     connect(PrinterSetup1, &QAction::triggered, this, platform::guardedAction([this] { PrinterSetup1Click(); }));
     connect(PrintClaimsForPaperSubmission1, &QAction::triggered, this, platform::guardedAction([this] {
