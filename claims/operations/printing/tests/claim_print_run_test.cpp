@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -473,6 +475,31 @@ TEST_F(ClaimPrintRunTest, TheLibraryPrintsWhateverTableAnswersToTheAlias) {
   EXPECT_EQ(ui.texts(), (std::vector<std::string>{"Error during claim print [The claim was not found]. " + support,
                                                   "Error during claim print [The claim tables could not be opened]. " +
                                                       support}));
+}
+
+// On preview the sheet goes to the request's PDF reader.
+TEST_F(ClaimPrintRunTest, PreviewHandsTheSheetToTheReader) {
+  addClaim(3, "CLN", "E", "Lane");
+  const std::string reader = install + "ACRORD32";
+  std::ofstream(reader) << "#!/bin/sh\necho \"$1\" > \"$1.seen\"\n";
+  fs::permissions(reader, fs::perms::owner_all);
+  dbaccess::TCBTable session;
+  session.DataBaseName = core::kMainDataBaseName;
+  session.SetFileAlias("BCCLAIM");
+  session.Open();
+  common::TClaimPrintRequest r =
+      BuildClaimPrintRequest(*c, false, static_cast<std::int32_t>(session.EngineHandle()), 0);
+  r.ClaimNumber = 3;
+  r.PrintCode = 1;
+  r.Preview = 1;
+  r.AcrobatExePath.Set(reader);
+  ASSERT_EQ(CallUB92PrintLibrary(*c, r, true), kPrintDone);
+  const std::string seen = install + "private/print/UB92-3-1.pdf.seen";
+  for (int i = 0; i < 200 && !fs::exists(seen); ++i) usleep(20000);  // the reader runs on its own
+  std::ifstream in(seen);
+  std::string named;
+  std::getline(in, named);
+  EXPECT_EQ(named, install + "private/print/UB92-3-1.pdf");
 }
 
 }  // namespace
