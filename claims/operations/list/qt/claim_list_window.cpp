@@ -33,11 +33,13 @@
 #include "claims/operations/list/qt/claim_list_model.h"
 #include "claims/operations/list/transmission_check.h"
 #include "claims/operations/list/transmit_window.h"
+#include "claims/operations/printing/qt/claim_print_forms.h"
 #include "common/lob_lists.h"
 #include "core/access_lock.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/gui/form_controls.h"
+#include "core/gui/printer_selection.h"
 #include "core/neighbour_services.h"
 #include "core/program_command.h"
 #include "core/session_rights.h"
@@ -287,6 +289,8 @@ void TfrmClaimList::BuildMenus() {
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    PrinterSetup1 = action(file, "PrinterSetup1", "&Printer Setup");
+    file->addSeparator();
     Close1 = action(file, "Close1", "&Close");
     QMenu* filter = bar->addMenu(QStringLiteral("F&ilter"));
     CheckAllClaims2 = action(filter, "CheckAllClaims2", "&Check All Claims");
@@ -300,11 +304,20 @@ void TfrmClaimList::BuildMenus() {
     AdvancedFilterOptions1 = action(filter, "AdvancedFilterOptions1", "&Advanced Filter Options");
     ClearFilters1 = action(filter, "ClearFilters1", "Clear &Filters");
     QMenu* actions = bar->addMenu(QStringLiteral("&Actions"));
+    actions->setObjectName(QStringLiteral("Actions1"));
     RefreshClaimList1 = action(actions, "RefreshClaimList1", "&Refresh Claim List");
     RefreshClaimList1->setShortcut(QKeySequence(Qt::Key_F5));
     Reports1 = bar->addMenu(QStringLiteral("&Reports"));
     Reports1->setObjectName(QStringLiteral("Reports1"));
     PrintClaimDetailReport1 = action(Reports1, "PrintClaimDetailReport1", "Print Claim Detail Report (All Listed Claims)");
+    QAction* paperSeparator = Reports1->addSeparator();
+    paperSeparator->setObjectName(QStringLiteral("PaperClaimReportSeparator"));
+    PrintClaimsForPaperSubmission1 =
+        action(Reports1, "PrintClaimsForPaperSubmission1", "Print Claims For Paper Submission");
+    const bool paperSupport = professional_ ? core::settings().Enable1500PaperClaimSupport
+                                            : core::settings().EnableUB92PaperClaimSupport;
+    paperSeparator->setVisible(paperSupport);
+    PrintClaimsForPaperSubmission1->setVisible(paperSupport);
 
     PopupMenu = new QMenu(this);
     CheckAllClaims1 = action(PopupMenu, "CheckAllClaims1", "Check All Claims");
@@ -317,6 +330,17 @@ void TfrmClaimList::BuildMenus() {
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     actions_ = new ClaimListActions(core::core(), *this, actions, PopupMenu, buttons);
+    actions_->PrintClaims = [this](bool checked) {
+        platform::guarded([&] { PrintSelectedClaim1Click(checked, false); });
+    };
+    connect(actions, &QMenu::aboutToShow, this, platform::guardedAction([this] { UpdateClaimListActions(); }));
+    connect(PrinterSetup1, &QAction::triggered, this, platform::guardedAction([this] { PrinterSetup1Click(); }));
+    connect(PrintClaimsForPaperSubmission1, &QAction::triggered, this, platform::guardedAction([this] {
+                if (busy_) return;
+                FlagScope busy(busy_);
+                PrintSelectedClaim1Click(false, true);
+                FocusGrid();
+            }));
     row->addStretch();
     auto* main = static_cast<QVBoxLayout*>(layout());
     main->insertWidget(main->count() - 1, buttons);
@@ -386,6 +410,8 @@ void TfrmClaimList::closeEvent(QCloseEvent* event) {
     }
     closing_ = true;
     StoreGeometry();
+    // The printer set-up's choice lasts while the list is open.
+    if (printerChanged_ && core::ReportPrinter::Chosen()) core::ReportPrinter::Reset();
     QDialog::closeEvent(event);
 }
 
@@ -1019,6 +1045,34 @@ void TfrmClaimList::ClaimListGridBeforeVScroll(int scrollCode) {
     } catch (...) {
         // the scroll goes on as usual
     }
+}
+
+void TfrmClaimList::PrintSelectedClaim1Click(bool checked, bool paper) {
+    printing::ClaimPrintListView view;
+    view.sort = SelectedSort();
+    view.location = LocationText();
+    view.status = A(cbStatus->currentText());
+    view.lob = A(cbLOB->currentText());
+    view.advancedFilter = advancedActive_;
+    view.listedClaims = [this] {
+        std::vector<long> claims;
+        WalkAndCheck([&] {
+            claims.push_back(query_->FieldAsInteger("CLAIM"));
+            return false;
+        }, false);
+        return claims;
+    };
+    const auto entry = paper     ? printing::ClaimPrintEntry::PaperSubmission
+                       : checked ? printing::ClaimPrintEntry::CheckedClaims
+                                 : printing::ClaimPrintEntry::SelectedClaim;
+    printing::qt::PrintFromClaimList(*this, std::move(view), entry, this);
+}
+
+void TfrmClaimList::PrinterSetup1Click() {
+    if (inPrinterSetup_) return;
+    FlagScope guard(inPrinterSetup_);
+    printerChanged_ = true;
+    core::ReportPrinter::Setup(this);
 }
 
 void ShowClaimListWindow(bool professional) {

@@ -110,6 +110,9 @@ public:
     void BtnClearFiltersClick();
     void Reports1Click();
     void SetClaimsListFilterOnly();
+    // Claim printing: the selected claim, the checked claims, or paper submission.
+    void PrintSelectedClaim1Click(bool checked, bool paper);
+    void PrinterSetup1Click();
 
     const std::string& FilterExpression() const { return filterExpression_; }
     const CheckedClaims& Checked() const { return checked_; }
@@ -128,7 +131,8 @@ public:
     QAction *RefreshClaimList1 = nullptr, *RefreshClaimList2 = nullptr, *CheckAllClaims1 = nullptr,
             *CheckAllClaims2 = nullptr, *UnCheckAllClaims1 = nullptr, *UnCheckAllClaims2 = nullptr,
             *CheckAllClaimsFromSelectedTransmission1 = nullptr, *CheckAllClaimsQueuedForStatusRequest1 = nullptr, *PrintClaimDetailReport1 = nullptr,
-            *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
+            *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr,
+            *PrintClaimsForPaperSubmission1 = nullptr, *PrinterSetup1 = nullptr;
     QMenu *Reports1 = nullptr, *PopupMenu = nullptr;
 
 protected:
@@ -180,6 +184,7 @@ private:
     ClaimListModel* model_ = nullptr;
     bool syncing_ = false;
     bool walking_ = false;  // check all or check by transmission is walking the list
+    bool printerChanged_ = false, inPrinterSetup_ = false;
     ClaimListActions* actions_ = nullptr;  // owned by the window
 };
 

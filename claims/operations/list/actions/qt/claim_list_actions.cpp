@@ -128,6 +128,7 @@ ClaimListActions::ClaimListActions(core::Core& core, ClaimListActionHost& host, 
          &ClaimListActions::RequestSelectedClaimStatus1Click, false},
         {"ShowSelectedClaimStatusHistory", "Show Selected Claim Status History", &ClaimListActions::showHistory,
          false},
+        {"PrintSelectedClaim", "Print Selected Claim", &ClaimListActions::PrintSelectedClaim1Click, false},
         {nullptr, nullptr, nullptr, false},
         {"CopyAllCheckedClaims", "Copy All Checked Claims", &ClaimListActions::BtnCopyClick, true},
         {"DeleteAllCheckedClaims", "Delete All Checked Claims", &ClaimListActions::BtnDeleteClick, true},
@@ -141,6 +142,7 @@ ClaimListActions::ClaimListActions(core::Core& core, ClaimListActionHost& host, 
         {"media", nullptr, nullptr, true},
         {"RequestAllCheckedClaimsStatus", "Request All Checked Claims Status",
          &ClaimListActions::RequestSelectedClaimStatus1Click, true},
+        {"PrintAllCheckedClaims", "Print All Checked Claims", &ClaimListActions::PrintSelectedClaim1Click, true},
     };
     for (QMenu* menu : {actionsMenu, popup}) {
         if (!menu) continue;
@@ -433,6 +435,10 @@ void ClaimListActions::ClearClaimStatusRequestQueue1Click() {
         ClaimStatusQueueCommands queue(r, *this, host_.HeaderTable());
         queue.Clear();
     });
+}
+
+void ClaimListActions::PrintSelectedClaim1Click(bool checked) {
+    if (PrintClaims) run([&] { PrintClaims(checked); });
 }
 
 bool ClaimListActions::Confirm(const std::string& text) {

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +41,8 @@ public:
     void ViewUpdateSelectedClaim() { BtnUpdateClick(); }
 
     QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr;
+    // The print action of the window, on the selected claim or the checked claims.
+    std::function<void(bool checked)> PrintClaims;
     QAction* Item(const std::string& name) const;
     QWidget* ItemWidget(const std::string& name) const;
 
@@ -58,6 +62,7 @@ private:
     void RequestSelectedClaimStatus1Click(bool checked);
     void ShowSelectedClaimStatusHistory1Click();
     void ClearClaimStatusRequestQueue1Click();
+    void PrintSelectedClaim1Click(bool checked);
     // The table of items takes every handler with the checked-claims flag.
     void viewUpdate(bool) { BtnUpdateClick(); }
     void showPayments(bool) { ShowSelectedClaimPayments1Click(); }
