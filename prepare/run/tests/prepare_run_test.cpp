@@ -39,7 +39,7 @@ class PrepareRunDriver : public testing::PrepareRunFixture {
 
   bool Run(const PrepareFamily& family, const char* output = "TRANS1.DAT") {
     request.OutputFileName.Set(output);
-    PrepareRunServices services{messages, progress, install, [this] { halted = true; }};
+    PrepareRunServices services{messages, progress, install, [this] { halted = true; }, {}};
     return PerformClaimPrepare(*c, family, services, request, info);
   }
 
