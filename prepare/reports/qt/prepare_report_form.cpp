@@ -109,6 +109,7 @@ TrepPrepare::TrepPrepare(const PrepareReportForm& form)
   buildGroups(kPageWidth);
   buildDetail();
   buildSummary(kPageWidth);
+  ReportBeforePrint();
 }
 
 TrepPrepare::~TrepPrepare() {
@@ -400,6 +401,8 @@ std::unique_ptr<TrepPrepare> OpenPrepareReport(const PrepareReportForm& form, co
   if (run.PrepareDate != 0) report->PrepareDate = run.PrepareDate;
   report->ArchiveFileName = run.ArchiveFileName;
   report->OutputFormatCode = run.OutputFormatCode;
+  // The page heading comes before the first row: it shows the start's values.
+  report->ReportBeforePrint();
   return report;
 }
 

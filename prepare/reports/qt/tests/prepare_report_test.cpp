@@ -259,12 +259,12 @@ TEST_F(PrepareReport, ColumnsOfTheDetailAndTheErrorReport) {
 }
 
 TEST_F(PrepareReport, TheProfessionalFrequency) {
-  Add({{"PROV1", "ABERNATHY-MONTGOMERY-SMITH", 10, "", ""}, {"PROV1", "BAKER", 20, "", "7"}}, "BSPREPPR");
+  Add({{"PROV1", "ABERNATHY-MONTGOME", 10, "", ""}, {"PROV1", "BAKER", 20, "", "7"}}, "BSPREPPR");
   const std::string text = Render(k1500);
   const auto lines = Lines(text);
   EXPECT_NE(text.find("FREQ"), std::string::npos);
-  EXPECT_NE(After(lines, "PCN1", 0).find("ABERNATHY-MONTGOMERY-S"), std::string::npos);
-  EXPECT_EQ(After(lines, "PCN1", 0).find("ABERNATHY-MONTGOMERY-SM"), std::string::npos);
+  EXPECT_NE(After(lines, "PCN1", 0).find("ABERNATHY-MONTGOME, AN"), std::string::npos);
+  EXPECT_EQ(After(lines, "PCN1", 0).find("ABERNATHY-MONTGOME, ANN"), std::string::npos);
   EXPECT_NE(After(lines, "PCN1").find("SUB1 01/04/25 $10.00 1 000042"), std::string::npos) << After(lines, "PCN1");
   EXPECT_NE(After(lines, "PCN2").find("$20.00 7 000042"), std::string::npos);
   EXPECT_NE(text.find("REPLACEMENT CLAIMS: 1 CHARGES: $20.00"), std::string::npos);
@@ -308,15 +308,15 @@ TEST_F(PrepareReport, PageBreaksPutEachGroupAndTheSummaryOnANewPage) {
   const auto has = [this](int page, const std::string& what) {
     return pageTexts[static_cast<std::size_t>(page)].find(what) != std::string::npos;
   };
-  EXPECT_TRUE(has(0, "MCA") && has(0, "04412 - MEDICARE PART A"));
-  // The long group goes on with its heading repeated, then COM starts a page of its own.
-  EXPECT_TRUE(has(1, "04412 - MEDICARE PART A"));
+  // COM sorts first and has its page; MCA starts the next and repeats its heading.
+  EXPECT_TRUE(has(0, "60054") && has(0, "CARTER") && has(0, "LOB/PAYER TOTAL:"));
+  EXPECT_FALSE(has(0, "BAKER"));
+  EXPECT_TRUE(has(1, "04412 - MEDICARE PART A") && has(1, "BAKER"));
   EXPECT_FALSE(has(1, "CARTER"));
-  const int com = pages - 2;
-  EXPECT_TRUE(has(com, "60054") && has(com, "CARTER"));
-  EXPECT_FALSE(has(com, "BAKER"));
+  EXPECT_TRUE(has(2, "LOB:|MCA|PAYER:|04412 - MEDICARE PART A|PROV1"));
   EXPECT_TRUE(has(pages - 1, "REPORT TOTALS:"));
-  EXPECT_FALSE(has(pages - 1, "CARTER"));
+  EXPECT_FALSE(has(pages - 1, "BAKER"));
+  EXPECT_TRUE(has(pages - 2, "LOB/PAYER TOTAL:|MCA"));
 
   const int withBreaks = pages;
   core::core().settings.PrepareUB92ForceLobPayerPageBreak = false;
