@@ -13,6 +13,7 @@
 
 #include "common/prepare_records.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "prepare/gui/tests/setup_tables.h"
 #include "prepare/gui/prepare_setup_kind.h"
 #include "prepare/gui/submitter_search.h"
 #include "prepare/run/process_table.h"
@@ -50,21 +51,11 @@ class PrepareSetup : public core::testing::MainDatabase {
   }
 
   void Submitters(const std::vector<Submitter>& rows) {
-    Empty("SUBMIT");
+    testing::EmptyTable("SUBMIT");
     for (const Submitter& r : rows)
       AddRow("SUBMIT", {{"S_TYPE", r.type}, {"S_LOB", r.lob}, {"S_PAYID", r.payer}, {"S_FILENM", r.file},
                         {"S_ANSIVER", r.ansi}, {"S_TESTPROD", r.testProd}, {"S_SUBERRS", r.errors},
                         {"S_OUTPUT", r.output}, {"S_SPLT837", r.split}});
-  }
-
-  void Empty(const char* alias) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Exclusive = dbaccess::TExclusive::exTrue;
-    t.Open();
-    if (t.RecCount() > 0) t.Zap(1, t.RecCount());
-    t.Close();
   }
 
   // The demo of the lists: two payers of MCA, providers for one, both and the other.
@@ -72,12 +63,12 @@ class PrepareSetup : public core::testing::MainDatabase {
     AddRow("PAYER", {{"PAYID", "04412"}, {"PAYLOB", "MCA"}, {"PAYFULDESC", "MEDICARE A"}});
     AddRow("PAYER", {{"PAYID", "04402"}, {"PAYLOB", "MCA"}, {"PAYFULDESC", "MEDICARE TWO"}});
     AddRow("PAYER", {{"PAYID", "60054"}, {"PAYLOB", "COM"}, {"PAYFULDESC", "AETNA"}});
-    AddProvider("BCPROV", 11, {{"P_ID", "P1"}, {"P_ID_LOB", "MCA"}, {"P_NAME", "ONE"}});
-    AddProvider("BCPROV", 12, {{"P_ID", "P2"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "04412"},
+    testing::AddProvider("BCPROV", 11, {{"P_ID", "P1"}, {"P_ID_LOB", "MCA"}, {"P_NAME", "ONE"}});
+    testing::AddProvider("BCPROV", 12, {{"P_ID", "P2"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "04412"},
                       {"P_NAME", "TWO"}});
-    AddProvider("BCPROV", 13, {{"P_ID", "P3"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "04402"},
+    testing::AddProvider("BCPROV", 13, {{"P_ID", "P3"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "04402"},
                       {"P_NAME", "THREE"}});
-    AddProvider("BCPROV", 14, {{"P_ID", "P4"}, {"P_ID_LOB", "COM"}, {"P_NAME", "FOUR"}});
+    testing::AddProvider("BCPROV", 14, {{"P_ID", "P4"}, {"P_ID_LOB", "COM"}, {"P_NAME", "FOUR"}});
   }
 
   PrepareSetupState Opened(const PrepareSetupKind& kind = InstitutionalPrepareSetup()) {
@@ -128,18 +119,6 @@ class PrepareSetup : public core::testing::MainDatabase {
   }
 
   // A provider row; the record sequence is a number.
-  void AddProvider(const char* table, int recSeq, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(table);
-    t.Open();
-    t.AppendStart();
-    t.ReplaceInteger("P_RECSEQ", recSeq);
-    for (const auto& [field, value] : values) t.ReplaceString(field, value);
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
-  }
-
   static std::vector<std::string> Texts(const std::vector<ProviderEntry>& entries) {
     std::vector<std::string> texts;
     for (const auto& e : entries) texts.push_back(e.text);
@@ -288,7 +267,7 @@ TEST_F(PrepareSetup, ProfessionalProvidersAreGroupsAndSolosOnly) {
   Submitters({{"1", "", "", "B.DAT"}});
   AddRow("PAYER", {{"PAYID", "00901"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "MEDICARE B"}});
   for (const auto& [id, type] : {std::pair{"G1", "G"}, {"I1", "I"}, {"S1", "S"}})
-    AddProvider("BSPROV", 5, {{"P_ID", id}, {"P_ID_LOB", "MCB"}, {"P_TYPE", type}, {"P_G_LNAME", "NAME"}});
+    testing::AddProvider("BSPROV", 5, {{"P_ID", id}, {"P_ID_LOB", "MCB"}, {"P_TYPE", type}, {"P_G_LNAME", "NAME"}});
   PrepareSetupState s = Opened(ProfessionalPrepareSetup());
   EXPECT_TRUE(s.PrepareEnabled);
   Choose(s, "MCB", "00901");

@@ -22,6 +22,7 @@
 #include "common/prepare_records.h"
 #include "core/gui/input_query_form.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "prepare/gui/tests/setup_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "prepare/gui/prepare_setup.h"
@@ -55,27 +56,15 @@ class PrepareSetupForm : public core::testing::MainDatabase {
     AddRow("PAYER", {{"PAYID", "04402"}, {"PAYLOB", "MCA"}, {"PAYFULDESC", "MEDICARE TWO"}});
     AddRow("PAYER", {{"PAYID", "04412"}, {"PAYLOB", "MCA"}, {"PAYFULDESC", "MEDICARE PART A"}});
     AddRow("PAYER", {{"PAYID", "00901"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "MEDICARE PART B"}});
-    AddProvider("BCPROV", 11, {{"P_ID", "P1"}, {"P_ID_LOB", "MCA"}, {"P_NAME", "AUSTIN GENERAL"}});
-    AddProvider("BCPROV", 12, {{"P_ID", "P2"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "04412"}, {"P_NAME", "HILL CLINIC"}});
-    AddProvider("BSPROV", 21, {{"P_ID", "G1"}, {"P_ID_LOB", "MCB"}, {"P_TYPE", "G"}, {"P_G_LNAME", "DEMO GROUP"}});
+    testing::AddProvider("BCPROV", 11, {{"P_ID", "P1"}, {"P_ID_LOB", "MCA"}, {"P_NAME", "AUSTIN GENERAL"}});
+    testing::AddProvider("BCPROV", 12, {{"P_ID", "P2"}, {"P_ID_LOB", "MCA"}, {"P_ID_PAYER", "04412"}, {"P_NAME", "HILL CLINIC"}});
+    testing::AddProvider("BSPROV", 21, {{"P_ID", "G1"}, {"P_ID_LOB", "MCB"}, {"P_TYPE", "G"}, {"P_G_LNAME", "DEMO GROUP"}});
   }
   void TearDown() override {
     PrepareSetupExec() = nullptr;
     core::core().folders = {};
     core::core().environment.programPath.clear();
     MainDatabase::TearDown();
-  }
-
-  void AddProvider(const char* table, int recSeq, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(table);
-    t.Open();
-    t.AppendStart();
-    t.ReplaceInteger("P_RECSEQ", recSeq);
-    for (const auto& [field, value] : values) t.ReplaceString(field, value);
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
   }
 
   static void Grab(QWidget& w, const char* name) {
