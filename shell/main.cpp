@@ -20,6 +20,7 @@
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
 #include "platform/qttext/qttext.h"
+#include "prepare/gui/qt/prepare_progress_window.h"
 #include "reference/parties/submitters/submitter_forms.h"
 #include "shell/mainwindow/main_window.h"
 #include "shell/mainwindow/shell_calls.h"
@@ -80,6 +81,8 @@ int main(int argc, char* argv[]) {
   claims::operations::import::qt::InstallClaimImportForms();
   // The claims menus and the scheduled runs start claim processing here.
   claims::operations::processing::qt::InstallClaimProcessing();
+  // The prepare runs of the claims menus show their progress window.
+  prepare::gui::qt::InstallPrepareProgressWindow();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

@@ -191,7 +191,7 @@ struct Site {
         family, *c, family.institutional ? "BCTRANS.DAT" : "BSTRANS.DAT", 'E');
     TLocalPrepareClaimsInfo info;
     NoWindow window;
-    PrepareRunServices services{messages, window, program, [] {}};
+    PrepareRunServices services{messages, window, program, [] {}, {}};
     const bool ok = PerformClaimPrepare(*c, family, services, r, info) && r.PreparedCount == kClaims;
     core::FreeSharedTables();
     return ok;

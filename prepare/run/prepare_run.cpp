@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "common/prepare_records.h"
 #include "common/text_util.h"
@@ -334,6 +335,7 @@ class PrepareRun {
       Halt();
       return false;
     }
+    if (s_.*family_.autoPrintReport && services_.autoPrintReports) services_.autoPrintReports();
     ResultsLines();
     success_ = true;
     return true;
@@ -429,11 +431,17 @@ class HeadlessProgress : public PrepareProgress {
   void UpdatePrepareStatus(const common::TPrepareStatusInfo&) override {}
 };
 
+PrepareRunWindow& RunWindow() {
+  static PrepareRunWindow window;
+  return window;
+}
+
 bool Execute(const PrepareFamily& family, common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info) {
+  if (RunWindow()) return RunWindow()(family, request, info);
   core::Core& core = core::core();
   HeadlessProgress progress;
   PrepareMessage messages(core, family, platform::currentInteraction(), true, &progress);
-  PrepareRunServices services{messages, progress, {}, {}};
+  PrepareRunServices services{messages, progress, {}, {}, {}};
   return PerformClaimPrepare(core, family, services, request, info);
 }
 
@@ -453,6 +461,8 @@ bool Perform1500ClaimPrepare(core::Core& core, PrepareRunServices& services, com
                              TLocalPrepareClaimsInfo& info) {
   return PerformClaimPrepare(core, ProfessionalPrepare(), services, request, info);
 }
+
+void InstallPrepareRunWindow(PrepareRunWindow window) { RunWindow() = std::move(window); }
 
 bool ExecuteUB92ClaimPrepare(common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info) {
   return Execute(InstitutionalPrepare(), request, info);

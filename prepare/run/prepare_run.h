@@ -28,6 +28,9 @@ struct PrepareRunServices {
   PrepareProgress& progress;
   std::string programFolder;   // where the library is looked for; empty: the running program's
   std::function<void()> halt;  // the fatal end; empty: the process ends at once
+  // The automatic printing after the status update, when the user's setting
+  // asks for it; empty: nothing is printed.
+  std::function<void()> autoPrintReports;
 };
 
 // True when the run reached its normal end (also with nothing eligible or
@@ -39,8 +42,12 @@ bool PerformUB92ClaimPrepare(core::Core& core, PrepareRunServices& services, com
 bool Perform1500ClaimPrepare(core::Core& core, PrepareRunServices& services, common::TPrepareClaimsRequest& request,
                              TLocalPrepareClaimsInfo& info);
 
-// The run of the program, its messages through the current interaction.
-// Until the progress window comes, it runs without one.
+// The run of the program, its messages through the current interaction,
+// inside the progress window that the GUI installs; until it has, the run
+// goes without a window.
+using PrepareRunWindow =
+    std::function<bool(const PrepareFamily&, common::TPrepareClaimsRequest&, TLocalPrepareClaimsInfo&)>;
+void InstallPrepareRunWindow(PrepareRunWindow window);
 bool ExecuteUB92ClaimPrepare(common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info);
 bool Execute1500ClaimPrepare(common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info);
 

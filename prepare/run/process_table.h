@@ -30,6 +30,8 @@ struct TLocalPrepareClaimsInfo {
   bool SplitByPayer = false;
   std::string UserIDFilter;
 };
+// The professional twin has the same fields.
+using TLocalPrepareClaimsInfo1500 = TLocalPrepareClaimsInfo;
 
 // What the build found out for the run's checks.
 struct PrepareProcessTableResult {

@@ -60,7 +60,7 @@ class FullPrepareRunFixture : public core::testing::MainDatabase {
   }
 
   bool Run(const PrepareFamily& family, common::TPrepareClaimsRequest& request, TLocalPrepareClaimsInfo& info) {
-    PrepareRunServices services{messages, progress, program, [this] { halted = true; }};
+    PrepareRunServices services{messages, progress, program, [this] { halted = true; }, {}};
     return PerformClaimPrepare(*c, family, services, request, info);
   }
 

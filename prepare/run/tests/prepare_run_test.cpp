@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -39,7 +40,7 @@ class PrepareRunDriver : public testing::PrepareRunFixture {
 
   bool Run(const PrepareFamily& family, const char* output = "TRANS1.DAT") {
     request.OutputFileName.Set(output);
-    PrepareRunServices services{messages, progress, install, [this] { halted = true; }};
+    PrepareRunServices services{messages, progress, install, [this] { halted = true; }, autoPrint};
     return PerformClaimPrepare(*c, family, services, request, info);
   }
 
@@ -82,6 +83,7 @@ class PrepareRunDriver : public testing::PrepareRunFixture {
 
   testing::RecordingProgress progress;
   bool halted = false;
+  std::function<void()> autoPrint;
   platform::delphi::ScopedFixedClock clock{platform::delphi::EncodeDate(2025, 1, 4) + 0.5};
 };
 
@@ -155,6 +157,24 @@ TEST_F(PrepareRunDriver, ACancelAfterTheLibraryFinishedIsIgnored) {
   EXPECT_FALSE(MarkerExists(InstitutionalPrepare()));
   EXPECT_FALSE(ProcessTableExists(InstitutionalPrepare()));
   EXPECT_EQ(messages.statuses.back(), "Claim prepare operation complete");
+}
+
+TEST_F(PrepareRunDriver, TheAutomaticPrintingFollowsTheStatusUpdateWhenTheUserAsks) {
+  InstallLibrary(InstitutionalPrepare());
+  c->settings.PerformDuplicatePrepareCheck = false;  // the two runs' files are alike
+  for (const bool on : {false, true}) {
+    AddClaim(InstitutionalPrepare(), on ? 2 : 1);
+    c->settings.AutoPrintPrepareReport = on;
+    int printed = 0;
+    bool copied = false;
+    autoPrint = [&] {
+      ++printed;
+      copied = fs::exists(install + "private/BCPREPPR.DBF");
+    };
+    EXPECT_TRUE(Run(InstitutionalPrepare())) << LastMessage();
+    EXPECT_EQ(printed, on ? 1 : 0);
+    EXPECT_EQ(copied, on);  // the reports read the run's private copy
+  }
 }
 
 TEST_F(PrepareRunDriver, TheMarkerCarriesTheSequenceBeforeTheRunAndTheLogNameOnceKnown) {
