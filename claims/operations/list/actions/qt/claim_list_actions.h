@@ -10,7 +10,9 @@
 #include <string>
 
 #include "claims/operations/list/actions/claim_list_action_host.h"
+#include "claims/operations/list/actions/claim_payments_command.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
+#include "claims/operations/list/actions/claim_view_commands.h"
 
 class QAction;
 class QMenu;
@@ -19,6 +21,9 @@ class QWidget;
 
 namespace core {
 struct Core;
+}
+namespace responses {
+struct TClaimStatusHistoryInfo;
 }
 
 namespace claims::operations::list::qt {
@@ -37,6 +42,14 @@ public:
     void RequestAbort() { progress_.RequestAbort(); }
     // The grid's double click or Enter.
     void ViewUpdateSelectedClaim() { BtnUpdateClick(); }
+
+    // The windows the actions open on a claim; tests answer in their place.
+    // Empty: the claim form, payment history and status history windows.
+    struct Windows {
+        decltype(ClaimFormCalls::showClaim) showClaim;
+        ClaimPaymentHistoryWindow showPayments;
+        std::function<bool(responses::TClaimStatusHistoryInfo&)> showStatusHistory;
+    } windows;
 
     QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr;
     QAction* Item(const std::string& name) const;
