@@ -521,5 +521,37 @@ TEST_F(ClaimListArchiveTest, DetailReportOfArchivedClaims) {
     EXPECT_EQ(Listed(w), std::vector<int>{1});
 }
 
+// The professional twin over its own archive root and tables.
+TEST_F(ClaimListArchiveTest, TheProfessionalList) {
+    const std::string folder = data + "arch1500/Prof Year/";
+    ASSERT_TRUE(archives::CreateClaimArchive(
+        services(), false, folder,
+        archives::TClaimArchiveDetails{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 2), "1.0.0.0"}));
+    addClaim(false, 4, "TR", folder);
+    addClaim(false, 5, "PD", folder);
+    toOpen = "Prof Year";
+    core::settings().PresentInfoPromptOnClaimArchiveOpen = false;
+    ClaimListIsProfessional = true;
+    for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind)
+        layouts[static_cast<std::size_t>(kind)] = core::forms::DefaultClaimFieldList(false, kind);
+    TfrmClaimList w(layouts);
+    w.show();
+    answerDialogs(w);
+    Trigger(w.Archive().OpenClaimArchive1);
+    Trigger(w.Archive().ViewArchivedClaims1);
+    EXPECT_EQ(w.windowTitle(), "Professional Claim List - Archive: Prof Year");
+    EXPECT_EQ(Listed(w), (std::vector<int>{4, 5}));
+    Select(w, 5);
+    ui.answerNext(ModalResult::ok);
+    Trigger(w.Actions().Item("PurgeSelectedClaim1"));
+    EXPECT_EQ(rowsOf(folder, "BSCLAIM", "CLAIM", 5), 0);
+    EXPECT_EQ(rowsOf(folder, "BSLINES", "CLAIM", 5), 0);
+    EXPECT_EQ(Listed(w), std::vector<int>{4});
+    ui.answerNext(ModalResult::no);
+    Trigger(w.Archive().CloseClaimArchive1);
+    EXPECT_EQ(w.windowTitle(), "Professional Claim List");
+    EXPECT_EQ(code4data(code(), "BXCLAIM"), 0u);
+}
+
 }  // namespace
 }  // namespace claims::operations::list::qt
