@@ -414,7 +414,7 @@ void TfrmClaimList::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
-    archive_->CloseWithoutQuestions();
+    platform::guarded([this] { archive_->CloseWithoutQuestions(); });
     StoreGeometry();
     QDialog::closeEvent(event);
 }
@@ -1055,7 +1055,7 @@ bool TfrmClaimList::ClaimListGridKeyDown(QKeyEvent* key) {
     if (walking_ || !KeyAsksForHourglass(which, atFirst, atLast)) return false;
     // The grid moves (and reads the rows it needs) under the hourglass.
     platform::WaitCursor wait;
-    static_cast<QObject*>(ClaimListGrid)->event(key);
+    platform::guarded([&] { static_cast<QObject*>(ClaimListGrid)->event(key); });
     return true;
 }
 
