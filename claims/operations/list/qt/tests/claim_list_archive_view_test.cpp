@@ -105,6 +105,12 @@ protected:
         ArchiveTest::TearDown();
     }
 
+    // An archive made on 01/02/2025 by version 1.0.0.0; its folder, or "".
+    std::string makeArchive(bool institutional, const std::string& name) {
+        const std::string folder = data + (institutional ? "archub92/" : "arch1500/") + name + "/";
+        const archives::TClaimArchiveDetails details{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 2), "1.0.0.0"};
+        return archives::CreateClaimArchive(services(), institutional, folder, details) ? folder : std::string();
+    }
     // A transmitted or paid claim inside the default transmit window.
     void addListedClaim(long number, const char* location, std::string dir = {}) {
         addClaim(true, number, location, dir);
@@ -375,10 +381,8 @@ TEST_F(ClaimListArchiveTest, RoundTrip) {
 // The lock keeps other workstations out; the list's "&Close" asks to pack,
 // and its Cancel keeps both the archive and the window open.
 TEST_F(ClaimListArchiveTest, LockAndClose) {
-    const std::string folder = data + "archub92/Year End/";
-    ASSERT_TRUE(archives::CreateClaimArchive(
-        services(), true, folder,
-        archives::TClaimArchiveDetails{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 2), "1.0.0.0"}));
+    const std::string folder = makeArchive(true, "Year End");
+    ASSERT_FALSE(folder.empty());
     addListedClaim(1, "TR", folder);
     addListedClaim(2, "PD", folder);
     toOpen = "Year End";
@@ -442,10 +446,8 @@ TEST_F(ClaimListArchiveTest, LockAndClose) {
 // A child table that will not open: the tables are switched back and the
 // claim form never opens; the window closing otherwise shuts the archive.
 TEST_F(ClaimListArchiveTest, AFailedSwitchRunsNoAction) {
-    const std::string folder = data + "archub92/Year End/";
-    ASSERT_TRUE(archives::CreateClaimArchive(
-        services(), true, folder,
-        archives::TClaimArchiveDetails{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 2), "1.0.0.0"}));
+    const std::string folder = makeArchive(true, "Year End");
+    ASSERT_FALSE(folder.empty());
     addListedClaim(1, "TR", folder);
     toOpen = "Year End";
     auto w = std::make_unique<TfrmClaimList>(layouts);
@@ -479,10 +481,8 @@ TEST_F(ClaimListArchiveTest, AFailedSwitchRunsNoAction) {
 // The detail report from archive view counts the archive's lines and
 // leaves the list as it found it.
 TEST_F(ClaimListArchiveTest, DetailReportOfArchivedClaims) {
-    const std::string folder = data + "archub92/Year End/";
-    ASSERT_TRUE(archives::CreateClaimArchive(
-        services(), true, folder,
-        archives::TClaimArchiveDetails{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 2), "1.0.0.0"}));
+    const std::string folder = makeArchive(true, "Year End");
+    ASSERT_FALSE(folder.empty());
     addListedClaim(1, "PD", folder);
     // A current claim of the same number with two lines of its own.
     addListedClaim(1, "PD");
@@ -523,10 +523,8 @@ TEST_F(ClaimListArchiveTest, DetailReportOfArchivedClaims) {
 
 // The professional twin over its own archive root and tables.
 TEST_F(ClaimListArchiveTest, TheProfessionalList) {
-    const std::string folder = data + "arch1500/Prof Year/";
-    ASSERT_TRUE(archives::CreateClaimArchive(
-        services(), false, folder,
-        archives::TClaimArchiveDetails{EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 2), "1.0.0.0"}));
+    const std::string folder = makeArchive(false, "Prof Year");
+    ASSERT_FALSE(folder.empty());
     addClaim(false, 4, "TR", folder);
     addClaim(false, 5, "PD", folder);
     toOpen = "Prof Year";
