@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 
@@ -280,6 +281,9 @@ TEST_F(ClaimListArchiveTest, RoundTrip) {
     archive.File1Click();
     EXPECT_EQ(archive.ViewArchivedClaims1->text(), "&View Current Claims");
     EXPECT_TRUE(w.grab().save(OutputPath("claim_list_archive_view.png")));
+    w.File1->popup(w.mapToGlobal(QPoint(10, 20)));
+    EXPECT_TRUE(w.File1->grab().save(OutputPath("claim_list_archive_file_menu.png")));
+    w.File1->hide();
 
     // Unarchived, claim 1 comes back under a new number.
     Select(w, 1);
