@@ -17,6 +17,7 @@ class CreateTablesDatabase {
   CreateTablesDatabase(const std::string& dataDir, const std::string& struFile);
   // Closes every table and stops the engine.
   void Close();
+  dbaccess::TCBEngine& Engine() { return engine_; }
 
  private:
   dbaccess::TCBEngine engine_{"cbeCreate"};

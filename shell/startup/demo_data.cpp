@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "claims/operations/archives/arcutil.h"
 #include "common/system_counters.h"
 #include "core/maintenance/xmit_purge.h"
 #include "core/table_copy.h"
+#include "dbaccess/cb_database.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "platform/paths/paths.h"
@@ -74,11 +76,12 @@ std::string TableOfDemoFile(const std::filesystem::path& file) {
 // filled exclusively with its index closed, then each tag is built once by
 // sorting: a code set of thousands of rows loads as fast as a handful, and
 // an interrupted load leaves an index that names no unwritten row.
-int LoadTable(const std::filesystem::path& file, const std::string& table) {
+int LoadTable(const std::filesystem::path& file, const std::string& table,
+              const std::string& database = CreateTablesDatabase::kName) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());
   dbaccess::TCBTable t;
-  t.DataBaseName = CreateTablesDatabase::kName;
+  t.DataBaseName = database;
   t.SetFileAlias(table);
   t.Exclusive = dbaccess::TExclusive::exTrue;
   t.AutoOpenIndex = false;
@@ -211,6 +214,61 @@ void AddDemoTransmissionFiles(const std::string& dataDir) {
   }
 }
 
+// The demo's claim archives: a folder under archub92 (or arch1500) of the
+// demo folder per archive, with its details file and the rows of some of
+// its tables. Each is made once, as the archive dialog's New makes one
+// (every archive table an empty copy of the current table), in a work
+// folder renamed into place when complete.
+int LoadDemoArchives(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder,
+                     dbaccess::TCBEngine& engine) {
+  namespace fs = std::filesystem;
+  namespace archives = claims::operations::archives;
+  int made = 0;
+  std::error_code ec;
+  for (const bool institutional : {true, false}) {
+    const std::string root = institutional ? "archub92" : "arch1500";
+    const fs::path demoRoot = fs::path(demoFolder) / root;
+    if (!fs::is_directory(demoRoot, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(demoRoot)) {
+      if (!entry.is_directory()) continue;
+      const std::string name = entry.path().filename().string();
+      const std::string folder = platform::folderPath(dataDir) + root + "/" + name + "/";
+      if (fs::exists(folder, ec)) continue;  // made before, or the user's own
+      archives::TClaimArchiveDetails details;
+      if (!archives::ReadClaimArchiveDetails(entry.path().string(), details))
+        throw std::runtime_error("the demo claim archive " + name + " has no details file");
+      const std::string work = platform::folderPath(dataDir) + "DEMOARCH.TMP/";
+      fs::remove_all(work);
+      fs::create_directories(work);
+      {
+        dbaccess::TCBDataBase archive("cdbDemoArchive");
+        archive.SetCBEngine(&engine);
+        archive.SetDataPath(work);
+        archive.StruFile = struFile;
+        for (const char* table : archives::ArchiveTableNames(institutional)) {
+          dbaccess::TCBTable current;
+          current.DataBaseName = CreateTablesDatabase::kName;
+          current.SetFileAlias(table);
+          current.Open();
+          const bool copied = core::CreateEmptyTableCopy(engine.Handle(), current.DataHandle(), work + table + ".DBF");
+          current.Close();
+          if (!copied) throw std::runtime_error("the demo claim archive " + name + ": " + table + " not made");
+          const fs::path rows = entry.path() / (std::string(table) + ".txt");
+          if (fs::is_regular_file(rows, ec)) LoadTable(rows, table, "cdbDemoArchive");
+        }
+        archive.CloseAll();
+        archive.SetCBEngine(nullptr);
+      }
+      if (!archives::WriteClaimArchiveDetails(work, details))
+        throw std::runtime_error("the demo claim archive " + name + ": no details file written");
+      fs::create_directories(platform::folderPath(dataDir) + root);
+      fs::rename(work, folder.substr(0, folder.size() - 1));
+      ++made;
+    }
+  }
+  return made;
+}
+
 }  // namespace
 
 DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder) {
@@ -248,6 +306,7 @@ DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struF
     std::string error;
     common::SynchronizeAllSystemIDs(engine, dataDir, true, true, busy, error);
     if (!error.empty()) throw std::runtime_error("the system counters: " + error);
+    result.archives = LoadDemoArchives(dataDir, struFile, demoFolder, created.Engine());
     created.Close();
   } catch (const std::exception& e) {
     result.message = e.what();

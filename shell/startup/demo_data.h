@@ -17,13 +17,16 @@ struct DemoDataResult {
   bool ok = false;
   int tables = 0;       // tables that were empty and took rows
   int rows = 0;         // rows written
+  int archives = 0;     // claim archives made
   std::string message;  // what went wrong, for the person running it
 };
 
 // Loads every TABLE.txt of demoFolder into its table in dataDir, but only
 // into a table that holds no row, so a demo already in use keeps its own
 // data; each filled table's tags are built once by sorting. The system
-// counters are then raised past the keys loaded.
+// counters are then raised past the keys loaded. The claim archives of its
+// archub92 and arch1500 subfolders are made where the data folder has none
+// of that name.
 DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder);
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "claims/operations/archives/arcutil.h"
 #include "common/npi_check.h"
 #include "common/system_counters.h"
 #include "dbaccess/cb_env.h"
@@ -83,6 +84,38 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   ASSERT_TRUE(again.ok) << again.message;
   EXPECT_EQ(again.rows, 0);
   EXPECT_EQ(Rows("PAYER"), 7);
+}
+
+// The demo's claim archives, one of each kind, made once with every table
+// an archive needs, their rows and a details file ended by CR LF.
+TEST_F(ShellStartupDemoData, MakesItsClaimArchivesOnce) {
+  const DemoDataResult r = LoadDemoData(dir, kestr::testing::kInstallStru, demo);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.archives, 2);
+  namespace archives = claims::operations::archives;
+  for (const bool institutional : {true, false}) {
+    const std::string folder = dir + (institutional ? "archub92" : "arch1500") + "/Claims 2025/";
+    for (const char* file : archives::RequiredArchiveFiles(institutional))
+      EXPECT_TRUE(std::filesystem::exists(folder + file)) << folder << file;
+    std::ifstream in(folder + "CLARCDET.TXT", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "CREATE_DATE=01/05/2026\r\nMODIFY_DATE=01/05/2026\r\nVERSION=4.2.0.0\r\n");
+    CreateTablesDatabase db(folder, kestr::testing::kInstallStru);
+    for (const char* table : {institutional ? "BCCLAIM" : "BSCLAIM", institutional ? "BCLINES" : "BSLINES"}) {
+      dbaccess::TCBTable t;
+      t.DataBaseName = CreateTablesDatabase::kName;
+      t.SetFileAlias(table);
+      t.Open();
+      EXPECT_GT(t.RecCount(), 1) << table;
+      t.Close();
+    }
+    db.Close();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "DEMOARCH.TMP"));
+  const DemoDataResult again = LoadDemoData(dir, kestr::testing::kInstallStru, demo);
+  ASSERT_TRUE(again.ok) << again.message;
+  EXPECT_EQ(again.archives, 0);
 }
 
 // What a new user meets first: no two physicians share an NPI, and every

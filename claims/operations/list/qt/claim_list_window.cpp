@@ -28,8 +28,10 @@
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/list/claim_filter_test.h"
 #include "claims/operations/list/display_texts.h"
+#include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/advanced_filter_command.h"
+#include "claims/operations/list/qt/claim_list_archive_view.h"
 #include "claims/operations/list/qt/claim_list_model.h"
 #include "claims/operations/list/transmission_check.h"
 #include "claims/operations/list/transmit_window.h"
@@ -128,6 +130,7 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
         list::TransmitDateLimit(platform::delphi::Date(), s.LimitTransmitClaimsDisplayed, s.LimitTransmitClaimsDisplayMonths);
     setObjectName(QStringLiteral("TfrmClaimList"));
     setProperty("HelpContext", 7);
+    archive_ = std::make_unique<ClaimListArchiveView>(*this);
     BuildWidgets();
     BuildMenus();
     // 3.
@@ -141,13 +144,17 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
     lblProgress2->clear();
     lblProgress3->clear();
     // 7.
-    query_ = std::make_unique<dbaccess::TwwCBQSet>();
-    query_->Name = professional_ ? "ClaimQueryDataSet1500" : "ClaimQueryDataSetUB92";
-    query_->SetDataBaseName(core::kMainDataBaseName);
-    query_->SetFileAlias(professional_ ? "BSCLAIM" : "BCCLAIM");
-    gridModel_ = std::make_unique<dbaccess::gridmodel::TCBGridModel>(query_.get());
+    liveQuery_ = std::make_unique<dbaccess::TwwCBQSet>();
+    liveQuery_->Name = professional_ ? "ClaimQueryDataSet1500" : "ClaimQueryDataSetUB92";
+    liveQuery_->SetDataBaseName(core::kMainDataBaseName);
+    liveQuery_->SetFileAlias(professional_ ? "BSCLAIM" : "BCCLAIM");
+    liveGridModel_ = std::make_unique<dbaccess::gridmodel::TCBGridModel>(liveQuery_.get());
+    query_ = liveQuery_.get();
+    gridModel_ = liveGridModel_.get();
+    WorkTable = std::make_unique<dbaccess::TCBTable>();
+    WorkTable->DataBaseName = core::kMainDataBaseName;
     model_ = new ClaimListModel(checked_, professional_, this);
-    model_->setSourceModel(gridModel_.get());
+    model_->setSourceModel(gridModel_);
     ClaimListGrid->setModel(model_);
     connect(ClaimListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
@@ -170,8 +177,11 @@ TfrmClaimList::TfrmClaimList(const Layouts& layouts, QWidget* parent)
 TfrmClaimList::~TfrmClaimList() {
     ClaimListGrid->setModel(nullptr);
     delete model_;
-    gridModel_.reset();
-    if (query_ && query_->Active()) query_->Close();
+    if (WorkTable && WorkTable->IsOpen()) WorkTable->Close();
+    // An archive still open closes with its dataset.
+    archive_.reset();
+    liveGridModel_.reset();
+    if (liveQuery_ && liveQuery_->Active()) liveQuery_->Close();
     ClearCheckedClaims();
     core::globalLists().UB92ClaimListCaption = core::kInstitutionalClaimListCaption;
     core::globalLists().P1500ClaimListCaption = core::kProfessionalClaimListCaption;
@@ -235,6 +245,9 @@ void TfrmClaimList::BuildWidgets() {
     ClaimListGrid->OnBeforeVScroll = [this](dbaccess::grids::TwwDBMessageGrid*, const dbaccess::grids::TWMScroll& m) {
         ClaimListGridBeforeVScroll(m.ScrollCode);
     };
+    ClaimListGrid->OnAfterVScroll = [this](dbaccess::grids::TwwDBMessageGrid*, const dbaccess::grids::TWMScroll& m) {
+        ClaimListGridAfterVScroll(m.ScrollCode);
+    };
     layout->addWidget(ClaimListGrid, 1);
 
     auto* status = new QHBoxLayout;
@@ -249,6 +262,18 @@ void TfrmClaimList::BuildWidgets() {
     lblProgress3 = label("lblProgress3");
     status->addStretch();
     lblCheckedCount = label("lblCheckedCount");
+    auto button = [&](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        status->addWidget(b);
+        return b;
+    };
+    // Left over from timing the list's queries: hidden, and they do nothing.
+    BtnPerformance = button("BtnPerformance", "View Performance Results");
+    BtnClearParse = button("BtnClearParse", "Clear Parse");
+    BtnPerformance->hide();
+    BtnClearParse->hide();
+    BtnClose = button("BtnClose", "&Close");
     layout->addLayout(status);
 
     connect(cbLocation, &QComboBox::currentIndexChanged, this, platform::guardedSlot([this](int) {
@@ -266,6 +291,9 @@ void TfrmClaimList::BuildWidgets() {
                 }));
     connect(BtnAdvanced, &QPushButton::clicked, this, platform::guardedAction([this] { BtnAdvancedClick(*this, this); }));
     connect(BtnClearFilters, &QPushButton::clicked, this, platform::guardedAction([this] { BtnClearFiltersClick(); }));
+    connect(BtnClose, &QPushButton::clicked, this, platform::guardedAction([this] { BtnCloseClick(); }));
+    connect(BtnPerformance, &QPushButton::clicked, this, [this] { BtnPerformanceClick(); });
+    connect(BtnClearParse, &QPushButton::clicked, this, [this] { BtnClearParseClick(); });
     connect(ClaimListGrid, &QAbstractItemView::pressed, this, platform::guardedSlot([this](const QModelIndex& index) {
                 // A walk over the list lets messages run: its row stays its own.
                 if (walking_ || index.column() != 0 || !(QApplication::mouseButtons() & Qt::LeftButton)) return;
@@ -288,10 +316,12 @@ void TfrmClaimList::BuildMenus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    PrinterSetup1 = action(file, "PrinterSetup1", "&Printer Setup");
-    file->addSeparator();
-    Close1 = action(file, "Close1", "&Close");
+    File1 = bar->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    archive_->AddFileMenuItems(File1);
+    PrinterSetup1 = action(File1, "PrinterSetup1", "&Printer Setup");
+    File1->addSeparator();
+    Close1 = action(File1, "Close1", "&Close");
     QMenu* filter = bar->addMenu(QStringLiteral("F&ilter"));
     CheckAllClaims2 = action(filter, "CheckAllClaims2", "&Check All Claims");
     UnCheckAllClaims2 = action(filter, "UnCheckAllClaims2", "&Uncheck All Claims");
@@ -345,7 +375,8 @@ void TfrmClaimList::BuildMenus() {
     auto* main = static_cast<QVBoxLayout*>(layout());
     main->insertWidget(main->count() - 1, buttons);
 
-    connect(Close1, &QAction::triggered, this, &QDialog::close);
+    connect(Close1, &QAction::triggered, this, platform::guardedAction([this] { BtnCloseClick(); }));
+    connect(File1, &QMenu::aboutToShow, this, platform::guardedAction([this] { archive_->File1Click(); }));
     for (QAction* a : {CheckAllClaims1, CheckAllClaims2})
         connect(a, &QAction::triggered, this, platform::guardedAction([this] { CheckAllClaims1Click(); }));
     for (QAction* a : {UnCheckAllClaims1, UnCheckAllClaims2})
@@ -359,9 +390,8 @@ void TfrmClaimList::BuildMenus() {
     connect(AdvancedFilterOptions1, &QAction::triggered, this,
             platform::guardedAction([this] { BtnAdvancedClick(*this, this); }));
     connect(ClearFilters1, &QAction::triggered, this, platform::guardedAction([this] { BtnClearFiltersClick(); }));
-    connect(PrintClaimDetailReport1, &QAction::triggered, this, platform::guardedAction([] {
-                Box(core::NotAvailableText("Claim Detail Report"), platform::MessageKind::information);
-            }));
+    connect(PrintClaimDetailReport1, &QAction::triggered, this,
+            platform::guardedAction([this] { PrintClaimDetailReport1Click(); }));
     connect(Reports1, &QMenu::aboutToShow, this, platform::guardedAction([this] { Reports1Click(); }));
     connect(ClaimListGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         PopupMenu->popup(ClaimListGrid->viewport()->mapToGlobal(p));
@@ -409,6 +439,7 @@ void TfrmClaimList::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
+    platform::guarded([this] { archive_->CloseWithoutQuestions(); });
     StoreGeometry();
     // The printer set-up's choice lasts while the list is open.
     if (printerChanged_ && core::ReportPrinter::Chosen()) core::ReportPrinter::Reset();
@@ -426,6 +457,7 @@ bool TfrmClaimList::eventFilter(QObject* watched, QEvent* event) {
             platform::guarded([this] { actions_->ViewUpdateSelectedClaim(); });
             return true;
         }
+        if (ClaimListGridKeyDown(key)) return true;
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
             platform::guarded([this] {
                 if (walking_ || !ValidRow()) return;
@@ -472,7 +504,8 @@ bool TfrmClaimList::ClaimStillPassesFilter(long claim) {
 
 bool TfrmClaimList::ClaimPassesFilter(long claim) {
     dbaccess::TCBTable t;
-    OpenClaimTable(t, core::kMainDataBaseName, professional_ ? "BSCLAIM" : "BCCLAIM", "C_CLAIM");
+    const ClaimHeaderTable header = HeaderTable();
+    OpenClaimTable(t, header.database, header.alias, "C_CLAIM");
     return t.Seek(std::to_string(claim)) && TableClaimPassesListFilter(t, static_cast<std::int32_t>(claim));
 }
 
@@ -520,7 +553,8 @@ void TfrmClaimList::RequeryKeepingPosition(long claimToFind, bool clearChecks) {
     std::int32_t target = 0;
     if (claimToFind > 0) {
         dbaccess::TCBTable t;
-        OpenClaimTable(t, core::kMainDataBaseName, professional_ ? "BSCLAIM" : "BCCLAIM", "C_CLAIM");
+        const ClaimHeaderTable header = HeaderTable();
+        OpenClaimTable(t, header.database, header.alias, "C_CLAIM");
         if (t.Seek(std::to_string(claimToFind))) target = t.RecNo();
     }
     if (target > 0 && ShowRecord(target, rowsAbove)) return;
@@ -555,7 +589,7 @@ void TfrmClaimList::FocusGrid() {
 }
 
 void TfrmClaimList::ResetAdvancedCriteria() {
-    advanced_.Reset(transmitDateLimit_);
+    advanced_.Reset(InArchiveView() ? 0 : transmitDateLimit_);
     advancedActive_ = false;
 }
 
@@ -583,7 +617,7 @@ ClaimListFilterInput TfrmClaimList::FilterInput() const {
 void TfrmClaimList::FillClaimListFilters() {
     FlagScope moving(movingLocation_);
     cbLocation->clear();
-    for (const std::string& item : LocationItems(false)) cbLocation->addItem(Q(item));
+    for (const std::string& item : LocationItems(InArchiveView())) cbLocation->addItem(Q(item));
     cbStatus->clear();
     for (const std::string& item : StatusItems(kLocationCL)) cbStatus->addItem(Q(item));
     cbLOB->clear();
@@ -651,8 +685,9 @@ void TfrmClaimList::ApplyClaimListFilter(bool force) {
     platform::WaitCursor wait;
     FlagScope building(queryBuilding_);
     dbaccess::TwwCBQSet& ds = *query_;
-    if (!ds.Active()) {
-        ds.Open();
+    const bool opening = !ds.Active();
+    if (opening) ds.Open();
+    if (opening && !InArchiveView()) {
         // Other opens of the table find it by its own name: the list's handle
         // takes the list's name only while another handle keeps that one.
         const DATA4 data = ds.GetDataHandle();
@@ -739,12 +774,15 @@ void TfrmClaimList::UpdateClaimListActions() {
     if (firstActivation_ || queryBuilding_) return;
     const bool row = ValidRow();
     const std::string location = LocationText();
-    RefreshClaimList1->setEnabled(true);
-    RefreshClaimList2->setEnabled(true);
+    const bool archiveView = InArchiveView();
+    const bool refresh = !(archiveView && core::settings().RequireExclusiveClaimArchiveAccess);
+    RefreshClaimList1->setEnabled(refresh);
+    RefreshClaimList2->setEnabled(refresh);
     for (QAction* a : {CheckAllClaims1, CheckAllClaims2, UnCheckAllClaims1, UnCheckAllClaims2, PrintClaimDetailReport1})
         a->setEnabled(row);
-    CheckAllClaimsFromSelectedTransmission1->setEnabled(location == kLocationTR || location == kLocationTRPD);
-    CheckAllClaimsQueuedForStatusRequest1->setEnabled(location == kLocationTR || location == kLocationTRPD);
+    const bool transmitted = !archiveView && (location == kLocationTR || location == kLocationTRPD);
+    CheckAllClaimsFromSelectedTransmission1->setEnabled(transmitted);
+    CheckAllClaimsQueuedForStatusRequest1->setEnabled(transmitted);
     const bool narrowed = cbStatus->currentIndex() > 0 || cbLOB->currentIndex() > 0 || advancedActive_;
     BtnClearFilters->setEnabled(narrowed);
     ClearFilters1->setEnabled(narrowed);
@@ -1030,8 +1068,35 @@ void TfrmClaimList::Reports1Click() {
                                                           : QStringLiteral("Print Claim Detail Report (All Listed Claims)"));
 }
 
+bool TfrmClaimList::ClaimListGridKeyDown(QKeyEvent* key) {
+    ClaimListGridKey which = ClaimListGridKey::Other;
+    switch (key->key()) {
+        case Qt::Key_Home: which = ClaimListGridKey::Home; break;
+        case Qt::Key_PageUp: which = ClaimListGridKey::PageUp; break;
+        case Qt::Key_End: which = ClaimListGridKey::End; break;
+        case Qt::Key_PageDown: which = ClaimListGridKey::PageDown; break;
+        default: return false;
+    }
+    const int row = ClaimListGrid->currentIndex().row();
+    const bool atFirst = row <= 0;
+    const bool atLast = row >= model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
+    if (walking_ || !KeyAsksForHourglass(which, atFirst, atLast)) return false;
+    // The grid moves (and reads the rows it needs) under the hourglass.
+    platform::WaitCursor wait;
+    platform::guarded([&] { static_cast<QObject*>(ClaimListGrid)->event(key); });
+    return true;
+}
+
+void TfrmClaimList::ClaimListGridAfterVScroll(int) {
+    // The grid ends each scroll within its message: the cursor comes back here.
+    scrollWait_.reset();
+}
+
 void TfrmClaimList::ClaimListGridBeforeVScroll(int scrollCode) {
     using namespace dbaccess::grids;
+    if (!scrollWait_ && (scrollCode == SB_PAGEUP || scrollCode == SB_PAGEDOWN || scrollCode == SB_THUMBPOSITION ||
+                         scrollCode == SB_TOP || scrollCode == SB_BOTTOM))
+        scrollWait_ = std::make_unique<platform::WaitCursor>();
     const int increment = core::settings().TransmitClaimsFromDateIncrementMonths;
     if (!rbTransmitDateSeq->isVisible() || !rbTransmitDateSeq->isChecked() || advanced_.transmitFrom <= 0 ||
         increment <= 0)

@@ -42,10 +42,17 @@ class TwwDBMessageGrid;
 namespace claims::operations::list {
 class TransmissionCheck;
 }
+namespace claims::operations::reports {
+struct ClaimDetailReportRun;
+}
+namespace platform {
+class WaitCursor;
+}
 
 namespace claims::operations::list::qt {
 
 class ClaimListActions;
+class ClaimListArchiveView;
 class ClaimListModel;
 
 // Set by the claims menu just before it creates the window.
@@ -66,18 +73,18 @@ public:
     void SetAdvancedActive(bool active) override { advancedActive_ = active; }
     std::string LocationText() const override;
     TDateTime TransmitDateLimit() const override { return transmitDateLimit_; }
-    bool InArchiveView() const override { return false; }
+    bool InArchiveView() const override;
     void ApplyClaimListFilter(bool force) override;
     void ClearCheckedClaims() override;
     void UpdateClaimListActions() override;
     void FocusGrid() override;
 
-    // ClaimListActionHost (the list's own parts; the archive comes with its view).
-    bool ArchiveOpen() const override { return false; }
-    std::string ArchiveFolder() const override { return {}; }
-    ClaimHeaderTable HeaderTable() const override { return ClaimHeaderTable::Live(professional_); }
-    ClaimTableSwitchCalls TableSwitch() override { return {}; }
-    void MarkArchiveChanged() override {}
+    // ClaimListActionHost (the archive parts answer from the open archive).
+    bool ArchiveOpen() const override;
+    std::string ArchiveFolder() const override;
+    ClaimHeaderTable HeaderTable() const override;
+    ClaimTableSwitchCalls TableSwitch() override;
+    void MarkArchiveChanged() override;
     bool CurrentRow(long& claim, ClaimRowState& state) override;
     std::vector<CheckedClaim> CheckedClaimsInOrder() const override;
     bool ClaimStillPassesFilter(long claim) override;
@@ -88,6 +95,7 @@ public:
     void ShowCheckedCount(bool shown) override;
     void SuspendDisplay(bool suspended) override;
     ClaimListActions& Actions() { return *actions_; }
+    ClaimListArchiveView& Archive() { return *archive_; }
 
     bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber);
     bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber);
@@ -109,10 +117,18 @@ public:
     void cbLocationChange();
     void BtnClearFiltersClick();
     void Reports1Click();
+    void PrintClaimDetailReport1Click();
+    // Tests give the detail report its printer check and preview here.
+    std::function<void(reports::ClaimDetailReportRun&)> prepareDetailReport;
     void SetClaimsListFilterOnly();
     // Claim printing: the selected claim, the checked claims, or paper submission.
     void PrintSelectedClaim1Click(bool checked, bool paper);
     void PrinterSetup1Click();
+    // "&Close" (BtnClose, Close1): an open archive asks to be packed first;
+    // Cancel keeps the archive and the window open.
+    void BtnCloseClick();
+    void BtnPerformanceClick() {}
+    void BtnClearParseClick() {}
 
     const std::string& FilterExpression() const { return filterExpression_; }
     const CheckedClaims& Checked() const { return checked_; }
@@ -123,7 +139,8 @@ public:
     bool SyncToGridRow(int row);
 
     QComboBox *cbLocation = nullptr, *cbStatus = nullptr, *cbLOB = nullptr;
-    QPushButton *BtnAdvanced = nullptr, *BtnClearFilters = nullptr;
+    QPushButton *BtnAdvanced = nullptr, *BtnClearFilters = nullptr, *BtnClose = nullptr,
+                *BtnPerformance = nullptr, *BtnClearParse = nullptr;
     QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbServiceDateSeq = nullptr,
                  *rbPCNSeq = nullptr, *rbTransmitDateSeq = nullptr;
     QLabel *lblProgress1 = nullptr, *lblProgress2 = nullptr, *lblProgress3 = nullptr, *lblCheckedCount = nullptr;
@@ -133,7 +150,7 @@ public:
             *CheckAllClaimsFromSelectedTransmission1 = nullptr, *CheckAllClaimsQueuedForStatusRequest1 = nullptr, *PrintClaimDetailReport1 = nullptr,
             *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr,
             *PrintClaimsForPaperSubmission1 = nullptr, *PrinterSetup1 = nullptr;
-    QMenu *Reports1 = nullptr, *PopupMenu = nullptr;
+    QMenu *File1 = nullptr, *Reports1 = nullptr, *PopupMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -142,6 +159,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class ClaimListArchiveView;
+
     void BuildWidgets();
     void BuildMenus();
     void PlaceWindow();
@@ -161,6 +180,11 @@ private:
                       const std::function<bool()>& finished = {});
     void RepaintGrid();
     void ClaimListGridBeforeVScroll(int scrollCode);
+    void ClaimListGridAfterVScroll(int scrollCode);
+    // Home, Page Up, End and Page Down: the hourglass over the move they start.
+    bool ClaimListGridKeyDown(QKeyEvent* key);
+    // The grid shows the archive's claims or the current ones.
+    void ShowDataSet(bool archive);
     // The dataset and the grid on this record; false when it left the list.
     // rowsAbove: the rows to keep above it on screen (-1: just in view).
     bool ShowRecord(std::int32_t recNo, int rowsAbove = -1);
@@ -179,13 +203,21 @@ private:
     std::vector<std::string> headings_;
     std::string filterExpression_;
     std::string inpatientTobList_;
-    std::unique_ptr<dbaccess::TwwCBQSet> query_;
-    std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
+    // The current claims' dataset and grid model; query_ and gridModel_ are
+    // those the grid shows (the archive's in archive view).
+    std::unique_ptr<dbaccess::TwwCBQSet> liveQuery_;
+    std::unique_ptr<dbaccess::gridmodel::TCBGridModel> liveGridModel_;
+    dbaccess::TwwCBQSet* query_ = nullptr;
+    dbaccess::gridmodel::TCBGridModel* gridModel_ = nullptr;
+    // The payment table of the detail report (on the archive in archive view).
+    std::unique_ptr<dbaccess::TCBTable> WorkTable;
+    std::unique_ptr<platform::WaitCursor> scrollWait_;  // the hourglass of a grid scroll
     ClaimListModel* model_ = nullptr;
     bool syncing_ = false;
     bool walking_ = false;  // check all or check by transmission is walking the list
     bool printerChanged_ = false, inPrinterSetup_ = false;
     ClaimListActions* actions_ = nullptr;  // owned by the window
+    std::unique_ptr<ClaimListArchiveView> archive_;
 };
 
 // Creates the window of the claim type, shows it modally and frees it.

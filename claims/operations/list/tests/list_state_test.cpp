@@ -4,6 +4,7 @@
 
 #include "claims/operations/list/checked_claims.h"
 #include "claims/operations/list/display_texts.h"
+#include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_filter.h"
 #include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/transmission_check.h"
@@ -30,6 +31,21 @@ TEST(CheckedClaims, KeysSnapshotsAndCount) {
     EXPECT_FALSE(c.Toggle({7, "TR", "CLN", "", "MCB", "P2"}));
     EXPECT_TRUE(c.Toggle({9, "TR", "CLN", "", "MCB", "P2"}));
     EXPECT_EQ(c.CountText(), "Checked claim count: 2");
+}
+
+TEST(ClaimListGridHourglass, OnlyKeysWithSomewhereToGo) {
+    using K = ClaimListGridKey;
+    struct Case {
+        K key;
+        bool atFirst, atLast, hourglass;
+    } cases[] = {
+        {K::Home, false, false, true},   {K::Home, true, false, false},     {K::PageUp, false, true, true},
+        {K::PageUp, true, true, false},  {K::End, true, false, true},       {K::End, false, true, false},
+        {K::PageDown, true, false, true}, {K::PageDown, true, true, false}, {K::Other, false, false, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(KeyAsksForHourglass(k.key, k.atFirst, k.atLast), k.hourglass)
+            << static_cast<int>(k.key) << " " << k.atFirst << k.atLast;
 }
 
 TEST(ClaimListDisplayTexts, ByField) {

@@ -265,8 +265,9 @@ void ClaimListActions::BtnUpdateClick() {
         ClaimRowState row;
         if (!host_.CurrentRow(claim, row)) return;
         const ClaimActionRules r = rules();
-        ClaimViewCommands view(core_, r, *this, host_.HeaderTable(), claimForm(host_.IsProfessional()),
-                               host_.TableSwitch());
+        ClaimFormCalls form = claimForm(host_.IsProfessional());
+        if (windows.showClaim) form.showClaim = windows.showClaim;
+        ClaimViewCommands view(core_, r, *this, host_.HeaderTable(), form, host_.TableSwitch());
         const auto result = view.ViewOrUpdate(claim, row, QApplication::keyboardModifiers() & Qt::ShiftModifier);
         refresh({true, 0, false, false, result.refresh}, claim);
     });
@@ -386,10 +387,12 @@ void ClaimListActions::ShowSelectedClaimPayments1Click() {
         const ClaimActionRules r = rules();
         const bool professional = host_.IsProfessional();
         ClaimPaymentsCommand payments(r, *this, host_.HeaderTable(), host_.TableSwitch());
-        refresh(payments.Show(claim, [professional](const ClaimPaymentHistoryRequest& request) {
-                    return showPaymentWindow(professional, request);
-                }),
-                claim);
+        ClaimPaymentHistoryWindow window = windows.showPayments;
+        if (!window)
+            window = [professional](const ClaimPaymentHistoryRequest& request) {
+                return showPaymentWindow(professional, request);
+            };
+        refresh(payments.Show(claim, window), claim);
     });
 }
 
@@ -416,7 +419,8 @@ void ClaimListActions::ShowSelectedClaimStatusHistory1Click() {
         const ClaimActionRules r = rules();
         const bool professional = host_.IsProfessional();
         ClaimStatusQueueCommands history(r, *this, host_.HeaderTable(), host_.TableSwitch());
-        const auto result = history.ShowStatusHistory(claim, [professional](responses::TClaimStatusHistoryInfo& info) {
+        const auto result = history.ShowStatusHistory(claim, [this, professional](responses::TClaimStatusHistoryInfo& info) {
+            if (windows.showStatusHistory) return windows.showStatusHistory(info);
             return professional ? responses::Show1500ClaimStatusHistory(info)
                                 : responses::ShowUB92ClaimStatusHistory(info);
         });

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "claims/operations/list/actions/claim_list_action_host.h"
+#include "claims/operations/list/actions/claim_payments_command.h"
 #include "claims/operations/list/actions/claim_progress_line.h"
+#include "claims/operations/list/actions/claim_view_commands.h"
 
 class QAction;
 class QMenu;
@@ -21,6 +23,9 @@ class QWidget;
 
 namespace core {
 struct Core;
+}
+namespace responses {
+struct TClaimStatusHistoryInfo;
 }
 
 namespace claims::operations::list::qt {
@@ -39,6 +44,14 @@ public:
     void RequestAbort() { progress_.RequestAbort(); }
     // The grid's double click or Enter.
     void ViewUpdateSelectedClaim() { BtnUpdateClick(); }
+
+    // The windows the actions open on a claim; tests answer in their place.
+    // Empty: the claim form, payment history and status history windows.
+    struct Windows {
+        decltype(ClaimFormCalls::showClaim) showClaim;
+        ClaimPaymentHistoryWindow showPayments;
+        std::function<bool(responses::TClaimStatusHistoryInfo&)> showStatusHistory;
+    } windows;
 
     QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr;
     // The print action of the window, on the selected claim or the checked claims.

@@ -319,6 +319,28 @@ TEST_F(ClaimListWindowTest, TheFirstScreenReadsOnePage) {
     EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 3);
 }
 
+// Home, End and the scroll bar still move the grid, and leave no hourglass.
+TEST_F(ClaimListWindowTest, HomeEndAndScrollsMoveWithoutLeavingTheHourglass) {
+    TfrmClaimList w(layouts);
+    w.show();
+    ASSERT_EQ(Listed(w).size(), 3u);
+    w.Grid()->setFocus();
+    // As in a data grid, Ctrl takes Home and End to the first and last row.
+    QTest::keyClick(w.Grid(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+    EXPECT_EQ(w.CurrentDataSet().FieldAsInteger("CLAIM"), 42);
+    QTest::keyClick(w.Grid(), Qt::Key_PageDown);  // at the last row already
+    QTest::keyClick(w.Grid(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
+    QTest::keyClick(w.Grid(), Qt::Key_PageDown);
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    w.Grid()->VScroll({dbaccess::grids::SB_BOTTOM, 0});
+    EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w.BtnPerformance->isVisible() || w.BtnClearParse->isVisible());
+}
+
 // The professional list over its own table, with the list's display texts.
 TEST_F(ClaimListWindowTest, TheProfessionalList) {
     CreateTables({"Professional Claims"});
