@@ -64,6 +64,9 @@ bool ParseProgramCommand(const Core& core, std::string_view command, std::string
 bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint32_t timeoutMs,
                       std::uint32_t& exitCode, std::string_view workingFolder = {});
 
+// The edition switch the report manager expects before its other options.
+inline constexpr const char* kReportManagerEditionSwitch = "/ZENTA";
+
 // The command RunSilentReportArchive runs, or "" when it has nothing to do
 // (CheckMailbox and an empty mailbox folder).
 std::string SilentReportArchiveCommand(const Core& core, std::string_view programSetting, bool checkMailbox,
