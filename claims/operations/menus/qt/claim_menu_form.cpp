@@ -157,6 +157,9 @@ void ClaimMenuForm::buildButtons() {
 void ClaimMenuForm::buildMenus() {
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  // The navy is the window's; the menus keep the desktop's colours.
+  MainMenu1->setPalette(QApplication::palette());
+  MainMenu1->setAutoFillBackground(true);
   const auto caption = [this](const std::string& name) {
     return platform::fromAnsi(controller_->item(name).caption);
   };

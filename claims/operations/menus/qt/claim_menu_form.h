@@ -33,11 +33,12 @@ class ClaimMenuForm : public QDialog {
 
   // Puts the controller's item states on the widgets.
   void ApplyStates();
+  // Escape: refused while a report shows.
+  void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void buildButtons();
