@@ -158,7 +158,11 @@ void ClaimMenuForm::buildMenus() {
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   // The navy is the window's; the menus keep the desktop's colours.
-  MainMenu1->setPalette(QApplication::palette());
+  const QPalette desktop = QApplication::palette();
+  QPalette menuColours = desktop;
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+    menuColours.setColor(role, desktop.color(role));
+  MainMenu1->setPalette(menuColours);
   MainMenu1->setAutoFillBackground(true);
   const auto caption = [this](const std::string& name) {
     return platform::fromAnsi(controller_->item(name).caption);
