@@ -641,23 +641,18 @@ void ClaimMenuController::lastRunReport(LastRunReportKind kind, bool errors) {
       report.printerSetting = inst ? s.ImportReportPrinter : s.ImportReportPrinter1500;
       break;
     case LastRunReportKind::ClaimStatus:
-      lock = MenuLock::ClaimStatus;
-      refusal = kStatusLockText;
-      report.alias = kind_.statusTable;
-      report.tag = "CLIST";
+    case LastRunReportKind::Eligibility: {
+      const bool status = kind == LastRunReportKind::ClaimStatus;
+      lock = status ? MenuLock::ClaimStatus : MenuLock::Eligibility;
+      refusal = status ? kStatusLockText : kEligibilityLockText;
+      report.alias = status ? kind_.statusTable : kind_.eligibilityTable;
+      report.tag = status ? "CLIST" : "ELIST";
       report.filter = errors ? ".NOT.REQUESTED" : "REQUESTED";
-      report.runDate = lastStatusRequestDate_;
-      report.printerSetting = inst ? s.PrepareReportPrinter : s.PrepareReportPrinter1500;
+      report.runDate = status ? lastStatusRequestDate_ : lastEligibilityRequestDate_;
+      // The eligibility reports of both claim types print where the institutional ones do.
+      report.printerSetting = status && !inst ? s.PrepareReportPrinter1500 : s.PrepareReportPrinter;
       break;
-    case LastRunReportKind::Eligibility:
-      lock = MenuLock::Eligibility;
-      refusal = kEligibilityLockText;
-      report.alias = kind_.eligibilityTable;
-      report.tag = "ELIST";
-      report.filter = errors ? ".NOT.REQUESTED" : "REQUESTED";
-      report.runDate = lastEligibilityRequestDate_;
-      report.printerSetting = s.PrepareReportPrinter;
-      break;
+    }
   }
   if (host_.AcquireLock(lock, true) < 0) {
     ui_.message(std::string(refusal) + "try viewing this report at a later time.", MessageKind::error);
