@@ -1,9 +1,23 @@
-// The plan of care and medical attachment forms, as the program shell sees them.
+// The plan of care and medical attachment forms, as the program shell and
+// the claim menu see them.
 #pragma once
 
 namespace attachments {
 
 void FreePlanOfCareForm();
 void FreeMedicalAttachmentForm();
+
+// The medical attachment types of EnterMedicalAttachment.
+enum MedicalAttachmentType : int {
+  kTherapyPlanOfTreatment = 0,  // Form 700
+  kPlanOfTreatmentUpdate = 1,   // Form 701
+  kAmbulanceAttachment = 2,
+  kEsrdAttachment = 3,
+};
+
+// A new institutional medical attachment of the type.
+void EnterMedicalAttachment(int attachmentType);
+// The institutional medical attachment list, modal.
+void ShowMedicalAttachmentList();
 
 }  // namespace attachments

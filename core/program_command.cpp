@@ -220,7 +220,7 @@ std::string SilentReportArchiveCommand(const Core& core, std::string_view progra
     // Folders here may hold blanks, which would split the program name.
     if (command.find(' ') != std::string::npos) command = '"' + command + '"';
   }
-  command += " /ZENTA /SILENTARCHIVE";
+  command += std::string(" ") + kReportManagerEditionSwitch + " /SILENTARCHIVE";
   if (core.settings.ReportManagerClaimTypeSpecific) {
     const std::string_view flag = institutional ? "/UB92_ONLY" : "/1500_ONLY";
     if (upperCased(command).find(flag) == std::string::npos) command += " " + std::string(flag);

@@ -69,6 +69,9 @@ bool RunHiddenAndWait(const Core& core, std::string_view commandLine, std::uint3
 bool RunHiddenAndWait(const Core& core, const std::vector<std::string>& arguments, std::uint32_t timeoutMs,
                       std::uint32_t& exitCode, std::string_view workingFolder = {});
 
+// The edition switch the report manager expects before its other options.
+inline constexpr const char* kReportManagerEditionSwitch = "/ZENTA";
+
 // The command RunSilentReportArchive runs, or "" when it has nothing to do
 // (CheckMailbox and an empty mailbox folder).
 std::string SilentReportArchiveCommand(const Core& core, std::string_view programSetting, bool checkMailbox,

@@ -1,10 +1,33 @@
-// The eligibility request entry forms, as the program shell sees them.
+// The eligibility request windows, runs and reports, as the program shell
+// and the claim menus see them.
 #pragma once
+
+#include <string>
+
+#include "platform/delphi/date_time.h"
 
 namespace eligibility {
 
 // Free the kept full and quick request forms, when kept.
 void FreeEligReqEntryForm();
 void FreeEligReqEntryLiteForm();
+
+// The 270 request run window, modal; the caller holds the eligibility lock.
+void RunAnsi270EligibilityPrepare(bool isInstitutional);
+
+// TfrmEligReqList, modal, for the claim type.
+void ShowEligibilityRequestList(bool isInstitutional);
+
+// The last 270 run's report over its process table (BCELIGPR / BSELIGPR,
+// tag ELIST): TrepEligibilityRequest, or with errors
+// TrepEligibilityRequestErrors. The caller holds the eligibility lock.
+struct EligibilityReportSetup {
+  bool institutional = true;
+  bool errors = false;
+  std::string alias, tag, filter;
+  platform::delphi::TDateTime runDate = 0;
+  int printerIndex = -1;  // -1: the default printer
+};
+void PreviewEligibilityRequestReport(const EligibilityReportSetup& setup);
 
 }  // namespace eligibility

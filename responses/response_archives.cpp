@@ -1,8 +1,17 @@
 #include "responses/response_archives.h"
 
+#include "core/neighbour_services.h"
+#include "platform/interaction/interaction.h"
+
 // No response programs stage files in this version, so every archive is
 // empty: loading and purging succeed without work.
 namespace responses {
+
+namespace {
+void notAvailable(const std::string& what) {
+  platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
+}
+}  // namespace
 
 bool LoadAnsi997AcknowledgmentArchive(bool) { return true; }
 bool LoadAnsi824AcknowledgmentArchive(bool) { return true; }
@@ -13,5 +22,16 @@ bool PurgeAnsi997AcknowledgmentArchive(bool) { return true; }
 bool PurgeAnsi824AcknowledgmentArchive(bool) { return true; }
 bool PurgeClaimStatusResponseArchive(bool) { return true; }
 bool PurgeEligibilityResponseArchive(bool) { return true; }
+
+void RunUB92ClaimStatusRequestPrepare() { notAvailable("The institutional claim status request run"); }
+void Run1500ClaimStatusRequestPrepare() { notAvailable("The professional claim status request run"); }
+
+void ShowAnsi997AcknowledgmentLog(bool) { notAvailable("The acknowledgment file log"); }
+void ShowClaimStatusResponseLog(bool) { notAvailable("The claim status response log"); }
+void ShowEligibilityResponseLog(bool) { notAvailable("The eligibility benefit response log"); }
+
+void PreviewClaimStatusRequestReport(const RequestReportSetup&) {
+  notAvailable("The claim status request report");
+}
 
 }  // namespace responses

@@ -1,6 +1,11 @@
 // The archives of staged ANSI responses (997 and 824 acknowledgments, 277
-// claim status, 271 eligibility) that start-up housekeeping loads and purges.
+// claim status, 271 eligibility) that start-up housekeeping loads and purges,
+// and what the claim menus open of the request runs and response logs.
 #pragma once
+
+#include <string>
+
+#include "platform/delphi/date_time.h"
 
 namespace responses {
 
@@ -13,5 +18,27 @@ bool PurgeAnsi997AcknowledgmentArchive(bool isInstitutional);
 bool PurgeAnsi824AcknowledgmentArchive(bool isInstitutional);
 bool PurgeClaimStatusResponseArchive(bool isInstitutional);
 bool PurgeEligibilityResponseArchive(bool isInstitutional);
+
+// The 276 request run window, modal; the caller holds the claim status lock.
+void RunUB92ClaimStatusRequestPrepare();
+void Run1500ClaimStatusRequestPrepare();
+
+// The response logs, modal; each takes its own lock.
+void ShowAnsi997AcknowledgmentLog(bool isInstitutional);
+void ShowClaimStatusResponseLog(bool isInstitutional);
+void ShowEligibilityResponseLog(bool isInstitutional);
+
+// The last 276 run's report over its process table (BCSTATPR / BSSTATPR,
+// tag CLIST): the requested claims, or with errors the refused ones
+// (TrepRequestUB92 / TrepRequestUB92Errors and their professional twins).
+// The caller holds the claim status lock.
+struct RequestReportSetup {
+  bool institutional = true;
+  bool errors = false;
+  std::string alias, tag, filter;
+  platform::delphi::TDateTime runDate = 0;
+  int printerIndex = -1;  // -1: the default printer
+};
+void PreviewClaimStatusRequestReport(const RequestReportSetup& setup);
 
 }  // namespace responses

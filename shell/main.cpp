@@ -11,6 +11,7 @@
 
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/operations/list/qt/claim_list_window.h"
+#include "claims/operations/menus/qt/claim_menu_form.h"
 #include "claims/operations/processing/qt/process_progress_dialog.h"
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
@@ -71,9 +72,9 @@ int main(int argc, char* argv[]) {
   reference::parties::submitters::InstallSubmitterServices();
   // The claim saves and eligibility requests choose their payer in this dialog.
   claims::payer_select::InstallSubPayerSelectDialog();
-  // The institutional claim entry points and claims menu open this form.
+  // The institutional claim entry points open this form.
   claims::institutional::form::qt::InstallInstitutionalClaimForm();
-  // The professional claim entry points and claims menu open this form.
+  // The professional claim entry points open this form.
   claims::professional::form::qt::InstallProfessionalClaimForm();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
@@ -83,6 +84,8 @@ int main(int argc, char* argv[]) {
   claims::operations::processing::qt::InstallClaimProcessing();
   // The prepare runs of the claims menus show their progress window.
   prepare::gui::qt::InstallPrepareProgressWindow();
+  // The main window's claims buttons open these menus; their HETS inquiry signs on first.
+  claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

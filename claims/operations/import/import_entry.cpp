@@ -64,6 +64,10 @@ void endInterruptedWork(core::Core& program, const ClaimImportKind& kind) {
 }
 }  // namespace
 
+void FinishInterruptedImportWork(bool institutional) {
+  endInterruptedWork(core::core(), ImportKindOf(institutional));
+}
+
 void EndInterruptedImportRuns(bool institutional) {
   core::Core& program = core::core();
   const ClaimImportKind& kind = ImportKindOf(institutional);

@@ -36,6 +36,10 @@ void ImportClaimsFromMenu(bool institutional);
 // A reversal killed half way is finished there too.
 void EndInterruptedImportRuns(bool institutional);
 
+// Ends what a killed import or reversal of the kind left; the caller holds
+// the claim import lock.
+void FinishInterruptedImportWork(bool institutional);
+
 // The claim menus' "&Reverse Claim Import": the utility runs under the claim
 // import lock (refused with a message while another holds it), after what a
 // killed import or reversal of the kind left has been ended.

@@ -28,8 +28,6 @@
 #include "claims/payments/qt/payment_history_entry.h"
 #include "core/recordsets/record_set_helpers.h"
 #include <QComboBox>
-#include "claims/institutional/form/qt/claim_entry_menu.h"
-#include "claims/operations/claim_menu_services.h"
 #include "claims/framework/cycle/claim_kind.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
@@ -350,7 +348,6 @@ void InstallInstitutionalClaimForm() {
     form->logic().headerSource = ProgramHeaderSource;
     return form;
   });
-  operations::SetClaimMenuUB92(ShowClaimEntryMenu);
 }
 
 }  // namespace claims::institutional::form::qt

@@ -70,8 +70,7 @@ class TfrmClaimEntryUB92 : public QDialog, public framework::ClaimHostForm {
 // The header table object of a session of the running program.
 dbaccess::TCBTable* ProgramHeaderSource(const framework::ClaimSession& session);
 
-// Registers the form with the institutional claim entry points and the
-// institutional claim menu of the main window.
+// Registers the form with the institutional claim entry points.
 void InstallInstitutionalClaimForm();
 
 }  // namespace claims::institutional::form::qt

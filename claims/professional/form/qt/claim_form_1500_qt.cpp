@@ -24,6 +24,7 @@
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/page_control.h"
+#include "claims/professional/claim_entry_services.h"
 #include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/payments/qt/payment_history_entry.h"
 #include "claims/professional/header/register_header_handlers.h"
@@ -430,6 +431,10 @@ std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm() {
     TfrmClaimEntry1500 window_;
   };
   return std::make_unique<Host>();
+}
+
+void InstallProfessionalClaimForm() {
+  claims::professional::SetClaimFormFactory([] { return MakeProfessionalClaimForm(); });
 }
 
 }  // namespace claims::professional::form::qt

@@ -85,8 +85,7 @@ class TfrmClaimEntry1500 : public QDialog {
 // The host the professional edit cycle keeps: one form window for the run.
 std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm();
 
-// Registers the form with the professional entry points and the main
-// window's professional claim command.
+// Registers the form with the professional entry points.
 void InstallProfessionalClaimForm();
 
 }  // namespace claims::professional::form::qt

@@ -1,0 +1,219 @@
+#include "claims/operations/menus/qt/program_menu_host.h"
+
+#include <QDesktopServices>
+#include <QPrinterInfo>
+#include <QUrl>
+#include <filesystem>
+#include <utility>
+
+#include "attachments/attachment_forms.h"
+#include "attachments/plan_of_care_list.h"
+#include "claims/institutional/claim_entry_services.h"
+#include "claims/operations/claim_menu_services.h"
+#include "claims/operations/import/import_entry.h"
+#include "claims/operations/import/import_kind.h"
+#include "claims/operations/import/import_report.h"
+#include "claims/operations/import/qt/claim_import_reversal_forms.h"
+#include "claims/operations/list/actions/claim_status_queue.h"
+#include "claims/operations/menus/menu_prepare_calls.h"
+#include "claims/operations/menus/qt/medical_attach_type_dialog.h"
+#include "claims/professional/claim_entry_services.h"
+#include "common/claim_import_records.h"
+#include "core/access_lock.h"
+#include "core/core_state.h"
+#include "core/gui/preview_geometry.h"
+#include "core/gui/printer_selection.h"
+#include "core/neighbour_services.h"
+#include "core/program_command.h"
+#include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_table.h"
+#include "eligibility/eligibility_forms.h"
+#include "eligibility/medicare_hets.h"
+#include "platform/paths/paths.h"
+#include "platform/process/process.h"
+#include "platform/qttext/qttext.h"
+#include "prepare/run/prepare_run.h"
+#include "responses/response_archives.h"
+#include "roster/roster_billing.h"
+
+namespace claims::operations::menus::qt {
+
+int PrinterIndexOf(const std::string& printerName) {
+  if (printerName.empty()) return -1;
+  return static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(platform::fromAnsi(printerName)));
+}
+
+ProgramClaimMenuHost::ProgramClaimMenuHost(bool institutional, QWidget* window, std::function<bool()> signOn)
+    : institutional_(institutional), window_(window), signOn_(std::move(signOn)) {}
+
+bool ProgramClaimMenuHost::OpenSharedTable(std::uint8_t slot) {
+  const bool opened = core::OpenSharedTable(slot);
+  if (dbaccess::TCBTable* table = core::SharedTable(slot); table && table->IsOpen()) table->GoTop();
+  return opened;
+}
+
+void ProgramClaimMenuHost::CloseSharedTable(std::uint8_t slot) { core::CloseSharedTable(slot); }
+
+void ProgramClaimMenuHost::EndInterruptedImportRuns() { import::EndInterruptedImportRuns(institutional_); }
+
+int ProgramClaimMenuHost::AcquireLock(MenuLock lock, bool warn) {
+  core::UserAccessControl& access = core::userAccess();
+  switch (lock) {
+    case MenuLock::ExclusiveAccess: return access.AcquireExclusiveSystemAccess(warn);
+    case MenuLock::ClaimImport: return access.AcquireClaimImportLock(warn);
+    case MenuLock::ClaimStatus: return access.AcquireClaimStatusLock(warn);
+    case MenuLock::Eligibility: return access.AcquireEligibilityLock(warn);
+  }
+  return core::kAccessUnknownError;
+}
+
+void ProgramClaimMenuHost::ReleaseLock(MenuLock lock) {
+  core::UserAccessControl& access = core::userAccess();
+  switch (lock) {
+    case MenuLock::ExclusiveAccess: return access.ReleaseExclusiveSystemAccess();
+    case MenuLock::ClaimImport: return access.ReleaseClaimImportLock();
+    case MenuLock::ClaimStatus: return access.ReleaseClaimStatusLock();
+    case MenuLock::Eligibility: return access.ReleaseEligibilityLock();
+  }
+}
+
+void ProgramClaimMenuHost::ImportClaims() {
+  common::TClaimImportRequest request{};
+  institutional_ ? core::ExecuteUB92ClaimImport("", &request, true) : core::Execute1500ClaimImport("", &request, true);
+}
+
+long ProgramClaimMenuHost::EnterClaim() {
+  return institutional_ ? claims::institutional::EnterClaim() : claims::professional::EnterClaim();
+}
+
+void ProgramClaimMenuHost::ShowClaimList() { operations::ShowClaimList(!institutional_); }
+
+void ProgramClaimMenuHost::ProcessClaims(bool interactive, bool includeErrorDetails) {
+  institutional_ ? core::ExecuteUB92ClaimProcessing("", interactive, includeErrorDetails, true, false)
+                 : core::Execute1500ClaimProcessing("", interactive, includeErrorDetails, true, false);
+}
+
+bool ProgramClaimMenuHost::RunPrepareSetup(common::TPrepareClaimsRequest& request,
+                                           prepare::run::TLocalPrepareClaimsInfo& info) {
+  return menus::RunPrepareSetup(institutional_, request, info);
+}
+
+void ProgramClaimMenuHost::ExecutePrepare(common::TPrepareClaimsRequest& request,
+                                          prepare::run::TLocalPrepareClaimsInfo& info) {
+  institutional_ ? prepare::run::ExecuteUB92ClaimPrepare(request, info)
+                 : prepare::run::Execute1500ClaimPrepare(request, info);
+}
+
+void ProgramClaimMenuHost::ReverseClaimImport() {
+  import::FinishInterruptedImportWork(institutional_);
+  import::qt::RunClaimImportReversal(institutional_, window_);
+}
+
+void ProgramClaimMenuHost::ShowTransmitLog() { menus::ShowTransmitLog(institutional_); }
+void ProgramClaimMenuHost::ShowAcknowledgmentLog() { responses::ShowAnsi997AcknowledgmentLog(institutional_); }
+void ProgramClaimMenuHost::ShowClaimStatusResponseLog() { responses::ShowClaimStatusResponseLog(institutional_); }
+void ProgramClaimMenuHost::ShowEligibilityResponseLog() { responses::ShowEligibilityResponseLog(institutional_); }
+void ProgramClaimMenuHost::RunEligibilityPrepare() { eligibility::RunAnsi270EligibilityPrepare(institutional_); }
+
+void ProgramClaimMenuHost::RunClaimStatusRequestPrepare() {
+  institutional_ ? responses::RunUB92ClaimStatusRequestPrepare() : responses::Run1500ClaimStatusRequestPrepare();
+}
+
+bool ProgramClaimMenuHost::ClaimStatusQueueEmpty() {
+  return list::ClaimStatusRequestQueue(!institutional_).empty();
+}
+
+void ProgramClaimMenuHost::RunSilentReportArchive(const std::string& command, bool checkMailbox) {
+  core::RunSilentReportArchive(core::core(), command, checkMailbox, institutional_);
+}
+
+void ProgramClaimMenuHost::LoadEligibilityResponseArchive() {
+  responses::LoadEligibilityResponseArchive(institutional_);
+}
+
+void ProgramClaimMenuHost::ShowEligibilityRequestList() { eligibility::ShowEligibilityRequestList(institutional_); }
+void ProgramClaimMenuHost::EnterPlanOfCare() { attachments::EnterPlanOfCare(""); }
+void ProgramClaimMenuHost::ShowPlanOfCareList() { attachments::ShowPlanOfCareList(false, ""); }
+
+std::optional<int> ProgramClaimMenuHost::SelectMedicalAttachmentType() {
+  return ChooseMedicalAttachmentType(window_);
+}
+
+void ProgramClaimMenuHost::EnterMedicalAttachment(int type) { attachments::EnterMedicalAttachment(type); }
+void ProgramClaimMenuHost::ShowMedicalAttachmentList() { attachments::ShowMedicalAttachmentList(); }
+bool ProgramClaimMenuHost::SignOnUser() { return signOn_ && signOn_(); }
+
+bool ProgramClaimMenuHost::EnterMedicareHETSRequest(eligibility::TMedicareHETSRequestInfo& info) {
+  return eligibility::EnterMedicareHETSRequest("", info);
+}
+
+bool ProgramClaimMenuHost::ShowMedicareHETSResponse(eligibility::TMedicareHETSRequestInfo& info) {
+  return eligibility::ShowMedicareHETSResponse(info);
+}
+
+int ProgramClaimMenuHost::EnterNewRoster() { return rosterbilling::EnterNewRoster(); }
+std::optional<std::string> ProgramClaimMenuHost::LockRoster(int rosterNumber) { return roster_.Lock(rosterNumber); }
+
+void ProgramClaimMenuHost::GenerateRosterClaims(int rosterNumber) {
+  rosterbilling::TRosterClaimsRequest request{};
+  request.RosterNumber = rosterNumber;
+  request.RosterTableHandle = roster_.TableHandle();
+  rosterbilling::GenerateRosterClaims(request);
+}
+
+void ProgramClaimMenuHost::UnlockRoster() { roster_.Unlock(); }
+void ProgramClaimMenuHost::ShowRosterList() { rosterbilling::ShowRosterList(true); }
+bool ProgramClaimMenuHost::CheckDefaultPrinter() { return core::CheckDefaultPrinter(true); }
+
+std::optional<TDateTime> ProgramClaimMenuHost::ProbeWorkTable(const WorkTableProbe& probe) {
+  return ReadFirstWorkTableDate(probe);
+}
+
+void ProgramClaimMenuHost::PreviewLastRunReport(const LastRunReport& report) {
+  if (report.kind == LastRunReportKind::Import) {
+    // The import report opens its table itself, with its printer setting.
+    import::ImportReportRun run;
+    run.runDate = report.runDate;
+    import::PreviewImportReport(import::ImportKindOf(institutional_), report.errors, run);
+    return;
+  }
+  core::gui::RestorePreviewGeometry(0);
+  struct Geometry {
+    ~Geometry() { core::gui::SavePreviewGeometry(0); }
+  } geometry;
+  const int printer = PrinterIndexOf(report.printerSetting);
+  if (report.kind == LastRunReportKind::ClaimStatus) {
+    responses::PreviewClaimStatusRequestReport(
+        {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
+  } else {
+    eligibility::PreviewEligibilityRequestReport(
+        {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
+  }
+}
+
+bool ProgramClaimMenuHost::FileExists(const std::string& path) { return platform::fileExists(path); }
+
+void ProgramClaimMenuHost::DeleteFile(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+void ProgramClaimMenuHost::OpenDocument(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(platform::fromAnsi(path)));
+}
+
+bool ProgramClaimMenuHost::ParseProgramCommand(const std::string& command, std::string& program,
+                                               std::string& parameters, int& showCmd) {
+  return core::ParseProgramCommand(core::core(), command, program, parameters, showCmd);
+}
+
+void ProgramClaimMenuHost::StartProgram(const ProgramStart& start) {
+  platform::SpawnOptions options;
+  options.program = start.program;
+  options.arguments = start.arguments;
+  options.workingFolder = start.workingFolder;
+  // Not waited for: the child is reaped when it ends.
+  (void)platform::spawnProcess(options);
+}
+
+}  // namespace claims::operations::menus::qt

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "claims/operations/claim_menu_services.h"
+#include "claims/operations/import/qt/import_report_form.h"
+#include "claims/operations/menus/qt/claim_menu_form.h"
+#include "claims/operations/menus/tests/fake_menu_host.h"
+#include "core/access_lock.h"
+#include "core/gui/report_preview.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "core/sharedtables/shared_tables.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace claims::operations::menus::qt {
+namespace {
+
+// The institutional menu over the program's own subsystems, on a scratch
+// installation: what the earlier claims menus offered still works.
+class ClaimMenuInTheProgram : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    CreateTables({"Institutional Claims", "Institutional Import Process"});
+    core::Core& program = core::core();
+    saved = program.settings;
+    program.settings = testing::defaultSettings();
+    program.settings.BypassDefaultPrinterAssignmentCheck = true;
+    program.settings.EnableUB92PlanOfCare = false;  // no plan of care table here
+    program.folders = c->folders;
+    program.SessionRights.fill(true);
+    ASSERT_TRUE(core::userAccess().RegisterUserSession());
+    import::qt::InstallImportReportForms();
+    SetClaimListWindow([this](bool professional) { lists.push_back(professional); });
+  }
+  void TearDown() override {
+    SetClaimListWindow({});
+    import::qt::importReportHooks() = {};
+    import::InstallImportReports({});
+    core::userAccess().UnregisterUserSession();
+    core::core().settings = saved;
+    core::core().folders = {};
+    core::core().SessionRights.fill(false);
+    MainDatabase::TearDown();
+  }
+  core::Settings saved;
+  std::vector<bool> lists;
+};
+
+TEST_F(ClaimMenuInTheProgram, TheListTheLastImportReportAndTheActivityLogWork) {
+  AddRow("BCIMPPR", {{"C_LOB", "MCA"}, {"C_PCN", "PCN1"}});
+  std::ofstream(install + "BCCLMACT.LOG") << "01/05/2026 10:00:00: started\r\n";
+  ASSERT_FALSE(core::SharedTable(core::kSharedBCClaim)->IsOpen());
+  {
+    TfrmClaimMenu menu;
+    EXPECT_TRUE(core::SharedTable(core::kSharedBCClaim)->IsOpen()) << "the claim header, while the menu is open";
+    menu.button(MenuButton::List)->click();
+    EXPECT_EQ(lists, std::vector<bool>{false});
+
+    emit menu.MainMenu1->findChild<QMenu*>(QStringLiteral("View1"))->aboutToShow();
+    EXPECT_TRUE(menu.action("LastClaimImportReport1")->isEnabled());
+    EXPECT_TRUE(menu.action("ClaimActivityLog1")->isEnabled());
+    int shown = 0;
+    import::qt::importReportHooks().Previewing = [&](core::gui::TFrmReportPreview& preview) {
+      ++shown;
+      EXPECT_FALSE(menu.controller().CloseQuery());
+      preview.close();
+    };
+    menu.action("AcceptedClaims1")->trigger();
+    menu.action("RejectedClaims1")->trigger();
+    EXPECT_EQ(shown, 2) << "the lock and the flag were given back after the first";
+
+    ui.answerNext(platform::ModalResult::ok);
+    menu.action("PurgeClaimActivityLog1")->trigger();
+    EXPECT_FALSE(std::filesystem::exists(install + "BCCLMACT.LOG"));
+  }
+  EXPECT_FALSE(core::SharedTable(core::kSharedBCClaim)->IsOpen()) << "closed with the menu that opened it";
+}
+
+TEST_F(ClaimMenuInTheProgram, TheReportManagerItemShowsWhenItsProgramIsBesideTheProgram) {
+  {
+    TfrmClaimMenu menu;
+    EXPECT_FALSE(menu.action("LaunchReportManager1")->isVisible());
+  }
+  std::filesystem::copy_file(std::string(kestr::testing::kBinFolder) + "RPTVIEWR", install + "RPTVIEWR");
+  TfrmClaimMenu menu;
+  EXPECT_TRUE(menu.action("LaunchReportManager1")->isVisible());
+  EXPECT_EQ(menu.action("LaunchReportManager1")->text(), "&Launch Report Manager");
+}
+
+}  // namespace
+}  // namespace claims::operations::menus::qt
