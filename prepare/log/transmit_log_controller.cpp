@@ -1,5 +1,6 @@
 #include "prepare/log/transmit_log_controller.h"
 
+#include "common/flag_scope.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/maintenance/xmit_purge.h"
@@ -14,20 +15,7 @@
 #include "prepare/log/transmit_log_files.h"
 
 namespace prepare::log {
-namespace {
-
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
+using common::FlagScope;
 
 TransmitLogRow ReadTransmitLogRow(dbaccess::TCBDataSet& log) {
   TransmitLogRow row;

@@ -36,6 +36,7 @@
 #include "claims/operations/list/transmission_check.h"
 #include "claims/operations/list/transmit_window.h"
 #include "claims/operations/printing/qt/claim_print_forms.h"
+#include "common/flag_scope.h"
 #include "common/lob_lists.h"
 #include "core/access_lock.h"
 #include "core/activity_log.h"
@@ -69,6 +70,8 @@ namespace claims::operations::list::qt {
 bool ClaimListIsProfessional = false;
 
 namespace {
+
+using common::FlagScope;
 
 // The fields of the list's datasets; a layout column outside them is skipped.
 const std::set<std::string>& DataSetFields(bool professional) {
@@ -107,18 +110,6 @@ QString Q(const std::string& s) { return platform::fromAnsi(s); }
 std::string A(const QString& s) { return platform::toAnsi(s); }
 
 void Box(const std::string& text, platform::MessageKind kind) { platform::currentInteraction().message(text, kind); }
-
-// Sets a flag for the life of a command, cleared on every way out.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
