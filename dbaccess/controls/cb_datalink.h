@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "common/flag_scope.h"
+
 class QEvent;
 class QString;
 class QWidget;
@@ -19,18 +21,7 @@ QString ApplyCharCase(TEditCharCase charCase, const QString& typed);
 class TCBMaster;
 class TCBDataSource;
 
-// Sets a flag for the life of the scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = old_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
+using common::FlagScope;
 
 class TCBDataLink {
 public:

@@ -5,6 +5,7 @@
 #include "claims/operations/import/import_messages.h"
 #include "claims/operations/import/import_report.h"
 #include "claims/operations/import/import_run.h"
+#include "common/flag_scope.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "platform/paths/paths.h"
@@ -14,12 +15,7 @@ namespace {
 
 using platform::MessageKind;
 
-// Clears a flag on every way out of a handler.
-struct FlagScope {
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  bool& flag_;
-};
+using common::FlagScope;
 
 }  // namespace
 

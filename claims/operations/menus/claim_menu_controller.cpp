@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/flag_scope.h"
 #include "common/prepare_records.h"
 #include "core/activity_log.h"
 #include "core/core_state.h"
@@ -358,11 +359,7 @@ bool ClaimMenuController::ShortcutKey(bool alt, char key) {
 template <class F>
 void ClaimMenuController::guarded(F&& work) {
   if (busy_) return;
-  busy_ = true;
-  struct Clear {
-    bool& flag;
-    ~Clear() { flag = false; }
-  } clear{busy_};
+  const common::FlagScope busy(busy_);
   work();
 }
 

@@ -12,6 +12,7 @@
 #include "claims/operations/list/list_filter.h"
 #include "claims/operations/list/qt/claim_list_model.h"
 #include "claims/operations/list/qt/claim_list_window.h"
+#include "common/flag_scope.h"
 #include "core/access_lock.h"
 #include "core/core_state.h"
 #include "core/gui/small_windows.h"
@@ -99,36 +100,21 @@ void ClaimListArchiveView::File1Click() {
     ViewArchivedClaims1->setText(platform::fromAnsi(m.viewCaption));
 }
 
-bool ClaimListArchiveView::Enter() {
-    if (list_.busy_) return false;
-    list_.busy_ = true;
-    return true;
-}
-
-namespace {
-
-struct BusyEnd {
-    bool& busy;
-    ~BusyEnd() { busy = false; }
-};
-
-}  // namespace
-
 void ClaimListArchiveView::ClaimArchiveOperationClick(bool openMode) {
-    if (!Enter()) return;
-    BusyEnd end{list_.busy_};
+    if (list_.busy_) return;
+    const common::FlagScope busy(list_.busy_);
     Session().ArchiveOperation(openMode);
 }
 
 void ClaimListArchiveView::ViewArchivedClaims1Click() {
-    if (!Enter()) return;
-    BusyEnd end{list_.busy_};
+    if (list_.busy_) return;
+    const common::FlagScope busy(list_.busy_);
     Session().ToggleView();
 }
 
 void ClaimListArchiveView::CloseClaimArchive1Click() {
-    if (!Enter()) return;
-    BusyEnd end{list_.busy_};
+    if (list_.busy_) return;
+    const common::FlagScope busy(list_.busy_);
     Session().CloseWithPackQuestion();
     RefreshMenuState();
 }

@@ -77,9 +77,6 @@ public:
     void HideProgress() override;
 
 private:
-    // Each command keeps the list's busy flag; false when it was set already.
-    bool Enter();
-
     TfrmClaimList& list_;
     std::unique_ptr<dbaccess::TwwCBQSet> query_;
     std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
