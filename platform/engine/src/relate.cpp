@@ -589,8 +589,10 @@ int walkStep(Relate4& r, Data4* d, bool forward) {
 
 // A tag whose order is the sort's, with the query's range on it: the sort
 // is the tag's whole key, or the key after its leading C field when the
-// query holds that field to one value. Equal keys come in record order, as
-// the sort breaks its ties. Nothing (tag null) when no tag serves.
+// query holds that field to one value; or either of those leads the sort,
+// and each run of equal keys is sorted on its own. Equal keys come in
+// record order, as the sort breaks its ties. Nothing (tag null) when no
+// tag serves.
 Range planSortTag(Data4* d, const Relate4& r) {
   if (!d->file->index) return {};
   const expr::Expression& sort = *r.sort;
@@ -643,17 +645,29 @@ Range planSortTag(Data4* d, const Relate4& r) {
         consider(std::move(range), *t);
         continue;
       }
-      if (key.size() <= wanted.size() + 1 || key.compare(key.size() - wanted.size(), wanted.size(), wanted) != 0 ||
-          key[key.size() - wanted.size() - 1] != '+')
-        continue;
-      const int f = fieldIndex(d, std::string_view(key).substr(0, key.size() - wanted.size() - 1));
+      // A leading C field the query holds to one value, then the sort's
+      // whole expression, or the start of it (walked a run at a time).
+      const std::size_t plus = key.find('+');
+      if (plus == std::string::npos) continue;
+      const std::string_view rest = std::string_view(key).substr(plus + 1);
+      const int f = fieldIndex(d, std::string_view(key).substr(0, plus));
       if (f < 0 || d->desc(f).type != 'C') continue;
       const std::size_t width = d->desc(f).len;
-      if (width + sortLength != keyLength) continue;
-      const Range range = planRange(d, r.queryText, t.get());
+      bool grouped = false;
+      if (rest == wanted) {
+        if (width + sortLength != keyLength) continue;
+      } else if (wanted.size() > rest.size() + 1 && wanted.compare(0, rest.size(), rest) == 0 &&
+                 wanted[rest.size()] == '+' && keyLength < width + sortLength) {
+        grouped = true;
+      } else {
+        continue;
+      }
+      Range range = planRange(d, r.queryText, t.get());
       if (range.tag == t.get() && !range.numeric && range.hasLow && range.hasHigh && range.width == width &&
-          range.low.compare(0, width, range.high, 0, width) == 0)
-        consider(range, *t);
+          range.low.compare(0, width, range.high, 0, width) == 0) {
+        range.grouped = grouped;
+        consider(std::move(range), *t);
+      }
     }
   }
   return best;

@@ -136,6 +136,9 @@ TEST_F(KeyCounts, QueryCountsWhereTheRangeHoldsExactlyTheRows) {
       {nullptr, ".NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},  // runs of equal names, each sorted
       {nullptr, "NAME >= 'Baker' .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", true},
       {nullptr, "AMOUNT < 300 .AND. .NOT. DELETED()", "NAME+STR(AMOUNT,10)", false},
+      // NAMEKEY after the name the query holds, leading the sort: runs of equal keys.
+      {nullptr, "NAME = 'Baker'", "KEY+STR(AMOUNT,10)", true},
+      {nullptr, "NAME = 'Baker' .AND. AMOUNT < 300", "KEY+STR(AMOUNT,10)", false},
       {nullptr, "AMOUNT > 100", "DTOS(BORN)", false},  // collected and sorted
       {nullptr, "", "", false},                  // record order
   };

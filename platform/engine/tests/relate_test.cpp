@@ -183,6 +183,11 @@ TEST_F(EngineQuery, SortsThatATagGivesComeInTheSameOrder) {
       {"NAME = 'Adams'", "AMOUNT", [](const Row& x) { return x.name == "Adams"; },
        [](const Row& a, const Row& b) { return a.amount < b.amount; }},
       {"NAME = 'nobody'", "KEY", [](const Row&) { return false; }, byKey},
+      // NAMEKEY after the name, leading a longer sort: each run of equal keys sorted.
+      {"NAME = 'Baker'", "KEY+STR(AMOUNT,10)", [](const Row& x) { return x.name == "Baker"; },
+       [](const Row& a, const Row& b) {
+         return pad(a.key, 10) < pad(b.key, 10) || (pad(a.key, 10) == pad(b.key, 10) && a.amount < b.amount);
+       }},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
