@@ -356,8 +356,10 @@ int d4seekNextN(DATA4 d4, const char *key, int len);
 int d4seekNextDouble(DATA4 d4, double key);
 /* Entries of the selected tag whose key lies from low to high, each bound
  * compared over its own length as a key range compares (NULL or "" for an
- * open end), counted from the index pages alone: no record is read, and the
- * cost is the leaf pages of the range. beforeCurrent: only the entries
+ * open end), counted from the index pages alone: no record is read. On a
+ * tag this engine built the cost is two descents of the tree, whatever the
+ * range (engine4_counts.h); on one another program wrote, the leaf pages of
+ * the range. beforeCurrent: only the entries
  * before the current record's own. The count is what a walk in tag order
  * visits, so deleted records are in it unless the tag's filter drops them.
  * -1 when bounds are given on a tag that is not an ascending character tag;
