@@ -88,6 +88,15 @@ inline void CompareRuns(const ProcessRun& run, platform::UserInteraction& ui) {
 
   std::printf("selected %d; clean %d, non-fatal %d, fatal %d, unprocessed %d\n", info.SelectedCount,
               info.CleanCount, info.NonFatalCount, info.FatalCount, info.UnprocessedCount);
+  // What made the first claim with fatal findings fatal: a fixture that
+  // stops every claim measures little of the validation.
+  for (const pr::TProcessClaimRecord& claim : info.Claims) {
+    if (claim.Outcome != 2) continue;
+    std::printf("the first fatal claim's findings:\n");
+    for (const edits::TEditValidationRecord& e : claim.Errors)
+      if (e.IsFatal) std::printf("  %s: %s\n", e.LinkedName.c_str(), e.Messages.c_str());
+    break;
+  }
   std::printf("run with an instant validation: %.3f s (%.0f claims/s)\n", ownTime, own.SelectedCount / ownTime);
   std::printf("run with the real validation:   %.3f s (%.0f claims/s)\n", realTime, info.SelectedCount / realTime);
   std::printf("the run's own share:            %.2f %% (goal under 10 %%)\n", 100 * ownTime / realTime);

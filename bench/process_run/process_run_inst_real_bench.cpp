@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "claims/institutional/form/claim_form_controls.h"
 #include "claims/operations/processing/process_run.h"
 #include "claims/save/tests/edit_reference_tables.h"
+#include "common/lob_lists.h"
 #include "core/core_state.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/shared_tables.h"
@@ -33,6 +35,7 @@
 #include "platform/delphi/date_time.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/testing/test_paths.h"
+#include "platform/usersettings/user_settings.h"
 
 namespace {
 
@@ -106,7 +109,14 @@ void BuildTables(long waiting) {
     t.Exclusive = dbaccess::TExclusive::exTrue;
     t.Open();
   };
-  dbaccess::TCBTable header, lines, payers;
+  dbaccess::TCBTable header, lines, payers, onFile;
+  open(onFile, "PAYER");
+  onFile.AppendStart();
+  onFile.ReplaceString("PAYID", "04412");
+  onFile.ReplaceString("PAYLOB", "MCA");
+  onFile.ReplaceString("PAYFULDESC", "MEDICARE PART A");
+  onFile.AppendEnd();
+  onFile.Close();
   open(header, "BCCLAIM");
   open(lines, "BCLINES");
   open(payers, "BCCPAYER");
@@ -160,6 +170,12 @@ int main(int argc, char** argv) {
   const std::string &root = here.root, &data = here.data, &install = here.install;
 
   std::printf("building %ld institutional claims, %ld waiting with %d lines ...\n", kClaims, waiting, kLines);
+  // The institutional lines of business, from the demo's control file in
+  // the data folder, as an installation keeps them.
+  setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
+  platform::UserSettings().writeString("General", "DataDirectory", data);
+  std::filesystem::copy_file(std::string(kestr::testing::kSourceDir) + "/install/demo/data/bclob.ctl", data + "bclob.ctl");
+  common::ResetLobInfoCaches();
   BuildTables(waiting);
   // The installed rule base: the demo's rules.
   process_bench::AddDemoRules(data);

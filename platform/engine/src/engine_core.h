@@ -110,6 +110,10 @@ struct DbfFile {
     std::unique_ptr<char[]> bytes;
     std::uint32_t count = 0;  // records of the chunk read
     std::uint64_t markedAt = 0;  // chunkReads when last marked
+    // While only marked: the one record last read in it, so that a walk
+    // that meets the chunk again reads that record from memory.
+    std::unique_ptr<char[]> single;
+    std::uint32_t singleRec = 0;
   };
   // By chunk number, in pages of pointers made as they are first used: a
   // few rows read far into a big table cost no table of every chunk before them.

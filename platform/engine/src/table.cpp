@@ -302,6 +302,10 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
   const Chunk* held = chunks.find(index);
+  if (held && !held->bytes && held->singleRec == rec) {
+    std::memcpy(out, held->single.get(), len);
+    return 0;
+  }
   const bool cached = held && rec - first < held->count;
   if (sequential && !cached) {
     const std::uint32_t perWindow = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / len));
@@ -322,22 +326,33 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     // chunk: rows read once each (a screen of a list just opened) cost no
     // chunk of their neighbours; a second read there fills the chunk.
     ++chunkReads;
-    if (!held) {
-      chunks.slot(index) = std::make_unique<Chunk>();
-      chunks.find(index)->markedAt = chunkReads;
-      return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
-    }
-    if (!held->bytes && chunkReads - held->markedAt > kChunkSoonReads) {
-      chunks.find(index)->markedAt = chunkReads;
-      return readAll(fd, out, len, recordOffset(rec)) ? 0 : e4read;
+    if (!held || (!held->bytes && chunkReads - held->markedAt > kChunkSoonReads)) {
+      if (!readAll(fd, out, len, recordOffset(rec))) return e4read;
+      if (!held || !held->single) {
+        if (chunkBytes + len > kChunkCacheBytes) dropWindow();
+        chunkBytes += len;
+      }
+      std::unique_ptr<Chunk>& slot = chunks.slot(index);
+      if (!slot) slot = std::make_unique<Chunk>();
+      if (!slot->single) slot->single.reset(new char[len]);
+      std::memcpy(slot->single.get(), out, len);
+      slot->singleRec = rec;
+      slot->markedAt = chunkReads;
+      return 0;
     }
     if (!held->bytes) {
       if (chunkBytes + static_cast<std::size_t>(per) * len > kChunkCacheBytes) {
         dropWindow();
         chunks.slot(index) = std::make_unique<Chunk>();
       }
-      chunks.find(index)->bytes.reset(new char[static_cast<std::size_t>(per) * len]);
+      Chunk& filling = *chunks.find(index);
+      filling.bytes.reset(new char[static_cast<std::size_t>(per) * len]);
       chunkBytes += static_cast<std::size_t>(per) * len;
+      if (filling.single) {
+        filling.single.reset();
+        filling.singleRec = 0;
+        chunkBytes -= len;
+      }
       held = chunks.find(index);
     }
     Chunk& c = *chunks.find(index);
@@ -372,6 +387,7 @@ const char* DbfFile::heldCopy(std::uint32_t rec) const {
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
   const Chunk* held = chunks.find(index);
+  if (held && !held->bytes && held->singleRec == rec) return held->single.get();
   if (!held || rec - first >= held->count) return nullptr;
   return held->bytes.get() + static_cast<std::size_t>(rec - first) * len;
 }
@@ -405,8 +421,11 @@ void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
     std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
   const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
   const std::uint32_t index = (rec - 1) / per;
-  if (Chunk* held = chunks.find(index); held && rec - (index * per + 1) < held->count)
+  Chunk* held = chunks.find(index);
+  if (held && rec - (index * per + 1) < held->count)
     std::memcpy(held->bytes.get() + static_cast<std::size_t>(rec - (index * per + 1)) * len, record, len);
+  else if (held && !held->bytes && held->singleRec == rec)
+    std::memcpy(held->single.get(), record, len);
 }
 
 int DbfFile::appendBuffered(const char* record, std::uint32_t& rec) {

@@ -296,7 +296,8 @@ class SharedGoes : public ::testing::TestWithParam<std::tuple<PeerChange, ThenRe
 
 TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
   const auto [change, then] = GetParam();
-  constexpr long kIndexed = 200;
+  constexpr long kIndexed = 1200;
+  constexpr long kFar = 900;  // alone in its part of the file: read once, kept on its own
   TempDir dir;
   const std::string path = dir.file("claims");
   const auto keyOf = [](long rec) { return "K" + std::to_string(1000 + rec); };
@@ -313,7 +314,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
   ASSERT_NE(d, 0u);
   d4tagSelect(d, d4tag(d, "BY_KEY"));
   ASSERT_EQ(d4seek(d, keyOf(50).c_str()), 0);
-  for (long rec : {50L, 20L, 120L, 21L, 50L}) {  // out of order: every record in the buffers
+  for (long rec : {50L, 20L, 120L, 21L, 50L, kFar}) {  // out of order: every record in the buffers
     ASSERT_EQ(d4go(d, rec), 0);
     ASSERT_EQ(name(d), expectedName(rec));
   }
@@ -328,6 +329,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
     switch (change) {
       case PeerChange::Rewrite:
         ok = ok && d4go(p, 20) == 0 && f4assign(d4field(p, "NAME"), "CHANGED") == 0 && d4flush(p) == 0;
+        ok = ok && d4go(p, kFar) == 0 && f4assign(d4field(p, "NAME"), "CHANGED") == 0 && d4flush(p) == 0;
         break;
       case PeerChange::Append:
         ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 && f4assign(d4field(p, "KEY"), "K9999") == 0 &&
@@ -339,7 +341,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
         ok = ok && d4pack(p) == 0;
         break;
       case PeerChange::Zap:
-        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000) == 0;
+        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
         break;
     }
     ok = ok && d4unlock(p) == 0;
@@ -354,9 +356,9 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
   if (then == ThenRead::AfterASeek) d4seek(d, keyOf(19).c_str());
   switch (change) {
     case PeerChange::Rewrite:  // out of order, then back and forth
-      for (long rec : {20L, 19L, 21L, 20L}) {
+      for (long rec : {20L, 19L, 21L, 20L, kFar}) {
         ASSERT_EQ(d4go(d, rec), 0);
-        EXPECT_EQ(name(d), rec == 20 ? std::string("CHANGED") : expectedName(rec)) << rec;
+        EXPECT_EQ(name(d), rec == 20 || rec == kFar ? std::string("CHANGED") : expectedName(rec)) << rec;
       }
       break;
     case PeerChange::Append:
@@ -366,7 +368,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
       EXPECT_EQ(name(d), expectedName(120));
       break;
     case PeerChange::PackCut:
-      for (long rec : {50L, 20L, 120L}) {
+      for (long rec : {50L, 20L, 120L, kFar}) {
         ASSERT_EQ(d4go(d, rec), 0);
         EXPECT_EQ(name(d), expectedName(rec + 10)) << rec;
       }
