@@ -35,6 +35,13 @@ constexpr std::size_t kChunkCacheBytes = 256u << 20;
 // a big table, or rows in a random order over more chunks than the cache
 // holds) reads its records alone instead of a chunk each.
 constexpr std::uint64_t kChunkSoonReads = kChunkCacheBytes / kChunkBytes / 4;
+// Records of a chunk. Wide rows (a patient's is nearly 4 KB) are kept one
+// by one: a chunk of a few would read their neighbours for little gain.
+constexpr std::uint32_t kChunkMinRecords = 8;
+std::uint32_t recordsPerChunk(std::size_t len) {
+  const std::size_t per = kChunkBytes / len;
+  return per < kChunkMinRecords ? 1u : static_cast<std::uint32_t>(per);
+}
 constexpr int kLockSleepMs = 20;
 // Shared read-ahead: the first fill after a drop is small, so that a loop
 // that locks every record pays little for the windows it throws away.
@@ -298,7 +305,7 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
     std::memcpy(out, window.data() + static_cast<std::size_t>(rec - windowFirst) * len, len);
     return 0;
   }
-  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t per = recordsPerChunk(len);
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
   const Chunk* held = chunks.find(index);
@@ -383,7 +390,7 @@ const char* DbfFile::heldCopy(std::uint32_t rec) const {
   const std::size_t len = header.recordLen;
   if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
     return window.data() + static_cast<std::size_t>(rec - windowFirst) * len;
-  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t per = recordsPerChunk(len);
   const std::uint32_t index = (rec - 1) / per;
   const std::uint32_t first = index * per + 1;
   const Chunk* held = chunks.find(index);
@@ -419,7 +426,7 @@ void DbfFile::keepWritten(std::uint32_t rec, const char* record) {
   const std::size_t len = header.recordLen;
   if (windowCount && rec >= windowFirst && rec - windowFirst < windowCount)
     std::memcpy(window.data() + static_cast<std::size_t>(rec - windowFirst) * len, record, len);
-  const std::uint32_t per = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / len));
+  const std::uint32_t per = recordsPerChunk(len);
   const std::uint32_t index = (rec - 1) / per;
   Chunk* held = chunks.find(index);
   if (held && rec - (index * per + 1) < held->count)
