@@ -199,6 +199,7 @@ struct Data4 {
   int locks();  // lockFd, opened when first needed; -1 when it cannot be (no lock is had then)
   std::string alias;
   std::vector<Field4> fields;  // sized once at open
+  std::vector<std::size_t> memoFields;  // the memo fields' places in fields: a move forgets only theirs
   std::vector<char> record;
   std::uint32_t recNo = 0;
   bool bof = false;

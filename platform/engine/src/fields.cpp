@@ -43,9 +43,9 @@ int checkAssign(Data4* d) {
 }
 
 void forgetMemos(Data4* d) {
-  for (Field4& f : d->fields) {
-    f.memoLoaded = false;
-    f.memoChanged = false;
+  for (const std::size_t i : d->memoFields) {
+    d->fields[i].memoLoaded = false;
+    d->fields[i].memoChanged = false;
   }
 }
 

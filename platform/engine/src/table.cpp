@@ -103,9 +103,11 @@ int openTableFile(const std::string& requested, std::string& path, bool& readOnl
 
 void registerFields(Data4* d) {
   d->fields.resize(d->file->header.fields.size());
+  d->memoFields.clear();
   for (std::size_t i = 0; i < d->fields.size(); ++i) {
     d->fields[i].data = d;
     d->fields[i].index = static_cast<int>(i);
+    if (isMemoType(d->desc(static_cast<int>(i)).type)) d->memoFields.push_back(i);
   }
 }
 
