@@ -137,6 +137,8 @@ bool EligibilityPrepareRun::BuildEligibilityProcessTable(TEligibilityPrepareRequ
     return false;
   }
   d4tagSelect(requests_, elOnly);
+  // The shared handle may have been open since before other workstations' appends.
+  d4refresh(requests_);
   const prepcore::BoundTable header(session_, requests_);
   std::vector<Selected> selected;
   for (int rc = d4top(requests_); rc == 0; rc = d4skip(requests_, 1)) {
@@ -267,10 +269,17 @@ bool EligibilityPrepareRun::BuildEligibilityProcessTable(TEligibilityPrepareRequ
   if (d4close(process) != 0) ok = false;
   if (!ok) return false;
 
+  // With its production index, whatever the session's own habit.
   const int accessAgain = code4accessMode(session_, 1);
+  const int autoAgain = code4autoOpen(session_, 1);
   const DATA4 indexed = d4open(session_, (path + ".DBF").c_str());
+  code4autoOpen(session_, autoAgain);
   code4accessMode(session_, accessAgain);
   if (indexed == 0) return false;
+  if (d4index(indexed, nullptr) == 0) {
+    d4close(indexed);
+    return false;
+  }
   const bool reindexed = d4reindex(indexed) == 0;
   if (d4close(indexed) != 0 || !reindexed) return false;
   request.ProcessRowCount = static_cast<std::int32_t>(rows);
