@@ -11,6 +11,11 @@ std::function<void(bool)>& prepareRunner() {
   return runner;
 }
 
+std::function<void(const EligibilityReportSetup&)>& reportPreview() {
+  static std::function<void(const EligibilityReportSetup&)> preview;
+  return preview;
+}
+
 void notAvailable(const std::string& what) {
   platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
 }
@@ -28,8 +33,15 @@ void RunAnsi270EligibilityPrepare(bool isInstitutional) {
     notAvailable("The eligibility benefit request run");
 }
 void ShowEligibilityRequestList(bool) { notAvailable("The eligibility benefit request list"); }
-void PreviewEligibilityRequestReport(const EligibilityReportSetup&) {
-  notAvailable("The eligibility benefit request report");
+void InstallEligibilityReportPreview(std::function<void(const EligibilityReportSetup&)> preview) {
+  reportPreview() = std::move(preview);
+}
+
+void PreviewEligibilityRequestReport(const EligibilityReportSetup& setup) {
+  if (reportPreview())
+    reportPreview()(setup);
+  else
+    notAvailable("The eligibility benefit request report");
 }
 
 }  // namespace eligibility

@@ -32,5 +32,7 @@ struct EligibilityReportSetup {
   int printerIndex = -1;  // -1: the default printer
 };
 void PreviewEligibilityRequestReport(const EligibilityReportSetup& setup);
+// The preview the GUI puts behind PreviewEligibilityRequestReport.
+void InstallEligibilityReportPreview(std::function<void(const EligibilityReportSetup&)> preview);
 
 }  // namespace eligibility

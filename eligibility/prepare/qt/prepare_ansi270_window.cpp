@@ -27,6 +27,7 @@
 #include "dbaccess/cb_table.h"
 #include "eligibility/eligibility_forms.h"
 #include "eligibility/library/process_table.h"
+#include "eligibility/prepare/qt/eligibility_request_report.h"
 #include "platform/paths/paths.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
@@ -370,6 +371,7 @@ void InstallAnsi270PrepareWindow() {
     TfrmPrepareAnsi270 window(core::core(), institutional);
     window.exec();
   });
+  InstallEligibilityReportPreview([](const EligibilityReportSetup& setup) { ShowEligibilityRequestReport(setup); });
 }
 
 }  // namespace eligibility::qt

@@ -87,7 +87,8 @@ class TfrmPrepareAnsi270 : public QDialog, public EligibilityPrepareHost {
   std::string fileName_;
 };
 
-// Makes RunAnsi270EligibilityPrepare show this window.
+// Makes RunAnsi270EligibilityPrepare show this window, and
+// PreviewEligibilityRequestReport the reports.
 void InstallAnsi270PrepareWindow();
 
 }  // namespace eligibility::qt
