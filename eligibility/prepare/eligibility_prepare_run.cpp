@@ -101,6 +101,8 @@ std::string EligibilityPrepareRun::RequestFilePath(const TEligibilityPrepareRequ
 void EligibilityPrepareRun::abortText() { host_.Status(kAbortText); }
 
 void EligibilityPrepareRun::Cancel() {
+  // Once the library has written the file, the run goes on to its end.
+  if (libraryDone_) return;
   if (libraryRunning_) CancelRunningEligibilityPrepare();
   cancelled_ = true;
 }
@@ -402,6 +404,7 @@ bool EligibilityPrepareRun::FinishEligibilityProcessTable(TEligibilityPrepareReq
 
 bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequest& request) {
   cancelled_ = false;
+  libraryDone_ = false;
   marked_.clear();
   request.Head.RunDateTime = platform::delphi::Now();
   request.ProcessRowCount = 0;
@@ -501,6 +504,7 @@ bool EligibilityPrepareRun::RunEligibilityRequestPrepare(TEligibilityPrepareRequ
     if (!cancelled_) {
       host_.ArmLibraryCancel(true);
       result = CallEligibilityRequestLibrary(request);
+      libraryDone_ = true;
       host_.ArmLibraryCancel(false);
       cancelled_ = result == kEligibilityCancelled;
       if (result == kEligibilityDone) {

@@ -92,7 +92,8 @@ class EligibilityPrepareRun {
   bool UpdateEligibilityRequestDetails(TEligibilityPrepareRequest& request);
   bool FinishEligibilityProcessTable(TEligibilityPrepareRequest& request, bool keepTable);
 
-  // Cancel pressed: the library is stopped when armed; the run counts as cancelled.
+  // Cancel pressed: the library is stopped while it runs; the run counts as
+  // cancelled unless the library has already finished.
   void Cancel();
   bool Cancelled() const { return cancelled_; }
 
@@ -111,6 +112,7 @@ class EligibilityPrepareRun {
   EligibilityPrepareFolders folders_;
   bool cancelled_ = false;
   bool libraryRunning_ = false;
+  bool libraryDone_ = false;
   // The requests this run moved to "TR", by record number.
   std::vector<long> marked_;
 };

@@ -364,6 +364,12 @@ void TfrmPrepareAnsi270::Progress(const TEligibilityPrepareStatus& status) {
 
 void TfrmPrepareAnsi270::Breathe() { QApplication::processEvents(); }
 
+void TfrmPrepareAnsi270::ArmLibraryCancel(bool armed) {
+  // After the library's call there is nothing left to cancel.
+  if (libraryArmed_ && !armed) BtnCancel_->setEnabled(false);
+  libraryArmed_ = armed;
+}
+
 void TfrmPrepareAnsi270::MarkDatabaseError() { core_.DatabaseErrorOccurred = true; }
 
 void InstallAnsi270PrepareWindow() {

@@ -34,7 +34,7 @@ class TfrmPrepareAnsi270 : public QDialog, public EligibilityPrepareHost {
   void Status(std::string_view text) override;
   void Progress(const TEligibilityPrepareStatus& status) override;
   void Breathe() override;
-  void ArmLibraryCancel(bool armed) override { libraryArmed_ = armed; }
+  void ArmLibraryCancel(bool armed) override;
   void MarkDatabaseError() override;
 
   const TEligibilityPrepareRequest& Request() const { return request_; }

@@ -270,6 +270,24 @@ TEST_F(PrepareRunTest, AnUnsentFileIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_FALSE(std::filesystem::exists(site_.installDir() + "private/BCELIGPR.DBF"));
 }
 
+TEST_F(PrepareRunTest, ACancelAfterTheLibraryHasWrittenChangesNothing) {
+  site_.AddRequest(1);
+  auto run = makeRun();
+  bool libraryDone = false;
+  // The library's last word: its file is in place.
+  host_.onProgress = [&](const TEligibilityPrepareStatus& s) {
+    libraryDone = s.Message.Get() == "Eligibility/benefit request file prepared";
+  };
+  host_.onBreathe = [&] {
+    if (libraryDone) run.Cancel();
+  };
+  auto r = request();
+  EXPECT_TRUE(run.RunEligibilityRequestPrepare(r));
+  EXPECT_FALSE(run.Cancelled());
+  EXPECT_EQ(requestRow(1).at("E_LOCATION"), "TR");
+  EXPECT_TRUE(shownText("The eligibility/benefit request prepare operation has completed successfully."));
+}
+
 TEST_F(PrepareRunTest, AFailedUpdatePutsTheRequestsBackAndLeavesNoFile) {
   site_.AddRequest(1);
   site_.AddRequest(2);
@@ -312,6 +330,12 @@ TEST_F(PrepareRunTest, AMissingLibraryKeepsTheTableAndACancelBeforeTheCallSkipsI
                         "created. Call support."));
   EXPECT_TRUE(std::filesystem::exists(run.ProcessTablePath() + ".DBF"));
   EXPECT_EQ(requestRow(1).at("E_LOCATION"), "EL");
+  {
+    const CODE4 other = code4initP();
+    const DATA4 d = d4open(other, (site_.dataDir() + "BCELGRQ.DBF").c_str());
+    EXPECT_EQ(d4lock(d, 1), 0);  // the run's lock is gone
+    code4initUndo(other);
+  }
 
   host_.shown.clear();
   host_.log.clear();
