@@ -163,10 +163,15 @@ void TrepEligibilityRequest::build() {
   Text(outer.header, 36, 3, 40, lob, true);
   Label(outer.header, 90, 3, 100, "INFO SOURCE:");
   Text(outer.header, 194, 3, kWidth - 194, source, true);
+  // Pending until the heading has printed: a page that breaks before it
+  // does not repeat the group the heading ends.
   outer.header.beforePrint = [this](const DataSource&) {
-    headingPending_ = false;
-    groupOpen_ = true;
+    groupOpen_ = headingPending_ = true;
     return true;
+  };
+  outer.header.addChild(0).beforePrint = [this](const DataSource&) {
+    headingPending_ = false;
+    return false;
   };
 
   auto& inner = Report.addGroup(

@@ -91,6 +91,7 @@ TfrmPrepareAnsi270::TfrmPrepareAnsi270(core::Core& core, bool institutional, QWi
   setWindowTitle(institutional ? QStringLiteral("Institutional Eligibility/Benefit Request Prepare")
                                : QStringLiteral("Professional Eligibility/Benefit Request Prepare"));
   setModal(true);
+  setProperty("HelpContext", 6);
 
   const bool force = institutional ? core.settings.ForceUB92SingleLobPrepares : core.settings.Force1500SingleLobPrepares;
   const DATA4 payer = openTable(core, "PAYER", "BY_LOBID", tables_);

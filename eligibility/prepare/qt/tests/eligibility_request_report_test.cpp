@@ -57,6 +57,26 @@ class EligibilityReportTest : public ::testing::Test {
   }
   void TearDown() override { code4initUndo(session_); }
 
+  // More requests of the first source's group, enough for further pages.
+  void addRows(int n) {
+    const DATA4 d = d4open(session_, (table_ + ".DBF").c_str());
+    ASSERT_NE(d, 0u);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(d4appendStart(d, 0), 0);
+      d4blank(d);
+      for (const auto& [k, v] : std::vector<std::pair<const char*, const char*>>{
+               {"E_SORT", "000"}, {"E_LOB", "BC"}, {"E_ISID01", "12345"}, {"E_IRID01", "1234567893"},
+               {"E_PTLNAME", "ECHO"}, {"REQUESTED", "T"}})
+        f4assign(d4field(d, k), v);
+      f4assignLong(d4field(d, "SUBBRK"), 1);
+      f4assignLong(d4field(d, "E_IRIDSEQ"), 7);
+      ASSERT_EQ(d4append(d), 0);
+    }
+    d4close(d);
+  }
+  int pages_ = 0;
+  std::vector<std::string> pageTexts_;
+
   // Every page's texts, after writing the PDF.
   std::string render(bool errors) {
     EligibilityReportSetup setup;
@@ -76,7 +96,12 @@ class EligibilityReportTest : public ::testing::Test {
     EXPECT_TRUE(report.Report.renderPdf(QString::fromStdString(pdf)));
     EXPECT_GT(std::filesystem::file_size(pdf), 0u);
     QStringList texts;
-    for (int p = 0; p < report.Report.pageCount(); ++p) texts += report.Report.pageTexts(p);
+    pages_ = report.Report.pageCount();
+    pageTexts_.clear();
+    for (int p = 0; p < pages_; ++p) {
+      texts += report.Report.pageTexts(p);
+      pageTexts_.push_back(report.Report.pageTexts(p).join(QStringLiteral("|")).toStdString());
+    }
     total_ = report.TotalRequests();
     return texts.join(QStringLiteral("|")).toStdString();
   }
@@ -111,6 +136,21 @@ TEST_F(EligibilityReportTest, TheRequestReportGroupsAndLooksUp) {
   EXPECT_EQ(text.find("DELTA"), std::string::npos);
   EXPECT_EQ(text.find("ERROR CODE"), std::string::npos);
   EXPECT_EQ(total_, 3);
+}
+
+TEST_F(EligibilityReportTest, TheSourceGroupIsRepeatedOnEachPage) {
+  addRows(80);
+  render(false);
+  ASSERT_GE(pages_, 2);
+  EXPECT_EQ(total_, 83);
+  // Every page goes on under its group's heading, and no heading shows twice in a row.
+  for (int p = 0; p < pages_; ++p) {
+    const std::string& page = pageTexts_[static_cast<std::size_t>(p)];
+    const std::size_t columns = page.find("|GENDER|");
+    ASSERT_NE(columns, std::string::npos) << p;
+    EXPECT_EQ(page.compare(columns + 8, 4, "LOB:"), 0) << p << ": " << page.substr(columns, 80);
+    EXPECT_EQ(page.find("12345 - BLUE PLAN|LOB:"), std::string::npos) << p;
+  }
 }
 
 TEST_F(EligibilityReportTest, TheErrorReportShowsTheSkippedRowsWithTheirErrors) {
