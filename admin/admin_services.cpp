@@ -22,8 +22,4 @@ void RunCommandLineUtilityStart() { notAvailable("The backup, restore and mainte
 void ShowBackupPromptOnClose() {}
 void PerformPeriodicPack() {}
 
-// There is no statistics thread in this version.
-void StartStatisticsThread() {}
-bool StopStatisticsThread(bool, int) { return true; }  // the thread is never started
-
 }  // namespace admin

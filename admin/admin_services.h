@@ -1,7 +1,7 @@
 // The administration utilities as the main window uses them: System
 // Utilities, the utility starts of the command line, the backup prompt and
-// periodic pack at close, and the usage statistics thread. The claim
-// activity schedule is in admin/schedule/.
+// periodic pack at close. The claim activity schedule is in
+// admin/schedule/, the usage statistics in admin/statistics/.
 #pragma once
 
 namespace admin {
@@ -16,11 +16,5 @@ void RunCommandLineUtilityStart();
 // At close: the backup prompt and the periodic pack.
 void ShowBackupPromptOnClose();
 void PerformPeriodicPack();
-
-// Creates and starts the usage statistics thread (the scheduled run
-// driver's decision on its eighth tick).
-void StartStatisticsThread();
-// True when the usage statistics thread is not running (any more).
-bool StopStatisticsThread(bool terminate, int waitMs);
 
 }  // namespace admin

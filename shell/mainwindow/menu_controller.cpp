@@ -7,6 +7,7 @@
 
 #include "admin/admin_services.h"
 #include "admin/schedule/schedule_state.h"
+#include "admin/statistics/statistics_thread.h"
 #include "attachments/attachment_forms.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/professional/claim_entry_services.h"

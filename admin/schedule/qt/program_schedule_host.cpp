@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "admin/admin_services.h"
+#include "admin/statistics/statistics_thread.h"
 #include "admin/schedule/qt/schedule_warning.h"
 #include "attachments/attachment_forms.h"
 #include "claims/institutional/claim_entry_services.h"
@@ -121,6 +121,8 @@ void ProgramScheduleHost::ReportRunException(std::exception_ptr error) {
 
 void ProgramScheduleHost::SaveStatInstallDate() { core::SaveStatInstallDate(core_); }
 
-void ProgramScheduleHost::StartStatisticsThread() { admin::StartStatisticsThread(); }
+void ProgramScheduleHost::StartStatisticsThread() {
+  admin::StartStatisticsThread(admin::ProgramStatisticsEnvironment(core_));
+}
 
 }  // namespace admin::qt
