@@ -1,6 +1,7 @@
 #include "admin/statistics/statistics_build.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -106,6 +107,18 @@ void AppendCodeRecords(TStatsRecords& records, const std::string& claimType, con
   }
 }
 
+std::vector<StatisticsMonth> StatisticsMonthBuckets(TDateTime end) {
+  std::vector<StatisticsMonth> months(4);
+  TDateTime last = std::floor(end);
+  for (auto& m : months) {
+    const auto d = platform::delphi::DecodeDate(last);
+    m.last = last;
+    m.first = EncodeDate(d.year, d.month, 1);
+    last = m.first - 1;
+  }
+  return months;
+}
+
 std::string ReadSiteGuid(const std::string& dataDir) {
   const std::string path = platform::resolvePath(dataDir + "sitespec.dat");
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -166,6 +179,7 @@ bool StatisticsBuilder::BuildStatistics(bool& due, TStatsRecords& records) {
   const std::uint32_t e = engine;
   const Step steps[] = {
       {"BuildStartRec", [&] { return BuildStartRec(e, records); }},
+      {"BuildClaimStats", [&] { return BuildClaimStats(e, records); }},
       {"BuildClaimImportStats", [&] { return BuildClaimImportStats(records); }},
       {"BuildProviderStats", [&] { return BuildProviderStats(e, records); }},
       {"BuildHomeHealthStats", [&] { return BuildHomeHealthStats(e, records); }},
@@ -236,6 +250,271 @@ bool StatisticsBuilder::BuildStartRec(std::uint32_t engine, TStatsRecords& recor
     }
   }
   records.push_back(std::move(r));
+  return true;
+}
+
+namespace {
+
+void count(std::vector<std::pair<std::string, std::int32_t>>& keys, const std::string& key) {
+  for (auto& k : keys) {
+    if (k.first == key) {
+      ++k.second;
+      return;
+    }
+  }
+  keys.emplace_back(key, 1);
+}
+
+std::string part(const std::string& key, int index) {
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) start = key.find('|', start) + 1;
+  return key.substr(start, key.find('|', start) - start);
+}
+
+// An engine context of its own for a remittance data folder.
+struct EraContext {
+  CODE4 engine = 0;
+  ~EraContext() {
+    if (engine) code4initUndo(engine);
+  }
+};
+
+// The month counters of one code: from the last key backwards while the
+// month is not before the oldest one; the three past months take them.
+void readCounters(const OpenTable& table, const char* tag, const std::string& prefix, const char* dateField,
+                  const char* countField, const std::vector<StatisticsMonth>& months, std::array<std::int32_t, 4>& out) {
+  out = {0, 0, 0, 0};
+  if (!table.selectTag(tag)) return;
+  DATA4 d = table.get();
+  int rc = d4seek(d, (prefix + "99999999").c_str());
+  rc = rc == r4eof ? d4bottom(d) : d4skip(d, -1);
+  for (; rc == 0 && !d4bof(d) && !d4eof(d); rc = d4skip(d, -1)) {
+    const TDateTime from = table.date(dateField);
+    if (from < months.back().first) break;
+    bool inScope = false;
+    if (std::string(tag) == "BY_TYCLFRD") {
+      inScope = table.text("SD_TYPE") + table.text("SD_CLMTYP") == prefix;
+    } else {
+      inScope = table.text("ES_TYPE") == prefix;
+    }
+    if (!inScope) break;
+    for (std::size_t m = 1; m < months.size(); ++m) {
+      if (months[m].first == from) out[m] = f4int(d4field(d, countField));
+    }
+  }
+}
+
+}  // namespace
+
+bool StatisticsBuilder::BuildClaimStats(std::uint32_t engine, TStatsRecords& records) {
+  if (!claimStats(engine, true, records)) return false;
+  if (stopped()) return true;
+  return claimStats(engine, false, records);
+}
+
+bool StatisticsBuilder::claimStats(std::uint32_t engine, bool institutional, TStatsRecords& records) {
+  const auto& s = core_.settings;
+  const std::int64_t start = ticks();
+  const std::string type = institutional ? "I" : "P";
+  // 1. The remittance data folder's context.
+  EraContext era;
+  era.engine = code4initP();
+  if (!era.engine) return false;
+  code4readOnly(era.engine, 1);
+  code4lockAttempts(era.engine, s.CodebaseLockAttempts);
+  if (s.DisableNonExistentRecordError) code4errGo(era.engine, 0);
+  const char* remittance = institutional ? "rmtxub92" : "rmtx1500";
+  const std::string base = platform::folderPath(
+      platform::resolveCaseInsensitive(core_.folders.ServerDir, remittance).value_or(core_.folders.ServerDir + remittance));
+  const std::string eraFolder = platform::folderPath(platform::resolveCaseInsensitive(base, "data").value_or(base + "data"));
+  const bool eraStats = platform::fileExists(eraFolder + "ERASTATS.DBF");
+
+  // 2, 3. The months and their logs, newest first.
+  std::vector<StatisticsMonth> months = StatisticsMonthBuckets(s.StatClaimStartDate != 0 ? s.StatClaimStartDate : today_);
+  bool olderRow = false, firstSeen = false;
+  {
+    const OpenTable log(static_cast<CODE4>(engine), core_.folders.DataDir + (institutional ? "XBCLOG" : "XBSLOG"), true);
+    if (!log || !log.selectTag("BY_DATE")) return false;
+    for (int rc = d4bottom(log.get()); rc == 0 && !d4bof(log.get()); rc = d4skip(log.get(), -1)) {
+      const TDateTime date = log.date("XLDATE");
+      if (date < months.back().first) {
+        olderRow = true;
+        break;
+      }
+      const std::string name = log.text("XLFILENAME");
+      for (std::size_t m = 0; m < months.size(); ++m) {
+        if (date < months[m].first || date > months[m].last) continue;
+        months[m].logs.push_back(name);
+        if (m == months.size() - 1 && name.find("01.001") != std::string::npos) firstSeen = true;
+      }
+    }
+  }
+  // 4. The current month is not counted; the oldest only when it is whole.
+  months.front().logs.clear();
+  if (!olderRow && !firstSeen) months.back().logs.clear();
+
+  // 5. The detail tables, in physical order.
+  for (auto& m : months) {
+    for (const auto& name : m.logs) {
+      if (stopped()) return false;
+      std::string table, index;
+      prepare::log::GetTransmitLogDetailFileNames(core_, institutional, name, table, index);
+      if (table.empty() || !platform::fileExists(table)) continue;
+      const OpenTable detail(static_cast<CODE4>(engine), platform::resolvePath(table), false);
+      if (!detail) continue;
+      const bool hasSource = detail.has("C_SOURCE"), hasSequence = detail.has("C_PAYER_S");
+      for (int rc = d4top(detail.get()); rc == 0 && !d4eof(detail.get()); rc = d4skip(detail.get(), 1)) {
+        if (d4deleted(detail.get())) continue;
+        ++m.details;
+        const std::string lobPayer = detail.text("C_LOB") + "|" + detail.text("C_PAYER_I");
+        count(m.lobPayers, lobPayer);
+        if (institutional) count(m.billTypes, detail.text("C_TOB").substr(0, 2));
+        if (hasSource) {
+          const std::string source = detail.text("C_SOURCE");
+          if (source.size() == 1 && std::string("ENAIPDL").find(source) != std::string::npos) count(m.sources, source);
+        }
+        if (hasSequence) {
+          const std::string sequence = detail.text("C_PAYER_S");
+          if (sequence == "01" || sequence == "02" || sequence == "03") count(m.payerSequences, lobPayer + "|" + sequence);
+        }
+      }
+    }
+  }
+
+  // 6. The remittance reports of the three past months.
+  if (eraStats) {
+    const OpenTable reports(era.engine, eraFolder + "ERASTATS", true);
+    if (reports && reports.selectTag("BY_TYPEFRD")) {
+      for (std::size_t m = 1; m < months.size(); ++m) {
+        bool found = false;
+        for (int rc = d4bottom(reports.get()); rc == 0 && !d4bof(reports.get()); rc = d4skip(reports.get(), -1)) {
+          if (d4deleted(reports.get())) continue;
+          const bool match = reports.date("ES_FRDATE") == months[m].first && reports.text("ES_TYPE") == "REP";
+          if (match) {
+            found = true;
+            months[m].eraReports.emplace_back(reports.text("ES_VALUE3"), f4int(d4field(reports.get(), "ES_COUNT1")));
+          } else if (found && (reports.date("ES_FRDATE") < months[m].first || reports.text("ES_TYPE") != "REP")) {
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  // 7. The counted keys, kind by kind, month by month.
+  const auto keyed = [&](const char* kind, auto keysOf, auto fill) {
+    std::int32_t sequence = 1;
+    for (const auto& m : months) {
+      for (const auto& [key, n] : keysOf(m)) {
+        TStatsRecord r = record(kind, type);
+        if (!fill(r, key)) continue;
+        r.N1 = n;
+        r.N2 = sequence++;
+        r.D1 = m.first;
+        r.D2 = m.last;
+        records.push_back(std::move(r));
+      }
+    }
+  };
+  keyed("C", [](const StatisticsMonth& m) { return m.lobPayers; }, [](TStatsRecord& r, const std::string& k) {
+    r.S4 = part(k, 0);
+    r.S5 = part(k, 1);
+    return true;
+  });
+  if (institutional) {
+    keyed("B", [](const StatisticsMonth& m) { return m.billTypes; }, [](TStatsRecord& r, const std::string& k) {
+      r.S6 = k;
+      return true;
+    });
+  }
+  keyed("M", [](const StatisticsMonth& m) { return m.sources; }, [](TStatsRecord& r, const std::string& k) {
+    r.S6 = k;
+    return true;
+  });
+  keyed("Q",
+        [](const StatisticsMonth& m) {
+          auto keys = m.payerSequences;
+          std::sort(keys.begin(), keys.end());
+          return keys;
+        },
+        [](TStatsRecord& r, const std::string& k) {
+          const std::string sequence = part(k, 2);
+          if (sequence != "02" && sequence != "03") return false;
+          r.S4 = part(k, 0);
+          r.S5 = part(k, 1);
+          r.S6 = sequence == "02" ? "S" : "T";
+          return true;
+        });
+
+  // 8. The monthly counters.
+  const auto counterRecords = [&](const std::array<std::int32_t, 4>& counts, const std::string& s6,
+                                  const std::string& s7) {
+    std::int32_t sequence = 1;
+    for (std::size_t m = 0; m < months.size(); ++m) {
+      if (counts[m] <= 0) continue;
+      TStatsRecord r = record("Z", type);
+      r.S6 = s6;
+      r.S7 = s7;
+      r.N1 = counts[m];
+      r.N2 = sequence++;
+      r.D1 = months[m].first;
+      r.D2 = months[m].last;
+      records.push_back(std::move(r));
+    }
+  };
+  const std::string statData = core_.folders.DataDir + "STATDATA";
+  const bool haveStatData = platform::fileExists(statData + ".DBF") && platform::fileExists(statData + ".MDX");
+  const auto statCounter = [&](const char* code) {
+    std::array<std::int32_t, 4> counts{0, 0, 0, 0};
+    if (haveStatData) {
+      code4readOnly(static_cast<CODE4>(engine), 0);  // a file lock needs a handle that may write
+      const OpenTable table(static_cast<CODE4>(engine), platform::resolvePath(statData), true);
+      code4readOnly(static_cast<CODE4>(engine), 1);
+      if (table) {
+        const int attempts = code4lockAttempts(static_cast<CODE4>(engine), 2);
+        if (d4lockFile(table.get()) == 0) {
+          readCounters(table, "BY_TYCLFRD", std::string(code) + type, "SD_FRDATE", "SD_COUNT1", months, counts);
+          d4unlock(table.get());
+        }
+        code4lockAttempts(static_cast<CODE4>(engine), attempts);
+      }
+    }
+    counterRecords(counts, code, "");
+  };
+  statCounter("GEM");
+  if (eraStats) {
+    std::array<std::int32_t, 4> counts{0, 0, 0, 0};
+    const OpenTable table(era.engine, eraFolder + "ERASTATS", true);
+    if (table) readCounters(table, "BY_TYPEFRD", "PRO", "ES_FRDATE", "ES_COUNT1", months, counts);
+    counterRecords(counts, "ERA", "PRO");
+    std::int32_t sequence = 1;
+    for (const auto& m : months) {
+      for (const auto& [name, n] : m.eraReports) {
+        if (n <= 0) continue;
+        TStatsRecord r = record("Z", type);
+        r.S6 = "ERA";
+        r.S7 = "REP";
+        r.S8 = name;
+        r.N1 = n;
+        r.N2 = sequence++;
+        r.D1 = m.first;
+        r.D2 = m.last;
+        records.push_back(std::move(r));
+      }
+    }
+  }
+  for (const char* code : {"AAK", "RAK", "ACA", "RCA"}) statCounter(code);
+
+  // 9. The summary.
+  log(institutional ? "INSTITUTIONAL:" : "PROFESSIONAL:");
+  const char* names[] = {"  CURRENT MONTH (", "  MINUS 1 MONTH (", "  MINUS 2 MONTH (", "  MINUS 3 MONTH ("};
+  for (std::size_t m = 0; m < months.size(); ++m) {
+    log(names[m] + dateText(months[m].first) + " - " + dateText(months[m].last) + ")");
+    log("    TOTAL DETAILS RECORD COUNT = " + std::to_string(months[m].details));
+  }
+  log(olderRow ? "  FOUND MINUS 4 DATE" : "  DID NOT FIND MINUS 4 DATE");
+  log(firstSeen ? "  FOUND FIRST POSSIBLE FILE IN MINUS 3 MONTH" : "  DID NOT FIND FIRST POSSIBLE FILE IN MINUS 3 MONTH");
+  log("  PROCESS TIME (BUILD) = " + std::to_string(ticks() - start));
   return true;
 }
 

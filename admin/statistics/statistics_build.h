@@ -41,6 +41,22 @@ bool StatisticsBuildDue(TDateTime lastBuild, TDateTime today);
 void AppendCodeRecords(TStatsRecords& records, const std::string& claimType, const std::vector<std::string>& codes,
                        TDateTime today, std::int32_t& sequence);
 
+// One month of the claim statistics: its period, the transmission logs of
+// it, the keys counted in their detail tables (in first-seen order), the
+// monthly counters and the remittance reports.
+struct StatisticsMonth {
+  TDateTime first = 0, last = 0;
+  std::vector<std::string> logs;
+  std::vector<std::pair<std::string, std::int32_t>> lobPayers, billTypes, sources, payerSequences;
+  std::vector<std::pair<std::string, std::int32_t>> eraReports;
+  std::int32_t details = 0;
+};
+
+// The four months, the current first: it ends on `end` (StatClaimStartDate
+// when set, else today) and begins on the first of that month; each earlier
+// one ends the day before the next begins.
+std::vector<StatisticsMonth> StatisticsMonthBuckets(TDateTime end);
+
 // The site GUID of sitespec.dat in the data folder, made when missing; up
 // to two attempts. "" when none could be had.
 std::string ReadSiteGuid(const std::string& dataDir);
@@ -63,6 +79,7 @@ class StatisticsBuilder {
 
   // The steps on an open engine context (`engine` is an engine handle).
   bool BuildStartRec(std::uint32_t engine, TStatsRecords& records);
+  bool BuildClaimStats(std::uint32_t engine, TStatsRecords& records);
   bool BuildClaimImportStats(TStatsRecords& records);
   bool BuildProviderStats(std::uint32_t engine, TStatsRecords& records);
   bool BuildHomeHealthStats(std::uint32_t engine, TStatsRecords& records);
@@ -71,6 +88,7 @@ class StatisticsBuilder {
   bool LoadStatRecsToDLL(const TStatsRecords& records);
 
  private:
+  bool claimStats(std::uint32_t engine, bool institutional, TStatsRecords& records);
   bool stopped() const { return hooks_.stopped && hooks_.stopped(); }
   void log(std::string_view line) const {
     if (hooks_.log) hooks_.log(line);

@@ -179,8 +179,8 @@ void TThreadStatistics::sendRun() {
     StatisticsBuilder builder(core, std::move(hooks));
     TStatsRecords records;
     const bool built = builder.BuildStatistics(due, records);
+    if (built && env_.beforeStep) env_.beforeStep("send");
     if (built && !terminated_) {
-      if (env_.beforeStep) env_.beforeStep("send");
       log("STATS: Calling _funcSendStats.");
       const std::int64_t start = ticks();
       send();

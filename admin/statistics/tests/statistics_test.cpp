@@ -11,6 +11,7 @@
 #include "common/rwt_ini_file.h"
 #include "core/maintenance_markers.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/format_date_time.h"
@@ -51,7 +52,8 @@ class Statistics : public core::testing::MainDatabase {
          "ClaimImport1500MostRecentFirstClaim=9\r\nClaimImport1500MostRecentLastClaim=3\r\n");
     std::ofstream(data + "sitespec.dat", std::ios::binary) << kGuid << "\r\n";
     std::ofstream(install + "KESTR32", std::ios::binary) << "program KESTR-FILE-VERSION=4.2.0.7 end";
-    CreateTables({"Submitters", "Institutional Providers", "Professional Providers", "Institutional Plans of Care"});
+    CreateTables({"Submitters", "Institutional Providers", "Professional Providers", "Institutional Plans of Care",
+                  "Institutional Transmission Log", "Professional Transmission Log", "Usage Statistics"});
     AddRow("SUBMIT", {{"S_TYPE", "U"}, {"S_LOB", "MCA"}, {"S_ID", "SUB1"}, {"S_NAME", "FIRST SUBMITTER"}});
     AddRow("SUBMIT", {{"S_TYPE", "U"}, {"S_LOB", "MCD"}, {"S_SUBEIN", "EIN2"}, {"S_NAME", "SECOND"}});
     AddRow("SUBMIT", {{"S_TYPE", "1"}, {"S_LOB", "MCB"}, {"S_ID", "PROF"}, {"S_NAME", "PROFESSIONAL"}});
@@ -110,6 +112,38 @@ class Statistics : public core::testing::MainDatabase {
     return h;
   }
 
+  // A table made field by field ("NAME C 3"), rows of texts in field order;
+  // a row that begins with "*" is deleted.
+  void MakeTable(const std::string& path, const std::vector<FIELD4INFO>& fields, const TAG4INFO* tags,
+                 const std::vector<std::vector<std::string>>& rows) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const CODE4 engine = code4initP();
+    std::vector<FIELD4INFO> list = fields;
+    list.push_back({nullptr, 0, 0, 0});
+    const DATA4 d = d4create(engine, path.c_str(), list.data(), tags);
+    ASSERT_NE(d, 0u) << path;
+    for (const auto& row : rows) {
+      d4appendStart(d, 0);
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        std::string v = row[i];
+        if (i == 0 && !v.empty() && v[0] == '*') v = v.substr(1);
+        f4assign(d4fieldJ(d, static_cast<int>(i + 1)), v.c_str());
+      }
+      ASSERT_EQ(d4append(d), 0);
+      if (!row.empty() && !row[0].empty() && row[0][0] == '*') d4delete(d);
+    }
+    d4close(d);
+    code4initUndo(engine);
+  }
+  void Detail(bool institutional, const std::string& log, const std::vector<std::vector<std::string>>& rows) {
+    std::string name = log;
+    name[name.find('.') + 1] = 'D';
+    const std::string folder = data + (institutional ? "XBCLOG" : "XBSLOG") + "/DETAIL/";
+    MakeTable(folder + name, {{"C_LOB", 'C', 3, 0}, {"C_PAYER_I", 'C', 9, 0}, {"C_TOB", 'C', 3, 0},
+                              {"C_SOURCE", 'C', 1, 0}, {"C_PAYER_S", 'C', 2, 0}},
+              nullptr, rows);
+  }
+
   std::unique_ptr<platform::delphi::ScopedFixedClock> clock;
   std::vector<std::string> logged;
   TStatsRecords entered;
@@ -137,7 +171,82 @@ TEST_F(Statistics, TheRecordsOfABuildInTheirOrder) {
                                 "  E,I,SUB1,FIRST SUBMITTER,,,SECOND,,,0,0,06/15/2026,",
                             }));
   EXPECT_EQ(entered.size(), records.size());
-  EXPECT_EQ(logged.front(), "STATISTICS RECORDS:");
+  EXPECT_NE(std::find(logged.begin(), logged.end(), "STATISTICS RECORDS:"), logged.end());
+}
+
+// Five months of transmission logs: the current month and a month three
+// back that may not be whole are left out; the keys come in the order the
+// details showed them, the payer sequences sorted.
+TEST_F(Statistics, ClaimRecordsOfTheThreePastMonths) {
+  const auto logRow = [&](const char* alias, const char* name, const char* date) {
+    AddRow(alias, {{"XLFILENAME", name}, {"XLDATE", date}, {"XLTIME", "10:00:00"}});
+  };
+  logRow("XBCLOG", "UB061001.001", "20260610");
+  logRow("XBCLOG", "UB052001.001", "20260520");
+  logRow("XBCLOG", "UB040301.002", "20260403");
+  logRow("XBCLOG", "UB031501.002", "20260315");  // no first log of March, nothing older: dropped
+  Detail(true, "UB061001.001", {{"MCA", "P1", "111", "E", "01"}});
+  Detail(true, "UB052001.001", {{"MCA", "P1", "111", "E", "01"}, {"COM", "P2", "131", "X", "03"},
+                                {"MCA", "P1", "112", "N", "02"}, {"*MCA", "P9", "111", "E", "02"}});
+  Detail(true, "UB040301.002", {{"COM", "P2", "111", "A", "02"}});
+  Detail(true, "UB031501.002", {{"MCA", "P1", "111", "E", "01"}});
+  logRow("XBSLOG", "HC030501.003", "20260305");
+  logRow("XBSLOG", "HC021001.001", "20260210");  // an older row: March is whole
+  Detail(false, "HC030501.003", {{"MCB", "P9", "", "P", "01"}});
+  const auto stat = [&](const char* type, const char* claim, const char* from, const char* n) {
+    AddRow("STATDATA", {{"SD_TYPE", type}, {"SD_CLMTYP", claim}, {"SD_FRDATE", from}, {"SD_COUNT1", n}});
+  };
+  stat("GEM", "I", "20260501", "7");
+  stat("GEM", "I", "20260601", "3");  // the current month
+  stat("AAK", "I", "20260401", "2");
+  stat("GEM", "P", "20260301", "0");
+  const TAG4INFO eraTags[] = {{"BY_TYPEFRD", "ES_TYPE+DTOS(ES_FRDATE)", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  MakeTable(server + "rmtxub92/data/ERASTATS",
+            {{"ES_TYPE", 'C', 3, 0}, {"ES_FRDATE", 'D', 8, 0}, {"ES_VALUE3", 'C', 20, 0}, {"ES_COUNT1", 'N', 10, 0}},
+            eraTags, {{"PRO", "20260501", "", "4"}, {"REP", "20260501", "REMIT SUMMARY", "2"}, {"REP", "20260401", "OLD", "0"}});
+
+  StatisticsBuilder builder(*c, hooks());
+  bool due = false;
+  TStatsRecords records;
+  ASSERT_TRUE(builder.BuildStatistics(due, records));
+  std::vector<std::string> claims;
+  for (const auto& l : lines(records)) {
+    if (l.rfind("  S,", 0) != 0 && l.rfind("  I,", 0) != 0 && l.rfind("  P,", 0) != 0 && l.rfind("  T,", 0) != 0 &&
+        l.rfind("  H,", 0) != 0 && l.rfind("  E,", 0) != 0 && l.rfind("  Z,M", 0) != 0) {
+      claims.push_back(l);
+    }
+  }
+  EXPECT_EQ(claims, (std::vector<std::string>{
+                        "  C,I,,,MCA,P1,,,,2,1,05/01/2026,05/31/2026",
+                        "  C,I,,,COM,P2,,,,1,2,05/01/2026,05/31/2026",
+                        "  C,I,,,COM,P2,,,,1,3,04/01/2026,04/30/2026",
+                        "  B,I,,,,,11,,,2,1,05/01/2026,05/31/2026",  // 111 and 112
+                        "  B,I,,,,,13,,,1,2,05/01/2026,05/31/2026",
+                        "  B,I,,,,,11,,,1,3,04/01/2026,04/30/2026",
+                        "  M,I,,,,,E,,,1,1,05/01/2026,05/31/2026",
+                        "  M,I,,,,,N,,,1,2,05/01/2026,05/31/2026",
+                        "  M,I,,,,,A,,,1,3,04/01/2026,04/30/2026",
+                        "  Q,I,,,COM,P2,T,,,1,1,05/01/2026,05/31/2026",
+                        "  Q,I,,,MCA,P1,S,,,1,2,05/01/2026,05/31/2026",
+                        "  Q,I,,,COM,P2,S,,,1,3,04/01/2026,04/30/2026",
+                        "  Z,I,,,,,GEM,,,7,1,05/01/2026,05/31/2026",
+                        "  Z,I,,,,,ERA,PRO,,4,1,05/01/2026,05/31/2026",
+                        "  Z,I,,,,,ERA,REP,REMIT SUMMARY,2,1,05/01/2026,05/31/2026",
+                        "  Z,I,,,,,AAK,,,2,1,04/01/2026,04/30/2026",
+                        "  C,P,,,MCB,P9,,,,1,1,03/01/2026,03/31/2026",
+                        "  M,P,,,,,P,,,1,1,03/01/2026,03/31/2026",
+                    }));
+  EXPECT_NE(std::find(logged.begin(), logged.end(), "  DID NOT FIND MINUS 4 DATE"), logged.end());
+}
+
+TEST(StatisticsMonths, TheStartDateSettingMovesTheMonths) {
+  const auto months = StatisticsMonthBuckets(EncodeDate(2026, 3, 10));
+  ASSERT_EQ(months.size(), 4u);
+  EXPECT_EQ(months[0].first, EncodeDate(2026, 3, 1));
+  EXPECT_EQ(months[0].last, EncodeDate(2026, 3, 10));
+  EXPECT_EQ(months[1].last, EncodeDate(2026, 2, 28));
+  EXPECT_EQ(months[3].first, EncodeDate(2025, 12, 1));
+  EXPECT_EQ(months[3].last, EncodeDate(2025, 12, 31));
 }
 
 TEST_F(Statistics, ABuildIsDueWithoutARecentLastBuild) {
@@ -271,6 +380,41 @@ TEST_F(StatisticsThread, AFailedBuildSetsTheLastBuildBackAndNoLibrarySendsNothin
   }
   EXPECT_EQ(lockAttempts, 1);  // the second run did not even ask
   EXPECT_EQ(site("StatLastStatUpdate"), "12/30/1899");
+}
+
+TEST_F(StatisticsThread, WithoutABuildTheLibraryIsStillAskedToSend) {
+  c->settings.EnableAdvancedStatisticsEnhanced = false;
+  {
+    TThreadStatistics thread(environment());
+    thread.Join();
+  }
+  EXPECT_EQ(read(install + "private/stats-sent.txt"), "");  // sent, with nothing in it
+  EXPECT_EQ(site("StatLastStatUpdate"), platform::delphi::FormatDateTime("ddddd", today));
+}
+
+// Stopped just before each step, the thread ends and releases what it took.
+TEST_F(StatisticsThread, AStopBeforeEachStepEndsTheRunCleanly) {
+  for (const char* step : {"lock", "build", "send"}) {
+    SCOPED_TRACE(step);
+    std::atomic<bool> reached{false}, go{false};
+    auto env = environment();
+    env.beforeStep = [&, step](std::string_view at) {
+      if (at != step) return;
+      reached = true;
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    core::SaveStatLastStatUpdate(*c, 0);
+    std::filesystem::remove(install + "private/stats-sent.txt");
+    TThreadStatistics thread(env);
+    while (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.Terminate();
+    go = true;
+    thread.Join();
+    EXPECT_TRUE(thread.Finished());
+    EXPECT_FALSE(std::filesystem::exists(install + "private/stats-sent.txt"));
+    EXPECT_EQ(core::ReadStatInProcessDate(*c), 0);
+    EXPECT_EQ(lockAttempts, lockReleases);
+  }
 }
 
 TEST_F(StatisticsThread, ARefusedLockIsAskedAgainAfterAPauseAndAStopEndsTheWait) {
