@@ -382,6 +382,38 @@ TEST_F(StatisticsThread, AFailedBuildSetsTheLastBuildBackAndNoLibrarySendsNothin
   EXPECT_EQ(site("StatLastStatUpdate"), "12/30/1899");
 }
 
+TEST_F(StatisticsThread, ALibraryWithoutItsExportsSendsNothingAndClearsTheMarker) {
+  std::filesystem::copy_file(KESTR_NO_EXPORTS_PATH, install + "RWTSTATS.so",
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    TThreadStatistics thread(environment());
+    thread.Join();
+  }
+  EXPECT_EQ(lockAttempts, 1);
+  EXPECT_EQ(core::ReadStatInProcessDate(*c), 0);
+  EXPECT_EQ(site("StatLastStatUpdate"), "");  // no build was made
+  EXPECT_NE(log().find("STATS: Loading library."), std::string::npos);
+}
+
+// Told to stop while the library still sends, the thread waits for it.
+TEST_F(StatisticsThread, AStopDuringTheSendWaitsForTheLibrary) {
+  setenv("KESTR_RWTSTATS_BUSY_MS", "1600", 1);
+  {
+    TThreadStatistics thread(environment());
+    while (!std::filesystem::exists(install + "private/stats-sent.txt")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    thread.Terminate();
+    thread.Join();
+  }
+  unsetenv("KESTR_RWTSTATS_BUSY_MS");
+  const std::string l = log();
+  EXPECT_NE(l.find("STATS: In TERMINATED wait ..."), std::string::npos);
+  EXPECT_NE(l.find("STATS: Complete (TERMINATED): ThreadBusyCount="), std::string::npos);
+  EXPECT_EQ(site("StatLastStatUpdate"), platform::delphi::FormatDateTime("ddddd", today));
+}
+
 TEST_F(StatisticsThread, WithoutABuildTheLibraryIsStillAskedToSend) {
   c->settings.EnableAdvancedStatisticsEnhanced = false;
   {
