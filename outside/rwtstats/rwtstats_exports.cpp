@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -79,6 +80,8 @@ __attribute__((visibility("default"))) void SendLatestStatistics() {
     }
     const std::string folder = ownFolder();
     if (!folder.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(platform::joinPath(folder, "private"), ec);
       std::ofstream out(platform::joinPath(folder, "private/stats-sent.txt"), std::ios::binary | std::ios::trunc);
       for (const auto& r : records) out << r << "\r\n";
     }
