@@ -24,6 +24,7 @@ using common::TrimRightView;
 
 struct LineWords {
   const char* table;   // the tag's and the key fields' table
+  const char* noun;    // in the invalid line number message
   const char* tag;
   const char* numberField;
   const char* lineField;
@@ -31,9 +32,9 @@ struct LineWords {
   const char* lockFailed;  // followed by " (" + when + ") ... rc = "
 };
 
-constexpr LineWords kFreqWords{"BCPOCFRQ", "TF_POCNUM", "TF_POCNUM", "TF_LINE",
+constexpr LineWords kFreqWords{"BCPOCFRQ", "Freq/Dur", "TF_POCNUM", "TF_POCNUM", "TF_LINE",
                                "Unable to append POC Freq/Dur lines table record.", "POC Freq/Dur lines lock failed"};
-constexpr LineWords kNarrWords{"BCPOCNAR", "TN_POCNUM", "TN_POCNUM", "TN_LINE",
+constexpr LineWords kNarrWords{"BCPOCNAR", "Narrative", "TN_POCNUM", "TN_POCNUM", "TN_LINE",
                                "Unable to append POC Narrative lines table record.", "POC Narrative lines lock failed"};
 
 const LineWords& wordsOf(PocLineKind kind) { return kind == PocLineKind::FreqDur ? kFreqWords : kNarrWords; }
@@ -251,6 +252,110 @@ bool PlanOfCareDocument::lockCurrentRow(dbaccess::TCBTable& table, std::string_v
                                   "].");
     return false;
   }
+  return true;
+}
+
+int PocLineWindow::Clamp(int wanted) const {
+  if (wanted + rows > kMaxPocLines) wanted = kMaxPocLines - rows;
+  return wanted < 0 ? 0 : wanted;
+}
+
+int PocLineWindow::Step(LineStep step) const {
+  switch (step) {
+    case LineStep::Up: return top > 0 ? top - 1 : top;
+    case LineStep::PageUp: return top > 0 ? std::max(0, top - rows) : top;
+    case LineStep::Down: return Clamp(top + 1);
+    case LineStep::PageDown: return Clamp(top + rows);
+  }
+  return top;
+}
+
+void PlanOfCareDocument::ShowLines(PocLineKind kind, PocLineWindow& window, int top) {
+  window.top = window.Clamp(top);
+  const int last = window.top + window.rows - 1;
+  if (kind == PocLineKind::FreqDur)
+    FreqLines.Cover(last);
+  else
+    NarrLines.Cover(last);
+}
+
+template <class Lines, class Read>
+bool PlanOfCareDocument::loadLines(PocLineKind kind, Lines& lines, Read read) {
+  const LineWords& w = wordsOf(kind);
+  dbaccess::TCBTable& t = lineTable(kind);
+  t.SetTag(w.tag);
+  const std::string key = std::to_string(number_);
+  t.SetScope(key, key);
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+    const int line = t.FieldAsInteger(w.lineField);
+    if (line < 1 || line > kMaxPocLines) {
+      services_.reportDatabaseError(std::string("An invalid POC ") + w.noun + " line number has been found. [POC: " +
+                                    std::to_string(number_) + " ; Line: " + std::to_string(line) + "].");
+      return false;
+    }
+    lines.Cover(line - 1);
+    auto& entry = lines[line - 1];
+    entry.Clear();
+    entry.RecNo = t.RecNo();
+    read(t, entry);
+    if (!lockCurrentRow(t, w.lockFailed)) return false;
+  }
+  return true;
+}
+
+bool PlanOfCareDocument::LoadPlanOfCare(std::int32_t number) {
+  dbaccess::TCBTable& h = *tables_.header;
+  h.SetTag("T_POCNUM");
+  if (!h.Seek(std::to_string(number))) {
+    services_.reportDatabaseError("Unable to locate POC record [" + std::to_string(number) + "].");
+    return false;
+  }
+  SetLoaded(number, h.FieldAsString("T_PCN"));
+  FreqLines.Clear();
+  NarrLines.Clear();
+  const bool loaded = loadLines(PocLineKind::FreqDur, FreqLines, ReadFreqDurRow) &&
+                      loadLines(PocLineKind::Narrative, NarrLines, ReadNarrativeRow);
+  // The windows show from the first lines: at least their entries exist.
+  FreqLines.Cover(kFreqDurGrowth - 1);
+  NarrLines.Cover(kNarrativeGrowth - 1);
+  return loaded;
+}
+
+bool PlanOfCareDocument::DeleteLine(PocLineKind kind, int index) {
+  const bool freq = kind == PocLineKind::FreqDur;
+  const int size = freq ? FreqLines.size() : NarrLines.size();
+  if (index < 0 || index >= size) return false;
+  const std::int32_t recNo = freq ? FreqLines[index].RecNo : NarrLines[index].RecNo;
+  if (recNo == 0) return false;
+  const LineWords& w = wordsOf(kind);
+  dbaccess::TCBTable& t = lineTable(kind);
+  {
+    KeptPosition kept(t);
+    t.SetTag(w.tag);
+    const std::string key = std::to_string(number_);
+    t.SetScope(key, key);
+    t.Go(recNo);
+    if (t.ValidRecord() && !t.OutOfScope()) {
+      if (!lockCurrentRow(t, w.lockFailed)) return false;
+      t.Delete();
+      t.FlushRecord();
+      if (!claims::framework::RenumberClaimRows(t, w.tag, number_, w.lineField, index + 1)) {
+        services_.reportDatabaseError(std::string(w.lockFailed) + " (update) ... rc = " + std::to_string(e4lock) +
+                                      " [" + engineErrorText(t.EngineHandle(), e4lock) + "].");
+        return false;
+      }
+    }
+  }
+  // Every later entry moves up, gaps included, so that each entry keeps
+  // index = line number - 1 with the rows just renumbered.
+  const auto shift = [index](auto& lines) {
+    for (int i = index; i + 1 < lines.size(); ++i) lines[i] = std::move(lines[i + 1]);
+    lines[lines.size() - 1].Clear();
+  };
+  if (freq)
+    shift(FreqLines);
+  else
+    shift(NarrLines);
   return true;
 }
 

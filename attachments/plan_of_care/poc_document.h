@@ -56,6 +56,26 @@ struct PocDocumentServices {
 
 enum class PocLineKind { FreqDur, Narrative };
 
+// The window of visible lines of one kind: its first line index (Top) and
+// the moves of its four buttons. The window never runs past line 100.
+enum class LineStep { Up, PageUp, Down, PageDown };
+
+struct PocLineWindow {
+  int rows;  // visible rows: 2 frequency, 3 narrative
+  int top = 0;
+
+  // Top clamped so that the window ends at line 100 at the latest.
+  int Clamp(int wanted) const;
+  // The Top a button gives: Up and PageUp only from Top > 0, PageUp not
+  // below 0, the page steps by the rows shown.
+  int Step(LineStep step) const;
+  // Up and PageUp are enabled only above the first line.
+  bool CanGoUp() const { return top > 0; }
+};
+
+inline PocLineWindow FreqDurWindow() { return {kFreqDurGrowth}; }
+inline PocLineWindow NarrativeWindow() { return {kNarrativeGrowth}; }
+
 class PlanOfCareDocument {
  public:
   PlanOfCareDocument(core::Core& core, PocDocumentTables tables, PocDocumentServices services = {});
@@ -70,16 +90,30 @@ class PlanOfCareDocument {
   void SetLoaded(std::int32_t number, std::string loadedPcn);
   const std::string& LoadedPCN() const { return loadedPcn_; }
 
+  // An existing document: the header sought (tag T_POCNUM) and its PCN
+  // remembered, every line row of the document placed at the entry of its
+  // line number (a gap leaves empty entries) and record-locked. False after
+  // a failure, reported.
+  bool LoadPlanOfCare(std::int32_t number);
+
   // A new document: the number, the header appended and locked with its
   // creation values, two frequency and three narrative entries, the first
   // of each with its row. False after any failure, reported; Number() is
   // set from the moment the counter gave one (the caller purges it).
   bool CreatePlanOfCare();
 
+  // Shows the window from Top: clamped, and the entries grown to cover it.
+  void ShowLines(PocLineKind kind, PocLineWindow& window, int top);
+
   // The row of a line entry that has none yet (keys written before the row
   // is appended, locked, flushed). `when` names the step in the lock
   // message: "append" or "position".
   bool AppendLineRow(PocLineKind kind, int index, std::string_view when);
+
+  // Deletes the row of a line entry and closes the gap at once: the rows
+  // after it move up one line number, and so do the entries. False (and
+  // nothing done) for an entry without a row.
+  bool DeleteLine(PocLineKind kind, int index);
 
   // The line store of the gather step: empty lines lose their rows, the
   // rest are renumbered densely, the codes of every frequency row packed
@@ -101,6 +135,8 @@ class PlanOfCareDocument {
   bool storeFreqDurLines();
   bool storeNarrativeLines();
   bool assignPcnSequence();
+  template <class Lines, class Read>
+  bool loadLines(PocLineKind kind, Lines& lines, Read read);
 
   core::Core& core_;
   PocDocumentTables tables_;
