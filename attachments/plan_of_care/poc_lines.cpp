@@ -25,7 +25,84 @@ void replaceIntegerIfChanged(dbaccess::TCBTable& table, const std::string& field
   if (table.FieldAsInteger(field) != value) table.ReplaceInteger(field, value);
 }
 
+// The code number of "TF_FRQDRnn" / "TF_TREATnn" within 1..count, else 0.
+int codeNumber(std::string_view field, std::string_view prefix, int count) {
+  if (field.size() != prefix.size() + 2 || field.substr(0, prefix.size()) != prefix) return 0;
+  const char a = field[prefix.size()], b = field[prefix.size() + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return 0;
+  const int n = (a - '0') * 10 + (b - '0');
+  return n >= 1 && n <= count ? n : 0;
+}
+
+// A whole visit count of at most 2 places ("" is 0).
+bool visitCount(std::string_view text, int& value) {
+  const std::string_view t = common::TrimView(text);
+  if (t.empty()) {
+    value = 0;
+    return true;
+  }
+  std::size_t i = t[0] == '-' ? 1 : 0;
+  if (i == t.size() || t.size() > 2) return false;
+  int v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  value = t[0] == '-' ? -v : v;
+  return true;
+}
+
+std::string countText(int value) { return value == 0 ? "" : std::to_string(value); }
+
 }  // namespace
+
+bool StoreLineValue(TPocFreqDurRecord& entry, std::string_view field, std::string_view value) {
+  const std::string v = common::Trim(value);
+  if (field == "TF_DISCIPL") {
+    entry.Discipline = v;
+  } else if (field == "TF_VISITS" || field == "TF_PROJVST") {
+    int n = 0;
+    if (!visitCount(v, n)) return false;
+    (field == "TF_VISITS" ? entry.VisitsThisBill : entry.VisitsProjected) = n;
+  } else if (const int f = codeNumber(field, "TF_FRQDR", kFreqDurCodeCount)) {
+    entry.FreqDur[static_cast<std::size_t>(f - 1)] = v;
+  } else if (const int t = codeNumber(field, "TF_TREAT", kTreatCodeCount)) {
+    entry.TreatCode[static_cast<std::size_t>(t - 1)] = v;
+  } else {
+    return false;
+  }
+  entry.Changed = true;
+  return true;
+}
+
+bool StoreLineValue(TPocNarrativeRecord& entry, std::string_view field, std::string_view value) {
+  if (field == "TN_NARFRM")
+    entry.Form = common::Trim(value);
+  else if (field == "TN_NARID")
+    entry.Block = common::Trim(value);
+  else if (field == "TN_NARR")
+    entry.Text = std::string(value);
+  else
+    return false;
+  entry.Changed = true;
+  return true;
+}
+
+std::string LineValue(const TPocFreqDurRecord& entry, std::string_view field) {
+  if (field == "TF_DISCIPL") return entry.Discipline;
+  if (field == "TF_VISITS") return countText(entry.VisitsThisBill);
+  if (field == "TF_PROJVST") return countText(entry.VisitsProjected);
+  if (const int f = codeNumber(field, "TF_FRQDR", kFreqDurCodeCount)) return entry.FreqDur[static_cast<std::size_t>(f - 1)];
+  if (const int t = codeNumber(field, "TF_TREAT", kTreatCodeCount)) return entry.TreatCode[static_cast<std::size_t>(t - 1)];
+  return "";
+}
+
+std::string LineValue(const TPocNarrativeRecord& entry, std::string_view field) {
+  if (field == "TN_NARFRM") return entry.Form;
+  if (field == "TN_NARID") return entry.Block;
+  if (field == "TN_NARR") return entry.Text;
+  return "";
+}
 
 std::string FreqDurFieldName(int n) { return numbered("TF_FRQDR", n); }
 std::string TreatCodeFieldName(int n) { return numbered("TF_TREAT", n); }

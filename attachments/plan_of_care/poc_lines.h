@@ -102,6 +102,18 @@ void WriteFreqDurRow(dbaccess::TCBTable& table, const TPocFreqDurRecord& entry);
 void ReadNarrativeRow(dbaccess::TCBTable& table, TPocNarrativeRecord& entry);
 void WriteNarrativeRow(dbaccess::TCBTable& table, const TPocNarrativeRecord& entry);
 
+// A line control's value by its field name ("TF_DISCIPL", "TF_TREAT03",
+// "TN_NARR", ...): into the entry, trimmed (the narrative text as keyed),
+// visit counts as whole numbers that fit their 2 places; the entry is marked
+// changed. False when the field is not a line field of the entry's kind or
+// the value cannot be stored (the entry is left as it was).
+bool StoreLineValue(TPocFreqDurRecord& entry, std::string_view field, std::string_view value);
+bool StoreLineValue(TPocNarrativeRecord& entry, std::string_view field, std::string_view value);
+// The entry's value of that field as a control shows it ("" for a zero
+// visit count and for an unknown field).
+std::string LineValue(const TPocFreqDurRecord& entry, std::string_view field);
+std::string LineValue(const TPocNarrativeRecord& entry, std::string_view field);
+
 // Writes value into a character field only when the stored text differs
 // (trailing blanks do not count), or into a memo when its text differs at
 // all; true when it wrote.

@@ -62,5 +62,34 @@ TEST(PlanOfCareLines, ArraysGrowByWholeStepsAndCompactInOrder) {
   EXPECT_EQ(TreatCodeFieldName(3), "TF_TREAT03");
 }
 
+TEST(PlanOfCareLines, ControlValuesGoIntoTheEntryByFieldName) {
+  struct Case {
+    const char* field;
+    const char* value;
+    bool stored;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"TF_DISCIPL", " PT ", true, "PT"},  {"TF_VISITS", "12", true, "12"},   {"TF_VISITS", "0", true, ""},
+      {"TF_PROJVST", "-3", true, "-3"},    {"TF_PROJVST", "123", false, ""}, {"TF_VISITS", "1.5", false, ""},
+      {"TF_FRQDR12", "2W3 ", true, "2W3"}, {"TF_FRQDR13", "X", false, ""},   {"TF_TREAT25", "B1", true, "B1"},
+      {"TF_TREAT00", "B1", false, ""},     {"TN_NARR", "x", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value);
+    TPocFreqDurRecord e;
+    EXPECT_EQ(StoreLineValue(e, c.field, c.value), c.stored);
+    EXPECT_EQ(e.Changed, c.stored);
+    EXPECT_EQ(LineValue(e, c.field), c.shown);
+  }
+  TPocNarrativeRecord n;
+  EXPECT_TRUE(StoreLineValue(n, "TN_NARR", "keyed text  "));
+  EXPECT_TRUE(StoreLineValue(n, "TN_NARFRM", "485 "));
+  EXPECT_FALSE(StoreLineValue(n, "TF_DISCIPL", "PT"));
+  EXPECT_EQ(LineValue(n, "TN_NARR"), "keyed text  ");
+  EXPECT_EQ(LineValue(n, "TN_NARFRM"), "485");
+  EXPECT_TRUE(n.Changed);
+}
+
 }  // namespace
 }  // namespace attachments::plan_of_care
