@@ -158,7 +158,7 @@ int UserAccessControl::AcquireUserControlLock(int handle, int lockType) {
                    ? 0
                    : kAccessUnknownError;
     }
-  } else if (lockType >= kClaimImportLock && lockType <= kStatisticsLock) {
+  } else if (lockType >= kClaimImportLock && lockType <= kLastOperationLock) {
     switch (platform::tryLockRange(fd_, static_cast<std::uint64_t>(lockType), 1, platform::LockKind::Exclusive)) {
       case platform::LockResult::Locked: result = 0; break;
       case platform::LockResult::Busy: result = kAccessExclusiveElsewhere; break;
@@ -175,7 +175,7 @@ void UserAccessControl::ReleaseUserControlLock(int handle, int slot, int lockTyp
   if (!LockUserControlGuard()) return;  // the lock stays until the file is closed
   if (lockType == kUserSessionLock) {
     if (slot >= 1 && slot <= kUserSlotCount) platform::unlockRange(fd_, kUserSlotBase + slot, 1);
-  } else if (lockType >= kExclusiveAccessLock && lockType <= kStatisticsLock) {
+  } else if (lockType >= kExclusiveAccessLock && lockType <= kLastOperationLock) {
     platform::unlockRange(fd_, static_cast<std::uint64_t>(lockType), 1);
   }
   UnlockUserControlGuard();
@@ -256,12 +256,12 @@ void UserAccessControl::ReleaseExclusiveSystemAccess() {
 }
 
 int UserAccessControl::AcquireOperationLock(AccessLockType type, bool warnWhenBypassed) {
-  if (type < kClaimImportLock || type > kStatisticsLock) return kAccessUnknownError;
+  if (type < kClaimImportLock || type > kLastOperationLock) return kAccessUnknownError;
   return acquire(type, warnWhenBypassed);
 }
 
 void UserAccessControl::ReleaseOperationLock(AccessLockType type) {
-  if (type < kClaimImportLock || type > kStatisticsLock) return;
+  if (type < kClaimImportLock || type > kLastOperationLock) return;
   release(type);
 }
 

@@ -31,6 +31,10 @@ enum AccessLockType : int {
   kReservedLock = 7,
   kEligibilityLock = 8,
   kStatisticsLock = 9,
+  // Held for the moment a document reads the highest PCN sequence of its
+  // patient and writes the next one (plans of care, medical attachments).
+  kDocumentSequenceLock = 10,
+  kLastOperationLock = kDocumentSequenceLock,
 };
 
 // Result codes (0 or a slot number is success).
@@ -68,7 +72,7 @@ class UserAccessControl {
   int AcquireExclusiveSystemAccess(bool warnWhenBypassed);
   void ReleaseExclusiveSystemAccess();
 
-  // Operation locks 2 to 9 (7 is lockable but used by no operation).
+  // Operation locks 2 to 10 (7 is lockable but used by no operation).
   int AcquireOperationLock(AccessLockType type, bool warnWhenBypassed);
   void ReleaseOperationLock(AccessLockType type);
 
@@ -86,6 +90,8 @@ class UserAccessControl {
   void ReleaseEligibilityLock() { ReleaseOperationLock(kEligibilityLock); }
   int AcquireStatisticsLock(bool warn) { return AcquireOperationLock(kStatisticsLock, warn); }
   void ReleaseStatisticsLock() { ReleaseOperationLock(kStatisticsLock); }
+  int AcquireDocumentSequenceLock(bool warn) { return AcquireOperationLock(kDocumentSequenceLock, warn); }
+  void ReleaseDocumentSequenceLock() { ReleaseOperationLock(kDocumentSequenceLock); }
 
   // Deletes the file (clearing stale locks). False when the server folder is
   // unknown, or when the file is still there afterwards: it is not deleted

@@ -190,6 +190,8 @@ TEST_F(CoreAccessLock, OperationLocksBlockOnlyTheirOwnByte) {
       {kClaimStatusLock, &UserAccessControl::AcquireClaimStatusLock, &UserAccessControl::ReleaseClaimStatusLock},
       {kEligibilityLock, &UserAccessControl::AcquireEligibilityLock, &UserAccessControl::ReleaseEligibilityLock},
       {kStatisticsLock, &UserAccessControl::AcquireStatisticsLock, &UserAccessControl::ReleaseStatisticsLock},
+      {kDocumentSequenceLock, &UserAccessControl::AcquireDocumentSequenceLock,
+       &UserAccessControl::ReleaseDocumentSequenceLock},
   };
   for (const auto& lock : locks) {
     SCOPED_TRACE(lock.type);

@@ -87,3 +87,20 @@ EditErrorWindowPlacement PlaceEditErrorWindow(int windowWidth, int windowHeight,
 }
 
 }  // namespace edits
+
+namespace edits {
+
+std::string EditErrorStoreText(const TEditValidationList& list, bool includeInformational) {
+  std::string text;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const TEditValidationRecord& e = list[i];
+    if (e.IsInfo && !includeInformational) continue;
+    text += e.FieldLevel ? "1|" : "0|";
+    text += e.IsFatal ? "1|" : "0|";
+    text += e.LinkedName + "|" + e.Messages + "|" + std::to_string(e.RowKeyA) + "|" + std::to_string(e.RowKeyB) + "|" +
+            std::to_string(e.RowKeyC) + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace edits

@@ -24,6 +24,11 @@ struct EditErrorLine {
 // Messages give no line.
 std::vector<EditErrorLine> BuildEditErrorLines(const TEditValidationList& list);
 
+// The text a document stores of its error list: one line per entry in list
+// order (informational ones only when asked), field level|fatal|linked
+// name|messages|row|sub-row|third row, each line ended by CR LF.
+std::string EditErrorStoreText(const TEditValidationList& list, bool includeInformational);
+
 inline constexpr std::size_t kClipboardBreakColumn = 60;
 
 // Every line with " [Fatal]" or " [Info]" appended, broken at the first blank
