@@ -2,6 +2,7 @@
 
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
+#include "roster/library/roster_library.h"
 
 namespace rosterbilling {
 
@@ -12,6 +13,13 @@ void notAvailable(const char* what) {
 }  // namespace
 
 int EnterNewRoster() {
+  // The library is bound before anything is locked or changed, and freed
+  // when this returns.
+  const std::unique_ptr<RosterLibrary> library = LoadRosterLibrary();
+  if (!library) {
+    platform::currentInteraction().message(RosterLibraryLoadFailureText(), platform::MessageKind::error);
+    return 0;
+  }
   notAvailable("Roster billing entry");
   return 0;
 }
