@@ -2,7 +2,7 @@
 
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
-#include "roster/library/roster_library.h"
+#include "roster/entry/roster_entry.h"
 
 namespace rosterbilling {
 
@@ -12,17 +12,7 @@ void notAvailable(const char* what) {
 }
 }  // namespace
 
-int EnterNewRoster() {
-  // The library is bound before anything is locked or changed, and freed
-  // when this returns.
-  const std::unique_ptr<RosterLibrary> library = LoadRosterLibrary();
-  if (!library) {
-    platform::currentInteraction().message(RosterLibraryLoadFailureText(), platform::MessageKind::error);
-    return 0;
-  }
-  notAvailable("Roster billing entry");
-  return 0;
-}
+int EnterNewRoster() { return EnterNewRosterForm(); }
 
 bool GenerateRosterClaims(TRosterClaimsRequest&) {
   notAvailable("Roster claim generation");

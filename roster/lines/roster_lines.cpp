@@ -339,6 +339,7 @@ bool RosterLines::ensureRow(int index, std::string_view lockWords) {
   const fw::AppendedRow row = fw::AppendAndLockClaimChildRow(
       lines_,
       [&](DATA4 d) {
+        if (appendAllowed && !appendAllowed()) return false;
         return f4assignLong(d4field(d, "RL_ROSTER"), roster) == 0 &&
                f4assignLong(d4field(d, "RL_LINE"), index + 1) == 0;
       },
@@ -469,6 +470,11 @@ void RosterLines::ControlEnter(std::string_view control) {
   }
 }
 
+void RosterLines::SetControlsReadOnly(bool on) {
+  for (const fw::ControlSpec& c : RosterLineGridControls().controls())
+    if (fw::IsDataClass(c.cls)) view_.setReadOnly(c.name, on);
+}
+
 void RosterLines::PageShown(std::string_view page) {
   auto it = lastOfPage_.find(page);
   if (it != lastOfPage_.end()) view_.setFocus(it->second);
@@ -532,6 +538,7 @@ bool RosterLines::exitGridControl(std::string_view control, int f, int row, bool
   else if (e.recNo != 0)
     storeField(index, f);
   if (!changed) return false;
+  host_.MarkRosterChanged();
   if ((IsPatientNameField(f) || IsPatientAddressField(f)) && isSelfOrEmpty(e[lfRelationship])) followPatient(index, f);
   if (f != lfRelationship) return false;
   if (isSelfOrEmpty(e[lfRelationship])) applyRelationship(index);
@@ -585,6 +592,7 @@ void RosterLines::exitInsuredControl(std::string_view control, int f) {
   const auto before = entered_.find(control);
   const bool changed = before == entered_.end() || before->second != typed;
   e.set(f, IsZipField(f) ? ZipDigits(typed) : TrimText(typed));
+  if (changed) host_.MarkRosterChanged();
   if (f == lfDiagnosis) {
     if (changed && !e[lfDiagnosis].empty() && options.enableIcd10) CheckDiagnosis();
     e.set(lfDiagnosisVersion, text("DiagVS"));

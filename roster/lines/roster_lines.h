@@ -106,6 +106,8 @@ class RosterLines {
   const common::TIcdVersionControlList* icdRules = nullptr;
   // The record lock of a new row in the form's handle (d4lock when empty).
   fw::ChildRowLocker rowLock;
+  // False refuses the append of a new row (tests of the failure paths).
+  std::function<bool()> appendAllowed;
   std::function<TDateTime()> today;
   // The insured page's tab caption changed; the diagnosis menu to pop up.
   std::function<void()> insuredCaptionChanged;
@@ -150,6 +152,8 @@ class RosterLines {
   void ControlExit(std::string_view control);
   // True when the key was consumed.
   bool Key(std::string_view control, fw::FormKey key);
+  // Every grid and insured-page edit read-only (a roster viewed only).
+  void SetControlsReadOnly(bool on);
   // A line page was brought to the front: back to its last control.
   void PageShown(std::string_view page);
 

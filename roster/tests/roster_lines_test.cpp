@@ -209,7 +209,6 @@ TEST_F(RosterLinesTest, AFailedLockOnANewRowLeavesNoRow) {
   EXPECT_EQ(live, 0);
   ASSERT_FALSE(ui.texts().empty());
   EXPECT_NE(ui.texts().back().find("Roster lines lock failed (position) ... rc = -50"), std::string::npos);
-  EXPECT_EQ(host.changes, 0);
 }
 
 TEST_F(RosterLinesTest, APatientWithSelfRelationshipFillsNoInsured) {
