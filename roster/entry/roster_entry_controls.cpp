@@ -17,6 +17,51 @@ struct HeaderEdit {
   bool zip = false;
 };
 
+const std::pair<const char*, const char*> kCaptions[] = {
+    {"RosterPayerID", "Payer ID"},
+    {"RosterProviderID", "Provider ID"},
+    {"ServiceDate", "Date of Service"},
+    {"ProcCode", "Vaccine Code"},
+    {"PosCode", "Place of Service"},
+    {"BillType", "Roster Type"},
+    {"VaccineChg", "Vaccine Charge"},
+    {"AdminChg", "Admin Charge"},
+    {"ReferUPIN", "Referring ID"},
+    {"RosterFacilityID", "Facility ID"},
+    {"RosterFacilityIDType", "ID Type"},
+    {"RosterFacilityName", "Name"},
+    {"RosterFacilityAddress1", "Address 1"},
+    {"RosterFacilityAddress2", "Address 2"},
+    {"RosterFacilityCity", "City"},
+    {"RosterFacilityState", "State"},
+    {"RosterFacilityZip", "Zip"},
+    {"RosterFacilityType", "Facility Type"},
+    {"RosterFacilityTaxID", "Tax ID"},
+    {"RosterFacilityTaxIDType", "Tax ID Type"},
+    {"RosterFacilityNPI", "NPI"},
+    {"ReferLastName", "Last Name"},
+    {"ReferFirstName", "First Name"},
+    {"ReferMI", "MI"},
+    {"ReferNameSuffix", "Suffix"},
+    {"ReferAddress1", "Address 1"},
+    {"ReferAddress2", "Address 2"},
+    {"ReferCity", "City"},
+    {"ReferState", "State"},
+    {"ReferZip", "Zip"},
+    {"ReferPhone", "Phone"},
+    {"ReferTaxID", "Tax ID"},
+    {"ReferTaxIDType", "Tax ID Type"},
+    {"ReferIDType", "ID Type"},
+    {"ReferNPI", "NPI"},
+    {"RosterProcDesc", "Vaccine Description"},
+};
+
+const char* caption(std::string_view name) {
+  for (const auto& [n, c] : kCaptions)
+    if (name == n) return c;
+  return "";
+}
+
 fw::ControlSpec control(const char* name, fw::ControlClass cls, const char* parent, fw::GridPlace place,
                         const char* caption = "") {
   fw::ControlSpec s;
@@ -36,7 +81,7 @@ void addEdits(fw::ControlTable& t, const char* parent, std::initializer_list<Hea
     if (!hidden) {
       fw::ControlSpec label = control("", fw::ControlClass::Label, parent, {row, col});
       label.name = std::string("lbl") + e.name;
-      label.caption = e.field;
+      label.caption = caption(e.name);
       t.add(label);
     }
     fw::ControlSpec s = control(e.name, e.cls, parent, {row, col + 1});

@@ -70,8 +70,13 @@ RosterEntryForm::RosterEntryForm(fw::FormView& view, dbaccess::TCBTable& header,
 
 RosterEntryForm::~RosterEntryForm() { Release(); }
 
-void RosterEntryForm::UseHeadlessLines(fw::FormView& lineView) {
+dbaccess::TCBTable& RosterEntryForm::LinesTable() {
   if (!linesTable_.IsOpen()) linesTable_.Open();
+  return linesTable_;
+}
+
+void RosterEntryForm::UseHeadlessLines(fw::FormView& lineView) {
+  LinesTable();
   const core::Core& c = core::core();
   ownLines_ = std::make_unique<RosterLines>(lineView, *this, linesTable_, &library_, settings_, c.folders.DataDir,
                                             c.folders.InstallDir);

@@ -57,7 +57,14 @@ class RosterEntryForm : public RosterLineHost {
   claims::framework::ChildRowLocker headerLock;
   std::function<TDateTime()> today;
 
-  dbaccess::TCBTable& LinesTable() { return linesTable_; }
+  // The form's own line table, opened at first use.
+  dbaccess::TCBTable& LinesTable();
+  const RosterLibrary& library() const { return library_; }
+  // The error list's reference of a control (the GUI's widgets); none: by name.
+  std::function<edits::ControlRef(std::string_view control)> controlRef;
+  edits::ControlRef ControlRefOf(std::string_view control) override {
+    return controlRef ? controlRef(control) : RosterLineHost::ControlRefOf(control);
+  }
   // The grid's logic, made by the grid over this form (or headless).
   void AttachLines(RosterLines& lines) { lines_ = &lines; }
   void UseHeadlessLines(claims::framework::FormView& lineView);

@@ -1,5 +1,6 @@
 #include "roster/qt/roster_line_grid.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +73,10 @@ RosterLineGrid::RosterLineGrid(RosterLineHost& host, dbaccess::TCBTable& lines, 
       if (QWidget* page = pages->widget(index)) lines_->PageShown(page->objectName().toStdString());
     });
   }
+  // The rows keep their height; the pages take the rest below them.
+  for (const char* page : {kPatientPage, kInsuredPage})
+    if (QWidget* w = view_->widget(page))
+      if (auto* grid = qobject_cast<QGridLayout*>(w->layout())) grid->setRowStretch(grid->rowCount(), 1);
   diagnosisMenu_ = new QMenu(this);
   diagnosisMenu_->setObjectName(QStringLiteral("PopupMenuDiagnosis"));
 }

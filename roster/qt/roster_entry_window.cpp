@@ -1,0 +1,176 @@
+#include "roster/qt/roster_entry_window.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "claims/framework/qt/form_builder.h"
+#include "claims/framework/qt/form_focus.h"
+#include "claims/framework/qt/qt_form_view.h"
+#include "core/core_state.h"
+#include "core/forms/control_tag.h"
+#include "core/sharedtables/shared_tables.h"
+#include "edits/forms/edit_error_list.h"
+#include "reference/parties/hub/window/reference_selection.h"
+#include "roster/entry/roster_entry_controls.h"
+#include "roster/lines/roster_line_controls.h"
+#include "roster/qt/roster_line_grid.h"
+
+namespace rosterbilling::qt {
+
+namespace fw = claims::framework;
+namespace fwq = claims::framework::qt;
+
+TfrmRosterBilling1500::TfrmRosterBilling1500(QWidget* parent) : QDialog(parent) {
+  setObjectName(QString::fromLatin1(kRosterFormName));
+  setWindowTitle(QString::fromLatin1(kRosterFormCaption));
+  setProperty("HelpContext", kRosterHelpContext);
+  const fw::ControlTable& table = RosterEntryControls();
+  fwq::BuiltForm built = fwq::BuildFormWidgets(
+      *this, table, {RosterPrefixes(), "BSROSTER", fwq::DatabaseStructures(core::kMainDataBaseName)});
+  view_ = std::make_unique<fwq::QtFormView>(*this, std::move(built));
+  focus_ = std::make_unique<fwq::FormFocus>(*this);
+  if (QWidget* hidden = view_->widget("grpHidden")) hidden->setVisible(false);
+  flashPopupTimer_ = new QTimer(this);
+  flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));
+  flashPopupTimer_->setInterval(500);
+  flashErrorTimer_ = new QTimer(this);
+  flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
+  flashErrorTimer_->setInterval(500);
+  if (QWidget* audit = view_->widget(kBtnAudit)) audit->setToolTip(QStringLiteral("Audit Information"));
+  if (core::settings().EnterKeySavesClaim)
+    if (auto* save = qobject_cast<QPushButton*>(view_->widget(kBtnSave))) save->setDefault(true);
+}
+
+TfrmRosterBilling1500::~TfrmRosterBilling1500() = default;
+
+fw::FormView& TfrmRosterBilling1500::view() { return *view_; }
+
+QWidget* TfrmRosterBilling1500::widgetOf(std::string_view name) const {
+  if (QWidget* w = view_->widget(name)) return w;
+  return grid_ ? grid_->control(name) : nullptr;
+}
+
+QWidget* TfrmRosterBilling1500::control(std::string_view name) const { return widgetOf(name); }
+
+void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
+  form_ = &form;
+  grid_ = new RosterLineGrid(form, form.LinesTable(), &form.library(), form.settings());
+  if (auto* page = view_->widget(kGeneralPage))
+    if (auto* grid = qobject_cast<QGridLayout*>(page->layout())) grid->addWidget(grid_, 1, 0);
+  form.AttachLines(grid_->lines());
+  form.controlRef = [this](std::string_view name) { return edits::EditControl(widgetOf(name)); };
+  form.forcedLookup = [this](std::string_view control) { headerLookup(control); };
+  form.showErrorList = [this](edits::TEditValidationList& list) { showErrors(list); };
+  const QWidget* panel = view_->widget(kButtonPanel);
+  for (const fw::ControlSpec& spec : RosterEntryControls().controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (!w) continue;
+    const std::string name = spec.name;
+    if (fw::IsDataClass(spec.cls)) {
+      focus_->setHandlers(w, [this, name] { form_->ControlEnter(name); },
+                          [this, name, panel] { form_->ControlExit(name, focus_->focusLeavingTo(panel)); });
+      w->installEventFilter(this);
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      b->setAutoDefault(false);
+      connect(b, &QPushButton::clicked, this, [this, name] {
+        if (name == kBtnSave || name == kBtnSaveWithErrors) {
+          if (form_->Save(name == kBtnSaveWithErrors)) accept();
+        } else if (name == kBtnClose) {
+          if (form_->Close()) accept();
+        } else if (name == kBtnErrorList) {
+          showErrors(form_->ErrorList());
+        }
+      });
+    }
+  }
+}
+
+void TfrmRosterBilling1500::reject() {
+  if (!form_ || form_->Close()) QDialog::reject();
+}
+
+bool TfrmRosterBilling1500::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && form_) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const fw::FormKey key = fwq::FormKeyOf(*static_cast<QKeyEvent*>(event));
+    if (w && key.key == fw::vkF2 && key.shift == fw::ssNone) {
+      headerLookup(w->objectName().toStdString());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmRosterBilling1500::headerLookup(std::string_view control) {
+  if (!form_ || form_->readOnly()) return;
+  fw::FormView& v = *view_;
+  if (control == "RosterPayerID") {
+    reference::parties::TPayerSelectionOptions o;
+    o.Professional = true;
+    if (!form_->settings().allowNonMedicare) o.LobFrom = o.LobTo = "MCB";
+    o.StartPayerID = TrimText(v.value("RosterPayerID"));
+    o.StartLOB = TrimText(v.value("RosterPayerLOB"));
+    TPayerSelection p;
+    if (reference::parties::SelectReferencePayer(o, p) && p.Found) {
+      form_->ControlEnter("RosterPayerID");
+      v.setValue("RosterPayerLOB", TrimText(p.LOB));
+      v.setValue("RosterPayerID", TrimText(p.PayerID));
+      form_->ControlExit("RosterPayerID", true);
+      v.setFocus("RosterProviderID");
+    }
+  } else if (control == "RosterProviderID") {
+    const std::string lob = TrimText(v.value("RosterPayerLOB"));
+    if (TrimText(v.value("RosterPayerID")).empty() || lob.empty()) {
+      form_->Message("A valid Payer must be specified before performing Provider lookups.");
+      return;
+    }
+    reference::parties::TProvider1500SelectionOptions o;
+    o.LOB = lob;
+    o.FilterExpression = "((P_TYPE='S').AND.(P_ROLEBILL<>'N')).OR.(P_TYPE='I')";
+    o.StartText = TrimText(v.value("RosterProviderID"));
+    TProvider1500Selection p;
+    if (reference::parties::SelectProvider1500(o, p) && p.Found) {
+      form_->ControlEnter("RosterProviderID");
+      v.setValue("RosterProviderID", TrimText(p.ProviderID));
+      form_->ControlExit("RosterProviderID", true);
+      v.setFocus("ServiceDate");
+    }
+  } else if (core::forms::GetControlTagValue(RosterLineGridControls().find(control)
+                                                 ? RosterLineGridControls().find(control)->tag
+                                                 : 0,
+                                             core::forms::tsLookupKind) != 0) {
+    grid_->lines().PatientLookup(control);
+  }
+}
+
+void TfrmRosterBilling1500::showErrors(edits::TEditValidationList& list) {
+  const int chosen = edits::ShowEditErrorList(list, this);
+  if (chosen >= 0 && static_cast<std::size_t>(chosen) < list.size())
+    if (QWidget* w = edits::EditControlWidget(list[static_cast<std::size_t>(chosen)].Control)) w->setFocus();
+}
+
+namespace {
+
+class QtRosterFormUi : public RosterFormUi {
+ public:
+  QtRosterFormUi() : window_(std::make_unique<TfrmRosterBilling1500>()) {}
+  fw::FormView& view() override { return window_->view(); }
+  void AttachLines(RosterEntryForm& form) override { window_->AttachForm(form); }
+  void ShowModal(RosterEntryForm&) override { window_->exec(); }
+
+ private:
+  std::unique_ptr<TfrmRosterBilling1500> window_;
+};
+
+}  // namespace
+
+void InstallRosterForm() {
+  if (!RosterFormUis()) RosterFormUis() = [] { return std::make_unique<QtRosterFormUi>(); };
+}
+
+}  // namespace rosterbilling::qt
