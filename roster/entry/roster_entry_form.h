@@ -60,6 +60,7 @@ class RosterEntryForm : public RosterLineHost {
   // The form's own line table, opened at first use.
   dbaccess::TCBTable& LinesTable();
   const RosterLibrary& library() const { return library_; }
+  dbaccess::TCBTable& headerTable() { return header_; }
   // The error list's reference of a control (the GUI's widgets); none: by name.
   std::function<edits::ControlRef(std::string_view control)> controlRef;
   edits::ControlRef ControlRefOf(std::string_view control) override {

@@ -4,12 +4,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/form_focus.h"
+#include "claims/framework/qt/lookup_menu.h"
+#include "core/gui/small_windows.h"
+#include "reference/codes/facilities/facilities.h"
+#include "reference/codes/pickers/forms/picker_dialogs.h"
+#include "reference/parties/physicians/physician_forms.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
@@ -84,6 +90,11 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
           if (form_->Close()) accept();
         } else if (name == kBtnErrorList) {
           showErrors(form_->ErrorList());
+        } else if (name == kBtnAudit) {
+          dbaccess::TCBTable& h = form_->headerTable();
+          h.Go(form_->headerRecNo());
+          core::gui::ShowAuditInformation(TrimText(h.FieldAsString("R_CLERK")), h.FieldAsDate("R_ENTERED"),
+                                          h.FieldAsDate("R_UPDATED"), this);
         }
       });
     }
@@ -100,6 +111,15 @@ bool TfrmRosterBilling1500::eventFilter(QObject* watched, QEvent* event) {
     const fw::FormKey key = fwq::FormKeyOf(*static_cast<QKeyEvent*>(event));
     if (w && key.key == fw::vkF2 && key.shift == fw::ssNone) {
       headerLookup(w->objectName().toStdString());
+      return true;
+    }
+    if (key.key == 'Q' && key.shift == fw::ssAlt) {
+      reject();
+      return true;
+    }
+    auto* pages = qobject_cast<QTabWidget*>(view_->widget(kMainPages));
+    if (pages && key.shift == fw::ssNone && (key.key == fw::vkPrior || key.key == fw::vkNext)) {
+      pages->setCurrentIndex((pages->currentIndex() + 1) % pages->count());
       return true;
     }
   }
@@ -140,12 +160,65 @@ void TfrmRosterBilling1500::headerLookup(std::string_view control) {
       form_->ControlExit("RosterProviderID", true);
       v.setFocus("ServiceDate");
     }
-  } else if (core::forms::GetControlTagValue(RosterLineGridControls().find(control)
-                                                 ? RosterLineGridControls().find(control)->tag
-                                                 : 0,
-                                             core::forms::tsLookupKind) != 0) {
+  } else if (control == "PosCode") {
+    const std::string lob = TrimText(v.value("RosterPayerLOB"));
+    if (lob.empty()) {
+      form_->Message("A valid Payer must be specified before performing POS lookups.");
+      return;
+    }
+    reference::codes::pickers::TPosSelectionOptions o;
+    o.LOB = lob;
+    o.StartCode = TrimText(v.value("PosCode"));
+    std::string code;
+    reference::codes::pickers::SelectPOSCode(o, code);
+    if (!TrimText(code).empty()) pick("PosCode", TrimText(code), "BillType");
+  } else if (control == "ReferUPIN" || control == "ReferLastName" || control == "ReferFirstName" ||
+             control == "ReferMI") {
+    reference::parties::TUPINSelectionOptions o;
+    o.SortKind = control == "ReferUPIN" ? 0 : 1;
+    o.StartID = TrimText(v.value("ReferUPIN"));
+    o.StartIDType = TrimText(v.value("ReferIDType"));
+    o.StartLastName = TrimText(v.value("ReferLastName"));
+    o.StartFirstName = TrimText(v.value("ReferFirstName"));
+    o.StartMI = TrimText(v.value("ReferMI"));
+    TUPINSelection p;
+    if (reference::parties::physicians::SelectPhysician(o, p) && p.Found)
+      pick("ReferUPIN", TrimText(p.UPIN), control == "ReferUPIN" ? "VaccineChg" : "RosterFacilityID");
+  } else if (control == "RosterFacilityID" || control == "RosterFacilityName") {
+    reference::codes::TFacilitySelectionOptions o;
+    o.SortOrder = control == "RosterFacilityID" && !TrimText(v.value("RosterFacilityID")).empty() ? 0 : 1;
+    o.StartID = TrimText(v.value("RosterFacilityID"));
+    o.StartIDType = TrimText(v.value("RosterFacilityIDType"));
+    o.StartName = TrimText(v.value("RosterFacilityName"));
+    TFacilitySelection f;
+    if (reference::codes::facilities::SelectFacility(o, f) && f.Found)
+      pick("RosterFacilityID", TrimText(f.ID), "RosterFacilityAddress1");
+  } else if (control == "ProcCode") {
+    vaccineMenu();
+  } else if (RosterLineGridControls().find(control)) {
     grid_->lines().PatientLookup(control);
   }
+}
+
+// A looked-up value goes in as if typed, so its exit fills what it names.
+void TfrmRosterBilling1500::pick(std::string_view control, const std::string& value, std::string_view next) {
+  form_->ControlEnter(control);
+  view_->setValue(control, value);
+  form_->ControlExit(control, true);
+  view_->setFocus(next);
+}
+
+void TfrmRosterBilling1500::vaccineMenu() {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("PopupMenuVaccine"));
+  for (const std::string& item : form_->library().RetrieveHCPCS(core::folders().DataDir, form_->HeaderValues())) {
+    QAction* a = menu.addAction(QString::fromStdString(item));
+    connect(a, &QAction::triggered, this, [this, item] {
+      const std::string code = item.substr(0, item.find(' '));
+      pick("ProcCode", code, "PosCode");
+    });
+  }
+  fwq::PopupLookupMenu(menu, view_->widget("ProcCode"));
 }
 
 void TfrmRosterBilling1500::showErrors(edits::TEditValidationList& list) {

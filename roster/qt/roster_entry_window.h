@@ -36,6 +36,8 @@ class TfrmRosterBilling1500 : public QDialog {
 
  private:
   void headerLookup(std::string_view control);
+  void pick(std::string_view control, const std::string& value, std::string_view next);
+  void vaccineMenu();
   void showErrors(edits::TEditValidationList& list);
   QWidget* widgetOf(std::string_view name) const;
 

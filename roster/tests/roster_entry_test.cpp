@@ -48,7 +48,7 @@ class HeadlessUi : public RosterFormUi {
         p.RecSeq = 1;
         return true;
       }
-      p.Found = o.RecSeq == 2 || (o.ProviderID == "P100201" && o.ProviderType == "I");
+      p.Found = o.ProviderID.empty() ? o.RecSeq == 2 : o.ProviderID == "P100201" && o.ProviderType == "I";
       p.RecSeq = 2;
       p.ProviderID = "P100201";
       p.ProviderType = "I";
@@ -314,6 +314,37 @@ TEST_F(RosterEntry, AReadOnlyRosterOffersNoSave) {
   };
   EXPECT_TRUE(ShowRoster(5, true, false));
   EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1"}));
+}
+
+}  // namespace
+}  // namespace rosterbilling
+
+namespace rosterbilling {
+namespace {
+
+TEST_F(RosterEntry, AnUnknownProviderForcesItsLookupUnlessTheFocusGoesToTheButtons) {
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView&) {
+    std::vector<std::string> forced;
+    f.forcedLookup = [&](std::string_view c) { forced.emplace_back(c); };
+    type(f, h, "RosterPayerID", "04412");
+    type(f, h, "RosterProviderID", "P100201");
+    EXPECT_EQ(h.value("RosterProviderRecSeq"), "2");
+    type(f, h, "RosterProviderID", "NOBODY");
+    EXPECT_EQ(forced, (std::vector<std::string>{"RosterProviderID"}));
+    EXPECT_EQ(h.value("RosterProviderRecSeq"), "");  // a failed resolution clears it
+    EXPECT_EQ(h.activeControl(), "RosterProviderID");
+    f.ControlEnter("RosterProviderID");
+    h.setValue("RosterProviderID", "NOONE");
+    f.ControlExit("RosterProviderID", true);
+    EXPECT_EQ(forced.size(), 1u);
+    // An unknown Medicare payer clears the line of business.
+    type(f, h, "RosterPayerID", "55555");
+    EXPECT_EQ(h.value("RosterPayerLOB"), "");
+    ui.answerNext(platform::ModalResult::yes);
+    f.Close();
+  };
+  EXPECT_EQ(EnterNewRosterForm(), 0);
+  EXPECT_TRUE(headers().empty());
 }
 
 }  // namespace
