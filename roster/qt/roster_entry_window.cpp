@@ -1,6 +1,9 @@
 #include "roster/qt/roster_entry_window.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,7 +122,23 @@ bool TfrmRosterBilling1500::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* pages = qobject_cast<QTabWidget*>(view_->widget(kMainPages));
     if (pages && key.shift == fw::ssNone && (key.key == fw::vkPrior || key.key == fw::vkNext)) {
-      pages->setCurrentIndex((pages->currentIndex() + 1) % pages->count());
+      const int step = key.key == fw::vkNext ? 1 : pages->count() - 1;
+      pages->setCurrentIndex((pages->currentIndex() + step) % pages->count());
+      return true;
+    }
+    if (key.key == fw::vkF3 && (key.shift == fw::ssAlt || key.shift == (fw::ssCtrl | fw::ssShift)) && w) {
+      // The field behind the edit, as a rule names it.
+      const std::string name = w->objectName().toStdString();
+      std::string text;
+      if (const fw::ControlSpec* h = RosterEntryControls().find(name); h && !h->fieldName.empty())
+        text = "BSROSTER->" + h->fieldName;
+      else if (const int f = LineFieldOfControl(name); f >= 0)
+        text = "BSROSTLN->" + std::string(LineFieldOf(f).field);
+      QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+      return true;
+    }
+    if (key.key == fw::vkReturn && key.shift == fw::ssNone && !core::settings().EnterKeySavesClaim) {
+      focusNextChild();
       return true;
     }
   }
@@ -234,7 +253,17 @@ class QtRosterFormUi : public RosterFormUi {
   QtRosterFormUi() : window_(std::make_unique<TfrmRosterBilling1500>()) {}
   fw::FormView& view() override { return window_->view(); }
   void AttachLines(RosterEntryForm& form) override { window_->AttachForm(form); }
-  void ShowModal(RosterEntryForm&) override { window_->exec(); }
+  void ShowModal(RosterEntryForm&) override {
+    // Centred on the work area, or filling it but 8 pixels when larger.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      if (window_->width() > area.width() || window_->height() > area.height())
+        window_->setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
+      else
+        window_->move(area.center() - window_->rect().center());
+    }
+    window_->exec();
+  }
 
  private:
   std::unique_ptr<TfrmRosterBilling1500> window_;
