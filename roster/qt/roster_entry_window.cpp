@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/lookup_menu.h"
+#include "core/gui/form_controls.h"
 #include "core/gui/small_windows.h"
 #include "reference/codes/facilities/facilities.h"
 #include "reference/codes/pickers/forms/picker_dialogs.h"
@@ -50,6 +52,7 @@ TfrmRosterBilling1500::TfrmRosterBilling1500(QWidget* parent) : QDialog(parent) 
   flashErrorTimer_ = new QTimer(this);
   flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
   flashErrorTimer_->setInterval(500);
+  connect(flashErrorTimer_, &QTimer::timeout, this, [this] { blink(); });
   if (QWidget* audit = view_->widget(kBtnAudit)) audit->setToolTip(QStringLiteral("Audit Information"));
   if (core::settings().EnterKeySavesClaim)
     if (auto* save = qobject_cast<QPushButton*>(view_->widget(kBtnSave))) save->setDefault(true);
@@ -74,7 +77,17 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
   form.AttachLines(grid_->lines());
   form.controlRef = [this](std::string_view name) { return edits::EditControl(widgetOf(name)); };
   form.forcedLookup = [this](std::string_view control) { headerLookup(control); };
-  form.showErrorList = [this](edits::TEditValidationList& list) { showErrors(list); };
+  form.showErrorList = [this](edits::TEditValidationList& list) {
+    showErrors(list);
+    startBlinking();
+  };
+  try {
+    core::gui::ApplyFieldHints(this);
+  } catch (const std::exception&) {
+    // Without the hint table the form shows no hints; it still opens.
+  }
+  if (!core::settings().ShowClaimFormControlHints)
+    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
   const QWidget* panel = view_->widget(kButtonPanel);
   for (const fw::ControlSpec& spec : RosterEntryControls().controls()) {
     QWidget* w = view_->widget(spec.name);
@@ -88,7 +101,10 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
       b->setAutoDefault(false);
       connect(b, &QPushButton::clicked, this, [this, name] {
         if (name == kBtnSave || name == kBtnSaveWithErrors) {
-          if (form_->Save(name == kBtnSaveWithErrors)) accept();
+          if (form_->Save(name == kBtnSaveWithErrors)) {
+            stopBlinking();
+            accept();
+          }
         } else if (name == kBtnClose) {
           if (form_->Close()) accept();
         } else if (name == kBtnErrorList) {
@@ -238,6 +254,50 @@ void TfrmRosterBilling1500::vaccineMenu() {
     });
   }
   fwq::PopupLookupMenu(menu, view_->widget("ProcCode"));
+}
+
+// The controls of the error list alternate with their blink colours every
+// 500 ms (field-level and record-level entries apart); with flashing off the
+// colours stay on. A save that goes through stops it.
+void TfrmRosterBilling1500::startBlinking() {
+  blinkOn_ = true;
+  blink();
+  if (core::settings().FlashEditErrors) flashErrorTimer_->start();
+}
+
+void TfrmRosterBilling1500::stopBlinking() {
+  flashErrorTimer_->stop();
+  for (QWidget* w : blinking_)
+    if (w) {
+      w->setAutoFillBackground(false);
+      w->setPalette(QPalette());
+    }
+  blinking_.clear();
+}
+
+void TfrmRosterBilling1500::blink() {
+  if (!form_) return;
+  const edits::TEditValidationList& list = form_->ErrorList();
+  if (list.empty()) {
+    stopBlinking();
+    return;
+  }
+  auto colour = [](int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); };
+  const core::Settings& s = core::settings();
+  for (QWidget* w : blinking_)
+    if (w) w->setPalette(QPalette());
+  blinking_.clear();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    QWidget* w = edits::EditControlWidget(list[i].Control);
+    if (!w) continue;
+    blinking_.push_back(w);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, blinkOn_ ? colour(list[i].FieldLevel ? s.EditFieldErrorBlinkColor
+                                                                       : s.EditFileErrorBlinkColor)
+                                        : QPalette().color(QPalette::Base));
+    w->setPalette(p);
+  }
+  blinkOn_ = !blinkOn_;
 }
 
 void TfrmRosterBilling1500::showErrors(edits::TEditValidationList& list) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <vector>
 #include <memory>
 
 #include "roster/entry/roster_entry.h"
@@ -39,6 +41,9 @@ class TfrmRosterBilling1500 : public QDialog {
   void pick(std::string_view control, const std::string& value, std::string_view next);
   void vaccineMenu();
   void showErrors(edits::TEditValidationList& list);
+  void startBlinking();
+  void stopBlinking();
+  void blink();
   QWidget* widgetOf(std::string_view name) const;
 
   std::unique_ptr<claims::framework::qt::QtFormView> view_;
@@ -47,6 +52,8 @@ class TfrmRosterBilling1500 : public QDialog {
   RosterEntryForm* form_ = nullptr;
   QTimer* flashPopupTimer_ = nullptr;
   QTimer* flashErrorTimer_ = nullptr;
+  std::vector<QPointer<QWidget>> blinking_;
+  bool blinkOn_ = false;
 };
 
 // Installs the window as the form of the entry routines (once is enough).
