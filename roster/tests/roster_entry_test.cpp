@@ -349,3 +349,39 @@ TEST_F(RosterEntry, AnUnknownProviderForcesItsLookupUnlessTheFocusGoesToTheButto
 
 }  // namespace
 }  // namespace rosterbilling
+
+#include "claims/save/tests/edit_reference_tables.h"
+#include "claims/save/tests/reference_tables_fixture.h"
+
+namespace rosterbilling {
+namespace {
+
+TEST_F(RosterEntry, AFatalErrorOnTheVaccineCodeAloneSavesWithFatalAsERF) {
+  CreateTables({"Edit Rules"});
+  claims::save::testing_support::BeginEditEnvironment(*c);
+  core::Core& program = core::core();
+  program.CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+  program.SessionUserID = "TESTER";
+  program.settings.CheckRecordLockAttempts = 1;
+  claims::save::testing_support::AddRule(
+      {"BSROSTER", "R_HCPCS", 'F', "R_HCPCS<>'BAD  '", "Invalid Vaccine Code", true});
+  testing::AddTypedRow("BSROSTER", {{"R_ROSTER", "5"}, {"R_SEQNO", "0009"}, {"R_STATUS", "ERF"},
+                                    {"R_LOCATION", "RL"}, {"R_PAYERID", "04412"}, {"R_PAYERLOB", "MCB"},
+                                    {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"},
+                                    {"R_HCPCS", "BAD"}});
+  testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "1"}, {"RL_LNAME", "DOE"}});
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView&) {
+    EXPECT_FALSE(f.Save(false));
+    EXPECT_EQ(h.value(kErrorLabel), "Invalid Vaccine Code");
+    EXPECT_TRUE(edits::EditValidationListHasFatalFor(f.ErrorList(), "R_HCPCS"));
+    EXPECT_TRUE(h.visible(kBtnSaveWithErrors));
+    EXPECT_EQ(h.value(kBtnSaveWithErrors), "Sav&e With Fatal");
+    EXPECT_TRUE(f.Save(true));
+  };
+  EXPECT_TRUE(ShowRoster(5, false, false));
+  EXPECT_EQ(headerField(5, "R_STATUS"), "ERF");
+  claims::save::testing_support::EndEditEnvironment(false);
+}
+
+}  // namespace
+}  // namespace rosterbilling
