@@ -2,6 +2,7 @@
 
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
+#include "roster/entry/roster_entry.h"
 
 namespace rosterbilling {
 
@@ -11,10 +12,7 @@ void notAvailable(const char* what) {
 }
 }  // namespace
 
-int EnterNewRoster() {
-  notAvailable("Roster billing entry");
-  return 0;
-}
+int EnterNewRoster() { return EnterNewRosterForm(); }
 
 bool GenerateRosterClaims(TRosterClaimsRequest&) {
   notAvailable("Roster claim generation");

@@ -34,6 +34,7 @@
 #include "platform/qttext/qttext.h"
 #include "prepare/run/prepare_run.h"
 #include "responses/response_archives.h"
+#include "roster/qt/roster_entry_window.h"
 #include "roster/roster_billing.h"
 
 namespace claims::operations::menus::qt {
@@ -151,7 +152,10 @@ bool ProgramClaimMenuHost::ShowMedicareHETSResponse(eligibility::TMedicareHETSRe
   return eligibility::ShowMedicareHETSResponse(info);
 }
 
-int ProgramClaimMenuHost::EnterNewRoster() { return rosterbilling::EnterNewRoster(); }
+int ProgramClaimMenuHost::EnterNewRoster() {
+  rosterbilling::qt::InstallRosterForm();
+  return rosterbilling::EnterNewRoster();
+}
 std::optional<std::string> ProgramClaimMenuHost::LockRoster(int rosterNumber) { return roster_.Lock(rosterNumber); }
 
 void ProgramClaimMenuHost::GenerateRosterClaims(int rosterNumber) {

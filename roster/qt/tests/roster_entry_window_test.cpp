@@ -1,0 +1,129 @@
+// The roster form's window offscreen on an existing roster: its parts as the
+// control table makes them, both pages, and a refused save with the error
+// list shown, each photographed.
+#include "roster/qt/roster_entry_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/core_state.h"
+#include "core/forms/control_tag.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/controls/cb_datalink.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+#include "roster/entry/roster_entry_controls.h"
+#include "roster/qt/roster_line_grid.h"
+
+namespace rosterbilling::qt {
+namespace {
+
+QString shot(const char* name) {
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return QString(kestr::testing::kTestOutputDir) + "/" + name;
+}
+
+void addRow(const char* alias, const std::vector<std::pair<const char*, std::string>>& values) {
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias(alias);
+  t.Open();
+  t.AppendStart();
+  for (const auto& [f, v] : values) {
+    if (t.FieldType(f) == 'N')
+      t.ReplaceFloat(f, std::stod(v));
+    else
+      t.ReplaceString(f, v);
+  }
+  t.AppendEnd();
+  t.Close();
+}
+
+class RosterWindow : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    CreateTables({"Professional Rosters", "Professional Roster Lines", "Patients", "Payers", "Professional Providers"});
+    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSRoster));
+    core::Core& program = core::core();
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+    library = LoadRosterLibrary(kestr::testing::kBinFolder);
+    ASSERT_NE(library, nullptr);
+  }
+  void TearDown() override {
+    core::Core& program = core::core();
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    MainDatabase::TearDown();
+  }
+  std::unique_ptr<RosterLibrary> library;
+};
+
+TEST_F(RosterWindow, BothPagesAndARefusedSave) {
+  addRow("BSROSTER", {{"R_ROSTER", "5"}, {"R_SEQNO", "0005"}, {"R_STATUS", "ERR"}, {"R_PAYERID", "99999"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_TYPE", "I"}, {"R_HCPCS", "90658"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}, {"RL_FNAME", "JOHN"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("5"));
+  ASSERT_TRUE(table.RecordLock());
+
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(5));
+    EXPECT_TRUE(form.changed());  // "ERR" must be saved or cancelled
+    window->resize(1500, 700);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    QApplication::processEvents();
+
+    EXPECT_EQ(window->windowTitle().toStdString(), "Professional Roster Billing Form");
+    auto* payer = dynamic_cast<dbaccess::TCBControl*>(window->control("RosterPayerID"));
+    ASSERT_NE(payer, nullptr);
+    EXPECT_EQ(payer->FieldName, "R_PAYERID");
+    EXPECT_EQ(core::forms::GetControlTagValue(static_cast<std::uint32_t>(payer->Tag), core::forms::tsLookupKind), 5);
+    EXPECT_EQ(window->view().value("RosterPayerID"), "99999");
+    EXPECT_EQ(window->grid()->view().value("PatLName1"), "SMITH");
+    EXPECT_EQ(window->view().value(kBtnClose), "&Cancel");
+    EXPECT_FALSE(window->control("RosterProviderRecSeq")->isVisible());
+    EXPECT_TRUE(window->grab().save(shot("roster_form_general.png")));
+
+    auto* pages = qobject_cast<QTabWidget*>(window->control(kMainPages));
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(window->control(kExtendedPage));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(shot("roster_form_extended.png")));
+    pages->setCurrentWidget(window->control(kGeneralPage));
+
+    bool listShown = false;
+    QTimer::singleShot(300, [&] {
+      if (QWidget* list = QApplication::activeModalWidget()) {
+        listShown = true;
+        list->grab().save(shot("roster_form_error_list.png"));
+        list->close();
+      }
+    });
+    EXPECT_FALSE(form.Save(false));  // no such payer
+    EXPECT_TRUE(listShown);
+    EXPECT_TRUE(window->view().visible(kBtnErrorList));
+    EXPECT_TRUE(window->grab().save(shot("roster_form_errors.png")));
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+}
+
+}  // namespace
+}  // namespace rosterbilling::qt

@@ -1,0 +1,387 @@
+// The entry routines over real tables with the real roster library and a
+// headless form: saved, cancelled, restored, cleaned up, purged, locked, not
+// found, and every preparation failure of a new roster.
+#include "roster/entry/roster_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "claims/framework/headless_form_view.h"
+#include "core/core_state.h"
+#include "core/recordsets/document_record_sets.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "roster/document/roster_document.h"
+#include "roster/entry/roster_entry_controls.h"
+#include "roster/entry/roster_entry_form.h"
+#include "roster/lines/roster_line_controls.h"
+#include "roster/tests/roster_test_rows.h"
+
+namespace rosterbilling {
+namespace {
+
+namespace fw = claims::framework;
+using Script = std::function<void(RosterEntryForm&, fw::HeadlessFormView& header, fw::HeadlessFormView& lines)>;
+
+class HeadlessUi : public RosterFormUi {
+ public:
+  HeadlessUi(Script setup, Script script, bool& shown) : setup_(std::move(setup)), script_(std::move(script)), shown_(shown) {}
+  fw::FormView& view() override { return header_; }
+  void AttachLines(RosterEntryForm& form) override {
+    form.UseHeadlessLines(lines_);
+    form.reads = fakeReads();
+    form.lines().options.performFieldExitEdits = false;
+    if (setup_) setup_(form, header_, lines_);
+  }
+  void ShowModal(RosterEntryForm& form) override {
+    shown_ = true;
+    if (script_) script_(form, header_, lines_);
+  }
+  static RosterHeaderReads fakeReads() {
+    RosterHeaderReads r = DefaultRosterHeaderReads();
+    r.retrievePayer = [](const std::string& id, const std::string& lob, TPayerSelection& p) {
+      p.Found = id == "04412" && (lob.empty() || lob == "MCB");
+      p.LOB = "MCB";
+      return true;
+    };
+    r.retrieveProvider = [](const TProvider1500RetrievalOptions& o, TProvider1500Selection& p) {
+      if (o.ProviderType == "G") {
+        p.Found = o.GroupNumber == "HCFP";
+        p.RecSeq = 1;
+        return true;
+      }
+      p.Found = o.ProviderID.empty() ? o.RecSeq == 2 : o.ProviderID == "P100201" && o.ProviderType == "I";
+      p.RecSeq = 2;
+      p.ProviderID = "P100201";
+      p.ProviderType = "I";
+      p.LOB = "MCB";
+      p.GroupNumber = "HCFP";
+      return true;
+    };
+    return r;
+  }
+
+ private:
+  fw::HeadlessFormView header_{RosterEntryControls()};
+  fw::HeadlessFormView lines_{RosterLineGridControls()};
+  Script setup_, script_;
+  bool& shown_;
+};
+
+void type(RosterEntryForm& form, fw::FormView& v, const std::string& control, const std::string& text) {
+  form.ControlEnter(control);
+  v.setValue(control, text);
+  form.ControlExit(control);
+}
+void typeLine(RosterEntryForm& form, fw::FormView& v, const std::string& control, const std::string& text) {
+  form.lines().ControlEnter(control);
+  v.setValue(control, text);
+  form.lines().ControlExit(control);
+}
+
+class RosterEntry : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    MainDatabase::SetUp();
+    CreateTables({"Professional Rosters", "Professional Roster Lines", "Patients", "System Counters"});
+    engine.SetLockEnforce(true);
+    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBSRoster));
+    core::Core& program = core::core();
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+    program.SessionUserID = "TESTER";
+    program.settings.CheckRecordLockAttempts = 1;
+    testing::AddTypedRow("UTILMAST", {{"ID_1", "0"}});
+    RosterFormUis() = [this] { return std::make_unique<HeadlessUi>(setup, script, shown); };
+  }
+  void TearDown() override {
+    RosterFormUis() = {};
+    core::Core& program = core::core();
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    program.SessionUserID.clear();
+    MainDatabase::TearDown();
+  }
+
+  void addRoster(int number, const char* status, int lines) {
+    testing::AddTypedRow("BSROSTER", {{"R_ROSTER", std::to_string(number)},
+                                      {"R_SEQNO", "0009"},
+                                      {"R_STATUS", status},
+                                      {"R_LOCATION", "RL"},
+                                      {"R_PAYERID", "04412"},
+                                      {"R_PAYERLOB", "MCB"}});
+    for (int n = 1; n <= lines; ++n)
+      testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", std::to_string(number)},
+                                        {"RL_LINE", std::to_string(n)},
+                                        {"RL_LNAME", "NAME" + std::to_string(n)}});
+  }
+  // Header numbers (shadows included) and the lines of a number.
+  std::vector<long> headers() {
+    std::vector<long> out;
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BSROSTER");
+    t.Open();
+    t.SetTag(kTagRosterAll);
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) out.push_back(t.FieldAsInteger("R_ROSTER"));
+    t.Close();
+    return out;
+  }
+  std::vector<std::string> lineNames(long number) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BSROSTLN");
+    t.Open();
+    std::vector<std::string> out;
+    t.SetTag(kTagLinesByLine);
+    for (t.GoTop(); !t.Eof(); t.Skip(1))
+      if (t.FieldAsInteger("RL_ROSTER") == number) out.push_back(TrimText(t.FieldAsString("RL_LNAME")));
+    t.Close();
+    return out;
+  }
+  std::string headerField(long number, const char* field) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BSROSTER");
+    t.Open();
+    t.SetTag(kTagRosterAll);
+    std::string v = t.Seek(std::to_string(number)) ? TrimText(t.FieldAsString(field)) : "<none>";
+    t.Close();
+    return v;
+  }
+
+  Script setup, script;
+  bool shown = false;
+};
+
+TEST_F(RosterEntry, ANewRosterSavedWithItsTotals) {
+  script = [](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView& l) {
+    type(f, h, "RosterPayerID", "04412");
+    EXPECT_EQ(h.value("RosterPayerLOB"), "MCB");
+    type(f, h, "RosterProviderID", "P100201");
+    EXPECT_EQ(h.value("RosterProviderType"), "I");
+    EXPECT_EQ(h.value("RosterProviderGroupRecSeq"), "1");  // the individual's group row
+    type(f, h, "ServiceDate", "10/15/2025");
+    type(f, h, "BillType", "I");
+    type(f, h, "VaccineChg", "10.00");
+    type(f, h, "AdminChg", "5.00");
+    for (const char* c : {"PatLName1", "PatLName2", "PatLName4"}) typeLine(f, l, c, std::string("P") + c);
+    ASSERT_TRUE(f.Save(false)) << h.value(kErrorLabel);
+  };
+  const int number = EnterNewRosterForm();
+  EXPECT_TRUE(shown);
+  ASSERT_GT(number, 0);
+  EXPECT_EQ(headerField(number, "R_STATUS"), "CLN");
+  EXPECT_EQ(headerField(number, "R_TOTCNT"), "3");
+  EXPECT_EQ(headerField(number, "R_TOTCHG"), "45.00");
+  EXPECT_EQ(headerField(number, "R_LOCATION"), "RL");
+  EXPECT_EQ(headerField(number, "R_CLERK"), "TESTER");
+  EXPECT_EQ(headerField(number, "R_PROVGSQ"), "1");
+  EXPECT_EQ(headerField(number, "R_SEQNO").size(), 4u);
+  EXPECT_EQ(lineNames(number), (std::vector<std::string>{"PPatLName1", "PPatLName2", "PPatLName4"}));
+}
+
+TEST_F(RosterEntry, TheRoutinesCloseAndCancelPaths) {
+  struct Case {
+    const char* name;
+    const char* status;
+    bool change;
+    bool abandon;  // the answer to the abandon question, when asked
+    bool discard;
+    bool result;
+    std::vector<long> headersAfter;
+    std::vector<std::string> linesAfter;
+  } cases[] = {
+      {"closed without changes", "CLN", false, false, false, true, {5}, {"NAME1", "NAME2"}},
+      {"cancelled: restored", "CLN", true, true, false, false, {5}, {"NAME1", "NAME2"}},
+      {"UNP asks before anything is typed", "UNP", false, true, false, false, {5}, {"NAME1", "NAME2"}},
+      {"a copy cancelled is purged", "UNP", true, true, true, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    addRoster(5, c.status, 2);
+    script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView& l) {
+      if (c.change) typeLine(f, l, "PatLName1", "CHANGED");
+      EXPECT_EQ(f.changed(), c.change || std::string(c.status) == "UNP") << c.name;
+      if (f.changed()) ui.answerNext(c.abandon ? platform::ModalResult::yes : platform::ModalResult::no);
+      EXPECT_TRUE(f.Close()) << c.name;
+    };
+    EXPECT_EQ(ShowRoster(5, false, c.discard), c.result) << c.name;
+    EXPECT_EQ(headers(), c.headersAfter) << c.name;
+    EXPECT_EQ(lineNames(5), c.linesAfter) << c.name;
+    EXPECT_TRUE(lineNames(-5).empty()) << c.name;
+    core::DeleteRoster1500(5, 0, true);
+  }
+}
+
+TEST_F(RosterEntry, NotFoundLockedAndNewRostersNotSaved) {
+  ui.clear();
+  EXPECT_FALSE(ShowRoster(999, false, false));
+  EXPECT_NE(ui.texts().back().find("Unable to locate the roster record (999)."), std::string::npos);
+  EXPECT_FALSE(shown);
+
+  addRoster(5, "CLN", 1);
+  dbaccess::TCBTable other;
+  other.DataBaseName = core::kMainDataBaseName;
+  other.SetFileAlias("BSROSTER");
+  other.Open();
+  other.SetTag(kTagRoster);
+  ASSERT_TRUE(other.Seek("5"));
+  ASSERT_TRUE(other.RecordLock());
+  EXPECT_FALSE(ShowRoster(5, false, false));
+  EXPECT_NE(ui.texts().back().find("Unable to lock the requested roster record."), std::string::npos);
+  EXPECT_EQ(headers(), (std::vector<long>{5}));  // no shadow
+  other.Unlock();
+  other.Close();
+
+  // A new roster closed with the abandon question answered Yes is gone.
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) {
+    EXPECT_TRUE(f.changed());
+    ui.answerNext(platform::ModalResult::yes);
+    EXPECT_TRUE(f.Close());
+  };
+  EXPECT_EQ(EnterNewRosterForm(), 0);
+  EXPECT_EQ(headers(), (std::vector<long>{5}));
+}
+
+TEST_F(RosterEntry, AFailedPreparationLeavesNoRosterRows) {
+  const struct {
+    const char* name;
+    std::function<void(RosterEntryForm&)> inject;
+    const char* text;
+  } cases[] = {
+      {"header append", [](RosterEntryForm& f) { f.headerAppendAllowed = [] { return false; }; },
+       "Roster append failed (append)"},
+      {"header lock", [](RosterEntryForm& f) { f.headerLock = [](DATA4, long) { return e4lock; }; },
+       "Roster lock failed (append) ... rc = -50"},
+      {"line append", [](RosterEntryForm& f) { f.lines().appendAllowed = [] { return false; }; },
+       "Unable to append roster lines table record."},
+      {"line lock", [](RosterEntryForm& f) { f.lines().rowLock = [](DATA4, long) { return e4lock; }; },
+       "Roster lines lock failed (append) ... rc = -50"},
+  };
+  for (const auto& c : cases) {
+    shown = false;
+    ui.clear();
+    setup = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) { c.inject(f); };
+    EXPECT_EQ(EnterNewRosterForm(), 0) << c.name;
+    EXPECT_FALSE(shown) << c.name;
+    EXPECT_TRUE(headers().empty()) << c.name;
+    dbaccess::TCBTable lines;
+    lines.DataBaseName = core::kMainDataBaseName;
+    lines.SetFileAlias("BSROSTLN");
+    lines.Open();
+    long live = 0;
+    for (long r = 1; r <= d4recCount(lines.DataHandle()); ++r)
+      if (d4go(lines.DataHandle(), r) == 0 && !d4deleted(lines.DataHandle())) ++live;
+    lines.Close();
+    EXPECT_EQ(live, 0) << c.name;
+    ASSERT_FALSE(ui.texts().empty()) << c.name;
+    EXPECT_NE(ui.texts().back().find(c.text), std::string::npos) << c.name << ": " << ui.texts().back();
+  }
+}
+
+TEST_F(RosterEntry, AFatalErrorRefusesTheSaveUntilSavedWithErrors) {
+  addRoster(5, "CLN", 1);
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView&) {
+    f.reads.retrievePayer = [](const std::string&, const std::string&, TPayerSelection& p) {
+      p.Found = false;
+      return true;
+    };
+    int listed = 0;
+    f.showErrorList = [&](edits::TEditValidationList& list) { listed = static_cast<int>(list.size()); };
+    EXPECT_FALSE(f.Save(false));
+    EXPECT_GE(listed, 1);
+    EXPECT_EQ(h.value(kErrorLabel), "Valid Medicare Payer Is Required");
+    EXPECT_TRUE(h.visible(kBtnErrorList));
+    EXPECT_FALSE(h.visible(kBtnSaveWithErrors));  // the fatal error sits on the payer
+    EXPECT_EQ(h.value(kBtnSaveWithErrors), "Sav&e With Fatal");
+    EXPECT_TRUE(f.Save(true));
+  };
+  EXPECT_TRUE(ShowRoster(5, false, false));
+  EXPECT_EQ(headerField(5, "R_STATUS"), "ERF");
+  EXPECT_EQ(headerField(5, "R_TOTCNT"), "1");
+  EXPECT_EQ(headerField(5, "R_CLERK"), "TESTER");
+  EXPECT_EQ(headers(), (std::vector<long>{5}));  // the shadow discarded
+}
+
+TEST_F(RosterEntry, AReadOnlyRosterOffersNoSave) {
+  addRoster(5, "ERR", 1);
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView& l) {
+    EXPECT_EQ(h.value(kErrorLabel), kReadOnlyLabel);
+    EXPECT_FALSE(h.visible(kBtnSave));
+    EXPECT_TRUE(h.readOnly("RosterPayerID"));
+    EXPECT_TRUE(l.readOnly("PatLName1"));
+    EXPECT_FALSE(f.changed());  // "ERR" is not marked changed when read-only
+    EXPECT_FALSE(f.Save(false));
+    EXPECT_TRUE(f.Close());
+  };
+  EXPECT_TRUE(ShowRoster(5, true, false));
+  EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1"}));
+}
+
+}  // namespace
+}  // namespace rosterbilling
+
+namespace rosterbilling {
+namespace {
+
+TEST_F(RosterEntry, AnUnknownProviderForcesItsLookupUnlessTheFocusGoesToTheButtons) {
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView&) {
+    std::vector<std::string> forced;
+    f.forcedLookup = [&](std::string_view c) { forced.emplace_back(c); };
+    type(f, h, "RosterPayerID", "04412");
+    type(f, h, "RosterProviderID", "P100201");
+    EXPECT_EQ(h.value("RosterProviderRecSeq"), "2");
+    type(f, h, "RosterProviderID", "NOBODY");
+    EXPECT_EQ(forced, (std::vector<std::string>{"RosterProviderID"}));
+    EXPECT_EQ(h.value("RosterProviderRecSeq"), "");  // a failed resolution clears it
+    EXPECT_EQ(h.activeControl(), "RosterProviderID");
+    f.ControlEnter("RosterProviderID");
+    h.setValue("RosterProviderID", "NOONE");
+    f.ControlExit("RosterProviderID", true);
+    EXPECT_EQ(forced.size(), 1u);
+    // An unknown Medicare payer clears the line of business.
+    type(f, h, "RosterPayerID", "55555");
+    EXPECT_EQ(h.value("RosterPayerLOB"), "");
+    ui.answerNext(platform::ModalResult::yes);
+    f.Close();
+  };
+  EXPECT_EQ(EnterNewRosterForm(), 0);
+  EXPECT_TRUE(headers().empty());
+}
+
+}  // namespace
+}  // namespace rosterbilling
+
+#include "claims/save/tests/edit_reference_tables.h"
+#include "claims/save/tests/reference_tables_fixture.h"
+
+namespace rosterbilling {
+namespace {
+
+TEST_F(RosterEntry, AFatalErrorOnTheVaccineCodeAloneSavesWithFatalAsERF) {
+  CreateTables({"Edit Rules"});
+  claims::save::testing_support::BeginEditEnvironment(*c);
+  core::Core& program = core::core();
+  program.CodeBaseSession = core::SharedTable(core::kSharedBSRoster)->EngineHandle();
+  program.SessionUserID = "TESTER";
+  program.settings.CheckRecordLockAttempts = 1;
+  claims::save::testing_support::AddRule(
+      {"BSROSTER", "R_HCPCS", 'F', "R_HCPCS<>'BAD  '", "Invalid Vaccine Code", true});
+  testing::AddTypedRow("BSROSTER", {{"R_ROSTER", "5"}, {"R_SEQNO", "0009"}, {"R_STATUS", "ERF"},
+                                    {"R_LOCATION", "RL"}, {"R_PAYERID", "04412"}, {"R_PAYERLOB", "MCB"},
+                                    {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"},
+                                    {"R_HCPCS", "BAD"}});
+  testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "1"}, {"RL_LNAME", "DOE"}});
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView&) {
+    EXPECT_FALSE(f.Save(false));
+    EXPECT_EQ(h.value(kErrorLabel), "Invalid Vaccine Code");
+    EXPECT_TRUE(edits::EditValidationListHasFatalFor(f.ErrorList(), "R_HCPCS"));
+    EXPECT_TRUE(h.visible(kBtnSaveWithErrors));
+    EXPECT_EQ(h.value(kBtnSaveWithErrors), "Sav&e With Fatal");
+    EXPECT_TRUE(f.Save(true));
+  };
+  EXPECT_TRUE(ShowRoster(5, false, false));
+  EXPECT_EQ(headerField(5, "R_STATUS"), "ERF");
+  claims::save::testing_support::EndEditEnvironment(false);
+}
+
+}  // namespace
+}  // namespace rosterbilling
