@@ -49,6 +49,16 @@ struct StatusRequestFamily {
   prepare::run::ClaimVersionSource versions;           // the 276 rules, S_ANSIV276
   const prepare::run::PrepareFamily& prepare;          // restricted list, activity log
 
+  // The run.
+  const char* responseTable;   // BCRSPNS / BSRSPNS, the request/response history
+  const char* savedRequestFile;  // SAVE276U.DAT / SAVE276H.DAT in the server folder
+  bool core::Settings::*disallowMultipleMedicarePayers;
+  bool core::Settings::*forceSingleLob;
+  std::string core::Settings::*defaultRequestFile;
+  std::string core::Settings::*translatorOutput;
+  std::string core::Settings::*translatorCommand;
+  bool core::Settings::*saveRequestFile;
+
   const char* libraryName;     // as the program names it
   const char* libraryFolder;   // fallback below the program folder
   const char* prepareExport;
