@@ -34,6 +34,7 @@
 #include "platform/qttext/qttext.h"
 #include "prepare/run/prepare_run.h"
 #include "responses/response_archives.h"
+#include "responses/status_request/qt/request_dialog.h"
 #include "roster/roster_billing.h"
 
 namespace claims::operations::menus::qt {
@@ -116,7 +117,8 @@ void ProgramClaimMenuHost::ShowEligibilityResponseLog() { responses::ShowEligibi
 void ProgramClaimMenuHost::RunEligibilityPrepare() { eligibility::RunAnsi270EligibilityPrepare(institutional_); }
 
 void ProgramClaimMenuHost::RunClaimStatusRequestPrepare() {
-  institutional_ ? responses::RunUB92ClaimStatusRequestPrepare() : responses::Run1500ClaimStatusRequestPrepare();
+  institutional_ ? responses::status_request::qt::RunUB92ClaimStatusRequestPrepare()
+                 : responses::status_request::qt::Run1500ClaimStatusRequestPrepare();
 }
 
 bool ProgramClaimMenuHost::ClaimStatusQueueEmpty() {
