@@ -1,4 +1,5 @@
 #include "responses/status_request/qt/request_dialog.h"
+#include "responses/status_request/qt/request_report.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPrinterInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,10 +19,6 @@
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/gui/named_controls.h"
-#include "core/gui/preview_geometry.h"
-#include "core/gui/printer_selection.h"
-#include "core/settings.h"
-#include "responses/response_archives.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 
@@ -131,24 +127,13 @@ TfrmRequestAnsi276::TfrmRequestAnsi276(const StatusRequestFamily& family, QWidge
 }
 
 void TfrmRequestAnsi276::ViewReport(bool errors) {
-  if (State.Busy || State.ReportShowing || !core::CheckDefaultPrinter(true)) return;
+  if (State.Busy || State.ReportShowing) return;
   State.Busy = State.ReportShowing = true;
   struct Done {
     ClaimStatusRequestDialogState& state;
-    ~Done() {
-      core::gui::SavePreviewGeometry(0);
-      state.Busy = state.ReportShowing = false;
-    }
+    ~Done() { state.Busy = state.ReportShowing = false; }
   } done{State};
-  core::gui::RestorePreviewGeometry(0);
-  const core::Settings& s = State.Core.settings;
-  const std::string& printer = State.Family.institutional ? s.PrepareReportPrinter : s.PrepareReportPrinter1500;
-  const int index = printer.empty() ? -1
-                                    : static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(
-                                          platform::fromAnsi(printer)));
-  responses::PreviewClaimStatusRequestReport({State.Family.institutional, errors, State.Family.processTable, "CLIST",
-                                              errors ? ".NOT.REQUESTED" : "REQUESTED", State.Request.RunStart,
-                                              index});
+  PreviewClaimStatusRequestReport({State.Family.institutional, errors}, State.Request.RunStart);
 }
 
 void TfrmRequestAnsi276::showState() {

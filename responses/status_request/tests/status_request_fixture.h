@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_util.h"
@@ -20,6 +21,8 @@ namespace responses::status_request::testing {
 
 using Row = std::map<std::string, std::string>;
 using core::testing::FieldValues;
+
+using core::testing::Changed;
 
 class StatusRequestFixture : public core::testing::MainDatabase {
  protected:
@@ -60,15 +63,7 @@ class StatusRequestFixture : public core::testing::MainDatabase {
     } else {
       values.insert(values.end(), {{"C_BILLSEQ", "7"}, {"C_INSID", "INS" + std::to_string(n)}, {"C_DENTAL", "N"}});
     }
-    for (const auto& change : changes) {
-      bool replaced = false;
-      for (auto& value : values)
-        if (std::string(value.first) == change.first) {
-          value.second = change.second;
-          replaced = true;
-        }
-      if (!replaced) values.push_back(change);
-    }
+    values = Changed(std::move(values), changes);
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
     t.SetFileAlias(family.institutional ? "BCCLAIM" : "BSCLAIM");

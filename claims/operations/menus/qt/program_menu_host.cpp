@@ -35,6 +35,7 @@
 #include "prepare/run/prepare_run.h"
 #include "responses/response_archives.h"
 #include "responses/status_request/qt/request_dialog.h"
+#include "responses/status_request/qt/request_report.h"
 #include "roster/roster_billing.h"
 
 namespace claims::operations::menus::qt {
@@ -179,18 +180,18 @@ void ProgramClaimMenuHost::PreviewLastRunReport(const LastRunReport& report) {
     import::PreviewImportReport(import::ImportKindOf(institutional_), report.errors, run);
     return;
   }
+  if (report.kind == LastRunReportKind::ClaimStatus) {
+    // The request reports take their table, printer and preview geometry themselves.
+    responses::status_request::qt::PreviewClaimStatusRequestReport({institutional_, report.errors}, report.runDate);
+    return;
+  }
   core::gui::RestorePreviewGeometry(0);
   struct Geometry {
     ~Geometry() { core::gui::SavePreviewGeometry(0); }
   } geometry;
   const int printer = PrinterIndexOf(report.printerSetting);
-  if (report.kind == LastRunReportKind::ClaimStatus) {
-    responses::PreviewClaimStatusRequestReport(
-        {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
-  } else {
-    eligibility::PreviewEligibilityRequestReport(
-        {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
-  }
+  eligibility::PreviewEligibilityRequestReport(
+      {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
 }
 
 bool ProgramClaimMenuHost::FileExists(const std::string& path) { return platform::fileExists(path); }
