@@ -176,6 +176,32 @@ TEST_F(StatusRequestRun, TheRunsEdgeCases) {
       {"a library that is not there", [] {}, false, kUnmarked,
        "Unable to load claim status request prepare library. The claim status request file has not been created.",
        false},
+      {"a library without the kind's exports",
+       [this] {
+         fs::create_directories(root + "/wronglib/");
+         fs::copy_file(std::string(KESTR_PROGRAM_FOLDER) + "/RWTBSREQ.so", root + "/wronglib/RWTBCREQ.so",
+                       fs::copy_options::overwrite_existing);
+       },
+       false, kUnmarked,
+       "Unable to retrieve function addresses from claim status request prepare library. The claim status request "
+       "file has not been created.",
+       false},
+      {"a library error with its text", [this] { request.RequestFileName.Set("../BCREQ276.DAT"); }, false, kUnmarked,
+       "Error during claim status request file preparation [The claim status request file name is not a plain file "
+       "name.]. The claim status request file has not been created.",
+       false},
+      {"a translator that cannot write its output",
+       [this] {
+         c->settings.DefaultUB92ClaimStatusRequestAnsiCommand =
+             std::string(KESTR_PROGRAM_FOLDER) + "/XLATE276 XLATE276.REQ nofolder/XLATE276.DAT";
+       },
+       false, kUnmarked, "Unable to generate the ANSI-276 format claim status request file (Exit Code = 3).", false},
+      {"a translator that does not end in time",
+       [this] {
+         c->settings.DefaultUB92ClaimStatusRequestAnsiCommand = "/bin/sleep 5";
+         c->settings.MaxWaitXlate276 = 200;
+       },
+       false, kUnmarked, "Unable to generate the ANSI-276 format claim status request file (Exit Code = 97).", false},
       {"a cancel in the progress method",
        [this] {
          window.onUpdate = [this](const TClaimStatusPrepareStatus&) { run->RequestCancel(); };
@@ -199,9 +225,13 @@ TEST_F(StatusRequestRun, TheRunsEdgeCases) {
     window = {};
     messages = {};
     FourClaims();
+    const std::string name = test.name;
+    const std::string folder = name == "a library that is not there"         ? root + "/"
+                               : name == "a library without the kind's exports" ? root + "/wronglib/"
+                                                                                : std::string(KESTR_PROGRAM_FOLDER);
+    request.RequestFileName.Set("BCREQ276.DAT");
     test.setUp();
-    const bool missingLibrary = std::string(test.name) == "a library that is not there";
-    EXPECT_EQ(RunIt(missingLibrary ? root + "/" : KESTR_PROGRAM_FOLDER), test.result) << LastMessage();
+    EXPECT_EQ(RunIt(folder), test.result) << LastMessage();
     EXPECT_EQ(ClaimMarks(), test.marks);
     EXPECT_EQ(LastMessage().rfind(test.message, 0), 0u) << LastMessage();
     EXPECT_EQ(fs::exists(server + "BCREQ276.DAT"), test.requestFile);
