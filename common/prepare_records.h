@@ -214,6 +214,4 @@ static_assert(sizeof(TPrepareBuildFileNameRequest) == 1096);
 static_assert(alignof(TPrepareClaimsRequest) == 1 && alignof(TPrepareStatusInfo) == 1 &&
               alignof(TPrepareBuildFileNameRequest) == 1);
 
-#undef KESTR_FIELD_AT
-
 }  // namespace common

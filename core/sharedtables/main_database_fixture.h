@@ -33,6 +33,20 @@ namespace core::testing {
 
 using FieldValues = std::vector<std::pair<const char*, std::string>>;
 
+// The values with each change replacing the field's value, or added.
+inline FieldValues Changed(FieldValues values, const FieldValues& changes) {
+  for (const auto& change : changes) {
+    bool replaced = false;
+    for (auto& value : values)
+      if (std::string(value.first) == change.first) {
+        value.second = change.second;
+        replaced = true;
+      }
+    if (!replaced) values.push_back(change);
+  }
+  return values;
+}
+
 class MainDatabase : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -113,14 +113,20 @@ std::string PrepareSetupState::SelectedPayerID() const {
   return EntryID(PayerEntries[PayerIndex]);
 }
 
+std::vector<std::string> PayerEntriesOfLob(const std::string& lob) {
+  std::vector<std::string> entries;
+  const std::string lob3 = Padded3(lob);
+  WalkScope("PAYER", "BY_LOBID", lob3 + " ", lob3 + "ZZZZZZZZ", [&entries](dbaccess::TCBTable& t) {
+    entries.push_back(Field(t, "PAYID") + " - " + Field(t, "PAYFULDESC"));
+  });
+  return entries;
+}
+
 void PrepareSetupState::FillPayerList() {
   PayerEntries = {kAllPayersEntry};
   PayerEnabled = SpecificLobSelected();
   if (PayerEnabled) {
-    const std::string lob = Padded3(SelectedLob());
-    WalkScope("PAYER", "BY_LOBID", lob + " ", lob + "ZZZZZZZZ", [this](dbaccess::TCBTable& t) {
-      PayerEntries.push_back(Field(t, "PAYID") + " - " + Field(t, "PAYFULDESC"));
-    });
+    for (std::string& entry : PayerEntriesOfLob(SelectedLob())) PayerEntries.push_back(std::move(entry));
   }
   PayerIndex = 0;
   TypeAheadBuffer.clear();
@@ -191,23 +197,7 @@ void PrepareSetupState::cbPayerChange() {
 }
 
 char PrepareSetupState::cbPayerKeyPress(char key) {
-  const unsigned char c = static_cast<unsigned char>(key);
-  if (key == '\b') {
-    if (!TypeAheadBuffer.empty()) TypeAheadBuffer.pop_back();
-  } else if (std::isalnum(c)) {
-    TypeAheadBuffer += static_cast<char>(std::toupper(c));
-  }
-  int index = 0;
-  if (!TypeAheadBuffer.empty()) {
-    index = static_cast<int>(PayerEntries.size()) - 1;
-    for (std::size_t i = 1; i < PayerEntries.size(); ++i) {
-      const std::string head = PayerEntries[i].substr(0, TypeAheadBuffer.size());
-      if (common::CompareTextAscii(head, TypeAheadBuffer) >= 0) {
-        index = static_cast<int>(i);
-        break;
-      }
-    }
-  }
+  const int index = PayerTypeAheadIndex(PayerEntries, TypeAheadBuffer, key);
   // The payer found governs the providers and the submitter at once; the
   // buffer goes on with the next letter.
   if (index != PayerIndex) {

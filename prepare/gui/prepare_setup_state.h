@@ -36,6 +36,10 @@ struct ProviderEntry {
   std::int32_t object;  // -2, -3 or the provider's P_RECSEQ
 };
 
+// The payer list of a LOB: "PAYID - PAYFULDESC" for each PAYER row of tag
+// BY_LOBID from the LOB in 3 + " " to the LOB in 3 + "ZZZZZZZZ".
+std::vector<std::string> PayerEntriesOfLob(const std::string& lob);
+
 class PrepareSetupState {
  public:
   PrepareSetupState(core::Core& core, const PrepareSetupKind& kind);

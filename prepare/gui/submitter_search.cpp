@@ -1,5 +1,7 @@
 #include "prepare/gui/submitter_search.h"
 
+#include <cctype>
+
 #include "common/text_util.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
@@ -72,6 +74,19 @@ SubmitterSearchResult FindPrepareSubmitter(char type, std::string_view lob, std:
   }
   t.Close();
   return result;
+}
+
+int PayerTypeAheadIndex(const std::vector<std::string>& entries, std::string& buffer, char key) {
+  const unsigned char c = static_cast<unsigned char>(key);
+  if (key == '\b') {
+    if (!buffer.empty()) buffer.pop_back();
+  } else if (std::isalnum(c)) {
+    buffer += static_cast<char>(std::toupper(c));
+  }
+  if (buffer.empty()) return 0;
+  for (std::size_t i = 1; i < entries.size(); ++i)
+    if (common::CompareTextAscii(entries[i].substr(0, buffer.size()), buffer) >= 0) return static_cast<int>(i);
+  return static_cast<int>(entries.size()) - 1;
 }
 
 }  // namespace prepare::gui

@@ -43,4 +43,11 @@ struct SubmitterSearchResult {
 // nothing is found in an empty table. Throws when the table does not open.
 SubmitterSearchResult FindPrepareSubmitter(char submitterType, std::string_view lob, std::string_view payerID);
 
+// The payer list's type-ahead: Backspace drops the buffer's last character,
+// a letter or digit is added in upper case, other keys add nothing; then the
+// first entry from the second on whose first characters compare (ignoring
+// case) equal to or after the buffer is chosen, the last entry when none
+// does, the first entry for an empty buffer. Returns the index chosen.
+int PayerTypeAheadIndex(const std::vector<std::string>& entries, std::string& buffer, char key);
+
 }  // namespace prepare::gui

@@ -6,6 +6,7 @@
 #include "core/core_state.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
+#include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_table.h"
 #include "prepare/run/prepare_family.h"
 
@@ -20,24 +21,38 @@ bool Is5010(const std::string& version) {
 
 }  // namespace
 
+ClaimVersionSource PrepareVersionSource(const PrepareFamily& family) {
+  return {family.versionRules,
+          family.separateFile5010,
+          family.separateAddendaFiles5010,
+          family.submitterType,
+          family.hasDentalVersions,
+          "S_ANSIVER",
+          family.hasDentalVersions ? "S_ANSIVDN" : "S_ANSIVER"};
+}
+
 ClaimAnsiVersionFinder::ClaimAnsiVersionFinder(core::Core& core, const PrepareFamily& family,
                                                platform::delphi::TDateTime runStart)
-    : core_(core), family_(family), runDate_(platform::delphi::DateOf(runStart)) {}
+    : ClaimAnsiVersionFinder(core, PrepareVersionSource(family), runStart) {}
+
+ClaimAnsiVersionFinder::ClaimAnsiVersionFinder(core::Core& core, const ClaimVersionSource& source,
+                                               platform::delphi::TDateTime runStart)
+    : core_(core), source_(source), runDate_(platform::delphi::DateOf(runStart)) {}
 
 ClaimAnsiVersionFinder::~ClaimAnsiVersionFinder() = default;
 
 const TPrepareClaimAnsiInfoRecord& ClaimAnsiVersionFinder::Find(const std::string& lob, const std::string& payer,
                                                                 bool dental) {
-  dental = dental && family_.hasDentalVersions;
+  dental = dental && source_.dentalRules;
   auto key = std::make_tuple(common::Trim(lob), common::Trim(payer), dental);
   if (const auto it = found_.find(key); it != found_.end()) return it->second;
 
   TPrepareClaimAnsiInfoRecord info;
-  info.SeparateFile = core_.settings.*family_.separateFile5010;
-  info.SeparateAddendaFiles = core_.settings.*family_.separateAddendaFiles5010;
+  info.SeparateFile = core_.settings.*source_.separateFile;
+  info.SeparateAddendaFiles = core_.settings.*source_.separateAddendaFiles;
   std::string version;
   bool separate = false, addenda = false;
-  const auto& rules = core::globalLists().*family_.versionRules;
+  const auto& rules = core::globalLists().*source_.rules;
   if (common::FindPrepare5010Control(rules, std::get<0>(key), std::get<1>(key), dental, runDate_, version, separate,
                                      addenda)) {
     info.AnsiVersion = version;
@@ -56,14 +71,20 @@ std::string ClaimAnsiVersionFinder::SubmitterVersion(const std::string& lob, con
     submitters_->DataBaseName = core::kMainDataBaseName;
     submitters_->SetFileAlias("SUBMIT");
     submitters_->OpenMode = dbaccess::TOpenMode::omReadOnly;
-    submitters_->Open();
-    submitters_->SetTag("BY_TYLOBPY");
-    submitters_->GoTop();
-    haveSubmitters_ = !submitters_->Eof();
+    try {
+      submitters_->Open();
+    } catch (const dbaccess::ECBOpenError&) {
+      // No submitter table: every claim takes the default version.
+    }
+    if (submitters_->IsOpen()) {
+      submitters_->SetTag("BY_TYLOBPY");
+      submitters_->GoTop();
+      haveSubmitters_ = !submitters_->Eof();
+    }
   }
   if (!haveSubmitters_) return kDefaultVersion;
 
-  const std::string type(1, family_.submitterType);
+  const std::string type(1, source_.submitterType);
   const std::string lob3 = common::PadToWidth(lob, 3);
   const auto payer9 = [](std::string_view p) { return common::PadToWidth(p, 9); };
   const bool longPayer = payer.size() > 5;
@@ -77,7 +98,7 @@ std::string ClaimAnsiVersionFinder::SubmitterVersion(const std::string& lob, con
   keys.push_back(type + std::string(12, ' '));
   for (const std::string& key : keys) {
     if (!submitters_->Seek(key)) continue;
-    std::string version = common::Trim(submitters_->FieldAsString(dental ? "S_ANSIVDN" : "S_ANSIVER"));
+    std::string version = common::Trim(submitters_->FieldAsString(dental ? source_.dentalVersionField : source_.versionField));
     return version.empty() ? kDefaultVersion : version;
   }
   return kDefaultVersion;

@@ -10,9 +10,13 @@
 
 #include "platform/delphi/date_time.h"
 
+#include "common/dated_rules.h"
+
 namespace core {
 class Core;
-}
+struct Settings;
+struct GlobalLists;
+}  // namespace core
 namespace dbaccess {
 class TCBTable;
 }
@@ -32,6 +36,22 @@ struct TSeparateFilePrepareAnsiVersionInfo {
   std::string AnsiVersion;
 };
 
+// Where a claim's version comes from: a dated rule list of the kind, the
+// kind's separate-file settings, and the version field of the SUBMIT row
+// the six-key search finds.
+struct ClaimVersionSource {
+  common::TPrepare5010ControlList core::GlobalLists::*rules;
+  bool core::Settings::*separateFile;
+  bool core::Settings::*separateAddendaFiles;
+  char submitterType;
+  bool dentalRules;                // dental claims ask the dental rules
+  const char* versionField;        // S_ANSIVER, S_ANSIV276
+  const char* dentalVersionField;  // S_ANSIVDN, or versionField
+};
+
+// The prepare run's source: the kind's prepare rules, S_ANSIVER (dental S_ANSIVDN).
+ClaimVersionSource PrepareVersionSource(const PrepareFamily& family);
+
 // The 5010 rules of the kind first; else the submitter search on six keys
 // of SUBMIT (professional dental claims read S_ANSIVDN). The run date is
 // the run start without its time.
@@ -44,6 +64,7 @@ void FindClaimAnsiVersion(core::Core& core, const PrepareFamily& family, const s
 class ClaimAnsiVersionFinder {
  public:
   ClaimAnsiVersionFinder(core::Core& core, const PrepareFamily& family, platform::delphi::TDateTime runStart);
+  ClaimAnsiVersionFinder(core::Core& core, const ClaimVersionSource& source, platform::delphi::TDateTime runStart);
   ~ClaimAnsiVersionFinder();
   ClaimAnsiVersionFinder(const ClaimAnsiVersionFinder&) = delete;
   ClaimAnsiVersionFinder& operator=(const ClaimAnsiVersionFinder&) = delete;
@@ -54,7 +75,7 @@ class ClaimAnsiVersionFinder {
   std::string SubmitterVersion(const std::string& lob, const std::string& payer, bool dental);
 
   core::Core& core_;
-  const PrepareFamily& family_;
+  ClaimVersionSource source_;
   platform::delphi::TDateTime runDate_;
   std::unique_ptr<dbaccess::TCBTable> submitters_;
   bool submittersChecked_ = false;

@@ -250,11 +250,6 @@ class StatusUpdate {
 
 }  // namespace
 
-std::string ClaimTraceNumber(platform::delphi::TDateTime runDate, long claim, char letter) {
-  return platform::delphi::FormatDateTime("yyyymmdd", runDate) + platform::delphi::Format("%-10.10d", claim) +
-         std::string(1, letter);
-}
-
 bool UpdatePreparedClaimStatus(core::Core& core, const PrepareFamily& family, PrepareMessageSink& messages,
                                common::TPrepareClaimsRequest& request, const TLocalPrepareClaimsInfo& info,
                                dbaccess::TCBTable& logTable) {

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "common/claim_trace_number.h"
+
 #include "platform/delphi/date_time.h"
 
 namespace core {
@@ -28,7 +30,7 @@ struct TLocalPrepareClaimsInfo;
 class PrepareMessageSink;
 
 // "yyyymmdd" of the run date, the claim number "%-10.10d", and the kind's letter.
-std::string ClaimTraceNumber(platform::delphi::TDateTime runDate, long claim, char letter);
+using common::ClaimTraceNumber;
 
 // logTable: the kind's transmission log, open and locked by the run.
 bool UpdatePreparedClaimStatus(core::Core& core, const PrepareFamily& family, PrepareMessageSink& messages,

@@ -17,6 +17,7 @@
 #include "platform/paths/paths.h"
 #include "prepare/run/prepare_family.h"
 #include "prepare/run/prepare_messages.h"
+#include "prepare/run/work_table.h"
 
 namespace prepare::run {
 namespace {
@@ -24,17 +25,6 @@ namespace {
 using dbaccess::TCBTable;
 
 constexpr const char* kClaimListTag = "CL_ONLY";
-
-std::string_view Trimmed(FIELD4 f) {
-  if (f == 0) return {};
-  return common::TrimView(std::string_view(f4ptr(f), f4len(f)));
-}
-
-FIELD4 FieldOf(DATA4 d, const char* name) {
-  const FIELD4 f = d4field(d, name);
-  if (f == 0) throw std::runtime_error(std::string("Missing field ") + name);
-  return f;
-}
 
 // The filters of the request and the settings, read once per build.
 struct RunFilters {
@@ -86,48 +76,24 @@ RunFilters FiltersOf(const core::Core& core, const PrepareFamily& family, const 
   return f;
 }
 
-// Several Medicare payers among the rows of the Medicare LOB.
-class MedicarePayerTest {
- public:
-  MedicarePayerTest(const char* medicareLob, bool ignoreExtension)
-      : medicareLob_(medicareLob), ignoreExtension_(ignoreExtension) {}
-
-  void Row(std::string_view lob, std::string_view payer, bool& multiple) {
-    if (multiple || lob != medicareLob_) return;
-    const std::string_view compared = ignoreExtension_ ? payer.substr(0, 5) : payer;
-    if (!seen_) {
-      seen_ = true;
-      first_ = compared;
-    } else if (compared != first_) {
-      multiple = true;
-    }
-  }
-
- private:
-  std::string_view medicareLob_;
-  bool ignoreExtension_;
-  bool seen_ = false;
-  std::string first_;
-};
-
 // The process table being filled: raw appends without index upkeep.
 class ProcessRows {
  public:
   explicit ProcessRows(DATA4 d)
       : d_(d),
-        recNo_(FieldOf(d, "C_RECNO")),
-        locked_(FieldOf(d, "LOCKED")),
-        prepared_(FieldOf(d, "PREPARED")),
-        zeros_{FieldOf(d, "SUBBRK"), FieldOf(d, "PRVBRK"), FieldOf(d, "ERRCODE")} {}
+        recNo_(RequiredField(d, "C_RECNO")),
+        locked_(RequiredField(d, "LOCKED")),
+        prepared_(RequiredField(d, "PREPARED")),
+        zeros_{RequiredField(d, "SUBBRK"), RequiredField(d, "PRVBRK"), RequiredField(d, "ERRCODE")} {}
 
   using Copies = std::vector<std::pair<FIELD4, FIELD4>>;
   Copies CopiesFrom(DATA4 source, const ProcessFieldSource* fields, int count) const {
     Copies copies;
     for (int i = 0; i < count; ++i)
-      copies.emplace_back(FieldOf(d_, fields[i].processField), FieldOf(source, fields[i].sourceField));
+      copies.emplace_back(RequiredField(d_, fields[i].processField), RequiredField(source, fields[i].sourceField));
     return copies;
   }
-  FIELD4 Field(const char* name) const { return FieldOf(d_, name); }
+  FIELD4 Field(const char* name) const { return RequiredField(d_, name); }
 
   void Begin(const Copies& copies) {
     check(d4appendStart(d_, 0));
@@ -150,19 +116,6 @@ class ProcessRows {
   FIELD4 recNo_, locked_, prepared_;
   FIELD4 zeros_[3];
 };
-
-const dbaccess::TFileNode& DictionaryEntry(const dbaccess::TCBDataDictionary& dict, const char* name) {
-  for (const auto& node : dict.FileList())
-    if (platform::equalsIgnoringAsciiCase(node.Name, name)) return node;
-  throw std::runtime_error(std::string("The structure dictionary has no entry ") + name);
-}
-
-void RemoveFileIfThere(const std::string& path) {
-  const std::string resolved = platform::resolvePath(path);
-  std::error_code ec;
-  if (platform::fileExists(resolved) && !std::filesystem::remove(resolved, ec))
-    throw std::runtime_error("Unable to delete " + resolved);
-}
 
 bool UsesAttachments(const core::Core& core, const PrepareFamily& family) {
   return family.hasAttachments && core.settings.EnableUB92MedicalAttachments;
@@ -225,30 +178,14 @@ class ProcessTableBuild {
     WriteClaims(claims, rows, kept);
     int attachmentsWritten = 0;
     if (UsesAttachments(core_, family_)) attachmentsWritten = WriteAttachments(rows);
-    for (const auto& tag : entry.Tags)
-      process_.AddTagDef(tag.Name, tag.Expression, tag.Filter, tag.Unique, tag.Descending);
-    process_.CreateIndex(process_.GetIndexFileName());
-    process_.Close();
+    IndexWorkTable(process_, entry);
     request_.ProcessRowCount = result_.ClaimsAdded + attachmentsWritten;
     request_.ProcessTableName.Set(family_.processTable);
   }
 
  private:
   const dbaccess::TFileNode& CreateTable() {
-    dictionary_.SetDataBaseName(core::kMainDataBaseName);
-    dictionary_.LoadDictionary();
-    const dbaccess::TFileNode& entry = DictionaryEntry(dictionary_, family_.processTable);
-    process_.DataBaseName = core::kMainDataBaseName;
-    process_.SetFileAlias(family_.processTable);
-    process_.Exclusive = dbaccess::TExclusive::exTrue;
-    process_.ResolveFileNames();
-    RemoveFileIfThere(process_.GetDataFileName());
-    RemoveFileIfThere(process_.GetIndexFileName());
-    // No tags now: the rows go in without index upkeep and the index is
-    // sorted from them once they are all on disk.
-    for (const auto& field : entry.Fields) process_.AddFieldDef(field.Name, field.FieldType, field.Len, field.Dec);
-    process_.CreateFile();
-    return entry;
+    return CreateWorkTable(dictionary_, process_, core::kMainDataBaseName, family_.processTable);
   }
 
   // First pass: the record numbers of the eligible claims whose ANSI
@@ -256,11 +193,11 @@ class ProcessTableBuild {
   std::vector<long> EligibleClaims(TCBTable& claims) {
     claims.SetTag(kClaimListTag);
     const DATA4 d = claims.DataHandle();
-    const FIELD4 status = FieldOf(d, "STATUS"), media = FieldOf(d, "MEDIA"), status2 = FieldOf(d, "STATUS2"),
-                 clerk = FieldOf(d, "CLERK"), lob = FieldOf(d, "C_LOB"), payer = FieldOf(d, "C_PAYER_I"),
-                 billingProvider = FieldOf(d, "C_BILLPROV"), sequence = FieldOf(d, family_.providerSeqField),
-                 claimNumber = FieldOf(d, "CLAIM");
-    const FIELD4 dental = family_.hasDentalVersions ? FieldOf(d, "C_DENTAL") : 0;
+    const FIELD4 status = RequiredField(d, "STATUS"), media = RequiredField(d, "MEDIA"), status2 = RequiredField(d, "STATUS2"),
+                 clerk = RequiredField(d, "CLERK"), lob = RequiredField(d, "C_LOB"), payer = RequiredField(d, "C_PAYER_I"),
+                 billingProvider = RequiredField(d, "C_BILLPROV"), sequence = RequiredField(d, family_.providerSeqField),
+                 claimNumber = RequiredField(d, "CLAIM");
+    const FIELD4 dental = family_.hasDentalVersions ? RequiredField(d, "C_DENTAL") : 0;
 
     ClaimAnsiVersionFinder versions(core_, family_, request_.RunDateTime);
     struct Eligible {
@@ -269,13 +206,13 @@ class ProcessTableBuild {
     };
     std::map<std::string, Eligible> byNumber;
     for (claims.GoTop(); !claims.Eof(); claims.Skip(1)) {
-      if (!filters_.StatusOk(Trimmed(status)) || Trimmed(media) != "E") continue;
-      if (filters_.altStatusFreeze && !Trimmed(status2).empty()) continue;
-      if (!filters_.userFilter.empty() && Trimmed(clerk) != filters_.userFilter) continue;
-      if (!filters_.LobOk(Trimmed(lob)) || !filters_.PayerOk(Trimmed(payer))) continue;
-      if (!filters_.ProviderOk(Trimmed(billingProvider), sequence)) continue;
+      if (!filters_.StatusOk(TrimmedField(status)) || TrimmedField(media) != "E") continue;
+      if (filters_.altStatusFreeze && !TrimmedField(status2).empty()) continue;
+      if (!filters_.userFilter.empty() && TrimmedField(clerk) != filters_.userFilter) continue;
+      if (!filters_.LobOk(TrimmedField(lob)) || !filters_.PayerOk(TrimmedField(payer))) continue;
+      if (!filters_.ProviderOk(TrimmedField(billingProvider), sequence)) continue;
       const auto& version =
-          versions.Find(std::string(Trimmed(lob)), std::string(Trimmed(payer)), Trimmed(dental) == "Y");
+          versions.Find(std::string(TrimmedField(lob)), std::string(TrimmedField(payer)), TrimmedField(dental) == "Y");
       byNumber.emplace(std::string(f4ptr(claimNumber), f4len(claimNumber)), Eligible{claims.RecNo(), &version});
     }
 
@@ -302,7 +239,7 @@ class ProcessTableBuild {
     for (int i = 0; i < family_.claimConstantCount; ++i)
       constants.emplace_back(rows.Field(family_.claimConstants[i].processField),
                              family_.claimConstants[i].sourceField);
-    const FIELD4 lob = FieldOf(d, "C_LOB"), payer = FieldOf(d, "C_PAYER_I");
+    const FIELD4 lob = RequiredField(d, "C_LOB"), payer = RequiredField(d, "C_PAYER_I");
     for (claims.GoTop(); !claims.Eof(); claims.Skip(1)) {
       const long recNo = claims.RecNo();
       if (!wanted.contains(recNo)) continue;
@@ -311,9 +248,9 @@ class ProcessTableBuild {
       for (const auto& [field, text] : constants) ProcessRows::check(f4assign(field, text));
       rows.Finish(recNo, locked);
       ++result_.ClaimsAdded;
-      medicare_.Row(Trimmed(lob), Trimmed(payer), result_.MultipleMedicarePayers);
-      CheckRestrictedPrepare(restrictedList_, core_, family_, false, std::string(Trimmed(lob)),
-                             std::string(Trimmed(payer)), request_, result_.Restricted);
+      medicare_.Row(TrimmedField(lob), TrimmedField(payer), result_.MultipleMedicarePayers);
+      CheckRestrictedPrepare(restrictedList_, core_, family_, false, std::string(TrimmedField(lob)),
+                             std::string(TrimmedField(payer)), request_, result_.Restricted);
     }
   }
 
@@ -330,33 +267,33 @@ class ProcessTableBuild {
         {"C_SERVFROM", "M_SRVFRDT"}, {"C_SERVTHRU", "M_SRVTODT"}, {"CP_CERT", "M_HIC"}};
     const auto copies = rows.CopiesFrom(d, kFields, static_cast<int>(std::size(kFields)));
     const FIELD4 tob = rows.Field("C_TOB"), kind = rows.Field("IP_OP"), charges = rows.Field("C_TOTCHGS");
-    const FIELD4 status = FieldOf(d, "M_STATUS"), media = FieldOf(d, "M_MEDIA"), lob = FieldOf(d, "M_PAYLOB"),
-                 payer = FieldOf(d, "M_PAYID"), provider = FieldOf(d, "M_PROVID"),
-                 sequence = FieldOf(d, "M_PROVRSQ"), type = FieldOf(d, "M_TYPE");
+    const FIELD4 status = RequiredField(d, "M_STATUS"), media = RequiredField(d, "M_MEDIA"), lob = RequiredField(d, "M_PAYLOB"),
+                 payer = RequiredField(d, "M_PAYID"), provider = RequiredField(d, "M_PROVID"),
+                 sequence = RequiredField(d, "M_PROVRSQ"), type = RequiredField(d, "M_TYPE");
     const auto& s = core_.settings;
     const bool holdBack = s.ForceUB92SeparateAttachmentPrepare ||
                           (request_.OutputFormat == 'A' && s.DisallowUB92AttachmentAnsiPrepare);
     int written = 0;
     for (attachments.GoTop(); !attachments.Eof(); attachments.Skip(1)) {
-      if (!filters_.StatusOk(Trimmed(status)) || Trimmed(media) != "E" || !filters_.LobOk(Trimmed(lob))) continue;
-      if (s.ProhibitMedicareMedicalAttachmentPrepare && (Trimmed(lob) == "MCA" || Trimmed(lob) == "MEA")) {
+      if (!filters_.StatusOk(TrimmedField(status)) || TrimmedField(media) != "E" || !filters_.LobOk(TrimmedField(lob))) continue;
+      if (s.ProhibitMedicareMedicalAttachmentPrepare && (TrimmedField(lob) == "MCA" || TrimmedField(lob) == "MEA")) {
         result_.MedicareAttachmentsExcluded = true;
         continue;
       }
-      if (!filters_.PayerOk(Trimmed(payer)) || !filters_.ProviderOk(Trimmed(provider), sequence)) continue;
+      if (!filters_.PayerOk(TrimmedField(payer)) || !filters_.ProviderOk(TrimmedField(provider), sequence)) continue;
       ++result_.EligibleAttachments;
       if (result_.ClaimsAdded > 0 && holdBack) continue;
       const long recNo = attachments.RecNo();
       const bool locked = attachments.RecordLock();
       rows.Begin(copies);
       ProcessRows::check(f4assign(tob, "Z3M"));
-      ProcessRows::check(f4assign(kind, AttachmentKindCode(Trimmed(type))));
+      ProcessRows::check(f4assign(kind, AttachmentKindCode(TrimmedField(type))));
       ProcessRows::check(f4assignLong(charges, 0));
       rows.Finish(recNo, locked);
       ++written;
-      medicare_.Row(Trimmed(lob), Trimmed(payer), result_.MultipleMedicarePayers);
-      CheckRestrictedPrepare(restrictedList_, core_, family_, true, std::string(Trimmed(lob)),
-                             std::string(Trimmed(payer)), request_, result_.Restricted);
+      medicare_.Row(TrimmedField(lob), TrimmedField(payer), result_.MultipleMedicarePayers);
+      CheckRestrictedPrepare(restrictedList_, core_, family_, true, std::string(TrimmedField(lob)),
+                             std::string(TrimmedField(payer)), request_, result_.Restricted);
     }
     return written;
   }
@@ -409,14 +346,7 @@ bool RemovePrepareProcessTable(core::Core& core, const PrepareFamily& family, Pr
   messages.Log(KindLine(family, "Removing"));
   try {
     ReleaseSharedTables(core, family, shared);
-    if (!(core.settings.*family.leaveProcessTable)) {
-      TCBTable process;
-      process.DataBaseName = core::kMainDataBaseName;
-      process.SetFileAlias(family.processTable);
-      process.ResolveFileNames();
-      RemoveFileIfThere(process.GetDataFileName());
-      RemoveFileIfThere(process.GetIndexFileName());
-    }
+    if (!(core.settings.*family.leaveProcessTable)) RemoveWorkTableFiles(core::kMainDataBaseName, family.processTable);
     return true;
   } catch (...) {
     messages.Error(PrepareDatabaseFailureText(

@@ -20,14 +20,12 @@ std::string RestrictedPrepareList(const core::Core& core, const PrepareFamily& f
   return JoinRestrictedPrepareLists(core.settings.*family.restrictedLobsAndPayers, submitters);
 }
 
-void CheckRestrictedPrepare(const std::string& list, const core::Core& core, const PrepareFamily& family,
-                            bool isAttachment, const std::string& lob, const std::string& payer,
-                            const common::TPrepareClaimsRequest& request, TRestrictedPrepareViolationInfo& restricted) {
+void CheckRestrictedCombination(const std::string& list, const std::string& lob, const std::string& payer,
+                                char format, const std::string& lobFilter, const std::string& payerFilter,
+                                TRestrictedPrepareViolationInfo& restricted) {
   if (list.empty()) return;
   const std::string l = common::Trim(lob);
   std::string p = common::Trim(payer);
-  char format = request.OutputFormat;
-  if (isAttachment && family.institutional && core.settings.DisallowUB92AttachmentAnsiPrepare) format = 'E';
   const auto listed = [&](const std::string& payerPart) {
     return list.find("|" + l + "|" + payerPart + "|" + format + "|") != std::string::npos;
   };
@@ -40,11 +38,18 @@ void CheckRestrictedPrepare(const std::string& list, const core::Core& core, con
       return;
     }
   }
-  const std::string lobFilter = common::Trim(request.Lob.Get());
-  const std::string payerFilter = common::Trim(request.PayerID.Get());
   if (lobFilter == l && (p.empty() || payerFilter.compare(0, p.size(), p) == 0)) return;
   if (restricted.Found && restricted.Payer.size() >= p.size()) return;
   restricted = {true, l, p};
+}
+
+void CheckRestrictedPrepare(const std::string& list, const core::Core& core, const PrepareFamily& family,
+                            bool isAttachment, const std::string& lob, const std::string& payer,
+                            const common::TPrepareClaimsRequest& request, TRestrictedPrepareViolationInfo& restricted) {
+  char format = request.OutputFormat;
+  if (isAttachment && family.institutional && core.settings.DisallowUB92AttachmentAnsiPrepare) format = 'E';
+  CheckRestrictedCombination(list, lob, payer, format, common::Trim(request.Lob.Get()),
+                             common::Trim(request.PayerID.Get()), restricted);
 }
 
 }  // namespace prepare::run

@@ -1,4 +1,5 @@
 #include "prepare/reports/qt/prepare_report_form.h"
+#include "prepare/reports/qt/report_drawing.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -26,39 +27,19 @@ using platform::reports::BandType;
 using platform::reports::DataSource;
 using platform::reports::SystemData;
 
-// The layout is drawn in design pixels, 96 to the inch, from the left margin.
-constexpr double kPt = 0.75;
+using drawing::Courier;
+using drawing::H;
+using drawing::kLine;
+using drawing::Label;
+using drawing::Px;
+using drawing::PxPoint;
+using drawing::Q;
+using drawing::Text;
+
 constexpr double kPageWidth = 662;
-constexpr double kLine = 16;       // one text line
 constexpr double kCountLine = 20;  // one count line of a footer or the summary
 constexpr double kHiddenLines = 2 * kCountLine;
 constexpr double kFooter = 4 * kCountLine + 6;  // the heading line and three count lines
-
-QRectF Px(double x, double y, double w, double h = kLine) { return QRectF(x * kPt, y * kPt, w * kPt, h * kPt); }
-QPointF PxPoint(double x, double y) { return QPointF(x * kPt, y * kPt); }
-constexpr double H(double px) { return px * kPt; }
-
-QFont Courier(int points = 10, bool bold = false) {
-  QFont f(QStringLiteral("Courier New"));
-  f.setStyleHint(QFont::TypeWriter);
-  f.setPointSize(points);
-  f.setBold(bold);
-  return f;
-}
-
-QString Q(const std::string& text) { return platform::fromAnsi(text); }
-
-void Label(Band& band, double x, double y, double w, const char* text, bool bold = false,
-           Qt::Alignment align = Qt::AlignLeft) {
-  band.addLabel(Px(x, y, w), QString::fromLatin1(text)).withFont(Courier(10, bold)).align(align | Qt::AlignTop);
-}
-
-void Text(Band& band, double x, double y, double w, std::function<std::string()> text, bool bold = false,
-          Qt::Alignment align = Qt::AlignLeft) {
-  band.addExpression(Px(x, y, w), [text = std::move(text)](const DataSource&) { return Q(text()); })
-      .withFont(Courier(10, bold))
-      .align(align | Qt::AlignTop);
-}
 
 // One count line: caption right-aligned, count, "CHARGES:", charges right-aligned.
 void CountLine(Band& band, double y, std::function<std::string()> caption, std::function<int()> count,
@@ -424,9 +405,7 @@ std::string PrepareReportPrinterName(bool institutional) {
   return std::find(printers.begin(), printers.end(), wanted) != printers.end() ? wanted : std::string();
 }
 
-namespace {
-
-bool PrintOn(platform::reports::Report& report, bool institutional) {
+bool PrintLaidOutReport(platform::reports::Report& report, bool institutional) {
   report.prepare();
   const std::string printerName = PrepareReportPrinterName(institutional);
   if (prepareReportHooks().Print) return prepareReportHooks().Print(report, printerName);
@@ -436,16 +415,7 @@ bool PrintOn(platform::reports::Report& report, bool institutional) {
   return report.print(printer);
 }
 
-bool PrintReport(const PrepareReportForm& form, const std::string& table, const PrepareReportRun& run) {
-  try {
-    const auto report = OpenPrepareReport(form, kPrivateDatabaseName, table, run);
-    return PrintOn(report->Report, form.institutional);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool PreviewReport(const PrepareReportForm& form, const std::string& table, const PrepareReportRun& run) {
+bool PreviewLaidOutReport(bool institutional, const std::function<platform::reports::Report&()>& open) {
   const PrepareReportHooks& hooks = prepareReportHooks();
   if (!(hooks.CheckPrinter ? hooks.CheckPrinter(true) : core::CheckDefaultPrinter(true))) return false;
   core::gui::RestorePreviewGeometry(0);
@@ -453,9 +423,9 @@ bool PreviewReport(const PrepareReportForm& form, const std::string& table, cons
   struct Geometry {
     ~Geometry() { core::gui::SavePreviewGeometry(0); }
   } geometry;
-  std::unique_ptr<TrepPrepare> report;
+  platform::reports::Report* report = nullptr;
   try {
-    report = OpenPrepareReport(form, kPrivateDatabaseName, table, run);
+    report = &open();
   } catch (...) {
     return false;
   }
@@ -464,14 +434,34 @@ bool PreviewReport(const PrepareReportForm& form, const std::string& table, cons
     QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
     ~Window() { delete preview.data(); }
   } window;
-  const bool institutional = form.institutional;
-  window.preview->printReport = [institutional](platform::reports::Report& r) { return PrintOn(r, institutional); };
+  window.preview->printReport = [institutional](platform::reports::Report& r) {
+    return PrintLaidOutReport(r, institutional);
+  };
   window.preview->printerReady = [] { return core::ReportPrinter::Ready(true); };
-  window.preview->setReport(&report->Report);
+  window.preview->setReport(report);
   window.preview->show();
   if (hooks.Previewing) hooks.Previewing(*window.preview);
   while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return true;
+}
+
+namespace {
+
+bool PrintReport(const PrepareReportForm& form, const std::string& table, const PrepareReportRun& run) {
+  try {
+    const auto report = OpenPrepareReport(form, kPrivateDatabaseName, table, run);
+    return PrintLaidOutReport(report->Report, form.institutional);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool PreviewReport(const PrepareReportForm& form, const std::string& table, const PrepareReportRun& run) {
+  std::unique_ptr<TrepPrepare> report;
+  return PreviewLaidOutReport(form.institutional, [&]() -> platform::reports::Report& {
+    report = OpenPrepareReport(form, kPrivateDatabaseName, table, run);
+    return report->Report;
+  });
 }
 
 }  // namespace

@@ -60,16 +60,7 @@ class PrepareRunFixture : public core::testing::MainDatabase {
         {"C_SERVTHRU", "20241205"},   {"C_TOTCHGS", "100.50"},  {"CLERK", "ANNE"},        {"STATUS2", ""}};
     values.emplace_back(family.providerSeqField, "7");
     if (family.institutional) values.emplace_back("C_TOB", "131");
-    for (const auto& change : changes) {
-      bool replaced = false;
-      for (auto& value : values)
-        if (std::string(value.first) == change.first) {
-          value.second = change.second;
-          replaced = true;
-        }
-      if (!replaced) values.push_back(change);
-    }
-    Append(family.institutional ? "BCCLAIM" : "BSCLAIM", values);
+    Append(family.institutional ? "BCCLAIM" : "BSCLAIM", core::testing::Changed(std::move(values), changes));
   }
 
   void AddAttachment(int n, const core::testing::FieldValues& changes = {}) {

@@ -35,6 +35,8 @@
 #include "prepare/run/prepare_run.h"
 #include "responses/response_archives.h"
 #include "roster/qt/roster_entry_window.h"
+#include "responses/status_request/qt/request_dialog.h"
+#include "responses/status_request/qt/request_report.h"
 #include "roster/roster_billing.h"
 
 namespace claims::operations::menus::qt {
@@ -117,7 +119,8 @@ void ProgramClaimMenuHost::ShowEligibilityResponseLog() { responses::ShowEligibi
 void ProgramClaimMenuHost::RunEligibilityPrepare() { eligibility::RunAnsi270EligibilityPrepare(institutional_); }
 
 void ProgramClaimMenuHost::RunClaimStatusRequestPrepare() {
-  institutional_ ? responses::RunUB92ClaimStatusRequestPrepare() : responses::Run1500ClaimStatusRequestPrepare();
+  institutional_ ? responses::status_request::qt::RunUB92ClaimStatusRequestPrepare()
+                 : responses::status_request::qt::Run1500ClaimStatusRequestPrepare();
 }
 
 bool ProgramClaimMenuHost::ClaimStatusQueueEmpty() {
@@ -181,18 +184,18 @@ void ProgramClaimMenuHost::PreviewLastRunReport(const LastRunReport& report) {
     import::PreviewImportReport(import::ImportKindOf(institutional_), report.errors, run);
     return;
   }
+  if (report.kind == LastRunReportKind::ClaimStatus) {
+    // The request reports take their table, printer and preview geometry themselves.
+    responses::status_request::qt::PreviewClaimStatusRequestReport({institutional_, report.errors}, report.runDate);
+    return;
+  }
   core::gui::RestorePreviewGeometry(0);
   struct Geometry {
     ~Geometry() { core::gui::SavePreviewGeometry(0); }
   } geometry;
   const int printer = PrinterIndexOf(report.printerSetting);
-  if (report.kind == LastRunReportKind::ClaimStatus) {
-    responses::PreviewClaimStatusRequestReport(
-        {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
-  } else {
-    eligibility::PreviewEligibilityRequestReport(
-        {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
-  }
+  eligibility::PreviewEligibilityRequestReport(
+      {institutional_, report.errors, report.alias, report.tag, report.filter, report.runDate, printer});
 }
 
 bool ProgramClaimMenuHost::FileExists(const std::string& path) { return platform::fileExists(path); }
