@@ -102,46 +102,6 @@ std::string ClaimFormView1500::value(std::string_view control) const {
   return QtFormView::value(control);
 }
 
-// The master panel.
-MasterHeaderPanel::MasterHeaderPanel(QWidget& form, const framework::qt::BuiltForm& built)
-    : built_(built), master_(new dbaccess::TRwtCBMasterHoriz(&form)) {
-  master_->setObjectName(QStringLiteral("cbmClaim1500"));
-  master_->LockingMethod = dbaccess::TLockingMethod::lmNonInteractive;
-  master_->KeepLock = true;
-  master_->NoRedisplayAfterGather = true;
-  master_->CancelDialog = false;
-  master_->hide();
-}
-
-MasterHeaderPanel::~MasterHeaderPanel() = default;
-
-void MasterHeaderPanel::Bind(dbaccess::TCBTable* header) {
-  if (!master_->OnScatter) {
-    master_->OnScatter = [this](dbaccess::TCBMaster*) {
-      if (onScatter) onScatter();
-    };
-    master_->OnEditStatusChange = [this](dbaccess::TCBMaster*, bool editing) {
-      if (onEditStatusChange) onEditStatusChange(editing);
-    };
-  }
-  if (master_->CBDataSource() == header) return;
-  master_->SetCBDataSource(header);
-  for (const auto& [name, w] : built_.controls)
-    if (auto* c = dynamic_cast<dbaccess::TCBControl*>(w); c && !c->FieldName.empty()) c->SetCBMaster(master_);
-}
-
-void MasterHeaderPanel::Activate() {
-  if (master_->CBDataSource()) master_->Activate();
-}
-void MasterHeaderPanel::StartEdit() {
-  if (master_->CBDataSource() && !master_->Editing()) master_->StartEdit();
-}
-bool MasterHeaderPanel::Editing() const { return master_->Editing(); }
-bool MasterHeaderPanel::CancelButtonClick() { return !master_->Editing() || master_->CancelButtonClick(); }
-void MasterHeaderPanel::EndEdit() {
-  if (master_->Editing()) master_->EndEdit();
-}
-
 // The logic with a window.
 class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
  public:
@@ -182,7 +142,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       *this, table,
       {framework::ProfessionalPrefixes(), "BSCLAIM", framework::qt::DatabaseStructures(core::kMainDataBaseName)});
   view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
-  panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
+  panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built(), "cbmClaim1500");
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
   lookups::InstallReferenceLookupDialogs();
   logic_ = std::make_unique<Logic>(*this, core, interaction);
