@@ -15,6 +15,9 @@
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/headless_request_form.h"
 #include "eligibility/entry/tests/request_tables.h"
+#include "platform/testing/test_paths.h"
+#include "shell/startup/create_tables.h"
+#include "shell/startup/demo_data.h"
 
 namespace eligibility::entry {
 namespace {
@@ -445,6 +448,60 @@ TEST_P(RequestCycle, AFullFieldMovesOnAndTheLastDateOfARowPostsATab) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RequestCycle,
+                         ::testing::Values(Kind{"Institutional", true}, Kind{"Professional", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace eligibility::entry
+
+namespace eligibility::entry {
+namespace {
+
+// The demo installation's requests open in the form as their status says.
+class DemoRequests : public RequestCycle {
+ protected:
+  void SetUp() override {
+    RequestCycle::SetUp();
+    for (auto& h : headers) h.Close();
+    const std::string demo = std::string(kestr::testing::kSourceDir) + "/install/demo";
+    const shell::CreateTablesResult made = shell::CreateTablesFromDictionary(data, kestr::testing::kInstallStru);
+    ASSERT_TRUE(made.ok) << made.message;
+    const shell::DemoDataResult r = shell::LoadDemoData(data, kestr::testing::kInstallStru, demo + "/tables");
+    ASSERT_TRUE(r.ok) << r.message;
+    for (auto& h : headers) {
+      h.Open();
+      h.SetTag("E_REQNUM");
+    }
+  }
+};
+
+TEST_P(DemoRequests, OpenAsTheirStatusSays) {
+  struct Case {
+    long number;
+    bool editing;
+    const char* pcn;
+  };
+  const std::vector<Case> cases = inst() ? std::vector<Case>{{1, false, "DEMO0001"}, {2, true, "DEMO0002"}}
+                                         : std::vector<Case>{{1, true, "DEMO0001"}};
+  for (const Case& k : cases) {
+    bool editing = !k.editing;
+    std::string pcn, lines;
+    script = [&](HeadlessRequestForm& f) {
+      editing = f.editing();
+      pcn = f.view().value("PatPCN");
+      lines = f.view().value("InfoSrcLOB");
+      f.hooks().cancel = [] { return true; };
+      f.click("BtnClose");
+    };
+    show(k.number);
+    EXPECT_EQ(editing, k.editing) << k.number;
+    EXPECT_EQ(pcn, k.pcn) << k.number;
+    EXPECT_EQ(lines, inst() ? "MCA" : "MCB") << k.number;
+    EXPECT_TRUE(ui.texts().empty()) << ::testing::PrintToString(ui.texts());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoRequests,
                          ::testing::Values(Kind{"Institutional", true}, Kind{"Professional", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
