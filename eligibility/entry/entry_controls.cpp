@@ -56,9 +56,12 @@ struct Builder {
     t.add({.name = std::move(name), .cls = cls, .parent = std::move(parent), .place = {row, column, 1, span},
            .caption = std::move(caption)});
   }
-  void page(std::string name, std::string caption) {
-    t.add({.name = std::move(name), .cls = ControlClass::Page, .parent = std::string(kPageControl),
+  // A tab sheet of PageControl1 and the scroll box that fills it; the box's name.
+  std::string tab(std::string_view name, std::string caption, std::string box) {
+    t.add({.name = std::string(name), .cls = ControlClass::Page, .parent = std::string(kPageControl),
            .caption = std::move(caption)});
+    container(box, ControlClass::Panel, std::string(name), 0);
+    return box;
   }
   void label(std::string name, std::string parent, int row, int column, std::string caption, int span = 1) {
     t.add({.name = std::move(name), .cls = ControlClass::Label, .parent = std::move(parent),
@@ -123,10 +126,7 @@ void Address(Builder& b, const std::string& g, int row, const std::string& stem,
 }
 
 void PatientSubscriberGeneral(Builder& b) {
-  const std::string page(kPatientSubGeneralPage);
-  b.page(page, "Patient/Subscriber Info");
-  const std::string box = "ScrollBoxPatientSubGeneral";
-  b.container(box, ControlClass::Panel, page, 0);
+  const std::string box = b.tab(kPatientSubGeneralPage, "Patient/Subscriber Info", "ScrollBoxPatientSubGeneral");
   std::string g = "grpPatientGeneral";
   b.container(g, ControlClass::Panel, box, 0, " Patient General Information ");
   Options pcn = Len(20);
@@ -162,10 +162,7 @@ void PatientSubscriberGeneral(Builder& b) {
 }
 
 void InquiryLines(Builder& b) {
-  const std::string page(kInquiryPage);
-  b.page(page, "Eligibility/Benefit Inquiry");
-  const std::string box = "ScrollBoxEBILines";
-  b.container(box, ControlClass::Panel, page, 0);
+  const std::string box = b.tab(kInquiryPage, "Eligibility/Benefit Inquiry", "ScrollBoxEBILines");
   static const std::array<const char*, 13> captions = {"Svc Type", "Qual", "Procedure", "M1",   "M2",
                                                        "M3",       "M4",   "Diag Ptr",  "Cov",  "Ins Type",
                                                        "Date Qual", "From", "Thru"};
@@ -240,10 +237,7 @@ void InquiryLines(Builder& b) {
 }
 
 void SourceReceiver(Builder& b) {
-  const std::string page(kSourceReceiverPage);
-  b.page(page, "Source/Receiver Info");
-  const std::string box = "ScrollBoxSourceReceiver";
-  b.container(box, ControlClass::Panel, page, 0);
+  const std::string box = b.tab(kSourceReceiverPage, "Source/Receiver Info", "ScrollBoxSourceReceiver");
   std::string g = "grpInfoRcvrPrimary";
   b.container(g, ControlClass::Panel, box, 0, " Information Receiver Primary Identification ");
   auto rcvr = [](int length, int lookup = lkNone) {
@@ -307,10 +301,7 @@ void SourceReceiver(Builder& b) {
 }
 
 void PatientSubscriberExtended(Builder& b) {
-  const std::string page(kPatientSubExtPage);
-  b.page(page, "Patient/Subscriber Extended");
-  const std::string box = "ScrollBoxPatientSubExt";
-  b.container(box, ControlClass::Panel, page, 0);
+  const std::string box = b.tab(kPatientSubExtPage, "Patient/Subscriber Extended", "ScrollBoxPatientSubExt");
   std::string g = "grpSubAddID";
   b.container(g, ControlClass::Panel, box, 0, " Subscriber Additional Identification ");
   for (int k = 1; k <= 4; ++k) {
@@ -344,10 +335,7 @@ void PatientSubscriberExtended(Builder& b) {
 }
 
 void ReceiverExtended(Builder& b) {
-  const std::string page(kReceiverExtPage);
-  b.page(page, "Receiver Extended");
-  const std::string box = "ScrollBoxReceiverExt";
-  b.container(box, ControlClass::Panel, page, 0);
+  const std::string box = b.tab(kReceiverExtPage, "Receiver Extended", "ScrollBoxReceiverExt");
   const std::string g = "grpInfoRcvrAddID";
   b.container(g, ControlClass::Panel, box, 0, " Information Receiver Additional Identification ");
   for (int k = 1; k <= 4; ++k) {

@@ -28,6 +28,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
+#include "claims/framework/qt/window_host.h"
 #include "eligibility/entry/entry_points.h"
 #include "platform/interaction/interaction.h"
 
@@ -58,15 +59,7 @@ class TfrmEligReqEntry::Logic : public RequestForm {
  protected:
   void RunModal() override {
     if (window_.isVisible()) return;
-    // Centred in the work area when it fits, else filling it less 8 pixels.
-    if (QScreen* screen = window_.screen()) {
-      const QRect area = screen->availableGeometry();
-      if (area.width() >= window_.width() && area.height() >= window_.height())
-        window_.move(area.x() + (area.width() - window_.width()) / 2,
-                     area.y() + (area.height() - window_.height()) / 2);
-      else
-        window_.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
-    }
+    fw::qt::PlaceInWorkArea(window_);
     window_.exec();
   }
   void CloseWindow() override {
@@ -279,27 +272,7 @@ void TfrmEligReqEntry::reject() {
 }
 
 std::unique_ptr<fw::ClaimHostForm> MakeRequestForm(const document::RequestKind& kind) {
-  class Host : public fw::ClaimHostForm {
-   public:
-    explicit Host(const document::RequestKind& kind) : window_(kind, core::core(), platform::currentInteraction()) {}
-    bool InitializeForm(fw::ClaimSession& s) override { return window_.logic().InitializeForm(s); }
-    void ShowModal(fw::ClaimSession& s) override { window_.logic().ShowModal(s); }
-    void SaveSilently(fw::ClaimSession& s) override { window_.logic().SaveSilently(s); }
-    fw::ClaimValidationOutcome ValidationOutcome() const override {
-      return const_cast<Host*>(this)->window_.logic().ValidationOutcome();
-    }
-    void UnInitializeForm(fw::ClaimSession& s, bool keep) override { window_.logic().UnInitializeForm(s, keep); }
-    void ReleaseRunTables() override { window_.logic().ReleaseRunTables(); }
-    bool IsVisible() const override { return window_.isVisible(); }
-    bool HasUnsavedChanges() const override { return const_cast<Host*>(this)->window_.logic().HasUnsavedChanges(); }
-    void SetCancelRunVisible(bool) override {}
-    void RequestClose() override { window_.logic().RequestClose(); }
-    TfrmEligReqEntry& window() { return window_; }
-
-   private:
-    TfrmEligReqEntry window_;
-  };
-  return std::make_unique<Host>(kind);
+  return std::make_unique<fw::qt::WindowHost<TfrmEligReqEntry>>(kind, core::core(), platform::currentInteraction());
 }
 
 void InstallEligibilityRequestForm() { SetRequestFormFactory([](const document::RequestKind& k) { return MakeRequestForm(k); }); }

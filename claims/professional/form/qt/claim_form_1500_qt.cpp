@@ -24,6 +24,7 @@
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/page_control.h"
+#include "claims/framework/qt/window_host.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/payments/qt/payment_history_entry.h"
@@ -111,14 +112,7 @@ class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
  protected:
   void RunModal() override {
     if (window_.isVisible()) return;
-    // Centred in the work area when it fits, else filling it.
-    if (QScreen* screen = window_.screen()) {
-      const QRect area = screen->availableGeometry();
-      if (area.width() >= window_.width() && area.height() >= window_.height())
-        window_.move(area.x() + (area.width() - window_.width()) / 2, area.y() + (area.height() - window_.height()) / 2);
-      else
-        window_.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
-    }
+    framework::qt::PlaceInWorkArea(window_);
     window_.exec();
   }
   void CloseWindow() override {
@@ -371,26 +365,7 @@ bool TfrmClaimEntry1500::eventFilter(QObject* watched, QEvent* event) {
 
 // The host the cycle keeps.
 std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm() {
-  class Host : public framework::ClaimHostForm {
-   public:
-    Host() : window_(core::core(), platform::currentInteraction()) {}
-    bool InitializeForm(framework::ClaimSession& s) override { return window_.logic().InitializeForm(s); }
-    void ShowModal(framework::ClaimSession& s) override { window_.logic().ShowModal(s); }
-    void SaveSilently(framework::ClaimSession& s) override { window_.logic().SaveSilently(s); }
-    framework::ClaimValidationOutcome ValidationOutcome() const override {
-      return const_cast<Host*>(this)->window_.logic().ValidationOutcome();
-    }
-    void UnInitializeForm(framework::ClaimSession& s, bool keep) override { window_.logic().UnInitializeForm(s, keep); }
-    void ReleaseRunTables() override { window_.logic().ReleaseRunTables(); }
-    bool IsVisible() const override { return window_.isVisible(); }
-    bool HasUnsavedChanges() const override { return const_cast<Host*>(this)->window_.logic().HasUnsavedChanges(); }
-    void SetCancelRunVisible(bool visible) override { window_.logic().SetCancelRunVisible(visible); }
-    void RequestClose() override { window_.logic().RequestClose(); }
-
-   private:
-    TfrmClaimEntry1500 window_;
-  };
-  return std::make_unique<Host>();
+  return std::make_unique<framework::qt::WindowHost<TfrmClaimEntry1500>>(core::core(), platform::currentInteraction());
 }
 
 void InstallProfessionalClaimForm() {

@@ -1,0 +1,49 @@
+// The ClaimHostForm an edit cycle keeps for a Qt form window: the window's
+// form logic does the work, the window says whether it shows. Window has
+// logic(), a ClaimHostForm.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QScreen>
+#include <utility>
+
+#include "claims/framework/cycle/claim_host_form.h"
+
+namespace claims::framework::qt {
+
+// Centred in the screen's work area when it fits, else filling it less 8
+// pixels in each direction.
+inline void PlaceInWorkArea(QWidget& window) {
+  QScreen* screen = window.screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  if (area.width() >= window.width() && area.height() >= window.height())
+    window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
+  else
+    window.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
+}
+
+template <class Window>
+class WindowHost : public ClaimHostForm {
+ public:
+  template <class... Args>
+  explicit WindowHost(Args&&... args) : window_(std::forward<Args>(args)...) {}
+  bool InitializeForm(ClaimSession& s) override { return window_.logic().InitializeForm(s); }
+  void ShowModal(ClaimSession& s) override { window_.logic().ShowModal(s); }
+  void SaveSilently(ClaimSession& s) override { window_.logic().SaveSilently(s); }
+  ClaimValidationOutcome ValidationOutcome() const override { return logic().ValidationOutcome(); }
+  void UnInitializeForm(ClaimSession& s, bool keep) override { window_.logic().UnInitializeForm(s, keep); }
+  void ReleaseRunTables() override { window_.logic().ReleaseRunTables(); }
+  bool IsVisible() const override { return window_.isVisible(); }
+  bool HasUnsavedChanges() const override { return logic().HasUnsavedChanges(); }
+  void SetCancelRunVisible(bool visible) override { window_.logic().SetCancelRunVisible(visible); }
+  void RequestClose() override { window_.logic().RequestClose(); }
+  Window& window() { return window_; }
+
+ private:
+  const ClaimHostForm& logic() const { return const_cast<Window&>(window_).logic(); }
+  Window window_;
+};
+
+}  // namespace claims::framework::qt
