@@ -24,6 +24,22 @@ inline void PlaceInWorkArea(QWidget& window) {
     window.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
 }
 
+// The form's modal loop, placed as above; a window already shown is left alone.
+inline void RunModalInWorkArea(QDialog& window) {
+  if (window.isVisible()) return;
+  PlaceInWorkArea(window);
+  window.exec();
+}
+
+// Ends the modal loop once; closing is the window's mark that its close
+// event must not ask the form again.
+inline void EndModal(QDialog& window, bool& closing) {
+  if (!window.isVisible() || closing) return;
+  closing = true;
+  window.done(QDialog::Accepted);
+  closing = false;
+}
+
 template <class Window>
 class WindowHost : public ClaimHostForm {
  public:

@@ -57,18 +57,8 @@ class TfrmEligReqEntry::Logic : public RequestForm {
       : RequestForm(kind, core, ui, *window.view_, *window.panel_), window_(window) {}
 
  protected:
-  void RunModal() override {
-    if (window_.isVisible()) return;
-    fw::qt::PlaceInWorkArea(window_);
-    window_.exec();
-  }
-  void CloseWindow() override {
-    if (window_.isVisible() && !window_.closing_) {
-      window_.closing_ = true;
-      window_.done(QDialog::Accepted);
-      window_.closing_ = false;
-    }
-  }
+  void RunModal() override { fw::qt::RunModalInWorkArea(window_); }
+  void CloseWindow() override { fw::qt::EndModal(window_, window_.closing_); }
 
  private:
   TfrmEligReqEntry& window_;

@@ -110,18 +110,8 @@ class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
       : ProfessionalClaimForm(core, ui, *window.view_, *window.panel_), window_(window) {}
 
  protected:
-  void RunModal() override {
-    if (window_.isVisible()) return;
-    framework::qt::PlaceInWorkArea(window_);
-    window_.exec();
-  }
-  void CloseWindow() override {
-    if (window_.isVisible() && !window_.closing_) {
-      window_.closing_ = true;
-      window_.done(QDialog::Accepted);
-      window_.closing_ = false;
-    }
-  }
+  void RunModal() override { framework::qt::RunModalInWorkArea(window_); }
+  void CloseWindow() override { framework::qt::EndModal(window_, window_.closing_); }
 
  private:
   TfrmClaimEntry1500& window_;
