@@ -17,6 +17,7 @@
 #include "edits/edit_runs.h"
 #include "eligibility/document/request_lines.h"
 #include "eligibility/entry/entry_controls.h"
+#include "eligibility/entry/inquiry_lines.h"
 #include "platform/interaction/interaction.h"
 
 namespace eligibility::entry {
@@ -80,6 +81,7 @@ RequestForm::RequestForm(const document::RequestKind& kind, core::Core& core, pl
   };
   panel_.onEditStatusChange = [this](bool editing) { EditStatusChange(editing); };
   FormCreate();
+  inquiry_ = std::make_unique<InquiryLines>(*this);
 }
 
 RequestForm::~RequestForm() {
@@ -175,11 +177,12 @@ bool RequestForm::InitializeForm(fw::ClaimSession& session) {
   }
   document::GrowLineBuffer(state_.lines, kVisibleLineRows);
   state_.limit = document::LineLimitOf(kind_, core_.settings);
-  if (hooks_.applyLineLimit) hooks_.applyLineLimit();
   if (state_.readOnly) SetDataControlsReadOnly(true);
   else if (view_.readOnly("PatPCN")) SetDataControlsReadOnly(false);
   state_.inquiryFocus = "DiagCode1";
-  state_.currentDetailLine = 0;
+  // The lines show from line 1 with line 1 as the current detail line.
+  if (hooks_.applyLineLimit) hooks_.applyLineLimit();
+  else state_.currentDetailLine = 0;
   view_.setVisible("BtnSave", !state_.readOnly);
   EditStatusChange(panel_.Editing());
   return true;
@@ -445,6 +448,7 @@ void RequestForm::ControlEvent(std::string_view control, fw::ControlEvent event)
   const bool ran = ctx_.handlers.Run(control, event);
   const ControlSpec* c = table_.find(control);
   if (!c || !fw::IsDataClass(c->cls) || ctx_.loading()) return;
+  if (event == fw::ControlEvent::Enter && hooks_.controlEnter) hooks_.controlEnter(control);
   if (event == ControlEvent::Exit && !ran) {
     if (hooks_.fieldExit) hooks_.fieldExit(control);
     else if (!c->fieldName.empty()) StoreControl(control);
@@ -625,6 +629,14 @@ void RequestForm::BuildShortcuts() {
              .action = [this] { StopFlashing(); }});
 }
 
-bool RequestForm::FormShortCut(FormKey key) { return keys_.dispatch(key); }
+bool RequestForm::FormShortCut(FormKey key) {
+  const bool move = key.key == fw::vkTab || key.key == fw::vkUp || key.key == fw::vkDown;
+  if (move && hooks_.navigate && hooks_.navigate(key)) return true;
+  return keys_.dispatch(key);
+}
+
+void RequestForm::StartEdit() {
+  if (!state_.readOnly && !panel_.Editing()) panel_.StartEdit();
+}
 
 }  // namespace eligibility::entry

@@ -33,6 +33,8 @@ class UserInteraction;
 
 namespace eligibility::entry {
 
+class InquiryLines;
+
 // The state of one opening.
 struct OpeningState {
   long requestNumber = 0;
@@ -85,6 +87,9 @@ struct FormHooks {
   std::function<void()> renumberLines;       // a close without changes
   std::function<bool(claims::framework::FormKey key)> lineCommand;  // F4, F5, F7, F8
   std::function<void(int by)> scrollLines;   // Alt+PageUp / Alt+PageDown
+  // Tab, Shift+Tab, Up, Down where the lines move the focus; true when handled.
+  std::function<bool(claims::framework::FormKey key)> navigate;
+  std::function<void(std::string_view control)> controlEnter;
   std::function<void()> showErrorList;
   std::function<bool()> saveWithErrors;
   std::function<void()> flashErrors;         // the error timer's tick
@@ -115,7 +120,15 @@ class RequestForm : public claims::framework::ClaimHostForm {
   dbaccess::TCBTable& linesTable() { return lines_; }
   dbaccess::TCBTable* header() const { return header_; }
   bool editing() const { return panel_.Editing(); }
+  core::Core& core() { return core_; }
+  platform::UserInteraction& interaction() { return ui_; }
+  // Edit mode, unless read-only.
+  void StartEdit();
+  // The opening may write its rows (not read-only).
+  bool writesAllowed() const { return gate_.Allows(claims::framework::ClaimWrite::ClaimData); }
+  void ReportDatabaseError(const std::string& text);
   const claims::framework::ShortcutTable& shortcuts() const { return keys_; }
+  InquiryLines& inquiryLines() { return *inquiry_; }
 
   // Form events.
   void FormCreate();
@@ -170,7 +183,6 @@ class RequestForm : public claims::framework::ClaimHostForm {
   bool InButtonPanelOrPages(std::string_view control) const;
   void StopFlashing();
   void BuildShortcuts();
-  void ReportDatabaseError(const std::string& text);
   bool Fails(NewRowStep step) const { return failStep && failStep(step); }
 
   const document::RequestKind& kind_;
@@ -192,6 +204,7 @@ class RequestForm : public claims::framework::ClaimHostForm {
   bool visible_ = false, activatePending_ = true, closing_ = false, forceClose_ = false;
   bool optimised_ = false, published_ = false, editEngineOpen_ = false;
   bool popupFlashing_ = false, popupFlashOn_ = false;
+  std::unique_ptr<InquiryLines> inquiry_;
 };
 
 }  // namespace eligibility::entry

@@ -49,6 +49,26 @@ void PopupOnEdit(QWidget* control, QMenu* menu, const QPoint& at) {
 
 }  // namespace
 
+namespace {
+QGroupBox* GroupBoxOf(QWidget* w) {
+  QWidget* p = w ? w->parentWidget() : nullptr;
+  return qobject_cast<QGroupBox*>(p);
+}
+}  // namespace
+
+void RequestFormView::setValue(std::string_view control, std::string_view text) {
+  if (QGroupBox* box = GroupBoxOf(widget(control))) {
+    box->setTitle(QString::fromStdString(std::string(text)));
+    return;
+  }
+  QtFormView::setValue(control, text);
+}
+
+std::string RequestFormView::value(std::string_view control) const {
+  if (QGroupBox* box = GroupBoxOf(widget(control))) return box->title().toStdString();
+  return QtFormView::value(control);
+}
+
 // The logic with a window.
 class TfrmEligReqEntry::Logic : public RequestForm {
  public:
@@ -74,7 +94,7 @@ TfrmEligReqEntry::TfrmEligReqEntry(const document::RequestKind& kind, core::Core
   fw::qt::BuiltForm built = fw::qt::BuildFormWidgets(
       *this, table,
       {EligibilityPrefixes(kind), kind.HeaderTable, fw::qt::DatabaseStructures(core::kMainDataBaseName)});
-  view_ = std::make_unique<fw::qt::QtFormView>(*this, std::move(built));
+  view_ = std::make_unique<RequestFormView>(*this, std::move(built));
   FrameGroups();
   panel_ = std::make_unique<fw::qt::MasterHeaderPanel>(*this, view_->built(), "cbmEligReq");
   focus_ = std::make_unique<fw::qt::FormFocus>(*this);

@@ -18,6 +18,14 @@ class QTimer;
 
 namespace eligibility::entry::qt {
 
+// The form's view: a group's caption is its group box's title.
+class RequestFormView : public claims::framework::qt::QtFormView {
+ public:
+  using QtFormView::QtFormView;
+  void setValue(std::string_view control, std::string_view text) override;
+  std::string value(std::string_view control) const override;
+};
+
 class TfrmEligReqEntry : public QDialog {
  public:
   TfrmEligReqEntry(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& interaction,
@@ -25,7 +33,7 @@ class TfrmEligReqEntry : public QDialog {
   ~TfrmEligReqEntry() override;
 
   RequestForm& logic();
-  claims::framework::qt::QtFormView& view() { return *view_; }
+  RequestFormView& view() { return *view_; }
   static constexpr int HelpContext = kEligReqEntryHelpContext;
 
  protected:
@@ -39,7 +47,7 @@ class TfrmEligReqEntry : public QDialog {
   void ConnectControls();
   void ConnectPorts();
   class Logic;
-  std::unique_ptr<claims::framework::qt::QtFormView> view_;
+  std::unique_ptr<RequestFormView> view_;
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
   std::unique_ptr<Logic> logic_;

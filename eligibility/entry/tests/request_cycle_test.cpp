@@ -14,7 +14,7 @@
 #include "edits/program_exit.h"
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/headless_request_form.h"
-#include "eligibility/entry/tests/request_tables.h"
+#include "eligibility/entry/tests/request_cycle_fixture.h"
 #include "platform/testing/test_paths.h"
 #include "shell/startup/create_tables.h"
 #include "shell/startup/demo_data.h"
@@ -25,94 +25,9 @@ namespace {
 namespace fw = claims::framework;
 namespace rs = core::recordsets;
 
-constexpr long kRequest = 12;
-
-struct Kind {
-  const char* name;
-  bool institutional;
-};
-void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
-
-class RequestCycle : public testing_support::RequestTables, public ::testing::WithParamInterface<Kind> {
- protected:
-  void SetUp() override {
-    RequestTables::SetUp();
-    c->SessionUserID = "CLERK1";
-    c->settings.CheckRecordLockAttempts = 1;
-    for (const bool inst : {true, false}) {
-      dbaccess::TCBTable& h = headers[inst ? 0 : 1];
-      h.DataBaseName = core::kMainDataBaseName;
-      h.SetFileAlias(document::RequestKindOf(inst).HeaderTable);
-      h.Open();
-      h.SetTag("E_REQNUM");
-    }
-    points = std::make_unique<EntryPoints>([this](bool inst) {
-      fw::ClaimCycleEnvironment env;
-      env.core = [this]() -> core::Core& { return *c; };
-      env.interaction = [this]() -> platform::UserInteraction& { return ui; };
-      env.recordSets = [this] { return rs::RecordSetContext{engine.Handle(), data, "CLERK1", c.get()}; };
-      env.sharedHeader = [this, inst] {
-        dbaccess::TCBTable& h = header(inst);
-        return fw::ClaimHeaderHandle{h.EngineHandle(), h.DataHandle()};
-      };
-      env.listHeader = [] { return fw::ClaimHeaderHandle{}; };
-      env.createForm = [this, inst]() -> std::unique_ptr<fw::ClaimHostForm> {
-        ++made;
-        auto f = std::make_unique<HeadlessRequestForm>(document::RequestKindOf(inst), *c, ui);
-        f->headerTable = [this, inst](const fw::ClaimSession&) { return &header(inst); };
-        f->whileShown = [this](RequestForm& form) {
-          ++shown;
-          if (script) script(static_cast<HeadlessRequestForm&>(form));
-        };
-        f->failStep = [this](NewRowStep s) { return failing && *failing == s; };
-        form = f.get();
-        return f;
-      };
-      return env;
-    });
-  }
-  void TearDown() override {
-    points.reset();
-    for (auto& h : headers)
-      if (h.IsOpen()) h.Close();
-    RequestTables::TearDown();
-  }
-
-  bool inst() const { return GetParam().institutional; }
-  const document::RequestKind& kind() const { return document::RequestKindOf(inst()); }
-  dbaccess::TCBTable& header(bool institutional) { return headers[institutional ? 0 : 1]; }
-
-  void addRequest(long n, const char* status, const char* name = "DOE") {
-    RequestTables::addRequest(kind(), n, status, name);
-  }
-  std::vector<std::string> headerRows(long n, const char* field = "E_PTLNAME") {
-    return rows(kind().HeaderTable, "E_REQNUM", n, field);
-  }
-  std::vector<std::string> lineRows(long n) { return rows(kind().LinesTable, "EL_REQNUM", n, "EL_LINE"); }
-  bool headerLockedElsewhere(long recNo) {
-    const DATA4 d = d4open(other, (data + kind().HeaderTable).c_str());
-    const bool held = d4lock(d, recNo) != 0;
-    d4close(d);
-    code4errorCode(other, 0);
-    return held;
-  }
-  bool said(const std::string& start) const {
-    for (const auto& t : ui.texts())
-      if (t.rfind(start, 0) == 0) return true;
-    return false;
-  }
-  bool show(long n, bool readOnly = false, bool purge = false, bool saveAndClose = false) {
-    return points->ShowEligibilityRequest(inst(), n, readOnly, purge, saveAndClose);
-  }
-  std::string advice() const { return core::ComposeSupportPersistText(c->settings); }
-
-  dbaccess::TCBTable headers[2];
-  std::unique_ptr<EntryPoints> points;
-  HeadlessRequestForm* form = nullptr;
-  std::function<void(HeadlessRequestForm&)> script;
-  std::optional<NewRowStep> failing;
-  int made = 0, shown = 0;
-};
+using testing_support::Kind;
+using testing_support::kRequest;
+using testing_support::RequestCycle;
 
 TEST_P(RequestCycle, SavedChangesStayAndTheBackupGoes) {
   addRequest(kRequest, "CLN");
@@ -419,7 +334,7 @@ TEST_P(RequestCycle, TheKeyboardTable) {
     EXPECT_TRUE(f.FormShortCut({'Q', fw::ssAlt}));
     EXPECT_FALSE(f.IsVisible());
   };
-  EXPECT_TRUE(show(kRequest));
+  EXPECT_FALSE(show(kRequest));  // entering line 3 made its row: an edit, which the close cancels
   const std::string h = kind().HeaderTable, l = kind().LinesTable;
   EXPECT_EQ(clipboard, (std::vector<std::string>{h + "->E_PCN", l + "->EL_PRMOD2", l + "->EL_AICD02"}));
 }
