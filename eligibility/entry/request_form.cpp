@@ -18,6 +18,7 @@
 #include "eligibility/document/request_lines.h"
 #include "eligibility/entry/entry_controls.h"
 #include "eligibility/entry/inquiry_lines.h"
+#include "eligibility/entry/request_validation.h"
 #include "platform/interaction/interaction.h"
 
 namespace eligibility::entry {
@@ -82,6 +83,7 @@ RequestForm::RequestForm(const document::RequestKind& kind, core::Core& core, pl
   panel_.onEditStatusChange = [this](bool editing) { EditStatusChange(editing); };
   FormCreate();
   inquiry_ = std::make_unique<InquiryLines>(*this);
+  validation_ = std::make_unique<RequestValidation>(*this, *inquiry_);
 }
 
 RequestForm::~RequestForm() {
@@ -111,6 +113,7 @@ void RequestForm::FormCreate() {
   ctx_.handlers.Attach("BtnSaveWithErrors", ControlEvent::Click, [this](std::string_view) {
     if (hooks_.saveWithErrors && hooks_.saveWithErrors()) {
       state_.saved = true;
+      panel_.EndEdit();
       Close();
     }
   });
@@ -380,7 +383,10 @@ void RequestForm::RequestClose() {
 bool RequestForm::Save() {
   if (state_.readOnly) return false;
   const bool saved = hooks_.save ? hooks_.save() : DefaultSave();
-  if (saved) state_.saved = true;
+  if (saved) {
+    state_.saved = true;
+    panel_.EndEdit();
+  }
   return saved;
 }
 

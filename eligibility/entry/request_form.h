@@ -34,6 +34,7 @@ class UserInteraction;
 namespace eligibility::entry {
 
 class InquiryLines;
+class RequestValidation;
 
 // The state of one opening.
 struct OpeningState {
@@ -71,6 +72,8 @@ struct FormPorts {
   std::function<void(const std::string& user, double added, double changed)> showAudit;  // dates as TDateTime, 0 blank
   // Queues a close of the window after the running handler (save-and-close).
   std::function<void()> postClose;
+  // The error list window; the chosen entry, -1 for none.
+  std::function<int(const edits::TEditValidationList& list)> showEditErrorList;
 };
 
 // The units of the lines, the save and the fills hook in here; without
@@ -129,6 +132,7 @@ class RequestForm : public claims::framework::ClaimHostForm {
   void ReportDatabaseError(const std::string& text);
   const claims::framework::ShortcutTable& shortcuts() const { return keys_; }
   InquiryLines& inquiryLines() { return *inquiry_; }
+  RequestValidation& validation() { return *validation_; }
 
   // Form events.
   void FormCreate();
@@ -154,6 +158,8 @@ class RequestForm : public claims::framework::ClaimHostForm {
   // Asks the form to close; the close query decides.
   void Close();
   bool popupFlashing() const { return popupFlashing_; }
+  bool activated() const { return !activatePending_; }
+  bool closing() const { return closing_; }
 
   // ClaimHostForm.
   bool InitializeForm(claims::framework::ClaimSession& session) override;
@@ -205,6 +211,7 @@ class RequestForm : public claims::framework::ClaimHostForm {
   bool optimised_ = false, published_ = false, editEngineOpen_ = false;
   bool popupFlashing_ = false, popupFlashOn_ = false;
   std::unique_ptr<InquiryLines> inquiry_;
+  std::unique_ptr<RequestValidation> validation_;
 };
 
 }  // namespace eligibility::entry

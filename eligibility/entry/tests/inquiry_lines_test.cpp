@@ -22,7 +22,7 @@ class Lines : public testing_support::RequestCycle {
   // Request n with lines of these numbers, each with a service type.
   void addLines(long n, const std::vector<int>& numbers, const char* status = "UNP") {
     addRow(kind().HeaderTable, {{"E_REQNUM", std::to_string(n)}, {"E_LOCATION", "EL"}, {"E_STATUS", status},
-                                {"E_DTADD", "20260301"}});
+                                {"E_DTADD", "20260301"}, {"E_LOB", "MCD"}});
     for (int line : numbers)
       addRow(kind().LinesTable, {{"EL_REQNUM", std::to_string(n)}, {"EL_LINE", std::to_string(line)},
                                  {"EL_SVTYPE", std::to_string(30 + line % 60)}, {"EL_AICD01", "Z" + std::to_string(line)}});
@@ -31,7 +31,9 @@ class Lines : public testing_support::RequestCycle {
   // Saves through the Save button and expects the form to have closed.
   static void save(HeadlessRequestForm& f) {
     f.click("BtnSave");
-    EXPECT_FALSE(f.IsVisible());
+    EXPECT_FALSE(f.IsVisible()) << f.view().activeControl() << " | " << f.view().value("lblErrorMessage") << " | "
+                                << f.opening().errors.size()
+                                << (f.opening().errors.empty() ? std::string() : f.opening().errors[0].Messages);
   }
 };
 
@@ -144,8 +146,10 @@ TEST_P(Lines, TheLimitBoundsTheViewAndWarnsOnceWhenNotEnforced) {
     EXPECT_EQ(f.view().value("lblLN1"), "1");
     f.click("BtnClose");
   };
+  ui.answerNext(platform::ModalResult::yes);
   EXPECT_FALSE(show(kRequest));  // "UNP" opens editing: the close cancels
-  EXPECT_TRUE(ui.texts().empty());
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Are you sure you wish to abandon these changes?"});
+  ui.clear();
 
   c->settings.MaxUB92EligibilityBenefitRequestLines = c->settings.Max1500EligibilityBenefitRequestLines = 99;
   c->settings.EnforceUB92MaxEligReqLineLimit = c->settings.Enforce1500MaxEligReqLineLimit = false;

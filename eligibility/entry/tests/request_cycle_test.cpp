@@ -77,7 +77,9 @@ TEST_P(RequestCycle, CancelledChangesAreRestoredFromTheBackup) {
     f.type("PatLastName", "ROE");
     f.click("BtnClose");
   };
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_FALSE(show(kRequest));
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Are you sure you wish to abandon these changes?"});
   EXPECT_EQ(headerRows(kRequest), std::vector<std::string>{"DOE"});
   EXPECT_EQ(headerRows(kRequest, "E_STATUS"), std::vector<std::string>{"UNP"});
   EXPECT_EQ(lineRows(kRequest), (std::vector<std::string>{"1", "2", "5"}));
@@ -88,11 +90,12 @@ TEST_P(RequestCycle, CancelledChangesAreRestoredFromTheBackup) {
 TEST_P(RequestCycle, ACancelledCopyOpenedToBePurgedIsDeleted) {
   addRequest(kRequest, "UNP");
   script = [](HeadlessRequestForm& f) { f.click("BtnClose"); };
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_FALSE(show(kRequest, false, true));
   EXPECT_TRUE(headerRows(kRequest).empty());
   EXPECT_TRUE(lineRows(kRequest).empty());
   EXPECT_TRUE(headerRows(-kRequest).empty());
-  EXPECT_TRUE(ui.texts().empty()) << ::testing::PrintToString(ui.texts());
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Are you sure you wish to abandon these changes?"});
 }
 
 TEST_P(RequestCycle, ANewRequestGetsItsNumberRowsAndDefaultsAndGoesWhenCancelled) {
@@ -111,12 +114,14 @@ TEST_P(RequestCycle, ANewRequestGetsItsNumberRowsAndDefaultsAndGoesWhenCancelled
     EXPECT_TRUE(headerLockedElsewhere(f.opening().headerRecNo));
     f.click("BtnClose");
   };
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_EQ(points->EnterEligibilityRequest(inst()), 0);
   EXPECT_TRUE(headerRows(first).empty());
   EXPECT_TRUE(lineRows(first).empty());
   // The number stays consumed; a saved new request gives its number.
   script = [](HeadlessRequestForm& f) {
     f.type("PatLastName", "NEW");
+    f.type("InfoSrcLOB", "MCD");
     f.click("BtnSave");
   };
   EXPECT_EQ(points->EnterEligibilityRequest(inst()), first + 1);
@@ -132,6 +137,7 @@ TEST_P(RequestCycle, TheSourceAndReceiverDefaultsFollowTheirSettings) {
     EXPECT_EQ(headerRows(f.opening().requestNumber, "E_IRIDCD"), std::vector<std::string>{""});
     f.click("BtnClose");
   };
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_EQ(points->EnterEligibilityRequest(inst()), 0);
 }
 
@@ -169,6 +175,7 @@ TEST_P(RequestCycle, ALostHeaderLockIsReportedAndTheOutcomeStillSettled) {
     d4unlock(header(inst()).DataHandle());
     f.click("BtnClose");
   };
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_EQ(points->EnterEligibilityRequest(inst()), 0);
   EXPECT_TRUE(said("EnterEligibilityRequest(): Eligibility request was unlocked unexpectedly."));
 }
@@ -297,6 +304,7 @@ TEST_P(RequestCycle, OpeningTheOtherKindRebuildsTheKeptForm) {
   EXPECT_TRUE(show(kRequest));
   EXPECT_TRUE(show(kRequest));
   EXPECT_EQ(made, 1);  // kept between openings of one kind
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_EQ(points->EnterEligibilityRequest(!inst()), 0);
   EXPECT_EQ(made, 2);
   EXPECT_EQ(&form->kind(), &document::RequestKindOf(!inst()));
@@ -334,6 +342,7 @@ TEST_P(RequestCycle, TheKeyboardTable) {
     EXPECT_TRUE(f.FormShortCut({'Q', fw::ssAlt}));
     EXPECT_FALSE(f.IsVisible());
   };
+  ui.answerNext(platform::ModalResult::yes);  // abandon the changes
   EXPECT_FALSE(show(kRequest));  // entering line 3 made its row: an edit, which the close cancels
   const std::string h = kind().HeaderTable, l = kind().LinesTable;
   EXPECT_EQ(clipboard, (std::vector<std::string>{h + "->E_PCN", l + "->EL_PRMOD2", l + "->EL_AICD02"}));

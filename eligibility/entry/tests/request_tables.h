@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_values.h"
 #include "eligibility/document/request_document.h"
@@ -21,7 +22,12 @@ class RequestTables : public core::testing::MainDatabase {
     MainDatabase::SetUp();
     CreateTables({"System Counters", "Institutional Eligibility Requests", "Institutional Eligibility Request Lines",
                   "Professional Eligibility Requests", "Professional Eligibility Request Lines"});
+    // The rule table and the tables the rules read at a save.
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
     addRow("UTILMAST", {{"ID_14", "100"}, {"ID_15", "200"}});
+    WriteLobFile("bclob.ctl", {"MCA", "MCD"});
+    WriteLobFile("bslob.ctl", {"MCB", "MCD"});
+    common::ResetLobInfoCaches();
     other = code4initP();
     code4lockAttempts(other, 1);
   }
@@ -47,7 +53,8 @@ class RequestTables : public core::testing::MainDatabase {
   // A stored request with lines 1, 2 and 5.
   void addRequest(const document::RequestKind& kind, long n, const char* status, const char* name = "DOE") {
     addRow(kind.HeaderTable, {{"E_REQNUM", std::to_string(n)}, {"E_LOCATION", "EL"}, {"E_STATUS", status},
-                              {"E_PTLNAME", name}, {"E_PCN", "DEMO0001"}, {"E_DTADD", "20260301"}});
+                              {"E_PTLNAME", name}, {"E_PCN", "DEMO0001"}, {"E_DTADD", "20260301"},
+                              {"E_LOB", "MCD"}});
     for (const char* line : {"1", "2", "5"})
       addRow(kind.LinesTable, {{"EL_REQNUM", std::to_string(n)}, {"EL_LINE", line}, {"EL_SVTYPE", "30"}});
   }

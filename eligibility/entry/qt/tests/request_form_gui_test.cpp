@@ -84,6 +84,7 @@ TEST_F(RequestFormGui, TheFiveTabsOfBothKinds) {
         EXPECT_TRUE(form.grab().save(OutputPath("eligreq_" + kind + "_" + page + ".png"))) << page;
       }
     });
+    ui.answerNext(platform::ModalResult::yes);  // abandon the new request
     EXPECT_EQ(EnterEligibilityRequest(institutional), 0);
     EXPECT_EQ(title.toStdString(), document::RequestKindOf(institutional).Caption);
     EXPECT_EQ(groups, 10);
@@ -100,6 +101,7 @@ TEST_F(RequestFormGui, TheKeptFormIsRebuiltForTheOtherKind) {
   EXPECT_EQ(first, second);
   QString title;
   whileShown([&](TfrmEligReqEntry& form) { title = form.windowTitle(); });
+  ui.answerNext(platform::ModalResult::yes);
   EXPECT_EQ(EnterEligibilityRequest(false), 0);
   EXPECT_EQ(title, QStringLiteral("Professional Eligibility Benefit Request Form"));
   EXPECT_EQ(ProgramEntryPoints().Cycle(true).KeptForm(), nullptr);
