@@ -28,6 +28,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
+#include "edits/forms/edit_error_list.h"
 #include "claims/framework/qt/window_host.h"
 #include "eligibility/entry/entry_points.h"
 #include "platform/interaction/interaction.h"
@@ -262,6 +263,7 @@ void TfrmEligReqEntry::ConnectPorts() {
     core::gui::ShowAuditInformation(user, added, changed, this);
   };
   p.postClose = [this] { QTimer::singleShot(0, this, [this] { logic_->Close(); }); };
+  p.showEditErrorList = [this](const edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
 }
 
 void TfrmEligReqEntry::closeEvent(QCloseEvent* event) {

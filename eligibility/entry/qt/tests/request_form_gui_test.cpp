@@ -17,6 +17,7 @@
 #include "eligibility/eligibility_forms.h"
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/qt/request_form_qt.h"
+#include "eligibility/entry/request_validation.h"
 #include "eligibility/entry/tests/request_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -142,6 +143,33 @@ TEST_F(RequestFormGui, KeysReachTheFormThroughItsWidgets) {
   EXPECT_EQ(closeCaption, "&Cancel");
   EXPECT_EQ(clipboard, "BCELGRQ->E_PCN");
   EXPECT_EQ(page, "tabEBILines");
+}
+
+TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {
+  // Line 2 holds a date before 1880.
+  addRow(document::InstitutionalRequests().LinesTable,
+         {{"EL_REQNUM", "7"}, {"EL_LINE", "2"}, {"EL_SVTYPE", "30"}, {"EL_ELDTFR", "18700101"}});
+  core::core().settings.EnableClaimEditErrorAutoDisplay = false;
+  bool flashing = false, saveWith = false;
+  std::string focus, message;
+  whileShown([&](TfrmEligReqEntry& form) {
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
+    flashing = form.logic().validation().presenter().ErrorFlashRunning();
+    saveWith = form.view().widget("BtnSaveWithErrors")->isVisible();
+    focus = form.view().activeControl();
+    message = form.view().value("lblErrorMessage");
+    QTest::qWait(600);  // one blink
+    EXPECT_TRUE(form.grab().save(OutputPath("eligreq_ub92_tabEBILines_errors.png")));
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  EXPECT_FALSE(ShowEligibilityRequest(true, 7, false, false, false));
+  core::core().settings.EnableClaimEditErrorAutoDisplay = true;
+  EXPECT_TRUE(flashing);
+  EXPECT_TRUE(saveWith);
+  EXPECT_EQ(focus, "EligDateFrom2");
+  EXPECT_EQ(message, "Dates Prior To 1/1/1880 Not Allowed");
 }
 
 }  // namespace
