@@ -459,7 +459,8 @@ bool InquiryLines::Navigate(fw::FormKey key) {
       return view_.setFocus(target);
     }
   }
-  // The last row and the detail group lead into each other.
+  // The last row and the detail group lead into each other (this form's
+  // grid would put the diagnosis codes between them).
   static const std::map<std::string, std::string, std::less<>> downLinks = {
       {"ServiceType4", "DiagFacIDType1"},  {"ProcType4", "DiagFacIDCode1"},   {"ProcCode4", "DiagFacIDCode1"},
       {"Mod14", "DiagFacIDType6"},         {"Mod24", "DiagFacIDType6"},       {"Mod34", "DiagFacIDType6"},
@@ -471,6 +472,21 @@ bool InquiryLines::Navigate(fw::FormKey key) {
       {"DiagFacIDCode6", "Mod44"},        {"ReferralAuthNo", "EligDateType4"}, {"ReferralAuthNoType", "EligDateThru4"}};
   const auto& links = down ? downLinks : upLinks;
   if (const auto it = links.find(control); it != links.end()) return view_.setFocus(it->second);
+  // The nearest edit below (whose columns cover this one's first) or above
+  // (in the same column) on the same panel.
+  if (const fw::ControlSpec* at = form_.controls().find(control)) {
+    const fw::ControlSpec* best = nullptr;
+    for (const fw::ControlSpec& c : form_.controls().controls()) {
+      if (&c == at || c.parent != at->parent || c.tabOrder < 0 || !fw::IsDataClass(c.cls)) continue;
+      const bool covers = down ? c.place.column <= at->place.column &&
+                                     at->place.column < c.place.column + c.place.columnSpan
+                               : c.place.column == at->place.column;
+      const bool beyond = down ? c.place.row > at->place.row : c.place.row < at->place.row;
+      if (!covers || !beyond || !view_.visible(c.name) || !view_.enabled(c.name)) continue;
+      if (!best || (down ? c.place.row < best->place.row : c.place.row > best->place.row)) best = &c;
+    }
+    if (best && view_.setFocus(best->name)) return true;
+  }
   return false;
 }
 

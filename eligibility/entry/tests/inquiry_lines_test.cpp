@@ -194,6 +194,12 @@ TEST_P(Lines, TheRowAndDetailMovesOfTheKeys) {
     EXPECT_EQ(v.activeControl(), "ReferralAuthNo");
     EXPECT_TRUE(f.FormShortCut({fw::vkUp, fw::ssNone}));
     EXPECT_EQ(v.activeControl(), "EligDateType4");
+    v.showPage("tabPatientSubGeneral");
+    v.setFocus("PatLastName");
+    EXPECT_TRUE(f.FormShortCut({fw::vkDown, fw::ssNone}));  // the edit below on the same panel
+    EXPECT_EQ(v.activeControl(), "PatDOB");
+    EXPECT_TRUE(f.FormShortCut({fw::vkUp, fw::ssNone}));
+    EXPECT_EQ(v.activeControl(), "PatLastName");
     f.hooks().cancel = [] { return true; };
     f.click("BtnClose");
   };

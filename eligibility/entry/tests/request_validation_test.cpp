@@ -193,6 +193,25 @@ TEST_P(Validation, TabGoesToTheErrorsInScreenOrder) {
   show(kRequest);
 }
 
+TEST_P(Validation, ARuleThatCannotBeEvaluatedAddsNothingAndTheFocusMovesOn) {
+  AddRule({header(), "E_PCN", 'F', "E_PCN = ", "Never shown"});
+  addRequest(kRequest, "UNP");
+  int result = -1;
+  script = [&](HeadlessRequestForm& f) {
+    f.view().setFocus("PatPCN");
+    f.view().setValue("PatPCN", "X1");
+    f.ControlEvent("PatPCN", fw::ControlEvent::Change);
+    f.view().setFocus("PatLastName");
+    result = f.validation().FieldExitProcessing("PatPCN");
+    EXPECT_TRUE(messages(f).empty());
+    EXPECT_EQ(f.view().activeControl(), "PatLastName");
+    f.hooks().cancel = [] { return true; };
+    f.click("BtnClose");
+  };
+  show(kRequest);
+  EXPECT_EQ(result, 4);
+}
+
 TEST_P(Validation, TheCancelAsksAndNoKeepsTheFormOpen) {
   addRequest(kRequest, "UNP");
   int asked = 0;
