@@ -1,6 +1,7 @@
 #include "eligibility/document/request_document.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "common/lob_lists.h"
 #include "common/system_counters.h"
@@ -12,12 +13,6 @@
 namespace eligibility::document {
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 std::vector<std::string> InstitutionalLobs() {
   std::vector<std::string> codes;
@@ -34,6 +29,21 @@ std::vector<std::string> ProfessionalLobs() {
 }
 
 }  // namespace
+
+std::string Trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%Y%m%d", &tm);
+  return buffer;
+}
 
 const RequestKind& InstitutionalRequests() {
   static const RequestKind kind = [] {

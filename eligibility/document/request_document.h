@@ -62,6 +62,10 @@ inline const RequestKind& RequestKindOf(bool institutional) {
 // "BCELGRQ->" or "BCELGRQL->" and the field: what Alt+F3 copies.
 std::string FieldReferenceText(const RequestKind& kind, bool linesTable, std::string_view field);
 
+// Text without leading and trailing blanks; today as "YYYYMMDD".
+std::string Trimmed(std::string_view text);
+std::string TodayText();
+
 // Header codes.
 inline constexpr std::string_view kLocationList = "EL";
 inline constexpr std::string_view kLocationTransmitted = "TR";

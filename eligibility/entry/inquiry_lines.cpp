@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kPageRows = kVisibleLineRows;
 
-std::string Trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
-
 bool IsDateField(std::string_view f) { return f == "EL_ELDTFR" || f == "EL_ELDTTH"; }
 
 // A slot's text as its control shows it, and back.
@@ -35,7 +29,7 @@ std::string Shown(std::string_view field, const std::string& stored) {
   return dbaccess::DateToDisplay(dbaccess::DateFromYYYYMMDD(stored));
 }
 std::string Held(std::string_view field, const std::string& text, int width) {
-  std::string t = Trim(text);
+  std::string t = document::Trimmed(text);
   if (IsDateField(field)) return dbaccess::IsValidDisplayDate(t) ? dbaccess::DateToDbf(dbaccess::DateFromDisplay(t)) : "";
   if (width > 0 && static_cast<int>(t.size()) > width) t.resize(static_cast<std::size_t>(width));
   return t;
@@ -252,7 +246,7 @@ void InquiryLines::LineItemOnExit(std::string_view control) {
   lastRowControl_ = std::string(control);
   TakeIntoSlot(control, index);
   const document::RequestLine& slot = state_.lines[static_cast<std::size_t>(index)];
-  if (FieldOf(control) == "EL_PRSVID" && Trim(view_.value(control)) == document::kDeletedLine) {
+  if (FieldOf(control) == "EL_PRSVID" && document::Trimmed(view_.value(control)) == document::kDeletedLine) {
     DeleteRequestLine(index);
   } else if (document::IsActiveLine(slot)) {
     if (PositionOnLine(index, true)) {
@@ -427,7 +421,7 @@ bool InquiryLines::Navigate(fw::FormKey key) {
     }
     if (!shift && form_.core().settings.EnableTabControlGroups && control.rfind("DiagFacIDType", 0) == 0) {
       const std::string n = control.substr(13);
-      if (Trim(view_.value(control)).empty() && Trim(view_.value("DiagFacIDCode" + n)).empty()) {
+      if (document::Trimmed(view_.value(control)).empty() && document::Trimmed(view_.value("DiagFacIDCode" + n)).empty()) {
         AdditionalLineItemOnExit(control);
         view_.setFocus("ReferralAuthNo");
         return true;

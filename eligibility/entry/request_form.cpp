@@ -1,7 +1,6 @@
 #include "eligibility/entry/request_form.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "claims/document/locate_or_append.h"
 #include "claims/document/read_optimisation.h"
@@ -32,21 +31,6 @@ using fw::FormKey;
 namespace {
 
 constexpr const char* kReadOnlyText = "Eligibility request cannot be modified.";
-
-std::string Trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
-
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d", &tm);
-  return buffer;
-}
 
 bool IsEditClass(ControlClass c) {
   return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
@@ -210,7 +194,7 @@ bool RequestForm::NewRequest(fw::ClaimSession& session) {
     header_->ReplaceString("E_LOCATION", std::string(document::kLocationList));
     header_->ReplaceString("E_STATUS", std::string(document::kStatusUnprocessed));
     header_->ReplaceString("E_CLERK", core_.SessionUserID);
-    header_->ReplaceDate("E_DTADD", dbaccess::DateFromYYYYMMDD(Today()));
+    header_->ReplaceDate("E_DTADD", dbaccess::DateFromYYYYMMDD(document::TodayText()));
     header_->ReplaceString("E_REQTYPE", std::string(document::kRequestTypeRequest));
     header_->ReplaceString("E_TRNTYPE", "");
     if (kind_.SourceToPayer(s)) header_->ReplaceString("E_ISIDCD", std::string(document::kSourcePayer));
@@ -403,7 +387,7 @@ bool RequestForm::DefaultSave() {
   header_->ReplaceString("E_STATUS", std::string(document::StatusAtSave(state_.errors)));
   header_->ReplaceString("E_LOCATION", std::string(document::kLocationList));
   header_->ReplaceString("E_CLERK", core_.SessionUserID);
-  if (state_.existing) header_->ReplaceDate("E_DTCHG", dbaccess::DateFromYYYYMMDD(Today()));
+  if (state_.existing) header_->ReplaceDate("E_DTCHG", dbaccess::DateFromYYYYMMDD(document::TodayText()));
   header_->FlushRecord();
   lines_.Flush();
   panel_.EndEdit();
@@ -430,7 +414,7 @@ bool RequestForm::StoreControl(std::string_view control) {
 
 std::string RequestForm::HeaderText(std::string_view field) const {
   if (!header_ || !header_->IsOpen()) return {};
-  return Trim(header_->FieldAsString(std::string(field)));
+  return document::Trimmed(header_->FieldAsString(std::string(field)));
 }
 
 void RequestForm::ReportDatabaseError(const std::string& text) { core::LogAndShowDatabaseError(core_, ui_, text); }
@@ -538,7 +522,7 @@ bool RequestForm::PopupAllowed(std::string_view control) const {
 
 void RequestForm::LookupListItemClick(std::string_view control, std::string_view caption) {
   if (!PopupAllowed(control)) return;
-  std::string text = Trim(std::string(caption));
+  std::string text = document::Trimmed(std::string(caption));
   text = text.substr(0, text.find(' '));
   view_.setFocus(control);
   view_.setValue(control, text);

@@ -1,7 +1,6 @@
 #include "eligibility/entry/request_validation.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "claims/framework/typed_store.h"
 #include "common/lob_lists.h"
@@ -25,21 +24,6 @@ namespace {
 constexpr const char* kValidating = "Performing eligibility request validation ...";
 constexpr fw::Colour kWindowText = 0x80000008u;
 constexpr fw::Colour kRed = 0x000000FFu;
-
-std::string Trim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
-
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d", &tm);
-  return buffer;
-}
 
 // The 37 line fields of the field and record passes, in their order.
 const std::vector<std::string>& PassLineFields() {
@@ -72,7 +56,7 @@ constexpr Add kBases[] = {
 struct RequestValidation::RunTexts {
   bool refusing = false;
   void note(int result, const std::string& messages) {
-    if ((result == 2 || result == 3) && !Trim(messages).empty()) refusing = true;
+    if ((result == 2 || result == 3) && !document::Trimmed(messages).empty()) refusing = true;
   }
 };
 
@@ -166,18 +150,18 @@ RequestValidation::LocalFindings RequestValidation::LocalFieldChecks(std::string
   };
   const FIELD4 handle = record ? d4field(record, std::string(field).c_str()) : 0;
   if (field == "E_LOB") {
-    const std::string lob = handle ? Trim(f4str(handle)) : std::string();
+    const std::string lob = handle ? document::Trimmed(f4str(handle)) : std::string();
     if (lob.empty()) add("Info Source LOB Is Required", true);
     else if (!common::IsDefinedLob(lob, form_.kind().Institutional)) add("Invalid Info Source LOB (" + lob + ")", true);
     return f;
   }
   if (!handle || f4type(handle) != 'D') return f;
-  const std::string date = Trim(f4str(handle));
+  const std::string date = document::Trimmed(f4str(handle));
   if (date.empty()) return f;
   const core::Settings& s = form_.core().settings;
   const fw::ControlSpec* c = form_.controls().find(control);
   const bool futureAllowed = c && core::forms::ControlTagHas(c->tag, core::forms::tsFutureDateAllowed);
-  if (!futureAllowed && !s.SkipDateVersusTodayCheck && date > Today()) add("Future Dates Not Allowed", false);
+  if (!futureAllowed && !s.SkipDateVersusTodayCheck && date > document::TodayText()) add("Future Dates Not Allowed", false);
   if (!s.SkipAncientDateCheck && date < "18800101" && date != "17760704") {
     if (control == "PatDOB") add("Patient Birth Date Prior To 1/1/1880 Not Allowed", false);
     else if (control == "SubDOB") add("Subscriber Birth Date Prior To 1/1/1880 Not Allowed", false);
@@ -418,7 +402,7 @@ bool RequestValidation::Gather() {
   header->Go(o.headerRecNo);
   if (o.existing) {
     header->ReplaceString("E_CLERK", form_.core().SessionUserID);
-    header->ReplaceDate("E_DTCHG", dbaccess::DateFromYYYYMMDD(Today()));
+    header->ReplaceDate("E_DTCHG", dbaccess::DateFromYYYYMMDD(document::TodayText()));
   }
   header->ReplaceString("E_STATUS", std::string(document::StatusAtSave(o.errors)));
   const document::ServicePeriod period = document::ComputeServicePeriod(o.lines, header->FieldAsStringRaw("E_DTADD"));

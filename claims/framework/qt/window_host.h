@@ -3,6 +3,7 @@
 // logic(), a ClaimHostForm.
 #pragma once
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QRect>
 #include <QScreen>
@@ -38,6 +39,18 @@ inline void EndModal(QDialog& window, bool& closing) {
   closing = true;
   window.done(QDialog::Accepted);
   closing = false;
+}
+
+// The window's close (title bar, Alt+F4): the form's close query decides,
+// unless the form is ending the modal loop itself.
+template <class Logic>
+void CloseByForm(QCloseEvent& event, bool closing, Logic& logic) {
+  if (!closing && !logic.FormCloseQuery()) {
+    event.ignore();
+    return;
+  }
+  if (!closing) logic.FormClose();
+  event.accept();
 }
 
 template <class Window>

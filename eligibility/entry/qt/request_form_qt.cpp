@@ -266,18 +266,7 @@ void TfrmEligReqEntry::ConnectPorts() {
   p.showEditErrorList = [this](const edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
 }
 
-void TfrmEligReqEntry::closeEvent(QCloseEvent* event) {
-  if (closing_) {
-    event->accept();
-    return;
-  }
-  if (!logic_->FormCloseQuery()) {
-    event->ignore();
-    return;
-  }
-  logic_->FormClose();
-  event->accept();
-}
+void TfrmEligReqEntry::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }
 
 void TfrmEligReqEntry::reject() {
   // Escape is the form's key (it stops the flashing), not a close.

@@ -324,18 +324,7 @@ TfrmClaimEntry1500::~TfrmClaimEntry1500() {
   focus_.reset();
 }
 
-void TfrmClaimEntry1500::closeEvent(QCloseEvent* event) {
-  if (closing_) {
-    event->accept();
-    return;
-  }
-  if (!logic_->FormCloseQuery()) {
-    event->ignore();
-    return;
-  }
-  logic_->FormClose();
-  event->accept();
-}
+void TfrmClaimEntry1500::closeEvent(QCloseEvent* event) { framework::qt::CloseByForm(*event, closing_, *logic_); }
 
 void TfrmClaimEntry1500::reject() {
   // Escape is the form's key (it stops the flashing), not a close.
