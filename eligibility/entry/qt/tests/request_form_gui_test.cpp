@@ -18,6 +18,7 @@
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/qt/request_form_qt.h"
 #include "eligibility/entry/request_validation.h"
+#include "dbaccess/cb_values.h"
 #include "eligibility/entry/tests/request_tables.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -149,9 +150,21 @@ TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {
   // Line 2 holds a date before 1880.
   addRow(document::InstitutionalRequests().LinesTable,
          {{"EL_REQNUM", "7"}, {"EL_LINE", "2"}, {"EL_SVTYPE", "30"}, {"EL_ELDTFR", "18700101"}});
+  {
+    dbaccess::TCBTable t;  // and the patient was born before 1880
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCELGRQ");
+    t.Open();
+    t.SetTag("E_REQNUM");
+    ASSERT_TRUE(t.Seek("7"));
+    ASSERT_TRUE(t.RecordLock());
+    t.ReplaceDate("E_PTDOB", dbaccess::DateFromYYYYMMDD("18700101"));
+    t.Unlock();
+    t.Close();
+  }
   core::core().settings.EnableClaimEditErrorAutoDisplay = false;
   bool flashing = false, saveWith = false;
-  std::string focus, message;
+  std::string focus, message, tabbed, tabbedBack;
   whileShown([&](TfrmEligReqEntry& form) {
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
@@ -160,16 +173,23 @@ TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {
     saveWith = form.view().widget("BtnSaveWithErrors")->isVisible();
     focus = form.view().activeControl();
     message = form.view().value("lblErrorMessage");
+    // Tab goes from error to error in screen order.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabbed = form.view().activeControl();
     QTest::qWait(600);  // one blink
     EXPECT_TRUE(form.grab().save(OutputPath("eligreq_ub92_tabEBILines_errors.png")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabbedBack = form.view().activeControl();
     form.logic().hooks().cancel = [] { return true; };
   });
   EXPECT_FALSE(ShowEligibilityRequest(true, 7, false, false, false));
   core::core().settings.EnableClaimEditErrorAutoDisplay = true;
   EXPECT_TRUE(flashing);
   EXPECT_TRUE(saveWith);
-  EXPECT_EQ(focus, "EligDateFrom2");
-  EXPECT_EQ(message, "Dates Prior To 1/1/1880 Not Allowed");
+  EXPECT_EQ(focus, "PatDOB");  // the patient's group comes first
+  EXPECT_EQ(message, "Patient Birth Date Prior To 1/1/1880 Not Allowed");
+  EXPECT_EQ(tabbed, "EligDateFrom2");
+  EXPECT_EQ(tabbedBack, "PatDOB");
 }
 
 }  // namespace
