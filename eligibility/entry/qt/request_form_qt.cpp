@@ -97,6 +97,12 @@ TfrmEligReqEntry::TfrmEligReqEntry(const document::RequestKind& kind, core::Core
       {EligibilityPrefixes(kind), kind.HeaderTable, fw::qt::DatabaseStructures(core::kMainDataBaseName)});
   view_ = std::make_unique<RequestFormView>(*this, std::move(built));
   FrameGroups();
+  // Short codes get edits as wide as they are long, so the inquiry rows fit.
+  for (const fw::ControlSpec& spec : table.controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (!w || spec.cls != fw::ControlClass::Edit || spec.length <= 0 || spec.length > 4 || !spec.mask.empty()) continue;
+    w->setMaximumWidth(w->fontMetrics().horizontalAdvance(QString(spec.length + 1, QLatin1Char('W'))) + 12);
+  }
   panel_ = std::make_unique<fw::qt::MasterHeaderPanel>(*this, view_->built(), "cbmEligReq");
   focus_ = std::make_unique<fw::qt::FormFocus>(*this);
   flashPopupTimer_ = new QTimer(this);
