@@ -21,8 +21,7 @@ void notAvailable(const std::string& what) {
 }
 }  // namespace
 
-void FreeEligReqEntryForm() {}      // no form is kept yet
-void FreeEligReqEntryLiteForm() {}
+void FreeEligReqEntryLiteForm() {}  // no quick form is kept yet
 
 void InstallAnsi270PrepareRunner(std::function<void(bool)> runner) { prepareRunner() = std::move(runner); }
 
