@@ -388,6 +388,77 @@ std::string ReportText(const Interchange& x, Kind programKind, const std::string
   return out;
 }
 
+std::vector<std::string> ImportLines(const Interchange& x) {
+  const char cs = x.separators.component;
+  std::vector<std::string> lines;
+  const std::string isa13 = trimmed(x.segments.front().element(13));
+  for (const TransactionSet& t : TransactionSets(x)) {
+    if (t.kind != Kind::Status277) continue;
+    std::vector<std::string> head(kImportFieldCount + 1);  // 1-based
+    head[3] = isa13;
+    head[4] = trimmed(x.segments[t.gs].element(6));
+    head[5] = trimmed(x.segments[t.st].element(2));
+    std::string level;
+    std::vector<std::string> f;  // the claim loop in hand
+    int statusCount = 0;
+    const auto flush = [&] {
+      if (f.empty()) return;
+      std::string line;
+      for (int n = 1; n <= kImportFieldCount; ++n) line += (n > 1 ? "|" : "") + field(f[static_cast<std::size_t>(n)]);
+      lines.push_back(line);
+      f.clear();
+    };
+    for (std::size_t i = t.st; i <= t.se && i < x.segments.size(); ++i) {
+      const Segment& s = x.segments[i];
+      const std::string& id = s.id();
+      if (id == "BHT") {
+        head[1] = s.element(4);
+        head[2] = s.element(5);
+      } else if (id == "HL") {
+        flush();
+        level = trimmed(s.element(3));
+        if (level == "22") head[28] = head[29] = head[30] = "";
+      } else if (id == "NM1") {
+        const std::string who = trimmed(s.element(1));
+        if (who == "PR") {
+          head[6] = s.element(9);
+          head[7] = s.element(3);
+        } else if (who == "1P") {
+          head[18] = s.element(3), head[19] = s.element(4), head[20] = s.element(5), head[21] = s.element(9);
+        } else if (who == "IL") {
+          head[22] = s.element(3), head[23] = s.element(4), head[24] = s.element(5), head[27] = s.element(9);
+        } else if (who == "QC" && level == "23") {
+          head[28] = s.element(3), head[29] = s.element(4), head[30] = s.element(5);
+        }
+      } else if (id == "TRN") {
+        flush();
+        if (!isClaimLevel(level)) continue;
+        f = head;
+        f[34] = s.element(2);
+        statusCount = 0;
+      } else if (f.empty() || id == "SE") {
+        continue;
+      } else if (id == "REF") {
+        static const char* const qualifiers[] = {"1K", "BLT", "EA", "EJ", "XZ", "VV", "D9"};
+        for (std::size_t q = 0; q < 7; ++q)
+          if (trimmed(s.element(1)) == qualifiers[q] && f[35 + q].empty()) f[35 + q] = s.element(2);
+      } else if (id == "DTP" && trimmed(s.element(1)) == "472") {
+        f[42] = s.element(3);
+      } else if (id == "STC" && statusCount < 10) {
+        const std::size_t b = statusCount == 0 ? 43 : 59 + 16 * static_cast<std::size_t>(statusCount - 1);
+        for (std::size_t m = 1; m <= 3; ++m) f[b + m - 1] = s.component(1, m, cs);
+        f[b + 3] = s.element(2);
+        for (std::size_t n = 4; n <= 9; ++n) f[b + n] = s.element(n);
+        for (std::size_t m = 1; m <= 3; ++m) f[b + 9 + m] = s.component(10, m, cs);
+        for (std::size_t m = 1; m <= 3; ++m) f[b + 12 + m] = s.component(11, m, cs);
+        ++statusCount;
+      }
+    }
+    flush();
+  }
+  return lines;
+}
+
 int RunReportProgram(const ProgramSpec& spec, int argc, char** argv) {
   if (argc < 3 || argc > 4) {
     std::fprintf(stderr, "usage: %s <file> <output> [/ERR_ONLY | /DIR_ONE] | <folder> <output> /DIR_ALL\n",
@@ -397,8 +468,9 @@ int RunReportProgram(const ProgramSpec& spec, int argc, char** argv) {
   const std::string input = argv[1], output = argv[2];
   const std::string option = argc == 4 ? upper(argv[3]) : std::string();
   const bool errorsOnly = option == "/ERR_ONLY";
+  const bool import = option == "/IMPORT";
   if (!option.empty() && option != "/DIR_ONE" && option != "/DIR_ALL" &&
-      !(errorsOnly && spec.kind == Kind::Status277)) {
+      !((errorsOnly || import) && spec.kind == Kind::Status277)) {
     std::fprintf(stderr, "%s: unknown option %s\n", spec.name, argv[3]);
     return kExitUsage;
   }
@@ -425,8 +497,12 @@ int RunReportProgram(const ProgramSpec& spec, int argc, char** argv) {
   Interchange x;
   if (!LoadInterchange(input, x) || !accepts(spec.kind, KindOf(x))) return kExitWrongKind;
   const std::string name = baseName(input);
-  const std::string text =
-      option == "/DIR_ONE" ? ListingLine(x, spec.kind, name) + "\r\n" : ReportText(x, spec.kind, name, errorsOnly);
+  std::string text;
+  if (import) {
+    for (const std::string& line : ImportLines(x)) text += line + "\r\n";
+  } else {
+    text = option == "/DIR_ONE" ? ListingLine(x, spec.kind, name) + "\r\n" : ReportText(x, spec.kind, name, errorsOnly);
+  }
   return writeOutput(output, text) ? kExitDone : kExitNotWritten;
 }
 

@@ -74,6 +74,12 @@ std::string ListingLine(const Interchange& interchange, Kind programKind, const 
 std::string ReportText(const Interchange& interchange, Kind programKind, const std::string& fileName,
                        bool errorsOnly);
 
+// The import lines of the claim status responses of 277 response sets (none
+// for 277CA): one line per claim-level status loop, 202 "|"-separated
+// fields (the claim status posting's import layout).
+inline constexpr int kImportFieldCount = 202;
+std::vector<std::string> ImportLines(const Interchange& interchange);
+
 // Exit codes of the report programs.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitUsage = 1;
@@ -87,8 +93,8 @@ struct ProgramSpec {
   bool nothingListedExit;  // /DIR_ALL that listed nothing ends with 9
 };
 
-// The whole program: <file> <output> [/ERR_ONLY | /DIR_ONE], or
-// <folder> <output> /DIR_ALL.
+// The whole program: <file> <output> [/ERR_ONLY | /DIR_ONE | /IMPORT], or
+// <folder> <output> /DIR_ALL. /ERR_ONLY and /IMPORT are STARPT77's.
 int RunReportProgram(const ProgramSpec& spec, int argc, char** argv);
 
 }  // namespace x12responses

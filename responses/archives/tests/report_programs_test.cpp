@@ -23,6 +23,7 @@ std::vector<std::string> fieldsOf(const std::string& line) {
   std::stringstream in(line);
   std::string f;
   while (std::getline(in, f, '|')) fields.push_back(f);
+  if (!line.empty() && line.back() == '|') fields.emplace_back();
   return fields;
 }
 
@@ -104,6 +105,29 @@ TEST_F(ReportPrograms, ErrorsOnlyKeepsTheClaimsNotAccepted) {
   EXPECT_NE(text.find("20240601000000004H"), std::string::npos);
   EXPECT_NE(text.find("BATCH0001"), std::string::npos);
   EXPECT_EQ(Run("ACKRPT97", {TestDataFile("ACK997A.X12"), folder + "R.TXT", "/ERR_ONLY"}), 1u);
+}
+
+TEST_F(ReportPrograms, ImportLinesOfTheClaimStatusResponses) {
+  ASSERT_EQ(Run("STARPT77", {TestDataFile("STAT277.X12"), folder + "I.TXT", "/IMPORT"}), 0u);
+  std::stringstream in(ReadText(folder + "I.TXT"));
+  std::vector<std::vector<std::string>> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(fieldsOf(line.substr(0, line.find('\r'))));
+  ASSERT_EQ(lines.size(), 3u);  // the receiver's status loop is no claim's
+  for (const auto& f : lines) ASSERT_EQ(f.size(), 202u);
+  const std::pair<int, const char*> first[] = {
+      {1, "20240604"}, {2, "0800"}, {3, "000000301"}, {4, "301"}, {5, "0001"}, {6, "PAYERABC"},
+      {7, "DEMO HEALTH PLAN"}, {18, "DEMO CLINIC"}, {21, "1234567893"}, {22, "SMITH"}, {23, "JOHN"},
+      {27, "W123456789"}, {28, ""}, {34, "20240601000000001U"}, {35, "PCN0001"}, {42, "20240501-20240503"},
+      {43, "F1"}, {44, "65"}, {46, "20240604"}, {47, "150.00"}, {48, "150.00"}, {59, ""},
+  };
+  for (const auto& [n, value] : first) EXPECT_EQ(lines[0][static_cast<std::size_t>(n - 1)], value) << n;
+  EXPECT_EQ(lines[1][33], "20240601000000002U");
+  EXPECT_EQ(lines[1][42], "A7");
+  EXPECT_EQ(lines[2][21], "DOE");
+  // A 277CA holds acknowledgments only.
+  ASSERT_EQ(Run("STARPT77", {TestDataFile("STA277CA.X12"), folder + "I.TXT", "/IMPORT"}), 0u);
+  EXPECT_EQ(ReadText(folder + "I.TXT"), "");
 }
 
 TEST_F(ReportPrograms, ExitCodes) {
