@@ -394,6 +394,10 @@ bool AddAcknowledgmentStatistic(char claimType, int count, bool archived, TDateT
   return core::AddMonthlyUsageStatistic(archived ? "AAK" : "RAK", claimType, count, date);
 }
 
+bool AddClaimStatusStatistic(char claimType, int count, bool archived, TDateTime date) {
+  return core::AddMonthlyUsageStatistic(archived ? "ACA" : "RCA", claimType, count, date);
+}
+
 // ---------------------------------------------------------------------------
 // The archive of one kind and claim type
 
@@ -548,7 +552,7 @@ bool ResponseArchive::Load(bool autoPost) {
       if (kind_ == ResponseKind::Ack997)
         AddAcknowledgmentStatistic(letter, moved, true, platform::delphi::Date());
       else if (kind_ == ResponseKind::ClaimStatus277)
-        core::AddMonthlyUsageStatistic("ACA", letter, moved, platform::delphi::Date());
+        AddClaimStatusStatistic(letter, moved, true, platform::delphi::Date());
     }
     if (logs) {
       if (autoPost) Log("");

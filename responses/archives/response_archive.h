@@ -182,6 +182,8 @@ bool RebuildArchiveListing(ResponseKind kind, bool isInstitutional, bool force, 
 using core::FirstDayOfMonth;
 using core::LastDayOfMonth;
 bool AddAcknowledgmentStatistic(char claimType, int count, bool archived, TDateTime date);
+// The 277 counters: "ACA" archived, "RCA" reported.
+bool AddClaimStatusStatistic(char claimType, int count, bool archived, TDateTime date);
 
 // One line to BCCLMACT.LOG or BSCLMACT.LOG; an empty message writes the
 // time stamp alone.

@@ -14,11 +14,11 @@
 #include "core/program_command.h"
 #include "core/record_lock.h"
 #include "core/sharedtables/shared_tables.h"
-#include "core/usage_statistics.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
 #include "platform/process/command_line.h"
 #include "platform/profile/profile.h"
@@ -233,6 +233,10 @@ class Posting {
     for (const auto& field : entry->Fields) posting_.AddFieldDef(field.Name, field.FieldType, field.Len, field.Dec);
     posting_.CreateFile();
     if (!posting_.IsOpen()) posting_.Open();
+    for (const ResponseFieldSpec& f : ResponseFieldTable()) {
+      postingFields_.push_back(d4field(posting_.DataHandle(), f.postingField.c_str()));
+      if (postingFields_.back() == 0) throw std::runtime_error("The posting table has no field " + f.postingField);
+    }
     Log("Loading claim status response posting process table");
   }
 
@@ -261,15 +265,17 @@ class Posting {
     posting_.ReplaceInteger("R_RESPNUM", number);
     posting_.ReplaceInteger("R_LINE", 0);
     posting_.ReplaceInteger("R_LINESQ", 0);
-    for (const ResponseFieldSpec& f : ResponseFieldTable()) {
-      const std::string& value = r.Field(f.position);
-      if (f.type == T::Date) {
-        const TDateTime d = ResponseDateToDateTime(value);
-        if (d != 0) posting_.ReplaceDate(f.postingField, d);
-      } else if (f.type == T::Number) {
-        posting_.ReplaceFloat(f.postingField, ResponseTextToFloat(value));
+    // The fields of the table through handles found once: a row has 177.
+    const std::vector<ResponseFieldSpec>& table = ResponseFieldTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const std::string& value = r.Field(table[i].position);
+      const FIELD4 field = postingFields_[i];
+      if (table[i].type == T::Date) {
+        if (ResponseDateToDateTime(value) != 0) f4assign(field, value.c_str());
+      } else if (table[i].type == T::Number) {
+        f4assignDouble(field, ResponseTextToFloat(value));
       } else {
-        posting_.ReplaceString(f.postingField, value);
+        f4assignN(field, value.data(), static_cast<unsigned>(value.size()));
       }
     }
     std::string provider = r.Field(18);
@@ -321,6 +327,8 @@ class Posting {
       history.SetFileAlias(HistoryTableName());
       history.Open();
       history.SetTag("CR_CLAIM");
+      for (const ResponseFieldSpec& f : ResponseFieldTable())
+        historyFields_.push_back(f.historyField.empty() ? 0 : d4field(history.DataHandle(), f.historyField.c_str()));
     } catch (...) {
       abort_ = true;
       reason_ = "Unable to open the claim status response support table.";
@@ -367,7 +375,6 @@ class Posting {
   }
 
   void AppendHistoryRow(dbaccess::TCBTable& history, std::int32_t claim, bool attention) {
-    using T = ResponseValueType;
     history.AppendStart();
     history.ReplaceInteger("CR_CLAIM", claim);
     history.ReplaceDate("CR_POSTDT", posting_.FieldAsDate("POSTDATE"));
@@ -375,17 +382,8 @@ class Posting {
     history.ReplaceInteger("CR_LINE", posting_.FieldAsInteger("R_LINE"));
     history.ReplaceInteger("CR_LINESQ", posting_.FieldAsInteger("R_LINESQ"));
     history.ReplaceString("CR_TYPE", attention ? "A" : "S");
-    for (const ResponseFieldSpec& f : ResponseFieldTable()) {
-      if (f.historyField.empty()) continue;
-      if (f.type == T::Date) {
-        const TDateTime d = posting_.FieldAsDate(f.postingField);
-        if (d != 0) history.ReplaceDate(f.historyField, d);
-      } else if (f.type == T::Number) {
-        history.ReplaceFloat(f.historyField, posting_.FieldAsFloat(f.postingField));
-      } else {
-        history.ReplaceString(f.historyField, Trim(posting_.FieldAsString(f.postingField)));
-      }
-    }
+    for (std::size_t i = 0; i < historyFields_.size(); ++i)
+      if (historyFields_[i] != 0) f4assignField(historyFields_[i], postingFields_[i]);
     history.ReplaceString("CR_FILENM", archiveName_);
     if (!history.AppendEnd()) throw std::runtime_error("Unable to append to the claim status history");
     history.Unlock();
@@ -422,6 +420,7 @@ class Posting {
   ResponseArchive archive_;
   dbaccess::TCBTable* claims_ = nullptr;
   dbaccess::TCBTable posting_;
+  std::vector<FIELD4> postingFields_, historyFields_;  // by the rows of ResponseFieldTable()
   std::vector<TAnsi277ResponseInfo> responses_;
   std::string savedTag_;
   TDateTime today_ = 0;
@@ -442,10 +441,6 @@ void ClaimStatusPostingResultText(int code, std::string& text) {
     case 3: text = "Unable to locate claim record for status response."; break;
     default: text = "Unknown error during claim status response posting."; break;
   }
-}
-
-bool AddClaimStatusStatistic(char claimType, int count, bool archived, platform::delphi::TDateTime date) {
-  return core::AddMonthlyUsageStatistic(archived ? "ACA" : "RCA", claimType, count, date);
 }
 
 PostingServices DefaultPostingServices() {

@@ -21,9 +21,6 @@ namespace responses {
 // text per row; anything else "Unknown error ...".
 void ClaimStatusPostingResultText(int code, std::string& text);
 
-// The 277 counters of STATDATA: "ACA" archived, "RCA" reported.
-bool AddClaimStatusStatistic(char claimType, int count, bool archived, platform::delphi::TDateTime date);
-
 // What the posting uses of the world; tests stand in for parts of it.
 struct PostingServices {
   // Runs the import run of the 277 report program and waits.

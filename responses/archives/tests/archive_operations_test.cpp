@@ -290,6 +290,8 @@ TEST_F(ResponseArchives, ArchivedAcknowledgmentsAreCountedPerMonth) {
   Stage(kAck, "A.X12", ReadText(TestDataFile("ACK997A.X12")));
   Stage(kAck, "B.X12", ReadText(TestDataFile("ACK999R.X12")));
   ASSERT_TRUE(Archive(kAck).Load());
+  Stage(kStatus, "S.X12", ReadText(TestDataFile("STA277CA.X12")), false);
+  ASSERT_TRUE(Archive(kStatus, false).Load(false));
   EXPECT_TRUE(AddAcknowledgmentStatistic('I', 1, false, platform::delphi::EncodeDate(2024, 12, 31)));
   dbaccess::TCBTable t;
   t.DataBaseName = core::kMainDataBaseName;
@@ -299,6 +301,8 @@ TEST_F(ResponseArchives, ArchivedAcknowledgmentsAreCountedPerMonth) {
   ASSERT_TRUE(t.Seek("AAKI20240601"));
   EXPECT_EQ(t.FieldAsFloat("SD_COUNT1"), 2);
   EXPECT_EQ(t.FieldAsDate("SD_TODATE"), platform::delphi::EncodeDate(2024, 6, 30));
+  ASSERT_TRUE(t.Seek("ACAP20240601"));
+  EXPECT_EQ(t.FieldAsFloat("SD_COUNT1"), 1);
   ASSERT_TRUE(t.Seek("RAKI20241201"));
   EXPECT_EQ(t.FieldAsDate("SD_TODATE"), platform::delphi::EncodeDate(2024, 12, 31));
   EXPECT_EQ(core::FirstDayOfMonth(platform::delphi::EncodeDate(2024, 2, 29) + 0.5),

@@ -45,18 +45,6 @@ QFont Courier(double pixels = 13, bool bold = false) {
 
 QString Q(const std::string& text) { return platform::fromAnsi(text); }
 
-void Label(Band& band, double x, double y, double w, const char* text, bool bold = false,
-           Qt::Alignment align = Qt::AlignLeft) {
-  band.addLabel(Px(x, y, w), QString::fromLatin1(text)).withFont(Courier(13, bold)).align(align | Qt::AlignTop);
-}
-
-void Text(Band& band, double x, double y, double w, std::function<std::string()> text, bool bold = false,
-          Qt::Alignment align = Qt::AlignLeft) {
-  band.addExpression(Px(x, y, w), [text = std::move(text)](const DataSource&) { return Q(text()); })
-      .withFont(Courier(13, bold))
-      .align(align | Qt::AlignTop);
-}
-
 }  // namespace
 
 bool PostRowsSource::read() {
@@ -99,65 +87,131 @@ void TrepResponsePost::ReportBeforePrint() {
   Counters = {};
 }
 
+namespace {
+
+// What an item of the layout shows: a label's own text, or one of these.
+enum class Value {
+  label, title, createdDate, createdTime, fileName, filterLine, number, posted, patient, serviceDates, charges,
+  typeOfBill, trace, status, error, postedCount, skippedCount
+};
+
+// The error line, a band of its own below every detail.
+constexpr BandType kErrorLine = BandType::child;
+
+struct LayoutItem {
+  BandType band;
+  double x, y, width;
+  Value value;
+  const char* text;
+  Qt::Alignment align = Qt::AlignLeft;
+  bool bold = false;
+  bool institutionalOnly = false;
+};
+
+// The layout of the form, in design pixels from the band's left edge.
+const LayoutItem kLayout[] = {
+    {BandType::pageHeader, 0, 8, kWidth, Value::title, "", Qt::AlignHCenter, true},
+    {BandType::pageHeader, 48, 36, 184, Value::label, "Response File Created:"},
+    {BandType::pageHeader, 232, 36, 90, Value::createdDate, ""},
+    {BandType::pageHeader, 324, 36, 60, Value::createdTime, ""},
+    {BandType::pageHeader, 392, 36, 120, Value::label, "Response File:"},
+    {BandType::pageHeader, 512, 36, 150, Value::fileName, ""},
+    {BandType::pageHeader, 48, 56, 561, Value::filterLine, "", Qt::AlignHCenter},
+    {BandType::columnHeader, 4, 8, 46, Value::label, "RESP#"},
+    {BandType::columnHeader, 52, 8, 48, Value::label, "POST?"},
+    {BandType::columnHeader, 102, 8, 200, Value::label, "PATIENT NAME"},
+    {BandType::columnHeader, 308, 8, 180, Value::label, "SERVICE DATES"},
+    {BandType::columnHeader, 544, 8, 70, Value::label, "CHARGES"},
+    {BandType::columnHeader, 620, 8, 40, Value::label, "TOB", Qt::AlignLeft, false, true},
+    {BandType::columnHeader, 116, 28, 200, Value::label, "CLAIM TRACE #"},
+    {BandType::columnHeader, 340, 28, 300, Value::label, "RESPONSE #1-#2-#3"},
+    {BandType::detail, 4, 4, 41, Value::number, ""},
+    {BandType::detail, 48, 4, 41, Value::posted, "", Qt::AlignHCenter},
+    {BandType::detail, 102, 4, 201, Value::patient, ""},
+    {BandType::detail, 308, 4, 181, Value::serviceDates, ""},
+    {BandType::detail, 492, 4, 109, Value::charges, "", Qt::AlignRight},
+    {BandType::detail, 616, 4, 33, Value::typeOfBill, ""},
+    {BandType::detail, 116, 24, 209, Value::trace, ""},
+    {BandType::detail, 340, 24, 313, Value::status, ""},
+    {kErrorLine, 48, 4, 50, Value::label, "ERROR:"},
+    {kErrorLine, 100, 4, 557, Value::error, ""},
+    {BandType::summary, 4, 16, 200, Value::label, "REPORT TOTALS:", Qt::AlignLeft, true},
+    {BandType::summary, 93, 16, 200, Value::label, "Posted Responses:", Qt::AlignRight},
+    {BandType::summary, 324, 16, 49, Value::postedCount, "", Qt::AlignRight},
+    {BandType::summary, 93, 34, 200, Value::label, "Skipped Responses:", Qt::AlignRight},
+    {BandType::summary, 324, 34, 49, Value::skippedCount, "", Qt::AlignRight},
+    {BandType::pageFooter, 4, 8, 72, Value::label, "Printed:"},
+    {BandType::pageFooter, 580, 8, 40, Value::label, "Page"},
+};
+
+}  // namespace
+
 void TrepResponsePost::build() {
   auto& heading = Report.band(BandType::pageHeader, H(96));
-  heading.addExpression(Px(0, 8, kWidth, 24), [this](const DataSource&) { return Q(ReportTitle); })
-      .withFont(Courier(19, true))
-      .align(Qt::AlignHCenter | Qt::AlignTop);
-  Label(heading, 48, 36, 184, "Response File Created:");
-  Text(heading, 232, 36, 90, [this] { return PostReportCreatedDate(ResponseCreateDate); });
-  Text(heading, 324, 36, 60, [this] { return PostReportCreatedTime(ResponseCreateTime); });
-  Label(heading, 392, 36, 120, "Response File:");
-  Text(heading, 512, 36, 150, [this] { return ResponseFileName; });
-  Text(heading, 48, 56, 561, [this] { return PostReportFilterLine(ResponseFilterMode); }, false, Qt::AlignHCenter);
-
   auto& columns = Report.band(BandType::columnHeader, H(60));
   columns.addLine(PxPoint(0, 2), PxPoint(kWidth, 2));
-  Label(columns, 4, 8, 46, "RESP#");
-  Label(columns, 52, 8, 48, "POST?");
-  Label(columns, 102, 8, 200, "PATIENT NAME");
-  Label(columns, 308, 8, 180, "SERVICE DATES");
-  Label(columns, 544, 8, 70, "CHARGES");
-  if (Institutional) Label(columns, 620, 8, 40, "TOB");
-  Label(columns, 116, 28, 200, "CLAIM TRACE #");
-  Label(columns, 340, 28, 300, "RESPONSE #1-#2-#3");
   columns.addLine(PxPoint(0, 56), PxPoint(kWidth, 56));
-
-  const auto row = [this]() -> const PostReportRow& { return source_.Row(); };
   auto& detail = Report.band(BandType::detail, H(44));
-  Text(detail, 4, 4, 41, [row] { return row().number; });
-  Text(detail, 48, 4, 41, [row] { return row().posted; }, false, Qt::AlignHCenter);
-  Text(detail, 102, 4, 201, [row] { return row().patient; });
-  Text(detail, 308, 4, 181, [row] { return row().serviceDates; });
-  Text(detail, 492, 4, 109, [row] { return row().charges; }, false, Qt::AlignRight);
-  Text(detail, 616, 4, 33, [row] { return row().typeOfBill; });
-  Text(detail, 116, 24, 209, [row] { return row().trace; });
-  Text(detail, 340, 24, 313, [row] { return row().status; });
+  auto& error = detail.addChild(H(24));
+  auto& summary = Report.band(BandType::summary, H(68));
+  summary.addLine(PxPoint(0, 4), PxPoint(kWidth, 4));
+  summary.addLine(PxPoint(0, 62), PxPoint(kWidth, 62));
+  auto& footer = Report.band(BandType::pageFooter, H(40));
+  footer.addSystemData(Px(76, 8, 300), SystemData::dateTime).withFont(Courier());
+  footer.addSystemData(Px(620, 8, 42), SystemData::pageNumber).withFont(Courier());
+
+  const auto bandOf = [&](BandType type) -> Band& {
+    switch (type) {
+      case BandType::pageHeader: return heading;
+      case BandType::columnHeader: return columns;
+      case BandType::detail: return detail;
+      case kErrorLine: return error;
+      case BandType::summary: return summary;
+      default: return footer;
+    }
+  };
+  const auto valueOf = [this](Value value) -> std::string {
+    const PostReportRow& row = source_.Row();
+    switch (value) {
+      case Value::title: return ReportTitle;
+      case Value::createdDate: return PostReportCreatedDate(ResponseCreateDate);
+      case Value::createdTime: return PostReportCreatedTime(ResponseCreateTime);
+      case Value::fileName: return ResponseFileName;
+      case Value::filterLine: return PostReportFilterLine(ResponseFilterMode);
+      case Value::number: return row.number;
+      case Value::posted: return row.posted;
+      case Value::patient: return row.patient;
+      case Value::serviceDates: return row.serviceDates;
+      case Value::charges: return row.charges;
+      case Value::typeOfBill: return row.typeOfBill;
+      case Value::trace: return row.trace;
+      case Value::status: return row.status;
+      case Value::error: return row.error;
+      case Value::postedCount: return std::to_string(Counters.posted);
+      case Value::skippedCount: return std::to_string(Counters.skipped);
+      default: return {};
+    }
+  };
+  for (const LayoutItem& item : kLayout) {
+    if (item.institutionalOnly && !Institutional) continue;
+    Band& band = bandOf(item.band);
+    const bool title = item.value == Value::title;
+    const QFont font = Courier(title ? 19 : 13, item.bold);
+    const QRectF rect = Px(item.x, item.y, item.width, title ? 24 : kLine);
+    if (item.value == Value::label) {
+      band.addLabel(rect, QString::fromLatin1(item.text)).withFont(font).align(item.align | Qt::AlignTop);
+      continue;
+    }
+    band.addExpression(rect, [valueOf, value = item.value](const DataSource&) { return Q(valueOf(value)); })
+        .withFont(font)
+        .align(item.align | Qt::AlignTop)
+        .stretch(item.value == Value::error);
+  }
   detail.beforePrint = [this](const DataSource&) {
     Counters.Count(source_.Row());
     return true;
   };
-  auto& error = detail.addChild(H(24));
-  Label(error, 48, 4, 50, "ERROR:");
-  error.addExpression(Px(100, 4, 557), [row](const DataSource&) { return Q(row().error); })
-      .withFont(Courier())
-      .stretch();
-  error.beforePrint = [row](const DataSource&) { return !row().error.empty(); };
-
-  auto& summary = Report.band(BandType::summary, H(68));
-  summary.addLine(PxPoint(0, 4), PxPoint(kWidth, 4));
-  Label(summary, 4, 16, 200, "REPORT TOTALS:", true);
-  Label(summary, 93, 16, 200, "Posted Responses:", false, Qt::AlignRight);
-  Text(summary, 324, 16, 49, [this] { return std::to_string(Counters.posted); }, false, Qt::AlignRight);
-  Label(summary, 93, 34, 200, "Skipped Responses:", false, Qt::AlignRight);
-  Text(summary, 324, 34, 49, [this] { return std::to_string(Counters.skipped); }, false, Qt::AlignRight);
-  summary.addLine(PxPoint(0, 62), PxPoint(kWidth, 62));
-
-  auto& footer = Report.band(BandType::pageFooter, H(40));
-  footer.addLabel(Px(4, 8, 72), QStringLiteral("Printed:")).withFont(Courier());
-  footer.addSystemData(Px(76, 8, 300), SystemData::dateTime).withFont(Courier());
-  footer.addLabel(Px(580, 8, 40), QStringLiteral("Page")).withFont(Courier());
-  footer.addSystemData(Px(620, 8, 42), SystemData::pageNumber).withFont(Courier());
+  error.beforePrint = [this](const DataSource&) { return !source_.Row().error.empty(); };
 }
 
 std::unique_ptr<TrepResponsePost> OpenResponsePostReport(bool institutional, const std::string& database,
