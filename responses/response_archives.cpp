@@ -3,8 +3,8 @@
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
 
-// No response programs stage files in this version, so every archive is
-// empty: loading and purging succeed without work.
+// The 271 archive is not linked to its requests in this version, so it is
+// left as it is: loading and purging succeed without work.
 namespace responses {
 
 namespace {
@@ -13,14 +13,7 @@ void notAvailable(const std::string& what) {
 }
 }  // namespace
 
-bool LoadAnsi997AcknowledgmentArchive(bool) { return true; }
-bool LoadAnsi824AcknowledgmentArchive(bool) { return true; }
 bool LoadEligibilityResponseArchive(bool) { return true; }
-bool LoadClaimStatusResponseArchive(bool, bool) { return true; }
-
-bool PurgeAnsi997AcknowledgmentArchive(bool) { return true; }
-bool PurgeAnsi824AcknowledgmentArchive(bool) { return true; }
-bool PurgeClaimStatusResponseArchive(bool) { return true; }
 bool PurgeEligibilityResponseArchive(bool) { return true; }
 
 void RunUB92ClaimStatusRequestPrepare() { notAvailable("The institutional claim status request run"); }

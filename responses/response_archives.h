@@ -6,17 +6,12 @@
 #include <string>
 
 #include "platform/delphi/date_time.h"
+#include "responses/archives/response_archive.h"
 
 namespace responses {
 
-bool LoadAnsi997AcknowledgmentArchive(bool isInstitutional);
-bool LoadAnsi824AcknowledgmentArchive(bool isInstitutional);
+// The 997/999, 824 and 277 loads and purges are those of the archives.
 bool LoadEligibilityResponseArchive(bool isInstitutional);
-bool LoadClaimStatusResponseArchive(bool isInstitutional, bool autoPost);
-
-bool PurgeAnsi997AcknowledgmentArchive(bool isInstitutional);
-bool PurgeAnsi824AcknowledgmentArchive(bool isInstitutional);
-bool PurgeClaimStatusResponseArchive(bool isInstitutional);
 bool PurgeEligibilityResponseArchive(bool isInstitutional);
 
 // The 276 request run window, modal; the caller holds the claim status lock.

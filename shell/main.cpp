@@ -25,6 +25,7 @@
 #include "platform/qttext/qttext.h"
 #include "prepare/gui/qt/prepare_progress_window.h"
 #include "reference/parties/submitters/submitter_forms.h"
+#include "responses/posting/claim_status_posting.h"
 #include "shell/mainwindow/main_window.h"
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/program_startup.h"
@@ -92,6 +93,8 @@ int main(int argc, char* argv[]) {
   eligibility::qt::InstallAnsi270PrepareWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
+  // The 277 archive loads post the files they archive.
+  responses::InstallClaimStatusPosting();
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

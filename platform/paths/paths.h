@@ -63,6 +63,12 @@ bool folderExists(std::string_view path);
 // writes; false when a write fails.
 bool writeAll(int fd, std::string_view bytes);
 
+// Moves a file to a name that must not exist yet, atomically where the file
+// system can: an existing target is never replaced. 0 when moved, else the
+// errno (EEXIST: the name is taken; EXDEV: another file system, so the
+// caller must copy).
+int renameNoReplace(const std::string& from, const std::string& to);
+
 // The machine's host name ("" when it cannot be read).
 std::string hostName();
 

@@ -274,4 +274,23 @@ TEST(PathsHostName, IsTheSystemsName) {
     EXPECT_FALSE(platform::hostName().empty());
 }
 
+
+using PathsRenameNoReplace = TempFolder;
+
+TEST_F(PathsRenameNoReplace, MovesButNeverReplaces) {
+    std::ofstream(dir_ + "A") << "first";
+    std::ofstream(dir_ + "B") << "second";
+    std::filesystem::create_directory(dir_ + "sub");
+    EXPECT_EQ(platform::renameNoReplace(dir_ + "A", dir_ + "B"), EEXIST);
+    EXPECT_TRUE(fileExists(dir_ + "A"));
+    std::ifstream kept(dir_ + "B");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "second");
+    EXPECT_EQ(platform::renameNoReplace(dir_ + "A", dir_ + "sub/A"), 0);
+    EXPECT_FALSE(fileExists(dir_ + "A"));
+    EXPECT_TRUE(fileExists(dir_ + "sub/A"));
+    EXPECT_EQ(platform::renameNoReplace(dir_ + "missing", dir_ + "C"), ENOENT);
+}
+
 }  // namespace

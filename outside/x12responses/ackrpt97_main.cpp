@@ -1,0 +1,6 @@
+// ACKRPT97: the report program stand-in (see x12_responses.h for the command lines).
+#include "outside/x12responses/x12_responses.h"
+
+int main(int argc, char** argv) {
+  return x12responses::RunReportProgram({"ACKRPT97", x12responses::Kind::Ack997, false}, argc, argv);
+}
