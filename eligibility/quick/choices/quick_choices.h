@@ -54,8 +54,9 @@ inline constexpr const char* kFacilityKeyReset = "XXX";
 inline constexpr const char* kSecondColumnSample = "MMMMM9999/MMM";
 inline constexpr const char* kTextHeightSample = "Aj";
 
-// What the controller needs of the form. Items are read back from the
-// controller after ItemsChanged; SetSelected never reports a change back.
+// What the controller needs of the form. After ItemsChanged the box shows
+// the controller's items with nothing selected until SetSelected; neither
+// call reports a change back to the controller.
 class QuickChoicesView {
  public:
   virtual ~QuickChoicesView() = default;
