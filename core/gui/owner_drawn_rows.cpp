@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QPainter>
+#include <cmath>
 #include <utility>
 
 namespace core::gui {
@@ -27,8 +28,13 @@ QPixmap CheckBoxPixmap(CheckBoxPicture picture) {
   return pixmap;
 }
 
-int OwnerDrawnItemHeight(const QFontMetrics& metrics) {
-  return metrics.boundingRect(QStringLiteral("A Test String")).height() + 2;
+int OwnerDrawnItemHeight(const QFontMetrics& metrics, int padding) {
+  return metrics.boundingRect(QStringLiteral("A Test String")).height() + padding;
+}
+
+int OwnerDrawnTextTop(int itemHeight, const QFontMetrics& metrics) {
+  const int text = metrics.boundingRect(QStringLiteral("Aj")).height();
+  return static_cast<int>(std::lround((itemHeight - text) / 2.0));
 }
 
 OwnerDrawnRowPainter::OwnerDrawnRowPainter(int itemHeight, Describe describe, QObject* parent)
@@ -42,12 +48,14 @@ void OwnerDrawnRowPainter::paint(QPainter* p, const QStyleOptionViewItem& option
   const QRect r = option.rect;
   const OwnerDrawnRow row = describe_ ? describe_(index.row()) : OwnerDrawnRow{};
   const QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+  const bool selected = showSelection_ && (option.state & QStyle::State_Selected);
   p->save();
-  p->fillRect(r, option.palette.color(group, QPalette::Base));
+  p->fillRect(r, option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
   if (row.picture) {
     p->drawPixmap(r.left() + row.pictureLeft, r.top() + (r.height() - row.picture->height() + 1) / 2, *row.picture);
   }
   const QColor text = row.grayText ? option.palette.color(QPalette::Disabled, QPalette::Text)
+                     : selected    ? option.palette.color(group, QPalette::HighlightedText)
                                    : option.palette.color(group, QPalette::Text);
   p->setPen(text);
   p->setFont(option.font);

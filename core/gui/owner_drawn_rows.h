@@ -19,7 +19,11 @@ enum class CheckBoxPicture { Off, On, OnGray };
 // areas are transparent, so they show the row's background.
 QPixmap CheckBoxPixmap(CheckBoxPicture picture);
 
-int OwnerDrawnItemHeight(const QFontMetrics& metrics);
+// The text height of "A Test String" plus padding.
+int OwnerDrawnItemHeight(const QFontMetrics& metrics, int padding = 2);
+// The text's offset that centres it in a row: (item height - the height of
+// "Aj") / 2, rounded.
+int OwnerDrawnTextTop(int itemHeight, const QFontMetrics& metrics);
 
 struct OwnerDrawnColumn {
   int left = 0;  // from the row's left edge
@@ -35,12 +39,14 @@ struct OwnerDrawnRow {
   bool grayText = false;
 };
 
-// Paints each row as `describe` gives it; always unselected, with a focus
-// rectangle on the focused row.
+// Paints each row as `describe` gives it, with a focus rectangle on the
+// focused row; unselected unless the list shows its selection.
 class OwnerDrawnRowPainter : public QStyledItemDelegate {
  public:
   using Describe = std::function<OwnerDrawnRow(int row)>;
   OwnerDrawnRowPainter(int itemHeight, Describe describe, QObject* parent);
+  // Selected rows on the highlight colours.
+  void setShowSelection(bool show) { showSelection_ = show; }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -48,6 +54,7 @@ class OwnerDrawnRowPainter : public QStyledItemDelegate {
  private:
   int height_;
   Describe describe_;
+  bool showSelection_ = false;
 };
 
 }  // namespace core::gui
