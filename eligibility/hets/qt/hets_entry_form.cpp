@@ -354,6 +354,14 @@ bool TfrmEligReqEntryHETS::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+void TfrmEligReqEntryHETS::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F2 && !(event->modifiers() & Qt::AltModifier)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 static bool RunHETSEntryForm(const std::string& pcn, TMedicareHETSRequestInfo& info) {
   TfrmEligReqEntryHETS form(ProgramHETSEntryServices(), core::settings());
   return RunMedicareHETSEntry(form.Entry(), [&] { return form.exec() == QDialog::Accepted; }, pcn, info);

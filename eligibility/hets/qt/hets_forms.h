@@ -64,6 +64,7 @@ class TfrmEligReqEntryHETS : public QDialog, public HETSEntryView {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* WidgetOf(HETSControl control) const;
