@@ -1,22 +1,77 @@
 #include "eligibility/medicare_hets.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
+#include "platform/process/process.h"
 
 namespace eligibility {
 
-// Nothing is sent in this version: the entry says so and reports no request.
+namespace {
+MedicareHETSEntryForm& entryForm() {
+  static MedicareHETSEntryForm form;
+  return form;
+}
+MedicareHETSExchange& exchange() {
+  static MedicareHETSExchange fn;
+  return fn;
+}
+struct Viewers {
+  std::mutex mutex;
+  std::vector<int> pids;
+};
+Viewers& viewers() {
+  static Viewers v;
+  return v;
+}
+void notAvailable(const std::string& what) {
+  platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
+}
+}  // namespace
+
+void InstallMedicareHETSEntryForm(MedicareHETSEntryForm form) { entryForm() = std::move(form); }
+
 bool EnterMedicareHETSRequest(const std::string& PatientPCN, TMedicareHETSRequestInfo& Info) {
-  if (!PatientPCN.empty()) Info.PatientPCN = PatientPCN;
-  platform::currentInteraction().message(core::NotAvailableText("The real-time Medicare eligibility request"),
-                                         platform::MessageKind::information);
+  if (entryForm()) return entryForm()(PatientPCN, Info);
+  // Without a screen there is no form to key the request in.
+  notAvailable("The real-time Medicare eligibility request");
   return false;
 }
 
 bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo&) {
-  platform::currentInteraction().message(core::NotAvailableText("The real-time Medicare eligibility response"),
-                                         platform::MessageKind::information);
+  notAvailable("The real-time Medicare eligibility response");
   return true;
+}
+
+void InstallMedicareHETSExchange(MedicareHETSExchange fn) { exchange() = std::move(fn); }
+
+bool RunMedicareHETSPrepare(TMedicareHETSRequestInfo& Info) {
+  if (exchange()) return exchange()(Info);
+  notAvailable("The real-time Medicare eligibility exchange");
+  return false;
+}
+
+int CountMedicareHETSReportWindows() {
+  Viewers& v = viewers();
+  const std::lock_guard lock(v.mutex);
+  std::erase_if(v.pids, [](int pid) { return !platform::isProcessAlive(pid); });
+  return static_cast<int>(v.pids.size());
+}
+
+void RegisterMedicareHETSReportViewer(int pid) {
+  if (pid <= 0) return;
+  Viewers& v = viewers();
+  const std::lock_guard lock(v.mutex);
+  if (std::find(v.pids.begin(), v.pids.end(), pid) == v.pids.end()) v.pids.push_back(pid);
+}
+
+void ClearMedicareHETSReportViewers() {
+  Viewers& v = viewers();
+  const std::lock_guard lock(v.mutex);
+  v.pids.clear();
 }
 
 }  // namespace eligibility

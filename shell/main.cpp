@@ -19,6 +19,7 @@
 #include "eligibility/entry/qt/request_form_qt.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
+#include "eligibility/hets/qt/hets_forms.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
@@ -91,6 +92,8 @@ int main(int argc, char* argv[]) {
   prepare::gui::qt::InstallPrepareProgressWindow();
   // The claims menus' 270 eligibility prepare opens its set-up window.
   eligibility::qt::InstallAnsi270PrepareWindow();
+  // The claims menus' and the reference hub's HETS inquiries open this form.
+  eligibility::hets::qt::InstallMedicareHETSEntryWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   // The 277 archive loads post the files they archive.

@@ -124,8 +124,8 @@ struct FakeHost : ClaimMenuHost {
     return signedOn;
   }
   bool EnterMedicareHETSRequest(eligibility::TMedicareHETSRequestInfo& info) override {
-    call("EnterHETS:" + info.PatientPCN);
-    info.PatientPCN = "KEPT";  // what the user keyed survives to the next entry
+    call("EnterHETS:" + info.SubscriberID);
+    info.SubscriberID = "KEPT";  // what the user keyed survives to the next entry
     const bool answer = !hetsEntries.empty() && hetsEntries.front();
     if (!hetsEntries.empty()) hetsEntries.erase(hetsEntries.begin());
     return answer;
