@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attachments/medical/esrd_grids.h"
+#include "attachments/medical/tests/esrd_pages.h"
 #include "attachments/medical/tests/med_fixture.h"
 #include "claims/framework/headless_form_view.h"
 #include "edits/validation_list.h"
@@ -10,21 +11,8 @@
 namespace attachments::medical {
 namespace {
 
-using claims::framework::ControlClass;
 using claims::framework::ControlTable;
 using claims::framework::FormKey;
-
-ControlTable EsrdPages() {
-  ControlTable t("frmEsrdGrids");
-  t.add({.name = "PageControl1", .cls = ControlClass::PageControl});
-  t.add({.name = "tabEsrdGeneral", .cls = ControlClass::Page, .parent = "PageControl1",
-         .caption = "General Info && Lab Tests"});
-  t.add({.name = "tabEsrdMedicalDocs", .cls = ControlClass::Page, .parent = "PageControl1",
-         .caption = "Medical Documentation"});
-  AddEsrdLabTestGrid(t, "tabEsrdGeneral");
-  AddEsrdMedDocGrid(t, "tabEsrdMedicalDocs");
-  return t;
-}
 
 class EsrdGridsTest : public testing::MedFixture {
  protected:
@@ -98,7 +86,7 @@ class EsrdGridsTest : public testing::MedFixture {
     return l;
   }
 
-  ControlTable table = EsrdPages();
+  ControlTable table = testing::EsrdPages();
   std::unique_ptr<claims::framework::HeadlessFormView> view;
   claims::framework::FormGuards guards;
   std::unique_ptr<MedicalAttachmentDocument> doc;
