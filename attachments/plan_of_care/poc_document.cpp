@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "attachments/document_rows.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
@@ -39,46 +40,6 @@ constexpr LineWords kNarrWords{"BCPOCNAR", "Narrative", "TN_POCNUM", "TN_POCNUM"
 
 const LineWords& wordsOf(PocLineKind kind) { return kind == PocLineKind::FreqDur ? kFreqWords : kNarrWords; }
 
-std::string engineErrorText(CODE4 engine, int code) {
-  const char* text = code != 0 ? error4text(engine, code) : nullptr;
-  return text ? text : "";
-}
-
-// Five times the engine's lock attempts for the scope; the engine's error
-// code is cleared on the way out.
-class RaisedLockAttempts {
- public:
-  explicit RaisedLockAttempts(CODE4 engine) : engine_(engine), saved_(code4lockAttempts(engine, -5)) {
-    if (saved_ > 0) code4lockAttempts(engine_, saved_ * 5);
-  }
-  ~RaisedLockAttempts() { code4lockAttempts(engine_, saved_); }
-  RaisedLockAttempts(const RaisedLockAttempts&) = delete;
-  RaisedLockAttempts& operator=(const RaisedLockAttempts&) = delete;
-
- private:
-  CODE4 engine_;
-  int saved_;
-};
-
-// The table's tag, scope and position, put back at the end.
-class KeptPosition {
- public:
-  explicit KeptPosition(dbaccess::TCBTable& table) : table_(table) { table_.GetState(state_); }
-  ~KeptPosition() {
-    try {
-      table_.SetState(state_);
-    } catch (const std::exception&) {
-      // The rows are written; only the position is lost.
-    }
-  }
-  KeptPosition(const KeptPosition&) = delete;
-  KeptPosition& operator=(const KeptPosition&) = delete;
-
- private:
-  dbaccess::TCBTable& table_;
-  dbaccess::TStateRecord state_;
-};
-
 // Packs the filled values of fields upwards: each filled one after an empty
 // one moves into the first empty one before it, moving its companions too.
 template <class IsFilled, class Move>
@@ -100,9 +61,7 @@ std::string PlanOfCareErrorText(const edits::TEditValidationList& errors) {
 }
 
 std::string_view PlanOfCareStatus(const edits::TEditValidationList& errors) {
-  if (edits::EditValidationListHasFatal(errors)) return kStatusFatal;
-  if (edits::EditValidationListHasErrors(errors)) return kStatusErrors;
-  return kStatusClean;
+  return SavedDocumentStatus(errors);
 }
 
 std::string NarrativeOrderKey(std::string_view form, std::string_view block, int line) {
@@ -188,7 +147,7 @@ bool PlanOfCareDocument::CreatePlanOfCare() {
       appended = false;
     }
     if (!appended) {
-      const std::string text = engineErrorText(engine, code4errorCode(engine, 0));
+      const std::string text = EngineErrorText(engine, code4errorCode(engine, 0));
       header.FlushRecord();  // drops an append that did not end
       code4errorCode(engine, 0);
       services_.reportDatabaseError("POC append failed (append) ... Error = [" + text + "].");
@@ -197,7 +156,7 @@ bool PlanOfCareDocument::CreatePlanOfCare() {
   }
   const long recNo = header.RecNo();
   if (const int rc = services_.lockRow(header.DataHandle(), recNo); rc < 0) {
-    const std::string text = engineErrorText(engine, rc);
+    const std::string text = EngineErrorText(engine, rc);
     code4errorCode(engine, 0);
     services_.reportDatabaseError("POC lock failed (append) ... rc = " + std::to_string(rc) + " [" + text + "].");
     return false;
@@ -230,7 +189,7 @@ bool PlanOfCareDocument::AppendLineRow(PocLineKind kind, int index, std::string_
   }
   table.Go(recNo);
   if (const int rc = services_.lockRow(table.DataHandle(), recNo); rc < 0) {
-    const std::string text = engineErrorText(engine, rc);
+    const std::string text = EngineErrorText(engine, rc);
     code4errorCode(engine, 0);
     services_.reportDatabaseError(std::string(w.lockFailed) + " (" + std::string(when) + ") ... rc = " +
                                   std::to_string(rc) + " [" + text + "].");
@@ -242,17 +201,7 @@ bool PlanOfCareDocument::AppendLineRow(PocLineKind kind, int index, std::string_
 }
 
 bool PlanOfCareDocument::lockCurrentRow(dbaccess::TCBTable& table, std::string_view lockText) {
-  const long recNo = table.RecNo();
-  if (d4lockTest(table.DataHandle(), recNo) == 1) return true;
-  if (const int rc = services_.lockRow(table.DataHandle(), recNo); rc < 0) {
-    const CODE4 engine = table.EngineHandle();
-    const std::string text = engineErrorText(engine, rc);
-    code4errorCode(engine, 0);
-    services_.reportDatabaseError(std::string(lockText) + " (update) ... rc = " + std::to_string(rc) + " [" + text +
-                                  "].");
-    return false;
-  }
-  return true;
+  return LockDocumentRow(table, services_.lockRow, lockText, "update", services_.reportDatabaseError);
 }
 
 int PocLineWindow::Clamp(int wanted) const {
@@ -341,7 +290,7 @@ bool PlanOfCareDocument::DeleteLine(PocLineKind kind, int index) {
       t.FlushRecord();
       if (!claims::framework::RenumberClaimRows(t, w.tag, number_, w.lineField, index + 1)) {
         services_.reportDatabaseError(std::string(w.lockFailed) + " (update) ... rc = " + std::to_string(e4lock) +
-                                      " [" + engineErrorText(t.EngineHandle(), e4lock) + "].");
+                                      " [" + EngineErrorText(t.EngineHandle(), e4lock) + "].");
         return false;
       }
     }
@@ -520,26 +469,8 @@ bool PlanOfCareDocument::SaveHeader(const edits::TEditValidationList& errors) {
 }
 
 bool PlanOfCareDocument::assignPcnSequence() {
-  dbaccess::TCBTable& h = *tables_.header;
-  const std::string pcn = Trim(h.FieldAsString("T_PCN"));
-  if (h.FieldAsString("T_PCNSEQ") != kNewPcnSequence && pcn == loadedPcn_) return true;
-  PcnSequenceResult result = PcnSequenceResult::StoreFailed;
-  try {
-    result = AssignNextPcnSequence(services_.sequenceTable, pcn, services_.sequenceLock, [&h](const std::string& seq) {
-      h.ReplaceString("T_PCNSEQ", seq);
-      // On disk before the lock goes: the next workstation reads it.
-      h.FlushRecord();
-      return true;
-    });
-  } catch (const std::exception&) {
-    result = PcnSequenceResult::StoreFailed;
-  }
-  if (result != PcnSequenceResult::Assigned) {
-    services_.showError(PcnSequenceFailureText(result));
-    return false;
-  }
-  loadedPcn_ = pcn;
-  return true;
+  return StorePcnSequence(*tables_.header, services_.sequenceTable, "T_PCN", loadedPcn_, services_.sequenceLock,
+                          services_.showError);
 }
 
 }  // namespace attachments::plan_of_care

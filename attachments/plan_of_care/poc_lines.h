@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "attachments/line_entries.h"
+
 namespace dbaccess {
 class TCBTable;
 }
@@ -53,43 +55,7 @@ std::string FreqDurFieldName(int n);
 std::string TreatCodeFieldName(int n);
 
 template <class Entry, int Growth>
-class PocLineArray {
- public:
-  static constexpr int kGrowth = Growth;
-
-  int size() const { return static_cast<int>(entries_.size()); }
-  bool empty() const { return entries_.empty(); }
-  Entry& operator[](int index) { return entries_[static_cast<std::size_t>(index)]; }
-  const Entry& operator[](int index) const { return entries_[static_cast<std::size_t>(index)]; }
-  auto begin() { return entries_.begin(); }
-  auto end() { return entries_.end(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-
-  void Clear() { entries_.clear(); }
-  // Grows by whole steps until index is an entry.
-  void Cover(int index) {
-    while (size() <= index) entries_.resize(entries_.size() + static_cast<std::size_t>(Growth));
-  }
-  int CountHoldingData() const {
-    int n = 0;
-    for (const Entry& e : entries_) n += e.HoldsData() ? 1 : 0;
-    return n;
-  }
-  // The entries with a row, in order, moved to the front; the rest empty.
-  void CompactRows() {
-    std::size_t to = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].RecNo != 0) {
-        if (to != i) entries_[to] = std::move(entries_[i]);
-        ++to;
-      }
-    for (; to < entries_.size(); ++to) entries_[to].Clear();
-  }
-
- private:
-  std::vector<Entry> entries_;
-};
+using PocLineArray = LineEntryArray<Entry, Growth>;
 
 using FreqDurLines = PocLineArray<TPocFreqDurRecord, kFreqDurGrowth>;
 using NarrativeLines = PocLineArray<TPocNarrativeRecord, kNarrativeGrowth>;

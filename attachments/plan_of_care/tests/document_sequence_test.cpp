@@ -1,17 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 
 #include "attachments/document_sequence.h"
 #include "attachments/plan_of_care/tests/poc_fixture.h"
+#include "attachments/testing/peer_process.h"
 #include "edits/validation_list.h"
-
-extern char** environ;
 
 namespace attachments::plan_of_care {
 namespace {
@@ -79,64 +73,18 @@ TEST_F(PcnSequenceTest, NoSequenceWithoutTheLockOrBeyond99999) {
   EXPECT_EQ(headerField(2, "T_PCNSEQ"), "00000");
 }
 
-class Peer {
- public:
-  Peer(const std::string& data, const std::string& server) {
-    int toChild[2], fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    std::vector<std::string> args{POC_SEQUENCE_PEER, data, server};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fromChild[0];
-  }
-  ~Peer() {
-    if (in_ >= 0) ::close(in_);
-    if (pid_ > 0) {
-      int status = 0;
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  void send(const std::string& command) {
-    const std::string line = command + "\n";
-    ASSERT_EQ(::write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  }
-  std::string receive() {
-    std::string answer;
-    char c = 0;
-    while (::read(out_, &c, 1) == 1 && c != '\n') answer.push_back(c);
-    return answer;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int in_ = -1;
-  int out_ = -1;
-};
-
 TEST_F(PcnSequenceTest, TwoWorkstationsSavingForOnePcnGetDifferentSequences) {
   constexpr int kRounds = 50;
   for (int n = 1; n <= 2 * kRounds; ++n)
     db->AddRow("BCPOC", {{"T_POCNUM", std::to_string(n)}, {"T_PCN", "SHARED"}, {"T_PCNSEQ", "00000"}});
-  Peer a(data, server), b(data, server);
+  attachments::testing::PeerProcess a({POC_SEQUENCE_PEER, data, server}), b({POC_SEQUENCE_PEER, data, server});
   ASSERT_EQ(a.receive(), "ready");
   ASSERT_EQ(b.receive(), "ready");
   std::set<std::string> all;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
-    a.send("save " + std::to_string(2 * round + 1));
-    b.send("save " + std::to_string(2 * round + 2));
+    ASSERT_TRUE(a.send("save " + std::to_string(2 * round + 1)));
+    ASSERT_TRUE(b.send("save " + std::to_string(2 * round + 2)));
     const std::string x = a.receive(), y = b.receive();
     ASSERT_NE(x, "-1");
     ASSERT_NE(y, "-1");

@@ -76,6 +76,8 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCProvAssociationSeq), 1);
     // A new institutional claim is numbered after the demo's own.
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1009);
+    // A new medical attachment too.
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCMedicalAttachment), 3);
     t.Close();
     db.Close();
   }
