@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/backup/removable_media.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/operations/list/qt/claim_list_window.h"
 #include "claims/operations/menus/qt/claim_menu_form.h"
@@ -86,6 +87,8 @@ int main(int argc, char* argv[]) {
   prepare::gui::qt::InstallPrepareProgressWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
+  // Empty backup and restore folders default to the first removable medium.
+  admin::backup::InstallRemovableMediaServices(core);
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };
