@@ -1,9 +1,11 @@
 #include "admin/backup/backup_engine.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "admin/backup/backup_lists.h"
@@ -14,6 +16,11 @@
 #include "core/activity_log.h"
 #include "core/core_state.h"
 #include "core/settings.h"
+#include "core/error_reporting.h"
+#include "platform/delphi/date_time.h"
+#include "platform/delphi/format_date_time.h"
+#include "platform/fileswap/file_set_swap.h"
+#include "platform/fileversion/file_version.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
@@ -467,6 +474,502 @@ bool ReadPartialBackupFileList(BackupContext& ctx, const std::string& path, std:
     list.push_back(std::move(name));
   }
   return true;
+}
+
+}  // namespace admin::backup
+
+// ---------------------------------------------------------------------------
+// Restore
+
+namespace admin::backup {
+namespace {
+
+constexpr const char* kStagingList = "RESTORE.STG";
+
+std::string StagingListPath(const core::Folders& folders) {
+  return platform::folderPath(folders.DataDir) + kStagingList;
+}
+
+// The staged files of one restore: each is named in the staging list (on
+// disk before the file exists) so that a killed run's files can be found.
+class Staging {
+ public:
+  explicit Staging(const core::Folders& folders) : list_(StagingListPath(folders)) {}
+  ~Staging() { Discard(); }
+
+  // A new empty file beside target, or "".
+  std::string Create(const std::string& target) {
+    const std::string folder = platform::folderOf(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const std::string name = folder + "RST" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".TMP";
+      if (platform::fileExists(name)) continue;
+      if (!Note(name)) return {};
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) return {};
+      ::close(fd);
+      entries_.push_back({name, target});
+      return name;
+    }
+    return {};
+  }
+  void Add(const std::string& staged, const std::string& target) { entries_.push_back({staged, target}); }
+  const std::vector<platform::FileSwapEntry>& Entries() const { return entries_; }
+  // The swap took the staged files: nothing to remove any more.
+  void Done() {
+    entries_.clear();
+    ::unlink(list_.c_str());
+  }
+  void Discard() {
+    for (const auto& e : entries_) ::unlink(e.staged.c_str());
+    entries_.clear();
+    ::unlink(list_.c_str());
+  }
+
+ private:
+  bool Note(const std::string& name) {
+    const int fd = ::open(list_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = platform::writeAll(fd, name + "\n") && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+  }
+  std::string list_;
+  std::vector<platform::FileSwapEntry> entries_;
+  int counter_ = 0;
+};
+
+// The live path an entry restores to: its root's current folder and the
+// stored relative path, each component found whatever its case.
+std::string TargetOf(const core::Folders& folders, const std::vector<std::string>& parts) {
+  const BackupRootWords* root = RootOfStoredWord(parts.front());
+  std::string relative;
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) relative += parts[i] + "/";
+  const std::string folder = ResolveFolder(FolderOfRoot(root->root, folders), relative);
+  return platform::resolvePath(folder + parts.back());
+}
+
+void LogBlank(BackupContext& ctx) { core::WriteClaimActivityLog(ctx.core, ""); }
+
+void LoggedBox(BackupContext& ctx, const std::string& text, MessageKind kind) {
+  core::ShowLoggedMessage(ctx.core, ctx.ui, text, kind, platform::Button::ok, 0, true, true);
+}
+
+bool LoggedQuestion(BackupContext& ctx, const std::string& text, MessageKind kind) {
+  return core::ShowLoggedMessage(ctx.core, ctx.ui, text, kind, platform::kOkCancel, 0, true, true) ==
+         platform::ModalResult::ok;
+}
+
+std::string CurrentVersionText(const core::Core& core) {
+  return platform::formatVersion(platform::readFileVersion(core.programPath()).value_or(platform::FileVersion{}));
+}
+
+std::string ContactOf(const core::Settings& s) {
+  return s.MismatchedVersionRestoreContact.empty() ? s.ContactName + " at " + s.ContactPhone
+                                                   : std::string(s.MismatchedVersionRestoreContact);
+}
+
+std::string DateText(platform::delphi::TDateTime date) { return platform::delphi::DateToStr(date); }
+
+// Stages every chosen entry beside its target, each read through its CRC
+// check; false (with the reason) at the first failure.
+bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, Staging& staging,
+                  const std::function<bool(const std::vector<std::string>& parts)>& chosen, std::string& reason) {
+  std::uint64_t total = 0, done = 0;
+  std::vector<std::size_t> picked;
+  for (std::size_t i = 0; i < reader.Entries().size(); ++i) {
+    const auto parts = platform::CheckStoredEntry(reader.Entries()[i]);
+    if (parts && parts->size() > 1 && chosen(*parts)) {
+      picked.push_back(i);
+      total += reader.Entries()[i].size;
+    }
+  }
+  ctx.state.AskOnItemFailure = true;
+  for (const std::size_t i : picked) {
+    const platform::ZipEntryInfo& entry = reader.Entries()[i];
+    const std::string target = TargetOf(ctx.core.folders, *platform::CheckStoredEntry(entry));
+    std::error_code ec;
+    fs::create_directories(platform::folderOf(target), ec);
+    const std::string staged = staging.Create(target);
+    platform::ZipError error;
+    if (staged.empty()) {
+      error.kind = platform::ZipErrorKind::CreateFailed;
+      error.entry = entry.name;
+      error.message = "Cannot create a file beside " + target;
+    } else if (reader.ExtractEntry(i, staged, &error)) {
+      done += entry.size;
+      ctx.events.Progress(ctx.state, total == 0 ? 100 : static_cast<int>(done * 100 / total), true);
+      if (!ctx.state.Aborted) continue;
+    }
+    ctx.state.AskOnItemFailure = false;
+    if (ctx.state.Aborted) return false;
+    // In a restore any item failure fails it: a restore with files missing
+    // is no restore.
+    ItemFailed(ctx, error);
+    reason = error.message;
+    return false;
+  }
+  ctx.state.AskOnItemFailure = false;
+  return true;
+}
+
+// Puts the staged files in place as one journaled set.
+bool SwapStaged(BackupContext& ctx, Staging& staging, std::string& reason) {
+  try {
+    ctx.state.RestoreStarted = true;
+    platform::SwapFileSet(RestoreJournalPath(ctx.core.folders), staging.Entries());
+    staging.Done();
+    return true;
+  } catch (const std::exception& e) {
+    reason = e.what();
+    if (!platform::FileSetSwapPending(RestoreJournalPath(ctx.core.folders))) staging.Discard();
+    return false;
+  }
+}
+
+// A copy of the site settings file with MismatchedRestoreVersion written,
+// staged beside the server's.
+bool StageMismatchMark(BackupContext& ctx, Staging& staging, const std::string& source) {
+  const std::string live = platform::resolvePath(ctx.core.folders.ServerDir + kSiteSettingsFile);
+  platform::IniDocument site;
+  if (!site.load(source).ok()) return false;
+  const std::string& version = ctx.core.settings.MismatchedRestoreVersion;
+  if (version.empty()) {
+    site.removeKey("General", "MismatchedRestoreVersion");
+  } else if (!site.setValue("General", "MismatchedRestoreVersion", version).ok()) {
+    return false;
+  }
+  const std::string staged = staging.Create(live);
+  return !staged.empty() && site.save(staged).ok();
+}
+
+// The per-user store from the archive's copy; the workstation's [Toolset]
+// (the superuser mark) stays. False when the copy is not in the store's format.
+bool ImportRegistryCopy(core::Core& core, const std::string& file, std::string& reason) {
+  platform::IniDocument copy;
+  std::string bytes;
+  if (platform::readWholeFile(file, bytes).status != platform::ProfileStatus::ok ||
+      bytes.rfind("REGEDIT", 0) == 0 || bytes.rfind("Windows Registry Editor", 0) == 0 ||
+      bytes.rfind("\xFF\xFE", 0) == 0) {
+    reason = "the registry settings copy is not in this program's format";
+    return false;
+  }
+  platform::UserSettings& store = core.userStore();
+  std::vector<std::pair<std::string, std::string>> toolset;
+  for (const std::string& name : store.valueNames("Toolset")) toolset.emplace_back(name, store.readString("Toolset", name));
+  const platform::ProfileResult imported = store.importFrom(file);
+  if (!imported.ok()) {
+    reason = imported.message.empty() ? "cannot import the registry settings copy" : imported.message;
+    return false;
+  }
+  store.eraseKey("Toolset");
+  for (const auto& [name, value] : toolset) store.writeString("Toolset", name, value);
+  return true;
+}
+
+}  // namespace
+
+std::string RestoreJournalPath(const core::Folders& folders) {
+  return platform::folderPath(folders.DataDir) + "RESTORE.SWP";
+}
+
+bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error) {
+  try {
+    const std::string journal = RestoreJournalPath(folders);
+    if (platform::FinishFileSetSwap(journal) == platform::SwapRecovery::InProgress) {
+      if (error) *error = "A restore is running on another workstation.";
+      return false;
+    }
+    // Staged files of a run killed before its swap.
+    std::string list;
+    if (platform::readWholeFile(StagingListPath(folders), list).status == platform::ProfileStatus::ok) {
+      std::size_t start = 0;
+      while (start < list.size()) {
+        std::size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(start, end - start);
+        if (!name.empty() && platform::fileNameOf(name).rfind("RST", 0) == 0) ::unlink(name.c_str());
+        start = end + 1;
+      }
+      ::unlink(StagingListPath(folders).c_str());
+    }
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool restoreConfiguration) {
+  ctx.state.RestoreProgressStep = 5;
+  LogBlank(ctx);
+  core::WriteClaimActivityLog(ctx.core, "Starting system restore operation.");
+  const std::string privateFolder = PreparePrivateFolder(ctx);
+  if (privateFolder.empty()) {
+    core::WriteClaimActivityLog(ctx.core, "Unable to create private directory ... aborting restore.");
+    LogBlank(ctx);
+    return false;
+  }
+  std::vector<std::string> staged = {kBackupContentsMapFile, kRegistryExportFile, kSiteSettingsFile};
+  staged.insert(staged.end(), kNsvSettingsFiles.begin(), kNsvSettingsFiles.end());
+  for (const std::string& name : staged) {
+    if (RemoveIfThere(privateFolder + name)) continue;
+    LoggedBox(ctx,
+              "Unable to delete the previous map contents and/or configuration settings files ... the restore "
+              "operation is aborting. " +
+                  Advice(ctx),
+              MessageKind::error);
+    LogBlank(ctx);
+    return false;
+  }
+  if (!ConfirmRemovableMediaWarning(ctx, path)) {
+    LogRestoreAborted(ctx);
+    return false;
+  }
+
+  const std::string folder = platform::folderPath(path);
+  platform::ZipArchiveReader reader;
+  platform::ZipError error;
+  bool ok = OpenAndReadMap(reader, folder + kCompleteArchiveName, privateFolder, error);
+  const bool hasRegistry = ok && reader.Find(kRegistryExportFile).has_value();
+  std::vector<std::string> nsvInArchive;
+  if (ok) {
+    auto extract = [&](const std::string& name, const char* failure) {
+      const auto at = reader.Find(name);
+      if (!ok || !at) return;
+      if (!reader.ExtractEntry(*at, privateFolder + name, &error) || !platform::fileExists(privateFolder + name)) {
+        ok = false;
+        error.message = failure;
+      }
+    };
+    if (hasRegistry) extract(kRegistryExportFile, "bad local configuration settings file extract");
+    if (!reader.Find(kSiteSettingsFile)) {
+      ok = false;
+      error.message = "bad server configuration settings file extract";
+    }
+    extract(kSiteSettingsFile, "bad server configuration settings file extract");
+    for (const char* nsv : kNsvSettingsFiles) {
+      if (reader.Find(nsv)) nsvInArchive.push_back(nsv);
+      extract(nsv, "bad server configuration settings file extract");
+    }
+  }
+  if (!ok) {
+    LoggedBox(ctx,
+              "Unable to extract map contents and configuration settings files from backup archive [Error = '" +
+                  error.message + "'] ... the restore operation is aborting. " +
+                  ReadFailureTail(ctx, folder, error, Operation::Restore),
+              MessageKind::error);
+    LogBlank(ctx);
+    return false;
+  }
+
+  TBackupDetails details;
+  if (!ReadBackupContentsMap(privateFolder + kBackupContentsMapFile, hasRegistry, details)) {
+    LoggedBox(ctx, "The map contents file [BACKMAP.TXT] is corrupted ... the restore operation is aborting. " +
+                       Advice(ctx),
+              MessageKind::error);
+    LogBlank(ctx);
+    return false;
+  }
+  const std::string computer = platform::hostName();
+  const bool computerDiffers = !computer.empty() && !platform::equalsIgnoringAsciiCase(computer, details.Computer);
+  const std::string currentVersion = CurrentVersionText(ctx.core);
+  const bool versionDiffers = currentVersion != details.Version;
+  const std::string previousMismatch = ctx.core.settings.MismatchedRestoreVersion;
+  ctx.core.settings.MismatchedRestoreVersion = versionDiffers ? details.Version : std::string();
+  auto abort = [&] {
+    ctx.core.settings.MismatchedRestoreVersion = previousMismatch;
+    ctx.state.Aborted = true;
+    LogRestoreAborted(ctx);
+    return false;
+  };
+  const std::string date = DateText(details.BackupDate);
+
+  if (computerDiffers &&
+      ctx.ui.confirm("The selected backup from " + date + " appears to have been made on a different computer. "
+                         "It is recommended (but not required) that backups be restored to the same computer. "
+                         "Continue with restore?",
+                     MessageKind::warning, platform::kOkCancel, platform::Button::ok) != platform::ModalResult::ok) {
+    return abort();
+  }
+  if (versionDiffers) {
+    const std::string text = details.Version.empty()
+                                 ? std::string("The selected backup was made with an earlier version of this program. ")
+                                 : "The selected backup was made with version " + details.Version +
+                                       " of this program, which is not the currently installed version (" +
+                                       currentVersion + "). ";
+    if (ctx.core.settings.DisallowMismatchedVersionRestore) {
+      LoggedBox(ctx,
+                text + "If you feel that you must restore this old backup, " + "contact " +
+                    ContactOf(ctx.core.settings) + " for additional assistance.",
+                MessageKind::error);
+      ctx.core.settings.MismatchedRestoreVersion = previousMismatch;
+      ctx.state.Aborted = true;
+      core::WriteClaimActivityLog(ctx.core, "Mismatched version restore disallowed ... aborting restore.");
+      LogBlank(ctx);
+      return false;
+    }
+    if (!LoggedQuestion(ctx,
+                        text + "Since you may be restoring files that are " + "incompatible with the current version, "
+                            "you will " + "be required to run the current version update " +
+                            "program (KESTRUP.EXE) before you will be allowed " +
+                            "to use the program normally. The update program " +
+                            "will recognize that you have restored a backup made " +
+                            "with a previous version, and will perform the " +
+                            "necessary steps to bring the installation fully " +
+                            "up-to-date with the current version. Continue with restore?",
+                        MessageKind::warning)) {
+      return abort();
+    }
+  }
+  std::vector<std::string> changed;
+  const core::Folders& f = ctx.core.folders;
+  if (!platform::equalsIgnoringAsciiCase(details.ServerFolder, f.ServerDir)) changed.push_back("server");
+  if (!platform::equalsIgnoringAsciiCase(details.InstallFolder, f.InstallDir)) changed.push_back("local installation");
+  if (!platform::equalsIgnoringAsciiCase(details.DataFolder, f.DataDir)) changed.push_back("database");
+  std::string confirmation;
+  if (!changed.empty()) {
+    std::string names;
+    for (const std::string& n : changed) names += (names.empty() ? "" : ", ") + n;
+    confirmation = "The following system directories [" + names + "] have " + "changed since this backup was made on " +
+                   date + ". The backup " + "will be restored to the current system directories. " +
+                   "Ready to restore this " + (details.Complete ? "complete" : "partial") + " backup?";
+  } else {
+    const char* contents =
+        details.Complete
+            ? (details.HasRegistry ? "all databases and configuration settings."
+                                   : "all databases and partial configuration settings (no registry backup).")
+            : (details.HasRegistry ? "only frequently updated databases and all configuration settings."
+                                   : "only frequently updated databases and partial configuration settings (no "
+                                     "registry backup).");
+    confirmation = "The selected backup was made on " + date + " and includes " + contents +
+                   " Ready to restore this backup?";
+  }
+  if (!LoggedQuestion(ctx, confirmation, changed.empty() ? MessageKind::confirmation : MessageKind::warning)) {
+    return abort();
+  }
+
+  // Stage, then swap.
+  if (Removable(ctx, folder)) ctx.state.RestoreProgressStep = 999;
+  platform::BusyScope busy;
+  Staging staging(ctx.core.folders);
+  std::string reason;
+  ok = StageEntries(ctx, reader, staging, [](const std::vector<std::string>&) { return true; }, reason);
+  if (ok && restoreConfiguration) {
+    ok = StageMismatchMark(ctx, staging, privateFolder + kSiteSettingsFile);
+    for (const std::string& nsv : nsvInArchive) {
+      const std::string target = platform::resolvePath(f.ServerDir + nsv);
+      const std::string copy = ok ? staging.Create(target) : std::string();
+      ok = ok && !copy.empty() && CopyFile(privateFolder + nsv, copy);
+    }
+    if (!ok) reason = "cannot stage the configuration settings files";
+  } else if (ok) {
+    ok = StageMismatchMark(ctx, staging, platform::resolvePath(f.ServerDir + kSiteSettingsFile));
+    if (!ok) reason = "cannot record the restored version";
+  }
+  ok = ok && !ctx.state.Aborted && SwapStaged(ctx, staging, reason);
+  if (!ok) {
+    staging.Discard();
+    ctx.core.settings.MismatchedRestoreVersion = previousMismatch;
+    if (ctx.state.Aborted) {
+      LogRestoreAborted(ctx);
+      return false;
+    }
+    LoggedBox(ctx,
+              "Error restoring backup archive [Error = '" + reason + "'] ... the restore " +
+                  "operation is aborting. " + Advice(ctx),
+              MessageKind::error);
+    LogBlank(ctx);
+    return false;
+  }
+
+  if (restoreConfiguration && hasRegistry) {
+    std::string why;
+    if (!ImportRegistryCopy(ctx.core, privateFolder + kRegistryExportFile, why)) {
+      LoggedBox(ctx,
+                "Error processing the local configuration settings file [Error = '" + why +
+                    "']. The program's registry settings will " +
+                    "not be restored. This will primarily affect user preferences. " +
+                    "The restore operation will now continue.",
+                MessageKind::warning);
+    }
+  }
+  core::WriteClaimActivityLog(ctx.core, "Restore has completed successfully.");
+  LogBlank(ctx);
+  return true;
+}
+
+bool RestoreSelectedDatabaseFiles(BackupContext& ctx, const std::string& path, const std::vector<std::string>& files) {
+  ctx.state.RestoreProgressStep = 5;
+  const std::string privateFolder = PreparePrivateFolder(ctx);
+  if (privateFolder.empty()) return false;
+  if (!RemoveIfThere(privateFolder + kBackupContentsMapFile)) {
+    ctx.ui.message("Unable to delete the previous map contents file ... the restore operation is aborting. " +
+                       Advice(ctx),
+                   MessageKind::error);
+    return false;
+  }
+  const std::string folder = platform::folderPath(path);
+  platform::ZipArchiveReader reader;
+  platform::ZipError error;
+  if (!OpenAndReadMap(reader, folder + kPartialArchiveName, privateFolder, error)) {
+    ctx.ui.message("Unable to extract map contents from backup archive [Error = '" + error.message +
+                       "'] ... the restore operation is aborting. " +
+                       ReadFailureTail(ctx, folder, error, Operation::Restore),
+                   MessageKind::error);
+    return false;
+  }
+  TBackupDetails details;
+  if (!ReadBackupContentsMap(privateFolder + kBackupContentsMapFile, false, details)) {
+    ctx.ui.message("The map contents file [BACKMAP.TXT] is corrupted ... the restore operation is aborting. " +
+                       Advice(ctx),
+                   MessageKind::error);
+    return false;
+  }
+  if (CurrentVersionText(ctx.core) != details.Version) {
+    const std::string text = details.Version.empty()
+                                 ? std::string("The selected backup was made with an earlier version of this program.")
+                                 : "The selected backup was made with version " + details.Version +
+                                       " of this program, which is not the currently installed version.";
+    if (ctx.core.settings.DisallowMismatchedVersionRestore) {
+      LoggedBox(ctx,
+                text + " If you feel that you must restore this old backup, " + "contact " +
+                    ContactOf(ctx.core.settings) + " for additional assistance.",
+                MessageKind::error);
+      ctx.state.Aborted = true;
+      core::WriteClaimActivityLog(ctx.core, "Mismatched version restore disallowed ... aborting restore.");
+      LogBlank(ctx);
+      return false;
+    }
+    if (ctx.ui.confirm(text + " Additional steps may be required before the restored " +
+                           "database files can be safely used. It is strongly recommended " +
+                           "that you perform this restore operation only under the direction of " +
+                           "authorized support personnel. Continue with restore?",
+                       MessageKind::warning, platform::kOkCancel, platform::Button::ok) != platform::ModalResult::ok) {
+      ctx.state.Aborted = true;
+      return false;
+    }
+  }
+  if (Removable(ctx, folder)) ctx.state.RestoreProgressStep = 999;
+  platform::BusyScope busy;
+  Staging staging(ctx.core.folders);
+  std::string reason;
+  const auto chosen = [&](const std::vector<std::string>& parts) {
+    if (parts.size() != 2 || !platform::equalsIgnoringAsciiCase(parts[0], "datazen")) return false;
+    for (const std::string& name : files) {
+      if (platform::equalsIgnoringAsciiCase(name, parts[1])) return true;
+    }
+    return false;
+  };
+  const bool ok = StageEntries(ctx, reader, staging, chosen, reason) && !ctx.state.Aborted &&
+                  SwapStaged(ctx, staging, reason);
+  if (ok) return true;
+  staging.Discard();
+  if (!ctx.state.Aborted) {
+    ctx.ui.message("Error restoring backup archive [Error = '" + reason + "'] ... the restore " +
+                       "operation is aborting. " + Advice(ctx),
+                   MessageKind::error);
+  }
+  return false;
 }
 
 }  // namespace admin::backup

@@ -15,7 +15,8 @@
 
 namespace core {
 class Core;
-}
+struct Folders;
+}  // namespace core
 namespace platform {
 struct ZipError;
 }
@@ -102,5 +103,20 @@ bool ValidateCompleteBackup(BackupContext& ctx, const std::string& path, TBackup
 bool ValidatePartialBackup(BackupContext& ctx, const std::string& path, TBackupDetails& details);
 // The data-folder file names of a partial archive, upper case.
 bool ReadPartialBackupFileList(BackupContext& ctx, const std::string& path, std::vector<std::string>& list);
+
+// Restores a complete archive in stages: every entry is checked and
+// extracted beside its target (nothing live changes), then one journaled
+// swap puts the staged files in place. A failure or an abort before the
+// swap leaves every folder as it was; a kill during the swap is finished by
+// RecoverInterruptedRestore.
+bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool restoreConfiguration);
+// The same for the chosen data-folder files of a partial archive.
+bool RestoreSelectedDatabaseFiles(BackupContext& ctx, const std::string& path, const std::vector<std::string>& files);
+
+// The journal of a restore's swap, in the data folder.
+std::string RestoreJournalPath(const core::Folders& folders);
+// Finishes the swap of a restore that was killed while swapping and removes
+// the staged files of one killed before; true when nothing is left pending.
+bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error = nullptr);
 
 }  // namespace admin::backup
