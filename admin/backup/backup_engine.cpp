@@ -672,6 +672,10 @@ std::string RestoreJournalPath(const core::Folders& folders) {
   return platform::folderPath(folders.DataDir) + "RESTORE.SWP";
 }
 
+bool RestorePending(const core::Folders& folders) {
+  return platform::FileSetSwapPending(RestoreJournalPath(folders)) || platform::fileExists(StagingListPath(folders));
+}
+
 bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error) {
   try {
     const std::string journal = RestoreJournalPath(folders);

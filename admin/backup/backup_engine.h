@@ -115,6 +115,8 @@ bool RestoreSelectedDatabaseFiles(BackupContext& ctx, const std::string& path, c
 
 // The journal of a restore's swap, in the data folder.
 std::string RestoreJournalPath(const core::Folders& folders);
+// True when a killed restore left its journal or its staged files.
+bool RestorePending(const core::Folders& folders);
 // Finishes the swap of a restore that was killed while swapping and removes
 // the staged files of one killed before; true when nothing is left pending.
 bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error = nullptr);
