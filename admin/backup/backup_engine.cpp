@@ -14,6 +14,7 @@
 #include "admin/backup/folder_scan.h"
 #include "admin/backup/removable_media.h"
 #include "core/activity_log.h"
+#include "platform/engine/include/engine4.h"
 #include "core/core_state.h"
 #include "core/settings.h"
 #include "core/error_reporting.h"
@@ -176,7 +177,40 @@ bool OpenWriter(BackupContext& ctx, platform::ZipArchiveWriter& writer, const st
   return false;
 }
 
+// Closes what the program holds open; a table of the installation still open
+// refuses the run (its buffered writes would go over restored files, or
+// into a backup half written).
+bool TablesClosed(BackupContext& ctx, const char* operation, bool interactive) {
+  if (ctx.closeProgramTables) ctx.closeProgramTables();
+  const std::vector<std::string> open = OpenInstallationTables(ctx.core.folders);
+  if (open.empty()) return true;
+  ReportBackupMessage(ctx,
+                      "The database file '" + open.front() + "' is still open in this program ... the " + operation +
+                          " operation is aborting. Close every window that uses it and try again.",
+                      MessageKind::error, interactive);
+  return false;
+}
+
 }  // namespace
+
+std::vector<std::string> OpenInstallationTables(const core::Folders& folders) {
+  std::vector<std::string> all;
+  code4openTables([](const char* path, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(path); },
+                  &all);
+  std::vector<std::string> ours;
+  for (const std::string& path : all) {
+    const std::string real = platform::canonicalPath(path).value_or(path);
+    for (const std::string* folder : {&folders.ServerDir, &folders.InstallDir, &folders.DataDir}) {
+      if (folder->empty()) continue;
+      const std::string root = platform::canonicalPath(*folder).value_or(*folder);
+      if (real.rfind(platform::folderPath(root), 0) == 0) {
+        ours.push_back(path);
+        break;
+      }
+    }
+  }
+  return ours;
+}
 
 void UnattendedBackupEvents::Progress(BackupRunState&, int, bool) {}
 
@@ -243,6 +277,7 @@ bool ExportRegistrySettings(core::Core& core, const std::string& fileName, std::
 bool BackupCompleteSystem(BackupContext& ctx, const std::string& path, const TBackupContentOptions& options,
                           bool interactive) {
   ctx.state.BackupProgressStep = 5;
+  if (!TablesClosed(ctx, "backup", interactive)) return false;
   const std::string privateFolder = PreparePrivateFolder(ctx);
   if (privateFolder.empty()) return false;
   if (!WriteBackupContentsMap(ctx.core, privateFolder, options[kIncludeAllFiles], interactive)) return false;
@@ -301,6 +336,7 @@ bool BackupCompleteSystem(BackupContext& ctx, const std::string& path, const TBa
 
 bool BackupSelectedDatabaseFiles(BackupContext& ctx, const std::string& path, const std::vector<std::string>& files) {
   ctx.state.BackupProgressStep = 5;
+  if (!TablesClosed(ctx, "backup", true)) return false;
   const std::string privateFolder = PreparePrivateFolder(ctx);
   if (privateFolder.empty()) return false;
   if (!WriteBackupContentsMap(ctx.core, privateFolder, false, true)) return false;
@@ -707,6 +743,10 @@ bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool res
   ctx.state.RestoreProgressStep = 5;
   LogBlank(ctx);
   core::WriteClaimActivityLog(ctx.core, "Starting system restore operation.");
+  if (!TablesClosed(ctx, "restore", true)) {
+    LogBlank(ctx);
+    return false;
+  }
   const std::string privateFolder = PreparePrivateFolder(ctx);
   if (privateFolder.empty()) {
     core::WriteClaimActivityLog(ctx.core, "Unable to create private directory ... aborting restore.");
@@ -904,6 +944,7 @@ bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool res
 
 bool RestoreSelectedDatabaseFiles(BackupContext& ctx, const std::string& path, const std::vector<std::string>& files) {
   ctx.state.RestoreProgressStep = 5;
+  if (!TablesClosed(ctx, "restore", true)) return false;
   const std::string privateFolder = PreparePrivateFolder(ctx);
   if (privateFolder.empty()) return false;
   if (!RemoveIfThere(privateFolder + kBackupContentsMapFile)) {

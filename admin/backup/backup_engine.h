@@ -6,6 +6,7 @@
 // which unattended runs implement with log lines.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,14 @@ struct BackupContext {
   platform::UserInteraction& ui;
   BackupRunState& state;
   BackupEvents& events;
+  // Closes the tables the program holds open (shared tables, the edit
+  // engine's, the statistics thread's) before a backup or restore; a table
+  // of the three folders still open after it refuses the run.
+  std::function<void()> closeProgramTables = {};
 };
+
+// The tables of the three folders open in this process (their data files).
+std::vector<std::string> OpenInstallationTables(const core::Folders& folders);
 
 // InstallDir + "private/", created when missing; "" (after an error box) when
 // it cannot be made.

@@ -12,6 +12,7 @@
 #include "admin/backup/backup_engine.h"
 #include "admin/backup/backup_roots.h"
 #include "core/test_support.h"
+#include "platform/engine/include/engine4.h"
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
@@ -194,6 +195,30 @@ TEST_F(RestoreTest, ADamagedEntryFailsTheRestoreBeforeAnythingChanges) {
   EXPECT_EQ(events.failures, 1);
   EXPECT_EQ(Take(), beforeRestore);
   EXPECT_EQ(user().readString("General", "Colour"), "red");
+}
+
+TEST_F(RestoreTest, ATableLeftOpenRefusesBackupAndRestore) {
+  CODE4 engine = code4initP();
+  ASSERT_NE(engine, 0u);
+  const FIELD4INFO fields[] = {{"NAME", 'C', 10, 0}, {nullptr, 0, 0, 0}};
+  DATA4 table = d4create(engine, (data + "OPEN").c_str(), fields, nullptr);
+  ASSERT_NE(table, 0u);
+  const Snapshot open = Take();
+  const std::string archive = readFile(destination + kCompleteArchiveName);
+  BackupContext ctx = Context();
+  EXPECT_FALSE(RestoreCompleteSystem(ctx, destination, true));
+  EXPECT_FALSE(BackupCompleteSystem(ctx, destination, TBackupContentOptions{}, true));
+  ASSERT_EQ(ui.texts().size(), 2u);
+  for (const std::string& text : ui.texts()) {
+    EXPECT_NE(text.find(data + "OPEN.DBF"), std::string::npos) << text;
+  }
+  EXPECT_EQ(Take(), open);
+  EXPECT_EQ(readFile(destination + kCompleteArchiveName), archive);
+  // The caller's closing hook runs first: with the table closed, both go on.
+  ctx.closeProgramTables = [&] { d4close(table); };
+  ui.clear();
+  EXPECT_TRUE(BackupCompleteSystem(ctx, destination, TBackupContentOptions{}, true)) << testing::PrintToString(ui.texts());
+  code4initUndo(engine);
 }
 
 TEST_F(RestoreTest, APartialRestoreTakesOnlyTheChosenFiles) {
