@@ -3,10 +3,15 @@
 // and hostile archives refused before anything is read.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "admin/backup/backup_engine.h"
 #include "admin/backup/backup_roots.h"
+#include "admin/backup/removable_media.h"
 #include "core/test_support.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/zip/zip_stream.h"
@@ -288,6 +293,86 @@ TEST_F(BackupEngineTest, ValidationRefusesWhatIsMissingDamagedOrHostile) {
   EXPECT_TRUE(state.ItemFailed);
   ASSERT_EQ(events.failures.size(), 1u);
   EXPECT_NE(events.failures[0].find("datazen/BCCLAIM.DBF"), std::string::npos);
+}
+
+TEST_F(BackupEngineTest, TheLastDiskHintComesOnlyOnRemovableMedia) {
+  const std::string source = fs::canonical(destination).string() + "/";
+  writeFile(source + kCompleteArchiveName, "the first disk of a set, not an archive");
+  c->settings.EnableRemovableMediaBackups = true;
+  for (const bool removable : {false, true}) {
+    SCOPED_TRACE(removable ? "removable" : "fixed");
+    SetMountTableSource([&] { return MountTable{{"/", "/dev/sda1", false}, {source, "/dev/sdb1", removable}}; });
+    ui.clear();
+    state = BackupRunState{};
+    auto ctx = Context();
+    TBackupDetails details;
+    EXPECT_FALSE(ValidateCompleteBackup(ctx, source, details));
+    const std::vector<std::string> texts = ui.texts();
+    ASSERT_EQ(texts.size(), removable ? 2u : 1u);  // the anti-virus warning first
+    const bool hint = texts.back().find("insert the last diskette in the set and attempt this validation again.") !=
+                      std::string::npos;
+    EXPECT_EQ(hint, removable) << texts.back();
+  }
+  SetMountTableSource(nullptr);
+}
+
+// Runs a backup in a child that kills itself at the n-th added file or the
+// n-th progress step.
+bool BackupKilledAt(BackupContext& ctx, const std::string& destination, int added, int progress) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    int adds = 0, steps = 0;
+    struct Killer : RecordingEvents {
+      int *adds, *steps, addAt, stepAt;
+      void ConfirmAdd(BackupRunState&, const std::string&) override {
+        if ((*adds)++ == addAt) ::raise(SIGKILL);
+      }
+      void Progress(BackupRunState&, int, bool) override {
+        if ((*steps)++ == stepAt) ::raise(SIGKILL);
+      }
+    } killer;
+    killer.adds = &adds;
+    killer.steps = &steps;
+    killer.addAt = added;
+    killer.stepAt = progress;
+    BackupContext childCtx{ctx.core, ctx.ui, ctx.state, killer};
+    ::_exit(BackupCompleteSystem(childCtx, destination, TBackupContentOptions{}, true) ? 0 : 1);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child;
+}
+
+TEST_F(BackupEngineTest, AKilledBackupLeavesThePreviousArchiveOrTheWholeNewOne) {
+  const std::string archive = destination + kCompleteArchiveName;
+  writeFile(archive, "the previous archive");
+  auto ctx = Context();
+  struct Kill {
+    int added, progress;
+  };
+  std::vector<Kill> kills;
+  for (int n = 0; n < 4; ++n) kills.push_back({n, -1});
+  for (int n = 0; n < 40; n += 3) kills.push_back({-1, n});
+  int whole = 0;
+  for (const Kill& k : kills) {
+    SCOPED_TRACE("killed at file " + std::to_string(k.added) + ", step " + std::to_string(k.progress));
+    ASSERT_TRUE(BackupKilledAt(ctx, destination, k.added, k.progress));
+    const std::string bytes = readFile(archive);
+    if (bytes == "the previous archive") continue;
+    ++whole;
+    platform::ZipArchiveReader reader;
+    platform::ZipError error;
+    ASSERT_TRUE(reader.Open(archive, &error)) << error.message;
+    for (std::size_t i = 0; i < reader.Entries().size(); ++i) {
+      EXPECT_TRUE(reader.StreamEntry(i, [](std::string_view) { return true; }, &error)) << error.message;
+    }
+    writeFile(archive, "the previous archive");
+  }
+  EXPECT_LT(whole, static_cast<int>(kills.size()));
+  EXPECT_GT(whole, 0);
+  // The next run clears what the killed ones left beside the archive.
+  ASSERT_TRUE(BackupCompleteSystem(ctx, destination, TBackupContentOptions{}, true));
+  for (const auto& e : fs::directory_iterator(destination)) EXPECT_EQ(e.path().filename(), kCompleteArchiveName);
 }
 
 }  // namespace
