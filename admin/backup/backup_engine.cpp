@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -521,16 +522,26 @@ namespace admin::backup {
 namespace {
 
 constexpr const char* kStagingList = "RESTORE.STG";
+constexpr const char* kCommitToken = "RESTORE.CMT";
+constexpr const char* kInstallPlan = "RESTORE.PLN";
 
 std::string StagingListPath(const core::Folders& folders) {
   return platform::folderPath(folders.DataDir) + kStagingList;
 }
+std::string CommitTokenPath(const core::Folders& folders) {
+  return platform::folderPath(folders.DataDir) + kCommitToken;
+}
+std::string PrivateFolderOf(const core::Folders& folders) {
+  return platform::folderPath(folders.InstallDir) + "private/";
+}
+std::string InstallPlanPath(const core::Folders& folders) { return PrivateFolderOf(folders) + kInstallPlan; }
+std::string InstallJournalPath(const core::Folders& folders) { return PrivateFolderOf(folders) + "RESTORE.SWP"; }
 
-// The staged files of one restore: each is named in the staging list (on
-// disk before the file exists) so that a killed run's files can be found.
+// Staged files of one restore, each named in a list (on disk before the file
+// exists, as "staged<TAB>live") so that a killed run's files can be found.
 class Staging {
  public:
-  explicit Staging(const core::Folders& folders) : list_(StagingListPath(folders)) {}
+  Staging(std::string list, std::string header) : list_(std::move(list)), header_(std::move(header)) {}
   ~Staging() { Discard(); }
 
   // A new empty file beside target, or "".
@@ -539,7 +550,7 @@ class Staging {
     for (int attempt = 0; attempt < 8; ++attempt) {
       const std::string name = folder + "RST" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".TMP";
       if (platform::fileExists(name)) continue;
-      if (!Note(name)) return {};
+      if (!Note(name + "\t" + target)) return {};
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) return {};
       ::close(fd);
@@ -548,30 +559,57 @@ class Staging {
     }
     return {};
   }
-  void Add(const std::string& staged, const std::string& target) { entries_.push_back({staged, target}); }
   const std::vector<platform::FileSwapEntry>& Entries() const { return entries_; }
   // The swap took the staged files: nothing to remove any more.
   void Done() {
     entries_.clear();
+    noted_ = false;
     ::unlink(list_.c_str());
   }
-  void Discard() {
-    for (const auto& e : entries_) ::unlink(e.staged.c_str());
+  // Leaves the staged files and the list to the recovery.
+  void Keep() {
     entries_.clear();
-    ::unlink(list_.c_str());
+    kept_ = true;
+  }
+  void Discard() {
+    if (kept_) return;
+    for (const auto& e : entries_) ::unlink(e.staged.c_str());
+    if (!entries_.empty() || noted_) ::unlink(list_.c_str());
+    entries_.clear();
   }
 
  private:
-  bool Note(const std::string& name) {
+  bool Note(const std::string& line) {
     const int fd = ::open(list_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool ok = platform::writeAll(fd, name + "\n") && ::fsync(fd) == 0;
+    const std::string text = (noted_ || header_.empty() ? std::string() : header_ + "\n") + line + "\n";
+    const bool ok = platform::writeAll(fd, text) && ::fsync(fd) == 0;
     ::close(fd);
+    noted_ = noted_ || ok;
     return ok;
   }
-  std::string list_;
+  std::string list_, header_;
   std::vector<platform::FileSwapEntry> entries_;
   int counter_ = 0;
+  bool noted_ = false;
+  bool kept_ = false;
+};
+
+// The shared folders' files swap under the data folder's journal; the
+// install folder is this workstation's own and swaps after them under a
+// journal of its own, committed by the token the shared swap puts in place.
+struct RestoreStaging {
+  explicit RestoreStaging(const core::Folders& folders)
+      : id(platform::hostName() + "/" + std::to_string(::getpid()) + "/" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())),
+        shared(StagingListPath(folders), ""),
+        local(InstallPlanPath(folders), "#" + id) {}
+  void Discard() {
+    shared.Discard();
+    local.Discard();
+  }
+  std::string id;
+  Staging shared, local;
 };
 
 // The live path an entry restores to: its root's current folder and the
@@ -608,7 +646,7 @@ std::string DateText(platform::delphi::TDateTime date) { return platform::delphi
 
 // Stages every chosen entry beside its target, each read through its CRC
 // check; false (with the reason) at the first failure.
-bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, Staging& staging,
+bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, RestoreStaging& staging,
                   const std::function<bool(const std::vector<std::string>& parts)>& chosen, std::string& reason) {
   std::uint64_t total = 0, done = 0;
   std::vector<std::size_t> picked;
@@ -622,10 +660,12 @@ bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, Stagin
   ctx.state.AskOnItemFailure = true;
   for (const std::size_t i : picked) {
     const platform::ZipEntryInfo& entry = reader.Entries()[i];
-    const std::string target = TargetOf(ctx.core.folders, *platform::CheckStoredEntry(entry));
+    const auto parts = *platform::CheckStoredEntry(entry);
+    const std::string target = TargetOf(ctx.core.folders, parts);
     std::error_code ec;
     fs::create_directories(platform::folderOf(target), ec);
-    const std::string staged = staging.Create(target);
+    const bool install = RootOfStoredWord(parts.front())->root == BackupRoot::Install;
+    const std::string staged = (install ? staging.local : staging.shared).Create(target);
     platform::ZipError error;
     if (staged.empty()) {
       error.kind = platform::ZipErrorKind::CreateFailed;
@@ -648,23 +688,47 @@ bool StageEntries(BackupContext& ctx, platform::ZipArchiveReader& reader, Stagin
   return true;
 }
 
-// Puts the staged files in place as one journaled set.
-bool SwapStaged(BackupContext& ctx, Staging& staging, std::string& reason) {
+// Puts the staged files in place: the shared folders' as one journaled set
+// (with the commit token when the install folder has files too), then the
+// install folder's. Once the shared journal is written the restore is
+// committed: whatever a failure or a kill leaves is finished by the recovery.
+bool SwapStaged(BackupContext& ctx, RestoreStaging& staging, std::string& reason) {
+  const core::Folders& f = ctx.core.folders;
   try {
+    if (!staging.local.Entries().empty()) {
+      const std::string token = staging.shared.Create(CommitTokenPath(f));
+      if (token.empty() || !platform::replaceFileAtomically(token, staging.id).ok()) {
+        throw std::runtime_error("cannot create " + CommitTokenPath(f));
+      }
+    }
     ctx.state.RestoreStarted = true;
-    platform::SwapFileSet(RestoreJournalPath(ctx.core.folders), staging.Entries());
-    staging.Done();
+    platform::SwapFileSet(RestoreJournalPath(f), staging.shared.Entries());
+    staging.shared.Done();
+  } catch (const std::exception& e) {
+    reason = e.what();
+    if (platform::FileSetSwapPending(RestoreJournalPath(f))) {
+      staging.shared.Keep();
+      staging.local.Keep();
+    }
+    return false;
+  }
+  try {
+    if (!staging.local.Entries().empty()) {
+      platform::SwapFileSet(InstallJournalPath(f), staging.local.Entries());
+      staging.local.Done();
+      ::unlink(CommitTokenPath(f).c_str());
+    }
     return true;
   } catch (const std::exception& e) {
     reason = e.what();
-    if (!platform::FileSetSwapPending(RestoreJournalPath(ctx.core.folders))) staging.Discard();
+    staging.local.Keep();  // committed: the recovery finishes it
     return false;
   }
 }
 
 // A copy of the site settings file with MismatchedRestoreVersion written,
 // staged beside the server's.
-bool StageMismatchMark(BackupContext& ctx, Staging& staging, const std::string& source) {
+bool StageMismatchMark(BackupContext& ctx, Staging& staging, const std::string& source) {  // the shared set
   const std::string live = platform::resolvePath(ctx.core.folders.ServerDir + kSiteSettingsFile);
   platform::IniDocument site;
   if (!site.load(source).ok()) return false;
@@ -709,29 +773,70 @@ std::string RestoreJournalPath(const core::Folders& folders) {
 }
 
 bool RestorePending(const core::Folders& folders) {
-  return platform::FileSetSwapPending(RestoreJournalPath(folders)) || platform::fileExists(StagingListPath(folders));
+  for (const std::string& path : {RestoreJournalPath(folders), StagingListPath(folders), InstallJournalPath(folders),
+                                  InstallPlanPath(folders)}) {
+    if (platform::fileExists(path)) return true;
+  }
+  return false;
 }
+
+namespace {
+std::vector<std::pair<std::string, std::string>> ReadStagingList(const std::string& path, std::string* header) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string text;
+  if (platform::readWholeFile(path, text).status != platform::ProfileStatus::ok) return pairs;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.front() == '#') {
+      if (header) *header = line.substr(1);
+      continue;
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string staged = line.substr(0, tab);
+    // Only names a staging made.
+    if (platform::fileNameOf(staged).rfind("RST", 0) != 0) continue;
+    pairs.emplace_back(staged, line.substr(tab + 1));
+  }
+  return pairs;
+}
+}  // namespace
 
 bool RecoverInterruptedRestore(const core::Folders& folders, std::string* error) {
   try {
-    const std::string journal = RestoreJournalPath(folders);
-    if (platform::FinishFileSetSwap(journal) == platform::SwapRecovery::InProgress) {
+    if (platform::FinishFileSetSwap(RestoreJournalPath(folders)) == platform::SwapRecovery::InProgress) {
       if (error) *error = "A restore is running on another workstation.";
       return false;
     }
-    // Staged files of a run killed before its swap.
-    std::string list;
-    if (platform::readWholeFile(StagingListPath(folders), list).status == platform::ProfileStatus::ok) {
-      std::size_t start = 0;
-      while (start < list.size()) {
-        std::size_t end = list.find('\n', start);
-        if (end == std::string::npos) end = list.size();
-        const std::string name = list.substr(start, end - start);
-        if (!name.empty() && platform::fileNameOf(name).rfind("RST", 0) == 0) ::unlink(name.c_str());
-        start = end + 1;
+    platform::FinishFileSetSwap(InstallJournalPath(folders));
+    // This workstation's install folder: finished when the shared swap put
+    // this restore's token in place, else its staged files go.
+    std::string id;
+    const auto plan = ReadStagingList(InstallPlanPath(folders), &id);
+    if (platform::fileExists(InstallPlanPath(folders))) {
+      std::string token;
+      const bool committed = !id.empty() &&
+                             platform::readWholeFile(CommitTokenPath(folders), token).status ==
+                                 platform::ProfileStatus::ok &&
+                             token == id;
+      for (const auto& [staged, live] : plan) {
+        if (!platform::fileExists(staged)) continue;
+        if (committed) {
+          if (std::rename(staged.c_str(), live.c_str()) != 0) throw std::runtime_error("Could not rename " + staged);
+        } else {
+          ::unlink(staged.c_str());
+        }
       }
-      ::unlink(StagingListPath(folders).c_str());
+      ::unlink(InstallPlanPath(folders).c_str());
+      if (committed) ::unlink(CommitTokenPath(folders).c_str());
     }
+    // Staged files of the shared folders from a run killed before its swap.
+    for (const auto& [staged, live] : ReadStagingList(StagingListPath(folders), nullptr)) ::unlink(staged.c_str());
+    ::unlink(StagingListPath(folders).c_str());
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
@@ -895,19 +1000,19 @@ bool RestoreCompleteSystem(BackupContext& ctx, const std::string& path, bool res
   // Stage, then swap.
   if (Removable(ctx, folder)) ctx.state.RestoreProgressStep = 999;
   platform::BusyScope busy;
-  Staging staging(ctx.core.folders);
+  RestoreStaging staging(ctx.core.folders);
   std::string reason;
   ok = StageEntries(ctx, reader, staging, [](const std::vector<std::string>&) { return true; }, reason);
   if (ok && restoreConfiguration) {
-    ok = StageMismatchMark(ctx, staging, privateFolder + kSiteSettingsFile);
+    ok = StageMismatchMark(ctx, staging.shared, privateFolder + kSiteSettingsFile);
     for (const std::string& nsv : nsvInArchive) {
       const std::string target = platform::resolvePath(f.ServerDir + nsv);
-      const std::string copy = ok ? staging.Create(target) : std::string();
+      const std::string copy = ok ? staging.shared.Create(target) : std::string();
       ok = ok && !copy.empty() && CopyFile(privateFolder + nsv, copy);
     }
     if (!ok) reason = "cannot stage the configuration settings files";
   } else if (ok) {
-    ok = StageMismatchMark(ctx, staging, platform::resolvePath(f.ServerDir + kSiteSettingsFile));
+    ok = StageMismatchMark(ctx, staging.shared, platform::resolvePath(f.ServerDir + kSiteSettingsFile));
     if (!ok) reason = "cannot record the restored version";
   }
   ok = ok && !ctx.state.Aborted && SwapStaged(ctx, staging, reason);
@@ -996,7 +1101,7 @@ bool RestoreSelectedDatabaseFiles(BackupContext& ctx, const std::string& path, c
   }
   if (Removable(ctx, folder)) ctx.state.RestoreProgressStep = 999;
   platform::BusyScope busy;
-  Staging staging(ctx.core.folders);
+  RestoreStaging staging(ctx.core.folders);
   std::string reason;
   const auto chosen = [&](const std::vector<std::string>& parts) {
     if (parts.size() != 2 || !platform::equalsIgnoringAsciiCase(parts[0], "datazen")) return false;

@@ -243,9 +243,11 @@ void RestoreKilledAt(BackupContext& ctx, const std::string& destination, int swa
         if (seen++ == progressStep) ::raise(SIGKILL);
       };
     }
+    // The steps of both swaps (shared folders, then the install folder), counted through.
+    int swapCalls = 0;
     if (swapStep >= 0) {
-      platform::SetFileSetSwapStepHook([&](int step) {
-        if (step == swapStep) ::raise(SIGKILL);
+      platform::SetFileSetSwapStepHook([&](int) {
+        if (swapCalls++ == swapStep) ::raise(SIGKILL);
       });
     }
     const bool ok = RestoreCompleteSystem(ctx, destination, true);
@@ -265,7 +267,7 @@ TEST_F(RestoreTest, AKilledRestoreLeavesTheFoldersAsBeforeOrAsAfter) {
   };
   std::vector<Kill> kills;
   for (int n = 0; n < 6; ++n) kills.push_back({-1, n});  // each staged extract
-  for (int n = 0; n <= 9; ++n) kills.push_back({n, -1});  // each swap rename, and after the last
+  for (int n = 0; n <= 11; ++n) kills.push_back({n, -1});  // each swap rename, and after the last
   for (const Kill& kill : kills) {
     SCOPED_TRACE("killed at swap step " + std::to_string(kill.swapStep) + ", progress " +
                  std::to_string(kill.progressStep));
@@ -287,7 +289,7 @@ TEST_F(RestoreTest, AKilledRestoreLeavesTheFoldersAsBeforeOrAsAfter) {
     ASSERT_EQ(Take(), beforeRestore);
   }
   EXPECT_GE(asBefore, 6);
-  EXPECT_GT(asAfter, 0);
+  EXPECT_GE(asAfter, 10);
 }
 
 }  // namespace
