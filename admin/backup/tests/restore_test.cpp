@@ -180,6 +180,34 @@ TEST_F(RestoreTest, ARefusedQuestionOrAnUnfitArchiveChangesNothing) {
   EXPECT_FALSE(fs::exists(root + "/ev"));
 }
 
+TEST_F(RestoreTest, ARegistryExportOfAnotherFormatIsNotImportedAndTheRestoreGoesOn) {
+  // The archive again, with a Windows registry export in place of the copy.
+  const std::string archive = destination + kCompleteArchiveName, scratch = root + "/scratch/";
+  fs::create_directories(scratch);
+  {
+    platform::ZipArchiveReader reader;
+    platform::ZipArchiveWriter writer;
+    platform::ZipError error;
+    ASSERT_TRUE(reader.Open(archive, &error));
+    ASSERT_TRUE(writer.Open(root + "/other.zip", &error));
+    for (std::size_t i = 0; i < reader.Entries().size(); ++i) {
+      const std::string copy = scratch + std::to_string(i);
+      ASSERT_TRUE(reader.ExtractEntry(i, copy, &error));
+      if (reader.Entries()[i].name == kRegistryExportFile) writeFile(copy, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER]\r\n");
+      ASSERT_TRUE(writer.Add(reader.Entries()[i].name, copy, &error));
+    }
+    ASSERT_TRUE(writer.Commit({}, &error));
+  }
+  fs::rename(root + "/other.zip", archive);
+  BackupContext ctx = Context();
+  ASSERT_TRUE(RestoreCompleteSystem(ctx, destination, true)) << testing::PrintToString(ui.texts());
+  EXPECT_EQ(readFile(data + "T0.DBF"), "table 0");
+  EXPECT_EQ(user().readString("General", "Colour"), "red");
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_EQ(ui.texts().back().rfind("Error processing the local configuration settings file [Error = '", 0), 0u)
+      << ui.texts().back();
+}
+
 TEST_F(RestoreTest, ADamagedEntryFailsTheRestoreBeforeAnythingChanges) {
   const std::string archive = destination + kCompleteArchiveName;
   std::string bytes = readFile(archive);
