@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/backup/removable_media.h"
 #include "claims/institutional/form/qt/claim_entry_ub92_form.h"
 #include "claims/operations/list/qt/claim_list_window.h"
 #include "claims/operations/menus/qt/claim_menu_form.h"
@@ -98,6 +99,8 @@ int main(int argc, char* argv[]) {
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   // The 277 archive loads post the files they archive.
   responses::InstallClaimStatusPosting();
+  // Empty backup and restore folders default to the first removable medium.
+  admin::backup::InstallRemovableMediaServices(core);
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

@@ -2,7 +2,10 @@
 // The update program: loads dbshape.so from its own folder and runs the
 // jobs of its command line in order, each through the library's export:
 //   update[=VERSION]   UpdateDatabaseStructures (VERSION: the installed
-//                      version to assume instead of the main program's)
+//                      version to assume instead of the main program's;
+//                      without it, the version a restore of an older
+//                      backup recorded in the site settings, whose mark a
+//                      successful update then clears)
 //   reindex            ReindexAllDatabaseFiles
 //   backup-charges     BackupRevenueCodeChargeData
 //   restore-charges    RestoreRevenueCodeChargeData
@@ -26,6 +29,7 @@
 #include "platform/buffers/buffer_registry.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/paths/paths.h"
+#include "platform/profile/profile.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace {
@@ -60,14 +64,39 @@ std::string programFolder() {
   return platform::folderOf(std::string(path, static_cast<std::size_t>(n)));
 }
 
-// The clone folders of the installation the settings name.
-bool buildClones(std::string& error) {
+std::string dataFolder() {
+  platform::UserSettings store;
+  return platform::folderPath(store.readString("General", "DataDirectory"));
+}
+
+// The server folder of the installation the settings name ("" when none).
+std::string serverFolder() {
   platform::UserSettings store;
   std::string server = platform::folderPath(store.readString("General", "ServerDirectory"));
   if (server.empty()) {
-    std::string data = platform::folderPath(store.readString("General", "DataDirectory"));
+    const std::string data = dataFolder();
     if (data.size() > 1) server = platform::folderOf(data.substr(0, data.size() - 1));
   }
+  return server;
+}
+
+constexpr const char* kMismatchKey = "MismatchedRestoreVersion";
+
+std::string siteSettingsFile() {
+  const std::string server = serverFolder();
+  return server.empty() ? std::string() : platform::resolvePath(server + "KESTR32.INI");
+}
+
+// A restore killed while it replaced the installation's files leaves its
+// journal or its staged files in the data folder until the program finishes it.
+bool restoreInterrupted() {
+  const std::string data = dataFolder();
+  return !data.empty() && (platform::fileExists(data + "RESTORE.SWP") || platform::fileExists(data + "RESTORE.STG"));
+}
+
+// The clone folders of the installation the settings name.
+bool buildClones(std::string& error) {
+  const std::string server = serverFolder();
   if (server.empty()) {
     error = "no server folder is set";
     return false;
@@ -107,6 +136,10 @@ int main(int argc, char** argv) {
     calls.push_back(Call{found, version});
   }
 
+  if (restoreInterrupted()) {
+    std::fprintf(stderr, "KESTRUP: a restore of this installation was interrupted; start the program to finish it first\n");
+    return 1;
+  }
   std::string error;
   platform::DynamicLibrary library = platform::DynamicLibrary::load(programFolder(), "dbshape", "", error);
   if (!library.isLoaded()) {
@@ -131,7 +164,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "KESTRUP: %s\n", error.c_str());
       return 1;
     }
-    std::vector<char> version(call.version.begin(), call.version.end());
+    std::string installed = call.version;
+    const bool fromMark = installed.empty() && std::strcmp(call.job->word, "update") == 0 &&
+                          !siteSettingsFile().empty() &&
+                          !(installed = platform::readProfileString(siteSettingsFile(), "General", kMismatchKey, ""))
+                               .empty();
+    std::vector<char> version(installed.begin(), installed.end());
     version.push_back('\0');
     platform::BufferHandle versionBuffer(version.data(), version.size());
     dbshape::UpdaterMacroRecord record{};
@@ -149,6 +187,7 @@ int main(int argc, char** argv) {
       std::printf("%s=%s\n", key.c_str(), text.c_str());
       return 1;
     }
+    if (fromMark) platform::writeProfileString(siteSettingsFile(), "General", kMismatchKey, std::nullopt);
     std::printf("KESTRUP: %s done\n", call.job->word);
   }
   return 0;

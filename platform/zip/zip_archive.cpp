@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/paths/paths.h"
+#include "platform/zip/zip_files.h"
+#include "platform/zip/zip_stream.h"
 
 namespace platform {
 namespace {
@@ -174,25 +176,9 @@ bool WriteZipArchive(const std::string& archivePath, const std::vector<ZipMember
 
 namespace {
 
-bool SyncPath(const std::string& path, bool folder) {
-  const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
+using zip_files::RenameIntoPlace;
 
-// The temporary file on disk, then renamed over target, then the folder on disk.
-bool RenameIntoPlace(const std::string& temp, const std::string& target) {
-  if (!SyncPath(temp, false) || std::rename(temp.c_str(), target.c_str()) != 0) return false;
-  SyncPath(folderOf(target).empty() ? std::string(".") : folderOf(target), true);
-  return true;
-}
-
-std::string TempFolderOf(const std::string& path) {
-  const std::string folder = folderOf(path);
-  return folder.empty() ? std::string("./") : folder;
-}
+std::string TempFolderOf(const std::string& path) { return zip_files::FolderOrCurrent(path); }
 
 }  // namespace
 
@@ -256,19 +242,17 @@ bool ExtractZipEntry(const std::string& archivePath, const std::string& entryNam
     return false;
   };
   if (!isPlainFileName(entryName)) return fail("The archive entry is not a plain file name: " + entryName);
-  std::string data;
-  const ZipReadResult read = ReadZipMember(archivePath, entryName, std::string(), data);
-  if (!read.ok()) return fail(read.error.empty() ? "Cannot read " + entryName : read.error);
-  const std::optional<std::string> temp = createTempFile(TempFolderOf(targetPath), "ZIP", ".TMP");
-  if (!temp) return fail("Cannot create a temporary file beside " + targetPath);
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  const bool written = fd >= 0 && writeAll(fd, data);
-  if (fd >= 0) ::close(fd);
-  if (!written || !RenameIntoPlace(*temp, targetPath)) {
-    std::remove(temp->c_str());
-    return fail("Cannot write " + targetPath);
+  ZipArchiveReader reader;
+  ZipError failure;
+  if (!reader.Open(archivePath, &failure)) return fail(failure.message);
+  // As the member read finds it: by its file name, case ignored.
+  const auto& entries = reader.Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!equalsIgnoringAsciiCase(fileNameOf(entries[i].name), entryName)) continue;
+    if (reader.ExtractEntry(i, targetPath, &failure)) return true;
+    return fail(failure.message);
   }
-  return true;
+  return fail("no member " + entryName);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "admin/backup/backup_engine.h"
 #include "core/access_lock.h"
 #include "core/activity_log.h"
 #include "core/command_line.h"
@@ -50,6 +51,12 @@ std::string MissingRegistryText() {
          "you must first run the client installation program (WSSETUP.EXE) located in server's \"winkestr\" folder. "
          "Contact your distributor if you require assistance locating or running the client installation program, "
          "or if this message does not accurately describe your situation. This program will now be terminated.";
+}
+
+std::string InterruptedRestoreText(const std::string& error) {
+  return "A restore of this installation was interrupted and must be completed before the program can run. "
+         "All other users must exit this program first. " +
+         (error.empty() ? std::string() : "[Error = '" + error + "'] ") + "This program will now be terminated.";
 }
 
 std::string InvalidLaunchPathText(const core::Folders& folders) {
@@ -142,6 +149,21 @@ StartupResult RunProgramStartup(core::Core& core, platform::UserInteraction& int
   if (!core::IsRunningFromInstallDirectory(core)) {
     interaction.message(InvalidLaunchPathText(core.folders), platform::MessageKind::error);
     return end(StartupEnd::InvalidLaunchPath);
+  }
+
+  // A restore killed while it swapped the folders' files is finished before
+  // anything reads them (the site settings file is one of them), under
+  // exclusive access so that no other workstation has a table open.
+  if (admin::backup::RestorePending(core.folders)) {
+    core::UserAccessControl access(core);
+    std::string error;
+    const bool exclusive = access.RegisterUserSession() && access.AcquireExclusiveSystemAccess(false) >= 0;
+    if (!exclusive || !admin::backup::RecoverInterruptedRestore(core.folders, &error)) {
+      interaction.message(InterruptedRestoreText(error), platform::MessageKind::error);
+      return end(StartupEnd::RestoreInterrupted);
+    }
+    access.ReleaseExclusiveSystemAccess();
+    access.UnregisterUserSession();
   }
 
   // 9. Site settings refresh (tolerated in restore mode).

@@ -24,6 +24,8 @@ namespace shell {
 std::string MissingFoldersText(const core::Folders& folders);
 std::string MissingRegistryText();
 std::string InvalidLaunchPathText(const core::Folders& folders);
+// Why the start ends while a killed restore cannot be finished.
+std::string InterruptedRestoreText(const std::string& error);
 std::string TechnicalReportSavedText(std::string_view installDir);
 
 // The lines of the start banner, each one entry of the claim activity logs.
@@ -57,6 +59,7 @@ enum class StartupEnd {
   TechnicalReport,
   MissingFolders,
   InvalidLaunchPath,
+  RestoreInterrupted,  // a killed restore waits for exclusive access to be finished
   SettingsNotRefreshed,
   NoUserSlot,
   RunningCopyShown,

@@ -86,6 +86,44 @@ TEST_F(KestrupOverTheDemo, RunsEveryJobOverTheDemoInstallation) {
   EXPECT_TRUE(fs::is_directory(demo_ + "/install/update/backup"));
 }
 
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST_F(KestrupOverTheDemo, AnUpdateFromTheVersionARestoreMarkedClearsTheMark) {
+  const std::string site = demo_ + "/server/KESTR32.INI";
+  const std::string original = readAll(site);
+  auto mark = [&](const std::string& version) {
+    std::string text = original;
+    const auto at = text.find("[General]");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(text.find('\n', at) + 1, "MismatchedRestoreVersion=" + version + "\r\n");
+    writeAll(site, text);
+  };
+  // A version the update cannot start from: the update fails and the mark stays.
+  mark("1.66.0.200");
+  Outcome o = kestrup("update");
+  EXPECT_EQ(o.exitCode, 1) << o.output;
+  EXPECT_NE(o.output.find("[1.66.0.200]"), std::string::npos) << o.output;
+  EXPECT_NE(readAll(site).find("MismatchedRestoreVersion=1.66.0.200"), std::string::npos);
+  // The restored backup's version: updated from there, then the mark is gone.
+  writeAll(site, original);
+  mark("4.2.0.0");
+  o = kestrup("update");
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+  EXPECT_EQ(readAll(site).find("MismatchedRestoreVersion"), std::string::npos);
+  // An interrupted restore comes first.
+  writeAll(demo_ + "/server/datazen/RESTORE.STG", "");
+  o = kestrup("reindex");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.output.find("restore of this installation was interrupted"), std::string::npos) << o.output;
+  fs::remove(demo_ + "/server/datazen/RESTORE.STG");
+  writeAll(site, original);
+}
+
 TEST_F(KestrupOverTheDemo, RefusesABadCommandLineAndAMissingLibrary) {
   EXPECT_EQ(kestrup("").exitCode, 2);
   EXPECT_EQ(kestrup("pack").exitCode, 2);

@@ -277,6 +277,11 @@ const char *error4text(CODE4 c4, long code);
 
 /* ---- Files ---- */
 DATA4 code4data(CODE4 c4, const char *alias); /* first open table with that alias, case ignored */
+/* Every table handle open in this process, in any engine context and on any
+ * thread (clones included): callback gets each one's data file path. Returns
+ * how many there are; callback may be null to count only. */
+typedef void (*OPEN4TABLE)(const char *path, void *user);
+int code4openTables(OPEN4TABLE callback, void *user);
 DATA4 d4open(CODE4 c4, const char *name);
 DATA4 d4openClone(DATA4 d4);                 /* same file: own record, position and locks */
 int d4aliasSet(DATA4 d4, const char *alias); /* up to 32 characters */

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "engine4.h"
 #include "platform/engine/src/engine_core.h"
@@ -111,6 +113,17 @@ void registerFields(Data4* d) {
   }
 }
 
+// The table handles open in the process, for code4openTables; guarded, as
+// every thread opens and closes its own contexts' tables.
+std::mutex& openTablesMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<const Data4*, std::string>& openTables() {
+  static std::unordered_map<const Data4*, std::string> tables;
+  return tables;
+}
+
 Data4* newHandle(Code4* c4, std::shared_ptr<DbfFile> file, const std::string& alias) {
   auto d = std::make_unique<Data4>();
   d->c4 = c4;
@@ -125,6 +138,10 @@ Data4* newHandle(Code4* c4, std::shared_ptr<DbfFile> file, const std::string& al
     return nullptr;
   }
   c4->tables.push_back(d.get());
+  {
+    std::lock_guard<std::mutex> lock(openTablesMutex());
+    openTables()[d.get()] = d->file->path;
+  }
   return d.release();
 }
 
@@ -738,6 +755,10 @@ int closeTable(Data4* d) {
   releaseHandle(d->handle);
   auto it = std::find(c4->tables.begin(), c4->tables.end(), d);
   if (it != c4->tables.end()) c4->tables.erase(it);
+  {
+    std::lock_guard<std::mutex> lock(openTablesMutex());
+    openTables().erase(d);
+  }
   d->file->users -= 1;
   if (d->file->users == 0) {
     const int frc = d->file->flush();
@@ -1559,3 +1580,16 @@ long repairRecordCount(Code4* c4, const char* name) {
 }
 
 }  // namespace platform::engine
+
+extern "C" int code4openTables(OPEN4TABLE callback, void* user) {
+  std::vector<std::string> paths;
+  {
+    std::lock_guard<std::mutex> lock(platform::engine::openTablesMutex());
+    for (const auto& [handle, path] : platform::engine::openTables()) paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  if (callback) {
+    for (const std::string& path : paths) callback(path.c_str(), user);
+  }
+  return static_cast<int>(paths.size());
+}

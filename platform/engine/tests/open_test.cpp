@@ -1,8 +1,10 @@
 // Opening tables whose files were copied from elsewhere under other cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/tests/test_support.h"
@@ -60,4 +62,31 @@ TEST(Open, AMissingMemoFileFailsTheOpen) {
   Context c4;
   EXPECT_EQ(d4open(c4, dir.file("T").c_str()), 0u);
   EXPECT_EQ(code4errorCode(c4, 0), e4memoFile);
+}
+
+TEST(Open, EveryOpenTableOfTheProcessIsListedWithItsFile) {
+  auto list = [] {
+    std::vector<std::string> paths;
+    code4openTables([](const char* path, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(path); },
+                    &paths);
+    return paths;
+  };
+  const int before = code4openTables(nullptr, nullptr);
+  TempDir dir;
+  Context one, two;
+  DATA4 a = createSample(one, dir.file("A"), false);
+  DATA4 b = createSample(two, dir.file("B"), true);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  DATA4 clone = d4openClone(a);
+  ASSERT_NE(clone, 0u);
+  EXPECT_EQ(code4openTables(nullptr, nullptr), before + 3);
+  const std::vector<std::string> paths = list();
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), dir.file("A.DBF")), 2);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), dir.file("B.DBF")), 1);
+  d4close(clone);
+  d4close(a);
+  EXPECT_EQ(code4openTables(nullptr, nullptr), before + 1);
+  code4close(two);
+  EXPECT_EQ(code4openTables(nullptr, nullptr), before);
 }

@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "admin/backup/backup_engine.h"
 #include "core/access_lock.h"
 #include "core/command_line.h"
 #include "core/site_refresh.h"
 #include "core/test_support.h"
+#include "platform/fileswap/file_set_swap.h"
 #include "platform/interaction/recording_interaction.h"
 
 namespace shell {
@@ -95,6 +97,40 @@ TEST_F(ShellStartup, MissingFoldersGiveTheListingOrTheRegistryMessage) {
   EXPECT_EQ(r.end, StartupEnd::MissingFolders);
   EXPECT_EQ(onlyMessage(), MissingRegistryText());
   EXPECT_NE(onlyMessage().find("(WSSETUP.EXE) located in server's \"winkestr\" folder."), std::string::npos);
+}
+
+TEST_F(ShellStartup, ARestoreKilledWhileSwappingIsFinishedFirstUnderExclusiveAccess) {
+  useFolders();
+  core::test_support::writeFile(data + "A.DBF", "old");
+  core::test_support::writeFile(data + "RST1.TMP", "restored");
+  core::test_support::writeFile(server + "RST2.TMP", "[General]\r\nProductName=Restored\r\n");
+  // The swap stops after its first rename, as a killed run would.
+  platform::SetFileSetSwapStepHook([](int step) {
+    if (step == 1) throw std::runtime_error("killed");
+  });
+  EXPECT_THROW(platform::SwapFileSet(admin::backup::RestoreJournalPath(c->folders),
+                                     {{data + "RST1.TMP", data + "A.DBF"}, {server + "RST2.TMP", server + "KESTR32.INI"}}),
+               std::runtime_error);
+  platform::SetFileSetSwapStepHook(nullptr);
+  ASSERT_TRUE(admin::backup::RestorePending(c->folders));
+
+  // Another workstation holds exclusive access: the start ends.
+  {
+    core::UserAccessControl other(*c);
+    ASSERT_TRUE(other.RegisterUserSession());
+    ASSERT_GE(other.AcquireExclusiveSystemAccess(false), 0);
+    const StartupResult r = start();
+    EXPECT_EQ(r.end, StartupEnd::RestoreInterrupted);
+    // The access lock's own refusal, then why the start ends.
+    ASSERT_FALSE(ui.texts().empty());
+    EXPECT_EQ(ui.texts().back(), InterruptedRestoreText(""));
+    EXPECT_TRUE(admin::backup::RestorePending(c->folders));
+  }
+  ui.clear();
+  EXPECT_TRUE(start().runMainWindow()) << testing::PrintToString(ui.texts());
+  EXPECT_FALSE(admin::backup::RestorePending(c->folders));
+  EXPECT_EQ(core::test_support::readFile(data + "A.DBF"), "restored");
+  EXPECT_EQ(core::test_support::readFile(server + "KESTR32.INI"), "[General]\r\nProductName=Restored\r\n");
 }
 
 TEST_F(ShellStartup, NoFreeUserSlotEndsWithTheAccessLockMessage) {
