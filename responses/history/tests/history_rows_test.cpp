@@ -149,6 +149,7 @@ TEST_F(History, ARequestOnly) {
 TEST_F(History, TheLatestRowGivesTheOutFieldsAndDeletingTheLastGivesNone) {
   Add(Request("20240601"));
   Add(Attention());
+  EXPECT_EQ(Window(true)->Buttons(), (HistoryButtons{true, false, true}));  // read-only: Delete alone goes
   auto w = Window();
   EXPECT_EQ(w->CurrentRow().type, "A");
   EXPECT_EQ(w->Buttons(), (HistoryButtons{true, true, true}));
