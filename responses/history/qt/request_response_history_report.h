@@ -1,0 +1,46 @@
+// The printed claim status history: a heading block with the claim's
+// identity once, then one monospaced line per text line.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/reports/data_source.h"
+#include "platform/reports/report.h"
+#include "responses/history/history_rows.h"
+
+namespace responses::history::qt {
+
+class HistoryLinesSource : public platform::reports::DataSource {
+ public:
+  std::vector<std::string> Lines;
+  bool first() override;
+  bool next() override;
+  std::string fieldText(std::string_view field) const override;
+  const std::string& Line() const;
+
+ private:
+  std::size_t at_ = 0;
+};
+
+class TrepRequestResponseHistory {
+ public:
+  TrepRequestResponseHistory(const HistoryHeading& heading, std::vector<std::string> lines);
+  TrepRequestResponseHistory(const TrepRequestResponseHistory&) = delete;
+  TrepRequestResponseHistory& operator=(const TrepRequestResponseHistory&) = delete;
+
+  HistoryHeading Heading;
+  std::string ReportTitle;
+  platform::reports::Report Report;
+
+ private:
+  HistoryLinesSource source_;
+};
+
+// The preview of a prepared report; tests put their own in its place.
+using HistoryPreviewFunction = std::function<void(TrepRequestResponseHistory&, bool institutional)>;
+HistoryPreviewFunction& HistoryPreview();
+void PreviewHistoryReport(TrepRequestResponseHistory& report, bool institutional);
+
+}  // namespace responses::history::qt
