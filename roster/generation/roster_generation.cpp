@@ -131,6 +131,11 @@ class RosterHold {
 
 }  // namespace
 
+RosterGenerationDialog& RosterGenerationDialogs() {
+  static RosterGenerationDialog dialog;
+  return dialog;
+}
+
 const fw::ControlTable& RosterGenerationControls() {
   static const fw::ControlTable table = build();
   return table;

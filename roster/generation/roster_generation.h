@@ -86,4 +86,9 @@ class RosterGeneration {
   std::int32_t result_ = 0;
 };
 
+// The dialog's window, modal over the caller's request: true when it was
+// closed with BtnClose. The GUI installs it.
+using RosterGenerationDialog = std::function<bool(roster::TRosterClaimsRequest&)>;
+RosterGenerationDialog& RosterGenerationDialogs();
+
 }  // namespace rosterbilling

@@ -38,6 +38,7 @@
 #include "reference/parties/hub/window/reference_selection.h"
 #include "roster/entry/roster_entry_controls.h"
 #include "roster/lines/roster_line_controls.h"
+#include "roster/qt/roster_generation_window.h"
 #include "roster/qt/roster_line_grid.h"
 
 namespace rosterbilling::qt {
@@ -538,6 +539,11 @@ class QtRosterFormUi : public RosterFormUi {
 
 void InstallRosterForm() {
   if (!RosterFormUis()) RosterFormUis() = [] { return std::make_unique<QtRosterFormUi>(); };
+  if (!RosterGenerationDialogs())
+    RosterGenerationDialogs() = [](roster::TRosterClaimsRequest& request) {
+      TfrmClaimRosterGenerate1500 dialog(request);
+      return dialog.exec() == QDialog::Accepted;
+    };
 }
 
 }  // namespace rosterbilling::qt

@@ -74,7 +74,8 @@ class TfrmRosterBilling1500 : public QDialog {
   bool activatedOnce_ = false;
 };
 
-// Installs the window as the form of the entry routines (once is enough).
+// Installs the window as the form of the entry routines, and the claim
+// generation dialog (once is enough).
 void InstallRosterForm();
 
 }  // namespace rosterbilling::qt
