@@ -12,6 +12,7 @@
 
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/qt_form_view.h"
+#include "roster/qt/roster_claim_report.h"
 
 namespace rosterbilling::qt {
 
@@ -43,6 +44,7 @@ TfrmClaimRosterGenerate1500::TfrmClaimRosterGenerate1500(roster::TRosterClaimsRe
     grid->addWidget(box, row, column, rows, columns);
   }
   logic_ = std::make_unique<RosterGeneration>(*view_, request);
+  logic_->showReport = [&request](bool results) { ShowRosterClaimReport(request.RosterNumber, !results); };
   logic_->processMessages = [this] {
     const RosterGenerationProgress& p = logic_->progress();
     bar_->setMaximum(std::max(p.maximum, 1));
