@@ -251,3 +251,49 @@ TEST_F(RosterGenerationTest, TheRealBindingOverStandInLibraries) {
 
 }  // namespace
 }  // namespace rosterbilling
+
+#include "platform/testing/test_paths.h"
+
+namespace rosterbilling {
+namespace {
+
+TEST_F(RosterGenerationTest, TheRealLibraryOnARosterWithoutLines) {
+  CreateTables({"Professional Claims", "Professional Claim Payers", "Professional Claim Lines",
+                "Professional Claim Line Extensions", "Submitters", "Professional Providers", "Payers"});
+  testing::AddTypedRow("BSPROV", {{"P_RECSEQ", "1"}, {"P_TYPE", "S"}, {"P_ID", "P1"}, {"P_ID_LOB", "MCB"}});
+  testing::AddTypedRow("PAYER", {{"PAYID", "04412"}, {"PAYLOB", "MCB"}, {"PAYUSAGE", "B"}});
+  for (const char* n : {"5"})
+    testing::AddTypedRow("BSROSTER", {{"R_ROSTER", n}, {"R_LOCATION", "RL"}, {"R_STATUS", "CLN"},
+                                      {"R_PAYERID", "04412"}, {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P1"},
+                                      {"R_PROVSEQ", "1"}, {"R_PROVTYPE", "S"}, {"R_TYPE", "I"}});
+  const struct {
+    int roster;
+    std::int32_t result;
+    const char* text;
+    bool rejects;
+  } cases[] = {
+      {5, 0, "The roster is empty. No claims have been generated.", false},
+  };
+  for (const auto& c : cases) {
+    std::remove((core::core().folders.InstallDir + core::kProfessionalActivityLog).c_str());
+    fw::HeadlessFormView view(RosterGenerationControls());
+    TRosterClaimsRequest request{};
+    request.RosterNumber = c.roster;
+    RosterGeneration g(view, request);
+    g.runner = LibraryClaimsRunner(kestr::testing::kBinFolder);
+    ui.clear();
+    ui.answerNext(platform::ModalResult::ok);
+    ui.answerNext(platform::ModalResult::no);  // not a central flu biller, should the library ask
+    g.GenerateClick();
+    EXPECT_EQ(g.result(), c.result) << c.roster;
+    ASSERT_FALSE(ui.texts().empty());
+    EXPECT_EQ(ui.texts().back().rfind(c.text, 0), 0u) << ui.texts().back();
+    EXPECT_EQ(request.ClaimsGenerated, 0);
+    EXPECT_FALSE(view.visible(kBtnViewResults));
+    EXPECT_EQ(view.visible(kBtnViewErrors), c.rejects);
+    EXPECT_EQ(activityLog().find("claim generation results:") != std::string::npos, c.result == 0);
+  }
+}
+
+}  // namespace
+}  // namespace rosterbilling
