@@ -257,22 +257,25 @@ TEST_F(RosterGenerationTest, TheRealBindingOverStandInLibraries) {
 namespace rosterbilling {
 namespace {
 
-TEST_F(RosterGenerationTest, TheRealLibraryOnARosterWithoutLines) {
+TEST_F(RosterGenerationTest, TheRealLibraryOnAnEmptyRosterAndOnALineThatBecomesAClaim) {
   CreateTables({"Professional Claims", "Professional Claim Payers", "Professional Claim Lines",
-                "Professional Claim Line Extensions", "Submitters", "Professional Providers", "Payers"});
+                "Professional Claim Line Extensions", "Submitters", "Professional Providers", "Payers",
+                "System Counters"});
+  testing::AddTypedRow("UTILMAST", {{"ID_1", "0"}});
   testing::AddTypedRow("BSPROV", {{"P_RECSEQ", "1"}, {"P_TYPE", "S"}, {"P_ID", "P1"}, {"P_ID_LOB", "MCB"}});
   testing::AddTypedRow("PAYER", {{"PAYID", "04412"}, {"PAYLOB", "MCB"}, {"PAYUSAGE", "B"}});
-  for (const char* n : {"5"})
+  testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "6"}, {"RL_LINE", "1"}, {"RL_LNAME", "DOE"}});
+  for (const char* n : {"5", "6"})
     testing::AddTypedRow("BSROSTER", {{"R_ROSTER", n}, {"R_LOCATION", "RL"}, {"R_STATUS", "CLN"},
                                       {"R_PAYERID", "04412"}, {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P1"},
                                       {"R_PROVSEQ", "1"}, {"R_PROVTYPE", "S"}, {"R_TYPE", "I"}});
   const struct {
     int roster;
-    std::int32_t result;
     const char* text;
-    bool rejects;
+    int generated;
   } cases[] = {
-      {5, 0, "The roster is empty. No claims have been generated.", false},
+      {5, "The roster is empty. No claims have been generated.", 0},
+      {6, "The roster claim generation operation has completed successfully.", 1},
   };
   for (const auto& c : cases) {
     std::remove((core::core().folders.InstallDir + core::kProfessionalActivityLog).c_str());
@@ -285,14 +288,31 @@ TEST_F(RosterGenerationTest, TheRealLibraryOnARosterWithoutLines) {
     ui.answerNext(platform::ModalResult::ok);
     ui.answerNext(platform::ModalResult::no);  // not a central flu biller, should the library ask
     g.GenerateClick();
-    EXPECT_EQ(g.result(), c.result) << c.roster;
+    EXPECT_EQ(g.result(), 0) << c.roster;
     ASSERT_FALSE(ui.texts().empty());
-    EXPECT_EQ(ui.texts().back().rfind(c.text, 0), 0u) << ui.texts().back();
-    EXPECT_EQ(request.ClaimsGenerated, 0);
-    EXPECT_FALSE(view.visible(kBtnViewResults));
-    EXPECT_EQ(view.visible(kBtnViewErrors), c.rejects);
-    EXPECT_EQ(activityLog().find("claim generation results:") != std::string::npos, c.result == 0);
+    EXPECT_EQ(ui.texts().back(), c.text);
+    EXPECT_EQ(request.ClaimsGenerated, c.generated);
+    EXPECT_EQ(view.visible(kBtnViewResults), c.generated > 0);
+    EXPECT_FALSE(view.visible(kBtnViewErrors));
+    EXPECT_EQ(view.value(kRosterMessage), "Roster claim generation complete");
+    const std::string log = activityLog();
+    EXPECT_NE(log.find("claim generation results:"), std::string::npos);
+    EXPECT_NE(log.find(":  Generated " + std::to_string(c.generated) + " claims valued at $0.00"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(":   Rejected 0 claims valued at $0.00"), std::string::npos);
   }
+  // Generated once, the roster is refused a second time.
+  fw::HeadlessFormView view(RosterGenerationControls());
+  TRosterClaimsRequest request{};
+  request.RosterNumber = 6;
+  RosterGeneration again(view, request);
+  again.runner = LibraryClaimsRunner(kestr::testing::kBinFolder);
+  ui.clear();
+  ui.answerNext(platform::ModalResult::ok);
+  again.GenerateClick();
+  EXPECT_EQ(ui.texts().back(), kNoLongerEligible);
+  EXPECT_EQ(request.ClaimsGenerated, 0);
 }
 
 }  // namespace
