@@ -3,6 +3,7 @@
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
 #include "roster/entry/roster_entry.h"
+#include "roster/generation/roster_generation.h"
 
 namespace rosterbilling {
 
@@ -14,7 +15,8 @@ void notAvailable(const char* what) {
 
 int EnterNewRoster() { return EnterNewRosterForm(); }
 
-bool GenerateRosterClaims(TRosterClaimsRequest&) {
+bool GenerateRosterClaims(TRosterClaimsRequest& request) {
+  if (RosterGenerationDialogs()) return RosterGenerationDialogs()(request);
   notAvailable("Roster claim generation");
   return false;
 }

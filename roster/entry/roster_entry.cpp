@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/recordsets/document_record_sets.h"
+#include "core/recordsets/record_set_helpers.h"
 #include "core/record_lock.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
@@ -103,6 +104,18 @@ bool ShowRoster(int number, bool readOnly, bool discardOnCancel) {
   if (!core::LockTableRecord(table, "")) {
     errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
     return false;
+  }
+  // A restore that stopped half way still owns the shadow: finish it, or the
+  // new copy would be taken of a half-restored roster.
+  if (core::recordsets::RestorePending(core::recordsets::ProgramContext(), "BSROSTER", number)) {
+    if (!core::RestorePreservedRoster1500(number, table.DataHandle())) {
+      core::LogAndShowDatabaseError("Unable to restore the original roster table record.");
+      return false;
+    }
+    if (!table.Seek(std::to_string(number)) || !core::LockTableRecord(table, "")) {
+      errorBox("Unable to lock the requested roster record. This roster may be locked by another user. " + advice());
+      return false;
+    }
   }
   if (!core::PreserveRoster1500(number)) {
     core::LogAndShowDatabaseError("Unable to preserve the roster table record.");

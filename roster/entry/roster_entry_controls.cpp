@@ -1,5 +1,10 @@
 #include "roster/entry/roster_entry_controls.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "core/forms/control_tag.h"
 
 namespace rosterbilling {
@@ -184,5 +189,61 @@ const fw::ControlTable& RosterEntryControls() {
   static const fw::ControlTable table = build();
   return table;
 }
+
+namespace {
+
+constexpr const char* kGeneralPanels[] = {"grpHeader"};
+constexpr const char* kExtendedPanels[] = {"grpFacility", "grpReferring", "grpMisc"};
+
+// One page's edits as screen rows, top to bottom, each left to right.
+using ScreenRows = std::vector<std::vector<std::pair<int, std::string>>>;
+
+template <std::size_t N>
+ScreenRows rowsOf(const char* const (&panels)[N]) {
+  ScreenRows rows;
+  for (const char* panel : panels) {
+    std::map<int, std::vector<std::pair<int, std::string>>> byRow;
+    for (const fw::ControlSpec& s : RosterEntryControls().controls())
+      if (s.parent == panel && fw::IsDataClass(s.cls) && s.tabOrder >= 0)
+        byRow[s.place.row].emplace_back(s.place.column, s.name);
+    for (auto& [row, edits] : byRow) {
+      std::sort(edits.begin(), edits.end());
+      rows.push_back(std::move(edits));
+    }
+  }
+  return rows;
+}
+
+const ScreenRows& pageRows(bool extended) {
+  static const ScreenRows general = rowsOf(kGeneralPanels), other = rowsOf(kExtendedPanels);
+  return extended ? other : general;
+}
+
+}  // namespace
+
+const char* RosterPageOf(std::string_view control) {
+  const fw::ControlSpec* s = RosterEntryControls().find(control);
+  if (s)
+    for (const char* p : kExtendedPanels)
+      if (s->parent == p) return kExtendedPage;
+  return kGeneralPage;
+}
+
+std::string RosterHeaderNeighbour(std::string_view control, bool down) {
+  const ScreenRows& rows = pageRows(std::string_view(RosterPageOf(control)) == kExtendedPage);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (const auto& [column, name] : rows[r]) {
+      if (name != control) continue;
+      if (down ? r + 1 >= rows.size() : r == 0) return {};
+      const auto& target = rows[down ? r + 1 : r - 1];
+      std::string best = target.front().second;
+      for (const auto& [c, n] : target)
+        if (c <= column) best = n;
+      return best;
+    }
+  return {};
+}
+
+std::string RosterControlAboveGrid() { return pageRows(false).back().front().second; }
 
 }  // namespace rosterbilling

@@ -23,6 +23,7 @@
 #include "roster/document/roster_document.h"
 #include "roster/entry/roster_entry_controls.h"
 #include "roster/lines/roster_line_controls.h"
+#include "roster/lines/roster_screen_positions.h"
 
 namespace rosterbilling {
 
@@ -30,14 +31,7 @@ namespace fw = claims::framework;
 
 namespace {
 
-constexpr std::int64_t kHeaderArea = 1'000'000;
-constexpr std::int64_t kExtendedArea = 10'000'000;
-
 const fw::ControlSpec* specOf(std::string_view control) { return RosterEntryControls().find(control); }
-
-bool onExtendedPage(const fw::ControlSpec& s) {
-  return s.parent == "grpFacility" || s.parent == "grpReferring" || s.parent == "grpMisc";
-}
 
 std::string digitsOnly(std::string_view text) { return ZipDigits(text); }
 
@@ -86,7 +80,11 @@ void RosterEntryForm::UseHeadlessLines(fw::FormView& lineView) {
 
 TDateTime RosterEntryForm::todayDate() const { return today ? today() : platform::delphi::Date(); }
 
-std::string RosterEntryForm::text(std::string_view control) const { return TrimText(view_.value(control)); }
+std::string RosterEntryForm::text(std::string_view control) const {
+  const fw::ControlSpec* s = specOf(control);
+  if (s && s->cls == fw::ControlClass::DateEdit) return DateEditText(view_.value(control));
+  return TrimText(view_.value(control));
+}
 
 void RosterEntryForm::setText(std::string_view control, std::string_view value) {
   fw::LoadScope loading(lines_->guards().load);
@@ -433,7 +431,7 @@ bool RosterEntryForm::storeHeader(std::string_view control) {
       break;
     case fw::ControlClass::DateEdit:
       v.kind = edits::ControlValue::Kind::Date;
-      v.text = TrimText(typed);
+      v.text = text(control);
       if (!v.text.empty()) {
         const auto d = platform::delphi::TryStrToDate(v.text);
         if (!d) {
@@ -485,8 +483,7 @@ int RosterEntryForm::dateChecks(std::string_view control, std::string& messages)
 
 std::int64_t RosterEntryForm::positionOf(std::string_view control) const {
   const fw::ControlSpec* s = specOf(control);
-  if (!s) return 99'000'000;
-  return (onExtendedPage(*s) ? kExtendedArea : kHeaderArea) + s->tabOrder;
+  return RosterScreenPosition(s ? s : RosterLineGridControls().find(control));
 }
 
 void RosterEntryForm::fieldExitEdit(std::string_view control) {
@@ -524,6 +521,7 @@ std::vector<std::string> RosterEntryForm::headerControls() const {
 bool RosterEntryForm::Save(bool withErrors) {
   if (readOnly_ || headerRecNo_ == 0) return false;
   edits::TEditValidationList& list = ErrorList();
+  errorBlinking_ = false;
   ClearEditValidationList(list);
   view_.setValue(kErrorLabel, kValidatingLabel);
   edits::ResetClaimIcdVersionCache();
@@ -571,7 +569,7 @@ bool RosterEntryForm::Save(bool withErrors) {
       std::string m, fatal;
       const std::uint8_t r = edits::RunRecordEdits(linesTable_.DataHandle(), header_.DataHandle(), kRosterLineTable,
                                                    info.field, 0, m, fatal, true);
-      edits::SetEditValidationEntry(list, ControlRefOf(control), 2'100'000 + f,
+      edits::SetEditValidationEntry(list, ControlRefOf(control), positionOf(control),
                                     std::string(info.field) + (info.patientPage ? "(1)" : ""), r, false, true, m,
                                     fatal, 0, 0, 0);
       collect(r, m);
@@ -611,6 +609,7 @@ bool RosterEntryForm::Save(bool withErrors) {
   if (!messages.empty() && !withErrors) {
     if (core::settings().BeepOnEditError) platform::currentInteraction().beep();
     edits::SortEditValidationList(list);
+    errorBlinking_ = true;
     if (showErrorList) showErrorList(list);
     updateErrorButtons(true);
     view_.setValue(kErrorLabel, messages.front().substr(0, messages.front().find_first_of("\r\n")));
@@ -654,6 +653,53 @@ void RosterEntryForm::updateErrorButtons(bool validated) {
     view_.setValue(kBtnSaveWithErrors, "Save With &Errors");
     view_.setVisible(kBtnSaveWithErrors, edits::EditValidationListHasErrors(list));
   }
+}
+
+reference::parties::TPayerSelectionOptions RosterEntryForm::PayerLookupOptions() const {
+  reference::parties::TPayerSelectionOptions o;
+  o.Professional = true;
+  if (!settings_.allowNonMedicare) o.LobFrom = o.LobTo = "MCB";
+  o.StartPayerID = text("RosterPayerID");
+  o.StartLOB = text("RosterPayerLOB");
+  return o;
+}
+
+// ---- Keys ----
+
+void RosterEntryForm::FocusAboveGrid() {
+  view_.showPage(kGeneralPage);
+  view_.setFocus(RosterControlAboveGrid());
+}
+
+std::string RosterEntryForm::TabToError(std::string_view active, bool forward) {
+  edits::TEditValidationList& list = ErrorList();
+  if (!errorBlinking_ || list.empty() || !core::settings().TabToErrorControls) return {};
+  // Field exits since the save may have added entries at the end.
+  edits::SortEditValidationList(list);
+  std::int64_t from = 0;
+  if (specOf(active)) {
+    from = positionOf(active);
+  } else if (const fw::ControlSpec* s = RosterLineGridControls().find(active)) {
+    const int line = lines_->LineOfControl(active);
+    from = RosterScreenPosition(s, line >= 0 ? line : std::max(lines_->current(), 0));
+  }
+  const int found = edits::FindNextEditValidationEntry(list, from, forward);
+  if (found < 0) {
+    ClearFieldError();
+    return {};
+  }
+  const edits::TEditValidationRecord entry = list[static_cast<std::size_t>(found)];
+  std::string control = ControlNameOf(entry.Control);
+  if (specOf(control)) {
+    view_.showPage(RosterPageOf(control));
+    view_.setFocus(control);
+  } else {
+    view_.showPage(kGeneralPage);
+    control = lines_->ShowEntry(control, entry.RowKeyA);
+    if (control.empty()) return {};
+  }
+  view_.setValue(kErrorLabel, entry.Messages.substr(0, entry.Messages.find_first_of("\r\n")));
+  return control;
 }
 
 // ---- Close ----

@@ -66,6 +66,11 @@ class RosterEntryForm : public RosterLineHost {
   edits::ControlRef ControlRefOf(std::string_view control) override {
     return controlRef ? controlRef(control) : RosterLineHost::ControlRefOf(control);
   }
+  // The name behind an error entry's reference (the GUI's widgets); none: by name.
+  std::function<std::string(edits::ControlRef)> controlName;
+  std::string ControlNameOf(edits::ControlRef ref) const override {
+    return controlName ? controlName(ref) : RosterLineHost::ControlNameOf(ref);
+  }
   // The grid's logic, made by the grid over this form (or headless).
   void AttachLines(RosterLines& lines) { lines_ = &lines; }
   void UseHeadlessLines(claims::framework::FormView& lineView);
@@ -84,6 +89,17 @@ class RosterEntryForm : public RosterLineHost {
   bool Save(bool withErrors);
   // BtnClose: true when the form closes.
   bool Close();
+
+  // The payer look-up: professional payers, only Medicare ones unless the
+  // library allows others, from the typed payer and line of business.
+  reference::parties::TPayerSelectionOptions PayerLookupOptions() const;
+
+  // The error blinking runs from a refused save until Esc or the next save.
+  void StopErrorBlinking() { errorBlinking_ = false; }
+  // Tab / Shift+Tab from active while the blinking runs: the next / previous
+  // error control in screen order (wrapping), its page and line brought into
+  // view and its message shown; "" leaves the key to the normal Tab.
+  std::string TabToError(std::string_view active, bool forward);
 
   bool saved() const { return saved_; }
   bool cancelled() const { return cancelled_; }
@@ -106,6 +122,8 @@ class RosterEntryForm : public RosterLineHost {
   void MarkRosterChanged() override;
   void ShowFieldError(std::string_view control, std::string_view message) override;
   void ClearFieldError() override;
+  bool ErrorBlinking() const override { return errorBlinking_; }
+  void FocusAboveGrid() override;
 
  private:
   bool prepareNew();
@@ -137,6 +155,7 @@ class RosterEntryForm : public RosterLineHost {
   bool readOnly_, existing_;
   bool saved_ = false, cancelled_ = false, changed_ = false, activated_ = false;
   bool diagnosisEntry_ = false;
+  bool errorBlinking_ = false;
   bool editEngineOpen_ = false;
   std::int32_t number_ = 0;
   int sequence_ = 0;

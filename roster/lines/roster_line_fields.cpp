@@ -85,6 +85,12 @@ std::string TrimText(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string DateEditText(std::string_view text) {
+  for (const char c : text)
+    if (c >= '0' && c <= '9') return TrimText(text);
+  return {};
+}
+
 std::string ZipDigits(std::string_view text) {
   std::string out;
   for (char c : text)

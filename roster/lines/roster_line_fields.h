@@ -68,5 +68,8 @@ bool LineHoldsData(const TRosterLineEntry& entry, bool automaticPcn);
 std::string TrimText(std::string_view text);
 // The digits of a zip text (the edit's dash is never stored).
 std::string ZipDigits(std::string_view text);
+// A date edit's text, trimmed; "" when it holds no digit (a masked edit
+// shows its blank as "  /  /    ").
+std::string DateEditText(std::string_view text);
 
 }  // namespace rosterbilling

@@ -17,13 +17,11 @@
 #include "reference/parties/lookups/party_lookups.h"
 #include "roster/document/roster_document.h"
 #include "roster/lines/roster_line_controls.h"
+#include "roster/lines/roster_screen_positions.h"
 
 namespace rosterbilling {
 
 namespace {
-
-constexpr std::int64_t kPatientGridArea = 2'100'000;
-constexpr std::int64_t kInsuredPageArea = 3'000'000;
 
 fw::RowGroupLayout layoutOf(const RosterSettings& s) {
   fw::RowGroupLayout l;
@@ -56,9 +54,7 @@ std::string entryLinkedName(int field) {
   return info.patientPage ? std::string(info.field) + "(1)" : std::string(info.field);
 }
 std::int64_t entryPosition(int index, int field) {
-  const LineFieldInfo& info = LineFieldOf(field);
-  return (info.patientPage ? kPatientGridArea + field : kInsuredPageArea + (field - lfInsLastName)) +
-         1000 * static_cast<std::int64_t>(index);
+  return RosterScreenPosition(RosterLineGridControls().find(entryControl(field)), index);
 }
 
 std::string firstLine(std::string_view messages) {
@@ -155,6 +151,24 @@ int RosterLines::LineOfControl(std::string_view control) const {
   const int f = LineFieldOfControl(control, &row);
   if (f < 0 || row == 0) return -1;
   return top() + row - 1;
+}
+
+std::string RosterLines::ShowEntry(std::string_view control, int index) {
+  int row = 0;
+  const int f = LineFieldOfControl(control, &row);
+  if (f < 0 || index < 0 || index >= settings_.maxLines) return {};
+  if (row > 0) {
+    if (index < top() || index >= top() + kGridRows) ShowFrom(index);
+    selectLine(index);
+    view_.showPage(kPatientPage);
+    const std::string shown = GridControl(f, index - top() + 1);
+    view_.setFocus(shown);
+    return shown;
+  }
+  selectLine(index);
+  view_.showPage(kInsuredPage);
+  view_.setFocus(control);
+  return std::string(control);
 }
 
 std::string RosterLines::InsuredPageCaption() const {
@@ -507,10 +521,10 @@ bool RosterLines::exitGridControl(std::string_view control, int f, int row, bool
   const bool changed = before == entered_.end() || before->second != typed;
   if (f == lfBirthDate) {
     TDateTime date = 0;
-    if (!TrimText(typed).empty()) {
-      const auto parsed = platform::delphi::TryStrToDate(TrimText(typed));
+    if (const std::string typedDate = DateEditText(typed); !typedDate.empty()) {
+      const auto parsed = platform::delphi::TryStrToDate(typedDate);
       if (!parsed) {
-        host_.Message("'" + TrimText(typed) + "' is not a valid date");
+        host_.Message("'" + typedDate + "' is not a valid date");
         view_.setFocus(control);
         return false;
       }

@@ -64,6 +64,8 @@ class RosterLineHost {
   virtual void ClearFieldError() {}
   virtual edits::TEditValidationList& ErrorList() { return errors_; }
   virtual edits::ControlRef ControlRefOf(std::string_view control) { return refs_.Ref(control); }
+  // The name of the control behind an error entry's reference.
+  virtual std::string ControlNameOf(edits::ControlRef ref) const { return std::string(refs_.Name(ref)); }
   virtual bool ConfirmOkCancel(std::string_view question);
   virtual void DatabaseError(std::string_view message);
   virtual void Message(std::string_view message);
@@ -126,6 +128,10 @@ class RosterLines {
   bool AnyLineHoldsData() const;  // a row that holds data
   // The line a grid control shows (-1 for other controls), and back.
   int LineOfControl(std::string_view control) const;
+  // Brings line index of an error entry recorded under control (a row-1 grid
+  // control or an insured-page control) into view, its page in front, and
+  // focuses the control that shows it now (returned; "" for none).
+  std::string ShowEntry(std::string_view control, int index);
   std::string InsuredPageCaption() const;
 
   // ---- Loading and showing ----

@@ -1,7 +1,10 @@
 #include "roster/qt/roster_entry_window.h"
 
 #include <QClipboard>
+#include <QApplication>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
@@ -24,11 +27,18 @@
 #include "claims/framework/qt/qt_form_view.h"
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
+#include "core/forms/lookup_tables.h"
+#include "core/gui/lookup_menus.h"
+#include "core/maintenance/client_sync.h"
+#include "edits/error_flash.h"
+#include "claims/framework/shortcut_table.h"
+#include "roster/lines/roster_line_fields.h"
 #include "core/sharedtables/shared_tables.h"
 #include "edits/forms/edit_error_list.h"
 #include "reference/parties/hub/window/reference_selection.h"
 #include "roster/entry/roster_entry_controls.h"
 #include "roster/lines/roster_line_controls.h"
+#include "roster/qt/roster_generation_window.h"
 #include "roster/qt/roster_line_grid.h"
 
 namespace rosterbilling::qt {
@@ -49,11 +59,30 @@ TfrmRosterBilling1500::TfrmRosterBilling1500(QWidget* parent) : QDialog(parent) 
   flashPopupTimer_ = new QTimer(this);
   flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));
   flashPopupTimer_->setInterval(500);
+  connect(flashPopupTimer_, &QTimer::timeout, this, [this] { flashLookups(); });
   flashErrorTimer_ = new QTimer(this);
   flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
   flashErrorTimer_->setInterval(500);
   connect(flashErrorTimer_, &QTimer::timeout, this, [this] { blink(); });
   if (QWidget* audit = view_->widget(kBtnAudit)) audit->setToolTip(QStringLiteral("Audit Information"));
+  // The extended page's groups carry their captions in a frame.
+  for (const char* name : {"grpFacility", "grpReferring", "grpMisc"}) {
+    QWidget* panel = view_->widget(name);
+    auto* layout = panel ? qobject_cast<QGridLayout*>(panel->parentWidget()->layout()) : nullptr;
+    const int index = layout ? layout->indexOf(panel) : -1;
+    if (index < 0) continue;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    layout->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* box = new QGroupBox(QString::fromStdString(RosterEntryControls().find(name)->caption));
+    box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
+    layout->removeWidget(panel);
+    (new QVBoxLayout(box))->addWidget(panel);
+    layout->addWidget(box, row, column, rows, columns);
+  }
+  hookMenu_ = new QMenu(this);
+  hookMenu_->setObjectName(QStringLiteral("PopupEventHook"));
+  vaccineMenu_ = new QMenu(this);
+  vaccineMenu_->setObjectName(QStringLiteral("PopupMenuVaccine"));
   if (core::settings().EnterKeySavesClaim)
     if (auto* save = qobject_cast<QPushButton*>(view_->widget(kBtnSave))) save->setDefault(true);
 }
@@ -75,6 +104,14 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
   if (auto* page = view_->widget(kGeneralPage))
     if (auto* grid = qobject_cast<QGridLayout*>(page->layout())) grid->addWidget(grid_, 1, 0);
   form.AttachLines(grid_->lines());
+  // Key preview over the grid too: installed after the grid's own filter,
+  // so the form's keys come first.
+  for (const fw::ControlSpec& spec : RosterLineGridControls().controls())
+    if (QWidget* w = grid_->control(spec.name); w && fw::IsDataClass(spec.cls)) w->installEventFilter(this);
+  form.controlName = [](edits::ControlRef ref) {
+    const QWidget* w = edits::EditControlWidget(ref);
+    return w ? w->objectName().toStdString() : std::string();
+  };
   form.controlRef = [this](std::string_view name) { return edits::EditControl(widgetOf(name)); };
   form.forcedLookup = [this](std::string_view control) { headerLookup(control); };
   form.showErrorList = [this](edits::TEditValidationList& list) {
@@ -88,6 +125,7 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
   }
   if (!core::settings().ShowClaimFormControlHints)
     for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  attachMenus();
   const QWidget* panel = view_->widget(kButtonPanel);
   for (const fw::ControlSpec& spec : RosterEntryControls().controls()) {
     QWidget* w = view_->widget(spec.name);
@@ -125,51 +163,219 @@ void TfrmRosterBilling1500::reject() {
 }
 
 bool TfrmRosterBilling1500::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && form_) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    const fw::FormKey key = fwq::FormKeyOf(*static_cast<QKeyEvent*>(event));
-    if (w && key.key == fw::vkF2 && key.shift == fw::ssNone) {
-      headerLookup(w->objectName().toStdString());
+  if (event->type() == QEvent::KeyPress && form_)
+    if (auto* w = qobject_cast<QWidget*>(watched); w && formKey(w, fwq::FormKeyOf(*static_cast<QKeyEvent*>(event))))
       return true;
-    }
-    if (key.key == 'Q' && key.shift == fw::ssAlt) {
-      reject();
-      return true;
-    }
-    auto* pages = qobject_cast<QTabWidget*>(view_->widget(kMainPages));
-    if (pages && key.shift == fw::ssNone && (key.key == fw::vkPrior || key.key == fw::vkNext)) {
-      const int step = key.key == fw::vkNext ? 1 : pages->count() - 1;
-      pages->setCurrentIndex((pages->currentIndex() + step) % pages->count());
-      return true;
-    }
-    if (key.key == fw::vkF3 && (key.shift == fw::ssAlt || key.shift == (fw::ssCtrl | fw::ssShift)) && w) {
-      // The field behind the edit, as a rule names it.
-      const std::string name = w->objectName().toStdString();
-      std::string text;
-      if (const fw::ControlSpec* h = RosterEntryControls().find(name); h && !h->fieldName.empty())
-        text = "BSROSTER->" + h->fieldName;
-      else if (const int f = LineFieldOfControl(name); f >= 0)
-        text = "BSROSTLN->" + std::string(LineFieldOf(f).field);
-      QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-      return true;
-    }
-    if (key.key == fw::vkReturn && key.shift == fw::ssNone && !core::settings().EnterKeySavesClaim) {
-      focusNextChild();
-      return true;
-    }
-  }
   return QDialog::eventFilter(watched, event);
+}
+
+// Esc on a button as well: it stops the flashing and never closes.
+void TfrmRosterBilling1500::keyPressEvent(QKeyEvent* event) {
+  if (form_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    formKey(this, fwq::FormKeyOf(*event));
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmRosterBilling1500::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || activatedOnce_) return;
+  activatedOnce_ = true;
+  // The message label takes the bottom panel up to 8 pixels left of the
+  // error list button.
+  if (auto* grid = qobject_cast<QGridLayout*>(view_->widget(kButtonPanel)->layout())) {
+    grid->setHorizontalSpacing(8);
+    grid->setColumnStretch(0, 1);
+  }
+  if (QWidget* label = view_->widget(kErrorLabel))
+    label->setSizePolicy(QSizePolicy::Expanding, label->sizePolicy().verticalPolicy());
+}
+
+void TfrmRosterBilling1500::showMainPage(int step) {
+  auto* pages = qobject_cast<QTabWidget*>(view_->widget(kMainPages));
+  if (!pages) return;
+  pages->setCurrentIndex((pages->currentIndex() + step + pages->count()) % pages->count());
+  if (QWidget* first = pages->currentWidget() == view_->widget(kGeneralPage) ? view_->widget("RosterPayerID")
+                                                                            : view_->widget("RosterFacilityID"))
+    first->setFocus();
+}
+
+// The form's keys, ahead of the control's (and of the grid's line keys).
+bool TfrmRosterBilling1500::formKey(QWidget* w, const fw::FormKey& key) {
+  const std::string name = w->objectName().toStdString();
+  const unsigned mods = key.shift & (fw::ssShift | fw::ssCtrl | fw::ssAlt);
+  auto matches = [&](const std::vector<fw::ShortcutChord>& chords) {
+    for (const fw::ShortcutChord& c : chords)
+      if (c.matches(key)) return true;
+    return false;
+  };
+  if (key.key == fw::vkEscape && mods == 0) {
+    stopLookupFlash();
+    form_->StopErrorBlinking();
+    stopBlinking();
+    return true;
+  }
+  if (matches(fw::LookupFlashChords())) {
+    toggleLookupFlash();
+    return true;
+  }
+  if (key.key == fw::vkF2 && mods == 0) {
+    if (RosterLineGridControls().find(name)) return false;  // the grid's own
+    stopLookupFlash();
+    popupOf(w);
+    return true;
+  }
+  if (key.key == fw::vkTab && (mods == 0 || mods == fw::ssShift)) {
+    return !form_->TabToError(name, mods == 0).empty();
+  }
+  if (key.key == 'Q' && mods == fw::ssAlt) {
+    reject();
+    return true;
+  }
+  auto* pages = qobject_cast<QTabWidget*>(view_->widget(kMainPages));
+  if (pages && (key.key == fw::vkPrior || key.key == fw::vkNext) && (mods == 0 || mods == fw::ssShift)) {
+    const bool next = key.key == fw::vkNext;
+    if (mods == fw::ssShift && pages->currentWidget() == view_->widget(kGeneralPage)) {
+      if (next)
+        grid_->lines().LinePageDown();
+      else
+        grid_->lines().LinePageUp();
+    } else {
+      showMainPage(next ? 1 : -1);
+    }
+    return true;
+  }
+  if (matches(fw::FieldNameToClipboardChords())) {
+    // The field behind the edit, as a rule names it.
+    std::string text;
+    if (const fw::ControlSpec* h = RosterEntryControls().find(name); h && !h->fieldName.empty())
+      text = "BSROSTER->" + h->fieldName;
+    else if (const int f = LineFieldOfControl(name); f >= 0)
+      text = "BSROSTLN->" + std::string(LineFieldOf(f).field);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
+  }
+  if (key.key == fw::vkReturn && mods == 0 && !core::settings().EnterKeySavesClaim) {
+    focusNextChild();
+    return true;
+  }
+  if ((key.key == fw::vkUp || key.key == fw::vkDown) && mods == 0 && RosterEntryControls().find(name)) {
+    const bool down = key.key == fw::vkDown;
+    std::string target = RosterHeaderNeighbour(name, down);
+    QWidget* to = target.empty() ? nullptr : view_->widget(target);
+    if (!to && down && std::string_view(RosterPageOf(name)) == kGeneralPage)
+      to = grid_->control(GridControl(form_->settings().automaticPcn ? lfInsuredId : lfPcn, 1));
+    if (to) to->setFocus();
+    return true;
+  }
+  return false;
+}
+
+// F2: the edit's own menu, or the look-up its hook runs.
+void TfrmRosterBilling1500::popupOf(QWidget* w) {
+  QMenu* menu = core::gui::PopupMenuOf(w);
+  if (menu && menu != hookMenu_ && menu != vaccineMenu_ && menu != core::gui::EditPopupMenu()) {
+    fwq::PopupLookupMenu(*menu, w);
+    return;
+  }
+  headerLookup(w->objectName().toStdString());
+}
+
+// The hook menu on every look-up edit and the vaccine menu go on first, so
+// that the lookup-table menus leave those edits alone.
+void TfrmRosterBilling1500::attachMenus() {
+  for (const fw::ControlSpec& spec : RosterEntryControls().controls()) {
+    QWidget* w = view_->widget(spec.name);
+    const bool hooked = core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) != 0;
+    if (!w || (!hooked && spec.name != "ProcCode")) continue;
+    core::gui::SetPopupMenu(w, hooked ? hookMenu_ : vaccineMenu_);
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    const std::string name = spec.name;
+    connect(w, &QWidget::customContextMenuRequested, this, [this, w, name] {
+      stopLookupFlash();
+      w->setFocus();
+      headerLookup(name);
+    });
+  }
+  try {
+    core::gui::AttachLookupLists(
+        this, kRosterFormName, core::kMainDataBaseName,
+        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core::core())),
+        [](QWidget* control, QMenu* menu, const QPoint& at) {
+          if (!control->isVisible() || !control->isEnabled()) return;
+          control->setFocus();
+          if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
+        },
+        [this](QWidget* control, const std::string& caption) { lookupListItem(control, caption); });
+  } catch (const std::exception&) {
+    // Without the lookup tables the edits keep their edit menus only.
+  }
+}
+
+// A lookup-table value goes in as the vaccine menu's do: the code before
+// the first blank, stored, and the focus on.
+void TfrmRosterBilling1500::lookupListItem(QWidget* control, const std::string& caption) {
+  if (!form_ || form_->readOnly()) return;
+  const std::string name = control->objectName().toStdString();
+  const std::string code = caption.substr(0, caption.find(' '));
+  if (RosterEntryControls().find(name)) {
+    form_->ControlEnter(name);
+    view_->setValue(name, code);
+    form_->ControlExit(name, true);
+  } else {
+    grid_->lines().ControlEnter(name);
+    grid_->view().setValue(name, code);
+    grid_->lines().ControlExit(name);
+  }
+  control->setFocus();
+  focusNextChild();
+}
+
+// Alt+F2: every edit with a menu of its own alternates with the popup blink
+// colour until Alt+F2 or Esc again.
+void TfrmRosterBilling1500::toggleLookupFlash() {
+  if (flashPopupTimer_->isActive()) {
+    stopLookupFlash();
+    return;
+  }
+  flashing_.clear();
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const QMenu* menu = core::gui::PopupMenuOf(w);
+    if (menu && menu != core::gui::EditPopupMenu()) flashing_.push_back(w);
+  }
+  if (QWidget* diagnosis = grid_ ? grid_->control("DiagCode") : nullptr) flashing_.push_back(diagnosis);
+  flashOn_ = true;
+  flashLookups();
+  flashPopupTimer_->start();
+}
+
+void TfrmRosterBilling1500::flashLookups() {
+  const edits::FlashSettings colours = edits::FlashSettings::FromCore(core::core());
+  const QColor on(colours.PopupBlinkColor & 0xFF, (colours.PopupBlinkColor >> 8) & 0xFF,
+                  (colours.PopupBlinkColor >> 16) & 0xFF);
+  for (QWidget* w : flashing_) {
+    if (!w) continue;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, flashOn_ ? on : QPalette().color(QPalette::Base));
+    w->setPalette(p);
+  }
+  flashOn_ = !flashOn_;
+}
+
+void TfrmRosterBilling1500::stopLookupFlash() {
+  if (!flashPopupTimer_->isActive()) return;
+  flashPopupTimer_->stop();
+  for (QWidget* w : flashing_)
+    if (w) w->setPalette(QPalette());
+  flashing_.clear();
 }
 
 void TfrmRosterBilling1500::headerLookup(std::string_view control) {
   if (!form_ || form_->readOnly()) return;
   fw::FormView& v = *view_;
   if (control == "RosterPayerID") {
-    reference::parties::TPayerSelectionOptions o;
-    o.Professional = true;
-    if (!form_->settings().allowNonMedicare) o.LobFrom = o.LobTo = "MCB";
-    o.StartPayerID = TrimText(v.value("RosterPayerID"));
-    o.StartLOB = TrimText(v.value("RosterPayerLOB"));
+    const reference::parties::TPayerSelectionOptions o = form_->PayerLookupOptions();
     TPayerSelection p;
     if (reference::parties::SelectReferencePayer(o, p) && p.Found) {
       form_->ControlEnter("RosterPayerID");
@@ -244,8 +450,8 @@ void TfrmRosterBilling1500::pick(std::string_view control, const std::string& va
 }
 
 void TfrmRosterBilling1500::vaccineMenu() {
-  QMenu menu(this);
-  menu.setObjectName(QStringLiteral("PopupMenuVaccine"));
+  QMenu& menu = *vaccineMenu_;
+  menu.clear();
   for (const std::string& item : form_->library().RetrieveHCPCS(core::folders().DataDir, form_->HeaderValues())) {
     QAction* a = menu.addAction(QString::fromStdString(item));
     connect(a, &QAction::triggered, this, [this, item] {
@@ -333,6 +539,11 @@ class QtRosterFormUi : public RosterFormUi {
 
 void InstallRosterForm() {
   if (!RosterFormUis()) RosterFormUis() = [] { return std::make_unique<QtRosterFormUi>(); };
+  if (!RosterGenerationDialogs())
+    RosterGenerationDialogs() = [](roster::TRosterClaimsRequest& request) {
+      TfrmClaimRosterGenerate1500 dialog(request);
+      return dialog.exec() == QDialog::Accepted;
+    };
 }
 
 }  // namespace rosterbilling::qt

@@ -10,7 +10,10 @@
 
 #include "roster/entry/roster_entry.h"
 #include "roster/entry/roster_entry_form.h"
+#include "claims/framework/form_view.h"
 
+class QKeyEvent;
+class QMenu;
 class QTimer;
 
 namespace claims::framework::qt {
@@ -34,10 +37,20 @@ class TfrmRosterBilling1500 : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
  private:
+  bool formKey(QWidget* w, const claims::framework::FormKey& key);
   void headerLookup(std::string_view control);
+  void popupOf(QWidget* w);
+  void attachMenus();
+  void lookupListItem(QWidget* control, const std::string& caption);
+  void toggleLookupFlash();
+  void stopLookupFlash();
+  void flashLookups();
+  void showMainPage(int step);
   void pick(std::string_view control, const std::string& value, std::string_view next);
   void vaccineMenu();
   void showErrors(edits::TEditValidationList& list);
@@ -54,9 +67,15 @@ class TfrmRosterBilling1500 : public QDialog {
   QTimer* flashErrorTimer_ = nullptr;
   std::vector<QPointer<QWidget>> blinking_;
   bool blinkOn_ = false;
+  QMenu* hookMenu_ = nullptr;
+  QMenu* vaccineMenu_ = nullptr;
+  std::vector<QPointer<QWidget>> flashing_;
+  bool flashOn_ = false;
+  bool activatedOnce_ = false;
 };
 
-// Installs the window as the form of the entry routines (once is enough).
+// Installs the window as the form of the entry routines, and the claim
+// generation dialog (once is enough).
 void InstallRosterForm();
 
 }  // namespace rosterbilling::qt

@@ -385,3 +385,171 @@ TEST_F(RosterEntry, AFatalErrorOnTheVaccineCodeAloneSavesWithFatalAsERF) {
 
 }  // namespace
 }  // namespace rosterbilling
+
+#include "core/recordsets/record_set_helpers.h"
+#include "edits/validation_list.h"
+#include "dbaccess/datasets/cb_dataset.h"
+#include "edits/edit_runs.h"
+#include "reference/parties/payers/payer_list.h"
+#include "roster/lines/roster_line_fields.h"
+#include "roster/lines/roster_screen_positions.h"
+
+namespace rosterbilling {
+namespace {
+
+namespace rs = core::recordsets;
+
+TEST_F(RosterEntry, AnInterruptedRestoreIsFinishedBeforeTheNewShadow) {
+  addRoster(5, "CLN", 2);
+  const rs::RecordSetContext ctx = rs::ProgramContext();
+  ASSERT_TRUE(core::PreserveRoster1500(5));
+  testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "3"}, {"RL_LNAME", "EDITED"}});
+  // The restore stops after its journal is written, whatever step that is.
+  for (long n = 1; n < 40 && !rs::RestorePending(ctx, "BSROSTER", 5); ++n) {
+    rs::testing::FailAfter(n);
+    const bool restored = core::RestorePreservedRoster1500(5, core::SharedTable(core::kSharedBSRoster)->DataHandle());
+    rs::testing::FailAfter(-1);
+    if (restored) {
+      ASSERT_TRUE(core::PreserveRoster1500(5));
+      testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "5"}, {"RL_LINE", "3"}, {"RL_LNAME", "EDITED"}});
+    }
+  }
+  ASSERT_TRUE(rs::RestorePending(ctx, "BSROSTER", 5));
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) {
+    EXPECT_EQ(f.lines().StoredLineCount(), 2);  // the restored roster, not the edit
+    EXPECT_TRUE(f.Close());
+  };
+  EXPECT_TRUE(ShowRoster(5, false, false));
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(rs::RestorePending(ctx, "BSROSTER", 5));
+  EXPECT_EQ(headers(), (std::vector<long>{5}));  // the new shadow cleaned up
+  EXPECT_EQ(lineNames(5), (std::vector<std::string>{"NAME1", "NAME2"}));
+}
+
+TEST(RosterScreenPositions, AreasThenLinesThenColumns) {
+  auto header = [](const char* c) { return RosterScreenPosition(RosterEntryControls().find(c)); };
+  auto line = [](int field, int row, int index) {
+    return RosterScreenPosition(RosterLineGridControls().find(GridControl(field, row)), index);
+  };
+  const fw::ControlSpec* insured = RosterLineGridControls().find(LineFieldOf(lfInsLastName).control);
+  EXPECT_EQ(header("RosterPayerID"), 1'000'000 + RosterEntryControls().find("RosterPayerID")->tabOrder);
+  EXPECT_EQ(line(lfLastName, 1, 0), 2'100'000 + lfLastName);
+  // Any row of a column stands for it; the line comes from the entry.
+  EXPECT_EQ(line(lfLastName, 4, 12), 2'112'000 + lfLastName);
+  EXPECT_EQ(RosterScreenPosition(insured, 3), 3'003'000 + insured->tabOrder);
+  const std::int64_t ordered[] = {header("RosterPayerID"),    header("ReferUPIN"),
+                                  line(lfPcn, 1, 0),          line(lfRelationship, 1, 0),
+                                  line(lfPcn, 2, 1),          RosterScreenPosition(insured, 0),
+                                  RosterScreenPosition(insured, 1), header("RosterFacilityID"),
+                                  header("RosterProcDesc"),   RosterScreenPosition(nullptr)};
+  for (std::size_t i = 1; i < std::size(ordered); ++i) EXPECT_LT(ordered[i - 1], ordered[i]) << i;
+  EXPECT_EQ(RosterScreenPosition(nullptr), 99'000'000);
+}
+
+TEST(RosterHeaderKeys, UpAndDownFollowTheScreen) {
+  const struct {
+    const char* from;
+    bool down;
+    const char* to;
+  } cases[] = {
+      {"RosterPayerID", true, "BillType"},   {"ServiceDate", true, "AdminChg"},
+      {"PosCode", true, "ReferUPIN"},       // no edit below: the row's last before it
+      {"BillType", false, "RosterPayerID"}, {"RosterPayerID", false, ""},
+      {"ReferUPIN", true, ""},               // the grid is below
+      {"RosterFacilityID", false, ""},       {"RosterFacilityID", true, "RosterFacilityAddress2"},
+      {"RosterFacilityNPI", true, "ReferNameSuffix"},  // into the next group
+      {"ReferNPI", true, "RosterProcDesc"},  {"RosterProcDesc", true, ""},
+      {"RosterProcDesc", false, "ReferIDType"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RosterHeaderNeighbour(c.from, c.down), c.to) << c.from << " " << c.down;
+  EXPECT_EQ(RosterControlAboveGrid(), "BillType");
+  EXPECT_EQ(std::string(RosterPageOf("ReferNPI")), kExtendedPage);
+  EXPECT_EQ(std::string(RosterPageOf("AdminChg")), kGeneralPage);
+}
+
+TEST_F(RosterEntry, TabStepsThroughTheErrorsInScreenOrder) {
+  addRoster(5, "CLN", 8);
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView& h, fw::HeadlessFormView& l) {
+    f.reads.retrievePayer = [](const std::string&, const std::string&, TPayerSelection& p) {
+      p.Found = false;
+      return true;
+    };
+    EXPECT_EQ(f.TabToError("RosterPayerID", true), "");  // no blinking yet
+    EXPECT_FALSE(f.Save(false));
+    // What the line passes record for a line off the grid, the insured page
+    // of line 3, and a rule on the extended page.
+    edits::TEditValidationList& list = f.ErrorList();
+    const std::string insured(LineFieldOf(lfInsLastName).control);
+    auto add = [&](const std::string& control, int index, const char* field, const char* message) {
+      const fw::ControlSpec* s = RosterEntryControls().find(control);
+      if (!s) s = RosterLineGridControls().find(control);
+      edits::SetEditValidationEntry(list, f.ControlRefOf(control), RosterScreenPosition(s, index), field,
+                                    edits::kEditResultErrors, true, false, message, "", index, 0, 0);
+    };
+    add(GridControl(lfLastName, 1), 6, "RL_LNAME(1)", "Last name");
+    add(RosterEntryControls().find("RosterFacilityNPI")->name, 0, "R_FACNPI", "Facility NPI");
+    add(insured, 2, "RL_INSLNAM", "Insured last name");
+    const int top = std::min(6, f.settings().maxLines - kGridRows);
+    const struct {
+      const char* from;
+      bool forward;
+      std::string to, label, page;
+    } steps[] = {
+        {"RosterPayerID", true, GridControl(lfLastName, 6 - top + 1), "Last name", kGeneralPage},
+        {"", true, insured, "Insured last name", kGeneralPage},
+        {"", true, "RosterFacilityNPI", "Facility NPI", kExtendedPage},
+        {"", true, "RosterPayerID", "Valid Medicare Payer Is Required", kGeneralPage},  // wrapped
+        {"", false, "RosterFacilityNPI", "Facility NPI", kExtendedPage},
+        {"", false, insured, "Insured last name", kGeneralPage},
+    };
+    std::string at;
+    for (const auto& s : steps) {
+      const std::string from = *s.from ? s.from : at;
+      at = f.TabToError(from, s.forward);
+      EXPECT_EQ(at, s.to) << from;
+      EXPECT_EQ(h.value(kErrorLabel), s.label) << from;
+      EXPECT_EQ(h.currentPage(kMainPages), s.page) << from;
+    }
+    EXPECT_EQ(l.currentPage(kLinePages), kInsuredPage);
+    EXPECT_EQ(f.lines().current(), 2);
+    EXPECT_EQ(f.TabToError(GridControl(lfLastName, 1), true), insured);
+    EXPECT_EQ(f.lines().top(), top);
+    f.StopErrorBlinking();  // Esc
+    EXPECT_EQ(f.TabToError("RosterPayerID", true), "");
+    EXPECT_TRUE(f.Close());
+  };
+  EXPECT_TRUE(ShowRoster(5, false, false));
+}
+
+TEST_F(RosterEntry, ThePayerLookupListsOnlyMedicarePayersUnlessOthersAreAllowed) {
+  CreateTables({"Payers"});
+  for (const auto& [id, lob] : {std::pair{"04412", "MCB"}, {"04413", "COM"}, {"04414", "MCB"}, {"04415", "BCB"}})
+    testing::AddTypedRow("PAYER", {{"PAYID", id}, {"PAYLOB", lob}, {"PAYUSAGE", "B"}});
+  auto listed = [](const reference::parties::TPayerSelectionOptions& o) {
+    reference::parties::payers::PayerList list;
+    list.SetOptions(o);
+    list.Start();
+    std::vector<std::string> out;
+    dbaccess::TCBDataSet& d = list.DataSet();
+    for (d.First(); !d.Eof(); d.Next())
+      if (d.IsValidRecord()) out.push_back(TrimText(d.FieldAsString("PAYID")) + "/" + TrimText(d.FieldAsString("PAYLOB")));
+    list.Close();
+    return out;
+  };
+  addRoster(5, "CLN", 1);
+  script = [&](RosterEntryForm& f, fw::HeadlessFormView&, fw::HeadlessFormView&) {
+    const reference::parties::TPayerSelectionOptions o = f.PayerLookupOptions();
+    EXPECT_EQ(o.StartPayerID, "04412");
+    EXPECT_EQ(o.StartLOB, "MCB");
+    EXPECT_TRUE(o.Professional);
+    if (!f.settings().allowNonMedicare)
+      EXPECT_EQ(listed(o), (std::vector<std::string>{"04412/MCB", "04414/MCB"}));
+    else
+      EXPECT_EQ(listed(o).size(), 4u);
+    EXPECT_TRUE(f.Close());
+  };
+  EXPECT_TRUE(ShowRoster(5, false, false));
+}
+
+}  // namespace
+}  // namespace rosterbilling

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 #include "roster/entry/roster_entry_controls.h"
+#include "roster/lines/roster_screen_positions.h"
 #include "roster/qt/roster_line_grid.h"
 
 namespace rosterbilling::qt {
@@ -119,6 +121,80 @@ TEST_F(RosterWindow, BothPagesAndARefusedSave) {
     EXPECT_TRUE(listShown);
     EXPECT_TRUE(window->view().visible(kBtnErrorList));
     EXPECT_TRUE(window->grab().save(shot("roster_form_errors.png")));
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+}
+
+TEST_F(RosterWindow, TheFormKeysTabToErrorsFlashAndMoveUpAndDown) {
+  addRow("BSROSTER", {{"R_ROSTER", "6"}, {"R_SEQNO", "0006"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "99999"},
+                      {"R_PAYERLOB", "MCB"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "6"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  core::Core& program = core::core();
+  program.settings.FlashEditErrors = true;
+  program.settings.TabToErrorControls = true;
+  program.settings.EnterKeySavesClaim = false;
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("6"));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(6));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    QApplication::processEvents();
+    auto* box = window->findChild<QGroupBox*>(QStringLiteral("grpFacilityBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->title().toStdString(), " Facility Information ");
+    EXPECT_TRUE(box->isAncestorOf(window->control("RosterFacilityID")));
+
+    // Up and Down between the header edits, and from the last row into the grid.
+    window->control("BillType")->setFocus();
+    QTest::keyClick(window->control("BillType"), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), window->control("RosterPayerID"));
+    window->control("ReferUPIN")->setFocus();
+    QTest::keyClick(window->control("ReferUPIN"), Qt::Key_Down);
+    EXPECT_TRUE(window->grid()->isAncestorOf(QApplication::focusWidget()));
+
+    auto* errorTimer = window->findChild<QTimer*>(QStringLiteral("FlashErrorTimer"));
+    auto* popupTimer = window->findChild<QTimer*>(QStringLiteral("FlashPopupTimer"));
+    QTimer::singleShot(300, [] {
+      if (QWidget* list = QApplication::activeModalWidget()) list->close();
+    });
+    EXPECT_FALSE(form.Save(false));  // no such payer
+    EXPECT_TRUE(errorTimer->isActive());
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // A second entry, on the extended page, as a rule there would record it.
+    edits::SetEditValidationEntry(form.ErrorList(), form.ControlRefOf("RosterFacilityNPI"),
+                                  RosterScreenPosition(RosterEntryControls().find("RosterFacilityNPI")), "R_FACNPI",
+                                  2, true, false, "Facility NPI", "", 0, 0, 0);
+    window->control("RosterPayerID")->setFocus();
+    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), window->control("RosterFacilityNPI"));
+    auto* pages = qobject_cast<QTabWidget*>(window->control(kMainPages));
+    EXPECT_EQ(pages->currentWidget(), window->control(kExtendedPage));
+    EXPECT_EQ(window->view().value(kErrorLabel), "Facility NPI");
+    QTest::keyClick(window->control("RosterFacilityNPI"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), window->control("RosterPayerID"));
+    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_Escape);
+    EXPECT_FALSE(errorTimer->isActive());
+    EXPECT_TRUE(window->isVisible());  // Esc only stops the blinking
+    QTest::keyClick(window->control(kBtnClose), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());  // on a button too
+
+    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_F2, Qt::AltModifier);
+    EXPECT_TRUE(popupTimer->isActive());
+    QTest::keyClick(window->control("RosterPayerID"), Qt::Key_F2, Qt::AltModifier);
+    EXPECT_FALSE(popupTimer->isActive());
     form.Release();
   }
   window.reset();

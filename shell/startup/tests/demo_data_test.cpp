@@ -64,6 +64,9 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
   EXPECT_EQ(Rows("SUBMIT"), 4);  // both default rows, a LOB row and a payer row
   EXPECT_EQ(Rows("UPIN"), 5);
   EXPECT_EQ(Rows("COMM"), 4);  // both default rows and two a new user can open
+  // A roster of three lines to open from the roster list.
+  EXPECT_EQ(Rows("BSROSTER"), 1);
+  EXPECT_EQ(Rows("BSROSTLN"), 3);
   // A file that names its table on a TABLE= line, not by its file name.
   EXPECT_GT(Rows("BSPRSPEC"), 0);
   {
@@ -74,6 +77,8 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     t.Open();
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSProvRecordSeq), 4);
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCProvAssociationSeq), 1);
+    // A new roster is numbered after the demo's.
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSRoster), 1);
     // A new institutional claim is numbered after the demo's own.
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1009);
     // A new medical attachment too.

@@ -162,6 +162,7 @@ int ProgramClaimMenuHost::EnterNewRoster() {
 std::optional<std::string> ProgramClaimMenuHost::LockRoster(int rosterNumber) { return roster_.Lock(rosterNumber); }
 
 void ProgramClaimMenuHost::GenerateRosterClaims(int rosterNumber) {
+  rosterbilling::qt::InstallRosterForm();
   rosterbilling::TRosterClaimsRequest request{};
   request.RosterNumber = rosterNumber;
   request.RosterTableHandle = roster_.TableHandle();
