@@ -1,5 +1,7 @@
 #include "eligibility/entry/qt/request_form_qt.h"
 
+#include "eligibility/entry/qt/request_dialogs_qt.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -282,6 +284,9 @@ std::unique_ptr<fw::ClaimHostForm> MakeRequestForm(const document::RequestKind& 
   return std::make_unique<fw::qt::WindowHost<TfrmEligReqEntry>>(kind, core::core(), platform::currentInteraction());
 }
 
-void InstallEligibilityRequestForm() { SetRequestFormFactory([](const document::RequestKind& k) { return MakeRequestForm(k); }); }
+void InstallEligibilityRequestForm() {
+  InstallQtRequestDialogs();
+  SetRequestFormFactory([](const document::RequestKind& k) { return MakeRequestForm(k); });
+}
 
 }  // namespace eligibility::entry::qt
