@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "core/forms/form_helpers.h"
 #include "core/settings.h"
+#include "dbaccess/cb_errors.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_values.h"
 #include "eligibility/entry/request_validation.h"
@@ -83,15 +84,27 @@ RequestFills::RequestFills(RequestForm& form, std::shared_ptr<lookups::RequestDi
     if (before) before(c);
   };
   exitProcessing_ = h.fieldExit;
-  h.fieldExit = [this](std::string_view c) {
-    if (c == "PatPCN") PCNExit();
-    else if (IsPatientInfoControl(c)) PatientInfoExit(c);
-    else if (c == "InfoSrcPrimaryID") InfoSrcPrimaryIDExit();
-    else if (c == "InfoRcvrPrimaryID") InfoRcvrPrimaryIDExit();
-    else if (c == "SubPatientRel" || c == "SubLastName" || c == "SubAddress1" || c == "SubOrgName")
-      SubPatientRelatedExit(c);
-    else ExitProcessing(c);
-  };
+  h.fieldExit = [this](std::string_view c) { ReportingReadFailures(form_, [&] { FieldExit(c); }); };
+}
+
+void RequestFills::FieldExit(std::string_view c) {
+  if (c == "PatPCN") PCNExit();
+  else if (IsPatientInfoControl(c)) PatientInfoExit(c);
+  else if (c == "InfoSrcPrimaryID") InfoSrcPrimaryIDExit();
+  else if (c == "InfoRcvrPrimaryID") InfoRcvrPrimaryIDExit();
+  else if (c == "SubPatientRel" || c == "SubLastName" || c == "SubAddress1" || c == "SubOrgName")
+    SubPatientRelatedExit(c);
+  else ExitProcessing(c);
+}
+
+void ReportingReadFailures(RequestForm& form, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const dbaccess::ECBError& e) {
+    form.ReportDatabaseError(std::string("Error reading the reference tables [") + e.what() + "]");
+  } catch (const dbaccess::EDatabaseError& e) {
+    form.ReportDatabaseError(std::string("Error reading the reference tables [") + e.what() + "]");
+  }
 }
 
 // ---- helpers

@@ -85,6 +85,7 @@ class RequestFills {
   void SetCut(std::string_view control, std::string_view text);
 
  private:
+  void FieldExit(std::string_view control);
   bool Quiet() const;
   bool Institutional() const;
   void ExitProcessing(std::string_view control);
@@ -105,6 +106,10 @@ class RequestFills {
   FillMemory memory_;
   std::function<void(std::string_view)> exitProcessing_;
 };
+
+// Runs a handler that reads the reference tables; a table that cannot be
+// read is reported and ends the handler.
+void ReportingReadFailures(RequestForm& form, const std::function<void()>& handler);
 
 // The patient controls and their subscriber twins ("" none).
 std::string_view SubscriberTwin(std::string_view patientControl);

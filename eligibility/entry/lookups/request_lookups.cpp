@@ -101,7 +101,7 @@ FacilityIds PlaceFacilityIds(const reference::codes::TFacilitySelection& f, bool
 
 RequestLookups::RequestLookups(RequestForm& form, fills::RequestFills& fills) : form_(form), fills_(fills) {
   FormHooks& h = form_.hooks();
-  h.runLookup = [this](std::string_view c) { PopupEventHookPopup(c); };
+  h.runLookup = [this](std::string_view c) { fills::ReportingReadFailures(form_, [&] { PopupEventHookPopup(c); }); };
   h.controlEnter = [this, before = h.controlEnter](std::string_view c) {
     if (DiagCodeNumber(c)) DiagEnter(c);
     if (before) before(c);
@@ -112,7 +112,7 @@ RequestLookups::RequestLookups(RequestForm& form, fills::RequestFills& fills) : 
   };
   exitProcessing_ = h.fieldExit;
   h.fieldExit = [this](std::string_view c) {
-    if (DiagCodeNumber(c)) DiagIcdCheckExit(c);
+    if (DiagCodeNumber(c)) fills::ReportingReadFailures(form_, [&] { DiagIcdCheckExit(c); });
     else if (exitProcessing_) exitProcessing_(c);
   };
 }

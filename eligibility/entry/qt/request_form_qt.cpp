@@ -1,7 +1,5 @@
 #include "eligibility/entry/qt/request_form_qt.h"
 
-#include "eligibility/entry/qt/request_dialogs_qt.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -33,6 +31,7 @@
 #include "edits/forms/edit_error_list.h"
 #include "claims/framework/qt/window_host.h"
 #include "eligibility/entry/entry_points.h"
+#include "eligibility/entry/qt/request_dialogs_qt.h"
 #include "platform/interaction/interaction.h"
 
 namespace eligibility::entry::qt {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/forms/form_helpers.h"
+#include "dbaccess/cb_errors.h"
 #include "eligibility/entry/fills/request_fills.h"
 #include "eligibility/entry/tests/request_cycle_fixture.h"
 #include "eligibility/entry/tests/scripted_dialogs.h"
@@ -368,6 +369,41 @@ TEST_P(Fills, TheUniqueProviderFillNeedsExactlyOneCandidate) {
   ui.answerNext(platform::ModalResult::yes);
   show(kRequest);
 }
+
+// A patient table that cannot be read is reported, and the form goes on.
+class FillsWithoutTables : public testing_support::RequestCycle {
+ protected:
+  struct Failing : ScriptedDialogs {
+    bool RetrievePatient(bool, const std::string&, parties::TPatientSelection&) override {
+      throw dbaccess::ECBError("Cannot open PATIENT");
+    }
+  };
+  void SetUp() override {
+    RequestCycle::SetUp();
+    lookups::SetProgramRequestDialogs(std::make_shared<Failing>());
+  }
+  void TearDown() override {
+    lookups::SetProgramRequestDialogs(nullptr);
+    RequestCycle::TearDown();
+  }
+};
+
+TEST_P(FillsWithoutTables, AnUnreadablePatientTableIsReported) {
+  addRequest(kRequest, "UNP");
+  script = [&](HeadlessRequestForm& f) {
+    f.type("PatPCN", "P1");
+    EXPECT_EQ(f.view().value("PatPCN"), "P1");
+    EXPECT_TRUE(f.IsVisible());
+    f.click("BtnClose");
+  };
+  ui.answerNext(platform::ModalResult::yes);
+  show(kRequest);
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_EQ(ui.texts()[0].rfind("Error reading the reference tables [Cannot open PATIENT]", 0), 0u) << ui.texts()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FillsWithoutTables, ::testing::Values(Kind{"Institutional", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Fills, ::testing::Values(Kind{"Institutional", true}, Kind{"Professional", false}),
                          [](const auto& info) { return std::string(info.param.name); });
