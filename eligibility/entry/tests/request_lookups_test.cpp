@@ -182,6 +182,35 @@ TEST_P(Lookups, EachKindOpensItsLookupByItsQualifier) {
   });
 }
 
+TEST_P(Lookups, AChosenPatientAndProviderFillTheRequest) {
+  dialogs->patientChosen = true;
+  dialogs->patient.PCN = "PICKED";
+  dialogs->patient.LastName = "CHOSEN";
+  dialogs->patient.Payers[0].PayerID = "PAYX";
+  dialogs->patient.Payers[0].LOB = "MCD";
+  dialogs->providerChosen = true;
+  dialogs->provider.RecSeq = dialogs->provider1500.RecSeq = 9;
+  dialogs->provider.ProviderID = dialogs->provider1500.ProviderID = "PICKEDPROV";
+  dialogs->provider1500.ProviderType = "S";
+  run([&](HeadlessRequestForm& f) {
+    EXPECT_EQ(lookup(f, "PatPCN"), "patient");
+    EXPECT_EQ(dialogs->calls.size(), 1u);
+    EXPECT_EQ(f.view().value("PatPCN"), "PICKED");
+    EXPECT_EQ(f.view().value("PatLastName"), "CHOSEN");
+    EXPECT_EQ(f.view().value("InfoSrcPrimaryID"), "PAYX");
+    EXPECT_EQ(f.view().activeControl(), "PatDOB");  // the exit of PatPCN found the patient picked
+    set(f, "InfoRcvrType", "1P");
+    EXPECT_EQ(lookup(f, "InfoRcvrPrimaryID"), inst() ? "providerUB92" : "provider1500");
+    EXPECT_EQ(f.view().value("InfoRcvrPrimaryID"), "PICKEDPROV");
+    EXPECT_EQ(f.view().value("InfoRcvrProvRec"), "9");
+    EXPECT_EQ(f.view().activeControl(), "InfoRcvrAnsiComm1");
+    EXPECT_EQ(f.fills().memory().receiverType, inst() ? "" : "S");
+    // The lookup opens on the remembered provider.
+    lookup(f, "InfoRcvrPrimaryID");
+    EXPECT_EQ(inst() ? dialogs->providerOptions.StartRecSeq : dialogs->provider1500Options.StartRecSeq, 9);
+  });
+}
+
 TEST_P(Lookups, ModifierAndPosLookupsNeedTheLob) {
   run([&](HeadlessRequestForm& f) {
     set(f, "InfoSrcLOB", "");

@@ -32,6 +32,9 @@ class ScriptedDialogs : public lookups::RequestDialogs {
   bool patientChosen = false;
   parties::TPayerSelectionOptions payerOptions;
   parties::TProviderSelectionOptions providerOptions;
+  parties::TProviderSelection provider;
+  parties::TProvider1500Selection provider1500;
+  bool providerChosen = false;
   parties::TProvider1500SelectionOptions provider1500Options;
   codes::TFacilitySelection facility;
   bool facilityChosen = false;
@@ -52,15 +55,17 @@ class ScriptedDialogs : public lookups::RequestDialogs {
     payerOptions = o;
     return false;
   }
-  bool SelectProviderUB92(const parties::TProviderSelectionOptions& o, parties::TProviderSelection&) override {
+  bool SelectProviderUB92(const parties::TProviderSelectionOptions& o, parties::TProviderSelection& p) override {
     calls.push_back("providerUB92");
     providerOptions = o;
-    return false;
+    p = provider;
+    return providerChosen;
   }
-  bool SelectProvider1500(const parties::TProvider1500SelectionOptions& o, parties::TProvider1500Selection&) override {
+  bool SelectProvider1500(const parties::TProvider1500SelectionOptions& o, parties::TProvider1500Selection& p) override {
     calls.push_back("provider1500");
     provider1500Options = o;
-    return false;
+    p = provider1500;
+    return providerChosen;
   }
   bool SelectFacility(const codes::TFacilitySelectionOptions&, codes::TFacilitySelection& f) override {
     calls.push_back("facility");
