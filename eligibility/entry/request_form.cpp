@@ -16,7 +16,9 @@
 #include "edits/edit_runs.h"
 #include "eligibility/document/request_lines.h"
 #include "eligibility/entry/entry_controls.h"
+#include "eligibility/entry/fills/request_fills.h"
 #include "eligibility/entry/inquiry_lines.h"
+#include "eligibility/entry/lookups/request_lookups.h"
 #include "eligibility/entry/request_validation.h"
 #include "platform/interaction/interaction.h"
 
@@ -68,6 +70,8 @@ RequestForm::RequestForm(const document::RequestKind& kind, core::Core& core, pl
   FormCreate();
   inquiry_ = std::make_unique<InquiryLines>(*this);
   validation_ = std::make_unique<RequestValidation>(*this, *inquiry_);
+  fills_ = std::make_unique<fills::RequestFills>(*this, lookups::ProgramRequestDialogs());
+  lookups_ = std::make_unique<lookups::RequestLookups>(*this, *fills_);
 }
 
 RequestForm::~RequestForm() {

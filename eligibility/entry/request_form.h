@@ -35,6 +35,12 @@ namespace eligibility::entry {
 
 class InquiryLines;
 class RequestValidation;
+namespace fills {
+class RequestFills;
+}
+namespace lookups {
+class RequestLookups;
+}
 
 // The state of one opening.
 struct OpeningState {
@@ -133,6 +139,8 @@ class RequestForm : public claims::framework::ClaimHostForm {
   const claims::framework::ShortcutTable& shortcuts() const { return keys_; }
   InquiryLines& inquiryLines() { return *inquiry_; }
   RequestValidation& validation() { return *validation_; }
+  fills::RequestFills& fills() { return *fills_; }
+  lookups::RequestLookups& lookups() { return *lookups_; }
 
   // Form events.
   void FormCreate();
@@ -155,6 +163,8 @@ class RequestForm : public claims::framework::ClaimHostForm {
   // Writes the control's text into its header field; false when refused.
   bool StoreControl(std::string_view control);
   std::string HeaderText(std::string_view field) const;
+  // The focus on to the control after from in tab order.
+  void MoveToNextControl(std::string_view from);
   // Asks the form to close; the close query decides.
   void Close();
   bool popupFlashing() const { return popupFlashing_; }
@@ -184,7 +194,6 @@ class RequestForm : public claims::framework::ClaimHostForm {
   void EditStatusChange(bool editing);
   void ClearDataControls();
   void SetDataControlsReadOnly(bool readOnly);
-  void MoveToNextControl(std::string_view from);
   bool MovePage(bool forward);
   bool InButtonPanelOrPages(std::string_view control) const;
   void StopFlashing();
@@ -212,6 +221,8 @@ class RequestForm : public claims::framework::ClaimHostForm {
   bool popupFlashing_ = false, popupFlashOn_ = false;
   std::unique_ptr<InquiryLines> inquiry_;
   std::unique_ptr<RequestValidation> validation_;
+  std::unique_ptr<fills::RequestFills> fills_;
+  std::unique_ptr<lookups::RequestLookups> lookups_;
 };
 
 }  // namespace eligibility::entry

@@ -45,6 +45,8 @@ class RequestValidation {
   std::string GoToEntry(std::size_t index);
   claims::framework::ErrorPresenter& presenter() { return *presenter_; }
   bool saveAttempted() const { return saveAttempted_; }
+  // The focus is going to one of the bottom buttons.
+  bool FocusGoesToButton() const;
 
  private:
   struct RunTexts;
@@ -58,7 +60,7 @@ class RequestValidation {
   std::string EntryControl(std::string_view field, bool detail) const;
   void ShowFirstError();
   bool Beep() const;
-  bool FocusGoesToButton() const;
+
 
   RequestForm& form_;
   InquiryLines& lines_;

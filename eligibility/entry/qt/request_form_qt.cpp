@@ -31,6 +31,7 @@
 #include "edits/forms/edit_error_list.h"
 #include "claims/framework/qt/window_host.h"
 #include "eligibility/entry/entry_points.h"
+#include "eligibility/entry/qt/request_dialogs_qt.h"
 #include "platform/interaction/interaction.h"
 
 namespace eligibility::entry::qt {
@@ -282,6 +283,9 @@ std::unique_ptr<fw::ClaimHostForm> MakeRequestForm(const document::RequestKind& 
   return std::make_unique<fw::qt::WindowHost<TfrmEligReqEntry>>(kind, core::core(), platform::currentInteraction());
 }
 
-void InstallEligibilityRequestForm() { SetRequestFormFactory([](const document::RequestKind& k) { return MakeRequestForm(k); }); }
+void InstallEligibilityRequestForm() {
+  InstallQtRequestDialogs();
+  SetRequestFormFactory([](const document::RequestKind& k) { return MakeRequestForm(k); });
+}
 
 }  // namespace eligibility::entry::qt
