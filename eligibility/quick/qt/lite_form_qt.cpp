@@ -22,6 +22,7 @@
 #include "core/gui/lookup_menus.h"
 #include "core/gui/owner_drawn_rows.h"
 #include "core/maintenance/client_sync.h"
+#include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "edits/forms/edit_error_list.h"
 #include "eligibility/preferences/qt/reference_party_dialogs.h"
@@ -168,6 +169,8 @@ void TfrmEligReqEntryLite::SetUpBoxes() {
   const bool large = logicalDpiY() > 96;
   const int height = large ? metrics.height() + 4 : kDrawnItemHeight;
   const int second = metrics.horizontalAdvance(QString::fromLatin1(kSecondColumnSample));
+  for (ChoiceBox b : kBoxes)
+    if (QComboBox* c = box(b)) c->setEditable(false);
   for (ChoiceBox b : {ChoiceBox::Payer, ChoiceBox::Provider}) {
     QComboBox* c = box(b);
     if (!c) continue;
