@@ -326,7 +326,8 @@ bool LiteForm::FormCloseQuery() {
     if (canClose) {
       cancelled_ = true;
       presenter_->StopErrorFlash();
-      panel_.CancelButtonClick();
+      // The row goes when the entry ends; the panel's own cancel would ask
+      // again and give up the row's lock.
       panel_.EndEdit();
     }
   }

@@ -83,6 +83,8 @@ TfrmEligReqEntryLite::TfrmEligReqEntryLite(bool institutional, core::Core& core,
   view_ = std::make_unique<fw::qt::QtFormView>(*this, std::move(built));
   FrameGroups();
   panel_ = std::make_unique<fw::qt::MasterHeaderPanel>(*this, view_->built(), "cbmEligReq");
+  // The row stays locked after the save until the entry ends.
+  panel_->master().KeepLock = true;
   focus_ = std::make_unique<fw::qt::FormFocus>(*this);
   flashPopupTimer_ = new QTimer(this);
   flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));

@@ -10,7 +10,9 @@
 
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/recordsets/record_set_helpers.h"
+#include "claims/framework/linked_field.h"
 #include "edits/edit_engine.h"
+#include "edits/program_exit.h"
 #include "eligibility/entry/tests/request_tables.h"
 #include "eligibility/preferences/eligibility_parties.h"
 #include "eligibility/quick/form/headless_lite_form.h"
@@ -348,6 +350,28 @@ TEST_P(LiteEntry, TheDateChecksOfTheForm) {
     f.click("BtnClose");
   };
   enter();
+}
+
+TEST_P(LiteEntry, OnlyTheHeaderPrefixBindsAnyOtherEndsTheProgram) {
+  struct Ended {
+    int code;
+  };
+  auto saved = edits::ProgramExitHandler();
+  edits::ProgramExitHandler() = [](int code) { throw Ended{code}; };
+  script = [](HeadlessLiteForm& f) {
+    fw::LinkedBinding b;
+    fw::ResolveLinkedField(LitePrefixes(f.kind()), "SubMemberID", "E_SBID01", {}, b);
+    EXPECT_EQ(b.table, f.kind().HeaderTable);
+    fw::ResolveLinkedField(LitePrefixes(f.kind()), "PatFoo", "EL_SVTYPE", {}, b);
+  };
+  try {
+    enter();
+    ADD_FAILURE() << "the program went on";
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.code, 500);
+  }
+  edits::ProgramExitHandler() = saved;
+  EXPECT_TRUE(said("Invalid Linked Field: [Control = 'PatFoo' ; LinkedField = 'EL_SVTYPE']."));
 }
 
 TEST(LiteRules, TheServiceDates) {
