@@ -69,6 +69,7 @@ LiteForm::LiteForm(const document::RequestKind& kind, core::Core& core, platform
   presenter_ = std::make_unique<fw::ErrorPresenter>(view_, table_, refs_, errors_);
   presenter_->LoadSettings(core_);
   presenter_->SaveWith.OffersInfo = false;
+  presenter_->FlashComboBoxes = true;
   presenter_->TimersChanged = [this] {
     if (ports_.runErrorTimer) ports_.runErrorTimer(presenter_->ErrorFlashRunning());
   };

@@ -237,11 +237,19 @@ TEST_P(LiteEntry, AFatalRuleOnTheEmptyPayerRefusesTheSaveUntilSaveWithFatal) {
     EXPECT_EQ(f.view().value("lblErrorMessage"), "Payer ID Is Required");
     EXPECT_EQ(f.view().value("BtnSaveWithErrors"), "Sav&e With Fatal");
     EXPECT_TRUE(f.view().visible("BtnErrorList"));
+    // The blink: on in the field error colour, off in the window colour.
+    f.FlashErrorTimerTimer();
+    EXPECT_EQ(f.view().colour("cbPayer"), 255u);
+    f.FlashErrorTimerTimer();
+    EXPECT_EQ(f.view().colour("cbPayer"), fw::kClWindow);
     // Tab passes over the disabled provider box once.
     EXPECT_TRUE(f.FormShortCut({fw::vkTab, fw::ssNone}));
     EXPECT_EQ(f.view().activeControl(), "SubMemberID");
     EXPECT_EQ(f.headlessView().selectedAll(), "SubMemberID");
     EXPECT_EQ(f.view().value("lblErrorMessage"), "Member ID Is Required");
+    EXPECT_TRUE(f.FormShortCut({fw::vkEscape, fw::ssNone}));  // the blink stops
+    EXPECT_EQ(f.view().value("lblErrorMessage"), "");
+    EXPECT_FALSE(f.FormShortCut({fw::vkTab, fw::ssNone}));  // no hopping without it
     f.click("BtnSaveWithErrors");
     EXPECT_FALSE(f.IsVisible());
   };
