@@ -15,9 +15,8 @@ namespace eligibility::quick {
 inline constexpr std::string_view kLiteFormName = "frmEligReqEntryLite";
 inline constexpr const char* kLiteCaption = "Service Type Eligibility Benefit Request Form";
 inline constexpr int kLiteHelpContext = 77;
-// The owner-drawn boxes' item height at 96 dpi; above, the sample's height + 4.
+// The owner-drawn boxes' item height at 96 dpi; above, the text height + 4.
 inline constexpr int kDrawnItemHeight = 14;
-inline constexpr const char* kItemHeightSample = "A Test String";
 
 inline constexpr std::string_view kSubscriberGroup = "grpSubscriber";
 inline constexpr std::string_view kPatientGroup = "grpPatient";

@@ -24,6 +24,7 @@
 #include "core/maintenance/client_sync.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_combobox.h"
+#include "dbaccess/controls/cb_master.h"
 #include "edits/forms/edit_error_list.h"
 #include "eligibility/preferences/qt/reference_party_dialogs.h"
 #include "eligibility/quick/form/quick_entry.h"
@@ -169,7 +170,7 @@ void TfrmEligReqEntryLite::FrameGroups() {
 void TfrmEligReqEntryLite::SetUpBoxes() {
   const QFontMetrics metrics = fontMetrics();
   const bool large = logicalDpiY() > 96;
-  const int height = large ? metrics.height() + 4 : kDrawnItemHeight;
+  const int height = large ? core::gui::OwnerDrawnItemHeight(metrics, 4) : kDrawnItemHeight;
   const int second = metrics.horizontalAdvance(QString::fromLatin1(kSecondColumnSample));
   for (ChoiceBox b : kBoxes)
     if (QComboBox* c = box(b)) c->setEditable(false);
