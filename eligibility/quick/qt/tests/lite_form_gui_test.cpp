@@ -78,12 +78,13 @@ TEST_F(LiteFormGui, TheEmptyFormAndARefusedSave) {
       {"BCELGRQ", "E_ISID01", 'F', "LEN(TRIM(E_ISID01)) > 0", "Payer ID Is Required", true});
   QString title;
   int groups = 0, services = 0;
-  std::string message;
+  std::string message, focus;
   bool saveWithShown = false;
   whileShown([&](TfrmEligReqEntryLite& form) {
     title = form.windowTitle();
     groups = static_cast<int>(form.findChildren<QGroupBox*>().size());
     services = form.box(ChoiceBox::ServiceType)->count();
+    focus = form.view().activeControl();
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(OutputPath("eligreq_lite_empty.png")));
     QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
@@ -97,6 +98,7 @@ TEST_F(LiteFormGui, TheEmptyFormAndARefusedSave) {
   EXPECT_EQ(title.toStdString(), kLiteCaption);
   EXPECT_EQ(groups, 2);
   EXPECT_EQ(services, 2);
+  EXPECT_EQ(focus, "cbPayer");  // no payer to preselect
   EXPECT_EQ(message, "Payer ID Is Required");
   EXPECT_TRUE(saveWithShown);
 }
