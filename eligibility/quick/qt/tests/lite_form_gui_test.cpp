@@ -103,6 +103,18 @@ TEST_F(LiteFormGui, TheEmptyFormAndARefusedSave) {
   EXPECT_TRUE(saveWithShown);
 }
 
+TEST_F(LiteFormGui, ASaveThroughTheWidgetsKeepsTheRowLockedToTheEnd) {
+  QTimer::singleShot(0, [] {
+    auto* form = dynamic_cast<TfrmEligReqEntryLite*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+  });
+  const int n = EnterEligibilityRequestLite(false);
+  EXPECT_GT(n, 0);
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
+  EXPECT_EQ(rows("BSELGRQ", "E_REQNUM", n, "E_STATUS"), std::vector<std::string>{"CLN"});
+}
+
 TEST_F(LiteFormGui, TheKeptFormIsRebuiltForTheOtherKind) {
   QDialog* first = nullptr;
   QDialog* second = nullptr;
