@@ -21,8 +21,6 @@ void notAvailable(const std::string& what) {
 }
 }  // namespace
 
-void FreeEligReqEntryLiteForm() {}  // no quick form is kept yet
-
 void InstallAnsi270PrepareRunner(std::function<void(bool)> runner) { prepareRunner() = std::move(runner); }
 
 void RunAnsi270EligibilityPrepare(bool isInstitutional) {

@@ -15,6 +15,9 @@ namespace eligibility {
 bool ShowEligibilityRequest(bool isInstitutional, int requestNumber, bool readOnly, bool purgeWhenCancelled,
                             bool saveAndClose);
 int EnterEligibilityRequest(bool isInstitutional);
+// TfrmEligReqEntryLite, modal: a new quick request of the kind, its number
+// when saved, else 0. The shared header table of the kind must be open.
+int EnterEligibilityRequestLite(bool isInstitutional);
 
 // Free the kept full and quick request forms, when kept.
 void FreeEligReqEntryForm();

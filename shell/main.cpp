@@ -18,6 +18,7 @@
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
+#include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/qt/hets_forms.h"
@@ -83,6 +84,7 @@ int main(int argc, char* argv[]) {
   claims::professional::form::qt::InstallProfessionalClaimForm();
   // The eligibility request entry points open this form.
   eligibility::entry::qt::InstallEligibilityRequestForm();
+  eligibility::quick::qt::InstallEligibilityRequestLiteForm();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.

@@ -26,7 +26,10 @@ class ErrorPresenter::Surface : public edits::FlashSurface {
   explicit Surface(ErrorPresenter& p) : p_(p) {}
 
   void VisitErrorEdits(const Visit& visit) override {
-    Each([](const ControlSpec& c) { return IsEdit(c.cls) || c.cls == ControlClass::Memo; }, visit);
+    const bool combos = p_.FlashComboBoxes;
+    Each([combos](const ControlSpec& c) {
+      return IsEdit(c.cls) || c.cls == ControlClass::Memo || (combos && c.cls == ControlClass::ComboBox);
+    }, visit);
   }
   void VisitLookupEdits(const Visit& visit) override {
     Each([](const ControlSpec& c) { return IsEdit(c.cls) && (c.handlers & hrLookup) != 0; }, visit);

@@ -51,6 +51,9 @@ class ErrorPresenter {
   // The institutional form's stop clears the message and colours even when
   // the flash is not running; the professional one's only while it runs.
   bool StopWhenIdle = false;
+  // A form whose combo boxes show entries (of the hidden edits they fill)
+  // paints them with the edits.
+  bool FlashComboBoxes = false;
 
   // The form's hooks. ShowingControl: the control that shows the entry now,
   // "" for none (default: the entry's own control). InUse: a control of an

@@ -389,3 +389,22 @@ TEST_F(Fixture, TakesTheUsersSettings) {
 
 }  // namespace
 }  // namespace claims::framework
+
+namespace claims::framework {
+namespace {
+
+TEST_F(Fixture, ComboBoxesBlinkOnlyWhenTheFormAsks) {
+  Entry("Sex", true);
+  for (bool combos : {false, true}) {
+    SCOPED_TRACE(combos);
+    presenter.FlashComboBoxes = combos;
+    presenter.StartErrorFlash();
+    presenter.FlashErrorTimerTimer();
+    EXPECT_EQ(view.colour("Sex"), combos ? kField : kClWindow);
+    presenter.StopErrorFlash();
+    EXPECT_EQ(view.colour("Sex"), kClWindow);
+  }
+}
+
+}  // namespace
+}  // namespace claims::framework

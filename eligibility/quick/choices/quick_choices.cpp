@@ -178,6 +178,14 @@ void QuickChoices::cbPayerChange(int index) {
   if (payer && !firstActivationPending_ && providerEnabled_) view_.FocusTo(ChoiceBox::Provider);
 }
 
+void QuickChoices::ClearPartyLists() {
+  payers_.clear();
+  providers_.clear();
+  selected_[kPayer] = selected_[kProvider] = -1;
+  view_.ItemsChanged(ChoiceBox::Payer);
+  view_.ItemsChanged(ChoiceBox::Provider);
+}
+
 // ---- providers
 
 void QuickChoices::fillDisplay(TPreferredProviderInfo& r, const std::string& providerNpi) const {

@@ -113,6 +113,8 @@ class QuickChoices {
   // At the start of each request: one fresh facility list.
   void ResetFacilityKey() { facilityKey_ = kFacilityKeyReset; }
   void BuildFacilityList();
+  // The entry's end: the payer and provider items go with their records.
+  void ClearPartyLists();
 
   void cbPayerChange(int index);
   void cbProviderChange(int index);

@@ -1,0 +1,135 @@
+// TfrmEligReqEntryLite through the program's entry points over real tables:
+// the empty form and a refused save (screenshots in the test output folder)
+// and the rebuild for the other kind.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "claims/save/tests/edit_reference_tables.h"
+#include "edits/edit_engine.h"
+#include "eligibility/eligibility_forms.h"
+#include "eligibility/entry/tests/request_tables.h"
+#include "eligibility/quick/form/quick_entry.h"
+#include "eligibility/quick/qt/lite_form_qt.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace eligibility::quick::qt {
+namespace {
+
+QString OutputPath(const std::string& name) {
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return QString(kestr::testing::kTestOutputDir) + QStringLiteral("/") + QString::fromStdString(name);
+}
+
+class LiteFormGui : public entry::testing_support::RequestTables {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    RequestTables::SetUp();
+    CreateTables({"Eligibility Service Types", "Place of Service Codes", "Place of Service Assignments"});
+    addRow("ELSRVTP", {{"ELSV_CODE", "30"}, {"ELSV_DESC", "Health Benefit Plan Coverage"}});
+    addRow("ELSRVTP", {{"ELSV_CODE", "33"}, {"ELSV_DESC", "Chiropractic"}});
+    for (std::uint8_t slot : {core::kSharedBCElgRq, core::kSharedBSElgRq}) ASSERT_TRUE(core::OpenSharedTable(slot));
+    edits::ResetEditEngine();
+    core::Core& program = core::core();
+    saved = program.settings;
+    program.settings.EnableUB92Ansi270EligibilitySupport = program.settings.Enable1500Ansi270EligibilitySupport = true;
+    program.settings.EnableClaimEditErrorAutoDisplay = false;
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBCElgRq)->EngineHandle();
+    program.SessionUserID = "DEMO";
+    InstallEligibilityRequestLiteForm();
+  }
+  void TearDown() override {
+    FreeEligReqEntryLiteForm();
+    SetLiteFormFactory({});
+    edits::ResetEditEngine();
+    core::Core& program = core::core();
+    program.settings = saved;
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    program.SessionUserID.clear();
+    RequestTables::TearDown();
+  }
+  void whileShown(std::function<void(TfrmEligReqEntryLite&)> look) {
+    QTimer::singleShot(0, [look] {
+      auto* form = dynamic_cast<TfrmEligReqEntryLite*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no quick form shown";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      look(*form);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+    });
+  }
+  core::Settings saved;
+};
+
+TEST_F(LiteFormGui, TheEmptyFormAndARefusedSave) {
+  claims::save::testing_support::AddRule(
+      {"BCELGRQ", "E_ISID01", 'F', "LEN(TRIM(E_ISID01)) > 0", "Payer ID Is Required", true});
+  QString title;
+  int groups = 0, services = 0;
+  std::string message, focus;
+  bool saveWithShown = false;
+  whileShown([&](TfrmEligReqEntryLite& form) {
+    title = form.windowTitle();
+    groups = static_cast<int>(form.findChildren<QGroupBox*>().size());
+    services = form.box(ChoiceBox::ServiceType)->count();
+    focus = form.view().activeControl();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(OutputPath("eligreq_lite_empty.png")));
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
+    QApplication::processEvents();
+    message = form.view().value("lblErrorMessage");
+    saveWithShown = form.view().visible("BtnSaveWithErrors");
+    EXPECT_TRUE(form.grab().save(OutputPath("eligreq_lite_refused.png")));
+  });
+  ui.answerNext(platform::ModalResult::yes);  // abandon the new request
+  EXPECT_EQ(EnterEligibilityRequestLite(true), 0);
+  EXPECT_EQ(title.toStdString(), kLiteCaption);
+  EXPECT_EQ(groups, 2);
+  EXPECT_EQ(services, 2);
+  EXPECT_EQ(focus, "cbPayer");  // no payer to preselect
+  EXPECT_EQ(message, "Payer ID Is Required");
+  EXPECT_TRUE(saveWithShown);
+}
+
+TEST_F(LiteFormGui, ASaveThroughTheWidgetsKeepsTheRowLockedToTheEnd) {
+  QTimer::singleShot(0, [] {
+    auto* form = dynamic_cast<TfrmEligReqEntryLite*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnSave")), Qt::LeftButton);
+  });
+  const int n = EnterEligibilityRequestLite(false);
+  EXPECT_GT(n, 0);
+  for (const std::string& t : ui.texts()) ADD_FAILURE() << t;
+  EXPECT_EQ(rows("BSELGRQ", "E_REQNUM", n, "E_STATUS"), std::vector<std::string>{"CLN"});
+}
+
+TEST_F(LiteFormGui, TheKeptFormIsRebuiltForTheOtherKind) {
+  QDialog* first = nullptr;
+  QDialog* second = nullptr;
+  whileShown([&](TfrmEligReqEntryLite& form) { first = &form; });
+  ui.answerNext(platform::ModalResult::yes);
+  EXPECT_EQ(EnterEligibilityRequestLite(true), 0);
+  whileShown([&](TfrmEligReqEntryLite& form) { second = &form; });
+  ui.answerNext(platform::ModalResult::yes);
+  EXPECT_EQ(EnterEligibilityRequestLite(true), 0);
+  EXPECT_EQ(first, second);
+  whileShown([](TfrmEligReqEntryLite&) {});
+  ui.answerNext(platform::ModalResult::yes);
+  EXPECT_EQ(EnterEligibilityRequestLite(false), 0);
+  EXPECT_EQ(ProgramLiteEntryPoints().KeptForm() != nullptr, true);
+}
+
+}  // namespace
+}  // namespace eligibility::quick::qt
