@@ -5,7 +5,6 @@
 
 namespace attachments {
 
-void FreePlanOfCareForm() {}  // no form is kept yet
 void FreeMedicalAttachmentForm() {}
 
 void EnterMedicalAttachment(int) {
