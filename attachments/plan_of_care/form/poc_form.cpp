@@ -127,9 +127,12 @@ bool PlanOfCareForm::InitializeForm(fw::ClaimSession& session) {
   if (!header_ || !header_->IsOpen()) return false;
   // The cycle positioned the engine handle behind the table object's back.
   const std::int32_t at = d4recNo(header_->DataHandle());
+  // The cycle selected the tag on the engine handle: selecting it through
+  // the table object again would be taken as no change, and the object would
+  // keep the key type of whatever tag it knew before.
+  header_->SetTag("");
   header_->SetTag("T_POCNUM");
   if (state_.existing && at > 0) header_->Go(at);
-  panel_.Bind(header_);
   for (auto [table, alias] : {std::pair{&freq_, "Bcpocfrq"}, std::pair{&narr_, "Bcpocnar"}})
     if (!table->IsOpen()) {
       table->DataBaseName = core::kMainDataBaseName;
@@ -153,6 +156,7 @@ bool PlanOfCareForm::InitializeForm(fw::ClaimSession& session) {
   if (state_.existing) {
     fw::LoadScope loading(ctx_.load());
     if (!doc_->LoadPlanOfCare(state_.number)) return false;
+    panel_.Bind(header_);
     panel_.Activate();
     if (!state_.readOnly && OpensInEditMode(HeaderText("T_STATUS"))) panel_.StartEdit();
   } else {
@@ -160,6 +164,7 @@ bool PlanOfCareForm::InitializeForm(fw::ClaimSession& session) {
     state_.number = doc_->Number();
     session.ClaimNumber = state_.number;
     if (!made) return false;
+    panel_.Bind(header_);
     panel_.Activate();
     panel_.StartEdit();
   }
@@ -439,7 +444,7 @@ void PlanOfCareForm::FormActivate() {
 bool PlanOfCareForm::FormCloseQuery() {
   bool canClose = true;
   if (panel_.Editing()) {
-    canClose = forceClose_ || (hooks_.cancel ? hooks_.cancel() : panel_.CancelButtonClick());
+    canClose = forceClose_ || (hooks_.cancel ? hooks_.cancel() : AskCancel());
     if (canClose) {
       state_.cancelled = true;
       panel_.EndEdit();
@@ -447,6 +452,14 @@ bool PlanOfCareForm::FormCloseQuery() {
   }
   closing_ = canClose;
   return canClose;
+}
+
+bool PlanOfCareForm::AskCancel() {
+  if (ui_.confirm(kAbandonText, platform::MessageKind::confirmation, platform::kYesNo, platform::Button::no) !=
+      platform::ModalResult::yes)
+    return false;
+  panel_.EndEdit();
+  return true;
 }
 
 void PlanOfCareForm::FormClose() {

@@ -36,6 +36,7 @@ class UserInteraction;
 namespace attachments::plan_of_care::form {
 
 inline constexpr const char* kReadOnlyText = "Plan of Care cannot be modified.";
+inline constexpr const char* kAbandonText = "Are you sure you wish to abandon these changes?";
 
 // The state of one opening.
 struct PocOpening {
@@ -198,6 +199,8 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   bool Save();
   bool DefaultSave();
   void EditStatusChange(bool editing);
+  // The master's cancel: the question, then out of edit mode.
+  bool AskCancel();
   void Scatter();
   void ClearLineControls();
   void SetDataControlsReadOnly(bool readOnly);

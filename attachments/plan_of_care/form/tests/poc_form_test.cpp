@@ -322,7 +322,7 @@ TEST_F(PocForm, ShowWhosePreparationFailsReturnsFalseAndPurgesAFreshCopy) {
 
 TEST_F(PocForm, LineWindowsPageClampAndGrow) {
   addDocument(5, "ERR", {1, 2, 3, 4, 5, 6, 7});
-  whileOpen([](HeadlessPocForm& f) {
+  whileOpen([this](HeadlessPocForm& f) {
     EXPECT_EQ(f.freqTop(), 0);
     EXPECT_FALSE(f.view().enabled("BtnFreqDurLinesUp"));
     for (int k = 0; k < 3; ++k) f.click("BtnFreqDurLinesPageDown");
@@ -345,6 +345,7 @@ TEST_F(PocForm, LineWindowsPageClampAndGrow) {
     EXPECT_EQ(f.view().value("lblNarrativeLN3"), "100");
     f.click("BtnNarrativeLinesPageUp");
     EXPECT_EQ(f.narrTop(), 94);
+    ui.answerNext(ModalResult::yes);
     f.click("BtnClose");
   });
 }
