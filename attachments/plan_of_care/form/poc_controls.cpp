@@ -191,9 +191,14 @@ void Page486_1(Layout& b) {
   b.header("LastDischarge", "Discharged", box, 2, 3, "T_DISCHRG", DateField(), 2);
   b.header("FacilityType", "Facility Type", box, 2, 6, "T_FACILITY", Text(1));
   // Each visible line: discipline and visits, then 12 frequency codes, then
-  // the 25 treatment codes over two visual lines.
+  // the 25 treatment codes over two visual lines; in a panel of their own,
+  // so that the codes line up in columns.
+  const std::string outer = box;
+  const std::string lines = "pnlFreqDurLines";
+  b.t.add({.name = lines, .cls = ControlClass::Panel, .parent = outer, .place = {3, 0, 1, 30}});
   for (int r = 1; r <= kVisibleFreqRows; ++r) {
-    const int base = 3 + (r - 1) * 4;
+    const std::string& box = lines;
+    const int base = (r - 1) * 4;
     const std::string n = std::to_string(r);
     const int group = kFirstFreqRowCode + r - 1;
     b.label("lblFreqDurLN" + n, box, base, 0, n);
@@ -209,9 +214,9 @@ void Page486_1(Layout& b) {
       b.line(TreatCodeControl(r, k), box, base + 2 + (k - 1) / 13, 1 + (k - 1) % 13, "TF_TREAT" + TwoDigits(k),
              {.length = 3, .lookup = lkTreatmentCode, .group = group}, kFreqRows, r);
   }
-  LineButtons(b, box, 3, "FreqDur");
+  LineButtons(b, lines, 0, "FreqDur");
   Look count{.cls = ControlClass::NumEdit, .length = 5, .hidden = true};
-  b.header("TotalFreqDurLines", "", box, 12, 0, "T_FRQRCNT", count);
+  b.header("TotalFreqDurLines", "", box, 4, 0, "T_FRQRCNT", count);
 }
 
 void Page486_2(Layout& b) {
