@@ -302,6 +302,27 @@ TEST_F(PocForm, NewDocumentSavedKeepsItsRowsAndNumber) {
   EXPECT_EQ(headerField(n, "T_STATUS"), "CLN");
 }
 
+TEST_F(PocForm, QuickSaveSavesAtActivationAndClosesAndTheErrorListGetsItsCopy) {
+  addDocument(5, "UNP");
+  edits::TEditValidationList errors;
+  edits::SetEditValidationEntry(errors, {}, 1, "PCN", 1, true, false, "stale", "", 0, 0, 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(points->ShowPlanOfCare(5, false, false, true, &errors));
+  EXPECT_EQ(shown, 0);  // closed by the save, nobody saw it
+  EXPECT_EQ(headerField(5, "T_STATUS"), "CLN");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(document(-5).empty());
+  // A plain opening: initialisation took QuickSave back; a clean document
+  // opens out of edit mode and closes without a question.
+  script = [](HeadlessPocForm& f) {
+    EXPECT_TRUE(f.IsVisible());
+    EXPECT_FALSE(f.editing());
+    f.click("BtnClose");
+  };
+  EXPECT_TRUE(show(5));
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(PocForm, ShowWhosePreparationFailsReturnsFalseAndPurgesAFreshCopy) {
   for (const bool purge : {false, true}) {
     const long n = purge ? 6 : 5;
