@@ -288,6 +288,17 @@ TEST_F(PocForm, NewDocumentCancelledOrNotPreparedLeavesNoRow) {
   }
 }
 
+TEST_F(PocForm, NewDocumentNeitherSavedNorCancelledIsPurgedAndReported) {
+  // The user keeps the edit at each close question; the window goes anyway.
+  script = [](HeadlessPocForm& f) { f.click("BtnClose"); };
+  const long n = nextNumber;
+  EXPECT_EQ(points->EnterPlanOfCare(""), 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(document(n).empty());
+  EXPECT_TRUE(said("The new plan of care (" + std::to_string(n) + ") could not be prepared; its rows were removed."));
+  EXPECT_FALSE(lockedElsewhere(n));
+}
+
 TEST_F(PocForm, NewDocumentSavedKeepsItsRowsAndNumber) {
   script = [](HeadlessPocForm& f) {
     EXPECT_TRUE(f.editing());
