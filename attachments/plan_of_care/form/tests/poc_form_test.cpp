@@ -100,6 +100,7 @@ class PocForm : public testing::PocFixture {
         if (script) script(static_cast<HeadlessPocForm&>(form));
       };
       form = f.get();
+      if (onMade) onMade(*f);
       PlanOfCareForm* logic = f.get();
       return MadePocForm{std::move(f), logic};
     });
@@ -154,6 +155,7 @@ class PocForm : public testing::PocFixture {
   std::unique_ptr<PocEntryPoints> points;
   HeadlessPocForm* form = nullptr;
   std::function<void(HeadlessPocForm&)> script;
+  std::function<void(HeadlessPocForm&)> onMade;
   bool failEditEngine = false, failNumber = false;
   int failStep = 0, locks = 0, shown = 0;
 };
@@ -332,6 +334,27 @@ TEST_F(PocForm, QuickSaveSavesAtActivationAndClosesAndTheErrorListGetsItsCopy) {
   };
   EXPECT_TRUE(show(5));
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PocForm, QuickSaveRefusedForErrorsLeavesTheFormOpen) {
+  addDocument(5, "ERF");
+  onMade = [](HeadlessPocForm& f) {
+    f.hooks().save = [&f] {
+      edits::SetEditValidationEntry(f.opening().errors, {}, 1, "PCN", 3, true, false, "fatal", "", 0, 0, 0);
+      f.view().setVisible("BtnErrorList", true);
+      return false;
+    };
+  };
+  edits::TEditValidationList copy;
+  script = [this](HeadlessPocForm& f) {
+    EXPECT_TRUE(f.view().visible("BtnErrorList"));
+    EXPECT_TRUE(f.editing());
+    ui.answerNext(ModalResult::yes);
+    f.click("BtnClose");
+  };
+  EXPECT_FALSE(points->ShowPlanOfCare(5, false, false, true, &copy));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(copy.size(), 1u);
 }
 
 TEST_F(PocForm, ShowWhosePreparationFailsReturnsFalseAndPurgesAFreshCopy) {
