@@ -5,7 +5,6 @@
 
 namespace attachments {
 
-void FreePlanOfCareForm() {}  // no form is kept yet
 void FreeMedicalAttachmentForm() {}
 bool ForceCloseMedicalAttachmentForm() { return true; }  // no form is kept yet
 

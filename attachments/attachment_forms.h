@@ -4,6 +4,7 @@
 
 namespace attachments {
 
+// Frees the kept plan of care form (program close, after Preferences).
 void FreePlanOfCareForm();
 void FreeMedicalAttachmentForm();
 // True when no medical attachment form is shown; otherwise asks it to close

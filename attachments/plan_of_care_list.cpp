@@ -10,9 +10,4 @@ void ShowPlanOfCareList(bool, const std::string&) {
                                          platform::MessageKind::information);
 }
 
-void EnterPlanOfCare(const std::string&) {
-  platform::currentInteraction().message(core::NotAvailableText("Home Health Plan of Care entry"),
-                                         platform::MessageKind::information);
-}
-
 }  // namespace attachments

@@ -18,6 +18,7 @@
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
+#include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
@@ -85,6 +86,8 @@ int main(int argc, char* argv[]) {
   // The eligibility request entry points open this form.
   eligibility::entry::qt::InstallEligibilityRequestForm();
   eligibility::quick::qt::InstallEligibilityRequestLiteForm();
+  // The plan of care entry points open this form.
+  attachments::plan_of_care::qt::InstallPlanOfCareForm();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.

@@ -137,7 +137,10 @@ ClaimEditCycle::Found ClaimEditCycle::seekAndLock(Call& call) const {
 
 void ClaimEditCycle::recheckLock(const Call& call, const char* routine, bool silent) const {
   if (call.record > 0 && d4lockTest(call.header.data, call.record) == 1) return;
-  const std::string text = std::string(routine) + kind_.Texts->UnlockedTail;
+  const char* tail = routine == kind_.Texts->EnterRoutine && kind_.Texts->EnterUnlockedTail
+                         ? kind_.Texts->EnterUnlockedTail
+                         : kind_.Texts->UnlockedTail;
+  const std::string text = std::string(routine) + tail;
   core::Core& c = env_.core();
   if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, text);
   errorBox(text, silent);

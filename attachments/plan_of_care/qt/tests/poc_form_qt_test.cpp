@@ -1,0 +1,131 @@
+// TfrmPlanOfCareUB92 through the program's entry points over real tables:
+// its five pages (screenshots in the test output folder), the 486 pages
+// following the check box, and keys reaching the form through its widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "attachments/attachment_forms.h"
+#include "attachments/plan_of_care/form/poc_entry_points.h"
+#include "attachments/plan_of_care/qt/poc_form_qt.h"
+#include "attachments/plan_of_care_list.h"
+#include "claims/framework/typed_store.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "core/sharedtables/shared_tables.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace attachments::plan_of_care::qt {
+namespace {
+
+QString OutputPath(const std::string& name) {
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return QString(kestr::testing::kTestOutputDir) + QStringLiteral("/") + QString::fromStdString(name);
+}
+
+constexpr const char* kAbandon = "Are you sure you wish to abandon these changes?";
+
+class PocFormGui : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    CreateTables({"Institutional Plans of Care", "Institutional Plan of Care Frequencies",
+                  "Institutional Plan of Care Narratives", "Home Health Treatment Codes", "System Counters"});
+    AddRow("BCPOC", {{"T_POCNUM", "3"}, {"T_STATUS", "ERR"}, {"T_PCN", "PCN3"}, {"T_PTLNAME", "DOE"},
+                     {"T_HAS486", "T"}, {"T_FL48510", "ASPIRIN 81 MG DAILY"}});
+    for (int line = 1; line <= 3; ++line)
+      AddRow("BCPOCFRQ", {{"TF_POCNUM", "3"}, {"TF_LINE", std::to_string(line)}, {"TF_DISCIPL", line == 1 ? "PT" : "SN"},
+                          {"TF_FRQDR01", "3W4"}, {"TF_TREAT01", "B1"}});
+    AddRow("BCPOCNAR", {{"TN_POCNUM", "3"}, {"TN_LINE", "1"}, {"TN_NARFRM", "485"}, {"TN_NARID", "21"},
+                        {"TN_NARR", "SKILLED NURSING VISITS FOR WOUND CARE"}});
+    ASSERT_TRUE(core::OpenSharedTable(core::kSharedBCPoc));
+    core::Core& program = core::core();
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBCPoc)->EngineHandle();
+    program.SessionUserID = "DEMO";
+    InstallPlanOfCareForm();
+  }
+  void TearDown() override {
+    FreePlanOfCareForm();
+    form::SetPlanOfCareFormFactory({});
+    core::Core& program = core::core();
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    program.SessionUserID.clear();
+    MainDatabase::TearDown();
+  }
+  // A row with typed fields from their texts (dates yyyymmdd, logicals T/F).
+  void AddRow(const char* alias, const core::testing::FieldValues& values) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias(alias);
+    t.Open();
+    t.AppendStart();
+    for (const auto& [field, value] : values) claims::framework::StoreTextToField(t.DataHandle(), field, value);
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+  bool looked = false;
+  void whileShown(std::function<void(TfrmPlanOfCareUB92&)> look) {
+    QTimer::singleShot(0, [this, look] {
+      auto* form = dynamic_cast<TfrmPlanOfCareUB92*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no plan of care form shown";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      look(*form);
+      looked = true;
+      ui.answerNext(platform::ModalResult::yes);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+    });
+  }
+};
+
+TEST_F(PocFormGui, TheFivePagesAndTheMedicalUpdateCheck) {
+  whileShown([](TfrmPlanOfCareUB92& form) {
+    EXPECT_EQ(form.windowTitle().toStdString(), "Home Health Plan of Care Form (485/486)");
+    EXPECT_EQ(form.objectName().toStdString(), "frmPlanOfCareUB92");
+    auto* pages = qobject_cast<QTabWidget*>(form.view().widget("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->count(), 5);
+    EXPECT_NE(form.findChild<QWidget*>(QStringLiteral("cbmPocUB92")), nullptr);
+    EXPECT_EQ(form.view().value("PCN"), "PCN3");
+    EXPECT_EQ(form.view().value("Discipline1"), "PT");
+    EXPECT_EQ(form.view().value("lblFreqDurLN2"), "2");
+    for (const char* page : {"tab485_1", "tab485_2", "tab486_1", "tab486_2", "tabMisc"}) {
+      form.view().showPage(page);
+      QApplication::processEvents();
+      EXPECT_TRUE(form.grab().save(OutputPath(std::string("poc_") + page + ".png"))) << page;
+    }
+    // Alt+PgDn on the frequency page pages the lines.
+    form.view().showPage("tab486_1");
+    form.view().setFocus("Discipline1");
+    QTest::keyClick(form.view().widget("Discipline1"), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(form.view().value("lblFreqDurLN1"), "3");
+    EXPECT_EQ(form.view().value("Discipline1"), "SN");
+    form.view().showPage("tab485_1");
+    auto* check = qobject_cast<QCheckBox*>(form.view().widget("chkInclude486"));
+    ASSERT_NE(check, nullptr);
+    check->click();
+    EXPECT_FALSE(form.view().visible("tab486_1"));
+    EXPECT_FALSE(form.view().visible("tab486_2"));
+    EXPECT_EQ(form.view().value("BtnClose"), "&Cancel");
+  });
+  EXPECT_FALSE(ShowPlanOfCare(3, false, false, false, nullptr));  // cancelled
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{kAbandon});
+}
+
+}  // namespace
+}  // namespace attachments::plan_of_care::qt
