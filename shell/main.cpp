@@ -17,6 +17,7 @@
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "core/core_state.h"
+#include "core/gui/desktop_documents.h"
 #include "edits/edit_engine_services.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
@@ -28,6 +29,7 @@
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/program_startup.h"
 #include "shell/startup/single_instance.h"
+#include "shell/support/help_and_links.h"
 
 namespace {
 
@@ -87,6 +89,8 @@ int main(int argc, char* argv[]) {
   prepare::gui::qt::InstallPrepareProgressWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
+  // The subsystems open documents through the desktop as the shell does.
+  core::gui::SetDocumentOpener(shell::OpenDocument);
   // The 277 archive loads post the files they archive.
   responses::InstallClaimStatusPosting();
   core.environment.applyApplicationTitle = [](const std::string& title) {
