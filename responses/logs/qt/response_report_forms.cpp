@@ -1,21 +1,14 @@
 #include "responses/logs/qt/response_report_forms.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QStringList>
 
 #include <fstream>
 
 #include "core/core_state.h"
 #include "core/gui/desktop_documents.h"
-#include "core/gui/printer_selection.h"
-#include "core/gui/report_preview.h"
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/qttext/qttext.h"
+#include "responses/reports/qt/report_printer.h"
 
 namespace responses::logs::qt {
 namespace {
@@ -155,41 +148,9 @@ std::unique_ptr<TrepResponseText> MakeResponseReport(const ResponseReportRequest
   return form;
 }
 
-std::string ReportPrinterName(const std::string& wanted, const QStringList& installed) {
-  if (wanted.empty()) return "";
-  for (const QString& name : installed)
-    if (platform::toAnsi(name) == wanted) return wanted;
-  return "";
-}
-
-std::string ClaimTypeReportPrinterName(bool institutional) {
-  const core::Settings& s = core::core().settings;
-  return ReportPrinterName(institutional ? s.PrepareReportPrinter : s.PrepareReportPrinter1500,
-                           QPrinterInfo::availablePrinterNames());
-}
-
-void PreviewOnClaimTypePrinter(platform::reports::Report& report, bool institutional) {
-  struct Window {
-    QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
-    ~Window() { delete preview.data(); }
-  } window;
-  window.preview->printReport = [institutional](platform::reports::Report& r) {
-    r.prepare();
-    QPrinter printer;
-    const std::string name = ClaimTypeReportPrinterName(institutional);
-    if (!name.empty()) printer.setPrinterName(Q(name));
-    printer.setDocName(r.title());
-    return r.print(printer);
-  };
-  window.preview->printerReady = [] { return core::ReportPrinter::Ready(true); };
-  window.preview->setReport(&report);
-  window.preview->show();
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 ResponseReportPreviewFunction& ResponseReportPreview() {
   static ResponseReportPreviewFunction preview = [](TrepResponseText& form) {
-    PreviewOnClaimTypePrinter(form.Report, form.Institutional);
+    reports::qt::PreviewOnClaimTypePrinter(form.Report, form.Institutional);
   };
   return preview;
 }

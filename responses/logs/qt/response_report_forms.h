@@ -13,7 +13,6 @@
 #include "platform/reports/report.h"
 #include "responses/logs/response_log.h"
 
-#include <QStringList>
 
 namespace responses::logs::qt {
 
@@ -72,14 +71,6 @@ struct TrepAnsi271 : TrepResponseText {
 // The form of the request's kind with its header values and lines.
 std::unique_ptr<TrepResponseText> MakeResponseReport(const ResponseReportRequest& request,
                                                      std::vector<std::string> lines);
-
-// The printer a report of the claim type prints on: the wanted name when it
-// is among the installed ones, else "" (the default printer).
-std::string ReportPrinterName(const std::string& wanted, const QStringList& installed);
-std::string ClaimTypeReportPrinterName(bool institutional);
-// Shows the report in the shared preview window until it closes, printing
-// on the claim type's report printer; frees the window afterwards.
-void PreviewOnClaimTypePrinter(platform::reports::Report& report, bool institutional);
 
 // The preview of a prepared response report; tests put their own in its place.
 using ResponseReportPreviewFunction = std::function<void(TrepResponseText&)>;

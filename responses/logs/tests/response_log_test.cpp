@@ -78,6 +78,16 @@ class ResponseLogs : public ArchiveTest {
     if (at > 0) set.GoToRecNo(at);
     return n;
   }
+  static int Statistic(const char* type) {
+    dbaccess::TCBTable stats;
+    stats.DataBaseName = core::kMainDataBaseName;
+    stats.SetFileAlias("STATDATA");
+    stats.Open();
+    int n = 0;
+    for (stats.GoTop(); !stats.Eof(); stats.Skip(1))
+      if (stats.FieldAsString("SD_TYPE") == type) n += stats.FieldAsInteger("SD_COUNT1");
+    return n;
+  }
   std::string AckArchive() { return Archive(ResponseKind::Ack997).ArchiveFolder(); }
   std::string StatusArchive() { return Archive(ResponseKind::ClaimStatus277).ArchiveFolder(); }
 
@@ -144,14 +154,7 @@ TEST_F(ResponseLogs, AcknowledgmentRowsViewAndDeleteTheLastRow) {
   EXPECT_EQ(r.fileDateTime.substr(0, 11), "06/01/2024 ");
   EXPECT_EQ(r.fileDateTime.size(), 19u);
   EXPECT_EQ(r.serialNumber, t.Text("A_SERIAL"));
-  dbaccess::TCBTable stats;
-  stats.DataBaseName = core::kMainDataBaseName;
-  stats.SetFileAlias("STATDATA");
-  stats.Open();
-  int rak = 0;
-  for (stats.GoTop(); !stats.Eof(); stats.Skip(1))
-    if (stats.FieldAsString("SD_TYPE") == "RAK") rak += stats.FieldAsInteger("SD_COUNT1");
-  EXPECT_EQ(rak, 2);
+  EXPECT_EQ(Statistic("RAK"), 2);
 
   // No printer: nothing is built.
   view.printer = false;
@@ -281,6 +284,7 @@ TEST_F(ResponseLogs, PostingTurnsNoIntoYesAndTheButtonIntoThePostReport) {
   EXPECT_EQ(view.reports[0].kind, ResponseKind::ClaimStatus277);
   EXPECT_TRUE(view.reports[0].hasResponses);
   EXPECT_FALSE(view.reports[0].hasAcknowledgments);
+  EXPECT_EQ(Statistic("RCA"), 1);
 
   // Delete takes the posting detail too.
   const std::string detail = Archive(ResponseKind::ClaimStatus277).DetailFolder() + "RU240604.D01";

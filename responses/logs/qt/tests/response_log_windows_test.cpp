@@ -27,6 +27,7 @@
 #include "platform/testing/test_paths.h"
 #include "responses/archives/tests/archive_fixture.h"
 #include "responses/logs/qt/response_report_forms.h"
+#include "responses/reports/qt/report_printer.h"
 
 namespace responses::testing {
 namespace {
@@ -206,9 +207,9 @@ TEST_F(LogWindows, TheReportFormsPrintTitlesHeadersAndAnEmptyText) {
 }
 
 TEST_F(LogWindows, TheDisplayStepOpensTheTextOrPreviewsTheReport) {
-  EXPECT_EQ(ReportPrinterName("LASER2", {"LASER1"}), "");
-  EXPECT_EQ(ReportPrinterName("LASER1", {"LASER0", "LASER1"}), "LASER1");
-  EXPECT_EQ(ReportPrinterName("", {"LASER1"}), "");
+  EXPECT_EQ(reports::qt::ReportPrinterName("LASER2", {"LASER1"}), "");
+  EXPECT_EQ(reports::qt::ReportPrinterName("LASER1", {"LASER0", "LASER1"}), "LASER1");
+  EXPECT_EQ(reports::qt::ReportPrinterName("", {"LASER1"}), "");
 
   const std::string file = c->folders.PrivateDir + "AR997TMP.TXT";
   WriteText(file, "ONE\r\nTWO\r\n");
