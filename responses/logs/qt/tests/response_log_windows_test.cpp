@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTest>
 
 #include <filesystem>
 #include <regex>
@@ -120,6 +121,19 @@ TEST_F(LogWindows, TheAcknowledgmentLogShowsBothKindsAndItsMenu) {
   EXPECT_TRUE(w.BtnViewReport->isEnabled());
   EXPECT_TRUE(w.DeleteReport1->isEnabled());
   ShotWithMenu(w, "acknowledgment-file-log");
+
+  // The view from a double click, Enter and the popup item.
+  core::core().settings.BypassDefaultPrinterAssignmentCheck = true;
+  std::vector<std::string> shown;
+  const auto savedPreview = ResponseReportPreview();
+  ResponseReportPreview() = [&](TrepResponseText& form) { shown.push_back(form.SerialText); };
+  emit w.DynaGrid->doubleClicked(w.DynaGrid->currentIndex());
+  QTest::keyClick(w.DynaGrid, Qt::Key_Return);
+  w.ViewReport1->trigger();
+  ResponseReportPreview() = savedPreview;
+  core::core().settings.BypassDefaultPrinterAssignmentCheck = false;
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], w.Controller().Table997().Text("A_SERIAL"));
 
   w.rbAckTypeAnsi824->setChecked(true);
   ASSERT_EQ(w.DynaGrid->model()->rowCount(), 1);
