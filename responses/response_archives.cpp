@@ -19,8 +19,6 @@ bool PurgeEligibilityResponseArchive(bool) { return true; }
 void RunUB92ClaimStatusRequestPrepare() { notAvailable("The institutional claim status request run"); }
 void Run1500ClaimStatusRequestPrepare() { notAvailable("The professional claim status request run"); }
 
-void ShowAnsi997AcknowledgmentLog(bool) { notAvailable("The acknowledgment file log"); }
-void ShowClaimStatusResponseLog(bool) { notAvailable("The claim status response log"); }
 void ShowEligibilityResponseLog(bool) { notAvailable("The eligibility benefit response log"); }
 
 void PreviewClaimStatusRequestReport(const RequestReportSetup&) {

@@ -21,6 +21,7 @@
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
+#include "core/gui/desktop_documents.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/qt/hets_forms.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
@@ -34,6 +35,7 @@
 #include "shell/mainwindow/shell_calls.h"
 #include "shell/startup/program_startup.h"
 #include "shell/startup/single_instance.h"
+#include "shell/support/help_and_links.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ int main(int argc, char* argv[]) {
   eligibility::hets::qt::InstallMedicareHETSEntryWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
+  // The subsystems open documents through the desktop as the shell does.
+  core::gui::SetDocumentOpener(shell::OpenDocument);
   // The 277 archive loads post the files they archive.
   responses::InstallClaimStatusPosting();
   // Empty backup and restore folders default to the first removable medium.

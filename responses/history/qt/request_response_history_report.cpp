@@ -1,15 +1,9 @@
 #include "responses/history/qt/request_response_history_report.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include "core/core_state.h"
-#include "core/gui/report_preview.h"
-#include "core/gui/printer_selection.h"
 #include "platform/qttext/qttext.h"
+#include "responses/reports/qt/report_printer.h"
 
 namespace responses::history::qt {
 namespace {
@@ -117,36 +111,8 @@ HistoryPreviewFunction& HistoryPreview() {
   return preview;
 }
 
-namespace {
-
-std::string reportPrinterName(bool institutional) {
-  const core::Settings& s = core::core().settings;
-  const std::string& wanted = institutional ? s.PrepareReportPrinter : s.PrepareReportPrinter1500;
-  if (wanted.empty()) return "";
-  for (const QString& name : QPrinterInfo::availablePrinterNames())
-    if (platform::toAnsi(name) == wanted) return wanted;
-  return "";
-}
-
-}  // namespace
-
 void PreviewHistoryReport(TrepRequestResponseHistory& report, bool institutional) {
-  struct Window {
-    QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
-    ~Window() { delete preview.data(); }
-  } window;
-  window.preview->printReport = [institutional](platform::reports::Report& r) {
-    r.prepare();
-    QPrinter printer;
-    const std::string name = reportPrinterName(institutional);
-    if (!name.empty()) printer.setPrinterName(Q(name));
-    printer.setDocName(r.title());
-    return r.print(printer);
-  };
-  window.preview->printerReady = [] { return core::ReportPrinter::Ready(true); };
-  window.preview->setReport(&report.Report);
-  window.preview->show();
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  reports::qt::PreviewOnClaimTypePrinter(report.Report, institutional);
 }
 
 }  // namespace responses::history::qt

@@ -15,6 +15,7 @@
 #include "platform/paths/paths.h"
 #include "platform/qttext/qttext.h"
 #include "responses/archives/response_archive.h"
+#include "responses/reports/qt/report_printer.h"
 
 namespace responses::reports::qt {
 namespace {
@@ -236,28 +237,6 @@ std::unique_ptr<TrepResponsePost> OpenResponsePostReport(bool institutional, con
   return report;
 }
 
-namespace {
-
-std::string reportPrinterName(bool institutional) {
-  const core::Settings& s = core::core().settings;
-  const std::string& wanted = institutional ? s.PrepareReportPrinter : s.PrepareReportPrinter1500;
-  if (wanted.empty()) return "";
-  for (const QString& name : QPrinterInfo::availablePrinterNames())
-    if (platform::toAnsi(name) == wanted) return wanted;
-  return "";
-}
-
-bool printOn(platform::reports::Report& report, bool institutional) {
-  report.prepare();
-  QPrinter printer;
-  const std::string name = reportPrinterName(institutional);
-  if (!name.empty()) printer.setPrinterName(Q(name));
-  printer.setDocName(report.title());
-  return report.print(printer);
-}
-
-}  // namespace
-
 bool PreviewClaimStatusPostReport(bool institutional, const std::string& archiveName, const std::string& createDate,
                                   const std::string& createTime, PostReportMode mode) {
   if (!core::CheckDefaultPrinter(true)) return false;
@@ -288,15 +267,7 @@ bool PreviewClaimStatusPostReport(bool institutional, const std::string& archive
   } catch (...) {
     return false;
   }
-  struct Window {
-    QPointer<core::gui::TFrmReportPreview> preview = new core::gui::TFrmReportPreview;
-    ~Window() { delete preview.data(); }
-  } window;
-  window.preview->printReport = [institutional](platform::reports::Report& r) { return printOn(r, institutional); };
-  window.preview->printerReady = [] { return core::ReportPrinter::Ready(true); };
-  window.preview->setReport(&report->Report);
-  window.preview->show();
-  while (window.preview && window.preview->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  PreviewOnClaimTypePrinter(report->Report, institutional);
   report->ProcessTableSet.Close();
   return true;
 }
