@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,10 +117,14 @@ TEST_F(HETSWindow, TheFirstActivationRunsTheTransferAndAResponseClosesItWithOK) 
 
 TEST_F(HETSWindow, CancelDuringTheLibraryCallClosesWithoutConnectingOrAMessage) {
   TfrmPrepareHETS form(settings, services);
-  duringLibrary = [&] { child<QPushButton>(form, "BtnCancel")->click(); };
+  duringLibrary = [&] {
+    child<QPushButton>(form, "BtnCancel")->click();
+    EXPECT_EQ(child<QLabel>(form, "lblRequestMessage")->text(), "Aborting operation ...");
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  };
   EXPECT_EQ(form.exec(), QDialog::Rejected);
   EXPECT_EQ(connections, 0);
-  EXPECT_EQ(child<QLabel>(form, "lblRequestMessage")->text(), "Aborting operation ...");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(child<QPushButton>(form, "BtnCancel")->isEnabled());
   EXPECT_TRUE(ui.texts().empty());
 }
