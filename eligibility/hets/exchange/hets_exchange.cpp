@@ -61,9 +61,11 @@ HETSExchangeSettings ProgramHETSExchangeSettings(const core::Core& core) {
   r.TCPAddress = s.MedicareHETSDefaultTCPAddress;
   r.TCPPort = s.MedicareHETSDefaultTCPPort;
   r.CiscoVPNClientPath = s.CiscoVPNClientPath;
-  r.MaxWaitLaunchMs = s.MaxWaitMedicareHETSCiscoVPNLaunch;
-  r.MaxWaitResponseMs = s.MaxWaitMedicareHETSResponse;
-  r.MaxResponseSize = s.MaxSizeMedicareHETSResponse;
+  // A limit of 0 or less would either fail every run or wait for ever: the default holds then.
+  const auto limit = [](int value, int fallback) { return value > 0 ? value : fallback; };
+  r.MaxWaitLaunchMs = limit(s.MaxWaitMedicareHETSCiscoVPNLaunch, r.MaxWaitLaunchMs);
+  r.MaxWaitResponseMs = limit(s.MaxWaitMedicareHETSResponse, r.MaxWaitResponseMs);
+  r.MaxResponseSize = limit(s.MaxSizeMedicareHETSResponse, static_cast<int>(r.MaxResponseSize));
   const std::string& support = core::globalLists().SupportContactText;
   r.SupportSentence = support.empty() ? core::ComposeSupportContactText(s) : support;
   return r;
