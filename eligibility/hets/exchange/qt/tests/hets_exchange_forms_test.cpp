@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/core_state.h"
+#include "eligibility/medicare_hets.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -166,6 +168,48 @@ TEST(HETSCredentials, ThePasswordIsMaskedAndBothValuesAreRequired) {
   EXPECT_EQ(prompt.result(), QDialog::Accepted);
   EXPECT_EQ(prompt.Password(), "s3cret");
   EXPECT_TRUE(child<QPushButton>(prompt, "btnOK")->isDefault());
+}
+
+}  // namespace
+}  // namespace eligibility::hets::qt
+
+namespace eligibility::hets::qt {
+namespace {
+
+TEST(HETSProgramExchange, RunMedicareHETSPrepareShowsTheWindowWithTheRequestAndReportsItsResult) {
+  platform::testing::testApp();
+  platform::RecordingInteraction ui;
+  platform::ScopedInteraction scope(ui);
+  char pattern[] = "/tmp/kestr-hets-run-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string root = std::string(pattern) + "/";
+  fs::create_directories(root + "install/private");
+  core::Core& c = core::core();
+  const core::Folders saved = c.folders;
+  c.folders.InstallDir = root + "install/";
+  c.folders.ServerDir = root + "missing/";  // the library cannot write there
+  InstallMedicareHETSExchangeWindow();
+  std::string shownName;
+  QTimer::singleShot(0, [&] {
+    if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      if (auto* hets = dynamic_cast<TfrmPrepareHETS*>(form)) shownName = hets->Transfer().Request().SubscriberLastName.Get();
+  });
+  TMedicareHETSRequestInfo info;
+  info.SubscriberLastName = std::string(70, 'D');
+  EXPECT_FALSE(RunMedicareHETSPrepare(info));
+  EXPECT_EQ(shownName, std::string(60, 'D'));
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_EQ(ui.texts().back(),
+            "The Medicare HETS request prepare operation has failed. The request has not been transmitted.");
+  // Both claim activity logs have the run.
+  for (const char* log : {"BCCLMACT.LOG", "BSCLMACT.LOG"}) {
+    std::ifstream in(root + "install/" + log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Starting Medicare HETS request prepare operation"), std::string::npos) << log;
+  }
+  InstallMedicareHETSExchange({});
+  c.folders = saved;
+  fs::remove_all(root);
 }
 
 }  // namespace
