@@ -329,9 +329,13 @@ bool HETSTransfer::sendAndReceive() {
         view_.Status("Downloading Medicare HETS response file");
         log("Downloading the Medicare HETS response file.");
         const std::string responseFile = ResponseFilePath();
-        removeIfThere(responseFile);
-        const int fd = ::open(responseFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
+        // The name comes from the site settings: it stays inside the private folder.
+        const bool plain = platform::isPlainFileName(settings_.ResponseFileName);
+        if (plain) removeIfThere(responseFile);
+        const int fd = plain ? ::open(responseFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+        if (!plain) {
+          why = "The response file name \"" + settings_.ResponseFileName + "\" is not a plain file name";
+        } else if (fd < 0) {
           why = "Cannot create file \"" + responseFile + "\". " + std::strerror(errno);
         } else {
           std::int64_t total = 0;

@@ -377,6 +377,16 @@ TEST_F(HETSExchange, ServersThatNeverEndAreCutOffByTheirLimits) {
   }
 }
 
+TEST_F(HETSExchange, AResponseFileNameThatIsAPathIsRefused) {
+  settings.ResponseFileName = "../HETS271.DAT";
+  LoopbackHETSServer server({});
+  EXPECT_FALSE(run(server.port()));
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"An error has occurred communicating with the Medicare HETS server "
+                                                 "[The response file name \"../HETS271.DAT\" is not a plain file "
+                                                 "name]. No eligibility response is available."});
+  EXPECT_FALSE(fs::exists(root_ + "install/HETS271.DAT"));
+}
+
 TEST_F(HETSExchange, CancelDuringTheLibraryCallStopsQuietlyAfterIt) {
   duringLibrary = [this] { transfer->Cancel(); };
   LoopbackHETSServer server({.deadlineMs = 300});
