@@ -272,8 +272,9 @@ TEST_F(HETSExchange, OnlyExitOneStopsTheLaunchWithoutARetry) {
         "Second attempt unsuccessful (Exit Code = 98)"},
        false},
   };
-  settings.MaxWaitLaunchMs = 300;
   for (const Case& c : cases) {
+    // Only the launcher that hangs meets a short limit; a slow machine gets time for the others.
+    settings.MaxWaitLaunchMs = c.codes == "hang" ? 300 : 20000;
     fs::remove(control() + ".record");
     ::chmod((root_ + "server/vpnkorbx").c_str(), c.executable ? 0755 : 0644);
     launcherExits(c.codes);
