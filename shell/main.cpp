@@ -23,6 +23,7 @@
 #include "core/core_state.h"
 #include "core/gui/desktop_documents.h"
 #include "edits/edit_engine_services.h"
+#include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
 #include "eligibility/hets/qt/hets_forms.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/interaction/unattended_interaction.h"
@@ -102,6 +103,8 @@ int main(int argc, char* argv[]) {
   eligibility::qt::InstallAnsi270PrepareWindow();
   // The claims menus' and the reference hub's HETS inquiries open this form.
   eligibility::hets::qt::InstallMedicareHETSEntryWindow();
+  // Their Submit runs the exchange in its progress window.
+  eligibility::hets::qt::InstallMedicareHETSExchangeWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   // The subsystems open documents through the desktop as the shell does.

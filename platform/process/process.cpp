@@ -193,6 +193,36 @@ int routeOutput(SpawnState& state, ParentFds& parentFds, int target, const Outpu
   return EINVAL;
 }
 
+// Fills a pipe with the whole text and closes its writing end, so nothing
+// is left to write once the child runs; the reading end becomes the child's
+// standard input.
+int routeInputText(SpawnState& state, ParentFds& parentFds, std::string_view text, std::string& what) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    const int error = errno;
+    what = "Cannot create the input pipe: " + errnoText(error);
+    return error;
+  }
+  parentFds.fds.push_back(fds[0]);
+  int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
+  if (capacity >= 0 && text.size() > static_cast<std::size_t>(capacity) && text.size() <= (1u << 20)) {
+    capacity = std::max(capacity, ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(text.size())));
+  }
+  if (capacity < 0 || text.size() > static_cast<std::size_t>(capacity)) {
+    ::close(fds[1]);
+    what = "The input text is too long for the child's input pipe";
+    return E2BIG;
+  }
+  const bool written = writeAll(fds[1], text);
+  const int error = errno;
+  ::close(fds[1]);
+  if (!written) {
+    what = "Cannot write the input pipe: " + errnoText(error);
+    return error != 0 ? error : EIO;
+  }
+  return posix_spawn_file_actions_adddup2(&state.actions, fds[0], STDIN_FILENO);
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() { release(); }
@@ -339,7 +369,9 @@ SpawnResult spawnProcess(const SpawnOptions& options) {
   ParentFds parentFds;
   std::string what;
   int rc = 0;
-  if (!options.inheritInput) {
+  if (options.inputText) {
+    rc = routeInputText(state, parentFds, *options.inputText, what);
+  } else if (!options.inheritInput) {
     rc = posix_spawn_file_actions_addopen(&state.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   if (rc == 0) rc = routeOutput(state, parentFds, STDOUT_FILENO, options.standardOutput, what);

@@ -43,6 +43,13 @@ struct SpawnOptions {
   OutputTarget standardError;
   bool errorToOutput = false;  // standard error joins standard output
   bool inheritInput = false;   // else standard input is /dev/null
+  // When set, the child's standard input is a pipe holding this text and
+  // then its end (inheritInput is ignored). The text is in the pipe before
+  // the child starts, so a child that never reads it neither stalls the
+  // parent nor raises SIGPIPE in it. Texts above what one pipe holds
+  // (1 MiB at most) fail the spawn with E2BIG. Meant for secrets that must
+  // stay out of the argument list and the environment.
+  std::optional<std::string> inputText;
 };
 
 enum class ProcessState {

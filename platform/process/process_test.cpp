@@ -221,6 +221,47 @@ TEST_F(ProcessTest, ChildGetsNoInputAndNoneOfOurDescriptors) {
   EXPECT_EQ(status.exitCode, 0);
 }
 
+TEST_F(ProcessTest, InputTextReachesTheChildThroughAPipeAndNeverAnArgument) {
+  // The child copies its input and its argument list to a file.
+  SpawnOptions options = shell("cat > \"$0\"; printf '%s' \"$*\" > \"$0.args\"");
+  options.arguments.push_back(dir_ + "got");
+  options.inputText = std::string("s3cret line\n\0tail", 17);
+  SpawnResult spawned = spawnProcess(options);
+  ASSERT_TRUE(spawned.started()) << spawned.errorText;
+  EXPECT_TRUE(spawned.child.wait(-1).succeeded());
+  EXPECT_EQ(readFile(dir_ + "got"), std::string("s3cret line\n\0tail", 17));
+  EXPECT_EQ(readFile(dir_ + "got.args").find("s3cret"), std::string::npos);
+
+  // More than the default pipe holds still arrives whole.
+  options.inputText = std::string(200000, 'x');
+  spawned = spawnProcess(options);
+  ASSERT_TRUE(spawned.started()) << spawned.errorText;
+  EXPECT_TRUE(spawned.child.wait(-1).succeeded());
+  EXPECT_EQ(readFile(dir_ + "got").size(), 200000u);
+
+  options.inputText = std::string(3u << 20, 'x');
+  EXPECT_EQ(spawnProcess(options).error, E2BIG);
+}
+
+TEST_F(ProcessTest, AChildThatNeverReadsItsInputNeitherStallsNorSignalsUs) {
+  // SIGPIPE would end this test program; a stalled write would hang it.
+  for (const char* script : {"exit 3", "exec sleep 30"}) {
+    SpawnOptions options = shell(script);
+    options.inputText = std::string(60000, 'p');
+    SpawnResult spawned = spawnProcess(options);
+    ASSERT_TRUE(spawned.started()) << spawned.errorText;
+    ProcessStatus status = spawned.child.wait(2000);
+    if (status.state == ProcessState::Running) status = spawned.child.terminate(2000);
+    EXPECT_TRUE(status.ended()) << script;
+  }
+  // An empty text is an input at its end at once.
+  SpawnOptions options = shell("read line && exit 1; exit 0");
+  options.inputText = std::string();
+  SpawnResult spawned = spawnProcess(options);
+  ASSERT_TRUE(spawned.started());
+  EXPECT_TRUE(spawned.child.wait(-1).succeeded());
+}
+
 TEST_F(ProcessTest, WaitsWithTimeOutAndTerminatesOnRequest) {
   SpawnResult spawned = spawnProcess(shell("exec sleep 30"));
   ASSERT_TRUE(spawned.started()) << spawned.errorText;
