@@ -99,13 +99,15 @@ bool RunPromptBackup(BackupPromptModel& model, BackupRunState& state, core::Core
                  platform::kOkCancel, Button::ok) != ModalResult::ok) {
     return true;
   }
-  host.EnterRunning();
-  core.settings.DatabaseBackupPath = model.BackupPath;
+  // The run state first: the run's Cancel is live from the moment the
+  // window shows it.
   state.Aborted = false;
   state.NextDiskNumber = 1;
   state.BlankDiskRequested = false;
   state.ItemFailed = false;
   state.AskOnItemFailure = false;
+  host.EnterRunning();
+  core.settings.DatabaseBackupPath = model.BackupPath;
   if (model.PackBeforeBackup) {
     host.SetStatus("Status: Packing database files ...");
     if (host.PackDatabaseFiles()) {
