@@ -9,11 +9,12 @@
 
 namespace admin::backup {
 
-ProgramTablesHook::ProgramTablesHook(BackupContext& ctx) {
-  ctx.closeProgramTables = [this] { CloseProgramTables(); };
+ProgramTablesHook::ProgramTablesHook(BackupContext& ctx) : ctx_(ctx) {
+  ctx_.closeProgramTables = [this] { CloseProgramTables(); };
 }
 
 ProgramTablesHook::~ProgramTablesHook() {
+  ctx_.closeProgramTables = nullptr;
   for (; editEngineOpens_ > 0; --editEngineOpens_) edits::OpenEditEngine("");
 }
 

@@ -9,7 +9,7 @@ namespace admin::backup {
 // Installs the context's hook that closes the shared table slots, the edit
 // engine (its tables and rule cache) and stops the statistics thread; the
 // edit engine's opens are taken back when the scope ends, so the windows
-// that had it open keep it.
+// that had it open keep it, and the hook is taken out again.
 class ProgramTablesHook {
  public:
   explicit ProgramTablesHook(BackupContext& ctx);
@@ -20,6 +20,7 @@ class ProgramTablesHook {
   void CloseProgramTables();
 
  private:
+  BackupContext& ctx_;
   int editEngineOpens_ = 0;
 };
 

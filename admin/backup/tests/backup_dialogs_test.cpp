@@ -11,6 +11,7 @@
 #include "admin/backup/backup_dialogs.h"
 #include "core/test_support.h"
 #include "platform/interaction/recording_interaction.h"
+#include "platform/testing/unprivileged.h"
 #include "platform/zip/zip_stream.h"
 
 namespace admin::backup {
@@ -362,17 +363,25 @@ TEST_F(BackupDialogsTest, ArchiveDiskIsAskedForUntilTheArchiveIsThere) {
 }
 
 TEST_F(BackupDialogsTest, WriteProtectedArchiveIsRefusedWithItsText) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
   const std::string archive = root + "/KESTRSBK.ZIP";
   writeFile(archive, "PK");
-  fs::create_directories(root + "/ro");
-  // A file in a folder that may not be changed keeps its permissions.
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(archive.c_str(), 0444), 0);
-  const bool ok = CheckArchiveOnDisk(*c, ui, archive);
-  if (ok) GTEST_SKIP() << "the file's write bit came back";
-  EXPECT_EQ(ui.texts().back(),
-            "The backup archive file [KESTRSBK.ZIP] is write-protected. You must use Windows Explorer or an "
-            "equivalent file management utiltiy to write-enable this file before continuing this operation.");
+  const std::string expected =
+      "The backup archive file [KESTRSBK.ZIP] is write-protected. You must use Windows Explorer or an equivalent "
+      "file management utiltiy to write-enable this file before continuing this operation.";
+  // As root, in a child that cannot give itself the write bit of root's file.
+  const bool refused = platform::testing::runUnprivileged([&] {
+    platform::RecordingInteraction child;
+    return !CheckArchiveOnDisk(*c, child, archive) && child.texts() == std::vector<std::string>{expected};
+  });
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(refused);
+  } else {
+    // Our own file: its write bit comes back.
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(CheckArchiveOnDisk(*c, ui, archive));
+  }
 }
 
 TEST_F(BackupDialogsTest, BlankDiskIsAskedForUntilTheDiskIsEmpty) {
