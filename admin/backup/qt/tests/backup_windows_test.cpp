@@ -389,7 +389,7 @@ TEST_F(BackupPromptTest, CancelDuringTheRunStopsItAndKeepsTheOldArchive) {
   prompt.show();
   bool shot = false, cancelLive = false;
   QTimer watch;
-  watch.setInterval(1);
+  watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!prompt.lblBackupProgress->text().contains(QStringLiteral("percent"))) return;
     watch.stop();
