@@ -6,12 +6,6 @@
 namespace attachments {
 
 void FreePlanOfCareForm() {}  // no form is kept yet
-void FreeMedicalAttachmentForm() {}
-
-void EnterMedicalAttachment(int) {
-  platform::currentInteraction().message(core::NotAvailableText("Medical attachment entry"),
-                                         platform::MessageKind::information);
-}
 
 void ShowMedicalAttachmentList() {
   platform::currentInteraction().message(core::NotAvailableText("The medical attachment list"),

@@ -1,5 +1,7 @@
 #include "attachments/medical/forms/med_entry_points.h"
 
+#include "attachments/attachment_forms.h"
+
 #include <utility>
 
 #include "attachments/medical/forms/med_form.h"
@@ -140,3 +142,14 @@ void FreeMedicalAttachmentForm() { ProgramMedicalAttachmentEntryPoints().FreeMed
 bool ForceCloseMedicalAttachmentForm() { return ProgramMedicalAttachmentEntryPoints().ForceCloseMedicalAttachmentForm(); }
 
 }  // namespace attachments::medical
+
+namespace attachments {
+
+int EnterMedicalAttachment(int attachmentType) {
+  if (attachmentType < 0 || attachmentType > static_cast<int>(medical::AttachType::Esrd)) return 0;
+  return static_cast<int>(medical::EnterMedicalAttachment(static_cast<medical::AttachType>(attachmentType)));
+}
+void FreeMedicalAttachmentForm() { medical::FreeMedicalAttachmentForm(); }
+bool ForceCloseMedicalAttachmentForm() { return medical::ForceCloseMedicalAttachmentForm(); }
+
+}  // namespace attachments

@@ -198,6 +198,9 @@ bool MedicalAttachmentForm::InitializeForm(fw::ClaimSession& session) {
   if (!header_ || !header_->IsOpen()) return false;
   // The entry point positioned the engine handle behind the table object's back.
   const std::int32_t at = d4recNo(header_->DataHandle());
+  // The entry point selected the tag on the engine handle: the table object
+  // reads its key expression only when it selects the tag itself.
+  header_->SetTag("");
   header_->SetTag("M_MEDNUM");
   if (state_.existingDocument && at > 0) header_->Go(at);
   panel_.Bind(header_);
@@ -257,6 +260,7 @@ bool MedicalAttachmentForm::InitializeForm(fw::ClaimSession& session) {
 bool MedicalAttachmentForm::LoadMedicalAttachment(long number) {
   fw::LoadScope loading(ctx_.load());
   if (!header_->Seek(std::to_string(number))) {
+
     ReportDatabaseError("Unable to locate Institutional Medical Attachment record [" + std::to_string(number) + "].");
     code4errorCode(header_->EngineHandle(), 0);
     return false;
