@@ -414,12 +414,10 @@ void MedicalAttachmentForm::cbmMedAttUB92EditStatusChange(bool editing) {
 
 bool MedicalAttachmentForm::BtnSaveClick(bool withErrors) {
   if (state_.readOnly) return false;
-  // The focused control's exit runs first; a refused exit keeps the focus.
-  const std::string focused = view_.activeControl();
-  if (!focused.empty() && focused != "BtnSave" && visible_) {
-    ControlEvent(focused, ControlEvent::Exit);
-    if (!view_.setFocus("BtnSave") && view_.activeControl() == focused) return false;
-  }
+  // The focus moves to the button first, so the focused control's exit
+  // runs; an exit that keeps the focus stops the save.
+  if (visible_ && view_.activeControl() != "BtnSave" && (!view_.setFocus("BtnSave") || view_.activeControl() != "BtnSave"))
+    return false;
   bool saved = false;
   if (hooks_.saveButtonClick) saved = hooks_.saveButtonClick(withErrors) && DefaultSave();
   else saved = DefaultSave();

@@ -422,6 +422,28 @@ TEST_F(MedFormCycle, SaveOnOpenThatFindsErrorsKeepsTheWindowOpen) {
   EXPECT_EQ(headerRows(kDoc + 1, "M_STATUS"), std::vector<std::string>{"CLN"});
 }
 
+// The grids work under the form: a value keyed into a line reaches its
+// row, F7 deletes a line, Alt+PgDn pages the lab grid.
+TEST_F(MedFormCycle, TheLineGridsUnderTheForm) {
+  addDoc(kDoc, "ESR", "CLN", {1, 2});
+  script = [](HeadlessMedicalAttachmentForm& f) {
+    EXPECT_EQ(f.view().value("LabHcpcs2"), "L2");
+    f.type("LabHcpcs2", "82565");
+    f.view().setFocus("LabMod11");
+    EXPECT_TRUE(f.FormShortCut({fw::vkF7, fw::ssNone}));  // deletes line 1
+    EXPECT_EQ(f.view().value("LabHcpcs1"), "82565");
+    f.view().setFocus("EsrdPayerID");
+    EXPECT_TRUE(f.FormShortCut({fw::vkNext, fw::ssAlt}));
+    EXPECT_EQ(f.grids().LabTop, 4);
+    f.click("BtnSave");
+  };
+  ui.answerNext(ModalResult::ok);
+  EXPECT_TRUE(show(kDoc));
+  EXPECT_EQ(rows("BCMEDATL", "ML_MEDNUM", kDoc, "ML_HCPCS"), std::vector<std::string>{"82565"});
+  EXPECT_EQ(rows("BCMEDATL", "ML_MEDNUM", kDoc, "ML_LINE"), std::vector<std::string>{"1"});
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Ready to delete Lab Test line item 1 on this ESRD Medical Attachment"});
+}
+
 TEST_F(MedFormCycle, Keyboard) {
   addDoc(kDoc, "701", "CLN");
   std::string clip;
