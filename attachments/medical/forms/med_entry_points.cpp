@@ -31,6 +31,7 @@ constexpr fw::CycleTexts kTexts{
     .CleanupFailed = "Unable to cleanup temporary Institutional Medical Attachment table record.",
     .NewPurgeFailed = "Unable to purge the cancelled Institutional Medical Attachment table record during cleanup.",
     .UnlockedTail = "(): Institutional Medical Attachment was unlocked unexpectedly.",
+    .EnterUnlockedTail = "(): Institutional Medical Attachment record was unlocked unexpectedly.",
     .ShowRoutine = "ShowMedicalAttachment",
     .EnterRoutine = "EnterMedicalAttachment",
     .Document = "Institutional Medical Attachment",

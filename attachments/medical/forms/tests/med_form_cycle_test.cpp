@@ -422,6 +422,30 @@ TEST_F(MedFormCycle, SaveOnOpenThatFindsErrorsKeepsTheWindowOpen) {
   EXPECT_EQ(headerRows(kDoc + 1, "M_STATUS"), std::vector<std::string>{"CLN"});
 }
 
+// A header lock lost during the session is reported after the window closes.
+TEST_F(MedFormCycle, ALostLockIsReportedByTheEntryPoint) {
+  addDoc(kDoc, "AMB", "CLN");
+  script = [this](HeadlessMedicalAttachmentForm& f) {
+    d4unlock(header.DataHandle());
+    f.click("BtnClose");
+  };
+  EXPECT_TRUE(show(kDoc));
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"ShowMedicalAttachment(): Institutional Medical Attachment was "
+                                                 "unlocked unexpectedly."});
+  ui.clear();
+  script = [this](HeadlessMedicalAttachmentForm& f) {
+    d4unlock(header.DataHandle());
+    f.click("BtnClose");
+  };
+  ui.answerNext(ModalResult::yes);
+  EXPECT_EQ(points->EnterMedicalAttachment(AttachType::Ambulance), 0);
+  EXPECT_EQ(ui.texts(), (std::vector<std::string>{
+                            "Are you sure you wish to abandon these changes?",
+                            "EnterMedicalAttachment(): Institutional Medical Attachment record was unlocked "
+                            "unexpectedly."}));
+  EXPECT_TRUE(locksGone());
+}
+
 // The grids work under the form: a value keyed into a line reaches its
 // row, F7 deletes a line, Alt+PgDn pages the lab grid.
 TEST_F(MedFormCycle, TheLineGridsUnderTheForm) {
