@@ -5,14 +5,6 @@
 
 namespace attachments {
 
-void FreeMedicalAttachmentForm() {}
-bool ForceCloseMedicalAttachmentForm() { return true; }  // no form is kept yet
-
-void EnterMedicalAttachment(int) {
-  platform::currentInteraction().message(core::NotAvailableText("Medical attachment entry"),
-                                         platform::MessageKind::information);
-}
-
 void ShowMedicalAttachmentList() {
   platform::currentInteraction().message(core::NotAvailableText("The medical attachment list"),
                                          platform::MessageKind::information);

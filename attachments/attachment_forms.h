@@ -19,8 +19,13 @@ enum MedicalAttachmentType : int {
   kEsrdAttachment = 3,
 };
 
-// A new institutional medical attachment of the type.
-void EnterMedicalAttachment(int attachmentType);
+// A new institutional medical attachment of the type: its number when
+// saved, else 0. The medical attachment form's entry points (defined with
+// the form).
+int EnterMedicalAttachment(int attachmentType);
+// True when no medical attachment form shows; otherwise asks it to close,
+// once, abandoning unsaved changes, and gives False until it has closed.
+bool ForceCloseMedicalAttachmentForm();
 // The institutional medical attachment list, modal.
 void ShowMedicalAttachmentList();
 

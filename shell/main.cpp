@@ -17,6 +17,7 @@
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "attachments/medical/qt/med_form_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "eligibility/quick/qt/lite_form_qt.h"
@@ -91,6 +92,8 @@ int main(int argc, char* argv[]) {
   eligibility::quick::qt::InstallEligibilityRequestLiteForm();
   // The plan of care entry points open this form.
   attachments::plan_of_care::qt::InstallPlanOfCareForm();
+  // The medical attachment entry points open this form.
+  attachments::medical::qt::InstallMedicalAttachmentForm();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.

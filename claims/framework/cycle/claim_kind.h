@@ -41,7 +41,7 @@ struct CycleTexts {
   const char* CleanupFailed = cycle_texts::kCleanupFailed;
   const char* NewPurgeFailed = cycle_texts::kNewPurgeFailed;
   const char* UnlockedTail = cycle_texts::kUnlockedTail;
-  // The tail after EnterRoutine when it differs (nullptr: UnlockedTail).
+  // The new document's own tail, where it words it differently (nullptr: UnlockedTail).
   const char* EnterUnlockedTail = nullptr;
   // The routines named in the unlocked-unexpectedly message.
   const char* ShowRoutine = "ShowClaim";

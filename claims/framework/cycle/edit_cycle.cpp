@@ -135,12 +135,9 @@ ClaimEditCycle::Found ClaimEditCycle::seekAndLock(Call& call) const {
   return Found::locked;
 }
 
-void ClaimEditCycle::recheckLock(const Call& call, const char* routine, bool silent) const {
+void ClaimEditCycle::recheckLock(const Call& call, const char* routine, bool silent, const char* tail) const {
   if (call.record > 0 && d4lockTest(call.header.data, call.record) == 1) return;
-  const char* tail = routine == kind_.Texts->EnterRoutine && kind_.Texts->EnterUnlockedTail
-                         ? kind_.Texts->EnterUnlockedTail
-                         : kind_.Texts->UnlockedTail;
-  const std::string text = std::string(routine) + tail;
+  const std::string text = std::string(routine) + (tail ? tail : kind_.Texts->UnlockedTail);
   core::Core& c = env_.core();
   if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, text);
   errorBox(text, silent);
@@ -326,7 +323,7 @@ long ClaimEditCycle::EnterClaim() {
       call.record = d4recNo(call.header.data);
       busy.off();
       form_->ShowModal(session_);
-      recheckLock(call, kind_.Texts->EnterRoutine, false);
+      recheckLock(call, kind_.Texts->EnterRoutine, false, kind_.Texts->EnterUnlockedTail);
       busy.on();
     }
     call.released = true;

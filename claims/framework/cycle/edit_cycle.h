@@ -83,7 +83,7 @@ class ClaimEditCycle {
   void errorBox(const std::string& text, bool silent) const;
   void databaseError(const std::string& text) const;
   void logLine(const std::string& text) const;
-  void recheckLock(const Call& call, const char* routine, bool silent) const;
+  void recheckLock(const Call& call, const char* routine, bool silent, const char* tail = nullptr) const;
   // What Cancel would do to the session's claim, for an abandoned session.
   bool undoAsCancel(const Call& call) const;
   void abandon(Call& call, const std::string& why);

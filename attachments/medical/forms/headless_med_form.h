@@ -1,0 +1,96 @@
+// The medical attachment form without widgets: a HeadlessFormView and a
+// master panel that shows only the controls bound in the session, for
+// tests and runs without a screen.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "attachments/medical/forms/med_form.h"
+#include "attachments/medical/forms/med_form_controls.h"
+#include "claims/framework/headless_form_view.h"
+#include "claims/framework/typed_store.h"
+#include "dbaccess/cb_table.h"
+
+namespace attachments::medical {
+
+// The headless master: scatters the header into its bound controls.
+class HeadlessMedPanel : public claims::framework::HeaderPanel {
+ public:
+  HeadlessMedPanel(claims::framework::FormView& view, const claims::framework::ControlTable& table)
+      : view_(view), table_(table) {}
+  void Bind(dbaccess::TCBTable* header) override { header_ = header; }
+  void Activate() override {
+    if (!header_ || !header_->IsOpen()) return;
+    for (const auto& c : table_.controls())
+      if (!c.fieldName.empty() && claims::framework::IsDataClass(c.cls) && !unbound.contains(c.name))
+        view_.setValue(c.name, claims::framework::FieldDisplayText(header_->DataHandle(), c.fieldName));
+    if (onScatter) onScatter();
+  }
+  void StartEdit() override { set(true); }
+  bool Editing() const override { return editing_; }
+  bool CancelButtonClick() override {
+    set(false);
+    return true;
+  }
+  void EndEdit() override { set(false); }
+  std::set<std::string, std::less<>> unbound;
+
+ private:
+  void set(bool on) {
+    if (editing_ == on) return;
+    editing_ = on;
+    if (onEditStatusChange) onEditStatusChange(on);
+  }
+  claims::framework::FormView& view_;
+  const claims::framework::ControlTable& table_;
+  dbaccess::TCBTable* header_ = nullptr;
+  bool editing_ = false;
+};
+
+namespace detail {
+struct HeadlessMedParts {
+  HeadlessMedParts() : formView(MedicalAttachmentControls()), headerPanel(formView, MedicalAttachmentControls()) {}
+  claims::framework::HeadlessFormView formView;
+  HeadlessMedPanel headerPanel;
+};
+}  // namespace detail
+
+class HeadlessMedicalAttachmentForm : private detail::HeadlessMedParts, public MedicalAttachmentForm {
+ public:
+  HeadlessMedicalAttachmentForm(core::Core& core, platform::UserInteraction& ui)
+      : HeadlessMedParts(), MedicalAttachmentForm(core, ui, HeadlessMedParts::formView, HeadlessMedParts::headerPanel) {
+    ports().bindControl = [this](std::string_view control, bool on) {
+      if (on) HeadlessMedParts::headerPanel.unbound.erase(std::string(control));
+      else HeadlessMedParts::headerPanel.unbound.insert(std::string(control));
+    };
+    ports().postClose = [this] { posted.push_back(true); };
+    for (const claims::framework::ControlSpec& spec : controls().controls()) {
+      if (!claims::framework::IsDataClass(spec.cls)) continue;
+      const std::string name = spec.name;
+      HeadlessMedParts::formView.setHandlers(
+          name, [this, name] { ControlEvent(name, claims::framework::ControlEvent::Enter); },
+          [this, name] { ControlEvent(name, claims::framework::ControlEvent::Exit); });
+    }
+  }
+  claims::framework::HeadlessFormView& headlessView() { return HeadlessMedParts::formView; }
+
+  // The user types into a control and moves on.
+  void type(const std::string& control, const std::string& text) {
+    headlessView().setFocus(control);
+    headlessView().setValue(control, text);
+    ControlEvent(control, claims::framework::ControlEvent::Change);
+    ControlEvent(control, claims::framework::ControlEvent::Exit);
+  }
+  void click(const char* button) { ControlEvent(button, claims::framework::ControlEvent::Click); }
+  // The posted closes run, as the window's message loop would run them.
+  void processMessages() {
+    const std::size_t n = posted.size();
+    posted.clear();
+    for (std::size_t i = 0; i < n; ++i) Close();
+  }
+  std::vector<bool> posted;
+};
+
+}  // namespace attachments::medical

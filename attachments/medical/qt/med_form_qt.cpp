@@ -1,0 +1,255 @@
+#include "attachments/medical/qt/med_form_qt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <exception>
+
+#include "attachments/medical/forms/med_form_controls.h"
+#include "attachments/medical/qt/esrd_grid_widgets.h"
+#include "claims/framework/qt/window_host.h"
+#include "core/core_state.h"
+#include "core/sharedtables/shared_tables.h"
+#include "core/forms/control_tag.h"
+#include "core/forms/lookup_tables.h"
+#include "core/gui/form_controls.h"
+#include "core/gui/lookup_menus.h"
+#include "core/gui/small_windows.h"
+#include "core/maintenance/client_sync.h"
+#include "dbaccess/controls/cb_edit.h"
+#include "dbaccess/controls/cb_master.h"
+#include "platform/interaction/interaction.h"
+
+namespace attachments::medical::qt {
+
+namespace fw = claims::framework;
+
+namespace {
+
+constexpr int kFlashMs = 500;
+
+const fw::ControlSpec* PageSpec(std::string_view control) {
+  const fw::ControlSpec* c = MedicalAttachmentControls().find(control);
+  return c && c->cls == fw::ControlClass::Page ? c : nullptr;
+}
+
+// The tab widget holding a page and the page's index in it.
+std::pair<QTabWidget*, int> TabOf(const fw::qt::QtFormView& view, std::string_view page) {
+  QWidget* w = view.widget(page);
+  const fw::ControlSpec* spec = PageSpec(page);
+  auto* tabs = spec ? qobject_cast<QTabWidget*>(view.widget(spec->parent)) : nullptr;
+  return {tabs, tabs && w ? tabs->indexOf(w) : -1};
+}
+
+}  // namespace
+
+bool MedFormView::visible(std::string_view control) const {
+  if (const auto [tabs, index] = TabOf(*this, control); tabs && index >= 0) return tabs->isTabVisible(index);
+  return QtFormView::visible(control);
+}
+
+void MedFormView::setVisible(std::string_view control, bool on) {
+  if (const auto [tabs, index] = TabOf(*this, control); tabs && index >= 0) {
+    tabs->setTabVisible(index, on);
+    return;
+  }
+  QtFormView::setVisible(control, on);
+}
+
+class TfrmMedicalAttachUB92::Logic : public MedicalAttachmentForm {
+ public:
+  Logic(TfrmMedicalAttachUB92& window, core::Core& core, platform::UserInteraction& ui)
+      : MedicalAttachmentForm(core, ui, *window.view_, *window.panel_), window_(window) {}
+
+ protected:
+  void RunModal() override { fw::qt::RunModalInWorkArea(window_); }
+  void CloseWindow() override { fw::qt::EndModal(window_, window_.closing_); }
+
+ private:
+  TfrmMedicalAttachUB92& window_;
+};
+
+TfrmMedicalAttachUB92::TfrmMedicalAttachUB92(core::Core& core, platform::UserInteraction& interaction,
+                                             QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QString::fromStdString(std::string(kMedFormName)));
+  setWindowTitle(QString::fromStdString(std::string(kMedFormCaption)));
+  setProperty("HelpContext", kMedFormHelpContext);
+  const fw::ControlTable& table = MedicalAttachmentControls();
+  fw::qt::BuiltForm built = fw::qt::BuildFormWidgets(
+      *this, table, {MedicalAttachmentPrefixes(), "BCMEDAT", fw::qt::DatabaseStructures(core::kMainDataBaseName)});
+  view_ = std::make_unique<MedFormView>(*this, std::move(built));
+  FrameGroups();
+  panel_ = std::make_unique<fw::qt::MasterHeaderPanel>(*this, view_->built(), kMasterPanel);
+  focus_ = std::make_unique<fw::qt::FormFocus>(*this);
+  flashPopupTimer_ = new QTimer(this);
+  flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));
+  flashPopupTimer_->setInterval(kFlashMs);
+  flashErrorTimer_ = new QTimer(this);
+  flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
+  flashErrorTimer_->setInterval(kFlashMs);
+  logic_ = std::make_unique<Logic>(*this, core, interaction);
+  ConnectPorts();
+  connect(flashPopupTimer_, &QTimer::timeout, this, [this] { logic_->FlashPopupTimerTimer(); });
+  connect(flashErrorTimer_, &QTimer::timeout, this, [this] { logic_->FlashErrorTimerTimer(); });
+  AttachPopups(core);
+  ConnectControls();
+  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
+    save->setDefault(true);
+  if (auto* message = qobject_cast<QLabel*>(view_->widget("lblErrorMessage"))) message->setWordWrap(true);
+  try {
+    core::gui::ApplyFieldHints(this);
+  } catch (const std::exception&) {
+    // Without the hint table the form shows no hints; it still opens.
+  }
+  if (!core.settings.ShowClaimFormControlHints)
+    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  resize(1000, 640);
+}
+
+TfrmMedicalAttachUB92::~TfrmMedicalAttachUB92() {
+  flashPopupTimer_->stop();
+  flashErrorTimer_->stop();
+  core::gui::FreeLookupPopupMenus(this);
+  logic_.reset();
+  focus_.reset();
+}
+
+MedicalAttachmentForm& TfrmMedicalAttachUB92::logic() { return *logic_; }
+
+// A captioned panel goes into a group box of that caption, in its place.
+void TfrmMedicalAttachUB92::FrameGroups() {
+  for (const fw::ControlSpec& spec : MedicalAttachmentControls().controls()) {
+    if (spec.cls != fw::ControlClass::Panel) continue;
+    QWidget* panel = view_->widget(spec.name);
+    auto* grid = panel && panel->parentWidget() ? qobject_cast<QGridLayout*>(panel->parentWidget()->layout()) : nullptr;
+    if (auto* inner = qobject_cast<QGridLayout*>(panel ? panel->layout() : nullptr))
+      inner->setRowStretch(inner->rowCount(), 1);
+    const int index = grid ? grid->indexOf(panel) : -1;
+    if (index < 0 || spec.caption.empty()) continue;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* box = new QGroupBox(QString::fromStdString(spec.caption));
+    box->setObjectName(QString::fromStdString(spec.name) + QStringLiteral("Box"));
+    grid->removeWidget(panel);
+    (new QGridLayout(box))->addWidget(panel, 0, 0);
+    grid->addWidget(box, row, column, rows, columns, Qt::AlignTop);
+  }
+}
+
+void TfrmMedicalAttachUB92::AttachPopups(core::Core& core) {
+  auto pick = [](QWidget* control, const std::string& caption) {
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+      e->setText(QString::fromStdString(caption.substr(0, caption.find(' '))));
+      emit e->textEdited(e->text());
+    }
+  };
+  auto popup = [](QWidget* control, QMenu* menu, const QPoint& at) {
+    if (!control->isVisible() || !control->isEnabled()) return;
+    control->setFocus();
+    if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
+  };
+  try {
+    core::gui::AttachLookupLists(this, objectName().toStdString(), core::kMainDataBaseName,
+                                 core::forms::SharedLookupDatabaseName(core::IsClientInstall(core)), popup, pick);
+  } catch (const std::exception&) {
+    // No lookup table: the edits keep their edit menus only.
+  }
+  // An edit whose tag names a lookup kind opens its lookup in place of a menu.
+  popupEventHook_ = new QMenu(this);
+  popupEventHook_->setObjectName(QStringLiteral("PopupEventHook"));
+  for (const fw::ControlSpec& spec : MedicalAttachmentControls().controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (!w || core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) == 0) continue;
+    if (core::gui::PopupMenuOf(w) && core::gui::PopupMenuOf(w) != core::gui::EditPopupMenu()) continue;
+    core::gui::SetPopupMenu(w, popupEventHook_);
+  }
+}
+
+void TfrmMedicalAttachUB92::ConnectControls() {
+  for (const fw::ControlSpec& spec : MedicalAttachmentControls().controls()) {
+    QWidget* w = view_->widget(spec.name);
+    if (!w) continue;
+    const std::string name = spec.name;
+    if (fw::IsDataClass(spec.cls)) {
+      focus_->setHandlers(w, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Enter); },
+                          [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Exit); });
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        connect(e, &QLineEdit::textEdited, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Change); });
+      if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        connect(m, &QPlainTextEdit::textChanged, this, [this, name, m] {
+          if (m->hasFocus()) logic_->ControlEvent(name, fw::ControlEvent::Change);
+        });
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      b->setAutoDefault(false);
+      if (name.find("Lines") != std::string::npos) b->setFocusPolicy(Qt::ClickFocus);
+      connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Click); });
+    }
+  }
+  for (const std::string_view pages : {kPageControl, kNarrativePages})
+    if (auto* tabs = qobject_cast<QTabWidget*>(view_->widget(pages)))
+      connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
+        logic_->PageControl1Changing();
+        logic_->PageControl1Change();
+      });
+  focus_->events().setKeyPreview(true);
+  focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormShortCut(fw::qt::FormKeyOf(e)); });
+}
+
+void TfrmMedicalAttachUB92::ConnectPorts() {
+  if (!logic_) return;
+  MedFormPorts& p = logic_->ports();
+  p.setClipboardText = [](const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); };
+  p.showOwnPopup = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    QMenu* menu = w ? core::gui::PopupMenuOf(w) : nullptr;
+    if (!menu || menu == core::gui::EditPopupMenu()) return false;
+    if (menu == popupEventHook_) {
+      if (logic_->hooks().runLookup) logic_->hooks().runLookup(control);
+      return true;
+    }
+    if (menu->isEmpty()) return false;
+    menu->popup(w->mapToGlobal(QPoint(w->width() / 2 - menu->sizeHint().width() / 2, w->height())));
+    return true;
+  };
+  p.runPopupTimer = [this](bool on) { on ? flashPopupTimer_->start() : flashPopupTimer_->stop(); };
+  p.runErrorTimer = [this](bool on) { on ? flashErrorTimer_->start() : flashErrorTimer_->stop(); };
+  p.showAudit = [this](const std::string& user, double added, double changed) {
+    core::gui::ShowAuditInformation(user, added, changed, this);
+  };
+  p.postClose = [this] { QTimer::singleShot(0, this, [this] { logic_->Close(); }); };
+  p.bindControl = [this](std::string_view control, bool bound) {
+    if (auto* c = dynamic_cast<dbaccess::TCBControl*>(view_->widget(control)))
+      c->SetCBMaster(bound ? &panel_->master() : nullptr);
+  };
+  p.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+  p.box = WidgetBoxes(*view_);
+}
+
+void TfrmMedicalAttachUB92::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }
+
+void TfrmMedicalAttachUB92::reject() {
+  // Escape is the form's key (it stops the flashing), not a close.
+}
+
+MedFormHost MakeMedicalAttachmentForm() {
+  auto host = std::make_unique<fw::qt::WindowHost<TfrmMedicalAttachUB92>>(core::core(), platform::currentInteraction());
+  MedFormHost made;
+  made.logic = &host->window().logic();
+  made.host = std::move(host);
+  return made;
+}
+
+void InstallMedicalAttachmentForm() { SetMedicalAttachmentFormFactory([] { return MakeMedicalAttachmentForm(); }); }
+
+}  // namespace attachments::medical::qt
