@@ -6,15 +6,39 @@
 namespace eligibility {
 
 namespace {
+std::function<void(bool)>& prepareRunner() {
+  static std::function<void(bool)> runner;
+  return runner;
+}
+
+std::function<void(const EligibilityReportSetup&)>& reportPreview() {
+  static std::function<void(const EligibilityReportSetup&)> preview;
+  return preview;
+}
+
 void notAvailable(const std::string& what) {
   platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
 }
 }  // namespace
 
-void RunAnsi270EligibilityPrepare(bool) { notAvailable("The eligibility benefit request run"); }
+void InstallAnsi270PrepareRunner(std::function<void(bool)> runner) { prepareRunner() = std::move(runner); }
+
+void RunAnsi270EligibilityPrepare(bool isInstitutional) {
+  if (prepareRunner())
+    prepareRunner()(isInstitutional);
+  else
+    notAvailable("The eligibility benefit request run");
+}
 void ShowEligibilityRequestList(bool) { notAvailable("The eligibility benefit request list"); }
-void PreviewEligibilityRequestReport(const EligibilityReportSetup&) {
-  notAvailable("The eligibility benefit request report");
+void InstallEligibilityReportPreview(std::function<void(const EligibilityReportSetup&)> preview) {
+  reportPreview() = std::move(preview);
+}
+
+void PreviewEligibilityRequestReport(const EligibilityReportSetup& setup) {
+  if (reportPreview())
+    reportPreview()(setup);
+  else
+    notAvailable("The eligibility benefit request report");
 }
 
 }  // namespace eligibility

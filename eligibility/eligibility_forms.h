@@ -2,6 +2,7 @@
 // and the claim menus see them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/delphi/date_time.h"
@@ -24,6 +25,8 @@ void FreeEligReqEntryLiteForm();
 
 // The 270 request run window, modal; the caller holds the eligibility lock.
 void RunAnsi270EligibilityPrepare(bool isInstitutional);
+// The window the GUI puts behind RunAnsi270EligibilityPrepare.
+void InstallAnsi270PrepareRunner(std::function<void(bool isInstitutional)> runner);
 
 // TfrmEligReqList, modal, for the claim type.
 void ShowEligibilityRequestList(bool isInstitutional);
@@ -39,5 +42,7 @@ struct EligibilityReportSetup {
   int printerIndex = -1;  // -1: the default printer
 };
 void PreviewEligibilityRequestReport(const EligibilityReportSetup& setup);
+// The preview the GUI puts behind PreviewEligibilityRequestReport.
+void InstallEligibilityReportPreview(std::function<void(const EligibilityReportSetup&)> preview);
 
 }  // namespace eligibility
