@@ -23,6 +23,18 @@ bool EligRequestActions::Seek(long request) {
   return d4seekDouble(s_.header, static_cast<double>(request)) == 0 && d4deleted(s_.header) == 0;
 }
 
+bool EligRequestActions::Passes(long request, const std::string& filter) {
+  if (!Seek(request)) return false;
+  const EXPR4 e = expr4parse(s_.header, filter.c_str());
+  if (!e) {
+    code4errorCode(s_.records.code, 0);
+    return false;
+  }
+  const bool passes = expr4true(e) == 1;
+  expr4free(e);
+  return passes;
+}
+
 std::string EligRequestActions::Field(const char* name) const {
   const FIELD4 f = d4field(s_.header, name);
   return f ? Trim(f4str(f)) : std::string();

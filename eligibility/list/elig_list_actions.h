@@ -42,6 +42,8 @@ class EligRequestActions {
   // The quick request whose generation failed goes to "HLD" so no 270 run
   // sends it until the user releases it.
   StepResult HoldUngenerated(long request);
+  // Whether the request passes the list's filter as it stands now.
+  bool Passes(long request, const std::string& filter);
   // Clears E_RESPRPT of a request whose response left the archive.
   StepResult ClearResponseName(long request, std::string_view tableName);
 

@@ -75,3 +75,32 @@ std::string ConfirmText(EligAction action, bool checked) {
 }
 
 }  // namespace eligibility::list
+
+#include "eligibility/library/eligibility_library.h"
+
+namespace eligibility::list {
+
+std::string ServiceTypeFailureText(const EligibilityLibraryResult& r, std::string_view support) {
+  constexpr const char* tail = "The service type request has not been properly generated and should not be prepared. ";
+  std::string text;
+  switch (r.failure) {
+    case EligibilityLibraryFailure::NotLoaded:
+      text = std::string("Unable to load the eligibility/benefit request prepare library. ") + tail;
+      break;
+    case EligibilityLibraryFailure::NoExports:
+      text = std::string("Unable to retrieve function addresses from eligibility/benefit request prepare library. ") +
+             tail;
+      break;
+    case EligibilityLibraryFailure::Unexpected:
+      text = std::string("Unable to locate and/or load the eligibility/benefit request prepare library. ") + tail;
+      break;
+    case EligibilityLibraryFailure::None:
+      if (r.code == kEligibilityDone) return "";
+      text = "Error during eligibility/benefit request file preparation [" + r.message + "]. " +
+             "The service type request has not been properly generated and " + "should not be prepared. ";
+      break;
+  }
+  return text + std::string(support);
+}
+
+}  // namespace eligibility::list

@@ -61,3 +61,12 @@ inline constexpr const char* kCompileFailure =
 inline constexpr const char* kCopyQuestion = "Ready to copy the selected eligibility request?";
 
 }  // namespace eligibility::list
+
+namespace eligibility {
+struct EligibilityLibraryResult;
+}
+namespace eligibility::list {
+// The error after a failed service type generation ("" when it ran), with
+// the support sentence appended.
+std::string ServiceTypeFailureText(const EligibilityLibraryResult& result, std::string_view supportSentence);
+}  // namespace eligibility::list

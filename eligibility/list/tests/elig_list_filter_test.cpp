@@ -149,3 +149,46 @@ TEST(EligListRules, QuestionsAndTargets) {
 
 }  // namespace
 }  // namespace eligibility::list
+
+#include "eligibility/list/elig_list_columns.h"
+
+namespace eligibility::list {
+namespace {
+
+TEST(EligListColumns, CalculatedCells) {
+  EXPECT_EQ(InfoSourceText("00450 ", "ACME HEALTH ", "DOE", "JO"), "00450 - ACME HEALTH");
+  EXPECT_EQ(InfoSourceText("00450", "", "DOE ", "JO "), "00450 - DOE, JO");
+  EXPECT_EQ(InfoSourceText("00450", "", "", "JO"), "00450");
+  EXPECT_EQ(ReplyText("R1.271"), "Yes");
+  EXPECT_EQ(ReplyText("   "), "");
+  EXPECT_EQ(DateCellText("20240301"), "03/01/2024");
+  EXPECT_EQ(DateCellText("        "), "");
+  EXPECT_EQ(std::string(EligListColumns()[kReplyColumn].title), "Reply?");
+}
+
+}  // namespace
+}  // namespace eligibility::list
+
+#include "eligibility/library/eligibility_library.h"
+
+namespace eligibility::list {
+namespace {
+
+TEST(EligListRules, ServiceTypeFailureTexts) {
+  EligibilityLibraryResult r;
+  r.failure = EligibilityLibraryFailure::NotLoaded;
+  EXPECT_EQ(ServiceTypeFailureText(r, "Call."),
+            "Unable to load the eligibility/benefit request prepare library. The service type request has not been "
+            "properly generated and should not be prepared. Call.");
+  r.failure = EligibilityLibraryFailure::None;
+  r.code = 7;
+  r.message = "bad";
+  EXPECT_EQ(ServiceTypeFailureText(r, ""),
+            "Error during eligibility/benefit request file preparation [bad]. The service type request has not been "
+            "properly generated and should not be prepared. ");
+  r.code = kEligibilityDone;
+  EXPECT_EQ(ServiceTypeFailureText(r, "x"), "");
+}
+
+}  // namespace
+}  // namespace eligibility::list
