@@ -20,6 +20,7 @@
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
+#include "eligibility/list/qt/elig_list_window.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
@@ -92,6 +93,8 @@ int main(int argc, char* argv[]) {
   prepare::gui::qt::InstallPrepareProgressWindow();
   // The claims menus' 270 eligibility prepare opens its set-up window.
   eligibility::qt::InstallAnsi270PrepareWindow();
+  // The claims menus' eligibility request list.
+  eligibility::list::qt::InstallEligibilityRequestListWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   core.environment.applyApplicationTitle = [](const std::string& title) {
