@@ -192,7 +192,8 @@ void TfrmEligReqList::BuildWidgets() {
   layout->addWidget(EligReqListGrid, 1);
 
   auto* sorts = new QHBoxLayout;
-  sorts->addWidget(new QLabel(QStringLiteral("&Sort By:"), this));
+  auto* sortLabel = new QLabel(QStringLiteral("&Sort By:"), this);
+  sorts->addWidget(sortLabel);
   auto radio = [&](const char* name, const char* text) {
     auto* r = new QRadioButton(QString::fromLatin1(text), this);
     r->setObjectName(QString::fromLatin1(name));
@@ -207,6 +208,7 @@ void TfrmEligReqList::BuildWidgets() {
   rbPCN = radio("rbPCN", "PCN");
   rbSubmitDate = radio("rbSubmitDate", "Submit Date");
   rbPatName->setChecked(true);
+  sortLabel->setBuddy(rbPatName);
   sorts->addStretch();
   layout->addLayout(sorts);
 

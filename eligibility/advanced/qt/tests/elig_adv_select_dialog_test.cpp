@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -11,6 +12,7 @@
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "platform/delphi/date_time.h"
+#include "platform/testing/test_paths.h"
 
 namespace eligibility::advanced::qt {
 namespace {
@@ -68,6 +70,9 @@ TEST(EligReqAdvSelectDialog, LookupClearEscapeAndOk) {
   dialog.DateEdit("CSelEntryThruDate")->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(dialog.DateEdit("CSelEntryThruDate")->GetDateValue(), platform::delphi::EncodeDate(2024, 3, 1));
+  const QString out = QString::fromLatin1(kestr::testing::kTestOutputDir);
+  QDir().mkpath(out);
+  EXPECT_TRUE(dialog.grab().save(out + "/elig_request_adv_select.png"));
   EligListAdvancedValues v = dialog.Values();
   EXPECT_EQ(v.fromName, "O'BRIEN,PAT");
   EXPECT_EQ(v.userId, "JOE");
