@@ -141,11 +141,12 @@ void EngineList(benchmark::State& state, bool pageDown) {
   ds.SetDataBaseName(core::kMainDataBaseName);
   ds.SetFileAlias("BCELGRQ");
   ds.Open();
-  ds.SetQueryExpr(list::EligListFilterExpression(in));
-  ds.SetSortExpr(list::EligListSortExpression(c.sort, list::EntryCode(c.location, 2)));
   long rows = 0;
   std::string value;
   for (auto _ : state) {
+    // The query as the list gives it: the filter, the sort, the first row.
+    ds.SetQueryExpr(list::EligListFilterExpression(in));
+    ds.SetSortExpr(list::EligListSortExpression(c.sort, list::EntryCode(c.location, 2)));
     ds.First();
     for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) {
       value = ds.FieldAsString("E_PTLNAME");
