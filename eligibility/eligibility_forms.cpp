@@ -29,7 +29,19 @@ void RunAnsi270EligibilityPrepare(bool isInstitutional) {
   else
     notAvailable("The eligibility benefit request run");
 }
-void ShowEligibilityRequestList(bool) { notAvailable("The eligibility benefit request list"); }
+std::function<void(bool)>& requestList() {
+  static std::function<void(bool)> list;
+  return list;
+}
+
+void InstallEligibilityRequestList(std::function<void(bool)> list) { requestList() = std::move(list); }
+
+void ShowEligibilityRequestList(bool isInstitutional) {
+  if (requestList())
+    requestList()(isInstitutional);
+  else
+    notAvailable("The eligibility benefit request list");
+}
 void InstallEligibilityReportPreview(std::function<void(const EligibilityReportSetup&)> preview) {
   reportPreview() = std::move(preview);
 }

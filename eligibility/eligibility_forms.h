@@ -30,6 +30,8 @@ void InstallAnsi270PrepareRunner(std::function<void(bool isInstitutional)> runne
 
 // TfrmEligReqList, modal, for the claim type.
 void ShowEligibilityRequestList(bool isInstitutional);
+// The window the GUI puts behind ShowEligibilityRequestList.
+void InstallEligibilityRequestList(std::function<void(bool isInstitutional)> list);
 
 // The last 270 run's report over its process table (BCELIGPR / BSELIGPR,
 // tag ELIST): TrepEligibilityRequest, or with errors

@@ -26,6 +26,7 @@
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
 #include "eligibility/hets/qt/hets_forms.h"
+#include "eligibility/list/qt/elig_list_window.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/qt_user_interaction.h"
@@ -108,6 +109,8 @@ int main(int argc, char* argv[]) {
   eligibility::hets::qt::InstallMedicareHETSEntryWindow();
   // Their Submit runs the exchange in its progress window.
   eligibility::hets::qt::InstallMedicareHETSExchangeWindow();
+  // The claims menus' eligibility request list.
+  eligibility::list::qt::InstallEligibilityRequestListWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   // The subsystems open documents through the desktop as the shell does.

@@ -4,6 +4,7 @@
 // pins its leading field) walks that tag; any other sort collects the
 // matching rows and sorts them once.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -587,6 +588,21 @@ int walkStep(Relate4& r, Data4* d, bool forward) {
   return settleTag(r, d, st, forward);
 }
 
+// A key whose last term is LEFT(field,n) cut short, with the whole field in
+// its place ("" for any other key): such a key leads a sort on that field.
+std::string uncutKey(const std::string& key) {
+  const std::size_t at = key.rfind("LEFT(");
+  if (at == std::string::npos || (at != 0 && key[at - 1] != '+') || key.back() != ')') return "";
+  const std::string inner = key.substr(at + 5, key.size() - at - 6);
+  const std::size_t comma = inner.rfind(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 == inner.size()) return "";
+  for (std::size_t i = comma + 1; i < inner.size(); ++i)
+    if (inner[i] < '0' || inner[i] > '9') return "";
+  for (std::size_t i = 0; i < comma; ++i)
+    if (!(std::isalnum(static_cast<unsigned char>(inner[i])) || inner[i] == '_')) return "";
+  return key.substr(0, at) + inner.substr(0, comma);
+}
+
 // A tag whose order is the sort's, with the query's range on it: the sort
 // is the tag's whole key, or the key after its leading C field when the
 // query holds that field to one value; or either of those leads the sort,
@@ -637,8 +653,11 @@ Range planSortTag(Data4* d, const Relate4& r) {
         consider(std::move(range), *t);
         continue;
       }
-      if (wanted.size() > key.size() + 1 && wanted.compare(0, key.size(), key) == 0 && wanted[key.size()] == '+' &&
-          keyLength < sortLength) {
+      const auto leads = [&](const std::string& k) {
+        return wanted == k || (wanted.size() > k.size() + 1 && wanted.compare(0, k.size(), k) == 0 && wanted[k.size()] == '+');
+      };
+      const std::string uncut = uncutKey(key);
+      if (keyLength < sortLength && ((wanted.size() > key.size() + 1 && leads(key)) || (!uncut.empty() && leads(uncut)))) {
         Range range = planRange(d, r.queryText, t.get());
         range.tag = t.get();
         range.grouped = true;

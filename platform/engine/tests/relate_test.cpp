@@ -292,6 +292,23 @@ TEST_F(EngineQuery, ATagLeadingTheSortWalksItsKeysInOrder) {
   }
 }
 
+// A key cut by LEFT on its last term leads the sort on the whole field.
+TEST_F(EngineQuery, ATagCutShortByLeftLeadsTheSort) {
+  const TAG4INFO cut[] = {{"NAMECUT", "LEFT(NAME,2)", ".NOT.DELETED()", 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_NE(i4create(d, dir.file("cut").c_str(), cut), 0u);
+  char buf[32];
+  auto sortText = [&](const Row& x) {
+    std::snprintf(buf, sizeof buf, "%10.0f", x.amount);
+    return pad(x.name, 20) + buf;
+  };
+  ASSERT_EQ(relate4querySet(r, ".NOT. DELETED()"), 0);
+  ASSERT_EQ(relate4sortSet(r, "NAME+STR(AMOUNT,10)"), 0);
+  const auto want = expected([](const Row& x) { return !x.deleted; },
+                             [&](const Row& a, const Row& b) { return sortText(a) < sortText(b); });
+  EXPECT_EQ(results(), want);
+  EXPECT_EQ(resultsBack(), want);
+}
+
 TEST_F(EngineQuery, BadExpressionsAreRefused) {
   EXPECT_EQ(relate4querySet(r, "AMOUNT + 1"), -412);
   EXPECT_EQ(relate4querySet(r, "NOSUCH = 1"), -401);

@@ -1,0 +1,148 @@
+// The request list window over a real request table: the rows it lists and
+// their order, checks and the commands' states, hold and reactivate.
+#include "eligibility/list/qt/elig_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/core_state.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/cb_table.h"
+#include "dbaccess/gridmodel/cb_grid_model.h"
+#include "dbaccess/grids/rwt_grid.h"
+#include "eligibility/list/elig_list_columns.h"
+#include "platform/qtgui/test_app.h"
+
+namespace eligibility::list::qt {
+namespace {
+
+class EligListWindowTest : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    saved_ = core::core().folders;
+    core::core().folders = c->folders;
+    core::core().SessionRights.fill(true);
+    CreateTables({"Institutional Eligibility Requests", "Institutional Eligibility Request Lines"});
+    Add(5, "EL", "UNP", "BROWN", "20260105");
+    Add(3, "EL", "HLD", "ADAMS", "20260103");
+    Add(-3, "EL", "HLD", "ADAMS", "20260103");  // the backup of request 3 under edit
+    Add(9, "TR", "CLN", "ABLE", "20260109", "R9.271");
+    Add(42, "EL", "CLN", "O'BRIEN", "20260102");
+    Add(11, "EL", "UNP", "ZED", "20260111");
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCELGRQ");
+    t.Open();
+    t.SetTag("E_REQNUM");
+    ASSERT_TRUE(t.Seek("11"));
+    d4lock(t.DataHandle(), d4recNo(t.DataHandle()));
+    d4delete(t.DataHandle());
+    d4unlock(t.DataHandle());
+    t.Close();
+  }
+  void TearDown() override {
+    core::core().folders = saved_;
+    MainDatabase::TearDown();
+  }
+  void Add(long n, const char* loc, const char* status, const char* last, const char* added,
+           const char* response = "") {
+    const std::vector<std::pair<const char*, std::string>> values{
+        {"E_REQNUM", std::to_string(n)}, {"E_LOCATION", loc},    {"E_STATUS", status},
+        {"E_PTLNAME", last},             {"E_PTFNAME", "PAT"},   {"E_PCN", "P" + std::to_string(n < 0 ? -n : n)},
+        {"E_LOB", "MCA"},                {"E_DTADD", added},     {"E_ISID01", "00450"},
+        {"E_ISORGNM", "ACME"},           {"E_RESPRPT", response}};
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCELGRQ");
+    t.Open();
+    const DATA4 d = t.DataHandle();
+    ASSERT_EQ(d4appendStart(d, 0), 0);
+    d4blank(d);
+    for (const auto& [field, value] : values) f4assign(d4field(d, field), value.c_str());
+    ASSERT_EQ(d4append(d), 0);
+    d4unlock(d);
+    t.Close();
+  }
+  static std::vector<int> Listed(TfrmEligReqList& w) {
+    std::vector<int> out;
+    auto* model = w.Grid()->model();
+    while (model->canFetchMore({})) model->fetchMore({});
+    for (int r = 0; r < model->rowCount(); ++r)
+      out.push_back(w.GridModel().data(w.GridModel().index(r, 0)).toString().trimmed().toInt());
+    return out;
+  }
+  core::Folders saved_;
+};
+
+TEST_F(EligListWindowTest, ListsPassingRowsInSortOrderAndFollowsTheFilters) {
+  TfrmEligReqList w(true);
+  w.show();
+  EXPECT_EQ(w.windowTitle().toStdString(), "Institutional Eligibility Benefit Request List");
+  EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  EXPECT_TRUE(w.Grid()->isColumnHidden(kReplyColumn));
+  EXPECT_EQ(w.Grid()->model()->data(w.Grid()->model()->index(0, 10)).toString().toStdString(), "00450 - ACME");
+  EXPECT_EQ(w.Grid()->model()->data(w.Grid()->model()->index(0, 11)).toString().toStdString(), "01/03/2026");
+  w.rbPCN->setChecked(true);
+  EXPECT_EQ(Listed(w), (std::vector<int>{3, 42, 5}));
+  w.Advanced().fromName = w.Advanced().thruName = "O'BRIEN";
+  w.cbStatus->setCurrentIndex(w.cbStatus->findText("CLN -- clean/ready"));
+  EXPECT_EQ(Listed(w), (std::vector<int>{42}));
+  w.ClearFilters();
+  EXPECT_EQ(Listed(w), (std::vector<int>{3, 42, 5})) << "the PCN order stays";
+  w.cbLocation->setCurrentIndex(1);
+  EXPECT_EQ(Listed(w), (std::vector<int>{9}));
+  EXPECT_FALSE(w.Grid()->isColumnHidden(kReplyColumn));
+  EXPECT_EQ(w.Grid()->model()->data(w.Grid()->model()->index(0, kReplyColumn)).toString().toStdString(), "Yes");
+  EXPECT_TRUE(w.rbSubmitDate->isVisibleTo(&w));
+  const QString out = QString::fromLatin1(kestr::testing::kTestOutputDir);
+  QDir().mkpath(out);
+  EXPECT_TRUE(w.grab().save(out + "/elig_request_list_tr.png"));
+  w.cbLocation->setCurrentIndex(0);
+  EXPECT_TRUE(w.grab().save(out + "/elig_request_list_el.png"));
+}
+
+TEST_F(EligListWindowTest, ChecksHoldAndReactivate) {
+  TfrmEligReqList w(true);
+  w.show();
+  ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  w.CheckAllRequests();
+  EXPECT_EQ(w.Checked().Count(), 3);
+  EXPECT_EQ(w.lblCheckedCount->text().toStdString(), "Checked request count: 3");
+  EXPECT_FALSE(w.HoldAllChecked1->isEnabled()) << "a mix of held and unheld";
+  w.UnCheckAllRequests();
+  w.Grid()->setCurrentIndex(w.Grid()->model()->index(0, 1));  // request 3, held
+  w.UpdateActions();
+  EXPECT_EQ(w.Hold1->text().toStdString(), "Release Selected Request");
+  ui.answerNext(platform::ModalResult::ok);
+  w.HoldRequests(false);
+  EXPECT_EQ(ui.texts().back(), "Ready to release the selected eligibility request?");
+  w.cbStatus->setCurrentIndex(w.cbStatus->findText("UNP -- unprocessed"));
+  EXPECT_EQ(Listed(w), (std::vector<int>{3, 5}));
+  w.CheckAllRequests();
+  ui.answerNext(platform::ModalResult::ok);
+  w.HoldRequests(true);
+  EXPECT_EQ(ui.texts().back(), "Ready to hold all checked eligibility requests?");
+  EXPECT_EQ(Listed(w), (std::vector<int>{}));
+  w.cbLocation->setCurrentIndex(1);
+  ASSERT_EQ(Listed(w), (std::vector<int>{9}));
+  w.Grid()->setCurrentIndex(w.Grid()->model()->index(0, 1));
+  w.UpdateActions();
+  EXPECT_TRUE(w.Reactivate1->isEnabled());
+  ui.answerNext(platform::ModalResult::ok);
+  w.ReactivateRequests(false);
+  EXPECT_EQ(Listed(w), (std::vector<int>{}));
+  w.cbLocation->setCurrentIndex(0);
+  EXPECT_EQ(Listed(w), (std::vector<int>{9, 3, 5, 42})) << "ABLE, reactivated, first by name";
+}
+
+}  // namespace
+}  // namespace eligibility::list::qt
