@@ -35,6 +35,7 @@
 #include "prepare/run/prepare_run.h"
 #include "responses/response_archives.h"
 #include "roster/qt/roster_entry_window.h"
+#include "roster/list/qt/roster_list_window.h"
 #include "roster/roster_billing.h"
 
 namespace claims::operations::menus::qt {
@@ -167,7 +168,10 @@ void ProgramClaimMenuHost::GenerateRosterClaims(int rosterNumber) {
 }
 
 void ProgramClaimMenuHost::UnlockRoster() { roster_.Unlock(); }
-void ProgramClaimMenuHost::ShowRosterList() { rosterbilling::ShowRosterList(true); }
+void ProgramClaimMenuHost::ShowRosterList() {
+  rosterbilling::qt::InstallRosterList();
+  rosterbilling::ShowRosterList(true);
+}
 bool ProgramClaimMenuHost::CheckDefaultPrinter() { return core::CheckDefaultPrinter(true); }
 
 std::optional<TDateTime> ProgramClaimMenuHost::ProbeWorkTable(const WorkTableProbe& probe) {
