@@ -21,6 +21,14 @@ bool GenerateRosterClaims(TRosterClaimsRequest& request) {
   return false;
 }
 
-void ShowRosterList(bool) { notAvailable("The roster billing list"); }
+RosterListWindow& RosterListWindows() {
+  static RosterListWindow window;
+  return window;
+}
+
+void ShowRosterList(bool) {
+  if (RosterListWindows()) return RosterListWindows()();
+  notAvailable("The roster billing list");
+}
 
 }  // namespace rosterbilling

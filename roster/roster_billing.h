@@ -3,6 +3,8 @@
 // opens them.
 #pragma once
 
+#include <functional>
+
 #include "libs/roster/roster_records.h"
 
 namespace rosterbilling {
@@ -19,5 +21,8 @@ bool GenerateRosterClaims(TRosterClaimsRequest& request);
 
 // TfrmRosterList, modal.
 void ShowRosterList(bool professional);
+// The list's window; the GUI installs it.
+using RosterListWindow = std::function<void()>;
+RosterListWindow& RosterListWindows();
 
 }  // namespace rosterbilling

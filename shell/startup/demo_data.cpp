@@ -1,6 +1,7 @@
 #include "shell/startup/demo_data.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -269,6 +270,27 @@ int LoadDemoArchives(const std::string& dataDir, const std::string& struFile, co
   return made;
 }
 
+// The roster sequence numbers no table key: the counter is raised past
+// the demo rosters' R_SEQNO so that a user's first roster gets the next one.
+void RaiseRosterSequence(CODE4 engine, const std::string& dataDir) {
+  constexpr int kRosterSequence = common::idBSRosterSeq;
+  int highest = 0;
+  {
+    dbaccess::TCBTable rosters;
+    rosters.DataBaseName = CreateTablesDatabase::kName;
+    rosters.SetFileAlias("BSROSTER");
+    rosters.Open();
+    for (rosters.GoTop(); !rosters.Eof(); rosters.Skip(1))
+      if (rosters.FieldAsInteger("R_ROSTER") > 0)
+        highest = std::max(highest, std::atoi(rosters.FieldAsString("R_SEQNO").c_str()));
+    rosters.Close();
+  }
+  for (int current = common::ReadCurrentID(engine, dataDir, kRosterSequence); current >= 0 && current < highest;) {
+    current = common::GetNextID(engine, dataDir, kRosterSequence);
+    if (current < 0) throw std::runtime_error("the system counters: the roster sequence could not be raised");
+  }
+}
+
 }  // namespace
 
 DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struFile, const std::string& demoFolder) {
@@ -306,6 +328,7 @@ DemoDataResult LoadDemoData(const std::string& dataDir, const std::string& struF
     std::string error;
     common::SynchronizeAllSystemIDs(engine, dataDir, true, true, busy, error);
     if (!error.empty()) throw std::runtime_error("the system counters: " + error);
+    RaiseRosterSequence(engine, dataDir);
     result.archives = LoadDemoArchives(dataDir, struFile, demoFolder, created.Engine());
     created.Close();
   } catch (const std::exception& e) {

@@ -79,6 +79,8 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCProvAssociationSeq), 1);
     // A new roster is numbered after the demo's.
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSRoster), 1);
+    // and takes the sequence number after the demo roster's "0001".
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBSRosterSeq), 1);
     // A new institutional claim is numbered after the demo's own.
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1009);
     // A new medical attachment too.

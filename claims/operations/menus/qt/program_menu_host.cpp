@@ -37,6 +37,7 @@
 #include "roster/qt/roster_entry_window.h"
 #include "responses/status_request/qt/request_dialog.h"
 #include "responses/status_request/qt/request_report.h"
+#include "roster/list/qt/roster_list_window.h"
 #include "roster/roster_billing.h"
 
 namespace claims::operations::menus::qt {
@@ -170,7 +171,10 @@ void ProgramClaimMenuHost::GenerateRosterClaims(int rosterNumber) {
 }
 
 void ProgramClaimMenuHost::UnlockRoster() { roster_.Unlock(); }
-void ProgramClaimMenuHost::ShowRosterList() { rosterbilling::ShowRosterList(true); }
+void ProgramClaimMenuHost::ShowRosterList() {
+  rosterbilling::qt::InstallRosterList();
+  rosterbilling::ShowRosterList(true);
+}
 bool ProgramClaimMenuHost::CheckDefaultPrinter() { return core::CheckDefaultPrinter(true); }
 
 std::optional<TDateTime> ProgramClaimMenuHost::ProbeWorkTable(const WorkTableProbe& probe) {
