@@ -10,7 +10,7 @@
 
 namespace attachments::plan_of_care::testing {
 
-PocTestDatabase::PocTestDatabase(const std::string& dataDir, bool create) {
+PocTestDatabase::PocTestDatabase(const std::string& dataDir, bool create, std::initializer_list<const char*> moreTables) {
   dbaccess::TCBEnv::Instance().ProgramFolder = dataDir;
   engine.SetLockAttempts(1);
   engine.SetLockEnforce(true);
@@ -25,6 +25,8 @@ PocTestDatabase::PocTestDatabase(const std::string& dataDir, bool create) {
   for (const char* description : {"Institutional Plans of Care", "Institutional Plan of Care Frequencies",
                                   "Institutional Plan of Care Narratives", "Home Health Treatment Codes",
                                   "System Counters"})
+    if (!dict.SelectDescription(description)) failure_ += std::string("no table ") + description + "; ";
+  for (const char* description : moreTables)
     if (!dict.SelectDescription(description)) failure_ += std::string("no table ") + description + "; ";
   dict.UpdateStructures();
 }

@@ -5,6 +5,7 @@
 // workstation, so it knows nothing of GoogleTest.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ class PocTestDatabase {
  public:
   // Opens the database on dataDir (ending in '/'); with create the tables
   // are built there first. failure() tells what went wrong.
-  PocTestDatabase(const std::string& dataDir, bool create);
+  PocTestDatabase(const std::string& dataDir, bool create, std::initializer_list<const char*> moreTables = {});
   ~PocTestDatabase();
 
   const std::string& failure() const { return failure_; }
