@@ -809,7 +809,8 @@ void PlanOfCareForm::StopFlashing() {
     FlashPopupTimerTimer();
   }
   if (ports_.runPopupTimer) ports_.runPopupTimer(false);
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
+  if (hooks_.stopErrorFlash) hooks_.stopErrorFlash();
+  else if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 // The keyboard table.

@@ -109,6 +109,7 @@ struct PocFormHooks {
   std::function<bool(bool forward)> tabToError;  // Tab while errors flash
   std::function<bool()> errorsFlashing;
   std::function<void(bool editing)> editStatusChanged;
+  std::function<void()> stopErrorFlash;  // Esc, save, close: the last tick and the message cleared
   std::function<int(std::string_view control)> offeredCodeSet;  // the ICD lookup's set
 };
 

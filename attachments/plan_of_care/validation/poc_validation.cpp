@@ -124,7 +124,6 @@ PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
   presenter_->LoadSettings(form.core());
   presenter_->SaveWith.OffersInfo = false;
   presenter_->SaveWith.ProtectedNames = {"T_PCN"};
-  presenter_->StopWhenIdle = true;
   presenter_->ShowingControl = [this](const edits::TEditValidationRecord& e, std::string_view control) -> std::string {
     const fw::ControlSpec* c = form_.controls().find(control);
     if (!c || c->rowNumber == 0) return std::string(control);
@@ -167,7 +166,7 @@ PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
   };
   h.fieldExit = [this](std::string_view control) {
     if (control == "PCN") PCNExit();
-    else if (control == "ProviderNo") ProviderNoExit();
+    else if (control == "ProviderNo" && !ProviderNoExit()) return;
     else if (IsCodeControl(control)) DiagProcIcdCheckExit(control);
     CommonExit(control);
   };
@@ -217,6 +216,7 @@ PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
     presenter_->UpdateButtons();
   };
   h.offeredCodeSet = [this](std::string_view control) { return OfferedCodeSet(control); };
+  h.stopErrorFlash = [this] { presenter_->StopErrorFlash(); };
 }
 
 PocValidation::~PocValidation() {
@@ -661,8 +661,8 @@ void PocValidation::PCNExit() {
   lastLookedUpPCN_ = Trim(patient.PCN);
 }
 
-void PocValidation::ProviderNoExit() {
-  if (!providerTyped_) return;
+bool PocValidation::ProviderNoExit() {
+  if (!providerTyped_) return true;
   const std::string id = Trim(form_.view().value("ProviderNo"));
   const std::int32_t recSeq = form_.header() ? form_.header()->FieldAsInteger("T_PRECSEQ") : 0;
   reference::parties::TProviderSelection provider;
@@ -674,11 +674,12 @@ void PocValidation::ProviderNoExit() {
     form_.view().setFocus("ProviderNo");
     providerTyped_ = false;
     form_.PopupEventHookPopup("ProviderNo");
-    return;
+    return false;
   } else if (recSeq != 0) {
     SetAndStore("ProvRec1", "0");
   }
   providerTyped_ = false;
+  return true;
 }
 
 CodeSet PocValidation::DefaultCodeSet() const {

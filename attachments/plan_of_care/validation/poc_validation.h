@@ -107,7 +107,8 @@ class PocValidation {
   std::string PageOf(std::string_view control) const;
   bool OnHidden486Page(std::string_view control) const;
   void PCNExit();
-  void ProviderNoExit();
+  // False when the forced lookup took over the exit.
+  bool ProviderNoExit();
   void DiagProcIcdCheckExit(std::string_view control);
   void LookupChosen(const form::PocLookupRequest& request, const std::string& chosen);
   void SetIndicator(std::string_view control, char indicator);

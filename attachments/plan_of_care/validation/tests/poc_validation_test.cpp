@@ -381,6 +381,34 @@ TEST_F(PocChecks, ScreenPositionsFollowThePagesAndAFrequencyErrorIsBroughtIntoVi
   });
 }
 
+TEST_F(PocChecks, TabStepsThroughTheErrorsInScreenOrderUntilEscStopsTheFlash) {
+  AddRule({"BCPOC", "T_ICNDCN", 'A', ".F.", "Needs an ICN"});
+  AddRule({"BCPOC", "T_MEDREC", 'A', ".F.", "Needs a record number"});
+  AddRule({"BCPOCNAR", "TN_NARID", 'F', ".F.", "Needs a block"});
+  addDocument(5);
+  whileOpen([&](HeadlessPocForm& f) {
+    f.click("BtnSave");
+    ASSERT_TRUE(checks->presenter().ErrorFlashRunning());
+    EXPECT_EQ(f.view().activeControl(), "MedRecNo");  // the first in screen order
+    const fw::FormKey tab{fw::vkTab, fw::ssNone}, back{fw::vkTab, fw::ssShift};
+    EXPECT_TRUE(f.FormShortCut(tab));
+    EXPECT_EQ(f.view().activeControl(), "ExpBlock1");
+    EXPECT_EQ(f.view().currentPage(form::kPageControl), form::kPageMisc);
+    EXPECT_TRUE(f.FormShortCut(tab));
+    EXPECT_EQ(f.view().activeControl(), "ICNDCN");
+    EXPECT_EQ(f.view().value("lblErrorMessage"), "Needs an ICN");
+    EXPECT_TRUE(f.FormShortCut(tab));
+    EXPECT_EQ(f.view().activeControl(), "MedRecNo");  // round again
+    EXPECT_TRUE(f.FormShortCut(back));
+    EXPECT_EQ(f.view().activeControl(), "ICNDCN");
+    f.FormShortCut({fw::vkEscape, fw::ssNone});
+    EXPECT_FALSE(checks->presenter().ErrorFlashRunning());
+    EXPECT_EQ(f.view().value("lblErrorMessage"), "");
+    ui.answerNext(ModalResult::yes);
+    f.click("BtnClose");
+  });
+}
+
 TEST_F(PocChecks, ARefusedSaveWritesNothingAndCancelGivesTheDocumentBack) {
   AddRule({"BCPOC", "T_MEDREC", 'A', ".F.", "Needs a record number"});
   addDocument(5);
