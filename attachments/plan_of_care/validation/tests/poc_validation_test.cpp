@@ -72,12 +72,21 @@ class PocChecks : public testing::PocFixture {
       };
       f->ports().lookup = [this](const form::PocLookupRequest& r) {
         lookups.push_back(r.kind);
-        return std::string();
+        codeSets.push_back(r.codeSet);
+        return answer ? answer(r) : std::string();
       };
       checks = std::make_unique<PocValidation>(*f);
       checks->retrieveProvider = [this](std::int32_t recSeq, const std::string& id, const std::string& lob,
                                         reference::parties::TProviderSelection& p) {
         return provider ? provider(recSeq, id, lob, p) : false;
+      };
+      checks->retrievePhysician = [](const std::string& upin, reference::parties::TUPINSelection& p) {
+        p.Found = upin == "U1";
+        p.UPIN = "U1";
+        p.NPI = "1234567893";
+        p.LastName = "JONES";
+        p.City = "AUSTIN";
+        return p.Found;
       };
       checks->retrievePatient = [this](const std::string& pcn, reference::parties::TPatientSelection& p) {
         return patient ? patient(pcn, p) : false;
@@ -135,7 +144,8 @@ class PocChecks : public testing::PocFixture {
   std::function<bool(std::int32_t, const std::string&, const std::string&, reference::parties::TProviderSelection&)>
       provider;
   std::function<bool(const std::string&, reference::parties::TPatientSelection&)> patient;
-  std::vector<int> lookups;
+  std::vector<int> lookups, codeSets;
+  std::function<std::string(const form::PocLookupRequest&)> answer;
   int listShown = 0, shownCount = 0;
 };
 
@@ -301,6 +311,52 @@ TEST_F(PocChecks, IcdIndicatorsFollowTheTableThatHoldsTheCode) {
     f.type("OthDiag2", "ZZZZ");
     EXPECT_EQ(f.HeaderText("T_ODIAGVS"), "");
     EXPECT_EQ(LastCodeSet(), CodeSet::None);
+    ui.answerNext(ModalResult::yes);
+    f.click("BtnClose");
+  });
+}
+
+TEST_F(PocChecks, LookupChoicesFillTheirFields) {
+  provider = [](std::int32_t recSeq, const std::string&, const std::string&, reference::parties::TProviderSelection& p) {
+    p.Found = recSeq == 42;
+    p.RecSeq = 42;
+    p.ProviderID = "PROV42";
+    return p.Found;
+  };
+  answer = [](const form::PocLookupRequest& r) -> std::string {
+    switch (r.kind) {
+      case form::lkProvider: return "42";
+      case form::lkPhysicianId: return "U1";
+      case form::lkDiagnosis: return "0A000";
+      default: return "";
+    }
+  };
+  addDocument(5);
+  whileOpen([&](HeadlessPocForm& f) {
+    core.settings.PopulatePocPhysicianNPI = false;
+    f.view().setFocus("ProviderNo");
+    f.PopupEventHookPopup("ProviderNo");
+    EXPECT_EQ(f.view().value("ProviderNo"), "PROV42");  // no NPI: the ID
+    EXPECT_EQ(f.HeaderText("T_PRECSEQ"), "42");
+    f.view().showPage(form::kPage485_2);
+    f.view().setFocus("PhysUPIN");
+    f.PopupEventHookPopup("PhysUPIN");
+    EXPECT_EQ(f.HeaderText("T_PHYUPIN"), "U1");
+    EXPECT_EQ(f.HeaderText("T_PHYLNAME"), "JONES");
+    EXPECT_EQ(f.HeaderText("T_PHYCITY"), "AUSTIN");
+    f.view().showPage(form::kPage485_1);
+    f.view().setFocus("OthDiag3");
+    f.PopupEventHookPopup("OthDiag3");
+    EXPECT_EQ(f.HeaderText("T_ODIAGCD3"), "A000");
+    EXPECT_EQ(db->header->FieldAsString("T_ODIAGVS").substr(0, 3), "  0");
+    EXPECT_EQ(LastCodeSet(), CodeSet::Icd10);
+    // The set offered follows the indicator; an empty field the default set.
+    f.PopupEventHookPopup("OthDiag3");
+    f.view().setFocus("OthDiag4");
+    f.PopupEventHookPopup("OthDiag4");
+    ASSERT_EQ(codeSets.size(), 5u);  // provider, physician, then the codes
+    EXPECT_EQ(codeSets[3], 2);
+    EXPECT_EQ(codeSets[4], 2);  // after 2015 with no rule: ICD-10
     ui.answerNext(ModalResult::yes);
     f.click("BtnClose");
   });
