@@ -768,7 +768,10 @@ void PlanOfCareForm::PopupEventHookPopup(std::string_view control) {
   }
   if (!ports_.lookup) return;
   const std::string chosen = ports_.lookup(r);
-  if (chosen.empty()) return;
+  if (chosen.empty()) {
+    if (hooks_.lookupCancelled) hooks_.lookupCancelled(r);
+    return;
+  }
   if (hooks_.lookupChosen) {
     fw::LoadScope loading(ctx_.load());
     hooks_.lookupChosen(r, chosen);

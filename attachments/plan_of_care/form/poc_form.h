@@ -104,6 +104,7 @@ struct PocFormHooks {
   std::function<void(std::string_view control)> controlChanged;
   std::function<void(std::string_view control)> controlEnter;
   std::function<void(const PocLookupRequest& request, const std::string& chosen)> lookupChosen;
+  std::function<void(const PocLookupRequest& request)> lookupCancelled;
   std::function<void()> pcnExit;  // the PCN's patient look-up at the first activation
   std::function<void()> flashErrors;
   std::function<bool(bool forward)> tabToError;  // Tab while errors flash

@@ -187,6 +187,9 @@ PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
     else if (IsCodeControl(control)) codeChanged_ = false;
   };
   h.lookupChosen = [this](const form::PocLookupRequest& r, const std::string& chosen) { LookupChosen(r, chosen); };
+  h.lookupCancelled = [this](const form::PocLookupRequest& r) {
+    if (r.kind == form::lkProvider) providerTyped_ = false;
+  };
   h.pcnExit = [this] {
     pcnChanged_ = true;
     PCNExit();

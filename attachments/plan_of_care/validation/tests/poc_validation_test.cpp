@@ -288,6 +288,8 @@ TEST_F(PocChecks, ASharedProviderIdOpensTheLookupWhenLeavingForAFieldButNotOnSav
     f.click("BtnSave");
     EXPECT_EQ(lookups.size(), 1u);
   });
+  // A lookup that chose nothing leaves the typed ID as it was, and the save keeps it.
+  EXPECT_EQ(headerField(5, "T_PROVID"), "SHARED");
 }
 
 TEST_F(PocChecks, IcdIndicatorsFollowTheTableThatHoldsTheCode) {
