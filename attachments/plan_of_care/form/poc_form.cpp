@@ -283,10 +283,14 @@ int PlanOfCareForm::LineIndexOf(std::string_view control) const {
 bool PlanOfCareForm::PositionLine(std::string_view control, bool appendWhenMissing) {
   const ControlSpec* c = table_.find(control);
   if (!c || c->rowNumber == 0 || !doc_) return false;
-  const bool freqKind = c->rowGroup == kFreqRows;
-  const PocLineKind kind = freqKind ? PocLineKind::FreqDur : PocLineKind::Narrative;
+  return PositionLineAt(c->rowGroup == kFreqRows ? PocLineKind::FreqDur : PocLineKind::Narrative,
+                        LineIndexOf(control), appendWhenMissing);
+}
+
+bool PlanOfCareForm::PositionLineAt(PocLineKind kind, int index, bool appendWhenMissing) {
+  if (!doc_ || index < 0) return false;
+  const bool freqKind = kind == PocLineKind::FreqDur;
   int& remembered = freqKind ? freqPos_ : narrPos_;
-  const int index = LineIndexOf(control);
   if (index == remembered) return true;
   const int size = freqKind ? doc_->FreqLines.size() : doc_->NarrLines.size();
   if (index >= size) return false;
@@ -503,7 +507,12 @@ bool PlanOfCareForm::DefaultSave() {
 }
 
 bool PlanOfCareForm::StoreControl(std::string_view control) {
-  if (ctx_.loading() || !header_ || !header_->IsOpen()) return false;
+  if (ctx_.loading()) return false;
+  return StoreControlValue(control);
+}
+
+bool PlanOfCareForm::StoreControlValue(std::string_view control) {
+  if (!header_ || !header_->IsOpen()) return false;
   const ControlSpec* c = table_.find(control);
   if (!c || c->fieldName.empty()) return false;
   const std::string text = fw::StoredControlText(*c, view_.value(control));
@@ -536,6 +545,7 @@ void PlanOfCareForm::EditStatusChange(bool editing) {
     view_.setVisible("BtnSaveWithErrors", false);
     view_.setVisible("BtnErrorList", false);
   }
+  if (hooks_.editStatusChanged) hooks_.editStatusChanged(editing);
 }
 
 void PlanOfCareForm::StartEdit() {
@@ -726,6 +736,7 @@ void PlanOfCareForm::PopupEventHookPopup(std::string_view control) {
   r.kind = core::forms::GetControlTagValue(c->tag, core::forms::tsLookupKind);
   r.control = std::string(control);
   r.start = Trimmed(view_.value(control));
+  if (hooks_.offeredCodeSet && (r.kind == lkDiagnosis || r.kind == lkProcedure)) r.codeSet = hooks_.offeredCodeSet(control);
   switch (r.kind) {
     case lkPatientPcn:
     case lkPatientName:
@@ -757,7 +768,10 @@ void PlanOfCareForm::PopupEventHookPopup(std::string_view control) {
   }
   if (!ports_.lookup) return;
   const std::string chosen = ports_.lookup(r);
-  if (chosen.empty()) return;
+  if (chosen.empty()) {
+    if (hooks_.lookupCancelled) hooks_.lookupCancelled(r);
+    return;
+  }
   if (hooks_.lookupChosen) {
     fw::LoadScope loading(ctx_.load());
     hooks_.lookupChosen(r, chosen);
@@ -798,7 +812,8 @@ void PlanOfCareForm::StopFlashing() {
     FlashPopupTimerTimer();
   }
   if (ports_.runPopupTimer) ports_.runPopupTimer(false);
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
+  if (hooks_.stopErrorFlash) hooks_.stopErrorFlash();
+  else if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 // The keyboard table.

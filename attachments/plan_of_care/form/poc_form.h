@@ -57,10 +57,14 @@ struct PocCallRequest {
   edits::TEditValidationList* errorList = nullptr;
 };
 
-// A lookup the form hands on: its kind and the values it starts from.
+// A lookup the form hands on: its kind and the values it starts from. What
+// the lookup port gives back: the PCN for a patient, the record sequence
+// for a provider, the UPIN for a physician, and for an ICD code its set's
+// indicator ("9" or "0") followed by the code.
 struct PocLookupRequest {
   int kind = 0;
   std::string control;
+  int codeSet = 0;            // kinds 15, 16: 1 ICD-9, 2 ICD-10 offered
   std::string start;          // the typed value (PCN, provider ID, code)
   std::string discipline;     // kind 21
   std::int32_t providerRecord = 0;  // kind 9: T_PRECSEQ
@@ -86,6 +90,8 @@ struct PocFormPorts {
   // "" when the user chose nothing. What a choice fills is the rules' unit.
   std::function<std::string(const PocLookupRequest& request)> lookup;
   std::function<std::string(const TPocTreatCodeSelectOptions& options)> selectTreatmentCode;
+  // The error list window: the chosen entry, -1 for none.
+  std::function<int(edits::TEditValidationList& list)> showEditErrorList;
 };
 
 // The save, the rules and the fills hook in here.
@@ -98,10 +104,14 @@ struct PocFormHooks {
   std::function<void(std::string_view control)> controlChanged;
   std::function<void(std::string_view control)> controlEnter;
   std::function<void(const PocLookupRequest& request, const std::string& chosen)> lookupChosen;
+  std::function<void(const PocLookupRequest& request)> lookupCancelled;
   std::function<void()> pcnExit;  // the PCN's patient look-up at the first activation
   std::function<void()> flashErrors;
   std::function<bool(bool forward)> tabToError;  // Tab while errors flash
   std::function<bool()> errorsFlashing;
+  std::function<void(bool editing)> editStatusChanged;
+  std::function<void()> stopErrorFlash;  // Esc, save, close: the last tick and the message cleared
+  std::function<int(std::string_view control)> offeredCodeSet;  // the ICD lookup's set
 };
 
 class PlanOfCareForm : public claims::framework::ClaimHostForm {
@@ -170,6 +180,17 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   void PopupEventHookPopup(std::string_view control);
   void LookupListItemClick(std::string_view control, std::string_view caption);
   bool StoreControl(std::string_view control);
+  // The store without the load counter's guard, for the automatic fills.
+  bool StoreControlValue(std::string_view control);
+  // Positions the line table on entry index of that kind.
+  bool PositionLineAt(PocLineKind kind, int index, bool appendWhenMissing);
+  // The gather step of a save that goes ahead: header, line store, status.
+  bool Gather() { return DefaultSave(); }
+  core::Core& core() { return core_; }
+  platform::UserInteraction& interaction() { return ui_; }
+  bool activated() const { return !neverActivated_; }
+  bool closing() const { return closing_; }
+  claims::framework::FormGuards& guards() { return guards_; }
   std::string HeaderText(std::string_view field) const;
   void ReportDatabaseError(const std::string& text);
   void StartEdit();

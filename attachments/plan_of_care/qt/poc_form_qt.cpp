@@ -75,6 +75,11 @@ TfrmPlanOfCareUB92::TfrmPlanOfCareUB92(core::Core& core, platform::UserInteracti
   flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
   flashErrorTimer_->setInterval(kFlashMs);
   logic_ = std::make_unique<Logic>(*this, core, interaction);
+  validation_ = std::make_unique<validation::PocValidation>(*logic_);
+  validation_->shouldAutoTab = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    return w && core::gui::ShouldAutoTab(w);
+  };
   connect(flashPopupTimer_, &QTimer::timeout, this, [this] { logic_->FlashPopupTimerTimer(); });
   connect(flashErrorTimer_, &QTimer::timeout, this, [this] { logic_->FlashErrorTimerTimer(); });
   AttachPopups(core);
@@ -97,6 +102,7 @@ TfrmPlanOfCareUB92::~TfrmPlanOfCareUB92() {
   flashPopupTimer_->stop();
   flashErrorTimer_->stop();
   core::gui::FreeLookupPopupMenus(this);
+  validation_.reset();
   logic_.reset();
   focus_.reset();
 }
@@ -202,6 +208,8 @@ void TfrmPlanOfCareUB92::ConnectControls() {
 namespace {
 
 // The reference dialogs of each lookup kind; the value the control takes.
+// The key of the chosen entry: PCN, provider record sequence, UPIN, or the
+// ICD code behind its set's indicator.
 std::string RunLookup(const PocLookupRequest& r, bool icd10) {
   namespace parties = reference::parties;
   switch (r.kind) {
@@ -212,9 +220,7 @@ std::string RunLookup(const PocLookupRequest& r, bool icd10) {
       o.StartPCN = r.start;
       parties::TPatientSelection p;
       if (!parties::SelectPatient(true, o, p) || !p.Found) return {};
-      return r.kind == form::lkPatientPcn ? p.PCN : r.control == "PatFName" ? p.FirstName
-                                                   : r.control == "PatMI"  ? p.MiddleInitial
-                                                                           : p.LastName;
+      return p.PCN;
     }
     case form::lkProvider: {
       parties::TProviderSelectionOptions o;
@@ -225,18 +231,19 @@ std::string RunLookup(const PocLookupRequest& r, bool icd10) {
       if (r.providerRecord == 0) o.StartKey = r.start;
       parties::TProviderSelection p;
       if (!parties::SelectProviderUB92(o, p) || !p.Found) return {};
-      return p.ProviderID;
+      return std::to_string(p.RecSeq);
     }
     case form::lkDiagnosis:
     case form::lkProcedure: {
       reference::codes::TICDSelectionOptions o;
-      o.Version = icd10 ? 2 : 1;
+      o.Version = !icd10 ? 1 : r.codeSet == 2 ? 2 : 1;
       o.CodeType = r.kind == form::lkProcedure ? 1 : 0;
       o.StartCode = r.start;
       std::uint8_t version = o.Version;
       std::string code;
       reference::codes::SelectICDCode(o, version, code);
-      return code;
+      if (code.empty()) return {};
+      return (version == 1 ? "9" : "0") + code;
     }
     case form::lkPhysicianId:
     case form::lkPhysicianName: {
@@ -250,9 +257,7 @@ std::string RunLookup(const PocLookupRequest& r, bool icd10) {
       }
       parties::TUPINSelection p;
       if (!parties::physicians::SelectPhysician(o, p) || !p.Found) return {};
-      return r.kind == form::lkPhysicianId ? p.UPIN : r.control == "PhysFName" ? p.FirstName
-                                                     : r.control == "PhysMI"   ? p.MI
-                                                                               : p.LastName;
+      return p.UPIN;
     }
     default:
       return {};
@@ -297,7 +302,7 @@ void TfrmPlanOfCareUB92::ConnectPorts() {
     SelectPocTreatmentCode(options, code);
     return code;
   };
-  logic_->hooks().showErrorList = [this] { edits::ShowEditErrorList(logic_->opening().errors, this); };
+  p.showEditErrorList = [this](edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
 }
 
 void TfrmPlanOfCareUB92::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }

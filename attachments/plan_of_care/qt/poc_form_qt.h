@@ -11,6 +11,7 @@
 #include "attachments/plan_of_care/form/poc_controls.h"
 #include "attachments/plan_of_care/form/poc_entry_points.h"
 #include "attachments/plan_of_care/form/poc_form.h"
+#include "attachments/plan_of_care/validation/poc_validation.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
@@ -26,6 +27,7 @@ class TfrmPlanOfCareUB92 : public QDialog {
   ~TfrmPlanOfCareUB92() override;
 
   form::PlanOfCareForm& logic();
+  validation::PocValidation& validation() { return *validation_; }
   claims::framework::qt::QtFormView& view() { return *view_; }
   static constexpr int HelpContext = form::kPlanOfCareHelpContext;
 
@@ -43,6 +45,7 @@ class TfrmPlanOfCareUB92 : public QDialog {
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
   std::unique_ptr<Logic> logic_;
+  std::unique_ptr<validation::PocValidation> validation_;
   QMenu* popupEventHook_ = nullptr;
   QTimer* flashPopupTimer_ = nullptr;
   QTimer* flashErrorTimer_ = nullptr;

@@ -27,7 +27,7 @@ class PocFixture : public ::testing::Test {
     server = root + "/server/";
     std::filesystem::create_directories(data);
     std::filesystem::create_directories(server);
-    db = std::make_unique<PocTestDatabase>(data, true);
+    db = std::make_unique<PocTestDatabase>(data, true, moreTables());
     ASSERT_EQ(db->failure(), "");
     db->OpenFormTables();
     core.folders.DataDir = data;
@@ -35,6 +35,8 @@ class PocFixture : public ::testing::Test {
     core.folders.InstallDir = root + "/";
     core.SessionUserID = "TESTER";
   }
+  // Tables besides the plan of care's own.
+  virtual std::initializer_list<const char*> moreTables() const { return {}; }
   void TearDown() override {
     db.reset();
     std::filesystem::remove_all(root);

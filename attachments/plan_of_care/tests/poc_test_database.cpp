@@ -2,11 +2,20 @@
 
 namespace attachments::plan_of_care::testing {
 
-PocTestDatabase::PocTestDatabase(const std::string& dataDir, bool create)
-    : AttachmentTestDatabase(dataDir, create, "cbePocTests",
-                             {"Institutional Plans of Care", "Institutional Plan of Care Frequencies",
-                              "Institutional Plan of Care Narratives", "Home Health Treatment Codes",
-                              "System Counters"}) {}
+namespace {
+
+std::vector<std::string> PocTables(std::initializer_list<const char*> moreTables) {
+  std::vector<std::string> tables = {"Institutional Plans of Care", "Institutional Plan of Care Frequencies",
+                                     "Institutional Plan of Care Narratives", "Home Health Treatment Codes",
+                                     "System Counters"};
+  tables.insert(tables.end(), moreTables.begin(), moreTables.end());
+  return tables;
+}
+
+}  // namespace
+
+PocTestDatabase::PocTestDatabase(const std::string& dataDir, bool create, std::initializer_list<const char*> moreTables)
+    : AttachmentTestDatabase(dataDir, create, "cbePocTests", PocTables(moreTables)) {}
 
 PocTestDatabase::~PocTestDatabase() { CloseFormTables(); }
 

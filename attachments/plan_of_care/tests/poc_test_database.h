@@ -2,6 +2,7 @@
 // counter tables, and the three tables an entry form holds open.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace attachments::plan_of_care::testing {
 
 class PocTestDatabase : public attachments::testing::AttachmentTestDatabase {
  public:
-  PocTestDatabase(const std::string& dataDir, bool create);
+  PocTestDatabase(const std::string& dataDir, bool create, std::initializer_list<const char*> moreTables = {});
   ~PocTestDatabase();
 
   // The form's tables: the header on tag T_POCNUM, the two line tables.

@@ -19,6 +19,7 @@
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "attachments/plan_of_care_list.h"
 #include "claims/framework/typed_store.h"
+#include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "core/sharedtables/shared_tables.h"
 #include "platform/qtgui/test_app.h"
@@ -41,6 +42,7 @@ class PocFormGui : public core::testing::MainDatabase {
     MainDatabase::SetUp();
     CreateTables({"Institutional Plans of Care", "Institutional Plan of Care Frequencies",
                   "Institutional Plan of Care Narratives", "Home Health Treatment Codes", "System Counters"});
+    CreateTables(claims::save::testing_support::kEditReferenceTables);
     AddRow("BCPOC", {{"T_POCNUM", "3"}, {"T_STATUS", "ERR"}, {"T_PCN", "PCN3"}, {"T_PTLNAME", "DOE"},
                      {"T_HAS486", "T"}, {"T_FL48510", "ASPIRIN 81 MG DAILY"}});
     for (int line = 1; line <= 3; ++line)
@@ -125,6 +127,29 @@ TEST_F(PocFormGui, TheFivePagesAndTheMedicalUpdateCheck) {
   EXPECT_FALSE(ShowPlanOfCare(3, false, false, false, nullptr));  // cancelled
   EXPECT_TRUE(looked);
   EXPECT_EQ(ui.texts(), std::vector<std::string>{kAbandon});
+}
+
+// A complete date moves on by itself; its error pulls the focus back once,
+// and the next Tab lets the user go on.
+TEST_F(PocFormGui, AFutureStartOfCarePullsTheFocusBackOnceThroughTheWidgets) {
+  whileShown([](TfrmPlanOfCareUB92& form) {
+    QWidget* soc = form.view().widget("SOC");
+    ASSERT_NE(soc, nullptr);
+    form.activateWindow();
+    soc->setFocus();
+    QApplication::processEvents();
+    form.view().setValue("SOC", "01/01/2999");
+    form.logic().ControlEvent("SOC", claims::framework::ControlEvent::Change);
+    QApplication::processEvents();
+    EXPECT_EQ(form.view().value("lblErrorMessage"), "Future Dates Not Allowed");
+    EXPECT_EQ(form.view().activeControl(), "SOC");
+    EXPECT_EQ(form.logic().opening().errors.size(), 1u);
+    QTest::keyClick(soc, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(form.view().activeControl(), "ProviderNo");
+  });
+  ShowPlanOfCare(3, false, false, false, nullptr);
+  EXPECT_TRUE(looked);
 }
 
 }  // namespace
