@@ -1,6 +1,7 @@
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 
 #include "attachments/plan_of_care_list.h"
+#include "claims/operations/list/claim_filter_test.h"
 #include "common/system_counters.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
@@ -53,6 +54,16 @@ PocListRoutines ProgramPocListRoutines() {
   r.enter = [](const std::string& pcn) { return static_cast<long>(attachments::EnterPlanOfCare(pcn)); };
   r.databaseError = [](const std::string& text) { core::LogAndShowDatabaseError(text); };
   return r;
+}
+
+bool PocStillInView(dbaccess::TCBDataSet& query, long number, const std::string& filter) {
+  return claims::operations::list::DocumentPassesListFilter(query, "T_POCNUM", static_cast<std::int32_t>(number),
+                                                            filter);
+}
+
+bool PocTableStillInView(dbaccess::TCBTable& table, long number, const std::string& filter) {
+  return claims::operations::list::TableDocumentPassesListFilter(table, "T_POCNUM",
+                                                                 static_cast<std::int32_t>(number), filter);
 }
 
 PocListCommands::PocListCommands(dbaccess::TCBTable& header, platform::UserInteraction& ui, const core::Core& core,

@@ -14,6 +14,7 @@ namespace core {
 struct Core;
 }
 namespace dbaccess {
+class TCBDataSet;
 class TCBTable;
 }
 namespace platform {
@@ -48,6 +49,12 @@ struct PocCommandOutcome {
   bool stillInView = false;  // test whether target still belongs, then refresh or re-query
   long target = 0;
 };
+
+// Whether plan of care number still belongs to the list's filter: the
+// dataset's current record is read again, and only when it is that number
+// is the filter evaluated on it. The engine's error code is reset always.
+bool PocStillInView(dbaccess::TCBDataSet& query, long number, const std::string& filter);
+bool PocTableStillInView(dbaccess::TCBTable& table, long number, const std::string& filter);
 
 class PocListCommands {
  public:

@@ -180,3 +180,36 @@ TEST_F(PocListCommandsTest, NewCreatesForThePcnFilter) {
 
 }  // namespace
 }  // namespace attachments::plan_of_care::list
+
+namespace attachments::plan_of_care::list {
+namespace {
+
+TEST_F(PocListCommandsTest, StillInViewReadsTheRowAgain) {
+  addPlan(5, false);
+  ASSERT_TRUE(table.Seek("5"));
+  advanced::SelectionValues v = PocListFilterOfPcn("PCN1");
+  EXPECT_TRUE(PocTableStillInView(table, 5, PocListFilterExpression(v)));
+  v.invert = true;
+  EXPECT_FALSE(PocTableStillInView(table, 5, PocListFilterExpression(v)));
+  EXPECT_FALSE(PocTableStillInView(table, 6, "(T_POCNUM>0)"));  // another row is current
+  // A row changed by someone else since it was read is judged as it is now.
+  {
+    dbaccess::TCBTable other;
+    other.DataBaseName = "cdbOrb";
+    other.SetFileAlias("Bcpoc");
+    other.Open();
+    other.SetTag("T_POCNUM");
+    ASSERT_TRUE(other.Seek("5"));
+    ASSERT_TRUE(other.RecordLock());
+    other.ReplaceString("T_PCN", "PCN2");
+    other.Flush();
+    other.Unlock();
+    other.Close();
+  }
+  EXPECT_FALSE(PocTableStillInView(table, 5, PocListFilterExpression(PocListFilterOfPcn("PCN1"))));
+  EXPECT_FALSE(PocTableStillInView(table, 5, "(T_POCNUM>"));  // does not parse
+  EXPECT_EQ(code4errorCode(table.EngineHandle(), -5), 0);
+}
+
+}  // namespace
+}  // namespace attachments::plan_of_care::list
