@@ -17,6 +17,7 @@
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
+#include "attachments/plan_of_care/list/qt/poc_list_window.h"
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
@@ -82,6 +83,8 @@ int main(int argc, char* argv[]) {
   eligibility::entry::qt::InstallEligibilityRequestForm();
   // The plan of care entry points open this form.
   attachments::plan_of_care::qt::InstallPlanOfCareForm();
+  // The menus, the reference hub and the claim form open this list.
+  attachments::plan_of_care::list::qt::InstallPlanOfCareList();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.
