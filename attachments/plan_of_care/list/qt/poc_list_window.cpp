@@ -1,6 +1,8 @@
 #include "attachments/plan_of_care/list/qt/poc_list_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -14,7 +16,9 @@
 #include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 #include "attachments/plan_of_care_list.h"
+#include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/claim_list_model.h"
+#include "core/settings.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
 #include "dbaccess/cb_table.h"
@@ -214,7 +218,37 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
             UpdateActions();
           });
   resize(900, 420);
+  setMinimumHeight(300);
   ApplyFilter(true);
+  PlaceWindow();
+}
+
+void TfrmPocList::PlaceWindow() {
+  namespace cl = claims::operations::list;
+  const core::Settings& s = core::settings();
+  const cl::SavedListPlacement saved{s.PocListDialogLeft, s.PocListDialogTop, s.PocListDialogWidth,
+                                     s.PocListDialogHeight, s.PocListDialogState};
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect work = screen->availableGeometry(), full = screen->geometry();
+  const cl::ListPlacement p = cl::ChooseClaimListPlacement(
+      saved, {work.left(), work.top(), work.width(), work.height()}, full.width(), full.height(), width(),
+      minimumHeight());
+  if (p.keepDesign) return;
+  setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
+  if (p.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmPocList::done(int result) {
+  core::Settings& s = core::settings();
+  const bool maximised = windowState() & Qt::WindowMaximized;
+  const QRect g = maximised ? normalGeometry() : geometry();
+  s.PocListDialogLeft = g.left();
+  s.PocListDialogTop = g.top();
+  s.PocListDialogWidth = g.width();
+  s.PocListDialogHeight = g.height();
+  s.PocListDialogState = maximised ? 1 : 0;
+  QDialog::done(result);
 }
 
 TfrmPocList::~TfrmPocList() {

@@ -43,6 +43,8 @@ class TfrmPocList : public QDialog {
   int RowCount() const;
   bool GoToRow(int row);
   void UpdateActions();
+  // Closing keeps the window's place for the next opening.
+  void done(int result) override;
 
   // Commands.
   void NewClick();
@@ -69,6 +71,7 @@ class TfrmPocList : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void PlaceWindow();
   void ApplyFilter(bool force);
   void ResetGrid();
   void Requery(long target, bool clearChecks);

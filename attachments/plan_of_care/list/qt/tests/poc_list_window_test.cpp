@@ -12,6 +12,7 @@
 #include "attachments/plan_of_care/list/qt/poc_list_window.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
+#include "core/settings.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/delphi/date_time.h"
 #include "platform/qtgui/test_app.h"
@@ -139,6 +140,27 @@ TEST_F(PocListWindowTest, SortButtonsAndCheckMarks) {
 
   QDir().mkpath(kestr::testing::kTestOutputDir);
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/poc_list.png"));
+}
+
+TEST_F(PocListWindowTest, ClosingKeepsThePlaceAndTheNextOpeningUsesIt) {
+  core::Settings& s = core::settings();
+  const core::Settings saved = s;
+  s.PocListDialogLeft = s.PocListDialogTop = s.PocListDialogWidth = s.PocListDialogHeight = s.PocListDialogState = -1;
+  {
+    TfrmPocList w(false, "");
+    w.show();
+    QApplication::processEvents();
+    w.setGeometry(40, 50, 700, 380);
+    w.BtnClose->click();
+  }
+  EXPECT_EQ(s.PocListDialogWidth, 700);
+  EXPECT_EQ(s.PocListDialogState, 0);
+  const int left = s.PocListDialogLeft, top = s.PocListDialogTop;
+  TfrmPocList again(false, "");
+  EXPECT_EQ(again.geometry().left(), left);
+  EXPECT_EQ(again.geometry().top(), top);
+  EXPECT_EQ(again.geometry().width(), 700);
+  s = saved;
 }
 
 }  // namespace
