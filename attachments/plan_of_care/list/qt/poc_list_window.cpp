@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -56,7 +57,14 @@ bool IsDateField(std::string_view f) {
   return f == "T_SOC" || f == "T_CERTFR" || f == "T_CERTTO" || f == "T_ADDDT" || f == "T_CHGDT";
 }
 
+std::function<PocListRoutines()>& RoutinesMaker() {
+  static std::function<PocListRoutines()> make;
+  return make;
+}
+
 }  // namespace
+
+void TfrmPocList::SetRoutines(std::function<PocListRoutines()> make) { RoutinesMaker() = std::move(make); }
 
 class PocListModel : public QIdentityProxyModel {
  public:
@@ -160,6 +168,7 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
   PocListGrid->installEventFilter(this);
   PocListGrid->viewport()->installEventFilter(this);
   outer->addWidget(PocListGrid);
+  PocListGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
   auto* buttons = new QHBoxLayout;
   BtnNew = new QPushButton("&New", this);
@@ -195,6 +204,15 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
   connect(UnCheckAll1, &QAction::triggered, this, [this] { UnCheckAllClick(); });
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
   connect(Close1, &QAction::triggered, this, &QDialog::accept);
+
+  auto* popup = new QMenu(this);
+  popup->setObjectName("PopupMenu");
+  popup->addActions({ViewUpdate1, Copy1, Delete1, DeleteAllChecked1});
+  popup->addSeparator();
+  popup->addActions({CheckAll1, UnCheckAll1, Refresh1});
+  connect(popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+  connect(PocListGrid, &QWidget::customContextMenuRequested, this,
+          [this, popup](const QPoint& p) { popup->popup(PocListGrid->viewport()->mapToGlobal(p)); });
 
   query_ = std::make_unique<dbaccess::TwwCBQSet>();
   query_->Name = "PocQueryDataSet";
@@ -415,8 +433,8 @@ void TfrmPocList::RunCommand(Fn fn) {
   table.SetFileAlias("Bcpoc");
   table.Open();
   table.SetTag("T_POCNUM");
-  PocListCommands commands(table, platform::currentInteraction(), core::core(), ProgramPocListRoutines(), readOnly_,
-                           Rights());
+  PocListCommands commands(table, platform::currentInteraction(), core::core(),
+                           RoutinesMaker() ? RoutinesMaker()() : ProgramPocListRoutines(), readOnly_, Rights());
   const PocCommandOutcome outcome = fn(commands);
   table.Close();
   AfterDocument(outcome);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ class TfrmPocList : public QDialog {
  public:
   TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent = nullptr);
   ~TfrmPocList() override;
+
+  // Process-wide stand-in for what the commands call (tests script the
+  // entry form through it); empty: the program's.
+  static void SetRoutines(std::function<PocListRoutines()> make);
 
   // The advanced selection as the dialog would hand it back.
   void ApplyAdvancedValues(const advanced::SelectionValues& values);

@@ -142,6 +142,37 @@ TEST_F(PocListWindowTest, SortButtonsAndCheckMarks) {
   EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/poc_list.png"));
 }
 
+TEST_F(PocListWindowTest, AnEditThatTakesTheFirstRowOutRequeriesOntoTheNewFirstRow) {
+  std::vector<long> opened;
+  TfrmPocList::SetRoutines([&] {
+    PocListRoutines r;
+    r.show = [&](long number, bool, bool, bool) {
+      opened.push_back(number);
+      dbaccess::TCBTable t;
+      t.DataBaseName = core::kMainDataBaseName;
+      t.SetFileAlias("BCPOC");
+      t.Open();
+      t.SetTag("T_POCNUM");
+      EXPECT_TRUE(t.Seek(std::to_string(number)));
+      EXPECT_TRUE(t.RecordLock());
+      t.ReplaceString("T_PCN", "PCN9");
+      t.Flush();
+      t.Unlock();
+      t.Close();
+      return true;
+    };
+    return r;
+  });
+  TfrmPocList w(false, "");
+  w.ApplyAdvancedValues(PocListFilterOfPcn("PCN1"));
+  ASSERT_EQ(w.CurrentNumber(), 1);
+  w.ViewUpdateClick(false);
+  TfrmPocList::SetRoutines({});
+  EXPECT_EQ(opened, (std::vector<long>{1}));
+  EXPECT_EQ(w.CurrentNumber(), 3);
+  EXPECT_EQ(w.RowCount(), 1);
+}
+
 TEST_F(PocListWindowTest, ClosingKeepsThePlaceAndTheNextOpeningUsesIt) {
   core::Settings& s = core::settings();
   const core::Settings saved = s;
