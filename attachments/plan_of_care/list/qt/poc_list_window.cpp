@@ -17,6 +17,7 @@
 #include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 #include "attachments/plan_of_care_list.h"
+#include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/claim_list_model.h"
 #include "core/settings.h"
@@ -169,6 +170,16 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
   PocListGrid->viewport()->installEventFilter(this);
   outer->addWidget(PocListGrid);
   PocListGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  PocListGrid->OnBeforeVScroll = [this](dbaccess::grids::TwwDBMessageGrid*, const dbaccess::grids::TWMScroll& m) {
+    using namespace dbaccess::grids;
+    if (!scrollWait_ && (m.ScrollCode == SB_PAGEUP || m.ScrollCode == SB_PAGEDOWN ||
+                         m.ScrollCode == SB_THUMBPOSITION || m.ScrollCode == SB_TOP || m.ScrollCode == SB_BOTTOM))
+      scrollWait_ = std::make_unique<platform::WaitCursor>();
+  };
+  // The grid ends each scroll within its message: the cursor comes back here.
+  PocListGrid->OnAfterVScroll = [this](dbaccess::grids::TwwDBMessageGrid*, const dbaccess::grids::TWMScroll&) {
+    scrollWait_.reset();
+  };
 
   auto* buttons = new QHBoxLayout;
   BtnNew = new QPushButton("&New", this);
@@ -542,6 +553,26 @@ bool TfrmPocList::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (BtnUpdate->isEnabled()) ViewUpdateClick(key->modifiers() & Qt::ShiftModifier);
+      return true;
+    }
+    using claims::operations::list::ClaimListGridKey;
+    ClaimListGridKey which = ClaimListGridKey::Other;
+    switch (key->key()) {
+      case Qt::Key_Home: which = ClaimListGridKey::Home; break;
+      case Qt::Key_PageUp: which = ClaimListGridKey::PageUp; break;
+      case Qt::Key_End: which = ClaimListGridKey::End; break;
+      case Qt::Key_PageDown: which = ClaimListGridKey::PageDown; break;
+      default: break;
+    }
+    const int row = PocListGrid->currentIndex().row();
+    const bool atLast = row >= model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
+    if (which != ClaimListGridKey::Other &&
+        claims::operations::list::KeyAsksForHourglass(which, row <= 0, atLast)) {
+      // The grid moves (and reads the rows it needs) under the hourglass.
+      platform::WaitCursor wait;
+      PocListGrid->removeEventFilter(this);
+      QApplication::sendEvent(PocListGrid, event);
+      PocListGrid->installEventFilter(this);
       return true;
     }
   }

@@ -25,6 +25,10 @@ class TwwDBMessageGrid;
 }
 }  // namespace dbaccess
 
+namespace platform {
+class WaitCursor;
+}
+
 namespace attachments::plan_of_care::list::qt {
 
 class PocListModel;
@@ -95,6 +99,7 @@ class TfrmPocList : public QDialog {
   std::unique_ptr<dbaccess::TwwCBQSet> query_;
   std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
   PocListModel* model_ = nullptr;
+  std::unique_ptr<platform::WaitCursor> scrollWait_;
 };
 
 // Makes ShowPlanOfCareList open this window.

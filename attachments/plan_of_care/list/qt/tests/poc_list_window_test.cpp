@@ -14,6 +14,7 @@
 #include "core/session_rights.h"
 #include "core/settings.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/grids/rwt_grid.h"
 #include "platform/delphi/date_time.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
@@ -136,6 +137,12 @@ TEST_F(PocListWindowTest, SortButtonsAndCheckMarks) {
   w.UnCheckAllClick();
   EXPECT_TRUE(w.Checked().Empty());
   w.ToggleCurrent();
+  EXPECT_EQ(w.Checked().Numbers(), (std::vector<long>{4}));
+  // Space on the grid checks or unchecks the row.
+  w.PocListGrid->setFocus();
+  QTest::keyClick(w.PocListGrid, Qt::Key_Space);
+  EXPECT_TRUE(w.Checked().Empty());
+  QTest::keyClick(w.PocListGrid, Qt::Key_Space);
   EXPECT_EQ(w.Checked().Numbers(), (std::vector<long>{4}));
 
   QDir().mkpath(kestr::testing::kTestOutputDir);
