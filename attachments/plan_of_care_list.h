@@ -2,6 +2,7 @@
 // claim menu open them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace edits {
@@ -13,6 +14,10 @@ namespace attachments {
 // "Home Health Plan of Care List", modal, filtered on the PCN when one is
 // given; read-only offers no add, change or delete.
 void ShowPlanOfCareList(bool ReadOnly, const std::string& PCN);
+
+// The window ShowPlanOfCareList opens, set by the program at start; without
+// one the list says it is not available here.
+void SetPlanOfCareListWindow(std::function<void(bool ReadOnly, const std::string& PCN)> show);
 
 // Opens plan of care Number in the entry form. False when it was not found,
 // could not be locked or backed up, could not be prepared, or was cancelled.

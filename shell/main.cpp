@@ -19,6 +19,7 @@
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
 #include "attachments/medical/qt/med_form_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
+#include "attachments/plan_of_care/list/qt/poc_list_window.h"
 #include "attachments/plan_of_care/qt/poc_form_qt.h"
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
@@ -95,6 +96,8 @@ int main(int argc, char* argv[]) {
   attachments::plan_of_care::qt::InstallPlanOfCareForm();
   // The medical attachment entry points open this form.
   attachments::medical::qt::InstallMedicalAttachmentForm();
+  // The menus, the reference hub and the claim form open this list.
+  attachments::plan_of_care::list::qt::InstallPlanOfCareList();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.

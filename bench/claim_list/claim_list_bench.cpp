@@ -10,6 +10,9 @@
 // then a screen there), and the re-query that keeps the list on its last
 // row, aim at under 50 ms; SQLite counts the rows and reads the same screen
 // (from the end by its index read backwards, the middle by OFFSET).
+// The plan of care list's first screen over 100,000 plans (KESTR_BENCH_POCS)
+// in each sort order, with and without a patient's PCN, against SQLite over
+// the same orders; the goal is under 50 ms.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -21,6 +24,7 @@
 
 #include "bench/engine/ratio_main.h"
 #include "bench/temp_folder.h"
+#include "attachments/plan_of_care/list/poc_list_state.h"
 #include "claims/operations/list/list_filter.h"
 #include "common/lob_lists.h"
 #include "core/sharedtables/shared_tables.h"
@@ -424,6 +428,151 @@ BENCHMARK(Engine_RequeryOnLastRow)->DenseRange(0, 7)->Unit(benchmark::kMilliseco
 BENCHMARK(Sqlite_RequeryOnLastRow)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_HeaderWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
+
+// ---- The plan of care list ----
+
+namespace poc = attachments::plan_of_care::list;
+
+int Pocs() {
+  const char* n = getenv("KESTR_BENCH_POCS");
+  return n && atoi(n) > 0 ? atoi(n) : 100000;
+}
+
+struct Plan {
+  int number;
+  std::string pcn, seq, last, first, added, soc;
+};
+
+Plan PlanOf(int i) {
+  const Claim c = ClaimOf(i);
+  Plan p;
+  p.number = i + 1;
+  char text[32];
+  std::snprintf(text, sizeof text, "PCN%06d", i % 20000);  // five plans a patient
+  p.pcn = text;
+  std::snprintf(text, sizeof text, "%05d", i / 20000 + 1);
+  p.seq = text;
+  p.last = c.last;
+  p.first = c.first;
+  p.added = c.entered;
+  p.soc = c.served;
+  return p;
+}
+
+const char* kPocPcn = "PCN012345";
+
+void PocTables() {
+  static const bool made = [] {
+    tables();
+    dbaccess::TCBDataDictionary dict("cbdPocListBench");
+    dict.SetDataBaseName(core::kMainDataBaseName);
+    dict.LoadDictionary();
+    dict.SelectDescription("Institutional Plans of Care");
+    dict.UpdateStructures();
+    CODE4 c4 = code4initP();
+    code4accessMode(c4, 1);
+    DATA4 d = d4open(c4, (dataDir() + "BCPOC.DBF").c_str());
+    for (int i = 0; i < Pocs(); ++i) {
+      const Plan p = PlanOf(i);
+      d4appendStart(d, 0);
+      d4blank(d);
+      f4assignLong(d4field(d, "T_POCNUM"), p.number);
+      f4assign(d4field(d, "T_PCN"), p.pcn.c_str());
+      f4assign(d4field(d, "T_PCNSEQ"), p.seq.c_str());
+      f4assign(d4field(d, "T_PTLNAME"), p.last.c_str());
+      f4assign(d4field(d, "T_PTFNAME"), p.first.c_str());
+      f4assign(d4field(d, "T_ADDDT"), p.added.c_str());
+      f4assign(d4field(d, "T_SOC"), p.soc.c_str());
+      f4assign(d4field(d, "T_STATUS"), "UNP");
+      d4append(d);
+    }
+    d4close(d);
+    code4initUndo(c4);
+    return true;
+  }();
+  (void)made;
+}
+
+// Cases 0-3: each sort without a filter; 4-7: the same for one patient.
+poc::PocListSort PocSortOf(int k) { return static_cast<poc::PocListSort>(k % 4); }
+
+void Engine_PocFirstScreen(benchmark::State& state) {
+  PocTables();
+  const int k = static_cast<int>(state.range(0));
+  const auto filter = poc::PocListFilterOfPcn(k >= 4 ? kPocPcn : "");
+  dbaccess::TwwCBQSet ds;
+  ds.SetDataBaseName(core::kMainDataBaseName);
+  ds.SetFileAlias("BCPOC");
+  ds.Open();
+  long rows = 0;
+  std::string value;
+  for (auto _ : state) {
+    ds.SetQueryExpr(poc::PocListFilterExpression(filter));
+    ds.SetSortExpr(std::string(poc::PocListSortExpression(PocSortOf(k))));
+    ds.First();
+    for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) {
+      value = ds.FieldAsString("T_PTLNAME");
+      ++rows;
+    }
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+  ds.Close();
+}
+
+sqlite3* pocSqliteDb() {
+  static sqlite3* db = [] {
+    sqlite3* d = nullptr;
+    std::filesystem::create_directories(folder().path);
+    sqlite3_open((folder().path + "pocs.sqlite").c_str(), &d);
+    exec(d, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+    exec(d, "CREATE TABLE poc(pocnum INTEGER, pcn TEXT, seq TEXT, lname TEXT, fname TEXT, added TEXT, soc TEXT)");
+    exec(d, "CREATE INDEX p0 ON poc(lname, fname, seq, added) WHERE pocnum > 0");
+    exec(d, "CREATE INDEX p1 ON poc(pcn, seq, added) WHERE pocnum > 0");
+    exec(d, "CREATE INDEX p2 ON poc(added, lname, fname, seq) WHERE pocnum > 0");
+    exec(d, "CREATE INDEX p3 ON poc(soc, lname, fname, seq) WHERE pocnum > 0");
+    exec(d, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO poc VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &st, nullptr);
+    for (int i = 0; i < Pocs(); ++i) {
+      const Plan p = PlanOf(i);
+      sqlite3_bind_int(st, 1, p.number);
+      const std::string* texts[] = {&p.pcn, &p.seq, &p.last, &p.first, &p.added, &p.soc};
+      for (int t = 0; t < 6; ++t) sqlite3_bind_text(st, t + 2, texts[t]->c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(d, "COMMIT");
+    exec(d, "ANALYZE");
+    return d;
+  }();
+  return db;
+}
+
+void Sqlite_PocFirstScreen(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const char* orders[] = {"lname, fname, seq, added", "pcn, seq, added", "added, lname, fname, seq",
+                          "soc, lname, fname, seq"};
+  const std::string sql = std::string("SELECT pocnum, lname FROM poc WHERE pocnum > 0") +
+                          (k >= 4 ? std::string(" AND pcn = '") + kPocPcn + "'" : std::string()) + " ORDER BY " +
+                          orders[k % 4] + " LIMIT 25";
+  long rows = 0;
+  std::string value;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(pocSqliteDb(), sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 1);
+      value.assign(t ? reinterpret_cast<const char*>(t) : "");
+      ++rows;
+    }
+    sqlite3_finalize(st);
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+}
+
+BENCHMARK(Engine_PocFirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_PocFirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,11 +9,12 @@ namespace claims::operations::list {
 namespace {
 
 // On the record (0: the data file's current one), read again.
-bool Passes(DATA4 data, CODE4 c4, std::int32_t record, std::int32_t claimNumber, const std::string& filter) {
+bool Passes(DATA4 data, CODE4 c4, std::int32_t record, const char* numberField, std::int32_t number,
+            const std::string& filter) {
     bool result = false;
     if (data && (record <= 0 || d4go(data, record) == 0) && d4refreshRecord(data) == 0) {
-        const FIELD4 claim = d4field(data, "CLAIM");
-        if (claim && f4long(claim) == claimNumber) {
+        const FIELD4 field = d4field(data, numberField);
+        if (field && f4long(field) == number) {
             if (EXPR4 e = expr4parseLow(data, filter.c_str(), nullptr)) {
                 result = expr4true(e) == 1;
                 expr4freeCB(e);
@@ -26,24 +27,34 @@ bool Passes(DATA4 data, CODE4 c4, std::int32_t record, std::int32_t claimNumber,
 
 }  // namespace
 
-bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber, const std::string& filter) {
+bool DocumentPassesListFilter(dbaccess::TCBDataSet& dataSet, const char* numberField, std::int32_t number,
+                              const std::string& filter) {
     try {
         if (filter.empty() || !dataSet.Active() || !dataSet.IsValidRecord()) return false;
         dbaccess::TCBDataSource* source = dataSet.DataSource();
-        return Passes(dataSet.GetDataHandle(), source ? source->EngineHandle() : 0, dataSet.GetBookmark(), claimNumber,
-                      filter);
+        return Passes(dataSet.GetDataHandle(), source ? source->EngineHandle() : 0, dataSet.GetBookmark(), numberField,
+                      number, filter);
     } catch (...) {
         return false;
     }
 }
 
-bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber, const std::string& filter) {
+bool TableDocumentPassesListFilter(dbaccess::TCBTable& table, const char* numberField, std::int32_t number,
+                                   const std::string& filter) {
     try {
         if (filter.empty() || !table.IsOpen() || !table.ValidRecord()) return false;
-        return Passes(table.DataHandle(), table.EngineHandle(), 0, claimNumber, filter);
+        return Passes(table.DataHandle(), table.EngineHandle(), 0, numberField, number, filter);
     } catch (...) {
         return false;
     }
+}
+
+bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber, const std::string& filter) {
+    return DocumentPassesListFilter(dataSet, "CLAIM", claimNumber, filter);
+}
+
+bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber, const std::string& filter) {
+    return TableDocumentPassesListFilter(table, "CLAIM", claimNumber, filter);
 }
 
 }  // namespace claims::operations::list

@@ -13,6 +13,12 @@ class TCBTable;
 
 namespace claims::operations::list {
 
+// The same for any list over documents numbered in numberField.
+bool DocumentPassesListFilter(dbaccess::TCBDataSet& dataSet, const char* numberField, std::int32_t number,
+                              const std::string& filter);
+bool TableDocumentPassesListFilter(dbaccess::TCBTable& table, const char* numberField, std::int32_t number,
+                                   const std::string& filter);
+
 bool ClaimPassesListFilter(dbaccess::TCBDataSet& dataSet, std::int32_t claimNumber, const std::string& filter);
 bool TableClaimPassesListFilter(dbaccess::TCBTable& table, std::int32_t claimNumber, const std::string& filter);
 

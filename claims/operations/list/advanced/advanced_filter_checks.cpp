@@ -37,6 +37,18 @@ std::optional<long long> ReadWholeNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::optional<AdvancedFilterRefusal> CheckSerialsAndBatches(std::string& serialFrom, std::string& serialThru,
+                                                            const std::string& batchFrom,
+                                                            const std::string& batchThru) {
+  if (!PairValid(serialFrom, serialThru, [](long long n) { return n >= 1 && n <= 999999; }))
+    return AdvancedFilterRefusal{std::string(kSerialMessage), "CSelTransmitFromSerialNo"};
+  for (std::string* serial : {&serialFrom, &serialThru})
+    if (const auto n = ReadWholeNumber(*serial)) *serial = platform::delphi::Format("%6.6d", static_cast<int>(*n));
+  if (!PairValid(batchFrom, batchThru, [](long long n) { return n > 0; }))
+    return AdvancedFilterRefusal{std::string(kBatchMessage), "CSelTransmitFromBatch"};
+  return std::nullopt;
+}
+
 std::optional<AdvancedFilterRefusal> CheckAdvancedFilter(AdvancedFilterTexts& texts) {
   // A date that does not read would otherwise reach the list as no date.
   for (const auto& [control, text] : texts.dates)
@@ -48,12 +60,8 @@ std::optional<AdvancedFilterRefusal> CheckAdvancedFilter(AdvancedFilterTexts& te
     else if (texts.billProviderRecSeq == 0)
       return AdvancedFilterRefusal{std::string(kBillProviderMessage), "CSelBillProvider"};
   }
-  if (!PairValid(texts.serialFrom, texts.serialThru, [](long long n) { return n >= 1 && n <= 999999; }))
-    return AdvancedFilterRefusal{std::string(kSerialMessage), "CSelTransmitFromSerialNo"};
-  for (std::string* serial : {&texts.serialFrom, &texts.serialThru})
-    if (const auto n = ReadWholeNumber(*serial)) *serial = platform::delphi::Format("%6.6d", static_cast<int>(*n));
-  if (!PairValid(texts.batchFrom, texts.batchThru, [](long long n) { return n > 0; }))
-    return AdvancedFilterRefusal{std::string(kBatchMessage), "CSelTransmitFromBatch"};
+  if (auto refusal = CheckSerialsAndBatches(texts.serialFrom, texts.serialThru, texts.batchFrom, texts.batchThru))
+    return refusal;
   const std::optional<long long> days = ReadWholeNumber(texts.unpaidAge);
   if (!days || *days < 0 || *days > 9999) return AdvancedFilterRefusal{std::string(kUnpaidAgeMessage), "CSelUnpaidAge"};
   return std::nullopt;

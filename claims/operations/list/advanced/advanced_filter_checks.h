@@ -39,6 +39,12 @@ inline constexpr std::string_view kBillProviderMessage =
 // nothing for any other text.
 std::optional<long long> ReadWholeNumber(std::string_view text);
 
+// The serial pair (1 to 999999, rewritten "%6.6d" when it passes), then the
+// batch pair (above zero); blank values pass.
+std::optional<AdvancedFilterRefusal> CheckSerialsAndBatches(std::string& serialFrom, std::string& serialThru,
+                                                            const std::string& batchFrom,
+                                                            const std::string& batchThru);
+
 // Runs the checks in order; on success the serials in texts are rewritten
 // ("%6.6d") and a blank billing provider has record sequence 0.
 std::optional<AdvancedFilterRefusal> CheckAdvancedFilter(AdvancedFilterTexts& texts);

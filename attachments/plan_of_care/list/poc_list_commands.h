@@ -1,0 +1,84 @@
+// The plan of care list's commands on the header table: each re-finds its
+// document by number, locks it before copying or deleting, and tells the
+// list which number to find again afterwards.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "attachments/plan_of_care/list/poc_list_state.h"
+#include "platform/engine/include/engine4.h"
+
+namespace core {
+struct Core;
+}
+namespace dbaccess {
+class TCBDataSet;
+class TCBTable;
+}
+namespace platform {
+class UserInteraction;
+}
+
+namespace attachments::plan_of_care::list {
+
+inline constexpr const char* kPocNotEligible = "The selected Plan of Care is no longer eligible for this operation.";
+inline constexpr const char* kPocCheckedSkipped =
+    "One or more of the selected Plans of Care could not be processed. These Plans of Care may be locked by another "
+    "user or may no longer be eligible for this operation.";
+inline constexpr const char* kPocCopyUnable = "Unable to copy the selected Plan of Care.";
+inline constexpr const char* kPoc486Question =
+    "The selected Plan of Care includes a completed Medical Update (Form 486) section. Do you want to include this "
+    "Medical Update information in the new Plan of Care?";
+
+// What the commands call outside the header table; the program's by default.
+struct PocListRoutines {
+  std::function<bool(long source, long target, int seqNo, bool reset, bool dropForm486)> duplicate;
+  std::function<bool(long number, DATA4 callerTable, bool checkExists)> purge;
+  std::function<int(CODE4 engine)> nextNumber;  // -1 when none could be issued
+  std::function<bool(long number, bool readOnly, bool purgeOnCancel, bool quickSave)> show;
+  std::function<long(const std::string& pcn)> enter;
+  std::function<void(const std::string&)> databaseError;  // logs and shows
+};
+PocListRoutines ProgramPocListRoutines();
+
+// Which number the list looks for after a command; none: no re-query.
+struct PocCommandOutcome {
+  bool requery = false;    // re-query and reposition on target
+  bool stillInView = false;  // test whether target still belongs, then refresh or re-query
+  long target = 0;
+};
+
+// Whether plan of care number still belongs to the list's filter: the
+// dataset's current record is read again, and only when it is that number
+// is the filter evaluated on it. The engine's error code is reset always.
+bool PocStillInView(dbaccess::TCBDataSet& query, long number, const std::string& filter);
+bool PocTableStillInView(dbaccess::TCBTable& table, long number, const std::string& filter);
+
+class PocListCommands {
+ public:
+  // header: BCPOC, opened by the caller for the command; set to tag T_POCNUM.
+  PocListCommands(dbaccess::TCBTable& header, platform::UserInteraction& ui, const core::Core& core,
+                  PocListRoutines routines, bool readOnly, const PocListRights& rights);
+
+  PocCommandOutcome ViewUpdate(long number, bool shiftDown);
+  PocCommandOutcome New(const std::string& pcnFilter);
+  PocCommandOutcome Copy(long number, bool has486);
+  PocCommandOutcome DeleteSelected(long number);
+  // numbers: the checked set in its order; current: the row to come back to.
+  PocCommandOutcome DeleteChecked(const std::vector<long>& numbers, long current);
+
+ private:
+  bool SeekNumber(long number);
+  bool MayDelete() const { return !readOnly_ && rights_.del; }
+
+  dbaccess::TCBTable& t_;
+  platform::UserInteraction& ui_;
+  const core::Core& core_;
+  PocListRoutines r_;
+  bool readOnly_;
+  PocListRights rights_;
+};
+
+}  // namespace attachments::plan_of_care::list

@@ -1,0 +1,205 @@
+// The plan of care list window offscreen over real tables: read-only, a
+// patient's list, the inverted filter, the sort buttons, check marks, and a
+// picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "attachments/plan_of_care/list/qt/poc_list_window.h"
+#include "core/core_state.h"
+#include "core/session_rights.h"
+#include "core/settings.h"
+#include "core/sharedtables/main_database_fixture.h"
+#include "dbaccess/grids/rwt_grid.h"
+#include "platform/delphi/date_time.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace attachments::plan_of_care::list::qt {
+namespace {
+
+class PocListWindowTest : public core::testing::MainDatabase {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    MainDatabase::SetUp();
+    savedFolders = core::core().folders;
+    savedRights = core::core().SessionRights;
+    core::core().folders = c->folders;
+    for (int r : {core::kRightEnterInstitutionalClaims, core::kRightModifyInstitutionalClaims,
+                  core::kRightDeleteInstitutionalClaims})
+      core::core().SessionRights[static_cast<std::size_t>(r)] = true;
+    CreateTables({"Institutional Plans of Care"});
+    struct Plan {
+      int number;
+      const char *pcn, *seq, *last, *added;
+    };
+    for (const Plan& p : {Plan{1, "PCN1", "00001", "DOE", "20260103"}, Plan{2, "PCN2", "00001", "ADAMS", "20260101"},
+                          Plan{3, "PCN1", "00002", "DOE", "20260105"}, Plan{-3, "PCN1", "00002", "DOE", "20260105"},
+                          Plan{4, "PCN3", "00001", "O'BRIEN", "20260102"}})
+      AddPlan(p.number, p.pcn, p.seq, p.last, p.added);
+  }
+  void TearDown() override {
+    core::core().folders = savedFolders;
+    core::core().SessionRights = savedRights;
+    MainDatabase::TearDown();
+  }
+  void AddPlan(int number, const char* pcn, const char* seq, const char* last, const char* added) {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCPOC");
+    t.Open();
+    t.AppendStart();
+    t.ReplaceInteger("T_POCNUM", number);
+    t.ReplaceString("T_PCN", pcn);
+    t.ReplaceString("T_PCNSEQ", seq);
+    t.ReplaceString("T_PTLNAME", last);
+    t.ReplaceString("T_STATUS", "UNP");
+    const std::string d(added);
+    t.ReplaceDate("T_ADDDT", platform::delphi::EncodeDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)),
+                                                          std::stoi(d.substr(6, 2))));
+    t.ReplaceBoolean("T_HAS486", false);
+    ASSERT_TRUE(t.AppendEnd());
+    t.Close();
+  }
+  static std::vector<long> Numbers(TfrmPocList& w) {
+    std::vector<long> out;
+    for (int row = 0; w.GoToRow(row); ++row) out.push_back(w.CurrentNumber());
+    return out;
+  }
+  core::Folders savedFolders;
+  std::array<bool, 29> savedRights{};
+};
+
+TEST_F(PocListWindowTest, ReadOnlyOffersNoChanges) {
+  TfrmPocList w(true, "");
+  w.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(w.BtnNew->isEnabled());
+  EXPECT_FALSE(w.BtnCopy->isEnabled());
+  EXPECT_FALSE(w.BtnDelete->isEnabled());
+  EXPECT_TRUE(w.BtnUpdate->isEnabled());
+  EXPECT_EQ(w.BtnUpdate->text().toStdString(), "&View");
+  EXPECT_FALSE(w.ClearFilters1->isEnabled());
+
+  TfrmPocList rw(false, "");
+  rw.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(rw.BtnNew->isEnabled());
+  EXPECT_EQ(rw.BtnUpdate->text().toStdString(), "&View/Update");
+}
+
+TEST_F(PocListWindowTest, APatientsListStartsOnItsLastRow) {
+  TfrmPocList w(true, "PCN1");
+  w.show();
+  QApplication::processEvents();
+  EXPECT_EQ(w.CurrentNumber(), 3);  // the highest sequence
+  EXPECT_TRUE(w.ClearFilters1->isEnabled());
+  EXPECT_EQ(Numbers(w), (std::vector<long>{1, 3}));
+  w.ClearFiltersClick();
+  EXPECT_FALSE(w.ClearFilters1->isEnabled());
+  EXPECT_EQ(w.RowCount(), 4);  // never the backup copy
+}
+
+TEST_F(PocListWindowTest, InvertingStillHidesBackupCopies) {
+  TfrmPocList w(false, "");
+  advanced::SelectionValues v;
+  v.SetText("CSelPatientPCN", "PCN2");
+  v.invert = true;
+  w.ApplyAdvancedValues(v);
+  EXPECT_EQ(Numbers(w), (std::vector<long>{1, 3, 4}));
+  v.SetText("CSelPatientPCN", "");
+  v.SetText("CSelFromName", "O'BRIEN");
+  v.SetText("CSelThruName", "O'BRIEN");
+  v.invert = false;
+  w.ApplyAdvancedValues(v);
+  EXPECT_EQ(Numbers(w), (std::vector<long>{4}));
+}
+
+TEST_F(PocListWindowTest, SortButtonsAndCheckMarks) {
+  TfrmPocList w(false, "");
+  w.show();
+  QApplication::processEvents();
+  EXPECT_EQ(Numbers(w), (std::vector<long>{1, 3, 2, 4}));  // PCN
+  w.rbPatNameSeq->setChecked(true);
+  EXPECT_EQ(Numbers(w), (std::vector<long>{2, 1, 3, 4}));
+  w.rbEntryDateSeq->setChecked(true);
+  EXPECT_EQ(Numbers(w), (std::vector<long>{2, 4, 1, 3}));
+  w.GoToRow(1);
+  w.CheckAllClick();
+  EXPECT_EQ(w.Checked().Count(), 4);
+  EXPECT_EQ(w.CurrentNumber(), 4);
+  EXPECT_TRUE(w.DeleteAllChecked1->isEnabled());
+  w.UnCheckAllClick();
+  EXPECT_TRUE(w.Checked().Empty());
+  w.ToggleCurrent();
+  EXPECT_EQ(w.Checked().Numbers(), (std::vector<long>{4}));
+  // Space on the grid checks or unchecks the row.
+  w.PocListGrid->setFocus();
+  QTest::keyClick(w.PocListGrid, Qt::Key_Space);
+  EXPECT_TRUE(w.Checked().Empty());
+  QTest::keyClick(w.PocListGrid, Qt::Key_Space);
+  EXPECT_EQ(w.Checked().Numbers(), (std::vector<long>{4}));
+
+  QDir().mkpath(kestr::testing::kTestOutputDir);
+  EXPECT_TRUE(w.grab().save(QString(kestr::testing::kTestOutputDir) + "/poc_list.png"));
+}
+
+TEST_F(PocListWindowTest, AnEditThatTakesTheFirstRowOutRequeriesOntoTheNewFirstRow) {
+  std::vector<long> opened;
+  TfrmPocList::SetRoutines([&] {
+    PocListRoutines r;
+    r.show = [&](long number, bool, bool, bool) {
+      opened.push_back(number);
+      dbaccess::TCBTable t;
+      t.DataBaseName = core::kMainDataBaseName;
+      t.SetFileAlias("BCPOC");
+      t.Open();
+      t.SetTag("T_POCNUM");
+      EXPECT_TRUE(t.Seek(std::to_string(number)));
+      EXPECT_TRUE(t.RecordLock());
+      t.ReplaceString("T_PCN", "PCN9");
+      t.Flush();
+      t.Unlock();
+      t.Close();
+      return true;
+    };
+    return r;
+  });
+  TfrmPocList w(false, "");
+  w.ApplyAdvancedValues(PocListFilterOfPcn("PCN1"));
+  ASSERT_EQ(w.CurrentNumber(), 1);
+  w.ViewUpdateClick(false);
+  TfrmPocList::SetRoutines({});
+  EXPECT_EQ(opened, (std::vector<long>{1}));
+  EXPECT_EQ(w.CurrentNumber(), 3);
+  EXPECT_EQ(w.RowCount(), 1);
+}
+
+TEST_F(PocListWindowTest, ClosingKeepsThePlaceAndTheNextOpeningUsesIt) {
+  core::Settings& s = core::settings();
+  const core::Settings saved = s;
+  s.PocListDialogLeft = s.PocListDialogTop = s.PocListDialogWidth = s.PocListDialogHeight = s.PocListDialogState = -1;
+  {
+    TfrmPocList w(false, "");
+    w.show();
+    QApplication::processEvents();
+    w.setGeometry(40, 50, 700, 380);
+    w.BtnClose->click();
+  }
+  EXPECT_EQ(s.PocListDialogWidth, 700);
+  EXPECT_EQ(s.PocListDialogState, 0);
+  const int left = s.PocListDialogLeft, top = s.PocListDialogTop;
+  TfrmPocList again(false, "");
+  EXPECT_EQ(again.geometry().left(), left);
+  EXPECT_EQ(again.geometry().top(), top);
+  EXPECT_EQ(again.geometry().width(), 700);
+  s = saved;
+}
+
+}  // namespace
+}  // namespace attachments::plan_of_care::list::qt
