@@ -19,6 +19,7 @@
 #include "core/core_state.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
+#include "eligibility/hets/response/qt/hets_response_forms.h"
 #include "eligibility/hets/qt/hets_forms.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
 #include "platform/interaction/unattended_interaction.h"
@@ -93,6 +94,8 @@ int main(int argc, char* argv[]) {
   eligibility::hets::qt::InstallMedicareHETSEntryWindow();
   // Their Submit runs the exchange in its progress window.
   eligibility::hets::qt::InstallMedicareHETSExchangeWindow();
+  // Its answer is shown in the HETS report viewer, or as the reject reason.
+  eligibility::hets::qt::InstallMedicareHETSResponseWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   core.environment.applyApplicationTitle = [](const std::string& title) {

@@ -281,8 +281,9 @@ bool show271(TMedicareHETSRequestInfo& Info, const HETSResponseServices& s, cons
     out.close();
     if (!out || std::rename(tmp.c_str(), report.c_str()) != 0) std::remove(tmp.c_str());
   }
-  const std::string viewer = s.InstallDir + "HETSVIEW";
-  const int pid = s.StartViewer ? s.StartViewer(viewer, {report, response}, s.InstallDir) : 0;
+  std::string folder = s.ProgramDir.empty() ? s.InstallDir : s.ProgramDir;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const int pid = s.StartViewer ? s.StartViewer(folder + "HETSVIEW", {report, response}, folder) : 0;
   if (pid > 0) {
     RegisterMedicareHETSReportViewer(pid);
   } else {

@@ -41,6 +41,7 @@ void ParseMedicareHETSErrorLine(const std::string& line, std::string& code, std:
 // What the handling needs from outside; tests put fakes here.
 struct HETSResponseServices {
   std::string InstallDir;         // ends with '/'
+  std::string ProgramDir;         // where HETSVIEW is; empty: the install folder
   std::string ResponseFileName = "HETS271.DAT";
   std::string SignedOnUserID;
   std::string SupportContactText;  // ends the viewer's start failure

@@ -221,8 +221,12 @@ TEST_F(HETSResponse, EligibilityShownInViewer) {
   EXPECT_EQ(slurp(dir + "private/AR271TMP.TXT"),
             "REQUEST||SUB1|1234567893|1P|Y|DOE|JANE||F|18264|1EG4TE5MK73|46023|0|JSMITH\r\n" + report);
   EXPECT_EQ(viewerProgram, dir + "HETSVIEW");
-  EXPECT_EQ(viewerArgs, (std::vector<std::string>{dir + "private/AR271TMP.TXT", response()}));
   EXPECT_EQ(viewerFolder, dir);
+  services.ProgramDir = dir + "bin with blank";
+  EXPECT_TRUE(ShowMedicareHETSResponseWith(info, services));
+  EXPECT_EQ(viewerProgram, dir + "bin with blank/HETSVIEW");
+  EXPECT_EQ(viewerFolder, dir + "bin with blank/");
+  EXPECT_EQ(viewerArgs, (std::vector<std::string>{dir + "private/AR271TMP.TXT", response()}));
   EXPECT_EQ(CountMedicareHETSReportWindows(), 1);
   ClearMedicareHETSReportViewers();
 }
@@ -283,6 +287,11 @@ TEST_F(HETSResponse, AcknowledgmentReportOrNotepad) {
   services.LaunchNotepadToViewResponseReports = true;
   EXPECT_TRUE(ShowMedicareHETSResponseWith(info, services));
   EXPECT_EQ(opened, (std::vector<std::string>{dir + "private/AR997TMP.TXT"}));
+}
+
+TEST_F(HETSResponse, DetachedStartGivesPidOrZero) {
+  EXPECT_GT(StartDetachedProgram("/bin/true", {"a b", "c"}, dir), 0);
+  EXPECT_EQ(StartDetachedProgram(dir + "HETSVIEW", {}, dir), 0);
 }
 
 TEST_F(HETSResponse, NoResponseFileShowsNothing) {
