@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/x12_reader.h"
+#include "platform/delphi/format_date_time.h"
 #include "platform/process/process.h"
 
 namespace eligibility::hets {
@@ -113,15 +114,14 @@ unsigned char ClassifyMedicareHETSResponse(const std::string& FileName) {
   const bool ok = core::ReadX12SegmentList(FileName, segments, 10);
   if (!ok || segments.empty() || segments.front().size() < 4) return HETSResponseUnknown;
   const char sep = segments.front()[3];
+  const char terminator = segments.front().back();
   for (const auto& seg : segments)
     if (seg.rfind(std::string("TA1") + sep, 0) == 0) return HETSResponseAcknowledgment;
   for (const auto& seg : segments) {
     if (seg.rfind(std::string("ST") + sep, 0) != 0) continue;
     // The transaction set identifier alone decides: a control number may hold 997.
     std::string id = seg.substr(3);
-    const auto end = id.find_first_of(std::string(1, sep) + "~\r\n");
-    id = trim(id.substr(0, end));
-    if (!id.empty() && !std::isalnum(static_cast<unsigned char>(id.back()))) id.pop_back();
+    id = trim(id.substr(0, id.find_first_of(std::string(1, sep) + terminator + "\r\n")));
     if (id == "997" || id == "999") return HETSResponseAcknowledgment;
     if (id == "271") return HETSResponse271;
     return HETSResponseUnknown;
@@ -259,9 +259,10 @@ std::string modificationStamp(const std::string& path) {
   const std::time_t t = ::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%m/%d/%Y %H:%M:%S", &tm);
-  return buf;
+  using namespace platform::delphi;
+  const TDateTime when = EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                        std::min(tm.tm_sec, 59), 0);
+  return DateToStr(when) + FormatDateTime(" hh:nn:ss", when);
 }
 
 bool show271(TMedicareHETSRequestInfo& Info, const HETSResponseServices& s, const std::string& response) {

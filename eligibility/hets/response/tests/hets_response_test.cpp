@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,6 +122,12 @@ TEST_F(HETSResponse, ClassifyTable) {
     spit(response(), c.text);
     EXPECT_EQ(ClassifyMedicareHETSResponse(response()), c.kind) << c.text;
   }
+  // The separators are the header's own.
+  std::string other = kISA + gs + "ST*271*000999~SE*2*000999~";
+  std::replace(other.begin(), other.end(), '*', '|');
+  std::replace(other.begin(), other.end(), '~', '\n');
+  spit(response(), other);
+  EXPECT_EQ(ClassifyMedicareHETSResponse(response()), HETSResponse271);
 }
 
 TEST_F(HETSResponse, PlainErrorText) {
