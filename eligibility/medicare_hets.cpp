@@ -15,6 +15,10 @@ MedicareHETSEntryForm& entryForm() {
   static MedicareHETSEntryForm form;
   return form;
 }
+MedicareHETSResponse& response() {
+  static MedicareHETSResponse fn;
+  return fn;
+}
 MedicareHETSExchange& exchange() {
   static MedicareHETSExchange fn;
   return fn;
@@ -41,7 +45,10 @@ bool EnterMedicareHETSRequest(const std::string& PatientPCN, TMedicareHETSReques
   return false;
 }
 
-bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo&) {
+void InstallMedicareHETSResponse(MedicareHETSResponse fn) { response() = std::move(fn); }
+
+bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo& Info) {
+  if (response()) return response()(Info);
   notAvailable("The real-time Medicare eligibility response");
   return true;
 }

@@ -41,6 +41,8 @@ void InstallMedicareHETSEntryForm(MedicareHETSEntryForm form);
 // The answer to the last request; false when the user wants to correct the
 // request and send it again, true when done.
 bool ShowMedicareHETSResponse(TMedicareHETSRequestInfo& Info);
+using MedicareHETSResponse = std::function<bool(TMedicareHETSRequestInfo& info)>;
+void InstallMedicareHETSResponse(MedicareHETSResponse show);
 
 // The exchange: prepares the request file, sends it and receives the
 // answer; true when a response was received. It shows its own failures.

@@ -26,6 +26,7 @@
 #include "core/gui/desktop_documents.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
+#include "eligibility/hets/response/qt/hets_response_forms.h"
 #include "eligibility/hets/qt/hets_forms.h"
 #include "eligibility/list/qt/elig_list_window.h"
 #include "eligibility/prepare/qt/prepare_ansi270_window.h"
@@ -114,6 +115,8 @@ int main(int argc, char* argv[]) {
   eligibility::hets::qt::InstallMedicareHETSExchangeWindow();
   // The claims menus' eligibility request list.
   eligibility::list::qt::InstallEligibilityRequestListWindow();
+  // Its answer is shown in the HETS report viewer, or as the reject reason.
+  eligibility::hets::qt::InstallMedicareHETSResponseWindow();
   // The main window's claims buttons open these menus; their HETS inquiry signs on first.
   claims::operations::menus::qt::InstallClaimMenus([] { return shell::calls::SignOnUser(false); });
   // The subsystems open documents through the desktop as the shell does.

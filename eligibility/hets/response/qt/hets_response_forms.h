@@ -1,0 +1,17 @@
+// The HETS response handling as the program runs it: messages in boxes,
+// the printer check of this machine, the desktop's text viewer.
+#pragma once
+
+#include "eligibility/hets/response/hets_response.h"
+
+namespace core {
+struct Core;
+}
+
+namespace eligibility::hets::qt {
+
+HETSResponseServices ProgramHETSResponseServices(const core::Core& core);
+// Puts the handling behind ShowMedicareHETSResponse.
+void InstallMedicareHETSResponseWindow();
+
+}  // namespace eligibility::hets::qt
