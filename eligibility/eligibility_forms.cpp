@@ -11,8 +11,7 @@ void notAvailable(const std::string& what) {
 }
 }  // namespace
 
-void FreeEligReqEntryForm() {}      // no form is kept yet
-void FreeEligReqEntryLiteForm() {}
+void FreeEligReqEntryLiteForm() {}  // no quick form is kept yet
 
 void RunAnsi270EligibilityPrepare(bool) { notAvailable("The eligibility benefit request run"); }
 void ShowEligibilityRequestList(bool) { notAvailable("The eligibility benefit request list"); }

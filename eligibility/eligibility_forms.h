@@ -8,6 +8,13 @@
 
 namespace eligibility {
 
+// TfrmEligReqEntry, modal: an existing request (false when it could not be
+// opened or the user cancelled), or a new one (its number when saved, else
+// 0). The shared header table of the kind must be open.
+bool ShowEligibilityRequest(bool isInstitutional, int requestNumber, bool readOnly, bool purgeWhenCancelled,
+                            bool saveAndClose);
+int EnterEligibilityRequest(bool isInstitutional);
+
 // Free the kept full and quick request forms, when kept.
 void FreeEligReqEntryForm();
 void FreeEligReqEntryLiteForm();

@@ -16,6 +16,7 @@
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "eligibility/entry/qt/request_form_qt.h"
 #include "core/core_state.h"
 #include "core/gui/desktop_documents.h"
 #include "edits/edit_engine_services.h"
@@ -79,6 +80,8 @@ int main(int argc, char* argv[]) {
   claims::institutional::form::qt::InstallInstitutionalClaimForm();
   // The professional claim entry points open this form.
   claims::professional::form::qt::InstallProfessionalClaimForm();
+  // The eligibility request entry points open this form.
+  eligibility::entry::qt::InstallEligibilityRequestForm();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.

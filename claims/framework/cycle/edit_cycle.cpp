@@ -11,7 +11,6 @@
 namespace claims::framework {
 
 namespace rs = core::recordsets;
-using namespace cycle_texts;
 
 // One entry-point call: the claim, its header row and what was done to it.
 struct ClaimEditCycle::Call {
@@ -24,6 +23,7 @@ struct ClaimEditCycle::Call {
   bool purgeOnCancel = false;
   bool newClaim = false;
   bool abandoned = false;  // undone and unlocked already
+  bool released = false;   // the form was asked to let go of its tables
 };
 
 // While a session runs, an end of the program (an inconsistency the form
@@ -137,7 +137,7 @@ ClaimEditCycle::Found ClaimEditCycle::seekAndLock(Call& call) const {
 
 void ClaimEditCycle::recheckLock(const Call& call, const char* routine, bool silent) const {
   if (call.record > 0 && d4lockTest(call.header.data, call.record) == 1) return;
-  const std::string text = std::string(routine) + kUnlockedTail;
+  const std::string text = std::string(routine) + kind_.Texts->UnlockedTail;
   core::Core& c = env_.core();
   if (c.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(c, text);
   errorBox(text, silent);
@@ -156,9 +156,17 @@ void ClaimEditCycle::abandon(Call& call, const std::string& why) {
   if (call.abandoned) return;
   call.abandoned = true;
   if (call.newClaim) call.number = session_.ClaimNumber;
+  // The form's own handles still lock the child rows the undo rewrites.
+  if (form_ && !call.released) {
+    call.released = true;
+    try {
+      form_->UnInitializeForm(session_, false);
+    } catch (...) {
+    }
+  }
   const bool undone = undoAsCancel(call);
   if (call.header) d4unlock(call.header.data);
-  logLine("Claim " + std::to_string(call.number) + ": " + why + " during its edit; " +
+  logLine(std::string(kind_.Texts->Document) + " " + std::to_string(call.number) + ": " + why + " during its edit; " +
           (call.listTable || (!call.backup && !call.newClaim) ? "no backup copy to undo it from."
            : undone                                          ? "its unsaved changes were undone."
                                                              : "its unsaved changes could NOT be undone."));
@@ -185,12 +193,12 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
   switch (seekAndLock(call)) {
     case Found::notFound:
       busy.off();
-      errorBox(kNotFound + std::to_string(claimNo) + kNotFoundTail + advice, false);
+      errorBox(kind_.Texts->NotFound + std::to_string(claimNo) + kind_.Texts->NotFoundTail + advice, false);
       trace("ShowClaim (" + name + "): Exit");
       return false;
     case Found::lockFailed:
       busy.off();
-      errorBox(kLockFailed + advice, false);
+      errorBox(kind_.Texts->LockFailed + advice, false);
       trace("ShowClaim (" + name + "): Exit");
       return false;
     case Found::locked:
@@ -208,11 +216,11 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
     // A restore that stopped half way still owns the copy: finish it, or the
     // new copy would be taken of a half-restored claim.
     if (rs::RestorePending(call.ctx, kind_.HeaderTable, claimNo) && !kind_.Restore(call.ctx, claimNo, d)) {
-      databaseError(kRestoreFailed);
+      databaseError(kind_.Texts->RestoreFailed);
       return endCall(false);
     }
     if (!kind_.Preserve(call.ctx, claimNo)) {
-      databaseError(kPreserveFailed);
+      databaseError(kind_.Texts->PreserveFailed);
       return endCall(false);
     }
     call.backup = true;
@@ -237,8 +245,9 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
     session_.ValidateOnOpen = validateOnOpen;
     busy.off();
     if (prepared) form_->ShowModal(session_);
-    recheckLock(call, "ShowClaim", false);
+    recheckLock(call, kind_.Texts->ShowRoutine, false);
     busy.on();
+    call.released = true;
     form_->UnInitializeForm(session_, false);
   } catch (...) {
     active_ = nullptr;
@@ -253,7 +262,7 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
 
   if (!prepared) {
     // Whatever the failed preparation wrote goes; the claim is as it was.
-    if (call.backup && !kind_.Restore(call.ctx, claimNo, d)) databaseError(kRestoreFailed);
+    if (call.backup && !kind_.Restore(call.ctx, claimNo, d)) databaseError(kind_.Texts->RestoreFailed);
   } else {
     settleShown(call);
   }
@@ -263,21 +272,22 @@ bool ClaimEditCycle::ShowClaim(long claimNo, bool readOnly, bool useListTable, b
 void ClaimEditCycle::settleShown(const Call& call) {
   const long n = call.number;
   if (session_.Cancelled && session_.ForceClose)
-    logLine("Claim " + std::to_string(n) + ": unsaved changes abandoned by a forced close.");
+    logLine(std::string(kind_.Texts->Document) + " " + std::to_string(n) +
+            ": unsaved changes abandoned by a forced close.");
   // Over a list table no copy exists, so there is nothing to settle: a
   // restore or purge there would work from a copy of some other edit.
   if (!call.backup) return;
   if (session_.Saved) {
-    if (!kind_.Discard(call.ctx, n)) databaseError(kDiscardFailed);
+    if (!kind_.Discard(call.ctx, n)) databaseError(kind_.Texts->DiscardFailed);
   } else if (session_.Cancelled && call.purgeOnCancel) {
     if (!kind_.Cleanup(call.ctx, n))
-      databaseError(kPurgeCleanupFailed);
+      databaseError(kind_.Texts->PurgeCleanupFailed);
     else if (!kind_.Remove(call.ctx, n, call.header.data, false))
-      databaseError(kPurgeFailed);
+      databaseError(kind_.Texts->PurgeFailed);
   } else if (session_.Cancelled) {
-    if (!kind_.Restore(call.ctx, n, call.header.data)) databaseError(kRestoreFailed);
+    if (!kind_.Restore(call.ctx, n, call.header.data)) databaseError(kind_.Texts->RestoreFailed);
   } else {
-    if (!kind_.Cleanup(call.ctx, n)) databaseError(kCleanupFailed);
+    if (!kind_.Cleanup(call.ctx, n)) databaseError(kind_.Texts->CleanupFailed);
   }
 }
 
@@ -313,9 +323,10 @@ long ClaimEditCycle::EnterClaim() {
       call.record = d4recNo(call.header.data);
       busy.off();
       form_->ShowModal(session_);
-      recheckLock(call, "EnterClaim", false);
+      recheckLock(call, kind_.Texts->EnterRoutine, false);
       busy.on();
     }
+    call.released = true;
     form_->UnInitializeForm(session_, false);
   } catch (...) {
     active_ = nullptr;
@@ -331,20 +342,21 @@ long ClaimEditCycle::EnterClaim() {
     // nobody can finish. Take it out again.
     if (n != 0) {
       if (kind_.Remove(call.ctx, n, call.header.data, false)) {
-        const std::string text =
-            "The new claim (" + std::to_string(n) + ") could not be prepared; its rows were removed.";
+        const std::string text = kind_.Texts->NewRemovedHead + std::to_string(n) + kind_.Texts->NewRemovedTail;
         logLine(text);
-        errorBox(text, false);
+        if (kind_.Texts->ShowNewRemoved) errorBox(text, false);
       } else {
-        databaseError(kNewPurgeFailed);
+        databaseError(kind_.Texts->NewPurgeFailed);
       }
     }
     return endCall(0);
   }
   const long result = session_.Saved ? n : 0;
   if (session_.Cancelled) {
-    if (session_.ForceClose) logLine("Claim " + std::to_string(n) + ": unsaved changes abandoned by a forced close.");
-    if (!kind_.Remove(call.ctx, n, call.header.data, false)) databaseError(kNewPurgeFailed);
+    if (session_.ForceClose)
+      logLine(std::string(kind_.Texts->Document) + " " + std::to_string(n) +
+              ": unsaved changes abandoned by a forced close.");
+    if (!kind_.Remove(call.ctx, n, call.header.data, false)) databaseError(kind_.Texts->NewPurgeFailed);
   }
   return endCall(result);
 }
@@ -423,6 +435,7 @@ std::uint8_t ClaimEditCycle::ProcessClaim(long claimNo, bool interactive, edits:
           writeStatus(call, "ERF");
       }
     }
+    call.released = true;
     form_->UnInitializeForm(session_, true);
   } catch (...) {
     active_ = nullptr;

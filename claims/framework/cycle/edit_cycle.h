@@ -42,21 +42,6 @@ struct ClaimCycleEnvironment {
   std::function<std::unique_ptr<ClaimHostForm>()> createForm;
 };
 
-// The texts the cycle shows or logs.
-namespace cycle_texts {
-inline constexpr const char* kNotFound = "Unable to locate claim record (";
-inline constexpr const char* kNotFoundTail = "). This claim may have been deleted by another user. ";
-inline constexpr const char* kLockFailed =
-    "Unable to lock the requested claim. This claim may be locked by another user. ";
-inline constexpr const char* kPreserveFailed = "Unable to preserve the claim table record.";
-inline constexpr const char* kDiscardFailed = "Unable to save the claim table record changes.";
-inline constexpr const char* kPurgeCleanupFailed = "Unable to perform claim table record cleanup.";
-inline constexpr const char* kPurgeFailed = "Unable to purge the claim table record during cleanup.";
-inline constexpr const char* kRestoreFailed = "Unable to restore the original claim table record.";
-inline constexpr const char* kCleanupFailed = "Unable to cleanup temporary claim table record.";
-inline constexpr const char* kNewPurgeFailed = "Unable to purge the cancelled claim table record during cleanup.";
-inline constexpr const char* kUnlockedTail = "(): Claim was unlocked unexpectedly.";
-}  // namespace cycle_texts
 
 class ClaimEditCycle {
  public:

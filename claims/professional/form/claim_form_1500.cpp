@@ -76,21 +76,6 @@ const std::set<std::string, std::less<>>& EditsKeepingFocusAfterPick() {
   return edits;
 }
 
-// The headless master panel.
-void HeadlessHeaderPanel::Activate() {
-  if (!header_ || !header_->IsOpen()) return;
-  for (const ControlSpec& c : table_.controls())
-    if (!c.fieldName.empty() && framework::IsDataClass(c.cls))
-      view_.setValue(c.name, framework::FieldDisplayText(header_->DataHandle(), c.fieldName));
-  if (onScatter) onScatter();
-}
-
-bool HeadlessHeaderPanel::CancelButtonClick() {
-  if (!allowCancel) return false;
-  SetEditing(false);
-  return true;
-}
-
 ProfessionalClaimForm::ProfessionalClaimForm(core::Core& core, platform::UserInteraction& interaction,
                                              framework::FormView& view, HeaderPanel& panel)
     : core_(core),

@@ -13,6 +13,7 @@
 
 #include "claims/framework/cycle/claim_host_form.h"
 #include "claims/framework/form_view.h"
+#include "claims/framework/header_panel.h"
 #include "claims/professional/cobframes/cob_frames.h"
 #include "claims/professional/cobframes/cob_row_handlers.h"
 #include "claims/professional/form/form_controls.h"
@@ -43,46 +44,8 @@ struct HeaderHandlers;
 namespace claims::professional::form {
 
 // The master panel cbmClaim1500 as the logic drives it.
-class HeaderPanel {
- public:
-  virtual ~HeaderPanel() = default;
-  virtual void Bind(dbaccess::TCBTable* header) = 0;
-  virtual void Activate() = 0;  // shows the header row in the bound controls
-  virtual void StartEdit() = 0;
-  virtual bool Editing() const = 0;
-  // The panel's Cancel; false when the user keeps editing.
-  virtual bool CancelButtonClick() = 0;
-  virtual void EndEdit() = 0;
-  // Runs after the panel has shown the header row (cbmClaim1500Scatter).
-  std::function<void()> onScatter;
-  // Runs when the panel enters or leaves edit mode.
-  std::function<void(bool editing)> onEditStatusChange;
-};
-
-// Without widgets: the header shown through the typed store, edit mode a flag.
-class HeadlessHeaderPanel : public HeaderPanel {
- public:
-  HeadlessHeaderPanel(framework::FormView& view, const framework::ControlTable& table) : view_(view), table_(table) {}
-  void Bind(dbaccess::TCBTable* header) override { header_ = header; }
-  void Activate() override;
-  void StartEdit() override { SetEditing(true); }
-  bool Editing() const override { return editing_; }
-  bool CancelButtonClick() override;
-  void EndEdit() override { SetEditing(false); }
-  // What Cancel answers (a test's user keeping the edit).
-  bool allowCancel = true;
-
- private:
-  void SetEditing(bool on) {
-    if (editing_ == on) return;
-    editing_ = on;
-    if (onEditStatusChange) onEditStatusChange(on);
-  }
-  framework::FormView& view_;
-  const framework::ControlTable& table_;
-  dbaccess::TCBTable* header_ = nullptr;
-  bool editing_ = false;
-};
+using HeaderPanel = framework::HeaderPanel;
+using HeadlessHeaderPanel = framework::HeadlessHeaderPanel;
 
 // The COB frames, made on first use and kept until the form goes.
 class CobFrames {

@@ -24,6 +24,7 @@
 #include "claims/framework/linked_field.h"
 #include "claims/framework/qt/form_builder.h"
 #include "claims/framework/qt/page_control.h"
+#include "claims/framework/qt/window_host.h"
 #include "claims/professional/claim_entry_services.h"
 #include "claims/professional/keyboard/register_keyboard.h"
 #include "claims/payments/qt/payment_history_entry.h"
@@ -102,46 +103,6 @@ std::string ClaimFormView1500::value(std::string_view control) const {
   return QtFormView::value(control);
 }
 
-// The master panel.
-MasterHeaderPanel::MasterHeaderPanel(QWidget& form, const framework::qt::BuiltForm& built)
-    : built_(built), master_(new dbaccess::TRwtCBMasterHoriz(&form)) {
-  master_->setObjectName(QStringLiteral("cbmClaim1500"));
-  master_->LockingMethod = dbaccess::TLockingMethod::lmNonInteractive;
-  master_->KeepLock = true;
-  master_->NoRedisplayAfterGather = true;
-  master_->CancelDialog = false;
-  master_->hide();
-}
-
-MasterHeaderPanel::~MasterHeaderPanel() = default;
-
-void MasterHeaderPanel::Bind(dbaccess::TCBTable* header) {
-  if (!master_->OnScatter) {
-    master_->OnScatter = [this](dbaccess::TCBMaster*) {
-      if (onScatter) onScatter();
-    };
-    master_->OnEditStatusChange = [this](dbaccess::TCBMaster*, bool editing) {
-      if (onEditStatusChange) onEditStatusChange(editing);
-    };
-  }
-  if (master_->CBDataSource() == header) return;
-  master_->SetCBDataSource(header);
-  for (const auto& [name, w] : built_.controls)
-    if (auto* c = dynamic_cast<dbaccess::TCBControl*>(w); c && !c->FieldName.empty()) c->SetCBMaster(master_);
-}
-
-void MasterHeaderPanel::Activate() {
-  if (master_->CBDataSource()) master_->Activate();
-}
-void MasterHeaderPanel::StartEdit() {
-  if (master_->CBDataSource() && !master_->Editing()) master_->StartEdit();
-}
-bool MasterHeaderPanel::Editing() const { return master_->Editing(); }
-bool MasterHeaderPanel::CancelButtonClick() { return !master_->Editing() || master_->CancelButtonClick(); }
-void MasterHeaderPanel::EndEdit() {
-  if (master_->Editing()) master_->EndEdit();
-}
-
 // The logic with a window.
 class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
  public:
@@ -149,25 +110,8 @@ class TfrmClaimEntry1500::Logic : public ProfessionalClaimForm {
       : ProfessionalClaimForm(core, ui, *window.view_, *window.panel_), window_(window) {}
 
  protected:
-  void RunModal() override {
-    if (window_.isVisible()) return;
-    // Centred in the work area when it fits, else filling it.
-    if (QScreen* screen = window_.screen()) {
-      const QRect area = screen->availableGeometry();
-      if (area.width() >= window_.width() && area.height() >= window_.height())
-        window_.move(area.x() + (area.width() - window_.width()) / 2, area.y() + (area.height() - window_.height()) / 2);
-      else
-        window_.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
-    }
-    window_.exec();
-  }
-  void CloseWindow() override {
-    if (window_.isVisible() && !window_.closing_) {
-      window_.closing_ = true;
-      window_.done(QDialog::Accepted);
-      window_.closing_ = false;
-    }
-  }
+  void RunModal() override { framework::qt::RunModalInWorkArea(window_); }
+  void CloseWindow() override { framework::qt::EndModal(window_, window_.closing_); }
 
  private:
   TfrmClaimEntry1500& window_;
@@ -182,7 +126,7 @@ TfrmClaimEntry1500::TfrmClaimEntry1500(core::Core& core, platform::UserInteracti
       *this, table,
       {framework::ProfessionalPrefixes(), "BSCLAIM", framework::qt::DatabaseStructures(core::kMainDataBaseName)});
   view_ = std::make_unique<ClaimFormView1500>(*this, std::move(built));
-  panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built());
+  panel_ = std::make_unique<MasterHeaderPanel>(*this, view_->built(), "cbmClaim1500");
   focus_ = std::make_unique<framework::qt::FormFocus>(*this);
   lookups::InstallReferenceLookupDialogs();
   logic_ = std::make_unique<Logic>(*this, core, interaction);
@@ -380,18 +324,7 @@ TfrmClaimEntry1500::~TfrmClaimEntry1500() {
   focus_.reset();
 }
 
-void TfrmClaimEntry1500::closeEvent(QCloseEvent* event) {
-  if (closing_) {
-    event->accept();
-    return;
-  }
-  if (!logic_->FormCloseQuery()) {
-    event->ignore();
-    return;
-  }
-  logic_->FormClose();
-  event->accept();
-}
+void TfrmClaimEntry1500::closeEvent(QCloseEvent* event) { framework::qt::CloseByForm(*event, closing_, *logic_); }
 
 void TfrmClaimEntry1500::reject() {
   // Escape is the form's key (it stops the flashing), not a close.
@@ -411,26 +344,7 @@ bool TfrmClaimEntry1500::eventFilter(QObject* watched, QEvent* event) {
 
 // The host the cycle keeps.
 std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm() {
-  class Host : public framework::ClaimHostForm {
-   public:
-    Host() : window_(core::core(), platform::currentInteraction()) {}
-    bool InitializeForm(framework::ClaimSession& s) override { return window_.logic().InitializeForm(s); }
-    void ShowModal(framework::ClaimSession& s) override { window_.logic().ShowModal(s); }
-    void SaveSilently(framework::ClaimSession& s) override { window_.logic().SaveSilently(s); }
-    framework::ClaimValidationOutcome ValidationOutcome() const override {
-      return const_cast<Host*>(this)->window_.logic().ValidationOutcome();
-    }
-    void UnInitializeForm(framework::ClaimSession& s, bool keep) override { window_.logic().UnInitializeForm(s, keep); }
-    void ReleaseRunTables() override { window_.logic().ReleaseRunTables(); }
-    bool IsVisible() const override { return window_.isVisible(); }
-    bool HasUnsavedChanges() const override { return const_cast<Host*>(this)->window_.logic().HasUnsavedChanges(); }
-    void SetCancelRunVisible(bool visible) override { window_.logic().SetCancelRunVisible(visible); }
-    void RequestClose() override { window_.logic().RequestClose(); }
-
-   private:
-    TfrmClaimEntry1500 window_;
-  };
-  return std::make_unique<Host>();
+  return std::make_unique<framework::qt::WindowHost<TfrmClaimEntry1500>>(core::core(), platform::currentInteraction());
 }
 
 void InstallProfessionalClaimForm() {

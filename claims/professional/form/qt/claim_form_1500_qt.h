@@ -9,13 +9,10 @@
 
 #include "claims/framework/qt/error_flash_timers.h"
 #include "claims/framework/qt/form_focus.h"
+#include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
 #include "claims/professional/form/claim_form_1500.h"
 #include "claims/professional/recurring/qt/ref_id_pick_lists_qt.h"
-
-namespace dbaccess {
-class TRwtCBMasterHoriz;
-}
 
 namespace claims::professional::form::qt {
 
@@ -30,24 +27,8 @@ class ClaimFormView1500 : public framework::qt::QtFormView {
   std::string value(std::string_view control) const override;
 };
 
-// cbmClaim1500: non-interactive locking, the header lock kept by the form,
-// no redisplay after a save.
-class MasterHeaderPanel : public HeaderPanel {
- public:
-  MasterHeaderPanel(QWidget& form, const framework::qt::BuiltForm& built);
-  ~MasterHeaderPanel() override;
-  void Bind(dbaccess::TCBTable* header) override;
-  void Activate() override;
-  void StartEdit() override;
-  bool Editing() const override;
-  bool CancelButtonClick() override;
-  void EndEdit() override;
-  dbaccess::TRwtCBMasterHoriz& master() { return *master_; }
-
- private:
-  const framework::qt::BuiltForm& built_;
-  dbaccess::TRwtCBMasterHoriz* master_;
-};
+// cbmClaim1500.
+using MasterHeaderPanel = framework::qt::MasterHeaderPanel;
 
 class TfrmClaimEntry1500 : public QDialog {
  public:

@@ -1,0 +1,78 @@
+// The ClaimHostForm an edit cycle keeps for a Qt form window: the window's
+// form logic does the work, the window says whether it shows. Window has
+// logic(), a ClaimHostForm.
+#pragma once
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QRect>
+#include <QScreen>
+#include <utility>
+
+#include "claims/framework/cycle/claim_host_form.h"
+
+namespace claims::framework::qt {
+
+// Centred in the screen's work area when it fits, else filling it less 8
+// pixels in each direction.
+inline void PlaceInWorkArea(QWidget& window) {
+  QScreen* screen = window.screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  if (area.width() >= window.width() && area.height() >= window.height())
+    window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
+  else
+    window.setGeometry(area.x(), area.y(), area.width() - 8, area.height() - 8);
+}
+
+// The form's modal loop, placed as above; a window already shown is left alone.
+inline void RunModalInWorkArea(QDialog& window) {
+  if (window.isVisible()) return;
+  PlaceInWorkArea(window);
+  window.exec();
+}
+
+// Ends the modal loop once; closing is the window's mark that its close
+// event must not ask the form again.
+inline void EndModal(QDialog& window, bool& closing) {
+  if (!window.isVisible() || closing) return;
+  closing = true;
+  window.done(QDialog::Accepted);
+  closing = false;
+}
+
+// The window's close (title bar, Alt+F4): the form's close query decides,
+// unless the form is ending the modal loop itself.
+template <class Logic>
+void CloseByForm(QCloseEvent& event, bool closing, Logic& logic) {
+  if (!closing && !logic.FormCloseQuery()) {
+    event.ignore();
+    return;
+  }
+  if (!closing) logic.FormClose();
+  event.accept();
+}
+
+template <class Window>
+class WindowHost : public ClaimHostForm {
+ public:
+  template <class... Args>
+  explicit WindowHost(Args&&... args) : window_(std::forward<Args>(args)...) {}
+  bool InitializeForm(ClaimSession& s) override { return window_.logic().InitializeForm(s); }
+  void ShowModal(ClaimSession& s) override { window_.logic().ShowModal(s); }
+  void SaveSilently(ClaimSession& s) override { window_.logic().SaveSilently(s); }
+  ClaimValidationOutcome ValidationOutcome() const override { return logic().ValidationOutcome(); }
+  void UnInitializeForm(ClaimSession& s, bool keep) override { window_.logic().UnInitializeForm(s, keep); }
+  void ReleaseRunTables() override { window_.logic().ReleaseRunTables(); }
+  bool IsVisible() const override { return window_.isVisible(); }
+  bool HasUnsavedChanges() const override { return logic().HasUnsavedChanges(); }
+  void SetCancelRunVisible(bool visible) override { window_.logic().SetCancelRunVisible(visible); }
+  void RequestClose() override { window_.logic().RequestClose(); }
+  Window& window() { return window_; }
+
+ private:
+  const ClaimHostForm& logic() const { return const_cast<Window&>(window_).logic(); }
+  Window window_;
+};
+
+}  // namespace claims::framework::qt

@@ -1,0 +1,196 @@
+// TfrmEligReqEntry through the program's entry points over real tables:
+// the five tabs of both kinds (screenshots in the test output folder), the
+// rebuild for the other kind, a read-only opening, and keys reaching the
+// form through its widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "eligibility/eligibility_forms.h"
+#include "eligibility/entry/entry_points.h"
+#include "eligibility/entry/qt/request_form_qt.h"
+#include "eligibility/entry/request_validation.h"
+#include "dbaccess/cb_values.h"
+#include "eligibility/entry/tests/request_tables.h"
+#include "platform/qtgui/test_app.h"
+#include "platform/testing/test_paths.h"
+
+namespace eligibility::entry::qt {
+namespace {
+
+QString OutputPath(const std::string& name) {
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  return QString(kestr::testing::kTestOutputDir) + QStringLiteral("/") + QString::fromStdString(name);
+}
+
+class RequestFormGui : public testing_support::RequestTables {
+ protected:
+  void SetUp() override {
+    platform::testing::testApp();
+    RequestTables::SetUp();
+    addRequest(document::InstitutionalRequests(), 7, "UNP");
+    for (std::uint8_t slot : {core::kSharedBCElgRq, core::kSharedBSElgRq}) ASSERT_TRUE(core::OpenSharedTable(slot));
+    core::Core& program = core::core();
+    program.folders = c->folders;
+    program.CodeBaseSession = core::SharedTable(core::kSharedBCElgRq)->EngineHandle();
+    program.SessionUserID = "DEMO";
+    InstallEligibilityRequestForm();
+  }
+  void TearDown() override {
+    FreeEligReqEntryForm();
+    SetRequestFormFactory({});
+    core::Core& program = core::core();
+    program.CodeBaseSession = 0;
+    program.folders = {};
+    program.SessionUserID.clear();
+    RequestTables::TearDown();
+  }
+  // Runs while the form is shown: what it saw, then Close.
+  void whileShown(std::function<void(TfrmEligReqEntry&)> look) {
+    QTimer::singleShot(0, [look] {
+      auto* form = dynamic_cast<TfrmEligReqEntry*>(QApplication::activeModalWidget());
+      if (!form) {
+        ADD_FAILURE() << "no request form shown";
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      look(*form);
+      QTest::mouseClick(qobject_cast<QPushButton*>(form->view().widget("BtnClose")), Qt::LeftButton);
+    });
+  }
+};
+
+TEST_F(RequestFormGui, TheFiveTabsOfBothKinds) {
+  const char* pages[] = {"tabPatientSubGeneral", "tabEBILines", "tabSourceReceiver", "tabPatientSubExt",
+                         "tabReceiverExt"};
+  for (const bool institutional : {true, false}) {
+    const std::string kind = institutional ? "ub92" : "1500";
+    QString title;
+    int groups = 0;
+    whileShown([&](TfrmEligReqEntry& form) {
+      title = form.windowTitle();
+      groups = static_cast<int>(form.findChildren<QGroupBox*>().size());
+      EXPECT_EQ(form.view().activeControl(), "PatPCN");
+      EXPECT_EQ(form.view().value("InfoSrcType"), "PR");
+      for (const char* page : pages) {
+        form.view().showPage(page);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(OutputPath("eligreq_" + kind + "_" + page + ".png"))) << page;
+      }
+    });
+    ui.answerNext(platform::ModalResult::yes);  // abandon the new request
+    EXPECT_EQ(EnterEligibilityRequest(institutional), 0);
+    EXPECT_EQ(title.toStdString(), document::RequestKindOf(institutional).Caption);
+    EXPECT_EQ(groups, 10);
+  }
+}
+
+TEST_F(RequestFormGui, TheKeptFormIsRebuiltForTheOtherKind) {
+  QDialog* first = nullptr;
+  QDialog* second = nullptr;
+  whileShown([&](TfrmEligReqEntry& form) { first = &form; });
+  EXPECT_TRUE(ShowEligibilityRequest(true, 7, true, false, false));
+  whileShown([&](TfrmEligReqEntry& form) { second = &form; });
+  EXPECT_TRUE(ShowEligibilityRequest(true, 7, true, false, false));
+  EXPECT_EQ(first, second);
+  QString title;
+  whileShown([&](TfrmEligReqEntry& form) { title = form.windowTitle(); });
+  ui.answerNext(platform::ModalResult::yes);
+  EXPECT_EQ(EnterEligibilityRequest(false), 0);
+  EXPECT_EQ(title, QStringLiteral("Professional Eligibility Benefit Request Form"));
+  EXPECT_EQ(ProgramEntryPoints().Cycle(true).KeptForm(), nullptr);
+}
+
+TEST_F(RequestFormGui, AReadOnlyOpeningThroughTheWidgets) {
+  std::string message, name;
+  bool saveShown = true, nameReadOnly = false;
+  whileShown([&](TfrmEligReqEntry& form) {
+    message = form.view().value("lblErrorMessage");
+    name = form.view().value("PatLastName");
+    saveShown = form.view().widget("BtnSave")->isVisible();
+    nameReadOnly = form.view().readOnly("PatLastName");
+  });
+  EXPECT_TRUE(ShowEligibilityRequest(true, 7, true, false, false));
+  EXPECT_EQ(message, "Eligibility request cannot be modified.");
+  EXPECT_EQ(name, "DOE");
+  EXPECT_FALSE(saveShown);
+  EXPECT_TRUE(nameReadOnly);
+}
+
+TEST_F(RequestFormGui, KeysReachTheFormThroughItsWidgets) {
+  std::string page, clipboard, closeCaption;
+  whileShown([&](TfrmEligReqEntry& form) {
+    closeCaption = form.view().value("BtnClose");  // "UNP" opens editing
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    QWidget* pcn = form.view().widget("PatPCN");
+    pcn->setFocus();
+    QTest::keyClick(pcn, Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier);  // Alt+F3's second chord
+    clipboard = QApplication::clipboard()->text().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    page = form.view().currentPage("PageControl1");
+    // Leave without the cancel: nothing was changed by the keys.
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  EXPECT_FALSE(ShowEligibilityRequest(true, 7, false, false, false));  // closed while editing: cancelled
+  EXPECT_EQ(closeCaption, "&Cancel");
+  EXPECT_EQ(clipboard, "BCELGRQ->E_PCN");
+  EXPECT_EQ(page, "tabEBILines");
+}
+
+TEST_F(RequestFormGui, ARefusedSaveShowsTheErrorsOnTheInquiryTab) {
+  // Line 2 holds a date before 1880.
+  addRow(document::InstitutionalRequests().LinesTable,
+         {{"EL_REQNUM", "7"}, {"EL_LINE", "2"}, {"EL_SVTYPE", "30"}, {"EL_ELDTFR", "18700101"}});
+  {
+    dbaccess::TCBTable t;  // and the patient was born before 1880
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BCELGRQ");
+    t.Open();
+    t.SetTag("E_REQNUM");
+    ASSERT_TRUE(t.Seek("7"));
+    ASSERT_TRUE(t.RecordLock());
+    t.ReplaceDate("E_PTDOB", dbaccess::DateFromYYYYMMDD("18700101"));
+    t.Unlock();
+    t.Close();
+  }
+  core::core().settings.EnableClaimEditErrorAutoDisplay = false;
+  bool flashing = false, saveWith = false;
+  std::string focus, message, tabbed, tabbedBack;
+  whileShown([&](TfrmEligReqEntry& form) {
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
+    flashing = form.logic().validation().presenter().ErrorFlashRunning();
+    saveWith = form.view().widget("BtnSaveWithErrors")->isVisible();
+    focus = form.view().activeControl();
+    message = form.view().value("lblErrorMessage");
+    // Tab goes from error to error in screen order.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabbed = form.view().activeControl();
+    QTest::qWait(600);  // one blink
+    EXPECT_TRUE(form.grab().save(OutputPath("eligreq_ub92_tabEBILines_errors.png")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabbedBack = form.view().activeControl();
+    form.logic().hooks().cancel = [] { return true; };
+  });
+  EXPECT_FALSE(ShowEligibilityRequest(true, 7, false, false, false));
+  core::core().settings.EnableClaimEditErrorAutoDisplay = true;
+  EXPECT_TRUE(flashing);
+  EXPECT_TRUE(saveWith);
+  EXPECT_EQ(focus, "PatDOB");  // the patient's group comes first
+  EXPECT_EQ(message, "Patient Birth Date Prior To 1/1/1880 Not Allowed");
+  EXPECT_EQ(tabbed, "EligDateFrom2");
+  EXPECT_EQ(tabbedBack, "PatDOB");
+}
+
+}  // namespace
+}  // namespace eligibility::entry::qt
