@@ -3,8 +3,6 @@
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
 
-// The 271 archive is not linked to its requests in this version, so it is
-// left as it is: loading and purging succeed without work.
 namespace responses {
 
 namespace {
@@ -12,9 +10,6 @@ void notAvailable(const std::string& what) {
   platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
 }
 }  // namespace
-
-bool LoadEligibilityResponseArchive(bool) { return true; }
-bool PurgeEligibilityResponseArchive(bool) { return true; }
 
 void RunUB92ClaimStatusRequestPrepare() { notAvailable("The institutional claim status request run"); }
 void Run1500ClaimStatusRequestPrepare() { notAvailable("The professional claim status request run"); }

@@ -7,6 +7,7 @@
 
 #include "platform/delphi/date_time.h"
 #include "responses/archives/response_archive.h"
+#include "responses/eligibility/eligibility_archive.h"
 
 namespace responses {
 
