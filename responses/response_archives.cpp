@@ -14,8 +14,6 @@ void notAvailable(const std::string& what) {
 void RunUB92ClaimStatusRequestPrepare() { notAvailable("The institutional claim status request run"); }
 void Run1500ClaimStatusRequestPrepare() { notAvailable("The professional claim status request run"); }
 
-void ShowEligibilityResponseLog(bool) { notAvailable("The eligibility benefit response log"); }
-
 void PreviewClaimStatusRequestReport(const RequestReportSetup&) {
   notAvailable("The claim status request report");
 }
