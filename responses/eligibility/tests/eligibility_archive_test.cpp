@@ -278,6 +278,13 @@ TEST_F(EligibilityArchive, ReportOperations) {
                                           c->folders.PrivateDir + kEligibilityReportFile, "/REPORT_ONE",
                                           "trace \"b\" \\"};
   EXPECT_NE(std::find(runs.begin(), runs.end(), reportOne), runs.end());
+  // The program itself refuses a trace the file lacks.
+  std::uint32_t code = 0;
+  const std::string lacking = "NOPE";
+  EXPECT_TRUE(Archive(ResponseKind::Eligibility271)
+                  .RunReport(ArchiveDir() + "RU240606.001", c->folders.PrivateDir + "X.TXT", "/REPORT_ONE", &lacking,
+                             code));
+  EXPECT_EQ(code, 2u);
 }
 
 TEST_F(EligibilityArchive, TheHetsReport) {
