@@ -3,8 +3,6 @@
 #include "core/neighbour_services.h"
 #include "platform/interaction/interaction.h"
 
-// The 271 archive is not linked to its requests in this version, so it is
-// left as it is: loading and purging succeed without work.
 namespace responses {
 
 namespace {
@@ -13,13 +11,8 @@ void notAvailable(const std::string& what) {
 }
 }  // namespace
 
-bool LoadEligibilityResponseArchive(bool) { return true; }
-bool PurgeEligibilityResponseArchive(bool) { return true; }
-
 void RunUB92ClaimStatusRequestPrepare() { notAvailable("The institutional claim status request run"); }
 void Run1500ClaimStatusRequestPrepare() { notAvailable("The professional claim status request run"); }
-
-void ShowEligibilityResponseLog(bool) { notAvailable("The eligibility benefit response log"); }
 
 void PreviewClaimStatusRequestReport(const RequestReportSetup&) {
   notAvailable("The claim status request report");

@@ -7,6 +7,7 @@
 
 #include "platform/delphi/date_time.h"
 #include "responses/archives/response_archive.h"
+#include "responses/eligibility/eligibility_archive.h"
 
 namespace responses {
 
@@ -19,7 +20,7 @@ void RunUB92ClaimStatusRequestPrepare();
 void Run1500ClaimStatusRequestPrepare();
 
 // The response logs, modal; each takes its own lock. The acknowledgment and
-// claim status logs are the windows of responses_logs_qt.
+// claim status and eligibility logs are the windows of responses_logs_qt.
 void ShowAnsi997AcknowledgmentLog(bool isInstitutional);
 void ShowClaimStatusResponseLog(bool isInstitutional);
 void ShowEligibilityResponseLog(bool isInstitutional);

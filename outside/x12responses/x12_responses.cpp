@@ -234,6 +234,144 @@ void reportEligibility(const Interchange& x, std::string& out) {
   }
 }
 
+// The subscriber and dependent loops of 271 sets with the trace number that
+// answers the request (TRN01 "2"), in file order; each loop runs from its HL
+// to the next HL or SE.
+struct EligibilityLoop {
+  std::size_t hl = 0, end = 0;
+  std::string trace;
+};
+
+std::vector<EligibilityLoop> eligibilityLoops(const Interchange& x) {
+  std::vector<EligibilityLoop> loops;
+  for (const TransactionSet& t : TransactionSets(x)) {
+    if (t.kind != Kind::Eligibility271) continue;
+    const std::size_t last = std::min(t.se, x.segments.size() - 1);
+    for (std::size_t i = t.st; i <= last; ++i) {
+      const Segment& s = x.segments[i];
+      if (s.id() != "HL") continue;
+      const std::string level = trimmed(s.element(3));
+      if (level != "22" && level != "23") continue;
+      EligibilityLoop loop;
+      loop.hl = i;
+      std::size_t j = i + 1;
+      for (; j <= last && x.segments[j].id() != "HL" && x.segments[j].id() != "SE"; ++j)
+        if (x.segments[j].id() == "TRN" && trimmed(x.segments[j].element(1)) == "2" && loop.trace.empty())
+          loop.trace = trimmed(x.segments[j].element(2));
+      loop.end = j;
+      if (!loop.trace.empty()) loops.push_back(loop);
+    }
+  }
+  return loops;
+}
+
+bool sameTrace(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+void reportEligibilityLoop(const Interchange& x, const EligibilityLoop& loop, std::string& out) {
+  const std::string level = trimmed(x.segments[loop.hl].element(3));
+  for (std::size_t i = loop.hl; i < loop.end; ++i) {
+    const Segment& s = x.segments[i];
+    const std::string& id = s.id();
+    if (id == "NM1") {
+      out += std::string(level == "22" ? "  Subscriber " : "  Dependent ") + nameOf(s) + " ID " + s.element(9) +
+             "\r\n";
+    } else if (id == "TRN") {
+      out += "    Trace " + s.element(2) + "\r\n";
+    } else if (id == "EB") {
+      out += "    Benefit " + s.element(1) + " service " + s.element(3) + " plan " + s.element(5) + "\r\n";
+    } else if (id == "AAA") {
+      out += "    Request rejected: " + s.element(3) + "\r\n";
+    }
+  }
+}
+
+std::string benefitText(const std::string& code) {
+  static const std::pair<const char*, const char*> texts[] = {
+      {"1", "Active Coverage"},      {"6", "Inactive"},          {"A", "Co-Insurance"},
+      {"B", "Co-Payment"},           {"C", "Deductible"},        {"D", "Benefit Description"},
+      {"F", "Limitations"},          {"G", "Out of Pocket (Stop Loss)"},
+      {"I", "Non-Covered"},          {"K", "Reserve"},           {"R", "Other or Additional Payor"},
+      {"X", "Health Care Facility"}, {"Y", "Spend Down"}};
+  for (const auto& [c, t] : texts)
+    if (code == c) return t;
+  return code;
+}
+
+std::string insuranceText(const std::string& code) {
+  if (code == "MA") return "Medicare Part A";
+  if (code == "MB") return "Medicare Part B";
+  if (code == "HN") return "Medicare Advantage (HMO)";
+  if (code == "MP") return "Medicare Primary";
+  if (code == "12" || code == "13" || code == "14" || code == "15" || code == "16" || code == "41" ||
+      code == "42" || code == "43" || code == "47")
+    return "Medicare Secondary (" + code + ")";
+  return code;
+}
+
+std::string dateText(const std::string& format, const std::string& value) {
+  const auto one = [](const std::string& d) {
+    return d.size() == 8 ? d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(0, 4) : d;
+  };
+  if (format == "RD8") {
+    const std::size_t dash = value.find('-');
+    if (dash != std::string::npos) return one(value.substr(0, dash)) + " - " + one(value.substr(dash + 1));
+  }
+  return one(value);
+}
+
+// The whole reply as a Medicare HETS inquiry reads it: who answered, whom it
+// is about, then every benefit with its amounts, dates and messages.
+void reportHets(const Interchange& x, std::string& out) {
+  std::string level;
+  for (const Segment& s : x.segments) {
+    const std::string& id = s.id();
+    if (id == "HL") {
+      level = trimmed(s.element(3));
+    } else if (id == "NM1") {
+      const std::string who = trimmed(s.element(1));
+      if (who == "PR") {
+        out += "Payer: " + nameOf(s) + "  ID " + s.element(9) + "\r\n";
+      } else if (who == "1P" || who == "FA") {
+        out += "Provider: " + nameOf(s) + "  ID " + s.element(9) + "\r\n";
+      } else if (level == "22" || level == "23") {
+        out += std::string(level == "22" ? "Beneficiary: " : "Dependent: ") + nameOf(s) + "  ID " + s.element(9) +
+               "\r\n";
+      } else {
+        out += "    Related entity " + who + ": " + nameOf(s) + (s.element(9).empty() ? "" : "  ID " + s.element(9)) +
+               "\r\n";
+      }
+    } else if (id == "TRN") {
+      out += "  Trace " + s.element(1) + " " + s.element(2) + "\r\n";
+    } else if (id == "N3") {
+      out += "  Address " + trimmed(s.element(1) + " " + s.element(2)) + "\r\n";
+    } else if (id == "N4") {
+      out += "          " + s.element(1) + ", " + s.element(2) + " " + s.element(3) + "\r\n";
+    } else if (id == "DMG") {
+      out += "  Birth date " + dateText(s.element(1), s.element(2)) + "  Gender " + s.element(3) + "\r\n";
+    } else if (id == "INS") {
+      out += "  Relationship " + s.element(2) + "\r\n";
+    } else if (id == "REF") {
+      out += "    Reference " + s.element(1) + " " + s.element(2) + "\r\n";
+    } else if (id == "DTP") {
+      out += "    Date " + s.element(1) + " " + dateText(s.element(2), s.element(3)) + "\r\n";
+    } else if (id == "EB") {
+      std::string line = "  Benefit: " + benefitText(trimmed(s.element(1)));
+      if (!s.element(3).empty()) line += "  service " + s.element(3);
+      if (!s.element(4).empty()) line += "  " + insuranceText(trimmed(s.element(4)));
+      if (!s.element(5).empty()) line += "  plan " + s.element(5);
+      if (!s.element(6).empty()) line += "  period " + s.element(6);
+      if (!s.element(7).empty()) line += "  amount " + s.element(7);
+      if (!s.element(8).empty()) line += "  percent " + s.element(8);
+      if (!s.element(10).empty()) line += "  quantity " + s.element(10);
+      out += line + "\r\n";
+    } else if (id == "MSG") {
+      out += "    Message: " + s.element(1) + "\r\n";
+    } else if (id == "AAA") {
+      out += "  Request rejected: reason " + s.element(3) + ", follow-up " + s.element(4) + "\r\n";
+    }
+  }
+}
+
 bool writeOutput(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
@@ -460,17 +598,23 @@ std::vector<std::string> ImportLines(const Interchange& x) {
 }
 
 int RunReportProgram(const ProgramSpec& spec, int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s <file> <output> [/ERR_ONLY | /DIR_ONE] | <folder> <output> /DIR_ALL\n",
+  const bool eligibility = spec.kind == Kind::Eligibility271;
+  const std::string option = argc >= 4 ? upper(argv[3]) : std::string();
+  const bool reportOne = eligibility && option == "/REPORT_ONE";
+  if (argc < 3 || argc > 5 || (argc == 5) != reportOne) {
+    std::fprintf(stderr,
+                 "usage: %s <file> <output> [/ERR_ONLY | /DIR_ONE | /TRACE_LIST | /REPORT_ONE <trace> | "
+                 "/REPORT_HETS] | <folder> <output> /DIR_ALL\n",
                  spec.name);
     return kExitUsage;
   }
   const std::string input = argv[1], output = argv[2];
-  const std::string option = argc == 4 ? upper(argv[3]) : std::string();
   const bool errorsOnly = option == "/ERR_ONLY";
   const bool import = option == "/IMPORT";
+  const bool traceList = option == "/TRACE_LIST", hets = option == "/REPORT_HETS";
   if (!option.empty() && option != "/DIR_ONE" && option != "/DIR_ALL" &&
-      !((errorsOnly || import) && spec.kind == Kind::Status277)) {
+      !((errorsOnly || import) && spec.kind == Kind::Status277) &&
+      !((traceList || reportOne || hets) && eligibility)) {
     std::fprintf(stderr, "%s: unknown option %s\n", spec.name, argv[3]);
     return kExitUsage;
   }
@@ -500,6 +644,19 @@ int RunReportProgram(const ProgramSpec& spec, int argc, char** argv) {
   std::string text;
   if (import) {
     for (const std::string& line : ImportLines(x)) text += line + "\r\n";
+  } else if (traceList) {
+    for (const EligibilityLoop& loop : eligibilityLoops(x)) text += loop.trace + "\r\n";
+  } else if (reportOne) {
+    const std::string trace = argv[4];
+    const std::vector<EligibilityLoop> loops = eligibilityLoops(x);
+    const auto at = std::find_if(loops.begin(), loops.end(),
+                                 [&](const EligibilityLoop& l) { return sameTrace(l.trace, trace); });
+    if (at == loops.end()) return kExitWrongKind;
+    text = ReportText(x, Kind::Other, name, false);
+    reportEligibilityLoop(x, *at, text);
+  } else if (hets) {
+    text = ReportText(x, Kind::Other, name, false);
+    reportHets(x, text);
   } else {
     text = option == "/DIR_ONE" ? ListingLine(x, spec.kind, name) + "\r\n" : ReportText(x, spec.kind, name, errorsOnly);
   }

@@ -439,8 +439,13 @@ bool ResponseArchive::ParseLogged(std::string_view line, ListingEntry& entry) co
   return false;
 }
 
+bool ResponseArchive::RunReport(const std::string& input, const std::string& output, std::string_view option,
+                                const std::string* argument, std::uint32_t& exitCode) {
+  return RunProgram(input, output, option, false, exitCode, argument);
+}
+
 bool ResponseArchive::RunProgram(const std::string& input, const std::string& output, std::string_view option,
-                                 bool listingRun, std::uint32_t& exitCode) {
+                                 bool listingRun, std::uint32_t& exitCode, const std::string* argument) {
   const Member& m = memberOf(kind_);
   // The output is deleted first, so a program that writes nothing leaves nothing.
   if (!removeIfThere(output)) {
@@ -449,6 +454,7 @@ bool ResponseArchive::RunProgram(const std::string& input, const std::string& ou
   }
   std::vector<std::string> arguments{core_.folders.InstallDir + m.program, input, output};
   if (!option.empty()) arguments.push_back(Trim(option));
+  if (argument) arguments.push_back(*argument);
   const std::uint32_t wait = core_.settings.*(listingRun ? m.listingWait : m.reportWait);
   return services_.run(core_, platform::buildCommandLine(arguments), wait, exitCode);
 }
@@ -498,8 +504,30 @@ bool ResponseArchive::MoveIntoArchive(const std::string& staged, const std::stri
   return false;
 }
 
+std::vector<ResponseArchive::StagedFile> ResponseArchive::ScanStaging() {
+  const std::string staging = StagingFolder();
+  std::vector<StagedFile> kept;
+  for (const std::string& name : plainFilesOf(staging)) {
+    const std::string path = staging + name;
+    if (!core::ClearReadOnlyAttribute(path)) continue;
+    ListingEntry entry;
+    if (ReadResponseFileListing(path, entry)) kept.push_back({name, std::move(entry)});
+  }
+  return kept;
+}
+
+std::string ResponseArchive::ArchiveNameFor(const StagedFile& file) {
+  const std::string base = std::string(memberOf(kind_).prefix[institutional_ ? 0 : 1]) +
+                           platform::delphi::FormatDateTime("yymmdd", file.entry.DateTime);
+  const std::string extension = NextArchiveExtension(base);
+  if (extension.empty()) {
+    Log("The archive holds 999 files named " + base + "; " + file.name + " stays in the staging directory.");
+    return {};
+  }
+  return base + "." + extension;
+}
+
 bool ResponseArchive::Load(bool autoPost) {
-  const Member& m = memberOf(kind_);
   const bool logs = kind_ == ResponseKind::ClaimStatus277;
   try {
     if (logs) {
@@ -513,27 +541,10 @@ bool ResponseArchive::Load(bool autoPost) {
       return true;
     }
     if (logs) Log("Scanning staging directory for eligible files");
-    struct Kept {
-      std::string name;
-      ListingEntry entry;
-    };
-    std::vector<Kept> kept;
-    for (const std::string& name : plainFilesOf(staging)) {
-      const std::string path = staging + name;
-      if (!core::ClearReadOnlyAttribute(path)) continue;
-      ListingEntry entry;
-      if (ReadResponseFileListing(path, entry)) kept.push_back({name, std::move(entry)});
-    }
     int moved = 0;
-    for (const Kept& k : kept) {
-      const std::string base =
-          std::string(m.prefix[institutional_ ? 0 : 1]) + platform::delphi::FormatDateTime("yymmdd", k.entry.DateTime);
-      const std::string extension = NextArchiveExtension(base);
-      if (extension.empty()) {
-        Log("The archive holds 999 files named " + base + "; " + k.name + " stays in the staging directory.");
-        continue;
-      }
-      const std::string archiveName = base + "." + extension;
+    for (const StagedFile& k : ScanStaging()) {
+      const std::string archiveName = ArchiveNameFor(k);
+      if (archiveName.empty()) continue;
       if (!MoveIntoArchive(staging + k.name, archiveName)) {
         if (logs) Log("Unable to load claim status response or acknowledgment file: " + k.name);
         continue;

@@ -136,6 +136,24 @@ class ResponseArchive {
 
   std::string NextArchiveExtension(std::string_view baseName) const;
 
+  // The staged files the kind's program accepts, in scan order, each that
+  // could be made writable.
+  struct StagedFile {
+    std::string name;
+    ListingEntry entry;
+  };
+  std::vector<StagedFile> ScanStaging();
+  // The archive name of a staged file: prefix, listing date, next sequence;
+  // "" (logged) when the day's 999 names are taken.
+  std::string ArchiveNameFor(const StagedFile& file);
+  // Moves a staged file into the archive under a name that must not exist.
+  bool MoveIntoArchive(const std::string& staged, const std::string& archiveName);
+  // One run of the kind's program: input, output in the private folder,
+  // the option ("/TRACE_LIST", "" for none) and, when given, its argument
+  // as one element of the argument vector.
+  bool RunReport(const std::string& input, const std::string& output, std::string_view option,
+                 const std::string* argument, std::uint32_t& exitCode);
+
   // Moves every acceptable staged file into the archive. False only on an
   // unexpected error. autoPost: 277 files holding responses are posted.
   bool Load(bool autoPost = false);
@@ -152,8 +170,7 @@ class ResponseArchive {
  private:
   bool NeedsRebuild() const;
   bool RunProgram(const std::string& input, const std::string& output, std::string_view option, bool listingRun,
-                  std::uint32_t& exitCode);
-  bool MoveIntoArchive(const std::string& staged, const std::string& archiveName);
+                  std::uint32_t& exitCode, const std::string* argument = nullptr);
   void Log(std::string_view msg) const;
   bool ParseLogged(std::string_view line, ListingEntry& entry) const;
   void ReportError(const std::string& msg, bool showErrors);

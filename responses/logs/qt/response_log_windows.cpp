@@ -447,14 +447,12 @@ std::function<void(TfrmResponseLog&)>& LogWindowShown() {
   return shown;
 }
 
-namespace {
 void RunModal(TfrmResponseLog& window) {
   if (LogWindowShown())
     LogWindowShown()(window);
   else
     window.exec();
 }
-}  // namespace
 
 void ShowAnsi997AcknowledgmentLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
   RunUnderOperationLock(access, core::kAnsi997ArchiveLock, kAckArchiveLockedText, [&] {

@@ -133,5 +133,7 @@ void ShowAnsi997AcknowledgmentLog(const LogServices& services, core::UserAccessC
 void ShowClaimStatusResponseLog(const LogServices& services, core::UserAccessControl& access, bool institutional);
 // Tests answer the modal window here instead of running it.
 std::function<void(TfrmResponseLog&)>& LogWindowShown();
+// Runs the window modally, or hands it to LogWindowShown.
+void RunModal(TfrmResponseLog& window);
 
 }  // namespace responses::logs::qt
