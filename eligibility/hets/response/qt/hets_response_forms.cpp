@@ -11,15 +11,11 @@
 #include "eligibility/hets/exchange/hets_exchange.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qttext/qttext.h"
+#include "responses/archives/response_archive.h"
+#include "responses/eligibility/eligibility_archive.h"
+#include "responses/logs/qt/response_report_forms.h"
 
 namespace eligibility::hets::qt {
-
-namespace {
-bool reportProgramMissing(const std::string& what) {
-  platform::currentInteraction().message(core::NotAvailableText(what), platform::MessageKind::information);
-  return false;
-}
-}  // namespace
 
 HETSResponseServices ProgramHETSResponseServices(const core::Core& core) {
   HETSResponseServices s;
@@ -40,12 +36,23 @@ HETSResponseServices ProgramHETSResponseServices(const core::Core& core) {
                       platform::Button::yes) == platform::ModalResult::yes;
   };
   s.CheckDefaultPrinter = [] { return core::CheckDefaultPrinter(true); };
-  // The 271 and acknowledgment report programs join here once they are in.
-  s.ReportMedicareHETSResponseFile = [](const std::string&) {
-    return reportProgramMissing("The ANSI-271 (HETS) eligibility benefit report");
+  // The 271 and acknowledgment report programs, with their own messages.
+  s.ReportMedicareHETSResponseFile = [](const std::string& responseFile) {
+    return responses::ReportMedicareHETSResponseFile(responseFile, true);
   };
-  s.ReportAnsi997AcknowledgmentFile = [](bool, const std::string&) {
-    return reportProgramMissing("The ANSI-997 acknowledgment report");
+  s.ReportAnsi997AcknowledgmentFile = [](bool institutional, const std::string& responseFile) {
+    return responses::ReportAnsi997AcknowledgmentFile(institutional, responseFile, true);
+  };
+  // The acknowledgment's report in the response report form, as the logs show it.
+  s.PreviewAcknowledgment = [](const std::string& dateTime, const std::string& serial,
+                               const std::vector<std::string>& lines) {
+    responses::logs::ResponseReportRequest request;
+    request.kind = responses::ResponseKind::Ack997;
+    request.institutional = true;
+    request.fileDateTime = dateTime;
+    request.serialNumber = serial;
+    const auto form = responses::logs::qt::MakeResponseReport(request, lines);
+    responses::logs::qt::ResponseReportPreview()(*form);
   };
   s.OpenDocument = [](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(platform::fromAnsi(path)));
