@@ -10,16 +10,6 @@ void notAvailable(const char* what) {
 }
 }  // namespace
 
-ScheduledActivities& scheduledActivities() {
-  static ScheduledActivities activities;
-  return activities;
-}
-
-bool ShowSchedulerDialog(ScheduledActivities&, const std::array<bool, kScheduledActivityCount>&) {
-  notAvailable("Claim Activity Scheduling");
-  return false;
-}
-
 bool ShowSystemUtilities() {
   notAvailable("System Utilities");
   return false;
@@ -27,14 +17,9 @@ bool ShowSystemUtilities() {
 
 void RunCommandLineUtilityStart() { notAvailable("The backup, restore and maintenance utilities"); }
 
-// Nothing can be scheduled before the scheduling dialog exists, so nothing is due.
-void SystemTimerTimer() {}
-
 // There is no backup engine and no periodic pack decision in this version;
 // closing must not be held up by a box about them.
 void ShowBackupPromptOnClose() {}
 void PerformPeriodicPack() {}
-
-bool StopStatisticsThread(bool, int) { return true; }  // the thread is never started
 
 }  // namespace admin

@@ -7,6 +7,7 @@ namespace attachments {
 
 void FreePlanOfCareForm() {}  // no form is kept yet
 void FreeMedicalAttachmentForm() {}
+bool ForceCloseMedicalAttachmentForm() { return true; }  // no form is kept yet
 
 void EnterMedicalAttachment(int) {
   platform::currentInteraction().message(core::NotAvailableText("Medical attachment entry"),

@@ -6,6 +6,9 @@ namespace attachments {
 
 void FreePlanOfCareForm();
 void FreeMedicalAttachmentForm();
+// True when no medical attachment form is shown; otherwise asks it to close
+// once and answers False.
+bool ForceCloseMedicalAttachmentForm();
 
 // The medical attachment types of EnterMedicalAttachment.
 enum MedicalAttachmentType : int {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "platform/delphi/clock.h"
 #include "platform/delphi/date_time.h"
@@ -71,11 +72,21 @@ std::string ActivityLogTimeStamp() {
   return platform::delphi::FormatDateTime("ddddd tt", platform::delphi::Now());
 }
 
+namespace {
+// The statistics thread writes the same logs as the main thread; a purge
+// must not rewrite a log while a line goes in.
+std::mutex& logLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
 void WriteActivityLog(const Core& core, std::string_view logFileName, std::string_view msg) {
   const std::string stamp = ActivityLogTimeStamp();
   const std::string path = logPath(core, logFileName);
   if (path.empty()) return;
   const std::string lines = FormatActivityLogLines(stamp, msg);
+  const std::lock_guard<std::mutex> hold(logLock());
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   platform::writeAll(fd, lines);
@@ -96,6 +107,7 @@ void WriteClaimActivityLog(std::string_view msg) { WriteClaimActivityLog(core(),
 
 bool PurgeClaimActivityLog(const Core& core, bool institutional) {
   if (!core.settings.PurgeClaimActivityLog) return true;
+  const std::lock_guard<std::mutex> hold(logLock());
   const std::string path = logPath(core, institutional ? kInstitutionalActivityLog : kProfessionalActivityLog);
   if (path.empty()) return true;
   std::string bytes;

@@ -16,6 +16,9 @@
 #include <QWindow>
 
 #include "admin/admin_services.h"
+#include "admin/schedule/qt/program_schedule_host.h"
+#include "admin/schedule/qt/scheduler_dialog.h"
+#include "admin/schedule/schedule_driver.h"
 #include "attachments/attachment_forms.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/operations/claim_menu_services.h"
@@ -36,6 +39,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/fileversion/file_version.h"
 #include "platform/interaction/interaction.h"
+#include "platform/interaction/unattended_interaction.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 #include "prepare/recovery/qt/prepare_recovery_dialog.h"
@@ -131,7 +135,32 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
   SystemTimer = new QTimer(this);
   SystemTimer->setObjectName(QStringLiteral("SystemTimer"));
   SystemTimer->setInterval(15000);
-  connect(SystemTimer, &QTimer::timeout, this, [this] { run([] { admin::SystemTimerTimer(); }); });
+  connect(SystemTimer, &QTimer::timeout, this, [this] { run([this] { SystemTimerTimer(); }); });
+  admin::qt::ScheduleWindowHooks hooks;
+  hooks.setSystemTimer = [this](bool on) {
+    if (!on || !closing_) SetSystemTimer(on);
+  };
+  hooks.normalOperation = [this] {
+    const auto& st = controller_->state;
+    return !st.startupFailed && !st.endAfterMaintenance && !controller_->UtilityStart();
+  };
+  hooks.maintainMode = [] { return core::core().modes.MaintainMode; };
+  hooks.setStatusText = [bar](const std::string& text) { bar->showMessage(fromAnsi(text)); };
+  hooks.reportRunException = [this](std::exception_ptr error) {
+    platform::UnattendedInteraction quiet;
+    controller_->ReportException(std::move(error), quiet);
+  };
+  scheduleHost_ = std::make_unique<admin::qt::ProgramScheduleHost>(core::core(), std::move(hooks));
+  scheduleDriver_ = std::make_unique<admin::ScheduleDriver>(admin::scheduleState(), s, *scheduleHost_);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    run([this, state] {
+      if (state == Qt::ApplicationActive) {
+        AppActivate();
+      } else {
+        AppDeactivate();
+      }
+    });
+  });
   OneShotTimer = new QTimer(this);
   OneShotTimer->setObjectName(QStringLiteral("OneShotTimer"));
   OneShotTimer->setSingleShot(true);
@@ -344,6 +373,11 @@ bool TfrmMenu::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+void TfrmMenu::SystemTimerTimer() { scheduleDriver_->SystemTimerTimer(); }
+
+void TfrmMenu::AppActivate() { admin::qt::SetScheduleWarningTopmost(core::settings().ProductName, true); }
+void TfrmMenu::AppDeactivate() { admin::qt::SetScheduleWarningTopmost(core::settings().ProductName, false); }
+
 void TfrmMenu::BringToFront() {
   if (isMinimized()) showNormal();
   show();
@@ -467,25 +501,8 @@ void TfrmMenu::cmdScheduleClick() {
       return;
     }
     if (!right(core::kRightScheduleClaimActivities, "Claim Activity Scheduling")) return;
-    const auto& c = core::core();
-    std::array<bool, admin::kScheduledActivityCount> tabs{};
-    tabs[admin::kInstImport] = core::HasSessionRight(c, core::kRightImportInstitutionalClaims);
-    tabs[admin::kInstProcess] = core::HasSessionRight(c, core::kRightProcessInstitutionalClaims);
-    tabs[admin::kInstTransmit] = core::HasSessionRight(c, core::kRightAccessDataCommunications);
-    tabs[admin::kProfImport] = core::HasSessionRight(c, core::kRightImportProfessionalClaims);
-    tabs[admin::kProfProcess] = core::HasSessionRight(c, core::kRightProcessProfessionalClaims);
-    tabs[admin::kProfTransmit] = core::HasSessionRight(c, core::kRightAccessDataCommunications);
-    admin::ScheduledActivities edited = admin::scheduledActivities();
-    if (!admin::ShowSchedulerDialog(edited, tabs)) return;
-    const double today = platform::delphi::Date();
-    const double now = platform::delphi::Time();
-    for (std::size_t i = 0; i < edited.size(); ++i) {
-      auto& a = edited[i];
-      if ((i == admin::kInstTransmit || i == admin::kProfTransmit) && a.Mode == 0) a.TransmitFunction = 0;
-      a.LastRunDate = now >= a.StartTime ? today : today - 1;
-      if (a.Mode != 1) a.Armed = false;
-    }
-    admin::scheduledActivities() = edited;
+    // The live schedule: Initiate arms it at once, whatever the dialog's end.
+    admin::qt::ShowSchedulerDialog(admin::scheduleState(), core::core(), this);
   });
 }
 

@@ -16,6 +16,13 @@ class QMenu;
 class QTimer;
 class QToolButton;
 
+namespace admin {
+class ScheduleDriver;
+namespace qt {
+class ProgramScheduleHost;
+}
+}  // namespace admin
+
 namespace shell {
 
 class TfrmMenu : public QMainWindow, private MenuHost {
@@ -52,6 +59,13 @@ class TfrmMenu : public QMainWindow, private MenuHost {
   void SuperuserAuthorization();
   // Another start asked for this window: normal state, in front.
   void BringToFront();
+  // The system timer's handler: the scheduled run driver's tick.
+  void SystemTimerTimer();
+  admin::ScheduleDriver& scheduleDriver() { return *scheduleDriver_; }
+  // The application's activation and deactivation: the scheduled activity
+  // notice on top while the program is active.
+  void AppActivate();
+  void AppDeactivate();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -109,6 +123,8 @@ class TfrmMenu : public QMainWindow, private MenuHost {
   void setPositionMethod(int method);
 
   std::unique_ptr<MenuController> controller_;
+  std::unique_ptr<admin::qt::ProgramScheduleHost> scheduleHost_;
+  std::unique_ptr<admin::ScheduleDriver> scheduleDriver_;
   platform::ApplicationExceptionHandler previousExceptionHandler_;
   ButtonLayout layout_;
   bool activated_ = false;

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "admin/admin_services.h"
+#include "admin/schedule/schedule_state.h"
+#include "admin/statistics/statistics_thread.h"
 #include "attachments/attachment_forms.h"
 #include "claims/institutional/claim_entry_services.h"
 #include "claims/professional/claim_entry_services.h"
@@ -141,12 +144,7 @@ StartupMaintenance DefaultStartupMaintenance(core::Core& core, MenuHost& host) {
     MenuPrepareRecoveryHost recoveryHost(core, host);
     return prepare::Recover1500PrepareRun(ask, recoveryHost);
   };
-  m.scheduledWorkPending = [] {
-    for (const auto& a : admin::scheduledActivities()) {
-      if (a.Mode == 2 || (a.Mode == 1 && a.Armed)) return true;
-    }
-    return false;
-  };
+  m.scheduledWorkPending = [] { return admin::ScheduledWorkPending(admin::scheduleState()); };
   m.freeEntryForms = [] {
     claims::institutional::FreeClaim();
     claims::professional::FreeClaim();
@@ -232,9 +230,10 @@ void MenuController::FormCreate() {
   }
 
   // 11. Scheduled activities: a time already passed today does not run at once.
-  const double today = platform::delphi::Date();
-  const double now = platform::delphi::Time();
-  for (auto& a : admin::scheduledActivities()) a.LastRunDate = now >= a.StartTime ? today : today - 1;
+  admin::LoadScheduleState(s, admin::scheduleState());
+  const double moment = platform::delphi::Now();
+  admin::SetInitialLastRunDates(admin::scheduledActivities(), platform::delphi::DateOf(moment),
+                                platform::delphi::TimeOf(moment));
 
   // 12. Claim list layouts.
   for (int kind = 0; kind < core::forms::kClaimListKindCount; ++kind) {
@@ -579,6 +578,7 @@ void MenuController::FormClose(ScreenPoint position) {
   if (state.restoreDone) {
     core::SaveDirectorySettings(core_);
   } else {
+    admin::StoreScheduleState(admin::scheduleState(), s);
     core::SaveUserSettings(core_);
   }
 }
@@ -635,7 +635,9 @@ void MenuController::FormDestroy() {
   core::ResetGlobalLists();
 }
 
-void MenuController::AppException(std::exception_ptr error) {
+void MenuController::AppException(std::exception_ptr error) { ReportException(std::move(error), ui_); }
+
+void MenuController::ReportException(std::exception_ptr error, platform::UserInteraction& ui) {
   try {
     std::rethrow_exception(error);
   } catch (const dbaccess::ECBError& e) {
@@ -643,12 +645,12 @@ void MenuController::AppException(std::exception_ptr error) {
     const std::string text = "An unexpected database error [" + std::string(e.what()) + "] has occurred.";
     if (core_.settings.EnableDatabaseDebugMode) core::FireNetworkAnalyzerTrigger(core_, text);
     const auto& g = core::globalLists();
-    core::ShowLoggedMessage(core_, ui_, text + " " + g.DatabaseErrorAdviceText + " " + g.SupportPersistText,
+    core::ShowLoggedMessage(core_, ui, text + " " + g.DatabaseErrorAdviceText + " " + g.SupportPersistText,
                             MessageKind::error, platform::Button::ok, 0, true, true);
     if (engine_) engine_->ClearError();
   } catch (...) {
     // Any other failure is just as real: it is shown and logged, never dropped.
-    core::LogAndShowUnexpectedError(core_, ui_, std::current_exception());
+    core::LogAndShowUnexpectedError(core_, ui, std::current_exception());
   }
 }
 

@@ -129,6 +129,8 @@ class MenuController {
   // The application exception hook: database errors as the database error
   // box with the reindex mark; every other error shown and logged too.
   void AppException(std::exception_ptr error);
+  // The same report through `ui` (an unattended one logs and shows nothing).
+  void ReportException(std::exception_ptr error, platform::UserInteraction& ui);
 
   bool UtilityStart() const;  // /BACKUP, /BACKUPQUIET, /BACKUPLITEQUIET, /RESTORE
   dbaccess::TCBEngine* Engine() { return engine_.get(); }

@@ -9,32 +9,13 @@
 #include <QVBoxLayout>
 
 #include "core/gui/form_controls.h"
+#include "core/gui/owner_drawn_rows.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 #include "platform/qtgui/text_room.h"
 
 namespace reference::codes {
 namespace {
-
-// The check box pictures: a box, ticked or empty, on the olive colour that
-// drawing treats as transparent.
-QPixmap CheckPicture(bool on) {
-  QImage image(13, 13, QImage::Format_RGB32);
-  image.fill(QColor(0x80, 0x80, 0x00));
-  QPainter p(&image);
-  p.setPen(Qt::black);
-  p.setBrush(Qt::white);
-  p.drawRect(0, 0, 12, 12);
-  if (on) {
-    p.setPen(QPen(Qt::black, 2));
-    p.drawLine(3, 6, 5, 9);
-    p.drawLine(5, 9, 10, 3);
-  }
-  p.end();
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setMask(pixmap.createMaskFromColor(QColor(0x80, 0x80, 0x00)));
-  return pixmap;
-}
 
 class LineDrawer : public QStyledItemDelegate {
  public:
@@ -97,11 +78,11 @@ TfrmICDGEM::TfrmICDGEM(GEMMappingList& list, QWidget* parent) : QDialog(parent),
   setProperty("HelpContext", 66);
   ImageCheckOn = new QLabel(this);
   ImageCheckOn->setObjectName(QStringLiteral("ImageCheckOn"));
-  ImageCheckOn->setPixmap(CheckPicture(true));
+  ImageCheckOn->setPixmap(core::gui::CheckBoxPixmap(core::gui::CheckBoxPicture::On));
   ImageCheckOn->hide();
   ImageCheckOff = new QLabel(this);
   ImageCheckOff->setObjectName(QStringLiteral("ImageCheckOff"));
-  ImageCheckOff->setPixmap(CheckPicture(false));
+  ImageCheckOff->setPixmap(core::gui::CheckBoxPixmap(core::gui::CheckBoxPicture::Off));
   ImageCheckOff->hide();
 
   icdSelListbox = new TGEMListBox(this);

@@ -14,12 +14,15 @@
 #include <QTest>
 #include <QTableView>
 #include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "admin/schedule/qt/scheduler_dialog.h"
+#include "admin/schedule/schedule_state.h"
 #include "core/access_lock.h"
 #include "core/core_state.h"
 #include "core/gui/input_query_form.h"
@@ -29,6 +32,7 @@
 #include "dbaccess/cb_table.h"
 #include "dbaccess/cb_errors.h"
 #include "edits/ncci_state.h"
+#include "platform/delphi/clock.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
 #include "reference/parties/hub/window/reference_hub_window.h"
@@ -317,6 +321,46 @@ TEST_F(ShellMainWindowGui, ToolTipsStayUpForTheHintHidePause) {
   for (int waited = 0; waited < 4000 && QToolTip::isVisible(); waited += 50) QTest::qWait(50);
   EXPECT_FALSE(QToolTip::isVisible());
   window.close();
+}
+
+// The scheduling command hands the live schedule to its dialog, and the
+// system timer's tick runs what is due without a box.
+TEST_F(ShellMainWindowGui, TheScheduleIsEditedLiveAndRunByTheTimerUnattended) {
+  TfrmMenu window;
+  core::core().SessionUserID = "DEMO";
+  core::core().SessionRights.fill(true);
+  auto& live = admin::scheduleState();
+  live = {};
+  live.Activities[admin::kInstImport].Mode = 1;
+  bool shown = false;
+  QTimer::singleShot(300, [&] {
+    auto* d = dynamic_cast<admin::qt::TfrmScheduler*>(QApplication::activeModalWidget());
+    if (!d) return;
+    shown = true;
+    d->controls(true).BtnInitiateImport->click();
+    d->reject();
+  });
+  window.ClickButton(kButtonSchedule);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(live.Activities[admin::kInstImport].Armed);  // Initiate counts although cancelled
+
+  ui.clear();
+  const double today = platform::delphi::Date();
+  live.Activities[admin::kInstImport].LastRunDate = today - 1;
+  {
+    const platform::delphi::ScopedFixedClock clock(today + 19.0 / 24 + 15.0 / 86400);
+    window.SystemTimerTimer();
+  }
+  EXPECT_TRUE(ui.texts().empty());
+  EXPECT_FALSE(live.Activities[admin::kInstImport].Armed);
+  EXPECT_EQ(live.Activities[admin::kInstImport].LastRunDate, today);
+  const std::string log = readText(core::core().folders.InstallDir + "BCCLMACT.LOG");
+  EXPECT_NE(log.find("Initiating scheduled Institutional claim import run"), std::string::npos);
+  EXPECT_NE(log.find("Warning: No map files have been selected for import."), std::string::npos);
+  EXPECT_EQ(window.statusBar()->currentMessage(), QString());
+  live = {};
+  core::core().SessionRights.fill(false);
+  core::core().SessionUserID.clear();
 }
 
 // A demo made before the reference tables existed: the structure update
