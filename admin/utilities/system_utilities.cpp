@@ -208,6 +208,11 @@ bool RunMaintenanceCommand(core::Core& core, platform::UserInteraction& ui, Main
   return !handlers.errorOccurred();
 }
 
+backup::BackupRunState& ProgramBackupRunState() {
+  static backup::BackupRunState state;
+  return state;
+}
+
 PeriodicPackAction DecidePeriodicPack(const PeriodicPackInput& in) {
   if (in.lastPackDate == 0 || in.lastPackDate > in.today || in.lastUB92 == 0 || in.lastUB92 > in.nextUB92 ||
       in.last1500 == 0 || in.last1500 > in.next1500)
@@ -238,6 +243,9 @@ PeriodicPackAction PerformPeriodicPack(core::Core& core, core::UserAccessControl
   in.nextUB92 = host.ReadCurrentID(2);
   in.next1500 = host.ReadCurrentID(6);
   in.today = static_cast<int>(platform::delphi::Date());
+  // Markers moved to an unread counter would count a pack's worth of claims
+  // at every later close.
+  if (in.nextUB92 < 0 || in.next1500 < 0) return PeriodicPackAction::NoPack;
   const PeriodicPackAction action = DecidePeriodicPack(in);
   const core::CurrentIdFunction counters = [&host](int counter) { return host.ReadCurrentID(counter); };
   if (action == PeriodicPackAction::ResetMarkers) {

@@ -55,6 +55,9 @@ bool RunMaintenanceCommand(core::Core& core, platform::UserInteraction& ui, Main
                            const std::vector<std::string>& files,
                            const std::string& databaseName = core::kMainDatabaseName);
 
+// The program's one backup run state (shared by the dialogs and the close).
+backup::BackupRunState& ProgramBackupRunState();
+
 // ---- the periodic pack at close
 
 struct PeriodicPackInput {
@@ -80,7 +83,8 @@ class PeriodicPackHost {
   virtual void HideProgress() = 0;
   virtual bool PackDatabaseFiles() = 0;
 };
-// The decision and, when it says so, the pack. Refused access: nothing.
+// The decision and, when it says so, the pack. Refused access or a counter
+// that cannot be read: nothing.
 PeriodicPackAction PerformPeriodicPack(core::Core& core, core::UserAccessControl& access,
                                        platform::UserInteraction& ui, PeriodicPackHost& host);
 

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "admin/backup/backup_roots.h"
+#include "core/access_lock.h"
+#include "core/test_support.h"
+#include "platform/delphi/clock.h"
+#include "platform/interaction/recording_interaction.h"
 
 namespace admin::utilities {
 namespace {
@@ -84,6 +91,101 @@ TEST(TableList, MaintainableOrAllSorted) {
   ASSERT_EQ(some.size(), 2u);
   EXPECT_EQ(some[0].FileName, "BCCLAIM.DBF");
   EXPECT_EQ(TableListOf(catalog, true).size(), 3u);
+}
+
+namespace fs = std::filesystem;
+using core::test_support::readFile;
+using core::test_support::writeFile;
+
+class UtilitiesInstallation : public core::test_support::Installation {
+ protected:
+  void SetUp() override {
+    Installation::SetUp();
+    useFolders();
+    writeFile(install + "KESTR32", "KESTR-FILE-VERSION=4.2.0.1 ");
+    writeSite("[General]\r\nProductName=Kestr32\r\n");
+    writeFile(data + "BACKMAP.CTL", "[DATAZEN]\r\nBCCLAIM.DBF=0\r\nHCPCS.DBF=1\r\n");
+    writeFile(data + "BCCLAIM.DBF", std::string(3000, 'C'));
+    writeFile(data + "HCPCS.DBF", "codes");
+    access = std::make_unique<core::UserAccessControl>(*c);
+    ASSERT_TRUE(access->RegisterUserSession());
+  }
+  void TearDown() override {
+    access.reset();
+    Installation::TearDown();
+  }
+  std::string Logged() { return readFile(install + "BCCLMACT.LOG"); }
+
+  platform::RecordingInteraction ui;
+  backup::BackupRunState state;
+  std::unique_ptr<core::UserAccessControl> access;
+};
+
+TEST_F(UtilitiesInstallation, LiteUnattendedBackupWritesThePrivateArchiveAndOnlyLogs) {
+  backup::UnattendedBackupEvents events(*c);
+  backup::BackupContext ctx{*c, ui, state, events};
+  // The previous archive stays until the new one replaces it.
+  fs::create_directories(install + "private");
+  writeFile(install + "private/KESTRPBK.ZIP", "old");
+  ASSERT_TRUE(RunUnattendedBackup(ctx, *access, true));
+  EXPECT_TRUE(ui.calls().empty());
+  const std::string archive = readFile(install + "private/" + backup::kCompleteArchiveName);
+  EXPECT_NE(archive, "old");
+  backup::TBackupDetails details;
+  ASSERT_TRUE(backup::ValidateCompleteBackup(ctx, install + "private/", details));
+  EXPECT_FALSE(details.Complete);
+  EXPECT_EQ(archive.find("HCPCS.DBF"), std::string::npos);
+  const std::string log = Logged();
+  for (const char* line : {"Starting unattended backup operation [lite].",
+                           "Unattended backup operation completed successfully.", "Ending unattended backup operation."})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  // The full options take the conditional ones only while they hold.
+  c->settings.EnableUB92ClaimArchiving = false;
+  c->settings.Enable1500ClaimArchiving = false;
+  const auto full = UnattendedBackupOptions(*c, false);
+  EXPECT_TRUE(full[backup::kIncludeAllFiles]);
+  EXPECT_FALSE(full[backup::kIncludeClaimArchives]);
+  EXPECT_EQ(UnattendedBackupOptions(*c, true), backup::TBackupContentOptions{});
+}
+
+class FakePackHost : public PeriodicPackHost {
+ public:
+  int ReadCurrentID(int counter) override { return counter == 2 ? ub : pr; }
+  void ShowProgress() override { ++shown; }
+  void HideProgress() override {}
+  bool PackDatabaseFiles() override {
+    ++packs;
+    return packResult;
+  }
+  int ub = 5000, pr = 300, shown = 0, packs = 0;
+  bool packResult = true;
+};
+
+TEST_F(UtilitiesInstallation, PeriodicPackRecordsFirstThenPacksWithTheMarkersSavedBefore) {
+  FakePackHost host;
+  c->settings.EnablePeriodicPackOnExit = true;
+  const int today = static_cast<int>(platform::delphi::Date());
+  EXPECT_EQ(PerformPeriodicPack(*c, *access, ui, host), PeriodicPackAction::ResetMarkers);
+  EXPECT_EQ(host.packs, 0);
+  EXPECT_EQ(c->settings.PeriodicPackLastUB92ClaimNumber, 5000);
+  EXPECT_EQ(c->settings.PeriodicPackLastPackDate, today);
+
+  // Thirty days later a failed pack: markers moved on, one box, reindex asked.
+  c->settings.PeriodicPackLastPackDate = today - 30;
+  host.packResult = false;
+  EXPECT_EQ(PerformPeriodicPack(*c, *access, ui, host), PeriodicPackAction::Pack);
+  EXPECT_EQ(host.packs, 1);
+  EXPECT_EQ(host.shown, 1);
+  EXPECT_EQ(c->settings.PeriodicPackLastPackDate, today);
+  EXPECT_TRUE(c->DatabaseErrorOccurred);
+  ASSERT_EQ(ui.texts().size(), 1u);
+  EXPECT_EQ(ui.texts()[0].rfind("One or more errors have occurred attempting to pack the database files.", 0), 0u);
+
+  // A counter that cannot be read changes nothing.
+  c->settings.PeriodicPackLastPackDate = today - 30;
+  host.ub = -1;
+  EXPECT_EQ(PerformPeriodicPack(*c, *access, ui, host), PeriodicPackAction::NoPack);
+  EXPECT_EQ(c->settings.PeriodicPackLastPackDate, today - 30);
 }
 
 }  // namespace
