@@ -89,13 +89,12 @@ void checkSelectedRecordCounts(const core::Core& core, const std::vector<std::st
   log(core, "Completed record count check/repair.");
 }
 
-// The dictionary's index of a catalogue file name, or -1.
-int dictionaryIndex(const dbaccess::TCBDataDictionary& d, const std::string& fileName) {
+// The dictionary's description of a catalogue file name, or nullptr.
+const std::string* dictionaryDescription(const dbaccess::TCBDataDictionary& d, const std::string& fileName) {
   const std::string key = common::UpperCase(platform::withoutExtension(fileName));
-  const auto& list = d.FileList();
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (common::UpperCase(list[i].Name) == key) return static_cast<int>(i);
-  return -1;
+  for (const dbaccess::TFileNode& node : d.FileList())
+    if (common::UpperCase(node.Name) == key) return &node.Description;
+  return nullptr;
 }
 
 }  // namespace
@@ -163,10 +162,10 @@ bool RunMaintenanceCommand(core::Core& core, platform::UserInteraction& ui, Main
     dictionary.OnFileException = [&handlers](const std::exception& e) { handlers.DataDictionaryError(e); };
     dictionary.LoadDictionary();
     for (const std::string& file : files) {
-      const int index = dictionaryIndex(dictionary, file);
-      if (index < 0) continue;
+      const std::string* description = dictionaryDescription(dictionary, file);
+      if (!description) continue;
       dictionary.ClearSelection();
-      dictionary.SetSelected(index, true);
+      if (!dictionary.SelectDescription(*description)) continue;
       handlers.setCurrentTableName(file);
       // A failure of one file is reported and the next one goes on.
       try {

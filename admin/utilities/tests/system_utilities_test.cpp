@@ -8,6 +8,7 @@
 
 #include "admin/backup/backup_roots.h"
 #include "core/access_lock.h"
+#include "core/maintenance/maintenance_test_support.h"
 #include "core/test_support.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/recording_interaction.h"
@@ -186,6 +187,51 @@ TEST_F(UtilitiesInstallation, PeriodicPackRecordsFirstThenPacksWithTheMarkersSav
   host.ub = -1;
   EXPECT_EQ(PerformPeriodicPack(*c, *access, ui, host), PeriodicPackAction::NoPack);
   EXPECT_EQ(c->settings.PeriodicPackLastPackDate, today - 30);
+}
+
+class SelectedMaintenance : public core::maintenance_test::DatabaseInstallation {
+ protected:
+  void SetUp() override {
+    DatabaseInstallation::SetUp();
+    createTables({"Professional Claims", "Patients", "System Counters"});
+    writeSite("[General]\r\n");
+    c->settings.EnablePeriodicPackOnExit = true;
+  }
+};
+
+TEST_F(SelectedMaintenance, OnlyAClaimTablePackedWithoutErrorsMovesThePackMarkers) {
+  struct Case {
+    MaintenanceCommand command;
+    std::vector<std::string> files;
+    bool markersSaved;
+  };
+  const std::vector<Case> cases = {
+      {MaintenanceCommand::Pack, {"BSCLAIM.DBF"}, true},
+      {MaintenanceCommand::Pack, {"PATIENT.DBF"}, false},
+      {MaintenanceCommand::Reindex, {"BSCLAIM.DBF"}, false},
+  };
+  const int today = static_cast<int>(platform::delphi::Date());
+  for (const Case& k : cases) {
+    c->settings.PeriodicPackLastPackDate = 0;
+    platform::RecordingInteraction ui;
+    EXPECT_TRUE(RunMaintenanceCommand(*c, ui, k.command, k.files, core::maintenance_test::kTestDatabase))
+        << k.files[0] << testing::PrintToString(logMessages());
+    EXPECT_EQ(c->settings.PeriodicPackLastPackDate == today, k.markersSaved) << k.files[0];
+    EXPECT_TRUE(logHas(MaintenanceClosingLine(k.command, false))) << k.files[0];
+  }
+  EXPECT_TRUE(logHas("Packing selected database files ..."));
+  EXPECT_TRUE(logHas("Starting pack operation ..."));
+}
+
+TEST_F(SelectedMaintenance, AFailedTableIsReportedCountedAndTheNextGoesOn) {
+  // PATIENT's data file is not a table: its pack fails; BSCLAIM's still runs.
+  writeFile(data + "PATIENT.DBF", "not a table");
+  platform::RecordingInteraction ui;
+  EXPECT_FALSE(RunMaintenanceCommand(*c, ui, MaintenanceCommand::Pack, {"PATIENT.DBF", "BSCLAIM.DBF"},
+                                     core::maintenance_test::kTestDatabase));
+  EXPECT_TRUE(logHas("PATIENT - "));
+  EXPECT_TRUE(logHas("Completed pack operation with errors (see above)."));
+  EXPECT_NE(c->settings.PeriodicPackLastPackDate, static_cast<int>(platform::delphi::Date()));
 }
 
 }  // namespace
