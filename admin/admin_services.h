@@ -4,6 +4,8 @@
 // admin/schedule/, the usage statistics in admin/statistics/.
 #pragma once
 
+#include <functional>
+
 namespace admin {
 
 // System Utilities, modal. True when a restore was done in it.
@@ -11,10 +13,20 @@ bool ShowSystemUtilities();
 
 // The utility a /BACKUP, /BACKUPQUIET, /BACKUPLITEQUIET, /RESTORE or
 // /MAINTAIN start runs from the one-shot timer.
-void RunCommandLineUtilityStart();
+// True when a restore was completed.
+bool RunCommandLineUtilityStart();
 
 // At close: the backup prompt and the periodic pack.
 void ShowBackupPromptOnClose();
 void PerformPeriodicPack();
+
+// The windows behind these, installed by the program's user interface.
+struct UtilityWindows {
+  std::function<bool()> showSystemUtilities;
+  std::function<bool()> runCommandLineUtilityStart;
+  std::function<void()> showBackupPromptOnClose;
+  std::function<void()> performPeriodicPack;
+};
+void SetUtilityWindows(UtilityWindows windows);
 
 }  // namespace admin

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "admin/admin_services.h"
+#include "admin/statistics/statistics_thread.h"
 #include "core/activity_log.h"
 #include "core/sharedtables/shared_tables.h"
 #include "edits/edit_engine_services.h"

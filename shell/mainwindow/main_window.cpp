@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "admin/admin_services.h"
+#include "admin/utilities/qt/utility_windows.h"
 #include "admin/schedule/qt/program_schedule_host.h"
 #include "admin/schedule/qt/scheduler_dialog.h"
 #include "admin/schedule/schedule_driver.h"
@@ -104,6 +105,19 @@ void TfrmMenu::busy(Body&& body) {
 
 bool TfrmMenu::signOn() { return calls::SignOnUser(false); }
 
+bool TfrmMenu::utilitySignOn() {
+  const auto& m = core::core().modes;
+  // The backup and restore starts open no tables: the engine serves the
+  // sign-on only and is gone before the utility runs.
+  const bool limited = m.BackupMode || m.RestoreMode;
+  if (limited && !controller_->StartSignOnEngine()) return false;
+  bool ok = signOn() && right(core::kRightAccessSystemUtilities, "System Utilities");
+  if (ok && m.RestoreMode) ok = right(core::kRightPerformSystemRestores, "System Restores");
+  if (ok && m.MaintainMode) ok = right(core::kRightPerformDatabaseMaintenance, "Database Maintenance");
+  if (limited) controller_->StopSignOnEngine();
+  return ok;
+}
+
 bool TfrmMenu::right(int index, const char* functionName) {
   if (core::HasSessionRight(core::core(), index)) return true;
   core::ShowNotAuthorizedMessage(functionName);
@@ -114,6 +128,7 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMenu"));
   auto& s = core::settings();
   controller_ = std::make_unique<MenuController>(core::core(), ui(), static_cast<MenuHost&>(*this));
+  admin::utilities::qt::InstallUtilityWindows();
   // The Preferences dialog edits the layouts this window loads and saves.
   SetPreferencesClaimFieldLists([this](bool institutional) -> auto& {
     return controller_->ClaimFieldLists(institutional);
@@ -628,10 +643,14 @@ void TfrmMenu::OneShotTimerTimer() {
   OneShotTimer->stop();
   auto& st = controller_->state;
   switch (st.pendingAction) {
-    case 0:
-      admin::RunCommandLineUtilityStart();
+    case 0: {
+      const auto& m = core::core().modes;
+      const bool dialogMode = m.BackupMode || m.RestoreMode || m.MaintainMode;
+      if ((!dialogMode || utilitySignOn()) && admin::RunCommandLineUtilityStart()) st.restoreDone = true;
+      st.skipBackupPrompt = true;
       close();
       break;
+    }
     case 1: calls::OpenWebHelpLink(st.webLinkIndex); break;
     case 2:
     case 3:

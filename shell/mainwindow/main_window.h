@@ -107,6 +107,8 @@ class TfrmMenu : public QMainWindow, private MenuHost {
   template <class Body>
   void busy(Body&& body);
   bool signOn();
+  // The sign-on and rights of a utility dialog start; false ends the program.
+  bool utilitySignOn();
   bool right(int index, const char* functionName);
 
   void cmdClaimUB92Click();

@@ -200,6 +200,51 @@ void MenuController::dumpEngineErrorLog() {
   std::ofstream(path, std::ios::binary | std::ios::trunc);
 }
 
+void MenuController::startEngine() {
+  const auto& f = core_.folders;
+  globals_ = std::make_unique<dbaccess::TCBGlobals>();
+  globals_->SetCBVersion(dbaccess::TCBVersion::v65);
+  globals_->SetDefaultDeleted(true);
+  globals_->SetDefaultExclusive(false);
+  globals_->SetDefaultOpenMode(dbaccess::TDefaultOpenMode::domReadWrite);
+  globals_->SetDefaultUniqueTagHandling(dbaccess::TDefaultUniqueTagHandling::duthContinue);
+  globals_->SetDateFormat("MM/DD/CCYY");
+  globals_->SetEpochStart(1915);
+  engine_ = std::make_unique<dbaccess::TCBEngine>("cbeOrb");
+  engine_->SetLockEnforce(true);
+  engine_->SetSingleOpen(true);
+  orb_ = std::make_unique<dbaccess::TCBDataBase>("cdbOrb");
+  private_ = std::make_unique<dbaccess::TCBDataBase>("cdbPrivate");
+  for (auto* db : {orb_.get(), private_.get()}) {
+    const std::string path = db == orb_.get() ? f.DataDir : f.InstallDir + "private/";
+    db->SetCBEngine(engine_.get());
+    db->SetDataPath(path);
+    db->SetDesignPath(path);
+    db->SetIndexPath(path);
+    db->StruFile = f.ServerDir + "Stru.txt";
+  }
+  engine_->Start();
+  core_.CodeBaseSession = engine_->Handle();
+}
+
+bool MenuController::StartSignOnEngine() {
+  if (engine_ && engine_->Started()) return true;
+  try {
+    startEngine();
+    return true;
+  } catch (...) {
+    StopSignOnEngine();
+    return false;
+  }
+}
+
+void MenuController::StopSignOnEngine() {
+  if (orb_) orb_->CloseAll();
+  if (private_) private_->CloseAll();
+  if (engine_ && engine_->Started()) engine_->Stop();
+  core_.CodeBaseSession = 0;
+}
+
 void MenuController::FormCreate() {
   auto& s = core_.settings;
   auto& f = core_.folders;
@@ -303,29 +348,7 @@ void MenuController::FormCreate() {
   }
 
   // 21. Engine and databases.
-  globals_ = std::make_unique<dbaccess::TCBGlobals>();
-  globals_->SetCBVersion(dbaccess::TCBVersion::v65);
-  globals_->SetDefaultDeleted(true);
-  globals_->SetDefaultExclusive(false);
-  globals_->SetDefaultOpenMode(dbaccess::TDefaultOpenMode::domReadWrite);
-  globals_->SetDefaultUniqueTagHandling(dbaccess::TDefaultUniqueTagHandling::duthContinue);
-  globals_->SetDateFormat("MM/DD/CCYY");
-  globals_->SetEpochStart(1915);
-  engine_ = std::make_unique<dbaccess::TCBEngine>("cbeOrb");
-  engine_->SetLockEnforce(true);
-  engine_->SetSingleOpen(true);
-  orb_ = std::make_unique<dbaccess::TCBDataBase>("cdbOrb");
-  private_ = std::make_unique<dbaccess::TCBDataBase>("cdbPrivate");
-  for (auto* db : {orb_.get(), private_.get()}) {
-    const std::string path = db == orb_.get() ? f.DataDir : f.InstallDir + "private/";
-    db->SetCBEngine(engine_.get());
-    db->SetDataPath(path);
-    db->SetDesignPath(path);
-    db->SetIndexPath(path);
-    db->StruFile = f.ServerDir + "Stru.txt";
-  }
-  engine_->Start();
-  core_.CodeBaseSession = engine_->Handle();
+  startEngine();
   engine_->SetLockAttempts(s.CodebaseLockAttempts);
 
   // 22. Engine error files. A name without a folder lies in the program

@@ -133,6 +133,10 @@ class MenuController {
   void ReportException(std::exception_ptr error, platform::UserInteraction& ui);
 
   bool UtilityStart() const;  // /BACKUP, /BACKUPQUIET, /BACKUPLITEQUIET, /RESTORE
+  // The engine a utility start signs on with (it opens no tables), and its
+  // end before the utility runs.
+  bool StartSignOnEngine();
+  void StopSignOnEngine();
   dbaccess::TCBEngine* Engine() { return engine_.get(); }
   std::array<core::forms::TClaimFieldList, core::forms::kClaimListKindCount>& ClaimFieldLists(bool institutional) {
     return institutional ? ub92Lists_ : p1500Lists_;
@@ -144,6 +148,7 @@ class MenuController {
 
  private:
   bool reindexIfNeeded();
+  void startEngine();
   bool packIfAsked();
   void dumpEngineErrorLog();
   // A file name without a folder, placed in the program folder.

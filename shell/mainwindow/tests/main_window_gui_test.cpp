@@ -87,7 +87,9 @@ void MakeDemoInstallation(const std::string& root, bool madeBefore) {
   std::filesystem::create_directories(install + "private");
   const std::string site =
       "[General]\r\nProductName=Kestr32\r\nCopyright=Copyright 2026 Corvane Technologies\r\n"
-      "ClientLoadEditDatabaseLocal=0\r\nClientLoadLookupDatabaseLocal=0\r\nClientLoadIcd10DatabaseLocal=0\r\n";
+      "ClientLoadEditDatabaseLocal=0\r\nClientLoadLookupDatabaseLocal=0\r\nClientLoadIcd10DatabaseLocal=0\r\n"
+      // Closing the window neither offers a backup nor packs.
+      "PromptForBackupOnExit=0\r\nEnablePeriodicPackOnExit=0\r\n";
   std::ofstream(server + "KESTR32.INI", std::ios::binary) << site;
   std::ofstream(install + "KESTR32.INI", std::ios::binary) << site;
   std::ofstream(data + "BSPRCCTL.CTL");
