@@ -431,7 +431,8 @@ TEST_F(BackupWindowsTest, DiskRequestTextsAndFocus) {
     OnModal<TfrmBackupNextDisk>([&](TfrmBackupNextDisk& form) {
       caption = form.windowTitle();
       label = form.Label1->text();
-      focused = form.BtnOK->hasFocus() || QApplication::focusWidget() == form.BtnOK;
+      // The window may not be active yet offscreen: the focus it gives OK is its focus widget.
+      focused = form.focusWidget() == form.BtnOK;
       EXPECT_TRUE(form.grab().save(OutputPath(disk == 1 ? "backup_next_disk.png" : "backup_last_disk.png")));
       form.BtnCancel->click();
     });
