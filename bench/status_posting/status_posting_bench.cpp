@@ -2,12 +2,15 @@
 // of 500,000 claims, PostClaimStatusResponseFile as the archive load calls
 // it: the import run of STARPT77, the import file read, the posting table,
 // the trace seeks and claim locks, the history rows and header marks, and
-// the detail copy. SQLite does the same seeks, posting and history inserts
-// and header updates in one transaction. Goal: 1,000 responses a second.
+// the detail copy. SQLite, on a file as the engine is, loads the posting rows
+// in one transaction as the import run does, then seeks, marks the header and
+// adds the history row of each response in a transaction of its own, as the
+// engine locks and releases each claim. Goal: 1,000 responses a second.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -151,7 +154,7 @@ void Engine_PostResponses(benchmark::State& state) {
 // The peer: the same seeks by trace number and the same writes.
 struct Peer {
   Peer() {
-    sqlite3_open(":memory:", &db);
+    sqlite3_open((site().root + "/peer.sqlite").c_str(), &db);
     for (const char* sql :
          {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144",
           "CREATE TABLE claims(claim INTEGER PRIMARY KEY, location TEXT, traceno TEXT, streqind TEXT, streqdt TEXT)",
@@ -190,14 +193,13 @@ struct Peer {
                        -1, &history, nullptr);
     sqlite3_prepare_v2(db, "UPDATE claims SET streqind='A', streqdt='20240630' WHERE claim=?", -1, &mark, nullptr);
     posted = 0;
-    for (int i = 0; i < kResponses; ++i) {
+    auto textsOf = [](int i) {
       const int number = 1 + i * kStride;
-      const std::string trace = TraceOf(number), icn = "ICN" + std::to_string(number),
-                        check = "C" + std::to_string(number), sub = "W" + std::to_string(number);
-      sqlite3_bind_text(seek, 1, trace.c_str(), -1, SQLITE_TRANSIENT);
-      const bool found = sqlite3_step(seek) == SQLITE_ROW;
-      const int claim = found ? sqlite3_column_int(seek, 0) : 0;
-      sqlite3_reset(seek);
+      return std::array<std::string, 4>{TraceOf(number), "ICN" + std::to_string(number),
+                                        "C" + std::to_string(number), "W" + std::to_string(number)};
+    };
+    for (int i = 0; i < kResponses; ++i) {
+      const auto [trace, icn, check, sub] = textsOf(i);
       sqlite3_bind_int(row, 1, i + 1);
       sqlite3_bind_text(row, 2, trace.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(row, 3, sub.c_str(), -1, SQLITE_TRANSIENT);
@@ -205,7 +207,19 @@ struct Peer {
       sqlite3_bind_text(row, 5, check.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(row);
       sqlite3_reset(row);
-      if (!found) continue;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kResponses; ++i) {
+      const auto [trace, icn, check, sub] = textsOf(i);
+      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+      sqlite3_bind_text(seek, 1, trace.c_str(), -1, SQLITE_TRANSIENT);
+      const bool found = sqlite3_step(seek) == SQLITE_ROW;
+      const int claim = found ? sqlite3_column_int(seek, 0) : 0;
+      sqlite3_reset(seek);
+      if (!found) {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        continue;
+      }
       sqlite3_bind_int(mark, 1, claim);
       sqlite3_step(mark);
       sqlite3_reset(mark);
@@ -214,10 +228,10 @@ struct Peer {
       sqlite3_bind_text(history, 3, check.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(history);
       sqlite3_reset(history);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
       ++posted;
     }
     for (sqlite3_stmt* st : {seek, row, history, mark}) sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
 
   sqlite3* db = nullptr;

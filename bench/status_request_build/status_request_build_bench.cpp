@@ -2,9 +2,11 @@
 // 276 run calls it: a queue of 20,000 claims, spread over a claim table of
 // 500,000 transmitted claims, each sought twice on the claim tag, locked and
 // written to the table in the private folder, which is indexed once at the
-// end. SQLite does the same in the same run: two lookups of each queued
-// claim by its key and the inserts of the rows, in one transaction. The run
-// ends with the time ratio and the claims per second of the build.
+// end. SQLite does the same in the same run, on a file as the engine is: the
+// process table made anew, two lookups of each queued claim by its key and
+// the inserts of the rows in one transaction, then the table's index built
+// once. The run ends with the time ratio and the claims per second of the
+// build.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -144,14 +146,13 @@ void Engine_StatusRequestBuild(benchmark::State& state) {
 
 struct Peer {
   Peer() {
-    sqlite3_open(":memory:", &db);
+    char pattern[] = "/tmp/kestr-status-request-peer-XXXXXX";
+    folder = mkdtemp(pattern);
+    sqlite3_open((folder + "/peer.sqlite").c_str(), &db);
     for (const char* sql :
          {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144",
           "CREATE TABLE claims(claim INTEGER PRIMARY KEY, location TEXT, status TEXT, media TEXT, lob TEXT, "
-          "payer TEXT, provider TEXT, pcn TEXT, charges REAL)",
-          "CREATE TABLE process(sort TEXT, lob TEXT, payer TEXT, provider TEXT, pcn TEXT, recno INTEGER, "
-          "claim INTEGER, location TEXT, status TEXT, media TEXT, charges REAL, reqdate TEXT, locked INTEGER, "
-          "requested INTEGER)"})
+          "payer TEXT, provider TEXT, pcn TEXT, charges REAL)"})
       sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -167,11 +168,19 @@ struct Peer {
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
-  ~Peer() { sqlite3_close(db); }
+  ~Peer() {
+    sqlite3_close(db);
+    fs::remove_all(folder);
+  }
 
   int Run() {
+    sqlite3_exec(db, "DROP TABLE IF EXISTS process", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "DELETE FROM process", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE process(sort TEXT, lob TEXT, payer TEXT, provider TEXT, pcn TEXT, recno INTEGER, "
+                 "claim INTEGER, location TEXT, status TEXT, media TEXT, charges REAL, reqdate TEXT, "
+                 "locked INTEGER, requested INTEGER)",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt *lookup = nullptr, *insert = nullptr;
     sqlite3_prepare_v2(db, "SELECT location, status, lob, payer, provider, pcn, media, charges FROM claims "
                            "WHERE claim=?", -1, &lookup, nullptr);
@@ -208,9 +217,12 @@ struct Peer {
     }
     for (sqlite3_stmt* st : {lookup, insert}) sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE INDEX process_list ON process(sort, lob, payer, provider, recno, pcn)", nullptr,
+                 nullptr, nullptr);
     return rows;
   }
 
+  std::string folder;
   sqlite3* db = nullptr;
 };
 
