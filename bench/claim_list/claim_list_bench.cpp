@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/engine/ratio_main.h"
-#include "bench/temp_folder.h"
+#include "bench/list_bench_tables.h"
 #include "attachments/plan_of_care/list/poc_list_state.h"
 #include "claims/operations/list/list_filter.h"
 #include "common/lob_lists.h"
@@ -88,44 +88,23 @@ Claim ClaimOf(int i) {
   return c;
 }
 
-struct Tables {
-  dbaccess::TCBEngine engine{"cbeClaimListBench"};
-  dbaccess::TCBDataBase db{core::kMainDataBaseName};
-
-  Tables() {
-    std::filesystem::create_directories(dataDir());
-    setenv("XDG_CONFIG_HOME", (folder().path + "config").c_str(), 1);
-    platform::UserSettings().writeString("General", "DataDirectory", dataDir());
-    common::ResetLobInfoCaches();
-    db.SetCBEngine(&engine);
-    db.SetDataPath(dataDir());
-    db.StruFile = kestr::testing::kInstallStru;
-    dbaccess::TCBDataDictionary dict("cbdClaimListBench");
-    dict.SetDataBaseName(core::kMainDataBaseName);
-    dict.LoadDictionary();
-    dict.SelectDescription("Institutional Claims");
-    dict.UpdateStructures();
-    CODE4 c4 = code4initP();
-    code4accessMode(c4, 1);
-    DATA4 d = d4open(c4, (dataDir() + "BCCLAIM.DBF").c_str());
-    for (int i = 0; i < Claims(); ++i) {
+struct Tables : benchsupport::ListBenchDatabase {
+  Tables() : ListBenchDatabase(folder(), "cbeClaimListBench") {
+    CreateTables({"Institutional Claims"});
+    AppendRows("BCCLAIM.DBF", Claims(), [](DATA4 d, int i) {
+      using benchsupport::AssignText;
       const Claim c = ClaimOf(i);
-      d4appendStart(d, 0);
-      d4blank(d);
       f4assignLong(d4field(d, "CLAIM"), c.number);
-      f4assign(d4field(d, "LOCATION"), c.location.c_str());
-      f4assign(d4field(d, "STATUS"), c.status.c_str());
-      f4assign(d4field(d, "C_PATLNAME"), c.last.c_str());
-      f4assign(d4field(d, "C_PATFNAME"), c.first.c_str());
-      f4assign(d4field(d, "C_PCN"), c.pcn.c_str());
-      f4assign(d4field(d, "C_SERVFROM"), c.served.c_str());
-      f4assign(d4field(d, "DT_ENTERED"), c.entered.c_str());
-      f4assign(d4field(d, "C_PROCDATE"), c.transmitted.c_str());
-      f4assign(d4field(d, "C_LOB"), "MCA");
-      d4append(d);
-    }
-    d4close(d);
-    code4initUndo(c4);
+      AssignText(d, "LOCATION", c.location);
+      AssignText(d, "STATUS", c.status);
+      AssignText(d, "C_PATLNAME", c.last);
+      AssignText(d, "C_PATFNAME", c.first);
+      AssignText(d, "C_PCN", c.pcn);
+      AssignText(d, "C_SERVFROM", c.served);
+      AssignText(d, "DT_ENTERED", c.entered);
+      AssignText(d, "C_PROCDATE", c.transmitted);
+      AssignText(d, "C_LOB", "MCA");
+    });
   }
 };
 
@@ -252,13 +231,8 @@ void Engine_RequeryOnLastRow(benchmark::State& state) { EngineJump(state, Jump::
 
 // ---- SQLite ----
 
-void exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-  }
-}
+using benchsupport::SqliteExec;
+const auto exec = SqliteExec;
 
 const char* SqliteOrder(const ListCase& c) {
   const bool tr = std::string(c.location) == list::kLocationTR;

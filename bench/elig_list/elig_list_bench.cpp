@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/engine/ratio_main.h"
-#include "bench/temp_folder.h"
+#include "bench/list_bench_tables.h"
 #include "common/lob_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_database.h"
@@ -40,7 +40,6 @@ benchsupport::TempFolder& folder() {
   static benchsupport::TempFolder f("elig-list-bench");
   return f;
 }
-std::string dataDir() { return folder().path + "data/"; }
 
 const char* kLast[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA", "MILLER", "DAVIS"};
 const char* kFirst[] = {"JAMES", "MARY", "ROBERT", "PATRICIA", "JOHN", "JENNIFER"};
@@ -72,42 +71,22 @@ Request RequestOf(int i) {
   return r;
 }
 
-struct Tables {
-  dbaccess::TCBEngine engine{"cbeEligListBench"};
-  dbaccess::TCBDataBase db{core::kMainDataBaseName};
-  Tables() {
-    std::filesystem::create_directories(dataDir());
-    setenv("XDG_CONFIG_HOME", (folder().path + "config").c_str(), 1);
-    platform::UserSettings().writeString("General", "DataDirectory", dataDir());
-    common::ResetLobInfoCaches();
-    db.SetCBEngine(&engine);
-    db.SetDataPath(dataDir());
-    db.StruFile = kestr::testing::kInstallStru;
-    dbaccess::TCBDataDictionary dict("cbdEligListBench");
-    dict.SetDataBaseName(core::kMainDataBaseName);
-    dict.LoadDictionary();
-    dict.SelectDescription("Institutional Eligibility Requests");
-    dict.UpdateStructures();
-    CODE4 c4 = code4initP();
-    code4accessMode(c4, 1);
-    DATA4 d = d4open(c4, (dataDir() + "BCELGRQ.DBF").c_str());
-    for (int i = 0; i < Requests(); ++i) {
+struct Tables : benchsupport::ListBenchDatabase {
+  Tables() : ListBenchDatabase(folder(), "cbeEligListBench") {
+    CreateTables({"Institutional Eligibility Requests"});
+    AppendRows("BCELGRQ.DBF", Requests(), [](DATA4 d, int i) {
+      using benchsupport::AssignText;
       const Request r = RequestOf(i);
-      d4appendStart(d, 0);
-      d4blank(d);
       f4assignLong(d4field(d, "E_REQNUM"), r.number);
-      f4assign(d4field(d, "E_LOCATION"), r.location.c_str());
-      f4assign(d4field(d, "E_STATUS"), r.status.c_str());
-      f4assign(d4field(d, "E_PTLNAME"), r.last.c_str());
-      f4assign(d4field(d, "E_PTFNAME"), r.first.c_str());
-      f4assign(d4field(d, "E_PCN"), r.pcn.c_str());
-      f4assign(d4field(d, "E_DTADD"), r.entered.c_str());
-      f4assign(d4field(d, "E_PROCDATE"), r.submitted.c_str());
-      f4assign(d4field(d, "E_LOB"), "MCA");
-      d4append(d);
-    }
-    d4close(d);
-    code4initUndo(c4);
+      AssignText(d, "E_LOCATION", r.location);
+      AssignText(d, "E_STATUS", r.status);
+      AssignText(d, "E_PTLNAME", r.last);
+      AssignText(d, "E_PTFNAME", r.first);
+      AssignText(d, "E_PCN", r.pcn);
+      AssignText(d, "E_DTADD", r.entered);
+      AssignText(d, "E_PROCDATE", r.submitted);
+      AssignText(d, "E_LOB", "MCA");
+    });
   }
 };
 
@@ -162,13 +141,8 @@ void EngineList(benchmark::State& state, bool pageDown) {
 void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
 void Engine_FirstTwoScreens(benchmark::State& state) { EngineList(state, true); }
 
-void exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-  }
-}
+using benchsupport::SqliteExec;
+const auto exec = SqliteExec;
 
 const char* SqliteOrder(const ListCase& c) {
   const bool tr = std::string(c.location) == list::kLocationTR;

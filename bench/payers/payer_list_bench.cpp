@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/engine/ratio_main.h"
-#include "bench/temp_folder.h"
+#include "bench/list_bench_tables.h"
 #include "common/lob_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_database.h"
@@ -36,7 +36,6 @@ benchsupport::TempFolder& folder() {
   static benchsupport::TempFolder f("payer-list-bench");
   return f;
 }
-std::string dataDir() { return folder().path + "data/"; }
 std::string sqlitePath() { return folder().path + "payers.sqlite"; }
 
 std::string payerID(int i) {
@@ -61,38 +60,17 @@ std::string Keystroke(long call, bool name) {
   return text.substr(0, static_cast<std::size_t>(call % 4) + 1);
 }
 
-struct Tables {
-  dbaccess::TCBEngine engine{"cbePayerListBench"};
-  dbaccess::TCBDataBase db{core::kMainDataBaseName};
-
-  Tables() {
-    std::filesystem::create_directories(dataDir());
-    setenv("XDG_CONFIG_HOME", (folder().path + "config").c_str(), 1);
-    platform::UserSettings().writeString("General", "DataDirectory", dataDir());
-    common::ResetLobInfoCaches();
-    db.SetCBEngine(&engine);
-    db.SetDataPath(dataDir());
-    db.StruFile = kestr::testing::kInstallStru;
-    dbaccess::TCBDataDictionary dict("cbdPayerListBench");
-    dict.SetDataBaseName(core::kMainDataBaseName);
-    dict.LoadDictionary();
-    dict.SelectDescription("Payers");
-    dict.UpdateStructures();
-    CODE4 c4 = code4initP();
-    code4accessMode(c4, 1);
-    DATA4 payers = d4open(c4, (dataDir() + "PAYER.DBF").c_str());
-    for (int i = 0; i < kRows; ++i) {
-      d4appendStart(payers, 0);
-      d4blank(payers);
-      f4assign(d4field(payers, "PAYID"), payerID(i).c_str());
-      f4assign(d4field(payers, "PAYLOB"), kLobs[i % 4]);
-      f4assign(d4field(payers, "PAYUSAGE"), kUsages[i % 4]);
-      f4assign(d4field(payers, "PAYFULDESC"), payerName(i).c_str());
-      f4assign(d4field(payers, "PAYSTATE"), i % 2 ? "TX" : "PA");
-      d4append(payers);
-    }
-    d4close(payers);
-    code4initUndo(c4);
+struct Tables : benchsupport::ListBenchDatabase {
+  Tables() : ListBenchDatabase(folder(), "cbePayerListBench") {
+    CreateTables({"Payers"});
+    AppendRows("PAYER.DBF", kRows, [](DATA4 payers, int i) {
+      using benchsupport::AssignText;
+      AssignText(payers, "PAYID", payerID(i));
+      AssignText(payers, "PAYLOB", kLobs[i % 4]);
+      AssignText(payers, "PAYUSAGE", kUsages[i % 4]);
+      AssignText(payers, "PAYFULDESC", payerName(i));
+      AssignText(payers, "PAYSTATE", i % 2 ? "TX" : "PA");
+    });
   }
 };
 
@@ -156,13 +134,8 @@ void Engine_StartPosition(benchmark::State& state) {
 
 // ---- SQLite ----
 
-void exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-  }
-}
+using benchsupport::SqliteExec;
+const auto exec = SqliteExec;
 
 sqlite3* sqliteDb() {
   static sqlite3* db = [] {
