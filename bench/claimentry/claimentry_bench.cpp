@@ -9,8 +9,6 @@
 // every table). Prints the median of several runs of each and the ratios.
 #include "bench/claimentry/claimentry_support.h"
 #include "claims/institutional/document/institutional_document.h"
-#include "core/core_state.h"
-#include "platform/interaction/recording_interaction.h"
 
 namespace {
 
@@ -47,62 +45,9 @@ std::vector<Row> ClaimRows(long claim, int lines) {
   return rows;
 }
 
-// The claim form's open for edit; false when any step failed.
-bool OpenForEdit(EngineRun& run, long claim, core::Core& c, platform::UserInteraction& ui) {
-  dbaccess::TCBTable header;
-  header.DataBaseName = core::kMainDataBaseName;
-  header.SetFileAlias("BCCLAIM");
-  header.Open();
-  header.SetTag("C_CLAIM");
-  if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) return false;
-  const core::recordsets::RecordSetContext ctx{header.EngineHandle(), run.dir, "BENCH", nullptr};
-  if (!core::recordsets::PreserveClaimUB92(ctx, claim)) return false;
-  doc::InstitutionalDocument d(c, ui);
-  d.header = &header;
-  d.claim = static_cast<std::int32_t>(claim);
-  d.tables.Open();
-  const bool ok = d.LoadClaim();
-  d.tables.Close(false);
-  header.Unlock();
-  header.Close();
-  return ok;
-}
-
 }  // namespace
 
 int main() {
-  Folder folder;
-  core::Core c;
-  c.folders = {folder.path, folder.path, folder.path, folder.path, folder.path};
-  platform::RecordingInteraction ui;
-  std::map<int, double> engineMs, sqliteMs;
-  for (const int lines : {100, 1000}) {
-    const long claim = lines;
-    const std::string dir = folder.path + "l" + std::to_string(lines) + "/";
-    EngineRun run(dir, core::recordsets::kClaimTablesUB92);
-    const std::vector<Row> rows = ClaimRows(claim, lines);
-    run.Fill(rows);
-    SqlitePeer peer(dir + "peer.sqlite", run.files);
-    peer.Fill(rows);
-    std::vector<double> e, s;
-    for (int i = 0; i < kRuns; ++i) {
-      const auto a = Clock::now();
-      if (!OpenForEdit(run, claim, c, ui)) {
-        std::printf("open for edit failed (%d lines)\n", lines);
-        return 1;
-      }
-      const auto b = Clock::now();
-      peer.Open(claim);
-      const auto z = Clock::now();
-      e.push_back(Ms(a, b));
-      s.push_back(Ms(b, z));
-    }
-    engineMs[lines] = Median(e);
-    sqliteMs[lines] = Median(s);
-    std::printf("%4d lines (%zu rows): open for edit %.2f ms, SQLite %.2f ms, ratio %.2f\n", lines, rows.size(),
-                engineMs[lines], sqliteMs[lines], engineMs[lines] / sqliteMs[lines]);
-  }
-  std::printf("1000 / 100 lines: %.2f (engine), %.2f (SQLite)\n", engineMs[1000] / engineMs[100],
-              sqliteMs[1000] / sqliteMs[100]);
-  return 0;
+  namespace sets = core::recordsets;
+  return RunOpenForEditBench<doc::InstitutionalDocument>(sets::kClaimTablesUB92, "BCCLAIM", sets::PreserveClaimUB92, ClaimRows, 100, 1000);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/recordsets/claim_record_sets.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/shared_tables.h"
@@ -25,6 +26,7 @@
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
+#include "platform/interaction/recording_interaction.h"
 #include "platform/testing/test_paths.h"
 
 namespace claimentry_bench {
@@ -179,5 +181,74 @@ struct SqlitePeer {
     return cells;
   }
 };
+
+// The claim form's open for edit of one kind: the header locked, the backup
+// copy and the document's LoadClaim with every child row locked; false when
+// any step failed.
+using PreserveClaimFn = bool (*)(const core::recordsets::RecordSetContext&, long);
+
+template <class Document>
+bool OpenForEdit(EngineRun& run, const char* headerTable, PreserveClaimFn preserve, long claim, core::Core& c,
+                 platform::UserInteraction& ui) {
+  dbaccess::TCBTable header;
+  header.DataBaseName = core::kMainDataBaseName;
+  header.SetFileAlias(headerTable);
+  header.Open();
+  header.SetTag("C_CLAIM");
+  if (!header.Seek(std::to_string(claim)) || !header.RecordLock()) return false;
+  const core::recordsets::RecordSetContext ctx{header.EngineHandle(), run.dir, "BENCH", nullptr};
+  if (!preserve(ctx, claim)) return false;
+  Document d(c, ui);
+  d.header = &header;
+  d.claim = static_cast<std::int32_t>(claim);
+  d.tables.Open();
+  const bool ok = d.LoadClaim();
+  d.tables.Close(false);
+  header.Unlock();
+  header.Close();
+  return ok;
+}
+
+// Opens a claim of each size for edit, kRuns times, against the peer copying
+// and reading the same rows; prints the medians and the ratios. 0 when every
+// open succeeded.
+template <class Document>
+int RunOpenForEditBench(std::span<const core::recordsets::TDatabaseFileIndexInfo> tables, const char* headerTable,
+                        PreserveClaimFn preserve, std::vector<Row> (*claimRows)(long, int), int small, int large) {
+  Folder folder;
+  core::Core c;
+  c.folders = {folder.path, folder.path, folder.path, folder.path, folder.path};
+  platform::RecordingInteraction ui;
+  std::map<int, double> engineMs, sqliteMs;
+  for (const int lines : {small, large}) {
+    const long claim = lines;
+    const std::string dir = folder.path + "l" + std::to_string(lines) + "/";
+    EngineRun run(dir, tables);
+    const std::vector<Row> rows = claimRows(claim, lines);
+    run.Fill(rows);
+    SqlitePeer peer(dir + "peer.sqlite", run.files);
+    peer.Fill(rows);
+    std::vector<double> e, s;
+    for (int i = 0; i < kRuns; ++i) {
+      const auto a = Clock::now();
+      if (!OpenForEdit<Document>(run, headerTable, preserve, claim, c, ui)) {
+        std::printf("open for edit failed (%d lines)\n", lines);
+        return 1;
+      }
+      const auto b = Clock::now();
+      peer.Open(claim);
+      const auto z = Clock::now();
+      e.push_back(Ms(a, b));
+      s.push_back(Ms(b, z));
+    }
+    engineMs[lines] = Median(e);
+    sqliteMs[lines] = Median(s);
+    std::printf("%4d lines (%zu rows): open for edit %.2f ms, SQLite %.2f ms, ratio %.2f\n", lines, rows.size(),
+                engineMs[lines], sqliteMs[lines], engineMs[lines] / sqliteMs[lines]);
+  }
+  std::printf("%d / %d lines: %.2f (engine), %.2f (SQLite)\n", large, small, engineMs[large] / engineMs[small],
+              sqliteMs[large] / sqliteMs[small]);
+  return 0;
+}
 
 }  // namespace claimentry_bench
