@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -12,7 +13,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <fstream>
+
+#include "core/activity_log.h"
 #include "core/core_state.h"
+#include "core/gui/printer_selection.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
@@ -125,6 +130,8 @@ TEST_F(EligListWindowTest, ChecksHoldAndReactivate) {
   ui.answerNext(platform::ModalResult::ok);
   w.HoldRequests(false);
   EXPECT_EQ(ui.texts().back(), "Ready to release the selected eligibility request?");
+  EXPECT_EQ(w.CurrentRequest(), 3);
+  EXPECT_EQ(w.Hold1->text().toStdString(), "Hold Selected Request") << "the released row read again";
   w.cbStatus->setCurrentIndex(w.cbStatus->findText("UNP -- unprocessed"));
   EXPECT_EQ(Listed(w), (std::vector<int>{3, 5}));
   w.CheckAllRequests();
@@ -142,6 +149,77 @@ TEST_F(EligListWindowTest, ChecksHoldAndReactivate) {
   EXPECT_EQ(Listed(w), (std::vector<int>{}));
   w.cbLocation->setCurrentIndex(0);
   EXPECT_EQ(Listed(w), (std::vector<int>{9, 3, 5, 42})) << "ABLE, reactivated, first by name";
+}
+
+// Long moves show the hourglass while the grid moves and leave none behind;
+// a move that goes nowhere shows none.
+TEST_F(EligListWindowTest, LongMovesRunUnderTheHourglass) {
+  TfrmEligReqList w(true);
+  w.show();
+  ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  w.Grid()->setCurrentIndex(w.Grid()->model()->index(0, 1));
+  std::vector<bool> waiting;
+  QObject::connect(w.Grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, &w, [&] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    waiting.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+  });
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_PageDown);
+  EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+  QTest::keyClick(w.Grid(), Qt::Key_PageDown);  // at the last row: nowhere to go
+  QTest::keyClick(w.Grid(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
+  w.Grid()->VScroll({dbaccess::grids::SB_BOTTOM, 0});
+  EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+  w.Grid()->VScroll({dbaccess::grids::SB_LINEUP, 0});
+  EXPECT_EQ(waiting, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(w.CurrentRequest(), 5);
+}
+
+// Printer Setup's choice lasts while the list is open; one made before it
+// opened stays when the list's setup is cancelled.
+TEST_F(EligListWindowTest, PrinterSetupIsUndoneAtClose) {
+  const auto accept = [](QDialog&) { return int(QDialog::Accepted); };
+  const auto cancel = [](QDialog&) { return int(QDialog::Rejected); };
+  {
+    TfrmEligReqList w(true);
+    w.show();
+    w.PrinterSetup(accept);
+    EXPECT_TRUE(core::ReportPrinter::Chosen());
+    w.close();
+    EXPECT_FALSE(core::ReportPrinter::Chosen());
+  }
+  ASSERT_TRUE(core::ReportPrinter::Setup(nullptr, accept));
+  {
+    TfrmEligReqList w(true);
+    w.show();
+    w.PrinterSetup(cancel);
+    w.close();
+    EXPECT_TRUE(core::ReportPrinter::Chosen());
+  }
+  core::ReportPrinter::Reset();
+}
+
+// A query the engine refuses: its text goes to the activity log, the box
+// is shown and the list runs on the basic filter alone, never on the whole
+// table with its backups.
+TEST_F(EligListWindowTest, AFailedQueryIsLoggedAndTheListRunsOnTheBasicFilter) {
+  TfrmEligReqList w(true);
+  w.show();
+  ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  // Text past a NUL never reaches the engine: the literal is left open.
+  w.Advanced().payerId = std::string("004\0" "50", 6);
+  w.cbStatus->setCurrentIndex(w.cbStatus->findText("CLN -- clean/ready"));
+  EXPECT_EQ(ui.texts().back(), kCompileFailure);
+  EXPECT_EQ(w.FilterExpression(), "E_LOCATION='EL'.AND.E_REQNUM>0.AND.E_STATUS='CLN'");
+  EXPECT_EQ(Listed(w), (std::vector<int>{42}));
+  EXPECT_FALSE(w.Advanced().Active());
+  std::ifstream in(install + core::kInstitutionalActivityLog);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Eligibility Request List Query Error: QueryStr = 'E_LOCATION='EL'"), std::string::npos) << log;
+  EXPECT_NE(log.find("E_ISID01='004"), std::string::npos) << log;
+  EXPECT_NE(log.find("; SortStr = 'E_PTLNAME+E_PTFNAME+DTOS(E_DTADD)'"), std::string::npos) << log;
 }
 
 }  // namespace
