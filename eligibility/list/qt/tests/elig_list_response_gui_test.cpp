@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "common/text_util.h"
+#include "core/access_lock.h"
 #include "core/gui/desktop_documents.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/grids/rwt_grid.h"
@@ -59,7 +60,9 @@ class EligListResponseTest : public responses::testing::ArchiveTest {
   }
   void TearDown() override {
     ResponseReportPreview() = savedPreview_;
+    core::userAccess().UnregisterUserSession();
     core::Core& global = core::core();
+    global.settings.RunReportManagerSilentAnsi271 = true;
     global.settings.BypassDefaultPrinterAssignmentCheck = false;
     global.settings.LaunchNotepadToViewResponseReports = false;
     global.folders = savedFolders_;
@@ -198,6 +201,45 @@ TEST_F(EligListResponseTest, ARequestAnotherStationHoldsIsLeftAlone) {
   EXPECT_EQ(Response(2), "RU240601.001") << "not cleared without the lock";
   ASSERT_FALSE(ui.texts().empty());
   EXPECT_NE(ui.texts().back().find("Eligibility Request"), std::string::npos) << ui.texts().back();
+}
+
+// Refresh loads the staged replies under the eligibility lock; while another
+// station holds that lock it loads nothing and only reads the list again.
+TEST_F(EligListResponseTest, RefreshLoadsUnderTheEligibilityLockOnly) {
+  core::core().settings.RunReportManagerSilentAnsi271 = false;
+  const std::string staging = Archive(ResponseKind::Eligibility271).StagingFolder();
+  responses::testing::WriteText(staging + "NEW.X12",
+                                responses::testing::ReadText(responses::testing::TestDataFile("ELIG271.X12")));
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    core::UserAccessControl other(*c);
+    char byte = other.RegisterUserSession() && other.AcquireEligibilityLock(false) == 0 ? '1' : '0';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(done[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  ASSERT_TRUE(core::userAccess().RegisterUserSession());
+  TfrmEligReqList w(true);
+  w.show();
+  Select(w, 2);
+  w.RefreshRequestList();
+  EXPECT_EQ(FilesIn(staging), (std::vector<std::string>{"NEW.X12"}));
+  EXPECT_EQ(Response(2), "RU240601.001");
+  EXPECT_EQ(w.CurrentRequest(), 2);
+  (void)!write(done[1], &byte, 1);
+  waitpid(child, nullptr, 0);
+  w.RefreshRequestList();
+  EXPECT_TRUE(FilesIn(staging).empty());
+  EXPECT_EQ(Response(1), "RU240606.002");
+  EXPECT_EQ(Response(2), "RU240606.002");
+  EXPECT_EQ(w.CurrentRequest(), 2) << "back on the request it was on";
 }
 
 }  // namespace

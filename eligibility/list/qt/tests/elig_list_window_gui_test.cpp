@@ -22,6 +22,8 @@
 #include "dbaccess/cb_table.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "dbaccess/grids/rwt_grid.h"
+#include "eligibility/entry/entry_points.h"
+#include "eligibility/entry/headless_request_form.h"
 #include "eligibility/list/elig_list_columns.h"
 #include "platform/qtgui/test_app.h"
 
@@ -149,6 +151,61 @@ TEST_F(EligListWindowTest, ChecksHoldAndReactivate) {
   EXPECT_EQ(Listed(w), (std::vector<int>{}));
   w.cbLocation->setCurrentIndex(0);
   EXPECT_EQ(Listed(w), (std::vector<int>{9, 3, 5, 42})) << "ABLE, reactivated, first by name";
+}
+
+// A copy whose entry form is cancelled leaves no request behind, and its
+// number is not handed out again.
+TEST_F(EligListWindowTest, ACancelledCopyLeavesNoRequestAndItsNumberStaysUsed) {
+  CreateTables({"System Counters"});
+  {
+    dbaccess::TCBTable counters;
+    counters.DataBaseName = core::kMainDataBaseName;
+    counters.SetFileAlias("UTILMAST");
+    counters.Open();
+    counters.AppendStart();
+    ASSERT_TRUE(counters.AppendEnd());
+    counters.Close();
+  }
+  core::SharedTableUse header(document::RequestKindOf(true).SharedSlot);
+  core::core().CodeBaseSession = core::SharedTable(core::kSharedBCElgRq)->EngineHandle();
+  std::vector<long> opened;
+  entry::SetRequestFormFactory([&](const document::RequestKind& kind) {
+    auto f = std::make_unique<entry::HeadlessRequestForm>(kind, core::core(), ui);
+    f->whileShown = [&](entry::RequestForm& form) {
+      opened.push_back(form.opening().requestNumber);
+      ui.answerNext(platform::ModalResult::yes);  // abandon the changes
+      static_cast<entry::HeadlessRequestForm&>(form).click("BtnClose");
+    };
+    return f;
+  });
+  {
+    TfrmEligReqList w(true);
+    w.show();
+    ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(1, 1));  // request 5
+    ui.answerNext(platform::ModalResult::ok);
+    w.CopyRequest();
+    EXPECT_EQ(ui.texts().front(), "Ready to copy the selected eligibility request?");
+    ui.answerNext(platform::ModalResult::ok);
+    w.CopyRequest();
+    EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  }
+  entry::ProgramEntryPoints().FreeForm();
+  entry::SetRequestFormFactory({});
+  core::core().CodeBaseSession = 0;
+  ASSERT_EQ(opened.size(), 2u) << ::testing::PrintToString(ui.texts());
+  EXPECT_GT(opened[0], 0);
+  EXPECT_EQ(opened[1], opened[0] + 1) << "the first copy's number stays used";
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias("BCELGRQ");
+  t.Open();
+  t.SetTag("ELREQ_ALL");
+  for (long n : opened) {
+    EXPECT_FALSE(t.Seek(std::to_string(n))) << n;
+    EXPECT_FALSE(t.Seek(std::to_string(-n))) << -n;
+  }
+  t.Close();
 }
 
 // Long moves show the hourglass while the grid moves and leave none behind;
