@@ -208,6 +208,26 @@ TEST_F(EligListWindowTest, ACancelledCopyLeavesNoRequestAndItsNumberStaysUsed) {
   t.Close();
 }
 
+// The first screen reads a page of rows, and a page step one more, not the
+// whole list.
+TEST_F(EligListWindowTest, TheFirstScreenAndAPageStepReadAPageEach) {
+  for (int i = 0; i < 400; ++i)
+    Add(100 + i, i % 2 ? "EL" : "TR", "UNP", ("FILL" + std::to_string(1000 + i)).c_str(), "20260110");
+  TfrmEligReqList w(true);
+  w.show();
+  QApplication::processEvents();
+  const auto page = static_cast<std::uint64_t>(w.GridModel().PageSize);
+  EXPECT_LE(w.GridModel().RowsRead(), 2 * page);
+  EXPECT_EQ(w.CurrentRequest(), 3);
+  // Page on until the grid has gone past its first page of rows.
+  for (int i = 0; i < 50 && w.Grid()->currentIndex().row() < static_cast<int>(page); ++i)
+    w.Grid()->VScroll({dbaccess::grids::SB_PAGEDOWN, 0});
+  QApplication::processEvents();
+  ASSERT_GE(w.Grid()->currentIndex().row(), static_cast<int>(page));
+  EXPECT_LE(w.GridModel().RowsRead(), 3 * page);
+  EXPECT_GT(w.CurrentRequest(), 100);
+}
+
 // Long moves show the hourglass while the grid moves and leave none behind;
 // a move that goes nowhere shows none.
 TEST_F(EligListWindowTest, LongMovesRunUnderTheHourglass) {
