@@ -17,6 +17,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_typed_edits.h"
 #include "eligibility/hets/qt/hets_forms.h"
+#include "eligibility/hets/qt/hets_provider_rows.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 #include "reference/parties/hub/window/reference_selection.h"
@@ -60,6 +61,7 @@ TfrmEligReqEntryHETS::TfrmEligReqEntryHETS(HETSEntryServices services, core::Set
   pl->addWidget(new QLabel(QStringLiteral("Provider NPI"), providerBox));
   cbProvider_ = named(new HETSProviderCombo(providerBox), "cbProvider");
   cbProvider_->setMinimumContentsLength(12);
+  DrawProviderComboRows(*cbProvider_);
   pl->addWidget(cbProvider_, 1);
   BtnProvider_ = named(new QPushButton(QStringLiteral("Maintain"), providerBox), "BtnProvider");
   BtnProvider_->setFocusPolicy(Qt::ClickFocus);

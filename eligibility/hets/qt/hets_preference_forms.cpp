@@ -3,14 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "dbaccess/controls/cb_edit.h"
 #include "eligibility/hets/qt/hets_forms.h"
+#include "eligibility/hets/qt/hets_provider_rows.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qttext/qttext.h"
 
@@ -29,40 +28,6 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
   return b;
 }
 
-// One row: the NPI, its type and the psychiatric flag in three columns
-// measured in the list's font.
-class ProviderRowDelegate : public QStyledItemDelegate {
- public:
-  ProviderRowDelegate(const PreferredHETSProviderList& list, QObject* parent)
-      : QStyledItemDelegate(parent), list_(list) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const auto row = static_cast<std::size_t>(index.row());
-    if (row >= list_.Items().size()) return;
-    const TPreferredProviderInfo& p = list_.Items()[row];
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->save();
-    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    const QFontMetrics fm(option.font);
-    const int left = option.rect.left();
-    const int numberWidth = fm.horizontalAdvance(QStringLiteral("9999999999"));
-    const int typeWidth = fm.horizontalAdvance(QStringLiteral("Type = Provider"));
-    const int y = option.rect.top() + (option.rect.height() - fm.height()) / 2 + fm.ascent();
-    painter->drawText(left + 2, y, platform::fromAnsi(p.NPI));
-    painter->drawText(left + numberWidth + 20, y, platform::fromAnsi(ProviderTypeText(p.ProviderType)));
-    painter->drawText(left + numberWidth + typeWidth + 32, y, platform::fromAnsi(PsychiatricText(p.PsychiatricData)));
-    painter->restore();
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
-    const QFontMetrics fm(option.font);
-    s.setHeight(std::max(s.height(), fm.height() + 4));
-    return s;
-  }
-
- private:
-  const PreferredHETSProviderList& list_;
-};
 }  // namespace
 
 TfrmEligPrefHETS::TfrmEligPrefHETS(bool useFirstAsDefault, const std::string& listText, QWidget* parent)
@@ -75,8 +40,7 @@ TfrmEligPrefHETS::TfrmEligPrefHETS(bool useFirstAsDefault, const std::string& li
   auto* gl = new QVBoxLayout(group);
   auto* row = new QHBoxLayout;
   ProviderListBox_ = named(new QListWidget(group), "ProviderListBox");
-  ProviderListBox_->setItemDelegate(new ProviderRowDelegate(list_, ProviderListBox_));
-  ProviderListBox_->setUniformItemSizes(true);
+  DrawProviderListRows(*ProviderListBox_, list_.Items());
   ProviderListBox_->setMinimumWidth(420);
   row->addWidget(ProviderListBox_, 1);
   auto* arrows = new QVBoxLayout;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 
+#include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_placement.h"
 #include "common/flag_scope.h"
 #include "common/lob_lists.h"
@@ -29,6 +31,7 @@
 #include "core/core_state.h"
 #include "core/error_reporting.h"
 #include "core/gui/form_controls.h"
+#include "core/gui/preview_geometry.h"
 #include "core/gui/printer_selection.h"
 #include "core/neighbour_services.h"
 #include "core/program_command.h"
@@ -50,6 +53,7 @@
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/wait_cursor.h"
 #include "platform/qttext/qttext.h"
+#include "responses/logs/qt/response_report_forms.h"
 #include "responses/response_archives.h"
 
 namespace eligibility::list::qt {
@@ -158,6 +162,16 @@ TfrmEligReqList::TfrmEligReqList(bool institutional, QWidget* parent)
   model_ = new EligListModel(checked_, this);
   model_->setSourceModel(gridModel_.get());
   EligReqListGrid->setModel(model_);
+  EligReqListGrid->OnBeforeVScroll = [this](dbaccess::grids::TwwDBMessageGrid*, const dbaccess::grids::TWMScroll& m) {
+    using namespace dbaccess::grids;
+    if (!scrollWait_ && (m.ScrollCode == SB_PAGEUP || m.ScrollCode == SB_PAGEDOWN || m.ScrollCode == SB_THUMBTRACK ||
+                         m.ScrollCode == SB_THUMBPOSITION || m.ScrollCode == SB_TOP || m.ScrollCode == SB_BOTTOM))
+      scrollWait_ = std::make_unique<platform::WaitCursor>();
+  };
+  // The grid ends each scroll within its message: the cursor comes back here.
+  EligReqListGrid->OnAfterVScroll = [this](dbaccess::grids::TwwDBMessageGrid*, const dbaccess::grids::TWMScroll&) {
+    scrollWait_.reset();
+  };
   connect(EligReqListGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           platform::guardedSlot([this](const QModelIndex& current, const QModelIndex&) {
             if (syncing_ || current.row() < 0) return;
@@ -413,9 +427,14 @@ void TfrmEligReqList::ApplyFilter(bool force) {
     ds.First();
   } catch (const std::exception&) {
     if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
+    core::WriteActivityLog(ActivityLog(), "Eligibility Request List Query Error: QueryStr = '" + filter +
+                                              "' ; SortStr = '" + sort + "'");
     Box(kCompileFailure, MessageKind::error);
-    ds.SetQueryExpr("");
-    filterExpression_.clear();
+    // Not the whole table: backups under edit (numbers below 0) and the
+    // other location stay out, as the advanced values go.
+    advanced_ = {};
+    filterExpression_ = BasicFilterExpression(FilterInput());
+    ds.SetQueryExpr(filterExpression_);
     ds.First();
   }
   ResetGrid();
@@ -461,6 +480,10 @@ EligRowState TfrmEligReqList::CurrentRowState() {
   dbaccess::TCBDataSet& d = *query_;
   return {Trim(d.FieldAsString("E_LOCATION")), Trim(d.FieldAsString("E_STATUS")), Trim(d.FieldAsString("E_LOB")),
           Trim(d.FieldAsString("E_RESPRPT"))};
+}
+
+const char* TfrmEligReqList::ActivityLog() const {
+  return institutional_ ? core::kInstitutionalActivityLog : core::kProfessionalActivityLog;
 }
 
 bool TfrmEligReqList::Right(int institutionalRight) const {
@@ -587,7 +610,7 @@ std::unique_ptr<EligRequestActions> TfrmEligReqList::OpenActions(dbaccess::TCBTa
   s.deleteRight = Right(core::kRightDeleteInstitutionalClaims);
   const CODE4 engine = s.records.code;
   s.lock = [engine](DATA4 d, std::string_view name) { return core::LockTableRecord(engine, d, name); };
-  const char* log = institutional_ ? core::kInstitutionalActivityLog : core::kProfessionalActivityLog;
+  const char* log = ActivityLog();
   s.log = [log](std::string_view text) { core::WriteActivityLog(log, text); };
   return std::make_unique<EligRequestActions>(std::move(s));
 }
@@ -604,6 +627,8 @@ void TfrmEligReqList::ReturnToPosition(long requestToFind) {
       gridModel_->Reset();
       if (gridModel_->canFetchMore(QModelIndex())) gridModel_->fetchMore(QModelIndex());
       syncing_ = false;
+      // The action changed the row: read it again, not the copy held from before.
+      query_->GotoBookmark(mark);
       ShowRecord(mark);
       checked_.Clear();
       UpdateActions();
@@ -678,7 +703,7 @@ void TfrmEligReqList::NewRequest(bool serviceType) {
     const EligibilityLibraryResult result = CallGenerateServiceTypeEligibilityRequest(r);
     const std::string text = ServiceTypeFailureText(result, core::ComposeSupportContactText(s));
     if (!text.empty()) {
-      core::WriteActivityLog(institutional_ ? core::kInstitutionalActivityLog : core::kProfessionalActivityLog, text);
+      core::WriteActivityLog(ActivityLog(), text);
       // Held, so no 270 run sends the incomplete request.
       dbaccess::TCBTable t;
       OpenActions(t)->HoldUngenerated(number);
@@ -830,7 +855,42 @@ void TfrmEligReqList::ReactivateRequests(bool checked) {
 void TfrmEligReqList::ViewResponse() {
   if (busy_ || responseShowing_) return;
   FlagScope busy(busy_);
-  Box(core::NotAvailableText("The 271 response report of a request"), MessageKind::information);
+  const long number = CurrentRequest();
+  if (number <= 0 || !core::CheckDefaultPrinter(true)) return;
+  dbaccess::TCBTable t;
+  auto actions = OpenActions(t);
+  const DATA4 d = t.DataHandle();
+  const auto field = [d](const char* name) { return Trim(f4str(d4field(d, name))); };
+  if (!actions->Seek(number) || field("E_LOCATION") != "TR" || field("E_RESPRPT").empty())
+    return Box(kNoLongerEligible, MessageKind::warning);
+  if (!core::LockTableRecord(t.EngineHandle(), d, "Eligibility Request")) return;
+  bool gone = false;
+  bool reported = false;
+  {
+    platform::WaitCursor wait;
+    reported = responses::ReportEligibilityResponseFile(institutional_, field("E_RESPRPT"), field("E_TRACENO"), true,
+                                                        gone);
+  }
+  if (gone) {
+    // The archive no longer holds it: the request stops pointing there.
+    actions->ClearResponseName(number, "Eligibility Request");
+    t.Close();
+    ReturnToPosition(0);
+    return;
+  }
+  d4unlock(d);
+  t.Close();
+  if (!reported) return;
+  FlagScope showing(responseShowing_);
+  core::gui::RestorePreviewGeometry(0);
+  struct SaveGeometry {
+    ~SaveGeometry() { core::gui::SavePreviewGeometry(0); }
+  } save;
+  responses::logs::ResponseReportRequest r;
+  r.kind = responses::ResponseKind::Eligibility271;
+  r.institutional = institutional_;
+  r.reportFile = core::core().folders.PrivateDir + responses::kEligibilityReportFile;
+  responses::logs::qt::ShowResponseReport(r);
 }
 
 void TfrmEligReqList::RefreshRequestList() {
@@ -855,10 +915,20 @@ void TfrmEligReqList::Preferences() {
   RunEligibilityPreferences(institutional_);
 }
 
-void TfrmEligReqList::PrinterSetup() {
+std::string TfrmEligReqList::ChosenPrinterName() {
+  if (!core::ReportPrinter::Chosen()) return {};
+  const auto printer = core::ReportPrinter::Make();
+  return "printer:" + A(printer->printerName()) + "|" + A(printer->outputFileName());
+}
+
+void TfrmEligReqList::PrinterSetup(const std::function<int(QDialog&)>& exec) {
   if (busy_) return;
   FlagScope busy(busy_);
-  core::ReportPrinter::Setup(this);
+  if (!printerRemembered_) {
+    printerBefore_ = ChosenPrinterName();
+    printerRemembered_ = true;
+  }
+  core::ReportPrinter::Setup(this, exec);
 }
 
 void TfrmEligReqList::PlaceWindow() {
@@ -900,6 +970,8 @@ void TfrmEligReqList::closeEvent(QCloseEvent* event) {
   if (responseShowing_) return event->ignore();
   closing_ = true;
   StoreGeometry();
+  // A printer chosen here lasts only while the list is open.
+  if (printerRemembered_ && ChosenPrinterName() != printerBefore_) core::ReportPrinter::Reset();
   QDialog::closeEvent(event);
 }
 
@@ -922,6 +994,7 @@ bool TfrmEligReqList::eventFilter(QObject* watched, QEvent* event) {
       ViewUpdateRequest(key->modifiers() & Qt::ShiftModifier);
       return true;
     }
+    if (GridKeyDown(key)) return true;
   }
   if (watched == EligReqListGrid->viewport()) {
     if (event->type() == QEvent::MouseButtonRelease) {
@@ -937,6 +1010,26 @@ bool TfrmEligReqList::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmEligReqList::GridKeyDown(QKeyEvent* key) {
+  using claims::operations::list::ClaimListGridKey;
+  ClaimListGridKey which = ClaimListGridKey::Other;
+  switch (key->key()) {
+    case Qt::Key_Home: which = ClaimListGridKey::Home; break;
+    case Qt::Key_PageUp: which = ClaimListGridKey::PageUp; break;
+    case Qt::Key_End: which = ClaimListGridKey::End; break;
+    case Qt::Key_PageDown: which = ClaimListGridKey::PageDown; break;
+    default: return false;
+  }
+  const int row = EligReqListGrid->currentIndex().row();
+  const bool atFirst = row <= 0;
+  const bool atLast = row >= model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
+  if (!claims::operations::list::KeyAsksForHourglass(which, atFirst, atLast)) return false;
+  // The grid moves (and reads the rows it needs) under the hourglass.
+  platform::WaitCursor wait;
+  platform::guarded([&] { static_cast<QObject*>(EligReqListGrid)->event(key); });
+  return true;
 }
 
 void ShowEligibilityRequestListWindow(bool institutional) {

@@ -22,6 +22,10 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 
+namespace platform {
+class WaitCursor;
+}
+
 namespace dbaccess {
 class TCBTable;
 class TwwCBQSet;
@@ -68,7 +72,8 @@ class TfrmEligReqList : public QDialog {
   void AdvancedFilterOptions();
   void ClearFilters();
   void Preferences();
-  void PrinterSetup();
+  // exec replaces the print dialog's modal loop (tests).
+  void PrinterSetup(const std::function<int(QDialog&)>& exec = {});
   void UpdateActions();
 
   const std::string& FilterExpression() const { return filterExpression_; }
@@ -122,10 +127,18 @@ class TfrmEligReqList : public QDialog {
   void RunBulkCommand(const std::function<StepResult(EligRequestActions&, long)>& step);
   bool Ask(const std::string& question);
   bool Right(int institutionalRight) const;
+  const char* ActivityLog() const;
+  // "" while the report printer is the default one.
+  static std::string ChosenPrinterName();
+  // A long grid move (Home, End, a page) under the hourglass.
+  bool GridKeyDown(QKeyEvent* key);
 
   bool institutional_;
   bool firstActivation_ = true, closing_ = false, busy_ = false, queryBuilding_ = false, syncing_ = false;
   bool responseShowing_ = false, abortRequested_ = false;
+  bool printerRemembered_ = false;
+  std::string printerBefore_;
+  std::unique_ptr<platform::WaitCursor> scrollWait_;  // the hourglass of a grid scroll
   EligListAdvancedValues advanced_;
   CheckedRequests checked_;
   std::string filterExpression_;

@@ -15,9 +15,14 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QPainter>
+
+#include <algorithm>
 
 #include "core/settings.h"
+#include "core/gui/owner_drawn_rows.h"
 #include "dbaccess/controls/cb_typed_edits.h"
+#include "eligibility/hets/qt/hets_provider_rows.h"
 #include "platform/delphi/clock.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/qtgui/test_app.h"
@@ -240,6 +245,109 @@ TEST_F(HetsForms, ProviderDialogRefusesAnInvalidNpiAndAnUnconfirmedPsychiatricRe
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_TRUE(dialog.Hospital());
   EXPECT_EQ(dialog.ProviderNPI(), "1234567893");
+}
+
+// The columns of one row, measured in the list's font.
+TEST(HetsProviderRows, ColumnsAndTexts) {
+  platform::testing::testApp();
+  const QFontMetrics fm(QApplication::font());
+  const int h = ProviderItemHeight(fm, 96);
+  EXPECT_EQ(h, core::gui::OwnerDrawnItemHeight(fm));
+  EXPECT_EQ(ProviderItemHeight(fm, 120), core::gui::OwnerDrawnItemHeight(fm, 4));
+  const int number = fm.horizontalAdvance(QStringLiteral("9999999999"));
+  const int type = fm.horizontalAdvance(QStringLiteral("Type = Provider"));
+  struct Case {
+    TPreferredProviderInfo p;
+    const char *type, *psychiatric;
+  } cases[] = {{{"1234567893", "1P", false}, "Type = Provider", "Psychiatric = No"},
+               {{"1245319599", "80", true}, "Type = Hospital", "Psychiatric = Yes"},
+               {{"1679576722", "FA", false}, "Type = Facility", "Psychiatric = No"}};
+  for (const Case& k : cases) {
+    const core::gui::OwnerDrawnRow r = ProviderListRow(k.p, fm, h);
+    ASSERT_EQ(r.columns.size(), 3u);
+    EXPECT_EQ(r.columns[0].left, 2);
+    EXPECT_EQ(r.columns[1].left, number + 20);
+    EXPECT_EQ(r.columns[2].left, number + type + 32);
+    EXPECT_EQ(r.columns[0].text.toStdString(), k.p.NPI);
+    EXPECT_EQ(r.columns[1].text.toStdString(), k.type);
+    EXPECT_EQ(r.columns[2].text.toStdString(), k.psychiatric);
+    EXPECT_EQ(r.textTop, (h - fm.boundingRect(QStringLiteral("Aj")).height()) / 2);
+  }
+  const core::gui::OwnerDrawnRow combo = ProviderComboRow(QStringLiteral("1234567893"), fm, h);
+  ASSERT_EQ(combo.columns.size(), 1u);
+  EXPECT_EQ(combo.columns[0].left, 2);
+  EXPECT_EQ(combo.columns[0].text, QStringLiteral("1234567893"));
+  EXPECT_EQ(combo.textTop, core::gui::OwnerDrawnTextTop(h, fm));
+}
+
+// The x positions where a painted row differs from its background.
+std::vector<int> InkColumns(QAbstractItemDelegate& painter, QWidget& view, const QModelIndex& index, int width) {
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.rect = QRect(0, 0, width, painter.sizeHint(option, index).height());
+  option.state &= ~QStyle::State_HasFocus;
+  QImage image(option.rect.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  QPainter p(&image);
+  painter.paint(&p, option, index);
+  p.end();
+  const QRgb base = image.pixel(width - 1, 0);
+  std::vector<int> ink;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != base) {
+        ink.push_back(x);
+        break;
+      }
+  return ink;
+}
+
+bool InkBetween(const std::vector<int>& ink, int from, int to) {
+  return std::any_of(ink.begin(), ink.end(), [&](int x) { return x >= from && x < to; });
+}
+
+// Both lists paint their rows with the shared painter: the entry form's
+// items the NPI alone, the preferences list three columns.
+TEST_F(HetsForms, ProviderListsAreOwnerDrawn) {
+  settings.PreferredMedicareHETSProviders = "1234567893,1P,N|1245319599,80,Y|";
+  TfrmEligReqEntryHETS form(services, settings);
+  TMedicareHETSRequestInfo info;
+  form.Entry().Open("", info);
+  form.show();
+  auto* combo = child<QComboBox>(form, "cbProvider");
+  ASSERT_EQ(combo->count(), 2);
+  auto* comboPainter = dynamic_cast<core::gui::OwnerDrawnRowPainter*>(combo->itemDelegate());
+  ASSERT_NE(comboPainter, nullptr);
+  const QFontMetrics fm = combo->view()->fontMetrics();
+  const int number = fm.horizontalAdvance(QStringLiteral("9999999999"));
+  const std::vector<int> npiOnly = InkColumns(*comboPainter, *combo->view(), combo->model()->index(1, 0), 400);
+  EXPECT_TRUE(InkBetween(npiOnly, 2, 8));
+  EXPECT_FALSE(InkBetween(npiOnly, 0, 1));
+  EXPECT_FALSE(InkBetween(npiOnly, number + 6, 400)) << "the NPI alone";
+  combo->showPopup();
+  QApplication::processEvents();
+  EXPECT_EQ(combo->view()->visualRect(combo->model()->index(0, 0)).height(),
+            ProviderItemHeight(fm, combo->logicalDpiY()));
+  screenshot(*combo->view()->window(), "hets_entry_provider_list.png");
+  combo->hidePopup();
+
+  TfrmEligPrefHETS dialog(false, settings.PreferredMedicareHETSProviders);
+  dialog.show();
+  QApplication::processEvents();
+  auto* list = child<QListWidget>(dialog, "ProviderListBox");
+  auto* listPainter = dynamic_cast<core::gui::OwnerDrawnRowPainter*>(list->itemDelegate());
+  ASSERT_NE(listPainter, nullptr);
+  const QFontMetrics lfm = list->fontMetrics();
+  const int lnumber = lfm.horizontalAdvance(QStringLiteral("9999999999"));
+  const int type = lfm.horizontalAdvance(QStringLiteral("Type = Provider"));
+  const std::vector<int> ink = InkColumns(*listPainter, *list->viewport(), list->model()->index(1, 0), 500);
+  EXPECT_TRUE(InkBetween(ink, 2, 8));
+  // A glyph may start a pixel before its column.
+  EXPECT_FALSE(InkBetween(ink, lnumber + 6, lnumber + 18)) << "the gap before the type";
+  EXPECT_TRUE(InkBetween(ink, lnumber + 18, lnumber + 26));
+  EXPECT_FALSE(InkBetween(ink, lnumber + type + 24, lnumber + type + 30)) << "the gap before the flag";
+  EXPECT_TRUE(InkBetween(ink, lnumber + type + 30, lnumber + type + 38));
+  EXPECT_EQ(list->visualItemRect(list->item(0)).height(), ProviderItemHeight(lfm, list->logicalDpiY()));
 }
 
 }  // namespace

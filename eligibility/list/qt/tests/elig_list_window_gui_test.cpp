@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -12,11 +13,17 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <fstream>
+
+#include "core/activity_log.h"
 #include "core/core_state.h"
+#include "core/gui/printer_selection.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/gridmodel/cb_grid_model.h"
 #include "dbaccess/grids/rwt_grid.h"
+#include "eligibility/entry/entry_points.h"
+#include "eligibility/entry/headless_request_form.h"
 #include "eligibility/list/elig_list_columns.h"
 #include "platform/qtgui/test_app.h"
 
@@ -125,6 +132,8 @@ TEST_F(EligListWindowTest, ChecksHoldAndReactivate) {
   ui.answerNext(platform::ModalResult::ok);
   w.HoldRequests(false);
   EXPECT_EQ(ui.texts().back(), "Ready to release the selected eligibility request?");
+  EXPECT_EQ(w.CurrentRequest(), 3);
+  EXPECT_EQ(w.Hold1->text().toStdString(), "Hold Selected Request") << "the released row read again";
   w.cbStatus->setCurrentIndex(w.cbStatus->findText("UNP -- unprocessed"));
   EXPECT_EQ(Listed(w), (std::vector<int>{3, 5}));
   w.CheckAllRequests();
@@ -142,6 +151,152 @@ TEST_F(EligListWindowTest, ChecksHoldAndReactivate) {
   EXPECT_EQ(Listed(w), (std::vector<int>{}));
   w.cbLocation->setCurrentIndex(0);
   EXPECT_EQ(Listed(w), (std::vector<int>{9, 3, 5, 42})) << "ABLE, reactivated, first by name";
+}
+
+// A copy whose entry form is cancelled leaves no request behind, and its
+// number is not handed out again.
+TEST_F(EligListWindowTest, ACancelledCopyLeavesNoRequestAndItsNumberStaysUsed) {
+  CreateTables({"System Counters"});
+  {
+    dbaccess::TCBTable counters;
+    counters.DataBaseName = core::kMainDataBaseName;
+    counters.SetFileAlias("UTILMAST");
+    counters.Open();
+    counters.AppendStart();
+    ASSERT_TRUE(counters.AppendEnd());
+    counters.Close();
+  }
+  core::SharedTableUse header(document::RequestKindOf(true).SharedSlot);
+  core::core().CodeBaseSession = core::SharedTable(core::kSharedBCElgRq)->EngineHandle();
+  std::vector<long> opened;
+  entry::SetRequestFormFactory([&](const document::RequestKind& kind) {
+    auto f = std::make_unique<entry::HeadlessRequestForm>(kind, core::core(), ui);
+    f->whileShown = [&](entry::RequestForm& form) {
+      opened.push_back(form.opening().requestNumber);
+      ui.answerNext(platform::ModalResult::yes);  // abandon the changes
+      static_cast<entry::HeadlessRequestForm&>(form).click("BtnClose");
+    };
+    return f;
+  });
+  {
+    TfrmEligReqList w(true);
+    w.show();
+    ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+    w.Grid()->setCurrentIndex(w.Grid()->model()->index(1, 1));  // request 5
+    ui.answerNext(platform::ModalResult::ok);
+    w.CopyRequest();
+    EXPECT_EQ(ui.texts().front(), "Ready to copy the selected eligibility request?");
+    ui.answerNext(platform::ModalResult::ok);
+    w.CopyRequest();
+    EXPECT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  }
+  entry::ProgramEntryPoints().FreeForm();
+  entry::SetRequestFormFactory({});
+  core::core().CodeBaseSession = 0;
+  ASSERT_EQ(opened.size(), 2u) << ::testing::PrintToString(ui.texts());
+  EXPECT_GT(opened[0], 0);
+  EXPECT_EQ(opened[1], opened[0] + 1) << "the first copy's number stays used";
+  dbaccess::TCBTable t;
+  t.DataBaseName = core::kMainDataBaseName;
+  t.SetFileAlias("BCELGRQ");
+  t.Open();
+  t.SetTag("ELREQ_ALL");
+  for (long n : opened) {
+    EXPECT_FALSE(t.Seek(std::to_string(n))) << n;
+    EXPECT_FALSE(t.Seek(std::to_string(-n))) << -n;
+  }
+  t.Close();
+}
+
+// The first screen reads a page of rows, and a page step one more, not the
+// whole list.
+TEST_F(EligListWindowTest, TheFirstScreenAndAPageStepReadAPageEach) {
+  for (int i = 0; i < 400; ++i)
+    Add(100 + i, i % 2 ? "EL" : "TR", "UNP", ("FILL" + std::to_string(1000 + i)).c_str(), "20260110");
+  TfrmEligReqList w(true);
+  w.show();
+  QApplication::processEvents();
+  const auto page = static_cast<std::uint64_t>(w.GridModel().PageSize);
+  EXPECT_LE(w.GridModel().RowsRead(), 2 * page);
+  EXPECT_EQ(w.CurrentRequest(), 3);
+  // Page on until the grid has gone past its first page of rows.
+  for (int i = 0; i < 50 && w.Grid()->currentIndex().row() < static_cast<int>(page); ++i)
+    w.Grid()->VScroll({dbaccess::grids::SB_PAGEDOWN, 0});
+  QApplication::processEvents();
+  ASSERT_GE(w.Grid()->currentIndex().row(), static_cast<int>(page));
+  EXPECT_LE(w.GridModel().RowsRead(), 3 * page);
+  EXPECT_GT(w.CurrentRequest(), 100);
+}
+
+// Long moves show the hourglass while the grid moves and leave none behind;
+// a move that goes nowhere shows none.
+TEST_F(EligListWindowTest, LongMovesRunUnderTheHourglass) {
+  TfrmEligReqList w(true);
+  w.show();
+  ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  w.Grid()->setCurrentIndex(w.Grid()->model()->index(0, 1));
+  std::vector<bool> waiting;
+  QObject::connect(w.Grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, &w, [&] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    waiting.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+  });
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_PageDown);
+  EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+  QTest::keyClick(w.Grid(), Qt::Key_PageDown);  // at the last row: nowhere to go
+  QTest::keyClick(w.Grid(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(w.Grid()->currentIndex().row(), 0);
+  w.Grid()->VScroll({dbaccess::grids::SB_BOTTOM, 0});
+  EXPECT_EQ(w.Grid()->currentIndex().row(), 2);
+  w.Grid()->VScroll({dbaccess::grids::SB_LINEUP, 0});
+  EXPECT_EQ(waiting, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(w.CurrentRequest(), 5);
+}
+
+// Printer Setup's choice lasts while the list is open; one made before it
+// opened stays when the list's setup is cancelled.
+TEST_F(EligListWindowTest, PrinterSetupIsUndoneAtClose) {
+  const auto accept = [](QDialog&) { return int(QDialog::Accepted); };
+  const auto cancel = [](QDialog&) { return int(QDialog::Rejected); };
+  {
+    TfrmEligReqList w(true);
+    w.show();
+    w.PrinterSetup(accept);
+    EXPECT_TRUE(core::ReportPrinter::Chosen());
+    w.close();
+    EXPECT_FALSE(core::ReportPrinter::Chosen());
+  }
+  ASSERT_TRUE(core::ReportPrinter::Setup(nullptr, accept));
+  {
+    TfrmEligReqList w(true);
+    w.show();
+    w.PrinterSetup(cancel);
+    w.close();
+    EXPECT_TRUE(core::ReportPrinter::Chosen());
+  }
+  core::ReportPrinter::Reset();
+}
+
+// A query the engine refuses: its text goes to the activity log, the box
+// is shown and the list runs on the basic filter alone, never on the whole
+// table with its backups.
+TEST_F(EligListWindowTest, AFailedQueryIsLoggedAndTheListRunsOnTheBasicFilter) {
+  TfrmEligReqList w(true);
+  w.show();
+  ASSERT_EQ(Listed(w), (std::vector<int>{3, 5, 42}));
+  // Text past a NUL never reaches the engine: the literal is left open.
+  w.Advanced().payerId = std::string("004\0" "50", 6);
+  w.cbStatus->setCurrentIndex(w.cbStatus->findText("CLN -- clean/ready"));
+  EXPECT_EQ(ui.texts().back(), kCompileFailure);
+  EXPECT_EQ(w.FilterExpression(), "E_LOCATION='EL'.AND.E_REQNUM>0.AND.E_STATUS='CLN'");
+  EXPECT_EQ(Listed(w), (std::vector<int>{42}));
+  EXPECT_FALSE(w.Advanced().Active());
+  std::ifstream in(install + core::kInstitutionalActivityLog);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Eligibility Request List Query Error: QueryStr = 'E_LOCATION='EL'"), std::string::npos) << log;
+  EXPECT_NE(log.find("E_ISID01='004"), std::string::npos) << log;
+  EXPECT_NE(log.find("; SortStr = 'E_PTLNAME+E_PTFNAME+DTOS(E_DTADD)'"), std::string::npos) << log;
 }
 
 }  // namespace
