@@ -12,36 +12,15 @@
 #include "platform/delphi/clock.h"
 #include "responses/status_request/status_request_run.h"
 #include "responses/status_request/tests/status_request_fixture.h"
+#include "responses/status_request/tests/status_request_run_fixture.h"
 
 namespace responses::status_request {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingWindow : public ClaimStatusRunWindow {
- public:
-  void ShowProgress(std::string_view text) override { progress.emplace_back(text); }
-  void UpdateRequestProgress(const TClaimStatusPrepareStatus& status) override {
-    ++updates;
-    if (onUpdate) onUpdate(status);
-  }
-  void ProcessMessages() override {}
-  void ResetProgressBar() override { barReset = true; }
-  void DisableCancel() override { cancelDisabled = true; }
-  void EnablePrepare() override { prepareEnabled = true; }
-
-  std::vector<std::string> progress;
-  int updates = 0;
-  bool barReset = false, cancelDisabled = false, prepareEnabled = false;
-  std::function<void(const TClaimStatusPrepareStatus&)> onUpdate;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::ReadFile;
+using testing::RecordingWindow;
 
 class StatusRequestRun : public testing::StatusRequestFixture {
  protected:
