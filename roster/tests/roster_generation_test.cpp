@@ -98,6 +98,22 @@ class RosterGenerationTest : public core::testing::MainDatabase {
     t.Close();
     return n;
   }
+  // A dialog over roster, run with the runner given: OK to the start
+  // question, then No to whatever the library asks.
+  struct Dialog {
+    explicit Dialog(int roster) { request.RosterNumber = roster; }
+    fw::HeadlessFormView view{RosterGenerationControls()};
+    TRosterClaimsRequest request{};
+    RosterGeneration g{view, request};
+  };
+  void Generate(Dialog& d, RosterClaimsRunner runner) {
+    std::remove((core::core().folders.InstallDir + core::kProfessionalActivityLog).c_str());
+    d.g.runner = std::move(runner);
+    ui.clear();
+    ui.answerNext(platform::ModalResult::ok);
+    ui.answerNext(platform::ModalResult::no);
+    d.g.GenerateClick();
+  }
   int calls = 0;
   std::int32_t handleSeen = 0;
 };
@@ -338,16 +354,11 @@ TEST_F(RosterGenerationTest, TheRealLibraryOnARejectedLineGeneratesNothingAndOff
   RealLibraryTables({"7"});
   for (const char* line : {"1", "2"})
     testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", line}, {"RL_LNAME", "DOE"}});
-  std::remove((core::core().folders.InstallDir + core::kProfessionalActivityLog).c_str());
-  fw::HeadlessFormView view(RosterGenerationControls());
-  TRosterClaimsRequest request{};
-  request.RosterNumber = 7;
-  RosterGeneration g(view, request);
-  g.runner = LibraryClaimsRunner(kestr::testing::kBinFolder);
-  ui.clear();
-  ui.answerNext(platform::ModalResult::ok);
-  ui.answerNext(platform::ModalResult::no);
-  g.GenerateClick();
+  Dialog d(7);
+  Generate(d, LibraryClaimsRunner(kestr::testing::kBinFolder));
+  const RosterGeneration& g = d.g;
+  const TRosterClaimsRequest& request = d.request;
+  const fw::HeadlessFormView& view = d.view;
   EXPECT_EQ(g.result(), 13);
   EXPECT_FALSE(g.successful());
   ASSERT_FALSE(ui.texts().empty());
@@ -388,16 +399,10 @@ TEST_F(RosterGenerationTest, StubLibrariesForTheAnswersTheRealOneRarelyGives) {
   addRoster(5, "RL", "CLN");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    std::remove((core::core().folders.InstallDir + core::kProfessionalActivityLog).c_str());
-    fw::HeadlessFormView view(RosterGenerationControls());
-    TRosterClaimsRequest request{};
-    request.RosterNumber = 5;
-    RosterGeneration g(view, request);
-    g.runner = LibraryClaimsRunner(std::string(ROSTER_STUB_FOLDER) + c.folder + "/");
-    ui.clear();
-    ui.answerNext(platform::ModalResult::ok);
-    g.GenerateClick();
-    EXPECT_EQ(g.result(), c.result);
+    Dialog d(5);
+    Generate(d, LibraryClaimsRunner(std::string(ROSTER_STUB_FOLDER) + c.folder + "/"));
+    const fw::HeadlessFormView& view = d.view;
+    EXPECT_EQ(d.g.result(), c.result);
     ASSERT_EQ(ui.texts().size(), 2u);
     EXPECT_EQ(ui.texts().back().rfind(c.text, 0), 0u) << ui.texts().back();
     EXPECT_FALSE(view.visible(kBtnViewResults));

@@ -72,6 +72,11 @@ class KindRunFixture : public StatusRequestFixture {
     c->settings.*f.translatorCommand = std::string(KESTR_PROGRAM_FOLDER) + "/XLATE276";
     window = {};
     messages = {};
+    AddFourClaims(f);
+  }
+  // Claims 1 to 3 transmitted (2 with a trace number of its own), 4 still
+  // in the claim list; all queued.
+  void AddFourClaims(const StatusRequestFamily& f) {
     AddClaim(f, 1);
     AddClaim(f, 2, {{"C_TRACENO", "OLDTRACE2"}});
     AddClaim(f, 3);

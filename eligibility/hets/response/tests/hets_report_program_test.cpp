@@ -11,6 +11,7 @@
 
 #include "core/test_support.h"
 #include "eligibility/hets/response/hets_response.h"
+#include "eligibility/hets/response/tests/hets_request_sample.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/testing/test_paths.h"
 #include "responses/archives/response_archive.h"
@@ -65,17 +66,9 @@ class HETSReportProgram : public core::test_support::Installation {
       starts.push_back({program, args, folder});
       return viewerPid;
     };
-    info.SubmitterID = "SUB1";
-    info.ProviderNPI = "1234567893";
-    info.ProviderType = "1P";
+    info = testing::SampleHETSRequest();
     info.PsychiatricData = false;
-    info.SubscriberLastName = "DOE";
-    info.SubscriberFirstName = "JANE";
     info.SubscriberNameSuffix = "JR";
-    info.SubscriberGender = "F";
-    info.SubscriberBirthDate = 18264.75;  // 01/01/1950 at 18:00: the day alone
-    info.SubscriberID = "1EG4TE5MK73";
-    info.PeriodFrom = 46023;
     info.PeriodThru = 46053;
     ClearMedicareHETSReportViewers();
   }
