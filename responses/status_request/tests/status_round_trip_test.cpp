@@ -93,6 +93,9 @@ TEST_F(StatusRoundTrip, The276IsAnsweredAndTheAnswerPostedOntoEachClaimAfterItsR
   FourClaims(f);
   Queue(f, {1, 2, 3});
   ASSERT_TRUE(RunIt(f)) << LastMessage();
+  // Every queued claim requested: the queue is empty and the message says no more.
+  EXPECT_TRUE((core::globalLists().*f.queue).empty());
+  EXPECT_EQ(LastMessage(), "The claim status request prepare operation has completed successfully.");
   const std::string x276 = testing::ReadFile(server + RequestFile());
   ASSERT_EQ(x276.substr(0, 3), "ISA");
 
