@@ -285,90 +285,52 @@ void reportEligibilityLoop(const Interchange& x, const EligibilityLoop& loop, st
   }
 }
 
-std::string benefitText(const std::string& code) {
-  static const std::pair<const char*, const char*> texts[] = {
-      {"1", "Active Coverage"},      {"6", "Inactive"},          {"A", "Co-Insurance"},
-      {"B", "Co-Payment"},           {"C", "Deductible"},        {"D", "Benefit Description"},
-      {"F", "Limitations"},          {"G", "Out of Pocket (Stop Loss)"},
-      {"I", "Non-Covered"},          {"K", "Reserve"},           {"R", "Other or Additional Payor"},
-      {"X", "Health Care Facility"}, {"Y", "Spend Down"}};
-  for (const auto& [c, t] : texts)
-    if (code == c) return t;
-  return code;
-}
-
-std::string insuranceText(const std::string& code) {
-  if (code == "MA") return "Medicare Part A";
-  if (code == "MB") return "Medicare Part B";
-  if (code == "HN") return "Medicare Advantage (HMO)";
-  if (code == "MP") return "Medicare Primary";
-  if (code == "12" || code == "13" || code == "14" || code == "15" || code == "16" || code == "41" ||
-      code == "42" || code == "43" || code == "47")
-    return "Medicare Secondary (" + code + ")";
-  return code;
-}
-
-std::string dateText(const std::string& format, const std::string& value) {
-  const auto one = [](const std::string& d) {
-    return d.size() == 8 ? d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(0, 4) : d;
-  };
-  if (format == "RD8") {
-    const std::size_t dash = value.find('-');
-    if (dash != std::string::npos) return one(value.substr(0, dash)) + " - " + one(value.substr(dash + 1));
+// The loop a segment of a 271 belongs to, from the level of the last HL and
+// what came before it in that level. The subscriber's and the dependent's
+// loops below their HL share one name: 2100CD, 2110CD, 2120CD.
+class HetsLoops {
+ public:
+  std::string of(const std::string& id, const std::string& hlLevel) {
+    if (id == "ISA" || id == "GS" || id == "ST" || id == "BHT") return "HEADER";
+    if (id == "SE" || id == "GE" || id == "IEA") return "TRAILER";
+    if (id == "HL") {
+      const std::string letter = hlLevel == "20" ? "A" : hlLevel == "21" ? "B" : hlLevel == "22" ? "C" : "D";
+      person_ = hlLevel == "22" || hlLevel == "23";
+      betweenLsAndLe_ = false;
+      loop_ = "2000" + letter;
+    } else if (id == "NM1") {
+      loop_ = !person_ ? "2100" + loop_.substr(4) : betweenLsAndLe_ ? "2120CD" : "2100CD";
+    } else if (person_ && (id == "EB" || id == "LS" || id == "LE")) {
+      loop_ = "2110CD";  // LS and LE bracket the benefit's related entities
+      betweenLsAndLe_ = id == "LS";
+    }
+    return loop_;
   }
-  return one(value);
-}
 
-// The whole reply as a Medicare HETS inquiry reads it: who answered, whom it
-// is about, then every benefit with its amounts, dates and messages.
+ private:
+  std::string loop_ = "HEADER";
+  bool person_ = false, betweenLsAndLe_ = false;
+};
+
+// The reply as the Medicare HETS viewer and the response handling read it:
+// one line a segment, "loop|segment|elements...", every field trimmed. The
+// elements a 271 leaves unused (NM106, AAA02) are not written, so that the
+// identifier is field 10 of a name line and the reject reason is the second
+// field after "|AAA|".
 void reportHets(const Interchange& x, std::string& out) {
+  HetsLoops loops;
   std::string level;
   for (const Segment& s : x.segments) {
     const std::string& id = s.id();
-    if (id == "HL") {
-      level = trimmed(s.element(3));
-    } else if (id == "NM1") {
-      const std::string who = trimmed(s.element(1));
-      if (who == "PR") {
-        out += "Payer: " + nameOf(s) + "  ID " + s.element(9) + "\r\n";
-      } else if (who == "1P" || who == "FA") {
-        out += "Provider: " + nameOf(s) + "  ID " + s.element(9) + "\r\n";
-      } else if (level == "22" || level == "23") {
-        out += std::string(level == "22" ? "Beneficiary: " : "Dependent: ") + nameOf(s) + "  ID " + s.element(9) +
-               "\r\n";
-      } else {
-        out += "    Related entity " + who + ": " + nameOf(s) + (s.element(9).empty() ? "" : "  ID " + s.element(9)) +
-               "\r\n";
-      }
-    } else if (id == "TRN") {
-      out += "  Trace " + s.element(1) + " " + s.element(2) + "\r\n";
-    } else if (id == "N3") {
-      out += "  Address " + trimmed(s.element(1) + " " + s.element(2)) + "\r\n";
-    } else if (id == "N4") {
-      out += "          " + s.element(1) + ", " + s.element(2) + " " + s.element(3) + "\r\n";
-    } else if (id == "DMG") {
-      out += "  Birth date " + dateText(s.element(1), s.element(2)) + "  Gender " + s.element(3) + "\r\n";
-    } else if (id == "INS") {
-      out += "  Relationship " + s.element(2) + "\r\n";
-    } else if (id == "REF") {
-      out += "    Reference " + s.element(1) + " " + s.element(2) + "\r\n";
-    } else if (id == "DTP") {
-      out += "    Date " + s.element(1) + " " + dateText(s.element(2), s.element(3)) + "\r\n";
-    } else if (id == "EB") {
-      std::string line = "  Benefit: " + benefitText(trimmed(s.element(1)));
-      if (!s.element(3).empty()) line += "  service " + s.element(3);
-      if (!s.element(4).empty()) line += "  " + insuranceText(trimmed(s.element(4)));
-      if (!s.element(5).empty()) line += "  plan " + s.element(5);
-      if (!s.element(6).empty()) line += "  period " + s.element(6);
-      if (!s.element(7).empty()) line += "  amount " + s.element(7);
-      if (!s.element(8).empty()) line += "  percent " + s.element(8);
-      if (!s.element(10).empty()) line += "  quantity " + s.element(10);
-      out += line + "\r\n";
-    } else if (id == "MSG") {
-      out += "    Message: " + s.element(1) + "\r\n";
-    } else if (id == "AAA") {
-      out += "  Request rejected: reason " + s.element(3) + ", follow-up " + s.element(4) + "\r\n";
+    if (id == "HL") level = trimmed(s.element(3));
+    std::string line = loops.of(id, level) + "|" + id;
+    for (std::size_t n = 1; n < s.elements.size(); ++n) {
+      if ((id == "NM1" && n == 6) || (id == "AAA" && n == 2)) continue;
+      std::string value = trimmed(s.elements[n]);
+      std::replace(value.begin(), value.end(), '|', ' ');
+      line += "|" + value;
     }
+    out += line + "\r\n";
   }
 }
 
@@ -655,7 +617,6 @@ int RunReportProgram(const ProgramSpec& spec, int argc, char** argv) {
     text = ReportText(x, Kind::Other, name, false);
     reportEligibilityLoop(x, *at, text);
   } else if (hets) {
-    text = ReportText(x, Kind::Other, name, false);
     reportHets(x, text);
   } else {
     text = option == "/DIR_ONE" ? ListingLine(x, spec.kind, name) + "\r\n" : ReportText(x, spec.kind, name, errorsOnly);

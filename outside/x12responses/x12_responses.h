@@ -97,8 +97,8 @@ struct ProgramSpec {
 // <folder> <output> /DIR_ALL. /ERR_ONLY and /IMPORT are STARPT77's; ELGRPT71
 // also takes /TRACE_LIST (one trace number a line: the TRN02 with TRN01 "2"
 // of every subscriber or dependent loop), /REPORT_ONE <trace> (that loop
-// alone; exit 2 when no loop has it) and /REPORT_HETS (the whole reply laid
-// out for a Medicare HETS inquiry).
+// alone; exit 2 when no loop has it) and /REPORT_HETS (the whole reply for a
+// Medicare HETS inquiry, a line a segment: "loop|segment|elements...").
 int RunReportProgram(const ProgramSpec& spec, int argc, char** argv);
 
 }  // namespace x12responses

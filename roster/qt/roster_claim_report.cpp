@@ -163,6 +163,17 @@ TrepRoster1500::TrepRoster1500(const RosterReportHeader& header, DataSource& row
       .align(Qt::AlignRight | Qt::AlignTop);
 }
 
+QString RosterReportPrinterName(const QStringList& installed) {
+  const QString wanted = Q(core::core().settings.ImportReportPrinter1500);
+  return !wanted.isEmpty() && installed.contains(wanted) ? wanted : QString();
+}
+
+bool PrintRosterClaimReport(platform::reports::Report& report, QPrinter& device) {
+  const QString name = RosterReportPrinterName(QPrinterInfo::availablePrinterNames());
+  if (!name.isEmpty()) device.setPrinterName(name);
+  return report.print(device);
+}
+
 bool ShowRosterClaimReport(long roster, bool rejects, const std::function<void(platform::reports::Report&)>& preview) {
   if (!preview && !core::CheckDefaultPrinter(true)) return false;
   core::gui::RestorePreviewGeometry(0);
@@ -181,11 +192,9 @@ bool ShowRosterClaimReport(long roster, bool rejects, const std::function<void(p
     return true;
   }
   QPointer<core::gui::TFrmReportPreview> window = new core::gui::TFrmReportPreview;
-  const QString printer = Q(core::core().settings.ImportReportPrinter1500);
-  window->printReport = [printer](platform::reports::Report& r) {
+  window->printReport = [](platform::reports::Report& r) {
     QPrinter device;
-    if (!printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer)) device.setPrinterName(printer);
-    return r.print(device);
+    return PrintRosterClaimReport(r, device);
   };
   window->setReport(&report.Report);
   window->show();

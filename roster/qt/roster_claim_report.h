@@ -3,6 +3,9 @@
 // rejected lines, each with its reason), one layout over the roster's lines.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +13,8 @@
 #include "dbaccess/cb_table.h"
 #include "platform/reports/report.h"
 #include "roster/reports/roster_report.h"
+
+class QPrinter;
 
 namespace rosterbilling::qt {
 
@@ -36,6 +41,13 @@ class TrepRoster1500 {
  private:
   RosterReportHeader header_;
 };
+
+// ImportReportPrinter1500 when it is among the installed printers, else ""
+// (the default printer).
+QString RosterReportPrinterName(const QStringList& installed);
+// The preview's printing: on that printer when it is installed, else on the
+// device as given.
+bool PrintRosterClaimReport(platform::reports::Report& report, QPrinter& device);
 
 // The dialog's View Results / View Rejects: the report of roster in the
 // preview (or handed to preview, for tests); false when nothing was shown.

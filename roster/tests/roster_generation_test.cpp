@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,6 +72,47 @@ class RosterGenerationTest : public core::testing::MainDatabase {
       r.AmountRejected = 0;
       return answer;
     };
+  }
+  // The tables the real library reads and writes, with clean rosters of
+  // the given numbers on one provider and payer.
+  void RealLibraryTables(std::initializer_list<const char*> rosters) {
+    CreateTables({"Professional Claims", "Professional Claim Payers", "Professional Claim Lines",
+                  "Professional Claim Line Extensions", "Submitters", "Professional Providers", "Payers",
+                  "System Counters"});
+    testing::AddTypedRow("UTILMAST", {{"ID_1", "0"}});
+    testing::AddTypedRow("BSPROV", {{"P_RECSEQ", "1"}, {"P_TYPE", "S"}, {"P_ID", "P1"}, {"P_ID_LOB", "MCB"}});
+    testing::AddTypedRow("PAYER", {{"PAYID", "04412"}, {"PAYLOB", "MCB"}, {"PAYUSAGE", "B"}});
+    for (const char* n : rosters)
+      testing::AddTypedRow("BSROSTER", {{"R_ROSTER", n}, {"R_LOCATION", "RL"}, {"R_STATUS", "CLN"},
+                                        {"R_PAYERID", "04412"}, {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P1"},
+                                        {"R_PROVSEQ", "1"}, {"R_PROVTYPE", "S"}, {"R_TYPE", "I"}});
+  }
+  // Claim headers not deleted (a reversal deletes what the run wrote).
+  long ClaimCount() {
+    dbaccess::TCBTable t;
+    t.DataBaseName = core::kMainDataBaseName;
+    t.SetFileAlias("BSCLAIM");
+    t.Open();
+    long n = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) n += d4deleted(t.DataHandle()) ? 0 : 1;
+    t.Close();
+    return n;
+  }
+  // A dialog over roster, run with the runner given: OK to the start
+  // question, then No to whatever the library asks.
+  struct Dialog {
+    explicit Dialog(int roster) { request.RosterNumber = roster; }
+    fw::HeadlessFormView view{RosterGenerationControls()};
+    TRosterClaimsRequest request{};
+    RosterGeneration g{view, request};
+  };
+  void Generate(Dialog& d, RosterClaimsRunner runner) {
+    std::remove((core::core().folders.InstallDir + core::kProfessionalActivityLog).c_str());
+    d.g.runner = std::move(runner);
+    ui.clear();
+    ui.answerNext(platform::ModalResult::ok);
+    ui.answerNext(platform::ModalResult::no);
+    d.g.GenerateClick();
   }
   int calls = 0;
   std::int32_t handleSeen = 0;
@@ -258,17 +300,8 @@ namespace rosterbilling {
 namespace {
 
 TEST_F(RosterGenerationTest, TheRealLibraryOnAnEmptyRosterAndOnALineThatBecomesAClaim) {
-  CreateTables({"Professional Claims", "Professional Claim Payers", "Professional Claim Lines",
-                "Professional Claim Line Extensions", "Submitters", "Professional Providers", "Payers",
-                "System Counters"});
-  testing::AddTypedRow("UTILMAST", {{"ID_1", "0"}});
-  testing::AddTypedRow("BSPROV", {{"P_RECSEQ", "1"}, {"P_TYPE", "S"}, {"P_ID", "P1"}, {"P_ID_LOB", "MCB"}});
-  testing::AddTypedRow("PAYER", {{"PAYID", "04412"}, {"PAYLOB", "MCB"}, {"PAYUSAGE", "B"}});
+  RealLibraryTables({"5", "6"});
   testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "6"}, {"RL_LINE", "1"}, {"RL_LNAME", "DOE"}});
-  for (const char* n : {"5", "6"})
-    testing::AddTypedRow("BSROSTER", {{"R_ROSTER", n}, {"R_LOCATION", "RL"}, {"R_STATUS", "CLN"},
-                                      {"R_PAYERID", "04412"}, {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P1"},
-                                      {"R_PROVSEQ", "1"}, {"R_PROVTYPE", "S"}, {"R_TYPE", "I"}});
   const struct {
     int roster;
     const char* text;
@@ -313,6 +346,72 @@ TEST_F(RosterGenerationTest, TheRealLibraryOnAnEmptyRosterAndOnALineThatBecomesA
   again.GenerateClick();
   EXPECT_EQ(ui.texts().back(), kNoLongerEligible);
   EXPECT_EQ(request.ClaimsGenerated, 0);
+}
+
+// Two lines alike: the second is a duplicate claim, so the library takes
+// back the first and the run ends with result 13.
+TEST_F(RosterGenerationTest, TheRealLibraryOnARejectedLineGeneratesNothingAndOffersTheRejectReportOnly) {
+  RealLibraryTables({"7"});
+  for (const char* line : {"1", "2"})
+    testing::AddTypedRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", line}, {"RL_LNAME", "DOE"}});
+  Dialog d(7);
+  Generate(d, LibraryClaimsRunner(kestr::testing::kBinFolder));
+  const RosterGeneration& g = d.g;
+  const TRosterClaimsRequest& request = d.request;
+  const fw::HeadlessFormView& view = d.view;
+  EXPECT_EQ(g.result(), 13);
+  EXPECT_FALSE(g.successful());
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_EQ(ui.texts().back(),
+            "One or more roster claims from this roster were rejected. No claims have been generated for this roster. "
+            "Review the reject report and correct all problems before attempting to generate claims for this roster "
+            "again.");
+  EXPECT_EQ(request.ClaimsGenerated, 0);
+  EXPECT_EQ(request.LinesRejected, 1);
+  EXPECT_FALSE(view.visible(kBtnViewResults));
+  EXPECT_TRUE(view.visible(kBtnViewErrors));
+  EXPECT_TRUE(view.enabled(kBtnGenerationClose));
+  EXPECT_EQ(g.progress().rejected, 1);  // the library's callback reached the dialog
+  EXPECT_EQ(ClaimCount(), 0);
+  const std::string log = activityLog();
+  EXPECT_NE(log.find("One or more roster claims from this roster were rejected."), std::string::npos) << log;
+  EXPECT_EQ(log.find("claim generation results:"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" Generated "), std::string::npos);
+}
+
+// Stand-in libraries, found where the real one is looked for (here the
+// library subfolder of the program folder), for the answers the real one
+// gives only when its own writes fail.
+TEST_F(RosterGenerationTest, StubLibrariesForTheAnswersTheRealOneRarelyGives) {
+  const struct {
+    const char* folder;
+    std::int32_t result;
+    const char* text;
+  } cases[] = {
+      {"result2", 2,
+       "Error during roster claim generation [reversal failed]. Please review generated claims manually for "
+       "accuracy."},
+      {"result4", 4,
+       "Error during roster claim generation [late failure]. Please review generated claims manually for accuracy."},
+      {"nomessage", 1, "Unable to retrieve function addresses from roster billing library. "},
+      {"throws", 1, "Unable to locate and/or load the roster billing library. "},
+  };
+  addRoster(5, "RL", "CLN");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Dialog d(5);
+    Generate(d, LibraryClaimsRunner(std::string(ROSTER_STUB_FOLDER) + c.folder + "/"));
+    const fw::HeadlessFormView& view = d.view;
+    EXPECT_EQ(d.g.result(), c.result);
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_EQ(ui.texts().back().rfind(c.text, 0), 0u) << ui.texts().back();
+    EXPECT_FALSE(view.visible(kBtnViewResults));
+    EXPECT_FALSE(view.visible(kBtnViewErrors));
+    EXPECT_TRUE(view.enabled(kBtnGenerationClose));
+    const std::string log = activityLog();
+    EXPECT_NE(log.find(std::string(c.text).substr(0, 40)), std::string::npos) << log;
+    EXPECT_EQ(log.find("claim generation results:"), std::string::npos);
+  }
 }
 
 }  // namespace

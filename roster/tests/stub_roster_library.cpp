@@ -2,6 +2,7 @@
 // at compile time.
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "libs/roster/roster_records.h"
 
@@ -50,7 +51,21 @@ STUB_EXPORT std::int32_t Generate1500RosterPCN(roster::TRosterPCNRequest* r) {
 }
 
 #ifndef STUB_NOCLAIMS
-STUB_EXPORT std::int32_t Generate1500RosterClaims(roster::TRosterClaimsRequest*, void*, void*) { return 6; }
+STUB_EXPORT std::int32_t Generate1500RosterClaims(roster::TRosterClaimsRequest*, void*, void*) {
+#if defined(STUB_RESULT2)
+  return 2;  // the reversal of the failed run failed too
+#elif defined(STUB_RESULT4)
+  return 4;
+#elif defined(STUB_THROWS)
+  throw std::runtime_error("inside the roster library");
+#else
+  return 6;
+#endif
+}
 #endif
 
-STUB_EXPORT const char* GetRosterStatusMessage(std::int32_t) { return "stub message"; }
+#ifndef STUB_NOMESSAGE
+STUB_EXPORT const char* GetRosterStatusMessage(std::int32_t code) {
+  return code == 2 ? "reversal failed" : code == 4 ? "late failure" : "stub message";
+}
+#endif

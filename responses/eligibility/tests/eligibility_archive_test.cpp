@@ -291,8 +291,8 @@ TEST_F(EligibilityArchive, TheHetsReport) {
   const std::string good = root + "/hets.x12";
   WriteText(good, Reply({"HETS1"}));
   EXPECT_TRUE(ReportMedicareHETSResponseFile(*c, ui, services, good, true));
-  EXPECT_NE(ReportText().find("Beneficiary: PATIENT0, ANN"), std::string::npos) << ReportText();
-  EXPECT_NE(ReportText().find("Benefit: Active Coverage"), std::string::npos);
+  EXPECT_NE(ReportText().find("\n2100CD|NM1|IL|1|PATIENT0|ANN|||MI|W100\r\n"), std::string::npos) << ReportText();
+  EXPECT_NE(ReportText().find("\n2110CD|EB|1||30||PLAN0\r\n"), std::string::npos);
   EXPECT_TRUE(ui.texts().empty());
 
   EXPECT_FALSE(ReportMedicareHETSResponseFile(*c, ui, services, root + "/none.x12", false));

@@ -12,102 +12,31 @@
 #include "platform/delphi/clock.h"
 #include "responses/status_request/status_request_run.h"
 #include "responses/status_request/tests/status_request_fixture.h"
+#include "responses/status_request/tests/status_request_run_fixture.h"
 
 namespace responses::status_request {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingWindow : public ClaimStatusRunWindow {
- public:
-  void ShowProgress(std::string_view text) override { progress.emplace_back(text); }
-  void UpdateRequestProgress(const TClaimStatusPrepareStatus& status) override {
-    ++updates;
-    if (onUpdate) onUpdate(status);
-  }
-  void ProcessMessages() override {}
-  void ResetProgressBar() override { barReset = true; }
-  void DisableCancel() override { cancelDisabled = true; }
-  void EnablePrepare() override { prepareEnabled = true; }
+using testing::ReadFile;
+using testing::RecordingWindow;
 
-  std::vector<std::string> progress;
-  int updates = 0;
-  bool barReset = false, cancelDisabled = false, prepareEnabled = false;
-  std::function<void(const TClaimStatusPrepareStatus&)> onUpdate;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-class StatusRequestRun : public testing::StatusRequestFixture {
+// The institutional run alone.
+class StatusRequestRun : public testing::KindRunFixture {
  protected:
   void SetUp() override {
-    StatusRequestFixture::SetUp();
-    CreateTables({"Institutional Claim Status History", "Professional Claim Status History"});
+    KindRunFixture::SetUp();
     c->settings.DefaultUB92ClaimStatusRequestAnsiCommand = std::string(KESTR_PROGRAM_FOLDER) + "/XLATE276";
-    clock = std::make_unique<platform::delphi::ScopedFixedClock>(platform::delphi::EncodeDate(2025, 1, 4) + 0.5);
     messages = {};
   }
-  void TearDown() override {
-    core::recordsets::testing::FailAfter(-1);
-    clock.reset();
-    StatusRequestFixture::TearDown();
-  }
 
-  // Claims 1 to 3 transmitted (2 with a trace number of its own), 4 still in the claim list.
-  void FourClaims() {
-    const StatusRequestFamily& inst = InstitutionalStatusRequest();
-    AddClaim(inst, 1);
-    AddClaim(inst, 2, {{"C_TRACENO", "OLDTRACE2"}});
-    AddClaim(inst, 3);
-    AddClaim(inst, 4, {{"LOCATION", "CL"}});
-    Queue(inst, {1, 2, 3, 4});
-  }
-
+  void FourClaims() { AddFourClaims(InstitutionalStatusRequest()); }
   bool RunIt(std::string programFolder = KESTR_PROGRAM_FOLDER) {
-    run = std::make_unique<ClaimStatusRequestRun>(*c, InstitutionalStatusRequest(), messages, window,
-                                                  std::move(programFolder));
-    return run->Run(request);
+    return KindRunFixture::RunIt(InstitutionalStatusRequest(), std::move(programFolder));
   }
-
-  // Each claim's C_STREQIND/C_STREQDT/C_TRACENO.
-  std::vector<std::string> ClaimMarks() {
-    core::FreeSharedTables();
-    std::vector<std::string> marks;
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCCLAIM");
-    t.Open();
-    for (t.GoTop(); !t.Eof(); t.Skip(1))
-      marks.push_back(common::Trim(t.FieldAsString("C_STREQIND")) + "/" + common::Trim(t.FieldAsString("C_STREQDT")) +
-                      "/" + common::Trim(t.FieldAsString("C_TRACENO")));
-    t.Close();
-    return marks;
-  }
-
-  std::vector<std::string> HistoryRows() {
-    std::vector<std::string> rows;
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias("BCRSPNS");
-    t.Open();
-    t.SetTag("BY_ORDER");
-    for (t.GoTop(); !t.Eof(); t.Skip(1))
-      rows.push_back(common::Trim(t.FieldAsString("CR_CLAIM")) + " " + common::Trim(t.FieldAsString("CR_TYPE")) +
-                     " " + common::Trim(t.FieldAsString("CR_POSTDT")));
-    t.Close();
-    return rows;
-  }
-
-  std::string LastMessage() const { return messages.messages.empty() ? "" : messages.messages.back().text; }
-
-  std::unique_ptr<platform::delphi::ScopedFixedClock> clock;
-  RecordingWindow window;
-  std::unique_ptr<ClaimStatusRequestRun> run;
+  std::vector<std::string> ClaimMarks() { return KindRunFixture::ClaimMarks(InstitutionalStatusRequest()); }
+  std::vector<std::string> HistoryRows() { return KindRunFixture::HistoryRows(InstitutionalStatusRequest()); }
 };
 
 const std::vector<std::string> kUnmarked = {"//", "//OLDTRACE2", "//", "//"};

@@ -4,7 +4,14 @@
 #include "roster/qt/roster_claim_report.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include "core/gui/report_preview.h"
 
 #include "core/core_state.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -102,6 +109,66 @@ TEST_F(RosterClaimReport, HeaderTextsAndBands) {
   ASSERT_EQ(bands.size(), 1u);
   EXPECT_EQ(bands[0].name, "physician NPI");
   EXPECT_FALSE(ReadRosterReportHeader(core::kMainDataBaseName, 99, h));
+}
+
+// The printer: ImportReportPrinter1500 only when it is installed.
+TEST_F(RosterClaimReport, ThePrinterNamedForImportReportsElseTheDefault) {
+  core::core().settings.ImportReportPrinter1500 = "LASER9";
+  EXPECT_EQ(RosterReportPrinterName({"LASER1", "LASER9"}), "LASER9");
+  EXPECT_EQ(RosterReportPrinterName({"LASER1"}), "");
+  core::core().settings.ImportReportPrinter1500.clear();
+  EXPECT_EQ(RosterReportPrinterName({""}), "");
+}
+
+// The view buttons' path without a test preview: the report opens in the
+// shared preview window, and printing it from there (the named printer not
+// installed, so the device as given: a PDF file here) prints every band the
+// report shows.
+TEST_F(RosterClaimReport, PrintingBothReportsFromThePreview) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext missing";
+  core::core().settings.BypassDefaultPrinterAssignmentCheck = true;
+  core::core().settings.ImportReportPrinter1500 = "NOT INSTALLED";
+  QDir().mkpath(QString(kestr::testing::kTestOutputDir));
+  for (bool rejects : {false, true}) {
+    SCOPED_TRACE(rejects ? "rejects" : "details");
+    const QString pdf =
+        QString(kestr::testing::kTestOutputDir) + (rejects ? "/roster_rejects_printed.pdf" : "/roster_printed.pdf");
+    QFile::remove(pdf);
+    bool printed = false, seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      core::gui::TFrmReportPreview* window = core::gui::FrmReportPreview;
+      if (!window || !window->isVisible() || !window->report()) return;
+      seen = true;
+      QPrinter device(QPrinter::HighResolution);
+      device.setOutputFormat(QPrinter::PdfFormat);
+      device.setOutputFileName(pdf);
+      printed = PrintRosterClaimReport(*window->report(), device);
+      window->close();
+    });
+    poll.start(10);
+    EXPECT_TRUE(ShowRosterClaimReport(5, rejects));
+    poll.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(printed);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const std::string text = p.readAllStandardOutput().toStdString();
+    ASSERT_FALSE(text.empty()) << "nothing printed";
+    const auto has = [&](const char* t) { return text.find(t) != std::string::npos; };
+    EXPECT_EQ(has("ROSTER CLAIM REJECT DETAIL REPORT"), rejects) << text;
+    EXPECT_TRUE(has("1234567893/XX"));
+    EXPECT_TRUE(has("78701-1234"));
+    EXPECT_EQ(has("SMITH"), !rejects);
+    EXPECT_EQ(has("REPORT TOTALS:"), !rejects);
+    EXPECT_EQ(has("DOE"), rejects);
+    EXPECT_EQ(has("BAD HIC"), rejects);
+    EXPECT_FALSE(has("NOT OURS"));
+    EXPECT_TRUE(has("Page 1"));
+  }
+  core::core().settings.BypassDefaultPrinterAssignmentCheck = false;
+  core::core().settings.ImportReportPrinter1500.clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/activity_log.h"
 #include "core/core_state.h"
+#include "core/gui/preview_geometry.h"
 #include "core/gui/printer_selection.h"
 #include "core/neighbour_services.h"
 #include "core/settings.h"
@@ -43,7 +44,8 @@ HETSResponseServices ProgramHETSResponseServices(const core::Core& core) {
   s.ReportAnsi997AcknowledgmentFile = [](bool institutional, const std::string& responseFile) {
     return responses::ReportAnsi997AcknowledgmentFile(institutional, responseFile, true);
   };
-  // The acknowledgment's report in the response report form, as the logs show it.
+  // The acknowledgment's report in the response report form, as the logs
+  // show it, in the portrait preview's place.
   s.PreviewAcknowledgment = [](const std::string& dateTime, const std::string& serial,
                                const std::vector<std::string>& lines) {
     responses::logs::ResponseReportRequest request;
@@ -52,6 +54,10 @@ HETSResponseServices ProgramHETSResponseServices(const core::Core& core) {
     request.fileDateTime = dateTime;
     request.serialNumber = serial;
     const auto form = responses::logs::qt::MakeResponseReport(request, lines);
+    core::gui::RestorePreviewGeometry(0);
+    struct Saved {
+      ~Saved() { core::gui::SavePreviewGeometry(0); }
+    } saved;
     responses::logs::qt::ResponseReportPreview()(*form);
   };
   s.OpenDocument = [](const std::string& path) {

@@ -1,4 +1,5 @@
 #include "eligibility/hets/response/hets_response.h"
+#include "eligibility/hets/response/tests/hets_request_sample.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -51,16 +52,7 @@ class HETSResponse : public ::testing::Test {
       viewerProgram = p, viewerArgs = a, viewerFolder = w;
       return viewerPid;
     };
-    info.SubmitterID = "SUB1";
-    info.ProviderNPI = "1234567893";
-    info.ProviderType = "1P";
-    info.PsychiatricData = true;
-    info.SubscriberLastName = "DOE";
-    info.SubscriberFirstName = "JANE";
-    info.SubscriberGender = "F";
-    info.SubscriberBirthDate = 18264.75;
-    info.SubscriberID = "1EG4TE5MK73";
-    info.PeriodFrom = 46023;
+    info = testing::SampleHETSRequest();
     ClearMedicareHETSReportViewers();
   }
   void TearDown() override { fs::remove_all(dir); }
