@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 
+#include "admin/statistics/statistics_thread.h"
 #include "core/access_lock.h"
 #include "core/reindex_marks.h"
 #include "core/sharedtables/global_lists.h"
@@ -347,6 +351,45 @@ TEST_F(ShellMainWindowController, BackupStartOpensNoDatabasesAndRunsTheUtilityFr
   EXPECT_TRUE(host.has("oneShot:250"));
   EXPECT_EQ(controller->state.pendingAction, 0);
   EXPECT_TRUE(controller->FormCloseQuery());
+}
+
+// The whole end of the program with the statistics thread caught at each of
+// its steps: the close stops and joins it before the end frees the engine and
+// the shared state, and the process then exits cleanly (under the sanitizers,
+// any use of freed memory by the thread fails the exit).
+TEST_F(ShellMainWindowController, TheProgramEndsCleanlyWithTheStatisticsThreadAtEachStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* step : {"lock", "build", "send"}) {
+    SCOPED_TRACE(step);
+    const auto endTheProgram = [&] {
+          auto& c = core::core();
+          c.settings.StatKeepLog = true;
+          c.settings.EnableAdvancedStatisticsEnhanced = false;  // a send without the tables' records
+          c.settings.PromptForBackupOnExit = false;
+          c.settings.EnablePeriodicPackOnExit = false;
+          std::filesystem::copy_file(KESTR_RWTSTATS_PATH, install + "RWTSTATS.so");
+          controller->FormCreate();
+          if (controller->state.startupFailed) ::_exit(2);
+          std::atomic<bool> reached{false};
+          auto env = admin::ProgramStatisticsEnvironment(c);
+          env.internetConnected = [] { return true; };
+          env.beforeStep = [&reached, step](std::string_view at, const std::atomic<bool>& stop) {
+            if (at != step) return;
+            reached = true;
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          };
+          admin::StartStatisticsThread(std::move(env));
+          for (int i = 0; !reached && i < 5000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (!reached) ::_exit(3);
+          if (!controller->FormCloseQuery()) ::_exit(4);
+          controller->FormClose(ScreenPoint{});
+          if (!admin::StopStatisticsThread(false, 0)) ::_exit(5);  // already ended and joined
+          controller->FormDestroy();
+          controller.reset();
+          std::exit(0);
+    };
+    EXPECT_EXIT(endTheProgram(), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
