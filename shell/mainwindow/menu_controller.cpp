@@ -266,7 +266,9 @@ bool MenuController::UtilitySignOn() {
 
 bool MenuController::RunCommandLineUtility() {
   const auto& m = core_.modes;
-  const bool dialogMode = m.BackupMode || m.RestoreMode || m.MaintainMode;
+  // The unattended backups set the backup mode too, but ask nobody.
+  const bool unattended = m.UnattendedFullBackup || m.UnattendedLiteBackup;
+  const bool dialogMode = !unattended && (m.BackupMode || m.RestoreMode || m.MaintainMode);
   const bool restored = (!dialogMode || UtilitySignOn()) && admin::RunCommandLineUtilityStart();
   if (restored) state.restoreDone = true;
   state.skipBackupPrompt = true;

@@ -432,12 +432,15 @@ TEST_F(ShellMainWindowController, UtilityStartsOfTheCommandLineSignOnWithTheirRi
        core::kRightPerformDatabaseMaintenance, false},
       {"/MAINTAIN, wrong password", &core::CommandLineModes::MaintainMode, false, -1, false},
       {"/BACKUPLITEQUIET", &core::CommandLineModes::UnattendedLiteBackup, false, -1, true},
+      {"/BACKUPQUIET", &core::CommandLineModes::UnattendedFullBackup, false, -1, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     auto& c = core::core();
     c.modes = {};
     c.modes.*k.mode = true;
+    const bool unattended = c.modes.UnattendedLiteBackup || c.modes.UnattendedFullBackup;
+    if (unattended) c.modes.BackupMode = true;  // as the command line sets them
     c.CodeBaseSession = 0;
     c.SessionRights.fill(false);
     host.calls.clear();
@@ -456,7 +459,7 @@ TEST_F(ShellMainWindowController, UtilityStartsOfTheCommandLineSignOnWithTheirRi
     EXPECT_EQ(restored, k.runs && c.modes.RestoreMode);
     EXPECT_EQ(controller->state.restoreDone, restored);
     EXPECT_TRUE(controller->state.skipBackupPrompt);
-    EXPECT_EQ(host.has("signOn"), !c.modes.UnattendedLiteBackup);
+    EXPECT_EQ(host.has("signOn"), !unattended);
     EXPECT_EQ(c.CodeBaseSession, 0u);  // no engine is left for the utility
     const bool refusedRight = k.signOnOk && k.missingRight >= 0;
     EXPECT_EQ(ui.texts().size(), refusedRight ? 1u : 0u) << testing::PrintToString(ui.texts());
