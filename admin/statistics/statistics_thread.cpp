@@ -125,7 +125,7 @@ void TThreadStatistics::run() {
       available = true;
       if (terminated_) return;
     }
-    if (env_.beforeStep) env_.beforeStep("lock");
+    if (env_.beforeStep) env_.beforeStep("lock", terminated_);
     if (!env_.acquireStatisticsLock || env_.acquireStatisticsLock() < 0) {
       // Another workstation sends: try again a little later, not at once.
       pause(3000);
@@ -167,7 +167,7 @@ void TThreadStatistics::sendRun() {
   int busyCount = 0, waitCount = 0;
   bool due = false;
   if (library.isLoaded() && enter && send && busy && !terminated_) {
-    if (env_.beforeStep) env_.beforeStep("build");
+    if (env_.beforeStep) env_.beforeStep("build", terminated_);
     StatisticsBuildHooks hooks;
     hooks.stopped = [this] { return terminated_.load(); };
     hooks.log = [this](std::string_view line) { log(line); };
@@ -179,7 +179,7 @@ void TThreadStatistics::sendRun() {
     StatisticsBuilder builder(core, std::move(hooks));
     TStatsRecords records;
     const bool built = builder.BuildStatistics(due, records);
-    if (built && env_.beforeStep) env_.beforeStep("send");
+    if (built && env_.beforeStep) env_.beforeStep("send", terminated_);
     if (built && !terminated_) {
       log("STATS: Calling _funcSendStats.");
       const std::int64_t start = ticks();
@@ -187,8 +187,9 @@ void TThreadStatistics::sendRun() {
       log("STATS: Starting wait for completion.");
       while (busy()) {
         ++busyCount;
-        // The library may finish its send after a stop request: it gets a minute.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The library may finish its send after a stop request: it gets a minute
+        // at the usual half-second polls.
+        std::this_thread::sleep_for(std::chrono::milliseconds(env_.busyPollMs));
         if (!terminated_) continue;
         log("STATS: In TERMINATED wait ...");
         if (++waitCount >= 120) break;

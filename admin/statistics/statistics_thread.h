@@ -34,8 +34,11 @@ struct StatisticsThreadEnvironment {
   std::string programFolder;                      // where RWTSTATS.so lies
   std::string programPath;                        // the program whose version is reported
   // Between the steps of a run, for tests: a step name ("lock", "build",
-  // "send") just before it is taken.
-  std::function<void(std::string_view step)> beforeStep;
+  // "send") just before it is taken, and the thread's stop request.
+  std::function<void(std::string_view step, const std::atomic<bool>& stopRequested)> beforeStep;
+  // How often the library's busy flag is asked; a stop request gives it
+  // 120 more of these.
+  int busyPollMs = 500;
 };
 StatisticsThreadEnvironment ProgramStatisticsEnvironment(core::Core& core);
 

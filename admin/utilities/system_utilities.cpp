@@ -97,7 +97,16 @@ const std::string* dictionaryDescription(const dbaccess::TCBDataDictionary& d, c
   return nullptr;
 }
 
+std::function<void(const std::string&)>& maintenanceFileHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetMaintenanceFileHook(std::function<void(const std::string& file)> hook) {
+  maintenanceFileHook() = std::move(hook);
+}
 
 std::vector<TTableMaintInfoRecord> TableListOf(const core::TableCatalogList& catalog, bool showAll) {
   std::vector<TTableMaintInfoRecord> list;
@@ -169,6 +178,7 @@ bool RunMaintenanceCommand(core::Core& core, platform::UserInteraction& ui, Main
       handlers.setCurrentTableName(file);
       // A failure of one file is reported and the next one goes on.
       try {
+        if (maintenanceFileHook()) maintenanceFileHook()(file);
         switch (command) {
           case MaintenanceCommand::Pack: dictionary.Pack(); break;
           case MaintenanceCommand::Reindex: dictionary.Reindex(); break;

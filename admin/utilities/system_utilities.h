@@ -4,6 +4,7 @@
 // unattended backups of the command line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ std::string MaintenanceResultText(MaintenanceCommand command, int selectedCount,
 bool RunMaintenanceCommand(core::Core& core, platform::UserInteraction& ui, MaintenanceCommand command,
                            const std::vector<std::string>& files,
                            const std::string& databaseName = core::kMainDatabaseName);
+
+// For tests: called with each file just before the command runs on it; what
+// it throws fails that file as a failure of the command would.
+void SetMaintenanceFileHook(std::function<void(const std::string& file)> hook);
 
 // The program's one backup run state (shared by the dialogs and the close).
 backup::BackupRunState& ProgramBackupRunState();

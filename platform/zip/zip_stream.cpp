@@ -386,12 +386,14 @@ bool ZipArchiveWriter::Commit(const ZipProgress& progress, ZipError* error) {
       return Fail(error, ZipErrorKind::InputOutput, text);
     }
   }
+  if (progress.beforeRename) progress.beforeRename();
   if (!RenameIntoPlace(impl_->tempPath, impl_->archivePath)) {
     const std::string why = std::strerror(errno);
     impl_->Abandon();
     impl_->tempPath.clear();
     return Fail(error, ZipErrorKind::CreateFailed, "Cannot rename the new archive to " + impl_->archivePath + ": " + why);
   }
+  if (progress.afterRename) progress.afterRename();
   impl_->tempPath.clear();
   impl_->names.clear();
   if (state.last < 100 && progress.progress) progress.progress(100);

@@ -60,6 +60,9 @@ struct ZipProgress {
   std::function<void(int percent)> progress;
   // Asked along the way; true stops the write.
   std::function<bool()> cancel;
+  // Just before the complete archive is renamed into place, and just after
+  // (for tests that stop the process there).
+  std::function<void()> beforeRename = {}, afterRename = {};
 };
 
 // Writes <archive>.tmp in the archive's folder: Add names the entries, Commit

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -241,6 +243,77 @@ TEST_F(ZipStreamTest, TheNextWriteRemovesWhatAKilledWriteLeft) {
   ZipArchiveReader reader;
   ASSERT_TRUE(reader.Open(archive, &error));
   EXPECT_EQ(reader.Entries().size(), 1u);
+}
+
+// A write killed anywhere (in each progress step, just before and just after
+// its rename) leaves the previous archive byte for byte or the new one whole.
+TEST_F(ZipStreamTest, AKilledWriteLeavesThePreviousArchiveOrTheWholeNewOne) {
+  const auto files = DataFiles();
+  const std::string archive = folder + "KESTRCBK.ZIP";
+  const std::string previous = "the previous archive";
+  struct Kill {
+    std::string name;
+    int step;  // progress step, -1 before the rename, -2 after it
+  };
+  std::vector<Kill> kills;
+  for (int step : {0, 1, 10, 25, 50, 75, 99, 100}) kills.push_back({"at " + std::to_string(step) + " %", step});
+  kills.push_back({"before the rename", -1});
+  kills.push_back({"after the rename", -2});
+  int old = 0, whole = 0;
+  for (const Kill& k : kills) {
+    SCOPED_TRACE(k.name);
+    WriteFile(archive, previous);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ZipProgress progress;
+      progress.progress = [&](int p) {
+        if (p >= k.step && k.step >= 0) ::raise(SIGKILL);
+      };
+      progress.beforeRename = [&] {
+        if (k.step == -1) ::raise(SIGKILL);
+      };
+      progress.afterRename = [&] {
+        if (k.step == -2) ::raise(SIGKILL);
+      };
+      ZipError error;
+      WriteArchive(archive, files, progress, &error);
+      ::_exit(0);  // not killed: a failure of the test
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (ReadAll(archive) == previous) {
+      ++old;
+      EXPECT_NE(k.step, -2);
+      continue;
+    }
+    ++whole;
+    EXPECT_EQ(k.step, -2);
+    ZipArchiveReader reader;
+    ZipError error;
+    ASSERT_TRUE(reader.Open(archive, &error)) << error.message;
+    ASSERT_EQ(reader.Entries().size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::string bytes;
+      ASSERT_TRUE(reader.StreamEntry(*reader.Find(files[i].first),
+                                     [&](std::string_view piece) {
+                                       bytes.append(piece);
+                                       return true;
+                                     },
+                                     &error))
+          << error.message;
+      EXPECT_EQ(bytes, ReadAll(folder + files[i].second)) << files[i].first;
+    }
+  }
+  EXPECT_EQ(whole, 1);
+  EXPECT_EQ(old, static_cast<int>(kills.size()) - 1);
+  // What the killed writes left beside it goes with the next one.
+  ZipError error;
+  ASSERT_TRUE(WriteArchive(archive, files, {}, &error)) << error.message;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(ZipStreamTest, SourcesThatAreNoRegularFilesAreRefused) {

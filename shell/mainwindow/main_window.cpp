@@ -105,19 +105,6 @@ void TfrmMenu::busy(Body&& body) {
 
 bool TfrmMenu::signOn() { return calls::SignOnUser(false); }
 
-bool TfrmMenu::utilitySignOn() {
-  const auto& m = core::core().modes;
-  // The backup and restore starts open no tables: the engine serves the
-  // sign-on only and is gone before the utility runs.
-  const bool limited = m.BackupMode || m.RestoreMode;
-  if (limited && !controller_->StartSignOnEngine()) return false;
-  bool ok = signOn() && right(core::kRightAccessSystemUtilities, "System Utilities");
-  if (ok && m.RestoreMode) ok = right(core::kRightPerformSystemRestores, "System Restores");
-  if (ok && m.MaintainMode) ok = right(core::kRightPerformDatabaseMaintenance, "Database Maintenance");
-  if (limited) controller_->StopSignOnEngine();
-  return ok;
-}
-
 bool TfrmMenu::right(int index, const char* functionName) {
   if (core::HasSessionRight(core::core(), index)) return true;
   core::ShowNotAuthorizedMessage(functionName);
@@ -643,14 +630,10 @@ void TfrmMenu::OneShotTimerTimer() {
   OneShotTimer->stop();
   auto& st = controller_->state;
   switch (st.pendingAction) {
-    case 0: {
-      const auto& m = core::core().modes;
-      const bool dialogMode = m.BackupMode || m.RestoreMode || m.MaintainMode;
-      if ((!dialogMode || utilitySignOn()) && admin::RunCommandLineUtilityStart()) st.restoreDone = true;
-      st.skipBackupPrompt = true;
+    case 0:
+      controller_->RunCommandLineUtility();
       close();
       break;
-    }
     case 1: calls::OpenWebHelpLink(st.webLinkIndex); break;
     case 2:
     case 3:

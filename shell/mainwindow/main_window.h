@@ -108,7 +108,6 @@ class TfrmMenu : public QMainWindow, private MenuHost {
   void busy(Body&& body);
   bool signOn();
   // The sign-on and rights of a utility dialog start; false ends the program.
-  bool utilitySignOn();
   bool right(int index, const char* functionName);
 
   void cmdClaimUB92Click();

@@ -23,6 +23,7 @@
 #include "core/sharedtables/shared_tables.h"
 #include "core/sharedtables/submitter_lists.h"
 #include "core/table_catalogue.h"
+#include "core/session_rights.h"
 #include "core/settings_io.h"
 #include "core/folders.h"
 #include "dbaccess/cb_database.h"
@@ -243,6 +244,35 @@ void MenuController::StopSignOnEngine() {
   if (private_) private_->CloseAll();
   if (engine_ && engine_->Started()) engine_->Stop();
   core_.CodeBaseSession = 0;
+}
+
+bool MenuController::UtilitySignOn() {
+  const auto& m = core_.modes;
+  // The backup and restore starts open no tables: the engine serves the
+  // sign-on only and is gone before the utility runs.
+  const bool limited = m.BackupMode || m.RestoreMode;
+  if (limited && !StartSignOnEngine()) return false;
+  const auto right = [this](int index, const char* functionName) {
+    if (core::HasSessionRight(core_, index)) return true;
+    core::ShowNotAuthorizedMessage(functionName, ui_);
+    return false;
+  };
+  bool ok = host_.SignOnUser("") && right(core::kRightAccessSystemUtilities, "System Utilities");
+  if (ok && m.RestoreMode) ok = right(core::kRightPerformSystemRestores, "System Restores");
+  if (ok && m.MaintainMode) ok = right(core::kRightPerformDatabaseMaintenance, "Database Maintenance");
+  if (limited) StopSignOnEngine();
+  return ok;
+}
+
+bool MenuController::RunCommandLineUtility() {
+  const auto& m = core_.modes;
+  // The unattended backups set the backup mode too, but ask nobody.
+  const bool unattended = m.UnattendedFullBackup || m.UnattendedLiteBackup;
+  const bool dialogMode = !unattended && (m.BackupMode || m.RestoreMode || m.MaintainMode);
+  const bool restored = (!dialogMode || UtilitySignOn()) && admin::RunCommandLineUtilityStart();
+  if (restored) state.restoreDone = true;
+  state.skipBackupPrompt = true;
+  return restored;
 }
 
 void MenuController::FormCreate() {

@@ -137,6 +137,12 @@ class MenuController {
   // end before the utility runs.
   bool StartSignOnEngine();
   void StopSignOnEngine();
+  // Action 0 of the one-shot timer: the utility of the command line. The
+  // dialog modes ("/BACKUP", "/RESTORE", "/MAINTAIN") sign on first with the
+  // rights of the utilities command; a refusal ends without the dialog.
+  // True when a restore was completed.
+  bool RunCommandLineUtility();
+  bool UtilitySignOn();
   dbaccess::TCBEngine* Engine() { return engine_.get(); }
   std::array<core::forms::TClaimFieldList, core::forms::kClaimListKindCount>& ClaimFieldLists(bool institutional) {
     return institutional ? ub92Lists_ : p1500Lists_;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "admin/backup/backup_engine.h"
@@ -219,6 +220,45 @@ TEST_F(BackupEngineTest, APartialBackupListsItsFilesAndValidatesWithoutRegistry)
   ASSERT_TRUE(ValidatePartialBackup(ctx, destination, details));
   EXPECT_FALSE(details.Complete);
   EXPECT_FALSE(details.HasRegistry);
+}
+
+// A settings store that cannot be exported: with the notice on the user is
+// asked whether to go on without it; with it off the backup goes on silently,
+// and the archive then says it holds no registry backup.
+TEST_F(BackupEngineTest, AFailedSettingsExportLeavesTheCopyOutAndTheRestoreSaysSo) {
+  const std::string store = user().filePath();
+  ASSERT_FALSE(store.empty());
+  fs::remove(store);
+  fs::create_directories(store + "/unreadable");  // a folder where the store file should be
+  for (const bool notice : {true, false}) {
+    SCOPED_TRACE(notice ? "notice on" : "notice off");
+    c->settings.BackupRegistryFailureNotifyRequired = notice;
+    events.registryNotices = 0;
+    ui.clear();
+    state = BackupRunState{};
+    auto ctx = Context();
+    ASSERT_TRUE(BackupCompleteSystem(ctx, destination, NoOptions(), true)) << testing::PrintToString(ui.texts());
+    EXPECT_EQ(events.registryNotices, notice ? 1 : 0);
+    EXPECT_TRUE(ui.texts().empty()) << testing::PrintToString(ui.texts());
+    const auto names = Names(destination + kCompleteArchiveName);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BACKREG.REG"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "KESTR32.INI"), 1);
+    TBackupDetails details;
+    ASSERT_TRUE(ValidateCompleteBackup(ctx, destination, details)) << testing::PrintToString(ui.texts());
+    EXPECT_FALSE(details.HasRegistry);
+  }
+  // The restore's confirmation, refused: nothing is restored.
+  ui.clear();
+  state = BackupRunState{};
+  ui.answerNext(platform::ModalResult::cancel);  // the confirmation
+  auto ctx = Context();
+  EXPECT_FALSE(RestoreCompleteSystem(ctx, destination, true));
+  const auto texts = ui.texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("includes only frequently updated databases and partial configuration settings (no registry "
+                  "backup). Ready to restore this backup?") != std::string::npos;
+  })) << testing::PrintToString(texts);
+  fs::remove_all(store);
 }
 
 // Writes an archive of (stored name, contents) pairs.

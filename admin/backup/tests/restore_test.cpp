@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "admin/backup/backup_engine.h"
@@ -205,6 +206,61 @@ TEST_F(RestoreTest, ARegistryExportOfAnotherFormatIsNotImportedAndTheRestoreGoes
   EXPECT_EQ(user().readString("General", "Colour"), "red");
   ASSERT_FALSE(ui.texts().empty());
   EXPECT_EQ(ui.texts().back().rfind("Error processing the local configuration settings file [Error = '", 0), 0u)
+      << ui.texts().back();
+}
+
+// The fixture's archive written again: each entry through `change`, which
+// may alter its bytes or drop it (false).
+void RewriteArchive(const std::string& archive, const std::string& scratch,
+                    const std::function<bool(const std::string& name, std::string& bytes)>& change) {
+  platform::ZipArchiveReader reader;
+  platform::ZipError error;
+  ASSERT_TRUE(reader.Open(archive, &error)) << error.message;
+  fs::create_directories(scratch);
+  platform::ZipArchiveWriter writer;
+  const std::string rewritten = scratch + "rewritten.zip";
+  ASSERT_TRUE(writer.Open(rewritten, &error));
+  for (std::size_t i = 0; i < reader.Entries().size(); ++i) {
+    const std::string copy = scratch + std::to_string(i);
+    ASSERT_TRUE(reader.ExtractEntry(i, copy, &error));
+    std::string bytes = readFile(copy);
+    if (!change(reader.Entries()[i].name, bytes)) continue;
+    writeFile(copy, bytes);
+    ASSERT_TRUE(writer.Add(reader.Entries()[i].name, copy, &error));
+  }
+  ASSERT_TRUE(writer.Commit({}, &error));
+  reader.Close();
+  fs::rename(rewritten, archive);
+}
+
+TEST_F(RestoreTest, AMapWithoutAVersionWarnsOfAnEarlierOneAndMarksNothing) {
+  RewriteArchive(destination + kCompleteArchiveName, root + "/scratch/", [](const std::string& name, std::string& bytes) {
+    if (name == "BACKMAP.TXT") {
+      const auto at = bytes.find("VERSION=");
+      if (at != std::string::npos) bytes.erase(at, bytes.find('\n', at) + 1 - at);
+    }
+    return true;
+  });
+  BackupContext ctx = Context();
+  ASSERT_TRUE(RestoreCompleteSystem(ctx, destination, true)) << testing::PrintToString(ui.texts());
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_EQ(ui.texts()[0].rfind("The selected backup was made with an earlier version of this program. ", 0), 0u)
+      << ui.texts()[0];
+  EXPECT_EQ(c->settings.MismatchedRestoreVersion, "");
+  platform::IniDocument site;
+  ASSERT_TRUE(site.load(server + "KESTR32.INI").ok());
+  EXPECT_EQ(site.readString("General", "MismatchedRestoreVersion", ""), "");
+  EXPECT_EQ(readFile(data + "T0.DBF"), "table 0");
+}
+
+TEST_F(RestoreTest, AnArchiveWithoutTheSiteSettingsRestoresNothing) {
+  RewriteArchive(destination + kCompleteArchiveName, root + "/scratch/",
+                 [](const std::string& name, std::string&) { return name != "KESTR32.INI"; });
+  BackupContext ctx = Context();
+  EXPECT_FALSE(RestoreCompleteSystem(ctx, destination, true));
+  EXPECT_EQ(Take(), beforeRestore);
+  ASSERT_FALSE(ui.texts().empty());
+  EXPECT_NE(ui.texts().back().find("bad server configuration settings file extract"), std::string::npos)
       << ui.texts().back();
 }
 

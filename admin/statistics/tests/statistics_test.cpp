@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +13,7 @@
 #include "admin/statistics/statistics_build.h"
 #include "admin/statistics/statistics_thread.h"
 #include "common/rwt_ini_file.h"
+#include "core/access_lock.h"
 #include "core/maintenance_markers.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "platform/engine/include/engine4.h"
@@ -430,7 +435,7 @@ TEST_F(StatisticsThread, AStopBeforeEachStepEndsTheRunCleanly) {
     SCOPED_TRACE(step);
     std::atomic<bool> reached{false}, go{false};
     auto env = environment();
-    env.beforeStep = [&, step](std::string_view at) {
+    env.beforeStep = [&, step](std::string_view at, const std::atomic<bool>&) {
       if (at != step) return;
       reached = true;
       while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -469,6 +474,100 @@ TEST_F(StatisticsThread, TheCloseWaitsForTheProgramThreadAndStopsIt) {
   while (lockAttempts == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(StopStatisticsThread(false, 200));  // asked to wait only: still running
   EXPECT_TRUE(StopStatisticsThread(true, 60000));
+}
+
+// Another process holds the statistics lock for the whole wait: the thread
+// asks again only every few seconds, burns next to no processor time, and a
+// stop ends the wait at once.
+TEST_F(StatisticsThread, ALockHeldByAnotherProcessIsWaitedForWithoutSpinning) {
+  int ready[2], hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(hold[1]);
+    core::UserAccessControl other(*c);
+    const char held = other.RegisterUserSession() && other.AcquireStatisticsLock(false) >= 0 ? '1' : '0';
+    (void)!::write(ready[1], &held, 1);
+    char end;
+    (void)!::read(hold[0], &end, 1);  // until the parent closes its end
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, '1');
+
+  core::UserAccessControl own(*c);
+  ASSERT_TRUE(own.RegisterUserSession());
+  std::atomic<clockid_t> cpuClock{0};
+  std::atomic<bool> clockKnown{false};
+  auto env = environment();
+  env.acquireStatisticsLock = [&] {
+    if (!clockKnown) {
+      clockid_t id;
+      if (pthread_getcpuclockid(pthread_self(), &id) == 0) cpuClock = id;
+      clockKnown = true;
+    }
+    ++lockAttempts;
+    return own.AcquireStatisticsLock(false);
+  };
+  env.releaseStatisticsLock = [&] { own.ReleaseStatisticsLock(); };
+  const auto cpuMs = [&] {
+    timespec t{};
+    clock_gettime(cpuClock.load(), &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+  };
+  {
+    TThreadStatistics thread(env);
+    while (!clockKnown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double before = cpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const double used = cpuMs() - before;
+    EXPECT_LT(used, 50.0);     // out of 3500 ms: waiting, not spinning
+    EXPECT_EQ(lockAttempts, 2);  // asked again after its pause, and still refused
+    const auto asked = std::chrono::steady_clock::now();
+    thread.Terminate();
+    thread.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_TRUE(thread.Finished());
+  }
+  close(hold[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_FALSE(std::filesystem::exists(install + "private/stats-sent.txt"));
+  EXPECT_EQ(core::ReadStatInProcessDate(*c), 0);
+}
+
+// Stopped while the library still sends and stays busy, the thread gives
+// the library 120 polls and then leaves without it.
+TEST_F(StatisticsThread, AStopDuringALongSendGivesUpAfterItsPolls) {
+  setenv("KESTR_RWTSTATS_BUSY_MS", "600000", 1);
+  auto env = environment();
+  env.busyPollMs = 1;
+  {
+    TThreadStatistics thread(env);
+    while (!std::filesystem::exists(install + "private/stats-sent.txt")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    thread.Terminate();
+    thread.Join();
+    EXPECT_TRUE(thread.Finished());
+  }
+  unsetenv("KESTR_RWTSTATS_BUSY_MS");
+  const std::string l = log();
+  std::size_t waits = 0;
+  for (auto at = l.find("STATS: In TERMINATED wait ..."); at != std::string::npos;
+       at = l.find("STATS: In TERMINATED wait ...", at + 1)) {
+    ++waits;
+  }
+  EXPECT_EQ(waits, 120u);
+  EXPECT_NE(l.find("STATS: Complete (TERMINATED): ThreadBusyCount="), std::string::npos);
+  EXPECT_NE(l.find(" ; WaitCount=120"), std::string::npos);
+  EXPECT_EQ(core::ReadStatInProcessDate(*c), 0);
 }
 
 }  // namespace

@@ -298,8 +298,7 @@ TfrmDataDictC::TfrmDataDictC(core::Core& core, core::UserAccessControl& access, 
   connect(BtnValidate, &QPushButton::clicked, this, guarded([this] { BtnValidateClick(); }));
   connect(BtnRestore, &QPushButton::clicked, this, guarded([this] { BtnRestoreClick(); }));
   connect(BtnBackupOptions, &QPushButton::clicked, this, guarded([this] { BtnBackupOptionsClick(); }));
-  connect(chkBackupComplete, &QCheckBox::clicked, this,
-          [this](bool on) { Options[backup::kIncludeAllFiles] = on; });
+  connect(chkBackupComplete, &QCheckBox::clicked, this, [this] { chkBackupCompleteClick(); });
   connect(chkIncludeSelectedDatabaseFiles, &QCheckBox::clicked, this, [this] { chkIncludeSelectedDatabaseFilesClick(); });
   const auto folderButton = [this](QPushButton* button, QLineEdit* edit, const char* title) {
     connect(button, &QPushButton::clicked, this, [this, edit, title] {
@@ -384,9 +383,29 @@ void TfrmDataDictC::cmdUnTagClick() {
   TableListBoxClick();
 }
 
+bool TfrmDataDictC::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && FirstActivation) FormActivate();
+  return QDialog::event(event);
+}
+
+void TfrmDataDictC::FormActivate() {
+  if (!FirstActivation) return;
+  FirstActivation = false;
+}
+
+// The box is set from the options at creation; only a click after the
+// dialog came up changes them.
+void TfrmDataDictC::chkBackupCompleteClick() {
+  if (FirstActivation) return;
+  Options[backup::kIncludeAllFiles] = chkBackupComplete->isChecked();
+}
+
 void TfrmDataDictC::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ControlModifier) &&
-      (event->modifiers() & Qt::AltModifier)) {
+  // Desktops take Ctrl+Alt+F10 before the program sees it; Ctrl+Shift+F10
+  // does the same here.
+  const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  if (event->key() == Qt::Key_F10 &&
+      (held == (Qt::ControlModifier | Qt::AltModifier) || held == (Qt::ControlModifier | Qt::ShiftModifier))) {
     ShowAllTables = !ShowAllTables;
     FillTableList();
     cmdCheckStru->setVisible(core_.IsSuperUser);

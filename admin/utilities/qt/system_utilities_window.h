@@ -46,7 +46,10 @@ class TfrmDataDictC : public QDialog, public backup::qt::BackupStatusWindow {
   void BtnValidateClick();
   void BtnRestoreClick();
   void BtnBackupOptionsClick();
+  void chkBackupCompleteClick();
   void chkIncludeSelectedDatabaseFilesClick();
+  // The first activation: from then on the backup box's clicks count.
+  void FormActivate();
   void UpdatePartialBackupWarning();
   // The close query's checks of the two paths; the form still closes.
   void FormCloseQuery();
@@ -54,6 +57,7 @@ class TfrmDataDictC : public QDialog, public backup::qt::BackupStatusWindow {
   QLabel* BackupStatusLabel() override { return lblBackupProgress; }
   QLabel* RestoreStatusLabel(std::string& word) override;
 
+  bool FirstActivation = true;
   bool ShowAllTables = false;
   bool Busy = false;
   backup::TBackupContentOptions Options;
@@ -104,6 +108,7 @@ class TfrmDataDictC : public QDialog, public backup::qt::BackupStatusWindow {
   QPushButton* BtnCancelRun;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 

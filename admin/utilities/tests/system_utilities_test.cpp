@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,66 @@ TEST_F(SelectedMaintenance, AFailedTableIsReportedCountedAndTheNextGoesOn) {
   EXPECT_TRUE(logHas("PATIENT - "));
   EXPECT_TRUE(logHas("Completed pack operation with errors (see above)."));
   EXPECT_NE(c->settings.PeriodicPackLastPackDate, static_cast<int>(platform::delphi::Date()));
+}
+
+// Whatever a file's run throws, not only the data layer's errors, is shown,
+// logged with the file's name, counted, and the next file still runs.
+TEST_F(SelectedMaintenance, AnyFailureOfAFileIsReportedAndCounted) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"runtime error", [] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+      {"out of memory", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"no exception class", [] { throw 42; }, "Unexpected error of an unknown kind"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->settings.PeriodicPackLastPackDate = 0;
+    std::vector<std::string> seen;
+    SetMaintenanceFileHook([&](const std::string& file) {
+      seen.push_back(file);
+      if (file == "PATIENT.DBF") k.fail();
+    });
+    platform::RecordingInteraction ui;
+    EXPECT_FALSE(RunMaintenanceCommand(*c, ui, MaintenanceCommand::Pack, {"PATIENT.DBF", "BSCLAIM.DBF"},
+                                       core::maintenance_test::kTestDatabase));
+    SetMaintenanceFileHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"PATIENT.DBF", "BSCLAIM.DBF"}));
+    EXPECT_TRUE(logHas("PATIENT - " + k.text)) << testing::PrintToString(logMessages());
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_NE(ui.texts()[0].find(k.text), std::string::npos) << ui.texts()[0];
+    EXPECT_TRUE(logHas(MaintenanceClosingLine(MaintenanceCommand::Pack, true)));
+    EXPECT_EQ(c->settings.PeriodicPackLastPackDate, 0);  // a pack with errors moves no marker
+  }
+}
+
+// On a client installation a reindex of a table the workstation keeps a copy
+// of brings the copies up to date; a reindex of another table does not.
+TEST_F(SelectedMaintenance, AReindexOfALocallyKeptTableRefreshesTheClientsCopies) {
+  createTables({"Lookup Values"});
+  c->settings.ClientLoadEditDatabaseLocal = false;
+  c->settings.ClientLoadLookupDatabaseLocal = true;
+  c->settings.ClientLoadIcd10DatabaseLocal = false;
+  struct Case {
+    std::string file;
+    bool refreshed;
+  };
+  for (const Case& k : {Case{"PATIENT.DBF", false}, Case{"LOOKUP.DBF", true}}) {
+    SCOPED_TRACE(k.file);
+    fs::create_directories(install + "private");
+    writeFile(install + "private/LOOKUP.DBF", "yesterday's copy");
+    writeFile(install + "private/LOOKUP.MDX", "yesterday's index");
+    platform::RecordingInteraction ui;
+    EXPECT_TRUE(RunMaintenanceCommand(*c, ui, MaintenanceCommand::Reindex, {k.file},
+                                      core::maintenance_test::kTestDatabase))
+        << testing::PrintToString(logMessages());
+    EXPECT_EQ(readFile(install + "private/LOOKUP.DBF") == readFile(data + "LOOKUP.DBF"), k.refreshed);
+    EXPECT_EQ(readFile(install + "private/LOOKUP.MDX") == readFile(data + "LOOKUP.MDX"), k.refreshed);
+    EXPECT_TRUE(ui.texts().empty()) << testing::PrintToString(ui.texts());
+  }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 
+#include "admin/statistics/statistics_thread.h"
+#include "admin/admin_services.h"
 #include "core/access_lock.h"
 #include "core/reindex_marks.h"
+#include "core/session_rights.h"
 #include "core/sharedtables/global_lists.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_dictionary.h"
@@ -43,7 +49,13 @@ struct FakeHost : MenuHost {
   void CheckClaimArchivingAdvice() override { calls.push_back("archivingAdvice"); }
   void ShowProgramReminder() override { calls.push_back("reminder"); }
   void ClearSignOn() override {}
-  bool SignOnUser(const std::string&) override { return true; }
+  bool SignOnUser(const std::string&) override {
+    calls.push_back("signOn");
+    if (onSignOn) onSignOn();
+    return signOnOk;
+  }
+  bool signOnOk = true;
+  std::function<void()> onSignOn;  // the rights a sign-on gives
   prepare::PrepareRecoveryChoice ShowPrepareRecoveryOptions(bool, prepare::PrepareRecoveryMode, const std::string&,
                                                             const std::string&,
                                                             prepare::PrepareRecoverySignOn&) override {
@@ -347,6 +359,113 @@ TEST_F(ShellMainWindowController, BackupStartOpensNoDatabasesAndRunsTheUtilityFr
   EXPECT_TRUE(host.has("oneShot:250"));
   EXPECT_EQ(controller->state.pendingAction, 0);
   EXPECT_TRUE(controller->FormCloseQuery());
+}
+
+// The whole end of the program with the statistics thread caught at each of
+// its steps: the close stops and joins it before the end frees the engine and
+// the shared state, and the process then exits cleanly (under the sanitizers,
+// any use of freed memory by the thread fails the exit).
+TEST_F(ShellMainWindowController, TheProgramEndsCleanlyWithTheStatisticsThreadAtEachStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* step : {"lock", "build", "send"}) {
+    SCOPED_TRACE(step);
+    const auto endTheProgram = [&] {
+          auto& c = core::core();
+          c.settings.StatKeepLog = true;
+          c.settings.EnableAdvancedStatisticsEnhanced = false;  // a send without the tables' records
+          c.settings.PromptForBackupOnExit = false;
+          c.settings.EnablePeriodicPackOnExit = false;
+          std::filesystem::copy_file(KESTR_RWTSTATS_PATH, install + "RWTSTATS.so");
+          controller->FormCreate();
+          if (controller->state.startupFailed) ::_exit(2);
+          std::atomic<bool> reached{false};
+          auto env = admin::ProgramStatisticsEnvironment(c);
+          env.internetConnected = [] { return true; };
+          env.beforeStep = [&reached, step](std::string_view at, const std::atomic<bool>& stop) {
+            if (at != step) return;
+            reached = true;
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          };
+          admin::StartStatisticsThread(std::move(env));
+          for (int i = 0; !reached && i < 5000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (!reached) ::_exit(3);
+          if (!controller->FormCloseQuery()) ::_exit(4);
+          controller->FormClose(ScreenPoint{});
+          if (!admin::StopStatisticsThread(false, 0)) ::_exit(5);  // already ended and joined
+          controller->FormDestroy();
+          controller.reset();
+          std::exit(0);
+    };
+    EXPECT_EXIT(endTheProgram(), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// The dialog modes of the command line sign on with the rights of the
+// utilities command; a refusal ends the run without the dialog. The
+// unattended backups ask nobody.
+TEST_F(ShellMainWindowController, UtilityStartsOfTheCommandLineSignOnWithTheirRights) {
+  int dialogs = 0;
+  admin::UtilityWindows windows;
+  windows.runCommandLineUtilityStart = [&] {
+    ++dialogs;
+    return core::core().modes.RestoreMode;  // a restore that completed
+  };
+  admin::SetUtilityWindows(std::move(windows));
+  struct Case {
+    const char* what;
+    bool core::CommandLineModes::*mode;
+    bool signOnOk;
+    int missingRight;  // -1: every right
+    bool runs;
+  };
+  const Case cases[] = {
+      {"/BACKUP", &core::CommandLineModes::BackupMode, true, -1, true},
+      {"/BACKUP, wrong password", &core::CommandLineModes::BackupMode, false, -1, false},
+      {"/BACKUP without the utilities right", &core::CommandLineModes::BackupMode, true,
+       core::kRightAccessSystemUtilities, false},
+      {"/RESTORE", &core::CommandLineModes::RestoreMode, true, -1, true},
+      {"/RESTORE, wrong password", &core::CommandLineModes::RestoreMode, false, -1, false},
+      {"/RESTORE without the restore right", &core::CommandLineModes::RestoreMode, true,
+       core::kRightPerformSystemRestores, false},
+      {"/MAINTAIN", &core::CommandLineModes::MaintainMode, true, -1, true},
+      {"/MAINTAIN without the maintenance right", &core::CommandLineModes::MaintainMode, true,
+       core::kRightPerformDatabaseMaintenance, false},
+      {"/MAINTAIN, wrong password", &core::CommandLineModes::MaintainMode, false, -1, false},
+      {"/BACKUPLITEQUIET", &core::CommandLineModes::UnattendedLiteBackup, false, -1, true},
+      {"/BACKUPQUIET", &core::CommandLineModes::UnattendedFullBackup, false, -1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto& c = core::core();
+    c.modes = {};
+    c.modes.*k.mode = true;
+    const bool unattended = c.modes.UnattendedLiteBackup || c.modes.UnattendedFullBackup;
+    if (unattended) c.modes.BackupMode = true;  // as the command line sets them
+    c.CodeBaseSession = 0;
+    c.SessionRights.fill(false);
+    host.calls.clear();
+    host.signOnOk = k.signOnOk;
+    host.onSignOn = [&] {
+      EXPECT_TRUE(!(c.modes.BackupMode || c.modes.RestoreMode) || c.CodeBaseSession != 0);  // the sign-on's engine
+      if (!k.signOnOk) return;
+      c.SessionRights.fill(true);
+      if (k.missingRight >= 0) c.SessionRights[static_cast<std::size_t>(k.missingRight)] = false;
+    };
+    ui.clear();
+    controller = std::make_unique<MenuController>(c, ui, host);
+    dialogs = 0;
+    const bool restored = controller->RunCommandLineUtility();
+    EXPECT_EQ(dialogs, k.runs ? 1 : 0);
+    EXPECT_EQ(restored, k.runs && c.modes.RestoreMode);
+    EXPECT_EQ(controller->state.restoreDone, restored);
+    EXPECT_TRUE(controller->state.skipBackupPrompt);
+    EXPECT_EQ(host.has("signOn"), !unattended);
+    EXPECT_EQ(c.CodeBaseSession, 0u);  // no engine is left for the utility
+    const bool refusedRight = k.signOnOk && k.missingRight >= 0;
+    EXPECT_EQ(ui.texts().size(), refusedRight ? 1u : 0u) << testing::PrintToString(ui.texts());
+  }
+  core::core().modes = {};
+  admin::SetUtilityWindows(admin::UtilityWindows{});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -209,6 +210,52 @@ TEST_F(SystemUtilitiesTest, ClosingWithAnInvalidDestinationClearsItAndStillClose
   ASSERT_FALSE(ui.texts().empty());
   EXPECT_EQ(ui.texts().back().rfind("The specified backup destination drive/folder is invalid and will be cleared. [", 0),
             0u);
+}
+
+// The keys, the help context of the pages and the first activation.
+TEST_F(SystemUtilitiesTest, TheKeysTheHelpContextsAndTheFirstActivation) {
+  platform::ScopedInteraction scoped(ui);
+  core::UserAccessControl access(*c);
+  TfrmDataDictC form(*c, access, state);
+
+  // Ctrl+Alt+F10, which a desktop may take, or its second chord Ctrl+Shift+F10.
+  struct Key {
+    Qt::KeyboardModifiers modifiers;
+    bool toggles;
+  };
+  const Key keys[] = {
+      {Qt::ControlModifier | Qt::AltModifier, true},
+      {Qt::ControlModifier | Qt::ShiftModifier, true},
+      {Qt::ControlModifier, false},
+      {Qt::AltModifier, false},
+      {Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, false},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(static_cast<int>(k.modifiers));
+    const bool before = form.ShowAllTables;
+    QTest::keyClick(&form, Qt::Key_F10, k.modifiers);
+    EXPECT_EQ(form.ShowAllTables, before != k.toggles);
+    EXPECT_EQ(form.TableListBox->count(), form.ShowAllTables ? 5 : 4);
+  }
+
+  // 29 on Backup/Restore, 30 on File Maintenance, kept on every page change.
+  EXPECT_EQ(form.property("HelpContext").toInt(), 29);
+  form.PageControl1->setCurrentWidget(form.SheetFileMaintenance);
+  EXPECT_EQ(form.property("HelpContext").toInt(), 30);
+  form.PageControl1->setCurrentWidget(form.SheetBackupRestore);
+  EXPECT_EQ(form.property("HelpContext").toInt(), 29);
+
+  // Before the first activation a click of the backup box changes no option.
+  const bool option = form.Options[backup::kIncludeAllFiles];
+  form.chkBackupComplete->click();
+  EXPECT_EQ(form.Options[backup::kIncludeAllFiles], option);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&form, &activate);
+  EXPECT_FALSE(form.FirstActivation);
+  form.chkBackupComplete->click();
+  EXPECT_EQ(form.Options[backup::kIncludeAllFiles], form.chkBackupComplete->isChecked());
+  form.chkBackupComplete->click();
+  EXPECT_EQ(form.Options[backup::kIncludeAllFiles], form.chkBackupComplete->isChecked());
 }
 
 }  // namespace

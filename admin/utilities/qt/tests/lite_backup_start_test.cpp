@@ -1,0 +1,92 @@
+// The program started with "/BACKUPLITEQUIET" over a demo installation,
+// without a screen to answer anything: it writes the lite archive into the
+// private folder, logs the run and ends by itself.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/testing/test_paths.h"
+#include "platform/zip/zip_stream.h"
+
+namespace admin::utilities {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+
+std::pair<int, std::string> run(const std::string& command) {
+  std::string output;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {-1, output};
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(LiteBackupStart, WritesThePrivateArchiveLogsItAndAsksNobody) {
+  char pattern[] = "/tmp/lite_backup_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string demo = pattern, server = demo + "/server/", install = demo + "/install/",
+                    data = server + "datazen/";
+  const auto made = run(shellQuoted(kestr::testing::kDemoInstall) + " " + shellQuoted(demo) + " " +
+                        shellQuoted(kestr::testing::kBinFolder));
+  ASSERT_EQ(made.first, 0) << made.second;
+  // A claim archive and an acknowledgment archive: a lite backup leaves both out.
+  writeAll(data + "archub92/ARC00001.DBF", "an archived claim");
+  writeAll(server + "ansi997/ackub92/archive/A0001.997", "an archived acknowledgment");
+  // Started from its install folder, as a shortcut does.
+  fs::copy_file(std::string(kestr::testing::kBinFolder) + "KESTR32", install + "KESTR32");
+  const auto started = run("cd " + shellQuoted(install) + " && XDG_CONFIG_HOME=" + shellQuoted(demo + "/config") +
+                           " QT_QPA_PLATFORM=offscreen timeout 120 ./KESTR32 /BACKUPLITEQUIET");
+  // A box would wait for an answer until the timeout ends the program.
+  ASSERT_EQ(started.first, 0) << started.second;
+
+  const std::string archive = install + "private/KESTRPBK.ZIP";
+  platform::ZipArchiveReader reader;
+  platform::ZipError error;
+  ASSERT_TRUE(reader.Open(archive, &error)) << error.message;
+  bool tables = false;
+  for (const auto& e : reader.Entries()) {
+    tables = tables || e.name == "datazen/BCCLAIM.DBF";
+    EXPECT_EQ(e.name.find("archub92"), std::string::npos) << e.name;
+    EXPECT_EQ(e.name.find("ansi997"), std::string::npos) << e.name;
+  }
+  EXPECT_TRUE(tables);
+  const auto map = reader.Find("BACKMAP.TXT");
+  ASSERT_TRUE(map.has_value());
+  std::string text;
+  ASSERT_TRUE(reader.StreamEntry(*map, [&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  }, &error)) << error.message;
+  EXPECT_NE(text.find("COMPLETE=0"), std::string::npos) << text;
+  reader.Close();
+  for (const char* other : {"KESTRCBK.ZIP", "KESTRSBK.ZIP"}) EXPECT_FALSE(fs::exists(install + "private/" + other));
+
+  const std::string log = readAll(install + "BCCLMACT.LOG");
+  EXPECT_NE(log.find("Starting unattended backup operation [lite]."), std::string::npos) << log;
+  EXPECT_NE(log.find("Unattended backup operation completed successfully."), std::string::npos) << log;
+  EXPECT_NE(log.find("Ending unattended backup operation."), std::string::npos) << log;
+  fs::remove_all(demo);
+}
+
+}  // namespace
+}  // namespace admin::utilities
