@@ -1,0 +1,149 @@
+// The window both document lists build on: the lazy grid over the list's
+// query with its check column, the busy flag, re-query and reposition,
+// Check All / Un-Check All, the grid's keys and mouse, the hourglass while
+// paging, and the window's place kept in the user's settings. Each list
+// adds its own controls, query and commands.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attachments/document_list/document_list.h"
+#include "attachments/document_list/document_list_commands.h"
+
+class QBoxLayout;
+class QMenu;
+class QMenuBar;
+
+namespace dbaccess {
+class TCBTable;
+class TwwCBQSet;
+namespace gridmodel {
+class TCBGridModel;
+}
+namespace grids {
+class TwwDBMessageGrid;
+}
+}  // namespace dbaccess
+
+namespace platform {
+class WaitCursor;
+}
+
+namespace attachments::document_list::qt {
+
+class DocumentListModel;
+
+// How a column shows its field.
+enum class ColumnShow { Text, Date, YesNo, BlankZero };
+
+struct ListColumn {
+  const char* heading;
+  const char* field;
+  int width;  // characters
+  ColumnShow show = ColumnShow::Text;
+  bool centred = false;
+};
+
+// The five saved settings of the window's place.
+struct ListPlacementSettings {
+  int *left, *top, *width, *height, *state;
+};
+
+struct DocumentListSpec {
+  const char* objectName;
+  const char* caption;
+  int helpTopic;
+  const char* fileAlias;  // of the query and the command table
+  const char* listAlias;  // the query handle's engine alias
+  const char* tableName;  // the file's own alias
+  const char* keyField;   // the number, also its tag
+  const char* gridName;
+  const char* queryName;
+  std::vector<ListColumn> columns;  // the first is the check column over keyField
+  int minimumWidth, minimumHeight;  // before scaling
+};
+
+class DocumentListWindow : public QDialog {
+ public:
+  DocumentListWindow(DocumentListSpec spec, QWidget* parent);
+  ~DocumentListWindow() override;
+
+  const std::string& FilterExpression() const { return handover_.Last(); }
+  const DocumentCheckedSet& Checked() const { return checked_; }
+  // The document of the current row; 0 without one.
+  long CurrentNumber();
+  int RowCount() const;
+  bool GoToRow(int row);
+  bool GoToLastRow();
+  // Closing keeps the window's place for the next opening.
+  void done(int result) override;
+
+  void RefreshClick();
+  void CheckAllClick();
+  void UnCheckAllClick();
+  void ToggleCurrent();
+  virtual void UpdateActions() = 0;
+
+  dbaccess::grids::TwwDBMessageGrid* Grid() const { return grid_; }
+
+ protected:
+  // The list's expression and sort; the check entry of the current row.
+  virtual std::string BuildFilter() const = 0;
+  virtual std::string BuildSort() const = 0;
+  virtual TSelectionListInfo CheckEntry();
+  // Enter and double click on the grid.
+  virtual void GridView(bool shiftDown) = 0;
+  virtual bool GridViewEnabled() const = 0;
+  virtual ListPlacementSettings Placement() = 0;
+  // The first time the window shows, before the action states.
+  virtual void FirstActivation() {}
+
+  // Rows above the grid and the buttons below it.
+  QMenuBar* MenuBar() const { return bar_; }
+  QBoxLayout* TopArea() const { return top_; }
+  QBoxLayout* ButtonArea() const { return buttons_; }
+  // The grid's popup menu: the list's actions come first.
+  QMenu* GridPopup() const { return popup_; }
+
+  // The end of the subclass's construction: the first query and the place.
+  void Start();
+  void ApplyFilter(bool force);
+  void Requery(long target, bool clearChecks);
+  void AfterDocument(const CommandOutcome& outcome);
+  // Under the busy flag, with the list's table open on its number's tag.
+  void RunCommand(const std::function<CommandOutcome(dbaccess::TCBTable&)>& command);
+  bool Busy() const { return busy_; }
+  void ClearChecks();
+  void Repaint();
+  dbaccess::TwwCBQSet& Query() { return *query_; }
+  bool Building() const { return building_; }
+
+  bool firstShow_ = true;
+
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void PlaceWindow();
+  void ResetGrid();
+
+  DocumentListSpec spec_;
+  ListQueryHandover handover_;
+  DocumentCheckedSet checked_;
+  bool busy_ = false, building_ = false;
+  QMenuBar* bar_ = nullptr;
+  QBoxLayout *top_ = nullptr, *buttons_ = nullptr;
+  QMenu* popup_ = nullptr;
+  dbaccess::grids::TwwDBMessageGrid* grid_ = nullptr;
+  std::unique_ptr<dbaccess::TwwCBQSet> query_;
+  std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
+  DocumentListModel* model_ = nullptr;
+  std::unique_ptr<platform::WaitCursor> scrollWait_;
+};
+
+}  // namespace attachments::document_list::qt
