@@ -151,9 +151,7 @@ DocumentListWindow::DocumentListWindow(DocumentListSpec spec, QWidget* parent) :
   model_ = new DocumentListModel(checked_, spec_.columns, this);
   model_->setSourceModel(gridModel_.get());
   grid_->setModel(model_);
-  const int ch = grid_->fontMetrics().horizontalAdvance('0');
-  for (int i = 0; i < static_cast<int>(spec_.columns.size()); ++i)
-    grid_->setColumnWidth(i, i == 0 ? 22 : spec_.columns[static_cast<std::size_t>(i)].width * ch + 8);
+  SizeColumns();
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) {
             if (building_ || current.row() < 0) return;
@@ -224,9 +222,17 @@ void DocumentListWindow::ApplyFilter(bool force) {
   ResetGrid();
 }
 
+void DocumentListWindow::SizeColumns() {
+  const int ch = grid_->fontMetrics().horizontalAdvance('0');
+  for (int i = 0; i < static_cast<int>(spec_.columns.size()); ++i)
+    grid_->setColumnWidth(i, i == 0 ? 22 : spec_.columns[static_cast<std::size_t>(i)].width * ch + 8);
+}
+
 void DocumentListWindow::ResetGrid() {
   building_ = true;
   gridModel_->Reset();
+  // A reset model gives the header its default widths back.
+  SizeColumns();
   if (gridModel_->canFetchMore(QModelIndex())) gridModel_->fetchMore(QModelIndex());
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
   building_ = false;
@@ -264,37 +270,28 @@ void DocumentListWindow::Requery(long target, bool clearChecks) {
   const std::int32_t oldMark = oldRow >= 0 ? gridModel_->BookmarkOf(oldRow) : 0;
   ApplyFilter(true);
   if (clearChecks) checked_.Clear();
-  auto showRecord = [this](std::int32_t mark) {
-    if (mark <= 0) return false;
-    try {
-      query_->GoToRecNo(mark);
-    } catch (const std::exception&) {
-      return false;
+  // Scanned from the first row, reading the pages it needs.
+  auto showRow = [this](const std::function<bool(int row)>& match) {
+    for (int row = 0;; ++row) {
+      while (row >= model_->rowCount() && model_->canFetchMore(QModelIndex())) model_->fetchMore(QModelIndex());
+      if (row >= model_->rowCount()) return false;
+      if (!match(row)) continue;
+      GoToRow(row);
+      grid_->scrollTo(model_->index(row, 0));
+      return true;
     }
-    const int row = gridModel_->RowOfCurrent();
-    if (row < 0) return false;
-    building_ = true;
-    grid_->setCurrentIndex(model_->index(row, 0));
-    grid_->scrollTo(model_->index(row, 0));
-    building_ = false;
-    return true;
   };
-  std::int32_t targetMark = 0;
-  if (target > 0) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(spec_.fileAlias);
-    t.Open();
-    t.SetTag(spec_.keyField);
-    if (t.Seek(std::to_string(target))) targetMark = t.RecNo();
-    t.Close();
-  }
-  if (!showRecord(targetMark)) {
+  // The check column holds the number.
+  const bool found = target > 0 && showRow([this, target](int row) {
+    return gridModel_->data(gridModel_->index(row, 0)).toString().trimmed().toLong() == target;
+  });
+  if (!found) {
     switch (ChooseRequeryFallback(wasFirst, wasLast)) {
       case RequeryFallback::FirstRow: GoToRow(0); break;
       case RequeryFallback::LastRow: GoToLastRow(); break;
       case RequeryFallback::RememberedRecord:
-        if (!showRecord(oldMark)) GoToRow(0);
+        if (oldMark <= 0 || !showRow([this, oldMark](int row) { return gridModel_->BookmarkOf(row) == oldMark; }))
+          GoToRow(0);
         break;
     }
   }

@@ -130,6 +130,7 @@ class DocumentListWindow : public QDialog {
 
  private:
   void PlaceWindow();
+  void SizeColumns();
   void ResetGrid();
 
   DocumentListSpec spec_;
