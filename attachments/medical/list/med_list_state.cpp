@@ -54,11 +54,11 @@ std::string_view MedListSortExpression(MedListSort sort, std::string_view locati
 std::string_view MedListSortTag(MedListSort sort, std::string_view location) {
   const bool tr = location == "TR";
   switch (sort) {
-    case MedListSort::PatientName: return tr ? "ML_NAMETR" : "ML_NAME";
-    case MedListSort::Pcn: return tr ? "ML_PCNTR" : "ML_PCN";
-    case MedListSort::EntryDate: return "ML_ENTRY";
-    case MedListSort::ServiceDate: return "ML_SERV";
-    case MedListSort::TransmitDate: return "ML_XMIT";
+    case MedListSort::PatientName: return tr ? "AL_NAMETR" : "AL_NAME";
+    case MedListSort::Pcn: return tr ? "AL_PCNTR" : "AL_PCN";
+    case MedListSort::EntryDate: return tr ? "AL_ENTRYTR" : "AL_ENTRY";
+    case MedListSort::ServiceDate: return tr ? "AL_SERVTR" : "AL_SERV";
+    case MedListSort::TransmitDate: return "AL_XMITTR";
   }
   return {};
 }

@@ -50,7 +50,9 @@ inline bool SortOffered(MedListSort sort, std::string_view location) {
 // The sort that stays checked after a change of location.
 MedListSort SortAfterLocation(MedListSort sort, std::string_view location);
 
-// The sort expression by location and the header tag whose key it is.
+// The sort expression by location and the header tag whose key it is; each
+// location's tags hold only its own attachments, so that the list walks
+// none of the other's.
 std::string_view MedListSortExpression(MedListSort sort, std::string_view location);
 std::string_view MedListSortTag(MedListSort sort, std::string_view location);
 

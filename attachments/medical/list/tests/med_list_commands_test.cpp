@@ -204,6 +204,22 @@ TEST_F(MedListCommandsTest, ReactivatingTheCheckedSetGoesOnPastOneASecondWorksta
   peer.send("quit");
 }
 
+TEST_F(MedListCommandsTest, EachSortHasATagOfItsKeyHoldingOnlyItsLocation) {
+  for (const char* location : {"CL", "TR"})
+    for (MedListSort sort : {MedListSort::PatientName, MedListSort::EntryDate, MedListSort::ServiceDate,
+                             MedListSort::Pcn, MedListSort::TransmitDate}) {
+      if (!SortOffered(sort, location)) continue;
+      const std::string name(MedListSortTag(sort, location));
+      const TAG4 tag = d4tag(table.DataHandle(), name.c_str());
+      ASSERT_NE(tag, 0u) << name;
+      EXPECT_EQ(std::string(t4exprCB(tag)), MedListSortExpression(sort, location)) << name;
+      EXPECT_EQ(std::string(t4filterCB(tag)),
+                std::string("M_LOCATION=\"") + location + "\" .AND. M_MEDNUM>0 .AND. .NOT.DELETED()")
+          << name;
+    }
+  code4errorCode(table.EngineHandle(), 0);
+}
+
 TEST_F(MedListCommandsTest, NewPassesTheChosenTypeAndRequeries) {
   const CommandOutcome out = commands().New(3);
   EXPECT_EQ(entered, (std::vector<int>{3}));
