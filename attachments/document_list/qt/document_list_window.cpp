@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -137,8 +138,9 @@ DocumentListWindow::DocumentListWindow(DocumentListSpec spec, QWidget* parent) :
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popup_->popup(grid_->viewport()->mapToGlobal(p)); });
   connect(grid_, &QAbstractItemView::doubleClicked, this, [this] {
-    if (GridViewEnabled()) GridView(QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    if (BtnUpdate->isEnabled()) ViewUpdateClick(QApplication::keyboardModifiers() & Qt::ShiftModifier);
   });
+  BuildCommands();
 
   query_ = std::make_unique<dbaccess::TwwCBQSet>();
   query_->Name = spec_.queryName;
@@ -162,6 +164,85 @@ DocumentListWindow::DocumentListWindow(DocumentListSpec spec, QWidget* parent) :
   resize(900, 420);
   setMinimumSize(spec_.minimumWidth, spec_.minimumHeight);
   core::gui::ScaleFormConstraints(this);
+}
+
+void DocumentListWindow::BuildCommands() {
+  const ListCommandTexts& x = spec_.commands;
+  auto action = [this](QMenu* menu, const char* name, const char* text) {
+    QAction* a = menu->addAction(Q(text));
+    a->setObjectName(name);
+    return a;
+  };
+  QMenu* file = bar_->addMenu("&File");
+  Close1 = action(file, "Close1", "&Close");
+  QMenu* filter = bar_->addMenu("F&ilter");
+  CheckAll1 = action(filter, "CheckAll1", x.checkAll);
+  UnCheckAll1 = action(filter, "UnCheckAll1", x.unCheckAll);
+  ClearFilters1 = action(filter, "ClearFilters1", "Clear Filters");
+  AdvancedFilterOptions1 = action(filter, "AdvancedFilterOptions1", "Advanced Filter Options");
+  actions_ = bar_->addMenu("&Actions");
+  CreateNew1 = action(actions_, "CreateNew1", x.createNew);
+  ViewUpdate1 = action(actions_, "ViewUpdate1", x.viewUpdate);
+  Copy1 = action(actions_, "Copy1", x.copy);
+  Delete1 = action(actions_, "Delete1", x.del);
+  actionsChecked_ = actions_->addSeparator();
+  DeleteAllChecked1 = action(actions_, "DeleteAllChecked1", x.deleteChecked);
+  actionsRefresh_ = actions_->addSeparator();
+  Refresh1 = action(actions_, "Refresh1", x.refresh);
+  Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(actions_, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+
+  BtnNew = new QPushButton("&New", this);
+  BtnUpdate = new QPushButton("&View/Update", this);
+  BtnCopy = new QPushButton("C&opy", this);
+  BtnDelete = new QPushButton("&Delete", this);
+  BtnClose = new QPushButton("&Close", this);
+  for (auto [b, n] : {std::pair{BtnNew, "BtnNew"}, std::pair{BtnUpdate, "BtnUpdate"}, std::pair{BtnCopy, "BtnCopy"},
+                      std::pair{BtnDelete, "BtnDelete"}, std::pair{BtnClose, "BtnClose"}}) {
+    b->setObjectName(n);
+    b->setAutoDefault(false);
+    buttons_->addWidget(b);
+  }
+
+  connect(BtnNew, &QPushButton::clicked, this, [this] { NewClick(); });
+  connect(CreateNew1, &QAction::triggered, this, [this] { NewClick(); });
+  auto view = [this] { ViewUpdateClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
+  connect(BtnUpdate, &QPushButton::clicked, this, view);
+  connect(ViewUpdate1, &QAction::triggered, this, view);
+  connect(BtnCopy, &QPushButton::clicked, this, [this] { CopyClick(); });
+  connect(Copy1, &QAction::triggered, this, [this] { CopyClick(); });
+  connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
+  connect(Delete1, &QAction::triggered, this, [this] { DeleteClick(); });
+  connect(DeleteAllChecked1, &QAction::triggered, this, [this] { DeleteCheckedClick(); });
+  connect(Refresh1, &QAction::triggered, this, [this] { RefreshClick(); });
+  connect(ClearFilters1, &QAction::triggered, this, [this] { ClearFiltersClick(); });
+  connect(AdvancedFilterOptions1, &QAction::triggered, this, [this] { AdvancedClick(); });
+  connect(CheckAll1, &QAction::triggered, this, [this] { CheckAllClick(); });
+  connect(UnCheckAll1, &QAction::triggered, this, [this] { UnCheckAllClick(); });
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Close1, &QAction::triggered, this, &QDialog::accept);
+
+  popup_->addActions({ViewUpdate1, Copy1, Delete1});
+  popupChecked_ = popup_->addSeparator();
+  popup_->addAction(DeleteAllChecked1);
+  popupCheckMarks_ = popup_->addSeparator();
+  popup_->addActions({CheckAll1, UnCheckAll1, Refresh1});
+}
+
+QAction* DocumentListWindow::AddSelectedAction(const char* name, const char* text) {
+  auto* a = new QAction(Q(text), this);
+  a->setObjectName(name);
+  actions_->insertAction(actionsChecked_, a);
+  popup_->insertAction(popupChecked_, a);
+  return a;
+}
+
+QAction* DocumentListWindow::AddCheckedAction(const char* name, const char* text) {
+  auto* a = new QAction(Q(text), this);
+  a->setObjectName(name);
+  actions_->insertAction(actionsRefresh_, a);
+  popup_->insertAction(popupCheckMarks_, a);
+  return a;
 }
 
 void DocumentListWindow::Start() {
@@ -387,7 +468,7 @@ bool DocumentListWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (GridViewEnabled()) GridView(key->modifiers() & Qt::ShiftModifier);
+      if (BtnUpdate->isEnabled()) ViewUpdateClick(key->modifiers() & Qt::ShiftModifier);
       return true;
     }
     using claims::operations::list::ClaimListGridKey;

@@ -16,8 +16,10 @@
 #include "attachments/document_list/document_list_commands.h"
 
 class QBoxLayout;
+class QAction;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 
 namespace dbaccess {
 class TCBTable;
@@ -54,6 +56,11 @@ struct ListPlacementSettings {
   int *left, *top, *width, *height, *state;
 };
 
+// The list's names of the commands both lists have.
+struct ListCommandTexts {
+  const char *checkAll, *unCheckAll, *createNew, *viewUpdate, *copy, *del, *deleteChecked, *refresh;
+};
+
 struct DocumentListSpec {
   const char* objectName;
   const char* caption;
@@ -66,6 +73,7 @@ struct DocumentListSpec {
   const char* queryName;
   std::vector<ListColumn> columns;  // the first is the check column over keyField
   int minimumWidth, minimumHeight;  // before scaling
+  ListCommandTexts commands;
 };
 
 class DocumentListWindow : public QDialog {
@@ -83,6 +91,14 @@ class DocumentListWindow : public QDialog {
   // Closing keeps the window's place for the next opening.
   void done(int result) override;
 
+  // Commands.
+  virtual void NewClick() = 0;
+  virtual void ViewUpdateClick(bool shiftDown) = 0;
+  virtual void CopyClick() = 0;
+  virtual void DeleteClick() = 0;
+  virtual void DeleteCheckedClick() = 0;
+  virtual void ClearFiltersClick() = 0;
+  virtual void AdvancedClick() = 0;
   void RefreshClick();
   void CheckAllClick();
   void UnCheckAllClick();
@@ -91,24 +107,26 @@ class DocumentListWindow : public QDialog {
 
   dbaccess::grids::TwwDBMessageGrid* Grid() const { return grid_; }
 
+  QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr, *BtnClose = nullptr;
+  QAction *CreateNew1 = nullptr, *ViewUpdate1 = nullptr, *Copy1 = nullptr, *Delete1 = nullptr,
+          *DeleteAllChecked1 = nullptr, *Refresh1 = nullptr, *CheckAll1 = nullptr, *UnCheckAll1 = nullptr,
+          *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
+
  protected:
   // The list's expression and sort; the check entry of the current row.
   virtual std::string BuildFilter() const = 0;
   virtual std::string BuildSort() const = 0;
   virtual TSelectionListInfo CheckEntry();
-  // Enter and double click on the grid.
-  virtual void GridView(bool shiftDown) = 0;
-  virtual bool GridViewEnabled() const = 0;
   virtual ListPlacementSettings Placement() = 0;
   // The first time the window shows, before the action states.
   virtual void FirstActivation() {}
 
-  // Rows above the grid and the buttons below it.
-  QMenuBar* MenuBar() const { return bar_; }
+  // Rows above the grid.
   QBoxLayout* TopArea() const { return top_; }
-  QBoxLayout* ButtonArea() const { return buttons_; }
-  // The grid's popup menu: the list's actions come first.
-  QMenu* GridPopup() const { return popup_; }
+  // The list's own commands on the selected document and on the checked
+  // ones, in the Actions menu and the grid's popup.
+  QAction* AddSelectedAction(const char* name, const char* text);
+  QAction* AddCheckedAction(const char* name, const char* text);
 
   // The end of the subclass's construction: the first query and the place.
   void Start();
@@ -129,6 +147,7 @@ class DocumentListWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildCommands();
   void PlaceWindow();
   void SizeColumns();
   void ResetGrid();
@@ -139,7 +158,9 @@ class DocumentListWindow : public QDialog {
   bool busy_ = false, building_ = false;
   QMenuBar* bar_ = nullptr;
   QBoxLayout *top_ = nullptr, *buttons_ = nullptr;
-  QMenu* popup_ = nullptr;
+  QMenu *actions_ = nullptr, *popup_ = nullptr;
+  QAction *actionsChecked_ = nullptr, *actionsRefresh_ = nullptr, *popupChecked_ = nullptr,
+          *popupCheckMarks_ = nullptr;
   dbaccess::grids::TwwDBMessageGrid* grid_ = nullptr;
   std::unique_ptr<dbaccess::TwwCBQSet> query_;
   std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;

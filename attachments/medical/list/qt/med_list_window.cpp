@@ -1,11 +1,9 @@
 #include "attachments/medical/list/qt/med_list_window.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -58,7 +56,10 @@ document_list::qt::DocumentListSpec MedListSpec() {
            {"Serial", "M_SERIAL", 7},
            {"Batch", "M_BATCH", 6, ColumnShow::BlankZero, true}},
           548,
-          370};
+          370,
+          {"Check All Attachments", "Un-Check All Attachments", "Create New Attachment",
+           "View/Update Selected Attachment", "Copy Selected Attachment", "Delete Selected Attachment",
+           "Delete All Checked Attachments", "Refresh Attachment List"}};
 }
 
 std::function<MedListRoutines()>& RoutinesMaker() {
@@ -78,33 +79,14 @@ void TfrmMedicalAttachList::SetRoutines(std::function<MedListRoutines()> make) {
 
 TfrmMedicalAttachList::TfrmMedicalAttachList(QWidget* parent) : DocumentListWindow(MedListSpec(), parent) {
   MedAttListGrid = Grid();
-  auto action = [this](QMenu* menu, const char* name, const char* text) {
-    QAction* a = menu->addAction(Q(text));
-    a->setObjectName(name);
-    return a;
-  };
-  QMenu* file = MenuBar()->addMenu("&File");
-  Close1 = action(file, "Close1", "&Close");
-  QMenu* filter = MenuBar()->addMenu("F&ilter");
-  CheckAll1 = action(filter, "CheckAll1", "Check All Attachments");
-  UnCheckAll1 = action(filter, "UnCheckAll1", "Un-Check All Attachments");
-  ClearFilters1 = action(filter, "ClearFilters1", "Clear Filters");
-  AdvancedFilterOptions1 = action(filter, "AdvancedFilterOptions1", "Advanced Filter Options");
-  QMenu* actions = MenuBar()->addMenu("&Actions");
-  CreateNew1 = action(actions, "CreateNew1", "Create New Attachment");
-  ViewUpdate1 = action(actions, "ViewUpdate1", "View/Update Selected Attachment");
-  Copy1 = action(actions, "Copy1", "Copy Selected Attachment");
-  Delete1 = action(actions, "Delete1", "Delete Selected Attachment");
-  Hold1 = action(actions, "Hold1", "Hold Selected Attachment");
-  Reactivate1 = action(actions, "Reactivate1", "Reactivate Selected Attachment");
-  actions->addSeparator();
-  DeleteAllChecked1 = action(actions, "DeleteAllChecked1", "Delete All Checked Attachments");
-  HoldAllChecked1 = action(actions, "HoldAllChecked1", "Hold All Checked Attachments");
-  ReactivateAllChecked1 = action(actions, "ReactivateAllChecked1", "Reactivate All Checked Attachments");
-  actions->addSeparator();
-  Refresh1 = action(actions, "Refresh1", "Refresh Attachment List");
-  Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-  connect(actions, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+  Hold1 = AddSelectedAction("Hold1", "Hold Selected Attachment");
+  Reactivate1 = AddSelectedAction("Reactivate1", "Reactivate Selected Attachment");
+  HoldAllChecked1 = AddCheckedAction("HoldAllChecked1", "Hold All Checked Attachments");
+  ReactivateAllChecked1 = AddCheckedAction("ReactivateAllChecked1", "Reactivate All Checked Attachments");
+  connect(Hold1, &QAction::triggered, this, [this] { HoldClick(); });
+  connect(Reactivate1, &QAction::triggered, this, [this] { ReactivateClick(); });
+  connect(HoldAllChecked1, &QAction::triggered, this, [this] { HoldCheckedClick(); });
+  connect(ReactivateAllChecked1, &QAction::triggered, this, [this] { ReactivateCheckedClick(); });
 
   auto* choices = new QHBoxLayout;
   auto combo = [this, choices](const char* name, const char* label) {
@@ -150,45 +132,6 @@ TfrmMedicalAttachList::TfrmMedicalAttachList(QWidget* parent) : DocumentListWind
   sorts->addStretch();
   TopArea()->addLayout(sorts);
 
-  BtnNew = new QPushButton("&New", this);
-  BtnUpdate = new QPushButton("&View/Update", this);
-  BtnCopy = new QPushButton("C&opy", this);
-  BtnDelete = new QPushButton("&Delete", this);
-  BtnClose = new QPushButton("&Close", this);
-  for (auto [b, n] : {std::pair{BtnNew, "BtnNew"}, std::pair{BtnUpdate, "BtnUpdate"}, std::pair{BtnCopy, "BtnCopy"},
-                      std::pair{BtnDelete, "BtnDelete"}, std::pair{BtnClose, "BtnClose"}}) {
-    b->setObjectName(n);
-    b->setAutoDefault(false);
-    ButtonArea()->addWidget(b);
-  }
-
-  connect(BtnNew, &QPushButton::clicked, this, [this] { NewClick(); });
-  connect(CreateNew1, &QAction::triggered, this, [this] { NewClick(); });
-  auto view = [this] { ViewUpdateClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
-  connect(BtnUpdate, &QPushButton::clicked, this, view);
-  connect(ViewUpdate1, &QAction::triggered, this, view);
-  connect(BtnCopy, &QPushButton::clicked, this, [this] { CopyClick(); });
-  connect(Copy1, &QAction::triggered, this, [this] { CopyClick(); });
-  connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
-  connect(Delete1, &QAction::triggered, this, [this] { DeleteClick(); });
-  connect(Hold1, &QAction::triggered, this, [this] { HoldClick(); });
-  connect(Reactivate1, &QAction::triggered, this, [this] { ReactivateClick(); });
-  connect(DeleteAllChecked1, &QAction::triggered, this, [this] { DeleteCheckedClick(); });
-  connect(HoldAllChecked1, &QAction::triggered, this, [this] { HoldCheckedClick(); });
-  connect(ReactivateAllChecked1, &QAction::triggered, this, [this] { ReactivateCheckedClick(); });
-  connect(Refresh1, &QAction::triggered, this, [this] { RefreshClick(); });
-  connect(ClearFilters1, &QAction::triggered, this, [this] { ClearFiltersClick(); });
-  connect(AdvancedFilterOptions1, &QAction::triggered, this, [this] { AdvancedClick(); });
-  connect(CheckAll1, &QAction::triggered, this, [this] { CheckAllClick(); });
-  connect(UnCheckAll1, &QAction::triggered, this, [this] { UnCheckAllClick(); });
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Close1, &QAction::triggered, this, &QDialog::accept);
-
-  GridPopup()->addActions({ViewUpdate1, Copy1, Delete1, Hold1, Reactivate1});
-  GridPopup()->addSeparator();
-  GridPopup()->addActions({DeleteAllChecked1, HoldAllChecked1, ReactivateAllChecked1});
-  GridPopup()->addSeparator();
-  GridPopup()->addActions({CheckAll1, UnCheckAll1, Refresh1});
   Start();
 }
 
@@ -243,8 +186,6 @@ MedListRow TfrmMedicalAttachList::CurrentRow() {
   row.type = Query().FieldAsString("M_TYPE");
   return row;
 }
-
-bool TfrmMedicalAttachList::GridViewEnabled() const { return BtnUpdate->isEnabled(); }
 
 void TfrmMedicalAttachList::FillStatuses() {
   Fill(cbStatus, StatusChoices(Choices().Location()));

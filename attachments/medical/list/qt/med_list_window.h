@@ -12,7 +12,6 @@
 
 class QAction;
 class QComboBox;
-class QPushButton;
 class QRadioButton;
 
 namespace attachments::medical::list::qt {
@@ -35,34 +34,28 @@ class TfrmMedicalAttachList : public document_list::qt::DocumentListWindow {
   void UpdateActions() override;
 
   // Commands.
-  void NewClick();
-  void ViewUpdateClick(bool shiftDown);
-  void CopyClick();
-  void DeleteClick();
-  void DeleteCheckedClick();
+  void NewClick() override;
+  void ViewUpdateClick(bool shiftDown) override;
+  void CopyClick() override;
+  void DeleteClick() override;
+  void DeleteCheckedClick() override;
   void HoldClick();
   void HoldCheckedClick();
   void ReactivateClick();
   void ReactivateCheckedClick();
-  void ClearFiltersClick();
-  void AdvancedClick();
+  void ClearFiltersClick() override;
+  void AdvancedClick() override;
 
   dbaccess::grids::TwwDBMessageGrid* MedAttListGrid = nullptr;
   QComboBox *cbLocation = nullptr, *cbStatus = nullptr, *cbAttType = nullptr;
   QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbServiceDateSeq = nullptr, *rbPCNSeq = nullptr,
                *rbTransmitDateSeq = nullptr;
-  QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr, *BtnClose = nullptr;
-  QAction *CreateNew1 = nullptr, *ViewUpdate1 = nullptr, *Copy1 = nullptr, *Delete1 = nullptr, *Hold1 = nullptr,
-          *Reactivate1 = nullptr, *DeleteAllChecked1 = nullptr, *HoldAllChecked1 = nullptr,
-          *ReactivateAllChecked1 = nullptr, *Refresh1 = nullptr, *CheckAll1 = nullptr, *UnCheckAll1 = nullptr,
-          *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
+  QAction *Hold1 = nullptr, *Reactivate1 = nullptr, *HoldAllChecked1 = nullptr, *ReactivateAllChecked1 = nullptr;
 
  protected:
   std::string BuildFilter() const override;
   std::string BuildSort() const override;
   document_list::TSelectionListInfo CheckEntry() override;
-  void GridView(bool shiftDown) override { ViewUpdateClick(shiftDown); }
-  bool GridViewEnabled() const override;
   document_list::qt::ListPlacementSettings Placement() override;
 
  private:

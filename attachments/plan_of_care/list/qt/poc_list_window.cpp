@@ -1,9 +1,7 @@
 #include "attachments/plan_of_care/list/qt/poc_list_window.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QBoxLayout>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -52,7 +50,10 @@ document_list::qt::DocumentListSpec PocListSpec() {
            {"Last Modified", "T_CHGDT", 11, ColumnShow::Date},
            {"Has 486?", "T_HAS486", 7, ColumnShow::YesNo}},
           0,
-          300};
+          300,
+          {"Check All Plans of Care", "Un-Check All Plans of Care", "Create New Plan of Care",
+           "View/Update Selected Plan of Care", "Copy Selected Plan of Care", "Delete Selected Plan of Care",
+           "Delete All Checked Plans of Care", "Refresh Plan of Care List"}};
 }
 
 std::function<PocListRoutines()>& RoutinesMaker() {
@@ -67,28 +68,6 @@ void TfrmPocList::SetRoutines(std::function<PocListRoutines()> make) { RoutinesM
 TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
     : DocumentListWindow(PocListSpec(), parent), readOnly_(readOnly), pcn_(pcn), filter_(PocListFilterOfPcn(pcn)) {
   PocListGrid = Grid();
-  auto action = [this](QMenu* menu, const char* name, const char* text) {
-    QAction* a = menu->addAction(Q(text));
-    a->setObjectName(name);
-    return a;
-  };
-  QMenu* file = MenuBar()->addMenu("&File");
-  Close1 = action(file, "Close1", "&Close");
-  QMenu* filter = MenuBar()->addMenu("F&ilter");
-  CheckAll1 = action(filter, "CheckAll1", "Check All Plans of Care");
-  UnCheckAll1 = action(filter, "UnCheckAll1", "Un-Check All Plans of Care");
-  ClearFilters1 = action(filter, "ClearFilters1", "Clear Filters");
-  AdvancedFilterOptions1 = action(filter, "AdvancedFilterOptions1", "Advanced Filter Options");
-  QMenu* actions = MenuBar()->addMenu("&Actions");
-  CreateNew1 = action(actions, "CreateNew1", "Create New Plan of Care");
-  ViewUpdate1 = action(actions, "ViewUpdate1", "View/Update Selected Plan of Care");
-  Copy1 = action(actions, "Copy1", "Copy Selected Plan of Care");
-  Delete1 = action(actions, "Delete1", "Delete Selected Plan of Care");
-  DeleteAllChecked1 = action(actions, "DeleteAllChecked1", "Delete All Checked Plans of Care");
-  Refresh1 = action(actions, "Refresh1", "Refresh Plan of Care List");
-  Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-  connect(actions, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
-
   auto* sorts = new QHBoxLayout;
   rbPatNameSeq = new QRadioButton("Patient Name", this);
   rbEntryDateSeq = new QRadioButton("Entry Date", this);
@@ -106,39 +85,6 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
   sorts->addStretch();
   TopArea()->addLayout(sorts);
 
-  BtnNew = new QPushButton("&New", this);
-  BtnUpdate = new QPushButton("&View/Update", this);
-  BtnCopy = new QPushButton("C&opy", this);
-  BtnDelete = new QPushButton("&Delete", this);
-  BtnClose = new QPushButton("&Close", this);
-  for (auto [b, n] : {std::pair{BtnNew, "BtnNew"}, std::pair{BtnUpdate, "BtnUpdate"}, std::pair{BtnCopy, "BtnCopy"},
-                      std::pair{BtnDelete, "BtnDelete"}, std::pair{BtnClose, "BtnClose"}}) {
-    b->setObjectName(n);
-    b->setAutoDefault(false);
-    ButtonArea()->addWidget(b);
-  }
-
-  connect(BtnNew, &QPushButton::clicked, this, [this] { NewClick(); });
-  connect(CreateNew1, &QAction::triggered, this, [this] { NewClick(); });
-  auto view = [this] { ViewUpdateClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
-  connect(BtnUpdate, &QPushButton::clicked, this, view);
-  connect(ViewUpdate1, &QAction::triggered, this, view);
-  connect(BtnCopy, &QPushButton::clicked, this, [this] { CopyClick(); });
-  connect(Copy1, &QAction::triggered, this, [this] { CopyClick(); });
-  connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
-  connect(Delete1, &QAction::triggered, this, [this] { DeleteClick(); });
-  connect(DeleteAllChecked1, &QAction::triggered, this, [this] { DeleteCheckedClick(); });
-  connect(Refresh1, &QAction::triggered, this, [this] { RefreshClick(); });
-  connect(ClearFilters1, &QAction::triggered, this, [this] { ClearFiltersClick(); });
-  connect(AdvancedFilterOptions1, &QAction::triggered, this, [this] { AdvancedClick(); });
-  connect(CheckAll1, &QAction::triggered, this, [this] { CheckAllClick(); });
-  connect(UnCheckAll1, &QAction::triggered, this, [this] { UnCheckAllClick(); });
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Close1, &QAction::triggered, this, &QDialog::accept);
-
-  GridPopup()->addActions({ViewUpdate1, Copy1, Delete1, DeleteAllChecked1});
-  GridPopup()->addSeparator();
-  GridPopup()->addActions({CheckAll1, UnCheckAll1, Refresh1});
   Start();
 }
 
@@ -165,8 +111,6 @@ PocListRights TfrmPocList::Rights() const {
 std::string TfrmPocList::BuildFilter() const { return PocListFilterExpression(filter_); }
 
 std::string TfrmPocList::BuildSort() const { return std::string(PocListSortExpression(SelectedSort())); }
-
-bool TfrmPocList::GridViewEnabled() const { return BtnUpdate->isEnabled(); }
 
 void TfrmPocList::UpdateActions() {
   if (Building() || !BtnNew) return;

@@ -9,8 +9,6 @@
 #include "attachments/document_list/qt/document_list_window.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 
-class QAction;
-class QPushButton;
 class QRadioButton;
 
 namespace attachments::plan_of_care::list::qt {
@@ -29,26 +27,20 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
   void UpdateActions() override;
 
   // Commands.
-  void NewClick();
-  void ViewUpdateClick(bool shiftDown);
-  void CopyClick();
-  void DeleteClick();
-  void DeleteCheckedClick();
-  void ClearFiltersClick();
-  void AdvancedClick();
+  void NewClick() override;
+  void ViewUpdateClick(bool shiftDown) override;
+  void CopyClick() override;
+  void DeleteClick() override;
+  void DeleteCheckedClick() override;
+  void ClearFiltersClick() override;
+  void AdvancedClick() override;
 
   dbaccess::grids::TwwDBMessageGrid* PocListGrid = nullptr;
   QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbSocDateSeq = nullptr, *rbPCNSeq = nullptr;
-  QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr, *BtnClose = nullptr;
-  QAction *CreateNew1 = nullptr, *ViewUpdate1 = nullptr, *Copy1 = nullptr, *Delete1 = nullptr,
-          *DeleteAllChecked1 = nullptr, *Refresh1 = nullptr, *CheckAll1 = nullptr, *UnCheckAll1 = nullptr,
-          *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
 
  protected:
   std::string BuildFilter() const override;
   std::string BuildSort() const override;
-  void GridView(bool shiftDown) override { ViewUpdateClick(shiftDown); }
-  bool GridViewEnabled() const override;
   document_list::qt::ListPlacementSettings Placement() override;
   void FirstActivation() override;
 
