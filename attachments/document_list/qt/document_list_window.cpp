@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/claim_list_model.h"
@@ -416,6 +417,20 @@ void DocumentListWindow::RunCommand(const std::function<CommandOutcome(dbaccess:
 void DocumentListWindow::RefreshClick() {
   if (busy_) return;
   Requery(CurrentNumber(), true);
+}
+
+void DocumentListWindow::ApplyAdvancedValues(const advanced::SelectionValues& values) {
+  filter_ = values;
+  ApplyFilter(true);
+  ClearChecks();
+  UpdateActions();
+}
+
+void DocumentListWindow::AdvancedClick() {
+  if (busy_) return;
+  advanced::qt::AdvancedSelectionDialog dialog(spec_.filterDialog, this);
+  dialog.Load(filter_);
+  if (dialog.exec() == QDialog::Accepted) ApplyAdvancedValues(dialog.Values());
 }
 
 void DocumentListWindow::ClearChecks() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "attachments/advanced/advanced_selection.h"
 #include "attachments/document_list/document_list.h"
 #include "attachments/document_list/document_list_commands.h"
 
@@ -74,6 +75,7 @@ struct DocumentListSpec {
   std::vector<ListColumn> columns;  // the first is the check column over keyField
   int minimumWidth, minimumHeight;  // before scaling
   ListCommandTexts commands;
+  advanced::SelectionDialog filterDialog;  // the advanced selection's
 };
 
 class DocumentListWindow : public QDialog {
@@ -82,6 +84,10 @@ class DocumentListWindow : public QDialog {
   ~DocumentListWindow() override;
 
   const std::string& FilterExpression() const { return handover_.Last(); }
+  // The advanced selection as its dialog hands it back: the query rebuilt,
+  // the checks cleared.
+  void ApplyAdvancedValues(const advanced::SelectionValues& values);
+  const advanced::SelectionValues& Filter() const { return filter_; }
   const DocumentCheckedSet& Checked() const { return checked_; }
   // The document of the current row; 0 without one.
   long CurrentNumber();
@@ -98,7 +104,7 @@ class DocumentListWindow : public QDialog {
   virtual void DeleteClick() = 0;
   virtual void DeleteCheckedClick() = 0;
   virtual void ClearFiltersClick() = 0;
-  virtual void AdvancedClick() = 0;
+  void AdvancedClick();
   void RefreshClick();
   void CheckAllClick();
   void UnCheckAllClick();
@@ -128,6 +134,8 @@ class DocumentListWindow : public QDialog {
   QAction* AddSelectedAction(const char* name, const char* text);
   QAction* AddCheckedAction(const char* name, const char* text);
 
+  // Before Start: the values the list opens with.
+  void SetOpeningFilter(const advanced::SelectionValues& values) { filter_ = values; }
   // The end of the subclass's construction: the first query and the place.
   void Start();
   void ApplyFilter(bool force);
@@ -153,6 +161,7 @@ class DocumentListWindow : public QDialog {
   void ResetGrid();
 
   DocumentListSpec spec_;
+  advanced::SelectionValues filter_;
   ListQueryHandover handover_;
   DocumentCheckedSet checked_;
   bool busy_ = false, building_ = false;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "attachments/attachment_forms.h"
 #include "attachments/medical/list/qt/medical_attach_type_dialog.h"
 #include "core/core_state.h"
@@ -59,7 +58,8 @@ document_list::qt::DocumentListSpec MedListSpec() {
           370,
           {"Check All Attachments", "Un-Check All Attachments", "Create New Attachment",
            "View/Update Selected Attachment", "Copy Selected Attachment", "Delete Selected Attachment",
-           "Delete All Checked Attachments", "Refresh Attachment List"}};
+           "Delete All Checked Attachments", "Refresh Attachment List"},
+          advanced::SelectionDialog::MedicalAttachment};
 }
 
 std::function<MedListRoutines()>& RoutinesMaker() {
@@ -165,7 +165,7 @@ MedListRights TfrmMedicalAttachList::Rights() const {
           core::HasSessionRight(c, core::kRightDeleteInstitutionalClaims)};
 }
 
-std::string TfrmMedicalAttachList::BuildFilter() const { return MedListFilterExpression(Choices(), filter_); }
+std::string TfrmMedicalAttachList::BuildFilter() const { return MedListFilterExpression(Choices(), Filter()); }
 
 std::string TfrmMedicalAttachList::BuildSort() const {
   const MedListChoices c = Choices();
@@ -217,7 +217,7 @@ void TfrmMedicalAttachList::UpdateActions() {
   if (Building() || !BtnNew) return;
   const MedListChoices c = Choices();
   const bool filtersActive = c.StatusFiltered() || c.TypeFiltered() ||
-                             advanced::FilterActive(advanced::SelectionDialog::MedicalAttachment, filter_);
+                             advanced::FilterActive(advanced::SelectionDialog::MedicalAttachment, Filter());
   const MedListActionStates s = ComputeMedListActions(CurrentRow(), Rights(), Checked().Entries(), filtersActive);
   BtnNew->setEnabled(s.create);
   CreateNew1->setEnabled(s.create);
@@ -307,26 +307,12 @@ void TfrmMedicalAttachList::ReactivateCheckedClick() {
   Run([&numbers, current](MedListCommands& c) { return c.ReactivateChecked(numbers, current); });
 }
 
-void TfrmMedicalAttachList::ApplyAdvancedValues(const advanced::SelectionValues& values) {
-  filter_ = values;
-  ApplyFilter(true);
-  ClearChecks();
-  UpdateActions();
-}
-
 void TfrmMedicalAttachList::ClearFiltersClick() {
   filling_ = true;
   cbStatus->setCurrentIndex(0);
   cbAttType->setCurrentIndex(0);
   filling_ = false;
   ApplyAdvancedValues({});
-}
-
-void TfrmMedicalAttachList::AdvancedClick() {
-  if (Busy()) return;
-  advanced::qt::TfrmMedicalAttachAdvSelect dialog(this);
-  dialog.Load(filter_);
-  if (dialog.exec() == QDialog::Accepted) ApplyAdvancedValues(dialog.Values());
 }
 
 void InstallMedicalAttachmentList() {

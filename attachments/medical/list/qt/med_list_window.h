@@ -26,9 +26,6 @@ class TfrmMedicalAttachList : public document_list::qt::DocumentListWindow {
   // entry form through it); empty: the program's.
   static void SetRoutines(std::function<MedListRoutines()> make);
 
-  // The advanced selection as the dialog would hand it back.
-  void ApplyAdvancedValues(const advanced::SelectionValues& values);
-  const advanced::SelectionValues& Filter() const { return filter_; }
   MedListChoices Choices() const;
   MedListRow CurrentRow();
   void UpdateActions() override;
@@ -44,7 +41,6 @@ class TfrmMedicalAttachList : public document_list::qt::DocumentListWindow {
   void ReactivateClick();
   void ReactivateCheckedClick();
   void ClearFiltersClick() override;
-  void AdvancedClick() override;
 
   dbaccess::grids::TwwDBMessageGrid* MedAttListGrid = nullptr;
   QComboBox *cbLocation = nullptr, *cbStatus = nullptr, *cbAttType = nullptr;
@@ -66,7 +62,6 @@ class TfrmMedicalAttachList : public document_list::qt::DocumentListWindow {
   void FillStatuses();
   void Run(const std::function<CommandOutcome(MedListCommands&)>& command);
 
-  advanced::SelectionValues filter_;
   bool filling_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 #include "attachments/plan_of_care_list.h"
 #include "core/core_state.h"
@@ -53,7 +52,8 @@ document_list::qt::DocumentListSpec PocListSpec() {
           300,
           {"Check All Plans of Care", "Un-Check All Plans of Care", "Create New Plan of Care",
            "View/Update Selected Plan of Care", "Copy Selected Plan of Care", "Delete Selected Plan of Care",
-           "Delete All Checked Plans of Care", "Refresh Plan of Care List"}};
+           "Delete All Checked Plans of Care", "Refresh Plan of Care List"},
+          advanced::SelectionDialog::PlanOfCare};
 }
 
 std::function<PocListRoutines()>& RoutinesMaker() {
@@ -66,8 +66,9 @@ std::function<PocListRoutines()>& RoutinesMaker() {
 void TfrmPocList::SetRoutines(std::function<PocListRoutines()> make) { RoutinesMaker() = std::move(make); }
 
 TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
-    : DocumentListWindow(PocListSpec(), parent), readOnly_(readOnly), pcn_(pcn), filter_(PocListFilterOfPcn(pcn)) {
+    : DocumentListWindow(PocListSpec(), parent), readOnly_(readOnly), pcn_(pcn) {
   PocListGrid = Grid();
+  SetOpeningFilter(PocListFilterOfPcn(pcn));
   auto* sorts = new QHBoxLayout;
   rbPatNameSeq = new QRadioButton("Patient Name", this);
   rbEntryDateSeq = new QRadioButton("Entry Date", this);
@@ -108,7 +109,7 @@ PocListRights TfrmPocList::Rights() const {
           core::HasSessionRight(c, core::kRightDeleteInstitutionalClaims)};
 }
 
-std::string TfrmPocList::BuildFilter() const { return PocListFilterExpression(filter_); }
+std::string TfrmPocList::BuildFilter() const { return PocListFilterExpression(Filter()); }
 
 std::string TfrmPocList::BuildSort() const { return std::string(PocListSortExpression(SelectedSort())); }
 
@@ -116,7 +117,7 @@ void TfrmPocList::UpdateActions() {
   if (Building() || !BtnNew) return;
   const PocListActionStates s = ComputePocListActions(CurrentNumber() > 0, readOnly_, Rights(), Checked().Count(),
                                                       advanced::FilterActive(advanced::SelectionDialog::PlanOfCare,
-                                                                             filter_));
+                                                                             Filter()));
   BtnNew->setEnabled(s.create);
   CreateNew1->setEnabled(s.create);
   BtnUpdate->setEnabled(s.viewUpdate);
@@ -172,21 +173,7 @@ void TfrmPocList::DeleteCheckedClick() {
   Run([&numbers, current](PocListCommands& c) { return c.DeleteChecked(numbers, current); });
 }
 
-void TfrmPocList::ApplyAdvancedValues(const advanced::SelectionValues& values) {
-  filter_ = values;
-  ApplyFilter(true);
-  ClearChecks();
-  UpdateActions();
-}
-
 void TfrmPocList::ClearFiltersClick() { ApplyAdvancedValues({}); }
-
-void TfrmPocList::AdvancedClick() {
-  if (Busy()) return;
-  advanced::qt::TfrmPocAdvSelect dialog(this);
-  dialog.Load(filter_);
-  if (dialog.exec() == QDialog::Accepted) ApplyAdvancedValues(dialog.Values());
-}
 
 void TfrmPocList::FirstActivation() {
   // A patient's list starts on the highest sequence.

@@ -21,9 +21,6 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
   // entry form through it); empty: the program's.
   static void SetRoutines(std::function<PocListRoutines()> make);
 
-  // The advanced selection as the dialog would hand it back.
-  void ApplyAdvancedValues(const advanced::SelectionValues& values);
-  const advanced::SelectionValues& Filter() const { return filter_; }
   void UpdateActions() override;
 
   // Commands.
@@ -33,7 +30,6 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
   void DeleteClick() override;
   void DeleteCheckedClick() override;
   void ClearFiltersClick() override;
-  void AdvancedClick() override;
 
   dbaccess::grids::TwwDBMessageGrid* PocListGrid = nullptr;
   QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbSocDateSeq = nullptr, *rbPCNSeq = nullptr;
@@ -51,7 +47,6 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
 
   bool readOnly_;
   std::string pcn_;
-  advanced::SelectionValues filter_;
 };
 
 // Makes ShowPlanOfCareList open this window.
