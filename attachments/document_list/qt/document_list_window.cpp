@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -246,9 +247,25 @@ QAction* DocumentListWindow::AddCheckedAction(const char* name, const char* text
   return a;
 }
 
+void DocumentListWindow::AddSortButtons(std::initializer_list<SortButton> buttons) {
+  auto* row = new QHBoxLayout;
+  for (const SortButton& s : buttons) {
+    auto* b = new QRadioButton(Q(s.caption), this);
+    b->setObjectName(s.name);
+    row->addWidget(b);
+    connect(b, &QRadioButton::toggled, this, [this](bool on) {
+      if (on && started_) ApplyFilter(false);
+    });
+    *s.button = b;
+  }
+  row->addStretch();
+  top_->addLayout(row);
+}
+
 void DocumentListWindow::Start() {
   ApplyFilter(true);
   PlaceWindow();
+  started_ = true;
 }
 
 void DocumentListWindow::PlaceWindow() {

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QRadioButton;
 
 namespace dbaccess {
 class TCBTable;
@@ -129,6 +131,14 @@ class DocumentListWindow : public QDialog {
 
   // Rows above the grid.
   QBoxLayout* TopArea() const { return top_; }
+  // A row of sort buttons; once the list has started, checking one re-sorts
+  // it (the checked set stays).
+  struct SortButton {
+    QRadioButton** button;
+    const char* name;
+    const char* caption;
+  };
+  void AddSortButtons(std::initializer_list<SortButton> buttons);
   // The list's own commands on the selected document and on the checked
   // ones, in the Actions menu and the grid's popup.
   QAction* AddSelectedAction(const char* name, const char* text);
@@ -164,7 +174,7 @@ class DocumentListWindow : public QDialog {
   advanced::SelectionValues filter_;
   ListQueryHandover handover_;
   DocumentCheckedSet checked_;
-  bool busy_ = false, building_ = false;
+  bool busy_ = false, building_ = false, started_ = false;
   QMenuBar* bar_ = nullptr;
   QBoxLayout *top_ = nullptr, *buttons_ = nullptr;
   QMenu *actions_ = nullptr, *popup_ = nullptr;

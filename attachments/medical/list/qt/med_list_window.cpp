@@ -110,27 +110,13 @@ TfrmMedicalAttachList::TfrmMedicalAttachList(QWidget* parent) : DocumentListWind
   connect(cbStatus, &QComboBox::currentIndexChanged, this, [this] { ChoiceChanged(); });
   connect(cbAttType, &QComboBox::currentIndexChanged, this, [this] { ChoiceChanged(); });
 
-  auto* sorts = new QHBoxLayout;
-  rbPatNameSeq = new QRadioButton("Patient Name", this);
-  rbEntryDateSeq = new QRadioButton("Entry Date", this);
-  rbServiceDateSeq = new QRadioButton("Service Date", this);
-  rbPCNSeq = new QRadioButton("PCN", this);
-  rbTransmitDateSeq = new QRadioButton("Transmit Date", this);
-  for (auto [b, n] : {std::pair{rbPatNameSeq, "rbPatNameSeq"}, std::pair{rbEntryDateSeq, "rbEntryDateSeq"},
-                      std::pair{rbServiceDateSeq, "rbServiceDateSeq"}, std::pair{rbPCNSeq, "rbPCNSeq"},
-                      std::pair{rbTransmitDateSeq, "rbTransmitDateSeq"}}) {
-    b->setObjectName(n);
-    sorts->addWidget(b);
-    connect(b, &QRadioButton::toggled, this, [this](bool on) {
-      if (on && !filling_) ApplyFilter(false);
-    });
-  }
-  filling_ = true;
+  AddSortButtons({{&rbPatNameSeq, "rbPatNameSeq", "Patient Name"},
+                  {&rbEntryDateSeq, "rbEntryDateSeq", "Entry Date"},
+                  {&rbServiceDateSeq, "rbServiceDateSeq", "Service Date"},
+                  {&rbPCNSeq, "rbPCNSeq", "PCN"},
+                  {&rbTransmitDateSeq, "rbTransmitDateSeq", "Transmit Date"}});
   rbPatNameSeq->setChecked(true);
-  filling_ = false;
   rbTransmitDateSeq->setVisible(false);
-  sorts->addStretch();
-  TopArea()->addLayout(sorts);
 
   Start();
 }

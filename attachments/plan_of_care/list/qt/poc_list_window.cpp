@@ -69,23 +69,11 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
     : DocumentListWindow(PocListSpec(), parent), readOnly_(readOnly), pcn_(pcn) {
   PocListGrid = Grid();
   SetOpeningFilter(PocListFilterOfPcn(pcn));
-  auto* sorts = new QHBoxLayout;
-  rbPatNameSeq = new QRadioButton("Patient Name", this);
-  rbEntryDateSeq = new QRadioButton("Entry Date", this);
-  rbSocDateSeq = new QRadioButton("SOC Date", this);
-  rbPCNSeq = new QRadioButton("PCN", this);
-  for (auto [b, n] : {std::pair{rbPatNameSeq, "rbPatNameSeq"}, std::pair{rbEntryDateSeq, "rbEntryDateSeq"},
-                      std::pair{rbSocDateSeq, "rbSocDateSeq"}, std::pair{rbPCNSeq, "rbPCNSeq"}}) {
-    b->setObjectName(n);
-    sorts->addWidget(b);
-    connect(b, &QRadioButton::toggled, this, [this](bool on) {
-      if (on && !firstShow_) ApplyFilter(false);
-    });
-  }
+  AddSortButtons({{&rbPatNameSeq, "rbPatNameSeq", "Patient Name"},
+                  {&rbEntryDateSeq, "rbEntryDateSeq", "Entry Date"},
+                  {&rbSocDateSeq, "rbSocDateSeq", "SOC Date"},
+                  {&rbPCNSeq, "rbPCNSeq", "PCN"}});
   rbPCNSeq->setChecked(true);
-  sorts->addStretch();
-  TopArea()->addLayout(sorts);
-
   Start();
 }
 
