@@ -5,8 +5,23 @@
 
 namespace attachments {
 
+namespace {
+
+std::function<void()>& MedicalListWindow() {
+  static std::function<void()> show;
+  return show;
+}
+
+}  // namespace
+
+void SetMedicalAttachmentListWindow(std::function<void()> show) { MedicalListWindow() = std::move(show); }
+
 void ShowMedicalAttachmentList() {
-  platform::currentInteraction().message(core::NotAvailableText("The medical attachment list"),
+  if (MedicalListWindow()) {
+    MedicalListWindow()();
+    return;
+  }
+  platform::currentInteraction().message(core::NotAvailableText("Institutional Medical Attachment List"),
                                          platform::MessageKind::information);
 }
 

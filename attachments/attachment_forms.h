@@ -2,6 +2,8 @@
 // the claim menu see them.
 #pragma once
 
+#include <functional>
+
 namespace attachments {
 
 // Frees the kept plan of care form (program close, after Preferences).
@@ -28,5 +30,8 @@ int EnterMedicalAttachment(int attachmentType);
 bool ForceCloseMedicalAttachmentForm();
 // The institutional medical attachment list, modal.
 void ShowMedicalAttachmentList();
+// The window ShowMedicalAttachmentList opens, set by the program at start;
+// without one the list says it is not available here.
+void SetMedicalAttachmentListWindow(std::function<void()> show);
 
 }  // namespace attachments

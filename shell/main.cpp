@@ -17,6 +17,7 @@
 #include "claims/payer_select/qt/sub_payer_select_form.h"
 #include "claims/operations/import/qt/claim_import_form.h"
 #include "claims/professional/form/qt/claim_form_1500_qt.h"
+#include "attachments/medical/list/qt/med_list_window.h"
 #include "attachments/medical/qt/med_form_qt.h"
 #include "eligibility/entry/qt/request_form_qt.h"
 #include "attachments/plan_of_care/list/qt/poc_list_window.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
   attachments::medical::qt::InstallMedicalAttachmentForm();
   // The menus, the reference hub and the claim form open this list.
   attachments::plan_of_care::list::qt::InstallPlanOfCareList();
+  attachments::medical::list::qt::InstallMedicalAttachmentList();
   // The claims menus open the claim list window.
   claims::operations::list::qt::InstallClaimListWindow();
   // The claim menus' Import buttons and the scheduled imports run through these.

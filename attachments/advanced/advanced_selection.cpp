@@ -1,6 +1,7 @@
 #include "attachments/advanced/advanced_selection.h"
 
 #include "claims/operations/list/advanced/advanced_filter_checks.h"
+#include "claims/operations/list/advanced/advanced_filter_lookups.h"
 #include "common/text_util.h"
 #include "dbaccess/expr_quote.h"
 #include "dbaccess/typed_text.h"
@@ -188,6 +189,75 @@ std::optional<SelectionRefusal> CheckOnOk(SelectionDialog dialog,
                                                  text("CSelTransmitFromBatch"), text("CSelTransmitThruBatch")))
     return SelectionRefusal{std::move(refusal->message), std::move(refusal->focus)};
   return std::nullopt;
+}
+
+LookupKind LookupKindOf(SelectionDialog dialog, std::string_view control) {
+  for (const SelectionRow& row : Layout(dialog).rows)
+    if (row.from.control == control || (row.thru && row.thru->control == control)) return row.lookup;
+  return LookupKind::None;
+}
+
+bool SelectionLookup::Run(SelectionDialog dialog, std::string_view control, SelectionValues& values) {
+  const LookupKind kind = LookupKindOf(dialog, control);
+  if (kind == L::None || running_) return false;
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(running_);
+  namespace parties = claims::operations::list::advanced::parties;
+  const std::string typed = common::Trim(values.Text(control));
+  switch (kind) {
+    case L::PatientByPcn:
+    case L::PatientByName: {
+      parties::TPatientSelectionOptions o;
+      o.SortOrder = kind == L::PatientByPcn ? 1 : 0;
+      o.StartPCN = common::Trim(values.Text("CSelPatientPCN"));
+      parties::TPatientSelection patient;
+      if (!lookups_.SelectPatient(true, o, patient)) return false;
+      if (kind == L::PatientByPcn) {
+        values.SetText(control, common::Trim(patient.PCN));
+        return true;
+      }
+      const std::string last = common::Trim(patient.LastName);
+      values.SetText(control, last);
+      if (control == "CSelThruName" || common::TrimView(values.Text("CSelThruName")).empty())
+        values.SetText("CSelThruName", last);
+      return true;
+    }
+    case L::Payer: {
+      parties::TPayerSelectionOptions o;
+      o.Institutional = true;
+      o.SortOrder = 1;
+      o.StartPayerID = typed;
+      parties::TPayerSelection payer;
+      if (!lookups_.SelectReferencePayer(o, payer)) return false;
+      values.SetText(control, common::Trim(payer.PayerID));
+      return true;
+    }
+    case L::InstitutionalProvider: {
+      parties::TProviderSelectionOptions o;
+      o.SortOrder = typed.empty() ? 0 : 1;
+      o.ShowSortPanel = true;
+      o.StartKey = typed;
+      parties::TProviderSelection provider;
+      if (!lookups_.SelectProviderUB92(o, provider)) return false;
+      values.SetText(control, common::Trim(provider.ProviderID));
+      return true;
+    }
+    case L::TypeOfBill: {
+      reference::codes::assignments::TTobSelectionOptions o;
+      o.StartTOB = typed;
+      std::string tob;
+      lookups_.SelectTOB(o, tob);
+      tob = common::Trim(tob);
+      if (tob.empty()) return false;
+      values.SetText(control, tob);
+      return true;
+    }
+    case L::None: break;
+  }
+  return false;
 }
 
 }  // namespace attachments::advanced

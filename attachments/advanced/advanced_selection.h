@@ -12,6 +12,10 @@
 
 #include "platform/delphi/date_time.h"
 
+namespace claims::operations::list::advanced {
+class AdvancedFilterLookups;
+}
+
 namespace attachments::advanced {
 
 using platform::delphi::TDateTime;
@@ -110,5 +114,25 @@ struct SelectionRefusal {
 // batches. Neither dialog lets a date through that does not read.
 std::optional<SelectionRefusal> CheckOnOk(SelectionDialog dialog,
                                           std::map<std::string, std::string, std::less<>>& texts);
+
+// The lookup kind of a control; None for one without a lookup or unknown.
+LookupKind LookupKindOf(SelectionDialog dialog, std::string_view control);
+
+// The field lookups of both dialogs over their values: the patient by PCN
+// or by name, the institutional payer, the institutional provider and the
+// type of bill, each through the reference subsystems' selection dialogs.
+class SelectionLookup {
+ public:
+  explicit SelectionLookup(claims::operations::list::advanced::AdvancedFilterLookups& lookups)
+      : lookups_(lookups) {}
+
+  // The lookup of the control's kind; true when a value was chosen (and
+  // written into values). A second lookup while one runs does nothing.
+  bool Run(SelectionDialog dialog, std::string_view control, SelectionValues& values);
+
+ private:
+  claims::operations::list::advanced::AdvancedFilterLookups& lookups_;
+  bool running_ = false;
+};
 
 }  // namespace attachments::advanced

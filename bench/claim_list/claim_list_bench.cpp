@@ -13,6 +13,9 @@
 // The plan of care list's first screen over 100,000 plans (KESTR_BENCH_POCS)
 // in each sort order, with and without a patient's PCN, against SQLite over
 // the same orders; the goal is under 50 ms.
+// The medical attachment list's first screen over 100,000 attachments
+// (KESTR_BENCH_ATTACHMENTS; half of them transmitted) for each location and
+// each sort order it offers; the goal is under 50 ms.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -24,6 +27,7 @@
 
 #include "bench/engine/ratio_main.h"
 #include "bench/list_bench_tables.h"
+#include "attachments/medical/list/med_list_state.h"
 #include "attachments/plan_of_care/list/poc_list_state.h"
 #include "claims/operations/list/list_filter.h"
 #include "common/lob_lists.h"
@@ -547,6 +551,81 @@ void Sqlite_PocFirstScreen(benchmark::State& state) {
 
 BENCHMARK(Engine_PocFirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_PocFirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// ---- The medical attachment list ----
+
+namespace med = attachments::medical::list;
+
+int Attachments() {
+  const char* n = getenv("KESTR_BENCH_ATTACHMENTS");
+  return n && atoi(n) > 0 ? atoi(n) : 100000;
+}
+
+void AttachmentTables() {
+  static const bool made = [] {
+    tables();
+    dbaccess::TCBDataDictionary dict("cbdMedListBench");
+    dict.SetDataBaseName(core::kMainDataBaseName);
+    dict.LoadDictionary();
+    dict.SelectDescription("Institutional Medical Attachments");
+    dict.UpdateStructures();
+    CODE4 c4 = code4initP();
+    code4accessMode(c4, 1);
+    DATA4 d = d4open(c4, (dataDir() + "BCMEDAT.DBF").c_str());
+    const char* types[] = {"700", "701", "AMB", "ESR"};
+    for (int i = 0; i < Attachments(); ++i) {
+      const Plan p = PlanOf(i);
+      const bool transmitted = i % 2 == 1;
+      d4appendStart(d, 0);
+      d4blank(d);
+      f4assignLong(d4field(d, "M_MEDNUM"), p.number);
+      f4assign(d4field(d, "M_TYPE"), types[i % 4]);
+      f4assign(d4field(d, "M_LOCATION"), transmitted ? "TR" : "CL");
+      f4assign(d4field(d, "M_STATUS"), transmitted ? "CLN" : "UNP");
+      f4assign(d4field(d, "M_PCN"), p.pcn.c_str());
+      f4assign(d4field(d, "M_PCNSEQ"), p.seq.c_str());
+      f4assign(d4field(d, "M_PTLNAME"), p.last.c_str());
+      f4assign(d4field(d, "M_PTFNAME"), p.first.c_str());
+      f4assign(d4field(d, "M_ADDDT"), p.added.c_str());
+      f4assign(d4field(d, "M_SRVFRDT"), p.soc.c_str());
+      if (transmitted) f4assign(d4field(d, "M_XMITDT"), p.added.c_str());
+      d4append(d);
+    }
+    d4close(d);
+    code4initUndo(c4);
+    return true;
+  }();
+  (void)made;
+}
+
+// Cases 0-3: CL by name, entry date, service date, PCN; 4-8: TR by those
+// and by transmit date.
+void Engine_MedicalAttachmentFirstScreen(benchmark::State& state) {
+  AttachmentTables();
+  const int k = static_cast<int>(state.range(0));
+  med::MedListChoices choices;
+  if (k >= 4) choices.location = "TR -- transmitted";
+  const auto sort = static_cast<med::MedListSort>(k >= 4 ? k - 4 : k);
+  dbaccess::TwwCBQSet ds;
+  ds.SetDataBaseName(core::kMainDataBaseName);
+  ds.SetFileAlias("BCMEDAT");
+  ds.Open();
+  long rows = 0;
+  std::string value;
+  for (auto _ : state) {
+    ds.SetQueryExpr(med::MedListFilterExpression(choices, {}));
+    ds.SetSortExpr(std::string(med::MedListSortExpression(sort, choices.Location())));
+    ds.First();
+    for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) {
+      value = ds.FieldAsString("M_PTLNAME");
+      ++rows;
+    }
+  }
+  if (rows == 0) state.SkipWithError("no rows");
+  ds.Close();
+}
+
+BENCHMARK(Engine_MedicalAttachmentFirstScreen)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -175,3 +175,71 @@ TEST(AdvancedSelectionChecks, UnreadableDateIsRefused) {
 
 }  // namespace
 }  // namespace attachments::advanced
+
+#include "claims/operations/list/advanced/tests/fake_advanced_filter_lookups.h"
+
+namespace attachments::advanced {
+namespace {
+
+using claims::operations::list::advanced::FakeLookups;
+
+TEST(SelectionLookups, EachKindFillsItsFieldFromItsReferenceDialog) {
+  FakeLookups f;
+  f.patient.PCN = "PCN77   ";
+  f.patient.LastName = "O'BRIEN  ";
+  f.patient.FirstName = "ANN";
+  SelectionLookup lookup(f);
+  SelectionValues v;
+  v.SetText("CSelPatientPCN", "PC");
+  ASSERT_TRUE(lookup.Run(SelectionDialog::MedicalAttachment, "CSelPatientPCN", v));
+  EXPECT_EQ(v.Text("CSelPatientPCN"), "PCN77");
+  EXPECT_TRUE(f.institutionalPatient);
+  EXPECT_EQ(f.patientOptions.SortOrder, 1);
+  EXPECT_EQ(f.patientOptions.StartPCN, "PC");
+
+  // The from name fills the thru name only while that is empty.
+  ASSERT_TRUE(lookup.Run(SelectionDialog::PlanOfCare, "CSelFromName", v));
+  EXPECT_EQ(f.patientOptions.SortOrder, 0);
+  EXPECT_EQ(v.Text("CSelFromName"), "O'BRIEN");
+  EXPECT_EQ(v.Text("CSelThruName"), "O'BRIEN");
+  f.patient.LastName = "SMITH";
+  ASSERT_TRUE(lookup.Run(SelectionDialog::PlanOfCare, "CSelFromName", v));
+  EXPECT_EQ(v.Text("CSelThruName"), "O'BRIEN");
+  ASSERT_TRUE(lookup.Run(SelectionDialog::PlanOfCare, "CSelThruName", v));
+  EXPECT_EQ(v.Text("CSelThruName"), "SMITH");
+
+  ASSERT_TRUE(lookup.Run(SelectionDialog::MedicalAttachment, "CSelPayerID", v));
+  EXPECT_EQ(v.Text("CSelPayerID"), "MCR01");
+  EXPECT_TRUE(f.payerOptions.Institutional);
+  EXPECT_FALSE(f.payerOptions.Professional);
+  EXPECT_EQ(f.payerOptions.SortOrder, 1);
+
+  ASSERT_TRUE(lookup.Run(SelectionDialog::PlanOfCare, "CSelProviderID", v));
+  EXPECT_EQ(f.providerOptions.SortOrder, 0);  // by name while empty
+  EXPECT_TRUE(f.providerOptions.ShowSortPanel);
+  ASSERT_TRUE(lookup.Run(SelectionDialog::PlanOfCare, "CSelProviderID", v));
+  EXPECT_EQ(f.providerOptions.SortOrder, 1);
+  EXPECT_EQ(f.providerOptions.StartKey, "HOSP1");
+
+  v.SetText("CSelTOB", "33");
+  ASSERT_TRUE(lookup.Run(SelectionDialog::MedicalAttachment, "CSelTOB", v));
+  EXPECT_EQ(f.tobStart, "33");
+  EXPECT_EQ(v.Text("CSelTOB"), "111");
+
+  // No lookup on the plan of care's missing fields or on plain ones.
+  f.calls.clear();
+  EXPECT_FALSE(lookup.Run(SelectionDialog::PlanOfCare, "CSelPayerID", v));
+  EXPECT_FALSE(lookup.Run(SelectionDialog::MedicalAttachment, "CSelUserID", v));
+  EXPECT_TRUE(f.calls.empty());
+
+  // A cancelled lookup changes nothing.
+  f.choose = false;
+  f.tob = "";
+  const SelectionValues before = v;
+  for (const char* c : {"CSelPatientPCN", "CSelFromName", "CSelPayerID", "CSelProviderID", "CSelTOB"})
+    EXPECT_FALSE(lookup.Run(SelectionDialog::MedicalAttachment, c, v)) << c;
+  EXPECT_EQ(v.texts, before.texts);
+}
+
+}  // namespace
+}  // namespace attachments::advanced

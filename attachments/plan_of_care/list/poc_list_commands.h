@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "attachments/document_list/document_list_commands.h"
 #include "attachments/plan_of_care/list/poc_list_state.h"
 #include "platform/engine/include/engine4.h"
 
@@ -33,26 +34,14 @@ inline constexpr const char* kPoc486Question =
     "Medical Update information in the new Plan of Care?";
 
 // What the commands call outside the header table; the program's by default.
-struct PocListRoutines {
-  std::function<bool(long source, long target, int seqNo, bool reset, bool dropForm486)> duplicate;
-  std::function<bool(long number, DATA4 callerTable, bool checkExists)> purge;
-  std::function<int(CODE4 engine)> nextNumber;  // -1 when none could be issued
-  std::function<bool(long number, bool readOnly, bool purgeOnCancel, bool quickSave)> show;
+// The duplicate's option leaves the Form 486 data out.
+struct PocListRoutines : document_list::DocumentListRoutines {
   std::function<long(const std::string& pcn)> enter;
-  std::function<void(const std::string&)> databaseError;  // logs and shows
 };
 PocListRoutines ProgramPocListRoutines();
 
-// Which number the list looks for after a command; none: no re-query.
-struct PocCommandOutcome {
-  bool requery = false;    // re-query and reposition on target
-  bool stillInView = false;  // test whether target still belongs, then refresh or re-query
-  long target = 0;
-};
+using PocCommandOutcome = document_list::CommandOutcome;
 
-// Whether plan of care number still belongs to the list's filter: the
-// dataset's current record is read again, and only when it is that number
-// is the filter evaluated on it. The engine's error code is reset always.
 bool PocStillInView(dbaccess::TCBDataSet& query, long number, const std::string& filter);
 bool PocTableStillInView(dbaccess::TCBTable& table, long number, const std::string& filter);
 
@@ -70,15 +59,13 @@ class PocListCommands {
   PocCommandOutcome DeleteChecked(const std::vector<long>& numbers, long current);
 
  private:
-  bool SeekNumber(long number);
   bool MayDelete() const { return !readOnly_ && rights_.del; }
 
-  dbaccess::TCBTable& t_;
-  platform::UserInteraction& ui_;
-  const core::Core& core_;
-  PocListRoutines r_;
   bool readOnly_;
   PocListRights rights_;
+  platform::UserInteraction& ui_;
+  std::function<long(const std::string&)> enter_;
+  document_list::DocumentListCommands c_;
 };
 
 }  // namespace attachments::plan_of_care::list

@@ -1,7 +1,5 @@
 #include "attachments/plan_of_care/list/poc_list_state.h"
 
-#include "platform/delphi/format_date_time.h"
-
 namespace attachments::plan_of_care::list {
 
 std::string_view PocListSortExpression(PocListSort sort) {
@@ -35,27 +33,6 @@ advanced::SelectionValues PocListFilterOfPcn(std::string_view pcn) {
   return v;
 }
 
-bool PocQueryHandover::ShouldHandOver(const std::string& expression, bool force) {
-  if (handed_ && !force && expression == last_) return false;
-  last_ = expression;
-  handed_ = true;
-  return true;
-}
-
-bool PocCheckedSet::Toggle(long number) {
-  const std::string key = std::to_string(number);
-  if (set_.erase(key)) return false;
-  set_.insert(key);
-  return true;
-}
-
-std::vector<long> PocCheckedSet::Numbers() const {
-  std::vector<long> out;
-  out.reserve(set_.size());
-  for (const std::string& s : set_) out.push_back(std::stol(s));
-  return out;
-}
-
 PocListActionStates ComputePocListActions(bool hasRow, bool readOnly, const PocListRights& rights, int checkedCount,
                                           bool filterActive) {
   PocListActionStates s;
@@ -75,30 +52,10 @@ PocListActionStates ComputePocListActions(bool hasRow, bool readOnly, const PocL
 }
 
 bool PocQuickSaveWanted(bool shiftDown, bool mayModify, std::string_view status) {
-  return shiftDown && mayModify && (status == "UNP" || status == "ERR" || status == "ERF");
+  return shiftDown && mayModify && document_list::QuickSaveStatus(status);
 }
 
-int ScreenPlaceSteps(int visibleRows, int screenIndex) {
-  const int steps = visibleRows - screenIndex - 2;
-  return steps > 0 ? steps : 0;
-}
-
-int CheckAllRestoreSteps(int visibleRows, int screenIndex) {
-  const int half = visibleRows / 2 - 1;
-  if (screenIndex < half) return ScreenPlaceSteps(visibleRows, screenIndex);
-  if (screenIndex > half) return -screenIndex;
-  return 0;
-}
-
-RequeryFallback ChooseRequeryFallback(bool wasFirst, bool wasLast) {
-  if (wasFirst) return RequeryFallback::FirstRow;
-  if (wasLast) return RequeryFallback::LastRow;
-  return RequeryFallback::RememberedRecord;
-}
-
-std::string PocListDateText(double date) {
-  return date == 0 ? std::string() : platform::delphi::FormatDateTime("mm/dd/yyyy", date);
-}
+std::string PocListDateText(double date) { return document_list::ListDateText(date); }
 
 std::string PocListHas486Text(bool has486) { return has486 ? "Yes" : "No"; }
 

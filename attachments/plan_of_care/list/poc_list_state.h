@@ -3,12 +3,12 @@
 // where the cursor goes back to after a re-query.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "attachments/advanced/advanced_selection.h"
+#include "attachments/document_list/document_list.h"
 
 namespace attachments::plan_of_care::list {
 
@@ -27,32 +27,8 @@ std::string PocListFilterExpression(const advanced::SelectionValues& filter);
 // The advanced values of a list opened on a patient.
 advanced::SelectionValues PocListFilterOfPcn(std::string_view pcn);
 
-// The expression goes to the dataset only when it changed or when forced.
-class PocQueryHandover {
- public:
-  bool ShouldHandOver(const std::string& expression, bool force);
-  const std::string& Last() const { return last_; }
-
- private:
-  std::string last_;
-  bool handed_ = false;
-};
-
-// Checked plans of care as their decimal text, sorted as text, no duplicates.
-class PocCheckedSet {
- public:
-  bool Toggle(long number);  // true when checked afterwards
-  void Add(long number) { set_.insert(std::to_string(number)); }
-  void Clear() { set_.clear(); }
-  bool Contains(long number) const { return set_.count(std::to_string(number)) != 0; }
-  bool Empty() const { return set_.empty(); }
-  int Count() const { return static_cast<int>(set_.size()); }
-  // In the set's order.
-  std::vector<long> Numbers() const;
-
- private:
-  std::set<std::string> set_;
-};
+using PocQueryHandover = document_list::ListQueryHandover;
+using PocCheckedSet = document_list::DocumentCheckedSet;
 
 struct PocListRights {
   bool enter = false;   // Enter Institutional Claims
@@ -77,20 +53,11 @@ inline bool PocListMayModify(bool readOnly, const PocListRights& rights) { retur
 // its status is one a save can clear.
 bool PocQuickSaveWanted(bool shiftDown, bool mayModify, std::string_view status);
 
-// Rows to step forward (and then back) so that a found row keeps its place
-// on the screen: visible rows - screen index - 2, never below 0.
-int ScreenPlaceSteps(int visibleRows, int screenIndex);
-
-// After Check All: steps forward then back (forward > 0), or back then
-// forward (forward < 0), to give the row its old screen place again.
-int CheckAllRestoreSteps(int visibleRows, int screenIndex);
-
-// Check All lets the window breathe every this many rows.
-inline constexpr int kCheckAllMessageEvery = 50;
-
-// Where a re-query puts the cursor when the target is not found.
-enum class RequeryFallback { FirstRow, LastRow, RememberedRecord };
-RequeryFallback ChooseRequeryFallback(bool wasFirst, bool wasLast);
+using document_list::CheckAllRestoreSteps;
+using document_list::ChooseRequeryFallback;
+using document_list::kCheckAllMessageEvery;
+using document_list::RequeryFallback;
+using document_list::ScreenPlaceSteps;
 
 // The list's display of a date ("mm/dd/yyyy", blank for none) and of the
 // Form 486 flag.

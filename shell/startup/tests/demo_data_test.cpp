@@ -84,7 +84,7 @@ TEST_F(ShellStartupDemoData, LoadsEveryTableOnceAndRaisesTheCounters) {
     // A new institutional claim is numbered after the demo's own.
     EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCClaim), 1009);
     // A new medical attachment too.
-    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCMedicalAttachment), 3);
+    EXPECT_EQ(common::ReadCurrentID(t.EngineHandle(), dir, common::idBCMedicalAttachment), 6);
     t.Close();
     db.Close();
   }

@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include "attachments/advanced/qt/advanced_selection_dialog.h"
+#include "claims/operations/list/advanced/tests/fake_advanced_filter_lookups.h"
+#include "claims/operations/list/qt/advanced_filter_reference_lookups.h"
+#include "core/settings.h"
 #include "dbaccess/cb_values.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
@@ -106,6 +109,53 @@ TEST_F(AdvancedSelectionDialogs, ValuesRoundTripAndOkChecksTheSerials) {
   EXPECT_TRUE(d->isVisible());
   EXPECT_FALSE(FilterActive(SelectionDialog::PlanOfCare, d->Values()));
   EXPECT_FALSE(d->chkInvertFilter->isChecked());
+}
+
+TEST_F(AdvancedSelectionDialogs, F2RunsTheFieldsLookupAndAltF2FlashesTheLookupFields) {
+  claims::operations::list::advanced::FakeLookups fake;
+  fake.patient.LastName = "DOE";
+  claims::operations::list::qt::SetAdvancedFilterLookups(&fake);
+  auto d = Shown(SelectionDialog::MedicalAttachment);
+  EXPECT_EQ(d->PopupControls(), (std::vector<std::string>{"CSelFromName", "CSelPatientPCN", "CSelPayerID",
+                                                          "CSelProviderID", "CSelTOB", "CSelThruName"}));
+  Focus(d->Edit("CSelFromName"));
+  QTest::keyClick(d->Edit("CSelFromName"), Qt::Key_F2);
+  EXPECT_EQ(d->Edit("CSelFromName")->Text(), "DOE");
+  EXPECT_EQ(d->Edit("CSelThruName")->Text(), "DOE");
+  EXPECT_TRUE(d->Edit("CSelFromName")->hasFocus());  // no auto-advance from a lookup
+  d->Edit("CSelTOB")->SetText("13");
+  Focus(d->Edit("CSelTOB"));
+  QTest::keyClick(d->Edit("CSelTOB"), Qt::Key_F2);
+  EXPECT_EQ(d->Edit("CSelTOB")->Text(), "111");
+  EXPECT_EQ(d->Edit("CSelTOB")->cursorPosition(), 3);
+  EXPECT_EQ(fake.tobStart, "13");
+  // The right button runs the lookup too; a plain field has none.
+  emit d->Edit("CSelPayerID")->customContextMenuRequested(QPoint(1, 1));
+  EXPECT_EQ(d->Edit("CSelPayerID")->Text(), "MCR01");
+  fake.calls.clear();
+  Focus(d->Edit("CSelUserID"));
+  QTest::keyClick(d->Edit("CSelUserID"), Qt::Key_F2);
+  EXPECT_TRUE(fake.calls.empty());
+
+  const QColor window = d->Edit("CSelUserID")->palette().color(QPalette::Base);
+  QTest::keyClick(d->Edit("CSelUserID"), Qt::Key_F2, Qt::AltModifier);
+  EXPECT_TRUE(d->Flashing());
+  EXPECT_NE(d->Edit("CSelPayerID")->palette().color(QPalette::Base), window);
+  EXPECT_EQ(d->Edit("CSelUserID")->palette().color(QPalette::Base), window);
+  QTest::keyClick(d->Edit("CSelUserID"), Qt::Key_Escape);
+  EXPECT_FALSE(d->Flashing());
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->Edit("CSelPayerID")->palette().color(QPalette::Base), window);
+  d->ToggleFlash();
+  d->Lookup("CSelProviderID");  // a lookup stops the flash
+  EXPECT_FALSE(d->Flashing());
+  EXPECT_EQ(d->Edit("CSelProviderID")->Text(), "HOSP1");
+
+  // A site list's value is the item's text up to its first blank.
+  d->ListValueChosen("CSelUserID", "JANE  Jane Smith");
+  EXPECT_EQ(d->Edit("CSelUserID")->Text(), "JANE");
+  EXPECT_TRUE(d->Edit("CSelUserID")->hasFocus());
+  claims::operations::list::qt::SetAdvancedFilterLookups(nullptr);
 }
 
 TEST_F(AdvancedSelectionDialogs, Pictures) {

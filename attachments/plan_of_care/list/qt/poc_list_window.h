@@ -1,105 +1,52 @@
-// TfrmPocList: "Home Health Plan of Care List", the lazy grid over the plan
-// of care query with its check column, the sort buttons, and the commands of
+// TfrmPocList: "Home Health Plan of Care List", the shared document list
+// window with the plan of care's sort buttons, and the commands of
 // PocListCommands behind its buttons and menus.
 #pragma once
 
-#include <QDialog>
-
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "attachments/document_list/qt/document_list_window.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 
-class QAction;
-class QPushButton;
 class QRadioButton;
-
-namespace dbaccess {
-class TwwCBQSet;
-namespace gridmodel {
-class TCBGridModel;
-}
-namespace grids {
-class TwwDBMessageGrid;
-}
-}  // namespace dbaccess
-
-namespace platform {
-class WaitCursor;
-}
 
 namespace attachments::plan_of_care::list::qt {
 
-class PocListModel;
-
-class TfrmPocList : public QDialog {
+class TfrmPocList : public document_list::qt::DocumentListWindow {
  public:
   TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent = nullptr);
-  ~TfrmPocList() override;
 
   // Process-wide stand-in for what the commands call (tests script the
   // entry form through it); empty: the program's.
   static void SetRoutines(std::function<PocListRoutines()> make);
 
-  // The advanced selection as the dialog would hand it back.
-  void ApplyAdvancedValues(const advanced::SelectionValues& values);
-  const advanced::SelectionValues& Filter() const { return filter_; }
-  const std::string& FilterExpression() const { return handover_.Last(); }
-  const PocCheckedSet& Checked() const { return checked_; }
-  // The plan of care of the current row; 0 without one.
-  long CurrentNumber();
-  int RowCount() const;
-  bool GoToRow(int row);
-  void UpdateActions();
-  // Closing keeps the window's place for the next opening.
-  void done(int result) override;
+  void UpdateActions() override;
 
   // Commands.
-  void NewClick();
-  void ViewUpdateClick(bool shiftDown);
-  void CopyClick();
-  void DeleteClick();
-  void DeleteCheckedClick();
-  void RefreshClick();
-  void ClearFiltersClick();
-  void AdvancedClick();
-  void CheckAllClick();
-  void UnCheckAllClick();
-  void ToggleCurrent();
+  void NewClick() override;
+  void ViewUpdateClick(bool shiftDown) override;
+  void CopyClick() override;
+  void DeleteClick() override;
+  void DeleteCheckedClick() override;
+  void ClearFiltersClick() override;
 
   dbaccess::grids::TwwDBMessageGrid* PocListGrid = nullptr;
   QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbSocDateSeq = nullptr, *rbPCNSeq = nullptr;
-  QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr, *BtnClose = nullptr;
-  QAction *CreateNew1 = nullptr, *ViewUpdate1 = nullptr, *Copy1 = nullptr, *Delete1 = nullptr,
-          *DeleteAllChecked1 = nullptr, *Refresh1 = nullptr, *CheckAll1 = nullptr, *UnCheckAll1 = nullptr,
-          *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  std::string BuildFilter() const override;
+  std::string BuildSort() const override;
+  document_list::qt::ListPlacementSettings Placement() override;
+  void FirstActivation() override;
 
  private:
-  void PlaceWindow();
-  void ApplyFilter(bool force);
-  void ResetGrid();
-  void Requery(long target, bool clearChecks);
-  void AfterDocument(const PocCommandOutcome& outcome);
   PocListSort SelectedSort() const;
   PocListRights Rights() const;
-  template <typename Fn>
-  void RunCommand(Fn fn);
+  void Run(const std::function<PocCommandOutcome(PocListCommands&)>& command);
 
   bool readOnly_;
   std::string pcn_;
-  advanced::SelectionValues filter_;
-  PocQueryHandover handover_;
-  PocCheckedSet checked_;
-  bool busy_ = false, building_ = false, firstShow_ = true;
-  std::unique_ptr<dbaccess::TwwCBQSet> query_;
-  std::unique_ptr<dbaccess::gridmodel::TCBGridModel> gridModel_;
-  PocListModel* model_ = nullptr;
-  std::unique_ptr<platform::WaitCursor> scrollWait_;
 };
 
 // Makes ShowPlanOfCareList open this window.

@@ -16,7 +16,7 @@
 #include "claims/operations/import/qt/claim_import_reversal_forms.h"
 #include "claims/operations/list/actions/claim_status_queue.h"
 #include "claims/operations/menus/menu_prepare_calls.h"
-#include "claims/operations/menus/qt/medical_attach_type_dialog.h"
+#include "attachments/medical/list/qt/medical_attach_type_dialog.h"
 #include "claims/professional/claim_entry_services.h"
 #include "common/claim_import_records.h"
 #include "core/access_lock.h"
@@ -141,7 +141,7 @@ void ProgramClaimMenuHost::EnterPlanOfCare() { attachments::EnterPlanOfCare("");
 void ProgramClaimMenuHost::ShowPlanOfCareList() { attachments::ShowPlanOfCareList(false, ""); }
 
 std::optional<int> ProgramClaimMenuHost::SelectMedicalAttachmentType() {
-  return ChooseMedicalAttachmentType(window_);
+  return attachments::medical::list::qt::ChooseMedicalAttachmentType(window_);
 }
 
 void ProgramClaimMenuHost::EnterMedicalAttachment(int type) { attachments::EnterMedicalAttachment(type); }

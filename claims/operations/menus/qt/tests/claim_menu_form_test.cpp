@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "claims/operations/menus/qt/medical_attach_type_dialog.h"
+#include "attachments/medical/list/qt/medical_attach_type_dialog.h"
 #include "claims/operations/menus/tests/fake_menu_host.h"
 #include "core/core_state.h"
 #include "platform/interaction/recording_interaction.h"
@@ -141,6 +141,7 @@ TEST_F(ClaimMenuWindow, TheAttachmentTypeDialogGivesTheCheckedTypeOnlyOnOk) {
                         {"rbTherapy701", QDialog::Accepted, 1},
                         {"rbTherapy700", QDialog::Accepted, 0}};
   for (const Case& c : cases) {
+    using namespace attachments::medical::list::qt;
     SetMedicalAttachTypeDialogExec([&](TfrmMedicalAttachTypeSelection& dialog) {
       EXPECT_EQ(dialog.windowTitle(), "Medical Attachment Type Selection");
       dialog.findChild<QRadioButton*>(QString::fromLatin1(c.checked))->setChecked(true);
@@ -148,7 +149,7 @@ TEST_F(ClaimMenuWindow, TheAttachmentTypeDialogGivesTheCheckedTypeOnlyOnOk) {
     });
     EXPECT_EQ(ChooseMedicalAttachmentType(nullptr), c.type) << c.checked;
   }
-  SetMedicalAttachTypeDialogExec({});
+  attachments::medical::list::qt::SetMedicalAttachTypeDialogExec({});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The modal "Medical Attachment Type Selection" dialog of a new medical
-// attachment.
+// attachment, shown by the attachment list and the claim menu.
 #pragma once
 
 #include <QDialog>
@@ -8,7 +8,10 @@
 
 class QRadioButton;
 
-namespace claims::operations::menus::qt {
+namespace attachments::medical::list::qt {
+
+inline constexpr const char* kNoTypeChosen =
+    "Please select the desired Institutional Medical Attachment type or cancel the operation.";
 
 class TfrmMedicalAttachTypeSelection : public QDialog {
  public:
@@ -21,6 +24,8 @@ class TfrmMedicalAttachTypeSelection : public QDialog {
 
   // The type of the checked button; 0 when none is checked.
   int CheckedType() const;
+  // OK closes only with a type chosen.
+  void accept() override;
 };
 
 // Shows the dialog: the checked type when it closed with OK, none when cancelled.
@@ -29,4 +34,4 @@ std::optional<int> ChooseMedicalAttachmentType(QWidget* parent);
 // Tests answer the dialog here instead of its modal loop (empty: the loop).
 void SetMedicalAttachTypeDialogExec(std::function<int(TfrmMedicalAttachTypeSelection&)> exec);
 
-}  // namespace claims::operations::menus::qt
+}  // namespace attachments::medical::list::qt
