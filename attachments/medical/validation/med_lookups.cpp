@@ -82,6 +82,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
   const ControlSpec* c = form_.controls().find(control);
   if (!c) return;
   platform::UserInteraction& ui = form_.interaction();
+  claims::institutional::lookups::LookupDialogs& dialogs = dialogs_();
   const std::string text = Trimmed(control);
   switch (core::forms::GetControlTagValue(c->tag, core::forms::tsLookupKind)) {
     case lkPatientPcn:
@@ -90,7 +91,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.SortOrder = c->name.ends_with("PatPCN") ? 1 : 0;
       o.StartPCN = text;
       parties::TPatientSelection p;
-      if (!dialogs_.SelectPatient(true, o, p) || !p.Found) return;
+      if (!dialogs.SelectPatient(true, o, p) || !p.Found) return;
       FillPatient(p);
       patientFound_ = true;
       StartEdit();
@@ -111,7 +112,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
         o.FilterExpression = MedicarePayerFilter();
       }
       parties::TPayerSelection p;
-      if (!dialogs_.SelectPayer(o, p) || !p.Found) {
+      if (!dialogs.SelectPayer(o, p) || !p.Found) {
         lastPayerID_ = o.StartPayerID;
         lastPayerLOB_ = o.StartLOB;
         return;
@@ -140,7 +141,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.StartRecSeq = std::atoi(Trimmed(Copy("ProvRecSeq")).c_str());
       if (o.StartRecSeq == 0) o.StartKey = text;
       parties::TProviderSelection p;
-      if (!dialogs_.SelectProviderUB92(o, p) || !p.Found) {
+      if (!dialogs.SelectProviderUB92(o, p) || !p.Found) {
         lastProviderID_ = text;
         lastProviderRecSeq_ = o.StartRecSeq;
         return;
@@ -161,7 +162,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.List = 1;
       o.StartCode = text;
       codes::THCPCSSelection h;
-      if (!dialogs_.SelectHCPCSCode(o, h) || !h.Found) return;
+      if (!dialogs.SelectHCPCSCode(o, h) || !h.Found) return;
       v.setValue(control, common::Trim(h.Code));
       StartEdit();
       return;
@@ -173,7 +174,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       std::uint8_t version = o.Version;
       codes::TICDGEMSelectionResults gem;
       std::string code;
-      dialogs_.SelectICDCodeWithGEM(o, version, gem, code);
+      dialogs.SelectICDCodeWithGEM(o, version, gem, code);
       if (code.empty()) return;
       v.setValue(control, code);
       StartEdit();
@@ -190,7 +191,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.StartFirstName = Trimmed(group[2]);
       o.StartMI = Trimmed(group[3]);
       parties::TUPINSelection p;
-      if (!dialogs_.SelectPhysician(o, p) || !p.Found) return;
+      if (!dialogs.SelectPhysician(o, p) || !p.Found) return;
       FillPhysician(therapist, p);
       StartEdit();
       if (control == "TherapistUPIN") lastTherapistUPIN_ = common::Trim(p.UPIN);
@@ -208,7 +209,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.LOB = lob;
       o.StartModifier = text;
       std::string modifier;
-      dialogs_.SelectModifier(o, modifier);
+      dialogs.SelectModifier(o, modifier);
       if (modifier.empty()) return;
       v.setValue(control, modifier);
       StartEdit();
@@ -224,7 +225,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.LOB = lob;
       o.StartTOB = text;
       std::string tob;
-      dialogs_.SelectTOB(o, tob);
+      dialogs.SelectTOB(o, tob);
       if (tob.empty()) return;
       v.setValue(control, tob);
       StartEdit();
@@ -235,7 +236,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       o.SortOrder = 1;
       o.StartName = text;
       codes::TFacilitySelection f;
-      if (!dialogs_.SelectFacility(o, f) || !f.Found) return;
+      if (!dialogs.SelectFacility(o, f) || !f.Found) return;
       const std::pair<const char*, std::string> values[] = {{"AmbDestName", f.Name},
                                                             {"AmbDestAddress", f.Address1},
                                                             {"AmbDestCity", f.City},

@@ -76,11 +76,11 @@ MedField ResolveMedicalAttachmentField(const ControlSpec& c, int labTop, int med
   return f;
 }
 
-MedValidation::MedValidation(MedicalAttachmentForm& form, claims::institutional::lookups::LookupDialogs& dialogs)
+MedValidation::MedValidation(MedicalAttachmentForm& form, DialogsGetter dialogs)
     : AttachmentValidation({form.view(), form.controls(), form.session().errors, form.core(), form.interaction(),
                             attachments::validation::AncientDates::UpToIndependenceDay, "M_PTDOB", kValidatingText}),
       form_(form),
-      dialogs_(dialogs) {
+      dialogs_(std::move(dialogs)) {
   presenter_->SaveWith.OffersInfo = false;
   presenter_->SaveWith.ProtectedNames = {"M_PCN"};
   presenter_->ErrorListForInfo = false;

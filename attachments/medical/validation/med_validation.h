@@ -54,8 +54,10 @@ std::string ProviderLobFilter(std::string_view lob);
 
 class MedValidation : public attachments::validation::AttachmentValidation {
  public:
-  // Hooks itself into the form; the lookups open dialogs.
-  MedValidation(MedicalAttachmentForm& form, claims::institutional::lookups::LookupDialogs& dialogs);
+  // Hooks itself into the form; the lookups open the dialogs the getter
+  // gives at the time.
+  using DialogsGetter = std::function<claims::institutional::lookups::LookupDialogs&()>;
+  MedValidation(MedicalAttachmentForm& form, DialogsGetter dialogs);
   ~MedValidation() override;
 
   // What the checks and fills read (the reference retrievals by default).
@@ -136,7 +138,7 @@ class MedValidation : public attachments::validation::AttachmentValidation {
   void FillPhysician(bool therapist, const reference::parties::TUPINSelection& physician);
 
   MedicalAttachmentForm& form_;
-  claims::institutional::lookups::LookupDialogs& dialogs_;
+  DialogsGetter dialogs_;
   // The last looked-up values and their marks.
   std::string lastPayerID_, lastPayerLOB_, lastProviderID_, lastPCN_, lastTherapistUPIN_, lastPhysUPIN_;
   std::int32_t lastProviderRecSeq_ = 0;

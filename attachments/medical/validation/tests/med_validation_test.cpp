@@ -90,7 +90,8 @@ class MedChecks : public core::testing::MainDatabase {
         ++listShown;
         return -1;
       };
-      checks = std::make_unique<MedValidation>(*f, dialogs);
+      checks = std::make_unique<MedValidation>(
+          *f, [this]() -> claims::institutional::lookups::LookupDialogs& { return dialogs; });
       form = f.get();
       MedFormHost made;
       made.logic = f.get();
