@@ -448,6 +448,38 @@ TEST_F(MedChecks, ALineErrorOutOfViewColoursNothingUntilBroughtIntoView) {
   });
 }
 
+TEST_F(MedChecks, TabMovesFromErrorToErrorInScreenOrder) {
+  AddRule({"BCMEDAT", "M_MEDREC", 'F', ".F.", "Record number"});
+  AddRule({"BCMEDATL", "ML_HCPCS", 'F', "ML_HCPCS<>'L9'", "Bad lab code"});
+  addDoc(12, "ESR", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  whileOpen(12, [&](HeadlessMedicalAttachmentForm& f) {
+    f.click("BtnSave");
+    ASSERT_TRUE(checks->presenter().ErrorFlashRunning());
+    EXPECT_EQ(f.view().activeControl(), "EsrdPatMedRec");  // the first entry, brought into view
+    EXPECT_EQ(f.grids().LabTop, 0);
+    EXPECT_TRUE(f.FormShortCut({fw::vkTab, fw::ssNone}));
+    EXPECT_EQ(f.view().activeControl(), "LabHcpcs1");
+    EXPECT_EQ(f.grids().LabTop, 8);
+    EXPECT_EQ(f.view().value("lblErrorMessage"), "Bad lab code");
+    EXPECT_TRUE(f.FormShortCut({fw::vkTab, fw::ssShift}));
+    EXPECT_EQ(f.view().activeControl(), "EsrdPatMedRec");
+    cancel(f);
+  });
+}
+
+TEST_F(MedChecks, AUpinLeftWithANewValueFillsItsGroup) {
+  addRow("UPIN", {{"UPIN", "U1"}, {"LASTNAME", "JONES"}, {"FIRSTNAME", "AL"}, {"MI", "B"}});
+  addDoc(12, "700");
+  whileOpen(12, [&](HeadlessMedicalAttachmentForm& f) {
+    f.view().setFocus("TherapistUPIN");
+    f.type("TherapistUPIN", "U1");
+    EXPECT_EQ(f.view().value("TherapistLastName"), "JONES");
+    EXPECT_EQ(f.view().value("TherapistMI"), "B");
+    EXPECT_EQ(f.view().value("PhysLastName"), "");
+    cancel(f);
+  });
+}
+
 // The lookups and the automatic fills.
 TEST_F(MedChecks, PayerExitUnderTheMedicareRestriction) {
   struct Case {
