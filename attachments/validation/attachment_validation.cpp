@@ -52,6 +52,9 @@ LocalFindings CheckFieldDates(const core::Settings& s, double date, bool futureA
 AttachmentValidation::AttachmentValidation(Parts parts) : parts_(std::move(parts)) {
   presenter_ = std::make_unique<fw::ErrorPresenter>(parts_.view, parts_.table, refs_, parts_.errors);
   presenter_->LoadSettings(parts_.core);
+  presenter_->SaveWith.OffersInfo = false;
+  presenter_->SaveWith.ProtectedNames = {parts_.pcnField};
+  presenter_->TimersChanged = [this] { RunErrorTimer(presenter_->ErrorFlashRunning()); };
 }
 
 AttachmentValidation::~AttachmentValidation() = default;

@@ -100,6 +100,7 @@ class AttachmentValidation {
     platform::UserInteraction& ui;
     AncientDates ancient = AncientDates::IndependenceDayOnly;
     std::string birthDateField;  // its ancient date has its own message
+    std::string pcnField;        // a fatal entry on it withholds Save With Fatal
     std::string validatingText;  // shown while the save checks
     std::vector<std::string> buttons = {"BtnSave", "BtnClose", "BtnSaveWithErrors", "BtnErrorList"};
   };
@@ -148,6 +149,8 @@ class AttachmentValidation {
   virtual int DocumentChecks() { return 0; }
   virtual edits::TEditValidationList* ErrorListOut() = 0;
   virtual int ShowErrorList(edits::TEditValidationList& list) = 0;
+  // The error flash timer of the window.
+  virtual void RunErrorTimer(bool on) = 0;
 
   // The error display's parts.
   // The pages to show (outer first) for a control.

@@ -16,6 +16,7 @@
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/tests/med_test_database.h"
 #include "attachments/medical/validation/med_validation.h"
+#include "bench/claimentry/attachment_bench_support.h"
 #include "bench/claimentry/claimentry_support.h"
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/save/tests/edit_reference_tables.h"
@@ -104,12 +105,7 @@ int main() {
   AddRuleBase();
   edits::ResetEditEngine();
   platform::RecordingInteraction ui;
-  fw::ClaimCycleEnvironment env;
-  env.core = [&c]() -> core::Core& { return c; };
-  env.interaction = [&ui]() -> platform::UserInteraction& { return ui; };
-  env.recordSets = [&] { return core::recordsets::RecordSetContext{db.code(), data, "BENCH", &c}; };
-  env.sharedHeader = [&] { return fw::ClaimHeaderHandle{db.header->EngineHandle(), db.header->DataHandle()}; };
-  env.listHeader = [] { return fw::ClaimHeaderHandle{}; };
+  const fw::ClaimCycleEnvironment env = AttachmentCycleEnvironment(c, ui, db.code(), data, *db.header);
   std::vector<double> ms;
   std::unique_ptr<med::validation::MedValidation> checks;
   bool allSaved = true;

@@ -12,6 +12,7 @@
 #include "attachments/plan_of_care/form/poc_entry_points.h"
 #include "attachments/plan_of_care/tests/poc_test_database.h"
 #include "attachments/plan_of_care/validation/poc_validation.h"
+#include "bench/claimentry/attachment_bench_support.h"
 #include "bench/claimentry/claimentry_support.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/core_state.h"
@@ -83,12 +84,7 @@ int main() {
   AddRuleBase();
   edits::ResetEditEngine();
   platform::RecordingInteraction ui;
-  fw::ClaimCycleEnvironment env;
-  env.core = [&c]() -> core::Core& { return c; };
-  env.interaction = [&ui]() -> platform::UserInteraction& { return ui; };
-  env.recordSets = [&] { return core::recordsets::RecordSetContext{db.code(), data, "BENCH", &c}; };
-  env.sharedHeader = [&] { return fw::ClaimHeaderHandle{db.header->EngineHandle(), db.header->DataHandle()}; };
-  env.listHeader = [] { return fw::ClaimHeaderHandle{}; };
+  const fw::ClaimCycleEnvironment env = AttachmentCycleEnvironment(c, ui, db.code(), data, *db.header);
   std::vector<double> ms;
   std::unique_ptr<poc::validation::PocValidation> checks;
   bool allSaved = true;

@@ -78,11 +78,9 @@ MedField ResolveMedicalAttachmentField(const ControlSpec& c, int labTop, int med
 
 MedValidation::MedValidation(MedicalAttachmentForm& form, DialogsGetter dialogs)
     : AttachmentValidation({form.view(), form.controls(), form.session().errors, form.core(), form.interaction(),
-                            attachments::validation::AncientDates::UpToIndependenceDay, "M_PTDOB", kValidatingText}),
+                            attachments::validation::AncientDates::UpToIndependenceDay, "M_PTDOB", "M_PCN", kValidatingText}),
       form_(form),
       dialogs_(std::move(dialogs)) {
-  presenter_->SaveWith.OffersInfo = false;
-  presenter_->SaveWith.ProtectedNames = {"M_PCN"};
   presenter_->ErrorListForInfo = false;
   presenter_->ShowingControl = [this](const edits::TEditValidationRecord& e, std::string_view control) -> std::string {
     const GridField g = form_.grids().FieldOf(control);
@@ -92,9 +90,6 @@ MedValidation::MedValidation(MedicalAttachmentForm& form, DialogsGetter dialogs)
     const int rows = lab ? kLabRows : kMedColumns;
     if (e.RowKeyA < top || e.RowKeyA >= top + rows) return {};
     return RowControl(control, e.RowKeyA - top + 1);
-  };
-  presenter_->TimersChanged = [this] {
-    if (form_.ports().runErrorTimer) form_.ports().runErrorTimer(presenter_->ErrorFlashRunning());
   };
   retrievePatient = [](const std::string& pcn, reference::parties::TPatientSelection& p) {
     return reference::parties::RetrievePatient(true, pcn, p) && p.Found;
@@ -256,6 +251,10 @@ FieldPlace MedValidation::OnceOnlyPlace(std::string_view control) const {
 }
 
 edits::TEditValidationList* MedValidation::ErrorListOut() { return form_.session().errorListOut; }
+
+void MedValidation::RunErrorTimer(bool on) {
+  if (form_.ports().runErrorTimer) form_.ports().runErrorTimer(on);
+}
 
 int MedValidation::ShowErrorList(edits::TEditValidationList& list) {
   return form_.ports().showEditErrorList ? form_.ports().showEditErrorList(list) : -1;

@@ -114,6 +114,7 @@ class MedValidation : public attachments::validation::AttachmentValidation {
   int DocumentChecks() override { return CheckPayerAndProvider(); }
   edits::TEditValidationList* ErrorListOut() override;
   int ShowErrorList(edits::TEditValidationList& list) override;
+  void RunErrorTimer(bool on) override;
   std::vector<std::string> PagesOf(std::string_view control) const override;
   std::string ShowLine(const edits::TEditValidationRecord& entry, std::string_view control) override;
   void LineExitQuietly(std::string_view control) override;

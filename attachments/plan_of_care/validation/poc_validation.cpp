@@ -114,10 +114,8 @@ const fw::ScreenPositionLayout& PlanOfCareScreenPositions() {
 
 PocValidation::PocValidation(PlanOfCareForm& form)
     : AttachmentValidation({form.view(), form.controls(), form.opening().errors, form.core(), form.interaction(),
-                            attachments::validation::AncientDates::IndependenceDayOnly, "T_PTDOB", kValidatingText}),
+                            attachments::validation::AncientDates::IndependenceDayOnly, "T_PTDOB", "T_PCN", kValidatingText}),
       form_(form) {
-  presenter_->SaveWith.OffersInfo = false;
-  presenter_->SaveWith.ProtectedNames = {"T_PCN"};
   presenter_->ShowingControl = [this](const edits::TEditValidationRecord& e, std::string_view control) -> std::string {
     const fw::ControlSpec* c = form_.controls().find(control);
     if (!c || c->rowNumber == 0) return std::string(control);
@@ -126,9 +124,6 @@ PocValidation::PocValidation(PlanOfCareForm& form)
     const int rows = freq ? form::kVisibleFreqRows : form::kVisibleNarrRows;
     if (e.RowKeyA < top || e.RowKeyA >= top + rows) return {};
     return RowControl(control, e.RowKeyA - top + 1);
-  };
-  presenter_->TimersChanged = [this] {
-    if (form_.ports().runErrorTimer) form_.ports().runErrorTimer(presenter_->ErrorFlashRunning());
   };
   retrievePatient = [](const std::string& pcn, reference::parties::TPatientSelection& p) {
     return reference::parties::RetrievePatient(true, pcn, p) && p.Found;
@@ -350,6 +345,10 @@ DATA4 PocValidation::PositionFirstLine(const FieldPlace& p) {
 }
 
 edits::TEditValidationList* PocValidation::ErrorListOut() { return form_.opening().errorList; }
+
+void PocValidation::RunErrorTimer(bool on) {
+  if (form_.ports().runErrorTimer) form_.ports().runErrorTimer(on);
+}
 
 int PocValidation::ShowErrorList(edits::TEditValidationList& list) {
   return form_.ports().showEditErrorList ? form_.ports().showEditErrorList(list) : -1;

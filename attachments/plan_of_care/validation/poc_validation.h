@@ -55,8 +55,6 @@ class PocValidation : public attachments::validation::AttachmentValidation {
       retrieveProvider;
   std::function<bool(const std::string& upin, reference::parties::TUPINSelection&)> retrievePhysician;
   std::function<bool(const reference::codes::TICDSelectionOptions&, const std::string& code)> findIcdCode;
-  // Whether a control is full (the Qt part's auto-tab rule); none headless.
-  std::function<bool(std::string_view control)> shouldAutoTab;
 
   FieldPlace PlaceOf(std::string_view control) const override;
   // The key of a control for a line index (0 for header controls).
@@ -94,6 +92,7 @@ class PocValidation : public attachments::validation::AttachmentValidation {
   DATA4 PositionFirstLine(const FieldPlace& place) override;
   edits::TEditValidationList* ErrorListOut() override;
   int ShowErrorList(edits::TEditValidationList& list) override;
+  void RunErrorTimer(bool on) override;
   std::vector<std::string> PagesOf(std::string_view control) const override;
   std::string ShowLine(const edits::TEditValidationRecord& entry, std::string_view control) override;
   void LineExitQuietly(std::string_view control) override;

@@ -15,6 +15,7 @@
 #include "attachments/medical/forms/headless_med_form.h"
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/validation/med_validation.h"
+#include "attachments/testing/attachment_test_database.h"
 #include "claims/institutional/lookups/tests/lookup_fixture.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
@@ -109,17 +110,7 @@ class MedChecks : public core::testing::MainDatabase {
   }
 
   void addRow(const char* alias, const core::testing::FieldValues& values) {
-    dbaccess::TCBTable t;
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Open();
-    t.AppendStart();
-    for (const auto& [field, value] : values) {
-      if (t.FieldType(field) == 'N') t.ReplaceFloat(field, std::stod(value));
-      else t.ReplaceString(field, value);
-    }
-    ASSERT_TRUE(t.AppendEnd());
-    t.Close();
+    ASSERT_NE(attachments::testing::AppendTestRow(alias, {values.begin(), values.end()}), 0) << alias;
   }
   // A document with a valid Medicare payer and provider.
   void addDoc(long n, const char* type, std::vector<int> labLines = {}) {
