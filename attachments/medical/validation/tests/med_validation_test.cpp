@@ -30,6 +30,7 @@ namespace {
 
 namespace fw = claims::framework;
 namespace rs = core::recordsets;
+namespace codes = reference::codes;
 using claims::save::testing_support::AddRule;
 using platform::ModalResult;
 
@@ -594,6 +595,68 @@ TEST_F(MedChecks, LookupsThatNeedAPayerWarnAndAReadOnlyFormOpensNone) {
     f.FormShortCut({fw::vkF2, fw::ssNone});
     EXPECT_EQ(dialogs.lastProviderOptions.FilterExpression, "P_ID_LOB='MCA'.AND.(P_ASSIGNED<>'N')");
     EXPECT_EQ(dialogs.lastProviderOptions.StartRecSeq, 1);
+    cancel(f);
+  });
+}
+
+TEST_F(MedChecks, EachLookupKindFillsItsControl) {
+  codes::THCPCSSelection hcpcs;
+  hcpcs.Found = true;
+  hcpcs.Code = "82565";
+  dialogs.hcpcs = hcpcs;
+  dialogs.code = "QW";  // the modifier and the type of bill
+  dialogs.icd.code = "E119";
+  codes::TFacilitySelection facility;
+  facility.Found = true;
+  facility.Name = "ST. DAVID";
+  facility.City = "AUSTIN";
+  dialogs.facility = facility;
+  struct Case {
+    long doc;
+    const char* control;
+    const char* call;
+    const char* filled;  // the control that takes the choice
+    const char* value;
+  };
+  const Case cases[] = {
+      {12, "LabHcpcs1", "SelectHCPCSCode start=", "LabHcpcs1", "82565"},
+      {12, "LabMod11", "SelectModifier start=", "LabMod11", "QW"},
+      {12, "EsrdTOB", "SelectTOB MCA start=", "EsrdTOB", "QW"},
+      {12, "EsrdPrimDiag", "SelectICDCodeWithGEM v2 type=0 start=", "EsrdPrimDiag", "E119"},
+      {13, "AmbDestName", "SelectFacility order=1", "AmbDestCity", "AUSTIN"},
+  };
+  addDoc(12, "ESR");
+  addDoc(13, "AMB");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.control);
+    dialogs.calls.clear();
+    whileOpen(k.doc, [&](HeadlessMedicalAttachmentForm& f) {
+      if (k.doc == 13) f.view().showPage(kAmbulancePickupPage);
+      f.view().setFocus(k.control);
+      ASSERT_EQ(f.view().activeControl(), k.control);
+      f.FormShortCut({fw::vkF2, fw::ssNone});
+      EXPECT_EQ(dialogs.calls, std::vector<std::string>{k.call});
+      EXPECT_EQ(f.view().value(k.filled), k.value);
+      EXPECT_TRUE(f.editing());
+      cancel(f);
+    });
+  }
+}
+
+TEST_F(MedChecks, AltF2FlashesTheLookupFieldsAndStopsThem) {
+  addDoc(12, "ESR");
+  whileOpen(12, [&](HeadlessMedicalAttachmentForm& f) {
+    const fw::FormKey altF2{fw::vkF2, fw::ssAlt};
+    const auto blink = static_cast<fw::Colour>(c->settings.PopupBlinkColor);
+    f.FormShortCut(altF2);
+    EXPECT_EQ(f.view().colour("EsrdPayerID"), blink);
+    EXPECT_EQ(f.view().colour("LabHcpcs2"), blink);
+    EXPECT_EQ(f.view().colour("EsrdPatHIC"), fw::kClWindow);  // no lookup
+    f.FlashPopupTimerTimer();
+    EXPECT_EQ(f.view().colour("EsrdPayerID"), fw::kClWindow);
+    f.FlashPopupTimerTimer();
+    f.FormShortCut(altF2);
+    EXPECT_EQ(f.view().colour("EsrdPayerID"), fw::kClWindow);
     cancel(f);
   });
 }
