@@ -627,11 +627,15 @@ void MedicalAttachmentForm::BuildShortcuts() {
 
 bool MedicalAttachmentForm::FormShortCut(FormKey key) {
   const std::string control = view_.activeControl();
-  if (grids_) grids_->ShortcutKey(control, key);
   if (key.key == fw::vkTab) {
-    // Error navigation first; otherwise the Tab moves on as usual.
-    return hooks_.navigate && hooks_.navigate(key);
+    // Error navigation first, with no line wrap pending (the exits it runs
+    // would perform one); otherwise the Tab moves on as usual.
+    if (grids_) grids_->PendingLabTarget.clear(), grids_->PendingMedTarget.clear();
+    if (hooks_.navigate && hooks_.navigate(key)) return true;
+    if (grids_) grids_->ShortcutKey(control, key);
+    return false;
   }
+  if (grids_) grids_->ShortcutKey(control, key);
   if (grids_ && grids_->KeyDown(control, key)) return true;
   if (key.key == fw::vkUp || key.key == fw::vkDown) return true;
   if ((key.key == fw::vkPrior || key.key == fw::vkNext) && key.shift == fw::ssAlt) return true;

@@ -455,6 +455,13 @@ TEST_F(MedChecks, TabMovesFromErrorToErrorInScreenOrder) {
     EXPECT_EQ(f.view().value("lblErrorMessage"), "Bad lab code");
     EXPECT_TRUE(f.FormShortCut({fw::vkTab, fw::ssShift}));
     EXPECT_EQ(f.view().activeControl(), "EsrdPatMedRec");
+    // From the last field of row 4 the Tab goes round to the first error, not
+    // to the next line.
+    f.grids().ShowLabTestLines(8);
+    f.view().setFocus("LabCurDate4");
+    EXPECT_TRUE(f.FormShortCut({fw::vkTab, fw::ssNone}));
+    EXPECT_EQ(f.view().activeControl(), "EsrdPatMedRec");
+    EXPECT_EQ(f.grids().LabTop, 8);
     cancel(f);
   });
 }
