@@ -84,11 +84,12 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
   platform::UserInteraction& ui = form_.interaction();
   claims::institutional::lookups::LookupDialogs& dialogs = dialogs_();
   const std::string text = Trimmed(control);
-  switch (core::forms::GetControlTagValue(c->tag, core::forms::tsLookupKind)) {
+  const int kind = core::forms::GetControlTagValue(c->tag, core::forms::tsLookupKind);
+  switch (kind) {
     case lkPatientPcn:
     case lkPatientName: {
       parties::TPatientSelectionOptions o;
-      o.SortOrder = c->name.ends_with("PatPCN") ? 1 : 0;
+      o.SortOrder = kind == lkPatientPcn ? 1 : 0;
       o.StartPCN = text;
       parties::TPatientSelection p;
       if (!dialogs.SelectPatient(true, o, p) || !p.Found) return;
@@ -185,7 +186,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       const bool therapist = c->parent == "grpTherapyTherapist";
       const auto& group = therapist ? kTherapist : kPhysician;
       parties::TUPINSelectionOptions o;
-      o.SortKind = c->name.ends_with("UPIN") ? 0 : 1;
+      o.SortKind = kind == lkPhysicianId ? 0 : 1;
       o.StartID = Trimmed(group[0]);
       o.StartLastName = Trimmed(group[1]);
       o.StartFirstName = Trimmed(group[2]);
@@ -228,6 +229,7 @@ void MedValidation::PopupEventHookPopup(std::string_view control) {
       dialogs.SelectTOB(o, tob);
       if (tob.empty()) return;
       v.setValue(control, tob);
+      v.setCaret(control, static_cast<int>(tob.size()));
       StartEdit();
       return;
     }
