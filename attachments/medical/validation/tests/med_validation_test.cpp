@@ -668,6 +668,21 @@ TEST_F(MedChecks, AltF2FlashesTheLookupFieldsAndStopsThem) {
   });
 }
 
+TEST(MedSavedStatus, InformationalFindingsAloneSaveClean) {
+  struct Case {
+    std::vector<int> results;  // the entries' engine results
+    const char* status;
+  };
+  const Case cases[] = {{{}, "CLN"}, {{1}, "CLN"}, {{1, 2}, "ERR"}, {{2, 3}, "ERF"}, {{1, 3}, "ERF"}};
+  for (const Case& k : cases) {
+    edits::TEditValidationList list;
+    int n = 0;
+    for (int r : k.results)
+      edits::SetEditValidationEntry(list, {}, n, "M_FIELD" + std::to_string(n), r, true, false, "m", "", 0, 0, 0), ++n;
+    EXPECT_EQ(MedicalAttachmentStatus(list), k.status) << ::testing::PrintToString(k.results);
+  }
+}
+
 TEST(MedLookupFilters, TheLobIsQuotedSafely) {
   EXPECT_EQ(ProviderLobFilter("MCA"), "P_ID_LOB='MCA'.AND.(P_ASSIGNED<>'N')");
   EXPECT_EQ(ProviderLobFilter("M'A"), "P_ID_LOB=\"M'A\".AND.(P_ASSIGNED<>'N')");
