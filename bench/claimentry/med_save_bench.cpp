@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 #include "attachments/medical/forms/headless_med_form.h"
 #include "attachments/medical/forms/med_entry_points.h"
@@ -33,28 +32,6 @@ namespace fw = claims::framework;
 namespace med = attachments::medical;
 
 constexpr int kLines = 100;
-
-void AddRuleBase() {
-  std::mt19937 random(500);
-  const std::pair<const char*, std::vector<std::string>> files[] = {
-      {"BCMEDAT", {"M_PCN", "M_HIC", "M_PROVID", "M_PTLNAME", "M_MEDREC", "M_PDIAG", "M_ICNDCN", "M_TOB"}},
-      {"BCMEDATL", {"ML_HCPCS", "ML_MOD1", "ML_MOD2", "ML_PRVLBDT", "ML_CURLBDT"}},
-      {"BCMEDATL", {"ML_NDC", "ML_FREQ", "ML_PLACE", "ML_OSHCPCS"}}};
-  const int counts[] = {250, 150, 100};
-  for (int f = 0; f < 3; ++f)
-    for (int i = 0; i < counts[f]; ++i) {
-      const std::vector<std::string>& fields = files[f].second;
-      claims::save::testing_support::Rule r;
-      r.file = files[f].first;
-      r.field = fields[random() % fields.size()];
-      r.level = random() % 2 ? 'F' : 'A';
-      r.onceOnly = r.level == 'A' && random() % 10 == 0;
-      r.edit = r.field.ends_with("DT") ? r.field + "<>CTOD('01/01/1901')"
-                                       : r.field + "<>'Z" + std::to_string(random() % 1000) + "'";
-      r.message = "Rule " + std::to_string(f) + "." + std::to_string(i);
-      claims::save::testing_support::AddRule(r);
-    }
-}
 
 void AddDocument(MedTestDatabase& db, long n) {
   const std::string num = std::to_string(n);
@@ -102,7 +79,9 @@ int main() {
   c.SessionUserID = "BENCH";
   c.settings.EnableUB92MedicalAttachments = core::core().settings.EnableUB92MedicalAttachments = true;
   core::core().folders = c.folders;
-  AddRuleBase();
+  AddRuleBase({{"BCMEDAT", {"M_PCN", "M_HIC", "M_PROVID", "M_PTLNAME", "M_MEDREC", "M_PDIAG", "M_ICNDCN", "M_TOB"}, 250},
+               {"BCMEDATL", {"ML_HCPCS", "ML_MOD1", "ML_MOD2", "ML_PRVLBDT", "ML_CURLBDT"}, 150},
+               {"BCMEDATL", {"ML_NDC", "ML_FREQ", "ML_PLACE", "ML_OSHCPCS"}, 100}});
   edits::ResetEditEngine();
   platform::RecordingInteraction ui;
   const fw::ClaimCycleEnvironment env = AttachmentCycleEnvironment(c, ui, db.code(), data, *db.header);
