@@ -43,6 +43,12 @@ std::unique_ptr<dbaccess::TCBTable> AttachmentTestDatabase::OpenTable(const char
 }
 
 long AttachmentTestDatabase::AddRow(const char* alias, const std::map<std::string, std::string>& values) {
+  const long recNo = AppendTestRow(alias, values);
+  if (recNo == 0) failure_ += std::string("append to ") + alias + "; ";
+  return recNo;
+}
+
+long AppendTestRow(const char* alias, const std::map<std::string, std::string>& values) {
   dbaccess::TCBTable t;
   t.DataBaseName = "cdbOrb";
   t.SetFileAlias(alias);
@@ -55,8 +61,8 @@ long AttachmentTestDatabase::AddRow(const char* alias, const std::map<std::strin
     else
       f4assign(f, value.c_str());
   }
-  if (!t.AppendEnd()) failure_ += std::string("append to ") + alias + "; ";
-  const long recNo = t.RecNo();
+  const bool appended = t.AppendEnd();
+  const long recNo = appended ? t.RecNo() : 0;
   t.Close();
   return recNo;
 }

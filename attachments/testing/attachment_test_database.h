@@ -53,4 +53,8 @@ class AttachmentTestDatabase {
   std::string failure_;
 };
 
+// Appends a row to a table of the main database (memo fields as memos);
+// its record number, 0 when the append failed.
+long AppendTestRow(const char* alias, const std::map<std::string, std::string>& values);
+
 }  // namespace attachments::testing

@@ -6,12 +6,12 @@
 // milliseconds (goal <= 200). Prints the median of several runs.
 #include <cstdio>
 #include <memory>
-#include <random>
 
 #include "attachments/plan_of_care/form/headless_poc_form.h"
 #include "attachments/plan_of_care/form/poc_entry_points.h"
 #include "attachments/plan_of_care/tests/poc_test_database.h"
 #include "attachments/plan_of_care/validation/poc_validation.h"
+#include "bench/claimentry/attachment_bench_support.h"
 #include "bench/claimentry/claimentry_support.h"
 #include "claims/save/tests/edit_reference_tables.h"
 #include "core/core_state.h"
@@ -27,27 +27,6 @@ namespace fw = claims::framework;
 namespace poc = attachments::plan_of_care;
 
 constexpr int kLines = 100;
-
-void AddRuleBase() {
-  std::mt19937 random(500);
-  const std::pair<const char*, std::vector<std::string>> files[] = {
-      {"BCPOC", {"T_PCN", "T_HIC", "T_PROVID", "T_PTLNAME", "T_MEDREC", "T_PDIAGCD", "T_PHYLNAME", "T_ICNDCN"}},
-      {"BCPOCFRQ", {"TF_DISCIPL", "TF_FRQDR01", "TF_TREAT01", "TF_TREAT02", "TF_FRQDR02"}},
-      {"BCPOCNAR", {"TN_NARFRM", "TN_NARID"}}};
-  const int counts[] = {250, 150, 100};
-  for (int f = 0; f < 3; ++f)
-    for (int i = 0; i < counts[f]; ++i) {
-      const std::vector<std::string>& fields = files[f].second;
-      claims::save::testing_support::Rule r;
-      r.file = files[f].first;
-      r.field = fields[random() % fields.size()];
-      r.level = random() % 2 ? 'F' : 'A';
-      r.onceOnly = r.level == 'A' && random() % 10 == 0;
-      r.edit = r.field + "<>'Z" + std::to_string(random() % 1000) + "'";
-      r.message = "Rule " + std::to_string(f) + "." + std::to_string(i);
-      claims::save::testing_support::AddRule(r);
-    }
-}
 
 void AddDocument(PocTestDatabase& db, long n) {
   const std::string num = std::to_string(n);
@@ -80,15 +59,12 @@ int main() {
   c.SessionUserID = "BENCH";
   c.settings.EnableUB92PlanOfCare = core::core().settings.EnableUB92PlanOfCare = true;
   core::core().folders = c.folders;
-  AddRuleBase();
+  AddRuleBase({{"BCPOC", {"T_PCN", "T_HIC", "T_PROVID", "T_PTLNAME", "T_MEDREC", "T_PDIAGCD", "T_PHYLNAME", "T_ICNDCN"}, 250},
+               {"BCPOCFRQ", {"TF_DISCIPL", "TF_FRQDR01", "TF_TREAT01", "TF_TREAT02", "TF_FRQDR02"}, 150},
+               {"BCPOCNAR", {"TN_NARFRM", "TN_NARID"}, 100}});
   edits::ResetEditEngine();
   platform::RecordingInteraction ui;
-  fw::ClaimCycleEnvironment env;
-  env.core = [&c]() -> core::Core& { return c; };
-  env.interaction = [&ui]() -> platform::UserInteraction& { return ui; };
-  env.recordSets = [&] { return core::recordsets::RecordSetContext{db.code(), data, "BENCH", &c}; };
-  env.sharedHeader = [&] { return fw::ClaimHeaderHandle{db.header->EngineHandle(), db.header->DataHandle()}; };
-  env.listHeader = [] { return fw::ClaimHeaderHandle{}; };
+  const fw::ClaimCycleEnvironment env = AttachmentCycleEnvironment(c, ui, db.code(), data, *db.header);
   std::vector<double> ms;
   std::unique_ptr<poc::validation::PocValidation> checks;
   bool allSaved = true;

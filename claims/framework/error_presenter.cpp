@@ -131,7 +131,8 @@ void ErrorPresenter::UpdateSaveWithErrorsButton() {
 void ErrorPresenter::UpdateErrorListButton() {
   const bool infoOnly = edits::EditValidationListHasInfo(list_) && !edits::EditValidationListHasErrors(list_);
   view_.setValue(Names.ErrorListButton, infoOnly ? "Info List" : "Error List");
-  view_.setVisible(Names.ErrorListButton, listCurrent_ && !list_.empty());
+  view_.setVisible(Names.ErrorListButton,
+                   listCurrent_ && !list_.empty() && (ErrorListForInfo || edits::EditValidationListHasErrors(list_)));
 }
 
 bool ErrorPresenter::BtnSaveWithErrorsClick(const LoadCounter& load, const std::function<bool()>& save) {

@@ -54,6 +54,8 @@ class ErrorPresenter {
   // A form whose combo boxes show entries (of the hidden edits they fill)
   // paints them with the edits.
   bool FlashComboBoxes = false;
+  // Whether the error list button shows for informational findings alone.
+  bool ErrorListForInfo = true;
 
   // The form's hooks. ShowingControl: the control that shows the entry now,
   // "" for none (default: the entry's own control). InUse: a control of an

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attachments/medical/forms/med_form.h"
@@ -66,6 +67,9 @@ class HeadlessMedicalAttachmentForm : private detail::HeadlessMedParts, public M
       else HeadlessMedParts::headerPanel.unbound.insert(std::string(control));
     };
     ports().postClose = [this] { posted.push_back(true); };
+    ports().postKey = [this](std::string_view control, claims::framework::FormKey key) {
+      postedKeys.emplace_back(std::string(control), key);
+    };
     for (const claims::framework::ControlSpec& spec : controls().controls()) {
       if (!claims::framework::IsDataClass(spec.cls)) continue;
       const std::string name = spec.name;
@@ -84,13 +88,19 @@ class HeadlessMedicalAttachmentForm : private detail::HeadlessMedParts, public M
     ControlEvent(control, claims::framework::ControlEvent::Exit);
   }
   void click(const char* button) { ControlEvent(button, claims::framework::ControlEvent::Click); }
-  // The posted closes run, as the window's message loop would run them.
+  // The posted keys and closes run, as the window's message loop would run them.
   void processMessages() {
+    const auto keys = std::exchange(postedKeys, {});
+    for (const auto& [control, key] : keys) {
+      headlessView().setFocus(control);
+      if (headlessView().activeControl() == control) FormShortCut(key);
+    }
     const std::size_t n = posted.size();
     posted.clear();
     for (std::size_t i = 0; i < n; ++i) Close();
   }
   std::vector<bool> posted;
+  std::vector<std::pair<std::string, claims::framework::FormKey>> postedKeys;
 };
 
 }  // namespace attachments::medical

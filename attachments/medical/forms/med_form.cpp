@@ -9,6 +9,7 @@
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
+#include "core/forms/control_tag.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_errors.h"
 #include "edits/edit_engine_services.h"
@@ -445,7 +446,11 @@ bool MedicalAttachmentForm::DefaultSave() {
 }
 
 bool MedicalAttachmentForm::StoreControl(std::string_view control) {
-  if (ctx_.loading() || !header_ || !header_->IsOpen() || !bound(control)) return false;
+  return !ctx_.loading() && StoreControlValue(control);
+}
+
+bool MedicalAttachmentForm::StoreControlValue(std::string_view control) {
+  if (!header_ || !header_->IsOpen() || !bound(control)) return false;
   const ControlSpec* c = table_.find(control);
   const std::string text = fw::StoredControlText(*c, view_.value(control));
   return gate_.Write(fw::ClaimWrite::ClaimData, [&] {
@@ -479,6 +484,10 @@ void MedicalAttachmentForm::ControlEvent(std::string_view control, fw::ControlEv
   const bool ran = ctx_.handlers.Run(control, event);
   const ControlSpec* c = table_.find(control);
   if (!c || !fw::IsDataClass(c->cls) || ran) return;
+  if (event == ControlEvent::Enter) {
+    if (hooks_.controlEnter) hooks_.controlEnter(control);
+    return;
+  }
   if (event == ControlEvent::Exit && grids_ && IsGridControl(*c)) {
     const std::string name(control);
     if (grids_->FieldOf(name).kind == EsrdLineKind::LabTest) grids_->EsrdLabTestOnExit(name);
@@ -557,12 +566,17 @@ void MedicalAttachmentForm::FlashErrorTimerTimer() {
   if (hooks_.flashErrors) hooks_.flashErrors();
 }
 
-void MedicalAttachmentForm::StopFlashing() {
+void MedicalAttachmentForm::StopLookupFlash() {
   if (popupFlashing_) {
     popupFlashing_ = false;
     FlashPopupTimerTimer();
   }
   if (ports_.runPopupTimer) ports_.runPopupTimer(false);
+}
+
+void MedicalAttachmentForm::StopFlashing() {
+  StopLookupFlash();
+  if (hooks_.stopErrorFlash) hooks_.stopErrorFlash();
   if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
@@ -591,7 +605,11 @@ void MedicalAttachmentForm::BuildShortcuts() {
              .action = [this] {
                const std::string c = view_.activeControl();
                const ControlSpec* spec = table_.find(c);
-               if (spec && fw::IsDataClass(spec->cls) && view_.visible(c) && ports_.showOwnPopup) ports_.showOwnPopup(c);
+               if (!spec || !fw::IsDataClass(spec->cls) || !view_.visible(c)) return;
+               // Without widgets a lookup kind opens its lookup directly.
+               if (ports_.showOwnPopup) ports_.showOwnPopup(c);
+               else if (core::forms::GetControlTagValue(spec->tag, core::forms::tsLookupKind) != 0 && hooks_.runLookup)
+                 hooks_.runLookup(c);
              }});
   keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
                popupFlashing_ = !popupFlashing_;
@@ -609,11 +627,15 @@ void MedicalAttachmentForm::BuildShortcuts() {
 
 bool MedicalAttachmentForm::FormShortCut(FormKey key) {
   const std::string control = view_.activeControl();
-  if (grids_) grids_->ShortcutKey(control, key);
   if (key.key == fw::vkTab) {
-    // Error navigation first; otherwise the Tab moves on as usual.
-    return hooks_.navigate && hooks_.navigate(key);
+    // Error navigation first, with no line wrap pending (the exits it runs
+    // would perform one); otherwise the Tab moves on as usual.
+    if (grids_) grids_->PendingLabTarget.clear(), grids_->PendingMedTarget.clear();
+    if (hooks_.navigate && hooks_.navigate(key)) return true;
+    if (grids_) grids_->ShortcutKey(control, key);
+    return false;
   }
+  if (grids_) grids_->ShortcutKey(control, key);
   if (grids_ && grids_->KeyDown(control, key)) return true;
   if (key.key == fw::vkUp || key.key == fw::vkDown) return true;
   if ((key.key == fw::vkPrior || key.key == fw::vkNext) && key.shift == fw::ssAlt) return true;

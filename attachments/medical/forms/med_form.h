@@ -64,6 +64,12 @@ struct MedFormPorts {
   std::function<void(const std::string& caption)> setCaption;
   // A control's place on screen, for the arrow-key walk.
   std::function<claims::framework::ControlBox(const claims::framework::ControlSpec&)> box;
+  // The error list window: the chosen entry, -1 for none.
+  std::function<int(edits::TEditValidationList& list)> showEditErrorList;
+  // Posts a key press to a control, handled after the running handler.
+  std::function<void(std::string_view control, claims::framework::FormKey key)> postKey;
+  // The edits that carry a menu of the site's lookup lists.
+  std::function<std::vector<std::string>()> lookupListControls;
 };
 
 // The field rules and the save attach here; without them the form stores
@@ -71,6 +77,7 @@ struct MedFormPorts {
 struct MedFormHooks {
   std::function<void(std::string_view control)> fieldExit;
   std::function<void(std::string_view control)> controlChanged;
+  std::function<void(std::string_view control)> controlEnter;
   std::function<void()> rememberLookedUpValues;  // first activation of a session
   std::function<void()> clearErrorState;
   // The master's save event: false keeps the document unsaved.
@@ -81,6 +88,7 @@ struct MedFormHooks {
   std::function<void()> flashErrors;
   std::function<void(std::string_view control)> runLookup;
   std::function<void(bool on)> lookupFlash;  // Alt+F2
+  std::function<void()> stopErrorFlash;      // Esc, close: the off phase and the message cleared
 };
 
 // Test points of a new document's creation.
@@ -119,6 +127,12 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   bool editing() const { return panel_.Editing(); }
   bool visible() const { return visible_; }
   bool forceCloseRequested() const { return forceClose_; }
+  bool activated() const { return !firstActivation_; }
+  bool closing() const { return closing_; }
+  claims::framework::FormGuards& guards() { return guards_; }
+  bool lookupFlashing() const { return popupFlashing_; }
+  void StopLookupFlash();
+  void MoveToNextControl(std::string_view from);
   const std::string& caption() const { return caption_; }
   // The controls bound to the master in this session.
   bool bound(std::string_view control) const;
@@ -144,6 +158,8 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   bool BtnSaveClick(bool withErrors = false);
   // The header field of a bound control, written; false when refused.
   bool StoreControl(std::string_view control);
+  // The same while the load counter is up (the automatic fills).
+  bool StoreControlValue(std::string_view control);
   std::string HeaderText(std::string_view field) const;
   void Close();
 
@@ -171,7 +187,6 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   void ClearUnboundControls();
   void SetDataControlsReadOnly(bool readOnly);
   bool DefaultSave();
-  void MoveToNextControl(std::string_view from);
   bool MovePage(std::string_view pages, bool forward, bool focusFirst);
   bool FocusFirstOfPage(std::string_view page);
   bool InButtonPanelOrPages(std::string_view control) const;

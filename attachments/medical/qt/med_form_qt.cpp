@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -18,6 +19,8 @@
 #include "attachments/medical/forms/med_form_controls.h"
 #include "attachments/medical/qt/esrd_grid_widgets.h"
 #include "claims/framework/qt/window_host.h"
+#include "claims/institutional/lookups/lookup_registration.h"
+#include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 #include "core/core_state.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/forms/control_tag.h"
@@ -28,6 +31,7 @@
 #include "core/maintenance/client_sync.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_master.h"
+#include "edits/forms/edit_error_list.h"
 #include "platform/interaction/interaction.h"
 
 namespace attachments::medical::qt {
@@ -99,6 +103,14 @@ TfrmMedicalAttachUB92::TfrmMedicalAttachUB92(core::Core& core, platform::UserInt
   flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
   flashErrorTimer_->setInterval(kFlashMs);
   logic_ = std::make_unique<Logic>(*this, core, interaction);
+  validation_ = std::make_unique<validation::MedValidation>(
+      *logic_, []() -> claims::institutional::lookups::LookupDialogs& {
+        return claims::institutional::lookups::ProgramLookupDialogs();
+      });
+  validation_->shouldAutoTab = [this](std::string_view control) {
+    QWidget* w = view_->widget(control);
+    return w && core::gui::ShouldAutoTab(w);
+  };
   ConnectPorts();
   connect(flashPopupTimer_, &QTimer::timeout, this, [this] { logic_->FlashPopupTimerTimer(); });
   connect(flashErrorTimer_, &QTimer::timeout, this, [this] { logic_->FlashErrorTimerTimer(); });
@@ -121,6 +133,7 @@ TfrmMedicalAttachUB92::~TfrmMedicalAttachUB92() {
   flashPopupTimer_->stop();
   flashErrorTimer_->stop();
   core::gui::FreeLookupPopupMenus(this);
+  validation_.reset();
   logic_.reset();
   focus_.reset();
 }
@@ -148,11 +161,8 @@ void TfrmMedicalAttachUB92::FrameGroups() {
 }
 
 void TfrmMedicalAttachUB92::AttachPopups(core::Core& core) {
-  auto pick = [](QWidget* control, const std::string& caption) {
-    if (auto* e = qobject_cast<QLineEdit*>(control)) {
-      e->setText(QString::fromStdString(caption.substr(0, caption.find(' '))));
-      emit e->textEdited(e->text());
-    }
+  auto pick = [this](QWidget* control, const std::string& caption) {
+    validation_->LookupListItemClick(control->objectName().toStdString(), caption);
   };
   auto popup = [](QWidget* control, QMenu* menu, const QPoint& at) {
     if (!control->isVisible() || !control->isEnabled()) return;
@@ -234,6 +244,24 @@ void TfrmMedicalAttachUB92::ConnectPorts() {
   };
   p.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
   p.box = WidgetBoxes(*view_);
+  p.showEditErrorList = [this](edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
+  // The key goes to the control as the user's would, after the running handler.
+  p.postKey = [this](std::string_view control, fw::FormKey key) {
+    QPointer<QWidget> w = view_->widget(control);
+    if (!w || key.key != fw::vkF2) return;
+    QTimer::singleShot(0, this, [w] {
+      if (!w) return;
+      w->setFocus();
+      QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+    });
+  };
+  p.lookupListControls = [this] {
+    std::vector<std::string> out;
+    for (const auto& [name, w] : view_->built().controls)
+      if (QMenu* m = core::gui::PopupMenuOf(w); m && m != core::gui::EditPopupMenu() && m != popupEventHook_)
+        out.push_back(name);
+    return out;
+  };
 }
 
 void TfrmMedicalAttachUB92::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }
@@ -250,6 +278,9 @@ MedFormHost MakeMedicalAttachmentForm() {
   return made;
 }
 
-void InstallMedicalAttachmentForm() { SetMedicalAttachmentFormFactory([] { return MakeMedicalAttachmentForm(); }); }
+void InstallMedicalAttachmentForm() {
+  claims::institutional::lookups::qt::InstallQtLookupDialogs();
+  SetMedicalAttachmentFormFactory([] { return MakeMedicalAttachmentForm(); });
+}
 
 }  // namespace attachments::medical::qt

@@ -10,6 +10,7 @@
 
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/forms/med_form.h"
+#include "attachments/medical/validation/med_validation.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
@@ -34,6 +35,7 @@ class TfrmMedicalAttachUB92 : public QDialog {
   ~TfrmMedicalAttachUB92() override;
 
   MedicalAttachmentForm& logic();
+  validation::MedValidation& validation() { return *validation_; }
   MedFormView& view() { return *view_; }
 
  protected:
@@ -50,6 +52,7 @@ class TfrmMedicalAttachUB92 : public QDialog {
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
   std::unique_ptr<Logic> logic_;
+  std::unique_ptr<validation::MedValidation> validation_;
   QMenu* popupEventHook_ = nullptr;
   QTimer* flashPopupTimer_ = nullptr;
   QTimer* flashErrorTimer_ = nullptr;

@@ -2,10 +2,19 @@
 
 namespace attachments::medical::testing {
 
-MedTestDatabase::MedTestDatabase(const std::string& dataDir, bool create)
-    : AttachmentTestDatabase(dataDir, create, "cbeMedTests",
-                             {"Institutional Medical Attachments", "Institutional Medical Attachment Lines",
-                              "System Counters"}) {}
+namespace {
+
+std::vector<std::string> MedTables(std::initializer_list<const char*> moreTables) {
+  std::vector<std::string> tables = {"Institutional Medical Attachments", "Institutional Medical Attachment Lines",
+                                     "System Counters"};
+  tables.insert(tables.end(), moreTables.begin(), moreTables.end());
+  return tables;
+}
+
+}  // namespace
+
+MedTestDatabase::MedTestDatabase(const std::string& dataDir, bool create, std::initializer_list<const char*> moreTables)
+    : AttachmentTestDatabase(dataDir, create, "cbeMedTests", MedTables(moreTables)) {}
 
 MedTestDatabase::~MedTestDatabase() { CloseFormTables(); }
 

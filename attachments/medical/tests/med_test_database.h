@@ -2,6 +2,7 @@
 // tables, and the two tables an entry form holds open.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,8 @@ namespace attachments::medical::testing {
 
 class MedTestDatabase : public attachments::testing::AttachmentTestDatabase {
  public:
-  MedTestDatabase(const std::string& dataDir, bool create);
+  // moreTables: further tables by their dictionary descriptions.
+  MedTestDatabase(const std::string& dataDir, bool create, std::initializer_list<const char*> moreTables = {});
   ~MedTestDatabase();
 
   // The shared header handle on tag M_MEDNUM and MedAttLinesTable.

@@ -27,8 +27,6 @@ using form::PlanOfCareForm;
 
 namespace {
 
-constexpr fw::Colour kWindowText = 0x80000008u;
-constexpr fw::Colour kRed = 0x000000FFu;
 constexpr const char* kMedicare = "MCA";
 
 std::string Trim(std::string_view s) {
@@ -38,11 +36,6 @@ std::string Trim(std::string_view s) {
 }
 
 std::string LineFieldOf(const fw::ControlSpec& c) { return c.linkedField.substr(0, c.linkedField.find('(')); }
-
-bool IsEditOrMemo(fw::ControlClass c) {
-  return c == fw::ControlClass::Edit || c == fw::ControlClass::DateEdit || c == fw::ControlClass::NumEdit ||
-         c == fw::ControlClass::PhoneEdit || c == fw::ControlClass::Memo;
-}
 
 // The 40 fields of a frequency line and the 3 of a narrative, in row order.
 const std::vector<std::string>& FreqFields() {
@@ -119,11 +112,10 @@ const fw::ScreenPositionLayout& PlanOfCareScreenPositions() {
   return layout;
 }
 
-PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
-  presenter_ = std::make_unique<fw::ErrorPresenter>(form.view(), form.controls(), refs_, form.opening().errors);
-  presenter_->LoadSettings(form.core());
-  presenter_->SaveWith.OffersInfo = false;
-  presenter_->SaveWith.ProtectedNames = {"T_PCN"};
+PocValidation::PocValidation(PlanOfCareForm& form)
+    : AttachmentValidation({form.view(), form.controls(), form.opening().errors, form.core(), form.interaction(),
+                            attachments::validation::AncientDates::IndependenceDayOnly, "T_PTDOB", "T_PCN", kValidatingText}),
+      form_(form) {
   presenter_->ShowingControl = [this](const edits::TEditValidationRecord& e, std::string_view control) -> std::string {
     const fw::ControlSpec* c = form_.controls().find(control);
     if (!c || c->rowNumber == 0) return std::string(control);
@@ -132,9 +124,6 @@ PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
     const int rows = freq ? form::kVisibleFreqRows : form::kVisibleNarrRows;
     if (e.RowKeyA < top || e.RowKeyA >= top + rows) return {};
     return RowControl(control, e.RowKeyA - top + 1);
-  };
-  presenter_->TimersChanged = [this] {
-    if (form_.ports().runErrorTimer) form_.ports().runErrorTimer(presenter_->ErrorFlashRunning());
   };
   retrievePatient = [](const std::string& pcn, reference::parties::TPatientSelection& p) {
     return reference::parties::RetrievePatient(true, pcn, p) && p.Found;
@@ -196,23 +185,7 @@ PocValidation::PocValidation(PlanOfCareForm& form) : form_(form) {
   };
   h.flashErrors = [this] { presenter_->FlashErrorTimerTimer(); };
   h.errorsFlashing = [this] { return presenter_->ErrorFlashRunning(); };
-  h.tabToError = [this](bool forward) {
-    fw::ErrorPresenter::TabToErrorHooks hooks;
-    hooks.Position = [this](std::string_view active, bool) -> std::optional<std::int64_t> {
-      const int line = form_.LineIndexOf(active);
-      if (line >= 0 && form_.view().visible(active)) {
-        // The line's own exit first, quietly.
-        form_.PageControl1Changing();
-        form_.ControlEvent(active, fw::ControlEvent::Exit);
-        form_.PageControl1Change();
-      }
-      return ScreenPositionKey(active, line < 0 ? 0 : line);
-    };
-    hooks.ShowEntry = [this](std::size_t entry) { return BringIntoView(entry); };
-    hooks.EnterAgain = [this](std::string_view c) { form_.ControlEvent(c, fw::ControlEvent::Enter); };
-    hooks.SelectAll = [this](std::string_view c) { form_.view().selectAll(c); };
-    return presenter_->TabToError(forward, hooks);
-  };
+  h.tabToError = [this](bool forward) { return TabToError(forward); };
   h.editStatusChanged = [this](bool editing) {
     if (editing || !form_.header()) return;
     presenter_->EndValidationRun();
@@ -239,8 +212,9 @@ FieldPlace PocValidation::PlaceOf(std::string_view control) const {
   }
   if (c->linkedField.empty()) return p;
   p.line = true;
-  p.kind = c->rowGroup == form::kFreqRows ? PocLineKind::FreqDur : PocLineKind::Narrative;
-  p.file = p.kind == PocLineKind::FreqDur ? "BCPOCFRQ" : "BCPOCNAR";
+  const PocLineKind kind = c->rowGroup == form::kFreqRows ? PocLineKind::FreqDur : PocLineKind::Narrative;
+  p.kind = static_cast<int>(kind);
+  p.file = kind == PocLineKind::FreqDur ? "BCPOCFRQ" : "BCPOCNAR";
   p.field = LineFieldOf(*c);
   p.reference = p.field + "(1)";
   return p;
@@ -261,6 +235,8 @@ std::int64_t PocValidation::ScreenPositionKey(std::string_view control, int line
   };
   return fw::ScreenPositionKey(PlanOfCareScreenPositions(), q);
 }
+
+std::string PocValidation::EntryControl(const FieldPlace& place) const { return EntryControl(place.field); }
 
 // The row-1 control of a line field.
 std::string PocValidation::EntryControl(std::string_view field) const {
@@ -291,247 +267,120 @@ bool PocValidation::OnHidden486Page(std::string_view control) const {
   return page == form::kPage486_1 || page == form::kPage486_2;
 }
 
-// The form's own checks, for date fields.
-PocValidation::LocalFindings PocValidation::LocalChecks(std::string_view control, DATA4 record,
-                                                        std::string_view field) const {
-  LocalFindings f;
-  const FIELD4 handle = record ? d4field(record, std::string(field).c_str()) : 0;
-  if (!handle || f4type(handle) != 'D') return f;
-  const std::string text = Trim(f4str(handle));
-  if (text.empty()) return f;
-  const double date = dbaccess::DateFromYYYYMMDD(text);
-  if (date == 0) return f;
-  const core::Settings& s = form_.core().settings;
+// The shared checking's parts.
+int PocValidation::LineIndexOf(std::string_view control) const { return form_.LineIndexOf(control); }
+
+DATA4 PocValidation::HeaderRecord() const { return form_.header() ? form_.header()->DataHandle() : 0; }
+
+DATA4 PocValidation::StoreForCheck(std::string_view control, const FieldPlace& p, bool create) {
+  if (!p.line) return form_.StoreControl(control) ? form_.header()->DataHandle() : 0;
   const fw::ControlSpec* c = form_.controls().find(control);
-  const bool futureAllowed = c && core::forms::ControlTagHas(c->tag, core::forms::tsFutureDateAllowed);
-  if (!s.SkipDateVersusTodayCheck && !futureAllowed && date > platform::delphi::Date()) {
-    ++f.count;
-    f.message = kFutureDateText;
-  }
-  static const double kFirst = platform::delphi::EncodeDate(1880, 1, 1);
-  static const double kIndependence = platform::delphi::EncodeDate(1776, 7, 4);
-  if (!s.SkipAncientDateCheck && date < kFirst && date != kIndependence) {
-    ++f.count;
-    f.message = control == "PatDOB" ? kAncientBirthDateText : kAncientDateText;
-  }
-  return f;
-}
-
-int PocValidation::RunEntry(std::string_view control, std::string_view entryControl, const FieldPlace& p,
-                            DATA4 record, int line, bool fieldLevel, bool onceOnly, bool local) {
-  LocalFindings found = local ? LocalChecks(control, record, p.field) : LocalFindings{};
-  std::string messages = found.message, fatal;
-  const DATA4 header = form_.header() ? form_.header()->DataHandle() : 0;
-  const int result = fieldLevel
-                         ? edits::RunFieldEdits(record, header, p.file, p.field, found.count, messages, fatal)
-                         : edits::RunRecordEdits(record, header, p.file, p.field, 0, messages, fatal, onceOnly);
-  edits::SetEditValidationEntry(form_.opening().errors, presenter_->Ref(entryControl),
-                                ScreenPositionKey(entryControl, line), p.reference, result, fieldLevel, onceOnly,
-                                messages, fatal, line, 0, 0);
-  return result;
-}
-
-// Checking one field.
-int PocValidation::CheckField(std::string_view control, bool report) {
-  if (!form_.activated() || !form_.header()) return -1;
-  const FieldPlace p = PlaceOf(control);
-  if (p.field.empty()) return -1;
-  const fw::ControlSpec* c = form_.controls().find(control);
-  const int line = p.line ? form_.LineIndexOf(control) : 0;
-  DATA4 record = 0;
-  if (p.line) {
-    if (!form_.PositionLine(control, true)) return -1;
-    dbaccess::TCBTable& t = p.kind == PocLineKind::FreqDur ? form_.freqTable() : form_.narrTable();
-    try {
-      fw::StoreTextToField(t.DataHandle(), p.field, fw::StoredControlText(*c, form_.view().value(control)));
-    } catch (const dbaccess::ECBFieldError& e) {
-      form_.interaction().message(e.what(), platform::MessageKind::error);
-      return -1;
-    }
-    t.FlushRecord();
-    record = t.DataHandle();
-  } else {
-    if (!form_.StoreControl(control)) return -1;
-    record = form_.header()->DataHandle();
-  }
-  const int result = RunEntry(control, control, p, record, line, true, false, true);
-  presenter_->UpdateErrorListButton();
-  fw::FormView& v = form_.view();
-  if (report) {
-    if ((result == 2 || result == 3) && presenter_->LastErrorControl != control) {
-      presenter_->LastErrorControl = std::string(control);
-      v.setVisible(control, true);
-      v.setFocus(control);
-      ShowEntryMessage(control);
-      Beep();
-    } else {
-      presenter_->LastErrorControl.clear();
-      if (result == 0) v.setValue("lblErrorMessage", "");
-      if (result == 4) form_.MoveToNextControl(control);
-    }
-  }
-  presenter_->UpdateSaveWithErrorsButton();
-  return result;
-}
-
-void PocValidation::ShowEntryMessage(std::string_view control) {
-  const edits::TEditValidationList& list = form_.opening().errors;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].FieldLevel && presenter_->Name(list[i].Control) == control)
-      form_.view().setValue("lblErrorMessage", list[i].Messages);
-}
-
-bool PocValidation::GoingToButton() const {
-  const std::string a = form_.view().activeControl();
-  return a == "BtnSave" || a == "BtnClose" || a == "BtnSaveWithErrors" || a == "BtnErrorList";
-}
-
-void PocValidation::Beep() const {
-  if (form_.core().settings.BeepOnEditError) form_.interaction().beep();
-}
-
-void PocValidation::CommonExit(std::string_view control) {
-  const bool quiet = GoingToButton() || form_.changingPages();
-  const bool busy = !form_.activated() || form_.closing() || form_.context().loading();
-  if (busy && !quiet) return;
-  if (form_.opening().readOnly) return;
-  if (form_.core().settings.PerformFieldExitEdits) {
-    CheckField(control, !quiet);
-    return;
-  }
-  // Without field exit rules the value is only stored.
-  const FieldPlace p = PlaceOf(control);
-  if (!p.line) {
-    form_.StoreControl(control);
-    return;
-  }
-  const fw::ControlSpec* c = form_.controls().find(control);
-  if (!form_.PositionLine(control, true)) return;
-  dbaccess::TCBTable& t = p.kind == PocLineKind::FreqDur ? form_.freqTable() : form_.narrTable();
+  if (!c || !form_.PositionLine(control, create)) return 0;
+  dbaccess::TCBTable& t = p.kind == static_cast<int>(PocLineKind::FreqDur) ? form_.freqTable() : form_.narrTable();
   try {
     fw::StoreTextToField(t.DataHandle(), p.field, fw::StoredControlText(*c, form_.view().value(control)));
-    t.FlushRecord();
   } catch (const dbaccess::ECBFieldError& e) {
     form_.interaction().message(e.what(), platform::MessageKind::error);
+    return 0;
   }
+  t.FlushRecord();
+  return t.DataHandle();
 }
 
-void PocValidation::CommonChange(std::string_view control) {
-  if (form_.context().loading()) return;
-  presenter_->LastErrorControl.clear();
-  const FieldPlace p = PlaceOf(control);
-  if (!p.field.empty()) {
-    const int line = p.line ? form_.LineIndexOf(control) : 0;
-    const std::string entry = p.line ? EntryControl(p.field) : std::string(control);
-    // Record-level rules run again only at the next save.
-    edits::SetEditValidationEntry(form_.opening().errors, presenter_->Ref(entry), 0, p.reference, 0, false, false,
-                                  "", "", line, 0, 0);
-  }
-  presenter_->UpdateErrorListButton();
-  if (p.line) form_.StartEdit();
-  if (!form_.activated() || form_.closing() || form_.changingPages()) return;
-  if (shouldAutoTab && shouldAutoTab(control)) form_.MoveToNextControl(control);
+bool PocValidation::Activated() const { return form_.activated(); }
+bool PocValidation::Busy() const { return form_.closing() || form_.context().loading(); }
+bool PocValidation::ChangingPages() const { return form_.changingPages(); }
+bool& PocValidation::ChangingPagesFlag() { return form_.guards().switchingPage; }
+bool& PocValidation::BusyGuard() { return form_.guards().busy; }
+bool PocValidation::ReadOnly() const { return form_.opening().readOnly; }
+bool PocValidation::Loading() const { return form_.context().loading(); }
+void PocValidation::MoveToNextControl(std::string_view control) { form_.MoveToNextControl(control); }
+void PocValidation::StartEdit() { form_.StartEdit(); }
+
+bool PocValidation::CanValidate() const {
+  return form_.header() && form_.header()->IsOpen() && form_.document();
 }
 
-// The save.
-bool PocValidation::SaveButtonClick() {
-  dbaccess::TCBTable* header = form_.header();
-  PlanOfCareDocument* doc = form_.document();
-  if (!header || !header->IsOpen() || !doc) return false;
+// The line counters.
+void PocValidation::BeforePasses() {
+  const PlanOfCareDocument* doc = form_.document();
   fw::FormView& v = form_.view();
-  edits::TEditValidationList& list = form_.opening().errors;
-  presenter_->BeginValidationRun();
-  presenter_->StopErrorFlash();
-  edits::ClearEditValidationList(list);
-  v.setValue("lblErrorMessage", kValidatingText);
-  v.setColour("lblErrorMessage", kWindowText);
-  platform::UserInteraction& ui = form_.interaction();
-  ui.beginBusy();
-  struct Busy {
-    platform::UserInteraction& ui;
-    ~Busy() { ui.endBusy(); }
-  } busy{ui};
-
-  // The line counters.
   int freqCount = 0, narrCount = 0;
   for (const TPocFreqDurRecord& e : doc->FreqLines) freqCount += e.RecNo != 0 && e.HoldsData();
   for (const TPocNarrativeRecord& e : doc->NarrLines) narrCount += e.RecNo != 0 && e.HoldsData();
   for (const auto& [control, count] : {std::pair{"TotalFreqDurLines", freqCount}, std::pair{"TotalNarrativeLines", narrCount}})
     if (Trim(v.value(control)) != std::to_string(count)) SetAndStore(control, std::to_string(count));
-
-  // The collections, in component order.
-  std::vector<const fw::ControlSpec*> headerControls, onceOnly;
-  for (const fw::ControlSpec& c : form_.controls().controls()) {
-    if (!IsEditOrMemo(c.cls) || OnHidden486Page(c.name)) continue;
-    if (!c.fieldName.empty()) headerControls.push_back(&c);
-    else if (!c.linkedField.empty() && core::forms::ControlTagHas(c.tag, core::forms::tsFirstRowOfGroup))
-      onceOnly.push_back(&c);
-  }
-  const bool include486 = v.value("chkInclude486") == "T";
-  edits::ResetClaimIcdVersionCache();
-  edits::OpenEditReferenceTables();
-  struct CloseReference {
-    ~CloseReference() { edits::CloseEditReferenceTables(true); }
-  } closeReference;
-
-  int worst = 0;
-  const DATA4 h = header->DataHandle();
-  auto note = [&worst](int r) {
-    if (r == 2 || r == 3) worst = std::max(worst, r);
-  };
-  auto lines = [&](bool fieldLevel) {
-    auto run = [&](PocLineKind kind, int index, const std::vector<std::string>& fields) {
-      if (!form_.PositionLineAt(kind, index, false)) return;
-      dbaccess::TCBTable& t = kind == PocLineKind::FreqDur ? form_.freqTable() : form_.narrTable();
-      FieldPlace p;
-      p.line = true;
-      p.kind = kind;
-      p.file = kind == PocLineKind::FreqDur ? "BCPOCFRQ" : "BCPOCNAR";
-      for (const std::string& f : fields) {
-        p.field = f;
-        p.reference = f + "(1)";
-        const std::string entry = EntryControl(f);
-        note(RunEntry(entry, entry, p, t.DataHandle(), index, fieldLevel, false, fieldLevel));
-      }
-    };
-    if (include486)
-      for (int i = 0; i < doc->FreqLines.size(); ++i)
-        if (doc->FreqLines[i].RecNo != 0 && doc->FreqLines[i].HoldsData()) run(PocLineKind::FreqDur, i, FreqFields());
-    for (int i = 0; i < doc->NarrLines.size(); ++i)
-      if (doc->NarrLines[i].RecNo != 0 && doc->NarrLines[i].HoldsData()) run(PocLineKind::Narrative, i, NarrFields());
-  };
-  // Field level: the values stored, the form's checks, the rules.
-  for (const fw::ControlSpec* c : headerControls) {
-    form_.StoreControl(c->name);
-    note(RunEntry(c->name, c->name, PlaceOf(c->name), h, 0, true, false, true));
-  }
-  lines(true);
-  // Record level.
-  for (const fw::ControlSpec* c : headerControls) note(RunEntry(c->name, c->name, PlaceOf(c->name), h, 0, false, false, false));
-  lines(false);
-  // Once only, over line 1.
-  for (const fw::ControlSpec* c : onceOnly) {
-    const FieldPlace p = PlaceOf(c->name);
-    if (!form_.PositionLineAt(p.kind, 0, true)) continue;
-    dbaccess::TCBTable& t = p.kind == PocLineKind::FreqDur ? form_.freqTable() : form_.narrTable();
-    note(RunEntry(c->name, c->name, p, t.DataHandle(), 0, false, true, false));
-  }
-
-  v.setValue("lblErrorMessage", "");
-  v.setColour("lblErrorMessage", kRed);
-  bool shouldSave = true;
-  if (worst != 0 && !presenter_->SavingWithErrors()) {
-    shouldSave = false;
-    Beep();
-    edits::SortEditValidationList(list);
-    BtnErrorListClick();
-    presenter_->StartErrorFlash();
-  }
-  presenter_->UpdateButtons();
-  if (shouldSave) presenter_->StopErrorFlash();
-  if (form_.opening().errorList) *form_.opening().errorList = list;
-  return shouldSave;
 }
+
+bool PocValidation::Collected(const fw::ControlSpec& c) const { return !OnHidden486Page(c.name); }
+
+void PocValidation::BeginRules() { edits::ResetClaimIcdVersionCache(); }
+
+void PocValidation::EachLineField(const std::function<void(const FieldPlace&, DATA4, int)>& check) {
+  PlanOfCareDocument* doc = form_.document();
+  auto run = [&](PocLineKind kind, int index, const std::vector<std::string>& fields) {
+    if (!form_.PositionLineAt(kind, index, false)) return;
+    dbaccess::TCBTable& t = kind == PocLineKind::FreqDur ? form_.freqTable() : form_.narrTable();
+    FieldPlace p;
+    p.line = true;
+    p.kind = static_cast<int>(kind);
+    p.file = kind == PocLineKind::FreqDur ? "BCPOCFRQ" : "BCPOCNAR";
+    for (const std::string& f : fields) {
+      p.field = f;
+      p.reference = f + "(1)";
+      check(p, t.DataHandle(), index);
+    }
+  };
+  if (form_.view().value("chkInclude486") == "T")
+    for (int i = 0; i < doc->FreqLines.size(); ++i)
+      if (doc->FreqLines[i].RecNo != 0 && doc->FreqLines[i].HoldsData()) run(PocLineKind::FreqDur, i, FreqFields());
+  for (int i = 0; i < doc->NarrLines.size(); ++i)
+    if (doc->NarrLines[i].RecNo != 0 && doc->NarrLines[i].HoldsData()) run(PocLineKind::Narrative, i, NarrFields());
+}
+
+DATA4 PocValidation::PositionFirstLine(const FieldPlace& p) {
+  const PocLineKind kind = static_cast<PocLineKind>(p.kind);
+  if (!form_.PositionLineAt(kind, 0, true)) return 0;
+  return (kind == PocLineKind::FreqDur ? form_.freqTable() : form_.narrTable()).DataHandle();
+}
+
+edits::TEditValidationList* PocValidation::ErrorListOut() { return form_.opening().errorList; }
+
+void PocValidation::RunErrorTimer(bool on) {
+  if (form_.ports().runErrorTimer) form_.ports().runErrorTimer(on);
+}
+
+int PocValidation::ShowErrorList(edits::TEditValidationList& list) {
+  return form_.ports().showEditErrorList ? form_.ports().showEditErrorList(list) : -1;
+}
+
+std::vector<std::string> PocValidation::PagesOf(std::string_view control) const {
+  const std::string page = PageOf(control);
+  if (page.empty()) return {};
+  return {page};
+}
+
+std::string PocValidation::ShowLine(const edits::TEditValidationRecord& e, std::string_view control) {
+  const fw::ControlSpec* c = form_.controls().find(control);
+  if (!c || c->rowNumber == 0) return std::string(control);
+  const bool freq = c->rowGroup == form::kFreqRows;
+  const int rows = freq ? form::kVisibleFreqRows : form::kVisibleNarrRows;
+  const int top = freq ? form_.freqTop() : form_.narrTop();
+  if (e.RowKeyA < top || e.RowKeyA >= top + rows) {
+    const int from = e.RowKeyA / rows * rows;
+    freq ? form_.ShowFrequencyLines(from) : form_.ShowNarrativeLines(from);
+  }
+  const int now = freq ? form_.freqTop() : form_.narrTop();
+  return RowControl(control, e.RowKeyA - now + 1);
+}
+
+void PocValidation::LineExitQuietly(std::string_view control) {
+  form_.PageControl1Changing();
+  form_.ControlEvent(control, fw::ControlEvent::Exit);
+  form_.PageControl1Change();
+}
+
+void PocValidation::EnterAgain(std::string_view control) { form_.ControlEvent(control, fw::ControlEvent::Enter); }
 
 bool PocValidation::BtnSaveClick() {
   fw::FormView& v = form_.view();
@@ -541,51 +390,6 @@ bool PocValidation::BtnSaveClick() {
     if (v.activeControl() != "BtnSave") return false;
   }
   return SaveButtonClick() && form_.Gather();
-}
-
-// The error display.
-void PocValidation::BtnErrorListClick() {
-  fw::BusyScope busy(form_.guards().busy);
-  if (!busy) return;
-  edits::TEditValidationList& list = form_.opening().errors;
-  const int chosen = form_.ports().showEditErrorList ? form_.ports().showEditErrorList(list) : -1;
-  if (list.empty()) return;
-  const std::string control = BringIntoView(chosen < 0 ? 0 : static_cast<std::size_t>(chosen));
-  if (control.empty()) return;
-  form_.view().setVisible(control, true);
-  form_.view().setFocus(control);
-}
-
-std::string PocValidation::BringIntoView(std::size_t index) {
-  const edits::TEditValidationList& list = form_.opening().errors;
-  if (index >= list.size()) return {};
-  const edits::TEditValidationRecord e = list[index];
-  std::string control(presenter_->Name(e.Control));
-  const fw::ControlSpec* c = form_.controls().find(control);
-  if (!c) return {};
-  fw::FormView& v = form_.view();
-  {
-    fw::FlagScope changing(form_.guards().switchingPage);
-    const std::string page = PageOf(control);
-    if (!page.empty()) v.showPage(page);
-    if (c->rowNumber > 0) {
-      const bool freq = c->rowGroup == form::kFreqRows;
-      const int rows = freq ? form::kVisibleFreqRows : form::kVisibleNarrRows;
-      const int top = freq ? form_.freqTop() : form_.narrTop();
-      if (e.RowKeyA < top || e.RowKeyA >= top + rows) {
-        const int from = e.RowKeyA / rows * rows;
-        freq ? form_.ShowFrequencyLines(from) : form_.ShowNarrativeLines(from);
-      }
-      const int now = freq ? form_.freqTop() : form_.narrTop();
-      control = RowControl(control, e.RowKeyA - now + 1);
-    }
-  }
-  if (control.empty()) return {};
-  v.setVisible(control, true);
-  v.setFocus(control);
-  v.setValue("lblErrorMessage", e.Messages);
-  presenter_->LastErrorControl = control;
-  return control;
 }
 
 // The fills.

@@ -13,8 +13,7 @@
 #include <string_view>
 
 #include "attachments/plan_of_care/form/poc_form.h"
-#include "claims/framework/control_refs.h"
-#include "claims/framework/error_presenter.h"
+#include "attachments/validation/attachment_validation.h"
 #include "claims/framework/screen_position.h"
 #include "platform/engine/include/engine4.h"
 #include "reference/parties/lookups/party_records.h"
@@ -26,9 +25,9 @@ struct TICDSelectionOptions;
 namespace attachments::plan_of_care::validation {
 
 inline constexpr const char* kValidatingText = "Performing POC validation ...";
-inline constexpr const char* kFutureDateText = "Future Dates Not Allowed";
-inline constexpr const char* kAncientBirthDateText = "Patient Birth Date Prior To 1/1/1880 Not Allowed";
-inline constexpr const char* kAncientDateText = "Dates Prior To 1/1/1880 Not Allowed";
+using attachments::validation::kAncientBirthDateText;
+using attachments::validation::kAncientDateText;
+using attachments::validation::kFutureDateText;
 
 // The page bases and columns of the form's controls, as the evaluator's data.
 const claims::framework::ScreenPositionLayout& PlanOfCareScreenPositions();
@@ -39,22 +38,15 @@ enum class CodeSet { None, Icd9, Icd10 };
 // The last code set looked up or derived, kept from one document to the next.
 CodeSet& LastCodeSet();
 
-// Where a control's field meets the engine.
-struct FieldPlace {
-  std::string file;       // "BCPOC", "BCPOCFRQ", "BCPOCNAR"
-  std::string field;      // without row suffix
-  std::string reference;  // "T_PROVID", "TF_TREAT03(1)"
-  bool line = false;
-  PocLineKind kind = PocLineKind::FreqDur;
-};
+// Where a control's field meets the engine: "BCPOC", "BCPOCFRQ" or
+// "BCPOCNAR"; the kind is a PocLineKind.
+using attachments::validation::FieldPlace;
 
-class PocValidation {
+class PocValidation : public attachments::validation::AttachmentValidation {
  public:
   // Hooks itself into the form.
   explicit PocValidation(form::PlanOfCareForm& form);
-  ~PocValidation();
-  PocValidation(const PocValidation&) = delete;
-  PocValidation& operator=(const PocValidation&) = delete;
+  ~PocValidation() override;
 
   // What the fills read (the reference lookups by default; tests replace them).
   std::function<bool(const std::string& pcn, reference::parties::TPatientSelection&)> retrievePatient;
@@ -63,30 +55,12 @@ class PocValidation {
       retrieveProvider;
   std::function<bool(const std::string& upin, reference::parties::TUPINSelection&)> retrievePhysician;
   std::function<bool(const reference::codes::TICDSelectionOptions&, const std::string& code)> findIcdCode;
-  // Whether a control is full (the Qt part's auto-tab rule); none headless.
-  std::function<bool(std::string_view control)> shouldAutoTab;
 
-  FieldPlace PlaceOf(std::string_view control) const;
+  FieldPlace PlaceOf(std::string_view control) const override;
   // The key of a control for a line index (0 for header controls).
-  std::int64_t ScreenPositionKey(std::string_view control, int line) const;
+  std::int64_t ScreenPositionKey(std::string_view control, int line) const override;
 
-  struct LocalFindings {
-    int count = 0;
-    std::string message;
-  };
-  LocalFindings LocalChecks(std::string_view control, DATA4 record, std::string_view field) const;
-
-  // One field: stored, checked, entered; the engine's result (-1 when
-  // nothing ran).
-  int CheckField(std::string_view control, bool report);
-  void CommonExit(std::string_view control);
-  void CommonChange(std::string_view control);
-  // The master's save hook: true when the save may go ahead.
-  bool SaveButtonClick();
   bool BtnSaveClick();
-  void BtnErrorListClick();
-  // Brings entry index into view; the control that shows it ("" for none).
-  std::string BringIntoView(std::size_t index);
 
   // The fills.
   void FillPatient(const reference::parties::TPatientSelection& patient);
@@ -95,13 +69,35 @@ class PocValidation {
   CodeSet DefaultCodeSet() const;
   int OfferedCodeSet(std::string_view control) const;  // 1 ICD-9, 2 ICD-10
 
-  claims::framework::ErrorPresenter& presenter() { return *presenter_; }
-  bool saveAttempted() const { return presenter_->ListCurrent(); }
-  bool savingWithErrors() const { return presenter_->SavingWithErrors(); }
-
  private:
-  int RunEntry(std::string_view control, std::string_view entryControl, const FieldPlace& p, DATA4 record, int line,
-               bool fieldLevel, bool onceOnly, bool local);
+  // The shared checking's parts.
+  int LineIndexOf(std::string_view control) const override;
+  std::string EntryControl(const FieldPlace& place) const override;
+  DATA4 HeaderRecord() const override;
+  DATA4 StoreForCheck(std::string_view control, const FieldPlace& place, bool create) override;
+  bool Activated() const override;
+  bool Busy() const override;
+  bool ChangingPages() const override;
+  bool& ChangingPagesFlag() override;
+  bool& BusyGuard() override;
+  bool ReadOnly() const override;
+  bool Loading() const override;
+  void MoveToNextControl(std::string_view control) override;
+  void StartEdit() override;
+  bool CanValidate() const override;
+  void BeforePasses() override;
+  bool Collected(const claims::framework::ControlSpec& control) const override;
+  void BeginRules() override;
+  void EachLineField(const std::function<void(const FieldPlace&, DATA4, int)>& check) override;
+  DATA4 PositionFirstLine(const FieldPlace& place) override;
+  edits::TEditValidationList* ErrorListOut() override;
+  int ShowErrorList(edits::TEditValidationList& list) override;
+  void RunErrorTimer(bool on) override;
+  std::vector<std::string> PagesOf(std::string_view control) const override;
+  std::string ShowLine(const edits::TEditValidationRecord& entry, std::string_view control) override;
+  void LineExitQuietly(std::string_view control) override;
+  void EnterAgain(std::string_view control) override;
+
   std::string EntryControl(std::string_view field) const;
   std::string RowControl(std::string_view control, int row) const;
   std::string PageOf(std::string_view control) const;
@@ -114,13 +110,8 @@ class PocValidation {
   void SetIndicator(std::string_view control, char indicator);
   char IndicatorOf(std::string_view control) const;
   void SetAndStore(std::string_view control, std::string_view text);
-  bool GoingToButton() const;
-  void Beep() const;
-  void ShowEntryMessage(std::string_view control);
 
   form::PlanOfCareForm& form_;
-  claims::framework::ControlRefs refs_;
-  std::unique_ptr<claims::framework::ErrorPresenter> presenter_;
   bool pcnChanged_ = false, patientChosen_ = false, providerTyped_ = false, codeChanged_ = false;
   std::string lastLookedUpPCN_;
 };

@@ -14,7 +14,11 @@
 #include "attachments/attachment_forms.h"
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/qt/med_form_qt.h"
+#include "claims/institutional/lookups/lookup_registration.h"
+#include "claims/institutional/lookups/tests/lookup_fixture.h"
+#include "claims/save/tests/edit_reference_tables.h"
 #include "core/sharedtables/main_database_fixture.h"
+#include "edits/edit_engine.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -140,6 +144,92 @@ TEST_F(MedFormGui, KeysReachTheFormThroughItsWidgets) {
   EXPECT_TRUE(ShowMedicalAttachment(7, true, false, nullptr, false));
   EXPECT_EQ(page, "tabTherapyTreatment");
   EXPECT_EQ(narrative, "tabInitialAssessment");
+}
+
+// The checking side and the lookups through the widgets: a payer under two
+// LOBs reopens its field with the lookup through the posted F2, and a
+// refused save shows its errors in their colours (a screenshot).
+class MedFormChecksGui : public MedFormGui {
+ protected:
+  void SetUp() override {
+    MedFormGui::SetUp();
+    std::vector<const char*> tables(claims::save::testing_support::kEditReferenceTables);
+    dbaccess::TCBDataDictionary dict("cbdMedChecksGui");
+    dict.SetDataBaseName(core::kMainDataBaseName);
+    dict.LoadDictionary();
+    for (const char* d : tables) ASSERT_TRUE(dict.SelectDescription(d)) << d;
+    dict.UpdateStructures();
+    WriteLobFile("bclob.ctl", {"MCA", "COM"});
+    for (const char* lob : {"MCA", "COM"})
+      addRow("PAYER", {{"PAYID", "TWO1"}, {"PAYLOB", lob}, {"PAYUSAGE", "U"}, {"PAYFULDESC", "PAYER TWO1"}});
+    saved = core::core().settings;
+    core::core().settings.EnableUB92MedicalAttachments = true;
+    edits::ResetEditEngine();
+    claims::institutional::lookups::SetProgramLookupDialogs(dialogs);
+  }
+  void TearDown() override {
+    claims::institutional::lookups::SetProgramLookupDialogs(nullptr);
+    attachments::FreeMedicalAttachmentForm();
+    edits::ResetEditEngine();
+    core::core().settings = saved;
+    MedFormGui::TearDown();
+  }
+  core::Settings saved;
+  std::shared_ptr<claims::institutional::lookups::testing::RecordingDialogs> dialogs =
+      std::make_shared<claims::institutional::lookups::testing::RecordingDialogs>();
+};
+
+TEST_F(MedFormChecksGui, APayerUnderTwoLobsOpensItsLookupThroughThePostedF2) {
+  core::core().settings.RestrictUB92MedAttToMedicare = false;
+  reference::parties::TPayerSelection chosen;
+  chosen.Found = true;
+  chosen.PayerID = "TWO1";
+  chosen.LOB = "COM";
+  dialogs->payer = chosen;
+  std::string lob, focused;
+  whileShown([&](TfrmMedicalAttachUB92& form) {
+    QWidget* payer = form.view().widget("EsrdPayerID");
+    payer->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(payer, "TWO1");
+    QTest::keyClick(payer, Qt::Key_Tab);
+    focused = form.view().activeControl();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    lob = form.view().value("EsrdPayerLOB");
+    ui.answerNext(platform::ModalResult::yes);
+  });
+  EXPECT_FALSE(ShowMedicalAttachment(9, false, false, nullptr, false));  // cancelled
+  EXPECT_EQ(focused, "EsrdPayerID");
+  EXPECT_EQ(dialogs->calls, std::vector<std::string>{"SelectPayer start=TWO1"});
+  EXPECT_EQ(lob, "COM");
+}
+
+TEST_F(MedFormChecksGui, ARefusedSaveShowsItsErrorsInTheirColours) {
+  claims::save::testing_support::AddRule({"BCMEDAT", "M_PTLNAME", 'F', "M_PTLNAME<>'ZED'", "Last name"});
+  addRow("BCMEDAT", {{"M_MEDNUM", "10"}, {"M_TYPE", "ESR"}, {"M_STATUS", "UNP"}, {"M_LOCATION", "CL"},
+                     {"M_PCNSEQ", "00001"}, {"M_PTLNAME", "ZED"}});
+  std::uint32_t nameColour = 0, payerColour = 0;
+  bool saveWithShown = false;
+  whileShown([&](TfrmMedicalAttachUB92& form) {
+    // The error list window opens on the refusal: it is closed as the user would.
+    QTimer::singleShot(0, [] {
+      if (QWidget* list = QApplication::activeModalWidget()) list->close();
+    });
+    QTest::mouseClick(qobject_cast<QPushButton*>(form.view().widget("BtnSave")), Qt::LeftButton);
+    saveWithShown = form.view().visible("BtnSaveWithErrors");
+    for (int tick = 0; tick < 2 && nameColour != 255u; ++tick) {
+      form.logic().FlashErrorTimerTimer();
+      nameColour = form.view().colour("EsrdPatLastName");
+      payerColour = form.view().colour("EsrdPayerID");
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(OutputPath("medattach_error_state.png")));
+    ui.answerNext(platform::ModalResult::yes);
+  });
+  EXPECT_FALSE(ShowMedicalAttachment(10, false, false, nullptr, false));  // cancelled
+  EXPECT_EQ(nameColour, 255u);            // a field-level entry
+  EXPECT_EQ(payerColour, 0x00FF00FFu);    // the record-level payer check
+  EXPECT_TRUE(saveWithShown);
 }
 
 }  // namespace
