@@ -113,7 +113,12 @@ class PocValidation {
   void LookupChosen(const form::PocLookupRequest& request, const std::string& chosen);
   void SetIndicator(std::string_view control, char indicator);
   char IndicatorOf(std::string_view control) const;
+  // A fill: the load counter up, no change handling.
   void SetAndStore(std::string_view control, std::string_view text);
+  // As if typed: the control's change handling, then stored.
+  void SetTypedAndStore(std::string_view control, std::string_view text);
+  // The body runs with the load counter down, put back afterwards.
+  void WithLoadCounterDown(const std::function<void()>& body);
   bool GoingToButton() const;
   void Beep() const;
   void ShowEntryMessage(std::string_view control);
@@ -121,7 +126,8 @@ class PocValidation {
   form::PlanOfCareForm& form_;
   claims::framework::ControlRefs refs_;
   std::unique_ptr<claims::framework::ErrorPresenter> presenter_;
-  bool pcnChanged_ = false, patientChosen_ = false, providerTyped_ = false, codeChanged_ = false;
+  bool pcnChanged_ = false, patientChosen_ = false, providerTyped_ = false, codeChanged_ = false,
+       choosingCode_ = false;
   std::string lastLookedUpPCN_;
 };
 
