@@ -11,7 +11,7 @@
 #include "platform/engine/include/engine4.h"
 
 namespace core {
-struct Core;
+class Core;
 }
 namespace dbaccess {
 class TCBDataSet;
@@ -48,6 +48,7 @@ struct PocCommandOutcome {
   bool requery = false;    // re-query and reposition on target
   bool stillInView = false;  // test whether target still belongs, then refresh or re-query
   long target = 0;
+  bool keepChecked = false;  // printing keeps the checked set
 };
 
 // Whether plan of care number still belongs to the list's filter: the
