@@ -17,9 +17,11 @@
 #include "attachments/advanced/qt/advanced_selection_dialog.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 #include "attachments/plan_of_care_list.h"
+#include "attachments/printing/qt/poc_print_forms.h"
 #include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/claim_list_model.h"
+#include "common/text_util.h"
 #include "core/settings.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
@@ -139,6 +141,8 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
   Copy1 = action(actions, "Copy1", "Copy Selected Plan of Care");
   Delete1 = action(actions, "Delete1", "Delete Selected Plan of Care");
   DeleteAllChecked1 = action(actions, "DeleteAllChecked1", "Delete All Checked Plans of Care");
+  PrintSelectedPOC1 = action(actions, "PrintSelectedPOC1", "Print Selected Plan of Care");
+  PrintAllCheckedPOC1 = action(actions, "PrintAllCheckedPOC1", "Print All Checked Plans of Care");
   Refresh1 = action(actions, "Refresh1", "Refresh Plan of Care List");
   Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
   connect(actions, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
@@ -208,6 +212,8 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
   connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteClick(); });
   connect(Delete1, &QAction::triggered, this, [this] { DeleteClick(); });
   connect(DeleteAllChecked1, &QAction::triggered, this, [this] { DeleteCheckedClick(); });
+  connect(PrintSelectedPOC1, &QAction::triggered, this, [this] { PrintSelectedPOC1Click(false); });
+  connect(PrintAllCheckedPOC1, &QAction::triggered, this, [this] { PrintSelectedPOC1Click(true); });
   connect(Refresh1, &QAction::triggered, this, [this] { RefreshClick(); });
   connect(ClearFilters1, &QAction::triggered, this, [this] { ClearFiltersClick(); });
   connect(AdvancedFilterOptions1, &QAction::triggered, this, [this] { AdvancedClick(); });
@@ -218,7 +224,7 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
 
   auto* popup = new QMenu(this);
   popup->setObjectName("PopupMenu");
-  popup->addActions({ViewUpdate1, Copy1, Delete1, DeleteAllChecked1});
+  popup->addActions({ViewUpdate1, Copy1, Delete1, DeleteAllChecked1, PrintSelectedPOC1, PrintAllCheckedPOC1});
   popup->addSeparator();
   popup->addActions({CheckAll1, UnCheckAll1, Refresh1});
   connect(popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
@@ -362,6 +368,8 @@ void TfrmPocList::UpdateActions() {
   BtnDelete->setEnabled(s.del);
   Delete1->setEnabled(s.del);
   DeleteAllChecked1->setEnabled(s.deleteChecked);
+  PrintSelectedPOC1->setEnabled(s.print);
+  PrintAllCheckedPOC1->setEnabled(s.printChecked);
   CheckAll1->setEnabled(s.checkAll);
   UnCheckAll1->setEnabled(s.checkAll);
   ClearFilters1->setEnabled(s.clearFilters);
@@ -420,19 +428,19 @@ void TfrmPocList::AfterDocument(const PocCommandOutcome& outcome) {
     Requery(outcome.target, true);
   } else if (outcome.stillInView) {
     if (CurrentNumber() == outcome.target && PocStillInView(*query_, outcome.target, handover_.Last())) {
-      checked_.Clear();
+      if (!outcome.keepChecked) checked_.Clear();
       gridModel_->Reset();
       GoToRow(std::max(0, PocListGrid->currentIndex().row()));
       model_->Repaint();
     } else {
-      Requery(outcome.target, true);
+      Requery(outcome.target, !outcome.keepChecked);
     }
   }
   UpdateActions();
 }
 
 template <typename Fn>
-void TfrmPocList::RunCommand(Fn fn) {
+void TfrmPocList::RunWithTable(Fn fn) {
   if (busy_) return;
   busy_ = true;
   struct Release {
@@ -444,11 +452,18 @@ void TfrmPocList::RunCommand(Fn fn) {
   table.SetFileAlias("Bcpoc");
   table.Open();
   table.SetTag("T_POCNUM");
-  PocListCommands commands(table, platform::currentInteraction(), core::core(),
-                           RoutinesMaker() ? RoutinesMaker()() : ProgramPocListRoutines(), readOnly_, Rights());
-  const PocCommandOutcome outcome = fn(commands);
+  const PocCommandOutcome outcome = fn(table);
   table.Close();
   AfterDocument(outcome);
+}
+
+template <typename Fn>
+void TfrmPocList::RunCommand(Fn fn) {
+  RunWithTable([this, &fn](dbaccess::TCBTable& table) {
+    PocListCommands commands(table, platform::currentInteraction(), core::core(),
+                             RoutinesMaker() ? RoutinesMaker()() : ProgramPocListRoutines(), readOnly_, Rights());
+    return fn(commands);
+  });
 }
 
 void TfrmPocList::NewClick() {
@@ -480,6 +495,25 @@ void TfrmPocList::DeleteCheckedClick() {
   const std::vector<long> numbers = checked_.Numbers();
   const long current = CurrentNumber();
   RunCommand([&numbers, current](PocListCommands& c) { return c.DeleteChecked(numbers, current); });
+}
+
+void TfrmPocList::PrintSelectedPOC1Click(bool allChecked) {
+  if (!(allChecked ? PrintAllCheckedPOC1 : PrintSelectedPOC1)->isEnabled()) return;
+  printing::PocPrintListView view;
+  view.sort = SelectedSort();
+  view.checked = checked_.Numbers();
+  view.current.number = CurrentNumber();
+  if (view.current.number > 0) {
+    view.current.lastName = common::Trim(query_->FieldAsString("T_PTLNAME"));
+    view.current.firstName = common::Trim(query_->FieldAsString("T_PTFNAME"));
+    view.current.soc = query_->FieldAsDate("T_SOC");
+    view.current.certFrom = query_->FieldAsDate("T_CERTFR");
+    view.current.certTo = query_->FieldAsDate("T_CERTTO");
+  }
+  const auto entry = allChecked ? printing::PocPrintEntry::Checked : printing::PocPrintEntry::Selected;
+  RunWithTable([this, &view, entry](dbaccess::TCBTable& table) {
+    return printing::qt::PrintPlanOfCareFromList(entry, view, table, this);
+  });
 }
 
 void TfrmPocList::RefreshClick() {

@@ -61,6 +61,8 @@ class TfrmPocList : public QDialog {
   void CopyClick();
   void DeleteClick();
   void DeleteCheckedClick();
+  // Print Selected Plan of Care, or (allChecked) Print All Checked Plans of Care.
+  void PrintSelectedPOC1Click(bool allChecked);
   void RefreshClick();
   void ClearFiltersClick();
   void AdvancedClick();
@@ -72,7 +74,7 @@ class TfrmPocList : public QDialog {
   QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbSocDateSeq = nullptr, *rbPCNSeq = nullptr;
   QPushButton *BtnNew = nullptr, *BtnUpdate = nullptr, *BtnCopy = nullptr, *BtnDelete = nullptr, *BtnClose = nullptr;
   QAction *CreateNew1 = nullptr, *ViewUpdate1 = nullptr, *Copy1 = nullptr, *Delete1 = nullptr,
-          *DeleteAllChecked1 = nullptr, *Refresh1 = nullptr, *CheckAll1 = nullptr, *UnCheckAll1 = nullptr,
+          *DeleteAllChecked1 = nullptr, *PrintSelectedPOC1 = nullptr, *PrintAllCheckedPOC1 = nullptr, *Refresh1 = nullptr, *CheckAll1 = nullptr, *UnCheckAll1 = nullptr,
           *ClearFilters1 = nullptr, *AdvancedFilterOptions1 = nullptr, *Close1 = nullptr;
 
  protected:
@@ -89,6 +91,9 @@ class TfrmPocList : public QDialog {
   PocListRights Rights() const;
   template <typename Fn>
   void RunCommand(Fn fn);
+  // Under the busy flag, with the command's BCPOC table on tag T_POCNUM.
+  template <typename Fn>
+  void RunWithTable(Fn fn);
 
   bool readOnly_;
   std::string pcn_;
