@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "core/core_state.h"
-#include "core/settings.h"
-#include "core/sharedtables/global_lists.h"
+#include "claims/operations/printing/claim_print_library.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/interaction/interaction.h"
 
@@ -13,10 +11,7 @@ namespace {
 
 constexpr const char* kNothingPrinted = " No Plans of Care have been printed.";
 
-std::string supportContact(const core::Core& core) {
-  const std::string& filled = core::globalLists().SupportContactText;
-  return filled.empty() ? core::ComposeSupportContactText(core.settings) : filled;
-}
+using claims::operations::printing::PrintSupportContactText;
 
 }  // namespace
 
@@ -30,12 +25,12 @@ std::int32_t CallPlanOfCarePrintLibrary(const core::Core& core, common::TPocPrin
   try {
     library = platform::DynamicLibrary::load(core.programFolder(), "RWTBCPRN.DLL", "dll/prntclm/", error);
     if (!library.isLoaded()) {
-      failure = "Unable to load print library. " + supportContact(core) + kNothingPrinted;
+      failure = "Unable to load print library. " + PrintSupportContactText(core) + kNothingPrinted;
     } else {
       auto* print = library.function<common::PrintUB92ExtAttachmentFunction>("PrintUB92ExtAttachment", error);
       auto* message = library.function<common::GetPrintStatusMessageFunction>("GetPrintStatusMessage", error);
       if (print == nullptr || message == nullptr) {
-        failure = "Unable to retrieve function addresses from print library. " + supportContact(core) +
+        failure = "Unable to retrieve function addresses from print library. " + PrintSupportContactText(core) +
                   kNothingPrinted;
       } else {
         result = print(&request);
@@ -47,7 +42,7 @@ std::int32_t CallPlanOfCarePrintLibrary(const core::Core& core, common::TPocPrin
     }
   } catch (...) {
     result = kPocPrintProgramFailure;
-    failure = "Unable to locate and/or load the claim print library. " + supportContact(core) + kNothingPrinted;
+    failure = "Unable to locate and/or load the claim print library. " + PrintSupportContactText(core) + kNothingPrinted;
   }
   // Freed before any box is shown.
   library.unload(error);

@@ -1,6 +1,7 @@
 #include "attachments/printing/poc_print_request.h"
 
 #include "attachments/plan_of_care/list/poc_list_state.h"
+#include "claims/operations/printing/claim_print_library.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/program_command.h"
@@ -13,14 +14,8 @@ common::TPocPrintRequest BuildPocPrintRequest(const core::Core& core, std::int32
                                               platform::delphi::TDateTime started) {
   const core::Settings& s = core.settings;
   common::TPocPrintRequest r{};
-  r.Head.DataDir.Set(core.folders.DataDir);
-  r.Head.ProgramDir.Set(core.folders.ProgramDir);
-  r.Head.ServerDir.Set(core.folders.ServerDir);
-  r.Head.InstallDir.Set(core.folders.InstallDir);
-  r.Head.CodeBaseHandle = session;
-  r.UserID.Set(core.SessionUserID);
-  r.RequestDateTime = started;
-  r.ProductVersion.Set(s.ProductVersion);
+  claims::operations::printing::FillPrintRequestHead(core, session, started, r.Head, r.UserID, r.RequestDateTime,
+                                                     r.ProductVersion);
   r.FormsToPrint = common::kPocForm485Only;
   r.PrintMethod = 1;
   r.PrinterName.Set(s.ClaimPrintPrinter);

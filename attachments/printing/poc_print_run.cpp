@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "attachments/printing/poc_print_library.h"
+#include "claims/operations/printing/claim_print_library.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/record_lock.h"
@@ -111,7 +112,7 @@ PocCommandOutcome PocPrintRun::Run(PocPrintEntry entry, const PocPrintListView& 
     switch (ReadyToPrint(current)) {
       case Ready::Gone: selectedMissing = true; break;
       case Ready::Locked:
-        ui_.message(kPocLockRefused + core::ComposeSupportContactText(core_.settings), MessageKind::error);
+        ui_.message(kPocLockRefused + claims::operations::printing::PrintSupportContactText(core_), MessageKind::error);
         break;
       case Ready::Yes:
         progress.Open(forms_, TPocPrintOptionsMode::pocpomProgressSingle);

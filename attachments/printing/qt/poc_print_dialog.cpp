@@ -7,12 +7,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/printer_names.h"
 #include "platform/qttext/qttext.h"
 
 namespace attachments::printing::qt {
@@ -21,18 +21,6 @@ namespace {
 QString Q(std::string_view text) { return platform::fromAnsi(text); }
 std::string A(const QString& text) { return platform::toAnsi(text); }
 
-std::function<std::vector<std::string>()>& printerNames() {
-  static std::function<std::vector<std::string>()> names;
-  return names;
-}
-
-std::vector<std::string> installedPrinters() {
-  if (printerNames()) return printerNames()();
-  std::vector<std::string> out;
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) out.push_back(A(name));
-  return out;
-}
-
 template <typename W>
 W* named(W* w, const char* name) {
   w->setObjectName(QString::fromLatin1(name));
@@ -40,10 +28,6 @@ W* named(W* w, const char* name) {
 }
 
 }  // namespace
-
-void TfrmPrintPlanOfCare::SetPrinterNames(std::function<std::vector<std::string>()> names) {
-  printerNames() = std::move(names);
-}
 
 TfrmPrintPlanOfCare::TfrmPrintPlanOfCare(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TfrmPrintPlanOfCare"));
@@ -96,7 +80,7 @@ TfrmPrintPlanOfCare::TfrmPrintPlanOfCare(QWidget* parent) : QDialog(parent) {
 
   // Creation: the machine's printers, the default entry first.
   cbReportPrinter->addItem(QString::fromLatin1(kPocDefaultPrinterItem));
-  for (const std::string& name : installedPrinters()) cbReportPrinter->addItem(Q(name));
+  for (const std::string& name : platform::InstalledPrinterNames()) cbReportPrinter->addItem(Q(name));
 
   connect(BtnPrint, &QPushButton::clicked, this, platform::guardedAction([this] { BtnPrintOrPreviewClick(false); }));
   connect(BtnPreview, &QPushButton::clicked, this, platform::guardedAction([this] { BtnPrintOrPreviewClick(true); }));

@@ -6,10 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "attachments/printing/poc_print_request.h"
 #include "common/poc_print_records.h"
 
@@ -35,9 +31,6 @@ class TfrmPrintPlanOfCare : public QDialog {
   // The progress modes.
   bool CancelRequested() const { return cancelRequested_; }
   void ClearCancelRequest() { cancelRequested_ = false; }
-
-  // Stand-in for tests; empty: the machine's printers.
-  static void SetPrinterNames(std::function<std::vector<std::string>()> names);
 
   // The handlers.
   void FormActivate();

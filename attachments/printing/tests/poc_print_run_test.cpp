@@ -14,6 +14,7 @@
 #include "attachments/plan_of_care/tests/poc_fixture.h"
 #include "attachments/printing/poc_print_library.h"
 #include "attachments/testing/peer_process.h"
+#include "claims/operations/printing/claim_print_library.h"
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_table.h"
 #include "platform/delphi/clock.h"
@@ -138,7 +139,7 @@ class PocPrintRunTest : public plan_of_care::testing::PocFixture {
     s << in.rdbuf();
     return s.str();
   }
-  std::string support() { return core::ComposeSupportContactText(core.settings); }
+  std::string support() { return claims::operations::printing::PrintSupportContactText(core); }
 
   platform::RecordingInteraction ui;
   std::unique_ptr<platform::ScopedInteraction> scoped;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/qtgui/cut_texts.h"
+#include "platform/qtgui/printer_names.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
 
@@ -25,10 +26,10 @@ class PocPrintDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::testing::testApp();
-    TfrmPrintPlanOfCare::SetPrinterNames([] { return std::vector<std::string>{"Front Desk", "Billing Laser"}; });
+    platform::SetInstalledPrinterNames([] { return std::vector<std::string>{"Front Desk", "Billing Laser"}; });
     request = common::TPocPrintRequest{};
   }
-  void TearDown() override { TfrmPrintPlanOfCare::SetPrinterNames({}); }
+  void TearDown() override { platform::SetInstalledPrinterNames({}); }
   std::unique_ptr<TfrmPrintPlanOfCare> open(const std::string& printer, bool include485 = true,
                                             bool include486 = false) {
     request.PrinterName.Set(printer);
