@@ -25,6 +25,7 @@
 #include "eligibility/quick/qt/lite_form_qt.h"
 #include "core/core_state.h"
 #include "core/gui/desktop_documents.h"
+#include "core/program_command.h"
 #include "edits/edit_engine_services.h"
 #include "eligibility/hets/exchange/qt/hets_exchange_forms.h"
 #include "eligibility/hets/response/qt/hets_response_forms.h"
@@ -127,6 +128,12 @@ int main(int argc, char* argv[]) {
   responses::InstallClaimStatusPosting();
   // Empty backup and restore folders default to the first removable medium.
   admin::backup::InstallRemovableMediaServices(core);
+  // An empty or missing reader setting takes the reader of the install folder.
+  core.environment.findAcrobatReader = [&core](const std::string& configured, bool allow301) {
+    std::string found;
+    core::FindAcrobatReader(core, configured, false, allow301, found);
+    return found;
+  };
   core.environment.applyApplicationTitle = [](const std::string& title) {
     QApplication::setApplicationDisplayName(platform::fromAnsi(title));
   };

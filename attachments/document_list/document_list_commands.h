@@ -54,6 +54,7 @@ struct CommandOutcome {
   bool requery = false;      // re-query and reposition on target
   bool stillInView = false;  // test whether target still belongs, then refresh or re-query
   long target = 0;
+  bool keepChecked = false;  // printing keeps the checked set
 };
 
 // Whether document number still belongs to the list's filter: the current

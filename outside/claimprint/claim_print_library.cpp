@@ -1,17 +1,15 @@
 #include "outside/claimprint/claim_print_library.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "libs/prepcore/prepare_table.h"
+#include "outside/claimprint/poc_print_library.h"
+#include "outside/claimprint/print_output.h"
 #include "outside/claimprint/text_pdf.h"
 #include "platform/delphi/number_text.h"
 #include "platform/paths/paths.h"
-#include "platform/process/process.h"
 
 namespace outside::claimprint {
 namespace {
@@ -27,11 +25,7 @@ std::string field(CODE4 code, DATA4 data, const char* name) {
   return prepcore::GetFieldText(prepcore::BindField(code, data, name));
 }
 
-// "yyyymmdd" as MM/DD/YYYY; blank stays blank.
-std::string dateText(const std::string& stored) {
-  if (stored.size() != 8) return stored;
-  return stored.substr(4, 2) + "/" + stored.substr(6, 2) + "/" + stored.substr(0, 4);
-}
+std::string dateText(const std::string& stored) { return StoredDateText(stored); }
 
 std::string amountText(CODE4 code, DATA4 data, const char* name) {
   const FIELD4 f = prepcore::BindField(code, data, name);
@@ -41,18 +35,6 @@ std::string amountText(CODE4 code, DATA4 data, const char* name) {
 const char* payerWord(int code) {
   if (code <= 1) return "Submission payer";
   return code <= 3 ? "Alternate payer 1" : "Alternate payer 2";
-}
-
-// Written beside the old sheet and renamed over it.
-bool writeFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 class Run {
@@ -198,24 +180,14 @@ class Run {
   }
 
   std::int32_t writeSheet(long claim, int code, const std::vector<std::string>& lines) {
-    const std::string folder = platform::folderPath(request_.Head.InstallDir.Get()) + "private/print/";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string name = std::string(kind_.Word) + "-" + std::to_string(claim) + "-" + std::to_string(code) +
-                             (attachments_ ? "-ATTACH" : "") + ".pdf";
-    const std::string path = folder + name;
-    if (!writeFile(path, TextPdf(lines))) return kNoSheet;
-    // One line a call, so a run's calls can be followed.
-    std::ofstream log(folder + "PRINTRUN.LOG", std::ios::binary | std::ios::app);
-    log << name << " sequence " << static_cast<std::int32_t>(request_.ClaimSequence) << "\n";
-    const std::string reader = request_.AcrobatExePath.Get();
-    if (request_.Preview != 0 && !reader.empty()) {
-      platform::SpawnOptions options;
-      options.program = reader;
-      options.arguments = {path};
-      platform::spawnProcess(options);  // a reader that will not start leaves the sheet in the folder
-    }
-    return kDone;
+    PrintedFile file;
+    file.installDir = request_.Head.InstallDir.Get();
+    file.name = std::string(kind_.Word) + "-" + std::to_string(claim) + "-" + std::to_string(code) +
+                (attachments_ ? "-ATTACH" : "") + ".pdf";
+    file.logLine = "sequence " + std::to_string(static_cast<std::int32_t>(request_.ClaimSequence));
+    file.preview = request_.Preview != 0;
+    file.reader = request_.AcrobatExePath.Get();
+    return PublishPrintedFile(file, TextPdf(lines)) ? kDone : kNoSheet;
   }
 
   const PrintKind& kind_;
@@ -244,6 +216,11 @@ const char* PrintStatusMessage(std::int32_t code) noexcept {
     case kNoClaim: return "The claim was not found";
     case kNoSheet: return "The claim sheet could not be written";
     case kBadCode: return "Unknown print method and payer code";
+    case kNoPlanOfCare: return "The plan of care was not found";
+    case kNoPocTables: return "The plan of care tables could not be opened";
+    case kNoForm486: return "Form 486 was asked for, but the plan of care has no medical update";
+    case kNoPocDocument: return "The plan of care document could not be written";
+    case kBadForms: return "Unknown choice of forms to print";
     default: return "Unexpected error in the claim print library";
   }
 }

@@ -403,12 +403,12 @@ void DocumentListWindow::AfterDocument(const CommandOutcome& outcome) {
     Requery(outcome.target, true);
   } else if (outcome.stillInView) {
     if (CurrentNumber() == outcome.target && StillInView(*query_, spec_.keyField, outcome.target, handover_.Last())) {
-      checked_.Clear();
+      if (!outcome.keepChecked) checked_.Clear();
       gridModel_->Reset();
       GoToRow(std::max(0, grid_->currentIndex().row()));
       model_->Repaint();
     } else {
-      Requery(outcome.target, true);
+      Requery(outcome.target, !outcome.keepChecked);
     }
   }
   UpdateActions();

@@ -2,7 +2,9 @@
 // and access-lock state on the tests' folders, driven over standard input.
 //   poc_sequence_peer DATA_DIR SERVER_DIR
 // "save N" saves the header of plan of care N as the entry form does and
-// answers the sequence it got (-1 on failure); "quit" ends.
+// answers the sequence it got (-1 on failure); "lock N" holds the header
+// row's lock (as an open entry form does) until "unlock", answering 1 or
+// -1; "quit" ends.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -40,7 +42,12 @@ int main(int argc, char** argv) {
     if (command == "quit") break;
     std::string answer = "-1";
     try {
-      if (command == "save" && db.header->Seek(std::to_string(number)) && db.header->RecordLock()) {
+      if (command == "lock") {
+        if (db.header->Seek(std::to_string(number)) && db.header->RecordLock()) answer = "1";
+      } else if (command == "unlock") {
+        db.header->Unlock();
+        answer = "1";
+      } else if (command == "save" && db.header->Seek(std::to_string(number)) && db.header->RecordLock()) {
         PlanOfCareDocument doc(c, {db.header.get(), db.freqDur.get(), db.narrative.get()}, s);
         doc.SetLoaded(number, db.header->FieldAsString("T_PCN"));
         edits::TEditValidationList none;

@@ -166,7 +166,7 @@ PocValidation::PocValidation(PlanOfCareForm& form)
       SetAndStore("ProvRec1", "0");
       providerTyped_ = true;
     } else if (IsCodeControl(control)) {
-      codeChanged_ = true;
+      codeChanged_ = !choosingCode_;
     }
     CommonChange(control);
   };
@@ -451,11 +451,30 @@ void PocValidation::FillPhysician(const reference::parties::TUPINSelection& phys
       {"PhysAddr2", physician.Address2},  {"PhysCity", physician.City}, {"PhysState", physician.State},
       {"PhysZip", physician.Zip}};
   // These go through the controls' own change handling.
-  for (const auto& [control, text] : values) {
-    form_.view().setValue(control, text);
-    form_.ControlEvent(control, fw::ControlEvent::Change);
-    form_.StoreControlValue(control);
+  for (const auto& [control, text] : values) SetTypedAndStore(control, text);
+}
+
+void PocValidation::SetTypedAndStore(std::string_view control, std::string_view text) {
+  form_.view().setValue(control, text);
+  form_.ControlEvent(control, fw::ControlEvent::Change);
+  form_.StoreControlValue(control);
+}
+
+void PocValidation::WithLoadCounterDown(const std::function<void()>& body) {
+  fw::LoadCounter& load = form_.context().load();
+  int depth = 0;
+  while (load.loading()) {
+    load.AdjustLoadCounter(0);
+    ++depth;
   }
+  struct Restore {
+    fw::LoadCounter& load;
+    int depth;
+    ~Restore() {
+      while (depth-- > 0) load.AdjustLoadCounter(1);
+    }
+  } restore{load, depth};
+  body();
 }
 
 void PocValidation::PCNExit() {
@@ -579,25 +598,22 @@ void PocValidation::LookupChosen(const form::PocLookupRequest& r, const std::str
     case form::lkPhysicianId:
     case form::lkPhysicianName: {
       reference::parties::TUPINSelection physician;
-      if (retrievePhysician && retrievePhysician(chosen, physician)) {
-        fw::LoadCounter& load = form_.context().load();
-        // The physician goes through the controls' change handling.
-        int depth = 0;
-        while (load.loading()) {
-          load.AdjustLoadCounter(0);
-          ++depth;
-        }
-        FillPhysician(physician);
-        while (depth-- > 0) load.AdjustLoadCounter(1);
-      }
+      if (retrievePhysician && retrievePhysician(chosen, physician))
+        WithLoadCounterDown([&] { FillPhysician(physician); });
       break;
     }
     case form::lkDiagnosis:
     case form::lkProcedure: {
       if (chosen.size() < 2) break;
       const char indicator = chosen[0] == '0' ? '0' : '9';
-      SetAndStore(r.control, chosen.substr(1));
+      // The indicator is a fill and comes first, so that an exit the
+      // auto-tab brings about checks the code with it and finds nothing
+      // left to look up; the code itself is handled as a typed one.
       SetIndicator(r.control, indicator);
+      {
+        fw::FlagScope choosing(choosingCode_);
+        WithLoadCounterDown([&] { SetTypedAndStore(r.control, chosen.substr(1)); });
+      }
       LastCodeSet() = indicator == '0' ? CodeSet::Icd10 : CodeSet::Icd9;
       codeChanged_ = false;
       break;

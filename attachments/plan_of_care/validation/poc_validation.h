@@ -109,10 +109,16 @@ class PocValidation : public attachments::validation::AttachmentValidation {
   void LookupChosen(const form::PocLookupRequest& request, const std::string& chosen);
   void SetIndicator(std::string_view control, char indicator);
   char IndicatorOf(std::string_view control) const;
+  // A fill: the load counter up, no change handling.
   void SetAndStore(std::string_view control, std::string_view text);
+  // As if typed: the control's change handling, then stored.
+  void SetTypedAndStore(std::string_view control, std::string_view text);
+  // The body runs with the load counter down, put back afterwards.
+  void WithLoadCounterDown(const std::function<void()>& body);
 
   form::PlanOfCareForm& form_;
-  bool pcnChanged_ = false, patientChosen_ = false, providerTyped_ = false, codeChanged_ = false;
+  bool pcnChanged_ = false, patientChosen_ = false, providerTyped_ = false, codeChanged_ = false,
+       choosingCode_ = false;
   std::string lastLookedUpPCN_;
 };
 

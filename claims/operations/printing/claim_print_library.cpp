@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/core_state.h"
+#include "core/settings.h"
 #include "core/sharedtables/global_lists.h"
 #include "platform/dynlib/dynamic_library.h"
 #include "platform/interaction/interaction.h"
@@ -55,6 +56,19 @@ bool answer(std::int32_t code, std::int32_t* result) {
 }
 
 }  // namespace
+
+void FillPrintRequestHead(const core::Core& core, std::int32_t session, double started,
+                          common::TLibraryRequestHead& head, common::ShortString<10>& userID,
+                          common::Unaligned<double>& requestDateTime, common::ShortString<20>& productVersion) {
+  head.DataDir.Set(core.folders.DataDir);
+  head.ProgramDir.Set(core.folders.ProgramDir);
+  head.ServerDir.Set(core.folders.ServerDir);
+  head.InstallDir.Set(core.folders.InstallDir);
+  head.CodeBaseHandle = session;
+  userID.Set(core.SessionUserID);
+  requestDateTime = started;
+  productVersion.Set(core.settings.ProductVersion);
+}
 
 std::string PrintSupportContactText(const core::Core& core) {
   const std::string& filled = core::globalLists().SupportContactText;

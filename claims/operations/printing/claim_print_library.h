@@ -27,6 +27,13 @@ std::int32_t CallUB92PrintLibrary(const core::Core& core, common::TClaimPrintReq
 std::int32_t Call1500PrintLibrary(const core::Core& core, common::TClaimPrintRequest& request, bool attachments,
                                   bool showErrors);
 
+// The fields every print request begins with: the library head (folders
+// and session), the signed-on user, the start of the print command and the
+// version label.
+void FillPrintRequestHead(const core::Core& core, std::int32_t session, double started,
+                          common::TLibraryRequestHead& head, common::ShortString<10>& userID,
+                          common::Unaligned<double>& requestDateTime, common::ShortString<20>& productVersion);
+
 // SupportContactText as the error boxes end with it.
 std::string PrintSupportContactText(const core::Core& core);
 

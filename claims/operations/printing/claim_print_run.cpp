@@ -78,14 +78,7 @@ common::TClaimPrintRequest BuildClaimPrintRequest(const core::Core& core, bool p
                                                   platform::delphi::TDateTime started) {
   const core::Settings& s = core.settings;
   common::TClaimPrintRequest r{};
-  r.Head.DataDir.Set(core.folders.DataDir);
-  r.Head.ProgramDir.Set(core.folders.ProgramDir);
-  r.Head.ServerDir.Set(core.folders.ServerDir);
-  r.Head.InstallDir.Set(core.folders.InstallDir);
-  r.Head.CodeBaseHandle = session;
-  r.UserID.Set(core.SessionUserID);
-  r.RequestDateTime = started;
-  r.ProductVersion.Set(s.ProductVersion);
+  FillPrintRequestHead(core, session, started, r.Head, r.UserID, r.RequestDateTime, r.ProductVersion);
   r.PrintCode = (professional ? s.ClaimPrintPreprintedMethod1500 : s.ClaimPrintPreprintedMethod) ? 0 : 1;
   r.PrinterName.Set(professional ? s.ClaimPrintPrinter1500 : s.ClaimPrintPrinter);
   r.FontName.Set(professional ? s.ClaimPrintFontName1500 : s.ClaimPrintFontName);

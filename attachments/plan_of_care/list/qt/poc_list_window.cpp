@@ -7,6 +7,8 @@
 
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 #include "attachments/plan_of_care_list.h"
+#include "attachments/printing/qt/poc_print_forms.h"
+#include "common/text_util.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
 #include "core/settings.h"
@@ -74,6 +76,10 @@ TfrmPocList::TfrmPocList(bool readOnly, const std::string& pcn, QWidget* parent)
                   {&rbSocDateSeq, "rbSocDateSeq", "SOC Date"},
                   {&rbPCNSeq, "rbPCNSeq", "PCN"}});
   rbPCNSeq->setChecked(true);
+  PrintSelectedPOC1 = AddSelectedAction("PrintSelectedPOC1", "Print Selected Plan of Care");
+  PrintAllCheckedPOC1 = AddCheckedAction("PrintAllCheckedPOC1", "Print All Checked Plans of Care");
+  connect(PrintSelectedPOC1, &QAction::triggered, this, [this] { PrintSelectedPOC1Click(false); });
+  connect(PrintAllCheckedPOC1, &QAction::triggered, this, [this] { PrintSelectedPOC1Click(true); });
   Start();
 }
 
@@ -117,6 +123,8 @@ void TfrmPocList::UpdateActions() {
   BtnDelete->setEnabled(s.del);
   Delete1->setEnabled(s.del);
   DeleteAllChecked1->setEnabled(s.deleteChecked);
+  PrintSelectedPOC1->setEnabled(s.print);
+  PrintAllCheckedPOC1->setEnabled(s.printChecked);
   CheckAll1->setEnabled(s.checkAll);
   UnCheckAll1->setEnabled(s.checkAll);
   ClearFilters1->setEnabled(s.clearFilters);
@@ -162,6 +170,26 @@ void TfrmPocList::DeleteCheckedClick() {
 }
 
 void TfrmPocList::ClearFiltersClick() { ApplyAdvancedValues({}); }
+
+void TfrmPocList::PrintSelectedPOC1Click(bool allChecked) {
+  if (!(allChecked ? PrintAllCheckedPOC1 : PrintSelectedPOC1)->isEnabled()) return;
+  printing::PocPrintListView view;
+  view.sort = SelectedSort();
+  view.checked = Checked().Numbers();
+  view.current.number = CurrentNumber();
+  if (view.current.number > 0) {
+    dbaccess::TwwCBQSet& q = Query();
+    view.current.lastName = common::Trim(q.FieldAsString("T_PTLNAME"));
+    view.current.firstName = common::Trim(q.FieldAsString("T_PTFNAME"));
+    view.current.soc = q.FieldAsDate("T_SOC");
+    view.current.certFrom = q.FieldAsDate("T_CERTFR");
+    view.current.certTo = q.FieldAsDate("T_CERTTO");
+  }
+  const auto entry = allChecked ? printing::PocPrintEntry::Checked : printing::PocPrintEntry::Selected;
+  RunCommand([this, &view, entry](dbaccess::TCBTable& table) {
+    return printing::qt::PrintPlanOfCareFromList(entry, view, table, this);
+  });
+}
 
 void TfrmPocList::FirstActivation() {
   // A patient's list starts on the highest sequence.

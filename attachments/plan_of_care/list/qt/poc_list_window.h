@@ -9,6 +9,7 @@
 #include "attachments/document_list/qt/document_list_window.h"
 #include "attachments/plan_of_care/list/poc_list_commands.h"
 
+class QAction;
 class QRadioButton;
 
 namespace attachments::plan_of_care::list::qt {
@@ -30,9 +31,12 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
   void DeleteClick() override;
   void DeleteCheckedClick() override;
   void ClearFiltersClick() override;
+  // Print Selected Plan of Care, or (allChecked) Print All Checked Plans of Care.
+  void PrintSelectedPOC1Click(bool allChecked);
 
   dbaccess::grids::TwwDBMessageGrid* PocListGrid = nullptr;
   QRadioButton *rbPatNameSeq = nullptr, *rbEntryDateSeq = nullptr, *rbSocDateSeq = nullptr, *rbPCNSeq = nullptr;
+  QAction *PrintSelectedPOC1 = nullptr, *PrintAllCheckedPOC1 = nullptr;
 
  protected:
   std::string BuildFilter() const override;

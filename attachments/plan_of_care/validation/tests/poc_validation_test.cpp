@@ -364,6 +364,39 @@ TEST_F(PocChecks, LookupChoicesFillTheirFields) {
   });
 }
 
+// A code picked in the lookup is handled as a typed one: the field's
+// record-level entry goes, a full field tabs on, and the indicator is the
+// chosen set's, not looked up again on the exit the tab brings about.
+TEST_F(PocChecks, AChosenCodeGoesThroughTheChangeHandling) {
+  core::core().settings.EnableIcd10CodeSupport = true;
+  core.settings.EnableIcd10CodeSupport = true;
+  answer = [](const form::PocLookupRequest&) -> std::string { return "9V57890"; };
+  int found = 0;
+  addDocument(5);
+  whileOpen([&](HeadlessPocForm& f) {
+    checks->findIcdCode = [&](const reference::codes::TICDSelectionOptions& o, const std::string&) {
+      ++found;
+      return o.Version == 2;
+    };
+    checks->shouldAutoTab = [](std::string_view control) { return control == "PrinDiag"; };
+    edits::TEditValidationList& list = f.opening().errors;
+    edits::SetEditValidationEntry(list, checks->presenter().Ref("PrinDiag"), checks->ScreenPositionKey("PrinDiag", 0),
+                                  "T_PDIAGCD", 2, false, false, "Needs a diagnosis", "", 0, 0, 0);
+    ASSERT_EQ(list.size(), 1u);
+    f.view().setFocus("PrinDiag");
+    f.PopupEventHookPopup("PrinDiag");
+    EXPECT_EQ(f.HeaderText("T_PDIAGCD"), "V57890");
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_NE(f.view().activeControl(), "PrinDiag");
+    EXPECT_EQ(f.HeaderText("T_PDIAGVS"), "9");
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(LastCodeSet(), CodeSet::Icd9);
+    EXPECT_TRUE(f.editing());
+    ui.answerNext(ModalResult::yes);
+    f.click("BtnClose");
+  });
+}
+
 TEST_F(PocChecks, APatientsHicComesFromItsFirstMedicareSet) {
   patient = [](const std::string& pcn, reference::parties::TPatientSelection& p) {
     if (pcn != "P1") return false;

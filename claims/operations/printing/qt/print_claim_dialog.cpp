@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +24,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/interaction/interaction.h"
 #include "platform/qtgui/guarded.h"
+#include "platform/qtgui/printer_names.h"
 #include "platform/qtgui/wait_cursor.h"
 #include "platform/qttext/qttext.h"
 #include "reference/parties/hub/window/reference_selection.h"
@@ -38,18 +38,6 @@ namespace parties = reference::parties;
 QString Q(std::string_view text) { return platform::fromAnsi(text); }
 std::string A(const QString& text) { return platform::toAnsi(text); }
 
-std::function<std::vector<std::string>()>& printerNames() {
-  static std::function<std::vector<std::string>()> names;
-  return names;
-}
-
-std::vector<std::string> installedPrinters() {
-  if (printerNames()) return printerNames()();
-  std::vector<std::string> out;
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) out.push_back(A(name));
-  return out;
-}
-
 void message(const std::string& text, platform::MessageKind kind) {
   platform::currentInteraction().message(text, kind);
 }
@@ -57,7 +45,7 @@ void message(const std::string& text, platform::MessageKind kind) {
 }  // namespace
 
 void TfrmPrintClaim::SetPrinterNames(std::function<std::vector<std::string>()> names) {
-  printerNames() = std::move(names);
+  platform::SetInstalledPrinterNames(std::move(names));
 }
 
 TfrmPrintClaim::TfrmPrintClaim(QWidget* parent) : QDialog(parent) {
@@ -162,7 +150,7 @@ TfrmPrintClaim::TfrmPrintClaim(QWidget* parent) : QDialog(parent) {
 
   // Creation: the machine's printers, the default entry first.
   cbReportPrinter->addItem(QString::fromLatin1(kDefaultPrinterItem));
-  for (const std::string& name : installedPrinters()) cbReportPrinter->addItem(Q(name));
+  for (const std::string& name : platform::InstalledPrinterNames()) cbReportPrinter->addItem(Q(name));
 
   const auto enable = platform::guardedAction([this] { EnableFormControlsOnly(); });
   for (QCheckBox* b : {chkIncludePaperErrorClaims, chkSignatureDate, chkIncludeClaimAttachments,

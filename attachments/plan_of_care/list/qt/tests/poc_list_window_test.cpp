@@ -3,13 +3,20 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+
 #include "attachments/plan_of_care/list/qt/poc_list_window.h"
+#include "attachments/printing/qt/poc_print_dialog.h"
+#include "attachments/printing/qt/poc_print_forms.h"
 #include "core/core_state.h"
 #include "core/session_rights.h"
 #include "core/settings.h"
@@ -199,6 +206,64 @@ TEST_F(PocListWindowTest, ClosingKeepsThePlaceAndTheNextOpeningUsesIt) {
   EXPECT_EQ(again.geometry().top(), top);
   EXPECT_EQ(again.geometry().width(), 700);
   s = saved;
+}
+
+// Printing the checked plans of care goes through the options and the
+// progress window in the list's sort order and keeps the checked set.
+TEST_F(PocListWindowTest, PrintingCheckedPlansKeepsTheirChecks) {
+  core::Core& g = core::core();
+  const core::Settings saved = g.settings;
+  const std::string savedProgram = g.environment.programPath;
+  g.environment.programPath = install + "KESTR32";
+  std::filesystem::create_symlink(KESTR_RWTBCPRN, install + "RWTBCPRN.so");
+  std::ofstream(install + "ACRORD32") << "KESTR-FILE-VERSION=11.0.0.0";
+  g.settings.AcrobatExePath = install + "ACRORD32";
+  g.settings.CheckRecordLockAttempts = 1;
+  CreateTables({"Institutional Plan of Care Frequencies", "Institutional Plan of Care Narratives"});
+  int optionsShown = 0;
+  std::vector<printing::TPocPrintOptionsMode> modes;
+  std::vector<std::string> progress;
+  printing::qt::QtPocPrintForms::SetOptionsExec([&](printing::qt::TfrmPrintPlanOfCare& f) {
+    ++optionsShown;
+    f.show();
+    QApplication::processEvents();
+    f.BtnPrint->click();
+    return f.result();
+  });
+  printing::qt::QtPocPrintForms::SetProgressShown([&](printing::qt::TfrmPrintPlanOfCare& f) {
+    if (modes.empty() || modes.back() != f.PocPrintOptionsMode()) modes.push_back(f.PocPrintOptionsMode());
+    progress.push_back(f.lblProgress->text().toStdString());
+  });
+  {
+    TfrmPocList w(false, "");
+    w.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.PrintAllCheckedPOC1->isEnabled());
+    EXPECT_TRUE(w.PrintSelectedPOC1->isEnabled());
+    for (const int row : {1, 0}) {  // number 3, then number 1 (PCN order)
+      w.GoToRow(row);
+      w.ToggleCurrent();
+    }
+    EXPECT_TRUE(w.PrintAllCheckedPOC1->isEnabled());
+    w.PrintAllCheckedPOC1->trigger();
+    EXPECT_EQ(optionsShown, 1);
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+    EXPECT_EQ(modes, (std::vector<printing::TPocPrintOptionsMode>{printing::TPocPrintOptionsMode::pocpomProgressMultiple}));
+    EXPECT_EQ(w.Checked().Numbers(), (std::vector<long>{1, 3}));
+    EXPECT_EQ(w.CurrentNumber(), 1);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NE(progress.back().find("PATIENT:  DOE, "), std::string::npos) << progress.back();
+  }
+  std::ifstream log(install + "private/print/PRINTRUN.LOG");
+  std::string first, second;
+  std::getline(log, first);
+  std::getline(log, second);
+  EXPECT_EQ(first.substr(0, 10), "POC-1-0.pd");
+  EXPECT_EQ(second.substr(0, 10), "POC-3-0.pd");
+  printing::qt::QtPocPrintForms::SetOptionsExec({});
+  printing::qt::QtPocPrintForms::SetProgressShown({});
+  g.settings = saved;
+  g.environment.programPath = savedProgram;
 }
 
 }  // namespace
