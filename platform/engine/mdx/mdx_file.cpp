@@ -758,9 +758,11 @@ struct FileCore {
     return Status::ok;
   }
 
-  Status loadHeader() {
+  // known: what fstat of fd said just now, when the caller asked already.
+  Status loadHeader(const struct stat* known = nullptr) {
     struct stat sb{};
-    if (::fstat(fd, &sb) != 0) return Status::ioError;
+    if (known) sb = *known;
+    else if (::fstat(fd, &sb) != 0) return Status::ioError;
     fileSize = static_cast<std::uint64_t>(sb.st_size);
     device = sb.st_dev;
     inode = sb.st_ino;
@@ -2339,7 +2341,7 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
   FileCore& c = *f->core_;
   c.readOnly = readOnly;
   c.fd = fd;
-  Status st = c.loadHeader();
+  Status st = c.loadHeader(&sb);
   if (st != Status::ok) return st;
   if ((st = c.parseTags(c.tags)) != Status::ok) return st;
   out = std::move(f);
