@@ -534,6 +534,7 @@ void Sqlite_PocFirstScreen(benchmark::State& state) {
   const std::string sql = std::string("SELECT pocnum, lname FROM poc WHERE pocnum > 0") +
                           (k >= 4 ? std::string(" AND pcn = '") + kPocPcn + "'" : std::string()) + " ORDER BY " +
                           orders[k % 4] + " LIMIT 25";
+  pocSqliteDb();  // the table is made before the timing starts, as the engine's is
   long rows = 0;
   std::string value;
   for (auto _ : state) {

@@ -18,9 +18,10 @@ extern "C" {
 /* The rows the query gives, counted from the index pages without reading a
  * record, where the walked tag's range holds exactly those rows: each .AND.
  * term of the query is a term of the tag's filter, or a bound (=, ==, >=,
- * <= with a literal) on the key or its leading C field. -1 otherwise (the
- * rows are then learned by walking them). Such a query's long skips
- * (relate4skip) also go by key number, at the cost of a seek. */
+ * <= with a literal) on the key or its leading C field. Such a query's long
+ * skips (relate4skip) also go by key number, at the cost of a seek. A sort
+ * that no walked tag gives counts the rows its first move collected. -1
+ * otherwise (the rows are then learned by walking them). */
 long relate4count(RELATE4 r4);
 
 #ifdef __cplusplus

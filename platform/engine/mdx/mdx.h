@@ -313,6 +313,12 @@ class MdxFile {
   Status reindex(const std::vector<KeyBatch>& batches,
                  std::vector<std::size_t>* droppedDuplicates = nullptr);
 
+  // The file opened sound (its user checked it): on close its parsed tags
+  // and clean pages are kept for a while, and the next open of the same
+  // file takes them while its header and status change time still read as
+  // they were left. Every writer moves the change counter in that header.
+  void keepWhenClosed();
+
   // Pages kept in memory (1024 bytes each by default); at least 16.
   void setCacheCapacity(std::size_t blocks);
 

@@ -354,7 +354,8 @@ struct FileCore {
     b->newer = b->older = nullptr;
   }
   std::vector<BlockBytes> spare;
-  std::size_t capacity = 4096;
+  static constexpr std::size_t kDefaultCapacity = 4096;
+  std::size_t capacity = kDefaultCapacity;
   std::size_t dirtyBlocks = 0;
   // Pages that became dirty since the last flush (some may be clean again or
   // gone from the cache), so a flush does not walk the whole cache.
@@ -373,6 +374,7 @@ struct FileCore {
   dev_t device = 0;
   ino_t inode = 0;
   bool identified = false;
+  bool keepable = false;  // see MdxFile::keepWhenClosed
 
   ~FileCore() {
     unmap();
@@ -756,9 +758,11 @@ struct FileCore {
     return Status::ok;
   }
 
-  Status loadHeader() {
+  // known: what fstat of fd said just now, when the caller asked already.
+  Status loadHeader(const struct stat* known = nullptr) {
     struct stat sb{};
-    if (::fstat(fd, &sb) != 0) return Status::ioError;
+    if (known) sb = *known;
+    else if (::fstat(fd, &sb) != 0) return Status::ioError;
     fileSize = static_cast<std::uint64_t>(sb.st_size);
     device = sb.st_dev;
     inode = sb.st_ino;
@@ -2248,13 +2252,96 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   return Status::ok;
 }
 
+namespace {
+
+// The parsed tags and cached pages of a file no handle has open any more,
+// kept for the next open of the same file (shared workstations open and
+// close the same tables on every lookup). They hold no descriptor and no
+// mapping. The next open takes them only when the file's header still
+// reads as they left it, as refresh() keeps its pages: every writer moves
+// the change counter there.
+class IdleCores {
+ public:
+  static IdleCores& instance() {
+    static IdleCores* idle = new IdleCores();  // never destroyed: handles may close during exit
+    return *idle;
+  }
+
+  void put(std::unique_ptr<FileCore> core, const struct timespec& changedAt) {
+    std::unique_ptr<FileCore> replaced;  // freed outside the lock
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (Entry& e : entries_)
+      if (e.core->device == core->device && e.core->inode == core->inode) {
+        replaced = std::exchange(e.core, std::move(core));
+        e.changedAt = changedAt;
+        e.at = std::chrono::steady_clock::now();
+        return;
+      }
+    entries_.push_back({std::move(core), changedAt, std::chrono::steady_clock::now()});
+    if (entries_.size() > kMostIdle) entries_.erase(entries_.begin());
+  }
+
+  // The core left by the last close of the file, when its status change
+  // time is still the one seen then (a file made anew under a reused inode
+  // has another).
+  std::unique_ptr<FileCore> take(const struct stat& sb) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    std::unique_ptr<FileCore> found;
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+      Entry& e = entries_[i];
+      const bool same = e.core->device == sb.st_dev && e.core->inode == sb.st_ino;
+      if (same && e.changedAt.tv_sec == sb.st_ctim.tv_sec && e.changedAt.tv_nsec == sb.st_ctim.tv_nsec)
+        found = std::move(e.core);
+      if (same || now - e.at > kMostIdleTime) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return found;
+  }
+
+ private:
+  struct Entry {
+    std::unique_ptr<FileCore> core;
+    struct timespec changedAt;
+    std::chrono::steady_clock::time_point at;
+  };
+  static constexpr std::size_t kMostIdle = 8;
+  static constexpr std::chrono::seconds kMostIdleTime{60};
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+// Pages a core may keep while idle: more is an exclusive run's cache.
+constexpr std::size_t kMostIdleBytes = 8u << 20;
+
+}  // namespace
+
 Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly) {
   std::unique_ptr<MdxFile> f(new MdxFile());
+  const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return Status::ioError;
+  struct stat sb {};
+  if (::fstat(fd, &sb) != 0) {
+    ::close(fd);
+    return Status::ioError;
+  }
+  if (std::unique_ptr<FileCore> idle = IdleCores::instance().take(sb)) {
+    std::uint8_t now[kHeaderCompareBytes];
+    idle->fd = fd;
+    if (static_cast<std::uint64_t>(sb.st_size) == idle->fileSize && idle->readAt(0, now, sizeof now) == Status::ok &&
+        std::memcmp(now, idle->header.data(), sizeof now) == 0) {
+      idle->readOnly = readOnly;
+      idle->keepable = false;
+      idle->capacity = FileCore::kDefaultCapacity;  // the opener sets its own
+      f->core_ = std::move(idle);
+      out = std::move(f);
+      return Status::ok;
+    }
+    idle->fd = -1;
+  }
   FileCore& c = *f->core_;
   c.readOnly = readOnly;
-  c.fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (c.fd < 0) return Status::ioError;
-  Status st = c.loadHeader();
+  c.fd = fd;
+  Status st = c.loadHeader(&sb);
   if (st != Status::ok) return st;
   if ((st = c.parseTags(c.tags)) != Status::ok) return st;
   out = std::move(f);
@@ -2263,11 +2350,18 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
 
 Status MdxFile::close() {
   if (!core_ || core_->fd < 0) return Status::ok;
-  const Status st = core_->readOnly ? Status::ok : core_->flushAll();
-  core_->discardCache();
-  core_->unmap();
-  const int rc = ::close(core_->fd);
-  core_->fd = -1;
+  FileCore& c = *core_;
+  const Status st = c.readOnly ? Status::ok : c.flushAll();
+  const bool keep = st == Status::ok && c.keepable && c.identified && !c.hold && !c.ownMark && !c.headerDirty &&
+                    c.dirtyBlocks == 0 && c.slabTotal <= kMostIdleBytes && c.droppedTags.empty();
+  struct stat sb {};
+  const bool kept = keep && ::fstat(c.fd, &sb) == 0 && sb.st_dev == c.device && sb.st_ino == c.inode &&
+                    static_cast<std::uint64_t>(sb.st_size) == c.fileSize;
+  if (!kept) c.discardCache();
+  c.unmap();
+  const int rc = ::close(c.fd);
+  c.fd = -1;
+  if (kept && rc == 0) IdleCores::instance().put(std::exchange(core_, std::make_unique<FileCore>()), sb.st_ctim);
   if (st != Status::ok) return st;
   return rc == 0 ? Status::ok : Status::ioError;
 }
@@ -2434,6 +2528,8 @@ std::string MdxFile::dataFileName() const {
 }
 
 bool MdxFile::production() const { return core_->header[24] != 0; }
+
+void MdxFile::keepWhenClosed() { core_->keepable = true; }
 
 void MdxFile::setCacheCapacity(std::size_t blocks) {
   core_->capacity = std::max(blocks, kMinCache);

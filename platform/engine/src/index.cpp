@@ -636,6 +636,7 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
   file.index->files.push_back(std::move(index));
   if (!file.exclusive) file.index->files.back()->mdx->mapHeader();  // reads without the lock
+  file.index->files.back()->mdx->keepWhenClosed();
   return file.index->files.back().get();
 }
 
@@ -712,6 +713,7 @@ Index4* openIndex(Data4* d, const char* name) {
   if (!file.index) file.index = std::make_unique<IndexSet>(file, c4);
   file.index->files.push_back(std::move(index));
   if (!file.exclusive) file.index->files.back()->mdx->mapHeader();  // reads without the lock
+  file.index->files.back()->mdx->keepWhenClosed();
   return file.index->files.back().get();
 }
 

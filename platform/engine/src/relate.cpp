@@ -403,19 +403,20 @@ Range planRange(Data4* d, const std::string& text, Tag4* only) {
 
 // ---- walking ----
 
-bool beforeLow(const Relate4& r, std::string_view key) {
-  const Range& g = r.range;
+bool beforeLow(const Range& g, std::string_view key) {
   if (!g.hasLow) return false;
   if (g.numeric) return mdx::decodeNumericKey(key) < g.lowN;
   return std::memcmp(key.data(), g.low.data(), g.width) < 0;
 }
 
-bool afterHigh(const Relate4& r, std::string_view key) {
-  const Range& g = r.range;
+bool afterHigh(const Range& g, std::string_view key) {
   if (!g.hasHigh) return false;
   if (g.numeric) return mdx::decodeNumericKey(key) > g.highN;
   return std::memcmp(key.data(), g.high.data(), g.width) > 0;
 }
+
+bool beforeLow(const Relate4& r, std::string_view key) { return beforeLow(r.range, key); }
+bool afterHigh(const Relate4& r, std::string_view key) { return afterHigh(r.range, key); }
 
 // 1 the row passes, 0 it does not, < 0 error.
 int passes(Relate4& r, Data4* d, std::uint32_t rec) {
@@ -740,13 +741,75 @@ bool rangeIsExact(const Relate4& r, Data4* d) {
   });
 }
 
+// The entry numbers of range g on tag: from its first entry to just past
+// its last (the whole tag when g bounds another tag).
+mdx::Status entriesOf(const Range& g, Tag4* on, std::size_t& from, std::size_t& to) {
+  mdx::Tag& tag = *on->tag;
+  std::size_t total = 0;
+  mdx::Status st = tag.entries(total);
+  if (st != mdx::Status::ok) return st;
+  from = 0;
+  to = total;
+  mdx::Cursor c(tag);
+  const auto numberOf = [&](mdx::Status found, std::size_t& at) {
+    if (found == mdx::Status::end) {
+      at = total;
+      return mdx::Status::ok;
+    }
+    if (found != mdx::Status::ok && found != mdx::Status::after) return found;
+    return c.position(at);
+  };
+  if (g.tag == on && g.hasLow) {
+    st = numberOf(c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low), from);
+    if (st != mdx::Status::ok) return st;
+  }
+  if (g.tag == on && g.hasHigh) {
+    if (g.numeric) {
+      st = c.seek(mdx::encodeNumericKey(g.highN));
+      while ((st == mdx::Status::ok || st == mdx::Status::after) && !afterHigh(g, c.key())) st = c.next();
+    } else {
+      std::string past = g.high;
+      while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF) past.pop_back();
+      if (past.empty()) {
+        st = mdx::Status::end;
+      } else {
+        past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+        st = c.seek(past);
+      }
+    }
+    if ((st = numberOf(st, to)) != mdx::Status::ok) return st;
+  }
+  if (to < from) to = from;
+  return mdx::Status::ok;
+}
+
+mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
+  return entriesOf(r.range, r.walkTag, from, to);
+}
+
+// Walking the sort's tag to find a query's few rows (one patient's plans
+// in name order) reads the tag until its end: those few, found through the
+// tag whose range holds them and sorted, are read instead when the range
+// is much the smaller.
+constexpr std::size_t kFewRows = 4096;
+
+bool fewerRowsElsewhere(Data4* d, const Relate4& r, const Range& byTag) {
+  const Range other = planRange(d, r.queryText, nullptr);
+  if (!other.tag || other.tag == byTag.tag || other.score() == 0) return false;
+  std::size_t from = 0, to = 0, sortFrom = 0, sortTo = 0;
+  if (entriesOf(other, other.tag, from, to) != mdx::Status::ok ||
+      entriesOf(byTag, byTag.tag, sortFrom, sortTo) != mdx::Status::ok)
+    return false;
+  return to - from <= kFewRows && (to - from) * 8 <= sortTo - sortFrom;
+}
+
 void plan(Relate4& r, Data4* d) {
   r.sortByTag = false;
   r.grouped = false;
   r.exact = false;
   if (r.sort) {
     const Range byTag = planSortTag(d, r);
-    if (byTag.tag) {
+    if (byTag.tag && !fewerRowsElsewhere(d, r, byTag)) {
       r.sortByTag = true;
       r.grouped = byTag.grouped;
       r.range = byTag;
@@ -763,48 +826,6 @@ void plan(Relate4& r, Data4* d) {
   r.walkTag = r.range.tag ? r.range.tag : (r.sort ? nullptr : d->tag);
   r.cursor = r.walkTag ? std::make_unique<mdx::Cursor>(*r.walkTag->tag) : nullptr;
   r.exact = rangeIsExact(r, d);
-}
-
-// The entry numbers of the walked range: from its first entry to just past its last.
-mdx::Status rangeEntries(Relate4& r, std::size_t& from, std::size_t& to) {
-  mdx::Tag& tag = *r.walkTag->tag;
-  std::size_t total = 0;
-  mdx::Status st = tag.entries(total);
-  if (st != mdx::Status::ok) return st;
-  from = 0;
-  to = total;
-  mdx::Cursor c(tag);
-  const auto numberOf = [&](mdx::Status found, std::size_t& at) {
-    if (found == mdx::Status::end) {
-      at = total;
-      return mdx::Status::ok;
-    }
-    if (found != mdx::Status::ok && found != mdx::Status::after) return found;
-    return c.position(at);
-  };
-  const Range& g = r.range;
-  if (r.range.tag == r.walkTag && g.hasLow) {
-    st = numberOf(c.seek(g.numeric ? mdx::encodeNumericKey(g.lowN) : g.low), from);
-    if (st != mdx::Status::ok) return st;
-  }
-  if (r.range.tag == r.walkTag && g.hasHigh) {
-    if (g.numeric) {
-      st = c.seek(mdx::encodeNumericKey(g.highN));
-      while ((st == mdx::Status::ok || st == mdx::Status::after) && !afterHigh(r, c.key())) st = c.next();
-    } else {
-      std::string past = g.high;
-      while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF) past.pop_back();
-      if (past.empty()) {
-        st = mdx::Status::end;
-      } else {
-        past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
-        st = c.seek(past);
-      }
-    }
-    if ((st = numberOf(st, to)) != mdx::Status::ok) return st;
-  }
-  if (to < from) to = from;
-  return mdx::Status::ok;
 }
 
 // Skips longer than this go by entry number on an exact range.
@@ -1134,7 +1155,12 @@ extern "C" long relate4count(RELATE4 r4) {
   const int rc = guarded(r, [&](Data4* d) -> int {
     n = -1;
     if (r->at == Relate4::At::nowhere) plan(*r, d);
-    if (!walked(*r) || !r->exact || !r->cursor) return 0;
+    if (!walked(*r)) {
+      // Collected rows are counted once the first move has collected them.
+      if (r->at != Relate4::At::nowhere) n = static_cast<long>(r->rows.size());
+      return 0;
+    }
+    if (!r->exact || !r->cursor) return 0;
     std::size_t from = 0, to = 0;
     const mdx::Status st = rangeEntries(*r, from, to);
     if (st != mdx::Status::ok) return fail(r->c4, statusToError(st));

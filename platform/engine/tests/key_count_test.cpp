@@ -139,7 +139,7 @@ TEST_F(KeyCounts, QueryCountsWhereTheRangeHoldsExactlyTheRows) {
       // NAMEKEY after the name the query holds, leading the sort: runs of equal keys.
       {nullptr, "NAME = 'Baker'", "KEY+STR(AMOUNT,10)", true},
       {nullptr, "NAME = 'Baker' .AND. AMOUNT < 300", "KEY+STR(AMOUNT,10)", false},
-      {nullptr, "AMOUNT > 100", "DTOS(BORN)", false},  // collected and sorted
+      {nullptr, "AMOUNT > 100", "DTOS(BORN)", true},  // collected and sorted: counted as collected
       {nullptr, "", "", false},                  // record order
   };
   for (const Case& c : cases) {

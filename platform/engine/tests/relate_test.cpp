@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine4.h"
+#include "engine4_counts.h"
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
 
@@ -307,6 +308,48 @@ TEST_F(EngineQuery, ATagCutShortByLeftLeadsTheSort) {
                              [&](const Row& a, const Row& b) { return sortText(a) < sortText(b); });
   EXPECT_EQ(results(), want);
   EXPECT_EQ(resultsBack(), want);
+}
+
+// A query whose few rows lie in another tag's range (one key prefix) is
+// sorted from that range rather than by walking the whole sort tag; either
+// way the rows are the same, and the collected ones are counted.
+TEST_F(EngineQuery, FewRowsOfAnotherTagsRangeAreSortedByTheSortsTag) {
+  auto byNameKey = [](const Row& a, const Row& b) {
+    return pad(a.name, 20) + pad(a.key, 10) < pad(b.name, 20) + pad(b.key, 10);
+  };
+  struct Case {
+    const char* query;
+    std::function<bool(const Row&)> keep;
+    bool counted;  // few: collected from the key's range
+  };
+  const std::vector<Case> cases = {
+      {"KEY >= 'K15' .AND. KEY <= 'K15ZZ' .AND. .NOT. DELETED()",
+       [](const Row& x) { return x.key.rfind("K15", 0) == 0 && !x.deleted; }, true},
+      {"KEY = 'K4242'", [](const Row& x) { return x.key == "K4242"; }, true},
+      {"KEY >= 'K42' .AND. KEY <= 'K43ZZ' .AND. AMOUNT < 600",
+       [](const Row& x) { return x.key >= "K42" && x.key < "K44" && x.amount < 600; }, true},
+      {"KEY = 'K0'", [](const Row&) { return false; }, false},
+      {"KEY >= 'K2'", [](const Row& x) { return x.key >= "K2"; }, false},  // most rows: the sort's tag walked
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(relate4querySet(r, c.query), 0) << c.query;
+    ASSERT_EQ(relate4sortSet(r, "NAME+KEY"), 0);
+    const auto want = expected(c.keep, byNameKey);
+    EXPECT_EQ(results(), want) << c.query;
+    EXPECT_EQ(resultsBack(), want) << c.query;
+    if (want.size() < 3) continue;
+    ASSERT_EQ(relate4top(r), 0);
+    if (c.counted) {
+      EXPECT_EQ(relate4count(r), static_cast<long>(want.size())) << c.query;
+    }
+    EXPECT_EQ(relate4skip(r, 2), 0);
+    EXPECT_EQ(d4recNo(d), want[2]);
+    EXPECT_EQ(relate4skip(r, -5), r4bof);
+    EXPECT_EQ(d4recNo(d), want.front());
+    EXPECT_EQ(relate4skip(r, static_cast<long>(want.size())), r4eof);
+    EXPECT_EQ(relate4skip(r, -1), 0);
+    EXPECT_EQ(d4recNo(d), want.back());
+  }
 }
 
 TEST_F(EngineQuery, BadExpressionsAreRefused) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/tests/test_support.h"
@@ -247,4 +248,144 @@ TEST(ReopenCaches, ParsedExpressionsBindTheTablesTheyAreParsedOver) {
     EXPECT_EQ(expr4lenCB(e), length) << picture;
     expr4free(e);
   }
+}
+
+// An index closed by its last handle keeps its tags and pages for the next
+// open of the file. Another process that rewrites, appends, packs, zaps or
+// reindexes in between is seen by the reopened handle's seeks and walks,
+// and a page cache kept over a damaged rewrite of the same size never
+// stands in for the file.
+enum class Between { Rewrite, Append, Pack, Zap, Reindex };
+
+class ReopenedIndexes : public ::testing::TestWithParam<Between> {};
+
+std::string keyOf(int i) {
+  char text[8];
+  std::snprintf(text, sizeof text, "k%04d", i);
+  return text;
+}
+
+// Every B key in tag order.
+std::vector<std::string> walkB(DATA4 d) {
+  std::vector<std::string> keys;
+  d4tagSelect(d, d4tag(d, "BY_B"));
+  for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) keys.push_back(text(d, "B"));
+  return keys;
+}
+
+TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
+  constexpr int kRows = 600;  // several leaves
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  std::vector<std::string> want;
+  {
+    Context c4;
+    DATA4 d = createPairs(c4, path, false);
+    ASSERT_NE(d, 0u);
+    for (int i = 0; i < kRows; ++i) {
+      append(d, "a", keyOf(i).c_str());
+      want.push_back(keyOf(i));
+    }
+    d4close(d);
+  }
+  Context c4;
+  setShared(c4);
+  for (int round = 0; round < 2; ++round) {  // the second open takes what the first left
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(walkB(d), want);
+    EXPECT_TRUE(seekIn(d, "BY_B", keyOf(kRows / 2).c_str()));
+    d4close(d);
+  }
+
+  const Between change = GetParam();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CODE4 other = code4initP();
+    setShared(other);
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0;
+    switch (change) {
+      case Between::Rewrite:
+        ok = ok && d4go(p, 1) == 0 && f4assign(d4field(p, "B"), "zzzzz") == 0 && d4flush(p) == 0;
+        break;
+      case Between::Append:
+        ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 && f4assign(d4field(p, "B"), "k0300x") == 0 &&
+             d4append(p) == 0;
+        break;
+      case Between::Pack:
+        ok = ok && d4lockAll(p) == 0;
+        for (long rec = 1; ok && rec <= kRows; rec += 2) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+        ok = ok && d4pack(p) == 0;
+        break;
+      case Between::Zap:
+        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
+        break;
+      case Between::Reindex:
+        ok = ok && d4lockAll(p) == 0 && d4reindex(p) == 0;
+        break;
+    }
+    ok = ok && d4unlock(p) == 0;
+    code4initUndo(other);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  switch (change) {
+    case Between::Rewrite:
+      want.erase(want.begin());
+      want.push_back("zzzzz");
+      break;
+    case Between::Append:
+      want.insert(want.begin() + 301, "k0300");  // the key is cut to the field
+      break;
+    case Between::Pack: {
+      std::vector<std::string> kept;
+      for (int i = 1; i < kRows; i += 2) kept.push_back(keyOf(i));
+      want = kept;
+      break;
+    }
+    case Between::Zap:
+      want.clear();
+      break;
+    case Between::Reindex:
+      break;
+  }
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(walkB(d), want);
+  EXPECT_EQ(seekIn(d, "BY_B", keyOf(kRows / 2 + 1).c_str()), change != Between::Zap);
+  EXPECT_EQ(seekIn(d, "BY_B", keyOf(kRows / 2).c_str()), change != Between::Zap && change != Between::Pack);
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReopenedIndexes,
+                         ::testing::Values(Between::Rewrite, Between::Append, Between::Pack, Between::Zap,
+                                           Between::Reindex));
+
+TEST(ReopenCaches, AnIndexDamagedInPlaceAfterAGoodCloseIsNotOpenedFromMemory) {
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  {
+    Context c4;
+    DATA4 d = createPairs(c4, path, false);
+    ASSERT_NE(d, 0u);
+    append(d, "aaaaa", "bbbbb");
+    d4close(d);
+  }
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
+  d4close(d);
+  // The same size and header, every tag page overwritten.
+  std::string mdx = readFile(dir.file("PAIRS.MDX"));
+  for (std::size_t i = 512; i < mdx.size(); ++i) mdx[i] = static_cast<char>(0xA5);
+  writeFile(dir.file("PAIRS.MDX"), mdx);
+  EXPECT_EQ(d4open(c4, path.c_str()), 0u);
+  EXPECT_EQ(code4errorCode(c4, 0), e4index);
 }
