@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -278,6 +279,42 @@ TEST_F(RosterWindow, TypedFieldsOfTheRosterForm) {
     RosterTypedForm form(*library, table);
     reference::testing::CheckTypedFields(form, 1, ui);
   }
+}
+
+// With Enter saving (and Save enabled: "ERR" is pending at once), the edit
+// that has the focus keeps its typed value.
+TEST_F(RosterWindow, EnterSavesWhatTheFocusedEditHolds) {
+  core::settings().EnterKeySavesClaim = true;
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "ERR"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("7"));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    form.reads = validReads();
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(7));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    auto* dob = qobject_cast<QLineEdit*>(window->control("PatDOB1"));
+    ASSERT_NE(dob, nullptr);
+    dob->setFocus();
+    QApplication::processEvents();
+    dob->setCursorPosition(0);
+    QTest::keyClicks(dob, "03012021");
+    QTest::keyClick(dob, Qt::Key_Return);
+    EXPECT_TRUE(form.saved()) << window->view().value(kErrorLabel);
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+  EXPECT_EQ(reference::testing::StoredImage("BSROSTLN", 1, "RL_DOB"), "20210301");
 }
 
 }  // namespace
