@@ -32,7 +32,9 @@ QWidget* FormEvents::controlOf(QWidget* widget) const {
 }
 
 void FormEvents::focusChanged(QWidget* now) {
-    if (!now || now->window() != form_) return;  // popup, box or other window: no exit
+    // A form may be a panel of a window (a grid of lines): its controls are
+    // left for any other control of that window.
+    if (!now || now->window() != form_->window()) return;  // popup, box or other window: no exit
     QWidget* control = controlOf(now);
     if (control == active_) return;
     QWidget* old = active_;

@@ -253,6 +253,28 @@ TEST_F(QtGuiTest, FocusToAnotherWindowOrBoxIsNoExit) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"exit a", "enter b"}));
 }
 
+TEST_F(QtGuiTest, AFormThatIsAPanelOfAWindowSeesItsControlsLeftAndEntered) {
+    LoggedForm f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    auto* panel = new QWidget;
+    auto* inner = new QLineEdit(panel);
+    (new QVBoxLayout(panel))->addWidget(inner);
+    std::vector<std::string> log;
+    auto* events = new platform::FormEvents(panel);  // made before the panel is placed
+    events->setOnEnter(inner, [&] { log.push_back("enter inner"); });
+    events->setOnExit(inner, [&] { log.push_back("exit inner"); });
+    f.form.layout()->addWidget(panel);
+    QCoreApplication::processEvents();
+    const std::vector<std::pair<QWidget*, std::vector<std::string>>> steps{
+        {inner, {"enter inner"}}, {f.b, {"exit inner"}}, {inner, {"enter inner"}}};
+    for (const auto& [to, expected] : steps) {
+        log.clear();
+        to->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST_F(QtGuiTest, KeyPreviewSeesKeysFirstAndCanSwallowThem) {
     LoggedForm f;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));

@@ -175,7 +175,9 @@ bool ClaimStatusRequestDialogState::Running() const { return run_ && run_->Runni
 
 bool ClaimStatusRequestDialogState::BtnCancelClick() {
   if (Running()) {
-    run_->RequestCancel();
+    // Escape comes here too: once the file is written Cancel is disabled
+    // and the run can no longer be cancelled.
+    if (CancelEnabled) run_->RequestCancel();
     return false;
   }
   return FormCloseQuery();

@@ -6,8 +6,10 @@
 
 #include "claims/framework/child_rows.h"
 #include "claims/framework/linked_field.h"
+#include "claims/framework/typed_store.h"
 #include "common/system_counters.h"
 #include "core/core_state.h"
+#include "dbaccess/cb_values.h"
 #include "core/forms/control_tag.h"
 #include "core/recordsets/document_record_sets.h"
 #include "core/sharedtables/shared_tables.h"
@@ -98,8 +100,7 @@ RosterHeaderValues RosterEntryForm::HeaderValues() const {
   h.providerId = text("RosterProviderID");
   h.placeOfService = text("PosCode");
   h.rosterType = text("BillType");
-  if (const auto d = platform::delphi::TryStrToDate(text("ServiceDate")); d && !text("ServiceDate").empty())
-    h.serviceDate = *d;
+  h.serviceDate = dbaccess::DateFromDisplay(text("ServiceDate"));
   return h;
 }
 
@@ -224,17 +225,8 @@ void RosterEntryForm::showHeader() {
   for (const fw::ControlSpec& s : RosterEntryControls().controls()) {
     if (s.fieldName.empty()) continue;
     const char type = header_.FieldType(s.fieldName);
-    std::string value;
-    if (type == 'D') {
-      const TDateTime d = header_.FieldAsDate(s.fieldName);
-      value = d == 0 ? "" : platform::delphi::DateToStr(d);
-    } else if (type == 'N') {
-      const std::string raw = TrimText(header_.FieldAsString(s.fieldName));
-      value = raw;
-    } else {
-      value = TrimText(header_.FieldAsString(s.fieldName));
-    }
-    view_.setValue(s.name, value);
+    view_.setValue(s.name, type == 'D' || type == 'N' ? fw::FieldDisplayText(header_.DataHandle(), s.fieldName)
+                                                      : TrimText(header_.FieldAsString(s.fieldName)));
   }
   lines_->AfterHeaderShown();
 }
@@ -417,44 +409,32 @@ void RosterEntryForm::facilityExit(bool toBottomButton) {
   }
 }
 
+// The typed store of the binding layer: a date or number that cannot be read
+// or does not fit is refused with its message and the field keeps its value.
 bool RosterEntryForm::storeHeader(std::string_view control) {
   const fw::ControlSpec* s = specOf(control);
   if (!s || s->fieldName.empty() || readOnly_ || headerRecNo_ == 0) return false;
-  edits::ControlValue v;
   const std::string typed = view_.value(control);
+  std::string stored;
   switch (s->cls) {
     case fw::ControlClass::NumEdit:
-      v.kind = edits::ControlValue::Kind::Number;
-      v.blank = TrimText(typed).empty();
-      v.text = TrimText(typed);
-      v.number = v.blank ? 0 : std::atof(v.text.c_str());
-      break;
     case fw::ControlClass::DateEdit:
-      v.kind = edits::ControlValue::Kind::Date;
-      v.text = text(control);
-      if (!v.text.empty()) {
-        const auto d = platform::delphi::TryStrToDate(v.text);
-        if (!d) {
-          Message("'" + v.text + "' is not a valid date");
-          view_.setFocus(control);
-          return false;
-        }
-        v.date = *d;
-      }
+      stored = typed;
       break;
     case fw::ControlClass::PhoneEdit:
-      v.kind = edits::ControlValue::Kind::Phone;
-      v.text = digitsOnly(typed);
+      stored = digitsOnly(typed);
       break;
     default:
-      v.text = s->mask.empty() ? TrimText(typed) : digitsOnly(typed);
+      stored = s->mask.empty() ? TrimText(typed) : digitsOnly(typed);
   }
   try {
     header_.Go(headerRecNo_);
-    edits::StoreControlValueToField(header_.DataHandle(), &v, s->fieldName);
+    fw::StoreTextToField(header_.DataHandle(), s->fieldName, stored);
     header_.FlushRecord();
     return true;
   } catch (const std::exception& e) {
+    d4changed(header_.DataHandle(), 0);
+    header_.Go(headerRecNo_);
     Message(e.what());
     view_.setFocus(control);
     return false;
@@ -464,17 +444,17 @@ bool RosterEntryForm::storeHeader(std::string_view control) {
 int RosterEntryForm::dateChecks(std::string_view control, std::string& messages) const {
   const fw::ControlSpec* s = specOf(control);
   if (!s || s->cls != fw::ControlClass::DateEdit) return 0;
-  const auto d = platform::delphi::TryStrToDate(text(control));
-  if (text(control).empty() || !d) return 0;
+  const TDateTime d = dbaccess::DateFromDisplay(text(control));
+  if (d == 0) return 0;
   const core::Settings& set = core::settings();
   if (!set.SkipDateVersusTodayCheck && !core::forms::ControlTagHas(s->tag, core::forms::tsFutureDateAllowed) &&
-      *d > todayDate()) {
+      d > todayDate()) {
     messages = "Future Dates Not Allowed";
     return 1;
   }
   static const TDateTime kFirst = platform::delphi::EncodeDate(1880, 1, 1);
   static const TDateTime kIndependence = platform::delphi::EncodeDate(1776, 7, 4);
-  if (!set.SkipAncientDateCheck && *d < kFirst && *d > kIndependence) {
+  if (!set.SkipAncientDateCheck && d < kFirst && d > kIndependence) {
     messages = "Dates Prior To 1/1/1880 Not Allowed";
     return 1;
   }
@@ -520,6 +500,11 @@ std::vector<std::string> RosterEntryForm::headerControls() const {
 
 bool RosterEntryForm::Save(bool withErrors) {
   if (readOnly_ || headerRecNo_ == 0) return false;
+  // What cannot be stored keeps the form open on its control.
+  if (!lines_->TypedEntriesTaken()) return false;
+  const std::vector<std::string> controls = headerControls();
+  for (const std::string& c : controls)
+    if (!storeHeader(c)) return false;
   edits::TEditValidationList& list = ErrorList();
   errorBlinking_ = false;
   ClearEditValidationList(list);
@@ -529,11 +514,9 @@ bool RosterEntryForm::Save(bool withErrors) {
   auto collect = [&](std::uint8_t r, const std::string& m) {
     if (r == edits::kEditResultErrors || r == edits::kEditResultFatal) messages.push_back(m);
   };
-  const std::vector<std::string> controls = headerControls();
   // Pass 1: header field edits.
   for (const std::string& c : controls) {
     const fw::ControlSpec* s = specOf(c);
-    if (!storeHeader(c)) continue;
     if (core::forms::ControlTagHas(s->tag, core::forms::tsEditOnlyWhenFilled) && text(c).empty()) continue;
     std::string m, fatal;
     const int found = dateChecks(c, m);

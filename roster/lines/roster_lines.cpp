@@ -7,6 +7,8 @@
 #include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
 #include "dbaccess/cb_table.h"
+#include "dbaccess/cb_values.h"
+#include "dbaccess/typed_text.h"
 #include "edits/document_handles.h"
 #include "edits/edit_runs.h"
 #include "platform/delphi/clock.h"
@@ -181,7 +183,7 @@ TDateTime RosterLines::todayDate() const { return today ? today() : platform::de
 // ---- Showing ----
 
 std::string RosterLines::shown(const TRosterLineEntry& e, int field) const {
-  if (field == lfBirthDate) return e.birthDate == 0 ? std::string() : platform::delphi::DateToStr(e.birthDate);
+  if (field == lfBirthDate) return e.birthDate == 0 ? std::string() : dbaccess::DateToDisplay(e.birthDate);
   return e[field];
 }
 
@@ -519,18 +521,16 @@ bool RosterLines::exitGridControl(std::string_view control, int f, int row, bool
   const std::string typed = view_.value(control);
   const auto before = entered_.find(control);
   const bool changed = before == entered_.end() || before->second != typed;
+  if (refused_ == control) refused_.clear();
   if (f == lfBirthDate) {
-    TDateTime date = 0;
-    if (const std::string typedDate = DateEditText(typed); !typedDate.empty()) {
-      const auto parsed = platform::delphi::TryStrToDate(typedDate);
-      if (!parsed) {
-        host_.Message("'" + typedDate + "' is not a valid date");
-        view_.setFocus(control);
-        return false;
-      }
-      date = *parsed;
+    // Read as the typed store reads a date: what is no whole date is refused.
+    if (const std::string problem = dbaccess::DateTextProblem(typed); !problem.empty()) {
+      refused_ = std::string(control);
+      host_.Message(problem);
+      view_.setFocus(control);
+      return false;
     }
-    e.birthDate = date;
+    e.birthDate = dbaccess::DateFromDisplay(typed);
   } else if (IsZipField(f)) {
     e.set(f, ZipDigits(typed));
   } else if (f == lfPcn && automatic()) {
@@ -564,6 +564,18 @@ bool RosterLines::exitGridControl(std::string_view control, int f, int row, bool
   view_.showPage(kInsuredPage);
   view_.setFocus(other ? "InsLName" : "DiagCode");
   return true;
+}
+
+bool RosterLines::TypedEntriesTaken() {
+  if (refused_.empty()) return true;
+  const std::string control = refused_;
+  if (const std::string problem = dbaccess::DateTextProblem(view_.value(control)); !problem.empty()) {
+    host_.Message(problem);
+    view_.setFocus(control);
+    return false;
+  }
+  ControlExit(control);
+  return refused_.empty();
 }
 
 void RosterLines::followPatient(int index, int f) {

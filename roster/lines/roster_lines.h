@@ -156,6 +156,9 @@ class RosterLines {
   // ---- Controls ----
   void ControlEnter(std::string_view control);
   void ControlExit(std::string_view control);
+  // Before a save: false (with the message, the focus on the control) while
+  // a line control holds a typed value its row could not take.
+  bool TypedEntriesTaken();
   // True when the key was consumed.
   bool Key(std::string_view control, fw::FormKey key);
   // Every grid and insured-page edit read-only (a roster viewed only).
@@ -230,6 +233,7 @@ class RosterLines {
   std::map<std::string, std::string, std::less<>> lastOfPage_;
   std::string lastGridControl_;
   std::string skipExitOf_;
+  std::string refused_;  // the line control whose typed value was refused
   bool forwardTab_ = false;
   std::string jumpReturn_;
   std::uint8_t lastFoundIcdVersion_ = 0;

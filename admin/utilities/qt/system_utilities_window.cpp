@@ -759,7 +759,10 @@ void TfrmDataDictC::BtnRestoreClick() {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{BtnRestore, RestorePath, BtnRestorePath, chkRestoreConfigSettings})
     w->setEnabled(true);
-  if (state_.RestoreCompleted) accept();
+  if (state_.RestoreCompleted) {
+    Busy = false;  // the restore is over: the dialog closes itself, the program after it
+    accept();
+  }
 }
 
 void TfrmDataDictC::FormCloseQuery() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "dbaccess/controls/cb_datalink.h"
 #include "platform/qtgui/test_app.h"
 #include "platform/testing/test_paths.h"
+#include "reference/testing/typed_fields_table.h"
 #include "roster/entry/roster_entry_controls.h"
 #include "roster/lines/roster_screen_positions.h"
 #include "roster/qt/roster_line_grid.h"
@@ -199,6 +201,120 @@ TEST_F(RosterWindow, TheFormKeysTabToErrorsFlashAndMoveUpAndDown) {
   }
   window.reset();
   table.Unlock();
+}
+
+// ---- Typed fields ----
+
+// The header reads of a valid roster: payer 04412 on MCB, individual P100201.
+RosterHeaderReads validReads() {
+  RosterHeaderReads r = DefaultRosterHeaderReads();
+  r.retrievePayer = [](const std::string& id, const std::string& lob, TPayerSelection& p) {
+    p.Found = id == "04412" && (lob.empty() || lob == "MCB");
+    p.LOB = "MCB";
+    return true;
+  };
+  r.retrieveProvider = [](const TProvider1500RetrievalOptions& o, TProvider1500Selection& p) {
+    p.Found = o.ProviderType == "G" || o.RecSeq != 0 || o.ProviderID == "P100201";
+    p.RecSeq = 2;
+    p.ProviderID = "P100201";
+    p.ProviderType = "I";
+    p.LOB = "MCB";
+    return true;
+  };
+  return r;
+}
+
+// Roster 7 opened for update in the window, saved by its Save button. The
+// header's typed edits are bound by their fields; the provider's row number
+// stays out, as a roster without it is refused by the provider rule.
+class RosterTypedForm : public reference::testing::TypedForm {
+ public:
+  RosterTypedForm(const RosterLibrary& library, std::string table) : library_(library), table_(std::move(table)) {}
+  std::string Table() const override { return table_; }
+  void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
+    dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+    table.SetTag("R_ROSTER");
+    ASSERT_TRUE(table.Seek("7"));
+    ASSERT_TRUE(table.RecordLock());
+    auto window = std::make_unique<TfrmRosterBilling1500>();
+    {
+      RosterEntryForm form(window->view(), table, library_, false, true);
+      form.reads = validReads();
+      window->AttachForm(form);
+      ASSERT_TRUE(form.Prepare(7));
+      window->show();
+      QApplication::setActiveWindow(window.get());
+      form.Activate();
+      QApplication::processEvents();
+      Session s;
+      if (table_ == "BSROSTER") {
+        for (const claims::framework::ControlSpec& spec : RosterEntryControls().controls())
+          if (!spec.fieldName.empty() && spec.fieldName != "R_PROVSEQ")
+            s.Controls[spec.fieldName] = window->control(spec.name);
+      } else {
+        s.Controls["RL_DOB"] = window->control("PatDOB1");
+      }
+      s.Accept = [&] { QTest::mouseClick(window->control(kBtnSave), Qt::LeftButton); };
+      s.Accepted = [&] { return form.saved(); };
+      work(s);
+      form.Release();
+    }
+    window.reset();
+    table.Unlock();
+  }
+
+ private:
+  const RosterLibrary& library_;
+  std::string table_;
+};
+
+TEST_F(RosterWindow, TypedFieldsOfTheRosterForm) {
+  core::settings().EnterKeySavesClaim = false;
+  core::settings().EnableSaveButtonAlways = true;  // a save that changes nothing
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  for (const char* table : {"BSROSTER", "BSROSTLN"}) {
+    SCOPED_TRACE(table);
+    RosterTypedForm form(*library, table);
+    reference::testing::CheckTypedFields(form, 1, ui);
+  }
+}
+
+// With Enter saving (and Save enabled: "ERR" is pending at once), the edit
+// that has the focus keeps its typed value.
+TEST_F(RosterWindow, EnterSavesWhatTheFocusedEditHolds) {
+  core::settings().EnterKeySavesClaim = true;
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "ERR"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  ASSERT_TRUE(table.Seek("7"));
+  ASSERT_TRUE(table.RecordLock());
+  auto window = std::make_unique<TfrmRosterBilling1500>();
+  {
+    RosterEntryForm form(window->view(), table, *library, false, true);
+    form.reads = validReads();
+    window->AttachForm(form);
+    ASSERT_TRUE(form.Prepare(7));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    form.Activate();
+    auto* dob = qobject_cast<QLineEdit*>(window->control("PatDOB1"));
+    ASSERT_NE(dob, nullptr);
+    dob->setFocus();
+    QApplication::processEvents();
+    dob->setCursorPosition(0);
+    QTest::keyClicks(dob, "03012021");
+    QTest::keyClick(dob, Qt::Key_Return);
+    EXPECT_TRUE(form.saved()) << window->view().value(kErrorLabel);
+    form.Release();
+  }
+  window.reset();
+  table.Unlock();
+  EXPECT_EQ(reference::testing::StoredImage("BSROSTLN", 1, "RL_DOB"), "20210301");
 }
 
 }  // namespace

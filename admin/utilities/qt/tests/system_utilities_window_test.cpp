@@ -196,6 +196,25 @@ TEST_F(SystemUtilitiesTest, SelectedFilesBackupWritesThePartialArchiveAndValidat
   EXPECT_NE(result.find("    Contents: Selected database files"), std::string::npos) << result;
 }
 
+TEST_F(SystemUtilitiesTest, ASuccessfulRestoreClosesTheDialogItself) {
+  platform::ScopedInteraction scoped(ui);
+  core::UserAccessControl access(*c);
+  ASSERT_TRUE(access.RegisterUserSession());
+  TfrmDataDictC form(*c, access, state);
+  form.show();
+  form.chkBackupComplete->click();
+  if (!form.chkBackupComplete->isChecked()) form.chkBackupComplete->click();
+  ui.answerNext(ModalResult::ok);  // ready to back up
+  form.BtnBackupClick();
+  ASSERT_TRUE(fs::exists(destination + "KESTRPBK.ZIP")) << testing::PrintToString(ui.texts());
+  for (int i = 0; i < 4; ++i) ui.answerNext(ModalResult::ok);  // the restore's questions
+  form.PageControlBackupRestore->setCurrentWidget(form.tabRestore);
+  form.BtnRestoreClick();
+  ASSERT_TRUE(state.RestoreCompleted) << testing::PrintToString(ui.texts());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
 TEST_F(SystemUtilitiesTest, ClosingWithAnInvalidDestinationClearsItAndStillCloses) {
   platform::ScopedInteraction scoped(ui);
   core::UserAccessControl access(*c);

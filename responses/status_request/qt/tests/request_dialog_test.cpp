@@ -126,5 +126,36 @@ TEST_F(RequestDialogForm, PrepareRunsTheRequestAndShowsBothViewButtons) {
   EXPECT_EQ(result, 1);  // RunResult as the modal result
 }
 
+// Once the library has written the file Cancel is disabled: Escape, which
+// otherwise cancels as Cancel does, no longer turns the run into a cancelled one.
+TEST_F(RequestDialogForm, EscapeAfterCancelIsDisabledLeavesTheRunAlone) {
+  const StatusRequestFamily& inst = InstitutionalStatusRequest();
+  AddClaim(inst, 1);
+  Queue(inst, {1});
+  TfrmUB92RequestAnsi276 dialog;
+  dialog.State.ProgramFolder = KESTR_PROGRAM_FOLDER;
+  dialog.show();
+  QApplication::processEvents();
+  int escapes = 0;
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (dialog.State.Running() && !dialog.BtnCancel->isEnabled()) {
+      ++escapes;
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    }
+  });
+  keys.start(0);
+  ui.answerNext(platform::ModalResult::ok);
+  dialog.BtnPrepareStatus->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.State.Running() && dialog.BtnCancel->text() == "&Close", 10000);
+  keys.stop();
+  EXPECT_GT(escapes, 0);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.State.RunResult, 1);
+  EXPECT_EQ(dialog.lblRequestMessage->text().toStdString(), "Claim status request complete (1 claim processed)");
+  ASSERT_FALSE(ui.calls().empty());
+  EXPECT_EQ(ui.calls().back().text, "The claim status request prepare operation has completed successfully.");
+}
+
 }  // namespace
 }  // namespace responses::status_request::qt
