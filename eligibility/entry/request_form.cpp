@@ -34,11 +34,6 @@ namespace {
 
 constexpr const char* kReadOnlyText = "Eligibility request cannot be modified.";
 
-bool IsEditClass(ControlClass c) {
-  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
-         c == ControlClass::PhoneEdit;
-}
-
 // The controls whose automatic advance posts a Tab, so that the line moves
 // of the Tab key apply.
 bool AdvancesByTab(std::string_view control) {
@@ -55,13 +50,7 @@ std::string EngineErrorText(CODE4 engine, int rc) {
 
 RequestForm::RequestForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui,
                          fw::FormView& view, fw::HeaderPanel& panel)
-    : kind_(kind),
-      core_(core),
-      ui_(ui),
-      view_(view),
-      panel_(panel),
-      table_(EligReqEntryControls()),
-      ctx_(view, guards_, gate_) {
+    : DocumentHostForm(core, ui, view, panel, EligReqEntryControls()), kind_(kind), ctx_(view, guards_, gate_) {
   headerTable = [this](const fw::ClaimSession&) { return core::SharedTable(kind_.SharedSlot); };
   panel_.onScatter = [this] {
     if (hooks_.scatter) hooks_.scatter();
@@ -284,29 +273,11 @@ void RequestForm::SetDataControlsReadOnly(bool readOnly) {
 }
 
 // Showing, activating, closing.
-void RequestForm::RunModal() {
-  if (whileShown) whileShown(*this);
-  if (visible_) Close();
-}
-
-void RequestForm::ShowModal(fw::ClaimSession& session) {
-  session_ = &session;
-  state_.saveAndClose = session.ValidateOnOpen;
-  FormShow();
-  FormActivate();
-  if (visible_) RunModal();
-  session.Saved = state_.saved;
-  session.Cancelled = state_.cancelled;
-}
+void RequestForm::BeforeShow(fw::ClaimSession& session) { state_.saveAndClose = session.ValidateOnOpen; }
 
 void RequestForm::SaveSilently(fw::ClaimSession& session) {
   state_.saved = Save();
   session.Saved = state_.saved;
-}
-
-void RequestForm::FormShow() {
-  closing_ = false;
-  visible_ = true;
 }
 
 void RequestForm::FormActivate() {
@@ -330,41 +301,13 @@ void RequestForm::FormActivate() {
   }
 }
 
-bool RequestForm::FormCloseQuery() {
-  bool canClose = true;
-  if (!panel_.Editing()) {
-    if (gate_.Allows(fw::ClaimWrite::ClaimData)) {
-      if (hooks_.renumberLines) hooks_.renumberLines();
-      else if (lines_.IsOpen()) document::NumberRequestLineRows(lines_, state_.lines);
-    }
-  } else {
-    // A forced close abandons the changes without asking.
-    canClose = forceClose_ || (hooks_.cancel ? hooks_.cancel() : panel_.CancelButtonClick());
-    if (canClose) {
-      state_.cancelled = true;
-      panel_.EndEdit();
-    }
-  }
-  closing_ = canClose;
-  return canClose;
+void RequestForm::ClosingUnchanged() {
+  if (!gate_.Allows(fw::ClaimWrite::ClaimData)) return;
+  if (hooks_.renumberLines) hooks_.renumberLines();
+  else if (lines_.IsOpen()) document::NumberRequestLineRows(lines_, state_.lines);
 }
 
-void RequestForm::FormClose() {
-  StopFlashing();
-  visible_ = false;
-}
-
-void RequestForm::Close() {
-  if (!visible_) return;
-  if (!FormCloseQuery()) return;
-  FormClose();
-  CloseWindow();
-}
-
-void RequestForm::RequestClose() {
-  forceClose_ = session_ && session_->ForceClose;
-  Close();
-}
+bool RequestForm::ConfirmAbandon() { return hooks_.cancel ? hooks_.cancel() : panel_.CancelButtonClick(); }
 
 // The save: the save unit's routine, or the header and line numbers as
 // they stand.
@@ -421,8 +364,6 @@ std::string RequestForm::HeaderText(std::string_view field) const {
   return document::Trimmed(header_->FieldAsString(std::string(field)));
 }
 
-void RequestForm::ReportDatabaseError(const std::string& text) { core::LogAndShowDatabaseError(core_, ui_, text); }
-
 // Edit status.
 void RequestForm::EditStatusChange(bool editing) {
   const bool appending = false;
@@ -454,22 +395,6 @@ void RequestForm::ControlEvent(std::string_view control, fw::ControlEvent event)
   if (!ports_.shouldAutoTab || !ports_.shouldAutoTab(control)) return;
   if (AdvancesByTab(control)) view_.postKey({fw::vkTab, fw::ssNone});
   else MoveToNextControl(control);
-}
-
-void RequestForm::MoveToNextControl(std::string_view from) {
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& c : table_.controls())
-    if (c.tabOrder >= 0 && fw::IsDataClass(c.cls)) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-  const ControlSpec* at = table_.find(from);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (order[i] == at) start = i + 1;
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const ControlSpec* c = order[(start + n) % order.size()];
-    if (c == at || !view_.visible(c->name) || !view_.enabled(c->name)) continue;
-    if (view_.setFocus(c->name)) return;
-  }
 }
 
 // A button of the button panel, or the page control itself.
@@ -531,32 +456,12 @@ void RequestForm::LookupListItemClick(std::string_view control, std::string_view
   view_.setFocus(control);
   view_.setValue(control, text);
   ControlEvent(control, ControlEvent::Change);
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
+  EndPopupFlash();
   MoveToNextControl(control);
-}
-
-void RequestForm::FlashPopupTimerTimer() {
-  popupFlashOn_ = popupFlashing_ && !popupFlashOn_;
-  const fw::Colour blink = static_cast<fw::Colour>(core_.settings.PopupBlinkColor);
-  if (ports_.ownPopupControls)
-    for (const std::string& c : ports_.ownPopupControls()) view_.setColour(c, popupFlashOn_ ? blink : fw::kClWindow);
-  if (!popupFlashing_ && ports_.runPopupTimer) ports_.runPopupTimer(false);
 }
 
 void RequestForm::FlashErrorTimerTimer() {
   if (hooks_.flashErrors) hooks_.flashErrors();
-}
-
-void RequestForm::StopFlashing() {
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
-  if (ports_.runPopupTimer) ports_.runPopupTimer(false);
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 // The keyboard table.
@@ -571,11 +476,7 @@ void RequestForm::BuildShortcuts() {
                    const std::string c = view_.activeControl();
                    if (PopupAllowed(c) && ports_.showOwnPopup) ports_.showOwnPopup(c);
                  }});
-  keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
-               popupFlashing_ = !popupFlashing_;
-               if (ports_.runPopupTimer) ports_.runPopupTimer(popupFlashing_);
-               FlashPopupTimerTimer();
-             }});
+  keys_.add(PopupFlashKey());
   keys_.add({.name = "Alt+F3", .chords = fw::FieldNameToClipboardChords(), .condition = {}, .action = [this] {
                const ControlSpec* c = table_.find(view_.activeControl());
                std::string text;
@@ -587,9 +488,7 @@ void RequestForm::BuildShortcuts() {
                }
                if (ports_.setClipboardText) ports_.setClipboardText(text);
              }});
-  keys_.add({.name = "Alt+Q", .chords = {{'Q', fw::ssAlt, fw::ssCtrl}}, .condition = {}, .action = [this] {
-               ControlEvent("BtnClose", ControlEvent::Click);
-             }});
+  keys_.add(CloseKey());
   for (int key : {fw::vkF4, fw::vkF5, fw::vkF7, fw::vkF8}) {
     keys_.add({.name = "line command", .chords = {{key, fw::ssNone, fw::ssAlt}}, .condition = notReadOnly,
                .action = [this, key] {

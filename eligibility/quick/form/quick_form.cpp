@@ -33,11 +33,6 @@ constexpr const char* kValidating = "Performing eligibility request validation .
 constexpr fw::Colour kWindowText = 0x80000008u;
 constexpr fw::Colour kRed = 0x000000FFu;
 
-bool IsEditClass(ControlClass c) {
-  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
-         c == ControlClass::PhoneEdit;
-}
-
 std::string EngineErrorText(CODE4 engine, int rc) {
   const char* text = error4text(engine, rc);
   return text ? text : "";
@@ -56,13 +51,7 @@ bool ReadableDate(const std::string& d) {
 
 LiteForm::LiteForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui,
                    EligibilityParties& parties, fw::FormView& view, fw::HeaderPanel& panel)
-    : kind_(kind),
-      core_(core),
-      ui_(ui),
-      view_(view),
-      panel_(panel),
-      table_(EligReqEntryLiteControls()),
-      ctx_(view, guards_, gate_) {
+    : DocumentHostForm(core, ui, view, panel, EligReqEntryLiteControls()), kind_(kind), ctx_(view, guards_, gate_) {
   creating_ = true;
   headerTable = [this] { return core::SharedTable(kind_.SharedSlot); };
   panel_.onEditStatusChange = [this](bool editing) { EditStatusChange(editing); };
@@ -279,32 +268,14 @@ fw::ClaimValidationOutcome LiteForm::ValidationOutcome() const {
   return {edits::EditValidationListHasFatal(errors_), edits::EditValidationListHasErrors(errors_)};
 }
 
-void LiteForm::ReportDatabaseError(const std::string& text) { core::LogAndShowDatabaseError(core_, ui_, text); }
-
 // ---- showing and closing
 
-void LiteForm::RunModal() {
-  if (whileShown) whileShown(*this);
-  if (visible_) Close();
-}
-
-void LiteForm::ShowModal(fw::ClaimSession& session) {
-  session_ = &session;
+void LiteForm::BeforeShow(fw::ClaimSession&) {
   view_.setEnabled("cbProvider", false);
   choices_->BuildPayerList();
-  FormShow();
-  FormActivate();
-  if (visible_) RunModal();
-  session.Saved = saved_;
-  session.Cancelled = cancelled_;
 }
 
 void LiteForm::SaveSilently(fw::ClaimSession& session) { session.Saved = saved_ = Save(true); }
-
-void LiteForm::FormShow() {
-  closing_ = false;
-  visible_ = true;
-}
 
 void LiteForm::FormActivate() {
   if (!activatePending_) return;
@@ -318,39 +289,16 @@ void LiteForm::FormActivate() {
   else view_.setFocus("PatSubEligDateFrom1");
 }
 
-bool LiteForm::FormCloseQuery() {
-  bool canClose = true;
-  if (panel_.Editing()) {
-    canClose = forceClose_ || ui_.confirm("Are you sure you wish to abandon these changes?",
-                                          platform::MessageKind::confirmation, platform::kYesNo,
-                                          platform::Button::no) == platform::ModalResult::yes;
-    if (canClose) {
-      cancelled_ = true;
-      presenter_->StopErrorFlash();
-      // The row goes when the entry ends; the panel's own cancel would ask
-      // again and give up the row's lock.
-      panel_.EndEdit();
-    }
-  }
-  closing_ = canClose;
-  return canClose;
+bool LiteForm::ConfirmAbandon() {
+  return ui_.confirm("Are you sure you wish to abandon these changes?", platform::MessageKind::confirmation,
+                     platform::kYesNo, platform::Button::no) == platform::ModalResult::yes;
 }
 
-void LiteForm::FormClose() {
-  StopFlashing();
-  visible_ = false;
-}
-
-void LiteForm::Close() {
-  if (!visible_) return;
-  if (!FormCloseQuery()) return;
-  FormClose();
-  CloseWindow();
-}
-
-void LiteForm::RequestClose() {
-  forceClose_ = session_ && session_->ForceClose;
-  Close();
+// The row goes when the entry ends; the panel's own cancel would ask again
+// and give up the row's lock, so the close only leaves edit mode.
+void LiteForm::ChangesAbandoned() {
+  cancelled_ = true;
+  presenter_->StopErrorFlash();
 }
 
 // ---- edit status and the error display
@@ -395,24 +343,6 @@ std::string LiteForm::GoToEntry(std::size_t index) {
   return control;
 }
 
-void LiteForm::StopFlashing() {
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
-  if (ports_.runPopupTimer) ports_.runPopupTimer(false);
-  presenter_->StopErrorFlash();
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
-}
-
-void LiteForm::FlashPopupTimerTimer() {
-  popupFlashOn_ = popupFlashing_ && !popupFlashOn_;
-  const fw::Colour blink = static_cast<fw::Colour>(core_.settings.PopupBlinkColor);
-  if (ports_.lookupControls)
-    for (const std::string& c : ports_.lookupControls()) view_.setColour(c, popupFlashOn_ ? blink : fw::kClWindow);
-  if (!popupFlashing_ && ports_.runPopupTimer) ports_.runPopupTimer(false);
-}
-
 void LiteForm::LookupListItemClick(std::string_view control, std::string_view caption) {
   if (view_.readOnly(control)) return;
   std::string text = document::Trimmed(std::string(caption));
@@ -420,10 +350,7 @@ void LiteForm::LookupListItemClick(std::string_view control, std::string_view ca
   view_.setFocus(control);
   view_.setValue(control, text);
   ControlEvent(control, ControlEvent::Change);
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
+  EndPopupFlash();
   if (errorFocus_ != control) MoveToNextControl(control);
 }
 
@@ -547,22 +474,6 @@ void LiteForm::ControlEvent(std::string_view control, fw::ControlEvent event) {
   }
   if (creating_ || closing_ || ctx_.loading() || activatePending_) return;
   ValidateField(control, true);
-}
-
-void LiteForm::MoveToNextControl(std::string_view from) {
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& c : table_.controls())
-    if (c.tabOrder >= 0) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-  const ControlSpec* at = table_.find(from);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (order[i] == at) start = i + 1;
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const ControlSpec* c = order[(start + n) % order.size()];
-    if (c == at || !view_.visible(c->name) || !view_.enabled(c->name)) continue;
-    if (view_.setFocus(c->name)) return;
-  }
 }
 
 // ---- the save
@@ -742,11 +653,7 @@ void LiteForm::BuildShortcuts() {
                    const std::string c = view_.activeControl();
                    if (ports_.showLookupList) ports_.showLookupList(c);
                  }});
-  keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
-               popupFlashing_ = !popupFlashing_;
-               if (ports_.runPopupTimer) ports_.runPopupTimer(popupFlashing_);
-               FlashPopupTimerTimer();
-             }});
+  keys_.add(PopupFlashKey());
   keys_.add({.name = "Alt+F3", .chords = fw::FieldNameToClipboardChords(), .condition = {}, .action = [this] {
                const ControlSpec* c = table_.find(view_.activeControl());
                std::string text;
@@ -754,9 +661,7 @@ void LiteForm::BuildShortcuts() {
                  text = document::FieldReferenceText(kind_, false, c->fieldName);
                if (ports_.setClipboardText) ports_.setClipboardText(text);
              }});
-  keys_.add({.name = "Alt+Q", .chords = {{'Q', fw::ssAlt, fw::ssCtrl}}, .condition = {}, .action = [this] {
-               ControlEvent("BtnClose", ControlEvent::Click);
-             }});
+  keys_.add(CloseKey());
 }
 
 bool LiteForm::FormShortCut(FormKey key) {
