@@ -14,6 +14,7 @@
 #include "edits/document_handles.h"
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
+#include "eligibility/document/request_header_row.h"
 #include "eligibility/document/request_lines.h"
 #include "eligibility/entry/entry_controls.h"
 #include "eligibility/entry/fills/request_fills.h"
@@ -39,11 +40,6 @@ constexpr const char* kReadOnlyText = "Eligibility request cannot be modified.";
 bool AdvancesByTab(std::string_view control) {
   return control == "SpendDownTotalBilled" ||
          (control.size() == 13 && control.substr(0, 12) == "EligDateThru" && control[12] >= '1' && control[12] <= '4');
-}
-
-std::string EngineErrorText(CODE4 engine, int rc) {
-  const char* text = error4text(engine, rc);
-  return text ? text : "";
 }
 
 }  // namespace
@@ -177,13 +173,10 @@ bool RequestForm::NewRequest(fw::ClaimSession& session) {
   }
   state_.requestNumber = number;
   const core::Settings& s = core_.settings;
-  bool appended = false;
-  {
-    // The row goes out keyed and filled: a failure after it (or a crash)
-    // leaves a row the cycle can find by its number and take out again.
-    core::recordsets::LockAttemptsRaiser raised(engine);
-    header_->AppendStart();
-    header_->ReplaceInteger("E_REQNUM", number);
+  const document::ReportError report = [this](const std::string& m) { ReportDatabaseError(m); };
+  // The row goes out keyed and filled: a failure after it (or a crash)
+  // leaves a row the cycle can find by its number and take out again.
+  const auto fill = [&] {
     header_->ReplaceString("E_LOCATION", std::string(document::kLocationList));
     header_->ReplaceString("E_STATUS", std::string(document::kStatusUnprocessed));
     header_->ReplaceString("E_CLERK", core_.SessionUserID);
@@ -192,26 +185,11 @@ bool RequestForm::NewRequest(fw::ClaimSession& session) {
     header_->ReplaceString("E_TRNTYPE", "");
     if (kind_.SourceToPayer(s)) header_->ReplaceString("E_ISIDCD", std::string(document::kSourcePayer));
     if (kind_.ReceiverToProvider(s)) header_->ReplaceString("E_IRIDCD", std::string(document::kReceiverProvider));
-    if (Fails(NewRowStep::HeaderAppend)) header_->AbandonEdits();
-    else appended = header_->AppendEndLocked();
-  }
-  if (!appended) {
-    const int rc = code4errorCode(engine, 0);
-    ReportDatabaseError("Eligibility Request append failed (append) ... Error = [" + EngineErrorText(engine, rc) +
-                        "].");
-    return false;
-  }
+  };
+  if (!document::AppendRequestHeader(*header_, number, fill, Fails(NewRowStep::HeaderAppend), report)) return false;
   session.ClaimNumber = number;
-  const std::int32_t recNo = header_->RecNo();
-  header_->FlushRecord();
-  const int rc = Fails(NewRowStep::HeaderLock) ? e4lock : d4lock(header_->DataHandle(), recNo);
-  if (rc != 0) {
-    const int code = rc < 0 ? rc : e4lock;
-    ReportDatabaseError("Eligibility Request lock failed (append) ... rc = " + std::to_string(code) + " [" +
-                        EngineErrorText(engine, code) + "].");
-    code4errorCode(engine, 0);
-    return false;
-  }
+  const std::int32_t recNo = document::LockAppendedHeader(*header_, false, Fails(NewRowStep::HeaderLock), report);
+  if (recNo == 0) return false;
   state_.headerRecNo = recNo;
   document::GrowLineBuffer(state_.lines, kVisibleLineRows);
   claims::document::LocateOrAppendRequest line;

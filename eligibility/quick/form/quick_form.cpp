@@ -15,6 +15,7 @@
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
 #include "edits/reference_tables.h"
+#include "eligibility/document/request_header_row.h"
 #include "eligibility/preferences/elig_preferences.h"
 #include "eligibility/quick/form/quick_controls.h"
 #include "platform/interaction/interaction.h"
@@ -32,11 +33,6 @@ namespace {
 constexpr const char* kValidating = "Performing eligibility request validation ...";
 constexpr fw::Colour kWindowText = 0x80000008u;
 constexpr fw::Colour kRed = 0x000000FFu;
-
-std::string EngineErrorText(CODE4 engine, int rc) {
-  const char* text = error4text(engine, rc);
-  return text ? text : "";
-}
 
 bool IsButton(std::string_view c) {
   return c == "BtnSave" || c == "BtnClose" || c == "BtnSaveWithErrors" || c == "BtnErrorList";
@@ -93,20 +89,6 @@ LiteForm::~LiteForm() {
   edits::ClearEditValidationList(errors_);
 }
 
-const char* LiteForm::BoxName(ChoiceBox box) {
-  switch (box) {
-    case ChoiceBox::Payer:
-      return "cbPayer";
-    case ChoiceBox::Provider:
-      return "cbProvider";
-    case ChoiceBox::ServiceType:
-      return "cbEligibilityType";
-    case ChoiceBox::Facility:
-      return "cbFacilityType";
-  }
-  return "";
-}
-
 // ---- the choices' view
 
 void LiteForm::ItemsChanged(ChoiceBox box) {
@@ -116,14 +98,14 @@ void LiteForm::SetSelected(ChoiceBox box, int index) {
   const std::vector<std::string> texts = choices_->Texts(box);
   {
     fw::LoadScope loading(ctx_.load());
-    view_.setValue(BoxName(box), index >= 0 && index < static_cast<int>(texts.size())
+    view_.setValue(ChoiceBoxName(box), index >= 0 && index < static_cast<int>(texts.size())
                                      ? texts[static_cast<std::size_t>(index)]
                                      : std::string());
   }
   if (ports_.selectionChanged) ports_.selectionChanged(box, index);
 }
-void LiteForm::SetEnabled(ChoiceBox box, bool enabled) { view_.setEnabled(BoxName(box), enabled); }
-void LiteForm::FocusTo(ChoiceBox box) { view_.setFocus(BoxName(box)); }
+void LiteForm::SetEnabled(ChoiceBox box, bool enabled) { view_.setEnabled(ChoiceBoxName(box), enabled); }
+void LiteForm::FocusTo(ChoiceBox box) { view_.setFocus(ChoiceBoxName(box)); }
 void LiteForm::SetHiddenEdit(HiddenEdit edit, const std::string& value) {
   {
     fw::LoadScope loading(ctx_.load());
@@ -190,32 +172,11 @@ bool LiteForm::StartRequest(fw::ClaimSession& session) {
   }
   // 4. The row, appended with its number already in it: a crash right
   // after the append leaves a row the number finds.
-  bool appended = false;
-  {
-    core::recordsets::LockAttemptsRaiser raised(engine);
-    header_->AppendStart();
-    header_->ReplaceInteger("E_REQNUM", number);
-    if (Fails(StartStep::Append)) header_->AbandonEdits();
-    else appended = header_->AppendEndLocked();
-  }
-  if (!appended) {
-    const int rc = code4errorCode(engine, 0);
-    ReportDatabaseError("Eligibility Request append failed (append) ... Error = [" + EngineErrorText(engine, rc) +
-                        "].");
-    return false;
-  }
+  const document::ReportError report = [this](const std::string& m) { ReportDatabaseError(m); };
+  if (!document::AppendRequestHeader(*header_, number, {}, Fails(StartStep::Append), report)) return false;
   // 5. Written out, unlocked and locked again by its record number.
-  const std::int32_t recNo = header_->RecNo();
-  header_->FlushRecord();
-  d4unlock(header_->DataHandle());
-  const int rc = Fails(StartStep::Lock) ? e4lock : d4lock(header_->DataHandle(), recNo);
-  if (rc != 0) {
-    const int code = rc < 0 ? rc : e4lock;
-    ReportDatabaseError("Eligibility Request lock failed (append) ... rc = " + std::to_string(code) + " [" +
-                        EngineErrorText(engine, code) + "].");
-    code4errorCode(engine, 0);
-    return false;
-  }
+  const std::int32_t recNo = document::LockAppendedHeader(*header_, true, Fails(StartStep::Lock), report);
+  if (recNo == 0) return false;
   number_ = number;
   recNo_ = recNo;
   session.ClaimNumber = number;

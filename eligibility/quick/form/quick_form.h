@@ -153,7 +153,6 @@ class LiteForm : public claims::framework::DocumentHostForm, private QuickChoice
   void BuildShortcuts();
   bool Fails(StartStep step) const { return failStep && failStep(step); }
   ControlBox BoxOf(std::string_view control) const;
-  static const char* BoxName(ChoiceBox box);
 
   const document::RequestKind& kind_;
   claims::framework::FormGuards guards_;

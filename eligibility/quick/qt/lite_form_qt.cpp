@@ -38,20 +38,6 @@ namespace {
 
 constexpr ChoiceBox kBoxes[] = {ChoiceBox::Payer, ChoiceBox::Provider, ChoiceBox::ServiceType, ChoiceBox::Facility};
 
-const char* BoxName(ChoiceBox box) {
-  switch (box) {
-    case ChoiceBox::Payer:
-      return "cbPayer";
-    case ChoiceBox::Provider:
-      return "cbProvider";
-    case ChoiceBox::ServiceType:
-      return "cbEligibilityType";
-    case ChoiceBox::Facility:
-      return "cbFacilityType";
-  }
-  return "";
-}
-
 }  // namespace
 
 TfrmEligReqEntryLite::TfrmEligReqEntryLite(bool institutional, core::Core& core,
@@ -107,7 +93,7 @@ TfrmEligReqEntryLite::~TfrmEligReqEntryLite() {
 LiteForm& TfrmEligReqEntryLite::logic() { return *logic_; }
 
 QComboBox* TfrmEligReqEntryLite::box(ChoiceBox which) const {
-  return qobject_cast<QComboBox*>(view_->widget(BoxName(which)));
+  return qobject_cast<QComboBox*>(view_->widget(ChoiceBoxName(which)));
 }
 
 // The two groups with their captions as group boxes.
