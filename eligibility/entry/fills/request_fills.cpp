@@ -49,19 +49,16 @@ struct PersonValues {
   std::string_view sex, address1, address2, city, state, zip, country;
 };
 
+// The middle initial is cut to its control's width.
 void SetPerson(fills::RequestFills& f, const std::string& prefix, const PersonValues& v) {
-  f.Set(prefix + "LastName", v.last);
-  f.Set(prefix + "FirstName", v.first);
-  f.SetCut(prefix + "MI", v.middle);
-  f.Set(prefix + "NameSuffix", v.suffix);
-  f.Set(prefix + "DOB", v.birth);
-  f.Set(prefix + "Sex", v.sex);
-  f.Set(prefix + "Address1", v.address1);
-  f.Set(prefix + "Address2", v.address2);
-  f.Set(prefix + "City", v.city);
-  f.Set(prefix + "State", v.state);
-  f.Set(prefix + "Zip", v.zip);
-  f.Set(prefix + "Country", v.country);
+  const std::pair<const char*, std::string_view> fields[] = {
+      {"LastName", v.last}, {"FirstName", v.first}, {"MI", v.middle},         {"NameSuffix", v.suffix},
+      {"DOB", v.birth},     {"Sex", v.sex},         {"Address1", v.address1}, {"Address2", v.address2},
+      {"City", v.city},     {"State", v.state},     {"Zip", v.zip},           {"Country", v.country}};
+  for (const auto& [name, value] : fields) {
+    if (std::string_view(name) == "MI") f.SetCut(prefix + name, value);
+    else f.Set(prefix + name, value);
+  }
 }
 
 }  // namespace
