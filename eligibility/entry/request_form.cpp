@@ -323,18 +323,7 @@ bool RequestForm::StoreControl(std::string_view control) {
   if (ctx_.loading() || !header_ || !header_->IsOpen()) return false;
   const ControlSpec* c = table_.find(control);
   if (!c || c->fieldName.empty()) return false;
-  const std::string text = fw::StoredControlText(*c, view_.value(control));
-  return gate_.Write(fw::ClaimWrite::ClaimData, [&] {
-    if (state_.headerRecNo > 0 && header_->RecNo() != state_.headerRecNo) header_->Go(state_.headerRecNo);
-    try {
-      fw::StoreTextToField(header_->DataHandle(), c->fieldName, text);
-    } catch (const dbaccess::ECBFieldError& e) {
-      ui_.message(e.what(), platform::MessageKind::error);
-      return false;
-    }
-    header_->FlushRecord();
-    return true;
-  });
+  return gate_.Write(fw::ClaimWrite::ClaimData, [&] { return StoreInHeaderRow(*header_, state_.headerRecNo, *c); });
 }
 
 std::string RequestForm::HeaderText(std::string_view field) const {

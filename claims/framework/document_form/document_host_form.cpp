@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "claims/framework/typed_store.h"
 #include "core/core_state.h"
 #include "core/error_reporting.h"
+#include "dbaccess/cb_errors.h"
+#include "platform/interaction/interaction.h"
 
 namespace claims::framework {
 
@@ -120,6 +123,19 @@ void DocumentHostForm::MoveOnInTabOrder(std::string_view from, bool dataOnly) {
 
 void DocumentHostForm::ReportDatabaseError(const std::string& text) {
   core::LogAndShowDatabaseError(core_, ui_, text);
+}
+
+bool DocumentHostForm::StoreInHeaderRow(dbaccess::TCBTable& header, std::int32_t recNo, const ControlSpec& c) {
+  const std::string text = StoredControlText(c, view_.value(c.name));
+  if (recNo > 0 && header.RecNo() != recNo) header.Go(recNo);
+  try {
+    StoreTextToField(header.DataHandle(), c.fieldName, text);
+  } catch (const dbaccess::ECBFieldError& e) {
+    ui_.message(e.what(), platform::MessageKind::error);
+    return false;
+  }
+  header.FlushRecord();
+  return true;
 }
 
 }  // namespace claims::framework

@@ -6,6 +6,7 @@
 // its activation and the question it asks before changes are abandoned.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "claims/framework/form_view.h"
 #include "claims/framework/header_panel.h"
 #include "claims/framework/shortcut_table.h"
+#include "dbaccess/cb_table.h"
 #include "edits/validation_list.h"
 
 namespace core {
@@ -111,6 +113,9 @@ class DocumentHostForm : public ClaimHostForm {
   // over all but the data controls.
   void MoveOnInTabOrder(std::string_view from, bool dataOnly);
   void ReportDatabaseError(const std::string& text);
+  // The control's text into its field of the header row recNo (moved there
+  // first when recNo is set); a text the field refuses is shown, false then.
+  bool StoreInHeaderRow(dbaccess::TCBTable& header, std::int32_t recNo, const ControlSpec& control);
 
   core::Core& core_;
   platform::UserInteraction& ui_;

@@ -324,16 +324,7 @@ bool LiteForm::StoreControl(std::string_view control) {
   // Only the header table is bound; any other prefix is a defect of the form.
   fw::LinkedBinding binding;
   fw::ResolveLinkedField(LitePrefixes(kind_), c->name, c->fieldName, {}, binding);
-  const std::string text = fw::StoredControlText(*c, view_.value(control));
-  if (header_->RecNo() != recNo_) header_->Go(recNo_);
-  try {
-    fw::StoreTextToField(header_->DataHandle(), c->fieldName, text);
-  } catch (const dbaccess::ECBFieldError& e) {
-    ui_.message(e.what(), platform::MessageKind::error);
-    return false;
-  }
-  header_->FlushRecord();
-  return true;
+  return StoreInHeaderRow(*header_, recNo_, *c);
 }
 
 LiteForm::LocalFindings LiteForm::LocalChecks(std::string_view control, const std::string& date) const {
