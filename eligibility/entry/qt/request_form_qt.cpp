@@ -1,15 +1,10 @@
 #include "eligibility/entry/qt/request_form_qt.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,15 +16,12 @@
 #include "core/forms/control_tag.h"
 #include "core/forms/form_helpers.h"
 #include "core/forms/lookup_tables.h"
-#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
 #include "core/gui/small_windows.h"
 #include "core/maintenance/client_sync.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
-#include "edits/forms/edit_error_list.h"
-#include "claims/framework/qt/window_host.h"
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/qt/request_dialogs_qt.h"
 #include "platform/interaction/interaction.h"

@@ -2,30 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <exception>
 
-#include "claims/framework/qt/window_host.h"
 #include "core/core_state.h"
 #include "core/forms/lookup_tables.h"
-#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
 #include "core/gui/owner_drawn_rows.h"
 #include "core/maintenance/client_sync.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "dbaccess/controls/cb_master.h"
-#include "edits/forms/edit_error_list.h"
 #include "eligibility/preferences/qt/reference_party_dialogs.h"
 #include "eligibility/quick/form/quick_entry.h"
 #include "platform/interaction/interaction.h"
