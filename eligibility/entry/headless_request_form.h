@@ -1,36 +1,17 @@
-// The request form without widgets: a HeadlessFormView and a headless master
-// panel under the form logic, for tests and runs without a screen.
+// The request form without widgets, for tests and runs without a screen.
 #pragma once
 
-#include "claims/framework/header_panel.h"
-#include "claims/framework/headless_form_view.h"
+#include "claims/framework/document_form/headless_document_form.h"
 #include "eligibility/entry/entry_controls.h"
 #include "eligibility/entry/request_form.h"
 
 namespace eligibility::entry {
 
-namespace detail {
-struct HeadlessParts {
-  HeadlessParts() : formView(EligReqEntryControls()), headerPanel(formView, EligReqEntryControls()) {}
-  claims::framework::HeadlessFormView formView;
-  claims::framework::HeadlessHeaderPanel headerPanel;
-};
-}  // namespace detail
-
-class HeadlessRequestForm : private detail::HeadlessParts, public RequestForm {
+class HeadlessRequestForm : public claims::framework::HeadlessDocumentForm<RequestForm> {
  public:
+  static bool TakesEvents(const claims::framework::ControlSpec& s) { return claims::framework::IsDataClass(s.cls); }
   HeadlessRequestForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui)
-      : HeadlessParts(), RequestForm(kind, core, ui, HeadlessParts::formView, HeadlessParts::headerPanel) {
-    for (const claims::framework::ControlSpec& spec : controls().controls()) {
-      if (!claims::framework::IsDataClass(spec.cls)) continue;
-      const std::string name = spec.name;
-      HeadlessParts::formView.setHandlers(
-          name, [this, name] { ControlEvent(name, claims::framework::ControlEvent::Enter); },
-          [this, name] { ControlEvent(name, claims::framework::ControlEvent::Exit); });
-    }
-  }
-  claims::framework::HeadlessFormView& headlessView() { return HeadlessParts::formView; }
-  claims::framework::HeadlessHeaderPanel& headlessPanel() { return HeadlessParts::headerPanel; }
+      : HeadlessDocumentForm(EligReqEntryControls(), TakesEvents, kind, core, ui) {}
 
   // The user types text into a control: focus, text (a change), and on to
   // the next control (the exit).
@@ -40,7 +21,6 @@ class HeadlessRequestForm : private detail::HeadlessParts, public RequestForm {
     ControlEvent(control, claims::framework::ControlEvent::Change);
     ControlEvent(control, claims::framework::ControlEvent::Exit);
   }
-  void click(const char* button) { ControlEvent(button, claims::framework::ControlEvent::Click); }
 };
 
 }  // namespace eligibility::entry

@@ -14,6 +14,7 @@
 #include "edits/document_handles.h"
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
+#include "eligibility/document/request_header_row.h"
 #include "eligibility/document/request_lines.h"
 #include "eligibility/entry/entry_controls.h"
 #include "eligibility/entry/fills/request_fills.h"
@@ -34,11 +35,6 @@ namespace {
 
 constexpr const char* kReadOnlyText = "Eligibility request cannot be modified.";
 
-bool IsEditClass(ControlClass c) {
-  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
-         c == ControlClass::PhoneEdit;
-}
-
 // The controls whose automatic advance posts a Tab, so that the line moves
 // of the Tab key apply.
 bool AdvancesByTab(std::string_view control) {
@@ -46,22 +42,11 @@ bool AdvancesByTab(std::string_view control) {
          (control.size() == 13 && control.substr(0, 12) == "EligDateThru" && control[12] >= '1' && control[12] <= '4');
 }
 
-std::string EngineErrorText(CODE4 engine, int rc) {
-  const char* text = error4text(engine, rc);
-  return text ? text : "";
-}
-
 }  // namespace
 
 RequestForm::RequestForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui,
                          fw::FormView& view, fw::HeaderPanel& panel)
-    : kind_(kind),
-      core_(core),
-      ui_(ui),
-      view_(view),
-      panel_(panel),
-      table_(EligReqEntryControls()),
-      ctx_(view, guards_, gate_) {
+    : DocumentHostForm(core, ui, view, panel, EligReqEntryControls()), kind_(kind), ctx_(view, guards_, gate_) {
   headerTable = [this](const fw::ClaimSession&) { return core::SharedTable(kind_.SharedSlot); };
   panel_.onScatter = [this] {
     if (hooks_.scatter) hooks_.scatter();
@@ -188,13 +173,10 @@ bool RequestForm::NewRequest(fw::ClaimSession& session) {
   }
   state_.requestNumber = number;
   const core::Settings& s = core_.settings;
-  bool appended = false;
-  {
-    // The row goes out keyed and filled: a failure after it (or a crash)
-    // leaves a row the cycle can find by its number and take out again.
-    core::recordsets::LockAttemptsRaiser raised(engine);
-    header_->AppendStart();
-    header_->ReplaceInteger("E_REQNUM", number);
+  const document::ReportError report = [this](const std::string& m) { ReportDatabaseError(m); };
+  // The row goes out keyed and filled: a failure after it (or a crash)
+  // leaves a row the cycle can find by its number and take out again.
+  const auto fill = [&] {
     header_->ReplaceString("E_LOCATION", std::string(document::kLocationList));
     header_->ReplaceString("E_STATUS", std::string(document::kStatusUnprocessed));
     header_->ReplaceString("E_CLERK", core_.SessionUserID);
@@ -203,26 +185,11 @@ bool RequestForm::NewRequest(fw::ClaimSession& session) {
     header_->ReplaceString("E_TRNTYPE", "");
     if (kind_.SourceToPayer(s)) header_->ReplaceString("E_ISIDCD", std::string(document::kSourcePayer));
     if (kind_.ReceiverToProvider(s)) header_->ReplaceString("E_IRIDCD", std::string(document::kReceiverProvider));
-    if (Fails(NewRowStep::HeaderAppend)) header_->AbandonEdits();
-    else appended = header_->AppendEndLocked();
-  }
-  if (!appended) {
-    const int rc = code4errorCode(engine, 0);
-    ReportDatabaseError("Eligibility Request append failed (append) ... Error = [" + EngineErrorText(engine, rc) +
-                        "].");
-    return false;
-  }
+  };
+  if (!document::AppendRequestHeader(*header_, number, fill, Fails(NewRowStep::HeaderAppend), report)) return false;
   session.ClaimNumber = number;
-  const std::int32_t recNo = header_->RecNo();
-  header_->FlushRecord();
-  const int rc = Fails(NewRowStep::HeaderLock) ? e4lock : d4lock(header_->DataHandle(), recNo);
-  if (rc != 0) {
-    const int code = rc < 0 ? rc : e4lock;
-    ReportDatabaseError("Eligibility Request lock failed (append) ... rc = " + std::to_string(code) + " [" +
-                        EngineErrorText(engine, code) + "].");
-    code4errorCode(engine, 0);
-    return false;
-  }
+  const std::int32_t recNo = document::LockAppendedHeader(*header_, false, Fails(NewRowStep::HeaderLock), report);
+  if (recNo == 0) return false;
   state_.headerRecNo = recNo;
   document::GrowLineBuffer(state_.lines, kVisibleLineRows);
   claims::document::LocateOrAppendRequest line;
@@ -284,29 +251,11 @@ void RequestForm::SetDataControlsReadOnly(bool readOnly) {
 }
 
 // Showing, activating, closing.
-void RequestForm::RunModal() {
-  if (whileShown) whileShown(*this);
-  if (visible_) Close();
-}
-
-void RequestForm::ShowModal(fw::ClaimSession& session) {
-  session_ = &session;
-  state_.saveAndClose = session.ValidateOnOpen;
-  FormShow();
-  FormActivate();
-  if (visible_) RunModal();
-  session.Saved = state_.saved;
-  session.Cancelled = state_.cancelled;
-}
+void RequestForm::BeforeShow(fw::ClaimSession& session) { state_.saveAndClose = session.ValidateOnOpen; }
 
 void RequestForm::SaveSilently(fw::ClaimSession& session) {
   state_.saved = Save();
   session.Saved = state_.saved;
-}
-
-void RequestForm::FormShow() {
-  closing_ = false;
-  visible_ = true;
 }
 
 void RequestForm::FormActivate() {
@@ -330,41 +279,13 @@ void RequestForm::FormActivate() {
   }
 }
 
-bool RequestForm::FormCloseQuery() {
-  bool canClose = true;
-  if (!panel_.Editing()) {
-    if (gate_.Allows(fw::ClaimWrite::ClaimData)) {
-      if (hooks_.renumberLines) hooks_.renumberLines();
-      else if (lines_.IsOpen()) document::NumberRequestLineRows(lines_, state_.lines);
-    }
-  } else {
-    // A forced close abandons the changes without asking.
-    canClose = forceClose_ || (hooks_.cancel ? hooks_.cancel() : panel_.CancelButtonClick());
-    if (canClose) {
-      state_.cancelled = true;
-      panel_.EndEdit();
-    }
-  }
-  closing_ = canClose;
-  return canClose;
+void RequestForm::ClosingUnchanged() {
+  if (!gate_.Allows(fw::ClaimWrite::ClaimData)) return;
+  if (hooks_.renumberLines) hooks_.renumberLines();
+  else if (lines_.IsOpen()) document::NumberRequestLineRows(lines_, state_.lines);
 }
 
-void RequestForm::FormClose() {
-  StopFlashing();
-  visible_ = false;
-}
-
-void RequestForm::Close() {
-  if (!visible_) return;
-  if (!FormCloseQuery()) return;
-  FormClose();
-  CloseWindow();
-}
-
-void RequestForm::RequestClose() {
-  forceClose_ = session_ && session_->ForceClose;
-  Close();
-}
+bool RequestForm::ConfirmAbandon() { return hooks_.cancel ? hooks_.cancel() : panel_.CancelButtonClick(); }
 
 // The save: the save unit's routine, or the header and line numbers as
 // they stand.
@@ -402,26 +323,13 @@ bool RequestForm::StoreControl(std::string_view control) {
   if (ctx_.loading() || !header_ || !header_->IsOpen()) return false;
   const ControlSpec* c = table_.find(control);
   if (!c || c->fieldName.empty()) return false;
-  const std::string text = fw::StoredControlText(*c, view_.value(control));
-  return gate_.Write(fw::ClaimWrite::ClaimData, [&] {
-    if (state_.headerRecNo > 0 && header_->RecNo() != state_.headerRecNo) header_->Go(state_.headerRecNo);
-    try {
-      fw::StoreTextToField(header_->DataHandle(), c->fieldName, text);
-    } catch (const dbaccess::ECBFieldError& e) {
-      ui_.message(e.what(), platform::MessageKind::error);
-      return false;
-    }
-    header_->FlushRecord();
-    return true;
-  });
+  return gate_.Write(fw::ClaimWrite::ClaimData, [&] { return StoreInHeaderRow(*header_, state_.headerRecNo, *c); });
 }
 
 std::string RequestForm::HeaderText(std::string_view field) const {
   if (!header_ || !header_->IsOpen()) return {};
   return document::Trimmed(header_->FieldAsString(std::string(field)));
 }
-
-void RequestForm::ReportDatabaseError(const std::string& text) { core::LogAndShowDatabaseError(core_, ui_, text); }
 
 // Edit status.
 void RequestForm::EditStatusChange(bool editing) {
@@ -454,22 +362,6 @@ void RequestForm::ControlEvent(std::string_view control, fw::ControlEvent event)
   if (!ports_.shouldAutoTab || !ports_.shouldAutoTab(control)) return;
   if (AdvancesByTab(control)) view_.postKey({fw::vkTab, fw::ssNone});
   else MoveToNextControl(control);
-}
-
-void RequestForm::MoveToNextControl(std::string_view from) {
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& c : table_.controls())
-    if (c.tabOrder >= 0 && fw::IsDataClass(c.cls)) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-  const ControlSpec* at = table_.find(from);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (order[i] == at) start = i + 1;
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const ControlSpec* c = order[(start + n) % order.size()];
-    if (c == at || !view_.visible(c->name) || !view_.enabled(c->name)) continue;
-    if (view_.setFocus(c->name)) return;
-  }
 }
 
 // A button of the button panel, or the page control itself.
@@ -531,32 +423,12 @@ void RequestForm::LookupListItemClick(std::string_view control, std::string_view
   view_.setFocus(control);
   view_.setValue(control, text);
   ControlEvent(control, ControlEvent::Change);
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
+  EndPopupFlash();
   MoveToNextControl(control);
-}
-
-void RequestForm::FlashPopupTimerTimer() {
-  popupFlashOn_ = popupFlashing_ && !popupFlashOn_;
-  const fw::Colour blink = static_cast<fw::Colour>(core_.settings.PopupBlinkColor);
-  if (ports_.ownPopupControls)
-    for (const std::string& c : ports_.ownPopupControls()) view_.setColour(c, popupFlashOn_ ? blink : fw::kClWindow);
-  if (!popupFlashing_ && ports_.runPopupTimer) ports_.runPopupTimer(false);
 }
 
 void RequestForm::FlashErrorTimerTimer() {
   if (hooks_.flashErrors) hooks_.flashErrors();
-}
-
-void RequestForm::StopFlashing() {
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
-  if (ports_.runPopupTimer) ports_.runPopupTimer(false);
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 // The keyboard table.
@@ -571,11 +443,7 @@ void RequestForm::BuildShortcuts() {
                    const std::string c = view_.activeControl();
                    if (PopupAllowed(c) && ports_.showOwnPopup) ports_.showOwnPopup(c);
                  }});
-  keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
-               popupFlashing_ = !popupFlashing_;
-               if (ports_.runPopupTimer) ports_.runPopupTimer(popupFlashing_);
-               FlashPopupTimerTimer();
-             }});
+  keys_.add(PopupFlashKey());
   keys_.add({.name = "Alt+F3", .chords = fw::FieldNameToClipboardChords(), .condition = {}, .action = [this] {
                const ControlSpec* c = table_.find(view_.activeControl());
                std::string text;
@@ -587,9 +455,7 @@ void RequestForm::BuildShortcuts() {
                }
                if (ports_.setClipboardText) ports_.setClipboardText(text);
              }});
-  keys_.add({.name = "Alt+Q", .chords = {{'Q', fw::ssAlt, fw::ssCtrl}}, .condition = {}, .action = [this] {
-               ControlEvent("BtnClose", ControlEvent::Click);
-             }});
+  keys_.add(CloseKey());
   for (int key : {fw::vkF4, fw::vkF5, fw::vkF7, fw::vkF8}) {
     keys_.add({.name = "line command", .chords = {{key, fw::ssNone, fw::ssAlt}}, .condition = notReadOnly,
                .action = [this, key] {

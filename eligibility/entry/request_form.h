@@ -15,7 +15,7 @@
 
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_table.h"
-#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/document_form/document_host_form.h"
 #include "claims/framework/form_guards.h"
 #include "claims/framework/form_view.h"
 #include "claims/framework/header_panel.h"
@@ -63,23 +63,13 @@ struct OpeningState {
 // The steps of a new request's rows, for the fault tests.
 enum class NewRowStep { HeaderAppend, HeaderLock, LineAppend, LineLock };
 
-// What the Qt form lends the logic.
-struct FormPorts {
-  std::function<void(const std::string& text)> setClipboardText;
+// What the Qt form lends the logic, beyond what every document form takes.
+struct FormPorts : claims::framework::DocumentPorts {
   // F2: opens the control's own popup (value list or lookup); false when it has none.
   std::function<bool(std::string_view control)> showOwnPopup;
-  // The control is typed full and the settings let it move on.
-  std::function<bool(std::string_view control)> shouldAutoTab;
-  // The edits with a popup of their own (Alt+F2 flashes them).
-  std::function<std::vector<std::string>()> ownPopupControls;
-  // The 500 ms timers of the popup and the error flashing.
-  std::function<void(bool on)> runPopupTimer;
-  std::function<void(bool on)> runErrorTimer;
   std::function<void(const std::string& user, double added, double changed)> showAudit;  // dates as TDateTime, 0 blank
   // Queues a close of the window after the running handler (save-and-close).
   std::function<void()> postClose;
-  // The error list window; the chosen entry, -1 for none.
-  std::function<int(const edits::TEditValidationList& list)> showEditErrorList;
 };
 
 // The units of the lines, the save and the fills hook in here; without
@@ -106,7 +96,7 @@ struct FormHooks {
   std::function<void(std::string_view control)> runLookup;
 };
 
-class RequestForm : public claims::framework::ClaimHostForm {
+class RequestForm : public claims::framework::DocumentHostForm {
  public:
   RequestForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui,
               claims::framework::FormView& view, claims::framework::HeaderPanel& panel);
@@ -135,7 +125,7 @@ class RequestForm : public claims::framework::ClaimHostForm {
   void StartEdit();
   // The opening may write its rows (not read-only).
   bool writesAllowed() const { return gate_.Allows(claims::framework::ClaimWrite::ClaimData); }
-  void ReportDatabaseError(const std::string& text);
+  using DocumentHostForm::ReportDatabaseError;
   const claims::framework::ShortcutTable& shortcuts() const { return keys_; }
   InquiryLines& inquiryLines() { return *inquiry_; }
   RequestValidation& validation() { return *validation_; }
@@ -144,18 +134,14 @@ class RequestForm : public claims::framework::ClaimHostForm {
 
   // Form events.
   void FormCreate();
-  void FormShow();
-  void FormActivate();
-  bool FormCloseQuery();
-  void FormClose();
+  void FormActivate() override;
   void FormDestroy();
-  void ControlEvent(std::string_view control, claims::framework::ControlEvent event);
+  void ControlEvent(std::string_view control, claims::framework::ControlEvent event) override;
   // Key preview; true when the form handled the key.
-  bool FormShortCut(claims::framework::FormKey key);
+  bool FormShortCut(claims::framework::FormKey key) override;
   void PageControl1Changing();
   void PageControl1Change();
-  void FlashPopupTimerTimer();
-  void FlashErrorTimerTimer();
+  void FlashErrorTimerTimer() override;
   // A popup may open on the control (not read-only, control not read-only).
   bool PopupAllowed(std::string_view control) const;
   // An entry of a value list was chosen for the control.
@@ -164,28 +150,26 @@ class RequestForm : public claims::framework::ClaimHostForm {
   bool StoreControl(std::string_view control);
   std::string HeaderText(std::string_view field) const;
   // The focus on to the control after from in tab order.
-  void MoveToNextControl(std::string_view from);
-  // Asks the form to close; the close query decides.
-  void Close();
-  bool popupFlashing() const { return popupFlashing_; }
+  void MoveToNextControl(std::string_view from) { MoveOnInTabOrder(from, true); }
   bool activated() const { return !activatePending_; }
-  bool closing() const { return closing_; }
+  claims::framework::DocumentPorts& documentPorts() override { return ports_; }
 
   // ClaimHostForm.
   bool InitializeForm(claims::framework::ClaimSession& session) override;
-  void ShowModal(claims::framework::ClaimSession& session) override;
   void SaveSilently(claims::framework::ClaimSession& session) override;
   claims::framework::ClaimValidationOutcome ValidationOutcome() const override;
   void UnInitializeForm(claims::framework::ClaimSession& session, bool keepTablesOpen) override;
   void ReleaseRunTables() override;
-  bool IsVisible() const override { return visible_; }
-  bool HasUnsavedChanges() const override { return panel_.Editing(); }
-  void SetCancelRunVisible(bool) override {}
-  void RequestClose() override;
 
  protected:
-  virtual void RunModal();
-  virtual void CloseWindow() {}
+  void BeforeShow(claims::framework::ClaimSession& session) override;
+  void WhileShown() override {
+    if (whileShown) whileShown(*this);
+  }
+  claims::framework::DocumentEnding Ending() const override { return {state_.saved, state_.cancelled}; }
+  void ClosingUnchanged() override;
+  bool ConfirmAbandon() override;
+  void ChangesAbandoned() override { state_.cancelled = true; }
 
  private:
   bool NewRequest(claims::framework::ClaimSession& session);
@@ -196,16 +180,10 @@ class RequestForm : public claims::framework::ClaimHostForm {
   void SetDataControlsReadOnly(bool readOnly);
   bool MovePage(bool forward);
   bool InButtonPanelOrPages(std::string_view control) const;
-  void StopFlashing();
   void BuildShortcuts();
   bool Fails(NewRowStep step) const { return failStep && failStep(step); }
 
   const document::RequestKind& kind_;
-  core::Core& core_;
-  platform::UserInteraction& ui_;
-  claims::framework::FormView& view_;
-  claims::framework::HeaderPanel& panel_;
-  const claims::framework::ControlTable& table_;
   claims::framework::FormGuards guards_;
   claims::framework::ClaimWriteGate gate_;
   claims::framework::ClaimFormContext ctx_;
@@ -215,10 +193,8 @@ class RequestForm : public claims::framework::ClaimHostForm {
   OpeningState state_;
   dbaccess::TCBTable lines_;
   dbaccess::TCBTable* header_ = nullptr;
-  claims::framework::ClaimSession* session_ = nullptr;
-  bool visible_ = false, activatePending_ = true, closing_ = false, forceClose_ = false;
+  bool activatePending_ = true;
   bool optimised_ = false, published_ = false, editEngineOpen_ = false;
-  bool popupFlashing_ = false, popupFlashOn_ = false;
   std::unique_ptr<InquiryLines> inquiry_;
   std::unique_ptr<RequestValidation> validation_;
   std::unique_ptr<fills::RequestFills> fills_;

@@ -41,6 +41,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTwins =
 
 std::string DateText(parties::TDateTime d) { return d == 0 ? std::string() : dbaccess::DateToDisplay(d); }
 
+// A person's name, birth and address as the patient's and the subscriber's
+// controls both hold them.
+struct PersonValues {
+  std::string_view last, first, middle, suffix;
+  std::string birth;
+  std::string_view sex, address1, address2, city, state, zip, country;
+};
+
+// The middle initial is cut to its control's width.
+void SetPerson(fills::RequestFills& f, const std::string& prefix, const PersonValues& v) {
+  const std::pair<const char*, std::string_view> fields[] = {
+      {"LastName", v.last}, {"FirstName", v.first}, {"MI", v.middle},         {"NameSuffix", v.suffix},
+      {"DOB", v.birth},     {"Sex", v.sex},         {"Address1", v.address1}, {"Address2", v.address2},
+      {"City", v.city},     {"State", v.state},     {"Zip", v.zip},           {"Country", v.country}};
+  for (const auto& [name, value] : fields) {
+    if (std::string_view(name) == "MI") f.SetCut(prefix + name, value);
+    else f.Set(prefix + name, value);
+  }
+}
+
 }  // namespace
 
 std::string MappedRelationship(std::string_view code) {
@@ -218,34 +238,18 @@ void RequestFills::FillFromPatient(const parties::TPatientSelection& patient, in
   {
     fw::LoadScope loading(form_.context().load());
     Set("PatPCN", Trimmed(patient.PCN));
-    Set("PatLastName", patient.LastName);
-    Set("PatFirstName", patient.FirstName);
-    SetCut("PatMI", patient.MiddleInitial);
-    Set("PatNameSuffix", patient.Generation);
-    Set("PatDOB", DateText(patient.BirthDate));
-    Set("PatSex", patient.Sex);
-    Set("PatAddress1", patient.Address1);
-    Set("PatAddress2", patient.Address2);
-    Set("PatCity", patient.City);
-    Set("PatState", patient.State);
-    Set("PatZip", patient.Zip);
-    Set("PatCountry", patient.Country);
+    SetPerson(*this, "Pat",
+              {patient.LastName, patient.FirstName, patient.MiddleInitial, patient.Generation,
+               DateText(patient.BirthDate), patient.Sex, patient.Address1, patient.Address2, patient.City,
+               patient.State, patient.Zip, patient.Country});
     Set("PatBirthSequence", "");
 
     const parties::TPatientPayerInfo& set = patient.Payers[static_cast<std::size_t>(payerSet)];
     Set("SubPatientRel", MappedRelationship(set.RelationshipToInsured));
-    Set("SubLastName", set.InsuredLastName);
-    Set("SubFirstName", set.InsuredFirstName);
-    SetCut("SubMI", set.InsuredMiddleName);
-    Set("SubNameSuffix", set.InsuredGeneration);
-    Set("SubDOB", DateText(set.InsuredBirthDate));
-    Set("SubSex", set.InsuredSex);
-    Set("SubAddress1", set.InsuredAddress1);
-    Set("SubAddress2", set.InsuredAddress2);
-    Set("SubCity", set.InsuredCity);
-    Set("SubState", set.InsuredState);
-    Set("SubZip", set.InsuredZip);
-    Set("SubCountry", set.InsuredCountry);
+    SetPerson(*this, "Sub",
+              {set.InsuredLastName, set.InsuredFirstName, set.InsuredMiddleName, set.InsuredGeneration,
+               DateText(set.InsuredBirthDate), set.InsuredSex, set.InsuredAddress1, set.InsuredAddress2,
+               set.InsuredCity, set.InsuredState, set.InsuredZip, set.InsuredCountry});
     Set("SubOrgName", "");
     Set("SubEntityType", "");
     Set("SubPrimaryID", set.InsuredID);
@@ -378,21 +382,29 @@ ReceiverIds ReceiverPrimaryId(const std::string& providerId, const std::string& 
   return {taxId, taxType == "E" ? "24" : taxType == "S" ? "34" : "FI"};
 }
 
+// The receiver group cleared, then the provider's type, primary ID and row;
+// a typed ID is kept when it is the provider's own.
+template <class Provider>
+void StartReceiver(RequestFills& f, const Provider& p, bool keepTypedId, bool withNpi, bool withTaxId,
+                   bool genericFi) {
+  const bool keep = keepTypedId && f.Text("InfoRcvrPrimaryID") == Trimmed(p.ProviderID);
+  f.ClearReceiverGroup();
+  f.Set("InfoRcvrType", document::kReceiverProvider);
+  const ReceiverIds ids = ReceiverPrimaryId(Trimmed(p.ProviderID), Trimmed(p.IDType), Trimmed(p.NPI),
+                                            Trimmed(p.FedTaxID), Trimmed(p.FedTaxIDType), withNpi, withTaxId,
+                                            genericFi, keep);
+  f.Set("InfoRcvrPrimaryID", ids.id);
+  f.Set("InfoRcvrPrimaryIDType", ids.qualifier);
+  f.Set("InfoRcvrProvRec", std::to_string(p.RecSeq));
+}
+
 }  // namespace
 
 void RequestFills::FillReceiverFromUB92(const parties::TProviderSelection& p, bool keepTypedId) {
   fw::LoadScope loading(form_.context().load());
   const core::Settings& s = form_.core().settings;
-  const bool keep = keepTypedId && Text("InfoRcvrPrimaryID") == Trimmed(p.ProviderID);
-  ClearReceiverGroup();
-  Set("InfoRcvrType", document::kReceiverProvider);
-  const ReceiverIds ids =
-      ReceiverPrimaryId(Trimmed(p.ProviderID), Trimmed(p.IDType), Trimmed(p.NPI), Trimmed(p.FedTaxID),
-                        Trimmed(p.FedTaxIDType), s.LoadUB92InfoReceiverWithNPI, s.LoadUB92InfoReceiverWithTaxID,
-                        s.UseUB92GenericTaxIDTypeFI, keep);
-  Set("InfoRcvrPrimaryID", ids.id);
-  Set("InfoRcvrPrimaryIDType", ids.qualifier);
-  Set("InfoRcvrProvRec", std::to_string(p.RecSeq));
+  StartReceiver(*this, p, keepTypedId, s.LoadUB92InfoReceiverWithNPI, s.LoadUB92InfoReceiverWithTaxID,
+                s.UseUB92GenericTaxIDTypeFI);
   Set("InfoRcvrOrgName", Trimmed(p.Name));
   Set("InfoRcvrEntityType", "2");
   ReceiverAddress(p.Address1, p.Address2, p.City, p.State, p.Zip, p.Country, p.Contact, p.Phone, p.Fax);
@@ -401,16 +413,8 @@ void RequestFills::FillReceiverFromUB92(const parties::TProviderSelection& p, bo
 void RequestFills::FillReceiverFrom1500(const parties::TProvider1500Selection& p, bool keepTypedId) {
   fw::LoadScope loading(form_.context().load());
   const core::Settings& s = form_.core().settings;
-  const bool keep = keepTypedId && Text("InfoRcvrPrimaryID") == Trimmed(p.ProviderID);
-  ClearReceiverGroup();
-  Set("InfoRcvrType", document::kReceiverProvider);
-  const ReceiverIds ids =
-      ReceiverPrimaryId(Trimmed(p.ProviderID), Trimmed(p.IDType), Trimmed(p.NPI), Trimmed(p.FedTaxID),
-                        Trimmed(p.FedTaxIDType), s.Load1500InfoReceiverWithNPI, s.Load1500InfoReceiverWithTaxID,
-                        s.Use1500GenericTaxIDTypeFI, keep);
-  Set("InfoRcvrPrimaryID", ids.id);
-  Set("InfoRcvrPrimaryIDType", ids.qualifier);
-  Set("InfoRcvrProvRec", std::to_string(p.RecSeq));
+  StartReceiver(*this, p, keepTypedId, s.Load1500InfoReceiverWithNPI, s.Load1500InfoReceiverWithTaxID,
+                s.Use1500GenericTaxIDTypeFI);
   const std::string group = Trimmed(p.GroupName), last = Trimmed(p.LastName);
   if (s.Load1500InfoReceiverWithOrganization && !group.empty()) {
     Set("InfoRcvrOrgName", group);

@@ -1,15 +1,10 @@
 #include "eligibility/entry/qt/request_form_qt.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,15 +16,12 @@
 #include "core/forms/control_tag.h"
 #include "core/forms/form_helpers.h"
 #include "core/forms/lookup_tables.h"
-#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
 #include "core/gui/small_windows.h"
 #include "core/maintenance/client_sync.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
-#include "edits/forms/edit_error_list.h"
-#include "claims/framework/qt/window_host.h"
 #include "eligibility/entry/entry_points.h"
 #include "eligibility/entry/qt/request_dialogs_qt.h"
 #include "platform/interaction/interaction.h"
@@ -40,18 +32,6 @@ namespace fw = claims::framework;
 
 namespace {
 
-constexpr int kFlashMs = 500;
-
-// A menu opens only on an edit the user can reach, which takes the focus first.
-void PopupOnEdit(QWidget* control, QMenu* menu, const QPoint& at) {
-  if (!control->isVisible() || !control->isEnabled()) return;
-  control->setFocus();
-  if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
-}
-
-}  // namespace
-
-namespace {
 QGroupBox* GroupBoxOf(QWidget* w) {
   QWidget* p = w ? w->parentWidget() : nullptr;
   return qobject_cast<QGroupBox*>(p);
@@ -71,24 +51,9 @@ std::string RequestFormView::value(std::string_view control) const {
   return QtFormView::value(control);
 }
 
-// The logic with a window.
-class TfrmEligReqEntry::Logic : public RequestForm {
- public:
-  Logic(TfrmEligReqEntry& window, const document::RequestKind& kind, core::Core& core,
-        platform::UserInteraction& ui)
-      : RequestForm(kind, core, ui, *window.view_, *window.panel_), window_(window) {}
-
- protected:
-  void RunModal() override { fw::qt::RunModalInWorkArea(window_); }
-  void CloseWindow() override { fw::qt::EndModal(window_, window_.closing_); }
-
- private:
-  TfrmEligReqEntry& window_;
-};
-
 TfrmEligReqEntry::TfrmEligReqEntry(const document::RequestKind& kind, core::Core& core,
                                    platform::UserInteraction& interaction, QWidget* parent)
-    : QDialog(parent) {
+    : DocumentWindow(parent) {
   setObjectName(QString::fromStdString(std::string(kFormName)));
   setWindowTitle(QString::fromUtf8(kind.Caption));
   setProperty("HelpContext", HelpContext);
@@ -106,15 +71,9 @@ TfrmEligReqEntry::TfrmEligReqEntry(const document::RequestKind& kind, core::Core
   }
   panel_ = std::make_unique<fw::qt::MasterHeaderPanel>(*this, view_->built(), "cbmEligReq");
   focus_ = std::make_unique<fw::qt::FormFocus>(*this);
-  flashPopupTimer_ = new QTimer(this);
-  flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));
-  flashPopupTimer_->setInterval(kFlashMs);
-  flashErrorTimer_ = new QTimer(this);
-  flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
-  flashErrorTimer_->setInterval(kFlashMs);
-  logic_ = std::make_unique<Logic>(*this, kind, core, interaction);
-  connect(flashPopupTimer_, &QTimer::timeout, this, [this] { logic_->FlashPopupTimerTimer(); });
-  connect(flashErrorTimer_, &QTimer::timeout, this, [this] { logic_->FlashErrorTimerTimer(); });
+  logic_ = std::make_unique<fw::qt::WindowedForm<RequestForm>>(*this, closing_, kind, core, interaction, *view_,
+                                                                *panel_);
+  AttachForm(*logic_);
   AttachPopups(core);
   ConnectControls();
   ConnectPorts();
@@ -122,21 +81,12 @@ TfrmEligReqEntry::TfrmEligReqEntry(const document::RequestKind& kind, core::Core
   for (const char* phone : {"InfoRcvrPhone", "InfoRcvrFax"})
     if (auto* e = dynamic_cast<dbaccess::TCBPhoneEdit*>(view_->widget(phone)))
       e->OnGather = [](dbaccess::TCBEdit*, std::string& data) { data = core::forms::ExtractDigits(data); };
-  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
-    save->setDefault(true);
-  try {
-    core::gui::ApplyFieldHints(this);
-  } catch (const std::exception&) {
-    // Without the hint table the form shows no hints; it still opens.
-  }
-  if (!core.settings.ShowClaimFormControlHints)
-    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  FinishWindow(core.settings, *view_);
   resize(1100, 680);
 }
 
 TfrmEligReqEntry::~TfrmEligReqEntry() {
-  flashPopupTimer_->stop();
-  flashErrorTimer_->stop();
+  StopTimers();
   core::gui::FreeLookupPopupMenus(this);
   logic_.reset();
   focus_.reset();
@@ -165,13 +115,7 @@ void TfrmEligReqEntry::FrameGroups() {
       area->setWidget(panel);
       grid->addWidget(area, row, column, rows, columns);
     } else if (!spec.caption.empty()) {
-      auto* box = new QGroupBox(QString::fromStdString(spec.caption));
-      box->setObjectName(QString::fromStdString(spec.name) + QStringLiteral("Box"));
-      grid->removeWidget(panel);
-      auto* inside = new QGridLayout(box);
-      inside->setContentsMargins(4, 4, 4, 4);
-      inside->addWidget(panel, 0, 0);
-      grid->addWidget(box, row, column, rows, columns);
+      fw::qt::FrameInGroupBox(panel, QString::fromStdString(spec.caption));
     }
   }
 }
@@ -181,7 +125,7 @@ void TfrmEligReqEntry::AttachPopups(core::Core& core) {
     logic_->LookupListItemClick(control->objectName().toStdString(), caption);
   };
   auto popup = [this](QWidget* control, QMenu* menu, const QPoint& at) {
-    if (logic_->PopupAllowed(control->objectName().toStdString())) PopupOnEdit(control, menu, at);
+    if (logic_->PopupAllowed(control->objectName().toStdString())) fw::qt::PopupOnReachableControl(control, menu, at);
   };
   try {
     core::gui::AttachLookupLists(this, objectName().toStdString(), core::kMainDataBaseName,
@@ -210,20 +154,7 @@ void TfrmEligReqEntry::AttachPopups(core::Core& core) {
 }
 
 void TfrmEligReqEntry::ConnectControls() {
-  for (const fw::ControlSpec& spec : EligReqEntryControls().controls()) {
-    QWidget* w = view_->widget(spec.name);
-    if (!w) continue;
-    const std::string name = spec.name;
-    if (fw::IsDataClass(spec.cls)) {
-      focus_->setHandlers(w, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Enter); },
-                          [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Exit); });
-      if (auto* e = qobject_cast<QLineEdit*>(w))
-        connect(e, &QLineEdit::textEdited, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Change); });
-    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-      b->setAutoDefault(false);
-      connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Click); });
-    }
-  }
+  ConnectControlEvents(EligReqEntryControls(), *view_, *focus_, false);
   if (auto* pages = qobject_cast<QTabWidget*>(view_->widget(kPageControl))) {
     auto clicked = std::make_shared<bool>(false);
     connect(pages->tabBar(), &QTabBar::tabBarClicked, this, [this, pages, clicked](int index) {
@@ -241,42 +172,19 @@ void TfrmEligReqEntry::ConnectControls() {
 
 void TfrmEligReqEntry::ConnectPorts() {
   FormPorts& p = logic_->ports();
-  p.setClipboardText = [](const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); };
+  ConnectDocumentPorts(p, *view_);
   p.showOwnPopup = [this](std::string_view control) {
     QWidget* w = view_->widget(control);
-    QMenu* menu = w ? core::gui::PopupMenuOf(w) : nullptr;
-    if (!menu || menu == core::gui::EditPopupMenu()) return false;
-    if (menu == popupEventHook_) {
+    if (w && popupEventHook_ && core::gui::PopupMenuOf(w) == popupEventHook_) {
       if (logic_->hooks().runLookup) logic_->hooks().runLookup(control);
       return true;
     }
-    if (menu->isEmpty()) return false;
-    menu->popup(w->mapToGlobal(QPoint(w->width() / 2, w->height())));
-    return true;
+    return fw::qt::PopupOwnLookupMenu(w);
   };
-  p.shouldAutoTab = [this](std::string_view control) {
-    QWidget* w = view_->widget(control);
-    return w && core::gui::ShouldAutoTab(w);
-  };
-  p.ownPopupControls = [this] {
-    std::vector<std::string> out;
-    for (const auto& [name, w] : view_->built().controls)
-      if (QMenu* m = core::gui::PopupMenuOf(w); m && m != core::gui::EditPopupMenu()) out.push_back(name);
-    return out;
-  };
-  p.runPopupTimer = [this](bool on) { on ? flashPopupTimer_->start() : flashPopupTimer_->stop(); };
-  p.runErrorTimer = [this](bool on) { on ? flashErrorTimer_->start() : flashErrorTimer_->stop(); };
   p.showAudit = [this](const std::string& user, double added, double changed) {
     core::gui::ShowAuditInformation(user, added, changed, this);
   };
   p.postClose = [this] { QTimer::singleShot(0, this, [this] { logic_->Close(); }); };
-  p.showEditErrorList = [this](const edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
-}
-
-void TfrmEligReqEntry::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }
-
-void TfrmEligReqEntry::reject() {
-  // Escape is the form's key (it stops the flashing), not a close.
 }
 
 std::unique_ptr<fw::ClaimHostForm> MakeRequestForm(const document::RequestKind& kind) {

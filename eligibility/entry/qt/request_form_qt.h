@@ -4,9 +4,9 @@
 // the form logic, and the modal window the edit cycle shows.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
+#include "claims/framework/qt/document_window.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
@@ -14,7 +14,6 @@
 #include "eligibility/entry/request_form.h"
 
 class QMenu;
-class QTimer;
 
 namespace eligibility::entry::qt {
 
@@ -26,7 +25,7 @@ class RequestFormView : public claims::framework::qt::QtFormView {
   std::string value(std::string_view control) const override;
 };
 
-class TfrmEligReqEntry : public QDialog {
+class TfrmEligReqEntry : public claims::framework::qt::DocumentWindow {
  public:
   TfrmEligReqEntry(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& interaction,
                    QWidget* parent = nullptr);
@@ -36,25 +35,17 @@ class TfrmEligReqEntry : public QDialog {
   RequestFormView& view() { return *view_; }
   static constexpr int HelpContext = kEligReqEntryHelpContext;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
   // Panels with a caption become group boxes; the scroll boxes scroll.
   void FrameGroups();
   void AttachPopups(core::Core& core);
   void ConnectControls();
   void ConnectPorts();
-  class Logic;
   std::unique_ptr<RequestFormView> view_;
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
-  std::unique_ptr<Logic> logic_;
+  std::unique_ptr<RequestForm> logic_;
   QMenu* popupEventHook_ = nullptr;
-  QTimer* flashPopupTimer_ = nullptr;
-  QTimer* flashErrorTimer_ = nullptr;
-  bool closing_ = false;
 };
 
 // The host the eligibility edit cycles keep: one form window for its kind.

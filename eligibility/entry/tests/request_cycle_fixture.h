@@ -17,39 +17,15 @@
 namespace eligibility::entry::testing_support {
 
 namespace fw = claims::framework;
-namespace rs = core::recordsets;
 
 constexpr long kRequest = 12;
 
-struct Kind {
-  const char* name;
-  bool institutional;
-};
-inline void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
-
-class RequestCycle : public RequestTables, public ::testing::WithParamInterface<Kind> {
+class RequestCycle : public RequestKindTables {
  protected:
   void SetUp() override {
-    RequestTables::SetUp();
-    c->SessionUserID = "CLERK1";
-    c->settings.CheckRecordLockAttempts = 1;
-    for (const bool inst : {true, false}) {
-      dbaccess::TCBTable& h = headers[inst ? 0 : 1];
-      h.DataBaseName = core::kMainDataBaseName;
-      h.SetFileAlias(document::RequestKindOf(inst).HeaderTable);
-      h.Open();
-      h.SetTag("E_REQNUM");
-    }
+    RequestKindTables::SetUp();
     points = std::make_unique<EntryPoints>([this](bool inst) {
-      fw::ClaimCycleEnvironment env;
-      env.core = [this]() -> core::Core& { return *c; };
-      env.interaction = [this]() -> platform::UserInteraction& { return ui; };
-      env.recordSets = [this] { return rs::RecordSetContext{engine.Handle(), data, "CLERK1", c.get()}; };
-      env.sharedHeader = [this, inst] {
-        dbaccess::TCBTable& h = header(inst);
-        return fw::ClaimHeaderHandle{h.EngineHandle(), h.DataHandle()};
-      };
-      env.listHeader = [] { return fw::ClaimHeaderHandle{}; };
+      fw::ClaimCycleEnvironment env = environment(inst);
       env.createForm = [this, inst]() -> std::unique_ptr<fw::ClaimHostForm> {
         ++made;
         auto f = std::make_unique<HeadlessRequestForm>(document::RequestKindOf(inst), *c, ui);
@@ -67,14 +43,8 @@ class RequestCycle : public RequestTables, public ::testing::WithParamInterface<
   }
   void TearDown() override {
     points.reset();
-    for (auto& h : headers)
-      if (h.IsOpen()) h.Close();
-    RequestTables::TearDown();
+    RequestKindTables::TearDown();
   }
-
-  bool inst() const { return GetParam().institutional; }
-  const document::RequestKind& kind() const { return document::RequestKindOf(inst()); }
-  dbaccess::TCBTable& header(bool institutional) { return headers[institutional ? 0 : 1]; }
 
   void addRequest(long n, const char* status, const char* name = "DOE") {
     RequestTables::addRequest(kind(), n, status, name);
@@ -100,7 +70,6 @@ class RequestCycle : public RequestTables, public ::testing::WithParamInterface<
   }
   std::string advice() const { return core::ComposeSupportPersistText(c->settings); }
 
-  dbaccess::TCBTable headers[2];
   std::unique_ptr<EntryPoints> points;
   HeadlessRequestForm* form = nullptr;
   std::function<void(HeadlessRequestForm&)> script;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "claims/framework/cycle/edit_cycle.h"
 #include "claims/save/tests/edit_reference_tables.h"
+#include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/main_database_fixture.h"
 #include "dbaccess/cb_values.h"
 #include "eligibility/document/request_document.h"
@@ -74,6 +76,59 @@ class RequestTables : public core::testing::MainDatabase {
   }
 
   CODE4 other = 0;
+};
+
+// A request kind as a test parameter.
+struct Kind {
+  const char* name;
+  bool institutional;
+};
+inline void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
+// The tables with the header table of each kind open, and the edit cycle's
+// environment over them for the kind's entry points; the fixture adds the
+// form the cycle makes.
+class RequestKindTables : public RequestTables, public ::testing::WithParamInterface<Kind> {
+ protected:
+  void SetUp() override {
+    RequestTables::SetUp();
+    c->SessionUserID = "CLERK1";
+    c->settings.CheckRecordLockAttempts = 1;
+    for (const bool inst : {true, false}) {
+      dbaccess::TCBTable& h = header(inst);
+      h.DataBaseName = core::kMainDataBaseName;
+      h.SetFileAlias(document::RequestKindOf(inst).HeaderTable);
+      h.Open();
+      h.SetTag("E_REQNUM");
+    }
+  }
+  void TearDown() override {
+    closeHeaders();
+    RequestTables::TearDown();
+  }
+  void closeHeaders() {
+    for (auto& h : headers)
+      if (h.IsOpen()) h.Close();
+  }
+
+  claims::framework::ClaimCycleEnvironment environment(bool inst) {
+    claims::framework::ClaimCycleEnvironment env;
+    env.core = [this]() -> core::Core& { return *c; };
+    env.interaction = [this]() -> platform::UserInteraction& { return ui; };
+    env.recordSets = [this] { return core::recordsets::RecordSetContext{engine.Handle(), data, "CLERK1", c.get()}; };
+    env.sharedHeader = [this, inst] {
+      dbaccess::TCBTable& h = header(inst);
+      return claims::framework::ClaimHeaderHandle{h.EngineHandle(), h.DataHandle()};
+    };
+    env.listHeader = [] { return claims::framework::ClaimHeaderHandle{}; };
+    return env;
+  }
+
+  bool inst() const { return GetParam().institutional; }
+  const document::RequestKind& kind() const { return document::RequestKindOf(inst()); }
+  dbaccess::TCBTable& header(bool institutional) { return headers[institutional ? 0 : 1]; }
+
+  dbaccess::TCBTable headers[2];
 };
 
 }  // namespace eligibility::entry::testing_support

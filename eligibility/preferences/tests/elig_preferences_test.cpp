@@ -19,14 +19,6 @@ class PreferencesDialog : public testing::PartyTables {
     logic.FormShow();
     return logic;
   }
-  static parties::TPayerSelection payer(const char* id, const char* lob, const char* usage, const char* name) {
-    parties::TPayerSelection p;
-    p.PayerID = id;
-    p.LOB = lob;
-    p.Usage = usage;
-    p.Description = name;
-    return p;
-  }
 
   EligibilityPreferences values;
   EligibilitySiteRules rules;

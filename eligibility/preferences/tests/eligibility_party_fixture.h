@@ -50,6 +50,15 @@ class StubParties : public EligibilityParties {
 
 class PartyTables : public reference::testing::ReferenceDatabase {
  protected:
+  // A payer as the reference dialog answers it.
+  static parties::TPayerSelection payer(const char* id, const char* lob, const char* usage, const char* name) {
+    parties::TPayerSelection p;
+    p.PayerID = id;
+    p.LOB = lob;
+    p.Usage = usage;
+    p.Description = name;
+    return p;
+  }
   void SetUp() override {
     reference::testing::ReferenceDatabase::SetUp();
     WriteLobLists();

@@ -31,6 +31,20 @@ bool isCodeKey(char key) {
 
 }  // namespace
 
+const char* ChoiceBoxName(ChoiceBox box) {
+  switch (box) {
+    case ChoiceBox::Payer:
+      return "cbPayer";
+    case ChoiceBox::Provider:
+      return "cbProvider";
+    case ChoiceBox::ServiceType:
+      return "cbEligibilityType";
+    case ChoiceBox::Facility:
+      return "cbFacilityType";
+  }
+  return "";
+}
+
 const char* HiddenEditName(HiddenEdit edit) {
   static const char* const names[] = {"InfoSrcLOB",        "InfoSrcPrimaryID",      "InfoSrcOrgName",
                                       "InfoRcvrProvRec",   "InfoRcvrPrimaryID",     "InfoRcvrPrimaryIDType",
@@ -196,7 +210,11 @@ void QuickChoices::fillDisplay(TPreferredProviderInfo& r, const std::string& pro
                                                                        : r.ID;
 }
 
-TPreferredProviderInfo QuickChoices::ProviderRecord(const parties::TProviderSelection& p) const {
+namespace {
+
+// The fields both kinds of provider selection carry alike.
+template <class Selection>
+TPreferredProviderInfo CommonProviderFields(const Selection& p) {
   TPreferredProviderInfo r;
   r.RecSeq = p.RecSeq;
   r.ID = p.ProviderID;
@@ -205,6 +223,13 @@ TPreferredProviderInfo QuickChoices::ProviderRecord(const parties::TProviderSele
   r.TaxIDType = p.FedTaxIDType;
   r.LOB = p.LOB;
   r.PayerID = p.PayerID;
+  return r;
+}
+
+}  // namespace
+
+TPreferredProviderInfo QuickChoices::ProviderRecord(const parties::TProviderSelection& p) const {
+  TPreferredProviderInfo r = CommonProviderFields(p);
   r.OrgName = p.Name;
   r.DisplayName = p.Name;
   fillDisplay(r, p.NPI);
@@ -212,14 +237,7 @@ TPreferredProviderInfo QuickChoices::ProviderRecord(const parties::TProviderSele
 }
 
 TPreferredProviderInfo QuickChoices::ProviderRecord(const parties::TProvider1500Selection& p) const {
-  TPreferredProviderInfo r;
-  r.RecSeq = p.RecSeq;
-  r.ID = p.ProviderID;
-  r.IDType = p.IDType;
-  r.TaxID = p.FedTaxID;
-  r.TaxIDType = p.FedTaxIDType;
-  r.LOB = p.LOB;
-  r.PayerID = p.PayerID;
+  TPreferredProviderInfo r = CommonProviderFields(p);
   r.OrgName = p.GroupName;
   r.LastName = p.LastName;
   r.FirstName = p.FirstName;

@@ -43,6 +43,8 @@ enum class HiddenEdit {
   EligFacilityType,       // E_FACTYPE
 };
 const char* HiddenEditName(HiddenEdit edit);
+// The form's combo box of each list.
+const char* ChoiceBoxName(ChoiceBox box);
 const char* HiddenEditField(HiddenEdit edit);
 
 inline constexpr const char* kSelectPayerItem = "<< Select From Payer Reference File >>";

@@ -15,6 +15,7 @@
 #include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
 #include "edits/reference_tables.h"
+#include "eligibility/document/request_header_row.h"
 #include "eligibility/preferences/elig_preferences.h"
 #include "eligibility/quick/form/quick_controls.h"
 #include "platform/interaction/interaction.h"
@@ -33,16 +34,6 @@ constexpr const char* kValidating = "Performing eligibility request validation .
 constexpr fw::Colour kWindowText = 0x80000008u;
 constexpr fw::Colour kRed = 0x000000FFu;
 
-bool IsEditClass(ControlClass c) {
-  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
-         c == ControlClass::PhoneEdit;
-}
-
-std::string EngineErrorText(CODE4 engine, int rc) {
-  const char* text = error4text(engine, rc);
-  return text ? text : "";
-}
-
 bool IsButton(std::string_view c) {
   return c == "BtnSave" || c == "BtnClose" || c == "BtnSaveWithErrors" || c == "BtnErrorList";
 }
@@ -56,13 +47,7 @@ bool ReadableDate(const std::string& d) {
 
 LiteForm::LiteForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui,
                    EligibilityParties& parties, fw::FormView& view, fw::HeaderPanel& panel)
-    : kind_(kind),
-      core_(core),
-      ui_(ui),
-      view_(view),
-      panel_(panel),
-      table_(EligReqEntryLiteControls()),
-      ctx_(view, guards_, gate_) {
+    : DocumentHostForm(core, ui, view, panel, EligReqEntryLiteControls()), kind_(kind), ctx_(view, guards_, gate_) {
   creating_ = true;
   headerTable = [this] { return core::SharedTable(kind_.SharedSlot); };
   panel_.onEditStatusChange = [this](bool editing) { EditStatusChange(editing); };
@@ -104,20 +89,6 @@ LiteForm::~LiteForm() {
   edits::ClearEditValidationList(errors_);
 }
 
-const char* LiteForm::BoxName(ChoiceBox box) {
-  switch (box) {
-    case ChoiceBox::Payer:
-      return "cbPayer";
-    case ChoiceBox::Provider:
-      return "cbProvider";
-    case ChoiceBox::ServiceType:
-      return "cbEligibilityType";
-    case ChoiceBox::Facility:
-      return "cbFacilityType";
-  }
-  return "";
-}
-
 // ---- the choices' view
 
 void LiteForm::ItemsChanged(ChoiceBox box) {
@@ -127,14 +98,14 @@ void LiteForm::SetSelected(ChoiceBox box, int index) {
   const std::vector<std::string> texts = choices_->Texts(box);
   {
     fw::LoadScope loading(ctx_.load());
-    view_.setValue(BoxName(box), index >= 0 && index < static_cast<int>(texts.size())
+    view_.setValue(ChoiceBoxName(box), index >= 0 && index < static_cast<int>(texts.size())
                                      ? texts[static_cast<std::size_t>(index)]
                                      : std::string());
   }
   if (ports_.selectionChanged) ports_.selectionChanged(box, index);
 }
-void LiteForm::SetEnabled(ChoiceBox box, bool enabled) { view_.setEnabled(BoxName(box), enabled); }
-void LiteForm::FocusTo(ChoiceBox box) { view_.setFocus(BoxName(box)); }
+void LiteForm::SetEnabled(ChoiceBox box, bool enabled) { view_.setEnabled(ChoiceBoxName(box), enabled); }
+void LiteForm::FocusTo(ChoiceBox box) { view_.setFocus(ChoiceBoxName(box)); }
 void LiteForm::SetHiddenEdit(HiddenEdit edit, const std::string& value) {
   {
     fw::LoadScope loading(ctx_.load());
@@ -201,32 +172,11 @@ bool LiteForm::StartRequest(fw::ClaimSession& session) {
   }
   // 4. The row, appended with its number already in it: a crash right
   // after the append leaves a row the number finds.
-  bool appended = false;
-  {
-    core::recordsets::LockAttemptsRaiser raised(engine);
-    header_->AppendStart();
-    header_->ReplaceInteger("E_REQNUM", number);
-    if (Fails(StartStep::Append)) header_->AbandonEdits();
-    else appended = header_->AppendEndLocked();
-  }
-  if (!appended) {
-    const int rc = code4errorCode(engine, 0);
-    ReportDatabaseError("Eligibility Request append failed (append) ... Error = [" + EngineErrorText(engine, rc) +
-                        "].");
-    return false;
-  }
+  const document::ReportError report = [this](const std::string& m) { ReportDatabaseError(m); };
+  if (!document::AppendRequestHeader(*header_, number, {}, Fails(StartStep::Append), report)) return false;
   // 5. Written out, unlocked and locked again by its record number.
-  const std::int32_t recNo = header_->RecNo();
-  header_->FlushRecord();
-  d4unlock(header_->DataHandle());
-  const int rc = Fails(StartStep::Lock) ? e4lock : d4lock(header_->DataHandle(), recNo);
-  if (rc != 0) {
-    const int code = rc < 0 ? rc : e4lock;
-    ReportDatabaseError("Eligibility Request lock failed (append) ... rc = " + std::to_string(code) + " [" +
-                        EngineErrorText(engine, code) + "].");
-    code4errorCode(engine, 0);
-    return false;
-  }
+  const std::int32_t recNo = document::LockAppendedHeader(*header_, true, Fails(StartStep::Lock), report);
+  if (recNo == 0) return false;
   number_ = number;
   recNo_ = recNo;
   session.ClaimNumber = number;
@@ -279,32 +229,14 @@ fw::ClaimValidationOutcome LiteForm::ValidationOutcome() const {
   return {edits::EditValidationListHasFatal(errors_), edits::EditValidationListHasErrors(errors_)};
 }
 
-void LiteForm::ReportDatabaseError(const std::string& text) { core::LogAndShowDatabaseError(core_, ui_, text); }
-
 // ---- showing and closing
 
-void LiteForm::RunModal() {
-  if (whileShown) whileShown(*this);
-  if (visible_) Close();
-}
-
-void LiteForm::ShowModal(fw::ClaimSession& session) {
-  session_ = &session;
+void LiteForm::BeforeShow(fw::ClaimSession&) {
   view_.setEnabled("cbProvider", false);
   choices_->BuildPayerList();
-  FormShow();
-  FormActivate();
-  if (visible_) RunModal();
-  session.Saved = saved_;
-  session.Cancelled = cancelled_;
 }
 
 void LiteForm::SaveSilently(fw::ClaimSession& session) { session.Saved = saved_ = Save(true); }
-
-void LiteForm::FormShow() {
-  closing_ = false;
-  visible_ = true;
-}
 
 void LiteForm::FormActivate() {
   if (!activatePending_) return;
@@ -318,39 +250,16 @@ void LiteForm::FormActivate() {
   else view_.setFocus("PatSubEligDateFrom1");
 }
 
-bool LiteForm::FormCloseQuery() {
-  bool canClose = true;
-  if (panel_.Editing()) {
-    canClose = forceClose_ || ui_.confirm("Are you sure you wish to abandon these changes?",
-                                          platform::MessageKind::confirmation, platform::kYesNo,
-                                          platform::Button::no) == platform::ModalResult::yes;
-    if (canClose) {
-      cancelled_ = true;
-      presenter_->StopErrorFlash();
-      // The row goes when the entry ends; the panel's own cancel would ask
-      // again and give up the row's lock.
-      panel_.EndEdit();
-    }
-  }
-  closing_ = canClose;
-  return canClose;
+bool LiteForm::ConfirmAbandon() {
+  return ui_.confirm("Are you sure you wish to abandon these changes?", platform::MessageKind::confirmation,
+                     platform::kYesNo, platform::Button::no) == platform::ModalResult::yes;
 }
 
-void LiteForm::FormClose() {
-  StopFlashing();
-  visible_ = false;
-}
-
-void LiteForm::Close() {
-  if (!visible_) return;
-  if (!FormCloseQuery()) return;
-  FormClose();
-  CloseWindow();
-}
-
-void LiteForm::RequestClose() {
-  forceClose_ = session_ && session_->ForceClose;
-  Close();
+// The row goes when the entry ends; the panel's own cancel would ask again
+// and give up the row's lock, so the close only leaves edit mode.
+void LiteForm::ChangesAbandoned() {
+  cancelled_ = true;
+  presenter_->StopErrorFlash();
 }
 
 // ---- edit status and the error display
@@ -395,24 +304,6 @@ std::string LiteForm::GoToEntry(std::size_t index) {
   return control;
 }
 
-void LiteForm::StopFlashing() {
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
-  if (ports_.runPopupTimer) ports_.runPopupTimer(false);
-  presenter_->StopErrorFlash();
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
-}
-
-void LiteForm::FlashPopupTimerTimer() {
-  popupFlashOn_ = popupFlashing_ && !popupFlashOn_;
-  const fw::Colour blink = static_cast<fw::Colour>(core_.settings.PopupBlinkColor);
-  if (ports_.lookupControls)
-    for (const std::string& c : ports_.lookupControls()) view_.setColour(c, popupFlashOn_ ? blink : fw::kClWindow);
-  if (!popupFlashing_ && ports_.runPopupTimer) ports_.runPopupTimer(false);
-}
-
 void LiteForm::LookupListItemClick(std::string_view control, std::string_view caption) {
   if (view_.readOnly(control)) return;
   std::string text = document::Trimmed(std::string(caption));
@@ -420,10 +311,7 @@ void LiteForm::LookupListItemClick(std::string_view control, std::string_view ca
   view_.setFocus(control);
   view_.setValue(control, text);
   ControlEvent(control, ControlEvent::Change);
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
+  EndPopupFlash();
   if (errorFocus_ != control) MoveToNextControl(control);
 }
 
@@ -436,16 +324,7 @@ bool LiteForm::StoreControl(std::string_view control) {
   // Only the header table is bound; any other prefix is a defect of the form.
   fw::LinkedBinding binding;
   fw::ResolveLinkedField(LitePrefixes(kind_), c->name, c->fieldName, {}, binding);
-  const std::string text = fw::StoredControlText(*c, view_.value(control));
-  if (header_->RecNo() != recNo_) header_->Go(recNo_);
-  try {
-    fw::StoreTextToField(header_->DataHandle(), c->fieldName, text);
-  } catch (const dbaccess::ECBFieldError& e) {
-    ui_.message(e.what(), platform::MessageKind::error);
-    return false;
-  }
-  header_->FlushRecord();
-  return true;
+  return StoreInHeaderRow(*header_, recNo_, *c);
 }
 
 LiteForm::LocalFindings LiteForm::LocalChecks(std::string_view control, const std::string& date) const {
@@ -547,22 +426,6 @@ void LiteForm::ControlEvent(std::string_view control, fw::ControlEvent event) {
   }
   if (creating_ || closing_ || ctx_.loading() || activatePending_) return;
   ValidateField(control, true);
-}
-
-void LiteForm::MoveToNextControl(std::string_view from) {
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& c : table_.controls())
-    if (c.tabOrder >= 0) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-  const ControlSpec* at = table_.find(from);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (order[i] == at) start = i + 1;
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const ControlSpec* c = order[(start + n) % order.size()];
-    if (c == at || !view_.visible(c->name) || !view_.enabled(c->name)) continue;
-    if (view_.setFocus(c->name)) return;
-  }
 }
 
 // ---- the save
@@ -742,11 +605,7 @@ void LiteForm::BuildShortcuts() {
                    const std::string c = view_.activeControl();
                    if (ports_.showLookupList) ports_.showLookupList(c);
                  }});
-  keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
-               popupFlashing_ = !popupFlashing_;
-               if (ports_.runPopupTimer) ports_.runPopupTimer(popupFlashing_);
-               FlashPopupTimerTimer();
-             }});
+  keys_.add(PopupFlashKey());
   keys_.add({.name = "Alt+F3", .chords = fw::FieldNameToClipboardChords(), .condition = {}, .action = [this] {
                const ControlSpec* c = table_.find(view_.activeControl());
                std::string text;
@@ -754,9 +613,7 @@ void LiteForm::BuildShortcuts() {
                  text = document::FieldReferenceText(kind_, false, c->fieldName);
                if (ports_.setClipboardText) ports_.setClipboardText(text);
              }});
-  keys_.add({.name = "Alt+Q", .chords = {{'Q', fw::ssAlt, fw::ssCtrl}}, .condition = {}, .action = [this] {
-               ControlEvent("BtnClose", ControlEvent::Click);
-             }});
+  keys_.add(CloseKey());
 }
 
 bool LiteForm::FormShortCut(FormKey key) {

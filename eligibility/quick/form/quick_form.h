@@ -17,7 +17,7 @@
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_refs.h"
 #include "claims/framework/control_table.h"
-#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/document_form/document_host_form.h"
 #include "claims/framework/error_presenter.h"
 #include "claims/framework/form_guards.h"
 #include "claims/framework/form_view.h"
@@ -45,16 +45,11 @@ struct ControlBox {
   int left = 0, top = 0, width = 0;
 };
 
-// What the Qt form lends the logic.
-struct LitePorts {
-  std::function<void(const std::string& text)> setClipboardText;
+// What the Qt form lends the logic, beyond what every document form takes
+// (its popup controls are the edits with a lookup list).
+struct LitePorts : claims::framework::DocumentPorts {
   // F2: the edit's lookup list below it; false when it has none.
   std::function<bool(std::string_view control)> showLookupList;
-  std::function<bool(std::string_view control)> shouldAutoTab;
-  std::function<std::vector<std::string>()> lookupControls;  // the edits with a lookup list
-  std::function<void(bool on)> runPopupTimer;
-  std::function<void(bool on)> runErrorTimer;
-  std::function<int(const edits::TEditValidationList& list)> showEditErrorList;
   // The choice boxes show the controller's items or selection again.
   std::function<void(ChoiceBox box)> itemsChanged;
   std::function<void(ChoiceBox box, int index)> selectionChanged;
@@ -63,7 +58,7 @@ struct LitePorts {
   std::function<ControlBox(std::string_view control)> geometry;
 };
 
-class LiteForm : public claims::framework::ClaimHostForm, private QuickChoicesView {
+class LiteForm : public claims::framework::DocumentHostForm, private QuickChoicesView {
  public:
   LiteForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui,
            EligibilityParties& parties, claims::framework::FormView& view, claims::framework::HeaderPanel& panel);
@@ -91,17 +86,13 @@ class LiteForm : public claims::framework::ClaimHostForm, private QuickChoicesVi
   const std::string& errorFocus() const { return errorFocus_; }
 
   // Form events.
-  void FormShow();
-  void FormActivate();
-  bool FormCloseQuery();
-  void FormClose();
-  void ControlEvent(std::string_view control, claims::framework::ControlEvent event);
+  void FormActivate() override;
+  void ControlEvent(std::string_view control, claims::framework::ControlEvent event) override;
   // Key preview; true when the key was consumed.
-  bool FormShortCut(claims::framework::FormKey key);
-  void FlashPopupTimerTimer();
-  void FlashErrorTimerTimer() { presenter_->FlashErrorTimerTimer(); }
+  bool FormShortCut(claims::framework::FormKey key) override;
+  void FlashErrorTimerTimer() override { presenter_->FlashErrorTimerTimer(); }
   void LookupListItemClick(std::string_view control, std::string_view caption);
-  void Close();
+  claims::framework::DocumentPorts& documentPorts() override { return ports_; }
 
   // The rules, open for the tests.
   struct LocalFindings {
@@ -119,19 +110,21 @@ class LiteForm : public claims::framework::ClaimHostForm, private QuickChoicesVi
 
   // ClaimHostForm.
   bool InitializeForm(claims::framework::ClaimSession& session) override;
-  void ShowModal(claims::framework::ClaimSession& session) override;
   void SaveSilently(claims::framework::ClaimSession& session) override;
   claims::framework::ClaimValidationOutcome ValidationOutcome() const override;
   void UnInitializeForm(claims::framework::ClaimSession& session, bool keepTablesOpen) override;
   void ReleaseRunTables() override;
-  bool IsVisible() const override { return visible_; }
-  bool HasUnsavedChanges() const override { return panel_.Editing(); }
-  void SetCancelRunVisible(bool) override {}
-  void RequestClose() override;
 
  protected:
-  virtual void RunModal();
-  virtual void CloseWindow() {}
+  void BeforeShow(claims::framework::ClaimSession& session) override;
+  void WhileShown() override {
+    if (whileShown) whileShown(*this);
+  }
+  claims::framework::DocumentEnding Ending() const override { return {saved_, cancelled_}; }
+  // The quick form's own question; the panel's cancel would ask again.
+  bool ConfirmAbandon() override;
+  void ChangesAbandoned() override;
+  void StopErrorFlash() override { presenter_->StopErrorFlash(); }
 
  private:
   // QuickChoicesView.
@@ -156,20 +149,12 @@ class LiteForm : public claims::framework::ClaimHostForm, private QuickChoicesVi
   void ResetValidationDisplay();
   void ShowErrorList(bool pressed);
   std::string GoToEntry(std::size_t index);
-  void MoveToNextControl(std::string_view from);
-  void StopFlashing();
+  void MoveToNextControl(std::string_view from) { MoveOnInTabOrder(from, false); }
   void BuildShortcuts();
-  void ReportDatabaseError(const std::string& text);
   bool Fails(StartStep step) const { return failStep && failStep(step); }
   ControlBox BoxOf(std::string_view control) const;
-  static const char* BoxName(ChoiceBox box);
 
   const document::RequestKind& kind_;
-  core::Core& core_;
-  platform::UserInteraction& ui_;
-  claims::framework::FormView& view_;
-  claims::framework::HeaderPanel& panel_;
-  const claims::framework::ControlTable& table_;
   claims::framework::FormGuards guards_;
   claims::framework::ClaimWriteGate gate_;
   claims::framework::ClaimFormContext ctx_;
@@ -183,14 +168,12 @@ class LiteForm : public claims::framework::ClaimHostForm, private QuickChoicesVi
   dbaccess::TCBTable* boundBefore_ = nullptr;
   long number_ = 0;
   std::int32_t recNo_ = 0;
-  bool saved_ = false, cancelled_ = false, activatePending_ = true, creating_ = false, closing_ = false;
-  bool validationShown_ = false, relationshipChanged_ = false, errorListRunning_ = false, forceClose_ = false;
-  bool visible_ = false, optimised_ = false, editEngineOpen_ = false;
-  bool popupFlashing_ = false, popupFlashOn_ = false;
+  bool saved_ = false, cancelled_ = false, activatePending_ = true, creating_ = false;
+  bool validationShown_ = false, relationshipChanged_ = false, errorListRunning_ = false;
+  bool optimised_ = false, editEngineOpen_ = false;
   std::string errorFocus_;
   std::string serviceFrom_, serviceThru_;
   std::map<std::string, std::string> kept_;  // written by the choices, written again by the gather
-  claims::framework::ClaimSession* session_ = nullptr;
 };
 
 }  // namespace eligibility::quick

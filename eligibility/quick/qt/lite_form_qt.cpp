@@ -2,30 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <exception>
 
-#include "claims/framework/qt/window_host.h"
 #include "core/core_state.h"
 #include "core/forms/lookup_tables.h"
-#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
 #include "core/gui/owner_drawn_rows.h"
 #include "core/maintenance/client_sync.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_combobox.h"
 #include "dbaccess/controls/cb_master.h"
-#include "edits/forms/edit_error_list.h"
 #include "eligibility/preferences/qt/reference_party_dialogs.h"
 #include "eligibility/quick/form/quick_entry.h"
 #include "platform/interaction/interaction.h"
@@ -36,44 +24,14 @@ namespace fw = claims::framework;
 
 namespace {
 
-constexpr int kFlashMs = 500;
 constexpr ChoiceBox kBoxes[] = {ChoiceBox::Payer, ChoiceBox::Provider, ChoiceBox::ServiceType, ChoiceBox::Facility};
 
-const char* BoxName(ChoiceBox box) {
-  switch (box) {
-    case ChoiceBox::Payer:
-      return "cbPayer";
-    case ChoiceBox::Provider:
-      return "cbProvider";
-    case ChoiceBox::ServiceType:
-      return "cbEligibilityType";
-    case ChoiceBox::Facility:
-      return "cbFacilityType";
-  }
-  return "";
-}
-
 }  // namespace
-
-class TfrmEligReqEntryLite::Logic : public LiteForm {
- public:
-  Logic(TfrmEligReqEntryLite& window, bool institutional, core::Core& core, platform::UserInteraction& ui,
-        EligibilityParties& parties)
-      : LiteForm(document::RequestKindOf(institutional), core, ui, parties, *window.view_, *window.panel_),
-        window_(window) {}
-
- protected:
-  void RunModal() override { fw::qt::RunModalInWorkArea(window_); }
-  void CloseWindow() override { fw::qt::EndModal(window_, window_.closing_); }
-
- private:
-  TfrmEligReqEntryLite& window_;
-};
 
 TfrmEligReqEntryLite::TfrmEligReqEntryLite(bool institutional, core::Core& core,
                                            platform::UserInteraction& interaction, EligibilityParties& parties,
                                            QWidget* parent)
-    : QDialog(parent) {
+    : DocumentWindow(parent) {
   setObjectName(QString::fromStdString(std::string(kLiteFormName)));
   setWindowTitle(QString::fromUtf8(kLiteCaption));
   setProperty("HelpContext", HelpContext);
@@ -87,25 +45,14 @@ TfrmEligReqEntryLite::TfrmEligReqEntryLite(bool institutional, core::Core& core,
   // The row stays locked after the save until the entry ends.
   panel_->master().KeepLock = true;
   focus_ = std::make_unique<fw::qt::FormFocus>(*this);
-  flashPopupTimer_ = new QTimer(this);
-  flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));
-  flashPopupTimer_->setInterval(kFlashMs);
-  flashErrorTimer_ = new QTimer(this);
-  flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
-  flashErrorTimer_->setInterval(kFlashMs);
   SetUpBoxes();
-  logic_ = std::make_unique<Logic>(*this, institutional, core, interaction, parties);
-  connect(flashPopupTimer_, &QTimer::timeout, this, [this] { logic_->FlashPopupTimerTimer(); });
-  connect(flashErrorTimer_, &QTimer::timeout, this, [this] { logic_->FlashErrorTimerTimer(); });
+  logic_ = std::make_unique<fw::qt::WindowedForm<LiteForm>>(*this, closing_, kind, core, interaction, parties, *view_,
+                                                             *panel_);
+  AttachForm(*logic_);
   try {
     core::gui::AttachLookupLists(
         this, objectName().toStdString(), core::kMainDataBaseName,
-        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core)),
-        [](QWidget* control, QMenu* menu, const QPoint& at) {
-          if (!control->isVisible() || !control->isEnabled()) return;
-          control->setFocus();
-          if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
-        },
+        core::forms::SharedLookupDatabaseName(core::IsClientInstall(core)), fw::qt::PopupOnReachableControl,
         [this](QWidget* control, const std::string& caption) {
           logic_->LookupListItemClick(control->objectName().toStdString(), caption);
         });
@@ -120,21 +67,12 @@ TfrmEligReqEntryLite::TfrmEligReqEntryLite(bool institutional, core::Core& core,
     for (const std::string& t : texts) box(b)->addItem(QString::fromStdString(t));
     box(b)->setCurrentIndex(-1);
   }
-  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
-    save->setDefault(true);
-  try {
-    core::gui::ApplyFieldHints(this);
-  } catch (const std::exception&) {
-    // Without the hint table the form shows no hints; it still opens.
-  }
-  if (!core.settings.ShowClaimFormControlHints)
-    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  FinishWindow(core.settings, *view_);
   resize(640, 520);
 }
 
 TfrmEligReqEntryLite::~TfrmEligReqEntryLite() {
-  flashPopupTimer_->stop();
-  flashErrorTimer_->stop();
+  StopTimers();
   core::gui::FreeLookupPopupMenus(this);
   logic_.reset();
   focus_.reset();
@@ -143,26 +81,14 @@ TfrmEligReqEntryLite::~TfrmEligReqEntryLite() {
 LiteForm& TfrmEligReqEntryLite::logic() { return *logic_; }
 
 QComboBox* TfrmEligReqEntryLite::box(ChoiceBox which) const {
-  return qobject_cast<QComboBox*>(view_->widget(BoxName(which)));
+  return qobject_cast<QComboBox*>(view_->widget(ChoiceBoxName(which)));
 }
 
 // The two groups with their captions as group boxes.
 void TfrmEligReqEntryLite::FrameGroups() {
   for (std::string_view name : {kSubscriberGroup, kPatientGroup}) {
-    const fw::ControlSpec* spec = EligReqEntryLiteControls().find(name);
-    QWidget* panel = view_->widget(name);
-    auto* grid = panel && panel->parentWidget() ? qobject_cast<QGridLayout*>(panel->parentWidget()->layout()) : nullptr;
-    const int index = grid ? grid->indexOf(panel) : -1;
-    if (!spec || index < 0) continue;
-    int row = 0, column = 0, rows = 1, columns = 1;
-    grid->getItemPosition(index, &row, &column, &rows, &columns);
-    auto* group = new QGroupBox(QString::fromStdString(spec->caption));
-    group->setObjectName(QString::fromStdString(std::string(name)) + QStringLiteral("Box"));
-    grid->removeWidget(panel);
-    auto* inside = new QGridLayout(group);
-    inside->setContentsMargins(4, 4, 4, 4);
-    inside->addWidget(panel, 0, 0);
-    grid->addWidget(group, row, column, rows, columns);
+    if (const fw::ControlSpec* spec = EligReqEntryLiteControls().find(name))
+      fw::qt::FrameInGroupBox(view_->widget(name), QString::fromStdString(spec->caption));
   }
 }
 
@@ -192,20 +118,7 @@ void TfrmEligReqEntryLite::SetUpBoxes() {
 }
 
 void TfrmEligReqEntryLite::ConnectControls() {
-  for (const fw::ControlSpec& spec : EligReqEntryLiteControls().controls()) {
-    QWidget* w = view_->widget(spec.name);
-    if (!w) continue;
-    const std::string name = spec.name;
-    if (spec.cls == fw::ControlClass::ComboBox || fw::IsDataClass(spec.cls)) {
-      focus_->setHandlers(w, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Enter); },
-                          [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Exit); });
-      if (auto* e = qobject_cast<QLineEdit*>(w))
-        connect(e, &QLineEdit::textEdited, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Change); });
-    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-      b->setAutoDefault(false);
-      connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Click); });
-    }
-  }
+  ConnectControlEvents(EligReqEntryLiteControls(), *view_, *focus_, true);
   // Only the user's picks reach the choices; the logic's own selections do not.
   QuickChoices& q = logic_->choices();
   connect(box(ChoiceBox::Payer), &QComboBox::activated, this, [&q](int i) { q.cbPayerChange(i); });
@@ -228,27 +141,8 @@ void TfrmEligReqEntryLite::ConnectControls() {
 
 void TfrmEligReqEntryLite::ConnectPorts() {
   LitePorts& p = logic_->ports();
-  p.setClipboardText = [](const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); };
-  p.showLookupList = [this](std::string_view control) {
-    QWidget* w = view_->widget(control);
-    QMenu* menu = w ? core::gui::PopupMenuOf(w) : nullptr;
-    if (!menu || menu == core::gui::EditPopupMenu() || menu->isEmpty()) return false;
-    menu->popup(w->mapToGlobal(QPoint(w->width() / 2, w->height())));
-    return true;
-  };
-  p.shouldAutoTab = [this](std::string_view control) {
-    QWidget* w = view_->widget(control);
-    return w && core::gui::ShouldAutoTab(w);
-  };
-  p.lookupControls = [this] {
-    std::vector<std::string> out;
-    for (const auto& [name, w] : view_->built().controls)
-      if (QMenu* m = core::gui::PopupMenuOf(w); m && m != core::gui::EditPopupMenu()) out.push_back(name);
-    return out;
-  };
-  p.runPopupTimer = [this](bool on) { on ? flashPopupTimer_->start() : flashPopupTimer_->stop(); };
-  p.runErrorTimer = [this](bool on) { on ? flashErrorTimer_->start() : flashErrorTimer_->stop(); };
-  p.showEditErrorList = [this](const edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
+  ConnectDocumentPorts(p, *view_);
+  p.showLookupList = [this](std::string_view control) { return fw::qt::PopupOwnLookupMenu(view_->widget(control)); };
   p.itemsChanged = [this](ChoiceBox b) {
     QComboBox* c = box(b);
     const QSignalBlocker quiet(c);
@@ -274,12 +168,6 @@ void TfrmEligReqEntryLite::ConnectPorts() {
 void TfrmEligReqEntryLite::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   logic_->FormShow();
-}
-
-void TfrmEligReqEntryLite::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }
-
-void TfrmEligReqEntryLite::reject() {
-  // Escape is the form's key (it stops the flashing), not a close.
 }
 
 namespace {

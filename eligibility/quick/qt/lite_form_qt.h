@@ -5,9 +5,9 @@
 // cycle shows.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
+#include "claims/framework/qt/document_window.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
@@ -16,11 +16,10 @@
 #include "eligibility/quick/form/quick_form.h"
 
 class QComboBox;
-class QTimer;
 
 namespace eligibility::quick::qt {
 
-class TfrmEligReqEntryLite : public QDialog {
+class TfrmEligReqEntryLite : public claims::framework::qt::DocumentWindow {
  public:
   TfrmEligReqEntryLite(bool institutional, core::Core& core, platform::UserInteraction& interaction,
                        EligibilityParties& parties, QWidget* parent = nullptr);
@@ -32,23 +31,17 @@ class TfrmEligReqEntryLite : public QDialog {
   static constexpr int HelpContext = kLiteHelpContext;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void reject() override;
 
  private:
   void FrameGroups();
   void SetUpBoxes();
   void ConnectControls();
   void ConnectPorts();
-  class Logic;
   std::unique_ptr<claims::framework::qt::QtFormView> view_;
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
-  std::unique_ptr<Logic> logic_;
-  QTimer* flashPopupTimer_ = nullptr;
-  QTimer* flashErrorTimer_ = nullptr;
-  bool closing_ = false;
+  std::unique_ptr<LiteForm> logic_;
 };
 
 // The host the quick entry points keep: one form window for its kind.

@@ -53,14 +53,6 @@ class QuickChoicesTest : public testing::PartyTables {
     q->BuildPayerList();
     return q;
   }
-  static parties::TPayerSelection payer(const char* id, const char* lob, const char* usage, const char* name) {
-    parties::TPayerSelection p;
-    p.PayerID = id;
-    p.LOB = lob;
-    p.Usage = usage;
-    p.Description = name;
-    return p;
-  }
 
   EligibilityPreferences prefs;
   RecordingView view;

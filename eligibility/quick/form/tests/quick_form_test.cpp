@@ -22,7 +22,6 @@ namespace eligibility::quick {
 namespace {
 
 namespace fw = claims::framework;
-namespace rs = core::recordsets;
 using claims::save::testing_support::AddRule;
 
 // The reference dialogs as a script: the payer the user picks, no providers.
@@ -53,43 +52,22 @@ class ScriptedParties : public EligibilityParties {
   bool RetrieveProvider1500(std::int32_t, parties::TProvider1500Selection&) override { return false; }
 };
 
-struct Kind {
-  const char* name;
-  bool institutional;
-};
-void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+using entry::testing_support::Kind;
 
-class LiteEntry : public entry::testing_support::RequestTables, public ::testing::WithParamInterface<Kind> {
+class LiteEntry : public entry::testing_support::RequestKindTables {
  protected:
   void SetUp() override {
-    RequestTables::SetUp();
+    RequestKindTables::SetUp();
     CreateTables({"Eligibility Service Types", "Place of Service Codes", "Place of Service Assignments"});
     addRow("ELSRVTP", {{"ELSV_CODE", "1"}, {"ELSV_DESC", "Medical Care"}});
     addRow("ELSRVTP", {{"ELSV_CODE", "30"}, {"ELSV_DESC", "Health Benefit Plan Coverage"}});
     addRow("POS", {{"POS_CODE", "11"}, {"POS_DESC", "OFFICE"}});
     edits::ResetEditEngine();
-    c->SessionUserID = "CLERK1";
-    c->settings.CheckRecordLockAttempts = 1;
     core::Core& program = core::core();
     saved = program.settings;
     program.settings.EnableUB92Ansi270EligibilitySupport = program.settings.Enable1500Ansi270EligibilitySupport = true;
-    for (const bool inst : {true, false}) {
-      dbaccess::TCBTable& h = header(inst);
-      h.DataBaseName = core::kMainDataBaseName;
-      h.SetFileAlias(document::RequestKindOf(inst).HeaderTable);
-      h.Open();
-      h.SetTag("E_REQNUM");
-    }
     points = std::make_unique<LiteEntryPoints>([this](bool inst) {
-      fw::ClaimCycleEnvironment env;
-      env.core = [this]() -> core::Core& { return *c; };
-      env.interaction = [this]() -> platform::UserInteraction& { return ui; };
-      env.recordSets = [this] { return rs::RecordSetContext{engine.Handle(), data, "CLERK1", c.get()}; };
-      env.sharedHeader = [this, inst] {
-        dbaccess::TCBTable& h = header(inst);
-        return fw::ClaimHeaderHandle{h.EngineHandle(), h.DataHandle()};
-      };
-      env.listHeader = [] { return fw::ClaimHeaderHandle{}; };
+      fw::ClaimCycleEnvironment env = environment(inst);
       env.createForm = [this, inst]() -> std::unique_ptr<fw::ClaimHostForm> {
         ++made;
         auto f = std::make_unique<HeadlessLiteForm>(document::RequestKindOf(inst), *c, ui, parties);
@@ -106,16 +84,12 @@ class LiteEntry : public entry::testing_support::RequestTables, public ::testing
   }
   void TearDown() override {
     points.reset();
-    for (auto& h : headers)
-      if (h.IsOpen()) h.Close();
+    closeHeaders();
     edits::ResetEditEngine();
     core::core().settings = saved;
-    RequestTables::TearDown();
+    RequestKindTables::TearDown();
   }
 
-  bool inst() const { return GetParam().institutional; }
-  const document::RequestKind& kind() const { return document::RequestKindOf(inst()); }
-  dbaccess::TCBTable& header(bool institutional) { return headers[institutional ? 0 : 1]; }
   std::string field(long n, const char* name) {
     const std::vector<std::string> v = rows(kind().HeaderTable, "E_REQNUM", n, name);
     return v.empty() ? "<none>" : v.at(0);
@@ -144,7 +118,6 @@ class LiteEntry : public entry::testing_support::RequestTables, public ::testing
   }
 
   ScriptedParties parties;
-  dbaccess::TCBTable headers[2];
   std::unique_ptr<LiteEntryPoints> points;
   HeadlessLiteForm* form = nullptr;
   std::function<void(HeadlessLiteForm&)> script;
