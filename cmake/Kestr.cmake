@@ -25,7 +25,9 @@ endfunction()
 # A GoogleTest executable registered case by case with CTest. GUI tests run
 # on the offscreen platform and are left out of the sanitizer pass. TIMEOUT
 # is for the exhaustive crash tests, which run far longer under the sanitizers
-# than the default limit of the test command allows.
+# than the default limit of the test command allows; their cases also start
+# first when CTest has no times of its own yet (a fresh build folder), so the
+# longest tests do not come last and leave the other cores idle.
 function(kestr_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
   if(NOT KESTR_TESTS)
@@ -43,7 +45,7 @@ function(kestr_test name)
   endif()
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_TIMEOUT)
-    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+    list(APPEND props TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
