@@ -25,9 +25,7 @@ endfunction()
 # A GoogleTest executable registered case by case with CTest. GUI tests run
 # on the offscreen platform and are left out of the sanitizer pass. TIMEOUT
 # is for the exhaustive crash tests, which run far longer under the sanitizers
-# than the default limit of the test command allows; their cases also start
-# first when CTest has no times of its own yet (a fresh build folder), so the
-# longest tests do not come last and leave the other cores idle.
+# than the default limit of the test command allows.
 function(kestr_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
   if(NOT KESTR_TESTS)
@@ -45,7 +43,7 @@ function(kestr_test name)
   endif()
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_TIMEOUT)
-    list(APPEND props TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
+    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
   endif()
   # The cases are listed right after the link, alongside the rest of the
   # build, not one program after another before the first test starts: under
