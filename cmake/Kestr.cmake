@@ -45,7 +45,10 @@ function(kestr_test name)
   if(ARG_TIMEOUT)
     list(APPEND props TIMEOUT ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # The cases are listed right after the link, alongside the rest of the
+  # build, not one program after another before the first test starts: under
+  # the sanitizers each listing costs a program start of a good part of a second.
+  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
 endfunction()
 

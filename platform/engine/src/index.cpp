@@ -308,7 +308,9 @@ int collectKeys(DbfFile& file, Index4& index, Code4* c4, std::vector<mdx::KeyBat
     batches.back().reserve(count);
   }
   const std::uint32_t perChunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kScanBytes / len));
-  std::vector<char> chunk(static_cast<std::size_t>(perChunk) * len);
+  // No larger than the table: most indexes are built over new, empty tables,
+  // and clearing a whole scan buffer for each costs more than the build.
+  std::vector<char> chunk(static_cast<std::size_t>(std::min(perChunk, count)) * len);
   RawView view(file);
   std::string key;
   for (std::uint32_t first = 1; first <= count; first += perChunk) {
