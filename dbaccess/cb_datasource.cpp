@@ -139,7 +139,8 @@ void TCBDataSource::Open() {
     database_->Joined(this);
     fileLocked_ = false;
     appendPending_ = false;
-    d4top(data_);
+    // A handler of AfterOpen may read the row it is on.
+    if (AfterOpen || !PositionsAfterOpen()) d4top(data_);
     Fire(AfterOpen);
 }
 

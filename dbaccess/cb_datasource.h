@@ -205,6 +205,9 @@ protected:
     void Fire(const TNotifyEvent& event) {
         if (event) event(this);
     }
+    // True where the subclass's open goes to its own top once the source
+    // is open: the source's own top would be read for nothing.
+    virtual bool PositionsAfterOpen() const { return false; }
     // Clears the engine error code (before raising for a failed call).
     void ClearEngineError();
     FIELD4 FieldOrRaise(const std::string& FieldName);

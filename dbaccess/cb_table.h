@@ -94,6 +94,9 @@ public:
     void ResetEngineMoves() { engineMoves_ = 0; }
     std::function<void()> OnEngineMove;
 
+protected:
+    bool PositionsAfterOpen() const override { return true; }
+
 private:
     bool BeforeScope();
     bool AfterScope();

@@ -112,8 +112,11 @@ void TCBDataSet::Open() {
     if (Active()) return;
     Fire(BeforeOpen);
     InternalOpenSource();
+    // A source its open left on its top valid row is fetched where it is:
+    // stepping before the top to come back to it reads the top twice more.
+    const bool atTop = SourceAtTopAfterOpen();
     try {
-        if (source_->IsPositioned() && !source_->Eof()) source_->Skip(-1);
+        if (!atTop && source_->IsPositioned() && !source_->Eof()) source_->Skip(-1);
         BuildFieldNodes();
         UpdateIndexDefs();
     } catch (...) {
@@ -124,7 +127,7 @@ void TCBDataSet::Open() {
     }
     state_ = TDataSetState::dsBrowse;
     bof_ = true;
-    hasRecord_ = FetchAccepted(1);
+    hasRecord_ = FetchAccepted(atTop ? 3 : 1);
     eof_ = !hasRecord_;
     Fire(AfterOpen);
     if (hasRecord_) Fire(AfterScroll);
@@ -226,6 +229,8 @@ TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
         code4errorCode(c4, 0);
         return true;
     };
+    // The row the source stands on, already read (the open's top).
+    if (Mode == 3) return source_->Eof() ? TGetResult::grEOF : TGetResult::grOK;
     if (Mode == 0) {
         source_->Skip(0);
         if (readFailed()) return TGetResult::grError;
@@ -245,7 +250,7 @@ TCBDataSet::TGetResult TCBDataSet::GetRecord(int Mode) {
 }
 
 bool TCBDataSet::FetchAccepted(int Mode) {
-    for (;; Mode = Mode == 2 ? 1 : Mode) {
+    for (;; Mode = Mode >= 2 ? 1 : Mode) {
         const TGetResult result = GetRecord(Mode);
         // Moving fetches check their result; the current record's does not.
         if (result == TGetResult::grError && Mode != 0) throw ECBDataSetError("No Records");

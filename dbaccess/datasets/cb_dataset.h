@@ -262,6 +262,8 @@ public:
 protected:
     // The subclass opens its data source; the dataset then builds on it.
     virtual void InternalOpenSource() = 0;
+    // True where InternalOpenSource leaves the source on its top valid row.
+    virtual bool SourceAtTopAfterOpen() const { return false; }
     // Points the source's close and lock events at the dataset.
     void HookDataSourceEvents();
     void SetSource(TCBDataSource* Source) { source_ = Source; }
@@ -293,7 +295,7 @@ private:
     enum class TGetResult { grOK, grBOF, grEOF, grError };
     // Mode 2 is the top; a record it finds that a filter handler refuses
     // continues as mode 1.
-    TGetResult GetRecord(int Mode /*0 current, 1 next, -1 prior, 2 top*/);
+    TGetResult GetRecord(int Mode /*0 current, 1 next, -1 prior, 2 top, 3 as the open left it*/);
     bool FetchAccepted(int Mode);
     void LoadBuffer();
     void LoadField(const TDSFieldNode& n);

@@ -19,7 +19,8 @@ TCBTableSet::~TCBTableSet() {
 
 void TCBTableSet::InternalOpenSource() {
     table_->Open();
-    if (Filtered() && !filterText_.empty()) table_->SetFilter(filterText_);
+    filterAfterOpen_ = Filtered() && !filterText_.empty();
+    if (filterAfterOpen_) table_->SetFilter(filterText_);
 }
 
 void TCBTableSet::DoBeforePostAppend() { Fire(BeforePostAppend); }

@@ -67,6 +67,7 @@ public:
 
 protected:
     void InternalOpenSource() override;
+    bool SourceAtTopAfterOpen() const override { return !filterAfterOpen_; }
     void DoBeforePostAppend() override;
 
 private:
@@ -74,6 +75,7 @@ private:
     void Reposition();
     std::unique_ptr<TCBTable> table_;
     std::string filterText_;
+    bool filterAfterOpen_ = false;  // the open's top was found before the filter
 };
 
 }  // namespace dbaccess

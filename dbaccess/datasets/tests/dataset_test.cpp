@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "dbaccess/datasets/cb_tableset.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/tests/fixture.h"
+#include "platform/engine/include/engine4.h"
 
 namespace dbaccess {
 namespace {
@@ -697,6 +700,93 @@ TEST_F(DatasetsKeyed, ConstraintsCheckedAtStore) {
     ks->ReplaceString("CODE", "Y");
     ks->Post();
     EXPECT_EQ(ks->FieldAsString("CODE"), "Y");
+}
+
+}  // namespace
+}  // namespace dbaccess
+
+namespace dbaccess {
+namespace {
+
+// Another process changes KEYED between two opens (the second while a
+// holder keeps the table open where the change allows sharing): the open
+// stands on the row the file now has first.
+TEST_F(DatasetsKeyed, OpenStandsOnTheTopRowAnotherProcessLeft) {
+    struct Case {
+        const char* name;
+        bool exclusive;  // pack and zap: nobody may hold the table meanwhile
+        std::function<void(DATA4)> change;
+        const char* top;  // in record order; "" for none
+        const char* codes;
+    } cases[] = {
+        {"append", false,
+         [](DATA4 d) {
+             d4appendStart(d, 0);
+             d4blank(d);
+             f4assign(d4field(d, "CODE"), "F");
+             d4append(d);
+         },
+         "D", "ABCDEF"},
+        {"change", false,
+         [](DATA4 d) {
+             d4go(d, 1);
+             f4assign(d4field(d, "CODE"), "Z");
+             d4flush(d);
+         },
+         "Z", "ABCEZ"},
+        {"pack", true,
+         [](DATA4 d) {
+             d4go(d, 1);
+             d4delete(d);
+             d4pack(d);
+         },
+         "B", "ABCE"},
+        {"zap", true, [](DATA4 d) { d4zap(d, 1, 1000000000L); }, "", ""},
+    };
+    for (const Case& c : cases)
+        for (const bool held : {false, true}) {
+            if (held && c.exclusive) continue;
+            SCOPED_TRACE(std::string(c.name) + (held ? " held" : ""));
+            TearDown();
+            SetUp();
+            ks->Open();  // what this process keeps of the table is warm
+            ASSERT_EQ(ks->FieldAsString("CODE"), "D");
+            ks->Close();
+            auto holder = MakeSet<TCBTableSet>("KEYED");
+            if (held) holder->Open();
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                CODE4 c4 = code4initP();
+                code4accessMode(c4, c.exclusive ? 1 : 0);
+                DATA4 d = d4open(c4, (dir + "KEYED.DBF").c_str());
+                if (!d) _exit(3);
+                if (c.exclusive || d4lockAll(d) == 0) c.change(d);
+                const int failed = code4errorCode(c4, 0) < 0;
+                d4close(d);
+                code4initUndo(c4);
+                _exit(failed ? 4 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+            ks->Open();
+            EXPECT_EQ(ks->IsEmpty(), *c.top == '\0');
+            EXPECT_EQ(ks->FieldAsString("CODE"), c.top);
+            ks->SetTag("CODE");
+            EXPECT_EQ(Codes(), c.codes);
+            ks->Close();
+        }
+}
+
+// A filter set before the open: the open stands on the first row it lets
+// through, not on the file's first row.
+TEST_F(DatasetsKeyed, FilteredOpenStandsOnTheFirstRowLetThrough) {
+    ks->SetFilter("CODE <> 'D'");
+    ks->SetFiltered(true);
+    ks->Open();
+    EXPECT_EQ(ks->FieldAsString("CODE"), "B");
+    EXPECT_EQ(ks->RecNo(), 2);
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ void Provider1500HubList::Open() {
   currentTag_.clear();
   const std::int32_t start = StartRecord(*set_, StartKey);
   if (start > 0) currentTag_ = "P_RECSEQ";
-  ApplyProvider1500Filter();
+  // The order without its top: the open goes to its own row next.
+  ApplyProvider1500Order();
   if (start > 0) {
     set_->GoToRecNo(start);
     if (OnValidRow()) return;
@@ -281,10 +282,14 @@ void Provider1500HubList::NameTextChanged(const std::string& text) {
 }
 
 void Provider1500HubList::ApplyProvider1500Filter() {
+  if (ApplyProvider1500Order()) set_->First();
+}
+
+bool Provider1500HubList::ApplyProvider1500Order() {
   if (filter_ == ProviderFilter::Associated) sort_ = Provider1500Sort::LOB;
   if (filter_ == ProviderFilter::ID) sort_ = Provider1500Sort::ID;
   if (filter_ == ProviderFilter::Name) sort_ = Provider1500Sort::Name;
-  if (!set_->Active()) return;
+  if (!set_->Active()) return false;
   if (SelectionMode) {
     compoundSortsEnabled_ = !IsLargeProviderTable(set_->Table().RecCount());
     if (!compoundSortsEnabled_ && sort_ != Provider1500Sort::ID && sort_ != Provider1500Sort::Name)
@@ -299,8 +304,7 @@ void Provider1500HubList::ApplyProvider1500Filter() {
     SelectTag(order_.Tag);
     SetRange(seq + std::string(3 + 9, ' '), seq + std::string(3 + 9, 'Z'));
     SetFilter("");
-    set_->First();
-    return;
+    return true;
   }
   Provider1500TypedRanges typed;
   if (filter_ == ProviderFilter::ID) typed.ID = providers::ProviderIDRange(idText_);
@@ -309,7 +313,7 @@ void Provider1500HubList::ApplyProvider1500Filter() {
   SelectTag(order_.Tag);
   SetRange(order_.ScopeLow, order_.ScopeHigh);
   SetFilter(order_.Filter);
-  set_->First();
+  return true;
 }
 
 ProviderFilter Provider1500HubList::StartTypedSearch() {

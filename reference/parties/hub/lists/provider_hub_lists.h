@@ -143,6 +143,8 @@ class Provider1500HubList {
   void SelectTag(const std::string& tag);
   void SetRange(const std::string& low, const std::string& high);
   void SetFilter(const std::string& filter);
+  // ApplyProvider1500Filter up to the top; false on a closed list.
+  bool ApplyProvider1500Order();
   std::unique_ptr<dbaccess::TwwCBTSet> set_;
   Provider1500Sort sort_ = Provider1500Sort::ID;
   ProviderFilter filter_ = ProviderFilter::All;
