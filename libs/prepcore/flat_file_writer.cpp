@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "common/flatfile/text_fields.h"
@@ -24,7 +25,10 @@ ValueTooLarge::ValueTooLarge(std::string_view recordId, int position)
 namespace {
 
 // The longest record of either output kind fits without growing.
-constexpr std::size_t kRecordCapacity = 704;
+constexpr std::size_t kRecordCapacity = 1024;
+// Complete rows are held until this much is pending: an ANSI claim is tens of
+// kilobytes, and a write per row costs more than its bytes.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
 // PadOrCutText, appended in place.
 void appendPadded(std::string& text, std::string_view value, int width) {
@@ -53,15 +57,28 @@ void appendClean(std::string& out, std::string_view text) {
     *to = kCleanBytes[static_cast<unsigned char>(*to)];
 }
 
+bool byteNeedsCleaning(unsigned char u) { return static_cast<unsigned char>(u - 32) > 94 || static_cast<unsigned char>(u - 'a') < 26; }
+
 bool needsCleaning(std::string_view bytes) {
-  // The table's rule as arithmetic, so the loop runs many bytes at a time:
-  // unprintable (below 32, above 126) or lower case.
-  bool any = false;
-  for (const char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    any |= static_cast<unsigned char>(u - 32) > 94 || static_cast<unsigned char>(u - 'a') < 26;
+  // Eight bytes at a time (a record is mostly blanks): a byte with its top
+  // bit set, below 32, equal to 127, or from a to z.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, at, 8);
+    const std::uint64_t below32 = (x - kOnes * 32) & ~x;
+    const std::uint64_t del = x ^ kLow7;
+    const std::uint64_t is127 = (del - kOnes) & ~del;
+    const std::uint64_t low7 = x & kLow7;
+    const std::uint64_t lower = (kOnes * (127 + 0x7B) - low7) & ~x & (low7 + kOnes * (127 - 0x60));
+    if (((x | below32 | is127 | lower) & kHigh) != 0) return true;
   }
-  return any;
+  for (; left > 0; ++at, --left)
+    if (byteNeedsCleaning(static_cast<unsigned char>(*at))) return true;
+  return false;
 }
 
 }  // namespace
@@ -69,15 +86,13 @@ bool needsCleaning(std::string_view bytes) {
 FlatRecord::FlatRecord(std::string_view recordId) : recordId_(recordId) {
   text_.reserve(kRecordCapacity);
   text_.append(recordId);
-  noteBytes(recordId);
 }
 
-void FlatRecord::noteBytes(std::string_view bytes) {
-  if (!needsCleaning_) needsCleaning_ = needsCleaning(bytes);
-}
+// The whole text in one pass when it is written: cheaper than a look at
+// each of a record's hundred fields, and the padding blanks need none.
+bool FlatRecord::NeedsCleaning() const { return needsCleaning(text_); }
 
 FlatRecord& FlatRecord::Text(std::string_view value, int width) {
-  if (width > 0) noteBytes(value.substr(0, static_cast<std::size_t>(width)));
   appendPadded(text_, value, width);
   return *this;
 }
@@ -85,7 +100,6 @@ FlatRecord& FlatRecord::Text(std::string_view value, int width) {
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
-  if (width > 0) noteBytes(std::string_view(value.text).substr(0, static_cast<std::size_t>(width)));
   appendPadded(text_, value.text, width);
   return *this;
 }
@@ -135,48 +149,55 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
-  if (inRow_) {
-    if (record.NeedsCleaning()) appendClean(pending_, record.text());
-    else pending_.append(record.text());
-    pending_ += "\r\n";
-    return;
+  const std::size_t from = pending_.size();
+  pending_.append(record.text());
+  if (needsCleaning(std::string_view(pending_).substr(from)))
+    for (char* to = pending_.data() + from; to != pending_.data() + pending_.size(); ++to)
+      *to = kCleanBytes[static_cast<unsigned char>(*to)];
+  pending_ += "\r\n";
+  // A record outside a row goes out at once, with the rows held before it.
+  if (!inRow_) flushPending();
+}
+
+void FlatFileWriter::flushPending() {
+  // A failed write leaves nothing pending.
+  try {
+    if (!pending_.empty()) writeOut(pending_);
+  } catch (...) {
+    pending_.clear();
+    throw;
   }
-  std::string line;
-  appendClean(line, record.text());
-  line += "\r\n";
-  writeOut(line);
+  pending_.clear();
 }
 
 void FlatFileWriter::BeginRow() {
-  pending_.clear();
+  rowStart_ = pending_.size();
   inRow_ = true;
 }
 
 void FlatFileWriter::CommitRow() {
   inRow_ = false;
-  // The buffer is kept for the next row; a failed write leaves nothing pending.
-  const std::string_view bytes = pending_;
-  if (!bytes.empty()) {
-    try {
-      writeOut(bytes);
-    } catch (...) {
-      pending_.clear();
-      throw;
-    }
-  }
-  pending_.clear();
+  if (pending_.size() >= kWriteChunk) flushPending();
 }
 
 void FlatFileWriter::DiscardRow() {
+  if (inRow_) pending_.resize(rowStart_);
   inRow_ = false;
-  pending_.clear();
 }
 
 bool FlatFileWriter::Close(bool remove) {
   DiscardRow();
   bool done = true;
+  if (fd_ >= 0 && !remove) {
+    try {
+      flushPending();
+    } catch (const FlatFileError&) {
+      done = false;
+    }
+  }
+  pending_.clear();
   if (fd_ >= 0) {
-    done = ::close(fd_) == 0;
+    done = ::close(fd_) == 0 && done;
     fd_ = -1;
     if (!remove && done) done = ::rename(tempPath_.c_str(), path_.c_str()) == 0;
     if (remove || !done) ::unlink(tempPath_.c_str());

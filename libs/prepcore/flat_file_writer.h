@@ -54,15 +54,12 @@ class FlatRecord {
   int OverflowPosition() const { return overflowPosition_; }
   // Whether a byte of the text is one the file does not take as it stands
   // (unprintable, lower case); most records have none.
-  bool NeedsCleaning() const { return needsCleaning_; }
+  bool NeedsCleaning() const;
 
  private:
-  void noteBytes(std::string_view bytes);
-
   std::string recordId_;
   std::string text_;
   int overflowPosition_ = 0;
-  bool needsCleaning_ = false;
 };
 
 // The record as it goes into the file, without its line end.
@@ -86,7 +83,9 @@ class FlatFileWriter {
   void WriteFlatRecord(const FlatRecord& record);
 
   // Records written between BeginRow and CommitRow stay in memory;
-  // DiscardRow drops them.
+  // DiscardRow drops them. Committed rows are written in large pieces, the
+  // last at Close; a failed write of them throws at a later CommitRow or
+  // makes Close report the file incomplete.
   void BeginRow();
   void CommitRow();  // throws FlatFileError
   void DiscardRow();
@@ -99,12 +98,15 @@ class FlatFileWriter {
 
  private:
   void writeOut(std::string_view bytes);
+  void flushPending();
 
   int fd_ = -1;
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;
+  // Committed rows not yet written, then the row in hand from rowStart_.
   std::string pending_;
+  std::size_t rowStart_ = 0;
 };
 
 }  // namespace prepcore

@@ -210,5 +210,33 @@ TEST(PrepcoreFlatFile, AFailedWriteIsAnError) {
   EXPECT_THROW(writer.Create(folder.path() + "NOFOLDER/OUT.TXT"), FlatFileError);
 }
 
+TEST(PrepcoreFlatFile, CommittedRowsThatCannotBeWrittenAtCloseLeaveNoFile) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.path() + "OUT.TXT";
+  {
+    std::ofstream(path) << "EARLIER RUN";
+  }
+  FlatFileWriter writer;
+  writer.Create(path);
+  for (const char* pcn : {"ONE", "TWO"}) {
+    writer.BeginRow();
+    writer.WriteFlatRecord(FlatRecord("CA0").Text(pcn, 3));
+    writer.CommitRow();
+  }
+  // The rows are still in memory: the write at Close is the one that fails.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+  const bool closed = writer.Close(false);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(readFile(path), "EARLIER RUN");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace prepcore
