@@ -441,31 +441,19 @@ const char* kPocPcn = "PCN012345";
 
 void PocTables() {
   static const bool made = [] {
-    tables();
-    dbaccess::TCBDataDictionary dict("cbdPocListBench");
-    dict.SetDataBaseName(core::kMainDataBaseName);
-    dict.LoadDictionary();
-    dict.SelectDescription("Institutional Plans of Care");
-    dict.UpdateStructures();
-    CODE4 c4 = code4initP();
-    code4accessMode(c4, 1);
-    DATA4 d = d4open(c4, (dataDir() + "BCPOC.DBF").c_str());
-    for (int i = 0; i < Pocs(); ++i) {
+    tables().CreateTables({"Institutional Plans of Care"});
+    tables().AppendRows("BCPOC.DBF", Pocs(), [](DATA4 d, int i) {
+      using benchsupport::AssignText;
       const Plan p = PlanOf(i);
-      d4appendStart(d, 0);
-      d4blank(d);
       f4assignLong(d4field(d, "T_POCNUM"), p.number);
-      f4assign(d4field(d, "T_PCN"), p.pcn.c_str());
-      f4assign(d4field(d, "T_PCNSEQ"), p.seq.c_str());
-      f4assign(d4field(d, "T_PTLNAME"), p.last.c_str());
-      f4assign(d4field(d, "T_PTFNAME"), p.first.c_str());
-      f4assign(d4field(d, "T_ADDDT"), p.added.c_str());
-      f4assign(d4field(d, "T_SOC"), p.soc.c_str());
-      f4assign(d4field(d, "T_STATUS"), "UNP");
-      d4append(d);
-    }
-    d4close(d);
-    code4initUndo(c4);
+      AssignText(d, "T_PCN", p.pcn);
+      AssignText(d, "T_PCNSEQ", p.seq);
+      AssignText(d, "T_PTLNAME", p.last);
+      AssignText(d, "T_PTFNAME", p.first);
+      AssignText(d, "T_ADDDT", p.added);
+      AssignText(d, "T_SOC", p.soc);
+      AssignText(d, "T_STATUS", "UNP");
+    });
     return true;
   }();
   (void)made;
@@ -564,36 +552,24 @@ int Attachments() {
 
 void AttachmentTables() {
   static const bool made = [] {
-    tables();
-    dbaccess::TCBDataDictionary dict("cbdMedListBench");
-    dict.SetDataBaseName(core::kMainDataBaseName);
-    dict.LoadDictionary();
-    dict.SelectDescription("Institutional Medical Attachments");
-    dict.UpdateStructures();
-    CODE4 c4 = code4initP();
-    code4accessMode(c4, 1);
-    DATA4 d = d4open(c4, (dataDir() + "BCMEDAT.DBF").c_str());
-    const char* types[] = {"700", "701", "AMB", "ESR"};
-    for (int i = 0; i < Attachments(); ++i) {
+    tables().CreateTables({"Institutional Medical Attachments"});
+    tables().AppendRows("BCMEDAT.DBF", Attachments(), [](DATA4 d, int i) {
+      using benchsupport::AssignText;
+      static const char* const types[] = {"700", "701", "AMB", "ESR"};
       const Plan p = PlanOf(i);
       const bool transmitted = i % 2 == 1;
-      d4appendStart(d, 0);
-      d4blank(d);
       f4assignLong(d4field(d, "M_MEDNUM"), p.number);
-      f4assign(d4field(d, "M_TYPE"), types[i % 4]);
-      f4assign(d4field(d, "M_LOCATION"), transmitted ? "TR" : "CL");
-      f4assign(d4field(d, "M_STATUS"), transmitted ? "CLN" : "UNP");
-      f4assign(d4field(d, "M_PCN"), p.pcn.c_str());
-      f4assign(d4field(d, "M_PCNSEQ"), p.seq.c_str());
-      f4assign(d4field(d, "M_PTLNAME"), p.last.c_str());
-      f4assign(d4field(d, "M_PTFNAME"), p.first.c_str());
-      f4assign(d4field(d, "M_ADDDT"), p.added.c_str());
-      f4assign(d4field(d, "M_SRVFRDT"), p.soc.c_str());
-      if (transmitted) f4assign(d4field(d, "M_XMITDT"), p.added.c_str());
-      d4append(d);
-    }
-    d4close(d);
-    code4initUndo(c4);
+      AssignText(d, "M_TYPE", types[i % 4]);
+      AssignText(d, "M_LOCATION", transmitted ? "TR" : "CL");
+      AssignText(d, "M_STATUS", transmitted ? "CLN" : "UNP");
+      AssignText(d, "M_PCN", p.pcn);
+      AssignText(d, "M_PCNSEQ", p.seq);
+      AssignText(d, "M_PTLNAME", p.last);
+      AssignText(d, "M_PTFNAME", p.first);
+      AssignText(d, "M_ADDDT", p.added);
+      AssignText(d, "M_SRVFRDT", p.soc);
+      if (transmitted) AssignText(d, "M_XMITDT", p.added);
+    });
     return true;
   }();
   (void)made;
