@@ -256,6 +256,11 @@ void RosterEntryForm::ControlEnter(std::string_view control) {
   enteredProviderSeq_ = std::atoi(text("RosterProviderRecSeq").c_str());
 }
 
+void RosterEntryForm::ControlChange(std::string_view control) {
+  if (lines_->guards().load.loading() || !specOf(control)) return;
+  MarkRosterChanged();
+}
+
 void RosterEntryForm::ControlExit(std::string_view control, bool toBottomButton) {
   if (lines_->guards().load.loading() || !specOf(control)) return;
   const bool changed = view_.value(control) != entered_;

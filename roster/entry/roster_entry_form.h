@@ -85,6 +85,9 @@ class RosterEntryForm : public RosterLineHost {
 
   void ControlEnter(std::string_view control);
   void ControlExit(std::string_view control, bool toBottomButton = false);
+  // The user typed into a header control: changes are pending from the first
+  // keystroke, so Save is offered before the control is left.
+  void ControlChange(std::string_view control);
   // BtnSave / BtnSaveWithErrors: true when saved (the form then closes).
   bool Save(bool withErrors);
   // BtnClose: true when the form closes.

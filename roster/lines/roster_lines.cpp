@@ -496,6 +496,11 @@ void RosterLines::PageShown(std::string_view page) {
   if (it != lastOfPage_.end()) view_.setFocus(it->second);
 }
 
+void RosterLines::ControlChange(std::string_view control) {
+  if (guards_.load.loading() || host_.ReadOnly() || LineFieldOfControl(control) < 0) return;
+  host_.MarkRosterChanged();
+}
+
 void RosterLines::ControlExit(std::string_view control) {
   if (!skipExitOf_.empty() && skipExitOf_ == control) {
     skipExitOf_.clear();

@@ -156,6 +156,8 @@ class RosterLines {
   // ---- Controls ----
   void ControlEnter(std::string_view control);
   void ControlExit(std::string_view control);
+  // The user typed into a line control: the roster has pending changes.
+  void ControlChange(std::string_view control);
   // Before a save: false (with the message, the focus on the control) while
   // a line control holds a typed value its row could not take.
   bool TypedEntriesTaken();

@@ -134,6 +134,8 @@ void TfrmRosterBilling1500::AttachForm(RosterEntryForm& form) {
     if (fw::IsDataClass(spec.cls)) {
       focus_->setHandlers(w, [this, name] { form_->ControlEnter(name); },
                           [this, name, panel] { form_->ControlExit(name, focus_->focusLeavingTo(panel)); });
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        connect(e, &QLineEdit::textEdited, this, [this, name] { form_->ControlChange(name); });
       w->installEventFilter(this);
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
       b->setAutoDefault(false);

@@ -51,6 +51,8 @@ RosterLineGrid::RosterLineGrid(RosterLineHost& host, dbaccess::TCBTable& lines, 
     const std::string name = spec.name;
     if (claims::framework::IsDataClass(spec.cls)) {
       focus_->setHandlers(w, [this, name] { lines_->ControlEnter(name); }, [this, name] { lines_->ControlExit(name); });
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        connect(e, &QLineEdit::textEdited, this, [this, name] { lines_->ControlChange(name); });
       w->installEventFilter(this);
       if (name == "DiagCode") {
         w->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -317,5 +317,50 @@ TEST_F(RosterWindow, EnterSavesWhatTheFocusedEditHolds) {
   EXPECT_EQ(reference::testing::StoredImage("BSROSTLN", 1, "RL_DOB"), "20210301");
 }
 
+// Save is offered from the first keystroke, in a header edit and in a grid
+// cell alike, before the edit is left; a roster viewed only never offers it.
+TEST_F(RosterWindow, TypingOffersSaveBeforeTheEditIsLeft) {
+  core::settings().EnableSaveButtonAlways = false;
+  addRow("BSROSTER", {{"R_ROSTER", "7"}, {"R_SEQNO", "0007"}, {"R_STATUS", "CLN"}, {"R_PAYERID", "04412"},
+                      {"R_PAYERLOB", "MCB"}, {"R_PROVID", "P100201"}, {"R_PROVSEQ", "2"}, {"R_TYPE", "I"}});
+  addRow("BSROSTLN", {{"RL_ROSTER", "7"}, {"RL_LINE", "1"}, {"RL_LNAME", "SMITH"}});
+  dbaccess::TCBTable& table = *core::SharedTable(core::kSharedBSRoster);
+  table.SetTag("R_ROSTER");
+  struct Case {
+    const char* control;
+    bool inGrid, readOnly, offered;
+  };
+  for (const Case& c : {Case{"PosCode", false, false, true}, Case{"PatFName1", true, false, true},
+                        Case{"PosCode", false, true, false}, Case{"PatFName1", true, true, false}}) {
+    SCOPED_TRACE(std::string(c.control) + (c.readOnly ? " read-only" : ""));
+    ASSERT_TRUE(table.Seek("7"));
+    ASSERT_TRUE(table.RecordLock());
+    auto window = std::make_unique<TfrmRosterBilling1500>();
+    {
+      RosterEntryForm form(window->view(), table, *library, c.readOnly, true);
+      form.reads = validReads();
+      window->AttachForm(form);
+      ASSERT_TRUE(form.Prepare(7));
+      window->show();
+      QApplication::setActiveWindow(window.get());
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+      form.Activate();
+      QApplication::processEvents();
+      EXPECT_FALSE(window->control(kBtnSave)->isEnabled());
+      auto* edit = qobject_cast<QLineEdit*>(c.inGrid ? window->grid()->control(c.control) : window->control(c.control));
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      QApplication::processEvents();
+      QTest::keyClicks(edit, "1");
+      EXPECT_TRUE(edit->hasFocus());
+      EXPECT_EQ(window->control(kBtnSave)->isEnabled(), c.offered);
+      EXPECT_EQ(window->view().value(kBtnClose), c.offered ? "&Cancel" : "&Close");
+      form.Release();
+    }
+    window.reset();
+    table.Unlock();
+  }
+}
+
 }  // namespace
 }  // namespace rosterbilling::qt
