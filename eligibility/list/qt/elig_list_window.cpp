@@ -22,8 +22,7 @@
 
 #include <algorithm>
 
-#include "claims/operations/list/grid_hourglass.h"
-#include "claims/operations/list/list_placement.h"
+#include "claims/operations/list/qt/list_window_support.h"
 #include "common/flag_scope.h"
 #include "common/lob_lists.h"
 #include "core/access_lock.h"
@@ -931,32 +930,17 @@ void TfrmEligReqList::PrinterSetup(const std::function<int(QDialog&)>& exec) {
   core::ReportPrinter::Setup(this, exec);
 }
 
-void TfrmEligReqList::PlaceWindow() {
-  const core::Settings& s = core::settings();
-  const claims::operations::list::SavedListPlacement saved{
-      s.EligibilityRequestListDialogLeft, s.EligibilityRequestListDialogTop, s.EligibilityRequestListDialogWidth,
-      s.EligibilityRequestListDialogHeight, s.EligibilityRequestListDialogState};
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect work = screen->availableGeometry(), full = screen->geometry();
-  const auto p = claims::operations::list::ChooseClaimListPlacement(
-      saved, {work.left(), work.top(), work.width(), work.height()}, full.width(), full.height(),
-      std::max(width(), 760), minimumHeight());
-  if (p.keepDesign) return;
-  setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
-  if (p.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+// The request list's saved placement.
+static claims::operations::list::ListWindowSettings Placement() {
+  core::Settings& s = core::settings();
+  return {&s.EligibilityRequestListDialogLeft, &s.EligibilityRequestListDialogTop,
+          &s.EligibilityRequestListDialogWidth, &s.EligibilityRequestListDialogHeight,
+          &s.EligibilityRequestListDialogState};
 }
 
-void TfrmEligReqList::StoreGeometry() {
-  core::Settings& s = core::settings();
-  const bool max = windowState() & Qt::WindowMaximized;
-  const QRect g = max ? normalGeometry() : geometry();
-  s.EligibilityRequestListDialogLeft = g.left();
-  s.EligibilityRequestListDialogTop = g.top();
-  s.EligibilityRequestListDialogWidth = g.width();
-  s.EligibilityRequestListDialogHeight = g.height();
-  s.EligibilityRequestListDialogState = max ? 1 : 0;
-}
+void TfrmEligReqList::PlaceWindow() { claims::operations::list::PlaceListWindow(*this, Placement(), 760); }
+
+void TfrmEligReqList::StoreGeometry() { claims::operations::list::StoreListWindowPlacement(*this, Placement()); }
 
 void TfrmEligReqList::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -1013,23 +997,7 @@ bool TfrmEligReqList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmEligReqList::GridKeyDown(QKeyEvent* key) {
-  using claims::operations::list::ClaimListGridKey;
-  ClaimListGridKey which = ClaimListGridKey::Other;
-  switch (key->key()) {
-    case Qt::Key_Home: which = ClaimListGridKey::Home; break;
-    case Qt::Key_PageUp: which = ClaimListGridKey::PageUp; break;
-    case Qt::Key_End: which = ClaimListGridKey::End; break;
-    case Qt::Key_PageDown: which = ClaimListGridKey::PageDown; break;
-    default: return false;
-  }
-  const int row = EligReqListGrid->currentIndex().row();
-  const bool atFirst = row <= 0;
-  const bool atLast = row >= model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
-  if (!claims::operations::list::KeyAsksForHourglass(which, atFirst, atLast)) return false;
-  // The grid moves (and reads the rows it needs) under the hourglass.
-  platform::WaitCursor wait;
-  platform::guarded([&] { static_cast<QObject*>(EligReqListGrid)->event(key); });
-  return true;
+  return claims::operations::list::MoveGridUnderHourglass(*EligReqListGrid, *model_, key);
 }
 
 void ShowEligibilityRequestListWindow(bool institutional) {
