@@ -73,14 +73,7 @@ void TfrmAnsi271Archive::UpdateButtons() {
 }
 
 void ShowEligibilityResponseLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
-  RunUnderOperationLock(access, core::kEligibilityLock, kEligibilityLockedText, [&] {
-    TfrmAnsi271Archive window(services, institutional);
-    {
-      platform::BusyScope hourglass;
-      window.Controller().Load();
-    }
-    RunModal(window);
-  });
+  ShowLogWindow<TfrmAnsi271Archive>(services, access, institutional, core::kEligibilityLock, kEligibilityLockedText);
 }
 
 }  // namespace responses::logs::qt

@@ -454,26 +454,17 @@ void RunModal(TfrmResponseLog& window) {
     window.exec();
 }
 
+void LoadUnderHourglass(const std::function<void()>& load) {
+  platform::BusyScope hourglass;
+  load();
+}
+
 void ShowAnsi997AcknowledgmentLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
-  RunUnderOperationLock(access, core::kAnsi997ArchiveLock, kAckArchiveLockedText, [&] {
-    TfrmAnsi997Archive window(services, institutional);
-    {
-      platform::BusyScope hourglass;
-      window.Controller().Load();
-    }
-    RunModal(window);
-  });
+  ShowLogWindow<TfrmAnsi997Archive>(services, access, institutional, core::kAnsi997ArchiveLock, kAckArchiveLockedText);
 }
 
 void ShowClaimStatusResponseLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
-  RunUnderOperationLock(access, core::kClaimStatusLock, kClaimStatusLockedText, [&] {
-    TfrmAnsi277Archive window(services, institutional);
-    {
-      platform::BusyScope hourglass;
-      window.Controller().Load();
-    }
-    RunModal(window);
-  });
+  ShowLogWindow<TfrmAnsi277Archive>(services, access, institutional, core::kClaimStatusLock, kClaimStatusLockedText);
 }
 
 }  // namespace responses::logs::qt

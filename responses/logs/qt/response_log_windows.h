@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -135,5 +136,19 @@ void ShowClaimStatusResponseLog(const LogServices& services, core::UserAccessCon
 std::function<void(TfrmResponseLog&)>& LogWindowShown();
 // Runs the window modally, or hands it to LogWindowShown.
 void RunModal(TfrmResponseLog& window);
+// Runs load under the hourglass.
+void LoadUnderHourglass(const std::function<void()>& load);
+
+// Opens a log window under its operation lock: made, its entries loaded,
+// then run modally.
+template <class Window>
+void ShowLogWindow(const LogServices& services, core::UserAccessControl& access, bool institutional, int lockType,
+                   const char* lockedText) {
+  RunUnderOperationLock(access, lockType, lockedText, [&] {
+    Window window(services, institutional);
+    LoadUnderHourglass([&] { window.Controller().Load(); });
+    RunModal(window);
+  });
+}
 
 }  // namespace responses::logs::qt
