@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,20 +73,7 @@ std::string Trim(std::string s) {
 
 void Box(const std::string& text, MessageKind kind) { platform::currentInteraction().message(text, kind); }
 
-QPixmap CheckImage(bool on) {
-  QPixmap p(13, 13);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setPen(QPen(Qt::black, 1));
-  g.setBrush(Qt::white);
-  g.drawRect(0, 0, 12, 12);
-  if (on) {
-    g.setPen(QPen(Qt::black, 2));
-    g.drawLine(3, 6, 5, 9);
-    g.drawLine(5, 9, 10, 3);
-  }
-  return p;
-}
+QPixmap CheckImage(bool on) { return claims::operations::list::ListCheckImage(on); }
 
 constexpr int kInfoOrg = 16, kInfoLast = 17, kInfoFirst = 18;  // hidden grid fields
 constexpr int kVisibleColumns = 16;
@@ -409,33 +395,21 @@ void TfrmEligReqList::ApplyFilter(bool force) {
     ds.Open();
     // Other opens of the table find it by its own name: the list's handle
     // takes the list's name only while another handle keeps that one.
-    const DATA4 data = ds.GetDataHandle();
-    const char* table = institutional_ ? "BCELGRQ" : "BSELGRQ";
-    d4aliasSet(data, institutional_ ? "BCERLIST" : "BSERLIST");
-    if (!code4data(ds.DataSource()->EngineHandle(), table)) d4aliasSet(data, table);
+    claims::operations::list::TakeListAlias(ds, institutional_ ? "BCELGRQ" : "BSELGRQ",
+                                            institutional_ ? "BCERLIST" : "BSERLIST");
   }
   const EligListFilterInput in = FilterInput();
   const std::string filter = EligListFilterExpression(in);
   const std::string sort = EligListSortExpression(SelectedSort(), EntryCode(in.location, 2));
-  try {
-    if (filter != filterExpression_ || force) {
-      ds.SetQueryExpr(filter);
-      filterExpression_ = filter;
-    }
-    ds.SetSortExpr(sort);
-    ds.First();
-  } catch (const std::exception&) {
-    if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
+  claims::operations::list::RunListQuery(ds, filter, sort, force, filterExpression_, [&] {
     core::WriteActivityLog(ActivityLog(), "Eligibility Request List Query Error: QueryStr = '" + filter +
                                               "' ; SortStr = '" + sort + "'");
     Box(kCompileFailure, MessageKind::error);
     // Not the whole table: backups under edit (numbers below 0) and the
     // other location stay out, as the advanced values go.
     advanced_ = {};
-    filterExpression_ = BasicFilterExpression(FilterInput());
-    ds.SetQueryExpr(filterExpression_);
-    ds.First();
-  }
+    return BasicFilterExpression(FilterInput());
+  });
   ResetGrid();
 }
 

@@ -666,34 +666,20 @@ void TfrmClaimList::ApplyClaimListFilter(bool force) {
     if (opening && !InArchiveView()) {
         // Other opens of the table find it by its own name: the list's handle
         // takes the list's name only while another handle keeps that one.
-        const DATA4 data = ds.GetDataHandle();
-        const char* table = professional_ ? "BSCLAIM" : "BCCLAIM";
-        d4aliasSet(data, professional_ ? "BSCLIST" : "BCCLIST");
-        if (!code4data(ds.DataSource()->EngineHandle(), table)) d4aliasSet(data, table);
+        TakeListAlias(ds, professional_ ? "BSCLAIM" : "BCCLAIM", professional_ ? "BSCLIST" : "BCCLIST");
     }
     const ClaimListFilterInput in = FilterInput();
     const std::string filter = ClaimListFilterExpression(in);
     const std::string sort = ClaimListSortExpression(SelectedSort(), in.location);
-    try {
-        if (filter != filterExpression_ || force) {
-            ds.SetQueryExpr(filter);
-            filterExpression_ = filter;
-        }
-        ds.SetSortExpr(sort);
-        ds.First();
-    } catch (const std::exception&) {
-        if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
+    RunListQuery(ds, filter, sort, force, filterExpression_, [&] {
         core::WriteActivityLog(core::core(), professional_ ? core::kProfessionalActivityLog : core::kInstitutionalActivityLog,
                                "Claim List Query Error: QueryStr = '" + filter + "' ; SortStr = '" + sort + "'");
         Box("The requested claim set could not be compiled. This is typically caused by a filter which is too "
             "complicated to be processed. Try simplifying the filter conditions.",
             platform::MessageKind::error);
         ResetAdvancedCriteria();
-        const std::string basic = BasicFilterExpression(in);
-        ds.SetQueryExpr(basic);
-        filterExpression_ = basic;
-        ds.First();
-    }
+        return BasicFilterExpression(in);
+    });
     ResetGrid();
 }
 

@@ -3,13 +3,17 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
 
 #include "claims/operations/list/grid_hourglass.h"
 #include "claims/operations/list/list_placement.h"
+#include "dbaccess/cb_datasource.h"
+#include "dbaccess/datasets/ww_sets.h"
 #include "platform/qtgui/guarded.h"
 #include "platform/qtgui/wait_cursor.h"
 
@@ -55,6 +59,45 @@ bool MoveGridUnderHourglass(QAbstractItemView& grid, const QAbstractItemModel& m
   platform::WaitCursor wait;
   platform::guarded([&] { static_cast<QObject&>(grid).event(key); });
   return true;
+}
+
+QPixmap ListCheckImage(bool on) {
+  QPixmap p(13, 13);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setPen(QPen(Qt::black, 1));
+  g.setBrush(Qt::white);
+  g.drawRect(0, 0, 12, 12);
+  if (on) {
+    g.setPen(QPen(Qt::black, 2));
+    g.drawLine(3, 6, 5, 9);
+    g.drawLine(5, 9, 10, 3);
+  }
+  return p;
+}
+
+void TakeListAlias(dbaccess::TwwCBQSet& ds, const char* table, const char* listAlias) {
+  const DATA4 data = ds.GetDataHandle();
+  d4aliasSet(data, listAlias);
+  if (!code4data(ds.DataSource()->EngineHandle(), table)) d4aliasSet(data, table);
+}
+
+void RunListQuery(dbaccess::TwwCBQSet& ds, const std::string& filter, const std::string& sort, bool force,
+                  std::string& current, const std::function<std::string()>& failed) {
+  try {
+    if (filter != current || force) {
+      ds.SetQueryExpr(filter);
+      current = filter;
+    }
+    ds.SetSortExpr(sort);
+    ds.First();
+  } catch (const std::exception&) {
+    if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
+    const std::string basic = failed();
+    ds.SetQueryExpr(basic);
+    current = basic;
+    ds.First();
+  }
 }
 
 }  // namespace claims::operations::list
