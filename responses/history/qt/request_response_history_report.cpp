@@ -17,23 +17,6 @@ using namespace responses::reports::qt::design;
 
 }  // namespace
 
-bool HistoryLinesSource::first() {
-  at_ = 0;
-  return at_ < Lines.size();
-}
-
-bool HistoryLinesSource::next() {
-  if (at_ < Lines.size()) ++at_;
-  return at_ < Lines.size();
-}
-
-const std::string& HistoryLinesSource::Line() const {
-  static const std::string empty;
-  return at_ < Lines.size() ? Lines[at_] : empty;
-}
-
-std::string HistoryLinesSource::fieldText(std::string_view) const { return Line(); }
-
 TrepRequestResponseHistory::TrepRequestResponseHistory(const HistoryHeading& heading, std::vector<std::string> lines)
     : Heading(heading) {
   source_.Lines = std::move(lines);

@@ -69,6 +69,21 @@ class TfrmResponseLog : public QDialog, public ResponseLogView {
   QPushButton* Button(const char* name, const char* caption);
   QAction* MenuItem(const char* name, const char* caption);
   void LayOut(const std::vector<QPushButton*>& buttons, QWidget* above = nullptr);
+  void FocusGrid();
+  // Runs run, guarded, from the button and from the menu command.
+  void ConnectCommand(QPushButton* button, QAction* item, const std::function<void()>& run);
+  // View, Delete (the grid focused after it) and Refresh of the window's
+  // controller, each from its button and its menu command.
+  template <class Controller>
+  void ConnectLogCommands(const std::unique_ptr<Controller>& controller, QPushButton* view, QAction* viewItem,
+                          QPushButton* del, QAction* deleteItem, QPushButton* refresh, QAction* refreshItem) {
+    ConnectCommand(view, viewItem, [&controller] { controller->ViewReport(); });
+    ConnectCommand(del, deleteItem, [this, &controller] {
+      controller->Delete();
+      FocusGrid();
+    });
+    ConnectCommand(refresh, refreshItem, [&controller] { controller->Refresh(); });
+  }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // The POSTED column's text.

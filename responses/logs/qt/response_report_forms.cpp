@@ -43,23 +43,6 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 }  // namespace
 
-bool ReportLines::first() {
-  at_ = 0;
-  return at_ < Lines.size();
-}
-
-bool ReportLines::next() {
-  if (at_ < Lines.size()) ++at_;
-  return at_ < Lines.size();
-}
-
-const std::string& ReportLines::Line() const {
-  static const std::string empty;
-  return at_ < Lines.size() ? Lines[at_] : empty;
-}
-
-std::string ReportLines::fieldText(std::string_view) const { return Line(); }
-
 TrepResponseText::TrepResponseText(ResponseKind kind, bool institutional) : Kind(kind), Institutional(institutional) {
   FormCreate();
   build();
