@@ -58,13 +58,14 @@ void appendInAnotherProcess(const std::string& path, const char* a, const char* 
   }));
 }
 
-// PAIRS.DBF of dir with one row ("aaaaa", "bbbbb"), closed.
-std::string makePairs(const TempDir& dir) {
-  const std::string path = dir.file("PAIRS.DBF");
+// A table of dir (PAIRS.DBF unless named) with one row, closed.
+std::string makePairs(const TempDir& dir, const char* name = "PAIRS.DBF", const char* a = "aaaaa",
+                      const char* b = "bbbbb") {
+  const std::string path = dir.file(name);
   Context c4;
   DATA4 d = createPairs(c4, path, false);
   EXPECT_NE(d, 0u);
-  append(d, "aaaaa", "bbbbb");
+  append(d, a, b);
   d4close(d);
   return path;
 }
@@ -133,14 +134,7 @@ TEST(ReopenCaches, SharedSeeksAfterAReopenSeeAnotherProcesssAppends) {
 TEST(ReopenCaches, AFileSwappedInUnderTheNameIsTheOneRead) {
   TempDir dir;
   const std::string path = makePairs(dir);
-  const std::string next = dir.file("NEXT.DBF");
-  {
-    Context c4;
-    DATA4 d = createPairs(c4, next, false);
-    ASSERT_NE(d, 0u);
-    append(d, "kkkkk", "lllll");
-    d4close(d);
-  }
+  const std::string next = makePairs(dir, "NEXT.DBF", "kkkkk", "lllll");
   Context c4;
   setShared(c4);
   openAndFindFirstRow(c4, path);
