@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <sstream>
 #include <string>
@@ -50,6 +51,23 @@ inline void number(DATA4 d, const char* field, double value) {
   if (const FIELD4 f = d4field(d, field)) f4assignDouble(f, value);
 }
 
+// The submitter row and the two payers, P1 and P2, of a site's line of
+// business.
+inline void appendSubmitter(DATA4 submit, const char* type, const char* ansiVersion) {
+  append(submit, [&] {
+    text(submit, "S_TYPE", type);
+    text(submit, "S_ID", "SUB");
+    text(submit, "S_ANSIVER", ansiVersion);
+  });
+}
+inline void appendPayers(DATA4 payer, const char* lob) {
+  for (const char* id : {"P1", "P2"})
+    append(payer, [&] {
+      text(payer, "PAYID", id);
+      text(payer, "PAYLOB", lob);
+    });
+}
+
 inline void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // Runs the statement `count` times, `bind` setting its values for row i.
@@ -65,6 +83,44 @@ void insertRows(sqlite3* db, const char* sql, Bind&& bind, int count) {
   sqlite3_finalize(st);
 }
 
+inline std::string pcnOf(int claim) {
+  char text[21];
+  std::snprintf(text, sizeof text, "PCN%07d", claim);
+  return text;
+}
+
+// The peer's rows every prepare site has: per claim its header (claim
+// number and medical record "MR<claim>" bound), its two payers ("01" P1,
+// "02" P2) and its process row (PCN and claim bound).
+inline void insertClaims(sqlite3* db, const char* sql, int claims) {
+  insertRows(
+      db, sql,
+      [](sqlite3_stmt* st, int i) {
+        sqlite3_bind_int(st, 1, i + 1);
+        sqlite3_bind_text(st, 2, ("MR" + std::to_string(i + 1)).c_str(), -1, SQLITE_TRANSIENT);
+      },
+      claims);
+}
+inline void insertPayerPairs(sqlite3* db, const char* sql, int claims) {
+  insertRows(
+      db, sql,
+      [](sqlite3_stmt* st, int i) {
+        sqlite3_bind_int(st, 1, i / 2 + 1);
+        sqlite3_bind_text(st, 2, i % 2 ? "02" : "01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, i % 2 ? "P2" : "P1", -1, SQLITE_STATIC);
+      },
+      claims * 2);
+}
+inline void insertProcessRows(sqlite3* db, const char* sql, int claims) {
+  insertRows(
+      db, sql,
+      [](sqlite3_stmt* st, int i) {
+        sqlite3_bind_text(st, 1, pcnOf(i + 1).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, i + 1);
+      },
+      claims);
+}
+
 // One fixed-width record of the columns of a row read.
 inline void writeRow(std::string& out, sqlite3_stmt* st, std::size_t width) {
   std::string record;
@@ -78,10 +134,22 @@ inline void writeRow(std::string& out, sqlite3_stmt* st, std::size_t width) {
   out += "\r\n";
 }
 
-inline std::string pcnOf(int claim) {
-  char text[21];
-  std::snprintf(text, sizeof text, "PCN%07d", claim);
-  return text;
+// One process row of a claim: sorted "000" under payer P1 and billing
+// provider PR1, electronic and locked; `more` sets the library's own fields.
+template <class More>
+void appendProcessRow(DATA4 process, int claim, const char* lob, double charges, More&& more) {
+  append(process, [&] {
+    text(process, "C_SORT", "000");
+    text(process, "C_LOB", lob);
+    text(process, "C_PAYER_I", "P1");
+    text(process, "C_BILLPROV", "PR1");
+    more();
+    text(process, "C_PCN", pcnOf(claim));
+    text(process, "C_MEDIA", "E");
+    text(process, "LOCKED", "T");
+    number(process, "C_CLAIM", claim);
+    number(process, "C_TOTCHGS", charges);
+  });
 }
 
 // One library's site in a scratch folder: its tables made from the
@@ -91,6 +159,7 @@ inline std::string pcnOf(int claim) {
 struct BenchSite {
   prepcore::testing::ScratchFolder folder;
   std::string data, server, install, processTemplate;
+  const char* processTable;
 
   struct Kind {
     std::span<const char* const> tables;
@@ -101,7 +170,10 @@ struct BenchSite {
   };
 
   BenchSite(const Kind& kind, const std::function<void(CODE4, const std::string& data)>& fill)
-      : data(folder.path()), server(folder.path() + "server/"), install(folder.path() + "install/") {
+      : data(folder.path()),
+        server(folder.path() + "server/"),
+        install(folder.path() + "install/"),
+        processTable(kind.processTable) {
     std::filesystem::create_directory(server);
     std::filesystem::create_directory(install);
     const CODE4 c4 = code4initP();
@@ -177,40 +249,63 @@ inline void RunPeerPass(benchmark::State& state, sqlite3* db, const std::string&
   state.SetItemsProcessed(state.iterations() * claims);
 }
 
+// What the peer's pass reads: the process rows in `walkSql`'s order, per row
+// the `reads` by claim key, each row read as a record of `width`.
+struct PeerWalk {
+  const char* walkSql;
+  std::span<const char* const> reads;
+  std::size_t width;
+};
+
+// A fresh peer in `folder`: `schema` run, `fill` writing its rows in one
+// transaction, then its pass.
+inline void RunPeer(benchmark::State& state, const std::string& folder, const char* schema, void (*fill)(sqlite3*),
+                    const PeerWalk& walk, int claims) {
+  sqlite3* db = OpenPeer(folder + "peer.db");
+  exec(db, schema);
+  exec(db, "BEGIN");
+  fill(db);
+  exec(db, "COMMIT");
+  RunPeerPass(state, db, folder + "PEER.TXT", walk.walkSql, walk.reads, walk.width, claims);
+  sqlite3_close(db);
+}
+
 // One library's whole prepare call per iteration, over a fresh copy of the
-// process table; the first file written goes through `check`, which returns
-// its first fault ("" for none) and the claims it counted.
+// site's process table; the first file written passes the library's
+// whole-file check.
 struct PreparePass {
-  std::string data, server, install, processTemplate;
-  const char* processTable;  // e.g. "BCPREPPR"
-  const char* outputName;    // written to the server folder
+  const BenchSite& site;
+  const char* outputName;  // written to the server folder
   int fileSequence = 0;
   int claims = 0;
 };
 
-template <class MakeRun, class Check>
-void RunPreparePass(benchmark::State& state, const PreparePass& pass, const prepcore::PrepareMessageTable& messages,
-                    char format, MakeRun&& makeRun, Check&& check) {
+template <class MakeRun, class CheckFile>
+void RunPreparePass(benchmark::State& state, const PreparePass& prepare,
+                    const prepcore::PrepareMessageTable& messages, char format, MakeRun&& makeRun,
+                    CheckFile checkFile) {
+  const BenchSite& site = prepare.site;
+  const auto check = FileCheckOf(checkFile, format);
   bool checked = false;
   for (auto _ : state) {
     state.PauseTiming();
     for (const char* ext : {".DBF", ".MDX"})
-      std::filesystem::copy_file(pass.processTemplate + pass.processTable + ext, pass.data + pass.processTable + ext,
+      std::filesystem::copy_file(site.processTemplate + site.processTable + ext, site.data + site.processTable + ext,
                                  std::filesystem::copy_options::overwrite_existing);
     const CODE4 c4 = code4initP();
     common::TPrepareClaimsRequest request;
     std::memset(&request, 0, sizeof request);
-    request.Head.DataDir.Set(pass.data);
-    request.Head.ServerDir.Set(pass.server);
-    request.Head.InstallDir.Set(pass.install);
+    request.Head.DataDir.Set(site.data);
+    request.Head.ServerDir.Set(site.server);
+    request.Head.InstallDir.Set(site.install);
     request.Head.CodeBaseHandle = static_cast<std::int32_t>(c4);
     request.RunDateTime = 46000.5;
-    request.ProcessTableName.Set(pass.processTable);
-    request.OutputFileName.Set(pass.outputName);
+    request.ProcessTableName.Set(site.processTable);
+    request.OutputFileName.Set(prepare.outputName);
     request.OutputFormat = format;
-    request.FileSequence = std::int32_t{pass.fileSequence};
+    request.FileSequence = std::int32_t{prepare.fileSequence};
     request.SerialNumber = std::int32_t{100};
-    request.ProcessRowCount = std::int32_t{pass.claims};
+    request.ProcessRowCount = std::int32_t{prepare.claims};
     prepcore::PrepareLibrary library(messages);
     state.ResumeTiming();
     const int result = library.Prepare(&request, nullptr, nullptr, makeRun);
@@ -218,14 +313,36 @@ void RunPreparePass(benchmark::State& state, const PreparePass& pass, const prep
     code4initUndo(c4);
     if (result != 0) state.SkipWithError("the prepare run failed");
     if (!checked) {
-      const auto [fault, claims] = check(readFile(pass.server + pass.outputName));
+      const auto [fault, claims] = check(readFile(site.server + prepare.outputName));
       if (!fault.empty()) state.SkipWithError(fault.c_str());
-      if (claims != pass.claims) state.SkipWithError("claims are missing from the file");
+      if (claims != prepare.claims) state.SkipWithError("claims are missing from the file");
       checked = true;
     }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * pass.claims);
+  state.SetItemsProcessed(state.iterations() * prepare.claims);
+}
+
+// Registers, output by output, the engine's pass and the SQLite peer's
+// under the names the ratio pairs (Engine_Prepare<kind><output> and
+// Sqlite_Prepare<kind><output>). The outputs share one peer pass: the same
+// rows read either way.
+struct PrepareOutput {
+  const char* name;  // e.g. "Ansi"
+  char format;
+};
+
+inline void RegisterPrepareRuns(const std::string& kind, std::initializer_list<PrepareOutput> outputs,
+                                void (*enginePass)(benchmark::State&, char), void (*peerPass)(benchmark::State&)) {
+  for (const PrepareOutput& output : outputs) {
+    const std::string name = "Prepare" + kind + output.name;
+    const char format = output.format;
+    benchmark::RegisterBenchmark(("Engine_" + name).c_str(),
+                                 [enginePass, format](benchmark::State& state) { enginePass(state, format); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("Sqlite_" + name).c_str(), peerPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+  }
 }
 
 }  // namespace preparebench

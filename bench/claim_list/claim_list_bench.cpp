@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,9 @@ namespace {
 
 namespace list = claims::operations::list;
 
-constexpr int kScreen = 25;
+using benchsupport::kScreen;
 
-int Claims() {
-  const char* n = getenv("KESTR_BENCH_CLAIMS");
-  return n && atoi(n) > 0 ? atoi(n) : 500000;
-}
+int Claims() { return benchsupport::CountOf("KESTR_BENCH_CLAIMS", 500000); }
 
 benchsupport::TempFolder& folder() {
   static benchsupport::TempFolder f("claim-list-bench");
@@ -134,23 +132,9 @@ void EngineList(benchmark::State& state, bool pageDown) {
   const ListCase& c = kCases[state.range(0)];
   list::ClaimListFilterInput in;
   in.location = c.location;
-  dbaccess::TwwCBQSet ds;
-  ds.SetDataBaseName(core::kMainDataBaseName);
-  ds.SetFileAlias("BCCLAIM");
-  ds.Open();
-  long rows = 0;
-  std::string value;
-  for (auto _ : state) {
-    ds.SetQueryExpr(list::ClaimListFilterExpression(in));
-    ds.SetSortExpr(list::ClaimListSortExpression(c.sort, c.location));
-    ds.First();
-    for (int i = 0; i < kScreen * (pageDown ? 2 : 1) && !ds.Eof(); ++i, ds.Next()) {
-      value = ds.FieldAsString("C_PATLNAME");
-      ++rows;
-    }
-  }
-  if (rows == 0) state.SkipWithError("no rows");
-  ds.Close();
+  benchsupport::EngineScreens(
+      state, "BCCLAIM", "C_PATLNAME", pageDown ? 2 : 1, [&] { return list::ClaimListFilterExpression(in); },
+      [&] { return list::ClaimListSortExpression(c.sort, c.location); });
 }
 
 void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
@@ -262,10 +246,7 @@ const char* SqliteWhere(const ListCase& c) {
 
 sqlite3* sqliteDb() {
   static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    std::filesystem::create_directories(folder().path);
-    sqlite3_open((folder().path + "claims.sqlite").c_str(), &d);
-    exec(d, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+    sqlite3* d = benchsupport::OpenSqlitePeer(folder(), "claims.sqlite");
     exec(d, "CREATE TABLE claim(claim INTEGER, location TEXT, status TEXT, lname TEXT, fname TEXT, pcn TEXT,"
             " servfrom TEXT, entered TEXT, procdate TEXT, lob TEXT)");
     // The engine's tags: one per order and location class, partial on the class.
@@ -280,20 +261,12 @@ sqlite3* sqliteDb() {
         const std::string sql = "CREATE INDEX i" + std::to_string(n++) + " ON claim(" + o + ") WHERE " + w;
         exec(d, sql.c_str());
       }
-    exec(d, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO claim VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'MCA')", -1, &st, nullptr);
-    for (int i = 0; i < Claims(); ++i) {
-      const Claim c = ClaimOf(i);
-      sqlite3_bind_int(st, 1, c.number);
-      const std::string* texts[] = {&c.location, &c.status, &c.last, &c.first, &c.pcn, &c.served, &c.entered,
-                                    &c.transmitted};
-      for (int k = 0; k < 8; ++k) sqlite3_bind_text(st, k + 2, texts[k]->c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(d, "COMMIT");
+    benchsupport::SqliteInsertRows(d, "INSERT INTO claim VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'MCA')",
+                                   Claims(), [c = Claim()](int i) mutable {
+                                     c = ClaimOf(i);
+                                     return std::array{&c.location, &c.status, &c.last, &c.first, &c.pcn, &c.served,
+                                                       &c.entered, &c.transmitted};
+                                   });
     return d;
   }();
   return db;
@@ -305,23 +278,10 @@ void SqliteList(benchmark::State& state, bool pageDown) {
   const std::string sql = std::string("SELECT claim, lname, fname, servfrom, procdate, pcn, entered FROM claim WHERE ") +
                           SqliteWhere(c) + " ORDER BY " + SqliteOrder(c) + " LIMIT 25";
   long rows = 0;
-  std::string value;
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(sqliteDb(), sql.c_str(), -1, &st, nullptr);
-    std::string last;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 1);
-      value.assign(t ? reinterpret_cast<const char*>(t) : "");
-      ++rows;
-    }
-    sqlite3_finalize(st);
-    if (pageDown) {
-      // The next screen: SQLite skips the first one again.
-      sqlite3_prepare_v2(sqliteDb(), (sql + " OFFSET 25").c_str(), -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) ++rows;
-      sqlite3_finalize(st);
-    }
+    rows += benchsupport::SqliteScreen(sqliteDb(), sql);
+    // The next screen: SQLite skips the first one again.
+    if (pageDown) rows += benchsupport::SqliteScreen(sqliteDb(), sql + " OFFSET 25");
   }
   if (rows == 0) state.SkipWithError("no rows");
 }
@@ -411,10 +371,7 @@ BENCHMARK(Sqlite_HeaderWrite)->Unit(benchmark::kMillisecond);
 
 namespace poc = attachments::plan_of_care::list;
 
-int Pocs() {
-  const char* n = getenv("KESTR_BENCH_POCS");
-  return n && atoi(n) > 0 ? atoi(n) : 100000;
-}
+int Pocs() { return benchsupport::CountOf("KESTR_BENCH_POCS", 100000); }
 
 struct Plan {
   int number;
@@ -466,49 +423,24 @@ void Engine_PocFirstScreen(benchmark::State& state) {
   PocTables();
   const int k = static_cast<int>(state.range(0));
   const auto filter = poc::PocListFilterOfPcn(k >= 4 ? kPocPcn : "");
-  dbaccess::TwwCBQSet ds;
-  ds.SetDataBaseName(core::kMainDataBaseName);
-  ds.SetFileAlias("BCPOC");
-  ds.Open();
-  long rows = 0;
-  std::string value;
-  for (auto _ : state) {
-    ds.SetQueryExpr(poc::PocListFilterExpression(filter));
-    ds.SetSortExpr(std::string(poc::PocListSortExpression(PocSortOf(k))));
-    ds.First();
-    for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) {
-      value = ds.FieldAsString("T_PTLNAME");
-      ++rows;
-    }
-  }
-  if (rows == 0) state.SkipWithError("no rows");
-  ds.Close();
+  benchsupport::EngineScreens(
+      state, "BCPOC", "T_PTLNAME", 1, [&] { return poc::PocListFilterExpression(filter); },
+      [&] { return std::string(poc::PocListSortExpression(PocSortOf(k))); });
 }
 
 sqlite3* pocSqliteDb() {
   static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    std::filesystem::create_directories(folder().path);
-    sqlite3_open((folder().path + "pocs.sqlite").c_str(), &d);
-    exec(d, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+    sqlite3* d = benchsupport::OpenSqlitePeer(folder(), "pocs.sqlite");
     exec(d, "CREATE TABLE poc(pocnum INTEGER, pcn TEXT, seq TEXT, lname TEXT, fname TEXT, added TEXT, soc TEXT)");
     exec(d, "CREATE INDEX p0 ON poc(lname, fname, seq, added) WHERE pocnum > 0");
     exec(d, "CREATE INDEX p1 ON poc(pcn, seq, added) WHERE pocnum > 0");
     exec(d, "CREATE INDEX p2 ON poc(added, lname, fname, seq) WHERE pocnum > 0");
     exec(d, "CREATE INDEX p3 ON poc(soc, lname, fname, seq) WHERE pocnum > 0");
-    exec(d, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO poc VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &st, nullptr);
-    for (int i = 0; i < Pocs(); ++i) {
-      const Plan p = PlanOf(i);
-      sqlite3_bind_int(st, 1, p.number);
-      const std::string* texts[] = {&p.pcn, &p.seq, &p.last, &p.first, &p.added, &p.soc};
-      for (int t = 0; t < 6; ++t) sqlite3_bind_text(st, t + 2, texts[t]->c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(d, "COMMIT");
+    benchsupport::SqliteInsertRows(d, "INSERT INTO poc VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)", Pocs(),
+                                   [p = Plan()](int i) mutable {
+                                     p = PlanOf(i);
+                                     return std::array{&p.pcn, &p.seq, &p.last, &p.first, &p.added, &p.soc};
+                                   });
     exec(d, "ANALYZE");
     return d;
   }();
@@ -524,17 +456,7 @@ void Sqlite_PocFirstScreen(benchmark::State& state) {
                           orders[k % 4] + " LIMIT 25";
   pocSqliteDb();  // the table is made before the timing starts, as the engine's is
   long rows = 0;
-  std::string value;
-  for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(pocSqliteDb(), sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 1);
-      value.assign(t ? reinterpret_cast<const char*>(t) : "");
-      ++rows;
-    }
-    sqlite3_finalize(st);
-  }
+  for (auto _ : state) rows += benchsupport::SqliteScreen(pocSqliteDb(), sql);
   if (rows == 0) state.SkipWithError("no rows");
 }
 
@@ -545,10 +467,7 @@ BENCHMARK(Sqlite_PocFirstScreen)->DenseRange(0, 7)->Unit(benchmark::kMillisecond
 
 namespace med = attachments::medical::list;
 
-int Attachments() {
-  const char* n = getenv("KESTR_BENCH_ATTACHMENTS");
-  return n && atoi(n) > 0 ? atoi(n) : 100000;
-}
+int Attachments() { return benchsupport::CountOf("KESTR_BENCH_ATTACHMENTS", 100000); }
 
 void AttachmentTables() {
   static const bool made = [] {
@@ -583,23 +502,9 @@ void Engine_MedicalAttachmentFirstScreen(benchmark::State& state) {
   med::MedListChoices choices;
   if (k >= 4) choices.location = "TR -- transmitted";
   const auto sort = static_cast<med::MedListSort>(k >= 4 ? k - 4 : k);
-  dbaccess::TwwCBQSet ds;
-  ds.SetDataBaseName(core::kMainDataBaseName);
-  ds.SetFileAlias("BCMEDAT");
-  ds.Open();
-  long rows = 0;
-  std::string value;
-  for (auto _ : state) {
-    ds.SetQueryExpr(med::MedListFilterExpression(choices, {}));
-    ds.SetSortExpr(std::string(med::MedListSortExpression(sort, choices.Location())));
-    ds.First();
-    for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) {
-      value = ds.FieldAsString("M_PTLNAME");
-      ++rows;
-    }
-  }
-  if (rows == 0) state.SkipWithError("no rows");
-  ds.Close();
+  benchsupport::EngineScreens(
+      state, "BCMEDAT", "M_PTLNAME", 1, [&] { return med::MedListFilterExpression(choices, {}); },
+      [&] { return std::string(med::MedListSortExpression(sort, choices.Location())); });
 }
 
 BENCHMARK(Engine_MedicalAttachmentFirstScreen)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);

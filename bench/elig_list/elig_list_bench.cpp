@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <array>
 #include <string>
 
 #include "bench/engine/ratio_main.h"
@@ -29,12 +30,7 @@
 namespace {
 
 namespace list = eligibility::list;
-constexpr int kScreen = 25;
-
-int Requests() {
-  const char* n = getenv("KESTR_BENCH_REQUESTS");
-  return n && atoi(n) > 0 ? atoi(n) : 200000;
-}
+int Requests() { return benchsupport::CountOf("KESTR_BENCH_REQUESTS", 200000); }
 
 benchsupport::TempFolder& folder() {
   static benchsupport::TempFolder f("elig-list-bench");
@@ -116,27 +112,9 @@ void EngineList(benchmark::State& state, bool pageDown) {
   list::EligListFilterInput in;
   in.location = c.location;
   if (*c.status) in.status = c.status;
-  dbaccess::TwwCBQSet ds;
-  ds.SetDataBaseName(core::kMainDataBaseName);
-  ds.SetFileAlias("BCELGRQ");
-  ds.Open();
-  long rows = 0;
-  std::string value;
-  for (auto _ : state) {
-    // The query as the list gives it: the filter, the sort, the first row.
-    ds.SetQueryExpr(list::EligListFilterExpression(in));
-    ds.SetSortExpr(list::EligListSortExpression(c.sort, list::EntryCode(c.location, 2)));
-    ds.First();
-    for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) {
-      value = ds.FieldAsString("E_PTLNAME");
-      ++rows;
-    }
-    if (pageDown) {
-      for (int i = 0; i < kScreen && !ds.Eof(); ++i, ds.Next()) value = ds.FieldAsString("E_PTLNAME");
-    }
-  }
-  if (rows == 0) state.SkipWithError("no rows");
-  ds.Close();
+  benchsupport::EngineScreens(
+      state, "BCELGRQ", "E_PTLNAME", pageDown ? 2 : 1, [&] { return list::EligListFilterExpression(in); },
+      [&] { return list::EligListSortExpression(c.sort, list::EntryCode(c.location, 2)); });
 }
 void Engine_FirstScreen(benchmark::State& state) { EngineList(state, false); }
 void Engine_FirstTwoScreens(benchmark::State& state) { EngineList(state, true); }
@@ -156,10 +134,7 @@ const char* SqliteOrder(const ListCase& c) {
 
 sqlite3* sqliteDb() {
   static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    std::filesystem::create_directories(folder().path);
-    sqlite3_open((folder().path + "requests.sqlite").c_str(), &d);
-    exec(d, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
+    sqlite3* d = benchsupport::OpenSqlitePeer(folder(), "requests.sqlite");
     exec(d, "CREATE TABLE request(reqnum INTEGER, location TEXT, status TEXT, lname TEXT, fname TEXT, pcn TEXT,"
             " entered TEXT, procdate TEXT, lob TEXT)");
     const char* orders[] = {"lname, fname, entered", "pcn, entered", "entered, lname, fname",
@@ -171,19 +146,12 @@ sqlite3* sqliteDb() {
                                 loc + "' AND reqnum > 0";
         exec(d, sql.c_str());
       }
-    exec(d, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO request VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'MCA')", -1, &st, nullptr);
-    for (int i = 0; i < Requests(); ++i) {
-      const Request r = RequestOf(i);
-      sqlite3_bind_int(st, 1, r.number);
-      const std::string* texts[] = {&r.location, &r.status, &r.last, &r.first, &r.pcn, &r.entered, &r.submitted};
-      for (int k = 0; k < 7; ++k) sqlite3_bind_text(st, k + 2, texts[k]->c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(d, "COMMIT");
+    benchsupport::SqliteInsertRows(d, "INSERT INTO request VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'MCA')", Requests(),
+                                   [r = Request()](int i) mutable {
+                                     r = RequestOf(i);
+                                     return std::array{&r.location, &r.status, &r.last, &r.first, &r.pcn, &r.entered,
+                                                       &r.submitted};
+                                   });
     return d;
   }();
   return db;
@@ -202,19 +170,11 @@ void SqliteList(benchmark::State& state, bool pageDown) {
                            " AND (" + order + ", reqnum) > (SELECT " + order + ", reqnum FROM request WHERE reqnum = ?1)"
                            " ORDER BY " + order + ", reqnum LIMIT 25";
   long rows = 0;
-  std::string value;
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(sqliteDb(), first.c_str(), -1, &st, nullptr);
     int lastNumber = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      lastNumber = sqlite3_column_int(st, 0);
-      const unsigned char* t = sqlite3_column_text(st, 1);
-      value.assign(t ? reinterpret_cast<const char*>(t) : "");
-      ++rows;
-    }
-    sqlite3_finalize(st);
+    rows += benchsupport::SqliteScreen(sqliteDb(), first, &lastNumber);
     if (pageDown) {
+      sqlite3_stmt* st = nullptr;
       sqlite3_prepare_v2(sqliteDb(), next.c_str(), -1, &st, nullptr);
       sqlite3_bind_int(st, 1, lastNumber);
       while (sqlite3_step(st) == SQLITE_ROW) ++rows;

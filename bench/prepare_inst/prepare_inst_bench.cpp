@@ -47,16 +47,8 @@ struct Site : BenchSite {
   static void fill(CODE4 c4, const std::string& data) {
     const auto open = [&](const char* name) { return d4open(c4, (data + name).c_str()); };
     const DATA4 submit = open("SUBMIT"), payer = open("PAYER"), provider = open("BCPROV"), tob = open("TOB");
-    append(submit, [&] {
-      text(submit, "S_TYPE", "U");
-      text(submit, "S_ID", "SUB");
-      text(submit, "S_ANSIVER", "005010A2");
-    });
-    for (const char* id : {"P1", "P2"})
-      append(payer, [&] {
-        text(payer, "PAYID", id);
-        text(payer, "PAYLOB", "MCA");
-      });
+    appendSubmitter(submit, "U", "005010A2");
+    appendPayers(payer, "MCA");
     append(provider, [&] {
       number(provider, "P_RECSEQ", 1);
       number(provider, "P_PROVSEQ", 1);
@@ -128,18 +120,9 @@ struct Site : BenchSite {
         text(ids, "ID_ID", "1234567893");
         text(ids, "ID_IDTP", "XX");
       });
-      append(process, [&] {
-        text(process, "C_SORT", "000");
-        text(process, "C_LOB", "MCA");
-        text(process, "C_PAYER_I", "P1");
-        text(process, "C_BILLPROV", "PR1");
+      appendProcessRow(process, c, "MCA", kLines * 105.5, [&] {
         number(process, "C_PROVID", 1);
         text(process, "C_TOB", "131");
-        text(process, "C_PCN", pcnOf(c));
-        text(process, "C_MEDIA", "E");
-        text(process, "LOCKED", "T");
-        number(process, "C_CLAIM", claim);
-        number(process, "C_TOTCHGS", kLines * 105.5);
       });
     }
     for (DATA4 d : {header, payers, lines, codes, ids, process}) d4close(d);
@@ -152,115 +135,81 @@ Site& site() {
 }
 
 void preparePass(benchmark::State& state, char format) {
-  Site& s = site();
-  const PreparePass pass{s.data, s.server, s.install, s.processTemplate, "BCPREPPR", "INST.TXT", 1, kClaims};
   RunPreparePass(
-      state, pass, instprepare::InstitutionalPrepareMessages(), format,
-      [] { return instprepare::MakeInstitutionalRun(); },
-      FileCheckOf(instprepare::testing::CheckInstitutionalFile, format));
+      state, {site(), "INST.TXT", 1, kClaims}, instprepare::InstitutionalPrepareMessages(), format,
+      [] { return instprepare::MakeInstitutionalRun(); }, instprepare::testing::CheckInstitutionalFile);
 }
 
-void Engine_PrepareInstitutionalUb92(benchmark::State& state) { preparePass(state, 'E'); }
-void Engine_PrepareInstitutionalAnsi(benchmark::State& state) { preparePass(state, 'A'); }
+// The peer's tables, and its rows written in one transaction.
+const char kPeerSchema[] =
+    "CREATE TABLE claim(claim INTEGER, location TEXT, provid INTEGER, lname TEXT, fname TEXT, dob TEXT,"
+    " sex TEXT, servfrom TEXT, servthru TEXT, pdiag TEXT, odiag1 TEXT, attendln TEXT, medrec TEXT);"
+    "CREATE TABLE cpayer(claim INTEGER, payseq TEXT, payid TEXT, paylob TEXT, cert TEXT, lname TEXT);"
+    "CREATE TABLE line(claim INTEGER, line INTEGER, revcd TEXT, hcpcs TEXT, servdate TEXT, units REAL,"
+    " charges REAL);"
+    "CREATE TABLE codes(claim INTEGER, type TEXT, seq TEXT, code TEXT, date TEXT, amount REAL);"
+    "CREATE TABLE recid(claim INTEGER, type TEXT, seqc INTEGER, id TEXT, idtp TEXT);"
+    "CREATE TABLE prep(c_sort TEXT, c_lob TEXT, c_payer_i TEXT, c_billprov TEXT, c_provid INTEGER,"
+    " c_tob TEXT, c_pcn TEXT, c_claim INTEGER, c_totchgs REAL, locked INTEGER, serial TEXT, batch INTEGER,"
+    " prepared INTEGER, errcode INTEGER);";
 
-struct Peer {
-  sqlite3* db;
-  explicit Peer(const std::string& path) : db(OpenPeer(path)) {
-    exec(db,
-         "CREATE TABLE claim(claim INTEGER, location TEXT, provid INTEGER, lname TEXT, fname TEXT, dob TEXT,"
-         " sex TEXT, servfrom TEXT, servthru TEXT, pdiag TEXT, odiag1 TEXT, attendln TEXT, medrec TEXT);"
-         "CREATE TABLE cpayer(claim INTEGER, payseq TEXT, payid TEXT, paylob TEXT, cert TEXT, lname TEXT);"
-         "CREATE TABLE line(claim INTEGER, line INTEGER, revcd TEXT, hcpcs TEXT, servdate TEXT, units REAL,"
-         " charges REAL);"
-         "CREATE TABLE codes(claim INTEGER, type TEXT, seq TEXT, code TEXT, date TEXT, amount REAL);"
-         "CREATE TABLE recid(claim INTEGER, type TEXT, seqc INTEGER, id TEXT, idtp TEXT);"
-         "CREATE TABLE prep(c_sort TEXT, c_lob TEXT, c_payer_i TEXT, c_billprov TEXT, c_provid INTEGER,"
-         " c_tob TEXT, c_pcn TEXT, c_claim INTEGER, c_totchgs REAL, locked INTEGER, serial TEXT, batch INTEGER,"
-         " prepared INTEGER, errcode INTEGER);");
-    exec(db, "BEGIN");
-    insertRows(
-        db, "INSERT INTO claim VALUES(?,'CL',1,'HARPER','LUCY','19480312','F','20251201','20251201','78650',"
-            "'4019','BAKER',?)",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_int(st, 1, i + 1);
-          sqlite3_bind_text(st, 2, ("MR" + std::to_string(i + 1)).c_str(), -1, SQLITE_TRANSIENT);
-        },
-        kClaims);
-    insertRows(
-        db, "INSERT INTO cpayer VALUES(?,?,?,'MCA','123456789A','HARPER')",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_int(st, 1, i / 2 + 1);
-          sqlite3_bind_text(st, 2, i % 2 ? "02" : "01", -1, SQLITE_STATIC);
-          sqlite3_bind_text(st, 3, i % 2 ? "P2" : "P1", -1, SQLITE_STATIC);
-        },
-        kClaims * 2);
-    insertRows(
-        db, "INSERT INTO line VALUES(?,?,?,?,'20251201',1,?)",
-        [](sqlite3_stmt* st, int i) {
-          const int l = i % kLines;
-          sqlite3_bind_int(st, 1, i / kLines + 1);
-          sqlite3_bind_int(st, 2, l + 1);
-          sqlite3_bind_text(st, 3, kRevenueCodes[l], -1, SQLITE_STATIC);
-          sqlite3_bind_text(st, 4, kHcpcs[l], -1, SQLITE_STATIC);
-          sqlite3_bind_double(st, 5, 101 + l);
-        },
-        kClaims * kLines);
-    insertRows(
-        db, "INSERT INTO codes VALUES(?,?,?,?,'20251130',?)",
-        [](sqlite3_stmt* st, int i) {
-          static const char* const kType[] = {"V", "V", "O"};
-          static const char* const kSeq[] = {"01", "02", "01"};
-          static const char* const kCode[] = {"A1", "80", "11"};
-          static const double kAmount[] = {250, 1, 0};
-          const int n = i % 3;
-          sqlite3_bind_int(st, 1, i / 3 + 1);
-          sqlite3_bind_text(st, 2, kType[n], -1, SQLITE_STATIC);
-          sqlite3_bind_text(st, 3, kSeq[n], -1, SQLITE_STATIC);
-          sqlite3_bind_text(st, 4, kCode[n], -1, SQLITE_STATIC);
-          sqlite3_bind_double(st, 5, kAmount[n]);
-        },
-        kClaims * 3);
-    insertRows(
-        db, "INSERT INTO recid VALUES(?,'ATTC',1,'1234567893','XX')",
-        [](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, 1, i + 1); }, kClaims);
-    insertRows(
-        db, "INSERT INTO prep VALUES('000','MCA','P1','PR1',1,'131',?,?,1055,1,'',0,0,0)",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_text(st, 1, pcnOf(i + 1).c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_bind_int(st, 2, i + 1);
-        },
-        kClaims);
-    exec(db,
-         "CREATE INDEX claim_key ON claim(claim); CREATE INDEX cpayer_key ON cpayer(claim);"
-         "CREATE INDEX line_key ON line(claim); CREATE INDEX codes_key ON codes(claim, type);"
-         "CREATE INDEX recid_key ON recid(claim, type);"
-         "CREATE INDEX clist ON prep(c_sort, c_lob, c_payer_i, c_billprov, c_provid, c_tob, c_pcn)");
-    exec(db, "COMMIT");
-  }
-  ~Peer() { sqlite3_close(db); }
-};
-
-void Sqlite_PrepareInstitutional(benchmark::State& state) {
-  Peer peer(site().data + "peer.db");
-  const char* const reads[] = {"SELECT * FROM claim WHERE claim=?", "SELECT * FROM cpayer WHERE claim=?",
-                               "SELECT * FROM line WHERE claim=? ORDER BY line",
-                               "SELECT * FROM codes WHERE claim=? ORDER BY type, seq",
-                               "SELECT * FROM recid WHERE claim=? ORDER BY type"};
-  RunPeerPass(state, peer.db, site().data + "PEER.TXT",
-              "SELECT rowid, c_pcn, c_claim FROM prep INDEXED BY clist "
-              "ORDER BY c_sort, c_lob, c_payer_i, c_billprov, c_provid, c_tob, c_pcn",
-              reads, 192, kClaims);
+void fillPeer(sqlite3* db) {
+  insertClaims(db,
+               "INSERT INTO claim VALUES(?,'CL',1,'HARPER','LUCY','19480312','F','20251201','20251201','78650',"
+               "'4019','BAKER',?)",
+               kClaims);
+  insertPayerPairs(db, "INSERT INTO cpayer VALUES(?,?,?,'MCA','123456789A','HARPER')", kClaims);
+  insertRows(
+      db, "INSERT INTO line VALUES(?,?,?,?,'20251201',1,?)",
+      [](sqlite3_stmt* st, int i) {
+        const int l = i % kLines;
+        sqlite3_bind_int(st, 1, i / kLines + 1);
+        sqlite3_bind_int(st, 2, l + 1);
+        sqlite3_bind_text(st, 3, kRevenueCodes[l], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, kHcpcs[l], -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 5, 101 + l);
+      },
+      kClaims * kLines);
+  insertRows(
+      db, "INSERT INTO codes VALUES(?,?,?,?,'20251130',?)",
+      [](sqlite3_stmt* st, int i) {
+        static const char* const kType[] = {"V", "V", "O"};
+        static const char* const kSeq[] = {"01", "02", "01"};
+        static const char* const kCode[] = {"A1", "80", "11"};
+        static const double kAmount[] = {250, 1, 0};
+        const int n = i % 3;
+        sqlite3_bind_int(st, 1, i / 3 + 1);
+        sqlite3_bind_text(st, 2, kType[n], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, kSeq[n], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, kCode[n], -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 5, kAmount[n]);
+      },
+      kClaims * 3);
+  insertRows(
+      db, "INSERT INTO recid VALUES(?,'ATTC',1,'1234567893','XX')",
+      [](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, 1, i + 1); }, kClaims);
+  insertProcessRows(db, "INSERT INTO prep VALUES('000','MCA','P1','PR1',1,'131',?,?,1055,1,'',0,0,0)", kClaims);
+  exec(db,
+       "CREATE INDEX claim_key ON claim(claim); CREATE INDEX cpayer_key ON cpayer(claim);"
+       "CREATE INDEX line_key ON line(claim); CREATE INDEX codes_key ON codes(claim, type);"
+       "CREATE INDEX recid_key ON recid(claim, type);"
+       "CREATE INDEX clist ON prep(c_sort, c_lob, c_payer_i, c_billprov, c_provid, c_tob, c_pcn)");
 }
 
-// The two engine runs share one SQLite peer: the same rows read either way.
-void Sqlite_PrepareInstitutionalUb92(benchmark::State& state) { Sqlite_PrepareInstitutional(state); }
-void Sqlite_PrepareInstitutionalAnsi(benchmark::State& state) { Sqlite_PrepareInstitutional(state); }
+const char* const kPeerReads[] = {"SELECT * FROM claim WHERE claim=?", "SELECT * FROM cpayer WHERE claim=?",
+                                  "SELECT * FROM line WHERE claim=? ORDER BY line",
+                                  "SELECT * FROM codes WHERE claim=? ORDER BY type, seq",
+                                  "SELECT * FROM recid WHERE claim=? ORDER BY type"};
+const PeerWalk kPeerWalk{
+    "SELECT rowid, c_pcn, c_claim FROM prep INDEXED BY clist "
+    "ORDER BY c_sort, c_lob, c_payer_i, c_billprov, c_provid, c_tob, c_pcn",
+    kPeerReads, 192};
 
-BENCHMARK(Engine_PrepareInstitutionalUb92)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Sqlite_PrepareInstitutionalUb92)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Engine_PrepareInstitutionalAnsi)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Sqlite_PrepareInstitutionalAnsi)->Unit(benchmark::kMillisecond)->Iterations(3);
+void peerPass(benchmark::State& state) { RunPeer(state, site().data, kPeerSchema, fillPeer, kPeerWalk, kClaims); }
 
 }  // namespace
 
-int main(int argc, char** argv) { return enginebench::runWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+  RegisterPrepareRuns("Institutional", {{"Ub92", 'E'}, {"Ansi", 'A'}}, preparePass, peerPass);
+  return enginebench::runWithRatios(argc, argv);
+}

@@ -50,16 +50,8 @@ struct Site : BenchSite {
   static void fill(CODE4 c4, const std::string& data) {
     const auto open = [&](const char* name) { return d4open(c4, (data + name).c_str()); };
     const DATA4 submit = open("SUBMIT"), payer = open("PAYER"), provider = open("BSPROV");
-    append(submit, [&] {
-      text(submit, "S_TYPE", "1");
-      text(submit, "S_ID", "SUB");
-      text(submit, "S_ANSIVER", "005010A1");
-    });
-    for (const char* id : {"P1", "P2"})
-      append(payer, [&] {
-        text(payer, "PAYID", id);
-        text(payer, "PAYLOB", "MCB");
-      });
+    appendSubmitter(submit, "1", "005010A1");
+    appendPayers(payer, "MCB");
     append(provider, [&] {
       number(provider, "P_RECSEQ", 1);
       number(provider, "P_PROVSEQ", 1);
@@ -123,18 +115,9 @@ struct Site : BenchSite {
             text(attachments, "A_PATCNT", "1");
           });
       }
-      append(process, [&] {
-        text(process, "C_SORT", "000");
-        text(process, "C_LOB", "MCB");
-        text(process, "C_PAYER_I", "P1");
-        text(process, "C_BILLPROV", "PR1");
+      appendProcessRow(process, c, "MCB", kLines * 55.5, [&] {
         number(process, "C_BILLSEQ", 1);
-        text(process, "C_PCN", pcnOf(c));
-        text(process, "C_MEDIA", "E");
         text(process, "C_DENTAL", "N");
-        text(process, "LOCKED", "T");
-        number(process, "C_CLAIM", claim);
-        number(process, "C_TOTCHGS", kLines * 55.5);
       });
     }
     for (DATA4 d : {header, payers, lines, extensions, attachments, process}) d4close(d);
@@ -147,104 +130,75 @@ Site& site() {
 }
 
 void preparePass(benchmark::State& state, char format) {
-  Site& s = site();
-  const PreparePass pass{s.data, s.server, s.install, s.processTemplate, "BSPREPPR", "PROF.TXT", 0, kClaims};
   RunPreparePass(
-      state, pass, profprepare::ProfessionalPrepareMessages(), format,
-      [] { return profprepare::MakeProfessionalRun(); }, FileCheckOf(prepcore::testing::CheckProfessionalFile, format));
+      state, {site(), "PROF.TXT", 0, kClaims}, profprepare::ProfessionalPrepareMessages(), format,
+      [] { return profprepare::MakeProfessionalRun(); }, prepcore::testing::CheckProfessionalFile);
 }
 
-void Engine_PrepareProfessionalNsf(benchmark::State& state) { preparePass(state, 'E'); }
-void Engine_PrepareProfessionalAnsi(benchmark::State& state) { preparePass(state, 'A'); }
+// The peer's tables, and its rows written in one transaction.
+const char kPeerSchema[] =
+    "CREATE TABLE claim(claim INTEGER, lob TEXT, payer TEXT, prov TEXT, diag1 TEXT, diag2 TEXT, servfrom TEXT,"
+    " medrecno TEXT);"
+    "CREATE TABLE cpayer(claim INTEGER, payseq TEXT, payid TEXT, paylob TEXT);"
+    "CREATE TABLE line(claim INTEGER, line INTEGER, lfrom TEXT, lto TEXT, pos TEXT, hcpcs TEXT, mod1 TEXT,"
+    " diag TEXT, charges REAL, units REAL, attamb TEXT);"
+    "CREATE TABLE linesa(claim INTEGER, line INTEGER, procdsc TEXT, approv REAL);"
+    "CREATE TABLE attach(claim INTEGER, line INTEGER, miles TEXT, transtyp TEXT, patcnt TEXT);"
+    "CREATE TABLE prep(c_sort TEXT, c_lob TEXT, c_payer_i TEXT, c_billprov TEXT, c_billseq INTEGER,"
+    " c_pcn TEXT, c_claim INTEGER, c_totchgs REAL, locked INTEGER, serial TEXT, batch INTEGER,"
+    " prepared INTEGER, errcode INTEGER);";
 
-struct Peer {
-  sqlite3* db;
-  explicit Peer(const std::string& path) : db(OpenPeer(path)) {
-    exec(db,
-         "CREATE TABLE claim(claim INTEGER, lob TEXT, payer TEXT, prov TEXT, diag1 TEXT, diag2 TEXT, servfrom TEXT,"
-         " medrecno TEXT);"
-         "CREATE TABLE cpayer(claim INTEGER, payseq TEXT, payid TEXT, paylob TEXT);"
-         "CREATE TABLE line(claim INTEGER, line INTEGER, lfrom TEXT, lto TEXT, pos TEXT, hcpcs TEXT, mod1 TEXT,"
-         " diag TEXT, charges REAL, units REAL, attamb TEXT);"
-         "CREATE TABLE linesa(claim INTEGER, line INTEGER, procdsc TEXT, approv REAL);"
-         "CREATE TABLE attach(claim INTEGER, line INTEGER, miles TEXT, transtyp TEXT, patcnt TEXT);"
-         "CREATE TABLE prep(c_sort TEXT, c_lob TEXT, c_payer_i TEXT, c_billprov TEXT, c_billseq INTEGER,"
-         " c_pcn TEXT, c_claim INTEGER, c_totchgs REAL, locked INTEGER, serial TEXT, batch INTEGER,"
-         " prepared INTEGER, errcode INTEGER);");
-    exec(db, "BEGIN");
-    const auto run = [&](const char* sql, auto&& bind, int count) { insertRows(db, sql, bind, count); };
-    run("INSERT INTO claim VALUES(?,'MCB','P1','PR1','4019','25000','20260105',?)",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_int(st, 1, i + 1);
-          sqlite3_bind_text(st, 2, ("MR" + std::to_string(i + 1)).c_str(), -1, SQLITE_TRANSIENT);
-        },
-        kClaims);
-    run("INSERT INTO cpayer VALUES(?,?,?,'MCB')",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_int(st, 1, i / 2 + 1);
-          sqlite3_bind_text(st, 2, i % 2 ? "02" : "01", -1, SQLITE_STATIC);
-          sqlite3_bind_text(st, 3, i % 2 ? "P2" : "P1", -1, SQLITE_STATIC);
-        },
-        kClaims * 2);
-    run("INSERT INTO line VALUES(?,?,'20260105','20260105','11',?,'25','12',?,1,?)",
-        [](sqlite3_stmt* st, int i) {
-          const int l = i % kLines + 1;
-          sqlite3_bind_int(st, 1, i / kLines + 1);
-          sqlite3_bind_int(st, 2, l);
-          sqlite3_bind_text(st, 3, l % 5 == 0 ? "A0428" : "99213", -1, SQLITE_STATIC);
-          sqlite3_bind_double(st, 4, 50 + l);
-          sqlite3_bind_text(st, 5, l % 5 == 0 ? "L" : "", -1, SQLITE_STATIC);
-        },
-        kClaims * kLines);
-    run("INSERT INTO linesa VALUES(?,?,'OFFICE VISIT',40)",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_int(st, 1, i / kLines + 1);
-          sqlite3_bind_int(st, 2, i % kLines + 1);
-        },
-        kClaims * kLines);
-    run("INSERT INTO attach VALUES(?,?,'12','A','1')",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_int(st, 1, i / 2 + 1);
-          sqlite3_bind_int(st, 2, i % 2 ? 10 : 5);
-        },
-        kClaims * 2);
-    run("INSERT INTO prep VALUES('000','MCB','P1','PR1',1,?,?,555,1,'',0,0,0)",
-        [](sqlite3_stmt* st, int i) {
-          sqlite3_bind_text(st, 1, pcnOf(i + 1).c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_bind_int(st, 2, i + 1);
-        },
-        kClaims);
-    exec(db,
-         "CREATE INDEX claim_key ON claim(claim); CREATE INDEX cpayer_key ON cpayer(claim);"
-         "CREATE INDEX line_key ON line(claim); CREATE INDEX linesa_key ON linesa(claim);"
-         "CREATE INDEX attach_key ON attach(claim);"
-         "CREATE INDEX clist ON prep(c_sort, c_lob, c_payer_i, c_billprov, c_billseq, c_pcn)");
-    exec(db, "COMMIT");
-  }
-  ~Peer() { sqlite3_close(db); }
-};
-
-void Sqlite_PrepareProfessional(benchmark::State& state) {
-  Peer peer(site().data + "peer.db");
-  const char* const reads[] = {"SELECT * FROM claim WHERE claim=?", "SELECT * FROM cpayer WHERE claim=?",
-                               "SELECT * FROM line WHERE claim=? ORDER BY line",
-                               "SELECT * FROM linesa WHERE claim=? ORDER BY line",
-                               "SELECT * FROM attach WHERE claim=? ORDER BY line"};
-  RunPeerPass(state, peer.db, site().data + "PEER.TXT",
-              "SELECT rowid, c_pcn, c_claim FROM prep INDEXED BY clist "
-              "ORDER BY c_sort, c_lob, c_payer_i, c_billprov, c_billseq, c_pcn",
-              reads, 320, kClaims);
+void fillPeer(sqlite3* db) {
+  const auto run = [&](const char* sql, auto&& bind, int count) { insertRows(db, sql, bind, count); };
+  insertClaims(db, "INSERT INTO claim VALUES(?,'MCB','P1','PR1','4019','25000','20260105',?)", kClaims);
+  insertPayerPairs(db, "INSERT INTO cpayer VALUES(?,?,?,'MCB')", kClaims);
+  run(
+      "INSERT INTO line VALUES(?,?,'20260105','20260105','11',?,'25','12',?,1,?)",
+      [](sqlite3_stmt* st, int i) {
+        const int l = i % kLines + 1;
+        sqlite3_bind_int(st, 1, i / kLines + 1);
+        sqlite3_bind_int(st, 2, l);
+        sqlite3_bind_text(st, 3, l % 5 == 0 ? "A0428" : "99213", -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 4, 50 + l);
+        sqlite3_bind_text(st, 5, l % 5 == 0 ? "L" : "", -1, SQLITE_STATIC);
+      },
+      kClaims * kLines);
+  run(
+      "INSERT INTO linesa VALUES(?,?,'OFFICE VISIT',40)",
+      [](sqlite3_stmt* st, int i) {
+        sqlite3_bind_int(st, 1, i / kLines + 1);
+        sqlite3_bind_int(st, 2, i % kLines + 1);
+      },
+      kClaims * kLines);
+  run(
+      "INSERT INTO attach VALUES(?,?,'12','A','1')",
+      [](sqlite3_stmt* st, int i) {
+        sqlite3_bind_int(st, 1, i / 2 + 1);
+        sqlite3_bind_int(st, 2, i % 2 ? 10 : 5);
+      },
+      kClaims * 2);
+  insertProcessRows(db, "INSERT INTO prep VALUES('000','MCB','P1','PR1',1,?,?,555,1,'',0,0,0)", kClaims);
+  exec(db,
+       "CREATE INDEX claim_key ON claim(claim); CREATE INDEX cpayer_key ON cpayer(claim);"
+       "CREATE INDEX line_key ON line(claim); CREATE INDEX linesa_key ON linesa(claim);"
+       "CREATE INDEX attach_key ON attach(claim);"
+       "CREATE INDEX clist ON prep(c_sort, c_lob, c_payer_i, c_billprov, c_billseq, c_pcn)");
 }
 
-// The two engine runs share one SQLite peer: the same rows read either way.
-void Sqlite_PrepareProfessionalNsf(benchmark::State& state) { Sqlite_PrepareProfessional(state); }
-void Sqlite_PrepareProfessionalAnsi(benchmark::State& state) { Sqlite_PrepareProfessional(state); }
+const char* const kPeerReads[] = {"SELECT * FROM claim WHERE claim=?", "SELECT * FROM cpayer WHERE claim=?",
+                                  "SELECT * FROM line WHERE claim=? ORDER BY line",
+                                  "SELECT * FROM linesa WHERE claim=? ORDER BY line",
+                                  "SELECT * FROM attach WHERE claim=? ORDER BY line"};
+const PeerWalk kPeerWalk{
+    "SELECT rowid, c_pcn, c_claim FROM prep INDEXED BY clist "
+    "ORDER BY c_sort, c_lob, c_payer_i, c_billprov, c_billseq, c_pcn",
+    kPeerReads, 320};
 
-BENCHMARK(Engine_PrepareProfessionalNsf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Sqlite_PrepareProfessionalNsf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Engine_PrepareProfessionalAnsi)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Sqlite_PrepareProfessionalAnsi)->Unit(benchmark::kMillisecond)->Iterations(3);
+void peerPass(benchmark::State& state) { RunPeer(state, site().data, kPeerSchema, fillPeer, kPeerWalk, kClaims); }
 
 }  // namespace
 
-int main(int argc, char** argv) { return enginebench::runWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+  RegisterPrepareRuns("Professional", {{"Nsf", 'E'}, {"Ansi", 'A'}}, preparePass, peerPass);
+  return enginebench::runWithRatios(argc, argv);
+}

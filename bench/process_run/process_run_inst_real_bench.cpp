@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/process_run/process_bench_support.h"
+#include "bench/process_run/real_run_support.h"
 #include "claims/framework/cycle/claim_host_form.h"
 #include "claims/framework/cycle/claim_kind.h"
 #include "claims/framework/headless_form_view.h"
@@ -21,19 +21,14 @@
 #include "claims/institutional/form/claim_form.h"
 #include "claims/institutional/form/claim_form_controls.h"
 #include "claims/operations/processing/process_run.h"
-#include "claims/save/tests/edit_reference_tables.h"
 #include "common/lob_lists.h"
 #include "core/core_state.h"
 #include "core/recordsets/record_set_helpers.h"
 #include "core/sharedtables/shared_tables.h"
-#include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_table.h"
-#include "edits/edit_engine.h"
-#include "edits/edit_engine_services.h"
 #include "edits/edit_runs.h"
 #include "edits/validation_list.h"
 #include "platform/delphi/date_time.h"
-#include "platform/interaction/recording_interaction.h"
 #include "platform/testing/test_paths.h"
 #include "platform/usersettings/user_settings.h"
 
@@ -93,81 +88,33 @@ class HeadlessInstitutionalForm : public cf::ClaimHostForm {
 };
 
 void BuildTables(long waiting) {
-  dbaccess::TCBDataDictionary dict("cbdBench");
-  dict.SetDataBaseName(core::kMainDataBaseName);
-  dict.LoadDictionary();
-  for (const auto& t : core::recordsets::kClaimTablesUB92)
-    for (const dbaccess::TFileNode& f : dict.FileList())
-      if (f.Name == t.TableName) dict.SelectDescription(f.Description);
-  for (const char* d : claims::save::testing_support::kEditReferenceTables) dict.SelectDescription(d);
-  dict.SelectDescription("System Counters");
-  dict.UpdateStructures();
-
-  const auto open = [](dbaccess::TCBTable& t, const char* alias) {
-    t.DataBaseName = core::kMainDataBaseName;
-    t.SetFileAlias(alias);
-    t.Exclusive = dbaccess::TExclusive::exTrue;
-    t.Open();
-  };
-  dbaccess::TCBTable header, lines, payers, onFile;
-  open(onFile, "PAYER");
+  process_bench::MakeClaimStructures(core::recordsets::kClaimTablesUB92);
+  dbaccess::TCBTable onFile;
+  process_bench::OpenExclusive(onFile, "PAYER");
   onFile.AppendStart();
   onFile.ReplaceString("PAYID", "04412");
   onFile.ReplaceString("PAYLOB", "MCA");
   onFile.ReplaceString("PAYFULDESC", "MEDICARE PART A");
   onFile.AppendEnd();
   onFile.Close();
-  open(header, "BCCLAIM");
-  open(lines, "BCLINES");
-  open(payers, "BCCPAYER");
-  const DATA4 d = header.DataHandle();
-  const FIELD4 claim = d4field(d, "CLAIM"), status = d4field(d, "STATUS"), location = d4field(d, "LOCATION"),
-               lob = d4field(d, "C_LOB"), pcn = d4field(d, "C_PCN"), tob = d4field(d, "C_TOB"),
-               name = d4field(d, "C_PATLNAME"), charges = d4field(d, "C_TOTCHGS"), payer = d4field(d, "C_PAYER_I"),
-               from = d4field(d, "C_SERVFROM"), thru = d4field(d, "C_SERVTHRU");
-  for (long n = 1; n <= kClaims; ++n) {
-    const bool waits = n > kClaims - waiting;
-    d4appendStart(d, 0);
-    d4blank(d);
-    f4assignLong(claim, n);
-    f4assign(status, waits ? "UNP" : "CLN");
-    f4assign(location, waits ? "CL" : "TR");
-    f4assign(lob, "MCA");
-    f4assign(pcn, ("PCN" + std::to_string(n)).c_str());
-    f4assign(tob, "131");
-    f4assign(name, "LINDQVIST");
-    f4assign(payer, "04412");
-    f4assign(from, "20260105");
-    f4assign(thru, "20260109");
-    f4assignDouble(charges, kLines * 120.5);
-    d4append(d);
-    if (!waits) continue;
-    payers.AppendStart();
-    payers.ReplaceInteger("CP_CLAIM", static_cast<std::int32_t>(n));
-    payers.ReplaceString("CP_PAYSEQ", "01");
-    payers.ReplaceString("CP_PAYID", "04412");
-    payers.ReplaceString("CP_PAYLOB", "MCA");
-    payers.AppendEnd();
-    for (int l = 1; l <= kLines; ++l) {
-      lines.AppendStart();
-      lines.ReplaceInteger("CLAIM", static_cast<std::int32_t>(n));
-      lines.ReplaceInteger("LINE", l);
-      lines.ReplaceString("L_REVCD", "0300");
-      lines.ReplaceString("L_HCPCS", "80053");
-      lines.ReplaceFloat("L_UNITS", 1);
-      lines.ReplaceFloat("L_TOTCHGS", 120.5);
-      lines.ReplaceDate("L_SERVDATE", *platform::delphi::TryEncodeDate(2026, 1, 5));
-      lines.AppendEnd();
-    }
-  }
+  const process_bench::ClaimTables kind{
+      "BCCLAIM", "BCLINES", "BCCPAYER", "MCA",
+      {{"C_TOB", "131"}, {"C_SERVFROM", "20260105"}, {"C_SERVTHRU", "20260109"}}};
+  process_bench::AppendClaims(kind, kClaims, waiting, kLines, [](dbaccess::TCBTable& lines) {
+    lines.ReplaceString("L_REVCD", "0300");
+    lines.ReplaceString("L_HCPCS", "80053");
+    lines.ReplaceFloat("L_UNITS", 1);
+    lines.ReplaceFloat("L_TOTCHGS", 120.5);
+    lines.ReplaceDate("L_SERVDATE", *platform::delphi::TryEncodeDate(2026, 1, 5));
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long waiting = argc > 1 ? std::atol(argv[1]) : 1000;
+  const long waiting = process_bench::WaitingOf(argc, argv);
   const process_bench::Installation here("process-run-inst-real", true);
-  const std::string &root = here.root, &data = here.data, &install = here.install;
+  const std::string &root = here.root, &data = here.data;
 
   std::printf("building %ld institutional claims, %ld waiting with %d lines ...\n", kClaims, waiting, kLines);
   // The institutional lines of business, from the demo's control file in
@@ -180,25 +127,14 @@ int main(int argc, char** argv) {
   // The installed rule base: the demo's rules.
   process_bench::AddDemoRules(data);
 
-  core::Core& program = core::core();
-  program.folders = {root, install, data, install + "private/", install};
-  program.settings.DumpUB92ProcessRunResults = true;
-  platform::RecordingInteraction ui;
-  platform::ScopedInteraction scope(ui);
-  core::OpenSharedTable(core::kSharedBCClaim);
-  program.CodeBaseSession = core::SharedTable(core::kSharedBCClaim)->EngineHandle();
-  edits::ResetEditEngine();
-  edits::OpenEditEngine("");
-
+  core::core().settings.DumpUB92ProcessRunResults = true;
+  process_bench::RealRunScope run(here, core::kSharedBCClaim);
   claims::institutional::SetClaimFormFactory(
-      [&] { return std::make_unique<HeadlessInstitutionalForm>(program, ui); });
+      [&] { return std::make_unique<HeadlessInstitutionalForm>(run.program, run.ui); });
 
-  process_bench::CompareRuns(pr::ProcessUB92Claims, ui);
+  process_bench::CompareRuns(pr::ProcessUB92Claims, run.ui);
 
   claims::institutional::FreeClaim();
   claims::institutional::SetClaimFormFactory({});
-  edits::CloseEditEngine();
-  core::CloseSharedTable(core::kSharedBCClaim);
-  program.CodeBaseSession = 0;
   return 0;
 }

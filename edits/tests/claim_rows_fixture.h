@@ -6,6 +6,7 @@
 // with the session caches and without them.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -176,6 +177,12 @@ class ClaimRowsTest : public FunctionFamilyTest {
         EndClaimEditSession();
       }
     }
+  }
+
+  // The cases once no form holds these tables.
+  void RunWithoutTables(std::initializer_list<const char*> aliases, std::span<const RowCase> cases) {
+    for (const char* alias : aliases) WithdrawDocumentTable(alias);
+    RunOnBothRoads(cases, false);
   }
 
   std::map<std::string, dbaccess::TCBTable*> published_;

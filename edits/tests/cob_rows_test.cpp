@@ -145,7 +145,6 @@ TEST_F(CobRows, ClaimWithoutCobDataReadsNoTable) {
 }
 
 TEST_F(CobRows, TablesNoFormHoldsFail) {
-  for (const char* alias : {"BCCOB", "BCLINESC", "BSLINESA"}) WithdrawDocumentTable(alias);
   const RowCase cases[] = {
       {0, "BCCPAYER", 1, "RWT_COB_CODE_EXISTS(GRPRSN, CO, 45)", "fails"},
       {0, "BCCLAIM", 1, "RWT_COB_SVD_LINE_COUNT()", "fails"},
@@ -156,7 +155,7 @@ TEST_F(CobRows, TablesNoFormHoldsFail) {
       {1, "BSCLAIM", 1, "RWT_COB_LINE_MISC_AMOUNT(APPROVED)", "fails"},
       {0, "BCCPAYER", 1, "RWT_COB_CODE_EXISTS(REMARK, MA02)", ".T."},  // needs the payer table only
   };
-  RunOnBothRoads(cases, false);
+  RunWithoutTables({"BCCOB", "BCLINESC", "BSLINESA"}, cases);
 }
 
 }  // namespace

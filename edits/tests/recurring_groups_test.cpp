@@ -132,8 +132,6 @@ TEST_F(RecurringGroups, InstitutionalClaim) { RunOnBothRoads(kInstitutionalCases
 TEST_F(RecurringGroups, ProfessionalClaim) { RunOnBothRoads(kProfessionalCases); }
 
 TEST_F(RecurringGroups, TablesNoFormHoldsFail) {
-  for (const char* alias : {"BCRECRN", "BCRECID", "BCRECNM", "BCCPAYER", "BSLINES", "BSLINESA", "BSRECRN"})
-    WithdrawDocumentTable(alias);
   const RowCase cases[] = {
       {0, "BCCLAIM", 1, "RWT_PWK_EXISTS(C, OZ, BM)", "fails"},
       {0, "BCCLAIM", 1, "RWT_NTE_DUPLICATES(C)", "fails"},
@@ -144,7 +142,7 @@ TEST_F(RecurringGroups, TablesNoFormHoldsFail) {
       {1, "BSCLAIM", 1, "RWT_ATTACHMENT_EXISTS(HSP)", "fails"},
       {1, "BSCLAIM", 1, "RWT_LINE_FLAG_COUNT(EMR)", "fails"},
   };
-  RunOnBothRoads(cases, false);
+  RunWithoutTables({"BCRECRN", "BCRECID", "BCRECNM", "BCCPAYER", "BSLINES", "BSLINESA", "BSRECRN"}, cases);
 }
 
 }  // namespace

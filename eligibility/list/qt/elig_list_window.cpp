@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,8 +21,7 @@
 
 #include <algorithm>
 
-#include "claims/operations/list/grid_hourglass.h"
-#include "claims/operations/list/list_placement.h"
+#include "claims/operations/list/qt/list_window_support.h"
 #include "common/flag_scope.h"
 #include "common/lob_lists.h"
 #include "core/access_lock.h"
@@ -75,20 +73,7 @@ std::string Trim(std::string s) {
 
 void Box(const std::string& text, MessageKind kind) { platform::currentInteraction().message(text, kind); }
 
-QPixmap CheckImage(bool on) {
-  QPixmap p(13, 13);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setPen(QPen(Qt::black, 1));
-  g.setBrush(Qt::white);
-  g.drawRect(0, 0, 12, 12);
-  if (on) {
-    g.setPen(QPen(Qt::black, 2));
-    g.drawLine(3, 6, 5, 9);
-    g.drawLine(5, 9, 10, 3);
-  }
-  return p;
-}
+QPixmap CheckImage(bool on) { return claims::operations::list::ListCheckImage(on); }
 
 constexpr int kInfoOrg = 16, kInfoLast = 17, kInfoFirst = 18;  // hidden grid fields
 constexpr int kVisibleColumns = 16;
@@ -410,33 +395,21 @@ void TfrmEligReqList::ApplyFilter(bool force) {
     ds.Open();
     // Other opens of the table find it by its own name: the list's handle
     // takes the list's name only while another handle keeps that one.
-    const DATA4 data = ds.GetDataHandle();
-    const char* table = institutional_ ? "BCELGRQ" : "BSELGRQ";
-    d4aliasSet(data, institutional_ ? "BCERLIST" : "BSERLIST");
-    if (!code4data(ds.DataSource()->EngineHandle(), table)) d4aliasSet(data, table);
+    claims::operations::list::TakeListAlias(ds, institutional_ ? "BCELGRQ" : "BSELGRQ",
+                                            institutional_ ? "BCERLIST" : "BSERLIST");
   }
   const EligListFilterInput in = FilterInput();
   const std::string filter = EligListFilterExpression(in);
   const std::string sort = EligListSortExpression(SelectedSort(), EntryCode(in.location, 2));
-  try {
-    if (filter != filterExpression_ || force) {
-      ds.SetQueryExpr(filter);
-      filterExpression_ = filter;
-    }
-    ds.SetSortExpr(sort);
-    ds.First();
-  } catch (const std::exception&) {
-    if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
+  claims::operations::list::RunListQuery(ds, filter, sort, force, filterExpression_, [&] {
     core::WriteActivityLog(ActivityLog(), "Eligibility Request List Query Error: QueryStr = '" + filter +
                                               "' ; SortStr = '" + sort + "'");
     Box(kCompileFailure, MessageKind::error);
     // Not the whole table: backups under edit (numbers below 0) and the
     // other location stay out, as the advanced values go.
     advanced_ = {};
-    filterExpression_ = BasicFilterExpression(FilterInput());
-    ds.SetQueryExpr(filterExpression_);
-    ds.First();
-  }
+    return BasicFilterExpression(FilterInput());
+  });
   ResetGrid();
 }
 
@@ -931,32 +904,17 @@ void TfrmEligReqList::PrinterSetup(const std::function<int(QDialog&)>& exec) {
   core::ReportPrinter::Setup(this, exec);
 }
 
-void TfrmEligReqList::PlaceWindow() {
-  const core::Settings& s = core::settings();
-  const claims::operations::list::SavedListPlacement saved{
-      s.EligibilityRequestListDialogLeft, s.EligibilityRequestListDialogTop, s.EligibilityRequestListDialogWidth,
-      s.EligibilityRequestListDialogHeight, s.EligibilityRequestListDialogState};
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect work = screen->availableGeometry(), full = screen->geometry();
-  const auto p = claims::operations::list::ChooseClaimListPlacement(
-      saved, {work.left(), work.top(), work.width(), work.height()}, full.width(), full.height(),
-      std::max(width(), 760), minimumHeight());
-  if (p.keepDesign) return;
-  setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
-  if (p.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+// The request list's saved placement.
+static claims::operations::list::ListWindowSettings Placement() {
+  core::Settings& s = core::settings();
+  return {&s.EligibilityRequestListDialogLeft, &s.EligibilityRequestListDialogTop,
+          &s.EligibilityRequestListDialogWidth, &s.EligibilityRequestListDialogHeight,
+          &s.EligibilityRequestListDialogState};
 }
 
-void TfrmEligReqList::StoreGeometry() {
-  core::Settings& s = core::settings();
-  const bool max = windowState() & Qt::WindowMaximized;
-  const QRect g = max ? normalGeometry() : geometry();
-  s.EligibilityRequestListDialogLeft = g.left();
-  s.EligibilityRequestListDialogTop = g.top();
-  s.EligibilityRequestListDialogWidth = g.width();
-  s.EligibilityRequestListDialogHeight = g.height();
-  s.EligibilityRequestListDialogState = max ? 1 : 0;
-}
+void TfrmEligReqList::PlaceWindow() { claims::operations::list::PlaceListWindow(*this, Placement(), 760); }
+
+void TfrmEligReqList::StoreGeometry() { claims::operations::list::StoreListWindowPlacement(*this, Placement()); }
 
 void TfrmEligReqList::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -1013,23 +971,7 @@ bool TfrmEligReqList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmEligReqList::GridKeyDown(QKeyEvent* key) {
-  using claims::operations::list::ClaimListGridKey;
-  ClaimListGridKey which = ClaimListGridKey::Other;
-  switch (key->key()) {
-    case Qt::Key_Home: which = ClaimListGridKey::Home; break;
-    case Qt::Key_PageUp: which = ClaimListGridKey::PageUp; break;
-    case Qt::Key_End: which = ClaimListGridKey::End; break;
-    case Qt::Key_PageDown: which = ClaimListGridKey::PageDown; break;
-    default: return false;
-  }
-  const int row = EligReqListGrid->currentIndex().row();
-  const bool atFirst = row <= 0;
-  const bool atLast = row >= model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
-  if (!claims::operations::list::KeyAsksForHourglass(which, atFirst, atLast)) return false;
-  // The grid moves (and reads the rows it needs) under the hourglass.
-  platform::WaitCursor wait;
-  platform::guarded([&] { static_cast<QObject*>(EligReqListGrid)->event(key); });
-  return true;
+  return claims::operations::list::MoveGridUnderHourglass(*EligReqListGrid, *model_, key);
 }
 
 void ShowEligibilityRequestListWindow(bool institutional) {

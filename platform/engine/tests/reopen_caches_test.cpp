@@ -18,11 +18,7 @@ using namespace enginetest;
 
 namespace {
 
-void setShared(CODE4 c4) {
-  code4accessMode(c4, 0);
-  code4lockAttempts(c4, -1);
-  code4lockAttemptsSingle(c4, -1);
-}
+void setShared(CODE4 c4) { setSharedWaiting(c4); }
 
 std::string text(DATA4 d, const char* field) {
   std::string s = f4str(d4field(d, field));
@@ -55,34 +51,39 @@ bool seekIn(DATA4 d, const char* tag, const char* key) {
 }
 
 void appendInAnotherProcess(const std::string& path, const char* a, const char* b) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 c4 = code4initP();
-    setShared(c4);
+  ASSERT_TRUE(inChildProcess([&](CODE4 c4) {
     DATA4 d = d4open(c4, path.c_str());
-    bool ok = d && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "A"), a) == 0 &&
-              f4assign(d4field(d, "B"), b) == 0 && d4append(d) == 0 && d4unlock(d) == 0;
-    code4initUndo(c4);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return d && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "A"), a) == 0 &&
+           f4assign(d4field(d, "B"), b) == 0 && d4append(d) == 0 && d4unlock(d) == 0;
+  }));
+}
+
+// A table of dir (PAIRS.DBF unless named) with one row, closed.
+std::string makePairs(const TempDir& dir, const char* name = "PAIRS.DBF", const char* a = "aaaaa",
+                      const char* b = "bbbbb") {
+  const std::string path = dir.file(name);
+  Context c4;
+  DATA4 d = createPairs(c4, path, false);
+  EXPECT_NE(d, 0u);
+  append(d, a, b);
+  d4close(d);
+  return path;
+}
+
+// Opens path in c4, finds the first row by B and closes it again: what the
+// next open may keep from.
+void openAndFindFirstRow(CODE4 c4, const std::string& path) {
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
+  d4close(d);
 }
 
 }  // namespace
 
 TEST(ReopenCaches, TagKeysFollowTheLayoutOfTheFileEachOpenFinds) {
   TempDir dir;
-  const std::string path = dir.file("PAIRS.DBF");
-  {
-    Context c4;
-    DATA4 d = createPairs(c4, path, false);
-    ASSERT_NE(d, 0u);
-    append(d, "aaaaa", "bbbbb");
-    d4close(d);
-  }
+  const std::string path = makePairs(dir);
   for (int open = 0; open < 2; ++open) {  // the second open is served from what the first parsed
     Context c4;
     setShared(c4);
@@ -115,22 +116,10 @@ TEST(ReopenCaches, TagKeysFollowTheLayoutOfTheFileEachOpenFinds) {
 
 TEST(ReopenCaches, SharedSeeksAfterAReopenSeeAnotherProcesssAppends) {
   TempDir dir;
-  const std::string path = dir.file("PAIRS.DBF");
-  {
-    Context c4;
-    DATA4 d = createPairs(c4, path, false);
-    ASSERT_NE(d, 0u);
-    append(d, "aaaaa", "bbbbb");
-    d4close(d);
-  }
+  const std::string path = makePairs(dir);
   Context c4;
   setShared(c4);
-  for (int round = 0; round < 2; ++round) {
-    DATA4 d = d4open(c4, path.c_str());
-    ASSERT_NE(d, 0u);
-    EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
-    d4close(d);
-  }
+  for (int round = 0; round < 2; ++round) openAndFindFirstRow(c4, path);
   // Appended while no handle is open, then while one is.
   appendInAnotherProcess(path, "ggggg", "hhhhh");
   DATA4 d = d4open(c4, path.c_str());
@@ -144,29 +133,15 @@ TEST(ReopenCaches, SharedSeeksAfterAReopenSeeAnotherProcesssAppends) {
 
 TEST(ReopenCaches, AFileSwappedInUnderTheNameIsTheOneRead) {
   TempDir dir;
-  const std::string path = dir.file("PAIRS.DBF");
-  const std::string next = dir.file("NEXT.DBF");
-  {
-    Context c4;
-    DATA4 d = createPairs(c4, path, false);
-    ASSERT_NE(d, 0u);
-    append(d, "aaaaa", "bbbbb");
-    d4close(d);
-    d = createPairs(c4, next, false);
-    ASSERT_NE(d, 0u);
-    append(d, "kkkkk", "lllll");
-    d4close(d);
-  }
+  const std::string path = makePairs(dir);
+  const std::string next = makePairs(dir, "NEXT.DBF", "kkkkk", "lllll");
   Context c4;
   setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
-  ASSERT_NE(d, 0u);
-  EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
-  d4close(d);
+  openAndFindFirstRow(c4, path);
   // The next file's index names its table in its header; only the files move.
   ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
   ASSERT_EQ(std::rename(dir.file("NEXT.MDX").c_str(), dir.file("PAIRS.MDX").c_str()), 0);
-  d = d4open(c4, path.c_str());
+  DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
   EXPECT_TRUE(seekIn(d, "BY_B", "lllll"));
   EXPECT_FALSE(seekIn(d, "BY_B", "bbbbb"));
@@ -299,11 +274,7 @@ TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
   }
 
   const Between change = GetParam();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 other = code4initP();
-    setShared(other);
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
     DATA4 p = d4open(other, path.c_str());
     bool ok = p != 0;
     switch (change) {
@@ -326,13 +297,8 @@ TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
         ok = ok && d4lockAll(p) == 0 && d4reindex(p) == 0;
         break;
     }
-    ok = ok && d4unlock(p) == 0;
-    code4initUndo(other);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return ok && d4unlock(p) == 0;
+  }));
 
   switch (change) {
     case Between::Rewrite:
@@ -368,20 +334,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReopenedIndexes,
 
 TEST(ReopenCaches, AnIndexDamagedInPlaceAfterAGoodCloseIsNotOpenedFromMemory) {
   TempDir dir;
-  const std::string path = dir.file("PAIRS.DBF");
-  {
-    Context c4;
-    DATA4 d = createPairs(c4, path, false);
-    ASSERT_NE(d, 0u);
-    append(d, "aaaaa", "bbbbb");
-    d4close(d);
-  }
+  const std::string path = makePairs(dir);
   Context c4;
   setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
-  ASSERT_NE(d, 0u);
-  EXPECT_TRUE(seekIn(d, "BY_B", "bbbbb"));
-  d4close(d);
+  openAndFindFirstRow(c4, path);
   // The same size and header, every tag page overwritten.
   std::string mdx = readFile(dir.file("PAIRS.MDX"));
   for (std::size_t i = 512; i < mdx.size(); ++i) mdx[i] = static_cast<char>(0xA5);

@@ -42,41 +42,37 @@ std::string makeRows(const TempDir& dir) {
   return dir.file("ROWS.DBF");
 }
 
-void setShared(CODE4 c4) {
-  code4accessMode(c4, 0);
-  code4lockAttempts(c4, -1);
-  code4lockAttemptsSingle(c4, -1);
-}
+void setShared(CODE4 c4) { setSharedWaiting(c4); }
+
+// The rows' table opened shared by this process.
+struct SharedRows {
+  SharedRows() : path(makeRows(dir)) {
+    setShared(c4);
+    d = d4open(c4, path.c_str());
+  }
+  TempDir dir;
+  std::string path;
+  Context c4;
+  DATA4 d = 0;
+};
 
 // Another process: record kChanged gets "CHANGED" and a record "NEW" is appended.
 void changeInAnotherProcess(const std::string& path) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 c4 = code4initP();
-    setShared(c4);
+  ASSERT_TRUE(inChildProcess([&](CODE4 c4) {
     DATA4 d = d4open(c4, path.c_str());
     FIELD4 f = d ? d4field(d, "NAME") : 0;
-    bool ok = f && d4lock(d, kChanged) == 0 && d4go(d, kChanged) == 0 && f4assign(f, "CHANGED") == 0 &&
-              d4flush(d) == 0 && d4unlock(d) == 0;
-    ok = ok && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(f, "NEW") == 0 && d4append(d) == 0 &&
-         d4unlock(d) == 0;
-    code4initUndo(c4);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const bool ok = f && d4lock(d, kChanged) == 0 && d4go(d, kChanged) == 0 && f4assign(f, "CHANGED") == 0 &&
+                    d4flush(d) == 0 && d4unlock(d) == 0;
+    return ok && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(f, "NEW") == 0 && d4append(d) == 0 &&
+           d4unlock(d) == 0;
+  }));
 }
 
 }  // namespace
 
 TEST(SharedReads, WalksInRecordOrderReadEveryRecordBothWays) {
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 d = table.d;
   ASSERT_NE(d, 0u);
   long rec = 0;
   for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
@@ -106,19 +102,16 @@ enum class CatchUp { Refresh, LockRecord, LockAll, RefreshRecord, ReadAheadOff, 
 class SharedReadsCatchUp : public ::testing::TestWithParam<CatchUp> {};
 
 TEST_P(SharedReadsCatchUp, ChangeByAnotherProcessIsSeen) {
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 d = table.d;
   ASSERT_NE(d, 0u);
   const CatchUp how = GetParam();
-  if (how == CatchUp::ReadAheadOff) code4optimize(c4, 0);
+  if (how == CatchUp::ReadAheadOff) code4optimize(table.c4, 0);
   if (how == CatchUp::TableReadAheadOff) d4optimize(d, 0);
   for (int rc = d4top(d); rc == 0 && d4recNo(d) < kChanged - 2; rc = d4skip(d, 1)) {
   }
   ASSERT_EQ(d4recNo(d), kChanged - 2);
-  changeInAnotherProcess(path);
+  changeInAnotherProcess(table.path);
 
   switch (how) {
     case CatchUp::Refresh: ASSERT_EQ(d4refresh(d), 0); break;
@@ -156,22 +149,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, SharedReadsCatchUp,
 
 TEST(SharedReads, LockedRecordIsReadFromTheFile) {
   // The record is locked before the walk fills the window around it.
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 d = table.d;
   ASSERT_NE(d, 0u);
   ASSERT_EQ(d4lock(d, kRows - 1), 0);
   ASSERT_EQ(d4go(d, kRows - 5), 0);
   ASSERT_EQ(d4skip(d, 1), 0);  // window from kRows - 4 to the end
   // The lock is ours, so the other process waits for it; write the record
   // behind the lock's back as a writer ignoring locks would.
-  const std::string raw = readFile(path);
+  const std::string raw = readFile(table.path);
   const std::size_t headerLen = static_cast<unsigned char>(raw[8]) | static_cast<unsigned char>(raw[9]) << 8;
   std::string bytes = raw;
   bytes.replace(headerLen + static_cast<std::size_t>(kRows - 2) * 30 + 1, 10, "OUTSIDE   ");
-  writeFile(path, bytes);
+  writeFile(table.path, bytes);
   ASSERT_EQ(d4skip(d, 2), 0);
   EXPECT_EQ(d4recNo(d), kRows - 2);
   EXPECT_EQ(name(d), expectedName(kRows - 2)) << "unlocked: the window's copy";
@@ -182,15 +172,12 @@ TEST(SharedReads, LockedRecordIsReadFromTheFile) {
 }
 
 TEST(SharedReads, AppendsByAnotherProcessAreCountedAfterRecCountDo) {
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 d = table.d;
   ASSERT_NE(d, 0u);
   ASSERT_EQ(d4go(d, kRows - 3), 0);
   ASSERT_EQ(d4skip(d, 1), 0);
-  changeInAnotherProcess(path);
+  changeInAnotherProcess(table.path);
   EXPECT_EQ(d4recCount(d), kRows);
   EXPECT_EQ(d4recCountDo(d), kRows + 1);
   ASSERT_EQ(d4go(d, kRows + 1), 0);
@@ -199,11 +186,8 @@ TEST(SharedReads, AppendsByAnotherProcessAreCountedAfterRecCountDo) {
 }
 
 TEST(SharedReads, WritesThroughThisProcessAreSeenByItsOtherHandles) {
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 reader = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 reader = table.d;
   ASSERT_NE(reader, 0u);
   DATA4 writer = d4openClone(reader);
   ASSERT_NE(writer, 0u);
@@ -228,11 +212,8 @@ TEST(SharedReads, WritesThroughThisProcessAreSeenByItsOtherHandles) {
 
 TEST(SharedReads, SortedQueryRowsFollowTheReadAheadRules) {
   // Sorted by descending record number: the walk reads far from any window.
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 d = table.d;
   ASSERT_NE(d, 0u);
   RELATE4 r = relate4init(d);
   ASSERT_NE(r, 0u);
@@ -241,7 +222,7 @@ TEST(SharedReads, SortedQueryRowsFollowTheReadAheadRules) {
   ASSERT_EQ(relate4top(r), 0);
   EXPECT_EQ(d4recNo(d), 20);
   EXPECT_EQ(name(d), expectedName(20));
-  changeInAnotherProcess(path);
+  changeInAnotherProcess(table.path);
   // Any lock (here on another record) drops what was read before it.
   ASSERT_EQ(d4lock(d, 1), 0);
   d4unlock(d);
@@ -265,18 +246,15 @@ TEST(SharedReads, SortedQueryRowsFollowTheReadAheadRules) {
 }
 
 TEST(SharedReads, QueryScanReachesAppendsOfAnotherProcess) {
-  TempDir dir;
-  const std::string path = makeRows(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
+  SharedRows table;
+  DATA4 d = table.d;
   ASSERT_NE(d, 0u);
   RELATE4 r = relate4init(d);
   ASSERT_NE(r, 0u);
   ASSERT_EQ(relate4querySet(r, "RECNO() > 2990"), 0);
   ASSERT_EQ(relate4top(r), 0);
   EXPECT_EQ(d4recNo(d), 2991);
-  changeInAnotherProcess(path);
+  changeInAnotherProcess(table.path);
   long rows = 1;
   while (relate4skip(r, 1) == 0) ++rows;
   EXPECT_EQ(rows, kRows - 2990 + 1);
@@ -319,11 +297,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
     ASSERT_EQ(name(d), expectedName(rec));
   }
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 other = code4initP();
-    setShared(other);
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
     DATA4 p = d4open(other, (path + ".DBF").c_str());
     bool ok = p != 0;
     switch (change) {
@@ -344,13 +318,8 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
         ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
         break;
     }
-    ok = ok && d4unlock(p) == 0;
-    code4initUndo(other);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return ok && d4unlock(p) == 0;
+  }));
 
   // The index read again under a new stamp; the next record is a step ahead.
   if (then == ThenRead::AfterASeek) d4seek(d, keyOf(19).c_str());

@@ -3,6 +3,7 @@
 
 #include "core/core_state.h"
 #include "platform/qttext/qttext.h"
+#include "responses/reports/qt/report_design.h"
 #include "responses/reports/qt/report_printer.h"
 
 namespace responses::history::qt {
@@ -12,42 +13,9 @@ using platform::reports::BandType;
 using platform::reports::DataSource;
 using platform::reports::SystemData;
 
-// Design pixels, 96 to the inch, from the band's left edge.
-constexpr double kPt = 0.75;
-constexpr double kWidth = 672;
-constexpr double kLine = 16;
-
-QRectF Px(double x, double y, double w, double h = kLine) { return QRectF(x * kPt, y * kPt, w * kPt, h * kPt); }
-
-QFont Courier(double points = 10, bool bold = false) {
-  QFont f(QStringLiteral("Courier New"));
-  f.setStyleHint(QFont::TypeWriter);
-  f.setFixedPitch(true);
-  f.setPointSizeF(points);
-  f.setBold(bold);
-  return f;
-}
-
-QString Q(const std::string& text) { return platform::fromAnsi(text); }
+using namespace responses::reports::qt::design;
 
 }  // namespace
-
-bool HistoryLinesSource::first() {
-  at_ = 0;
-  return at_ < Lines.size();
-}
-
-bool HistoryLinesSource::next() {
-  if (at_ < Lines.size()) ++at_;
-  return at_ < Lines.size();
-}
-
-const std::string& HistoryLinesSource::Line() const {
-  static const std::string empty;
-  return at_ < Lines.size() ? Lines[at_] : empty;
-}
-
-std::string HistoryLinesSource::fieldText(std::string_view) const { return Line(); }
 
 TrepRequestResponseHistory::TrepRequestResponseHistory(const HistoryHeading& heading, std::vector<std::string> lines)
     : Heading(heading) {

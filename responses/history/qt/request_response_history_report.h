@@ -8,21 +8,12 @@
 
 #include "platform/reports/data_source.h"
 #include "platform/reports/report.h"
+#include "responses/reports/qt/report_lines.h"
 #include "responses/history/history_rows.h"
 
 namespace responses::history::qt {
 
-class HistoryLinesSource : public platform::reports::DataSource {
- public:
-  std::vector<std::string> Lines;
-  bool first() override;
-  bool next() override;
-  std::string fieldText(std::string_view field) const override;
-  const std::string& Line() const;
-
- private:
-  std::size_t at_ = 0;
-};
+using HistoryLinesSource = responses::reports::qt::TextLines;
 
 class TrepRequestResponseHistory {
  public:

@@ -37,18 +37,8 @@ TfrmAnsi271Archive::TfrmAnsi271Archive(const LogServices& services, bool institu
   BtnRefresh = Button("BtnRefresh", "&Refresh");
   LayOut({BtnViewResponseReport, BtnDelete, BtnRefresh});
 
-  const auto view = platform::guardedAction([this] { controller_->ViewReport(); });
-  const auto remove = platform::guardedAction([this] {
-    controller_->Delete();
-    DynaGrid->setFocus();
-  });
-  const auto refresh = platform::guardedAction([this] { controller_->Refresh(); });
-  connect(BtnViewResponseReport, &QPushButton::clicked, this, view);
-  connect(ViewResponseReport1, &QAction::triggered, this, view);
-  connect(BtnDelete, &QPushButton::clicked, this, remove);
-  connect(DeleteEntry1, &QAction::triggered, this, remove);
-  connect(BtnRefresh, &QPushButton::clicked, this, refresh);
-  connect(RefreshLog1, &QAction::triggered, this, refresh);
+  ConnectLogCommands(controller_, BtnViewResponseReport, ViewResponseReport1, BtnDelete, DeleteEntry1, BtnRefresh,
+                     RefreshLog1);
 
   // FormCreate.
   controller_ = std::make_unique<EligibilityLogController>(services, institutional, *this);
@@ -73,14 +63,7 @@ void TfrmAnsi271Archive::UpdateButtons() {
 }
 
 void ShowEligibilityResponseLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
-  RunUnderOperationLock(access, core::kEligibilityLock, kEligibilityLockedText, [&] {
-    TfrmAnsi271Archive window(services, institutional);
-    {
-      platform::BusyScope hourglass;
-      window.Controller().Load();
-    }
-    RunModal(window);
-  });
+  ShowLogWindow<TfrmAnsi271Archive>(services, access, institutional, core::kEligibilityLock, kEligibilityLockedText);
 }
 
 }  // namespace responses::logs::qt

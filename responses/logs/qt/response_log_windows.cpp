@@ -186,6 +186,14 @@ QAction* TfrmResponseLog::MenuItem(const char* name, const char* caption) {
   return a;
 }
 
+void TfrmResponseLog::FocusGrid() { DynaGrid->setFocus(); }
+
+void TfrmResponseLog::ConnectCommand(QPushButton* button, QAction* item, const std::function<void()>& run) {
+  const auto slot = platform::guardedAction(run);
+  connect(button, &QPushButton::clicked, this, slot);
+  connect(item, &QAction::triggered, this, slot);
+}
+
 void TfrmResponseLog::LayOut(const std::vector<QPushButton*>& buttons, QWidget* above) {
   auto* layout = new QVBoxLayout(this);
   if (above) layout->addWidget(above);
@@ -309,18 +317,7 @@ TfrmAnsi997Archive::TfrmAnsi997Archive(const LogServices& services, bool institu
   panel->addStretch();
   LayOut({BtnViewReport, BtnDelete, BtnRefresh}, PanelSelection);
 
-  const auto view = platform::guardedAction([this] { controller_->ViewReport(); });
-  const auto remove = platform::guardedAction([this] {
-    controller_->Delete();
-    DynaGrid->setFocus();
-  });
-  const auto refresh = platform::guardedAction([this] { controller_->Refresh(); });
-  connect(BtnViewReport, &QPushButton::clicked, this, view);
-  connect(ViewReport1, &QAction::triggered, this, view);
-  connect(BtnDelete, &QPushButton::clicked, this, remove);
-  connect(DeleteReport1, &QAction::triggered, this, remove);
-  connect(BtnRefresh, &QPushButton::clicked, this, refresh);
-  connect(RefreshLog1, &QAction::triggered, this, refresh);
+  ConnectLogCommands(controller_, BtnViewReport, ViewReport1, BtnDelete, DeleteReport1, BtnRefresh, RefreshLog1);
 
   // FormCreate.
   controller_ = std::make_unique<AckLogController>(services, institutional, *this);
@@ -379,21 +376,11 @@ TfrmAnsi277Archive::TfrmAnsi277Archive(const LogServices& services, bool institu
   BtnPost = Button("BtnPost", "View &Post Report");
   LayOut({BtnViewResponseReport, BtnPost, BtnDelete, BtnRefresh});
 
-  const auto view = platform::guardedAction([this] { controller_->ViewReport(); });
-  const auto remove = platform::guardedAction([this] {
-    controller_->Delete();
-    DynaGrid->setFocus();
-  });
-  const auto refresh = platform::guardedAction([this] { controller_->Refresh(); });
+  ConnectLogCommands(controller_, BtnViewResponseReport, ViewResponseReport1, BtnDelete, DeleteEntry1, BtnRefresh,
+                     RefreshLog1);
   const auto post = [this](PostChoice choice) {
     return platform::guardedAction([this, choice] { controller_->Post(choice); });
   };
-  connect(BtnViewResponseReport, &QPushButton::clicked, this, view);
-  connect(ViewResponseReport1, &QAction::triggered, this, view);
-  connect(BtnDelete, &QPushButton::clicked, this, remove);
-  connect(DeleteEntry1, &QAction::triggered, this, remove);
-  connect(BtnRefresh, &QPushButton::clicked, this, refresh);
-  connect(RefreshLog1, &QAction::triggered, this, refresh);
   connect(BtnPost, &QPushButton::clicked, this, post(PostChoice::button));
   connect(PostReportAll1, &QAction::triggered, this, post(PostChoice::all));
   connect(PostReportPosted1, &QAction::triggered, this, post(PostChoice::posted));
@@ -454,26 +441,17 @@ void RunModal(TfrmResponseLog& window) {
     window.exec();
 }
 
+void LoadUnderHourglass(const std::function<void()>& load) {
+  platform::BusyScope hourglass;
+  load();
+}
+
 void ShowAnsi997AcknowledgmentLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
-  RunUnderOperationLock(access, core::kAnsi997ArchiveLock, kAckArchiveLockedText, [&] {
-    TfrmAnsi997Archive window(services, institutional);
-    {
-      platform::BusyScope hourglass;
-      window.Controller().Load();
-    }
-    RunModal(window);
-  });
+  ShowLogWindow<TfrmAnsi997Archive>(services, access, institutional, core::kAnsi997ArchiveLock, kAckArchiveLockedText);
 }
 
 void ShowClaimStatusResponseLog(const LogServices& services, core::UserAccessControl& access, bool institutional) {
-  RunUnderOperationLock(access, core::kClaimStatusLock, kClaimStatusLockedText, [&] {
-    TfrmAnsi277Archive window(services, institutional);
-    {
-      platform::BusyScope hourglass;
-      window.Controller().Load();
-    }
-    RunModal(window);
-  });
+  ShowLogWindow<TfrmAnsi277Archive>(services, access, institutional, core::kClaimStatusLock, kClaimStatusLockedText);
 }
 
 }  // namespace responses::logs::qt

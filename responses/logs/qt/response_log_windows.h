@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,21 @@ class TfrmResponseLog : public QDialog, public ResponseLogView {
   QPushButton* Button(const char* name, const char* caption);
   QAction* MenuItem(const char* name, const char* caption);
   void LayOut(const std::vector<QPushButton*>& buttons, QWidget* above = nullptr);
+  void FocusGrid();
+  // Runs run, guarded, from the button and from the menu command.
+  void ConnectCommand(QPushButton* button, QAction* item, const std::function<void()>& run);
+  // View, Delete (the grid focused after it) and Refresh of the window's
+  // controller, each from its button and its menu command.
+  template <class Controller>
+  void ConnectLogCommands(const std::unique_ptr<Controller>& controller, QPushButton* view, QAction* viewItem,
+                          QPushButton* del, QAction* deleteItem, QPushButton* refresh, QAction* refreshItem) {
+    ConnectCommand(view, viewItem, [&controller] { controller->ViewReport(); });
+    ConnectCommand(del, deleteItem, [this, &controller] {
+      controller->Delete();
+      FocusGrid();
+    });
+    ConnectCommand(refresh, refreshItem, [&controller] { controller->Refresh(); });
+  }
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // The POSTED column's text.
@@ -135,5 +151,19 @@ void ShowClaimStatusResponseLog(const LogServices& services, core::UserAccessCon
 std::function<void(TfrmResponseLog&)>& LogWindowShown();
 // Runs the window modally, or hands it to LogWindowShown.
 void RunModal(TfrmResponseLog& window);
+// Runs load under the hourglass.
+void LoadUnderHourglass(const std::function<void()>& load);
+
+// Opens a log window under its operation lock: made, its entries loaded,
+// then run modally.
+template <class Window>
+void ShowLogWindow(const LogServices& services, core::UserAccessControl& access, bool institutional, int lockType,
+                   const char* lockedText) {
+  RunUnderOperationLock(access, lockType, lockedText, [&] {
+    Window window(services, institutional);
+    LoadUnderHourglass([&] { window.Controller().Load(); });
+    RunModal(window);
+  });
+}
 
 }  // namespace responses::logs::qt

@@ -8,6 +8,7 @@
 #include "platform/delphi/clock.h"
 #include "platform/delphi/format_date_time.h"
 #include "platform/qttext/qttext.h"
+#include "responses/reports/qt/report_design.h"
 #include "responses/reports/qt/report_printer.h"
 
 namespace responses::logs::qt {
@@ -17,23 +18,7 @@ using platform::reports::BandType;
 using platform::reports::DataSource;
 using platform::reports::SystemData;
 
-// Design pixels, 96 to the inch, from the band's left edge.
-constexpr double kPt = 0.75;
-constexpr double kWidth = 672;
-constexpr double kLine = 16;
-
-QRectF Px(double x, double y, double w, double h = kLine) { return QRectF(x * kPt, y * kPt, w * kPt, h * kPt); }
-
-QFont Courier(double points = 10, bool bold = false) {
-  QFont f(QStringLiteral("Courier New"));
-  f.setStyleHint(QFont::TypeWriter);
-  f.setFixedPitch(true);
-  f.setPointSizeF(points);
-  f.setBold(bold);
-  return f;
-}
-
-QString Q(const std::string& text) { return platform::fromAnsi(text); }
+using namespace responses::reports::qt::design;
 
 const char* FormTitle(ResponseKind kind) {
   switch (kind) {
@@ -57,23 +42,6 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 }  // namespace
-
-bool ReportLines::first() {
-  at_ = 0;
-  return at_ < Lines.size();
-}
-
-bool ReportLines::next() {
-  if (at_ < Lines.size()) ++at_;
-  return at_ < Lines.size();
-}
-
-const std::string& ReportLines::Line() const {
-  static const std::string empty;
-  return at_ < Lines.size() ? Lines[at_] : empty;
-}
-
-std::string ReportLines::fieldText(std::string_view) const { return Line(); }
 
 TrepResponseText::TrepResponseText(ResponseKind kind, bool institutional) : Kind(kind), Institutional(institutional) {
   FormCreate();

@@ -11,22 +11,13 @@
 
 #include "platform/reports/data_source.h"
 #include "platform/reports/report.h"
+#include "responses/reports/qt/report_lines.h"
 #include "responses/logs/response_log.h"
 
 
 namespace responses::logs::qt {
 
-class ReportLines : public platform::reports::DataSource {
- public:
-  std::vector<std::string> Lines;
-  bool first() override;
-  bool next() override;
-  std::string fieldText(std::string_view field) const override;
-  const std::string& Line() const;
-
- private:
-  std::size_t at_ = 0;
-};
+using ReportLines = responses::reports::qt::TextLines;
 
 class TrepResponseText {
  public:

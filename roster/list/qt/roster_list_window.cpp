@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-#include "claims/operations/list/list_placement.h"
+#include "claims/operations/list/qt/list_window_support.h"
 #include "core/gui/form_controls.h"
 #include "core/gui/printer_selection.h"
 #include "core/core_state.h"
@@ -340,32 +340,16 @@ void TfrmRosterList::UpdateActions() {
   }
 }
 
-void TfrmRosterList::PlaceWindow() {
-  const core::Settings& s = core::settings();
-  const claims::operations::list::SavedListPlacement saved{s.RosterListDialogLeft, s.RosterListDialogTop,
-                                                           s.RosterListDialogWidth, s.RosterListDialogHeight,
-                                                           s.RosterListDialogState};
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect work = screen->availableGeometry(), full = screen->geometry();
-  const auto p = claims::operations::list::ChooseClaimListPlacement(
-      saved, {work.left(), work.top(), work.width(), work.height()}, full.width(), full.height(),
-      std::max(width(), 760), minimumHeight());
-  if (p.keepDesign) return;
-  setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
-  if (p.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+// The roster list's saved placement.
+static claims::operations::list::ListWindowSettings Placement() {
+  core::Settings& s = core::settings();
+  return {&s.RosterListDialogLeft, &s.RosterListDialogTop, &s.RosterListDialogWidth, &s.RosterListDialogHeight,
+          &s.RosterListDialogState};
 }
 
-void TfrmRosterList::StoreGeometry() {
-  core::Settings& s = core::settings();
-  const bool maximised = windowState() & Qt::WindowMaximized;
-  const QRect g = maximised ? normalGeometry() : geometry();
-  s.RosterListDialogLeft = g.left();
-  s.RosterListDialogTop = g.top();
-  s.RosterListDialogWidth = g.width();
-  s.RosterListDialogHeight = g.height();
-  s.RosterListDialogState = maximised ? 1 : 0;
-}
+void TfrmRosterList::PlaceWindow() { claims::operations::list::PlaceListWindow(*this, Placement(), 760); }
+
+void TfrmRosterList::StoreGeometry() { claims::operations::list::StoreListWindowPlacement(*this, Placement()); }
 
 void TfrmRosterList::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -1,9 +1,9 @@
 #include "claims/operations/list/qt/claim_list_model.h"
 
-#include <QPainter>
 
 #include "claims/operations/list/checked_claims.h"
 #include "claims/operations/list/display_texts.h"
+#include "claims/operations/list/qt/list_window_support.h"
 #include "platform/delphi/date_time.h"
 #include "platform/delphi/number_text.h"
 #include "platform/qttext/qttext.h"
@@ -32,20 +32,7 @@ ClaimListModel::ClaimListModel(const CheckedClaims& checked, bool professional, 
     : QIdentityProxyModel(parent), checked_(checked), professional_(professional), on_(CheckImage(true)),
       off_(CheckImage(false)) {}
 
-QPixmap ClaimListModel::CheckImage(bool on) {
-    QPixmap p(13, 13);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setPen(QPen(Qt::black, 1));
-    g.setBrush(Qt::white);
-    g.drawRect(0, 0, 12, 12);
-    if (on) {
-        g.setPen(QPen(Qt::black, 2));
-        g.drawLine(3, 6, 5, 9);
-        g.drawLine(5, 9, 10, 3);
-    }
-    return p;
-}
+QPixmap ClaimListModel::CheckImage(bool on) { return ListCheckImage(on); }
 
 void ClaimListModel::SetColumns(std::vector<std::string> fields, std::vector<std::string> headings) {
     beginResetModel();

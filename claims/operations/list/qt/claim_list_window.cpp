@@ -28,11 +28,10 @@
 #include "claims/operations/claim_menu_services.h"
 #include "claims/operations/list/claim_filter_test.h"
 #include "claims/operations/list/display_texts.h"
-#include "claims/operations/list/grid_hourglass.h"
-#include "claims/operations/list/list_placement.h"
 #include "claims/operations/list/qt/advanced_filter_command.h"
 #include "claims/operations/list/qt/claim_list_archive_view.h"
 #include "claims/operations/list/qt/claim_list_model.h"
+#include "claims/operations/list/qt/list_window_support.h"
 #include "claims/operations/list/transmission_check.h"
 #include "claims/operations/list/transmit_window.h"
 #include "claims/operations/printing/qt/claim_print_forms.h"
@@ -389,30 +388,16 @@ void TfrmClaimList::BuildMenus() {
     });
 }
 
-void TfrmClaimList::PlaceWindow() {
-    const core::Settings& s = core::settings();
-    const SavedListPlacement saved{s.ClaimsListDialogLeft, s.ClaimsListDialogTop, s.ClaimsListDialogWidth,
-                                   s.ClaimsListDialogHeight, s.ClaimsListDialogState};
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect work = screen->availableGeometry(), full = screen->geometry();
-    const ListPlacement p = ChooseClaimListPlacement(saved, {work.left(), work.top(), work.width(), work.height()},
-                                                     full.width(), full.height(), std::max(width(), 760),
-                                                     minimumHeight());
-    if (p.keepDesign) return;
-    setGeometry(p.rect.left, p.rect.top, p.rect.width, p.rect.height);
-    if (p.maximised) setWindowState(windowState() | Qt::WindowMaximized);
+// The claim list's saved placement.
+static ListWindowSettings Placement() {
+    core::Settings& s = core::settings();
+    return {&s.ClaimsListDialogLeft, &s.ClaimsListDialogTop, &s.ClaimsListDialogWidth, &s.ClaimsListDialogHeight,
+            &s.ClaimsListDialogState};
 }
 
-void TfrmClaimList::StoreGeometry() {
-    core::Settings& s = core::settings();
-    const QRect g = (windowState() & Qt::WindowMaximized) ? normalGeometry() : geometry();
-    s.ClaimsListDialogLeft = g.left();
-    s.ClaimsListDialogTop = g.top();
-    s.ClaimsListDialogWidth = g.width();
-    s.ClaimsListDialogHeight = g.height();
-    s.ClaimsListDialogState = (windowState() & Qt::WindowMaximized) ? 1 : 0;
-}
+void TfrmClaimList::PlaceWindow() { PlaceListWindow(*this, Placement(), 760); }
+
+void TfrmClaimList::StoreGeometry() { StoreListWindowPlacement(*this, Placement()); }
 
 void TfrmClaimList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -681,34 +666,20 @@ void TfrmClaimList::ApplyClaimListFilter(bool force) {
     if (opening && !InArchiveView()) {
         // Other opens of the table find it by its own name: the list's handle
         // takes the list's name only while another handle keeps that one.
-        const DATA4 data = ds.GetDataHandle();
-        const char* table = professional_ ? "BSCLAIM" : "BCCLAIM";
-        d4aliasSet(data, professional_ ? "BSCLIST" : "BCCLIST");
-        if (!code4data(ds.DataSource()->EngineHandle(), table)) d4aliasSet(data, table);
+        TakeListAlias(ds, professional_ ? "BSCLAIM" : "BCCLAIM", professional_ ? "BSCLIST" : "BCCLIST");
     }
     const ClaimListFilterInput in = FilterInput();
     const std::string filter = ClaimListFilterExpression(in);
     const std::string sort = ClaimListSortExpression(SelectedSort(), in.location);
-    try {
-        if (filter != filterExpression_ || force) {
-            ds.SetQueryExpr(filter);
-            filterExpression_ = filter;
-        }
-        ds.SetSortExpr(sort);
-        ds.First();
-    } catch (const std::exception&) {
-        if (dbaccess::TCBDataSource* source = ds.DataSource()) code4errorCode(source->EngineHandle(), 0);
+    RunListQuery(ds, filter, sort, force, filterExpression_, [&] {
         core::WriteActivityLog(core::core(), professional_ ? core::kProfessionalActivityLog : core::kInstitutionalActivityLog,
                                "Claim List Query Error: QueryStr = '" + filter + "' ; SortStr = '" + sort + "'");
         Box("The requested claim set could not be compiled. This is typically caused by a filter which is too "
             "complicated to be processed. Try simplifying the filter conditions.",
             platform::MessageKind::error);
         ResetAdvancedCriteria();
-        const std::string basic = BasicFilterExpression(in);
-        ds.SetQueryExpr(basic);
-        filterExpression_ = basic;
-        ds.First();
-    }
+        return BasicFilterExpression(in);
+    });
     ResetGrid();
 }
 
@@ -1060,22 +1031,7 @@ void TfrmClaimList::Reports1Click() {
 }
 
 bool TfrmClaimList::ClaimListGridKeyDown(QKeyEvent* key) {
-    ClaimListGridKey which = ClaimListGridKey::Other;
-    switch (key->key()) {
-        case Qt::Key_Home: which = ClaimListGridKey::Home; break;
-        case Qt::Key_PageUp: which = ClaimListGridKey::PageUp; break;
-        case Qt::Key_End: which = ClaimListGridKey::End; break;
-        case Qt::Key_PageDown: which = ClaimListGridKey::PageDown; break;
-        default: return false;
-    }
-    const int row = ClaimListGrid->currentIndex().row();
-    const bool atFirst = row <= 0;
-    const bool atLast = row >= model_->rowCount() - 1 && !model_->canFetchMore(QModelIndex());
-    if (walking_ || !KeyAsksForHourglass(which, atFirst, atLast)) return false;
-    // The grid moves (and reads the rows it needs) under the hourglass.
-    platform::WaitCursor wait;
-    platform::guarded([&] { static_cast<QObject*>(ClaimListGrid)->event(key); });
-    return true;
+    return !walking_ && MoveGridUnderHourglass(*ClaimListGrid, *model_, key);
 }
 
 void TfrmClaimList::ClaimListGridAfterVScroll(int) {
