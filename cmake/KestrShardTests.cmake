@@ -40,8 +40,11 @@ else()
     set_tests_properties("${kestr_test}" PROPERTIES
       WORKING_DIRECTORY "${kestr_dir}"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${kestr_shards};GTEST_SHARD_INDEX=${kestr_index}")
+    # The programs with a time limit of their own are the long ones: without
+    # the costs of an earlier run CTest starts them first, so that none is
+    # left running alone at the end.
     if(kestr_timeout)
-      set_tests_properties("${kestr_test}" PROPERTIES TIMEOUT ${kestr_timeout})
+      set_tests_properties("${kestr_test}" PROPERTIES TIMEOUT ${kestr_timeout} COST ${kestr_timeout})
     endif()
   endforeach()
 endif()
