@@ -2,6 +2,8 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
 
+set(KESTR_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # kestr_library(NAME SOURCES... [DEPENDS libs...] [SHARED])
 # One library per folder; its headers are reached from the repository root
 # ("platform/paths/paths.h"), so every target sees the same include root.
@@ -21,13 +23,18 @@ function(kestr_library name)
   endif()
 endfunction()
 
-# kestr_test(NAME SOURCES... DEPENDS libs... [GUI] [TIMEOUT seconds])
+# kestr_test(NAME SOURCES... DEPENDS libs... [GUI] [TIMEOUT seconds] [SHARDS n])
 # A GoogleTest executable registered case by case with CTest. GUI tests run
 # on the offscreen platform and are left out of the sanitizer pass. TIMEOUT
 # is for the exhaustive crash tests, which run far longer under the sanitizers
 # than the default limit of the test command allows.
+# Under the sanitizers a program start and its leak check at exit cost a good
+# part of a second, so there the cases run in shards: a few CTest tests per
+# program, each one process running its share of the cases through
+# GoogleTest's own sharding. SHARDS sets their number for a program of few
+# but long cases; otherwise it follows the number of cases.
 function(kestr_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT;SHARDS" "SOURCES;DEPENDS" ${ARGN})
   if(NOT KESTR_TESTS)
     return()
   endif()
@@ -45,11 +52,37 @@ function(kestr_test name)
   if(ARG_TIMEOUT)
     list(APPEND props TIMEOUT ${ARG_TIMEOUT})
   endif()
+  if(KESTR_SANITIZE)
+    kestr_test_shards(${name} "${ARG_SHARDS}" "${ARG_TIMEOUT}")
+    return()
+  endif()
   # The cases are listed right after the link, alongside the rest of the
-  # build, not one program after another before the first test starts: under
-  # the sanitizers each listing costs a program start of a good part of a second.
+  # build, not one program after another before the first test starts.
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
+endfunction()
+
+# The program's cases are counted right after the link; when CTest starts it
+# reads the count and registers the shards (KestrShardTests.cmake).
+function(kestr_test_shards name shards timeout)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(count_file ${dir}/${name}_cases.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${count_file}
+            -P ${KESTR_CMAKE_DIR}/KestrCountCases.cmake
+    BYPRODUCTS ${count_file}
+    VERBATIM)
+  set(include_file ${dir}/${name}_shards.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT "\
+set(kestr_name [==[${name}]==])
+set(kestr_exe [==[$<TARGET_FILE:${name}>]==])
+set(kestr_dir [==[${dir}]==])
+set(kestr_count_file [==[${count_file}]==])
+set(kestr_shards [==[${shards}]==])
+set(kestr_timeout [==[${timeout}]==])
+include([==[${KESTR_CMAKE_DIR}/KestrShardTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Every program and shared library carries its four-part version as a marker

@@ -51,10 +51,12 @@ bool copyToStaged(const std::string& src, const std::string& staged) {
     return false;
   }
   bool ok = true;
-  constexpr std::size_t kChunk = 1 << 20;
-  const std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte is read first
+  // No larger than the file: most table files are a few kilobytes, and a
+  // megabyte for each of them is a mapping made and dropped per copy.
+  const std::size_t chunk = std::clamp<std::size_t>(static_cast<std::size_t>(st.st_size), 4096, 1 << 20);
+  const std::unique_ptr<char[]> buffer(new char[chunk]);  // not cleared: every byte is read first
   for (;;) {
-    const ssize_t n = ::read(in, buffer.get(), kChunk);
+    const ssize_t n = ::read(in, buffer.get(), chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ok = false;

@@ -157,15 +157,21 @@ class CatalogueRun : public Installation {
     std::string error;
     ASSERT_TRUE(kestrup::ReadStructureHistory(kestr::testing::kStructureHistory, history, error)) << error;
     stru = readFile(kestr::testing::kInstallStru);
-    ASSERT_TRUE(kestrup::BuildCloneFolders(server, stru, history, error)) << error;
     for (const StepDescription& s : UpdateStepCatalogue()) {
       for (const StepTable& t : s.tables) {
         replaced.insert(t.name);
         if (s.archives != ArchiveForm::dataFolderOnly) archived.insert(t.name);
       }
     }
+    // The same for every case: built once, then copied.
+    const std::string built = BuiltOnce("clone folders and reference", [&](const std::string& folder, std::string& e) {
+      return kestrup::BuildCloneFolders(folder + "server/", stru, history, e) &&
+             kestrup::CreateTablesOf(folder + "reference/", stru, upperAll(replaced), e);
+    }, error);
+    ASSERT_NE(built, "") << error;
     reference = root + "reference/";
-    ASSERT_TRUE(kestrup::CreateTablesOf(reference, stru, upperAll(replaced), error)) << error;
+    fs::copy(built + "server/", server, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(built + "reference/", reference, fs::copy_options::recursive);
   }
 
   static std::vector<std::string> upperAll(const std::set<std::string>& names) {
@@ -188,10 +194,21 @@ class CatalogueRun : public Installation {
     }
   }
 
+  // Built once for each structure, then copied: the crash cases start
+  // afresh for every kill.
   void makeInstallation(int step) {
-    makeFolder(data, replaced, step);
-    makeFolder(data + "archub92/A/", archived, step);
-    if (!oneArchive) makeFolder(data + "arch1500/B/", archived, step);
+    const std::string key = "installation at " + std::to_string(step) + ", " + std::to_string(rows) + " rows" +
+                            (oneArchive ? ", one archive" : "");
+    std::string error;
+    const std::string built = BuiltOnce(key, [&](const std::string& folder, std::string& e) {
+      makeFolder(folder, replaced, step);
+      makeFolder(folder + "archub92/A/", archived, step);
+      if (!oneArchive) makeFolder(folder + "arch1500/B/", archived, step);
+      e = "the installation at " + std::to_string(step) + " was not built";
+      return !HasFatalFailure();
+    }, error);
+    ASSERT_NE(built, "") << error;
+    fs::copy(built, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
 
   std::vector<std::string> folders() const {

@@ -117,10 +117,52 @@ std::string tableFields(DATA4 d) {
   return text;
 }
 
+namespace {
+
+// Memory-backed when the machine has it: every copy of the update is
+// forced to disk, which a process kill does not need.
+std::string scratchPattern(const char* name) {
+  return (::access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/") + std::string(name) + "_XXXXXX";
+}
+
+// The folders BuiltOnce keeps, removed when the program ends (not by the
+// run children, which leave through _exit or a kill).
+struct BuiltFolders {
+  ~BuiltFolders() {
+    std::error_code ec;
+    if (!root.empty() && ::getpid() == owner) fs::remove_all(root, ec);
+  }
+  std::string root;
+  pid_t owner = 0;
+  std::map<std::string, std::string> byKey;
+};
+
+}  // namespace
+
+std::string BuiltOnce(const std::string& key, const FolderBuild& build, std::string& error) {
+  static BuiltFolders built;
+  if (const auto found = built.byKey.find(key); found != built.byKey.end()) return found->second;
+  if (built.root.empty()) {
+    std::string pattern = scratchPattern("dbshape_built");
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error = "mkdtemp " + pattern;
+      return "";
+    }
+    built.root = pattern + "/";
+    built.owner = ::getpid();
+  }
+  const std::string folder = built.root + std::to_string(built.byKey.size()) + "/";
+  fs::create_directories(folder);
+  if (!build(folder, error)) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return "";
+  }
+  return built.byKey[key] = folder;
+}
+
 void Installation::SetUp() {
-  // Memory-backed when the machine has it: every copy of the update is
-  // forced to disk, which a process kill does not need.
-  std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/dbshape_tests_XXXXXX");
+  std::string pattern = scratchPattern("dbshape_tests");
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   root = std::string(pattern) + "/";
   server = root + "server/";
@@ -217,6 +259,27 @@ bool markLines(const ConverterCall& call) {
 
 void SyntheticInstallation::SetUp() {
   Installation::SetUp();
+  // Built by the program's first case, copied by the others.
+  bool builtHere = false;
+  std::string error;
+  const std::string built = BuiltOnce("synthetic installation", [&](const std::string& folder, std::string& e) {
+    builtHere = true;
+    build();
+    e = "the synthetic installation was not built";
+    if (HasFatalFailure()) return false;
+    fs::copy(server, folder + "server", fs::copy_options::recursive);
+    fs::copy(install, folder + "install", fs::copy_options::recursive);
+    return true;
+  }, error);
+  ASSERT_NE(built, "") << error;
+  if (!builtHere) {
+    fs::copy(built + "server", server, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(built + "install", install, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  saveTemplate();
+}
+
+void SyntheticInstallation::build() {
   createTables(data, {struBlock("BCCPYMNT"), struBlock("BCCLAIM"), struBlock("BCCPAYER"), struBlock("BCLINES"),
                       struBlock("BCRECID")});
   createTables(archiveA(), {struBlock("BCCLAIM"), struBlock("BCCPAYER"), struBlock("BCLINES"), struBlock("BCRECID"),
@@ -228,7 +291,6 @@ void SyntheticInstallation::SetUp() {
   for (const char* table : {"BCCPYMNT", "BCCLAIM", "BCCPAYER", "BCLINES", "BCRECID"}) fillRows(data + table + ".DBF", 7);
   for (const std::string& folder : {archiveA(), archiveB()})
     for (const char* table : {"BCCLAIM", "BCCPAYER", "BCLINES"}) fillRows(folder + table + ".DBF", 4);
-  saveTemplate();
 }
 
 std::vector<StepDescription> SyntheticInstallation::steps() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ std::vector<std::string> rowsOf(const std::string& dbf);
 std::string fieldsOf(const std::string& dbf);
 std::vector<std::string> tableRows(DATA4 d);
 std::string tableFields(DATA4 d);
+
+// A folder that `build` fills once per program under `key`; later cases
+// copy it instead of building it again. Empty, with the failure, when the
+// build fails (it is tried again by the next case).
+using FolderBuild = std::function<bool(const std::string& folder, std::string& error)>;
+std::string BuiltOnce(const std::string& key, const FolderBuild& build, std::string& error);
 
 // The version whose first update number is 0150.
 inline constexpr const char* kFrom150 = "1.89.0.200";
@@ -73,6 +80,8 @@ class SyntheticInstallation : public Installation {
   // start from the same tables.
   void saveTemplate();
   void restoreTemplate();
+  // Builds it in this case's folders.
+  void build();
   std::string archiveA() const { return data + "archub92/A/"; }
   std::string archiveB() const { return data + "arch1500/B/"; }
 };

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "common/text_util.h"
@@ -35,34 +36,51 @@ struct TableDefinition {
   std::vector<std::string> tagTexts;
 };
 
-bool readDefinition(const std::string& wanted, TableDefinition& def) {
-  std::ifstream in(kestr::testing::kInstallStru, std::ios::binary);
-  dbaccess::TCBParse parser;
-  std::string line;
-  bool inTable = false, found = false;
-  struct Field { std::string name; char type; int len, dec; };
-  struct Tag { std::string name, expr, filter; bool unique, descending; };
+struct Field { std::string name; char type; int len, dec; };
+struct Tag { std::string name, expr, filter; bool unique, descending; };
+struct Described {
   std::vector<Field> fields;
   std::vector<Tag> tags;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string trimmed = common::Trim(line);
-    if (trimmed.empty() || trimmed[0] == '*') continue;
-    parser.SetLine(trimmed);
-    parser.Parse();
-    const std::string keyword = common::UpperCase(parser.GetKeyword());
-    if (keyword == "DEFINEFILE") {
-      inTable = common::CompareTextAscii(parser.GetArgument(1)->AsString(), wanted) == 0;
-      found = found || inTable;
-    } else if (inTable && keyword == "DEFINEFIELD") {
-      fields.push_back({parser.GetArgument(1)->AsString(), parser.GetArgument(2)->AsChar(),
-                        parser.GetArgument(3)->AsInteger(), parser.GetArgument(4)->AsInteger()});
-    } else if (inTable && keyword == "DEFINETAG") {
-      tags.push_back({parser.GetArgument(1)->AsString(), parser.GetArgument(2)->AsString(),
-                      parser.GetArgument(3)->AsString(), parser.GetArgument(4)->AsBoolean(),
-                      parser.GetArgument(5)->AsBoolean()});
+};
+
+// Every table of the dictionary by its upper-cased name, read once: a site
+// builds a dozen tables for each case of a table of cases.
+const std::map<std::string, Described>& dictionaryTables() {
+  static const std::map<std::string, Described> tables = [] {
+    std::map<std::string, Described> read;
+    std::ifstream in(kestr::testing::kInstallStru, std::ios::binary);
+    dbaccess::TCBParse parser;
+    std::string line;
+    Described* table = nullptr;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string trimmed = common::Trim(line);
+      if (trimmed.empty() || trimmed[0] == '*') continue;
+      parser.SetLine(trimmed);
+      parser.Parse();
+      const std::string keyword = common::UpperCase(parser.GetKeyword());
+      if (keyword == "DEFINEFILE") {
+        table = &read[common::UpperCase(parser.GetArgument(1)->AsString())];
+      } else if (table && keyword == "DEFINEFIELD") {
+        table->fields.push_back({parser.GetArgument(1)->AsString(), parser.GetArgument(2)->AsChar(),
+                                 parser.GetArgument(3)->AsInteger(), parser.GetArgument(4)->AsInteger()});
+      } else if (table && keyword == "DEFINETAG") {
+        table->tags.push_back({parser.GetArgument(1)->AsString(), parser.GetArgument(2)->AsString(),
+                               parser.GetArgument(3)->AsString(), parser.GetArgument(4)->AsBoolean(),
+                               parser.GetArgument(5)->AsBoolean()});
+      }
     }
-  }
+    return read;
+  }();
+  return tables;
+}
+
+bool readDefinition(const std::string& wanted, TableDefinition& def) {
+  const auto& tables = dictionaryTables();
+  const auto table = tables.find(common::UpperCase(wanted));
+  if (table == tables.end()) return false;
+  const std::vector<Field>& fields = table->second.fields;
+  const std::vector<Tag>& tags = table->second.tags;
   for (const auto& f : fields) def.names.push_back(f.name);
   for (const auto& t : tags) {
     def.tagTexts.push_back(t.name);
@@ -77,7 +95,7 @@ bool readDefinition(const std::string& wanted, TableDefinition& def) {
     def.tags.push_back({def.tagTexts[3 * i].c_str(), def.tagTexts[3 * i + 1].c_str(),
                         def.tagTexts[3 * i + 2].c_str(), tags[i].unique ? r4unique : 0, tags[i].descending ? 1 : 0});
   def.tags.push_back({nullptr, nullptr, nullptr, 0, 0});
-  return found;
+  return true;
 }
 
 }  // namespace
