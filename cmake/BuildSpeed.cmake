@@ -131,6 +131,8 @@ function(kestr_pch_donor donor headers)
   set(src "${PROJECT_BINARY_DIR}/pch/${donor}.cpp")
   file(CONFIGURE OUTPUT "${src}" CONTENT "// Builds the shared precompiled header.\n" @ONLY)
   add_executable(${donor} "${src}")
+  # Not a program of the installation.
+  set_target_properties(${donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/pch")
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
   list(TRANSFORM headers APPEND ">")
   target_precompile_headers(${donor} PRIVATE ${headers})
