@@ -13,10 +13,13 @@
 # the names they define (batch_sources.py); the build is configured again
 # when a member changes. KESTR_BATCH_SIZE=1 compiles every file on its own.
 #
-# Precompiled headers were tried and left out: GCC 12 reports false
-# -Warray-bounds findings inside libstdc++'s string code when the standard
-# headers come from a precompiled header, which -Werror turns into failures,
-# and over batches they saved little more.
+# The tests below the GUI take GoogleTest and the standard headers from one
+# precompiled header, which they all share. A unit whose flags differ from
+# the header's is refused by GCC, and -Winvalid-pch makes that an error, not
+# a silently slower build. The libraries keep their own parse of the standard
+# headers: GCC 12 at -O2 has reported false -Warray-bounds findings inside
+# libstdc++'s string code when those come precompiled; the tests compile at
+# -O1 or -O0, where that check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
 
@@ -120,8 +123,52 @@ function(kestr_batch_all targets)
   endforeach()
 endfunction()
 
+option(KESTR_PCH "Precompile GoogleTest and the standard headers for the tests" ON)
+
+# A target that only builds the precompiled header, with the flags of the
+# units that reuse it.
+function(kestr_pch_donor donor headers)
+  set(src "${PROJECT_BINARY_DIR}/pch/${donor}.cpp")
+  file(CONFIGURE OUTPUT "${src}" CONTENT "// Builds the shared precompiled header.\n" @ONLY)
+  add_executable(${donor} "${src}")
+  # Not a program of the installation.
+  set_target_properties(${donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/pch")
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${donor} PRIVATE ${headers})
+endfunction()
+
+# The C++ units of each target reuse the donor's header; other sources stay out.
+function(kestr_reuse_pch donor targets)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+      if(NOT src MATCHES "\\.(cpp|cxx|cc)$")
+        set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+  endforeach()
+endfunction()
+
+# The tests below the GUI all compile with the same flags, so one header
+# serves them all. GUI tests are left out: Qt adds -fPIC and its test header
+# differs with the Qt modules a target links, so they would need a header per
+# set of modules.
+function(kestr_apply_pch)
+  get_property(tests GLOBAL PROPERTY KESTR_PCH_TEST_TARGETS)
+  if(NOT KESTR_PCH OR NOT tests)
+    return()
+  endif()
+  kestr_pch_donor(kestr_test_pch "<gtest/gtest.h>;<algorithm>;<array>;<cstdint>;<cstdio>;<cstring>;<filesystem>;<fstream>;<functional>;<map>;<memory>;<optional>;<set>;<sstream>;<span>;<string>;<string_view>;<utility>;<vector>")
+  target_link_libraries(kestr_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_options(kestr_test_pch PRIVATE ${KESTR_TEST_CODE_OPTIONS})
+  kestr_reuse_pch(kestr_test_pch "${tests}")
+endfunction()
+
 # Called once, after every target is defined.
 function(kestr_apply_build_speed)
   get_property(targets GLOBAL PROPERTY KESTR_SPEED_TARGETS)
   kestr_batch_all("${targets}")
+  kestr_apply_pch()
 endfunction()
