@@ -659,9 +659,10 @@ Data4* openTable(Code4* c4, const char* name) {
       tryLockRange(file->fd, kOpenLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared);
   if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
 
-  // One read brings the whole header of all but the widest tables.
+  // One read brings the whole header of all but the widest tables (a
+  // patient's 200-odd fields take 7 KB).
   // One pread: a short one is the whole file, and needs no second look.
-  unsigned char first[4096];
+  unsigned char first[8192];
   long long got = 0;
   do got = ::pread(file->fd, first, sizeof first, 0);
   while (got < 0 && errno == EINTR);

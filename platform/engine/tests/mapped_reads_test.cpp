@@ -175,7 +175,12 @@ TEST(MappedReadsCut, RowsPastACutBehindTheEnginesBackReadAsAnError) {
   setShared(c4);
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
-  EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // every row through the mapping
+  EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // every page asked for often
+  d4close(d);
+  d = d4open(c4, path.c_str());  // nothing buffered: the rows come from the mapping
+  ASSERT_NE(d, 0u);
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  ASSERT_EQ(d4seek(d, keyOf(kRows).c_str()), 0);
   const long kept = 1000;
   long headerLen = 0, width = 0;  // from the file's header
   {
