@@ -86,6 +86,11 @@ class DataMaps {
     return nullptr;
   }
 
+  void trim() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    trim(std::chrono::steady_clock::now());
+  }
+
   void add(dev_t device, ino_t inode, std::shared_ptr<const DataMapping> mapping) {
     std::lock_guard<std::mutex> guard(mutex_);
     entries_.push_back({device, inode, std::move(mapping), std::chrono::steady_clock::now()});
@@ -126,6 +131,8 @@ bool DataMapping::copy(void* out, std::size_t size, std::uint64_t offset) const 
   if (offset > length_ || size > length_ - offset) return false;
   return guardedCopy(out, base_ + offset, size);
 }
+
+void trimDataMappings() { DataMaps::instance().trim(); }
 
 std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length) {
   if (auto kept = DataMaps::instance().find(device, inode)) return kept;

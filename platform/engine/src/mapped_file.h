@@ -37,4 +37,7 @@ class DataMapping {
 // coherent with other processes' writes, or when it cannot be made.
 std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length);
 
+// Lets go of the mappings no table has used for a while.
+void trimDataMappings();
+
 }  // namespace platform::engine

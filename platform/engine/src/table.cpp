@@ -635,6 +635,7 @@ Data4* openTable(Code4* c4, const char* name) {
   if (!name || !*name) return fail(c4, e4open), nullptr;
   const std::string requested = tablePath(name);
   const bool exclusive = c4->accessMode != 0;
+  trimDataMappings();
 
   auto file = std::make_shared<DbfFile>();
   bool noWrite = false;
