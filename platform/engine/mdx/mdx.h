@@ -327,4 +327,8 @@ class MdxFile {
   std::unique_ptr<FileCore> core_;
 };
 
+// Whether a shared mapping of fd shows other processes' writes as a read
+// would (local file systems; not network ones).
+bool mapsCoherently(int fd);
+
 }  // namespace platform::mdx

@@ -2427,6 +2427,23 @@ Status MdxFile::beginWrite() {
   return c.ownMark ? Status::ok : c.setMark();
 }
 
+bool mapsCoherently(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case RAMFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool MdxFile::mapHeader() {
   FileCore& c = *core_;
   if (c.mapped) return true;
@@ -2439,20 +2456,7 @@ bool MdxFile::mapHeader() {
     c.identified = true;
   }
   if ((c.mapped = HeaderMaps::instance().find(c.device, c.inode))) return true;
-  struct statfs fs {};
-  if (::fstatfs(c.fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case OVERLAYFS_SUPER_MAGIC:
-    case RAMFS_MAGIC:
-      break;
-    default:
-      return false;  // network and other file systems: under the lock
-  }
+  if (!mapsCoherently(c.fd)) return false;  // network and other file systems: under the lock
   void* p = ::mmap(nullptr, kMapBytes, PROT_READ, MAP_SHARED, c.fd, 0);
   if (p == MAP_FAILED) return false;
   c.mapped = static_cast<const std::uint8_t*>(p);

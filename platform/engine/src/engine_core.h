@@ -19,6 +19,7 @@
 #include "platform/engine/expr/expression.h"
 #include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/dbf_header.h"
+#include "platform/engine/src/mapped_file.h"
 #include "platform/engine/src/memo_file.h"
 
 namespace platform::engine {
@@ -160,6 +161,15 @@ struct DbfFile {
   // readStamped's copy of a record, when its buffers hold one (valid under bufferStamp).
   const char* heldCopy(std::uint32_t rec) const;
   std::uint64_t bufferStamp = 0;
+  // A shared record for a read the index stamp proves (the buffer stamp of
+  // it): copied from the file's mapping, within the size the file had under
+  // that stamp; false when it cannot be (no mapping, past that size, the
+  // page gone), and the caller reads the file.
+  bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp);
+  std::shared_ptr<const DataMapping> mapping;
+  bool mappingTried = false;
+  std::uint64_t mappedStamp = 0;  // 0: no size measured yet
+  std::uint64_t mappedSize = 0;
   int writeRecord(std::uint32_t rec, const char* record);
   // The window's and the chunks' copies of a record just written.
   void keepWritten(std::uint32_t rec, const char* record);

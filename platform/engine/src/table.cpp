@@ -176,7 +176,8 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
   IndexSet* set = file.index.get();
   std::uint64_t before = 0, after = 0;
   if (set && set->unlockedStamp(true, before)) {
-    const int rc = file.readStamped(rec, out, bufferStampOf(before));
+    const std::uint64_t stamp = bufferStampOf(before);
+    const int rc = file.readMapped(rec, out, stamp) ? 0 : file.readStamped(rec, out, stamp);
     if (rc == 0 && set->unlockedStamp(false, after) && after == before) return 0;
   }
   return file.readRecord(rec, out);
@@ -205,7 +206,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
     return file.readRecord(rec, out);
   }
   if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
-  if (d->tagStamp) return file.readStamped(rec, out, d->tagStamp);
+  if (d->tagStamp) return file.readMapped(rec, out, d->tagStamp) ? 0 : file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
@@ -391,6 +392,28 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
   }
   std::memcpy(out, held->bytes.get() + static_cast<std::size_t>(rec - first) * len, len);
   return 0;
+}
+
+bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
+  if (rec < 1 || rec > header.count || stamp == 0) return false;
+  if (!mappingTried) {
+    mappingTried = true;
+    mapping = mapDataFile(fd, device, inode, kMaxTableSize);
+  }
+  if (!mapping) return false;
+  if (mappedStamp != stamp) {
+    // Every writer moves the stamp, cuts (pack, zap) too: the size measured
+    // under it holds until it moves.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    mappedSize = static_cast<std::uint64_t>(st.st_size);
+    mappedStamp = stamp;
+  }
+  const std::uint64_t offset = recordOffset(rec);
+  if (offset + header.recordLen > mappedSize || !mapping->copy(out, header.recordLen, offset)) return false;
+  // A record starts with its deletion flag: anything else (the zeros past
+  // the end of a file cut behind the engine's back) is read from the file.
+  return out[0] == ' ' || out[0] == '*';
 }
 
 int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
@@ -612,6 +635,7 @@ Data4* openTable(Code4* c4, const char* name) {
   if (!name || !*name) return fail(c4, e4open), nullptr;
   const std::string requested = tablePath(name);
   const bool exclusive = c4->accessMode != 0;
+  trimDataMappings();
 
   auto file = std::make_shared<DbfFile>();
   bool noWrite = false;
@@ -636,9 +660,10 @@ Data4* openTable(Code4* c4, const char* name) {
       tryLockRange(file->fd, kOpenLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared);
   if (access != LockResult::Locked) return fail(c4, exclusive ? e4inUse : e4exclusive), nullptr;
 
-  // One read brings the whole header of all but the widest tables.
+  // One read brings the whole header of all but the widest tables (a
+  // patient's 200-odd fields take 7 KB).
   // One pread: a short one is the whole file, and needs no second look.
-  unsigned char first[4096];
+  unsigned char first[8192];
   long long got = 0;
   do got = ::pread(file->fd, first, sizeof first, 0);
   while (got < 0 && errno == EINTR);

@@ -1,0 +1,157 @@
+#include "platform/engine/src/mapped_file.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/engine/mdx/mdx.h"
+
+namespace platform::engine {
+
+namespace {
+
+// SIGBUS from a copy out of a mapping whose file was cut meanwhile jumps
+// back to the copy; any other SIGBUS goes to the handler there was before.
+thread_local sigjmp_buf* volatile tCopyGuard = nullptr;
+struct sigaction gPrevious {};
+
+void onBusError(int sig, siginfo_t* info, void* context) {
+  if (sigjmp_buf* guard = tCopyGuard) {
+    tCopyGuard = nullptr;
+    siglongjmp(*guard, 1);
+  }
+  if (gPrevious.sa_flags & SA_SIGINFO) {
+    if (gPrevious.sa_sigaction) gPrevious.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (gPrevious.sa_handler == SIG_IGN) return;
+  if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler) {
+    gPrevious.sa_handler(sig);
+    return;
+  }
+  signal(SIGBUS, SIG_DFL);
+  raise(SIGBUS);
+}
+
+bool installGuard() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = onBusError;
+    // NODEFER: the jump leaves the handler without restoring the mask.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGBUS, &sa, &gPrevious) == 0;
+  }();
+  return installed;
+}
+
+// Out of line, so that nothing of the caller lives across the jump.
+[[gnu::noinline]] bool guardedCopy(void* out, const char* from, std::size_t size) {
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) return false;
+  tCopyGuard = &guard;
+  std::memcpy(out, from, size);
+  tCopyGuard = nullptr;
+  return true;
+}
+
+constexpr std::size_t kKeptIdle = 8;
+constexpr auto kIdleLife = std::chrono::seconds(60);
+
+class DataMaps {
+ public:
+  static DataMaps& instance() {
+    static DataMaps* maps = new DataMaps();  // never destroyed: tables may close during exit
+    return *maps;
+  }
+
+  std::shared_ptr<const DataMapping> find(dev_t device, ino_t inode) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    trim(now);
+    for (Entry& e : entries_)
+      if (e.device == device && e.inode == inode) {
+        e.lastUse = now;
+        return e.mapping;
+      }
+    return nullptr;
+  }
+
+  void trim() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    trim(std::chrono::steady_clock::now());
+  }
+
+  void add(dev_t device, ino_t inode, std::shared_ptr<const DataMapping> mapping) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    entries_.push_back({device, inode, std::move(mapping), std::chrono::steady_clock::now()});
+  }
+
+ private:
+  struct Entry {
+    dev_t device;
+    ino_t inode;
+    std::shared_ptr<const DataMapping> mapping;
+    std::chrono::steady_clock::time_point lastUse;
+  };
+
+  // Mappings no table uses: gone after a while, the oldest first beyond a few
+  // (each keeps its file, even one deleted since, until it goes).
+  void trim(std::chrono::steady_clock::time_point now) {
+    std::size_t idle = 0;
+    for (const Entry& e : entries_) idle += e.mapping.use_count() == 1;
+    while (true) {
+      Entry* oldest = nullptr;
+      for (Entry& e : entries_)
+        if (e.mapping.use_count() == 1 && (!oldest || e.lastUse < oldest->lastUse)) oldest = &e;
+      if (!oldest || (idle <= kKeptIdle && now - oldest->lastUse < kIdleLife)) return;
+      entries_.erase(entries_.begin() + (oldest - entries_.data()));
+      --idle;
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+DataMapping::~DataMapping() { ::munmap(const_cast<char*>(base_), length_); }
+
+bool DataMapping::copy(void* out, std::size_t size, std::uint64_t offset) const {
+  if (offset > length_ || size > length_ - offset) return false;
+  return guardedCopy(out, base_ + offset, size);
+}
+
+void trimDataMappings() { DataMaps::instance().trim(); }
+
+std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length) {
+  if (auto kept = DataMaps::instance().find(device, inode)) return kept;
+  if (fd < 0 || length == 0 || !platform::mdx::mapsCoherently(fd) || !installGuard()) return nullptr;
+  // Through a description of its own: a mapping keeps its description
+  // open, and the table's carries the table's locks, which must go at close.
+  char proc[48];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  const int own = ::open(proc, O_RDONLY | O_CLOEXEC);
+  if (own < 0) return nullptr;
+  struct stat st {};
+  void* p = ::fstat(own, &st) == 0 && st.st_dev == device && st.st_ino == inode
+                ? ::mmap(nullptr, length, PROT_READ, MAP_SHARED, own, 0)
+                : MAP_FAILED;
+  ::close(own);
+  if (p == MAP_FAILED) return nullptr;
+  auto mapping = std::make_shared<const DataMapping>(static_cast<const char*>(p), length);
+  DataMaps::instance().add(device, inode, mapping);
+  return mapping;
+}
+
+}  // namespace platform::engine

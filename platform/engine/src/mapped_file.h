@@ -1,0 +1,43 @@
+// A read-only shared mapping of a data file, for reading a shared table's
+// records without a system call. One mapping per file (device and inode),
+// kept a while after its last table closes: a table opened again finds the
+// pages it touched before still mapped. The bytes are those a read at that
+// moment would return; the caller proves them current (the index stamp)
+// and keeps within the size it measured under that stamp. A page the file
+// no longer reaches (cut by another process during the copy) makes the copy
+// fail instead of raising SIGBUS.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::engine {
+
+class DataMapping {
+ public:
+  DataMapping(const char* base, std::uint64_t length) : base_(base), length_(length) {}
+  DataMapping(const DataMapping&) = delete;
+  DataMapping& operator=(const DataMapping&) = delete;
+  ~DataMapping();
+
+  std::uint64_t length() const { return length_; }
+  // size bytes at offset into out; false past the mapping or when the page is gone.
+  bool copy(void* out, std::size_t size, std::uint64_t offset) const;
+
+ private:
+  const char* base_;
+  std::uint64_t length_;
+};
+
+// The mapping of the file fd has open (up to `length` bytes, the most the
+// file may grow to); null on file systems that do not keep a mapping
+// coherent with other processes' writes, or when it cannot be made.
+std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length);
+
+// Lets go of the mappings no table has used for a while.
+void trimDataMappings();
+
+}  // namespace platform::engine
