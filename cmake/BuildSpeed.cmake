@@ -17,9 +17,11 @@
 # precompiled header, which they all share. A unit whose flags differ from
 # the header's is refused by GCC, and -Winvalid-pch makes that an error, not
 # a silently slower build. The libraries keep their own parse of the standard
-# headers: GCC 12 at -O2 has reported false -Warray-bounds findings inside
-# libstdc++'s string code when those come precompiled; the tests compile at
-# -O1 or -O0, where that check does not run.
+# headers: GCC 12 reports false -Warray-bounds findings inside libstdc++'s
+# string code when those come precompiled, at -O2 in many places. At the
+# tests' -O1 it has been seen only where a string temporary joined with a
+# literal (a + "x") fills an array or list; append() there instead. Under the
+# sanitizers the tests compile at -O0, where the check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
 

@@ -53,7 +53,7 @@ TEST(FileVersionTest, FindsTheFirstWellFormedMarker) {
       {marker("1.2.3.100000") + '\0', std::nullopt},
       {marker("a.b.c.d") + '\0', std::nullopt},
       {marker(" 1.2.3.4") + '\0', std::nullopt},
-      {std::string(kFileVersionMarker.substr(0, 10)) + "1.2.3.4", std::nullopt},
+      {std::string(kFileVersionMarker.substr(0, 10)).append("1.2.3.4"), std::nullopt},
       // A malformed one (like the reader's own constant) does not hide a later good one.
       {marker("") + '\0' + marker("1.2") + '\0' + marker("1.2.3.4") + '\0' + marker("9.9.9.9"), v1234},
   };

@@ -31,8 +31,8 @@ TEST(RunpackFormat, RoundTripsEveryKindOfRun) {
       std::string(130, 'x'),
       std::string(131, 'x'),
       std::string(1000, '\0'),
-      "HEADER" + std::string(300, ' ') + "TRAILER\r\n",
-      std::string(129, 'a') + "bc",
+      std::string("HEADER").append(300, ' ').append("TRAILER\r\n"),
+      std::string(129, 'a').append("bc"),
       Bytes({0, 255, 128, 127, 0x80, 0x80, 0x80, 26}),
   };
   for (const std::string& original : originals) {
