@@ -41,7 +41,10 @@ BoundTable::Bound BoundTable::bound(std::string_view name) const {
     Bound b;
     b.field_ = BindField(session_, data_, key.c_str());
     b.type_ = b.field_ != 0 ? f4type(b.field_) : 0;
-    if (b.field_ != 0 && b.type_ != 'M' && b.type_ != 'I') b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
+    if (b.field_ != 0 && b.type_ != 'M' && b.type_ != 'I') {
+      b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
+      b.bytes_ = f4ptr(b.field_);
+    }
     found = fields_.emplace(std::move(key), b).first;
   }
   if (open != nullptr) {
@@ -59,7 +62,7 @@ std::string_view BoundField::TextView() const {
   if (field_ == 0) return {};
   if (width_ != 0) {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
-    const char* bytes = f4ptr(field_);
+    const char* bytes = bytes_;
     if (bytes != nullptr) {
       // The blanks on the right go first (a NUL among them is trimmed away
       // as well), so a blank field is never scanned for a NUL.

@@ -40,6 +40,9 @@ class BoundField {
   // The stored width of a field whose text is its bytes (not a memo, not
   // a binary integer), else 0.
   std::uint32_t width_ = 0;
+  // Where those bytes lie in the table's record buffer, which stays at one
+  // address while the table is open: a read costs no handle lookup.
+  const char* bytes_ = nullptr;
 };
 
 class BoundTable {

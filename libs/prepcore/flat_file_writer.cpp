@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/flatfile/text_fields.h"
 #include "platform/paths/paths.h"
@@ -30,14 +31,58 @@ constexpr std::size_t kRecordCapacity = 1024;
 // kilobytes, and a write per row costs more than its bytes.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
-// PadOrCutText, appended in place.
-void appendPadded(std::string& text, std::string_view value, int width) {
-  if (width <= 0) return;
+bool needsCleaning(std::string_view bytes);
+
+// PadOrCutText, appended in place; whether the bytes taken need cleaning.
+bool appendPadded(std::string& text, std::string_view value, int width) {
+  if (width <= 0) return false;
   const auto w = static_cast<std::size_t>(width);
   const std::size_t from = text.size();
   // One growth of the text, then the value over the blanks' start.
   text.append(w, ' ');
-  if (!value.empty()) std::memcpy(text.data() + from, value.data(), std::min(value.size(), w));
+  if (value.empty()) return false;
+  const std::string_view taken = value.substr(0, std::min(value.size(), w));
+  std::memcpy(text.data() + from, taken.data(), taken.size());
+  return needsCleaning(taken);
+}
+
+// Set when the thread's spare buffers are gone: a record dropped later
+// (in a static's destructor) frees its own.
+thread_local bool tSpareTextsGone = false;
+
+// Record texts are built and dropped a million times a run: their buffers
+// are kept for the next record instead of going back to the heap.
+class SpareTexts {
+ public:
+  SpareTexts() = default;
+  SpareTexts(const SpareTexts&) = delete;
+  SpareTexts& operator=(const SpareTexts&) = delete;
+  ~SpareTexts() { tSpareTextsGone = true; }
+
+  std::string Take() {
+    if (spare_.empty()) {
+      std::string text;
+      text.reserve(kRecordCapacity);
+      return text;
+    }
+    std::string text = std::move(spare_.back());
+    spare_.pop_back();
+    return text;
+  }
+  void Give(std::string&& text) {
+    if (text.capacity() < kRecordCapacity || text.capacity() > 4 * kRecordCapacity || spare_.size() >= kKept) return;
+    text.clear();
+    spare_.push_back(std::move(text));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::vector<std::string> spare_;
+};
+
+SpareTexts& spareTexts() {
+  thread_local SpareTexts spare;
+  return spare;
 }
 
 // Each byte as the file takes it: blanks for the unprintable, upper case.
@@ -83,24 +128,26 @@ bool needsCleaning(std::string_view bytes) {
 
 }  // namespace
 
-FlatRecord::FlatRecord(std::string_view recordId) : recordId_(recordId) {
-  text_.reserve(kRecordCapacity);
+FlatRecord::FlatRecord(std::string_view recordId)
+    : recordId_(recordId), text_(tSpareTextsGone ? std::string() : spareTexts().Take()) {
+  if (text_.capacity() < kRecordCapacity) text_.reserve(kRecordCapacity);
   text_.append(recordId);
+  unclean_ = needsCleaning(recordId);
 }
 
-// The whole text in one pass when it is written: cheaper than a look at
-// each of a record's hundred fields, and the padding blanks need none.
-bool FlatRecord::NeedsCleaning() const { return needsCleaning(text_); }
+FlatRecord::~FlatRecord() {
+  if (!tSpareTextsGone) spareTexts().Give(std::move(text_));
+}
 
 FlatRecord& FlatRecord::Text(std::string_view value, int width) {
-  appendPadded(text_, value, width);
+  if (appendPadded(text_, value, width)) unclean_ = true;
   return *this;
 }
 
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
-  appendPadded(text_, value.text, width);
+  if (appendPadded(text_, value.text, width)) unclean_ = true;
   return *this;
 }
 
@@ -151,7 +198,8 @@ void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
   const std::size_t from = pending_.size();
   pending_.append(record.text());
-  if (needsCleaning(std::string_view(pending_).substr(from)))
+  // The record knows whether a value it took needs cleaning.
+  if (record.NeedsCleaning())
     for (char* to = pending_.data() + from; to != pending_.data() + pending_.size(); ++to)
       *to = kCleanBytes[static_cast<unsigned char>(*to)];
   pending_ += "\r\n";

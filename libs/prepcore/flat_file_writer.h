@@ -37,6 +37,12 @@ class FlatRecord {
  public:
   // The record ID fills the first positions ("FA0", "AA101").
   explicit FlatRecord(std::string_view recordId);
+  FlatRecord(const FlatRecord&) = default;
+  FlatRecord(FlatRecord&&) noexcept = default;
+  FlatRecord& operator=(const FlatRecord&) = default;
+  FlatRecord& operator=(FlatRecord&&) noexcept = default;
+  // A record's text goes back to the thread's spare buffers.
+  ~FlatRecord();
 
   // A text at its width: cut, or filled with blanks.
   FlatRecord& Text(std::string_view value, int width);
@@ -54,12 +60,14 @@ class FlatRecord {
   int OverflowPosition() const { return overflowPosition_; }
   // Whether a byte of the text is one the file does not take as it stands
   // (unprintable, lower case); most records have none.
-  bool NeedsCleaning() const;
+  bool NeedsCleaning() const { return unclean_; }
 
  private:
   std::string recordId_;
   std::string text_;
   int overflowPosition_ = 0;
+  // Set by a value with such a byte: blanks and the padding need no look.
+  bool unclean_ = false;
 };
 
 // The record as it goes into the file, without its line end.

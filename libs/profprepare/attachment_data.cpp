@@ -153,16 +153,18 @@ std::span<const FieldDef* const> partFieldsByName(int kind) {
 }
 
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
+  const std::span<const FieldDef* const> defs = partFieldsByName(kind);
   part.Fields.clear();
+  part.Fields.reserve(defs.size());
   part.Read = true;
-  for (const FieldDef* byName : partFieldsByName(kind)) {
+  for (const FieldDef* byName : defs) {
     const FieldDef& def = *byName;
     AttachmentValue value;
     const bool groupMissing = def.group != nullptr && !table.Has(def.group);
     if (!groupMissing) {
       switch (def.kind) {
-        case Kind::Text: value.Text = table.Text(def.name); break;
-        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.Text(def.name), 8); break;
+        case Kind::Text: value.Text = table.TextView(def.name); break;
+        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.TextView(def.name), 8); break;
         case Kind::Int:
         case Kind::Float:
           value.Number = table.Number(def.name);
@@ -184,15 +186,15 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
           break;
         case Kind::Memo:
           if (table.Has(def.name))
-            value.Text = layOut(table.Text(def.name), def.widths);
+            value.Text = layOut(table.TextView(def.name), def.widths);
           else if (def.fallback != nullptr && table.Has(def.fallback))
-            value.Text = layOut(table.Text(def.fallback), def.widths);
+            value.Text = layOut(table.TextView(def.fallback), def.widths);
           else if (def.blanksWhenMissing)
             value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
           break;
       }
     }
-    part.Fields.insert_or_assign(part.Fields.end(), def.name, std::move(value));
+    part.Fields.appendInOrder(def.name, std::move(value));
   }
 }
 
@@ -204,15 +206,38 @@ const char* const kFlagFields[kAttachmentKinds] = {"L_ATT_AMB", "L_ATT_CLI", "L_
 
 const char* AttachmentFlagField(int kind) { return kFlagFields[kind]; }
 
+std::vector<AttachmentFields::Entry>::const_iterator AttachmentFields::lowerBound(std::string_view name) const {
+  return std::lower_bound(entries_.begin(), entries_.end(), name,
+                          [](const Entry& e, std::string_view n) { return std::string_view(e.first) < n; });
+}
+
+const AttachmentValue* AttachmentFields::find(std::string_view name) const {
+  const auto at = lowerBound(name);
+  return at != entries_.end() && at->first == name ? &at->second : nullptr;
+}
+
+AttachmentValue& AttachmentFields::operator[](std::string_view name) {
+  const auto at = lowerBound(name);
+  const auto index = static_cast<std::size_t>(at - entries_.begin());
+  if (at == entries_.end() || at->first != name)
+    entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::string(name), AttachmentValue());
+  return entries_[index].second;
+}
+
+void AttachmentFields::appendInOrder(std::string_view name, AttachmentValue&& value) {
+  if (!entries_.empty() && entries_.back().first == name) entries_.back().second = std::move(value);
+  else entries_.emplace_back(std::string(name), std::move(value));
+}
+
 const std::string& AttachmentPart::Text(std::string_view field) const {
   static const std::string kEmpty;
-  const auto found = Fields.find(field);
-  return found != Fields.end() ? found->second.Text : kEmpty;
+  const AttachmentValue* found = Fields.find(field);
+  return found != nullptr ? found->Text : kEmpty;
 }
 
 double AttachmentPart::Number(std::string_view field) const {
-  const auto found = Fields.find(field);
-  return found != Fields.end() ? found->second.Number : 0.0;
+  const AttachmentValue* found = Fields.find(field);
+  return found != nullptr ? found->Number : 0.0;
 }
 
 bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "libs/prepcore/bound_table.h"
 #include "libs/profprepare/claim_data.h"
@@ -28,13 +29,36 @@ struct AttachmentValue {
   double Number = 0;  // integers and floating-point fields
 };
 
+// A kind's values by field name, in the order of the names: one block for
+// a part instead of a node per field (a line's part is read whole and
+// dropped with the line). Names are short, so a key costs no allocation.
+class AttachmentFields {
+ public:
+  using Entry = std::pair<std::string, AttachmentValue>;
+
+  const AttachmentValue* find(std::string_view name) const;
+  // The value under `name`, added in its place when missing.
+  AttachmentValue& operator[](std::string_view name);
+  // Appends a value whose name sorts after every name held; a repeated
+  // last name replaces its value.
+  void appendInOrder(std::string_view name, AttachmentValue&& value);
+  void clear() { entries_.clear(); }
+  void reserve(std::size_t count) { entries_.reserve(count); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+ private:
+  std::vector<Entry>::const_iterator lowerBound(std::string_view name) const;
+  std::vector<Entry> entries_;
+};
+
 // One kind's fields by field name. The derived values are kept under the
 // name of their first source: the patient count under "A_PATCNT", the trip
 // and stretcher reasons under "A_TRIPDSC" and "A_STRCDSC", the chiropractic
 // description under "A_CHIRDSC", the narratives under their memo's name.
 struct AttachmentPart {
   bool Read = false;
-  std::map<std::string, AttachmentValue, std::less<>> Fields;
+  AttachmentFields Fields;
 
   const std::string& Text(std::string_view field) const;
   double Number(std::string_view field) const;

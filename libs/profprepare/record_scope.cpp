@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/flatfile/text_fields.h"
+#include "common/text_util.h"
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/submitter_info.h"
 #include "libs/profprepare/record_readers.h"
@@ -35,13 +36,20 @@ RecordScope::RecordScope(ProfessionalRunState& r)
 }
 
 const std::string& RecordScope::LobPayer(std::string_view option) const {
+  if (const std::string* const* hit = lobPayerByLiteral_.Find(option)) return **hit;
+  const LobPayerAnswer* answer = nullptr;
   for (const LobPayerAnswer& a : lobPayer_)
-    if (a.at == option.data() && a.option == option) return a.answer;
-  for (const LobPayerAnswer& a : lobPayer_)
-    if (a.option == option) return a.answer;
-  lobPayer_.push_back(
-      {option.data(), std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option))});
-  return lobPayer_.back().answer;
+    if (a.option == option) {
+      answer = &a;
+      break;
+    }
+  if (answer == nullptr) {
+    lobPayer_.push_back(
+        {option.data(), std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option))});
+    answer = &lobPayer_.back();
+  }
+  lobPayerByLiteral_.Put(option, answer->option, &answer->answer);
+  return answer->answer;
 }
 
 bool RecordScope::In(std::string_view list) const {
@@ -130,7 +138,12 @@ void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
   r.Text(std::string_view(digits).substr(digits.size() - static_cast<std::size_t>(width)), width);
 }
 
-void WriteDate(prepcore::FlatRecord& r, std::string_view date) { r.Text(ff::FormatDateOrBlank(date, 8), 8); }
+void WriteDate(prepcore::FlatRecord& r, std::string_view date) {
+  // FormatDateOrBlank at width 8, without its text.
+  const std::string_view text = common::TrimView(date);
+  if (text.size() != 8 || text == "00000000" || text == "18991230") r.Blank(8);
+  else r.Text(text, 8);
+}
 void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {
   r.Text(ff::FormatNineDigitZip(zip, zeroFill), 9);
 }

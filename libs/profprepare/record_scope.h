@@ -15,6 +15,7 @@
 
 #include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/flat_file_writer.h"
+#include "libs/prepcore/literal_key_cache.h"
 #include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/professional_run_state.h"
@@ -110,6 +111,8 @@ class RecordScope {
     std::string option, answer;
   };
   mutable std::deque<LobPayerAnswer> lobPayer_;
+  // In front of the deque: a line asks for some twenty of them.
+  mutable prepcore::LiteralKeyCache<const std::string*, 64> lobPayerByLiteral_;
   // By where the list's text lies (the lists are constants; the text is
   // still compared), for the code they were answered for.
   struct ListAnswer {

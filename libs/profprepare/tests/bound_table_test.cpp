@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -125,6 +127,87 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
   EXPECT_EQ(prepcore::BoundField().Number(), 0);
   d4close(header);
   code4initUndo(session);
+}
+
+// A field bound once reads the bytes of the table's record buffer in
+// place: on a shared table, what another process rewrote, appended, packed
+// away or zapped shows once the table catches up, as it does through f4str.
+TEST(BoundTableFields, ReadWhatAnotherProcessChanged) {
+  enum class Change { Rewrite, Append, Pack, Zap };
+  struct Case {
+    Change change;
+    long go;              // the row gone to after the change
+    const char* expected;  // what the row's name reads then; null: no such row
+  } cases[] = {{Change::Rewrite, 2, "CHANGED"},
+               {Change::Append, 4, "NEW"},
+               {Change::Pack, 1, "SECOND"},
+               {Change::Zap, 1, nullptr}};
+  for (const Case& c : cases) {
+    prepcore::testing::ScratchFolder folder;
+    {
+      const CODE4 maker = code4initP();
+      code4accessMode(maker, 1);
+      const DATA4 d = prepcore::testing::CreateDictionaryTable(maker, folder.path(), "BSCLAIM");
+      ASSERT_NE(d, 0u);
+      for (const char* last : {"FIRST", "SECOND", "THIRD"}) {
+        d4appendStart(d, 0);
+        d4blank(d);
+        f4assign(d4field(d, "C_PATLNAME"), last);
+        ASSERT_EQ(d4append(d), 0);
+      }
+      d4close(d);
+      code4initUndo(maker);
+    }
+    const std::string path = folder.path() + "BSCLAIM.DBF";
+    const CODE4 session = code4initP();
+    code4accessMode(session, 0);
+    const DATA4 header = d4open(session, path.c_str());
+    ASSERT_NE(header, 0u);
+    const prepcore::BoundTable table(session, header);
+    const prepcore::BoundField last = table.Bind("C_PATLNAME");
+    for (long row = 1; row <= 3; ++row) {
+      ASSERT_EQ(d4go(header, row), 0);
+      ASSERT_EQ(last.Text(), row == 1 ? "FIRST" : row == 2 ? "SECOND" : "THIRD");
+    }
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const CODE4 other = code4initP();
+      code4accessMode(other, 0);
+      code4lockAttempts(other, -1);
+      const DATA4 d = d4open(other, path.c_str());
+      const FIELD4 name = d != 0 ? d4field(d, "C_PATLNAME") : 0;
+      bool ok = name != 0 && d4lockAll(d) == 0;
+      switch (c.change) {
+        case Change::Rewrite: ok = ok && d4go(d, 2) == 0 && f4assign(name, "CHANGED") == 0 && d4flush(d) == 0; break;
+        case Change::Append:
+          ok = ok && d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(name, "NEW") == 0 && d4append(d) == 0;
+          break;
+        case Change::Pack: ok = ok && d4go(d, 1) == 0 && d4delete(d) == 0 && d4pack(d) == 0; break;
+        case Change::Zap: ok = ok && d4zap(d, 1, 1000000) == 0; break;
+      }
+      ok = ok && d4unlock(d) == 0;
+      code4initUndo(other);
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The walk's read-ahead catches up as the engine has it: at a refresh.
+    ASSERT_EQ(d4refresh(header), 0);
+    const int rc = d4go(header, c.go);
+    if (c.expected == nullptr) {
+      EXPECT_NE(rc, 0) << "the zapped table has no rows";
+    } else {
+      ASSERT_EQ(rc, 0) << c.expected;
+      EXPECT_EQ(last.Text(), c.expected);
+      EXPECT_EQ(last.TextView(), common::TrimView(f4str(d4field(header, "C_PATLNAME")))) << c.expected;
+    }
+    d4close(header);
+    code4initUndo(session);
+  }
 }
 
 constexpr auto kSetNames = std::to_array<std::string_view>({"C_PATLNAME", "C_PCN"});

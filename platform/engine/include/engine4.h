@@ -404,8 +404,10 @@ int f4decimals(FIELD4 f4);
 const char *f4str(FIELD4 f4);
 /* The field's stored bytes inside the record buffer: f4len bytes, not NUL
  * ended, no copy (an I field: its 4 binary bytes). NULL for a memo field,
- * whose text is not in the record, and for a bad handle. Valid until the
- * table's record buffer next changes (a read, a move, an assignment). */
+ * whose text is not in the record, and for a bad handle. The bytes are the
+ * current row's until the record buffer next changes (a read, a move, an
+ * assignment); the buffer itself stays at one address while the table is
+ * open, so a pointer kept from an earlier call reads each later row. */
 const char *f4ptr(FIELD4 f4);
 const char *f4memoStr(FIELD4 f4);
 unsigned f4memoLen(FIELD4 f4);

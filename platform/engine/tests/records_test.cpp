@@ -122,11 +122,19 @@ TEST(Fields, PointerGivesTheStoredBytesOfTheCurrentRecord) {
   }
   EXPECT_EQ(f4ptr(f("M")), nullptr) << "a memo's text is not in the record";
   EXPECT_EQ(f4ptr(0), nullptr);
-  // An assignment and a move show through a pointer taken anew.
+  // An assignment, a move and an append show through a pointer taken anew,
+  // and through the one taken before: the buffer stays where it is.
+  const char* kept = f4ptr(f("C"));
   ASSERT_EQ(f4assign(f("C"), "NEW"), 0);
   EXPECT_EQ(std::string(f4ptr(f("C")), 6), "NEW   ");
   ASSERT_EQ(d4go(d, 2), 0);
   EXPECT_EQ(std::string(f4ptr(f("C")), 6), "XY    ");
+  EXPECT_EQ(f4ptr(f("C")), kept);
+  ASSERT_EQ(d4appendStart(d, 0), 0);
+  ASSERT_EQ(f4assign(f("C"), "THIRD"), 0);
+  ASSERT_EQ(d4append(d), 0);
+  ASSERT_EQ(d4go(d, 3), 0);
+  EXPECT_EQ(std::string(kept, 6), "THIRD ");
   d4close(d);
 }
 

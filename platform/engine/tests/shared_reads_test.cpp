@@ -290,6 +290,14 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
   setShared(c4);
   DATA4 d = d4open(c4, (path + ".DBF").c_str());
   ASSERT_NE(d, 0u);
+  // A reader that keeps the field's place in the record buffer (the
+  // prepare runs' bound fields) reads each row the next go brings.
+  const char* kept = f4ptr(d4field(d, "NAME"));
+  const auto keptName = [&] {
+    std::string s(kept, f4len(d4field(d, "NAME")));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
   d4tagSelect(d, d4tag(d, "BY_KEY"));
   ASSERT_EQ(d4seek(d, keyOf(50).c_str()), 0);
   for (long rec : {50L, 20L, 120L, 21L, 50L, kFar}) {  // out of order: every record in the buffers
@@ -328,11 +336,13 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
       for (long rec : {20L, 19L, 21L, 20L, kFar}) {
         ASSERT_EQ(d4go(d, rec), 0);
         EXPECT_EQ(name(d), rec == 20 || rec == kFar ? std::string("CHANGED") : expectedName(rec)) << rec;
+        EXPECT_EQ(keptName(), name(d)) << rec;
       }
       break;
     case PeerChange::Append:
       ASSERT_EQ(d4go(d, kIndexed + 1), 0);
       EXPECT_EQ(name(d), "NEW");
+      EXPECT_EQ(keptName(), "NEW");
       ASSERT_EQ(d4go(d, 120), 0);
       EXPECT_EQ(name(d), expectedName(120));
       break;
@@ -340,6 +350,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
       for (long rec : {50L, 20L, 120L, kFar}) {
         ASSERT_EQ(d4go(d, rec), 0);
         EXPECT_EQ(name(d), expectedName(rec + 10)) << rec;
+        EXPECT_EQ(keptName(), expectedName(rec + 10)) << rec;
       }
       EXPECT_NE(d4go(d, kIndexed - 5), 0);
       break;
@@ -348,6 +359,7 @@ TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
       EXPECT_EQ(d4recCountDo(d), 0);
       break;
   }
+  EXPECT_EQ(f4ptr(d4field(d, "NAME")), kept);
   d4close(d);
 }
 
