@@ -347,26 +347,22 @@ bool RequestForm::InButtonPanelOrPages(std::string_view control) const {
 }
 
 bool RequestForm::MovePage(bool forward) {
-  std::vector<std::string> pages;
-  for (const ControlSpec& c : table_.controls())
-    if (c.cls == ControlClass::Page && c.parent == kPageControl) pages.push_back(c.name);
-  const std::string current = view_.currentPage(kPageControl);
-  auto it = std::find(pages.begin(), pages.end(), current);
-  std::size_t i = it == pages.end() ? 0 : static_cast<std::size_t>(it - pages.begin());
-  i = forward ? (i + 1) % pages.size() : (i + pages.size() - 1) % pages.size();
+  const std::string page = AdjacentPage(kPageControl, forward, [](const ControlSpec& c) {
+    return c.cls == ControlClass::Page && c.parent == kPageControl;
+  });
   PageControl1Changing();
-  view_.showPage(pages[i]);
+  view_.showPage(page);
   PageControl1Change();
   // The first control of the page that takes the focus.
   std::vector<const ControlSpec*> order;
   for (const ControlSpec& c : table_.controls())
     if (c.tabOrder >= 0 && fw::IsDataClass(c.cls)) order.push_back(&c);
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-  if (pages[i] == kInquiryPage && view_.setFocus(state_.inquiryFocus)) return true;
+  if (page == kInquiryPage && view_.setFocus(state_.inquiryFocus)) return true;
   for (const ControlSpec* c : order) {
     const ControlSpec* p = c;
     while (p && p->cls != ControlClass::Page) p = p->parent.empty() ? nullptr : table_.find(p->parent);
-    if (!p || p->name != pages[i] || InButtonPanelOrPages(c->name)) continue;
+    if (!p || p->name != page || InButtonPanelOrPages(c->name)) continue;
     if (view_.visible(c->name) && view_.enabled(c->name) && view_.setFocus(c->name)) break;
   }
   return true;

@@ -465,18 +465,14 @@ bool MedicalAttachmentForm::FocusFirstOfPage(std::string_view page) {
 
 // The previous or next visible page of a page control.
 bool MedicalAttachmentForm::MovePage(std::string_view pages, bool forward, bool focusFirst) {
-  std::vector<std::string> shown;
-  for (const ControlSpec& c : table_.controls())
-    if (c.cls == ControlClass::Page && c.parent == pages && view_.visible(c.name)) shown.push_back(c.name);
-  if (shown.empty()) return false;
-  const std::string current = view_.currentPage(pages);
-  auto it = std::find(shown.begin(), shown.end(), current);
-  std::size_t i = it == shown.end() ? 0 : static_cast<std::size_t>(it - shown.begin());
-  i = forward ? (i + 1) % shown.size() : (i + shown.size() - 1) % shown.size();
+  const std::string page = AdjacentPage(pages, forward, [this, pages](const ControlSpec& c) {
+    return c.cls == ControlClass::Page && c.parent == pages && view_.visible(c.name);
+  });
+  if (page.empty()) return false;
   PageControl1Changing();
-  view_.showPage(shown[i]);
+  view_.showPage(page);
   PageControl1Change();
-  if (focusFirst) FocusFirstOfPage(shown[i]);
+  if (focusFirst) FocusFirstOfPage(page);
   return true;
 }
 

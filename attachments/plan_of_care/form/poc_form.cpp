@@ -510,29 +510,25 @@ void PlanOfCareForm::MoveToNextControl(std::string_view from) {
 }
 
 bool PlanOfCareForm::MovePage(bool forward) {
-  std::vector<std::string> pages;
-  for (const ControlSpec& c : table_.controls())
-    if (c.cls == ControlClass::Page && view_.visible(c.name)) pages.push_back(c.name);
-  if (pages.empty()) return true;
-  const std::string current = view_.currentPage(kPageControl);
-  auto it = std::find(pages.begin(), pages.end(), current);
-  std::size_t i = it == pages.end() ? 0 : static_cast<std::size_t>(it - pages.begin());
-  i = forward ? (i + 1) % pages.size() : (i + pages.size() - 1) % pages.size();
+  const std::string page = AdjacentPage(kPageControl, forward, [this](const ControlSpec& c) {
+    return c.cls == ControlClass::Page && view_.visible(c.name);
+  });
+  if (page.empty()) return true;
   PageControl1Changing();
-  view_.showPage(pages[i]);
+  view_.showPage(page);
   PageControl1Change();
   const std::string focused = view_.activeControl();
   const ControlSpec* f = table_.find(focused);
   const bool onPanel = focused.empty() || focused == kPageControl || (f && f->parent == kButtonPanel) ||
-                       (f && f->cls != ControlClass::Page && f->parent != pages[i] &&
-                        table_.find(f->parent) && table_.find(f->parent)->parent != pages[i]);
+                       (f && f->cls != ControlClass::Page && f->parent != page &&
+                        table_.find(f->parent) && table_.find(f->parent)->parent != page);
   if (!onPanel) return true;
   // Forward past the button panel and the page control: the page's first field.
   for (const ControlSpec& c : table_.controls()) {
     if (c.tabOrder < 0 || !fw::IsDataClass(c.cls)) continue;
     const ControlSpec* box = table_.find(c.parent);
     while (box && box->cls != ControlClass::Page) box = table_.find(box->parent);
-    if (box && box->name == pages[i] && view_.visible(c.name) && view_.setFocus(c.name)) break;
+    if (box && box->name == page && view_.visible(c.name) && view_.setFocus(c.name)) break;
   }
   return true;
 }

@@ -129,6 +129,19 @@ void DocumentHostForm::MoveOnInTabOrder(std::string_view from, bool dataOnly,
   }
 }
 
+std::string DocumentHostForm::AdjacentPage(std::string_view pageControl, bool forward,
+                                           const std::function<bool(const ControlSpec&)>& takes) const {
+  std::vector<std::string> pages;
+  for (const ControlSpec& c : table_.controls())
+    if (takes(c)) pages.push_back(c.name);
+  if (pages.empty()) return {};
+  const std::string current = view_.currentPage(pageControl);
+  auto it = std::find(pages.begin(), pages.end(), current);
+  std::size_t i = it == pages.end() ? 0 : static_cast<std::size_t>(it - pages.begin());
+  i = forward ? (i + 1) % pages.size() : (i + pages.size() - 1) % pages.size();
+  return pages[i];
+}
+
 void DocumentHostForm::ClearDataColours() {
   for (const ControlSpec& c : table_.controls())
     if (IsDataClass(c.cls)) view_.setColour(c.name, kClWindow);

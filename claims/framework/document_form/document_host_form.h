@@ -122,6 +122,11 @@ class DocumentHostForm : public ClaimHostForm {
   // over all but the data controls, passOver over those it names.
   void MoveOnInTabOrder(std::string_view from, bool dataOnly,
                         const std::function<bool(const ControlSpec&)>& passOver = {});
+  // The page after (forward) or before the current one of the page control,
+  // in table order among the pages takes accepts, round the end; "" when it
+  // accepts none.
+  std::string AdjacentPage(std::string_view pageControl, bool forward,
+                           const std::function<bool(const ControlSpec&)>& takes) const;
   // Every data control back to the window colour (no flash left over).
   void ClearDataColours();
   void ReportDatabaseError(const std::string& text);
