@@ -69,4 +69,19 @@ std::string ListDateText(double date);
 // A status that a quick save can clear.
 bool QuickSaveStatus(std::string_view status);
 
+// The session's rights both lists decide by.
+struct ListRights {
+  bool enter = false;   // Enter Institutional Claims
+  bool modify = false;  // Modify Institutional Claims
+  bool del = false;     // Delete Institutional Claims
+};
+
+// The states of the commands both lists have; each list adds its own.
+struct ListActionStates {
+  bool create = false, viewUpdate = false, copy = false, del = false, checkAll = false, deleteChecked = false,
+       refresh = true, clearFilters = false, advanced = true;
+  std::string buttonCaption;  // "&View/Update" or "&View"
+  std::string menuCaption;    // "View/Update Selected ..." or "View Selected ..."
+};
+
 }  // namespace attachments::document_list

@@ -12,15 +12,6 @@ class HeadlessRequestForm : public claims::framework::HeadlessDocumentForm<Reque
   static bool TakesEvents(const claims::framework::ControlSpec& s) { return claims::framework::IsDataClass(s.cls); }
   HeadlessRequestForm(const document::RequestKind& kind, core::Core& core, platform::UserInteraction& ui)
       : HeadlessDocumentForm(EligReqEntryControls(), TakesEvents, kind, core, ui) {}
-
-  // The user types text into a control: focus, text (a change), and on to
-  // the next control (the exit).
-  void type(const std::string& control, const std::string& text) {
-    headlessView().setFocus(control);
-    headlessView().setValue(control, text);
-    ControlEvent(control, claims::framework::ControlEvent::Change);
-    ControlEvent(control, claims::framework::ControlEvent::Exit);
-  }
 };
 
 }  // namespace eligibility::entry

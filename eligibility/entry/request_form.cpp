@@ -13,7 +13,6 @@
 #include "dbaccess/cb_values.h"
 #include "edits/document_handles.h"
 #include "edits/edit_engine_services.h"
-#include "edits/edit_runs.h"
 #include "eligibility/document/request_header_row.h"
 #include "eligibility/document/request_lines.h"
 #include "eligibility/entry/entry_controls.h"
@@ -80,23 +79,10 @@ void RequestForm::FormCreate() {
   view_.setVisible("BtnSaveWithErrors", false);
   view_.setVisible("BtnErrorList", false);
   view_.showPage(kPatientSubGeneralPage);
-  ctx_.handlers.Attach("BtnSave", ControlEvent::Click, [this](std::string_view) {
-    if (Save()) Close();
-  });
-  ctx_.handlers.Attach("BtnSaveWithErrors", ControlEvent::Click, [this](std::string_view) {
-    if (hooks_.saveWithErrors && hooks_.saveWithErrors()) {
-      state_.saved = true;
-      panel_.EndEdit();
-      Close();
-    }
-  });
-  ctx_.handlers.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
-    if (hooks_.showErrorList) hooks_.showErrorList();
-  });
-  ctx_.handlers.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
+  AttachDocumentButtons(ctx_.handlers, [this] { return Save(); }, hooks_.saveWithErrors, hooks_.showErrorList,
+                        state_.saved);
   ctx_.handlers.Attach("BtnAudit", ControlEvent::Click, [this](std::string_view) {
-    if (!ports_.showAudit || !header_ || !header_->IsOpen()) return;
-    ports_.showAudit(HeaderText("E_CLERK"), header_->FieldAsDate("E_DTADD"), header_->FieldAsDate("E_DTCHG"));
+    ShowAuditOf(header_, HeaderText("E_CLERK"), "E_DTADD", "E_DTCHG");
   });
   BuildShortcuts();
 }
@@ -212,19 +198,7 @@ bool RequestForm::NewRequest(fw::ClaimSession& session) {
   return true;
 }
 
-void RequestForm::UnInitializeForm(fw::ClaimSession&, bool) {
-  if (editEngineOpen_) edits::CloseEditEngine();
-  editEngineOpen_ = false;
-  panel_.EndEdit();
-  panel_.Bind(nullptr);
-  if (published_) edits::WithdrawDocumentTable(kind_.LinesTable);
-  published_ = false;
-  if (lines_.IsOpen()) lines_.Close();
-  edits::FreeParsedEditExpressions();
-  if (optimised_ && header_) code4optSuspend(header_->EngineHandle());
-  optimised_ = false;
-  session_ = nullptr;
-}
+void RequestForm::UnInitializeForm(fw::ClaimSession&, bool) { EndOpening(header_); }
 
 void RequestForm::ReleaseRunTables() {
   panel_.Bind(nullptr);
@@ -373,26 +347,22 @@ bool RequestForm::InButtonPanelOrPages(std::string_view control) const {
 }
 
 bool RequestForm::MovePage(bool forward) {
-  std::vector<std::string> pages;
-  for (const ControlSpec& c : table_.controls())
-    if (c.cls == ControlClass::Page && c.parent == kPageControl) pages.push_back(c.name);
-  const std::string current = view_.currentPage(kPageControl);
-  auto it = std::find(pages.begin(), pages.end(), current);
-  std::size_t i = it == pages.end() ? 0 : static_cast<std::size_t>(it - pages.begin());
-  i = forward ? (i + 1) % pages.size() : (i + pages.size() - 1) % pages.size();
+  const std::string page = AdjacentPage(kPageControl, forward, [](const ControlSpec& c) {
+    return c.cls == ControlClass::Page && c.parent == kPageControl;
+  });
   PageControl1Changing();
-  view_.showPage(pages[i]);
+  view_.showPage(page);
   PageControl1Change();
   // The first control of the page that takes the focus.
   std::vector<const ControlSpec*> order;
   for (const ControlSpec& c : table_.controls())
     if (c.tabOrder >= 0 && fw::IsDataClass(c.cls)) order.push_back(&c);
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-  if (pages[i] == kInquiryPage && view_.setFocus(state_.inquiryFocus)) return true;
+  if (page == kInquiryPage && view_.setFocus(state_.inquiryFocus)) return true;
   for (const ControlSpec* c : order) {
     const ControlSpec* p = c;
     while (p && p->cls != ControlClass::Page) p = p->parent.empty() ? nullptr : table_.find(p->parent);
-    if (!p || p->name != pages[i] || InButtonPanelOrPages(c->name)) continue;
+    if (!p || p->name != page || InButtonPanelOrPages(c->name)) continue;
     if (view_.visible(c->name) && view_.enabled(c->name) && view_.setFocus(c->name)) break;
   }
   return true;

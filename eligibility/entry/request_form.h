@@ -67,9 +67,6 @@ enum class NewRowStep { HeaderAppend, HeaderLock, LineAppend, LineLock };
 struct FormPorts : claims::framework::DocumentPorts {
   // F2: opens the control's own popup (value list or lookup); false when it has none.
   std::function<bool(std::string_view control)> showOwnPopup;
-  std::function<void(const std::string& user, double added, double changed)> showAudit;  // dates as TDateTime, 0 blank
-  // Queues a close of the window after the running handler (save-and-close).
-  std::function<void()> postClose;
 };
 
 // The units of the lines, the save and the fills hook in here; without
@@ -194,7 +191,7 @@ class RequestForm : public claims::framework::DocumentHostForm {
   dbaccess::TCBTable lines_;
   dbaccess::TCBTable* header_ = nullptr;
   bool activatePending_ = true;
-  bool optimised_ = false, published_ = false, editEngineOpen_ = false;
+  bool published_ = false;
   std::unique_ptr<InquiryLines> inquiry_;
   std::unique_ptr<RequestValidation> validation_;
   std::unique_ptr<fills::RequestFills> fills_;

@@ -20,6 +20,7 @@
 #include "claims/operations/list/qt/claim_list_model.h"
 #include "core/core_state.h"
 #include "core/gui/form_controls.h"
+#include "core/session_rights.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/ww_sets.h"
@@ -448,6 +449,44 @@ void DocumentListWindow::AdvancedClick() {
   advanced::qt::AdvancedSelectionDialog dialog(spec_.filterDialog, this);
   dialog.Load(filter_);
   if (dialog.exec() == QDialog::Accepted) ApplyAdvancedValues(dialog.Values());
+}
+
+ListRights DocumentListWindow::SessionRights() {
+  const core::Core& c = core::core();
+  return {core::HasSessionRight(c, core::kRightEnterInstitutionalClaims),
+          core::HasSessionRight(c, core::kRightModifyInstitutionalClaims),
+          core::HasSessionRight(c, core::kRightDeleteInstitutionalClaims)};
+}
+
+void DocumentListWindow::ShowCommonActions(const ListActionStates& s) {
+  BtnNew->setEnabled(s.create);
+  CreateNew1->setEnabled(s.create);
+  BtnUpdate->setEnabled(s.viewUpdate);
+  BtnUpdate->setText(Q(s.buttonCaption));
+  ViewUpdate1->setEnabled(s.viewUpdate);
+  ViewUpdate1->setText(Q(s.menuCaption));
+  BtnCopy->setEnabled(s.copy);
+  Copy1->setEnabled(s.copy);
+  BtnDelete->setEnabled(s.del);
+  Delete1->setEnabled(s.del);
+  DeleteAllChecked1->setEnabled(s.deleteChecked);
+  CheckAll1->setEnabled(s.checkAll);
+  UnCheckAll1->setEnabled(s.checkAll);
+  ClearFilters1->setEnabled(s.clearFilters);
+}
+
+void DocumentListWindow::DeleteSelectedBy(const std::function<CommandOutcome(dbaccess::TCBTable&, long)>& command) {
+  const long n = CurrentNumber();
+  if (n <= 0 || !BtnDelete->isEnabled()) return;
+  RunCommand([&](dbaccess::TCBTable& table) { return command(table, n); });
+}
+
+void DocumentListWindow::DeleteCheckedBy(
+    const std::function<CommandOutcome(dbaccess::TCBTable&, const std::vector<long>&, long)>& command) {
+  if (Checked().Empty() || !DeleteAllChecked1->isEnabled()) return;
+  const std::vector<long> numbers = Checked().Numbers();
+  const long current = CurrentNumber();
+  RunCommand([&](dbaccess::TCBTable& table) { return command(table, numbers, current); });
 }
 
 void DocumentListWindow::ClearChecks() {

@@ -112,6 +112,8 @@ class DocumentListWindow : public QDialog {
   void UnCheckAllClick();
   void ToggleCurrent();
   virtual void UpdateActions() = 0;
+  // The rights of the session's user over the lists' documents.
+  static ListRights SessionRights();
 
   dbaccess::grids::TwwDBMessageGrid* Grid() const { return grid_; }
 
@@ -155,6 +157,13 @@ class DocumentListWindow : public QDialog {
   void RunCommand(const std::function<CommandOutcome(dbaccess::TCBTable&)>& command);
   bool Busy() const { return busy_; }
   void ClearChecks();
+  // The buttons and menu entries of the commands both lists have.
+  void ShowCommonActions(const ListActionStates& s);
+  // Delete Selected and Delete All Checked with the list's command: the
+  // current number, the checked numbers with the current one.
+  void DeleteSelectedBy(const std::function<CommandOutcome(dbaccess::TCBTable&, long number)>& command);
+  void DeleteCheckedBy(
+      const std::function<CommandOutcome(dbaccess::TCBTable&, const std::vector<long>& numbers, long current)>& command);
   void Repaint();
   dbaccess::TwwCBQSet& Query() { return *query_; }
   bool Building() const { return building_; }

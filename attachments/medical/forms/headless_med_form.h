@@ -10,6 +10,7 @@
 
 #include "attachments/medical/forms/med_form.h"
 #include "attachments/medical/forms/med_form_controls.h"
+#include "claims/framework/document_form/headless_document_form.h"
 #include "claims/framework/headless_form_view.h"
 #include "claims/framework/typed_store.h"
 #include "dbaccess/cb_table.h"
@@ -50,44 +51,22 @@ class HeadlessMedPanel : public claims::framework::HeaderPanel {
   bool editing_ = false;
 };
 
-namespace detail {
-struct HeadlessMedParts {
-  HeadlessMedParts() : formView(MedicalAttachmentControls()), headerPanel(formView, MedicalAttachmentControls()) {}
-  claims::framework::HeadlessFormView formView;
-  HeadlessMedPanel headerPanel;
-};
-}  // namespace detail
-
-class HeadlessMedicalAttachmentForm : private detail::HeadlessMedParts, public MedicalAttachmentForm {
+class HeadlessMedicalAttachmentForm
+    : public claims::framework::HeadlessDocumentForm<MedicalAttachmentForm, HeadlessMedPanel> {
  public:
+  static bool TakesEvents(const claims::framework::ControlSpec& s) { return claims::framework::IsDataClass(s.cls); }
   HeadlessMedicalAttachmentForm(core::Core& core, platform::UserInteraction& ui)
-      : HeadlessMedParts(), MedicalAttachmentForm(core, ui, HeadlessMedParts::formView, HeadlessMedParts::headerPanel) {
+      : HeadlessDocumentForm(MedicalAttachmentControls(), TakesEvents, core, ui) {
     ports().bindControl = [this](std::string_view control, bool on) {
-      if (on) HeadlessMedParts::headerPanel.unbound.erase(std::string(control));
-      else HeadlessMedParts::headerPanel.unbound.insert(std::string(control));
+      if (on) headlessPanel().unbound.erase(std::string(control));
+      else headlessPanel().unbound.insert(std::string(control));
     };
     ports().postClose = [this] { posted.push_back(true); };
     ports().postKey = [this](std::string_view control, claims::framework::FormKey key) {
       postedKeys.emplace_back(std::string(control), key);
     };
-    for (const claims::framework::ControlSpec& spec : controls().controls()) {
-      if (!claims::framework::IsDataClass(spec.cls)) continue;
-      const std::string name = spec.name;
-      HeadlessMedParts::formView.setHandlers(
-          name, [this, name] { ControlEvent(name, claims::framework::ControlEvent::Enter); },
-          [this, name] { ControlEvent(name, claims::framework::ControlEvent::Exit); });
-    }
   }
-  claims::framework::HeadlessFormView& headlessView() { return HeadlessMedParts::formView; }
 
-  // The user types into a control and moves on.
-  void type(const std::string& control, const std::string& text) {
-    headlessView().setFocus(control);
-    headlessView().setValue(control, text);
-    ControlEvent(control, claims::framework::ControlEvent::Change);
-    ControlEvent(control, claims::framework::ControlEvent::Exit);
-  }
-  void click(const char* button) { ControlEvent(button, claims::framework::ControlEvent::Click); }
   // The posted keys and closes run, as the window's message loop would run them.
   void processMessages() {
     const auto keys = std::exchange(postedKeys, {});

@@ -11,9 +11,7 @@
 #include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
 #include "core/sharedtables/shared_tables.h"
-#include "dbaccess/cb_errors.h"
 #include "edits/edit_engine_services.h"
-#include "edits/edit_runs.h"
 #include "platform/interaction/interaction.h"
 
 namespace attachments::medical {
@@ -49,7 +47,7 @@ bool IsGridControl(const ControlSpec& c) { return c.linkedField.rfind("ML_", 0) 
 
 MedicalAttachmentForm::MedicalAttachmentForm(core::Core& core, platform::UserInteraction& ui, fw::FormView& view,
                                              fw::HeaderPanel& panel)
-    : core_(core), ui_(ui), view_(view), panel_(panel), table_(MedicalAttachmentControls()), ctx_(view, guards_, gate_) {
+    : DocumentHostForm(core, ui, view, panel, MedicalAttachmentControls()), ctx_(view, guards_, gate_) {
   headerTable = [](const fw::ClaimSession&) { return core::SharedTable(kMedAttachSlot); };
   panel_.onScatter = [this] {
     if (grids_) grids_->Scatter();
@@ -61,9 +59,7 @@ MedicalAttachmentForm::MedicalAttachmentForm(core::Core& core, platform::UserInt
 }
 
 MedicalAttachmentForm::~MedicalAttachmentForm() {
-  panel_.onScatter = nullptr;
-  panel_.onEditStatusChange = nullptr;
-  if (editEngineOpen_) edits::CloseEditEngine();
+  DetachOnDestroy();
   FormDestroy();
 }
 
@@ -86,8 +82,7 @@ void MedicalAttachmentForm::FormCreate() {
   ctx_.handlers.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
   for (const GroupCopy& copy : kGroupCopies)
     ctx_.handlers.Attach("Btn" + std::string(copy.prefix) + "Audit", ControlEvent::Click, [this](std::string_view) {
-      if (!ports_.showAudit || !header_ || !header_->IsOpen()) return;
-      ports_.showAudit(HeaderText("M_USERID"), header_->FieldAsDate("M_ADDDT"), header_->FieldAsDate("M_CHGDT"));
+      ShowAuditOf(header_, HeaderText("M_USERID"), "M_ADDDT", "M_CHGDT");
     });
   struct Button {
     const char* name;
@@ -197,13 +192,7 @@ bool MedicalAttachmentForm::InitializeForm(fw::ClaimSession& session) {
 
   header_ = headerTable ? headerTable(session) : nullptr;
   if (!header_ || !header_->IsOpen()) return false;
-  // The entry point positioned the engine handle behind the table object's back.
-  const std::int32_t at = d4recNo(header_->DataHandle());
-  // The entry point selected the tag on the engine handle: the table object
-  // reads its key expression only when it selects the tag itself.
-  header_->SetTag("");
-  header_->SetTag("M_MEDNUM");
-  if (state_.existingDocument && at > 0) header_->Go(at);
+  TakeHeaderOnTag(*header_, "M_MEDNUM", state_.existingDocument);
   panel_.Bind(header_);
   if (!lines_.IsOpen()) lines_.Open();
   dbaccess::TCBTable* const tables[] = {&lines_};
@@ -288,17 +277,7 @@ void MedicalAttachmentForm::ShowTypePages() {
   if (ports_.setCaption) ports_.setCaption(caption_);
 }
 
-void MedicalAttachmentForm::UnInitializeForm(fw::ClaimSession&, bool) {
-  if (editEngineOpen_) edits::CloseEditEngine();
-  editEngineOpen_ = false;
-  panel_.EndEdit();
-  panel_.Bind(nullptr);
-  if (lines_.IsOpen()) lines_.Close();
-  edits::FreeParsedEditExpressions();
-  if (optimised_ && header_) code4optSuspend(header_->EngineHandle());
-  optimised_ = false;
-  session_ = nullptr;
-}
+void MedicalAttachmentForm::UnInitializeForm(fw::ClaimSession&, bool) { EndOpening(header_); }
 
 void MedicalAttachmentForm::ReleaseRunTables() {
   panel_.Bind(nullptr);
@@ -310,31 +289,15 @@ fw::ClaimValidationOutcome MedicalAttachmentForm::ValidationOutcome() const {
 }
 
 // Showing, activating, closing.
-void MedicalAttachmentForm::RunModal() {
-  if (whileShown) whileShown(*this);
-  if (visible_) Close();
-}
-
-void MedicalAttachmentForm::ShowModal(fw::ClaimSession& session) {
-  session_ = &session;
-  state_.saveOnOpen = session.ValidateOnOpen;
-  FormShow();
-  FormActivate();
-  if (visible_) RunModal();
-  session.Saved = state_.saved;
-  session.Cancelled = state_.cancelled;
-}
-
 void MedicalAttachmentForm::SaveSilently(fw::ClaimSession& session) {
   state_.saved = BtnSaveClick(false);
   session.Saved = state_.saved;
 }
 
 void MedicalAttachmentForm::FormShow() {
-  closing_ = forceClose_ = false;
-  visible_ = true;
-  for (const ControlSpec& c : table_.controls())
-    if (fw::IsDataClass(c.cls)) view_.setColour(c.name, fw::kClWindow);
+  forceClose_ = false;
+  DocumentHostForm::FormShow();
+  ClearDataColours();
 }
 
 void MedicalAttachmentForm::FormActivate() {
@@ -363,37 +326,22 @@ void MedicalAttachmentForm::FormActivate() {
   }
 }
 
-bool MedicalAttachmentForm::FormCloseQuery() {
-  bool canClose = true;
-  if (panel_.Editing()) {
-    canClose = cbmMedAttUB92CancelButtonClick();
-    if (canClose) panel_.EndEdit();
-  }
-  closing_ = canClose;
-  return canClose;
-}
-
 bool MedicalAttachmentForm::cbmMedAttUB92CancelButtonClick() {
   // A forced close abandons the changes without asking.
-  if (!forceClose_ && ui_.confirm(kAbandonText, platform::MessageKind::confirmation, platform::kYesNo,
-                                  platform::Button::yes) != platform::ModalResult::yes)
-    return false;
-  if (header_ && header_->IsOpen()) header_->AbandonEdits();
-  state_.cancelled = true;
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
+  if (!forceClose_ && !ConfirmAbandon()) return false;
+  ChangesAbandoned();
   return true;
 }
 
-void MedicalAttachmentForm::FormClose() {
-  StopFlashing();
-  visible_ = false;
+bool MedicalAttachmentForm::ConfirmAbandon() {
+  return ui_.confirm(kAbandonText, platform::MessageKind::confirmation, platform::kYesNo, platform::Button::yes) ==
+         platform::ModalResult::yes;
 }
 
-void MedicalAttachmentForm::Close() {
-  if (!visible_) return;
-  if (!FormCloseQuery()) return;
-  FormClose();
-  CloseWindow();
+void MedicalAttachmentForm::ChangesAbandoned() {
+  if (header_ && header_->IsOpen()) header_->AbandonEdits();
+  state_.cancelled = true;
+  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 void MedicalAttachmentForm::RequestClose() {
@@ -452,27 +400,12 @@ bool MedicalAttachmentForm::StoreControl(std::string_view control) {
 bool MedicalAttachmentForm::StoreControlValue(std::string_view control) {
   if (!header_ || !header_->IsOpen() || !bound(control)) return false;
   const ControlSpec* c = table_.find(control);
-  const std::string text = fw::StoredControlText(*c, view_.value(control));
-  return gate_.Write(fw::ClaimWrite::ClaimData, [&] {
-    if (state_.headerRecNo > 0 && header_->RecNo() != state_.headerRecNo) header_->Go(state_.headerRecNo);
-    try {
-      fw::StoreTextToField(header_->DataHandle(), c->fieldName, text);
-    } catch (const dbaccess::ECBFieldError& e) {
-      ui_.message(e.what(), platform::MessageKind::error);
-      return false;
-    }
-    header_->FlushRecord();
-    return true;
-  });
+  return gate_.Write(fw::ClaimWrite::ClaimData, [&] { return StoreInHeaderRow(*header_, state_.headerRecNo, *c); });
 }
 
 std::string MedicalAttachmentForm::HeaderText(std::string_view field) const {
   if (!header_ || !header_->IsOpen()) return {};
   return std::string(common::TrimView(header_->FieldAsString(std::string(field))));
-}
-
-void MedicalAttachmentForm::ReportDatabaseError(const std::string& text) {
-  core::LogAndShowDatabaseError(core_, ui_, text);
 }
 
 void MedicalAttachmentForm::StartEdit() {
@@ -505,16 +438,8 @@ void MedicalAttachmentForm::ControlEvent(std::string_view control, fw::ControlEv
 }
 
 void MedicalAttachmentForm::MoveToNextControl(std::string_view from) {
-  const auto order = TabOrder(table_);
-  const ControlSpec* at = table_.find(from);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (order[i] == at) start = i + 1;
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const ControlSpec* c = order[(start + n) % order.size()];
-    if (c == at || !view_.visible(c->name) || !view_.enabled(c->name) || PageOf(c->name) != PageOf(from)) continue;
-    if (view_.setFocus(c->name)) return;
-  }
+  const std::string page = PageOf(from);
+  MoveOnInTabOrder(from, true, [this, &page](const ControlSpec& c) { return PageOf(c.name) != page; });
 }
 
 // The page of PageControl1 a control lies on ("" for none).
@@ -540,26 +465,20 @@ bool MedicalAttachmentForm::FocusFirstOfPage(std::string_view page) {
 
 // The previous or next visible page of a page control.
 bool MedicalAttachmentForm::MovePage(std::string_view pages, bool forward, bool focusFirst) {
-  std::vector<std::string> shown;
-  for (const ControlSpec& c : table_.controls())
-    if (c.cls == ControlClass::Page && c.parent == pages && view_.visible(c.name)) shown.push_back(c.name);
-  if (shown.empty()) return false;
-  const std::string current = view_.currentPage(pages);
-  auto it = std::find(shown.begin(), shown.end(), current);
-  std::size_t i = it == shown.end() ? 0 : static_cast<std::size_t>(it - shown.begin());
-  i = forward ? (i + 1) % shown.size() : (i + shown.size() - 1) % shown.size();
+  const std::string page = AdjacentPage(pages, forward, [this, pages](const ControlSpec& c) {
+    return c.cls == ControlClass::Page && c.parent == pages && view_.visible(c.name);
+  });
+  if (page.empty()) return false;
   PageControl1Changing();
-  view_.showPage(shown[i]);
+  view_.showPage(page);
   PageControl1Change();
-  if (focusFirst) FocusFirstOfPage(shown[i]);
+  if (focusFirst) FocusFirstOfPage(page);
   return true;
 }
 
 // Flashing.
-void MedicalAttachmentForm::FlashPopupTimerTimer() {
-  popupFlashOn_ = popupFlashing_ && !popupFlashOn_;
-  if (hooks_.lookupFlash) hooks_.lookupFlash(popupFlashOn_);
-  if (!popupFlashing_ && ports_.runPopupTimer) ports_.runPopupTimer(false);
+void MedicalAttachmentForm::ShowPopupFlash(bool on) {
+  if (hooks_.lookupFlash) hooks_.lookupFlash(on);
 }
 
 void MedicalAttachmentForm::FlashErrorTimerTimer() {
@@ -567,17 +486,12 @@ void MedicalAttachmentForm::FlashErrorTimerTimer() {
 }
 
 void MedicalAttachmentForm::StopLookupFlash() {
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
+  EndPopupFlash();
   if (ports_.runPopupTimer) ports_.runPopupTimer(false);
 }
 
-void MedicalAttachmentForm::StopFlashing() {
-  StopLookupFlash();
+void MedicalAttachmentForm::StopErrorFlash() {
   if (hooks_.stopErrorFlash) hooks_.stopErrorFlash();
-  if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 // The keyboard table.
@@ -611,11 +525,7 @@ void MedicalAttachmentForm::BuildShortcuts() {
                else if (core::forms::GetControlTagValue(spec->tag, core::forms::tsLookupKind) != 0 && hooks_.runLookup)
                  hooks_.runLookup(c);
              }});
-  keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
-               popupFlashing_ = !popupFlashing_;
-               if (ports_.runPopupTimer) ports_.runPopupTimer(popupFlashing_);
-               FlashPopupTimerTimer();
-             }});
+  keys_.add(PopupFlashKey());
   keys_.add({.name = "Alt+F3", .chords = fw::FieldNameToClipboardChords(), .condition = {}, .action = [this] {
                const ControlSpec* c = table_.find(view_.activeControl());
                std::string text;

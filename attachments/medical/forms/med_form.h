@@ -17,7 +17,7 @@
 #include "attachments/medical/med_document.h"
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_table.h"
-#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/document_form/document_host_form.h"
 #include "claims/framework/form_guards.h"
 #include "claims/framework/form_view.h"
 #include "claims/framework/header_panel.h"
@@ -49,23 +49,15 @@ struct MedSessionState {
   edits::TEditValidationList errors;
 };
 
-// What the Qt window lends the logic.
-struct MedFormPorts {
-  std::function<void(const std::string& text)> setClipboardText;
+// What the Qt window lends the logic, beyond what every document form takes.
+struct MedFormPorts : claims::framework::DocumentPorts {
   // F2: opens the control's own popup below it; false when it has none.
   std::function<bool(std::string_view control)> showOwnPopup;
-  std::function<void(bool on)> runPopupTimer;
-  std::function<void(bool on)> runErrorTimer;
-  std::function<void(const std::string& user, double added, double changed)> showAudit;
-  // Queues a close of the window after the running handler.
-  std::function<void()> postClose;
   // Binds a data control to the master panel or takes it off.
   std::function<void(std::string_view control, bool bound)> bindControl;
   std::function<void(const std::string& caption)> setCaption;
   // A control's place on screen, for the arrow-key walk.
   std::function<claims::framework::ControlBox(const claims::framework::ControlSpec&)> box;
-  // The error list window: the chosen entry, -1 for none.
-  std::function<int(edits::TEditValidationList& list)> showEditErrorList;
   // Posts a key press to a control, handled after the running handler.
   std::function<void(std::string_view control, claims::framework::FormKey key)> postKey;
   // The edits that carry a menu of the site's lookup lists.
@@ -94,7 +86,7 @@ struct MedFormHooks {
 // Test points of a new document's creation.
 enum class MedCreateStep { Number, HeaderAppend, HeaderLock, LineAppend, LineLock };
 
-class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
+class MedicalAttachmentForm : public claims::framework::DocumentHostForm {
  public:
   MedicalAttachmentForm(core::Core& core, platform::UserInteraction& ui, claims::framework::FormView& view,
                         claims::framework::HeaderPanel& panel);
@@ -128,31 +120,28 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   bool visible() const { return visible_; }
   bool forceCloseRequested() const { return forceClose_; }
   bool activated() const { return !firstActivation_; }
-  bool closing() const { return closing_; }
   claims::framework::FormGuards& guards() { return guards_; }
-  bool lookupFlashing() const { return popupFlashing_; }
+  bool lookupFlashing() const { return popupFlashing(); }
   void StopLookupFlash();
   void MoveToNextControl(std::string_view from);
   const std::string& caption() const { return caption_; }
   // The controls bound to the master in this session.
   bool bound(std::string_view control) const;
   void StartEdit();
-  void ReportDatabaseError(const std::string& text);
+  using DocumentHostForm::ReportDatabaseError;
+  claims::framework::DocumentPorts& documentPorts() override { return ports_; }
 
   // Form events.
   void FormCreate();
-  void FormShow();
-  void FormActivate();
-  bool FormCloseQuery();
-  void FormClose();
+  void FormShow() override;
+  void FormActivate() override;
   void FormDestroy();
-  void ControlEvent(std::string_view control, claims::framework::ControlEvent event);
-  bool FormShortCut(claims::framework::FormKey key);
+  void ControlEvent(std::string_view control, claims::framework::ControlEvent event) override;
+  bool FormShortCut(claims::framework::FormKey key) override;
   void PageControl1Changing() { guards_.switchingPage = true; }
   void PageControl1Change() { guards_.switchingPage = false; }
   bool pageChanging() const { return guards_.switchingPage; }
-  void FlashPopupTimerTimer();
-  void FlashErrorTimerTimer();
+  void FlashErrorTimerTimer() override;
   bool cbmMedAttUB92CancelButtonClick();
   void cbmMedAttUB92EditStatusChange(bool editing);
   bool BtnSaveClick(bool withErrors = false);
@@ -161,25 +150,28 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   // The same while the load counter is up (the automatic fills).
   bool StoreControlValue(std::string_view control);
   std::string HeaderText(std::string_view field) const;
-  void Close();
 
   // ClaimHostForm.
   bool InitializeForm(claims::framework::ClaimSession& session) override;
-  void ShowModal(claims::framework::ClaimSession& session) override;
   void SaveSilently(claims::framework::ClaimSession& session) override;
   claims::framework::ClaimValidationOutcome ValidationOutcome() const override;
   void UnInitializeForm(claims::framework::ClaimSession& session, bool keepTablesOpen) override;
   void ReleaseRunTables() override;
-  bool IsVisible() const override { return visible_; }
-  bool HasUnsavedChanges() const override { return panel_.Editing(); }
-  void SetCancelRunVisible(bool) override {}
   void RequestClose() override;
 
   bool LoadMedicalAttachment(long number);
 
  protected:
-  virtual void RunModal();
-  virtual void CloseWindow() {}
+  void BeforeShow(claims::framework::ClaimSession& session) override { state_.saveOnOpen = session.ValidateOnOpen; }
+  void WhileShown() override {
+    if (whileShown) whileShown(*this);
+  }
+  claims::framework::DocumentEnding Ending() const override { return {state_.saved, state_.cancelled}; }
+  bool ConfirmAbandon() override;
+  void ChangesAbandoned() override;
+  // The validation's lookup flash in place of the popup colours.
+  void ShowPopupFlash(bool on) override;
+  void StopErrorFlash() override;
 
  private:
   void BindGroups(AttachType type);
@@ -191,16 +183,10 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   bool FocusFirstOfPage(std::string_view page);
   bool InButtonPanelOrPages(std::string_view control) const;
   std::string PageOf(std::string_view control) const;
-  void StopFlashing();
   void BuildShortcuts();
   MedDocumentServices DocumentServices();
   bool Fails(MedCreateStep step) const { return failStep && failStep(step); }
 
-  core::Core& core_;
-  platform::UserInteraction& ui_;
-  claims::framework::FormView& view_;
-  claims::framework::HeaderPanel& panel_;
-  const claims::framework::ControlTable& table_;
   claims::framework::FormGuards guards_;
   claims::framework::ClaimWriteGate gate_;
   claims::framework::ClaimFormContext ctx_;
@@ -210,14 +196,12 @@ class MedicalAttachmentForm : public claims::framework::ClaimHostForm {
   MedSessionState state_;
   dbaccess::TCBTable lines_;  // MedAttLinesTable
   dbaccess::TCBTable* header_ = nullptr;
-  claims::framework::ClaimSession* session_ = nullptr;
   std::unique_ptr<MedicalAttachmentDocument> document_;
   std::unique_ptr<EsrdLineGrids> grids_;
   std::set<std::string, std::less<>> unbound_;
   AttachType nextType_ = AttachType::Esrd;
   std::string caption_;
-  bool visible_ = false, firstActivation_ = true, newSession_ = false, closing_ = false, forceClose_ = false;
-  bool optimised_ = false, editEngineOpen_ = false, popupFlashing_ = false, popupFlashOn_ = false;
+  bool firstActivation_ = true, newSession_ = false;
 };
 
 }  // namespace attachments::medical

@@ -56,11 +56,7 @@ MedListSort SortAfterLocation(MedListSort sort, std::string_view location);
 std::string_view MedListSortExpression(MedListSort sort, std::string_view location);
 std::string_view MedListSortTag(MedListSort sort, std::string_view location);
 
-struct MedListRights {
-  bool enter = false;   // Enter Institutional Claims
-  bool modify = false;  // Modify Institutional Claims
-  bool del = false;     // Delete Institutional Claims
-};
+using MedListRights = document_list::ListRights;
 
 // The current row as the commands see it (none: number 0).
 struct MedListRow {
@@ -68,13 +64,10 @@ struct MedListRow {
   std::string location, status, type;
 };
 
-struct MedListActionStates {
-  bool create = false, viewUpdate = false, copy = false, del = false, hold = false, reactivate = false,
-       checkAll = false, deleteChecked = false, holdChecked = false, reactivateChecked = false, refresh = true,
-       clearFilters = false, advanced = true;
-  std::string buttonCaption;      // "&View/Update" or "&View"
-  std::string menuCaption;        // "View/Update Selected Attachment" or "View Selected Attachment"
-  std::string holdCaption;        // "Hold Selected Attachment" or "Release Selected Attachment"
+// The menu caption: "View/Update Selected Attachment" or "View Selected Attachment".
+struct MedListActionStates : document_list::ListActionStates {
+  bool hold = false, reactivate = false, holdChecked = false, reactivateChecked = false;
+  std::string holdCaption;         // "Hold Selected Attachment" or "Release Selected Attachment"
   std::string holdCheckedCaption;  // "Hold All Checked Attachments" or "Release All Checked Attachments"
 };
 

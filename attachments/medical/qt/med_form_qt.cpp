@@ -1,20 +1,16 @@
 #include "attachments/medical/qt/med_form_qt.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <exception>
 
 #include "attachments/medical/forms/med_form_controls.h"
 #include "attachments/medical/qt/esrd_grid_widgets.h"
@@ -22,16 +18,10 @@
 #include "claims/institutional/lookups/lookup_registration.h"
 #include "claims/institutional/lookups/qt/qt_lookup_dialogs.h"
 #include "core/core_state.h"
-#include "core/sharedtables/shared_tables.h"
-#include "core/forms/control_tag.h"
-#include "core/forms/lookup_tables.h"
-#include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
-#include "core/gui/small_windows.h"
-#include "core/maintenance/client_sync.h"
+#include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_master.h"
-#include "edits/forms/edit_error_list.h"
 #include "platform/interaction/interaction.h"
 
 namespace attachments::medical::qt {
@@ -39,8 +29,6 @@ namespace attachments::medical::qt {
 namespace fw = claims::framework;
 
 namespace {
-
-constexpr int kFlashMs = 500;
 
 const fw::ControlSpec* PageSpec(std::string_view control) {
   const fw::ControlSpec* c = MedicalAttachmentControls().find(control);
@@ -70,22 +58,9 @@ void MedFormView::setVisible(std::string_view control, bool on) {
   QtFormView::setVisible(control, on);
 }
 
-class TfrmMedicalAttachUB92::Logic : public MedicalAttachmentForm {
- public:
-  Logic(TfrmMedicalAttachUB92& window, core::Core& core, platform::UserInteraction& ui)
-      : MedicalAttachmentForm(core, ui, *window.view_, *window.panel_), window_(window) {}
-
- protected:
-  void RunModal() override { fw::qt::RunModalInWorkArea(window_); }
-  void CloseWindow() override { fw::qt::EndModal(window_, window_.closing_); }
-
- private:
-  TfrmMedicalAttachUB92& window_;
-};
-
 TfrmMedicalAttachUB92::TfrmMedicalAttachUB92(core::Core& core, platform::UserInteraction& interaction,
                                              QWidget* parent)
-    : QDialog(parent) {
+    : DocumentWindow(parent) {
   setObjectName(QString::fromStdString(std::string(kMedFormName)));
   setWindowTitle(QString::fromStdString(std::string(kMedFormCaption)));
   setProperty("HelpContext", kMedFormHelpContext);
@@ -96,42 +71,24 @@ TfrmMedicalAttachUB92::TfrmMedicalAttachUB92(core::Core& core, platform::UserInt
   FrameGroups();
   panel_ = std::make_unique<fw::qt::MasterHeaderPanel>(*this, view_->built(), kMasterPanel);
   focus_ = std::make_unique<fw::qt::FormFocus>(*this);
-  flashPopupTimer_ = new QTimer(this);
-  flashPopupTimer_->setObjectName(QStringLiteral("FlashPopupTimer"));
-  flashPopupTimer_->setInterval(kFlashMs);
-  flashErrorTimer_ = new QTimer(this);
-  flashErrorTimer_->setObjectName(QStringLiteral("FlashErrorTimer"));
-  flashErrorTimer_->setInterval(kFlashMs);
-  logic_ = std::make_unique<Logic>(*this, core, interaction);
+  logic_ = std::make_unique<fw::qt::WindowedForm<MedicalAttachmentForm>>(*this, closing_, core, interaction, *view_,
+                                                                         *panel_);
   validation_ = std::make_unique<validation::MedValidation>(
       *logic_, []() -> claims::institutional::lookups::LookupDialogs& {
         return claims::institutional::lookups::ProgramLookupDialogs();
       });
-  validation_->shouldAutoTab = [this](std::string_view control) {
-    QWidget* w = view_->widget(control);
-    return w && core::gui::ShouldAutoTab(w);
-  };
   ConnectPorts();
-  connect(flashPopupTimer_, &QTimer::timeout, this, [this] { logic_->FlashPopupTimerTimer(); });
-  connect(flashErrorTimer_, &QTimer::timeout, this, [this] { logic_->FlashErrorTimerTimer(); });
+  validation_->shouldAutoTab = logic_->ports().shouldAutoTab;
+  AttachForm(*logic_);
   AttachPopups(core);
   ConnectControls();
-  if (auto* save = qobject_cast<QPushButton*>(view_->widget("BtnSave")); save && core.settings.EnterKeySavesClaim)
-    save->setDefault(true);
   if (auto* message = qobject_cast<QLabel*>(view_->widget("lblErrorMessage"))) message->setWordWrap(true);
-  try {
-    core::gui::ApplyFieldHints(this);
-  } catch (const std::exception&) {
-    // Without the hint table the form shows no hints; it still opens.
-  }
-  if (!core.settings.ShowClaimFormControlHints)
-    for (QWidget* w : findChildren<QWidget*>()) w->setToolTip(QString());
+  FinishWindow(core.settings, *view_);
   resize(1000, 640);
 }
 
 TfrmMedicalAttachUB92::~TfrmMedicalAttachUB92() {
-  flashPopupTimer_->stop();
-  flashErrorTimer_->stop();
+  StopTimers();
   core::gui::FreeLookupPopupMenus(this);
   validation_.reset();
   logic_.reset();
@@ -164,47 +121,23 @@ void TfrmMedicalAttachUB92::AttachPopups(core::Core& core) {
   auto pick = [this](QWidget* control, const std::string& caption) {
     validation_->LookupListItemClick(control->objectName().toStdString(), caption);
   };
-  auto popup = [](QWidget* control, QMenu* menu, const QPoint& at) {
-    if (!control->isVisible() || !control->isEnabled()) return;
-    control->setFocus();
-    if (QApplication::focusWidget() == control) core::gui::ShowPopupMenu(control, menu, at);
-  };
-  try {
-    core::gui::AttachLookupLists(this, objectName().toStdString(), core::kMainDataBaseName,
-                                 core::forms::SharedLookupDatabaseName(core::IsClientInstall(core)), popup, pick);
-  } catch (const std::exception&) {
-    // No lookup table: the edits keep their edit menus only.
-  }
+  AttachSiteLookupLists(core, fw::qt::PopupOnReachableControl, pick);
   // An edit whose tag names a lookup kind opens its lookup in place of a menu.
-  popupEventHook_ = new QMenu(this);
-  popupEventHook_->setObjectName(QStringLiteral("PopupEventHook"));
-  for (const fw::ControlSpec& spec : MedicalAttachmentControls().controls()) {
-    QWidget* w = view_->widget(spec.name);
-    if (!w || core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) == 0) continue;
-    if (core::gui::PopupMenuOf(w) && core::gui::PopupMenuOf(w) != core::gui::EditPopupMenu()) continue;
-    core::gui::SetPopupMenu(w, popupEventHook_);
-  }
+  popupEventHook_ = HookLookupKinds(MedicalAttachmentControls(), *view_, true, {});
 }
 
 void TfrmMedicalAttachUB92::ConnectControls() {
-  for (const fw::ControlSpec& spec : MedicalAttachmentControls().controls()) {
+  const fw::ControlTable& table = MedicalAttachmentControls();
+  ConnectControlEvents(table, *view_, *focus_, false);
+  for (const fw::ControlSpec& spec : table.controls()) {
     QWidget* w = view_->widget(spec.name);
-    if (!w) continue;
     const std::string name = spec.name;
-    if (fw::IsDataClass(spec.cls)) {
-      focus_->setHandlers(w, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Enter); },
-                          [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Exit); });
-      if (auto* e = qobject_cast<QLineEdit*>(w))
-        connect(e, &QLineEdit::textEdited, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Change); });
-      if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        connect(m, &QPlainTextEdit::textChanged, this, [this, name, m] {
-          if (m->hasFocus()) logic_->ControlEvent(name, fw::ControlEvent::Change);
-        });
-    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-      b->setAutoDefault(false);
-      if (name.find("Lines") != std::string::npos) b->setFocusPolicy(Qt::ClickFocus);
-      connect(b, &QPushButton::clicked, this, [this, name] { logic_->ControlEvent(name, fw::ControlEvent::Click); });
-    }
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w); m && fw::IsDataClass(spec.cls))
+      connect(m, &QPlainTextEdit::textChanged, this, [this, name, m] {
+        if (m->hasFocus()) logic_->ControlEvent(name, fw::ControlEvent::Change);
+      });
+    else if (auto* b = qobject_cast<QPushButton*>(w); b && name.find("Lines") != std::string::npos)
+      b->setFocusPolicy(Qt::ClickFocus);
   }
   for (const std::string_view pages : {kPageControl, kNarrativePages})
     if (auto* tabs = qobject_cast<QTabWidget*>(view_->widget(pages)))
@@ -212,14 +145,12 @@ void TfrmMedicalAttachUB92::ConnectControls() {
         logic_->PageControl1Changing();
         logic_->PageControl1Change();
       });
-  focus_->events().setKeyPreview(true);
-  focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormShortCut(fw::qt::FormKeyOf(e)); });
 }
 
 void TfrmMedicalAttachUB92::ConnectPorts() {
   if (!logic_) return;
   MedFormPorts& p = logic_->ports();
-  p.setClipboardText = [](const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); };
+  ConnectDocumentPorts(p, *view_);
   p.showOwnPopup = [this](std::string_view control) {
     QWidget* w = view_->widget(control);
     QMenu* menu = w ? core::gui::PopupMenuOf(w) : nullptr;
@@ -232,19 +163,12 @@ void TfrmMedicalAttachUB92::ConnectPorts() {
     menu->popup(w->mapToGlobal(QPoint(w->width() / 2 - menu->sizeHint().width() / 2, w->height())));
     return true;
   };
-  p.runPopupTimer = [this](bool on) { on ? flashPopupTimer_->start() : flashPopupTimer_->stop(); };
-  p.runErrorTimer = [this](bool on) { on ? flashErrorTimer_->start() : flashErrorTimer_->stop(); };
-  p.showAudit = [this](const std::string& user, double added, double changed) {
-    core::gui::ShowAuditInformation(user, added, changed, this);
-  };
-  p.postClose = [this] { QTimer::singleShot(0, this, [this] { logic_->Close(); }); };
   p.bindControl = [this](std::string_view control, bool bound) {
     if (auto* c = dynamic_cast<dbaccess::TCBControl*>(view_->widget(control)))
       c->SetCBMaster(bound ? &panel_->master() : nullptr);
   };
   p.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
   p.box = WidgetBoxes(*view_);
-  p.showEditErrorList = [this](edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
   // The key goes to the control as the user's would, after the running handler.
   p.postKey = [this](std::string_view control, fw::FormKey key) {
     QPointer<QWidget> w = view_->widget(control);
@@ -262,12 +186,6 @@ void TfrmMedicalAttachUB92::ConnectPorts() {
         out.push_back(name);
     return out;
   };
-}
-
-void TfrmMedicalAttachUB92::closeEvent(QCloseEvent* event) { fw::qt::CloseByForm(*event, closing_, *logic_); }
-
-void TfrmMedicalAttachUB92::reject() {
-  // Escape is the form's key (it stops the flashing), not a close.
 }
 
 MedFormHost MakeMedicalAttachmentForm() {

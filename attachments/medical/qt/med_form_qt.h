@@ -5,18 +5,17 @@
 // the form logic, and the modal window the edit cycle shows.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
 #include "attachments/medical/forms/med_entry_points.h"
 #include "attachments/medical/forms/med_form.h"
 #include "attachments/medical/validation/med_validation.h"
+#include "claims/framework/qt/document_window.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
 
 class QMenu;
-class QTimer;
 
 namespace attachments::medical::qt {
 
@@ -29,7 +28,7 @@ class MedFormView : public claims::framework::qt::QtFormView {
   void setVisible(std::string_view control, bool on) override;
 };
 
-class TfrmMedicalAttachUB92 : public QDialog {
+class TfrmMedicalAttachUB92 : public claims::framework::qt::DocumentWindow {
  public:
   TfrmMedicalAttachUB92(core::Core& core, platform::UserInteraction& interaction, QWidget* parent = nullptr);
   ~TfrmMedicalAttachUB92() override;
@@ -38,25 +37,17 @@ class TfrmMedicalAttachUB92 : public QDialog {
   validation::MedValidation& validation() { return *validation_; }
   MedFormView& view() { return *view_; }
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
   void FrameGroups();
   void AttachPopups(core::Core& core);
   void ConnectControls();
   void ConnectPorts();
-  class Logic;
   std::unique_ptr<MedFormView> view_;
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
-  std::unique_ptr<Logic> logic_;
+  std::unique_ptr<MedicalAttachmentForm> logic_;
   std::unique_ptr<validation::MedValidation> validation_;
   QMenu* popupEventHook_ = nullptr;
-  QTimer* flashPopupTimer_ = nullptr;
-  QTimer* flashErrorTimer_ = nullptr;
-  bool closing_ = false;
 };
 
 // The host the medical attachment entry points keep.

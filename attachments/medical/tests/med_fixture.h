@@ -3,68 +3,26 @@
 // program services record their messages.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "attachments/medical/med_document.h"
 #include "attachments/medical/tests/med_test_database.h"
-#include "core/core_state.h"
+#include "attachments/testing/document_fixture.h"
 
 namespace attachments::medical::testing {
 
-class MedFixture : public ::testing::Test {
+class MedFixture : public attachments::testing::DocumentFixture<MedTestDatabase, MedDocumentServices> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kestr-med-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    data = root + "/data/";
-    server = root + "/server/";
-    std::filesystem::create_directories(data);
-    std::filesystem::create_directories(server);
-    db = std::make_unique<MedTestDatabase>(data, true);
-    ASSERT_EQ(db->failure(), "");
-    db->OpenFormTables();
-    core.folders.DataDir = data;
-    core.folders.ServerDir = server;
-    core.folders.InstallDir = root + "/";
-    core.SessionUserID = "TESTER";
-  }
-  void TearDown() override {
-    db.reset();
-    std::filesystem::remove_all(root);
-  }
+  MedFixture() : DocumentFixture("med", "BCMEDAT", "MED_ALL") {}
 
-  MedDocumentServices services() {
-    MedDocumentServices s;
-    s.nextNumber = [this] { return nextNumber++; };
-    s.reportDatabaseError = [this](std::string_view m) { messages.emplace_back(m); };
-    s.showError = [this](std::string_view m) { messages.emplace_back(m); };
-    s.sequenceLock.acquire = [] { return true; };
-    s.sequenceLock.release = [] {};
-    return s;
-  }
   MedDocumentTables tables() { return {db->header.get(), db->lines.get()}; }
   std::unique_ptr<MedicalAttachmentDocument> newDocument(MedDocumentServices s) {
     return std::make_unique<MedicalAttachmentDocument>(core, tables(), std::move(s));
   }
   std::unique_ptr<MedicalAttachmentDocument> newDocument() { return newDocument(services()); }
 
-  // The form's header handle on the document, locked as the entry point
-  // holds it.
-  void holdHeader(long number) {
-    ASSERT_TRUE(db->header->Seek(std::to_string(number)));
-    ASSERT_TRUE(db->header->RecordLock());
-  }
-  std::string headerField(long number, const char* field) {
-    const auto v = db->Column("BCMEDAT", "MED_ALL", number, field);
-    return v.empty() ? "<none>" : v.front();
-  }
   // "LT1", "MD2" ... of the document's rows in table order.
   std::vector<std::string> lineKeys(long number) {
     const auto types = db->Column("BCMEDATL", "ML_MEDNUM", number, "ML_TYPE");
@@ -90,12 +48,6 @@ class MedFixture : public ::testing::Test {
     db->header->Unlock();
     db->lines->Unlock();
   }
-
-  std::string root, data, server;
-  core::Core core;
-  std::unique_ptr<MedTestDatabase> db;
-  std::vector<std::string> messages;
-  int nextNumber = 7;
 };
 
 }  // namespace attachments::medical::testing

@@ -8,11 +8,8 @@
 #include "claims/framework/typed_store.h"
 #include "core/sharedtables/shared_tables.h"
 #include "core/core_state.h"
-#include "core/error_reporting.h"
 #include "core/forms/control_tag.h"
-#include "dbaccess/cb_errors.h"
 #include "edits/edit_engine_services.h"
-#include "edits/edit_runs.h"
 #include "platform/interaction/interaction.h"
 
 namespace attachments::plan_of_care::form {
@@ -31,11 +28,6 @@ std::string Trimmed(std::string s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-bool IsEdit(ControlClass c) {
-  return c == ControlClass::Edit || c == ControlClass::DateEdit || c == ControlClass::NumEdit ||
-         c == ControlClass::PhoneEdit;
-}
-
 // The field of a line control's LinkedField, "TF_TREAT03(2)" -> "TF_TREAT03".
 std::string LineField(const ControlSpec& c) { return c.linkedField.substr(0, c.linkedField.find('(')); }
 
@@ -47,7 +39,7 @@ bool OpensInEditMode(std::string_view status) {
 
 PlanOfCareForm::PlanOfCareForm(core::Core& core, platform::UserInteraction& ui, fw::FormView& view,
                                fw::HeaderPanel& panel)
-    : core_(core), ui_(ui), view_(view), panel_(panel), table_(PlanOfCareControls()), ctx_(view, guards_, gate_) {
+    : DocumentHostForm(core, ui, view, panel, PlanOfCareControls()), ctx_(view, guards_, gate_) {
   headerTable = [](const fw::ClaimSession&) { return core::SharedTable(core::kSharedBCPoc); };
   panel_.onScatter = [this] { Scatter(); };
   panel_.onEditStatusChange = [this](bool editing) { EditStatusChange(editing); };
@@ -58,23 +50,10 @@ PlanOfCareForm::PlanOfCareForm(core::Core& core, platform::UserInteraction& ui, 
     view_.setVisible(hidden, false);
   view_.setReadOnly("TotalFreqDurLines", true);
   view_.showPage(kPage485_1);
-  ctx_.handlers.Attach("BtnSave", ControlEvent::Click, [this](std::string_view) {
-    if (Save()) Close();
-  });
-  ctx_.handlers.Attach("BtnSaveWithErrors", ControlEvent::Click, [this](std::string_view) {
-    if (hooks_.saveWithErrors && hooks_.saveWithErrors()) {
-      state_.saved = true;
-      panel_.EndEdit();
-      Close();
-    }
-  });
-  ctx_.handlers.Attach("BtnErrorList", ControlEvent::Click, [this](std::string_view) {
-    if (hooks_.showErrorList) hooks_.showErrorList();
-  });
-  ctx_.handlers.Attach("BtnClose", ControlEvent::Click, [this](std::string_view) { Close(); });
+  AttachDocumentButtons(ctx_.handlers, [this] { return Save(); }, hooks_.saveWithErrors, hooks_.showErrorList,
+                        state_.saved);
   ctx_.handlers.Attach("BtnAudit", ControlEvent::Click, [this](std::string_view) {
-    if (!ports_.showAudit || !header_ || !header_->IsOpen()) return;
-    ports_.showAudit(HeaderText("T_USERID"), header_->FieldAsDate("T_ADDDT"), header_->FieldAsDate("T_CHGDT"));
+    ShowAuditOf(header_, HeaderText("T_USERID"), "T_ADDDT", "T_CHGDT");
   });
   ctx_.handlers.Attach("chkInclude486", ControlEvent::Click, [this](std::string_view) {
     Show486Pages(view_.value("chkInclude486") == "T");
@@ -93,9 +72,7 @@ PlanOfCareForm::PlanOfCareForm(core::Core& core, platform::UserInteraction& ui, 
 }
 
 PlanOfCareForm::~PlanOfCareForm() {
-  panel_.onScatter = nullptr;
-  panel_.onEditStatusChange = nullptr;
-  if (editEngineOpen_) edits::CloseEditEngine();
+  DetachOnDestroy();
   StopFlashing();
   edits::ClearEditValidationList(state_.errors);
 }
@@ -125,14 +102,7 @@ bool PlanOfCareForm::InitializeForm(fw::ClaimSession& session) {
 
   header_ = headerTable ? headerTable(session) : nullptr;
   if (!header_ || !header_->IsOpen()) return false;
-  // The cycle positioned the engine handle behind the table object's back.
-  const std::int32_t at = d4recNo(header_->DataHandle());
-  // The cycle selected the tag on the engine handle: selecting it through
-  // the table object again would be taken as no change, and the object would
-  // keep the key type of whatever tag it knew before.
-  header_->SetTag("");
-  header_->SetTag("T_POCNUM");
-  if (state_.existing && at > 0) header_->Go(at);
+  TakeHeaderOnTag(*header_, "T_POCNUM", state_.existing);
   for (auto [table, alias] : {std::pair{&freq_, "Bcpocfrq"}, std::pair{&narr_, "Bcpocnar"}})
     if (!table->IsOpen()) {
       table->DataBaseName = core::kMainDataBaseName;
@@ -176,17 +146,7 @@ bool PlanOfCareForm::InitializeForm(fw::ClaimSession& session) {
   return true;
 }
 
-void PlanOfCareForm::UnInitializeForm(fw::ClaimSession&, bool) {
-  if (editEngineOpen_) edits::CloseEditEngine();
-  editEngineOpen_ = false;
-  panel_.EndEdit();
-  panel_.Bind(nullptr);
-  ReleaseRunTables();
-  edits::FreeParsedEditExpressions();
-  if (optimised_ && header_) code4optSuspend(header_->EngineHandle());
-  optimised_ = false;
-  session_ = nullptr;
-}
+void PlanOfCareForm::UnInitializeForm(fw::ClaimSession&, bool) { EndOpening(header_); }
 
 void PlanOfCareForm::ReleaseRunTables() {
   panel_.Bind(nullptr);
@@ -387,20 +347,7 @@ void PlanOfCareForm::AskDeleteLine() {
 }
 
 // Showing, activating, closing.
-void PlanOfCareForm::RunModal() {
-  if (whileShown) whileShown(*this);
-  if (visible_) Close();
-}
-
-void PlanOfCareForm::ShowModal(fw::ClaimSession& session) {
-  session_ = &session;
-  state_.quickSave = callRequest && callRequest().quickSave;
-  FormShow();
-  FormActivate();
-  if (visible_) RunModal();
-  session.Saved = state_.saved;
-  session.Cancelled = state_.cancelled;
-}
+void PlanOfCareForm::BeforeShow(fw::ClaimSession&) { state_.quickSave = callRequest && callRequest().quickSave; }
 
 void PlanOfCareForm::SaveSilently(fw::ClaimSession& session) {
   state_.saved = Save();
@@ -408,10 +355,8 @@ void PlanOfCareForm::SaveSilently(fw::ClaimSession& session) {
 }
 
 void PlanOfCareForm::FormShow() {
-  closing_ = false;
-  visible_ = true;
-  for (const ControlSpec& c : table_.controls())
-    if (fw::IsDataClass(c.cls)) view_.setColour(c.name, fw::kClWindow);
+  DocumentHostForm::FormShow();
+  ClearDataColours();
 }
 
 void PlanOfCareForm::FormActivate() {
@@ -445,18 +390,7 @@ void PlanOfCareForm::FormActivate() {
   }
 }
 
-bool PlanOfCareForm::FormCloseQuery() {
-  bool canClose = true;
-  if (panel_.Editing()) {
-    canClose = forceClose_ || (hooks_.cancel ? hooks_.cancel() : AskCancel());
-    if (canClose) {
-      state_.cancelled = true;
-      panel_.EndEdit();
-    }
-  }
-  closing_ = canClose;
-  return canClose;
-}
+bool PlanOfCareForm::ConfirmAbandon() { return hooks_.cancel ? hooks_.cancel() : AskCancel(); }
 
 bool PlanOfCareForm::AskCancel() {
   if (ui_.confirm(kAbandonText, platform::MessageKind::confirmation, platform::kYesNo, platform::Button::no) !=
@@ -464,23 +398,6 @@ bool PlanOfCareForm::AskCancel() {
     return false;
   panel_.EndEdit();
   return true;
-}
-
-void PlanOfCareForm::FormClose() {
-  StopFlashing();
-  visible_ = false;
-}
-
-void PlanOfCareForm::Close() {
-  if (!visible_) return;
-  if (!FormCloseQuery()) return;
-  FormClose();
-  CloseWindow();
-}
-
-void PlanOfCareForm::RequestClose() {
-  forceClose_ = session_ && session_->ForceClose;
-  Close();
 }
 
 // The save: the rules' routine, or the document's own store as it stands.
@@ -515,25 +432,13 @@ bool PlanOfCareForm::StoreControlValue(std::string_view control) {
   if (!header_ || !header_->IsOpen()) return false;
   const ControlSpec* c = table_.find(control);
   if (!c || c->fieldName.empty()) return false;
-  const std::string text = fw::StoredControlText(*c, view_.value(control));
-  return gate_.Write(fw::ClaimWrite::ClaimData, [&] {
-    try {
-      fw::StoreTextToField(header_->DataHandle(), c->fieldName, text);
-    } catch (const dbaccess::ECBFieldError& e) {
-      ui_.message(e.what(), platform::MessageKind::error);
-      return false;
-    }
-    header_->FlushRecord();
-    return true;
-  });
+  return gate_.Write(fw::ClaimWrite::ClaimData, [&] { return StoreInHeaderRow(*header_, 0, *c); });
 }
 
 std::string PlanOfCareForm::HeaderText(std::string_view field) const {
   if (!header_ || !header_->IsOpen()) return {};
   return Trimmed(header_->FieldAsString(std::string(field)));
 }
-
-void PlanOfCareForm::ReportDatabaseError(const std::string& text) { core::LogAndShowDatabaseError(core_, ui_, text); }
 
 void PlanOfCareForm::AdjustLoadCounter(int up) { ctx_.load().AdjustLoadCounter(up); }
 
@@ -601,40 +506,29 @@ bool PlanOfCareForm::InTabRange(std::string_view control, std::string_view first
 }
 
 void PlanOfCareForm::MoveToNextControl(std::string_view from) {
-  const std::vector<std::string> order = TabOrderOf("");
-  auto it = std::find(order.begin(), order.end(), from);
-  std::size_t start = it == order.end() ? 0 : static_cast<std::size_t>(it - order.begin()) + 1;
-  for (std::size_t n = 0; n < order.size(); ++n) {
-    const std::string& c = order[(start + n) % order.size()];
-    if (c == from || !view_.visible(c) || !view_.enabled(c) || view_.readOnly(c)) continue;
-    if (view_.setFocus(c)) return;
-  }
+  MoveOnInTabOrder(from, true, [this](const ControlSpec& c) { return view_.readOnly(c.name); });
 }
 
 bool PlanOfCareForm::MovePage(bool forward) {
-  std::vector<std::string> pages;
-  for (const ControlSpec& c : table_.controls())
-    if (c.cls == ControlClass::Page && view_.visible(c.name)) pages.push_back(c.name);
-  if (pages.empty()) return true;
-  const std::string current = view_.currentPage(kPageControl);
-  auto it = std::find(pages.begin(), pages.end(), current);
-  std::size_t i = it == pages.end() ? 0 : static_cast<std::size_t>(it - pages.begin());
-  i = forward ? (i + 1) % pages.size() : (i + pages.size() - 1) % pages.size();
+  const std::string page = AdjacentPage(kPageControl, forward, [this](const ControlSpec& c) {
+    return c.cls == ControlClass::Page && view_.visible(c.name);
+  });
+  if (page.empty()) return true;
   PageControl1Changing();
-  view_.showPage(pages[i]);
+  view_.showPage(page);
   PageControl1Change();
   const std::string focused = view_.activeControl();
   const ControlSpec* f = table_.find(focused);
   const bool onPanel = focused.empty() || focused == kPageControl || (f && f->parent == kButtonPanel) ||
-                       (f && f->cls != ControlClass::Page && f->parent != pages[i] &&
-                        table_.find(f->parent) && table_.find(f->parent)->parent != pages[i]);
+                       (f && f->cls != ControlClass::Page && f->parent != page &&
+                        table_.find(f->parent) && table_.find(f->parent)->parent != page);
   if (!onPanel) return true;
   // Forward past the button panel and the page control: the page's first field.
   for (const ControlSpec& c : table_.controls()) {
     if (c.tabOrder < 0 || !fw::IsDataClass(c.cls)) continue;
     const ControlSpec* box = table_.find(c.parent);
     while (box && box->cls != ControlClass::Page) box = table_.find(box->parent);
-    if (box && box->name == pages[i] && view_.visible(c.name) && view_.setFocus(c.name)) break;
+    if (box && box->name == page && view_.visible(c.name) && view_.setFocus(c.name)) break;
   }
   return true;
 }
@@ -643,7 +537,7 @@ bool PlanOfCareForm::MovePage(bool forward) {
 bool PlanOfCareForm::MoveUpDown(bool down) {
   const std::string active = view_.activeControl();
   const ControlSpec* c = table_.find(active);
-  if (!c || !(IsEdit(c->cls) || c->cls == ControlClass::Memo)) return true;
+  if (!c || !(IsEditClass(c->cls) || c->cls == ControlClass::Memo)) return true;
   if (!down && c->rowGroup == kFreqRows && c->rowNumber == 1 && freqWin_.top > 0 &&
       InTabRange(active, "Discipline1", "VisitsProjected1")) {
     ShowFrequencyLines(freqWin_.top - 1);
@@ -654,7 +548,7 @@ bool PlanOfCareForm::MoveUpDown(bool down) {
   for (const std::string& name : TabOrderOf(c->parent)) {
     const ControlSpec* s = table_.find(name);
     if (name == active) start = list.size();
-    const bool focusable = (IsEdit(s->cls) || s->cls == ControlClass::Memo) && view_.visible(name) &&
+    const bool focusable = (IsEditClass(s->cls) || s->cls == ControlClass::Memo) && view_.visible(name) &&
                            view_.enabled(name);
     list.push_back({name, ports_.controlBox ? ports_.controlBox(name) : fw::GridPlaceBox(*s), focusable});
   }
@@ -691,7 +585,7 @@ bool PlanOfCareForm::TabMoves(bool shift) {
     return true;
   }
   const ControlSpec* c = table_.find(active);
-  if (shift || !core_.settings.EnableTabControlGroups || !c || !IsEdit(c->cls) || !Trimmed(view_.value(active)).empty())
+  if (shift || !core_.settings.EnableTabControlGroups || !c || !IsEditClass(c->cls) || !Trimmed(view_.value(active)).empty())
     return false;
   auto jump = [&](const char* to) {
     view_.setFocus(to);
@@ -725,10 +619,7 @@ bool PlanOfCareForm::PopupAllowed(std::string_view control) const {
 
 void PlanOfCareForm::PopupEventHookPopup(std::string_view control) {
   if (state_.readOnly) return;
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
+  EndPopupFlash();
   view_.setFocus(control);
   const ControlSpec* c = table_.find(control);
   if (!c) return;
@@ -794,26 +685,12 @@ void PlanOfCareForm::LookupListItemClick(std::string_view control, std::string_v
   MoveToNextControl(control);
 }
 
-void PlanOfCareForm::FlashPopupTimerTimer() {
-  popupFlashOn_ = popupFlashing_ && !popupFlashOn_;
-  const fw::Colour blink = static_cast<fw::Colour>(core_.settings.PopupBlinkColor);
-  if (ports_.ownPopupControls)
-    for (const std::string& c : ports_.ownPopupControls()) view_.setColour(c, popupFlashOn_ ? blink : fw::kClWindow);
-  if (!popupFlashing_ && ports_.runPopupTimer) ports_.runPopupTimer(false);
-}
-
 void PlanOfCareForm::FlashErrorTimerTimer() {
   if (hooks_.flashErrors) hooks_.flashErrors();
 }
 
-void PlanOfCareForm::StopFlashing() {
-  if (popupFlashing_) {
-    popupFlashing_ = false;
-    FlashPopupTimerTimer();
-  }
-  if (ports_.runPopupTimer) ports_.runPopupTimer(false);
+void PlanOfCareForm::StopErrorFlash() {
   if (hooks_.stopErrorFlash) hooks_.stopErrorFlash();
-  else if (ports_.runErrorTimer) ports_.runErrorTimer(false);
 }
 
 // The keyboard table.
@@ -826,11 +703,7 @@ void PlanOfCareForm::BuildShortcuts() {
                if (core::forms::GetControlTagValue(s->tag, core::forms::tsLookupKind) != 0) PopupEventHookPopup(c);
                else if (PopupAllowed(c) && ports_.showOwnPopup) ports_.showOwnPopup(c);
              }});
-  keys_.add({.name = "Alt+F2", .chords = fw::LookupFlashChords(), .condition = {}, .action = [this] {
-               popupFlashing_ = !popupFlashing_;
-               if (ports_.runPopupTimer) ports_.runPopupTimer(popupFlashing_);
-               FlashPopupTimerTimer();
-             }});
+  keys_.add(PopupFlashKey());
   keys_.add({.name = "Alt+F3", .chords = fw::FieldNameToClipboardChords(), .condition = {}, .action = [this] {
                if (ports_.setClipboardText) ports_.setClipboardText(FieldReference(view_.activeControl()));
              }});

@@ -17,7 +17,7 @@
 #include "attachments/plan_of_care/treat_code_list.h"
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_table.h"
-#include "claims/framework/cycle/claim_host_form.h"
+#include "claims/framework/document_form/document_host_form.h"
 #include "claims/framework/form_guards.h"
 #include "claims/framework/form_view.h"
 #include "claims/framework/header_panel.h"
@@ -75,23 +75,15 @@ inline constexpr const char* kProviderLookupFilter = "P_ID_LOB='MCA'.AND.(P_ASSI
 inline constexpr const char* kDisciplineFirstText =
     "The Discipline field must be specified before performing treatment code lookups.";
 
-// What the Qt form lends the logic.
-struct PocFormPorts {
-  std::function<void(const std::string& text)> setClipboardText;
+// What the Qt form lends the logic, beyond what every document form takes.
+struct PocFormPorts : claims::framework::DocumentPorts {
   std::function<bool(std::string_view control)> showOwnPopup;  // F2 on a site lookup list
-  std::function<std::vector<std::string>()> ownPopupControls;
-  std::function<void(bool on)> runPopupTimer;
-  std::function<void(bool on)> runErrorTimer;
-  std::function<void(const std::string& user, double added, double changed)> showAudit;
-  std::function<void()> postClose;
   // Where a control sits (Up and Down); the control table's grid by default.
   std::function<claims::framework::ControlBox(std::string_view control)> controlBox;
   // The lookup dialogs (Part of the reference data); the chosen value, or
   // "" when the user chose nothing. What a choice fills is the rules' unit.
   std::function<std::string(const PocLookupRequest& request)> lookup;
   std::function<std::string(const TPocTreatCodeSelectOptions& options)> selectTreatmentCode;
-  // The error list window: the chosen entry, -1 for none.
-  std::function<int(edits::TEditValidationList& list)> showEditErrorList;
 };
 
 // The save, the rules and the fills hook in here.
@@ -114,7 +106,7 @@ struct PocFormHooks {
   std::function<int(std::string_view control)> offeredCodeSet;  // the ICD lookup's set
 };
 
-class PlanOfCareForm : public claims::framework::ClaimHostForm {
+class PlanOfCareForm : public claims::framework::DocumentHostForm {
  public:
   PlanOfCareForm(core::Core& core, platform::UserInteraction& ui, claims::framework::FormView& view,
                  claims::framework::HeaderPanel& panel);
@@ -165,16 +157,13 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   int LineIndexOf(std::string_view control) const;
 
   // Form events.
-  void FormShow();
-  void FormActivate();
-  bool FormCloseQuery();
-  void FormClose();
-  void ControlEvent(std::string_view control, claims::framework::ControlEvent event);
-  bool FormShortCut(claims::framework::FormKey key);
+  void FormShow() override;
+  void FormActivate() override;
+  void ControlEvent(std::string_view control, claims::framework::ControlEvent event) override;
+  bool FormShortCut(claims::framework::FormKey key) override;
   void PageControl1Changing() { guards_.switchingPage = true; }
   void PageControl1Change() { guards_.switchingPage = false; }
-  void FlashPopupTimerTimer();
-  void FlashErrorTimerTimer();
+  void FlashErrorTimerTimer() override;
   bool PopupAllowed(std::string_view control) const;
   // PopupEventHook: the lookup of the control's kind.
   void PopupEventHookPopup(std::string_view control);
@@ -189,32 +178,31 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   core::Core& core() { return core_; }
   platform::UserInteraction& interaction() { return ui_; }
   bool activated() const { return !neverActivated_; }
-  bool closing() const { return closing_; }
   claims::framework::FormGuards& guards() { return guards_; }
   std::string HeaderText(std::string_view field) const;
-  void ReportDatabaseError(const std::string& text);
+  using DocumentHostForm::ReportDatabaseError;
   void StartEdit();
-  void Close();
-  bool popupFlashing() const { return popupFlashing_; }
   // The load counter by steps: 1 raises, 0 lowers (below 0: reset and reported).
   void AdjustLoadCounter(int up);
   void MoveToNextControl(std::string_view from);
+  claims::framework::DocumentPorts& documentPorts() override { return ports_; }
 
   // ClaimHostForm.
   bool InitializeForm(claims::framework::ClaimSession& session) override;
-  void ShowModal(claims::framework::ClaimSession& session) override;
   void SaveSilently(claims::framework::ClaimSession& session) override;
   claims::framework::ClaimValidationOutcome ValidationOutcome() const override;
   void UnInitializeForm(claims::framework::ClaimSession& session, bool keepTablesOpen) override;
   void ReleaseRunTables() override;
-  bool IsVisible() const override { return visible_; }
-  bool HasUnsavedChanges() const override { return panel_.Editing(); }
-  void SetCancelRunVisible(bool) override {}
-  void RequestClose() override;
 
  protected:
-  virtual void RunModal();
-  virtual void CloseWindow() {}
+  void BeforeShow(claims::framework::ClaimSession& session) override;
+  void WhileShown() override {
+    if (whileShown) whileShown(*this);
+  }
+  claims::framework::DocumentEnding Ending() const override { return {state_.saved, state_.cancelled}; }
+  bool ConfirmAbandon() override;
+  void ChangesAbandoned() override { state_.cancelled = true; }
+  void StopErrorFlash() override;
 
  private:
   bool Save();
@@ -234,7 +222,6 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   bool MoveUpDown(bool down);
   bool TabMoves(bool shift);
   void AskDeleteLine();
-  void StopFlashing();
   void BuildShortcuts();
   void ReportLoadCounter();
   std::string FieldReference(std::string_view control) const;
@@ -242,11 +229,6 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   int TabOrder(std::string_view control) const;
   bool InTabRange(std::string_view control, std::string_view first, std::string_view last) const;
 
-  core::Core& core_;
-  platform::UserInteraction& ui_;
-  claims::framework::FormView& view_;
-  claims::framework::HeaderPanel& panel_;
-  const claims::framework::ControlTable& table_;
   claims::framework::FormGuards guards_;
   claims::framework::ClaimWriteGate gate_;
   claims::framework::ClaimFormContext ctx_;
@@ -260,10 +242,8 @@ class PlanOfCareForm : public claims::framework::ClaimHostForm {
   PocLineWindow freqWin_ = FreqDurWindow(), narrWin_ = NarrativeWindow();
   int freqPos_ = -1, narrPos_ = -1;  // the remembered line positions
   std::string lastFreqControl_, lastNarrControl_, pendingFocus_;
-  claims::framework::ClaimSession* session_ = nullptr;
-  bool visible_ = false, neverActivated_ = true, activatePending_ = true, closing_ = false, forceClose_ = false;
-  bool optimised_ = false, editEngineOpen_ = false, prepared_ = false, attempted_ = false;
-  bool popupFlashing_ = false, popupFlashOn_ = false;
+  bool neverActivated_ = true, activatePending_ = true;
+  bool prepared_ = false, attempted_ = false;
 };
 
 }  // namespace attachments::plan_of_care::form

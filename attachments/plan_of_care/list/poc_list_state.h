@@ -30,17 +30,11 @@ advanced::SelectionValues PocListFilterOfPcn(std::string_view pcn);
 using PocQueryHandover = document_list::ListQueryHandover;
 using PocCheckedSet = document_list::DocumentCheckedSet;
 
-struct PocListRights {
-  bool enter = false;   // Enter Institutional Claims
-  bool modify = false;  // Modify Institutional Claims
-  bool del = false;     // Delete Institutional Claims
-};
+using PocListRights = document_list::ListRights;
 
-struct PocListActionStates {
-  bool create = false, viewUpdate = false, copy = false, del = false, print = false, checkAll = false,
-       deleteChecked = false, printChecked = false, refresh = true, clearFilters = false, advanced = true;
-  std::string buttonCaption;  // "&View/Update" or "&View"
-  std::string menuCaption;    // "View/Update Selected Plan of Care" or "View Selected Plan of Care"
+// The menu caption: "View/Update Selected Plan of Care" or "View Selected Plan of Care".
+struct PocListActionStates : document_list::ListActionStates {
+  bool print = false, printChecked = false;
 };
 
 PocListActionStates ComputePocListActions(bool hasRow, bool readOnly, const PocListRights& rights, int checkedCount,

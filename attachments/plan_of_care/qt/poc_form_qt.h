@@ -5,23 +5,22 @@
 // cycle shows.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
 #include "attachments/plan_of_care/form/poc_controls.h"
 #include "attachments/plan_of_care/form/poc_entry_points.h"
 #include "attachments/plan_of_care/form/poc_form.h"
 #include "attachments/plan_of_care/validation/poc_validation.h"
+#include "claims/framework/qt/document_window.h"
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/master_header_panel.h"
 #include "claims/framework/qt/qt_form_view.h"
 
 class QMenu;
-class QTimer;
 
 namespace attachments::plan_of_care::qt {
 
-class TfrmPlanOfCareUB92 : public QDialog {
+class TfrmPlanOfCareUB92 : public claims::framework::qt::DocumentWindow {
  public:
   TfrmPlanOfCareUB92(core::Core& core, platform::UserInteraction& interaction, QWidget* parent = nullptr);
   ~TfrmPlanOfCareUB92() override;
@@ -31,25 +30,16 @@ class TfrmPlanOfCareUB92 : public QDialog {
   claims::framework::qt::QtFormView& view() { return *view_; }
   static constexpr int HelpContext = form::kPlanOfCareHelpContext;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
-  void FrameBoxes();
   void AttachPopups(core::Core& core);
   void ConnectControls();
   void ConnectPorts();
-  class Logic;
   std::unique_ptr<claims::framework::qt::QtFormView> view_;
   std::unique_ptr<claims::framework::qt::MasterHeaderPanel> panel_;
   std::unique_ptr<claims::framework::qt::FormFocus> focus_;
-  std::unique_ptr<Logic> logic_;
+  std::unique_ptr<form::PlanOfCareForm> logic_;
   std::unique_ptr<validation::PocValidation> validation_;
   QMenu* popupEventHook_ = nullptr;
-  QTimer* flashPopupTimer_ = nullptr;
-  QTimer* flashErrorTimer_ = nullptr;
-  bool closing_ = false;
 };
 
 // The form the plan of care entry points keep.

@@ -1,9 +1,11 @@
 // A document form as the edit cycle hosts it: one header row under a master
 // panel, shown modally. The base keeps what every such form does alike: the
 // show and close cycle with its close query and a forced close, the Alt+F2
-// flashing of the edits with a popup of their own, the move on in tab order
-// and the report of a database error. Each form keeps its tables, its save,
-// its activation and the question it asks before changes are abandoned.
+// flashing of the edits with a popup of their own, the move on in tab order,
+// the report of a database error, the common buttons and the audit window,
+// and the start and end of an opening on the shared header. Each form keeps
+// its tables, its save, its activation and the question it asks before
+// changes are abandoned.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,11 @@ struct DocumentPorts {
   std::function<void(bool on)> runPopupTimer;
   std::function<void(bool on)> runErrorTimer;
   // The error list window; the chosen entry, -1 for none.
-  std::function<int(const edits::TEditValidationList& list)> showEditErrorList;
+  std::function<int(edits::TEditValidationList& list)> showEditErrorList;
+  // The audit window: the user and the dates (as TDateTime, 0 blank).
+  std::function<void(const std::string& user, double added, double changed)> showAudit;
+  // Queues a close of the window after the running handler.
+  std::function<void()> postClose;
 };
 
 // How a shown edit ended.
@@ -100,6 +106,9 @@ class DocumentHostForm : public ClaimHostForm {
   virtual bool ConfirmAbandon() = 0;
   virtual void ChangesAbandoned() {}
 
+  // One tick of the popup flashing: by default the edits with a popup of
+  // their own take the blink colour, or the window colour when off.
+  virtual void ShowPopupFlash(bool on);
   // Esc and a close: the popup and the error flashing stop.
   void StopFlashing();
   virtual void StopErrorFlash() {}
@@ -110,9 +119,39 @@ class DocumentHostForm : public ClaimHostForm {
   Shortcut CloseKey();
 
   // The focus on to the control after from in tab order; dataOnly passes
-  // over all but the data controls.
-  void MoveOnInTabOrder(std::string_view from, bool dataOnly);
+  // over all but the data controls, passOver over those it names.
+  void MoveOnInTabOrder(std::string_view from, bool dataOnly,
+                        const std::function<bool(const ControlSpec&)>& passOver = {});
+  // The page after (forward) or before the current one of the page control,
+  // in table order among the pages takes accepts, round the end; "" when it
+  // accepts none.
+  std::string AdjacentPage(std::string_view pageControl, bool forward,
+                           const std::function<bool(const ControlSpec&)>& takes) const;
+  // Every data control back to the window colour (no flash left over).
+  void ClearDataColours();
   void ReportDatabaseError(const std::string& text);
+  // The audit window over the header row: its user and the dates of those fields.
+  void ShowAuditOf(dbaccess::TCBTable* header, const std::string& user, const char* addedField,
+                   const char* changedField);
+  // Save, Save With Errors, the error list and Close as the entry forms
+  // have them: Save closes the form once save says it saved; Save With
+  // Errors, once its hook saved, marks the opening saved, ends the edit and
+  // closes the form. The hooks are read when clicked.
+  void AttachDocumentButtons(HandlerBinder& handlers, std::function<bool()> save,
+                             const std::function<bool()>& saveWithErrorsHook,
+                             const std::function<void()>& errorListHook, bool& saved);
+  // The destructor's first step: the panel's callbacks off, the edit engine closed.
+  void DetachOnDestroy();
+  // The shared header handle as the entry point left it, on tag: the table
+  // object selects the tag itself (the entry point selected it on the
+  // engine handle, which the object would take as no change and keep the
+  // key type of the tag it knew before) and goes back to the row of an
+  // existing document.
+  static void TakeHeaderOnTag(dbaccess::TCBTable& header, const char* tag, bool existing);
+  // The end of an opening: the edit engine closed, the panel out of edit
+  // mode and unbound, the run tables released, the parsed expressions freed
+  // and the read optimisation of the header's engine suspended.
+  void EndOpening(dbaccess::TCBTable* header);
   // The control's text into its field of the header row recNo (moved there
   // first when recNo is set); a text the field refuses is shown, false then.
   bool StoreInHeaderRow(dbaccess::TCBTable& header, std::int32_t recNo, const ControlSpec& control);
@@ -125,6 +164,7 @@ class DocumentHostForm : public ClaimHostForm {
   ClaimSession* session_ = nullptr;
   bool visible_ = false, closing_ = false, forceClose_ = false;
   bool popupFlashing_ = false, popupFlashOn_ = false;
+  bool editEngineOpen_ = false, optimised_ = false;
 };
 
 }  // namespace claims::framework

@@ -5,16 +5,27 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <exception>
+#include <memory>
 
 #include "claims/framework/qt/form_focus.h"
 #include "claims/framework/qt/qt_form_view.h"
+#include "core/core_state.h"
+#include "core/forms/control_tag.h"
+#include "core/forms/lookup_tables.h"
 #include "core/gui/form_controls.h"
 #include "core/gui/lookup_menus.h"
+#include "core/gui/small_windows.h"
+#include "core/maintenance/client_sync.h"
 #include "core/settings.h"
+#include "core/sharedtables/shared_tables.h"
 #include "edits/forms/edit_error_list.h"
 
 namespace claims::framework::qt {
@@ -59,6 +70,75 @@ void DocumentWindow::ConnectControlEvents(const ControlTable& table, QtFormView&
       connect(b, &QPushButton::clicked, this, [this, name] { form_->ControlEvent(name, ControlEvent::Click); });
     }
   }
+  focus.events().setKeyPreview(true);
+  focus.events().setOnKeyDown([this](QKeyEvent& e) { return form_->FormShortCut(FormKeyOf(e)); });
+}
+
+void DocumentWindow::ConnectPageClicks(QTabWidget* pages, std::function<void()> changing,
+                                       std::function<void()> changed) {
+  if (!pages) return;
+  auto clicked = std::make_shared<bool>(false);
+  connect(pages->tabBar(), &QTabBar::tabBarClicked, this, [pages, clicked, changing](int index) {
+    if (index < 0 || index == pages->currentIndex()) return;
+    changing();
+    *clicked = true;
+  });
+  connect(pages, &QTabWidget::currentChanged, this, [clicked, changed](int) {
+    if (std::exchange(*clicked, false)) changed();
+  });
+}
+
+void DocumentWindow::AttachSiteLookupLists(core::Core& core,
+                                           const std::function<void(QWidget*, QMenu*, const QPoint&)>& popup,
+                                           const std::function<void(QWidget*, const std::string&)>& pick) {
+  try {
+    core::gui::AttachLookupLists(this, objectName().toStdString(), core::kMainDataBaseName,
+                                 core::forms::SharedLookupDatabaseName(core::IsClientInstall(core)), popup, pick);
+  } catch (const std::exception&) {
+    // No lookup table: the edits keep their edit menus only.
+  }
+}
+
+QMenu* DocumentWindow::HookLookupKinds(const ControlTable& table, const QtFormView& view, bool keepLists,
+                                       const std::function<void(QWidget*, const std::string&)>& onRequest) {
+  auto* hook = new QMenu(this);
+  hook->setObjectName(QStringLiteral("PopupEventHook"));
+  for (const ControlSpec& spec : table.controls()) {
+    QWidget* w = view.widget(spec.name);
+    if (!w || core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) == 0) continue;
+    if (keepLists && core::gui::PopupMenuOf(w) && core::gui::PopupMenuOf(w) != core::gui::EditPopupMenu()) continue;
+    core::gui::SetPopupMenu(w, hook);
+    if (!onRequest) continue;
+    const std::string name = spec.name;
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this, [w, name, onRequest](const QPoint&) { onRequest(w, name); });
+  }
+  return hook;
+}
+
+void DocumentWindow::FramePanels(const ControlTable& table, const QtFormView& view) {
+  for (const ControlSpec& spec : table.controls()) {
+    if (spec.cls != ControlClass::Panel) continue;
+    QWidget* panel = view.widget(spec.name);
+    QWidget* parent = panel ? panel->parentWidget() : nullptr;
+    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(panel) : -1;
+    if (index < 0) continue;
+    if (spec.name.rfind("ScrollBox", 0) == 0) {
+      int row = 0, column = 0, rows = 1, columns = 1;
+      grid->getItemPosition(index, &row, &column, &rows, &columns);
+      auto* area = new QScrollArea;
+      area->setObjectName(QString::fromStdString(spec.name) + QStringLiteral("Area"));
+      area->setWidgetResizable(true);
+      area->setFrameShape(QFrame::NoFrame);
+      grid->removeWidget(panel);
+      if (auto* inner = qobject_cast<QGridLayout*>(panel->layout())) inner->setRowStretch(inner->rowCount(), 1);
+      area->setWidget(panel);
+      grid->addWidget(area, row, column, rows, columns);
+    } else if (!spec.caption.empty()) {
+      FrameInGroupBox(panel, QString::fromStdString(spec.caption));
+    }
+  }
 }
 
 void DocumentWindow::ConnectDocumentPorts(DocumentPorts& p, const QtFormView& view) {
@@ -76,6 +156,10 @@ void DocumentWindow::ConnectDocumentPorts(DocumentPorts& p, const QtFormView& vi
   p.runPopupTimer = [this](bool on) { on ? flashPopupTimer_->start() : flashPopupTimer_->stop(); };
   p.runErrorTimer = [this](bool on) { on ? flashErrorTimer_->start() : flashErrorTimer_->stop(); };
   p.showEditErrorList = [this](const edits::TEditValidationList& list) { return edits::ShowEditErrorList(list, this); };
+  p.showAudit = [this](const std::string& user, double added, double changed) {
+    core::gui::ShowAuditInformation(user, added, changed, this);
+  };
+  p.postClose = [this] { QTimer::singleShot(0, this, [this] { form_->Close(); }); };
 }
 
 void DocumentWindow::FinishWindow(const core::Settings& settings, QtFormView& view) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "claims/framework/document_form/document_host_form.h"
@@ -14,9 +16,11 @@
 class QMenu;
 class QPoint;
 class QString;
+class QTabWidget;
 class QTimer;
 
 namespace core {
+class Core;
 struct Settings;
 }
 
@@ -51,10 +55,27 @@ class DocumentWindow : public QDialog {
   // the control events go to it.
   void AttachForm(DocumentHostForm& form);
   // Focus, text changes and clicks of the table's controls (the data
-  // controls, with the combo boxes when asked) handed to the form.
+  // controls, with the combo boxes when asked) and the keys (previewed)
+  // handed to the form.
   void ConnectControlEvents(const ControlTable& table, QtFormView& view, FormFocus& focus, bool comboBoxes);
+  // A change of page the user starts by a click on a tab: changing before
+  // the page goes, changed once the new one shows.
+  void ConnectPageClicks(QTabWidget* pages, std::function<void()> changing, std::function<void()> changed);
+  // The site's lookup lists on the form's edits; without the lookup table
+  // the edits keep their edit menus only.
+  void AttachSiteLookupLists(core::Core& core, const std::function<void(QWidget*, QMenu*, const QPoint&)>& popup,
+                             const std::function<void(QWidget*, const std::string&)>& pick);
+  // PopupEventHook: the menu of the controls whose tag names a lookup kind
+  // (not those with a lookup list when keepLists), so that they open their
+  // lookup in its place; onRequest, when given, answers their context menu.
+  QMenu* HookLookupKinds(const ControlTable& table, const QtFormView& view, bool keepLists,
+                         const std::function<void(QWidget*, const std::string&)>& onRequest);
+  // The panels of the table: a scroll box's panel scrolls inside it,
+  // top-aligned; a captioned panel goes into a group box.
+  void FramePanels(const ControlTable& table, const QtFormView& view);
   // The ports every document form takes: the clipboard, the automatic
-  // advance, the edits with a lookup menu, the timers, the error list.
+  // advance, the edits with a lookup menu, the timers, the error list, the
+  // audit window and the posted close.
   void ConnectDocumentPorts(DocumentPorts& ports, const QtFormView& view);
   // The last steps: Enter presses Save when the settings say so, the field
   // hints, the hints hidden unless the settings show them.

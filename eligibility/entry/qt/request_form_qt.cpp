@@ -1,24 +1,15 @@
 #include "eligibility/entry/qt/request_form_qt.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QScrollArea>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
-#include <exception>
 #include <utility>
 
 #include "core/core_state.h"
 #include "core/forms/control_tag.h"
 #include "core/forms/form_helpers.h"
-#include "core/forms/lookup_tables.h"
 #include "core/gui/lookup_menus.h"
-#include "core/gui/small_windows.h"
-#include "core/maintenance/client_sync.h"
 #include "core/sharedtables/shared_tables.h"
 #include "dbaccess/controls/cb_edit.h"
 #include "dbaccess/controls/cb_typed_edits.h"
@@ -62,7 +53,7 @@ TfrmEligReqEntry::TfrmEligReqEntry(const document::RequestKind& kind, core::Core
       *this, table,
       {EligibilityPrefixes(kind), kind.HeaderTable, fw::qt::DatabaseStructures(core::kMainDataBaseName)});
   view_ = std::make_unique<RequestFormView>(*this, std::move(built));
-  FrameGroups();
+  FramePanels(table, *view_);
   // Short codes get edits as wide as they are long, so the inquiry rows fit.
   for (const fw::ControlSpec& spec : table.controls()) {
     QWidget* w = view_->widget(spec.name);
@@ -94,32 +85,6 @@ TfrmEligReqEntry::~TfrmEligReqEntry() {
 
 RequestForm& TfrmEligReqEntry::logic() { return *logic_; }
 
-void TfrmEligReqEntry::FrameGroups() {
-  for (const fw::ControlSpec& spec : EligReqEntryControls().controls()) {
-    if (spec.cls != fw::ControlClass::Panel) continue;
-    QWidget* panel = view_->widget(spec.name);
-    QWidget* parent = panel ? panel->parentWidget() : nullptr;
-    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
-    if (!grid) continue;
-    int index = grid->indexOf(panel), row = 0, column = 0, rows = 1, columns = 1;
-    if (index < 0) continue;
-    grid->getItemPosition(index, &row, &column, &rows, &columns);
-    if (spec.name.rfind("ScrollBox", 0) == 0) {
-      // The tab's scroll box: the panel scrolls inside it, top-aligned.
-      auto* area = new QScrollArea;
-      area->setObjectName(QString::fromStdString(spec.name) + QStringLiteral("Area"));
-      area->setWidgetResizable(true);
-      area->setFrameShape(QFrame::NoFrame);
-      grid->removeWidget(panel);
-      if (auto* inner = qobject_cast<QGridLayout*>(panel->layout())) inner->setRowStretch(inner->rowCount(), 1);
-      area->setWidget(panel);
-      grid->addWidget(area, row, column, rows, columns);
-    } else if (!spec.caption.empty()) {
-      fw::qt::FrameInGroupBox(panel, QString::fromStdString(spec.caption));
-    }
-  }
-}
-
 void TfrmEligReqEntry::AttachPopups(core::Core& core) {
   auto pick = [this](QWidget* control, const std::string& caption) {
     logic_->LookupListItemClick(control->objectName().toStdString(), caption);
@@ -127,47 +92,22 @@ void TfrmEligReqEntry::AttachPopups(core::Core& core) {
   auto popup = [this](QWidget* control, QMenu* menu, const QPoint& at) {
     if (logic_->PopupAllowed(control->objectName().toStdString())) fw::qt::PopupOnReachableControl(control, menu, at);
   };
-  try {
-    core::gui::AttachLookupLists(this, objectName().toStdString(), core::kMainDataBaseName,
-                                 core::forms::SharedLookupDatabaseName(core::IsClientInstall(core)), popup, pick);
-  } catch (const std::exception&) {
-    // No lookup table: the edits keep their edit menus only.
-  }
+  AttachSiteLookupLists(core, popup, pick);
   if (QWidget* lob = view_->widget("InfoSrcLOB"))
     core::gui::AttachLobPopupMenu(logic_->kind().Institutional, !logic_->kind().Institutional, popup, pick, lob,
                                   false);
   // A control whose tag names a lookup kind opens the lookup in place of a menu.
-  popupEventHook_ = new QMenu(this);
-  popupEventHook_->setObjectName(QStringLiteral("PopupEventHook"));
-  for (const fw::ControlSpec& spec : EligReqEntryControls().controls()) {
-    QWidget* w = view_->widget(spec.name);
-    if (!w || core::forms::GetControlTagValue(spec.tag, core::forms::tsLookupKind) == 0) continue;
-    core::gui::SetPopupMenu(w, popupEventHook_);
-    const std::string name = spec.name;
-    w->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(w, &QWidget::customContextMenuRequested, this, [this, w, name](const QPoint&) {
-      if (!logic_->PopupAllowed(name) || !w->isVisible() || !w->isEnabled()) return;
-      w->setFocus();
-      if (QApplication::focusWidget() == w && logic_->hooks().runLookup) logic_->hooks().runLookup(name);
-    });
-  }
+  popupEventHook_ = HookLookupKinds(EligReqEntryControls(), *view_, false, [this](QWidget* w, const std::string& name) {
+    if (!logic_->PopupAllowed(name) || !w->isVisible() || !w->isEnabled()) return;
+    w->setFocus();
+    if (QApplication::focusWidget() == w && logic_->hooks().runLookup) logic_->hooks().runLookup(name);
+  });
 }
 
 void TfrmEligReqEntry::ConnectControls() {
   ConnectControlEvents(EligReqEntryControls(), *view_, *focus_, false);
-  if (auto* pages = qobject_cast<QTabWidget*>(view_->widget(kPageControl))) {
-    auto clicked = std::make_shared<bool>(false);
-    connect(pages->tabBar(), &QTabBar::tabBarClicked, this, [this, pages, clicked](int index) {
-      if (index < 0 || index == pages->currentIndex()) return;
-      logic_->PageControl1Changing();
-      *clicked = true;
-    });
-    connect(pages, &QTabWidget::currentChanged, this, [this, clicked](int) {
-      if (std::exchange(*clicked, false)) logic_->PageControl1Change();
-    });
-  }
-  focus_->events().setKeyPreview(true);
-  focus_->events().setOnKeyDown([this](QKeyEvent& e) { return logic_->FormShortCut(fw::qt::FormKeyOf(e)); });
+  ConnectPageClicks(qobject_cast<QTabWidget*>(view_->widget(kPageControl)), [this] { logic_->PageControl1Changing(); },
+                    [this] { logic_->PageControl1Change(); });
 }
 
 void TfrmEligReqEntry::ConnectPorts() {
@@ -181,10 +121,6 @@ void TfrmEligReqEntry::ConnectPorts() {
     }
     return fw::qt::PopupOwnLookupMenu(w);
   };
-  p.showAudit = [this](const std::string& user, double added, double changed) {
-    core::gui::ShowAuditInformation(user, added, changed, this);
-  };
-  p.postClose = [this] { QTimer::singleShot(0, this, [this] { logic_->Close(); }); };
 }
 
 std::unique_ptr<fw::ClaimHostForm> MakeRequestForm(const document::RequestKind& kind) {

@@ -36,8 +36,6 @@ class TfrmEligReqEntry : public claims::framework::qt::DocumentWindow {
   static constexpr int HelpContext = kEligReqEntryHelpContext;
 
  private:
-  // Panels with a caption become group boxes; the scroll boxes scroll.
-  void FrameGroups();
   void AttachPopups(core::Core& core);
   void ConnectControls();
   void ConnectPorts();

@@ -170,7 +170,6 @@ class LiteForm : public claims::framework::DocumentHostForm, private QuickChoice
   std::int32_t recNo_ = 0;
   bool saved_ = false, cancelled_ = false, activatePending_ = true, creating_ = false;
   bool validationShown_ = false, relationshipChanged_ = false, errorListRunning_ = false;
-  bool optimised_ = false, editEngineOpen_ = false;
   std::string errorFocus_;
   std::string serviceFrom_, serviceThru_;
   std::map<std::string, std::string> kept_;  // written by the choices, written again by the gather

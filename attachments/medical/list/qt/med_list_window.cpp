@@ -10,7 +10,6 @@
 #include "attachments/attachment_forms.h"
 #include "attachments/medical/list/qt/medical_attach_type_dialog.h"
 #include "core/core_state.h"
-#include "core/session_rights.h"
 #include "core/settings.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/ww_sets.h"
@@ -144,13 +143,6 @@ MedListSort TfrmMedicalAttachList::SelectedSort() const {
   return MedListSort::PatientName;
 }
 
-MedListRights TfrmMedicalAttachList::Rights() const {
-  const core::Core& c = core::core();
-  return {core::HasSessionRight(c, core::kRightEnterInstitutionalClaims),
-          core::HasSessionRight(c, core::kRightModifyInstitutionalClaims),
-          core::HasSessionRight(c, core::kRightDeleteInstitutionalClaims)};
-}
-
 std::string TfrmMedicalAttachList::BuildFilter() const { return MedListFilterExpression(Choices(), Filter()); }
 
 std::string TfrmMedicalAttachList::BuildSort() const {
@@ -204,33 +196,25 @@ void TfrmMedicalAttachList::UpdateActions() {
   const MedListChoices c = Choices();
   const bool filtersActive = c.StatusFiltered() || c.TypeFiltered() ||
                              advanced::FilterActive(advanced::SelectionDialog::MedicalAttachment, Filter());
-  const MedListActionStates s = ComputeMedListActions(CurrentRow(), Rights(), Checked().Entries(), filtersActive);
-  BtnNew->setEnabled(s.create);
-  CreateNew1->setEnabled(s.create);
-  BtnUpdate->setEnabled(s.viewUpdate);
-  BtnUpdate->setText(Q(s.buttonCaption));
-  ViewUpdate1->setEnabled(s.viewUpdate);
-  ViewUpdate1->setText(Q(s.menuCaption));
-  BtnCopy->setEnabled(s.copy);
-  Copy1->setEnabled(s.copy);
-  BtnDelete->setEnabled(s.del);
-  Delete1->setEnabled(s.del);
+  const MedListActionStates s =
+      ComputeMedListActions(CurrentRow(), SessionRights(), Checked().Entries(), filtersActive);
+  ShowCommonActions(s);
   Hold1->setEnabled(s.hold);
   Hold1->setText(Q(s.holdCaption));
   Reactivate1->setEnabled(s.reactivate);
-  DeleteAllChecked1->setEnabled(s.deleteChecked);
   HoldAllChecked1->setEnabled(s.holdChecked);
   HoldAllChecked1->setText(Q(s.holdCheckedCaption));
   ReactivateAllChecked1->setEnabled(s.reactivateChecked);
-  CheckAll1->setEnabled(s.checkAll);
-  UnCheckAll1->setEnabled(s.checkAll);
-  ClearFilters1->setEnabled(s.clearFilters);
+}
+
+MedListCommands TfrmMedicalAttachList::Commands(dbaccess::TCBTable& table) const {
+  return MedListCommands(table, platform::currentInteraction(), core::core(),
+                         RoutinesMaker() ? RoutinesMaker()() : ProgramMedListRoutines(), SessionRights());
 }
 
 void TfrmMedicalAttachList::Run(const std::function<CommandOutcome(MedListCommands&)>& command) {
   RunCommand([&](dbaccess::TCBTable& table) {
-    MedListCommands commands(table, platform::currentInteraction(), core::core(),
-                             RoutinesMaker() ? RoutinesMaker()() : ProgramMedListRoutines(), Rights());
+    MedListCommands commands = Commands(table);
     return command(commands);
   });
 }
@@ -255,16 +239,13 @@ void TfrmMedicalAttachList::CopyClick() {
 }
 
 void TfrmMedicalAttachList::DeleteClick() {
-  const long n = CurrentNumber();
-  if (n <= 0 || !BtnDelete->isEnabled()) return;
-  Run([n](MedListCommands& c) { return c.DeleteSelected(n); });
+  DeleteSelectedBy([this](dbaccess::TCBTable& t, long n) { return Commands(t).DeleteSelected(n); });
 }
 
 void TfrmMedicalAttachList::DeleteCheckedClick() {
-  if (Checked().Empty() || !DeleteAllChecked1->isEnabled()) return;
-  const std::vector<long> numbers = Checked().Numbers();
-  const long current = CurrentNumber();
-  Run([&numbers, current](MedListCommands& c) { return c.DeleteChecked(numbers, current); });
+  DeleteCheckedBy([this](dbaccess::TCBTable& t, const std::vector<long>& numbers, long current) {
+    return Commands(t).DeleteChecked(numbers, current);
+  });
 }
 
 void TfrmMedicalAttachList::HoldClick() {

@@ -56,7 +56,7 @@ class TfrmMedicalAttachList : public document_list::qt::DocumentListWindow {
 
  private:
   MedListSort SelectedSort() const;
-  MedListRights Rights() const;
+  MedListCommands Commands(dbaccess::TCBTable& table) const;
   void LocationChanged();
   void ChoiceChanged();
   void FillStatuses();

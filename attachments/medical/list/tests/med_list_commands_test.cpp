@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "attachments/medical/tests/med_fixture.h"
+#include "attachments/testing/list_commands_fixture.h"
 #include "attachments/testing/peer_process.h"
 #include "core/recordsets/document_record_sets.h"
 #include "dbaccess/cb_table.h"
@@ -17,21 +18,9 @@ namespace {
 using core::recordsets::DocumentKind;
 using platform::ModalResult;
 
-class MedListCommandsTest : public testing::MedFixture {
+class MedListCommandsTest : public attachments::testing::ListCommandsFixture<testing::MedFixture> {
  protected:
-  void SetUp() override {
-    MedFixture::SetUp();
-    scoped = std::make_unique<platform::ScopedInteraction>(ui);
-    table.DataBaseName = "cdbOrb";
-    table.SetFileAlias("Bcmedat");
-    table.Open();
-  }
-  void TearDown() override {
-    table.Close();
-    scoped.reset();
-    MedFixture::TearDown();
-  }
-  core::recordsets::RecordSetContext ctx() { return {db->code(), data, "TESTER", &core}; }
+  MedListCommandsTest() : ListCommandsFixture("Bcmedat", nullptr) {}
 
   void add(long n, const char* type, const char* location, const char* status) {
     const std::string num = std::to_string(n);
@@ -69,18 +58,7 @@ class MedListCommandsTest : public testing::MedFixture {
   std::string field(long n, const char* f) { return headerField(n, f); }
   bool exists(long n) { return field(n, "M_MEDNUM") != "<none>"; }
 
-  struct Shown {
-    long number;
-    bool readOnly, purgeOnCancel, quickSave;
-  };
-  platform::RecordingInteraction ui;
-  std::unique_ptr<platform::ScopedInteraction> scoped;
-  dbaccess::TCBTable table;
-  long next = 50;
-  bool failDuplicate = false;
-  std::vector<Shown> shown;
   std::vector<int> entered;
-  std::vector<std::string> errors;
 };
 
 TEST_F(MedListCommandsTest, CopyOfAForm700AsAnUpdateIsAForm701AtClUnprocessed) {

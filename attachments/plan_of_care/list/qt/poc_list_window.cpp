@@ -10,21 +10,17 @@
 #include "attachments/printing/qt/poc_print_forms.h"
 #include "common/text_util.h"
 #include "core/core_state.h"
-#include "core/session_rights.h"
 #include "core/settings.h"
 #include "dbaccess/cb_table.h"
 #include "dbaccess/datasets/ww_sets.h"
 #include "dbaccess/grids/rwt_grid.h"
 #include "platform/interaction/interaction.h"
-#include "platform/qttext/qttext.h"
 
 namespace attachments::plan_of_care::list::qt {
 
 namespace {
 
 using document_list::qt::ColumnShow;
-
-QString Q(std::string_view s) { return platform::fromAnsi(s); }
 
 document_list::qt::DocumentListSpec PocListSpec() {
   return {"TfrmPocList",
@@ -96,44 +92,28 @@ PocListSort TfrmPocList::SelectedSort() const {
   return PocListSort::Pcn;
 }
 
-PocListRights TfrmPocList::Rights() const {
-  const core::Core& c = core::core();
-  return {core::HasSessionRight(c, core::kRightEnterInstitutionalClaims),
-          core::HasSessionRight(c, core::kRightModifyInstitutionalClaims),
-          core::HasSessionRight(c, core::kRightDeleteInstitutionalClaims)};
-}
-
 std::string TfrmPocList::BuildFilter() const { return PocListFilterExpression(Filter()); }
 
 std::string TfrmPocList::BuildSort() const { return std::string(PocListSortExpression(SelectedSort())); }
 
 void TfrmPocList::UpdateActions() {
   if (Building() || !BtnNew) return;
-  const PocListActionStates s = ComputePocListActions(CurrentNumber() > 0, readOnly_, Rights(), Checked().Count(),
-                                                      advanced::FilterActive(advanced::SelectionDialog::PlanOfCare,
-                                                                             Filter()));
-  BtnNew->setEnabled(s.create);
-  CreateNew1->setEnabled(s.create);
-  BtnUpdate->setEnabled(s.viewUpdate);
-  BtnUpdate->setText(Q(s.buttonCaption));
-  ViewUpdate1->setEnabled(s.viewUpdate);
-  ViewUpdate1->setText(Q(s.menuCaption));
-  BtnCopy->setEnabled(s.copy);
-  Copy1->setEnabled(s.copy);
-  BtnDelete->setEnabled(s.del);
-  Delete1->setEnabled(s.del);
-  DeleteAllChecked1->setEnabled(s.deleteChecked);
+  const PocListActionStates s =
+      ComputePocListActions(CurrentNumber() > 0, readOnly_, SessionRights(), Checked().Count(),
+                            advanced::FilterActive(advanced::SelectionDialog::PlanOfCare, Filter()));
+  ShowCommonActions(s);
   PrintSelectedPOC1->setEnabled(s.print);
   PrintAllCheckedPOC1->setEnabled(s.printChecked);
-  CheckAll1->setEnabled(s.checkAll);
-  UnCheckAll1->setEnabled(s.checkAll);
-  ClearFilters1->setEnabled(s.clearFilters);
+}
+
+PocListCommands TfrmPocList::Commands(dbaccess::TCBTable& table) const {
+  return PocListCommands(table, platform::currentInteraction(), core::core(),
+                         RoutinesMaker() ? RoutinesMaker()() : ProgramPocListRoutines(), readOnly_, SessionRights());
 }
 
 void TfrmPocList::Run(const std::function<PocCommandOutcome(PocListCommands&)>& command) {
   RunCommand([&](dbaccess::TCBTable& table) {
-    PocListCommands commands(table, platform::currentInteraction(), core::core(),
-                             RoutinesMaker() ? RoutinesMaker()() : ProgramPocListRoutines(), readOnly_, Rights());
+    PocListCommands commands = Commands(table);
     return command(commands);
   });
 }
@@ -157,16 +137,13 @@ void TfrmPocList::CopyClick() {
 }
 
 void TfrmPocList::DeleteClick() {
-  const long n = CurrentNumber();
-  if (n <= 0 || !BtnDelete->isEnabled()) return;
-  Run([n](PocListCommands& c) { return c.DeleteSelected(n); });
+  DeleteSelectedBy([this](dbaccess::TCBTable& t, long n) { return Commands(t).DeleteSelected(n); });
 }
 
 void TfrmPocList::DeleteCheckedClick() {
-  if (Checked().Empty() || !DeleteAllChecked1->isEnabled()) return;
-  const std::vector<long> numbers = Checked().Numbers();
-  const long current = CurrentNumber();
-  Run([&numbers, current](PocListCommands& c) { return c.DeleteChecked(numbers, current); });
+  DeleteCheckedBy([this](dbaccess::TCBTable& t, const std::vector<long>& numbers, long current) {
+    return Commands(t).DeleteChecked(numbers, current);
+  });
 }
 
 void TfrmPocList::ClearFiltersClick() { ApplyAdvancedValues({}); }

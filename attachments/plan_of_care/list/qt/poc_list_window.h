@@ -46,7 +46,7 @@ class TfrmPocList : public document_list::qt::DocumentListWindow {
 
  private:
   PocListSort SelectedSort() const;
-  PocListRights Rights() const;
+  PocListCommands Commands(dbaccess::TCBTable& table) const;
   void Run(const std::function<PocCommandOutcome(PocListCommands&)>& command);
 
   bool readOnly_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attachments/plan_of_care/tests/poc_fixture.h"
+#include "attachments/testing/list_commands_fixture.h"
 #include "core/recordsets/document_record_sets.h"
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/recording_interaction.h"
@@ -13,23 +14,9 @@ namespace {
 using core::recordsets::DocumentKind;
 using platform::ModalResult;
 
-class PocListCommandsTest : public testing::PocFixture {
+class PocListCommandsTest : public attachments::testing::ListCommandsFixture<testing::PocFixture> {
  protected:
-  void SetUp() override {
-    PocFixture::SetUp();
-    scoped = std::make_unique<platform::ScopedInteraction>(ui);
-    table.DataBaseName = "cdbOrb";
-    table.SetFileAlias("Bcpoc");
-    table.Open();
-    table.SetTag("T_POCNUM");
-  }
-  void TearDown() override {
-    table.Close();
-    scoped.reset();
-    PocFixture::TearDown();
-  }
-
-  core::recordsets::RecordSetContext ctx() { return {db->code(), data, "TESTER", &core}; }
+  PocListCommandsTest() : ListCommandsFixture("Bcpoc", "T_POCNUM") {}
 
   void addPlan(long n, bool has486) {
     const std::string num = std::to_string(n);
@@ -73,18 +60,8 @@ class PocListCommandsTest : public testing::PocFixture {
   }
   bool exists(long n) { return !db->Column("BCPOC", "POC_ALL", n, "T_POCNUM").empty(); }
 
-  struct Shown {
-    long number;
-    bool readOnly, purgeOnCancel, quickSave;
-  };
-  platform::RecordingInteraction ui;
-  std::unique_ptr<platform::ScopedInteraction> scoped;
-  dbaccess::TCBTable table;
-  long next = 50;
-  bool failDuplicate = false;
   bool showAnswer = true;
-  std::vector<Shown> shown;
-  std::vector<std::string> entered, errors;
+  std::vector<std::string> entered;
 };
 
 TEST_F(PocListCommandsTest, CopyWithoutForm486LeavesItOut) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "attachments/document_list/qt/tests/list_window_fixture.h"
 #include "attachments/medical/list/qt/med_list_window.h"
 #include "attachments/medical/list/qt/medical_attach_type_dialog.h"
 #include "core/core_state.h"
@@ -29,17 +30,10 @@ namespace {
 
 using platform::ModalResult;
 
-class MedListWindowTest : public core::testing::MainDatabase {
+class MedListWindowTest : public document_list::qt::testing::ListWindowFixture {
  protected:
   void SetUp() override {
-    platform::testing::testApp();
-    MainDatabase::SetUp();
-    savedFolders = core::core().folders;
-    savedRights = core::core().SessionRights;
-    core::core().folders = c->folders;
-    for (int r : {core::kRightEnterInstitutionalClaims, core::kRightModifyInstitutionalClaims,
-                  core::kRightDeleteInstitutionalClaims})
-      core::core().SessionRights[static_cast<std::size_t>(r)] = true;
+    ListWindowFixture::SetUp();
     CreateTables({"Institutional Medical Attachments", "Institutional Medical Attachment Lines"});
     struct Row {
       int number;
@@ -58,14 +52,7 @@ class MedListWindowTest : public core::testing::MainDatabase {
   void TearDown() override {
     scoped.reset();
     TfrmMedicalAttachList::SetRoutines({});
-    core::core().folders = savedFolders;
-    core::core().SessionRights = savedRights;
-    MainDatabase::TearDown();
-  }
-  static double Date(const std::string& d) {
-    return d.empty() ? 0
-                     : platform::delphi::EncodeDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)),
-                                                    std::stoi(d.substr(6, 2)));
+    ListWindowFixture::TearDown();
   }
   void Add(int number, const char* type, const char* location, const char* status, const char* last,
            const char* added, const char* xmit, const char* serial, int batch) {
@@ -105,8 +92,6 @@ class MedListWindowTest : public core::testing::MainDatabase {
   }
   platform::RecordingInteraction ui;
   std::unique_ptr<platform::ScopedInteraction> scoped;
-  core::Folders savedFolders;
-  std::array<bool, 29> savedRights{};
 };
 
 TEST_F(MedListWindowTest, TransmittedLocationOffersItsStatusesAndTheTransmitDateSort) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "attachments/document_list/qt/tests/list_window_fixture.h"
 #include "attachments/plan_of_care/list/qt/poc_list_window.h"
 #include "attachments/printing/qt/poc_print_dialog.h"
 #include "attachments/printing/qt/poc_print_forms.h"
@@ -29,17 +30,10 @@
 namespace attachments::plan_of_care::list::qt {
 namespace {
 
-class PocListWindowTest : public core::testing::MainDatabase {
+class PocListWindowTest : public document_list::qt::testing::ListWindowFixture {
  protected:
   void SetUp() override {
-    platform::testing::testApp();
-    MainDatabase::SetUp();
-    savedFolders = core::core().folders;
-    savedRights = core::core().SessionRights;
-    core::core().folders = c->folders;
-    for (int r : {core::kRightEnterInstitutionalClaims, core::kRightModifyInstitutionalClaims,
-                  core::kRightDeleteInstitutionalClaims})
-      core::core().SessionRights[static_cast<std::size_t>(r)] = true;
+    ListWindowFixture::SetUp();
     CreateTables({"Institutional Plans of Care"});
     struct Plan {
       int number;
@@ -49,11 +43,6 @@ class PocListWindowTest : public core::testing::MainDatabase {
                           Plan{3, "PCN1", "00002", "DOE", "20260105"}, Plan{-3, "PCN1", "00002", "DOE", "20260105"},
                           Plan{4, "PCN3", "00001", "O'BRIEN", "20260102"}})
       AddPlan(p.number, p.pcn, p.seq, p.last, p.added);
-  }
-  void TearDown() override {
-    core::core().folders = savedFolders;
-    core::core().SessionRights = savedRights;
-    MainDatabase::TearDown();
   }
   void AddPlan(int number, const char* pcn, const char* seq, const char* last, const char* added) {
     dbaccess::TCBTable t;
@@ -66,9 +55,7 @@ class PocListWindowTest : public core::testing::MainDatabase {
     t.ReplaceString("T_PCNSEQ", seq);
     t.ReplaceString("T_PTLNAME", last);
     t.ReplaceString("T_STATUS", "UNP");
-    const std::string d(added);
-    t.ReplaceDate("T_ADDDT", platform::delphi::EncodeDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)),
-                                                          std::stoi(d.substr(6, 2))));
+    t.ReplaceDate("T_ADDDT", Date(added));
     t.ReplaceBoolean("T_HAS486", false);
     ASSERT_TRUE(t.AppendEnd());
     t.Close();
@@ -78,8 +65,6 @@ class PocListWindowTest : public core::testing::MainDatabase {
     for (int row = 0; w.GoToRow(row); ++row) out.push_back(w.CurrentNumber());
     return out;
   }
-  core::Folders savedFolders;
-  std::array<bool, 29> savedRights{};
 };
 
 TEST_F(PocListWindowTest, ReadOnlyOffersNoChanges) {
