@@ -190,13 +190,13 @@ int main(int argc, char** argv) {
   edits::ResetEditEngine();
   edits::OpenEditEngine("");
 
-  claims::institutional::SetClaimFormFactory(
+  claims::institutional::ClaimEntry::SetClaimFormFactory(
       [&] { return std::make_unique<HeadlessInstitutionalForm>(program, ui); });
 
   process_bench::CompareRuns(pr::ProcessUB92Claims, ui);
 
-  claims::institutional::FreeClaim();
-  claims::institutional::SetClaimFormFactory({});
+  claims::institutional::ClaimEntry::FreeClaim();
+  claims::institutional::ClaimEntry::SetClaimFormFactory({});
   edits::CloseEditEngine();
   core::CloseSharedTable(core::kSharedBCClaim);
   program.CodeBaseSession = 0;

@@ -125,13 +125,13 @@ int main(int argc, char** argv) {
   const auto& controls = pf::ClaimForm1500Controls();
   claims::framework::HeadlessFormView view(controls);
   pf::HeadlessHeaderPanel panel(view, controls);
-  claims::professional::SetClaimFormFactory(
+  claims::professional::ClaimEntry::SetClaimFormFactory(
       [&] { return std::make_unique<pf::ProfessionalClaimForm>(program, ui, view, panel); });
 
   process_bench::CompareRuns(pr::Process1500Claims, ui);
 
-  claims::professional::FreeClaim();
-  claims::professional::SetClaimFormFactory({});
+  claims::professional::ClaimEntry::FreeClaim();
+  claims::professional::ClaimEntry::SetClaimFormFactory({});
   edits::CloseEditEngine();
   core::CloseSharedTable(core::kSharedBSClaim);
   program.CodeBaseSession = 0;
