@@ -129,12 +129,12 @@ int main(int argc, char** argv) {
 
   core::core().settings.DumpUB92ProcessRunResults = true;
   process_bench::RealRunScope run(here, core::kSharedBCClaim);
-  claims::institutional::SetClaimFormFactory(
+  claims::institutional::ClaimEntry::SetClaimFormFactory(
       [&] { return std::make_unique<HeadlessInstitutionalForm>(run.program, run.ui); });
 
   process_bench::CompareRuns(pr::ProcessUB92Claims, run.ui);
 
-  claims::institutional::FreeClaim();
-  claims::institutional::SetClaimFormFactory({});
+  claims::institutional::ClaimEntry::FreeClaim();
+  claims::institutional::ClaimEntry::SetClaimFormFactory({});
   return 0;
 }

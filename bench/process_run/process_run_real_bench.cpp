@@ -61,12 +61,12 @@ int main(int argc, char** argv) {
   const auto& controls = pf::ClaimForm1500Controls();
   claims::framework::HeadlessFormView view(controls);
   pf::HeadlessHeaderPanel panel(view, controls);
-  claims::professional::SetClaimFormFactory(
+  claims::professional::ClaimEntry::SetClaimFormFactory(
       [&] { return std::make_unique<pf::ProfessionalClaimForm>(run.program, run.ui, view, panel); });
 
   process_bench::CompareRuns(pr::Process1500Claims, run.ui);
 
-  claims::professional::FreeClaim();
-  claims::professional::SetClaimFormFactory({});
+  claims::professional::ClaimEntry::FreeClaim();
+  claims::professional::ClaimEntry::SetClaimFormFactory({});
   return 0;
 }

@@ -29,6 +29,49 @@ std::string QualifiedFrameControl(std::string_view frame, std::string_view contr
   return std::string(frame) + std::string(kQualifier) + std::string(control);
 }
 
+void AddRemarkCodes(ControlTable& t, const std::string& g, int gridRow, const std::string& stem,
+                    const std::string& caption, const std::string& fieldStem) {
+  t.add(FrameLabel("lbl" + stem + "s", g, gridRow, 0, caption, 6));
+  for (int r = 1; r <= 5; ++r)
+    t.add(FrameField(stem + std::to_string(r), ControlClass::Edit, g, gridRow + 1, r - 1, 0, kRemarkLookup,
+                     fieldStem + std::to_string(r), 7));
+}
+
+void AddAdjudicationDate(ControlTable& t, const std::string& g, int gridRow) {
+  t.add(FrameLabel("lblExtMspClaimAdjDate", g, gridRow, 0, "Claim Adjudication Date", 2));
+  t.add(FrameField("ExtMspClaimAdjDate", ControlClass::DateEdit, g, gridRow, 2, 0, 0, "CP_ADJDT", 0));
+}
+
+std::string PayerFrameName(std::string_view stem, int payer) { return std::string(stem) + std::to_string(payer); }
+
+int PayerOfFrameControl(std::string_view stem, std::string_view control) {
+  for (int p = 1; p <= kCobPayers; ++p)
+    if (control.starts_with(PayerFrameName(stem, p) + std::string(kQualifier))) return p;
+  return 0;
+}
+
+void AddSvdRows(ControlTable& t, const std::string& svd, int firstGridRow, const std::vector<RowColumn>& own) {
+  const int c = static_cast<int>(own.size());
+  std::vector<RowColumn> columns = {{.cell = FrameLabel("lblSvdLN#", svd, 0, 0, "#")},
+                                    FrameCell("LineSvdPayerType#", ControlClass::Edit, svd, 1, kSvdRow, 0,
+                                              "LC_PAYTP(#)", 1)};
+  columns.insert(columns.end(), own.begin(), own.end());
+  const RowColumn shared[] = {
+      FrameCell("LineSvdProcType#", ControlClass::Edit, svd, c + 2, kSvdRow, 0, "LC_PROCTP(#)", 2),
+      FrameCell("LineSvdProcCode#", ControlClass::Edit, svd, c + 3, kSvdRow, 0, "LC_PROC(#)", 48),
+      FrameCell("LineSvdMod1#", ControlClass::Edit, svd, c + 4, kSvdRow, 0, "LC_MOD1(#)", 2),
+      FrameCell("LineSvdMod2#", ControlClass::Edit, svd, c + 5, kSvdRow, 0, "LC_MOD2(#)", 2),
+      FrameCell("LineSvdMod3#", ControlClass::Edit, svd, c + 6, kSvdRow, 0, "LC_MOD3(#)", 2),
+      FrameCell("LineSvdMod4#", ControlClass::Edit, svd, c + 7, kSvdRow, 0, "LC_MOD4(#)", 2),
+      FrameCell("LineSvdPaidAmount#", ControlClass::NumEdit, svd, c + 8, kSvdRow, 0, "LC_PAIDAMT(#)", 12, 2),
+      FrameCell("LineSvdPaidUnits#", ControlClass::NumEdit, svd, c + 9, kSvdRow, 0, "LC_PDUNITS(#)", 12, 3),
+      FrameCell("LineSvdLineRef#", ControlClass::Edit, svd, c + 10, kSvdRow, 0, "LC_LNREF(#)", 6)};
+  columns.insert(columns.end(), std::begin(shared), std::end(shared));
+  t.addRows({.group = "Svd", .columns = std::move(columns), .count = 3, .firstGridRow = firstGridRow});
+  t.add(FrameButton("BtnLineSvdUp", svd, firstGridRow, c + 11, "^"));
+  t.add(FrameButton("BtnLineSvdDown", svd, firstGridRow + 2, c + 11, "v"));
+}
+
 std::string_view FrameLocalName(std::string_view control) {
   const auto dot = control.find(kQualifier);
   return dot == std::string_view::npos ? control : control.substr(dot + 1);

@@ -18,6 +18,8 @@ namespace claims::cobframes {
 using framework::ControlSpec;
 
 inline constexpr int kCobPayers = 2;
+// Lookup kinds of the frames' remark and reason code fields.
+inline constexpr int kRemarkLookup = 58, kReasonLookup = 59;
 // Row codes of the frames' controls (Tag bits 0-9).
 inline constexpr int kPayerCasRow = 100, kPayerMoaRow = 105, kSvdRow = 300, kSvdCasRow = 310;
 inline constexpr int kSvdDetails = 36;  // the current SVD row's own fields
@@ -54,6 +56,24 @@ void AddPayerAdjustmentRows(framework::ControlTable& t, const std::string& g, in
 // The line frame's CAS rows of the current adjudication with their buttons,
 // and its date, amount owed and description (grid rows 1-6 of misc).
 void AddLineAdjustmentRows(framework::ControlTable& t, const std::string& misc, int reasonLookup);
+// The line frame's three SVD rows in group box svd from grid row
+// firstGridRow, with the up and down buttons after them: the row number,
+// the payer type, the kind's own cells (columns 2 on), then the procedure
+// qualifier and code, four modifiers, paid amount and units, line reference.
+void AddSvdRows(framework::ControlTable& t, const std::string& svd, int firstGridRow,
+                const std::vector<framework::RowColumn>& own);
+
+// The payer frame's remark codes in group box g: a label at gridRow, the
+// five codes (stem1..5 over fieldStem1..5) in the grid row below.
+void AddRemarkCodes(framework::ControlTable& t, const std::string& g, int gridRow, const std::string& stem,
+                    const std::string& caption, const std::string& fieldStem);
+// The payer frame's claim adjudication date (CP_ADJDT) at gridRow of g.
+void AddAdjudicationDate(framework::ControlTable& t, const std::string& g, int gridRow);
+
+// A kind's payer frames are named stem + payer number; the payer whose frame
+// qualifies a control, 0 for none.
+std::string PayerFrameName(std::string_view stem, int payer);
+int PayerOfFrameControl(std::string_view stem, std::string_view control);
 
 // What the frames hand to the form: the generic exit and change handlers and
 // the frame's own row events. Each may be empty.

@@ -52,4 +52,39 @@ bool ClaimRowLoader::Refuse(std::string_view message) {
   return false;
 }
 
+RememberedHeader RememberHeader(dbaccess::TCBTable& header) {
+  return {header.FieldAsString("C_PAYER_I"), header.FieldAsString("C_LOB"), header.FieldAsString("C_PAYER_S"),
+          header.FieldAsString("MEDIA")};
+}
+
+bool ClaimRowLoader::SeekHeader(dbaccess::TCBTable& header, std::string_view tag) {
+  header.SetTag(std::string(tag));
+  if (header.Seek(std::to_string(claim_))) return true;
+  return Refuse("Unable to locate claim record [" + std::to_string(claim_) + "].");
+}
+
+bool ClaimRowLoader::ForEachPayerRow(dbaccess::TCBTable& table,
+                                     const std::function<bool(dbaccess::TCBTable&, int slot)>& visit) {
+  return ForEachRow(table, "CP_CLAIM", [&](dbaccess::TCBTable& t) {
+    const std::string seq = t.FieldAsString("CP_PAYSEQ");
+    const int slot = PayerSlotOfSeq(seq);
+    if (slot < 0) {
+      Report("Invalid claim payer record (update) ... PAYSEQ = '" + seq + "'");
+      return true;
+    }
+    return visit(t, slot);
+  });
+}
+
+bool ClaimRowLoader::ForEachLineRow(dbaccess::TCBTable& table, long maxLines,
+                                    const std::function<bool(dbaccess::TCBTable&, long line)>& visit) {
+  return ForEachRow(table, "L_CLAIM", [&](dbaccess::TCBTable& t) {
+    const long line = t.FieldAsInteger("LINE");
+    if (line < 1 || line > maxLines)
+      return Refuse("An invalid claim line number has been found. [Claim: " + std::to_string(claim_) +
+                    " ; Line: " + std::to_string(line) + "].");
+    return visit(t, line);
+  });
+}
+
 }  // namespace claims::document

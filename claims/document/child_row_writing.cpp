@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+
+#include "claims/framework/typed_store.h"
 
 namespace claims::document {
 
@@ -53,6 +56,26 @@ bool SetChildRowText(dbaccess::TCBTable& table, std::int32_t recNo, const std::s
   table.FlushRecord();
   ++writes;
   if (written) *written = true;
+  return true;
+}
+
+bool key_fields::Assign(DATA4 data, const char* field, long value) {
+  return f4assignLong(d4field(data, field), value) == 0;
+}
+bool key_fields::Assign(DATA4 data, const char* field, std::string_view value) {
+  return f4assign(d4field(data, field), std::string(value).c_str()) == 0;
+}
+
+bool StoreBoundText(dbaccess::TCBTable* table, const std::string& field, std::string_view text, bool flush,
+                    std::string* problem) {
+  if (!table || !table->IsOpen()) return false;
+  try {
+    claims::framework::StoreTextToField(table->DataHandle(), field, text);
+  } catch (const std::exception& e) {
+    if (problem) *problem = e.what();
+    return false;
+  }
+  if (flush) table->FlushRecord();
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "claims/document/claim_codes.h"
+#include "claims/document/common_rows.h"
 #include "dbaccess/cb_table.h"
 
 namespace claims::document {
@@ -26,6 +28,18 @@ bool SetChildRowText(dbaccess::TCBTable& table, std::int32_t recNo, const std::s
 
 // How many writes the helpers above made (tests and benchmarks read it).
 std::uint64_t ChildRowWrites();
+
+// A key field of a row being appended; false when the engine refuses it.
+namespace key_fields {
+bool Assign(DATA4 data, const char* field, long value);
+bool Assign(DATA4 data, const char* field, std::string_view value);
+}  // namespace key_fields
+
+// Stores a control's text into field of the table's current row, typed as
+// the field is; a child row (flush) is written at once. False, with the
+// reason in problem, when the table is not open or refuses the text.
+bool StoreBoundText(dbaccess::TCBTable* table, const std::string& field, std::string_view text, bool flush,
+                    std::string* problem);
 
 }  // namespace claims::document
 
@@ -52,6 +66,20 @@ void NumberRowsInOrder(dbaccess::TCBTable& table, Rows& rows, const std::string&
 template <class Rows>
 void NumberRowsInOrder(dbaccess::TCBTable& table, Rows& rows, const std::string& field) {
   NumberRowsInOrder(table, rows, field, [](auto&, long) {});
+}
+
+// After a store into a COB row of type: its row in the working copy reads
+// the stored row again. lineCas gives the current SVD row's CAS row.
+template <class Payers, class LineCas, class Index>
+void RefreshCobRow(dbaccess::TCBTable& table, std::string_view type, Payers& payers, LineCas lineCas, Index row) {
+  using namespace codes;
+  if (type == cob::kLineCas) {
+    ReadRowFields(table, lineCas(), CasFields());
+  } else if (type == cob::kPrimaryCas || type == cob::kSecondaryCas) {
+    ReadRowFields(table, payers[type == cob::kPrimaryCas ? 0 : 1].cas[row], CasFields());
+  } else {
+    ReadRowFields(table, payers[type == cob::kPrimaryMoa ? 0 : 1].moa[row], MoaFields());
+  }
 }
 
 }  // namespace claims::document

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "claims/framework/claim_form_context.h"
 #include "claims/framework/control_refs.h"
 #include "claims/framework/control_table.h"
+#include "claims/framework/cycle/claim_write_gate.h"
+#include "claims/framework/linked_field.h"
 #include "claims/framework/screen_position.h"
 #include "claims/save/claim_checks.h"
 #include "claims/save/control_check.h"
@@ -22,6 +25,7 @@
 #include "claims/save/save_flow.h"
 #include "claims/save/save_run.h"
 #include "claims/save/submission_payer.h"
+#include "dbaccess/cb_table.h"
 #include "edits/validation_list.h"
 
 namespace claims::save {
@@ -78,6 +82,77 @@ class FormSave {
   // The payer panels as the submission payer choice reads them.
   void FillPayerSlots(SubmissionPayerRequest& request, const std::array<bool, 3>& hasRow,
                       const std::function<bool(int slot)>& present) const;
+  // The submission payer request as both kinds fill it: the keyed LOB, the
+  // choice of the save before (previous: payerId, payerSeq), the header's
+  // payer fields as loaded, and the payer panels over the claim's stored
+  // payer rows. The kind adds its settings, lookups and dialog.
+  template <class Previous, class Loaded, class PayerRows>
+  SubmissionPayerRequest ClaimPayerRequest(const Previous& previous, const Loaded& loaded, const PayerRows& payers,
+                                           bool chosenBefore, bool interactive,
+                                           const std::function<bool(int slot)>& present) const {
+    SubmissionPayerRequest r;
+    r.claimLob = Value("LOB");
+    r.previousId = previous.payerId;
+    r.previousSeq = previous.payerSeq;
+    r.loadedId = Trim(loaded.payerId);
+    r.loadedSeq = Trim(loaded.payerSeq);
+    r.loadedLob = loaded.lob;
+    r.loadedMedia = Trim(loaded.media);
+    r.chosenBefore = chosenBefore;
+    r.interactive = interactive;
+    std::array<bool, 3> hasRow{};
+    for (std::size_t slot = 0; slot < hasRow.size(); ++slot) hasRow[slot] = payers[slot].recNo > 0;
+    FillPayerSlots(r, hasRow, present);
+    return r;
+  }
+  // The header's submission payer fields both kinds write (previous:
+  // payerId, payerName, payerSeq, payerCount), after showing the paper
+  // claim mark for paper media. False when the claim takes no writes.
+  template <class Payer>
+  bool WriteSubmissionPayerHeader(const Payer& payer, dbaccess::TCBTable* header,
+                                  const framework::ClaimWriteGate& gate) const {
+    if (form_.view.hasControl("lblPaperClaim")) form_.view.setVisible("lblPaperClaim", payer.media == "P");
+    if (!header || !gate.Allows(framework::ClaimWrite::ClaimData)) return false;
+    header->ReplaceString("C_PAYER_I", payer.payerId);
+    header->ReplaceString("C_PAYER_D", payer.payerName);
+    header->ReplaceString("C_PAYER_S", payer.payerSeq);
+    header->ReplaceString("C_PAYER_C", payer.payerCount);
+    return true;
+  }
+  // Whether the form holds another claim than at the save before (key:
+  // the claim, its header record and its loaded payer), the first claim not
+  // counting; lastKey follows.
+  template <class Document>
+  static bool AnotherClaimLoaded(std::string& lastKey, const Document& doc) {
+    const std::string key = std::to_string(doc.claim) + "|" + std::to_string(doc.headerRecNo) + "|" +
+                            doc.remembered.payerId + "|" + doc.remembered.payerSeq;
+    if (key == lastKey) return false;
+    const bool another = !lastKey.empty();
+    lastKey = key;
+    return another;
+  }
+  // Binds the document to control's field in the given row: the header's
+  // for a control of the master panel, else its linked field's row, which
+  // position() reaches. False when the row or its table is not there.
+  template <class Document, class Position>
+  static bool BindControlRow(Document& doc, const framework::ControlSpec& control, std::optional<int> row,
+                             int headerKind, std::string_view headerTable, Position position) {
+    if (ControlIsBound(control)) {
+      doc.binding = {};
+      doc.binding.tableCode = headerKind;
+      doc.binding.table = std::string(headerTable);
+      doc.binding.fieldName = control.fieldName;
+      return doc.header != nullptr;
+    }
+    doc.ParseLinkedField(control.name, framework::BindingText(control));
+    if (row) {
+      doc.binding.hasRow = true;
+      doc.binding.rowIndex = *row;
+    }
+    if (!position()) return false;
+    dbaccess::TCBTable* t = doc.TableOfKind(doc.binding.tableCode);
+    return t && t->IsOpen();
+  }
   // Where a once-only entry goes: the frame, the key row, the entry's rows
   // and its linked name (default: the control's linked field).
   struct OnceOnlyPlace {

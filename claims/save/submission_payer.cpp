@@ -1,5 +1,7 @@
 #include "claims/save/submission_payer.h"
 
+#include "reference/parties/lookups/party_lookups.h"
+
 #include <vector>
 
 namespace claims::save {
@@ -90,6 +92,15 @@ SubmissionPayerChoice ChooseSubmissionPayer(const SubmissionPayerRequest& r) {
     out.media = NormalisedMedia(c.payer.media);
   if (PaperLob(r)) out.media = std::string(1, 'P');
   return out;
+}
+
+std::function<std::optional<FoundPayer>(const std::string& id, const std::string& lob)> PayerFileRetrieval(
+    bool institutional) {
+  return [institutional](const std::string& id, const std::string& lob) -> std::optional<FoundPayer> {
+    reference::parties::TPayerSelection p;
+    if (!reference::parties::RetrievePayer(id, lob, institutional, !institutional, p)) return std::nullopt;
+    return FoundPayer{p.Description, p.Media};
+  };
 }
 
 }  // namespace claims::save

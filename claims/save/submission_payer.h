@@ -65,4 +65,9 @@ SubmissionPayerChoice ChooseSubmissionPayer(const SubmissionPayerRequest& reques
 // The sequence of a payer slot, "01".."03".
 std::string PayerSeqOf(int slot);
 
+// The payer file's lookup for the choice: the payer of an ID and LOB among
+// the institutional or the professional payers.
+std::function<std::optional<FoundPayer>(const std::string& id, const std::string& lob)> PayerFileRetrieval(
+    bool institutional);
+
 }  // namespace claims::save

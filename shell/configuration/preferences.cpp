@@ -603,8 +603,8 @@ ApplyResult ApplyPreferences(const PreferencesState& state, core::Settings& s, c
 }
 
 void FreeKeptFormsForNewSettings() {
-  claims::institutional::FreeClaim();
-  claims::professional::FreeClaim();
+  claims::institutional::ClaimEntry::FreeClaim();
+  claims::professional::ClaimEntry::FreeClaim();
   attachments::FreePlanOfCareForm();
   attachments::FreeMedicalAttachmentForm();
   eligibility::FreeEligReqEntryForm();

@@ -444,7 +444,7 @@ void TfrmMenu::cmdClaimUB92Click() {
     const bool debug = core::settings().EnableDatabaseDebugMode;
     if (debug) core::WriteActivityLog(core::kInstitutionalActivityLog, "TfrmMenu.cmdClaimUB92Click: Enter");
     if (core::CheckRequiredSubmitterInfo(true)) {
-      claims::professional::FreeClaim();
+      claims::professional::ClaimEntry::FreeClaim();
       claims::operations::ShowClaimMenuUB92();
     }
     if (debug) core::WriteActivityLog(core::kInstitutionalActivityLog, "TfrmMenu.cmdClaimUB92Click: Exit");
@@ -455,7 +455,7 @@ void TfrmMenu::cmdClaim1500Click() {
   busy([this] {
     if (!signOn() || !right(core::kRightViewProfessionalClaims, "View Claims")) return;
     if (!core::CheckRequiredSubmitterInfo(false)) return;
-    claims::institutional::FreeClaim();
+    claims::institutional::ClaimEntry::FreeClaim();
     attachments::FreePlanOfCareForm();
     attachments::FreeMedicalAttachmentForm();
     claims::operations::ShowClaimMenu1500();

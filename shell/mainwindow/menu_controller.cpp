@@ -147,8 +147,8 @@ StartupMaintenance DefaultStartupMaintenance(core::Core& core, MenuHost& host) {
   };
   m.scheduledWorkPending = [] { return admin::ScheduledWorkPending(admin::scheduleState()); };
   m.freeEntryForms = [] {
-    claims::institutional::FreeClaim();
-    claims::professional::FreeClaim();
+    claims::institutional::ClaimEntry::FreeClaim();
+    claims::professional::ClaimEntry::FreeClaim();
     reference::parties::FreePatientUpdateForm();
     attachments::FreePlanOfCareForm();
     attachments::FreeMedicalAttachmentForm();

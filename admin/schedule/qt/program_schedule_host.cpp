@@ -51,7 +51,7 @@ void ProgramScheduleHost::SetStatusText(const std::string& text) {
 }
 
 bool ProgramScheduleHost::ForceCloseClaimForm(bool institutional) {
-  return institutional ? claims::institutional::ForceCloseClaimForm() : claims::professional::ForceCloseClaimForm();
+  return institutional ? claims::institutional::ClaimEntry::ForceCloseClaimForm() : claims::professional::ClaimEntry::ForceCloseClaimForm();
 }
 
 bool ProgramScheduleHost::ForceCloseMedicalAttachmentForm() { return attachments::ForceCloseMedicalAttachmentForm(); }

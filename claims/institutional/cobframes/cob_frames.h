@@ -15,7 +15,8 @@ namespace claims::institutional::cobframes {
 using claims::cobframes::FrameEvents;
 using framework::ControlSpec;
 
-inline constexpr int kRemarkLookup = 58, kReasonLookup = 59;
+using claims::cobframes::kReasonLookup;
+using claims::cobframes::kRemarkLookup;
 
 // The pages the frames sit on.
 inline constexpr std::string_view kPrimaryCobPage = "tabExtPayerPrimaryMedicare";

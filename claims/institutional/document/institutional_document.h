@@ -27,9 +27,7 @@ class UserInteraction;
 
 namespace claims::institutional::document {
 
-struct RememberedHeader {
-  std::string payerId, lob, payerSeq, media;
-};
+using claims::document::RememberedHeader;
 
 // The row kinds of a binding, as the LinkedField prefix table numbers them.
 namespace row_kind {

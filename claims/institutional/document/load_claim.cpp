@@ -40,7 +40,7 @@ namespace {
 std::string N(long n) { return std::to_string(n); }
 
 // Loading accepts these whatever the settings say.
-constexpr int kLoadPayerCas = 30, kLoadPayerMoa = 50, kLoadSvd = 25, kLoadSvdCas = 594;
+constexpr claims::document::CobRowLimits kLoadLimits{.svd = 25, .svdCas = 594, .payerCas = 30, .payerMoa = 50};
 
 class Loader {
  public:
@@ -58,9 +58,7 @@ class Loader {
 
   bool Header() {
     TCBTable& h = *doc_.header;
-    h.SetTag(std::string(kHeaderByValueTag));
-    if (!h.Seek(std::to_string(doc_.claim)))
-      return rows_.Refuse("Unable to locate claim record [" + Claim() + "].");
+    if (!rows_.SeekHeader(h, kHeaderByValueTag)) return false;
     doc_.headerRecNo = h.RecNo();
     if (h.FieldAsString("C_LOB").empty() && doc_.lobMenu.size() == 1) {
       const std::string& entry = doc_.lobMenu.front();
@@ -71,19 +69,12 @@ class Loader {
         return true;
       });
     }
-    doc_.remembered = {h.FieldAsString("C_PAYER_I"), h.FieldAsString("C_LOB"), h.FieldAsString("C_PAYER_S"),
-                       h.FieldAsString("MEDIA")};
+    doc_.remembered = claims::document::RememberHeader(h);
     return true;
   }
 
   bool Payers() {
-    return rows_.ForEachRow(doc_.tables.payers, "CP_CLAIM", [&](TCBTable& t) {
-      const std::string seq = t.FieldAsString("CP_PAYSEQ");
-      const int slot = claims::document::PayerSlotOfSeq(seq);
-      if (slot < 0) {
-        rows_.Report("Invalid claim payer record (update) ... PAYSEQ = '" + seq + "'");
-        return true;
-      }
+    return rows_.ForEachPayerRow(doc_.tables.payers, [&](TCBTable& t, int slot) {
       if (!rows_.LockCurrent(t, "Claim payer lock failed (update) ... ")) return false;
       PayerSlot& p = copy_.payers[static_cast<std::size_t>(slot)];
       p.recNo = t.RecNo();
@@ -94,11 +85,7 @@ class Loader {
   }
 
   bool Lines() {
-    return rows_.ForEachRow(doc_.tables.lines, "L_CLAIM", [&](TCBTable& t) {
-      const long line = t.FieldAsInteger("LINE");
-      if (line < 1 || line > kMaxLines)
-        return rows_.Refuse("An invalid claim line number has been found. [Claim: " + Claim() + " ; Line: " +
-                            N(line) + "].");
+    return rows_.ForEachLineRow(doc_.tables.lines, kMaxLines, [&](TCBTable& t, long line) {
       copy_.CoverLines(static_cast<int>(line));
       if (!rows_.LockCurrent(t, "Claim lines lock failed (update) ... ")) return false;
       LineRow& row = copy_.lines[static_cast<int>(line - 1)];
@@ -125,53 +112,15 @@ class Loader {
   bool Cob() {
     doc_.SetClaimCobActive(doc_.header->FieldAsString("C_COBIND") == kCobOn);
     if (!doc_.cobActive) return true;
+    const auto cover = [](auto& rows, int count) { CoverRows(rows, count); };
     const bool svdOk = rows_.ForEachRow(doc_.tables.lineCob, "LC_CLAIM", [&](TCBTable& t) {
-      const long line = t.FieldAsInteger("LC_LINE");
-      const long svd = t.FieldAsInteger("LC_SVDLN");
-      LineRow* owner = copy_.StoredLine(line);
-      if (!owner || svd < 1 || svd > kLoadSvd)
-        return rows_.Refuse("An invalid claim line-level SVD COB record has been found. [Claim: " + Claim() +
-                            " ; Line: " + N(line) + " ; SVD Line: " + N(svd) + "].");
-      CoverRows(owner->svd, static_cast<int>(svd));
-      return Store(t, owner->svd[static_cast<int>(svd - 1)], SvdFields(), "Claim SVD lines lock failed (update) ... ");
+      return claims::document::LoadSvdRow(rows_, t, copy_, kLoadLimits, cover, SvdFields());
     });
     if (!svdOk) return false;
-    return rows_.ForEachRow(doc_.tables.cob, "CO_CLAIM", [&](TCBTable& t) { return CobRow(t); });
+    return rows_.ForEachRow(doc_.tables.cob, "CO_CLAIM", [&](TCBTable& t) {
+      return claims::document::LoadCobRow(rows_, t, copy_, kLoadLimits, cover);
+    });
   }
-
-  bool CobRow(TCBTable& t) {
-    const std::string type = t.FieldAsString("CO_TYPE");
-    const long row = t.FieldAsInteger("CO_LNSEQC");
-    if (type == cob::kLineCas) {
-      const long line = t.FieldAsInteger("CO_LNSEQA");
-      const long svd = t.FieldAsInteger("CO_LNSEQB");
-      LineRow* owner = copy_.StoredLine(line);
-      SvdRow* svdRow = owner && svd >= 1 && svd <= owner->svd.size() && owner->svd[static_cast<int>(svd - 1)].recNo
-                           ? &owner->svd[static_cast<int>(svd - 1)]
-                           : nullptr;
-      if (!svdRow || row < 1 || row > kLoadSvdCas)
-        return rows_.Refuse("An invalid SVD line-level CAS COB record has been found. [Claim: " + Claim() +
-                            " ; Line: " + N(line) + " ; SVD Line: " + N(svd) + " ; CAS Line: " + N(row) + "].");
-      CoverRows(svdRow->cas, static_cast<int>(row));
-      return Store(t, svdRow->cas[static_cast<int>(row - 1)], CasFields(), kCobLock);
-    }
-    const bool isCas = type == cob::kPrimaryCas || type == cob::kSecondaryCas;
-    const bool isMoa = type == cob::kPrimaryMoa || type == cob::kSecondaryMoa;
-    const int slot = type == cob::kPrimaryCas || type == cob::kPrimaryMoa ? 0 : 1;
-    const int limit = isCas ? kLoadPayerCas : kLoadPayerMoa;
-    if ((!isCas && !isMoa) || row < 1 || row > limit || copy_.payers[static_cast<std::size_t>(slot)].recNo == 0)
-      return rows_.Refuse("An invalid payer-level CAS COB record has been found. [Claim: " + Claim() +
-                          " ; Type: " + type + " ; Line: " + N(row) + "].");
-    PayerSlot& payer = copy_.payers[static_cast<std::size_t>(slot)];
-    if (isCas) {
-      CoverRows(payer.cas, static_cast<int>(row));
-      return Store(t, payer.cas[static_cast<int>(row - 1)], CasFields(), kCobLock);
-    }
-    CoverRows(payer.moa, static_cast<int>(row));
-    return Store(t, payer.moa[static_cast<int>(row - 1)], MoaFields(), kCobLock);
-  }
-
-  static constexpr std::string_view kCobLock = "Claim CAS COB lines record lock failed (update) ... ";
 
   bool Recurring() {
     copy_.claimPaperwork = {};
@@ -213,10 +162,7 @@ class Loader {
 
   template <class Row>
   bool Store(TCBTable& t, Row& row, std::span<const RowField<Row>> fields, std::string_view lockPrefix) {
-    if (!rows_.LockCurrent(t, lockPrefix)) return false;
-    row.recNo = t.RecNo();
-    ReadRowFields(t, row, fields);
-    return true;
+    return rows_.Store(t, row, fields, lockPrefix);
   }
 
   bool Names() {

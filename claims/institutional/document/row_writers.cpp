@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "claims/document/child_row_writing.h"
 #include "claims/document/payer_read_failure.h"
 #include "claims/framework/child_rows.h"
 #include "claims/framework/typed_store.h"
@@ -41,10 +42,7 @@ const Wording& WordingOf(int kind) {
   return w[kind];
 }
 
-bool Assign(DATA4 d, const char* field, long value) { return f4assignLong(d4field(d, field), value) == 0; }
-bool Assign(DATA4 d, const char* field, std::string_view value) {
-  return f4assign(d4field(d, field), std::string(value).c_str()) == 0;
-}
+using claims::document::key_fields::Assign;
 
 // A key field text of a row being written: one row of one group per kind.
 std::string MemoryKey(const framework::LinkedBinding& b, long owner1, long owner2) {
@@ -370,27 +368,9 @@ bool InstitutionalDocument::StoreControlToRow(std::string_view control, std::str
   ParseLinkedField(control, linkedField);
   if (!PositionChildRow(allowAppend)) return false;
   if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
-  TCBTable* table = nullptr;
-  switch (binding.tableCode) {
-    case kHeader: table = header; break;
-    case kPayer: table = &tables.payers; break;
-    case kLine: table = &tables.lines; break;
-    case kCode: table = &tables.codes; break;
-    case kCob: table = &tables.cob; break;
-    case kSvd: table = &tables.lineCob; break;
-    case kRecurring: table = &tables.recurring; break;
-    case kName: table = &tables.names; break;
-    case kRefId: table = &tables.refIds; break;
-    default: return false;
-  }
-  if (!table || !table->IsOpen()) return false;
-  try {
-    framework::StoreTextToField(table->DataHandle(), binding.fieldName, text);
-  } catch (const std::exception& e) {
-    if (problem) *problem = e.what();
+  TCBTable* table = TableOfKind(binding.tableCode);
+  if (!claims::document::StoreBoundText(table, binding.fieldName, text, binding.tableCode != kHeader, problem))
     return false;
-  }
-  if (binding.tableCode != kHeader) table->FlushRecord();
   // The working copy follows the row.
   const int line = copy.currentLine < 0 ? 0 : copy.currentLine;
   const int row = binding.rowIndex;
@@ -401,19 +381,12 @@ bool InstitutionalDocument::StoreControlToRow(std::string_view control, std::str
     case kSvd:
       claims::document::ReadRowFields(*table, copy.lines[line].svd[row], SvdFields());
       break;
-    case kCob: {
-      const std::string& t = binding.cobType;
-      if (t == cob::kLineCas) {
+    case kCob:
+      claims::document::RefreshCobRow(*table, binding.cobType, copy.payers, [&]() -> CasRow& {
         LineRow& l = copy.lines[line];
-        const int svd = l.svd.current() < 0 ? 0 : l.svd.current();
-        claims::document::ReadRowFields(*table, l.svd[svd].cas[row], CasFields());
-      } else if (t == cob::kPrimaryCas || t == cob::kSecondaryCas) {
-        claims::document::ReadRowFields(*table, copy.payers[t == cob::kPrimaryCas ? 0 : 1].cas[row], CasFields());
-      } else {
-        claims::document::ReadRowFields(*table, copy.payers[t == cob::kPrimaryMoa ? 0 : 1].moa[row], MoaFields());
-      }
+        return l.svd[l.svd.current() < 0 ? 0 : l.svd.current()].cas[row];
+      }, row);
       break;
-    }
     case kRecurring:
       if (binding.recurringType == recurring::kClaimNote)
         claims::document::ReadRowFields(*table, copy.notes[static_cast<std::size_t>(row)], NoteFields());

@@ -9,40 +9,18 @@ std::span<const RowField<Row>> Span(const std::array<RowField<Row>, N>& a) {
 }
 }  // namespace
 
-
-
 std::span<const RowField<SvdRow>> SvdFields() {
-  static const std::array<RowField<SvdRow>, 14> f = {{
-      {"LC_PAYTP", &SvdRow::paytp},
-      {"LC_REVCD", &SvdRow::revcd},
-      {"LC_PROCTP", &SvdRow::proctp},
-      {"LC_PROC", &SvdRow::proc},
-      {"LC_MOD1", &SvdRow::mod1},
-      {"LC_MOD2", &SvdRow::mod2},
-      {"LC_MOD3", &SvdRow::mod3},
-      {"LC_MOD4", &SvdRow::mod4},
-      {"LC_PAIDAMT", nullptr, &SvdRow::paidamt},
-      {"LC_PDUNITS", nullptr, &SvdRow::pdunits},
-      {"LC_LNREF", &SvdRow::lnref},
-      {"LC_PROCDES", &SvdRow::procdes},
-      {"LC_PAYDT", nullptr, &SvdRow::paydt},
-      {"LC_PATOWED", nullptr, &SvdRow::patowed},
-  }};
+  static const auto f = claims::document::JoinFields(claims::document::SvdValueFields<SvdRow>(),
+                                                     std::array<RowField<SvdRow>, 1>{{{"LC_REVCD", &SvdRow::revcd}}});
   return Span(f);
 }
 
 std::span<const RowField<PaperworkRow>> PaperworkFields() {
-  static const std::array<RowField<PaperworkRow>, 4> f = {{
-      {"RE_PWRTC", &PaperworkRow::reportType},
-      {"RE_PWATC", &PaperworkRow::transmission},
-      {"RE_NRTVA", &PaperworkRow::controlNo},
-      {"RE_NRTVB", &PaperworkRow::description},
-  }};
+  static const auto f = claims::document::JoinFields(
+      claims::document::PaperworkValueFields<PaperworkRow>(),
+      std::array<RowField<PaperworkRow>, 1>{{{"RE_NRTVB", &PaperworkRow::description}}});
   return Span(f);
 }
-
-
-
 
 std::span<const RowField<LineRow>> LineFields() {
   static const std::array<RowField<LineRow>, 26> f = {{

@@ -50,20 +50,15 @@ using PayerCasList = FixedRowGroup<CasRow, PayerCasLayout>;
 using PayerMoaList = FixedRowGroup<MoaRow, PayerMoaLayout>;
 using SvdCasList = FixedRowGroup<CasRow, SvdCasLayout>;
 
-struct SvdRow {  // a BCLINESC row
-  std::int32_t recNo = 0;
-  std::string paytp, revcd, proctp, proc, mod1, mod2, mod3, mod4;
-  double paidamt = 0, pdunits = 0;
-  std::string lnref, procdes;
-  double paydt = 0, patowed = 0;
+struct SvdRow : claims::document::SvdValues {  // a BCLINESC row
+  std::string revcd;
   SvdCasList cas;
 };
 std::span<const RowField<SvdRow>> SvdFields();
 using SvdList = FixedRowGroup<SvdRow, SvdLayout>;
 
-struct PaperworkRow {  // RE_PWRTC, RE_PWATC, RE_NRTVA, RE_NRTVB
-  std::int32_t recNo = 0;
-  std::string reportType, transmission, controlNo, description;
+struct PaperworkRow : claims::document::PaperworkValues {  // and RE_NRTVB
+  std::string description;
 };
 std::span<const RowField<PaperworkRow>> PaperworkFields();
 

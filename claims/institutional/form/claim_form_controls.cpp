@@ -350,6 +350,36 @@ void AddLinePages(ControlTable& t) {
   }
 }
 
+// A payer panel's linked fields, the same in each panel but for the payer
+// number after the name and the row of the CP_ field.
+struct PayerField {
+  const char* stem = nullptr;  // nullptr: the grid row ends
+  const char* caption = "";
+  const char* field = "";
+  ControlClass cls = ControlClass::Edit;
+  int lookup = lkNone;
+};
+constexpr ControlClass kNum = ControlClass::NumEdit;
+const PayerField kPayerPanelRows[][4] = {
+    {{"PayerID", "Payer ID", "CP_PAYID", ControlClass::Edit, lkPayerId},
+     {"PayerName", "Payer Name", "CP_PAYNAME", ControlClass::Edit, lkPayerName},
+     {"Provider", "Provider", "CP_PROVID", ControlClass::Edit, lkProvider},
+     {"RelInfo", "Rel. Info", "CP_RELINFO"}},
+    {{"AOB", "Assign. Ben.", "CP_ASNBEN"},
+     {"PriorPayments", "Prior Pmts", "CP_PAYREC", kNum},
+     {"EstAmountDue", "Est. Due", "CP_EAMTDUE", kNum},
+     {"PatRel", "Pat. Rel.", "CP_PATREL"}},
+    {{"InsLName", "Insured Last", "CP_LNAME"},
+     {"InsFName", "First", "CP_FNAME"},
+     {"InsInit", "Middle", "CP_INIT"},
+     {"InsSuffix", "Suffix", "CP_SUFX"}},
+    {{"ID", "Insured ID", "CP_CERT"},
+     {"GroupName", "Group Name", "CP_GROUPNM"},
+     {"GroupNumber", "Group No.", "CP_GROUPNO"},
+     {"TreatAuth", "Treat. Auth.", "CP_TRAUTH"}},
+    {{"EmpStat", "Empl. Status", "CP_EMPSTAT"}, {"EmpName", "Employer", "CP_ENAME"}},
+};
+
 void AddPayerPage(ControlTable& t) {
   PageLayout p(t, "tabPayer");
   for (int n = 1; n <= 3; ++n) {
@@ -360,29 +390,13 @@ void AddPayerPage(ControlTable& t) {
     p.label("lblPayerTitle" + k, titles[n]);
     p.label("Payer" + k + "OnImage", "*");
     p.label("Payer" + k + "OffImage", "");
-    p.newRow();
-    p.linked("PayerID" + k, "Payer ID", "CP_PAYID" + row, ControlClass::Edit, Tag(g, lkPayerId));
-    p.linked("PayerName" + k, "Payer Name", "CP_PAYNAME" + row, ControlClass::Edit, Tag(g, lkPayerName));
-    p.linked("Provider" + k, "Provider", "CP_PROVID" + row, ControlClass::Edit, Tag(g, lkProvider));
-    p.linked("RelInfo" + k, "Rel. Info", "CP_RELINFO" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.newRow();
-    p.linked("AOB" + k, "Assign. Ben.", "CP_ASNBEN" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("PriorPayments" + k, "Prior Pmts", "CP_PAYREC" + row, ControlClass::NumEdit, Tag(g, lkNone));
-    p.linked("EstAmountDue" + k, "Est. Due", "CP_EAMTDUE" + row, ControlClass::NumEdit, Tag(g, lkNone));
-    p.linked("PatRel" + k, "Pat. Rel.", "CP_PATREL" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.newRow();
-    p.linked("InsLName" + k, "Insured Last", "CP_LNAME" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("InsFName" + k, "First", "CP_FNAME" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("InsInit" + k, "Middle", "CP_INIT" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("InsSuffix" + k, "Suffix", "CP_SUFX" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.newRow();
-    p.linked("ID" + k, "Insured ID", "CP_CERT" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("GroupName" + k, "Group Name", "CP_GROUPNM" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("GroupNumber" + k, "Group No.", "CP_GROUPNO" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("TreatAuth" + k, "Treat. Auth.", "CP_TRAUTH" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.newRow();
-    p.linked("EmpStat" + k, "Empl. Status", "CP_EMPSTAT" + row, ControlClass::Edit, Tag(g, lkNone));
-    p.linked("EmpName" + k, "Employer", "CP_ENAME" + row, ControlClass::Edit, Tag(g, lkNone));
+    for (const auto& fields : kPayerPanelRows) {
+      p.newRow();
+      for (const PayerField& f : fields) {
+        if (!f.stem) break;
+        p.linked(f.stem + k, f.caption, f.field + row, f.cls, Tag(g, f.lookup));
+      }
+    }
     p.button(n == 1 ? "BtnClearPrimaryPayer" : n == 2 ? "BtnClearSecondaryPayer" : "BtnClearTertiaryPayer",
              "Clear Payer");
     // The LOB and the provider record and NPI are extended fields of the

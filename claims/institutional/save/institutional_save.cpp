@@ -208,22 +208,8 @@ void InstitutionalClaimSave::BuildControlLists() {
 dbaccess::TCBTable* InstitutionalClaimSave::BoundTable() const { return doc_.TableOfKind(doc_.binding.tableCode); }
 
 bool InstitutionalClaimSave::PositionRow(const ControlSpec& control, std::optional<int> row, bool append) {
-  const std::string lf = cs::ControlIsBound(control) ? control.fieldName : framework::BindingText(control);
-  if (cs::ControlIsBound(control)) {
-    doc_.binding = {};
-    doc_.binding.tableCode = kHeader;
-    doc_.binding.table = std::string(document::kHeaderTable);
-    doc_.binding.fieldName = control.fieldName;
-    return doc_.header != nullptr;
-  }
-  doc_.ParseLinkedField(control.name, lf);
-  if (row) {
-    doc_.binding.hasRow = true;
-    doc_.binding.rowIndex = *row;
-  }
-  if (!doc_.PositionChildRow(append)) return false;
-  dbaccess::TCBTable* t = BoundTable();
-  return t && t->IsOpen();
+  return BindControlRow(doc_, control, row, kHeader, document::kHeaderTable,
+                        [&] { return doc_.PositionChildRow(append); });
 }
 
 int InstitutionalClaimSave::RunLocalFieldChecks(const ControlSpec& control, std::string& messages,
@@ -741,13 +727,8 @@ void InstitutionalClaimSave::RunPasses(cs::SaveRun& run) {
 }
 
 void InstitutionalClaimSave::WriteSubmissionPayer() {
-  if (form_.view.hasControl("lblPaperClaim")) form_.view.setVisible("lblPaperClaim", payer_.media == "P");
-  if (!doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return;
+  if (!WriteSubmissionPayerHeader(payer_, doc_.header, doc_.gate)) return;
   dbaccess::TCBTable& h = *doc_.header;
-  h.ReplaceString("C_PAYER_I", payer_.payerId);
-  h.ReplaceString("C_PAYER_D", payer_.payerName);
-  h.ReplaceString("C_PAYER_S", payer_.payerSeq);
-  h.ReplaceString("C_PAYER_C", payer_.payerCount);
   h.ReplaceString("C_BILLPROV", payer_.billProv);
   h.ReplaceInteger("C_PROVID", static_cast<std::int32_t>(payer_.provId));
   h.ReplaceString("C_BILLNPI", payer_.billNpi);
@@ -756,29 +737,12 @@ void InstitutionalClaimSave::WriteSubmissionPayer() {
 }
 
 bool InstitutionalClaimSave::ChooseSubmissionPayer(bool interactive) {
-  cs::SubmissionPayerRequest r;
-  r.claimLob = Value("LOB");
-  r.previousId = payer_.payerId;
-  r.previousSeq = payer_.payerSeq;
-  r.loadedId = cs::Trim(doc_.remembered.payerId);
-  r.loadedSeq = cs::Trim(doc_.remembered.payerSeq);
-  r.loadedLob = doc_.remembered.lob;
-  r.loadedMedia = cs::Trim(doc_.remembered.media);
-  r.chosenBefore = submissionPayerChosen;
-  r.interactive = interactive;
+  cs::SubmissionPayerRequest r = ClaimPayerRequest(payer_, doc_.remembered, doc_.copy.payers, submissionPayerChosen,
+                                                   interactive, [this](int slot) { return IsPayerPresent(slot); });
   r.paperSupport = doc_.core().settings.EnableUB92PaperClaimSupport;
   const std::string lob = cs::Trim(r.claimLob);
   r.lobListed = hooks.lobActive ? hooks.lobActive(lob) : common::IsActiveLob(lob, true);
-  std::array<bool, 3> hasRow{};
-  for (int slot = 0; slot < 3; ++slot)
-    hasRow[static_cast<std::size_t>(slot)] = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
-  FillPayerSlots(r, hasRow, [this](int slot) { return IsPayerPresent(slot); });
-  r.retrieve = hooks.retrievePayer ? hooks.retrievePayer
-                                   : [](const std::string& id, const std::string& l) -> std::optional<cs::FoundPayer> {
-    reference::parties::TPayerSelection p;
-    if (!reference::parties::RetrievePayer(id, l, true, false, p)) return std::nullopt;
-    return cs::FoundPayer{p.Description, p.Media};
-  };
+  r.retrieve = hooks.retrievePayer ? hooks.retrievePayer : cs::PayerFileRetrieval(true);
   r.select = hooks.selectSubmissionPayer ? hooks.selectSubmissionPayer : payer_select::SelectSubmissionPayer;
 
   // The fields cleared first, written before any dialog.
@@ -875,12 +839,7 @@ void InstitutionalClaimSave::Gather() {
 bool InstitutionalClaimSave::Save(const form::SaveRequest& request) {
   if (context_.loading()) return false;
   // Another claim in the form: its own submission payer choice.
-  const std::string loaded = std::to_string(doc_.claim) + "|" + std::to_string(doc_.headerRecNo) + "|" +
-                             doc_.remembered.payerId + "|" + doc_.remembered.payerSeq;
-  if (loaded != loadedClaim_) {
-    if (!loadedClaim_.empty()) ClaimLoaded();
-    loadedClaim_ = loaded;
-  }
+  if (AnotherClaimLoaded(loadedClaim_, doc_)) ClaimLoaded();
   bool shouldSave = true;
   SaveButtonClick(request, shouldSave);
   if (!shouldSave || !doc_.header) return false;

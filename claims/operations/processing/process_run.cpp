@@ -107,9 +107,9 @@ ProcessClaimsRun::ProcessClaimsRun(const ProcessingKind& kind, ProcessRunEnviron
   if (!env_.core) env_.core = &core::core();
   if (!env_.interaction) env_.interaction = &platform::currentInteraction();
   if (!env_.processClaim)
-    env_.processClaim = kind.Institutional ? institutional::ProcessClaim : professional::ProcessClaim;
+    env_.processClaim = kind.Institutional ? institutional::ClaimEntry::ProcessClaim : professional::ClaimEntry::ProcessClaim;
   if (!env_.processRunCleanup)
-    env_.processRunCleanup = kind.Institutional ? institutional::ProcessRunCleanup : professional::ProcessRunCleanup;
+    env_.processRunCleanup = kind.Institutional ? institutional::ClaimEntry::ProcessRunCleanup : professional::ClaimEntry::ProcessRunCleanup;
 }
 
 void ProcessClaimsRun::WriteProcessLog(std::string_view text) const {

@@ -13,12 +13,11 @@ namespace {
 
 using claims::cobframes::CasRows;
 using claims::cobframes::QualifiedFrameControl;
-using claims::cobframes::FrameButton;
 using claims::cobframes::FrameCell;
 using claims::cobframes::FrameField;
 using claims::cobframes::FrameLabel;
 using claims::cobframes::FramePanel;
-constexpr std::string_view kQualifier = ".";
+constexpr const char* kFrameStem = "FrameCobPayer";
 
 std::vector<std::string> Row(std::initializer_list<std::string_view> stems, int row) {
   std::vector<std::string> names;
@@ -28,19 +27,13 @@ std::vector<std::string> Row(std::initializer_list<std::string_view> stems, int 
 
 }  // namespace
 
-std::string CobPayerFrameName(int payer) { return "FrameCobPayer" + std::to_string(payer); }
+std::string CobPayerFrameName(int payer) { return claims::cobframes::PayerFrameName(kFrameStem, payer); }
 
 std::string CobPayerControl(int payer, std::string_view control) {
   return QualifiedFrameControl(CobPayerFrameName(payer), control);
 }
 
-int CobPayerOfControl(std::string_view control) {
-  for (int p = 1; p <= kCobPayers; ++p) {
-    const std::string prefix = CobPayerFrameName(p) + std::string(kQualifier);
-    if (control.substr(0, prefix.size()) == prefix) return p;
-  }
-  return 0;
-}
+int CobPayerOfControl(std::string_view control) { return claims::cobframes::PayerOfFrameControl(kFrameStem, control); }
 
 std::vector<ControlSpec> CobPayerFrameDesign() {
   ControlTable t;
@@ -56,12 +49,9 @@ std::vector<ControlSpec> CobPayerFrameDesign() {
   t.add(FrameLabel("lblPayerMspInfoAnsi", ansi, 0, 0,
               " Additional Adjustment / COB Amounts / MOA Information (ANSI-837 Only) ", 6));
   claims::cobframes::AddPayerAdjustmentRows(t, ansi, kReasonLookup);
-  t.add(FrameLabel("lblExtMspMoaRemarks", ansi, 10, 0, "Medicare Outpatient Adjudication (MOA) Remarks Codes", 6));
-  for (int r = 1; r <= 5; ++r)
-    t.add(FrameField("ExtMspMoaRemark" + std::to_string(r), ControlClass::Edit, ansi, 11, r - 1, 0, kRemarkLookup,
-                "CP_REMRK" + std::to_string(r), 7));
-  t.add(FrameLabel("lblExtMspClaimAdjDate", ansi, 12, 0, "Claim Adjudication Date", 2));
-  t.add(FrameField("ExtMspClaimAdjDate", ControlClass::DateEdit, ansi, 12, 2, 0, 0, "CP_ADJDT", 0));
+  claims::cobframes::AddRemarkCodes(t, ansi, 10, "ExtMspMoaRemark",
+                                    "Medicare Outpatient Adjudication (MOA) Remarks Codes", "CP_REMRK");
+  claims::cobframes::AddAdjudicationDate(t, ansi, 12);
   return t.controls();
 }
 
@@ -84,22 +74,7 @@ std::vector<ControlSpec> CobLineFrameDesign() {
   t.add(FrameLabel("lblSvdPaidAmount", svd, 0, 8, "Paid Amt"));
   t.add(FrameLabel("lblSvdPaidUnits", svd, 0, 9, "Paid Units"));
   t.add(FrameLabel("lblSvdLineRef", svd, 0, 10, "B/U Line"));
-  t.addRows({.group = "Svd",
-             .columns = {{.cell = FrameLabel("lblSvdLN#", svd, 0, 0, "#")},
-                         FrameCell("LineSvdPayerType#", ControlClass::Edit, svd, 1, kSvdRow, 0, "LC_PAYTP(#)", 1),
-                         FrameCell("LineSvdProcType#", ControlClass::Edit, svd, 2, kSvdRow, 0, "LC_PROCTP(#)", 2),
-                         FrameCell("LineSvdProcCode#", ControlClass::Edit, svd, 3, kSvdRow, 0, "LC_PROC(#)", 48),
-                         FrameCell("LineSvdMod1#", ControlClass::Edit, svd, 4, kSvdRow, 0, "LC_MOD1(#)", 2),
-                         FrameCell("LineSvdMod2#", ControlClass::Edit, svd, 5, kSvdRow, 0, "LC_MOD2(#)", 2),
-                         FrameCell("LineSvdMod3#", ControlClass::Edit, svd, 6, kSvdRow, 0, "LC_MOD3(#)", 2),
-                         FrameCell("LineSvdMod4#", ControlClass::Edit, svd, 7, kSvdRow, 0, "LC_MOD4(#)", 2),
-                         FrameCell("LineSvdPaidAmount#", ControlClass::NumEdit, svd, 8, kSvdRow, 0, "LC_PAIDAMT(#)", 12, 2),
-                         FrameCell("LineSvdPaidUnits#", ControlClass::NumEdit, svd, 9, kSvdRow, 0, "LC_PDUNITS(#)", 12, 3),
-                         FrameCell("LineSvdLineRef#", ControlClass::Edit, svd, 10, kSvdRow, 0, "LC_LNREF(#)", 6)},
-             .count = 3,
-             .firstGridRow = 1});
-  t.add(FrameButton("BtnLineSvdUp", svd, 1, 11, "^"));
-  t.add(FrameButton("BtnLineSvdDown", svd, 3, 11, "v"));
+  claims::cobframes::AddSvdRows(t, svd, 1, {});
   const std::string misc = "grpLineMspInfoAnsiMisc";
   t.add(FramePanel(misc, "ScrollBoxLineMSP", 2));
   t.add(FrameLabel("grpLineMspInfoAnsiMiscCaption", misc, 0, 0,
@@ -109,7 +84,7 @@ std::vector<ControlSpec> CobLineFrameDesign() {
 }
 
 TFrameCobPayer::TFrameCobPayer(int payer, std::string parentPage)
-    : CobPayerFrame("FrameCobPayer", payer, std::move(parentPage), CobPayerFrameDesign(), "ExtMspOTAF") {}
+    : CobPayerFrame(kFrameStem, payer, std::move(parentPage), CobPayerFrameDesign(), "ExtMspOTAF") {}
 
 TFrameCobLine::TFrameCobLine(std::string parentPage)
     : CobLineFrame(std::move(parentPage), CobLineFrameDesign(), "LineMspApproved") {}

@@ -24,7 +24,8 @@ using claims::cobframes::kSvdRow;
 using claims::cobframes::RebindCobPayerControl;
 
 inline constexpr int kCommonLineAmounts = 31;
-inline constexpr int kRemarkLookup = 58, kReasonLookup = 59;
+using claims::cobframes::kReasonLookup;
+using claims::cobframes::kRemarkLookup;
 
 // The controls of payer frame n are qualified by the frame's name, as the
 // two frames show the same controls: "FrameCobPayer1.ExtMspCasGroup1".

@@ -8,12 +8,11 @@
 #include <span>
 #include <string_view>
 
-#include "claims/document/claim_keys.h"
+#include "claims/document/claim_codes.h"
 
 namespace claims::professional::document {
 
-using claims::document::ClaimKeyText;
-using claims::document::TwoDigitSeq;
+using namespace claims::document::codes;
 
 // Tables.
 inline constexpr std::string_view kHeaderTable = "BSCLAIM";
@@ -29,15 +28,6 @@ inline constexpr std::string_view kLineCobTable = "BSLINESC";
 inline constexpr std::string_view kRecurringTable = "BSRECRN";
 inline constexpr std::string_view kNameTable = "BSRECNM";
 inline constexpr std::string_view kRefIdTable = "BSRECID";
-
-inline constexpr std::string_view kHeaderByValueTag = "C_CLAIM";  // live claims, sought by value
-inline constexpr std::string_view kHeaderAllTag = "CLM_ALL";      // backup copies too, by key text
-
-struct ChildTableKey {
-  std::string_view table;
-  std::string_view claimField;
-  std::string_view claimTag;
-};
 // The ten detail tables the form opens (never payments or responses). The
 // four line tables share the key CLAIM + LINE and the tag name.
 inline constexpr std::array<ChildTableKey, 10> kFormChildTables = {{
@@ -57,39 +47,11 @@ inline constexpr std::array<std::string_view, 12> kRecordSetTables = {
     kPayerTable, kLinesTable,   kLineExtTable,   kAttachTable,    kCmnTable,  kPaymentsTable,
     kResponsesTable, kCobTable, kLineCobTable, kRecurringTable, kNameTable, kRefIdTable};
 
-// Codes.
-namespace status {
-inline constexpr std::string_view kUnprocessed = "UNP";
-inline constexpr std::string_view kErrors = "ERR";
-inline constexpr std::string_view kFatal = "ERF";
-inline constexpr std::string_view kClean = "CLN";
-}  // namespace status
-namespace location {
-inline constexpr std::string_view kClaimList = "CL";
-inline constexpr std::string_view kTransmitted = "TR";
-inline constexpr std::string_view kPaid = "PD";
-}  // namespace location
-inline constexpr std::string_view kSourceKeyed = "K";
-inline constexpr std::string_view kMediaPaper = "P";
-inline constexpr std::string_view kMediaElectronic = "E";
-inline constexpr std::string_view kCobOn = "Y";
-inline constexpr std::string_view kCobOff = "N";
+// Codes of its own.
 // CP_ANSICVT, A_ANSICVT and D_ANSICVT of every row the form creates.
 inline constexpr std::string_view kAnsiConverted = "A";
-inline constexpr std::string_view kDeletedLineMarker = "*DEL*";
-using claims::document::kPayerSeqs;
-
-namespace cob {
-inline constexpr std::string_view kPrimaryCas = "CP";
-inline constexpr std::string_view kSecondaryCas = "CS";
-inline constexpr std::string_view kPrimaryMoa = "MP";
-inline constexpr std::string_view kSecondaryMoa = "MS";
-inline constexpr std::string_view kLineCas = "CL";
-}  // namespace cob
 namespace recurring {
-inline constexpr std::string_view kClaimPaperwork = "PWC";
-inline constexpr std::string_view kLinePaperwork = "PWL";
-inline constexpr std::string_view kClaimNote = "NKC";
+using namespace claims::document::codes::recurring;
 inline constexpr std::string_view kLineNote = "NKL";
 inline constexpr std::string_view kToothStatus = "TSC";
 }  // namespace recurring
@@ -103,16 +65,8 @@ inline constexpr std::string_view kPayerMisc = "MSCP";
 inline constexpr std::string_view kLineMisc = "MSCL";
 }  // namespace refid
 
-// The program's exit code when a stored payer row cannot be read.
-inline constexpr int kPayerReadFailureExitCode = 2003;
-
 // Row limits.
-using claims::document::kPayerSlots;
 inline constexpr int kMaxLines = 2500;
-inline constexpr int kMaxSvdRows = 25;
-inline constexpr int kMaxPayerCasRows = 30;
-inline constexpr int kMaxPayerMoaRows = 50;
-inline constexpr int kMaxSvdCasRows = 594;
 inline constexpr int kClaimPaperworkRows = 10;
 inline constexpr int kLinePaperworkRows = 15;
 inline constexpr int kClaimNoteRows = 20;
@@ -120,8 +74,6 @@ inline constexpr int kLineNoteRows = 20;
 inline constexpr int kToothStatusRows = 35;
 inline constexpr int kPayerRefIdRows = 15;
 inline constexpr int kLineMiscRefIdRows = 15;
-inline constexpr int kClaimRefIdRows = 7;
-inline constexpr int kLineRefIdRows = 21;
 
 // Where a row of a recurring table belongs: the claim (BSCOB's payer rows
 // too, whose payer is in their type), one line, one payer ("MSCP"), or one

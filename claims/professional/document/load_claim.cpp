@@ -47,9 +47,7 @@ class Loader {
 
   bool Header() {
     TCBTable& h = *doc_.header;
-    h.SetTag(std::string(kHeaderByValueTag));
-    if (!h.Seek(std::to_string(doc_.claim)))
-      return rows_.Refuse("Unable to locate claim record [" + Claim() + "].");
+    if (!rows_.SeekHeader(h, kHeaderByValueTag)) return false;
     doc_.headerRecNo = h.RecNo();
     if (h.FieldAsString("C_LOB").empty() && doc_.lobMenu.size() == 1) {
       std::string entry = doc_.lobMenu.front();
@@ -58,8 +56,7 @@ class Loader {
       const std::string code = blank == std::string::npos ? std::string() : entry.substr(0, blank);
       WriteHeader("C_LOB", code);
     }
-    doc_.remembered = {h.FieldAsString("C_PAYER_I"), h.FieldAsString("C_LOB"), h.FieldAsString("C_PAYER_S"),
-                       h.FieldAsString("MEDIA")};
+    doc_.remembered = claims::document::RememberHeader(h);
     const std::string cobInd = h.FieldAsString("C_COBIND");
     cob_ = cobInd == kCobOn;
     detect_ = cobInd.empty();
@@ -76,13 +73,7 @@ class Loader {
   }
 
   bool Payers() {
-    return rows_.ForEachRow(doc_.tables.payers, "CP_CLAIM", [&](TCBTable& t) {
-      const std::string seq = t.FieldAsString("CP_PAYSEQ");
-      const int slot = claims::document::PayerSlotOfSeq(seq);
-      if (slot < 0) {
-        rows_.Report("Invalid claim payer record (update) ... PAYSEQ = '" + seq + "'");
-        return true;
-      }
+    return rows_.ForEachPayerRow(doc_.tables.payers, [&](TCBTable& t, int slot) {
       copy_.payers[static_cast<std::size_t>(slot)].recNo = t.RecNo();
       if (!rows_.LockCurrent(t, "Claim payer lock failed (update) ... ")) return false;
       if (detect_ && !cob_) cob_ = !t.FieldAsString("CP_ZROPAY").empty();
@@ -91,11 +82,7 @@ class Loader {
   }
 
   bool Lines() {
-    return rows_.ForEachRow(doc_.tables.lines, "L_CLAIM", [&](TCBTable& t) {
-      const long line = t.FieldAsInteger("LINE");
-      if (line < 1 || line > kMaxLines)
-        return rows_.Refuse("An invalid claim line number has been found. [Claim: " + Claim() + " ; Line: " +
-                            N(line) + "].");
+    return rows_.ForEachLineRow(doc_.tables.lines, kMaxLines, [&](TCBTable& t, long line) {
       copy_.CoverLines(static_cast<int>(line));
       LineRecord& row = copy_.lines[At(line)];
       row = LineRecord();
@@ -168,64 +155,27 @@ class Loader {
     return true;
   }
 
+  static constexpr claims::document::CobRowLimits kLimits{
+      .svd = kMaxSvdRows, .svdCas = kMaxSvdCasRows, .payerCas = kMaxPayerCasRows, .payerMoa = kMaxPayerMoaRows};
+  static constexpr auto cover = [](auto& rows, int count) { CoverRows(rows, count); };
+
   bool Svd() {
     if (!doc_.cobActive) return true;
     return rows_.ForEachRow(doc_.tables.lineCob, "LC_CLAIM", [&](TCBTable& t) {
-      const long line = t.FieldAsInteger("LC_LINE");
-      const long svd = t.FieldAsInteger("LC_SVDLN");
-      LineRecord* owner = copy_.StoredLine(line);
-      if (!owner || svd < 1 || svd > kMaxSvdRows)
-        return rows_.Refuse("An invalid claim line-level SVD COB record has been found. [Claim: " + Claim() +
-                            " ; Line: " + N(line) + " ; SVD Line: " + N(svd) + "].");
-      CoverRows(owner->svd, static_cast<int>(svd));
-      return Store(t, owner->svd[At(svd)], SvdFields(), "Claim SVD lines lock failed (update) ... ");
+      return claims::document::LoadSvdRow(rows_, t, copy_, kLimits, cover, SvdFields());
     });
   }
-
-  static constexpr std::string_view kCobLock = "Claim CAS COB lines record lock failed (update) ... ";
 
   bool Cob() {
     if (!doc_.cobActive) return true;
     return rows_.ForEachRow(doc_.tables.cob, "CO_CLAIM", [&](TCBTable& t) {
-      const std::string type = t.FieldAsString("CO_TYPE");
-      const long row = t.FieldAsInteger("CO_LNSEQC");
-      if (type == cob::kLineCas) {
-        const long line = t.FieldAsInteger("CO_LNSEQA");
-        const long svd = t.FieldAsInteger("CO_LNSEQB");
-        LineRecord* owner = copy_.StoredLine(line);
-        SvdRow* svdRow = owner && svd >= 1 && svd <= static_cast<long>(owner->svd.size()) &&
-                                 owner->svd[At(svd)].recNo
-                             ? &owner->svd[At(svd)]
-                             : nullptr;
-        if (!svdRow || row < 1 || row > kMaxSvdCasRows)
-          return rows_.Refuse("An invalid SVD line-level CAS COB record has been found. [Claim: " + Claim() +
-                              " ; Line: " + N(line) + " ; SVD Line: " + N(svd) + " ; CAS Line: " + N(row) + "].");
-        CoverRows(svdRow->cas, static_cast<int>(row));
-        return Store(t, svdRow->cas[At(row)], claims::document::CasFields(), kCobLock);
-      }
-      const bool isCas = type == cob::kPrimaryCas || type == cob::kSecondaryCas;
-      const bool isMoa = type == cob::kPrimaryMoa || type == cob::kSecondaryMoa;
-      const std::size_t slot = type == cob::kPrimaryCas || type == cob::kPrimaryMoa ? 0 : 1;
-      const int limit = isCas ? kMaxPayerCasRows : kMaxPayerMoaRows;
-      if ((!isCas && !isMoa) || row < 1 || row > limit || copy_.payers[slot].recNo == 0)
-        return rows_.Refuse("An invalid payer-level CAS COB record has been found. [Claim: " + Claim() +
-                            " ; Type: " + type + " ; Line: " + N(row) + "].");
-      PayerRecord& payer = copy_.payers[slot];
-      if (isCas) {
-        CoverRows(payer.cas, static_cast<int>(row));
-        return Store(t, payer.cas[At(row)], claims::document::CasFields(), kCobLock);
-      }
-      CoverRows(payer.moa, static_cast<int>(row));
-      return Store(t, payer.moa[At(row)], claims::document::MoaFields(), kCobLock);
+      return claims::document::LoadCobRow(rows_, t, copy_, kLimits, cover);
     });
   }
 
   template <class Row>
   bool Store(TCBTable& t, Row& row, std::span<const RowField<Row>> fields, std::string_view lockPrefix) {
-    if (!rows_.LockCurrent(t, lockPrefix)) return false;
-    row.recNo = t.RecNo();
-    ReadRowFields(t, row, fields);
-    return true;
+    return rows_.Store(t, row, fields, lockPrefix);
   }
 
   template <class Row, std::size_t Size>

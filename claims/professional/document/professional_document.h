@@ -26,9 +26,7 @@ class UserInteraction;
 
 namespace claims::professional::document {
 
-struct RememberedHeader {
-  std::string payerId, lob, payerSeq, media;
-};
+using claims::document::RememberedHeader;
 
 // The row kinds of a binding, as the LinkedField prefix table numbers them.
 namespace row_kind {

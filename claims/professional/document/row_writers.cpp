@@ -1,5 +1,6 @@
 #include <string>
 
+#include "claims/document/child_row_writing.h"
 #include "claims/document/locate_or_append.h"
 #include "claims/document/payer_read_failure.h"
 #include "claims/framework/typed_store.h"
@@ -14,10 +15,7 @@ namespace {
 
 using namespace row_kind;
 
-bool Assign(DATA4 d, const char* field, long value) { return f4assignLong(d4field(d, field), value) == 0; }
-bool Assign(DATA4 d, const char* field, std::string_view value) {
-  return f4assign(d4field(d, field), std::string(value).c_str()) == 0;
-}
+using claims::document::key_fields::Assign;
 
 int& Memory(std::map<std::string, int, std::less<>>& m, std::string_view key) {
   auto it = m.find(key);
@@ -319,20 +317,9 @@ bool ProfessionalDocument::StoreControlToRow(std::string_view control, std::stri
   ParseLinkedField(control, linkedField);
   if (!PositionLinkedRecord(create)) return false;
   if (!gate.Allows(framework::ClaimWrite::ClaimData)) return false;
-  TCBTable* const byKind[] = {nullptr,       header,        &tables.payers,  &tables.lines,
-                              &tables.lineExt, &tables.attach, &tables.cmn,    &tables.cob,
-                              &tables.lineCob, &tables.recurring, &tables.names, &tables.refIds};
   const int kind = binding.tableCode;
-  if (kind < kHeader || kind > kRefId) return false;
-  TCBTable* table = byKind[kind];
-  if (!table || !table->IsOpen()) return false;
-  try {
-    framework::StoreTextToField(table->DataHandle(), binding.fieldName, text);
-  } catch (const std::exception& e) {
-    if (problem) *problem = e.what();
-    return false;
-  }
-  if (kind != kHeader) table->FlushRecord();
+  TCBTable* table = TableOfKind(kind);
+  if (!claims::document::StoreBoundText(table, binding.fieldName, text, kind != kHeader, problem)) return false;
   Refresh(*table);
   return true;
 }
@@ -362,17 +349,11 @@ void ProfessionalDocument::Refresh(TCBTable& t) {
     case kSvd:
       ReadRowFields(t, current->svd[row], SvdFields());
       break;
-    case kCob: {
-      const std::string& type = binding.cobType;
-      if (type == cob::kLineCas) {
-        ReadRowFields(t, current->svd[svd].cas[row], claims::document::CasFields());
-      } else if (type == cob::kPrimaryCas || type == cob::kSecondaryCas) {
-        ReadRowFields(t, copy.payers[type == cob::kPrimaryCas ? 0 : 1].cas[row], claims::document::CasFields());
-      } else {
-        ReadRowFields(t, copy.payers[type == cob::kPrimaryMoa ? 0 : 1].moa[row], claims::document::MoaFields());
-      }
+    case kCob:
+      claims::document::RefreshCobRow(t, binding.cobType, copy.payers, [&]() -> CasRow& {
+        return current->svd[svd].cas[row];
+      }, row);
       break;
-    }
     case kRecurring: {
       const std::string& type = binding.recurringType;
       if (type == recurring::kClaimPaperwork) ReadRowFields(t, copy.claimPaperwork[row], PaperworkFields());

@@ -200,11 +200,7 @@ std::span<const std::string_view> CmnFields() {
 }
 
 std::span<const RowField<PaperworkRow>> PaperworkFields() {
-  static const std::array<RowField<PaperworkRow>, 3> f = {{
-      {"RE_PWRTC", &PaperworkRow::reportType},
-      {"RE_PWATC", &PaperworkRow::transmission},
-      {"RE_NRTVA", &PaperworkRow::controlNo},
-  }};
+  static const auto f = claims::document::PaperworkValueFields<PaperworkRow>();
   return Span(f);
 }
 
@@ -217,21 +213,7 @@ std::span<const RowField<ToothRow>> ToothFields() {
 }
 
 std::span<const RowField<SvdRow>> SvdFields() {
-  static const std::array<RowField<SvdRow>, 13> f = {{
-      {"LC_PAYTP", &SvdRow::paytp},
-      {"LC_PROCTP", &SvdRow::proctp},
-      {"LC_PROC", &SvdRow::proc},
-      {"LC_MOD1", &SvdRow::mod1},
-      {"LC_MOD2", &SvdRow::mod2},
-      {"LC_MOD3", &SvdRow::mod3},
-      {"LC_MOD4", &SvdRow::mod4},
-      {"LC_PAIDAMT", nullptr, &SvdRow::paidamt},
-      {"LC_PDUNITS", nullptr, &SvdRow::pdunits},
-      {"LC_LNREF", &SvdRow::lnref},
-      {"LC_PROCDES", &SvdRow::procdes},
-      {"LC_PAYDT", nullptr, &SvdRow::paydt},
-      {"LC_PATOWED", nullptr, &SvdRow::patowed},
-  }};
+  static const auto f = claims::document::SvdValueFields<SvdRow>();
   return Span(f);
 }
 

@@ -65,10 +65,7 @@ inline constexpr std::array<std::string_view, 11> kPageFlagFields = {
 inline constexpr std::array<int, kAttachPages> kAttachPageFlag = {0, 1, 2, 3, 4, 5, 6, 9};
 inline constexpr int kCmnFlag = 10;
 
-struct PaperworkRow {  // RE_PWRTC, RE_PWATC, RE_NRTVA
-  std::int32_t recNo = 0;
-  std::string reportType, transmission, controlNo;
-};
+using PaperworkRow = claims::document::PaperworkValues;
 struct ToothRow {  // RE_TSTNM, RE_TSTTP
   std::int32_t recNo = 0;
   std::string tooth, status;
@@ -76,12 +73,7 @@ struct ToothRow {  // RE_TSTNM, RE_TSTTP
 std::span<const RowField<PaperworkRow>> PaperworkFields();
 std::span<const RowField<ToothRow>> ToothFields();
 
-struct SvdRow {  // a BSLINESC row
-  std::int32_t recNo = 0;
-  std::string paytp, proctp, proc, mod1, mod2, mod3, mod4;
-  double paidamt = 0, pdunits = 0;
-  std::string lnref, procdes;
-  double paydt = 0, patowed = 0;
+struct SvdRow : claims::document::SvdValues {  // a BSLINESC row
   std::vector<CasRow> cas;  // grown by 3
 };
 std::span<const RowField<SvdRow>> SvdFields();

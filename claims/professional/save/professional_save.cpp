@@ -224,21 +224,8 @@ void ProfessionalClaimSave::Store(std::string_view control, bool append) {
 dbaccess::TCBTable* ProfessionalClaimSave::BoundTable() const { return doc_.TableOfKind(doc_.binding.tableCode); }
 
 bool ProfessionalClaimSave::Resolve(const ControlSpec& control, std::optional<int> row, bool create) {
-  if (cs::ControlIsBound(control)) {
-    doc_.binding = {};
-    doc_.binding.tableCode = kHeader;
-    doc_.binding.table = std::string(document::kHeaderTable);
-    doc_.binding.fieldName = control.fieldName;
-    return doc_.header != nullptr;
-  }
-  doc_.ParseLinkedField(control.name, framework::BindingText(control));
-  if (row) {
-    doc_.binding.hasRow = true;
-    doc_.binding.rowIndex = *row;
-  }
-  if (!doc_.PositionLinkedRecord(create)) return false;
-  dbaccess::TCBTable* t = BoundTable();
-  return t && t->IsOpen();
+  return BindControlRow(doc_, control, row, kHeader, document::kHeaderTable,
+                        [&] { return doc_.PositionLinkedRecord(create); });
 }
 
 void ProfessionalClaimSave::BuildControlLists() {
@@ -765,13 +752,8 @@ void ProfessionalClaimSave::CompactCodes(std::string_view stem, int count, bool 
 }
 
 void ProfessionalClaimSave::WriteSubmissionPayer() {
-  if (form_.view.hasControl("lblPaperClaim")) form_.view.setVisible("lblPaperClaim", payer_.media == "P");
-  if (!doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return;
+  if (!WriteSubmissionPayerHeader(payer_, doc_.header, doc_.gate)) return;
   dbaccess::TCBTable& h = *doc_.header;
-  h.ReplaceString("C_PAYER_I", payer_.payerId);
-  h.ReplaceString("C_PAYER_D", payer_.payerName);
-  h.ReplaceString("C_PAYER_S", payer_.payerSeq);
-  h.ReplaceString("C_PAYER_C", payer_.payerCount);
   h.ReplaceString("C_INSID", payer_.insuredId);
   h.ReplaceString("MEDIA", payer_.media);
 }
@@ -817,29 +799,12 @@ bool ProfessionalClaimSave::PrepareClaimForValidation(bool interactive) {
     Store("OtherIns", false);
   }
   // 6. The submission payer and media.
-  cs::SubmissionPayerRequest r;
-  r.claimLob = Value("LOB");
-  r.previousId = payer_.payerId;
-  r.previousSeq = payer_.payerSeq;
-  r.loadedId = cs::Trim(doc_.remembered.payerId);
-  r.loadedSeq = cs::Trim(doc_.remembered.payerSeq);
-  r.loadedLob = doc_.remembered.lob;
-  r.loadedMedia = cs::Trim(doc_.remembered.media);
-  r.chosenBefore = submissionPayerChosen;
-  r.interactive = interactive;
+  cs::SubmissionPayerRequest r = ClaimPayerRequest(payer_, doc_.remembered, doc_.copy.payers, submissionPayerChosen,
+                                                   interactive, [this](int slot) { return doc_.PayerHasData(slot); });
   r.paperSupport = doc_.core().settings.Enable1500PaperClaimSupport;
   const std::string lob = cs::Trim(r.claimLob);
   r.lobListed = hooks.lobActive ? hooks.lobActive(lob) : common::IsActiveLob(lob, false);
-  std::array<bool, 3> hasRow{};
-  for (int slot = 0; slot < 3; ++slot)
-    hasRow[static_cast<std::size_t>(slot)] = doc_.copy.payers[static_cast<std::size_t>(slot)].recNo > 0;
-  FillPayerSlots(r, hasRow, [this](int slot) { return doc_.PayerHasData(slot); });
-  r.retrieve = hooks.retrievePayer ? hooks.retrievePayer
-                                   : [](const std::string& id, const std::string& l) -> std::optional<cs::FoundPayer> {
-    reference::parties::TPayerSelection p;
-    if (!reference::parties::RetrievePayer(id, l, false, true, p)) return std::nullopt;
-    return cs::FoundPayer{p.Description, p.Media};
-  };
+  r.retrieve = hooks.retrievePayer ? hooks.retrievePayer : cs::PayerFileRetrieval(false);
   r.select = hooks.selectSubmissionPayer ? hooks.selectSubmissionPayer : payer_select::SelectSubmissionPayer;
 
   const double serviceFrom = payer_.serviceFrom, serviceThru = payer_.serviceThru;
@@ -983,12 +948,7 @@ void ProfessionalClaimSave::Gather() {
 bool ProfessionalClaimSave::Save(const form::SaveRequest& request) {
   if (context_.loading()) return false;
   // Another claim in the form: its own submission payer choice.
-  const std::string loaded = std::to_string(doc_.claim) + "|" + std::to_string(doc_.headerRecNo) + "|" +
-                             doc_.remembered.payerId + "|" + doc_.remembered.payerSeq;
-  if (loaded != loadedClaim_) {
-    if (!loadedClaim_.empty()) ClaimLoaded();
-    loadedClaim_ = loaded;
-  }
+  if (AnotherClaimLoaded(loadedClaim_, doc_)) ClaimLoaded();
   bool shouldSave = true;
   SaveButtonClick(request, shouldSave);
   if (!shouldSave || !doc_.header || !doc_.gate.Allows(framework::ClaimWrite::ClaimData)) return false;

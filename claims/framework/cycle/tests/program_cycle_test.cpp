@@ -32,11 +32,11 @@ struct Services {
 
 const Services kServices[] = {
     {"UB92", core::kSharedBCClaim, core::kSharedBSClaim, &core::Core::ClaimListTableUB92,
-     institutional::ShowClaim, institutional::ProcessClaim, institutional::SetClaimFormFactory,
-     institutional::FreeClaim, institutional::ForceCloseClaimForm},
+     institutional::ClaimEntry::ShowClaim, institutional::ClaimEntry::ProcessClaim, institutional::ClaimEntry::SetClaimFormFactory,
+     institutional::ClaimEntry::FreeClaim, institutional::ClaimEntry::ForceCloseClaimForm},
     {"1500", core::kSharedBSClaim, core::kSharedBCClaim, &core::Core::ClaimListTable1500,
-     professional::ShowClaim, professional::ProcessClaim, professional::SetClaimFormFactory,
-     professional::FreeClaim, professional::ForceCloseClaimForm},
+     professional::ClaimEntry::ShowClaim, professional::ClaimEntry::ProcessClaim, professional::ClaimEntry::SetClaimFormFactory,
+     professional::ClaimEntry::FreeClaim, professional::ClaimEntry::ForceCloseClaimForm},
 };
 
 void PrintTo(const Services& s, std::ostream* os) { *os << s.name; }

@@ -343,7 +343,7 @@ dbaccess::TCBTable* ProgramHeaderSource(const framework::ClaimSession& session) 
 
 void InstallInstitutionalClaimForm() {
   lookups::qt::InstallQtLookupDialogs();
-  SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
+  ClaimEntry::SetClaimFormFactory([]() -> std::unique_ptr<framework::ClaimHostForm> {
     auto form = std::make_unique<TfrmClaimEntryUB92>(core::core(), platform::currentInteraction());
     form->logic().headerSource = ProgramHeaderSource;
     return form;

@@ -87,7 +87,7 @@ void ProgramClaimMenuHost::ImportClaims() {
 }
 
 long ProgramClaimMenuHost::EnterClaim() {
-  return institutional_ ? claims::institutional::EnterClaim() : claims::professional::EnterClaim();
+  return institutional_ ? claims::institutional::ClaimEntry::EnterClaim() : claims::professional::ClaimEntry::EnterClaim();
 }
 
 void ProgramClaimMenuHost::ShowClaimList() { operations::ShowClaimList(!institutional_); }

@@ -36,8 +36,8 @@ class DemoProcessingUB92 : public testing::DemoInstallation {
     return all;
   }
   void TearDown() override {
-    institutional::FreeClaim();
-    institutional::SetClaimFormFactory({});
+    institutional::ClaimEntry::FreeClaim();
+    institutional::ClaimEntry::SetClaimFormFactory({});
     DemoInstallation::TearDown();
   }
 };

@@ -22,13 +22,13 @@ class DemoProcessing : public testing::DemoInstallation {
   DemoProcessing() : DemoInstallation(core::kSharedBSClaim) {}
   void SetUp() override {
     DemoInstallation::SetUp();
-    professional::SetClaimFormFactory([this] {
+    professional::ClaimEntry::SetClaimFormFactory([this] {
       return std::make_unique<pf::ProfessionalClaimForm>(core::core(), ui, view, panel);
     });
   }
   void TearDown() override {
-    professional::FreeClaim();
-    professional::SetClaimFormFactory({});
+    professional::ClaimEntry::FreeClaim();
+    professional::ClaimEntry::SetClaimFormFactory({});
     DemoInstallation::TearDown();
   }
 

@@ -348,7 +348,7 @@ std::unique_ptr<framework::ClaimHostForm> MakeProfessionalClaimForm() {
 }
 
 void InstallProfessionalClaimForm() {
-  claims::professional::SetClaimFormFactory([] { return MakeProfessionalClaimForm(); });
+  claims::professional::ClaimEntry::SetClaimFormFactory([] { return MakeProfessionalClaimForm(); });
 }
 
 }  // namespace claims::professional::form::qt

@@ -353,7 +353,7 @@ TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
     shown->close();
   };
   QTimer::singleShot(20, closeWhenShown);
-  EXPECT_TRUE(ShowClaim(1001, true, false, false, false, false, nullptr));
+  EXPECT_TRUE(ClaimEntry::ShowClaim(1001, true, false, false, false, false, nullptr));
   for (const auto& t : ui.texts()) ADD_FAILURE() << t;
   ui.clear();
   EXPECT_EQ(caption, "Institutional Claim Form");
@@ -362,10 +362,10 @@ TEST_F(ClaimFormWindow, TheProgramsEntryPointsOpenStoredAndNewClaimsInTheForm) {
 
   pcn = "unset";
   QTimer::singleShot(20, closeWhenShown);
-  EXPECT_EQ(EnterClaim(), 0);  // closed without a save: nothing entered
+  EXPECT_EQ(ClaimEntry::EnterClaim(), 0);  // closed without a save: nothing entered
   EXPECT_EQ(pcn, "");
-  FreeClaim();
-  SetClaimFormFactory(nullptr);
+  ClaimEntry::FreeClaim();
+  ClaimEntry::SetClaimFormFactory(nullptr);
   program.folders = folders;
   program.SessionUserID.clear();
   program.CodeBaseSession = 0;

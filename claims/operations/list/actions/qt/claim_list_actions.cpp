@@ -64,13 +64,13 @@ ClaimPaymentHistoryOutcome showPaymentWindow(bool professional, const ClaimPayme
 ClaimFormCalls claimForm(bool professional) {
     if (professional)
         return {[](long claim, bool readOnly, bool useListTable, bool validate) {
-                    return professional::ShowClaim(claim, readOnly, useListTable, false, validate, false, nullptr);
+                    return professional::ClaimEntry::ShowClaim(claim, readOnly, useListTable, false, validate, false, nullptr);
                 },
-                [] { return professional::EnterClaim(); }};
+                [] { return professional::ClaimEntry::EnterClaim(); }};
     return {[](long claim, bool readOnly, bool useListTable, bool validate) {
-                return institutional::ShowClaim(claim, readOnly, useListTable, false, validate, false, nullptr);
+                return institutional::ClaimEntry::ShowClaim(claim, readOnly, useListTable, false, validate, false, nullptr);
             },
-            [] { return institutional::EnterClaim(); }};
+            [] { return institutional::ClaimEntry::EnterClaim(); }};
 }
 
 }  // namespace
@@ -290,8 +290,8 @@ void ClaimListActions::BtnCopyClick(bool checked) {
                                 {nullptr, [professional](long copy) {
                                      // A Cancel in the form removes the copy.
                                      return professional
-                                                ? professional::ShowClaim(copy, false, false, true, false, false, nullptr)
-                                                : institutional::ShowClaim(copy, false, false, true, false, false,
+                                                ? professional::ClaimEntry::ShowClaim(copy, false, false, true, false, false, nullptr)
+                                                : institutional::ClaimEntry::ShowClaim(copy, false, false, true, false, false,
                                                                            nullptr);
                                  }});
         if (checked) {

@@ -352,8 +352,8 @@ class ProgramEntry : public DocumentTest {
     InstallProfessionalClaimForm();
   }
   void TearDown() override {
-    claims::professional::FreeClaim();
-    claims::professional::SetClaimFormFactory({});
+    claims::professional::ClaimEntry::FreeClaim();
+    claims::professional::ClaimEntry::SetClaimFormFactory({});
     core::Core& program = core::core();
     program.CodeBaseSession = 0;
     program.folders = {};
@@ -384,7 +384,7 @@ TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
   });
   // The claim opens in edit mode: its Close button cancels, and asks first.
   ui.answerNext(platform::ModalResult::yes);
-  claims::professional::ShowClaim(5, false, false, false, false, false, nullptr);
+  claims::professional::ClaimEntry::ShowClaim(5, false, false, false, false, false, nullptr);
   EXPECT_EQ(closeCaption, "&Cancel");
   ASSERT_EQ(ui.texts().size(), 1u);
   EXPECT_EQ(ui.texts().front(), "Are you sure you wish to abandon these changes?");
@@ -397,7 +397,7 @@ TEST_F(ProgramEntry, ANewAndAStoredClaimOpenInTheForm) {
     EXPECT_EQ(form.view().value("lblLN1"), "1");
   });
   ui.answerNext(platform::ModalResult::yes);  // abandon the new claim
-  EXPECT_EQ(claims::professional::EnterClaim(), 0);  // cancelled
+  EXPECT_EQ(claims::professional::ClaimEntry::EnterClaim(), 0);  // cancelled
   EXPECT_GT(shownNumber, 0);
 }
 
@@ -407,7 +407,7 @@ TEST_F(ProgramEntry, AReadOnlyOpenThroughTheProgramChangesNothingOfTheClaim) {
   auto before = snapshot();
   std::string message;
   whileShown([&](TfrmClaimEntry1500& form) { message = form.view().value("lblErrorMessage"); });
-  claims::professional::ShowClaim(5, true, false, false, false, false, nullptr);
+  claims::professional::ClaimEntry::ShowClaim(5, true, false, false, false, false, nullptr);
   EXPECT_EQ(message, "Claim cannot be modified.");
   auto after = snapshot();
   for (const char* copied : {"BSCLAIM.DBF", "BSCLAIM.MDX", "BSLINES.DBF", "BSLINES.MDX"}) {
