@@ -128,7 +128,7 @@ void ValueCodeAmount(const EditCall& call, std::string& result) {
   result = FixedDecimalText(total, 2);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kAmountSumFunctions[] = {
     {"RWT_HAS_ACCOM_LINE", HasAccommodationLine},
     {"RWT_COUNT_ACCOM_LINES", CountAccommodationLines},
     {"RWT_COUNT_ACCOM_UNITS", CountAccommodationUnits},
@@ -143,6 +143,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> AmountSumFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> AmountSumFunctions() { return kAmountSumFunctions; }
 
 }  // namespace edits

@@ -113,7 +113,7 @@ void LineCount(const EditCall& call, std::string& result) {
   result = std::to_string(count);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kClaimPredicateFunctions[] = {
     {"RWT_IS_INPATIENT", IsInpatient},
     {"RWT_IS_OUTPATIENT", IsOutpatient},
     {"RWT_IS_SUBMISSION_PAYER", IsSubmissionPayer},
@@ -122,6 +122,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> ClaimPredicateFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> ClaimPredicateFunctions() { return kClaimPredicateFunctions; }
 
 }  // namespace edits

@@ -132,7 +132,7 @@ void LineReferenceConflict(const EditCall& call, std::string& result) {
   result = EditLogical(conflict);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kCobRowFunctions[] = {
     {"RWT_COB_CODE_EXISTS", CobCodes<CodeQuestion::Exists>},
     {"RWT_COB_CODE_COUNT", CobCodes<CodeQuestion::Count>},
     {"RWT_COB_CODE_DUPLICATES", CobCodes<CodeQuestion::Duplicates>},
@@ -144,6 +144,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> CobRowFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> CobRowFunctions() { return kCobRowFunctions; }
 
 }  // namespace edits

@@ -120,7 +120,7 @@ void LineMiscAmount(const EditCall& call, std::string& result) {
   result = FixedDecimalText(total, 2);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kCobSumFunctions[] = {
     {"RWT_COB_CAS_AMOUNT", AdjustmentSum<CobValue::Amount>},
     {"RWT_COB_CAS_UNITS", AdjustmentSum<CobValue::Units>},
     {"RWT_COB_AMT_MOA_AMOUNT", AmountSum},
@@ -132,6 +132,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> CobSumFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> CobSumFunctions() { return kCobSumFunctions; }
 
 }  // namespace edits

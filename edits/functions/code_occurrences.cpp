@@ -232,7 +232,7 @@ void Duplicates(const EditCall& call, std::string& result) {
   QuoteEditLiteral(list, result);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kCodeOccurrenceFunctions[] = {
     {"RWT_CODE_EXISTS", Exists<Family::Code>},
     {"RWT_CODE_COUNT", Count<Family::Code>},
     {"RWT_CODE_DUPLICATES", Duplicates<Family::Code>},
@@ -255,6 +255,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> CodeOccurrenceFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> CodeOccurrenceFunctions() { return kCodeOccurrenceFunctions; }
 
 }  // namespace edits

@@ -193,7 +193,7 @@ void IsValidTaxonomy(const EditCall& call, std::string& result) {
   Answer(result, false);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kCodeSetCheckFunctions[] = {
     {"RWT_IS_VALID_LOB", IsValidLob},
     {"RWT_GET_LOBS", GetLobs},
     {"RWT_IS_VALID_TOB", IsValidTob},
@@ -213,6 +213,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> CodeSetCheckFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> CodeSetCheckFunctions() { return kCodeSetCheckFunctions; }
 
 }  // namespace edits

@@ -231,7 +231,7 @@ void RosterDuplicates(const EditCall& call, const char* field, std::string& resu
 void PcnDuplicates(const EditCall& call, std::string& result) { RosterDuplicates(call, "RL_PCN", result); }
 void HicDuplicates(const EditCall& call, std::string& result) { RosterDuplicates(call, "RL_HIC", result); }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kDiagnosisPointerFunctions[] = {
     {"RWT_IS_VALID_DIAG_POINTER", IsValidDiagPointer},
     {"RWT_IS_REFERENCED_DIAG", IsReferencedDiag},
     {"RWT_IS_EFFECTIVE_DIAG", IsEffectiveDiag},
@@ -243,6 +243,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> DiagnosisPointerFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> DiagnosisPointerFunctions() { return kDiagnosisPointerFunctions; }
 
 }  // namespace edits

@@ -310,7 +310,7 @@ void GetMiscDate(const EditCall& call, std::string& result) {
   result = QuotedDate(date == 0 ? Today() : date);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kIcdVersionFunctions[] = {
     {"RWT_IS_ICD10_ALLOWED", IsIcd10Allowed},
     {"RWT_COUNT_ICD_CODES", CountIcdCodes},
     {"RWT_GET_ICD_VERSION", GetIcdVersion},
@@ -323,6 +323,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> IcdVersionFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> IcdVersionFunctions() { return kIcdVersionFunctions; }
 
 }  // namespace edits

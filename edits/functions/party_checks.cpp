@@ -163,7 +163,7 @@ void IsValidMedigapPayer(const EditCall& call, std::string& result) {
   Answer(result, false);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kPartyCheckFunctions[] = {
     {"RWT_IS_VALID_PATIENT", IsValidPatient},
     {"RWT_IS_VALID_PAYER", IsValidPayer},
     {"RWT_IS_VALID_PROVIDER", IsValidProvider},
@@ -176,6 +176,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> PartyCheckFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> PartyCheckFunctions() { return kPartyCheckFunctions; }
 
 }  // namespace edits

@@ -171,7 +171,7 @@ void GetMemoLine(const EditCall& call, std::string& result) {
   QuoteEditLiteral(index < lines.size() ? TrimRight(lines[index]) : std::string(), result);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kRecordFieldFunctions[] = {
     {"RWT_SERVICE_FROM_DATE", ServiceFromDate},
     {"RWT_IS_NOC_CODE", IsNocCode},
     {"RWT_GET_PATIENT_FIELD", GetPatientField},
@@ -182,6 +182,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> RecordFieldFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> RecordFieldFunctions() { return kRecordFieldFunctions; }
 
 }  // namespace edits

@@ -395,7 +395,7 @@ void LineFlags(const EditCall& call, std::string& result) {
       result);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kRecurringGroupFunctions[] = {
     {"RWT_PWK_EXISTS", SupplementalCodes<true, Ask::Exists>},
     {"RWT_PWK_COUNT", SupplementalCodes<true, Ask::Count>},
     {"RWT_PWK_DUPLICATES", SupplementalCodes<true, Ask::Duplicates>},
@@ -417,6 +417,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> RecurringGroupFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> RecurringGroupFunctions() { return kRecurringGroupFunctions; }
 
 }  // namespace edits

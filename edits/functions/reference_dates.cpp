@@ -140,7 +140,7 @@ void RevCodeFlag(const EditCall& call, std::string& result) {
   result = EditLogical(LookupRevenueCodeFlag(*rules, lob, tob, code, chosen->field, chosen->defaultValue));
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kReferenceDateFunctions[] = {
     {"RWT_REVCODE_EFF_DATE", DateFunction<kRevCode, true>},
     {"RWT_REVCODE_TER_DATE", DateFunction<kRevCode, false>},
     {"RWT_HCPCS_EFF_DATE", DateFunction<kHcpcs, true>},
@@ -163,6 +163,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> ReferenceDateFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> ReferenceDateFunctions() { return kReferenceDateFunctions; }
 
 }  // namespace edits

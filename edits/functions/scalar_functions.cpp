@@ -266,7 +266,7 @@ void GetAnsiRefQualifiers(const EditCall& call, std::string& result) {
   QuoteEditLiteral(qualifiers, result);
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kScalarFunctions[] = {
     {"RWT_IS_INTEGER", IsInteger},
     {"RWT_STRLEN", StrLen},
     {"RWT_CHECK_STR", CheckStr},
@@ -284,6 +284,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> ScalarFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> ScalarFunctions() { return kScalarFunctions; }
 
 }  // namespace edits

@@ -230,7 +230,7 @@ void Is5010Allowed(const EditCall& call, std::string& result) {
   }
 }
 
-constexpr EditFunctionEntry kEntries[] = {
+constexpr EditFunctionEntry kSubmitterFunctions[] = {
     {"RWT_MSP_EDITS_REQUIRED", MspEditsRequired},
     {"RWT_PAYER_LINE_COUNT", PayerLineCount},
     {"RWT_PAYER_LINE_EXISTS", PayerLineExists},
@@ -244,6 +244,6 @@ constexpr EditFunctionEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const EditFunctionEntry> SubmitterFunctions() { return kEntries; }
+std::span<const EditFunctionEntry> SubmitterFunctions() { return kSubmitterFunctions; }
 
 }  // namespace edits

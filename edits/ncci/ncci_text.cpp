@@ -21,7 +21,7 @@ std::optional<std::int32_t> Integer(std::string_view text) {
 }
 
 // "YYYYMMDD"; blank, zeros or an impossible date give 0.
-platform::delphi::TDateTime DateOf(std::string_view line) {
+platform::delphi::TDateTime NcciLineDate(std::string_view line) {
   if (line.size() != 8) return 0;
   int parts[3] = {0, 0, 0};
   const int widths[3] = {4, 2, 2};
@@ -95,7 +95,7 @@ NcciTextOutcome ParseNcciText(std::string_view text, NcciData& data, const std::
   for (;;) {
     if (!lines.Next(line)) return NcciTextOutcome::Invalid;
     if (IsSection(line, "[Details]")) break;
-    data.NcciDates.push_back(DateOf(line));
+    data.NcciDates.push_back(NcciLineDate(line));
   }
   for (;;) {
     if (!lines.Next(line)) return NcciTextOutcome::Invalid;
