@@ -1984,6 +1984,19 @@ Status Cursor::next() {
   return st;
 }
 
+std::size_t Cursor::following(std::uint32_t* recnos, std::size_t most) const {
+  if (!valid_ || path_.empty() || path_.back().index < 0 || generation_ != tag_->generation_ || !tag_->core_)
+    return 0;
+  const FileCore& core = *tag_->core_;
+  const FileCore::Block* b = core.cache.find(path_.back().page);
+  if (!b || !b->data.data()) return 0;
+  const std::uint32_t n = std::min(FileCore::count(b), core.readLimit(*tag_));
+  std::size_t got = 0;
+  for (auto i = static_cast<std::uint32_t>(path_.back().index) + 1; i < n && got < most; ++i)
+    recnos[got++] = get32(FileCore::item(*tag_, b, i));
+  return got;
+}
+
 Status Cursor::prev() {
   Status st = tag_->core_->begin(*tag_, false);
   if (st != Status::ok) return st;

@@ -843,7 +843,17 @@ void selectTag(Data4* d, Tag4* tag) {
 
 namespace {
 
+// The records of the next few entries, asked of a shared table's mapping
+// before the current one is copied: a screen's rows lie all over the file.
+constexpr std::size_t kPrefetchedEntries = 4;
+void prefetchFollowing(Data4* d, const mdx::Cursor& c) {
+  if (!d->shared() || !d->file->mapping) return;
+  std::uint32_t recs[kPrefetchedEntries];
+  d->file->prefetchMapped(recs, c.following(recs, kPrefetchedEntries));
+}
+
 int landOn(Data4* d, mdx::Cursor& c) {
+  prefetchFollowing(d, c);
   const int rc = goRecord(d, static_cast<long>(c.recno()), true);
   if (rc == 0) d->tagSynced = true;
   return rc;
@@ -1003,6 +1013,7 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   }
   if (st == mdx::Status::end) return endOfTag(d, false);
   if (st != mdx::Status::ok && st != mdx::Status::after) return moveError(d, st);
+  prefetchFollowing(d, *c);
   const int rc = goRecord(d, static_cast<long>(c->recno()), true);
   if (rc) return rc;
   d->tagSynced = tag == d->tag;
