@@ -29,13 +29,8 @@ ExpressionCache::Shared ExpressionCache::findShared(const std::string& layout, c
   return hit == table->second.end() ? nullptr : hit->second;
 }
 
-ExpressionCache::Shared ExpressionCache::keepShared(const std::string& layout, std::string texts,
-                                                    std::unique_ptr<expr::Expression> first,
-                                                    std::unique_ptr<expr::Expression> second) {
-  auto parsed = std::make_shared<Parsed>();
-  parsed->first = std::move(first);
-  parsed->second = std::move(second);
-  Shared shared = std::move(parsed);
+ExpressionCache::Shared ExpressionCache::keepShared(const std::string& layout, std::string texts, Parsed parsed) {
+  Shared shared = std::make_shared<const Parsed>(std::move(parsed));
   std::lock_guard<std::mutex> guard(mutex_);
   if (tables_.size() >= kMaxLayouts && !tables_.count(layout)) tables_.clear();
   auto& table = tables_[layout];
@@ -56,7 +51,10 @@ bool ExpressionCache::find(const std::string& layout, const std::string& texts,
 
 void ExpressionCache::keep(const std::string& layout, std::string texts, const expr::Expression& first,
                            const expr::Expression* second) {
-  keepShared(layout, std::move(texts), first.clone(), second ? second->clone() : nullptr);
+  Parsed parsed;
+  parsed.first = first.clone();
+  if (second) parsed.second = second->clone();
+  keepShared(layout, std::move(texts), std::move(parsed));
 }
 
 }  // namespace platform::engine

@@ -28,13 +28,16 @@ class ExpressionCache {
   // One parse: never evaluated, shared by its users while any holds it.
   struct Parsed {
     std::unique_ptr<const expr::Expression> first, second;
+    // A tag key and filter's shapes read without the evaluator (see Tag4),
+    // found once with the parse: they follow from the layout and the texts.
+    int plainNumericField = -1;
+    bool filterNotDeleted = false;
   };
   using Shared = std::shared_ptr<const Parsed>;
 
   // What keep() stored under the layout and texts; null when none.
   Shared findShared(const std::string& layout, const std::string& texts);
-  Shared keepShared(const std::string& layout, std::string texts, std::unique_ptr<expr::Expression> first,
-                    std::unique_ptr<expr::Expression> second);
+  Shared keepShared(const std::string& layout, std::string texts, Parsed parsed);
   // Copies of what keep() stored under the layout and texts; false when none.
   bool find(const std::string& layout, const std::string& texts, std::unique_ptr<expr::Expression>& first,
             std::unique_ptr<expr::Expression>& second);

@@ -87,6 +87,11 @@ int parseTagExpressions(const std::vector<FieldDesc>& fields, const std::string&
   return 0;
 }
 
+// The shapes of a tag's key and filter that its writes read without the
+// evaluator (Tag4), found with the parse.
+void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields, std::string_view keyText,
+                std::string_view filterText);
+
 // Parsing the keys and filters is a good part of opening a table: they
 // come from the process's cache when the same layout had them before.
 int parseTagCached(const DbfFile& file, const std::string& alias, std::string_view keyText,
@@ -102,7 +107,11 @@ int parseTagCached(const DbfFile& file, const std::string& alias, std::string_vi
   if ((parsed = cache.findShared(file.layout(), texts))) return 0;
   std::unique_ptr<expr::Expression> key, filter;
   if (int rc = parseTagExpressions(file.header.fields, alias, keyText, filterText, key, filter)) return rc;
-  parsed = cache.keepShared(file.layout(), std::move(texts), std::move(key), std::move(filter));
+  ExpressionCache::Parsed fresh;
+  fresh.first = std::move(key);
+  fresh.second = std::move(filter);
+  noteShapes(fresh, file.header.fields, keyText, filterText);
+  parsed = cache.keepShared(file.layout(), std::move(texts), std::move(fresh));
   return 0;
 }
 
@@ -116,7 +125,6 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
     tag->tag = t;
     if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->parsed)) return rc;
     if (keyTypeOf(tag->parsed->first->type()) != t->type()) return e4tagDef;
-    tag->noteShapes(file.header.fields, t->expression(), t->filter());
     if (t->unique()) {
       const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
                            ? (*uniqueCodes)[static_cast<std::size_t>(i)]
@@ -213,21 +221,22 @@ bool plainDecimal(std::string_view bytes, std::string_view& out) {
   return true;
 }
 
-}  // namespace
-
-void Tag4::noteShapes(const std::vector<FieldDesc>& fields, std::string_view keyText, std::string_view filterText) {
+void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields, std::string_view keyText,
+                std::string_view filterText) {
   const std::string k = squeezed(keyText);
-  plainNumericField = -1;
+  p.plainNumericField = -1;
   for (std::size_t i = 0; i < fields.size(); ++i)
     if ((fields[i].type == 'N' || fields[i].type == 'F') && fields[i].len <= 15 && sameName(fields[i].name, k))
-      plainNumericField = static_cast<int>(i);
+      p.plainNumericField = static_cast<int>(i);
   const std::string f = squeezed(filterText);
-  filterNotDeleted = hasFilter() && (f == ".NOT.DELETED()" || f == "!DELETED()");
+  p.filterNotDeleted = p.second && (f == ".NOT.DELETED()" || f == "!DELETED()");
 }
+
+}  // namespace
 
 bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out, int& code) {
   code = 0;
-  if (filterNotDeleted) {
+  if (filterNotDeleted()) {
     if (view.deleted()) return false;
   } else if (hasFilter()) {
     expr::Expression& f = filter();
@@ -238,9 +247,9 @@ bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::stri
 }
 
 int Tag4::computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out) {
-  if (plainNumericField >= 0 && tag->type() == mdx::KeyType::numeric) {
+  if (plainNumericField() >= 0 && tag->type() == mdx::KeyType::numeric) {
     std::string_view text;
-    if (plainDecimal(view.fieldBytes(0, plainNumericField), text) && mdx::encodeNumericKeyText(text, out)) return 0;
+    if (plainDecimal(view.fieldBytes(0, plainNumericField()), text) && mdx::encodeNumericKeyText(text, out)) return 0;
   }
   expr::Expression& e = key();
   if (int code = e.evaluate(view, ctx); code < 0) return code;

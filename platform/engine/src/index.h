@@ -42,9 +42,8 @@ struct Tag4 {
   // Shapes read without the evaluator: a key that is one N field narrow
   // enough for its text to be the double's 15 digits (its field index, else
   // -1), and a filter that is .NOT.DELETED() alone.
-  int plainNumericField = -1;
-  bool filterNotDeleted = false;
-  void noteShapes(const std::vector<FieldDesc>& fields, std::string_view keyText, std::string_view filterText);
+  int plainNumericField() const { return parsed->plainNumericField; }
+  bool filterNotDeleted() const { return parsed->filterNotDeleted; }
   // Scratch keys of the write path (old and new row).
   std::string oldKey, newKey;
 
