@@ -238,6 +238,10 @@ class Cursor {
   Status matches(std::string_view key);
   std::string_view key() const { return currentKey_; }
   std::uint32_t recno() const { return currentRecno_; }
+  // The record numbers of up to `most` entries after this one in its leaf,
+  // as far as the cache holds the leaf: a hint for reading ahead, with
+  // nothing read from the file and nothing checked (0 when not current).
+  std::size_t following(std::uint32_t* recnos, std::size_t most) const;
 
   // One level of the position: page and entry (leaf) or child (branch) index.
   struct Step {

@@ -375,6 +375,12 @@ struct FileCore {
   ino_t inode = 0;
   bool identified = false;
   bool keepable = false;  // see MdxFile::keepWhenClosed
+  // The status change time fstat gave at the open, while nothing of ours
+  // was written since: the close keeps the core under it without asking
+  // again (a change by another process since shows as another time at the
+  // next open, which then loads the file afresh).
+  struct timespec openedChangeTime {};
+  bool unwrittenSinceOpen = false;
 
   ~FileCore() {
     unmap();
@@ -403,6 +409,7 @@ struct FileCore {
   }
   Status writeAt(std::uint64_t off, const void* buf, std::size_t len) {
     if (readOnly) return Status::readOnly;
+    unwrittenSinceOpen = false;
     const auto* p = static_cast<const std::uint8_t*>(buf);
     const std::uint64_t endOff = off + len;
     while (len > 0) {
@@ -1977,6 +1984,19 @@ Status Cursor::next() {
   return st;
 }
 
+std::size_t Cursor::following(std::uint32_t* recnos, std::size_t most) const {
+  if (!valid_ || path_.empty() || path_.back().index < 0 || generation_ != tag_->generation_ || !tag_->core_)
+    return 0;
+  const FileCore& core = *tag_->core_;
+  const FileCore::Block* b = core.cache.find(path_.back().page);
+  if (!b || !b->data.data()) return 0;
+  const std::uint32_t n = std::min(FileCore::count(b), core.readLimit(*tag_));
+  std::size_t got = 0;
+  for (auto i = static_cast<std::uint32_t>(path_.back().index) + 1; i < n && got < most; ++i)
+    recnos[got++] = get32(FileCore::item(*tag_, b, i));
+  return got;
+}
+
 Status Cursor::prev() {
   Status st = tag_->core_->begin(*tag_, false);
   if (st != Status::ok) return st;
@@ -2332,6 +2352,8 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
       idle->readOnly = readOnly;
       idle->keepable = false;
       idle->capacity = FileCore::kDefaultCapacity;  // the opener sets its own
+      idle->openedChangeTime = sb.st_ctim;
+      idle->unwrittenSinceOpen = true;
       f->core_ = std::move(idle);
       out = std::move(f);
       return Status::ok;
@@ -2344,6 +2366,8 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
   Status st = c.loadHeader(&sb);
   if (st != Status::ok) return st;
   if ((st = c.parseTags(c.tags)) != Status::ok) return st;
+  c.openedChangeTime = sb.st_ctim;
+  c.unwrittenSinceOpen = true;
   out = std::move(f);
   return Status::ok;
 }
@@ -2355,8 +2379,10 @@ Status MdxFile::close() {
   const bool keep = st == Status::ok && c.keepable && c.identified && !c.hold && !c.ownMark && !c.headerDirty &&
                     c.dirtyBlocks == 0 && c.slabTotal <= kMostIdleBytes && c.droppedTags.empty();
   struct stat sb {};
-  const bool kept = keep && ::fstat(c.fd, &sb) == 0 && sb.st_dev == c.device && sb.st_ino == c.inode &&
-                    static_cast<std::uint64_t>(sb.st_size) == c.fileSize;
+  if (keep && c.unwrittenSinceOpen) sb.st_ctim = c.openedChangeTime;
+  const bool kept = keep && (c.unwrittenSinceOpen || (::fstat(c.fd, &sb) == 0 && sb.st_dev == c.device &&
+                                                      sb.st_ino == c.inode &&
+                                                      static_cast<std::uint64_t>(sb.st_size) == c.fileSize));
   if (!kept) c.discardCache();
   c.unmap();
   const int rc = ::close(c.fd);
@@ -2585,6 +2611,7 @@ Status MdxFile::reindex(const std::vector<KeyBatch>& batches, std::vector<std::s
   if ((st = c.writeAt(kHeaderCompareBytes, &c.header[kHeaderCompareBytes],
                       kHeaderBytes - kHeaderCompareBytes)) != Status::ok)
     return st;
+  c.unwrittenSinceOpen = false;
   if (::ftruncate(c.fd, static_cast<off_t>(std::uint64_t(next) * kPageBytes)) != 0) return Status::ioError;
   c.fileSize = std::uint64_t(next) * kPageBytes;
   if (!c.ownMark) std::memset(&c.header[kWriteMarkOffset], 0, 4);  // a stopped writer's mark: rebuilt now

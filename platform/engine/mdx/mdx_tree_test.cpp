@@ -337,6 +337,45 @@ TEST(MdxCursor, MovesCorrectlyAfterChangesAroundIt) {
   EXPECT_FALSE(c.valid());
 }
 
+// The read-ahead hint names the entries next() reaches, in its order, within
+// the cursor's leaf; nothing past the last entry, and nothing once the tag
+// changed under the cursor.
+TEST(MdxCursor, FollowingNamesTheEntriesNextReaches) {
+  for (const bool descending : {false, true}) {
+    TempDir dir;
+    std::unique_ptr<MdxFile> f;
+    ASSERT_EQ(MdxFile::create(dir.file("M.MDX"), "M", {def("N", KeyType::character, 6, false, descending)}, f),
+              Status::ok);
+    Tag& t = *f->tag(0);
+    for (std::uint32_t r = 1; r <= 3000; ++r)
+      ASSERT_EQ(t.insert(encodeCharacterKey(std::to_string(100000 + r * 2), 6), r), Status::ok);
+    Cursor c(t);
+    ASSERT_EQ(c.first(), Status::ok);
+    std::size_t named = 0, leavesEnded = 0;
+    while (true) {
+      std::uint32_t recs[8];
+      const std::size_t n = c.following(recs, 8);
+      leavesEnded += n == 0;
+      Cursor walk = c;
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(walk.next(), Status::ok);
+        ASSERT_EQ(walk.recno(), recs[i]) << descending << " entry " << i;
+      }
+      named += n;
+      if (c.next() != Status::ok) break;
+    }
+    EXPECT_GT(named, 2000u * 7);  // most entries have eight after them in their leaf
+    EXPECT_GT(leavesEnded, 1u);   // the tree has several leaves, the last entry none after it
+    ASSERT_EQ(c.seek("101000"), Status::ok);
+    std::uint32_t recs[4];
+    EXPECT_EQ(c.following(recs, 4), 4u);
+    ASSERT_EQ(t.insert(encodeCharacterKey("101001", 6), 9000), Status::ok);
+    EXPECT_EQ(c.following(recs, 4), 0u);
+    ASSERT_EQ(c.last(), Status::ok);
+    EXPECT_EQ(c.following(recs, 4), 0u);
+  }
+}
+
 TEST(MdxFile, TagTableDefinitionsAndLimits) {
   TempDir dir;
   std::unique_ptr<MdxFile> f;

@@ -167,6 +167,14 @@ struct DbfFile {
   // page gone), and the caller reads the file.
   bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp);
   std::shared_ptr<const DataMapping> mapping;
+  // Records a tag walk reaches next, asked of the mapping ahead of their
+  // copies so that their memory waits overlap (a hint: nothing is read).
+  void prefetchMapped(const std::uint32_t* recs, std::size_t n) const {
+    if (!mapping || mappedStamp == 0) return;
+    for (std::size_t i = 0; i < n; ++i)
+      if (recs[i] >= 1 && recs[i] <= header.count && recordOffset(recs[i]) + header.recordLen <= mappedSize)
+        mapping->prefetch(recordOffset(recs[i]), header.recordLen);
+  }
   bool mappingTried = false;
   std::uint64_t mappedStamp = 0;  // 0: no size measured yet
   std::uint64_t mappedSize = 0;

@@ -21,27 +21,40 @@ std::string ExpressionCache::layoutOf(const std::vector<FieldDesc>& fields) {
   return layout;
 }
 
-bool ExpressionCache::find(const std::string& layout, const std::string& texts,
-                           std::unique_ptr<expr::Expression>& first, std::unique_ptr<expr::Expression>& second) {
+ExpressionCache::Shared ExpressionCache::findShared(const std::string& layout, const std::string& texts) {
   std::lock_guard<std::mutex> guard(mutex_);
   auto table = tables_.find(layout);
-  if (table == tables_.end()) return false;
+  if (table == tables_.end()) return nullptr;
   auto hit = table->second.find(texts);
-  if (hit == table->second.end()) return false;
-  first = hit->second.first->clone();
-  second = hit->second.second ? hit->second.second->clone() : nullptr;
-  return true;
+  return hit == table->second.end() ? nullptr : hit->second;
 }
 
-void ExpressionCache::keep(const std::string& layout, std::string texts, const expr::Expression& first,
-                           const expr::Expression* second) {
-  Parsed parsed{first.clone(), second ? second->clone() : nullptr};
+ExpressionCache::Shared ExpressionCache::keepShared(const std::string& layout, std::string texts, Parsed parsed) {
+  Shared shared = std::make_shared<const Parsed>(std::move(parsed));
   std::lock_guard<std::mutex> guard(mutex_);
   if (tables_.size() >= kMaxLayouts && !tables_.count(layout)) tables_.clear();
   auto& table = tables_[layout];
   // Queries build texts of their own: a table's share stays bounded.
   if (table.size() >= kMaxTextsPerLayout) table.clear();
-  table.insert_or_assign(std::move(texts), std::move(parsed));
+  table.insert_or_assign(std::move(texts), shared);
+  return shared;
+}
+
+bool ExpressionCache::find(const std::string& layout, const std::string& texts,
+                           std::unique_ptr<expr::Expression>& first, std::unique_ptr<expr::Expression>& second) {
+  const Shared hit = findShared(layout, texts);
+  if (!hit) return false;
+  first = hit->first->clone();
+  second = hit->second ? hit->second->clone() : nullptr;
+  return true;
+}
+
+void ExpressionCache::keep(const std::string& layout, std::string texts, const expr::Expression& first,
+                           const expr::Expression* second) {
+  Parsed parsed;
+  parsed.first = first.clone();
+  if (second) parsed.second = second->clone();
+  keepShared(layout, std::move(texts), std::move(parsed));
 }
 
 }  // namespace platform::engine

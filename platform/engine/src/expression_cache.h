@@ -1,8 +1,10 @@
 // Parsed expressions kept for the whole process by the table's field layout
 // and the texts: the same tables are opened, and the same tag keys and
-// filters parsed, over and over. Every user gets its own copy (an expression
-// carries its evaluation state). The texts are part of the key, so a tag
-// changed by another process misses and is parsed anew.
+// filters parsed, over and over. Every user evaluates its own copy (an
+// expression carries its evaluation state); the kept ones are never
+// evaluated, so users that only ask their type or text share them. The texts
+// are part of the key, so a tag changed by another process misses and is
+// parsed anew.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,19 @@ class ExpressionCache {
   // The names, types and sizes of the fields, in order: what field ids bind to.
   static std::string layoutOf(const std::vector<FieldDesc>& fields);
 
+  // One parse: never evaluated, shared by its users while any holds it.
+  struct Parsed {
+    std::unique_ptr<const expr::Expression> first, second;
+    // A tag key and filter's shapes read without the evaluator (see Tag4),
+    // found once with the parse: they follow from the layout and the texts.
+    int plainNumericField = -1;
+    bool filterNotDeleted = false;
+  };
+  using Shared = std::shared_ptr<const Parsed>;
+
+  // What keep() stored under the layout and texts; null when none.
+  Shared findShared(const std::string& layout, const std::string& texts);
+  Shared keepShared(const std::string& layout, std::string texts, Parsed parsed);
   // Copies of what keep() stored under the layout and texts; false when none.
   bool find(const std::string& layout, const std::string& texts, std::unique_ptr<expr::Expression>& first,
             std::unique_ptr<expr::Expression>& second);
@@ -32,11 +47,8 @@ class ExpressionCache {
  private:
   static constexpr std::size_t kMaxLayouts = 256;
   static constexpr std::size_t kMaxTextsPerLayout = 4096;
-  struct Parsed {
-    std::unique_ptr<expr::Expression> first, second;
-  };
   std::mutex mutex_;
-  std::unordered_map<std::string, std::unordered_map<std::string, Parsed>> tables_;
+  std::unordered_map<std::string, std::unordered_map<std::string, Shared>> tables_;
 };
 
 }  // namespace platform::engine

@@ -40,6 +40,15 @@ std::string indexPathFor(const DbfFile& file, const char* name) {
   return resolvePath(path);
 }
 
+// A named index file's path as given, folder separators made plain: what
+// indexPathFor gives when the file is there under that name.
+std::string namedIndexPath(const char* name) {
+  std::string path = toSlashes(name);
+  if (fileNameOf(path).find('.') == std::string::npos) path += ".MDX";
+  const std::string folder = folderOf(path);
+  return folder.empty() ? path : folderPath(folder) + fileNameOf(path);
+}
+
 mdx::KeyType keyTypeOf(char t) {
   switch (t) {
     case 'N':
@@ -78,11 +87,15 @@ int parseTagExpressions(const std::vector<FieldDesc>& fields, const std::string&
   return 0;
 }
 
+// The shapes of a tag's key and filter that its writes read without the
+// evaluator (Tag4), found with the parse.
+void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields, std::string_view keyText,
+                std::string_view filterText);
+
 // Parsing the keys and filters is a good part of opening a table: they
 // come from the process's cache when the same layout had them before.
 int parseTagCached(const DbfFile& file, const std::string& alias, std::string_view keyText,
-                   std::string_view filterText, std::unique_ptr<expr::Expression>& key,
-                   std::unique_ptr<expr::Expression>& filter) {
+                   std::string_view filterText, ExpressionCache::Shared& parsed) {
   std::string texts = "T";
   texts += '\0';
   texts += alias;
@@ -91,9 +104,14 @@ int parseTagCached(const DbfFile& file, const std::string& alias, std::string_vi
   texts += '\0';
   texts += filterText;
   ExpressionCache& cache = ExpressionCache::instance();
-  if (cache.find(file.layout(), texts, key, filter)) return 0;
+  if ((parsed = cache.findShared(file.layout(), texts))) return 0;
+  std::unique_ptr<expr::Expression> key, filter;
   if (int rc = parseTagExpressions(file.header.fields, alias, keyText, filterText, key, filter)) return rc;
-  cache.keep(file.layout(), std::move(texts), *key, filter.get());
+  ExpressionCache::Parsed fresh;
+  fresh.first = std::move(key);
+  fresh.second = std::move(filter);
+  noteShapes(fresh, file.header.fields, keyText, filterText);
+  parsed = cache.keepShared(file.layout(), std::move(texts), std::move(fresh));
   return 0;
 }
 
@@ -105,9 +123,8 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
     auto tag = std::make_unique<Tag4>();
     tag->index = &index;
     tag->tag = t;
-    if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->key, tag->filter)) return rc;
-    if (keyTypeOf(tag->key->type()) != t->type()) return e4tagDef;
-    tag->noteShapes(file.header.fields, t->expression(), t->filter());
+    if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->parsed)) return rc;
+    if (keyTypeOf(tag->parsed->first->type()) != t->type()) return e4tagDef;
     if (t->unique()) {
       const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
                            ? (*uniqueCodes)[static_cast<std::size_t>(i)]
@@ -204,51 +221,54 @@ bool plainDecimal(std::string_view bytes, std::string_view& out) {
   return true;
 }
 
-}  // namespace
-
-void Tag4::noteShapes(const std::vector<FieldDesc>& fields, std::string_view keyText, std::string_view filterText) {
+void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields, std::string_view keyText,
+                std::string_view filterText) {
   const std::string k = squeezed(keyText);
-  plainNumericField = -1;
+  p.plainNumericField = -1;
   for (std::size_t i = 0; i < fields.size(); ++i)
     if ((fields[i].type == 'N' || fields[i].type == 'F') && fields[i].len <= 15 && sameName(fields[i].name, k))
-      plainNumericField = static_cast<int>(i);
+      p.plainNumericField = static_cast<int>(i);
   const std::string f = squeezed(filterText);
-  filterNotDeleted = filter && (f == ".NOT.DELETED()" || f == "!DELETED()");
+  p.filterNotDeleted = p.second && (f == ".NOT.DELETED()" || f == "!DELETED()");
 }
+
+}  // namespace
 
 bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out, int& code) {
   code = 0;
-  if (filterNotDeleted) {
+  if (filterNotDeleted()) {
     if (view.deleted()) return false;
-  } else if (filter) {
-    if ((code = filter->evaluate(view, ctx)) < 0) return false;
-    if (filter->resultTruth() != 1) return false;
+  } else if (hasFilter()) {
+    expr::Expression& f = filter();
+    if ((code = f.evaluate(view, ctx)) < 0) return false;
+    if (f.resultTruth() != 1) return false;
   }
   return (code = computeKey(view, ctx, out)) == 0;
 }
 
 int Tag4::computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out) {
-  if (plainNumericField >= 0 && tag->type() == mdx::KeyType::numeric) {
+  if (plainNumericField() >= 0 && tag->type() == mdx::KeyType::numeric) {
     std::string_view text;
-    if (plainDecimal(view.fieldBytes(0, plainNumericField), text) && mdx::encodeNumericKeyText(text, out)) return 0;
+    if (plainDecimal(view.fieldBytes(0, plainNumericField()), text) && mdx::encodeNumericKeyText(text, out)) return 0;
   }
-  if (int code = key->evaluate(view, ctx); code < 0) return code;
+  expr::Expression& e = key();
+  if (int code = e.evaluate(view, ctx); code < 0) return code;
   switch (tag->type()) {
     case mdx::KeyType::character: {
-      const std::string_view t = key->resultText();
+      const std::string_view t = e.resultText();
       const auto n = static_cast<std::size_t>(tag->keyLength());
       out.assign(t.data(), std::min(t.size(), n));
       out.resize(n, ' ');
       break;
     }
     case mdx::KeyType::numeric:
-      out = mdx::encodeNumericKey(key->resultNumber());
+      out = mdx::encodeNumericKey(e.resultNumber());
       break;
     case mdx::KeyType::date:
-      out = mdx::encodeDateKey(key->resultNumber());
+      out = mdx::encodeDateKey(e.resultNumber());
       break;
     case mdx::KeyType::logical:
-      out = mdx::encodeLogicalKey(key->resultTruth() == 1);
+      out = mdx::encodeLogicalKey(e.resultTruth() == 1);
       break;
   }
   return 0;
@@ -645,11 +665,14 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
 Index4* openIndex(Data4* d, const char* name) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
-  const bool productionOnly = (!name || !*name) && !file.index;
-  // The table's first open of its production index tries the name the
-  // table gives it before any look-up for the name in another case.
-  std::string path = productionOnly ? folderOf(file.path) + upperAscii(withoutExtension(fileNameOf(file.path))) + ".MDX"
-                                    : indexPathFor(file, name);
+  const bool named = name && *name;
+  // The table's first index file tries the name as given (or the name the
+  // table gives its production index) before any look-up for it in another
+  // case; later ones are compared with those open, by their names found.
+  const bool first = !file.index;
+  const std::string production =
+      folderOf(file.path) + upperAscii(withoutExtension(fileNameOf(file.path))) + ".MDX";
+  std::string path = !first ? indexPathFor(file, name) : named ? namedIndexPath(name) : production;
   if (file.index)
     for (auto& open : file.index->files)
       if (open->path == path || samePath(open->path, path)) return open.get();
@@ -669,8 +692,8 @@ Index4* openIndex(Data4* d, const char* name) {
   }
   std::unique_ptr<mdx::MdxFile> mdxFile;
   mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly);
-  if (st == mdx::Status::ioError && productionOnly) {
-    const std::string found = productionIndexPath(file);
+  if (st == mdx::Status::ioError && first) {
+    const std::string found = indexPathFor(file, name);
     if (found != path) st = mdx::MdxFile::open(path = found, mdxFile, file.readOnly);
   }
   if (st != mdx::Status::ok) return fail(c4, st == mdx::Status::ioError ? e4open : e4index), nullptr;
@@ -679,11 +702,11 @@ Index4* openIndex(Data4* d, const char* name) {
   index->name = upperAscii(withoutExtension(fileNameOf(path)));
   // The same text is the same file: no need to ask the file system.
   if (mdxFile->production()) {
-    if (!name || !*name) {
-      index->production = true;  // indexPathFor gave the production path itself
+    if (!named || path == production) {
+      index->production = true;  // the production path itself
     } else {
-      const std::string production = productionIndexPath(file);
-      index->production = path == production || samePath(path, production);
+      const std::string found = productionIndexPath(file);
+      index->production = path == found || samePath(path, found);
     }
   }
   index->file = &file;
@@ -829,7 +852,17 @@ void selectTag(Data4* d, Tag4* tag) {
 
 namespace {
 
+// The records of the next few entries, asked of a shared table's mapping
+// before the current one is copied: a screen's rows lie all over the file.
+constexpr std::size_t kPrefetchedEntries = 4;
+void prefetchFollowing(Data4* d, const mdx::Cursor& c) {
+  if (!d->shared() || !d->file->mapping) return;
+  std::uint32_t recs[kPrefetchedEntries];
+  d->file->prefetchMapped(recs, c.following(recs, kPrefetchedEntries));
+}
+
 int landOn(Data4* d, mdx::Cursor& c) {
+  prefetchFollowing(d, c);
   const int rc = goRecord(d, static_cast<long>(c.recno()), true);
   if (rc == 0) d->tagSynced = true;
   return rc;
@@ -989,6 +1022,7 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   }
   if (st == mdx::Status::end) return endOfTag(d, false);
   if (st != mdx::Status::ok && st != mdx::Status::after) return moveError(d, st);
+  prefetchFollowing(d, *c);
   const int rc = goRecord(d, static_cast<long>(c->recno()), true);
   if (rc) return rc;
   d->tagSynced = tag == d->tag;

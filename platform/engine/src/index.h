@@ -14,6 +14,7 @@
 #include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/binding.h"
 #include "platform/engine/src/engine_core.h"
+#include "platform/engine/src/expression_cache.h"
 
 namespace platform::engine {
 
@@ -23,15 +24,26 @@ struct Tag4 {
   std::uint32_t handle = 0;
   Index4* index = nullptr;
   mdx::Tag* tag = nullptr;
-  std::unique_ptr<expr::Expression> key;
-  std::unique_ptr<expr::Expression> filter;
+  // The key and filter as parsed, shared with every other opener of the
+  // same tag; this tag's own copies for evaluating are made at their first
+  // use (a screen evaluates few of a table's tags, if any).
+  ExpressionCache::Shared parsed;
+  bool hasFilter() const { return parsed->second != nullptr; }
+  const std::string& filterText() const { return parsed->second->text(); }
+  expr::Expression& key() {
+    if (!key_) key_ = parsed->first->clone();
+    return *key_;
+  }
+  expr::Expression& filter() {
+    if (!filter_) filter_ = parsed->second->clone();
+    return *filter_;
+  }
   int uniqueCode = 0;  // 0, r4unique or r4uniqueContinue
   // Shapes read without the evaluator: a key that is one N field narrow
   // enough for its text to be the double's 15 digits (its field index, else
   // -1), and a filter that is .NOT.DELETED() alone.
-  int plainNumericField = -1;
-  bool filterNotDeleted = false;
-  void noteShapes(const std::vector<FieldDesc>& fields, std::string_view keyText, std::string_view filterText);
+  int plainNumericField() const { return parsed->plainNumericField; }
+  bool filterNotDeleted() const { return parsed->filterNotDeleted; }
   // Scratch keys of the write path (old and new row).
   std::string oldKey, newKey;
 
@@ -40,6 +52,9 @@ struct Tag4 {
   bool keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out, int& code);
   // The key alone, filter or not; 0 or the evaluation's error.
   int computeKey(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out);
+
+ private:
+  std::unique_ptr<expr::Expression> key_, filter_;
 };
 
 struct Index4 {

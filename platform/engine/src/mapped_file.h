@@ -26,6 +26,14 @@ class DataMapping {
   std::uint64_t length() const { return length_; }
   // size bytes at offset into out; false past the mapping or when the page is gone.
   bool copy(void* out, std::size_t size, std::uint64_t offset) const;
+  // Asks the processor to bring size bytes at offset nearer, for a copy
+  // soon (its first and last lines: the page walks are the long waits): a
+  // hint only, which never faults, whatever the file holds now.
+  void prefetch(std::uint64_t offset, std::size_t size) const {
+    if (size == 0 || offset > length_ || size > length_ - offset) return;
+    __builtin_prefetch(base_ + offset);
+    __builtin_prefetch(base_ + offset + size - 1);
+  }
 
  private:
   const char* base_;

@@ -331,9 +331,9 @@ std::vector<std::string> canonicalTerms(const std::vector<std::string_view>& par
 }
 
 bool tagKeepsQueryRows(const Tag4& t, const std::vector<std::string>& query) {
-  if (!t.filter) return true;
+  if (!t.hasFilter()) return true;
   std::vector<std::string_view> tagParts;
-  conjuncts(t.filter->text(), tagParts);
+  conjuncts(t.filterText(), tagParts);
   return std::all_of(tagParts.begin(), tagParts.end(), [&](std::string_view tp) {
     const std::string term = canonical(tp);
     return std::any_of(query.begin(), query.end(), [&](const std::string& q) { return termImplies(q, term); });
@@ -625,7 +625,7 @@ Range planSortTag(Data4* d, const Relate4& r) {
   std::size_t bestTerms = 0;
   auto consider = [&](Range range, const Tag4& t) {
     std::vector<std::string_view> terms;
-    if (t.filter) conjuncts(t.filter->text(), terms);
+    if (t.hasFilter()) conjuncts(t.filterText(), terms);
     const auto rank = [](const Range& g, std::size_t n) { return std::make_tuple(g.score(), !g.grouped, n); };
     if (!best.tag || rank(range, terms.size()) > rank(best, bestTerms)) {
       best = std::move(range);
@@ -728,9 +728,9 @@ bool rangeIsExact(const Relate4& r, Data4* d) {
   conjuncts(r.queryText, parts);
   if (parts.empty()) return false;
   std::vector<std::string> tagTerms;
-  if (r.walkTag->filter) {
+  if (r.walkTag->hasFilter()) {
     std::vector<std::string_view> tagParts;
-    conjuncts(r.walkTag->filter->text(), tagParts);
+    conjuncts(r.walkTag->filterText(), tagParts);
     tagTerms = canonicalTerms(tagParts);
   }
   const std::string key = normalise(r.walkTag->tag->expression());

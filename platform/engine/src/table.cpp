@@ -684,10 +684,13 @@ Data4* openTable(Code4* c4, const char* name) {
   }
   if (int rc = parseHeader(raw, headerLen, file->header)) return fail(c4, rc), nullptr;
   // The size after the count: appenders write the record before the count.
-  // A short first read that holds every record counted showed that size.
+  // A short first read that holds every record counted showed that size; so
+  // does the size measured before the read when it holds them already (only
+  // an append since could have made the count larger).
   const std::uint64_t needed =
       file->header.headerLen + static_cast<std::uint64_t>(file->header.count) * file->header.recordLen;
-  if (static_cast<std::size_t>(got) == sizeof first || needed > static_cast<std::uint64_t>(got)) {
+  if ((static_cast<std::size_t>(got) == sizeof first || needed > static_cast<std::uint64_t>(got)) &&
+      needed > static_cast<std::uint64_t>(st.st_size)) {
     if (fstat(file->fd, &st) != 0) return fail(c4, e4read), nullptr;
     if (needed > static_cast<std::uint64_t>(st.st_size)) return fail(c4, e4count), nullptr;
   }

@@ -248,32 +248,24 @@ std::vector<std::string> walkB(DATA4 d) {
   return keys;
 }
 
-TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
-  constexpr int kRows = 600;  // several leaves
-  TempDir dir;
-  const std::string path = dir.file("PAIRS.DBF");
-  std::vector<std::string> want;
-  {
-    Context c4;
-    DATA4 d = createPairs(c4, path, false);
-    ASSERT_NE(d, 0u);
-    for (int i = 0; i < kRows; ++i) {
-      append(d, "a", keyOf(i).c_str());
-      want.push_back(keyOf(i));
-    }
-    d4close(d);
-  }
-  Context c4;
-  setShared(c4);
-  for (int round = 0; round < 2; ++round) {  // the second open takes what the first left
-    DATA4 d = d4open(c4, path.c_str());
-    ASSERT_NE(d, 0u);
-    EXPECT_EQ(walkB(d), want);
-    EXPECT_TRUE(seekIn(d, "BY_B", keyOf(kRows / 2).c_str()));
-    d4close(d);
-  }
+constexpr int kReopenRows = 600;  // several leaves
 
-  const Between change = GetParam();
+// PAIRS.DBF of dir with kReopenRows rows keyed k0000...; their keys.
+std::vector<std::string> makeKeyedPairs(const std::string& path) {
+  std::vector<std::string> keys;
+  Context c4;
+  DATA4 d = createPairs(c4, path, false);
+  EXPECT_NE(d, 0u);
+  for (int i = 0; i < kReopenRows; ++i) {
+    append(d, "a", keyOf(i).c_str());
+    keys.push_back(keyOf(i));
+  }
+  d4close(d);
+  return keys;
+}
+
+// The change made by another process; want becomes the B keys after it.
+void changeInAnotherProcess(const std::string& path, Between change, std::vector<std::string>& want) {
   ASSERT_TRUE(inChildProcess([&](CODE4 other) {
     DATA4 p = d4open(other, path.c_str());
     bool ok = p != 0;
@@ -287,7 +279,7 @@ TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
         break;
       case Between::Pack:
         ok = ok && d4lockAll(p) == 0;
-        for (long rec = 1; ok && rec <= kRows; rec += 2) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+        for (long rec = 1; ok && rec <= kReopenRows; rec += 2) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
         ok = ok && d4pack(p) == 0;
         break;
       case Between::Zap:
@@ -299,7 +291,6 @@ TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
     }
     return ok && d4unlock(p) == 0;
   }));
-
   switch (change) {
     case Between::Rewrite:
       want.erase(want.begin());
@@ -310,7 +301,7 @@ TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
       break;
     case Between::Pack: {
       std::vector<std::string> kept;
-      for (int i = 1; i < kRows; i += 2) kept.push_back(keyOf(i));
+      for (int i = 1; i < kReopenRows; i += 2) kept.push_back(keyOf(i));
       want = kept;
       break;
     }
@@ -320,12 +311,52 @@ TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
     case Between::Reindex:
       break;
   }
+}
+
+void expectReopenedSees(CODE4 c4, const std::string& path, Between change, const std::vector<std::string>& want) {
   DATA4 d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
   EXPECT_EQ(walkB(d), want);
-  EXPECT_EQ(seekIn(d, "BY_B", keyOf(kRows / 2 + 1).c_str()), change != Between::Zap);
-  EXPECT_EQ(seekIn(d, "BY_B", keyOf(kRows / 2).c_str()), change != Between::Zap && change != Between::Pack);
+  EXPECT_EQ(seekIn(d, "BY_B", keyOf(kReopenRows / 2 + 1).c_str()), change != Between::Zap);
+  EXPECT_EQ(seekIn(d, "BY_B", keyOf(kReopenRows / 2).c_str()), change != Between::Zap && change != Between::Pack);
   d4close(d);
+}
+
+TEST_P(ReopenedIndexes, AnotherProcesssChangeWhileClosedIsSeen) {
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  std::vector<std::string> want = makeKeyedPairs(path);
+  Context c4;
+  setShared(c4);
+  for (int round = 0; round < 2; ++round) {  // the second open takes what the first left
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(walkB(d), want);
+    EXPECT_TRUE(seekIn(d, "BY_B", keyOf(kReopenRows / 2).c_str()));
+    d4close(d);
+  }
+  changeInAnotherProcess(path, GetParam(), want);
+  expectReopenedSees(c4, path, GetParam(), want);
+}
+
+// The change comes while the table is open and read no more: what its close
+// keeps for the next open was read before the change.
+TEST_P(ReopenedIndexes, AnotherProcesssChangeBeforeTheCloseIsSeenAfterTheReopen) {
+  TempDir dir;
+  const std::string path = dir.file("PAIRS.DBF");
+  std::vector<std::string> want = makeKeyedPairs(path);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(walkB(d), want);
+  d4close(d);  // the open below takes what this one left
+  d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(walkB(d), want);
+  changeInAnotherProcess(path, GetParam(), want);
+  d4close(d);
+  expectReopenedSees(c4, path, GetParam(), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ReopenedIndexes,
