@@ -31,7 +31,8 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
   for (int j = 1; j <= count; ++j) {
     const FIELD4 f = d4fieldJ(data, j);
     index_.emplace(f4name(f), static_cast<int>(fields_.size()));
-    fields_.push_back({f, static_cast<int>(f4len(f)), f4type(f) == 'M'});
+    const int type = f4type(f);
+    fields_.push_back({f, static_cast<int>(f4len(f)), type == 'M', type != 'M' && type != 'I' ? f4ptr(f) : nullptr});
   }
 }
 
@@ -48,14 +49,18 @@ void RowCopy::Take(const RowLayout& layout) {
   values_.resize(layout.Size());
   for (std::size_t j = 0; j < layout.fields_.size(); ++j) {
     const RowLayout::Field& f = layout.fields_[j];
+    if (f.bytes != nullptr) {
+      values_[j].assign(StoredText(f.bytes, static_cast<std::size_t>(f.width)));
+      continue;
+    }
     const char* text = f.memo ? f4memoStr(f.field) : f4str(f.field);
-    values_[j].assign(text != nullptr ? text : "");
+    values_[j].assign(common::TrimView(text != nullptr ? text : ""));
   }
 }
 
 std::string RowCopy::Text(std::string_view field) const {
   const int at = layout_ != nullptr ? layout_->IndexOf(field) : -1;
-  return at < 0 ? std::string() : common::Trim(values_[static_cast<std::size_t>(at)]);
+  return at < 0 ? std::string() : values_[static_cast<std::size_t>(at)];
 }
 
 double RowCopy::Number(std::string_view field) const {

@@ -73,6 +73,9 @@ class RowLayout {
     FIELD4 field = 0;
     int width = 0;
     bool memo = false;
+    // A field whose text is its stored bytes: where they lie in the
+    // record buffer, which stays at one address while the table is open.
+    const char* bytes = nullptr;
   };
   struct NameHash {
     using is_transparent = void;
@@ -101,7 +104,7 @@ class RowCopy : public FieldSource {
 
  private:
   const RowLayout* layout_ = nullptr;
-  std::vector<std::string> values_;
+  std::vector<std::string> values_;  // trimmed
 };
 
 }  // namespace instprepare

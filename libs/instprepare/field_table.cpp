@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "common/text_util.h"
+
 namespace instprepare {
 
 namespace {
@@ -56,6 +58,21 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   if (decimals > 0) v /= kPowersOfTen[decimals];
   value = negative ? -v : v;
   return true;
+}
+
+std::string_view StoredText(const char* bytes, std::size_t width) {
+  // The blanks on the right first, eight at a time: wide fields are mostly
+  // blank, and a blank field is then never scanned for a NUL.
+  std::size_t end = width;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, bytes + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
+  if (const void* nul = std::memchr(bytes, '\0', end))
+    end = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+  return common::TrimView(std::string_view(bytes, end));
 }
 
 const FieldTable::Slot& FieldTable::fill(std::string_view name) const {

@@ -21,6 +21,9 @@ namespace instprepare {
 // caller converts the engine's way.
 bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value);
 
+// A field's stored bytes as its text reads: up to the first NUL, trimmed.
+std::string_view StoredText(const char* bytes, std::size_t width);
+
 class FieldTable : public prepcore::BoundTable {
  public:
   FieldTable() = default;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/instprepare/field_source.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
 namespace instprepare {
@@ -65,6 +66,31 @@ TEST_F(FieldTableTest, NumbersReadAsTheEngineConvertsThem) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(engine))
           << name << " of \"" << texts[row - 1] << "\": " << read << " against " << engine;
       EXPECT_EQ(fields.Whole(name), static_cast<long>(engine)) << name << " " << row;
+    }
+  }
+}
+
+// A copy of a row keeps each field's text as a read of the table gives it.
+TEST_F(FieldTableTest, RowCopiesHoldTheTextsTheTableReads) {
+  const std::vector<std::string> texts = {"",
+                                          "  DOE  ",
+                                          std::string("AB\0CD", 5),
+                                          std::string("AB \0 ", 5),
+                                          "\t X\tY \t",
+                                          std::string(40, 'Z'),
+                                          std::string(39, 'Q') + std::string(1, '\0'),
+                                          "  -12.5",
+                                          std::string(12, ' ') + "1"};
+  const DATA4 d = table("COPIES", texts);
+  const prepcore::BoundTable bound(session_, d);
+  const RowLayout layout(d);
+  RowCopy copy;
+  for (std::size_t row = 1; row <= texts.size(); ++row) {
+    ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
+    copy.Take(layout);
+    for (const char* name : {"TEXT", "AMOUNT", "RATE", "NAME1"}) {
+      EXPECT_EQ(copy.Text(name), bound.Text(name)) << name << " of row " << row;
+      EXPECT_EQ(StoredText(f4ptr(d4field(d, name)), f4len(d4field(d, name))), bound.TextView(name)) << name;
     }
   }
 }
