@@ -73,9 +73,11 @@ class RowLayout {
     FIELD4 field = 0;
     int width = 0;
     bool memo = false;
-    // A field whose text is its stored bytes: where they lie in the
-    // record buffer, which stays at one address while the table is open.
-    const char* bytes = nullptr;
+    // A field whose text is its stored bytes: where they lie in the record
+    // buffer (which stays at one address while the table is open), from
+    // the first such field's.
+    bool stored = false;
+    std::size_t offset = 0;
   };
   struct NameHash {
     using is_transparent = void;
@@ -86,12 +88,17 @@ class RowLayout {
   // structure lacks are kept too, as -1.
   DATA4 data_ = 0;
   std::vector<Field> fields_;
+  // The part of the record buffer the stored fields lie in.
+  const char* stored_ = nullptr;
+  std::size_t storedSize_ = 0;
   mutable Index index_;
   mutable prepcore::LiteralKeyCache<int, 1024> recent_;
 };
 
 // Every field of a table's current row, so that rows of one table can be
-// read side by side; reads like a map of the row's texts and widths.
+// read side by side; reads like a map of the row's texts and widths. The
+// row's stored bytes are copied whole, and a field's text is cut from them
+// when it is read: a row has many fields and the writers read few.
 class RowCopy : public FieldSource {
  public:
   RowCopy() = default;
@@ -104,7 +111,8 @@ class RowCopy : public FieldSource {
 
  private:
   const RowLayout* layout_ = nullptr;
-  std::vector<std::string> values_;  // trimmed
+  std::string stored_;
+  std::vector<std::string> others_;  // the texts of the other fields, trimmed
 };
 
 }  // namespace instprepare
