@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,10 +89,23 @@ class FieldTable : public prepcore::BoundTable {
     const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
     return static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 55);
   }
+  // Names are a few bytes: two overlapping words compare them whole.
   static bool sameName(const char* kept, std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i)
+    const std::size_t n = name.size();
+    if (n >= 8) return sameWords<std::uint64_t>(kept, name.data(), n);
+    if (n >= 4) return sameWords<std::uint32_t>(kept, name.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
       if (kept[i] != name[i]) return false;
     return true;
+  }
+  template <class Word>
+  static bool sameWords(const char* a, const char* b, std::size_t n) {
+    Word a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
   const Slot& fill(std::string_view name) const;
 
