@@ -9,6 +9,7 @@
 #include "common/text_util.h"
 #include "libs/instprepare/institutional_messages.h"
 #include "libs/instprepare/provider_id_rules.h"
+#include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/keyed_rows.h"
 #include "libs/prepcore/process_order.h"
 #include "platform/delphi/number_text.h"
@@ -20,8 +21,11 @@ namespace {
 using common::Trim;
 
 std::string claimKey(double claim) {
+  // At least ten digits, zeros in front; a claim is keyed three times a row.
+  const auto number = static_cast<long long>(claim);
+  if (number >= 0 && number < 10000000000LL) return CounterDigits(number, 10);
   char key[32];
-  std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(claim));
+  std::snprintf(key, sizeof key, "%-10.10lld", number);
   return key;
 }
 

@@ -19,8 +19,9 @@ namespace {
 std::string payCard(const InstitutionalRunState& run, const FieldTable& table, const FieldSource& payer) {
   const SessionTable& t = run.tables.Payer;
   if (!t.open) return {};
-  char key[64];
-  std::snprintf(key, sizeof key, "%-9.9s%-3.3s", payer.Text("CP_PAYID").c_str(), payer.Text("CP_PAYLOB").c_str());
+  // The payer ID in nine characters, then the LOB in three.
+  const std::string key = common::flatfile::PadOrCutText(payer.Text("CP_PAYID"), 9) +
+                          common::flatfile::PadOrCutText(payer.Text("CP_PAYLOB"), 3);
   if (!prepcore::SeekFirstLiveRow(t.table.data, key, [&] { return table.Text("PAYUSAGE") != "H"; })) return {};
   return table.Text("PAYCARD");
 }
