@@ -71,6 +71,7 @@ class Fields {
     text_.clear();
     overflow_ = kNone;
   }
+  std::size_t Size() const { return text_.size(); }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
@@ -419,14 +420,15 @@ void LineRecordWriter::Write(int line) {
   // The sequence keeps its last digits, as the file's other counters do.
   r.Text(CounterDigits(sequence(), width), width);
   r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
-  slotText_.AppendTo(r);
+  // The slots, then each ANSI part at its width, go into the record whole.
   if (ansi_) {
     for (std::size_t part = 0; part < parts_.size(); ++part) {
-      const int end = r.NextPosition() + layout_.entryWidths[part] * layout_.slots;
-      parts_[part].AppendTo(r);
-      r.Blank(end - r.NextPosition());
+      const std::size_t end = slotText_.Size() + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
+      slotText_.Append(parts_[part]);
+      if (end > slotText_.Size()) slotText_.Blank(static_cast<int>(end - slotText_.Size()));
     }
   }
+  slotText_.AppendTo(r);
   ctx_.Write(r, layout_.group);
   ++sequence();
   slotText_.Clear();
