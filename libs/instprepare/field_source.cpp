@@ -62,6 +62,7 @@ void RowCopy::Take(const RowLayout& layout) {
   layout_ = &layout;
   stored_.assign(layout.stored_ != nullptr ? layout.stored_ : "", layout.storedSize_);
   others_.resize(layout.Size());
+  spans_.assign(layout.Size(), Span{});
   for (std::size_t j = 0; j < layout.fields_.size(); ++j) {
     const RowLayout::Field& f = layout.fields_[j];
     if (f.stored) continue;
@@ -75,7 +76,12 @@ std::string RowCopy::Text(std::string_view field) const {
   if (at < 0) return {};
   const RowLayout::Field& f = layout_->fields_[static_cast<std::size_t>(at)];
   if (!f.stored) return others_[static_cast<std::size_t>(at)];
-  return std::string(StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width)));
+  Span& span = spans_[static_cast<std::size_t>(at)];
+  if (span.at == kUnread) {
+    const std::string_view text = StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
+    span = {static_cast<std::uint32_t>(text.data() - stored_.data()), static_cast<std::uint32_t>(text.size())};
+  }
+  return stored_.substr(span.at, span.size);
 }
 
 double RowCopy::Number(std::string_view field) const {

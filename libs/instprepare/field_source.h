@@ -3,6 +3,7 @@
 // The run reads the current row of a session table; tests give a map.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -113,6 +114,12 @@ class RowCopy : public FieldSource {
   const RowLayout* layout_ = nullptr;
   std::string stored_;
   std::vector<std::string> others_;  // the texts of the other fields, trimmed
+  // Where each stored field's text lies in stored_, found on its first read.
+  struct Span {
+    std::uint32_t at = kUnread, size = 0;
+  };
+  static constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
+  mutable std::vector<Span> spans_;
 };
 
 }  // namespace instprepare

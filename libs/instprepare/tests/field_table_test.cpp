@@ -89,10 +89,17 @@ TEST_F(FieldTableTest, RowCopiesHoldTheTextsTheTableReads) {
     ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
     copy.Take(layout);
     for (const char* name : {"TEXT", "AMOUNT", "RATE", "NAME1"}) {
-      EXPECT_EQ(copy.Text(name), bound.Text(name)) << name << " of row " << row;
+      // The second read finds where the first one found the text.
+      for (int read = 0; read < 2; ++read) EXPECT_EQ(copy.Text(name), bound.Text(name)) << name << " of row " << row;
       EXPECT_EQ(StoredText(f4ptr(d4field(d, name)), f4len(d4field(d, name))), bound.TextView(name)) << name;
     }
   }
+  // The copy keeps its row while the table moves on.
+  ASSERT_EQ(d4go(d, 2), 0);
+  copy.Take(layout);
+  ASSERT_EQ(d4go(d, 1), 0);
+  EXPECT_EQ(copy.Text("TEXT"), "DOE");
+  EXPECT_EQ(copy.Text("NAME2"), "TWO");
 }
 
 TEST_F(FieldTableTest, EachNameReadsItsOwnFieldInTheTableBound) {
