@@ -9,6 +9,7 @@
 #include "common/text_util.h"
 #include "libs/instprepare/institutional_messages.h"
 #include "libs/instprepare/provider_id_rules.h"
+#include "libs/instprepare/ub92_formatting.h"
 #include "libs/prepcore/keyed_rows.h"
 #include "libs/prepcore/process_order.h"
 #include "platform/delphi/number_text.h"
@@ -20,8 +21,11 @@ namespace {
 using common::Trim;
 
 std::string claimKey(double claim) {
+  // At least ten digits, zeros in front; a claim is keyed three times a row.
+  const auto number = static_cast<long long>(claim);
+  if (number >= 0 && number < 10000000000LL) return CounterDigits(number, 10);
   char key[32];
-  std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(claim));
+  std::snprintf(key, sizeof key, "%-10.10lld", number);
   return key;
 }
 
@@ -36,12 +40,12 @@ std::string cut(std::string text, std::size_t width) {
   return text;
 }
 
-bool isTrue(const prepcore::BoundTable& t, std::string_view field) {
+bool isTrue(const FieldTable& t, std::string_view field) {
   const std::string v = t.Text(field);
   return v == "T" || v == "Y" || v == "t" || v == "y";
 }
 
-int fieldWidth(const prepcore::BoundTable& t, std::string_view field) {
+int fieldWidth(const FieldTable& t, std::string_view field) {
   const FIELD4 f = t.Field(field);
   return f != 0 ? static_cast<int>(f4len(f)) : 0;
 }
@@ -272,7 +276,7 @@ bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   c.PayerInfo = TPreparePayerInfo{};
   char key[64];
   std::snprintf(key, sizeof key, "%-9s%-3s", Trim(c.Payer).c_str(), c.Lob.c_str());
-  const prepcore::BoundTable& p = payerTable_;
+  const FieldTable& p = payerTable_;
   if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.Text("PAYUSAGE") != "H"; })) return false;
   TPreparePayerInfo& info = c.PayerInfo;
   info.PAYFULDESC = p.Text("PAYFULDESC");
@@ -445,7 +449,7 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   TPrepareProviderInfo& p = c.BillingProviderInfo;
   const std::string ic = Trim(run.m.ClaimIntermediary);
   const bool zeroZip = run.options.On("Zero_Fill_Zip_Codes");
-  const prepcore::BoundTable& t = providers_;
+  const FieldTable& t = providers_;
   const DATA4 d = t.data();
   // Deleted rows are passed over, as in the number walk below.
   const bool found = prepcore::SeekFirstLiveRow(d, std::to_string(recordSequence), [] { return true; });

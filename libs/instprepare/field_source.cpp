@@ -28,11 +28,26 @@ int TableFieldSource::Width(std::string_view field) const {
 
 RowLayout::RowLayout(DATA4 data) : data_(data) {
   const int count = data != 0 ? d4numFields(data) : 0;
+  std::vector<const char*> bytes;
   for (int j = 1; j <= count; ++j) {
     const FIELD4 f = d4fieldJ(data, j);
     index_.emplace(f4name(f), static_cast<int>(fields_.size()));
-    fields_.push_back({f, static_cast<int>(f4len(f)), f4type(f) == 'M'});
+    const int type = f4type(f);
+    fields_.push_back({f, static_cast<int>(f4len(f)), type == 'M'});
+    bytes.push_back(type != 'M' && type != 'I' ? f4ptr(f) : nullptr);
   }
+  const char* end = nullptr;
+  for (std::size_t j = 0; j < fields_.size(); ++j) {
+    if (bytes[j] == nullptr) continue;
+    if (stored_ == nullptr || bytes[j] < stored_) stored_ = bytes[j];
+    if (end == nullptr || bytes[j] + fields_[j].width > end) end = bytes[j] + fields_[j].width;
+  }
+  storedSize_ = stored_ != nullptr ? static_cast<std::size_t>(end - stored_) : 0;
+  for (std::size_t j = 0; j < fields_.size(); ++j)
+    if (bytes[j] != nullptr) {
+      fields_[j].stored = true;
+      fields_[j].offset = static_cast<std::size_t>(bytes[j] - stored_);
+    }
 }
 
 int RowLayout::IndexOf(std::string_view field) const {
@@ -45,17 +60,28 @@ int RowLayout::IndexOf(std::string_view field) const {
 
 void RowCopy::Take(const RowLayout& layout) {
   layout_ = &layout;
-  values_.resize(layout.Size());
+  stored_.assign(layout.stored_ != nullptr ? layout.stored_ : "", layout.storedSize_);
+  others_.resize(layout.Size());
+  spans_.assign(layout.Size(), Span{});
   for (std::size_t j = 0; j < layout.fields_.size(); ++j) {
     const RowLayout::Field& f = layout.fields_[j];
+    if (f.stored) continue;
     const char* text = f.memo ? f4memoStr(f.field) : f4str(f.field);
-    values_[j].assign(text != nullptr ? text : "");
+    others_[j].assign(common::TrimView(text != nullptr ? text : ""));
   }
 }
 
 std::string RowCopy::Text(std::string_view field) const {
   const int at = layout_ != nullptr ? layout_->IndexOf(field) : -1;
-  return at < 0 ? std::string() : common::Trim(values_[static_cast<std::size_t>(at)]);
+  if (at < 0) return {};
+  const RowLayout::Field& f = layout_->fields_[static_cast<std::size_t>(at)];
+  if (!f.stored) return others_[static_cast<std::size_t>(at)];
+  Span& span = spans_[static_cast<std::size_t>(at)];
+  if (span.at == kUnread) {
+    const std::string_view text = StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
+    span = {static_cast<std::uint32_t>(text.data() - stored_.data()), static_cast<std::uint32_t>(text.size())};
+  }
+  return stored_.substr(span.at, span.size);
 }
 
 double RowCopy::Number(std::string_view field) const {

@@ -3,12 +3,14 @@
 // The run reads the current row of a session table; tests give a map.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "libs/instprepare/field_table.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
 
@@ -27,14 +29,14 @@ class FieldSource {
 
 class TableFieldSource : public FieldSource {
  public:
-  explicit TableFieldSource(const prepcore::BoundTable& table) : table_(table) {}
+  explicit TableFieldSource(const FieldTable& table) : table_(table) {}
   bool Has(std::string_view field) const override { return table_.Has(field); }
   std::string Text(std::string_view field) const override { return table_.Text(field); }
   double Number(std::string_view field) const override { return table_.Number(field); }
   int Width(std::string_view field) const override;
 
  private:
-  const prepcore::BoundTable& table_;
+  const FieldTable& table_;
 };
 
 // The fields named are those of the structure; the others are missing.
@@ -72,6 +74,11 @@ class RowLayout {
     FIELD4 field = 0;
     int width = 0;
     bool memo = false;
+    // A field whose text is its stored bytes: where they lie in the record
+    // buffer (which stays at one address while the table is open), from
+    // the first such field's.
+    bool stored = false;
+    std::size_t offset = 0;
   };
   struct NameHash {
     using is_transparent = void;
@@ -82,12 +89,17 @@ class RowLayout {
   // structure lacks are kept too, as -1.
   DATA4 data_ = 0;
   std::vector<Field> fields_;
+  // The part of the record buffer the stored fields lie in.
+  const char* stored_ = nullptr;
+  std::size_t storedSize_ = 0;
   mutable Index index_;
   mutable prepcore::LiteralKeyCache<int, 1024> recent_;
 };
 
 // Every field of a table's current row, so that rows of one table can be
-// read side by side; reads like a map of the row's texts and widths.
+// read side by side; reads like a map of the row's texts and widths. The
+// row's stored bytes are copied whole, and a field's text is cut from them
+// when it is read: a row has many fields and the writers read few.
 class RowCopy : public FieldSource {
  public:
   RowCopy() = default;
@@ -100,7 +112,14 @@ class RowCopy : public FieldSource {
 
  private:
   const RowLayout* layout_ = nullptr;
-  std::vector<std::string> values_;
+  std::string stored_;
+  std::vector<std::string> others_;  // the texts of the other fields, trimmed
+  // Where each stored field's text lies in stored_, found on its first read.
+  struct Span {
+    std::uint32_t at = kUnread, size = 0;
+  };
+  static constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
+  mutable std::vector<Span> spans_;
 };
 
 }  // namespace instprepare

@@ -1,5 +1,6 @@
 #include "libs/instprepare/legacy_id_filter.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -36,6 +37,9 @@ prepcore::TRecIDInfoRecord* firstOf(prepcore::RecIdList& ids, std::string_view r
 
 void filterRole(const InstitutionalRunState& run, prepcore::RecIdList& ids, std::string_view role, int loop,
                 bool claimLevel) {
+  // Every rule below acts on the role's own identifiers alone.
+  if (std::none_of(ids.begin(), ids.end(), [&](const prepcore::TRecIDInfoRecord& id) { return id.OwnerType == role; }))
+    return;
   const prepcore::NpiReportingSwitches& s = run.m.Npi.Current();
   const std::string& code = run.m.ClaimIntermediary;
   const LoadedClaim& c = run.claim;

@@ -21,15 +21,20 @@ namespace ff = common::flatfile;
 using common::Trim;
 using prepcore::FlatRecord;
 
-// "5x" after a record 50, "6x" after a 60 or 61.
-std::string typeOf(std::string_view parent, char digit) {
-  return std::string(1, parent.empty() ? '6' : parent[0]) + digit;
-}
-
-// The line number keeps its last digits, like the record sequences.
+// "5x" after a record 50, "6x" after a 60 or 61; the line number keeps its
+// last digits, like the record sequences. Built in place: every line of an
+// ANSI file starts several of these.
 FlatRecord head(const ClaimRecordContext& ctx, std::string_view parent, char digit, int line) {
-  FlatRecord r(typeOf(parent, digit));
-  r.Text(CounterDigits(line, 3), 3).Text(ctx.run.claim.PatientControlNumber, 20);
+  const char type[] = {parent.empty() ? '6' : parent[0], digit};
+  FlatRecord r(std::string_view(type, 2));
+  if (line >= 0) {
+    char digits[3];
+    for (int at = 2, left = line; at >= 0; --at, left /= 10) digits[at] = static_cast<char>('0' + left % 10);
+    r.Text(std::string_view(digits, 3), 3);
+  } else {
+    r.Text(CounterDigits(line, 3), 3);
+  }
+  r.Text(ctx.run.claim.PatientControlNumber, 20);
   return r;
 }
 
@@ -115,8 +120,8 @@ void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& s
       units = row->Text("L_NDUNTYP");
       prescription = row->Text("L_SCRPTNO");
     }
-    prescriptionType = row->Has("L_SCRPTTYP") ? row->Text("L_SCRPTTYP") : std::string();
-    description = row->Has("L_PROCDSC") ? row->Text("L_PROCDSC") : std::string();
+    prescriptionType = row->Text("L_SCRPTTYP");
+    description = row->Text("L_PROCDSC");
   }
   const LoadedClaim& c = run.claim;
   if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";

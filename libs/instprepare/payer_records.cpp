@@ -39,7 +39,6 @@ struct PayerFacts {
 
   bool on(const char* key) const { return run.options.On(key); }
   std::string text(const char* field) const { return p.Text(field); }
-  std::string has(const char* field) const { return p.Has(field) ? p.Text(field) : std::string(); }
   std::string zip(const std::string& value) const {
     return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
   }
@@ -157,7 +156,7 @@ bool hasPayer(const ClaimRecordContext& ctx, int n) { return ctx.payers[static_c
 
 std::string AuthorizationQualifier(const InstitutionalRunState& run, const FieldSource& payer) {
   if (payer.Text("CP_TRAUTH").empty()) return {};
-  const std::string own = payer.Has("CP_TRAUTP") ? payer.Text("CP_TRAUTP") : std::string();
+  const std::string own = payer.Text("CP_TRAUTP");
   if (!own.empty()) return own;
   return run.options.On("Ansi_Use_Prior_Auth_Qualifier_G1") ? "G1" : "9F";
 }
@@ -196,7 +195,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
         common::flatfile::IsValueInList(f.ic, {kListL4, "00430|00320|00450|00452|00453|00454"}))
       indicator = "XV";
   } else if (f.lob != "MEA") {
-    indicator = f.has("CP_PAYIND");
+    indicator = f.text("CP_PAYIND");
   }
   r.Text(indicator, 2).Text(f.text("CP_PAYNAME"), 23).Text(primaryPayerCode(f, source.letter), 1);
   r.Text(group.number, 17).Text(group.name, 14);
@@ -227,12 +226,12 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
   if (f.ansi) {
     r.Text(FormatDateField(f.text("CP_DOB"), 8), 8);
     r.Text(payer == f.c.SubmissionPayerSeq ? "Y" : " ", 1);
-    r.Text(ids.ansiId, 30).Blank(33).Text(f.has("CP_PATID"), 30);
+    r.Text(ids.ansiId, 30).Blank(33).Text(f.text("CP_PATID"), 30);
     r.Text(source.filingIndicator.empty() ? std::string("ZZ") : source.filingIndicator, 3).Blank(40);
     r.Text(f.text("CP_PAYNAME"), 60);
     const OtherPayerProvider other = otherPayerProvider(f);
     r.Text(other.id, 15).Text(other.qualifier, 3);
-    r.Text(f.text("CP_LNAME"), 60).Text(f.text("CP_FNAME"), 35).Text(f.text("CP_INIT"), 25).Text(f.has("CP_SUFX"), 10);
+    r.Text(f.text("CP_LNAME"), 60).Text(f.text("CP_FNAME"), 35).Text(f.text("CP_INIT"), 25).Text(f.text("CP_SUFX"), 10);
     r.Text(group.number, 30).Text(group.name, 40).Text(f.text("CP_CERT"), 30);
     r.Text(f.text("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
     r.Text(furtherAuthorization(f, "CP_TRAUTH2", "CP_TRAUTP2"), 53);
@@ -249,7 +248,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
 
 void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) {
   const PayerFacts f(ctx, payer);
-  std::string contractCode = f.has("CP_CONTRAC");
+  std::string contractCode = f.text("CP_CONTRAC");
   if (InList(f.ic, kListL3) && f.on("Is_Medicare_Only_Installation")) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
   if (f.ic == "80881" && f.lob == "MEA") contractCode = f.run.m.CurrentSubmitter.Local1;
   bool write = !f.text("CP_IADDR1").empty() || !f.text("CP_ENAME").empty() || !f.text("CP_ICNDCN").empty() ||
@@ -272,7 +271,7 @@ void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) 
     r.Blank(35).Text(f.zip(""), 9);
   r.Text(f.text("CP_ICNDCN"), 23).Text(contractCode, 5).Blank(10);
   if (f.ansi) {
-    const std::string country = f.has("CP_ICNTRY");
+    const std::string country = f.text("CP_ICNTRY");
     r.Text(country == "US" ? std::string() : country, 3);
     r.Text(f.text("CP_IADDR1"), 55).Text(f.text("CP_IADDR2"), 55).Text(f.text("CP_ICITY"), 30);
     r.Text(f.text("CP_ICNDCN"), 50);
@@ -300,7 +299,7 @@ void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequ
   const auto field = [](const char* name, int n) { return name + std::to_string(n); };
   bool any = false;
   for (int n = 1; n <= 3; ++n)
-    any = any || !f.has(field("CP_AUTHTP", n).c_str()).empty() || !f.text(field("CP_AUTHNO", n).c_str()).empty();
+    any = any || !f.text(field("CP_AUTHTP", n).c_str()).empty() || !f.text(field("CP_AUTHNO", n).c_str()).empty();
   if (!any) return;
   prepcore::FlatRecord r("34");
   f.start(r, sequence);

@@ -71,6 +71,7 @@ class Fields {
     text_.clear();
     overflow_ = kNone;
   }
+  std::size_t Size() const { return text_.size(); }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
@@ -269,7 +270,7 @@ void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
 
 std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
                                              const std::string& revenue) const {
-  if (const std::string own = row.Has("L_UNITSTYP") ? row.Text("L_UNITSTYP") : std::string(); !own.empty())
+  if (const std::string own = row.Text("L_UNITSTYP"); !own.empty())
     return own;
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
@@ -286,7 +287,7 @@ std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accomm
 
 std::string LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
                                                  const std::string& revenue) const {
-  if (const std::string own = row.Has("L_PROCTYP") ? row.Text("L_PROCTYP") : std::string(); !own.empty())
+  if (const std::string own = row.Text("L_PROCTYP"); !own.empty())
     return own;
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
@@ -301,7 +302,7 @@ std::string LineRecordWriter::assessmentDate(const FieldSource& row, const std::
                                              const std::string& serviceDate) const {
   // A 5010 file carries no assessment date.
   if (ansi_ && v5010_) return {};
-  std::string date = row.Has("L_ASSESSDT") ? row.Text("L_ASSESSDT") : std::string();
+  std::string date = row.Text("L_ASSESSDT");
   if (ansi_ && (revenue == "0022" || revenue == "0024") && date.empty()) date = serviceDate;
   if (c_.Lob == "MCA" || on("Suppress_Assessment_Date_For_All_Payers_Post_2011")) {
     const std::string& from = serviceFrom();
@@ -311,7 +312,7 @@ std::string LineRecordWriter::assessmentDate(const FieldSource& row, const std::
 }
 
 std::string LineRecordWriter::lineItemControlNumber(const FieldSource& row, int line) const {
-  if (const std::string own = row.Has("L_LNREF") ? row.Text("L_LNREF") : std::string(); !own.empty()) return own;
+  if (const std::string own = row.Text("L_LNREF"); !own.empty()) return own;
   if (!on("Auto_Generate_Line_Control_Numbers")) return {};
   if (on("Use_Advanced_Line_Item_Control_Number_Algorithm"))
     return BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime));
@@ -345,7 +346,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   const bool datesOn = !accommodation || accommodationDates_;
   const std::string serviceDate = row.Text("L_SERVDATE");
   const std::string_view from = datesOn ? std::string_view(serviceDate) : std::string_view();
-  const std::string through = datesOn && row.Has("L_SERVTHRU") ? row.Text("L_SERVTHRU") : std::string();
+  const std::string through = datesOn ? row.Text("L_SERVTHRU") : std::string();
   const auto wholeUnits = static_cast<long long>(units);
   const auto modifier = [&](int n) { return modifiersOn ? row.Text(kModifiers[n - 1]) : std::string(); };
 
@@ -419,14 +420,15 @@ void LineRecordWriter::Write(int line) {
   // The sequence keeps its last digits, as the file's other counters do.
   r.Text(CounterDigits(sequence(), width), width);
   r.Text(c_.PatientControlNumber, 20).Blank(layout_.headerFiller[version_]);
-  slotText_.AppendTo(r);
+  // The slots, then each ANSI part at its width, go into the record whole.
   if (ansi_) {
     for (std::size_t part = 0; part < parts_.size(); ++part) {
-      const int end = r.NextPosition() + layout_.entryWidths[part] * layout_.slots;
-      parts_[part].AppendTo(r);
-      r.Blank(end - r.NextPosition());
+      const std::size_t end = slotText_.Size() + static_cast<std::size_t>(layout_.entryWidths[part] * layout_.slots);
+      slotText_.Append(parts_[part]);
+      if (end > slotText_.Size()) slotText_.Blank(static_cast<int>(end - slotText_.Size()));
     }
   }
+  slotText_.AppendTo(r);
   ctx_.Write(r, layout_.group);
   ++sequence();
   slotText_.Clear();

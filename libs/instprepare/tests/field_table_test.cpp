@@ -1,0 +1,143 @@
+// The loaders' and writers' table reads: a field found by a name that lies
+// where another name lay reads its own field, another table bound in its
+// place reads its own fields, and a number read from its stored digits is
+// the engine's value to the last bit, whatever the field holds.
+#include "libs/instprepare/field_table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "libs/instprepare/field_source.h"
+#include "libs/prepcore/testing/table_fixture.h"
+
+namespace instprepare {
+namespace {
+
+class FieldTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { session_ = code4initP(); }
+  void TearDown() override {
+    for (DATA4 d : open_) d4close(d);
+    code4initUndo(session_);
+  }
+  // A table of a text, a numeric and a float field, one row per text given
+  // to all three (a numeric field keeps what fits its width).
+  DATA4 table(const char* name, const std::vector<std::string>& texts) {
+    static const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0}, {"AMOUNT", 'N', 14, 4}, {"RATE", 'F', 20, 6},
+                                        {"NAME1", 'C', 10, 0}, {"NAME2", 'C', 10, 0}, {nullptr, 0, 0, 0}};
+    const DATA4 d = d4create(session_, (folder_.path() + name).c_str(), fields, nullptr);
+    EXPECT_NE(d, 0u);
+    open_.push_back(d);
+    for (const std::string& text : texts) {
+      d4appendStart(d, 0);
+      d4blank(d);
+      for (const char* field : {"TEXT", "AMOUNT", "RATE"})
+        f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
+      f4assign(d4field(d, "NAME1"), "ONE");
+      f4assign(d4field(d, "NAME2"), "TWO");
+      EXPECT_EQ(d4append(d), 0);
+    }
+    return d;
+  }
+
+  prepcore::testing::ScratchFolder folder_;
+  CODE4 session_ = 0;
+  std::vector<DATA4> open_;
+};
+
+TEST_F(FieldTableTest, NumbersReadAsTheEngineConvertsThem) {
+  const std::vector<std::string> texts = {
+      "", "   ", "0", "-0", "+7", "  101.00", "-12.5", ".5", "5.", "0.1", "0.30000000000000004", "123.4567",
+      "00000000000000000001.5", "9007199254740992", "9007199254740993", "18446744073709551615",
+      "123456789012345678901234", "0.12345678901234567890123", "1e3", "-1.5E-2", "0x1A", "12 34", "12abc", "1.2.3",
+      "-", ".", "-.", "- 5", "\t5", "inf", "nan", "abc", std::string("4\0" "2", 3), "99999999999.9999"};
+  const DATA4 d = table("NUMBERS", texts);
+  FieldTable fields(session_, d);
+  for (std::size_t row = 1; row <= texts.size(); ++row) {
+    ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
+    for (const char* name : {"TEXT", "AMOUNT", "RATE"}) {
+      const double engine = f4double(d4field(d, name));
+      const double read = fields.Number(name);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(engine))
+          << name << " of \"" << texts[row - 1] << "\": " << read << " against " << engine;
+      EXPECT_EQ(fields.Whole(name), static_cast<long>(engine)) << name << " " << row;
+    }
+  }
+}
+
+// A copy of a row keeps each field's text as a read of the table gives it.
+TEST_F(FieldTableTest, RowCopiesHoldTheTextsTheTableReads) {
+  const std::vector<std::string> texts = {"",
+                                          "  DOE  ",
+                                          std::string("AB\0CD", 5),
+                                          std::string("AB \0 ", 5),
+                                          "\t X\tY \t",
+                                          std::string(40, 'Z'),
+                                          std::string(39, 'Q') + std::string(1, '\0'),
+                                          "  -12.5",
+                                          std::string(12, ' ') + "1"};
+  const DATA4 d = table("COPIES", texts);
+  const prepcore::BoundTable bound(session_, d);
+  const RowLayout layout(d);
+  RowCopy copy;
+  for (std::size_t row = 1; row <= texts.size(); ++row) {
+    ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
+    copy.Take(layout);
+    for (const char* name : {"TEXT", "AMOUNT", "RATE", "NAME1"}) {
+      // The second read finds where the first one found the text.
+      for (int read = 0; read < 2; ++read) EXPECT_EQ(copy.Text(name), bound.Text(name)) << name << " of row " << row;
+      EXPECT_EQ(StoredText(f4ptr(d4field(d, name)), f4len(d4field(d, name))), bound.TextView(name)) << name;
+    }
+  }
+  // The copy keeps its row while the table moves on.
+  ASSERT_EQ(d4go(d, 2), 0);
+  copy.Take(layout);
+  ASSERT_EQ(d4go(d, 1), 0);
+  EXPECT_EQ(copy.Text("TEXT"), "DOE");
+  EXPECT_EQ(copy.Text("NAME2"), "TWO");
+}
+
+TEST_F(FieldTableTest, EachNameReadsItsOwnFieldInTheTableBound) {
+  const DATA4 first = table("FIRST", {"  HELLO  "});
+  FieldTable fields(session_, first);
+  ASSERT_EQ(d4go(first, 1), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    // One buffer, two names: the same address with other text each time.
+    char name[16] = {};
+    for (const auto& [field, text] : {std::pair{"NAME1", "ONE"}, std::pair{"NAME2", "TWO"}}) {
+      std::snprintf(name, sizeof name, "%s", field);
+      EXPECT_EQ(fields.Text(name), text) << field << " pass " << pass;
+    }
+    EXPECT_EQ(fields.Text("TEXT"), "HELLO");
+    EXPECT_EQ(fields.TextView("TEXT"), "HELLO");
+    EXPECT_TRUE(fields.Has("AMOUNT"));
+    EXPECT_EQ(fields.Width("AMOUNT"), 14);
+    EXPECT_FALSE(fields.Has("NO_FIELD"));
+    EXPECT_EQ(fields.Text("NO_FIELD"), "");
+    EXPECT_EQ(fields.Number("NO_FIELD"), 0);
+    EXPECT_EQ(fields.Width("NO_FIELD"), 0);
+    EXPECT_EQ(fields.Text("A_NAME_LONGER_THAN_ANY_SLOT_TAKES"), "");
+  }
+
+  // Another table in its place: the same literals read the new table's row.
+  const DATA4 second = table("SECOND", {"", "42.5"});
+  fields = prepcore::BoundTable(session_, second);
+  ASSERT_EQ(d4go(second, 2), 0);
+  EXPECT_EQ(fields.Text("TEXT"), "42.5");
+  EXPECT_EQ(fields.Number("AMOUNT"), 42.5);
+  ASSERT_EQ(d4go(second, 1), 0);
+  EXPECT_EQ(fields.Text("TEXT"), "");
+  EXPECT_EQ(fields.Number("AMOUNT"), 0);
+  // A table not open reads every field empty.
+  fields = prepcore::BoundTable();
+  EXPECT_FALSE(fields.Has("TEXT"));
+  EXPECT_EQ(fields.Number("AMOUNT"), 0);
+}
+
+}  // namespace
+}  // namespace instprepare
