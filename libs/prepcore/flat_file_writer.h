@@ -38,10 +38,10 @@ class FlatRecord {
   // The record ID fills the first positions ("FA0", "AA101").
   explicit FlatRecord(std::string_view recordId);
   FlatRecord(const FlatRecord&) = default;
-  FlatRecord(FlatRecord&&) noexcept = default;
+  FlatRecord(FlatRecord&& other) noexcept;
   FlatRecord& operator=(const FlatRecord&) = default;
-  FlatRecord& operator=(FlatRecord&&) noexcept = default;
-  // A record's text goes back to the thread's spare buffers.
+  FlatRecord& operator=(FlatRecord&& other) noexcept;
+  // A record's buffer goes back to the thread's spare buffers.
   ~FlatRecord();
 
   // A text at its width: cut, or filled with blanks.
@@ -50,24 +50,40 @@ class FlatRecord {
   // of another width) marks the record at this field's position.
   FlatRecord& Number(const common::flatfile::FieldText& value, int width);
   // Blanks.
-  FlatRecord& Blank(int width);
+  FlatRecord& Blank(int width) {
+    if (width > 0) {
+      room(static_cast<std::size_t>(width));
+      size_ += static_cast<std::size_t>(width);
+    }
+    return *this;
+  }
 
   // The 1-based position the next field starts at.
-  int NextPosition() const { return static_cast<int>(text_.size()) + 1; }
+  int NextPosition() const { return static_cast<int>(size_) + 1; }
   const std::string& RecordId() const { return recordId_; }
-  const std::string& text() const { return text_; }
+  // The record's text as built: a copy, and a view valid until the record
+  // changes.
+  std::string text() const { return std::string(View()); }
+  std::string_view View() const { return {buffer_.data(), size_}; }
   // 0 when every value fits, else the position of the first that does not.
   int OverflowPosition() const { return overflowPosition_; }
   // Whether a byte of the text is one the file does not take as it stands
   // (unprintable, lower case); most records have none.
-  bool NeedsCleaning() const { return unclean_; }
+  bool NeedsCleaning() const;
 
  private:
+  // Room for `width` more positions.
+  void room(std::size_t width) {
+    if (buffer_.size() - size_ < width) grow(width);
+  }
+  void grow(std::size_t width);
+
   std::string recordId_;
-  std::string text_;
+  // The text, then blanks to the buffer's end: a field takes its positions
+  // by moving the end, and a value is copied over the blanks already there.
+  std::string buffer_;
+  std::size_t size_ = 0;
   int overflowPosition_ = 0;
-  // Set by a value with such a byte: blanks and the padding need no look.
-  bool unclean_ = false;
 };
 
 // The record as it goes into the file, without its line end.
