@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -175,6 +176,55 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
   return Text(value.text, width);
+}
+
+bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast) {
+  char text[24];
+  char* const end = text + sizeof text;
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (end - at < minimum) *--at = '0';
+  const auto count = static_cast<std::size_t>(end - at);
+  const bool ownMinus = minus && !signLast;
+  if (width <= 0 || count + (ownMinus ? 1 : 0) > static_cast<std::size_t>(width)) return false;
+  const auto w = static_cast<std::size_t>(width);
+  room(w);
+  char* const field = buffer_.data() + size_;
+  std::memset(field, '0', w - count);
+  if (ownMinus) field[0] = '-';
+  std::memcpy(field + w - count, at, count);
+  if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
+  size_ += w;
+  return true;
+}
+
+FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
+  // The value as a whole number of units of its last decimal when it is
+  // the double nearest one (every stored amount), as the formatter finds it.
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  if (decimals >= 1 && decimals <= 4 && digits + decimals >= 1) {
+    const double scale = kScales[decimals];
+    const double magnitude = signLast ? std::fabs(value) : value;
+    const double scaled = magnitude * scale;
+    if (std::fabs(scaled) < 1e15) {
+      const long long units = std::llround(scaled);
+      if (static_cast<double>(units) / scale == magnitude) {
+        const bool negative = signLast ? value < 0 : units < 0;
+        const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+        if (this->digits(m, decimals + 1, digits + decimals, negative, signLast)) return *this;
+      }
+    }
+  }
+  return Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+}
+
+FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {
+  const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  if (digits(m, 0, width, value < 0, signLast)) return *this;
+  return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);
 }
 
 bool FlatRecord::NeedsCleaning() const { return needsCleaning(View()); }

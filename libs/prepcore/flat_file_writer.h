@@ -7,6 +7,7 @@
 // reaches the file.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,12 @@ class FlatRecord {
   // A formatted number at its width; a value that does not fit (or a text
   // of another width) marks the record at this field's position.
   FlatRecord& Number(const common::flatfile::FieldText& value, int width);
+  // FormatAnsiSignedValue(digits, decimals, value, signLast) at its
+  // digits + decimals positions, as Number takes it: the digits of an exact
+  // value that fits go straight into the record.
+  FlatRecord& Decimal(int digits, int decimals, double value, bool signLast);
+  // FormatAnsiSignedInteger(value, width, signLast) at its width, the same way.
+  FlatRecord& Integer(std::int64_t value, int width, bool signLast);
   // Blanks.
   FlatRecord& Blank(int width) {
     if (width > 0) {
@@ -77,6 +84,10 @@ class FlatRecord {
     if (buffer_.size() - size_ < width) grow(width);
   }
   void grow(std::size_t width);
+  // The digits of `magnitude` zero-filled at `width` positions, a minus in
+  // front or the last digit signed; false (nothing written) when they do
+  // not fit.
+  bool digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast);
 
   std::string recordId_;
   // The text, then blanks to the buffer's end: a field takes its positions

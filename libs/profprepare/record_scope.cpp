@@ -113,7 +113,7 @@ bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
 }
 
 void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
-  r.Number(ff::FormatAnsiSignedAmount(width - 2, value, signLast), width);
+  r.Decimal(width - 2, 2, value, signLast);
 }
 
 void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
@@ -121,11 +121,11 @@ void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signL
 }
 
 void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast) {
-  r.Number(ff::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+  r.Decimal(digits, decimals, value, signLast);
 }
 
 void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast) {
-  r.Number(ff::FormatAnsiSignedInteger(value, width, signLast), width);
+  r.Integer(value, width, signLast);
 }
 
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
