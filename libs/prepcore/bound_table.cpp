@@ -10,7 +10,23 @@ namespace prepcore {
 namespace {
 
 bool sameName(const char* a, const char* b, std::size_t size) {
-  // Field names are a few bytes: a plain loop beats a call.
+  // Field names are a few bytes: two overlapping words compare them whole.
+  if (size >= 8) {
+    std::uint64_t x, y, u, v;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::memcpy(&u, a + size - 8, 8);
+    std::memcpy(&v, b + size - 8, 8);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  if (size >= 4) {
+    std::uint32_t x, y, u, v;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    std::memcpy(&u, a + size - 4, 4);
+    std::memcpy(&v, b + size - 4, 4);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
   for (std::size_t i = 0; i < size; ++i)
     if (a[i] != b[i]) return false;
   return true;

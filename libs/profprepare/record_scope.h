@@ -112,7 +112,7 @@ class RecordScope {
   };
   mutable std::deque<LobPayerAnswer> lobPayer_;
   // In front of the deque: a line asks for some twenty of them.
-  mutable prepcore::LiteralKeyCache<const std::string*, 64> lobPayerByLiteral_;
+  mutable prepcore::LiteralKeyCache<const std::string*, 256> lobPayerByLiteral_;
   // By where the list's text lies (the lists are constants; the text is
   // still compared), for the code they were answered for.
   struct ListAnswer {
