@@ -146,6 +146,8 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
 std::string LinePosition(int line);
 // "%-5.5d"
 std::string Sequence5(int value);
+// "%-n.nd" for n up to 15.
+std::string ZeroPaddedDigits(int value, int digits);
 long RoundWhole(double value);
 // "yyyymmdd" of a date; 8 blanks for none.
 std::string YmdText(double date);
