@@ -292,10 +292,15 @@ int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
 }
 
 bool ClaimAttachments::AnyLineHasAttachmentKind(int kind) const {
-  for (int n = 1; claim_.HasLine(n); ++n)
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    const auto& flags = claim_.Line(n).AttachmentFlags;
+    if (kind >= 0) {
+      if (kind < kAttachmentKinds && !flags[static_cast<std::size_t>(kind)].empty()) return true;
+      continue;
+    }
     for (int k = 0; k < kAttachmentKinds; ++k)
-      if ((kind < 0 || kind == k) && !claim_.Line(n).AttachmentFlags[static_cast<std::size_t>(k)].empty())
-        return true;
+      if (!flags[static_cast<std::size_t>(k)].empty()) return true;
+  }
   return false;
 }
 
