@@ -1,5 +1,8 @@
 #include "libs/prepcore/bound_table.h"
 
+#include <langinfo.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "common/text_util.h"
@@ -10,7 +13,23 @@ namespace prepcore {
 namespace {
 
 bool sameName(const char* a, const char* b, std::size_t size) {
-  // Field names are a few bytes: a plain loop beats a call.
+  // Field names are a few bytes: two overlapping words compare them whole.
+  if (size >= 8) {
+    std::uint64_t x, y, u, v;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::memcpy(&u, a + size - 8, 8);
+    std::memcpy(&v, b + size - 8, 8);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  if (size >= 4) {
+    std::uint32_t x, y, u, v;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    std::memcpy(&u, a + size - 4, 4);
+    std::memcpy(&v, b + size - 4, 4);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
   for (std::size_t i = 0; i < size; ++i)
     if (a[i] != b[i]) return false;
   return true;
@@ -87,6 +106,59 @@ std::string_view BoundField::TextView() const {
   }
   const char* text = type_ == 'M' ? f4memoStr(field_) : f4str(field_);
   return text != nullptr ? common::TrimView(text) : std::string_view();
+}
+
+namespace {
+
+// The stored text of a numeric field as the engine reads it (the token
+// after the leading blanks, up to a blank or NUL, by strtod) when it is a
+// plain decimal of at most 15 digits: their whole number over a power of
+// ten, both exact, is the nearest double, which strtod also gives. False
+// for anything else.
+bool plainDecimal(const char* bytes, std::size_t width, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+                                       1e14, 1e15};
+  std::size_t i = 0;
+  while (i < width && bytes[i] == ' ') ++i;
+  if (i == width || bytes[i] == '\0') {
+    value = 0.0;
+    return true;
+  }
+  bool negative = false;
+  if (bytes[i] == '-' || bytes[i] == '+') negative = bytes[i++] == '-';
+  std::uint64_t units = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < width; ++i) {
+    const char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      units = units * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c == ' ' || c == '\0') {
+      break;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const double magnitude = static_cast<double>(units) / kPowers[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
+double BoundField::Number() const {
+  if (field_ == 0) return 0.0;
+  // strtod reads the point of the C locale's numbers only while that is the
+  // one in force.
+  const char* const radix = nl_langinfo(RADIXCHAR);
+  if (bytes_ != nullptr && (type_ == 'N' || type_ == 'F') && radix[0] == '.' && radix[1] == '\0')
+    if (double value = 0; plainDecimal(bytes_, width_, value)) return value;
+  return f4double(field_);
 }
 
 std::string_view BoundTable::TextView(std::string_view name) const {

@@ -30,7 +30,9 @@ class BoundField {
   // text) and is valid until the row changes or the field is read again.
   std::string_view TextView() const;
   std::string Text() const { return std::string(TextView()); }
-  double Number() const { return field_ != 0 ? f4double(field_) : 0.0; }
+  // The engine's number of the field; a plain decimal text of a numeric
+  // field is read in place.
+  double Number() const;
   long Whole() const { return static_cast<long>(Number()); }
 
  private:

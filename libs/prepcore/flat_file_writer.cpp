@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/flatfile/text_fields.h"
 #include "platform/paths/paths.h"
@@ -31,27 +36,12 @@ constexpr std::size_t kRecordCapacity = 1024;
 // kilobytes, and a write per row costs more than its bytes.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
-bool needsCleaning(std::string_view bytes);
-
-// PadOrCutText, appended in place; whether the bytes taken need cleaning.
-bool appendPadded(std::string& text, std::string_view value, int width) {
-  if (width <= 0) return false;
-  const auto w = static_cast<std::size_t>(width);
-  const std::size_t from = text.size();
-  // One growth of the text, then the value over the blanks' start.
-  text.append(w, ' ');
-  if (value.empty()) return false;
-  const std::string_view taken = value.substr(0, std::min(value.size(), w));
-  std::memcpy(text.data() + from, taken.data(), taken.size());
-  return needsCleaning(taken);
-}
-
 // Set when the thread's spare buffers are gone: a record dropped later
 // (in a static's destructor) frees its own.
 thread_local bool tSpareTextsGone = false;
 
-// Record texts are built and dropped a million times a run: their buffers
-// are kept for the next record instead of going back to the heap.
+// Record buffers are built and dropped a million times a run: they are kept
+// for the next record instead of going back to the heap, blank again.
 class SpareTexts {
  public:
   SpareTexts() = default;
@@ -60,19 +50,16 @@ class SpareTexts {
   ~SpareTexts() { tSpareTextsGone = true; }
 
   std::string Take() {
-    if (spare_.empty()) {
-      std::string text;
-      text.reserve(kRecordCapacity);
-      return text;
-    }
-    std::string text = std::move(spare_.back());
+    if (spare_.empty()) return std::string(kRecordCapacity, ' ');
+    std::string buffer = std::move(spare_.back());
     spare_.pop_back();
-    return text;
+    return buffer;
   }
-  void Give(std::string&& text) {
-    if (text.capacity() < kRecordCapacity || text.capacity() > 4 * kRecordCapacity || spare_.size() >= kKept) return;
-    text.clear();
-    spare_.push_back(std::move(text));
+  // `used` positions from the start hold text.
+  void Give(std::string&& buffer, std::size_t used) {
+    if (buffer.size() < kRecordCapacity || buffer.size() > 4 * kRecordCapacity || spare_.size() >= kKept) return;
+    std::memset(buffer.data(), ' ', std::min(used, buffer.size()));
+    spare_.push_back(std::move(buffer));
   }
 
  private:
@@ -104,23 +91,37 @@ void appendClean(std::string& out, std::string_view text) {
 
 bool byteNeedsCleaning(unsigned char u) { return static_cast<unsigned char>(u - 32) > 94 || static_cast<unsigned char>(u - 'a') < 26; }
 
+// Whether any byte is below 32, above 126 or from a to z. A record is
+// looked at once, whole, as it goes into the file: cheaper than a look at
+// each value it took.
 bool needsCleaning(std::string_view bytes) {
-  // Eight bytes at a time (a record is mostly blanks): a byte with its top
-  // bit set, below 32, equal to 127, or from a to z.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const char* at = bytes.data();
   std::size_t left = bytes.size();
+#if defined(__SSE2__)
+  // Sixteen at a time, as signed bytes: those above 127 are below 32.
+  const __m128i below = _mm_set1_epi8(32), del = _mm_set1_epi8(127);
+  const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+  for (; left >= 16; at += 16, left -= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmplt_epi8(x, afterZ));
+    const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, below), _mm_cmpeq_epi8(x, del)), lower);
+    if (_mm_movemask_epi8(bad) != 0) return true;
+  }
+#else
+  // Eight bytes at a time: a byte with its top bit set, below 32, equal to
+  // 127, or from a to z.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   for (; left >= 8; at += 8, left -= 8) {
     std::uint64_t x;
     std::memcpy(&x, at, 8);
     const std::uint64_t below32 = (x - kOnes * 32) & ~x;
-    const std::uint64_t del = x ^ kLow7;
-    const std::uint64_t is127 = (del - kOnes) & ~del;
+    const std::uint64_t is127 = ((x ^ kLow7) - kOnes) & ~(x ^ kLow7);
     const std::uint64_t low7 = x & kLow7;
     const std::uint64_t lower = (kOnes * (127 + 0x7B) - low7) & ~x & (low7 + kOnes * (127 - 0x60));
     if (((x | below32 | is127 | lower) & kHigh) != 0) return true;
   }
+#endif
   for (; left > 0; ++at, --left)
     if (byteNeedsCleaning(static_cast<unsigned char>(*at))) return true;
   return false;
@@ -129,32 +130,104 @@ bool needsCleaning(std::string_view bytes) {
 }  // namespace
 
 FlatRecord::FlatRecord(std::string_view recordId)
-    : recordId_(recordId), text_(tSpareTextsGone ? std::string() : spareTexts().Take()) {
-  if (text_.capacity() < kRecordCapacity) text_.reserve(kRecordCapacity);
-  text_.append(recordId);
-  unclean_ = needsCleaning(recordId);
+    : recordId_(recordId), buffer_(tSpareTextsGone ? std::string(kRecordCapacity, ' ') : spareTexts().Take()) {
+  Text(recordId, static_cast<int>(recordId.size()));
+}
+
+FlatRecord::FlatRecord(FlatRecord&& other) noexcept
+    : recordId_(std::move(other.recordId_)),
+      buffer_(std::move(other.buffer_)),
+      size_(other.size_),
+      overflowPosition_(other.overflowPosition_) {
+  other.buffer_.clear();
+  other.size_ = 0;
+}
+
+FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
+  if (this != &other) {
+    recordId_ = std::move(other.recordId_);
+    buffer_.swap(other.buffer_);
+    // The buffer handed over keeps this record's text: blank it for reuse.
+    std::memset(other.buffer_.data(), ' ', std::min(size_, other.buffer_.size()));
+    size_ = other.size_;
+    overflowPosition_ = other.overflowPosition_;
+    other.size_ = 0;
+  }
+  return *this;
 }
 
 FlatRecord::~FlatRecord() {
-  if (!tSpareTextsGone) spareTexts().Give(std::move(text_));
+  if (!tSpareTextsGone) spareTexts().Give(std::move(buffer_), size_);
 }
 
+void FlatRecord::grow(std::size_t width) { buffer_.resize(std::max(2 * buffer_.size(), size_ + width), ' '); }
+
 FlatRecord& FlatRecord::Text(std::string_view value, int width) {
-  if (appendPadded(text_, value, width)) unclean_ = true;
+  if (width <= 0) return *this;
+  const auto w = static_cast<std::size_t>(width);
+  room(w);
+  // PadOrCutText in place: the blanks are there already.
+  if (!value.empty()) std::memcpy(buffer_.data() + size_, value.data(), std::min(value.size(), w));
+  size_ += w;
   return *this;
 }
 
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
-  if (appendPadded(text_, value.text, width)) unclean_ = true;
-  return *this;
+  return Text(value.text, width);
 }
 
-FlatRecord& FlatRecord::Blank(int width) {
-  if (width > 0) text_.append(static_cast<std::size_t>(width), ' ');
-  return *this;
+bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast) {
+  char text[24];
+  char* const end = text + sizeof text;
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (end - at < minimum) *--at = '0';
+  const auto count = static_cast<std::size_t>(end - at);
+  const bool ownMinus = minus && !signLast;
+  if (width <= 0 || count + (ownMinus ? 1 : 0) > static_cast<std::size_t>(width)) return false;
+  const auto w = static_cast<std::size_t>(width);
+  room(w);
+  char* const field = buffer_.data() + size_;
+  std::memset(field, '0', w - count);
+  if (ownMinus) field[0] = '-';
+  std::memcpy(field + w - count, at, count);
+  if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
+  size_ += w;
+  return true;
 }
+
+FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
+  // The value as a whole number of units of its last decimal when it is
+  // the double nearest one (every stored amount), as the formatter finds it.
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  if (decimals >= 1 && decimals <= 4 && digits + decimals >= 1) {
+    const double scale = kScales[decimals];
+    const double magnitude = signLast ? std::fabs(value) : value;
+    const double scaled = magnitude * scale;
+    if (std::fabs(scaled) < 1e15) {
+      const long long units = std::llround(scaled);
+      if (static_cast<double>(units) / scale == magnitude) {
+        const bool negative = signLast ? value < 0 : units < 0;
+        const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+        if (this->digits(m, decimals + 1, digits + decimals, negative, signLast)) return *this;
+      }
+    }
+  }
+  return Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+}
+
+FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {
+  const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  if (digits(m, 0, width, value < 0, signLast)) return *this;
+  return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);
+}
+
+bool FlatRecord::NeedsCleaning() const { return needsCleaning(View()); }
 
 std::string CleanFlatRecordText(std::string_view text) {
   std::string out;
@@ -197,9 +270,9 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
   const std::size_t from = pending_.size();
-  pending_.append(record.text());
-  // The record knows whether a value it took needs cleaning.
-  if (record.NeedsCleaning())
+  const std::string_view text = record.View();
+  pending_.append(text);
+  if (needsCleaning(text))
     for (char* to = pending_.data() + from; to != pending_.data() + pending_.size(); ++to)
       *to = kCleanBytes[static_cast<unsigned char>(*to)];
   pending_ += "\r\n";

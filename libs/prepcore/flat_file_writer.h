@@ -7,6 +7,7 @@
 // reaches the file.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,10 +39,10 @@ class FlatRecord {
   // The record ID fills the first positions ("FA0", "AA101").
   explicit FlatRecord(std::string_view recordId);
   FlatRecord(const FlatRecord&) = default;
-  FlatRecord(FlatRecord&&) noexcept = default;
+  FlatRecord(FlatRecord&& other) noexcept;
   FlatRecord& operator=(const FlatRecord&) = default;
-  FlatRecord& operator=(FlatRecord&&) noexcept = default;
-  // A record's text goes back to the thread's spare buffers.
+  FlatRecord& operator=(FlatRecord&& other) noexcept;
+  // A record's buffer goes back to the thread's spare buffers.
   ~FlatRecord();
 
   // A text at its width: cut, or filled with blanks.
@@ -49,25 +50,51 @@ class FlatRecord {
   // A formatted number at its width; a value that does not fit (or a text
   // of another width) marks the record at this field's position.
   FlatRecord& Number(const common::flatfile::FieldText& value, int width);
+  // FormatAnsiSignedValue(digits, decimals, value, signLast) at its
+  // digits + decimals positions, as Number takes it: the digits of an exact
+  // value that fits go straight into the record.
+  FlatRecord& Decimal(int digits, int decimals, double value, bool signLast);
+  // FormatAnsiSignedInteger(value, width, signLast) at its width, the same way.
+  FlatRecord& Integer(std::int64_t value, int width, bool signLast);
   // Blanks.
-  FlatRecord& Blank(int width);
+  FlatRecord& Blank(int width) {
+    if (width > 0) {
+      room(static_cast<std::size_t>(width));
+      size_ += static_cast<std::size_t>(width);
+    }
+    return *this;
+  }
 
   // The 1-based position the next field starts at.
-  int NextPosition() const { return static_cast<int>(text_.size()) + 1; }
+  int NextPosition() const { return static_cast<int>(size_) + 1; }
   const std::string& RecordId() const { return recordId_; }
-  const std::string& text() const { return text_; }
+  // The record's text as built: a copy, and a view valid until the record
+  // changes.
+  std::string text() const { return std::string(View()); }
+  std::string_view View() const { return {buffer_.data(), size_}; }
   // 0 when every value fits, else the position of the first that does not.
   int OverflowPosition() const { return overflowPosition_; }
   // Whether a byte of the text is one the file does not take as it stands
   // (unprintable, lower case); most records have none.
-  bool NeedsCleaning() const { return unclean_; }
+  bool NeedsCleaning() const;
 
  private:
+  // Room for `width` more positions.
+  void room(std::size_t width) {
+    if (buffer_.size() - size_ < width) grow(width);
+  }
+  void grow(std::size_t width);
+  // The digits of `magnitude` zero-filled at `width` positions, a minus in
+  // front or the last digit signed; false (nothing written) when they do
+  // not fit.
+  bool digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast);
+
   std::string recordId_;
-  std::string text_;
+  // The text, then blanks to the buffer's end: a field takes its positions
+  // by moving the end, and a value is copied over the blanks already there.
+  std::string buffer_;
+  std::size_t size_ = 0;
   int overflowPosition_ = 0;
-  // Set by a value with such a byte: blanks and the padding need no look.
-  bool unclean_ = false;
 };
 
 // The record as it goes into the file, without its line end.

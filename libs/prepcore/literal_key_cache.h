@@ -38,8 +38,10 @@ class LiteralKeyCache {
     Value value{};
   };
   static std::size_t slotOf(std::string_view name) {
-    const auto at = reinterpret_cast<std::uintptr_t>(name.data());
-    return ((at >> 3) ^ (at >> 11)) % Slots;
+    // Literals lie a few bytes apart: a multiplicative hash spreads every
+    // bit of the address over the slots.
+    const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+    return static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 40) % Slots;
   }
   std::array<Slot, Slots> slots_{};
 };

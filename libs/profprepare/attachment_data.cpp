@@ -1,6 +1,8 @@
 #include "libs/profprepare/attachment_data.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -212,8 +214,21 @@ std::vector<AttachmentFields::Entry>::const_iterator AttachmentFields::lowerBoun
 }
 
 const AttachmentValue* AttachmentFields::find(std::string_view name) const {
+  // The writers ask by literal name, and a kind's part holds its names in
+  // one order line after line: where a name was last found is tried first.
+  struct Recent {
+    const char* at = nullptr;
+    std::size_t index = 0;
+  };
+  thread_local std::array<Recent, 512> recent{};
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+  Recent& slot = recent[static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 55)];
+  if (slot.at == name.data() && slot.index < entries_.size() && entries_[slot.index].first == name)
+    return &entries_[slot.index].second;
   const auto at = lowerBound(name);
-  return at != entries_.end() && at->first == name ? &at->second : nullptr;
+  if (at == entries_.end() || at->first != name) return nullptr;
+  slot = {name.data(), static_cast<std::size_t>(at - entries_.begin())};
+  return &at->second;
 }
 
 AttachmentValue& AttachmentFields::operator[](std::string_view name) {
@@ -292,10 +307,15 @@ int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
 }
 
 bool ClaimAttachments::AnyLineHasAttachmentKind(int kind) const {
-  for (int n = 1; claim_.HasLine(n); ++n)
+  for (int n = 1; claim_.HasLine(n); ++n) {
+    const auto& flags = claim_.Line(n).AttachmentFlags;
+    if (kind >= 0) {
+      if (kind < kAttachmentKinds && !flags[static_cast<std::size_t>(kind)].empty()) return true;
+      continue;
+    }
     for (int k = 0; k < kAttachmentKinds; ++k)
-      if ((kind < 0 || kind == k) && !claim_.Line(n).AttachmentFlags[static_cast<std::size_t>(k)].empty())
-        return true;
+      if (!flags[static_cast<std::size_t>(k)].empty()) return true;
+  }
   return false;
 }
 

@@ -335,8 +335,7 @@ class ServiceLine {
                   (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
               ? "Y"
               : s_.LobPayer("Ansi_Force_Line_Rendering_Provider_List");
-      char sequence[16];
-      std::snprintf(sequence, sizeof sequence, "%-8.8d", found ? p.RecordSequence : 0);
+      const std::string sequence = ZeroPaddedDigits(found ? p.RecordSequence : 0, 8);
       r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
       r.Text(taxType, 1).Text(sequence, 8).Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
       r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);

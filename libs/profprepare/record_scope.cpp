@@ -16,6 +16,26 @@ namespace ff = common::flatfile;
 
 namespace {
 
+constexpr std::int64_t kPowersOfTen[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000,
+                                         1000000000000000000};
+
 // Bound at the first scope of a run, and again if the run's tables change.
 const ScopeFields& boundFields(ProfessionalRunState& run) {
   run.scopeFields.BindTo(run.tables);
@@ -113,7 +133,7 @@ bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
 }
 
 void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
-  r.Number(ff::FormatAnsiSignedAmount(width - 2, value, signLast), width);
+  r.Decimal(width - 2, 2, value, signLast);
 }
 
 void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
@@ -121,11 +141,11 @@ void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signL
 }
 
 void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast) {
-  r.Number(ff::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+  r.Decimal(digits, decimals, value, signLast);
 }
 
 void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast) {
-  r.Number(ff::FormatAnsiSignedInteger(value, width, signLast), width);
+  r.Integer(value, width, signLast);
 }
 
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
@@ -133,6 +153,11 @@ void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
 }
 
 void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  // A count that fits is its zero-filled digits.
+  if (value >= 0 && width > 0 && width < 19 && value < kPowersOfTen[width]) {
+    r.Integer(value, width, false);
+    return;
+  }
   std::string digits = std::to_string(value < 0 ? 0 : value);
   if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
   r.Text(std::string_view(digits).substr(digits.size() - static_cast<std::size_t>(width)), width);
@@ -171,17 +196,19 @@ std::string LinePosition(int line) {
   return std::to_string(line);
 }
 
-std::string Sequence5(int value) {
-  // "%-5.5d": at least five digits, the minus in front of them.
+std::string Sequence5(int value) { return ZeroPaddedDigits(value, 5); }
+
+std::string ZeroPaddedDigits(int value, int digits) {
+  // "%-n.nd": at least n digits, the minus in front of them.
   std::uint32_t rest = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char text[16];
+  char text[24];
   char* const end = text + sizeof text;
   char* at = end;
   do {
     *--at = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
-  while (end - at < 5) *--at = '0';
+  while (end - at < digits && at > text + 1) *--at = '0';
   if (value < 0) *--at = '-';
   return std::string(at, end);
 }

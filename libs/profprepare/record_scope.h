@@ -112,7 +112,7 @@ class RecordScope {
   };
   mutable std::deque<LobPayerAnswer> lobPayer_;
   // In front of the deque: a line asks for some twenty of them.
-  mutable prepcore::LiteralKeyCache<const std::string*, 64> lobPayerByLiteral_;
+  mutable prepcore::LiteralKeyCache<const std::string*, 256> lobPayerByLiteral_;
   // By where the list's text lies (the lists are constants; the text is
   // still compared), for the code they were answered for.
   struct ListAnswer {
@@ -146,6 +146,8 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
 std::string LinePosition(int line);
 // "%-5.5d"
 std::string Sequence5(int value);
+// "%-n.nd" for n up to 15.
+std::string ZeroPaddedDigits(int value, int digits);
 long RoundWhole(double value);
 // "yyyymmdd" of a date; 8 blanks for none.
 std::string YmdText(double date);

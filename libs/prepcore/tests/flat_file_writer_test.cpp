@@ -7,7 +7,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 #include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/testing/record_layout.h"
@@ -105,6 +107,65 @@ TEST(PrepcoreFlatFile, FieldsLandAtTheLayoutsPositions) {
   const std::string wrong = CleanFlatRecordText(fa0Head("PCN-1", 125.4).text()) + std::string(243, ' ');
   EXPECT_EQ(testing::FirstFieldDifference(layout, expected, wrong),
             "FA0 L_CHARGES (position 71, length 7): expected '0012550', got '0012540'");
+}
+
+TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    int digits, decimals;
+    double value;
+  } decimals[] = {{5, 2, 125.5}, {5, 2, 0}, {5, 2, -0.0}, {5, 2, -12.5}, {1, 2, -0.05},
+                  {0, 2, 0.05}, {5, 2, 99999.99}, {5, 2, 100000}, {5, 2, -99999.99},
+                  {5, 2, 1.005}, {5, 2, 0.001}, {3, 1, 12.3}, {6, 3, -1.234}, {7, 3, 1e20},
+                  {5, 2, nan}, {2, 4, 0.0001}, {5, 0, 12}, {0, 0, 1}};
+  const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999};
+  for (const bool signLast : {false, true}) {
+    for (const auto& c : decimals) {
+      FlatRecord direct("X"), formatted("X");
+      direct.Text("A", 1).Decimal(c.digits, c.decimals, c.value, signLast).Text("B", 1);
+      formatted.Text("A", 1)
+          .Number(common::flatfile::FormatAnsiSignedValue(c.digits, c.decimals, c.value, signLast),
+                  c.digits + c.decimals)
+          .Text("B", 1);
+      EXPECT_EQ(direct.text(), formatted.text()) << c.value << " " << signLast;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << c.value << " " << signLast;
+    }
+    for (const std::int64_t value : integers)
+      for (const int width : {0, 1, 2, 3, 5}) {
+        FlatRecord direct("X"), formatted("X");
+        direct.Integer(value, width, signLast).Text("B", 1);
+        formatted.Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width).Text("B", 1);
+        EXPECT_EQ(direct.text(), formatted.text()) << value << " " << width << " " << signLast;
+        EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " " << width;
+      }
+  }
+}
+
+TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
+  // Records dropped, grown past the usual size, moved and assigned leave
+  // their buffers to later records: each of those reads as blanks alone.
+  {
+    FlatRecord grown("AA0");
+    grown.Text(std::string(3000, 'Q'), 3000);
+    FlatRecord kept("BA0");
+    kept.Text(std::string(900, 'R'), 900);
+    std::vector<FlatRecord> moved;
+    moved.push_back(std::move(kept));
+    kept = FlatRecord("CA0");
+    kept.Text("S", 1);
+    FlatRecord other("DA0");
+    other.Text(std::string(500, 'T'), 500);
+    kept = std::move(other);
+    other.Text("U", 1).Blank(2);
+    EXPECT_EQ(other.text(), "U  ");
+    EXPECT_EQ(kept.text(), "DA0" + std::string(500, 'T'));
+    EXPECT_EQ(moved.front().text(), "BA0" + std::string(900, 'R'));
+  }
+  for (int i = 0; i < 8; ++i) {
+    FlatRecord r("XA0");
+    r.Blank(4000);
+    EXPECT_EQ(r.text(), "XA0" + std::string(4000, ' ')) << i;
+  }
 }
 
 TEST(PrepcoreFlatFile, AValueThatDoesNotFitNamesItsRecordAndPosition) {

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text_util.h"
@@ -125,6 +127,37 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
   EXPECT_FALSE(none.Has());
   EXPECT_EQ(none.TextView(), "");
   EXPECT_EQ(prepcore::BoundField().Number(), 0);
+  d4close(header);
+  code4initUndo(session);
+}
+
+// A numeric field's number is read from its stored text in place when
+// that is a plain decimal: every stored text, plain or not, reads as the
+// engine's own number of it.
+TEST(BoundTableFields, NumbersReadInPlaceAreTheEnginesNumbers) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const DATA4 header = prepcore::testing::CreateDictionaryTable(session, folder.path(), "BSCLAIM");
+  ASSERT_NE(header, 0u);
+  const FIELD4 total = d4field(header, "C_TOTCHGS");
+  ASSERT_NE(total, 0u);
+  const char* const texts[] = {"12.5",  "-3",    "",      "0",     "-0",     ".5",    "5.",    "+7",
+                               "0.1",   "0.3",   "-.25",  "99999.99", "1234567.89", "1e3", "12abc", "1.2.3",
+                               "-",     ".",     "12 34", "*****", "0.0000001", "123456789"};
+  for (const char* text : texts) {
+    ASSERT_EQ(d4appendStart(header, 0), 0);
+    ASSERT_EQ(d4blank(header), 0);
+    ASSERT_EQ(f4assignN(total, text, static_cast<unsigned>(std::string_view(text).size())), 0) << text;
+    ASSERT_EQ(d4append(header), 0);
+  }
+  const prepcore::BoundTable table(session, header);
+  const prepcore::BoundField bound = table.Bind("C_TOTCHGS");
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    ASSERT_EQ(d4go(header, static_cast<long>(i + 1)), 0);
+    const double engine = f4double(total);
+    const double read = bound.Number();
+    EXPECT_EQ(std::memcmp(&engine, &read, sizeof read), 0) << texts[i] << ": " << engine << " " << read;
+  }
   d4close(header);
   code4initUndo(session);
 }
