@@ -16,14 +16,7 @@
 
 namespace instprepare {
 
-// The value of a stored number of plain digits ("  -12.50", "7", ".5"), as
-// the engine's conversion gives it; false for any other text (exponents,
-// more digits than a double holds exactly, an empty field), which the
-// caller converts the engine's way.
-bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value);
-
-// A field's stored bytes as its text reads: up to the first NUL, trimmed.
-std::string_view StoredText(const char* bytes, std::size_t width);
+using prepcore::StoredText;
 
 class FieldTable : public prepcore::BoundTable {
  public:
@@ -52,7 +45,7 @@ class FieldTable : public prepcore::BoundTable {
   double Number(std::string_view name) const {
     const Slot& s = find(name);
     double value = 0;
-    if (s.plain && ParsePlainDecimal(s.bytes, s.width, value)) return value;
+    if (s.plain && prepcore::ParsePlainDecimal(s.bytes, s.width, value)) return value;
     return s.bound.Number();
   }
   long Whole(std::string_view name) const { return static_cast<long>(Number(name)); }

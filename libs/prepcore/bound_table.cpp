@@ -77,29 +77,27 @@ BoundTable::Bound BoundTable::bound(std::string_view name) const {
 
 FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? bound(name).field_ : 0; }
 
+std::string_view StoredText(const char* bytes, std::size_t width) {
+  // The blanks on the right go first (a NUL among them is trimmed away as
+  // well), so a blank field is never scanned for a NUL; wide fields are
+  // mostly blank: eight blanks at a time first.
+  std::size_t end = width;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, bytes + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
+  if (const void* nul = std::memchr(bytes, '\0', end))
+    end = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+  return common::TrimView(std::string_view(bytes, end));
+}
+
 std::string_view BoundField::TextView() const {
   if (field_ == 0) return {};
   if (width_ != 0) {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
-    const char* bytes = bytes_;
-    if (bytes != nullptr) {
-      // The blanks on the right go first (a NUL among them is trimmed away
-      // as well), so a blank field is never scanned for a NUL.
-      std::size_t end = width_;
-      // Wide fields are mostly blank: eight blanks at a time first.
-      constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-      for (std::uint64_t word = 0; end >= 8; end -= 8) {
-        std::memcpy(&word, bytes + end - 8, 8);
-        if (word != kBlanks) break;
-      }
-      while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
-      for (std::size_t i = 0; i < end; ++i)
-        if (bytes[i] == '\0') {
-          end = i;
-          break;
-        }
-      return common::TrimView(std::string_view(bytes, end));
-    }
+    if (bytes_ != nullptr) return StoredText(bytes_, width_);
     // A field kept outside the record (a binary memo): its text, at the width.
     const char* text = f4str(field_);
     return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, width_))) : std::string_view();
@@ -110,14 +108,15 @@ std::string_view BoundField::TextView() const {
 
 namespace {
 
-// The stored text of a numeric field as the engine reads it (the token
-// after the leading blanks, up to a blank or NUL, by strtod) when it is a
-// plain decimal of at most 15 digits: their whole number over a power of
-// ten, both exact, is the nearest double, which strtod also gives. False
-// for anything else.
-bool plainDecimal(const char* bytes, std::size_t width, double& value) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-                                       1e14, 1e15};
+// Powers of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
+  // The engine skips the blanks in front, takes the text up to the next
+  // blank or NUL and converts it with strtod; a text of no digits is 0.
   std::size_t i = 0;
   while (i < width && bytes[i] == ' ') ++i;
   if (i == width || bytes[i] == '\0') {
@@ -126,14 +125,14 @@ bool plainDecimal(const char* bytes, std::size_t width, double& value) {
   }
   bool negative = false;
   if (bytes[i] == '-' || bytes[i] == '+') negative = bytes[i++] == '-';
-  std::uint64_t units = 0;
-  int digits = 0, decimals = 0;
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
   bool point = false;
   for (; i < width; ++i) {
     const char c = bytes[i];
     if (c >= '0' && c <= '9') {
-      if (++digits > 15) return false;
-      units = units * 10 + static_cast<std::uint64_t>(c - '0');
+      if (++count > 19) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
       if (point) ++decimals;
     } else if (c == '.' && !point) {
       point = true;
@@ -143,13 +142,15 @@ bool plainDecimal(const char* bytes, std::size_t width, double& value) {
       return false;
     }
   }
-  if (digits == 0) return false;
-  const double magnitude = static_cast<double>(units) / kPowers[decimals];
-  value = negative ? -magnitude : magnitude;
+  // Both the digits and the power of ten are exact, so the one rounding of
+  // the division gives strtod's correctly rounded value.
+  if (count == 0 || digits > (std::uint64_t{1} << 53) || decimals >= static_cast<int>(std::size(kPowersOfTen)))
+    return false;
+  double v = static_cast<double>(digits);
+  if (decimals > 0) v /= kPowersOfTen[decimals];
+  value = negative ? -v : v;
   return true;
 }
-
-}  // namespace
 
 double BoundField::Number() const {
   if (field_ == 0) return 0.0;
@@ -157,7 +158,7 @@ double BoundField::Number() const {
   // one in force.
   const char* const radix = nl_langinfo(RADIXCHAR);
   if (bytes_ != nullptr && (type_ == 'N' || type_ == 'F') && radix[0] == '.' && radix[1] == '\0')
-    if (double value = 0; plainDecimal(bytes_, width_, value)) return value;
+    if (double value = 0; ParsePlainDecimal(bytes_, width_, value)) return value;
   return f4double(field_);
 }
 

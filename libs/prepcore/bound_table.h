@@ -17,6 +17,16 @@ namespace prepcore {
 // One field of a BoundTable, found once: it reads the table's current row
 // without any lookup by name. A field the table lacks (or a handle of no
 // table) reads as empty text and 0. Valid while the table stays open.
+// The value of a stored number of plain digits ("  -12.50", "7", ".5"), as
+// the engine's conversion gives it; false for any other text (exponents,
+// more digits than a double holds exactly), which the caller converts the
+// engine's way. Only while the locale's decimal point is ".".
+bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value);
+
+// A field's stored bytes as its text reads (f4str's text): up to the first
+// NUL, trimmed.
+std::string_view StoredText(const char* bytes, std::size_t width);
+
 class BoundField {
  public:
   BoundField() = default;
