@@ -13,15 +13,17 @@
 # the names they define (batch_sources.py); the build is configured again
 # when a member changes. KESTR_BATCH_SIZE=1 compiles every file on its own.
 #
-# The tests below the GUI take GoogleTest and the standard headers from one
-# precompiled header, which they all share. A unit whose flags differ from
-# the header's is refused by GCC, and -Winvalid-pch makes that an error, not
-# a silently slower build. The libraries keep their own parse of the standard
-# headers: GCC 12 reports false -Warray-bounds findings inside libstdc++'s
-# string code when those come precompiled, at -O2 in many places. At the
-# tests' -O1 it has been seen only where a string temporary joined with a
-# literal (a + "x") fills an array or list; append() there instead. Under the
-# sanitizers the tests compile at -O0, where the check does not run.
+# Precompiled headers take the standard, GoogleTest and Qt headers most
+# units include; targets with the same flags share one (kestr_apply_pch). A
+# unit whose flags differ from the header's is refused by GCC, and
+# -Winvalid-pch makes that an error, not a silently slower build. The
+# libraries below the GUI keep their own parse of the standard headers in the
+# normal build: GCC 12 reports false -Warray-bounds findings inside
+# libstdc++'s string code when those come precompiled, at -O2 in many places.
+# At the tests' -O1 it has been seen only where a string temporary joined with
+# a literal (a + "x") fills an array or list; append() there instead. Under
+# the sanitizers the libraries compile at -O1 and the tests at -O0, where the
+# check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
 
