@@ -217,9 +217,10 @@ endfunction()
 # serves them all. Units with Qt's widgets share one for the libraries and
 # one for the test programs (test code options, GoogleTest and QtTest). The
 # header is built with the definitions of Qt's Core, Gui and Widgets modules,
-# which its headers test; a unit may define more (QT_PRINTSUPPORT_LIB, ...),
-# as the header never reads those, but not fewer, so the few units that
-# compile with Qt's core alone keep their own parse. Under the sanitizers the
+# which its headers test; a unit may define more (QT_PRINTSUPPORT_LIB, ...)
+# that the header never reads, but not fewer, so the few units that compile
+# with Qt's core alone keep their own parse, and so do the tests that use Qt's
+# network module, which QtTest's header reads. Under the sanitizers the
 # libraries share one of the standard headers (not at -O2: see the top).
 function(kestr_apply_pch)
   if(NOT KESTR_PCH)
@@ -240,7 +241,8 @@ function(kestr_apply_pch)
     kestr_qt_modules(${target} modules)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      if("Widgets" IN_LIST modules AND "Test" IN_LIST modules)
+      # QtTest's header tests QT_NETWORK_LIB too.
+      if("Widgets" IN_LIST modules AND "Test" IN_LIST modules AND NOT "Network" IN_LIST modules)
         list(APPEND qt_tests ${target})
       endif()
     elseif("Widgets" IN_LIST modules)
