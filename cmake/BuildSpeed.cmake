@@ -13,15 +13,18 @@
 # the names they define (batch_sources.py); the build is configured again
 # when a member changes. KESTR_BATCH_SIZE=1 compiles every file on its own.
 #
-# The tests below the GUI take GoogleTest and the standard headers from one
-# precompiled header, which they all share. A unit whose flags differ from
-# the header's is refused by GCC, and -Winvalid-pch makes that an error, not
-# a silently slower build. The libraries keep their own parse of the standard
-# headers: GCC 12 reports false -Warray-bounds findings inside libstdc++'s
-# string code when those come precompiled, at -O2 in many places. At the
-# tests' -O1 it has been seen only where a string temporary joined with a
-# literal (a + "x") fills an array or list; append() there instead. Under the
-# sanitizers the tests compile at -O0, where the check does not run.
+# Precompiled headers take the standard, GoogleTest and Qt headers most
+# units include; targets with the same flags share one (kestr_apply_pch). A
+# unit whose flags differ from the header's is refused by GCC, and
+# -Winvalid-pch makes that an error, not a silently slower build. The
+# libraries below the GUI keep their own parse of the standard headers in the
+# normal build: GCC 12 reports false -Warray-bounds findings inside
+# libstdc++'s string code when those come precompiled, at -O2 in many places.
+# At the tests' -O1 it has been seen only where a string temporary joined with
+# a literal (a + "x") fills an array or list; append() there instead. Under
+# the sanitizers the libraries compile at -O1, where the standard headers
+# precompiled have given no such finding, and the tests at -O0, where the
+# check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
 
@@ -125,16 +128,36 @@ function(kestr_batch_all targets)
   endforeach()
 endfunction()
 
-option(KESTR_PCH "Precompile GoogleTest and the standard headers for the tests" ON)
+option(KESTR_PCH "Precompile the standard, GoogleTest and Qt headers most units include" ON)
 
-# A target that only builds the precompiled header, with the flags of the
-# units that reuse it.
-function(kestr_pch_donor donor headers)
+set(KESTR_PCH_STD <algorithm> <array> <cstdint> <cstdio> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <optional> <set> <sstream> <span> <string> <string_view> <utility> <vector>)
+# The Qt classes the GUI code includes most, all from the modules that every
+# unit linking Qt's widgets has (Core, Gui, Widgets).
+set(KESTR_PCH_QT <QAbstractButton> <QAbstractItemView> <QAction> <QApplication> <QBitmap> <QButtonGroup>
+    <QCheckBox> <QClipboard> <QCloseEvent> <QComboBox> <QCoreApplication> <QCursor> <QDesktopServices>
+    <QDialog> <QDir> <QEvent> <QEventLoop> <QFile> <QFileDialog> <QFocusEvent> <QFontMetrics>
+    <QFormLayout> <QFrame> <QGridLayout> <QGroupBox> <QGuiApplication> <QHBoxLayout> <QHeaderView>
+    <QIdentityProxyModel> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QMenuBar>
+    <QMouseEvent> <QPainter> <QPlainTextEdit> <QPointer> <QProcess> <QProgressBar> <QPushButton>
+    <QRadioButton> <QScreen> <QScrollBar> <QShowEvent> <QSignalBlocker> <QStandardPaths> <QStyle>
+    <QStyledItemDelegate> <QTabBar> <QTableView> <QTableWidget> <QTabWidget> <QTimer> <QToolButton>
+    <QUrl> <QVBoxLayout> <QWidget>)
+
+# A target that only builds a precompiled header, with the flags of the
+# units that reuse it: EXECUTABLE for test programs, STATIC for libraries
+# (position-independent code, as GCC checks).
+function(kestr_pch_donor donor type headers)
   set(src "${PROJECT_BINARY_DIR}/pch/${donor}.cpp")
   file(CONFIGURE OUTPUT "${src}" CONTENT "// Builds the shared precompiled header.\n" @ONLY)
-  add_executable(${donor} "${src}")
+  if(type STREQUAL "EXECUTABLE")
+    add_executable(${donor} "${src}")
+  else()
+    add_library(${donor} ${type} "${src}")
+  endif()
   # Not a program of the installation.
-  set_target_properties(${donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/pch")
+  set_target_properties(${donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/pch"
+                                            ARCHIVE_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/pch")
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
   list(TRANSFORM headers APPEND ">")
   target_precompile_headers(${donor} PRIVATE ${headers})
@@ -153,19 +176,97 @@ function(kestr_reuse_pch donor targets)
   endforeach()
 endfunction()
 
+# The Qt modules whose definitions (QT_WIDGETS_LIB, ...) a target's users
+# compile with: the Qt targets it passes on, directly or through libraries.
+function(kestr_qt_interface_modules target out_var)
+  get_property(known GLOBAL PROPERTY KESTR_QT_MODULES_${target} SET)
+  if(NOT known)
+    set(modules "")
+    if(target MATCHES "^Qt6::(.+)$")
+      list(APPEND modules ${CMAKE_MATCH_1})
+    endif()
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      # Link-only dependencies (a static library's private ones) bring no definitions.
+      if(TARGET "${link}")
+        kestr_qt_interface_modules("${link}" more)
+        list(APPEND modules ${more})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES modules)
+    set_property(GLOBAL PROPERTY KESTR_QT_MODULES_${target} "${modules}")
+  endif()
+  get_property(modules GLOBAL PROPERTY KESTR_QT_MODULES_${target})
+  set(${out_var} "${modules}" PARENT_SCOPE)
+endfunction()
+
+# The Qt modules a target's own units compile with.
+function(kestr_qt_modules target out_var)
+  set(modules "")
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(link IN LISTS links)
+    if(TARGET "${link}")
+      kestr_qt_interface_modules("${link}" more)
+      list(APPEND modules ${more})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES modules)
+  set(${out_var} "${modules}" PARENT_SCOPE)
+endfunction()
+
 # The tests below the GUI all compile with the same flags, so one header
-# serves them all. GUI tests are left out: Qt adds -fPIC and its test header
-# differs with the Qt modules a target links, so they would need a header per
-# set of modules.
+# serves them all. Units with Qt's widgets share one for the libraries and
+# one for the test programs (test code options, GoogleTest and QtTest). The
+# header is built with the definitions of Qt's Core, Gui and Widgets modules,
+# which its headers test; a unit may define more (QT_PRINTSUPPORT_LIB, ...)
+# that the header never reads, but not fewer, so the few units that compile
+# with Qt's core alone keep their own parse, and so do the tests that use Qt's
+# network module, which QtTest's header reads. Under the sanitizers the
+# libraries share one of the standard headers (not at -O2: see the top).
 function(kestr_apply_pch)
-  get_property(tests GLOBAL PROPERTY KESTR_PCH_TEST_TARGETS)
-  if(NOT KESTR_PCH OR NOT tests)
+  if(NOT KESTR_PCH)
     return()
   endif()
-  kestr_pch_donor(kestr_test_pch "<gtest/gtest.h>;<algorithm>;<array>;<cstdint>;<cstdio>;<cstring>;<filesystem>;<fstream>;<functional>;<map>;<memory>;<optional>;<set>;<sstream>;<span>;<string>;<string_view>;<utility>;<vector>")
-  target_link_libraries(kestr_test_pch PRIVATE GTest::gtest GTest::gtest_main)
-  target_compile_options(kestr_test_pch PRIVATE ${KESTR_TEST_CODE_OPTIONS})
-  kestr_reuse_pch(kestr_test_pch "${tests}")
+  get_property(tests GLOBAL PROPERTY KESTR_PCH_TEST_TARGETS)
+  if(tests)
+    kestr_pch_donor(kestr_test_pch EXECUTABLE "<gtest/gtest.h>;${KESTR_PCH_STD}")
+    target_link_libraries(kestr_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+    target_compile_options(kestr_test_pch PRIVATE ${KESTR_TEST_CODE_OPTIONS})
+    kestr_reuse_pch(kestr_test_pch "${tests}")
+  endif()
+  get_property(targets GLOBAL PROPERTY KESTR_SPEED_TARGETS)
+  set(qt_libraries "")
+  set(qt_tests "")
+  set(libraries "")
+  foreach(target IN LISTS targets)
+    kestr_qt_modules(${target} modules)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      # QtTest's header tests QT_NETWORK_LIB too.
+      if("Widgets" IN_LIST modules AND "Test" IN_LIST modules AND NOT "Network" IN_LIST modules)
+        list(APPEND qt_tests ${target})
+      endif()
+    elseif("Widgets" IN_LIST modules)
+      list(APPEND qt_libraries ${target})
+    elseif(NOT modules)
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  if(qt_libraries)
+    kestr_pch_donor(kestr_qt_pch STATIC "${KESTR_PCH_QT};${KESTR_PCH_STD}")
+    target_link_libraries(kestr_qt_pch PRIVATE Qt6::Widgets)
+    kestr_reuse_pch(kestr_qt_pch "${qt_libraries}")
+  endif()
+  if(qt_tests)
+    kestr_pch_donor(kestr_qt_test_pch EXECUTABLE "<gtest/gtest.h>;<QTest>;${KESTR_PCH_QT};${KESTR_PCH_STD}")
+    target_link_libraries(kestr_qt_test_pch PRIVATE GTest::gtest GTest::gtest_main Qt6::Widgets Qt6::Test)
+    target_compile_options(kestr_qt_test_pch PRIVATE ${KESTR_TEST_CODE_OPTIONS})
+    kestr_reuse_pch(kestr_qt_test_pch "${qt_tests}")
+  endif()
+  if(KESTR_SANITIZE AND libraries)
+    kestr_pch_donor(kestr_lib_pch STATIC "${KESTR_PCH_STD}")
+    kestr_reuse_pch(kestr_lib_pch "${libraries}")
+  endif()
 endfunction()
 
 # Called once, after every target is defined.
