@@ -82,7 +82,7 @@ std::vector<FieldDef> cmnFields() {
                               I("D_LENGNEED"), T("D_REPLACE"), D("D_CRTSGNDT"), T("D_CRTONFIL"), T("D_CERTFORM")};
   static std::vector<std::string> names;  // the generated names, alive for the program
   if (names.empty()) {
-    char n[16];
+    char n[32];  // room for any int the compiler may assume
     const auto series = [&](const char* stem, int count) {
       for (int i = 1; i <= count; ++i) {
         std::snprintf(n, sizeof n, "%s%02d", stem, i);
