@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstring>
 
-#include "common/text_util.h"
 
 namespace instprepare {
 
