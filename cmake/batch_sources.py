@@ -44,6 +44,8 @@ LOCAL_FUNCTION_RE = re.compile(r"^(?:\[\[[^\]]*\]\]\s*)*(?:static|constexpr|cons
 LOCAL_VARIABLE_RE = re.compile(r"^(?:\[\[[^\]]*\]\]\s*)*(?:static|const|constexpr|constinit|inline)\b")
 
 
+# "[[noreturn]] void f()" declares f as a plain line would.
+LEADING_ATTRIBUTES_RE = re.compile(r"^(?:\[\[[^\]]*\]\]\s*)+")
 MORE_DECLARATORS_RE = re.compile(r",\s*([A-Za-z_]\w*)\s*=[^=]")
 INCLUDE_RE = re.compile(r'^#\s*include\s+"([^"]+)"')
 ALIAS_KEY = "namespace-alias:"
@@ -138,6 +140,7 @@ def line_scopes(text):
 def line_names(line):
     """The names a first-column line declares, and whether they are of the
     file's own making whatever its scope (types, aliases, macros, ...)."""
+    line = LEADING_ATTRIBUTES_RE.sub("", line)
     m = DEFINE_RE.match(line)
     if m:
         return {m.group(1)}, True
