@@ -27,9 +27,7 @@ class DbshapeCrash : public SyntheticInstallation {
       const std::string name = fs::relative(e.path(), data).string();
       out[name] = "";
       if (platform::endsWithIgnoringAsciiCase(name, ".DBF")) {
-        std::string text = fieldsOf(e.path().string()) + "\n";
-        for (const std::string& row : rowsOf(e.path().string())) text += row + "\n";
-        out[name] = text;
+        out[name] = tableText(e.path().string());
       }
     }
     return out;
