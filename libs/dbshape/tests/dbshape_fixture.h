@@ -62,7 +62,8 @@ class Installation : public ::testing::Test {
 
   // Runs the update over the steps with a version text; the result and the
   // failure text.
-  int runUpdate(const std::vector<StepDescription>& steps, const std::string& version, std::string* failure = nullptr);
+  static int runUpdate(const std::vector<StepDescription>& steps, const std::string& version,
+                       std::string* failure = nullptr);
 
   std::string root, server, install, data, config;
 };
