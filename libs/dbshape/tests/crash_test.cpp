@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,12 +80,14 @@ class DbshapeCrash : public SyntheticInstallation {
 
   // The child: the plan's run, killed at its at-th file operation.
   static void killedRun(const ChildRequest& r) {
-    SetStageFailureHook(failureOf(r.what));
+    setenv("XDG_CONFIG_HOME", r.text, 1);
+    const int plan = static_cast<int>(r.what);
+    SetStageFailureHook(failureOf(plan));
     int count = 0;
     SetFileOperationHook([&](const char*, const std::string&) {
       if (++count == r.at) raise(SIGKILL);
     });
-    runUpdate(tableOf(r.what), kFrom150);
+    runUpdate(tableOf(plan), kFrom150);
   }
 };
 
