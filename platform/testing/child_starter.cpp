@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace platform::testing {
 namespace {
@@ -21,6 +22,14 @@ bool transfer(int fd, void* bytes, std::size_t size, bool reading) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// The test process's ends of the starters' pipes: a starter made while
+// another lives must not hold the other's ends open, or the other would
+// never see its requests end.
+std::vector<int>& liveEnds() {
+  static std::vector<int> ends;
+  return ends;
 }
 
 int waitFor(pid_t child) {
@@ -44,6 +53,7 @@ ChildStarter::ChildStarter(std::function<void(const Request&)> body) : body_(std
   if (starter_ == 0) {
     ::close(requests[1]);
     ::close(replies[0]);
+    for (const int fd : liveEnds()) ::close(fd);
     Request r;
     while (transfer(requests[0], &r, sizeof r, true)) {
       int status = -1;
@@ -72,10 +82,12 @@ ChildStarter::ChildStarter(std::function<void(const Request&)> body) : body_(std
   }
   requests_ = requests[1];
   replies_ = replies[0];
+  liveEnds().insert(liveEnds().end(), {requests_, replies_});
 }
 
 ChildStarter::~ChildStarter() {
   if (starter_ <= 0) return;
+  std::erase_if(liveEnds(), [this](int fd) { return fd == requests_ || fd == replies_; });
   ::close(requests_);
   ::close(replies_);
   waitFor(starter_);

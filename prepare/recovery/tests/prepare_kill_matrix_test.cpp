@@ -99,6 +99,7 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   // here, not from this process, which grows with every case.
   void StartChildren(const RunKind& k) {
     core::FreeSharedTables();
+    children.reset();
     childrenKind = &k;
     children = std::make_unique<platform::testing::ChildStarter>([this](const platform::testing::ChildStarter::Request& r) {
       if (r.what == kRun)
