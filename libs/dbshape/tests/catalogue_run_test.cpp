@@ -35,9 +35,7 @@ constexpr bool kManyRuns = true;
 #endif
 
 // The tag names and expressions of a table's production index.
-std::string tagsOf(const std::string& folder, const std::string& base) {
-  EngineContext c4;
-  OpenTable t(c4, TableFile(folder, base, ".dbf"), TableFile(folder, base, ".mdx"));
+std::string tagsOf(const OpenTable& t) {
   if (!t.index()) return "<no index>";
   std::set<std::string> tags;
   for (TAG4 tag = d4tagNext(t.data(), 0); tag; tag = d4tagNext(t.data(), tag))
@@ -45,6 +43,12 @@ std::string tagsOf(const std::string& folder, const std::string& base) {
   std::string text;
   for (const std::string& s : tags) text += s + " ";
   return text;
+}
+
+std::string tagsOf(const std::string& folder, const std::string& base) {
+  EngineContext c4;
+  OpenTable t(c4, TableFile(folder, base, ".dbf"), TableFile(folder, base, ".mdx"));
+  return tagsOf(t);
 }
 
 std::vector<std::string> liveRows(const std::string& dbf) {
@@ -222,11 +226,24 @@ class CatalogueRun : public Installation {
     for (const std::string& folder : folders())
       for (const std::string& t : replaced) {
         if (!TableFileExists(folder, t, ".dbf")) continue;
-        std::string text = fieldsOf(TableFile(folder, t, ".dbf")) + "\n" + tagsOf(folder, t) + "\n";
-        for (const std::string& r : liveRows(TableFile(folder, t, ".dbf"))) text += r + "\n";
-        out[folder.substr(data.size()) + t] = text;
+        out[folder.substr(data.size()) + t] = tableImage(folder, t);
       }
     return out;
+  }
+
+  // What fieldsOf, tagsOf and liveRows give, from one open of the table.
+  static std::string tableImage(const std::string& folder, const std::string& base) {
+    const std::string dbf = TableFile(folder, base, ".dbf");
+    EngineContext c4;
+    code4accessMode(c4.handle(), 0);
+    OpenTable t(c4, dbf, TableFile(folder, base, ".mdx"));
+    if (!t.data()) return "<cannot open " + dbf + ">\n<no index>\n";
+    std::string text = tableFields(t.data()) + "\n" + tagsOf(t) + "\n";
+    c4.clearError();
+    d4tagSelect(t.data(), 0);
+    for (const std::string& r : tableRows(t.data()))
+      if (r[0] == ' ') text.append(r).append("\n");
+    return text;
   }
 
   std::vector<kestrup::HistoryStep> history;

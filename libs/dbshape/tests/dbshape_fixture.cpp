@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,8 +25,14 @@ namespace fs = std::filesystem;
 namespace dbshape::testing {
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "";
+  // One read of the whole file: a character at a time is slow under the sanitizers.
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -35,7 +42,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string struBlock(const std::string& table) {
-  std::istringstream in(readFile(kestr::testing::kInstallStru));
+  // The project's file does not change while the program runs.
+  static const std::string kStru = readFile(kestr::testing::kInstallStru);
+  std::istringstream in(kStru);
   std::string line, block;
   bool keep = false;
   while (std::getline(in, line)) {
@@ -91,16 +100,30 @@ std::vector<std::string> rowsOf(const std::string& dbf) {
 
 std::vector<std::string> tableRows(DATA4 d) {
   std::vector<std::string> rows;
+  std::string row;
   for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
-    std::string row = d4deleted(d) > 0 ? "*" : " ";
+    row.assign(d4deleted(d) > 0 ? "*" : " ");
     for (int j = 1; j <= d4numFields(d); ++j) {
       const FIELD4 f = d4fieldJ(d, j);
-      row += std::string(f4name(f)) + "=" +
-             (f4type(f) == 'M' ? std::string(f4memoStr(f), f4memoLen(f)) : std::string(f4str(f))) + "|";
+      row.append(f4name(f)).append("=");
+      if (f4type(f) == 'M')
+        row.append(f4memoStr(f), f4memoLen(f));
+      else
+        row.append(f4str(f));
+      row.append("|");
     }
     rows.push_back(row);
   }
   return rows;
+}
+
+std::string tableText(const std::string& dbf) {
+  return readTable(dbf, [&](DATA4 d) {
+    if (!d) return "<cannot open " + dbf + ">\n<cannot open " + dbf + ">\n";
+    std::string text = tableFields(d) + "\n";
+    for (const std::string& row : tableRows(d)) text.append(row).append("\n");
+    return text;
+  });
 }
 
 std::string fieldsOf(const std::string& dbf) {

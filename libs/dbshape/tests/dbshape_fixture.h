@@ -36,6 +36,8 @@ Snapshot snapshotOf(const std::string& folder);
 std::vector<std::string> rowsOf(const std::string& dbf);
 std::string fieldsOf(const std::string& dbf);
 std::vector<std::string> tableRows(DATA4 d);
+// fieldsOf and every row of rowsOf, a line each, from one open of the table.
+std::string tableText(const std::string& dbf);
 std::string tableFields(DATA4 d);
 
 // A folder that `build` fills once per program under `key`; later cases
@@ -60,7 +62,8 @@ class Installation : public ::testing::Test {
 
   // Runs the update over the steps with a version text; the result and the
   // failure text.
-  int runUpdate(const std::vector<StepDescription>& steps, const std::string& version, std::string* failure = nullptr);
+  static int runUpdate(const std::vector<StepDescription>& steps, const std::string& version,
+                       std::string* failure = nullptr);
 
   std::string root, server, install, data, config;
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/child_starter.h"
 #include "prepare/recovery/interrupted_run_repair.h"
 #include "prepare/recovery/prepare_recovery.h"
 #include "prepare/recovery/tests/scripted_recovery_host.h"
@@ -85,11 +87,6 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
     fs::copy(from + "install", install, fs::copy_options::recursive);
   }
 
-  static int Wait(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
-  }
   static bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
   long Steps() const {
     std::ifstream in(root + "/steps");
@@ -98,41 +95,58 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
     return steps;
   }
 
+  // The children of a kind's runs and recoveries come from a starter made
+  // here, not from this process, which grows with every case.
+  void StartChildren(const RunKind& k) {
+    core::FreeSharedTables();
+    children.reset();
+    childrenKind = &k;
+    children = std::make_unique<platform::testing::ChildStarter>([this](const platform::testing::ChildStarter::Request& r) {
+      if (r.what == kRun)
+        RunInChild(*childrenKind, r.at);
+      else
+        RecoverInChild(*childrenKind, r.what == kAnsweredRecovery, r.at);
+    });
+  }
+  int Child(const RunKind& k, long what, long killAt) {
+    EXPECT_EQ(childrenKind, &k) << "no children started for " << k.label;
+    if (childrenKind != &k) return -1;
+    core::FreeSharedTables();
+    return children->run(what, killAt);
+  }
+
   // The whole run in a child, killed at the n-th step (0: not killed; the
   // steps are counted into root/steps).
-  int RunChild(const RunKind& k, long killAt) {
+  int RunChild(const RunKind& k, long killAt) { return Child(k, kRun, killAt); }
+  void RunInChild(const RunKind& k, long killAt) {
     core::FreeSharedTables();
-    const pid_t child = fork();
-    if (child == 0) {
-      core::recordsets::testing::KillAfter(killAt);
-      common::TPrepareClaimsRequest request = Request(Family(k), Output(k).c_str(), k.format);
-      run::TLocalPrepareClaimsInfo info;
-      info.SplitByPayer = k.split;
-      const bool ok = Run(Family(k), request, info) && !halted;
-      std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
-      _exit(ok ? 0 : 1);
-    }
-    return Wait(child);
+    core::recordsets::testing::KillAfter(killAt);
+    common::TPrepareClaimsRequest request = Request(Family(k), Output(k).c_str(), k.format);
+    run::TLocalPrepareClaimsInfo info;
+    info.SplitByPayer = k.split;
+    const bool ok = Run(Family(k), request, info) && !halted;
+    std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
+    _exit(ok ? 0 : 1);
   }
 
   // The start-up recovery in a child: silent, or asked and answered as the
   // run's user would (Perform Recovery, or Acknowledged when that is all there is).
   int RecoverChild(const RunKind& k, bool ask, long killAt) {
-    core::FreeSharedTables();
-    const pid_t child = fork();
-    if (child == 0) {
-      core::recordsets::testing::KillAfter(killAt);
-      platform::RecordingInteraction answers;
-      testing::ScriptedRecoveryHost host(answers);
-      host.clicks = {testing::Click::recovery, testing::Click::ignore};
-      host.signOn.users = {"DEMO"};
-      PrepareRecoveryServices services{answers, host, [](bool) { return 0; }, [] {}};
-      const bool ok = RecoverPrepareRun(*c, Family(k), ask, services);
-      std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
-      _exit(ok ? 0 : 1);
-    }
-    return Wait(child);
+    return Child(k, ask ? kAnsweredRecovery : kSilentRecovery, killAt);
   }
+  void RecoverInChild(const RunKind& k, bool ask, long killAt) {
+    core::FreeSharedTables();
+    core::recordsets::testing::KillAfter(killAt);
+    platform::RecordingInteraction answers;
+    testing::ScriptedRecoveryHost host(answers);
+    host.clicks = {testing::Click::recovery, testing::Click::ignore};
+    host.signOn.users = {"DEMO"};
+    PrepareRecoveryServices services{answers, host, [](bool) { return 0; }, [] {}};
+    const bool ok = RecoverPrepareRun(*c, Family(k), ask, services);
+    std::ofstream(root + "/steps") << core::recordsets::testing::CountedChanges();
+    _exit(ok ? 0 : 1);
+  }
+  static constexpr long kRun = 0, kSilentRecovery = 1, kAnsweredRecovery = 2;
 
   void TableRows(const char* alias, const std::set<std::string>& marks, RunState& s) {
     dbaccess::TCBTable t;
@@ -202,6 +216,7 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
 
   void KillEveryStep(const RunKind& k) {
     const RunState before = Capture(k);
+    StartChildren(k);
     ASSERT_EQ(RunChild(k, 0), 0);
     const long steps = Steps();
     ASSERT_GT(steps, 10);
@@ -247,6 +262,7 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   }
 
   void KillEveryRecoveryStep(const RunKind& k) {
+    StartChildren(k);
     const std::vector<long> chosen = InterruptedSteps(k);
     ASSERT_EQ(chosen.size(), 2u);
     for (const long n : chosen) {
@@ -268,6 +284,8 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   }
 
   std::string outgoing;
+  const RunKind* childrenKind = nullptr;
+  std::unique_ptr<platform::testing::ChildStarter> children;
 };
 
 const RunKind kInstitutionalNsf{"institutional NSF", true, 'E', false};
