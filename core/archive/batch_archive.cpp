@@ -316,7 +316,7 @@ class BatchRun {
       const int rc = d4seek(b_.ChildTables[i], key.c_str());
       if (rc < 0) return fail(claimNumber, std::string("seek in ") + child.TableName, detail(archiveNumber));
       if (rc != 0) continue;
-      if (!CopyKeyRows(b_.ChildTables[i], key, b_.ArchiveChildTables[i], child.KeyField, archiveNumber))
+      if (!CopyKeyRowsFound(b_.ChildTables[i], rc, key, b_.ArchiveChildTables[i], child.KeyField, archiveNumber))
         return fail(claimNumber, std::string("copy to archive ") + child.TableName, detail(archiveNumber));
     }
     return true;

@@ -197,9 +197,7 @@ bool LockRecordSetRow(RecordSetTable& t, long rec) {
 
 bool CopyFields2ToN(DATA4 from, DATA4 to) {
   // The engine's field copy takes memo fields by their text.
-  const int n = std::min(d4numFields(from), d4numFields(to));
-  for (int j = 2; j <= n; ++j)
-    if (f4assignField(d4fieldJ(to, j), d4fieldJ(from, j)) != 0) return fail("field could not be written");
+  if (d4assignFields(to, from, 2) != 0) return fail("field could not be written");
   return true;
 }
 

@@ -375,6 +375,9 @@ int assignText(Field4* f, const char* value, std::size_t len);
 int assignLong(Field4* f, long long value);
 int assignDouble(Field4* f, double value);
 int assignField(Field4* to, Field4* from);
+// Fields first..n by position (n the smaller count), each as assignField
+// would copy it; stops at the first failure.
+int assignFields(Data4* to, Data4* from, int first);
 int assignMemo(Field4* f, const char* value, std::size_t len);
 int loadMemo(Field4* f);
 void forgetMemos(Data4* d);

@@ -379,4 +379,36 @@ int assignField(Field4* to, Field4* from) {
   return assignText(to, text.data(), text.size());
 }
 
+int assignFields(Data4* to, Data4* from, int first) {
+  const std::size_t n = std::min(to->fields.size(), from->fields.size());
+  std::size_t j = first < 1 ? 0 : static_cast<std::size_t>(first - 1);
+  while (j < n) {
+    // Neighbours of one type and width on both sides go over in one move,
+    // as the field-by-field copy would have put them.
+    std::size_t end = j;
+    while (end < n) {
+      const FieldDesc& td = to->desc(static_cast<int>(end));
+      const FieldDesc& fd = from->desc(static_cast<int>(end));
+      if (isMemoType(td.type) || isMemoType(fd.type) || td.type != fd.type || td.len != fd.len || td.dec != fd.dec)
+        break;
+      if (end > j && (td.offset - to->desc(static_cast<int>(j)).offset != fd.offset - from->desc(static_cast<int>(j)).offset))
+        break;
+      ++end;
+    }
+    if (end == j) {
+      if (int rc = assignField(&to->fields[j], &from->fields[j])) return rc;
+      ++j;
+      continue;
+    }
+    if (int rc = checkAssign(to)) return rc;
+    const FieldDesc& a = to->desc(static_cast<int>(j));
+    const FieldDesc& last = to->desc(static_cast<int>(end - 1));
+    std::memmove(to->record.data() + a.offset, from->record.data() + from->desc(static_cast<int>(j)).offset,
+                 last.offset + last.len - a.offset);
+    to->changed = true;
+    j = end;
+  }
+  return 0;
+}
+
 }  // namespace platform::engine
