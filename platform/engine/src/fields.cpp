@@ -103,8 +103,10 @@ int loadMemo(Field4* f) {
 namespace {
 
 // Shared files: the memo lock around every use of the free chain and the end.
+// Under this process's file lock nobody else writes the table, its memos
+// included (as for its records and index pages).
 MemoFile::LockFn memoLock(Data4* d) {
-  if (!d->shared()) return {};
+  if (!d->shared() || d->file->deferring()) return {};
   const int fd = d->locks();
   const int attempts = d->c4->lockAttemptsSingle < 0 || d->c4->lockAttempts < 0
                            ? -1

@@ -1242,6 +1242,7 @@ int lockFile(Data4* d, bool doUnlock) {
     }
     file.deferOwner = d;
     file.dateAndCountKnown = false;  // others wrote it until now
+    if (file.memo) file.memo->own(true);
     if (!stillUnderStamp(file)) file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
@@ -1270,6 +1271,7 @@ int unlockTable(Data4* d) {
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
     file.dateAndCountKnown = false;
+    if (file.memo) file.memo->own(false);
     // Others may write from here on: the buffers stay only under the index
     // stamp this write-out left, which the next writer anywhere moves.
     if (file.index) file.index->holdChanges(false);
