@@ -387,13 +387,14 @@ int assignFields(Data4* to, Data4* from, int first) {
   while (j < n) {
     // Neighbours of one type and width on both sides go over in one move,
     // as the field-by-field copy would have put them.
+    const FieldDesc& toFirst = to->desc(static_cast<int>(j));
+    const FieldDesc& fromFirst = from->desc(static_cast<int>(j));
     std::size_t end = j;
     while (end < n) {
       const FieldDesc& td = to->desc(static_cast<int>(end));
       const FieldDesc& fd = from->desc(static_cast<int>(end));
-      if (isMemoType(td.type) || isMemoType(fd.type) || td.type != fd.type || td.len != fd.len || td.dec != fd.dec)
-        break;
-      if (end > j && (td.offset - to->desc(static_cast<int>(j)).offset != fd.offset - from->desc(static_cast<int>(j)).offset))
+      if (isMemoType(td.type) || isMemoType(fd.type) || td.type != fd.type || td.len != fd.len || td.dec != fd.dec ||
+          td.offset - toFirst.offset != fd.offset - fromFirst.offset)
         break;
       ++end;
     }
@@ -403,10 +404,9 @@ int assignFields(Data4* to, Data4* from, int first) {
       continue;
     }
     if (int rc = checkAssign(to)) return rc;
-    const FieldDesc& a = to->desc(static_cast<int>(j));
     const FieldDesc& last = to->desc(static_cast<int>(end - 1));
-    std::memmove(to->record.data() + a.offset, from->record.data() + from->desc(static_cast<int>(j)).offset,
-                 last.offset + last.len - a.offset);
+    std::memmove(to->record.data() + toFirst.offset, from->record.data() + fromFirst.offset,
+                 last.offset + last.len - toFirst.offset);
     to->changed = true;
     j = end;
   }
