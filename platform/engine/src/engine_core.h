@@ -218,6 +218,17 @@ struct Data4 {
   std::string alias;
   std::vector<Field4> fields;  // sized once at open
   std::vector<std::size_t> memoFields;  // the memo fields' places in fields: a move forgets only theirs
+  // How the last assignFields onto this handle went, by source handle and
+  // first field: a batch copies row after row between the same two tables.
+  struct FieldCopyStep {
+    std::uint32_t field;  // len 0: this field alone, through assignField
+    std::uint32_t toOffset, fromOffset, len;
+  };
+  struct FieldCopyPlan {
+    std::uint32_t from = 0;
+    int first = 0;
+    std::vector<FieldCopyStep> steps;
+  } copyPlan;
   std::vector<char> record;
   std::uint32_t recNo = 0;
   bool bof = false;

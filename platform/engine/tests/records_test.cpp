@@ -1,6 +1,7 @@
 // Records and fields: navigation, assignments, appends, memos, pack and zap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine4.h"
@@ -192,11 +193,29 @@ TEST(Fields, AssignFieldsCopiesAsFieldByField) {
     ASSERT_EQ(d4appendBlank(t), 0);
     ASSERT_EQ(f4assign(d4fieldJ(t, 1), "1"), 0);
   }
-  ASSERT_EQ(d4assignFields(bulk, from, 2), 0);
-  for (int j = 2; j <= d4numFields(from); ++j) ASSERT_EQ(f4assignField(d4fieldJ(each, j), d4fieldJ(from, j)), 0) << j;
-  for (int j = 1; j <= d4numFields(bulk); ++j)
-    EXPECT_STREQ(f4memoStr(d4fieldJ(bulk, j)), f4memoStr(d4fieldJ(each, j))) << f4name(d4fieldJ(bulk, j));
+  auto copyBoth = [&](DATA4 source, const char* what) {
+    ASSERT_EQ(d4assignFields(bulk, source, 2), 0) << what;
+    for (int j = 2; j <= std::min(d4numFields(source), d4numFields(each)); ++j)
+      ASSERT_EQ(f4assignField(d4fieldJ(each, j), d4fieldJ(source, j)), 0) << what << " " << j;
+    for (int j = 1; j <= d4numFields(bulk); ++j)
+      EXPECT_STREQ(f4memoStr(d4fieldJ(bulk, j)), f4memoStr(d4fieldJ(each, j)))
+          << what << " " << f4name(d4fieldJ(bulk, j));
+  };
+  copyBoth(from, "first source");
   EXPECT_EQ(d4changed(bulk, -1), 1);
+  // Another source of another shape onto the same table, then the first
+  // again: each copy goes by its own source's fields.
+  FIELD4INFO otherDefs[] = {{"K", 'N', 4, 0}, {"C", 'C', 4, 0}, {"N", 'N', 8, 2}, {nullptr, 0, 0, 0}};
+  DATA4 other = d4create(c4, dir.file("other").c_str(), otherDefs, nullptr);
+  ASSERT_NE(other, 0u);
+  ASSERT_EQ(d4appendBlank(other), 0);
+  ASSERT_EQ(f4assign(d4field(other, "C"), "QRST"), 0);
+  ASSERT_EQ(f4assign(d4field(other, "N"), "3.25"), 0);
+  copyBoth(other, "second source");
+  EXPECT_STREQ(f4str(d4field(bulk, "C")), "QRST  ");
+  EXPECT_STREQ(f4memoStr(d4field(bulk, "M")), "a memo") << "fields past the source's last stay";
+  ASSERT_EQ(f4assign(d4field(from, "C"), "UVWXYZ"), 0);
+  copyBoth(from, "first source again");
   ASSERT_EQ(d4flush(bulk), 0);
   ASSERT_EQ(d4go(bulk, 1), 0);
   EXPECT_STREQ(f4memoStr(d4field(bulk, "M")), "a memo") << "the memo went out with the row";
@@ -209,11 +228,11 @@ TEST(Fields, AssignFieldsCopiesAsFieldByField) {
   ASSERT_EQ(d4appendBlank(bad), 0);
   EXPECT_EQ(d4assignFields(bad, from, 2), e4fieldType);
   code4errorCode(c4, 0);
-  EXPECT_STREQ(f4str(d4field(bad, "C")), "ABCDEF");
+  EXPECT_STREQ(f4str(d4field(bad, "C")), "UVWXYZ");
   EXPECT_STREQ(f4memoStr(d4field(bad, "M")), "");
   EXPECT_EQ(d4assignFields(bad, from, 9), 0) << "nothing past the last field";
   EXPECT_EQ(d4assignFields(0, from, 2), e4param);
-  for (DATA4 t : {from, bulk, each, bad}) d4close(t);
+  for (DATA4 t : {from, bulk, each, bad, other}) d4close(t);
 }
 
 TEST(Navigation, TopBottomSkipAndEnds) {
