@@ -94,10 +94,10 @@ bool NextNumberAfterLast(DATA4 header, long& next) {
   return true;
 }
 
-bool AppendCopiedRow(DATA4 from, DATA4 to, std::string_view keyField, long number) {
-  if (!recordsets::RowChangeAllowed()) return false;
-  const FIELD4 key = d4field(to, std::string(keyField).c_str());
-  if (!key) return false;
+namespace {
+
+// AppendCopiedRow once the change is allowed and the key field found.
+bool AppendRowKeyed(DATA4 from, DATA4 to, FIELD4 key, long number) {
   if (d4appendStart(to, 0) != 0) return false;
   // The buffer may hold a row marked deleted; the copy starts from blanks.
   if (d4blank(to) != 0 || f4assignLong(key, number) != 0 || !recordsets::CopyFields2ToN(from, to)) {
@@ -107,11 +107,27 @@ bool AppendCopiedRow(DATA4 from, DATA4 to, std::string_view keyField, long numbe
   return d4append(to) == 0;
 }
 
+}  // namespace
+
+bool AppendCopiedRow(DATA4 from, DATA4 to, std::string_view keyField, long number) {
+  if (!recordsets::RowChangeAllowed()) return false;
+  const FIELD4 key = d4field(to, std::string(keyField).c_str());
+  return key && AppendRowKeyed(from, to, key, number);
+}
+
 bool CopyKeyRows(DATA4 from, const std::string& fromKey, DATA4 to, std::string_view keyField, long toNumber) {
-  for (int rc = d4seek(from, fromKey.c_str()); rc == 0; rc = d4seekNext(from, fromKey.c_str())) {
+  return CopyKeyRowsFound(from, d4seek(from, fromKey.c_str()), fromKey, to, keyField, toNumber);
+}
+
+bool CopyKeyRowsFound(DATA4 from, int seekResult, const std::string& fromKey, DATA4 to, std::string_view keyField,
+                      long toNumber) {
+  FIELD4 key = 0;  // looked up once, at the first row
+  for (int rc = seekResult; rc == 0; rc = d4seekNext(from, fromKey.c_str())) {
     if (d4deleted(from)) continue;
+    if (!recordsets::RowChangeAllowed()) return false;
+    if (!key && !(key = d4field(to, std::string(keyField).c_str()))) return false;
     // The append moves nothing on `from`, so the walk goes on from its row.
-    if (!AppendCopiedRow(from, to, keyField, toNumber)) return false;
+    if (!AppendRowKeyed(from, to, key, toNumber)) return false;
   }
   return true;
 }

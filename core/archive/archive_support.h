@@ -43,6 +43,9 @@ bool NextNumberAfterLast(DATA4 header, long& next);
 bool AppendCopiedRow(DATA4 from, DATA4 to, std::string_view keyField, long number);
 // Copies every live row of from with fromKey into `to` keyed toNumber.
 bool CopyKeyRows(DATA4 from, const std::string& fromKey, DATA4 to, std::string_view keyField, long toNumber);
+// The same walk after a seek of fromKey on from that gave seekResult.
+bool CopyKeyRowsFound(DATA4 from, int seekResult, const std::string& fromKey, DATA4 to, std::string_view keyField,
+                      long toNumber);
 // Live rows with key.
 long CountKeyRows(DATA4 d, const std::string& key);
 

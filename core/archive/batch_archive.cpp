@@ -44,6 +44,7 @@ struct JournalEntry {
 // What a batch keeps beside the caller's record, from step 0 to step 3.
 struct BatchJournal {
   std::string dir;
+  int dirFd = -1;  // dir, for the look-ups of single archives' journals
   std::string path;
   int fd = -1;
   std::map<long, long> pending;      // claims of an interrupted batch -> archive number
@@ -51,6 +52,7 @@ struct BatchJournal {
 
   ~BatchJournal() {
     if (fd >= 0) ::close(fd);
+    if (dirFd >= 0) ::close(dirFd);
   }
 };
 
@@ -215,6 +217,7 @@ class BatchRun {
     BatchJournal& j = NewJournal(b_);
     j.path = BatchJournalPath(dir, kind_);
     j.dir = dir;
+    j.dirFd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const JournalEntry& e : ReadEntries(j.path)) {
       // A number recorded but perhaps not yet in the archive is never handed out again.
       if (e.number >= next) next = e.number + 1;
@@ -316,7 +319,8 @@ class BatchRun {
       const int rc = d4seek(b_.ChildTables[i], key.c_str());
       if (rc < 0) return fail(claimNumber, std::string("seek in ") + child.TableName, detail(archiveNumber));
       if (rc != 0) continue;
-      if (!CopyKeyRows(b_.ChildTables[i], key, b_.ArchiveChildTables[i], child.KeyField, archiveNumber))
+      recordsets::LockArchiveChild(ctx_.code, b_, i);
+      if (!CopyKeyRowsFound(b_.ChildTables[i], rc, key, b_.ArchiveChildTables[i], child.KeyField, archiveNumber))
         return fail(claimNumber, std::string("copy to archive ") + child.TableName, detail(archiveNumber));
     }
     return true;
@@ -342,7 +346,7 @@ class BatchRun {
     RecordSetContext archiveCtx = ctx_;
     archiveCtx.dataDir = j.dir;
     recordsets::RecordSetJournal single(archiveCtx, header.TableName, "ARCHIVE", number);
-    if (single.exists()) return fail(number, "batch step", "an interrupted archive of the claim is pending");
+    if (single.existsIn(j.dirFd)) return fail(number, "batch step", "an interrupted archive of the claim is pending");
     if (!recordsets::SeekFirstLiveRow(b_.HeaderTable, key)) {
       ++b_.NextArchiveNumber;  // the number is used up all the same
       return fail(number, std::string("search in ") + header.TableName, "no live header row");
@@ -376,6 +380,7 @@ class BatchRun {
     // Its line is in the journal file already; the entry keeps it there
     // until the claim is complete.
     j.window.push_back({number, archiveNumber, false});
+    for (std::size_t i = 0; i < children_; ++i) recordsets::LockArchiveChild(ctx_.code, b_, i);
     const std::string archiveKey = RecordSetKey(archiveNumber);
     bool copied = recordsets::SeekFirstLiveRow(b_.ArchiveHeaderTable, archiveKey);
     for (std::size_t i = 0; copied && i < children_; ++i)

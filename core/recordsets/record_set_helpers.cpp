@@ -197,9 +197,7 @@ bool LockRecordSetRow(RecordSetTable& t, long rec) {
 
 bool CopyFields2ToN(DATA4 from, DATA4 to) {
   // The engine's field copy takes memo fields by their text.
-  const int n = std::min(d4numFields(from), d4numFields(to));
-  for (int j = 2; j <= n; ++j)
-    if (f4assignField(d4fieldJ(to, j), d4fieldJ(from, j)) != 0) return fail("field could not be written");
+  if (d4assignFields(to, from, 2) != 0) return fail("field could not be written");
   return true;
 }
 
@@ -375,29 +373,45 @@ void RestoreLockAttempts(CODE4 code, int saved) {
 namespace {
 
 template <typename F>
-void forOwnTables(TClaimBatchInfo& b, F&& f) {
+void forOwnTables(TClaimBatchInfo& b, bool archiveChildren, F&& f) {
   for (DATA4 d : b.ChildTables)
     if (d) f(d);
   if (b.HeaderTable && !b.CallerHeaderTable) f(b.HeaderTable);
-  for (DATA4 d : b.ArchiveChildTables)
-    if (d) f(d);
+  if (archiveChildren)
+    for (DATA4 d : b.ArchiveChildTables)
+      if (d) f(d);
   if (b.ArchiveHeaderTable) f(b.ArchiveHeaderTable);
+}
+
+// One attempt each: a table in use is worked under record locks.
+template <typename F>
+void withOneLockAttempt(CODE4 code, F&& f) {
+  const int saved = code4lockAttempts(code, 1);
+  f();
+  code4lockAttempts(code, saved);
+  code4errorCode(code, 0);
 }
 
 }  // namespace
 
 void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b) {
   if (b.WindowLocked) return;
-  const int saved = code4lockAttempts(code, 1);
-  forOwnTables(b, [](DATA4 d) { d4lockAll(d); });
-  code4lockAttempts(code, saved);
-  code4errorCode(code, 0);  // a table in use is worked under record locks
+  withOneLockAttempt(code, [&] { forOwnTables(b, false, [](DATA4 d) { d4lockAll(d); }); });
+  b.ArchiveChildrenTried = 0;
   b.WindowLocked = true;
+}
+
+void LockArchiveChild(CODE4 code, TClaimBatchInfo& b, std::size_t i) {
+  const std::uint32_t bit = 1u << i;
+  if (!b.WindowLocked || i >= kMaxClaimChildTables || !b.ArchiveChildTables[i] || (b.ArchiveChildrenTried & bit))
+    return;
+  b.ArchiveChildrenTried |= bit;
+  withOneLockAttempt(code, [&] { d4lockAll(b.ArchiveChildTables[i]); });
 }
 
 void EndFlushWindow(TClaimBatchInfo& b) {
   if (!b.WindowLocked) return;
-  forOwnTables(b, [](DATA4 d) { d4unlock(d); });
+  forOwnTables(b, true, [](DATA4 d) { d4unlock(d); });
   b.WindowLocked = false;
 }
 
@@ -406,7 +420,8 @@ void EndFlushWindow(TClaimBatchInfo& b) {
 RecordSetJournal::RecordSetJournal(const RecordSetContext& ctx, std::string_view headerTable,
                                    std::string_view operation, long number)
     : path_(ctx.dataDir + std::string(headerTable) + "_" + std::string(operation) + "_" + std::to_string(number) +
-            ".JNL") {}
+            ".JNL"),
+      nameAt_(ctx.dataDir.size()) {}
 
 bool RestorePending(const RecordSetContext& ctx, std::string_view headerTable, long number) {
   return RecordSetJournal(ctx, headerTable, kRestoreJournal, number).exists();
@@ -415,6 +430,12 @@ bool RestorePending(const RecordSetContext& ctx, std::string_view headerTable, l
 bool RecordSetJournal::exists() const {
   struct stat st;
   return ::stat(path_.c_str(), &st) == 0;
+}
+
+bool RecordSetJournal::existsIn(int folderFd) const {
+  if (folderFd < 0) return exists();
+  struct stat st;
+  return ::fstatat(folderFd, path_.c_str() + nameAt_, &st, 0) == 0;
 }
 
 std::optional<std::vector<std::string>> RecordSetJournal::read() const {

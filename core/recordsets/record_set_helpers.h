@@ -192,6 +192,7 @@ struct TClaimBatchInfo {
   DATA4 ArchiveChildTables[kMaxClaimChildTables] = {};
   INDEX4 ArchiveChildIndexes[kMaxClaimChildTables] = {};
   bool WindowLocked = false;  // the batch's own tables are under their file locks
+  std::uint32_t ArchiveChildrenTried = 0;  // bit i: the window tried the file lock of ArchiveChildTables[i]
 };
 
 // ---- Flush windows of a batch ----
@@ -200,8 +201,12 @@ struct TClaimBatchInfo {
 // it opened itself, when nobody else holds a lock on it (one attempt): the
 // window's rows then go out together, in the engine's crash-safe order, at
 // the flush. A table somebody is working in keeps the row-by-row record
-// locks. The caller's own header table is never locked here.
+// locks. The caller's own header table is never locked here. An archive
+// child table is locked at its first write of the window (LockArchiveChild):
+// most claims have rows in only a few of them.
 void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b);
+// Before a write to ArchiveChildTables[i] in an open window.
+void LockArchiveChild(CODE4 code, TClaimBatchInfo& b, std::size_t i);
 // After the window's flush (and its journal): the file locks given up.
 void EndFlushWindow(TClaimBatchInfo& b);
 
@@ -218,6 +223,8 @@ class RecordSetJournal {
                    long number);
   const std::string& path() const { return path_; }
   bool exists() const;
+  // The same, given the folder open (O_PATH): a name alone to look up.
+  bool existsIn(int folderFd) const;
   // The stored lines ("" entries skipped); nullopt when there is no journal.
   std::optional<std::vector<std::string>> read() const;
   bool write(const std::vector<std::string>& lines);  // atomic
@@ -225,6 +232,7 @@ class RecordSetJournal {
 
  private:
   std::string path_;
+  std::size_t nameAt_ = 0;  // where the file name starts in path_
 };
 
 // The operation names of the journals.

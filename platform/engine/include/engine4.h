@@ -427,6 +427,9 @@ int f4assignLong(FIELD4 f4, long value);
 int f4assignInt(FIELD4 f4, int value);
 int f4assignDouble(FIELD4 f4, double value);
 int f4assignField(FIELD4 to, FIELD4 from);  /* converts between types */
+/* Fields first..n of from's current row onto to's by position (n the smaller
+ * field count), each as f4assignField copies it; stops at the first failure. */
+int d4assignFields(DATA4 to, DATA4 from, int first);
 int f4memoAssign(FIELD4 f4, const char *value);
 int f4memoAssignN(FIELD4 f4, const char *value, unsigned len);
 

@@ -569,6 +569,16 @@ extern "C" int f4assignField(FIELD4 to, FIELD4 from) {
   if (!src) return e4param;
   WITH_FIELD(to, assignField(f, src))
 }
+extern "C" int d4assignFields(DATA4 to, DATA4 from, int first) {
+  Data4* src = table(from);
+  Data4* d = table(to);
+  if (!src || !d) return e4param;
+  try {
+    return assignFields(d, src, first);
+  } catch (...) {
+    return fail(d->c4, e4memory);
+  }
+}
 extern "C" int f4memoAssign(FIELD4 f4, const char* value) {
   WITH_FIELD(f4, assignMemo(f, value, value ? std::strlen(value) : 0))
 }

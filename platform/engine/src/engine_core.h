@@ -218,6 +218,17 @@ struct Data4 {
   std::string alias;
   std::vector<Field4> fields;  // sized once at open
   std::vector<std::size_t> memoFields;  // the memo fields' places in fields: a move forgets only theirs
+  // How the last assignFields onto this handle went, by source handle and
+  // first field: a batch copies row after row between the same two tables.
+  struct FieldCopyStep {
+    std::uint32_t field;  // len 0: this field alone, through assignField
+    std::uint32_t toOffset, fromOffset, len;
+  };
+  struct FieldCopyPlan {
+    std::uint32_t from = 0;
+    int first = 0;
+    std::vector<FieldCopyStep> steps;
+  } copyPlan;
   std::vector<char> record;
   std::uint32_t recNo = 0;
   bool bof = false;
@@ -375,6 +386,9 @@ int assignText(Field4* f, const char* value, std::size_t len);
 int assignLong(Field4* f, long long value);
 int assignDouble(Field4* f, double value);
 int assignField(Field4* to, Field4* from);
+// Fields first..n by position (n the smaller count), each as assignField
+// would copy it; stops at the first failure.
+int assignFields(Data4* to, Data4* from, int first);
 int assignMemo(Field4* f, const char* value, std::size_t len);
 int loadMemo(Field4* f);
 void forgetMemos(Data4* d);

@@ -63,9 +63,10 @@ bool memoRefsMayBeStale(const Data4* d) {
 }  // namespace
 
 void keepFileMemoRefs(Data4* d, const char* onFile) {
-  for (Field4& f : d->fields) {
+  for (const std::size_t i : d->memoFields) {
+    Field4& f = d->fields[i];
     const FieldDesc& desc = d->desc(f.index);
-    if (!isMemoType(desc.type) || f.memoChanged) continue;
+    if (f.memoChanged) continue;
     char* ref = d->record.data() + desc.offset;
     if (std::memcmp(ref, onFile + desc.offset, desc.len) == 0) continue;
     std::memcpy(ref, onFile + desc.offset, desc.len);
@@ -103,8 +104,10 @@ int loadMemo(Field4* f) {
 namespace {
 
 // Shared files: the memo lock around every use of the free chain and the end.
+// Under this process's file lock nobody else writes the table, its memos
+// included (as for its records and index pages).
 MemoFile::LockFn memoLock(Data4* d) {
-  if (!d->shared()) return {};
+  if (!d->shared() || d->file->deferring()) return {};
   const int fd = d->locks();
   const int attempts = d->c4->lockAttemptsSingle < 0 || d->c4->lockAttempts < 0
                            ? -1
@@ -125,7 +128,8 @@ MemoFile::LockFn memoLock(Data4* d) {
 int writeMemos(Data4* d, bool freshBlocks, std::vector<std::uint32_t>* replaced) {
   MemoFile::LockFn lock;
   bool lockMade = false;
-  for (Field4& f : d->fields) {
+  for (const std::size_t i : d->memoFields) {
+    Field4& f = d->fields[i];
     if (!f.memoChanged) continue;
     const FieldDesc& desc = d->desc(f.index);
     if (!d->file->memo) return e4memoFile;
@@ -377,6 +381,59 @@ int assignField(Field4* to, Field4* from) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
   }
   return assignText(to, text.data(), text.size());
+}
+
+namespace {
+
+// Neighbours of one type and width on both sides go over in one move, as
+// the field-by-field copy would have put them; the rest field by field.
+void planFieldCopy(Data4::FieldCopyPlan& plan, const Data4* to, const Data4* from, int first) {
+  plan.steps.clear();
+  const std::size_t n = std::min(to->fields.size(), from->fields.size());
+  std::size_t j = first < 1 ? 0 : static_cast<std::size_t>(first - 1);
+  while (j < n) {
+    const FieldDesc& toFirst = to->desc(static_cast<int>(j));
+    const FieldDesc& fromFirst = from->desc(static_cast<int>(j));
+    std::size_t end = j;
+    while (end < n) {
+      const FieldDesc& td = to->desc(static_cast<int>(end));
+      const FieldDesc& fd = from->desc(static_cast<int>(end));
+      if (isMemoType(td.type) || isMemoType(fd.type) || td.type != fd.type || td.len != fd.len || td.dec != fd.dec ||
+          td.offset - toFirst.offset != fd.offset - fromFirst.offset)
+        break;
+      ++end;
+    }
+    if (end == j) {
+      plan.steps.push_back({static_cast<std::uint32_t>(j), 0, 0, 0});
+      ++j;
+      continue;
+    }
+    const FieldDesc& last = to->desc(static_cast<int>(end - 1));
+    plan.steps.push_back({static_cast<std::uint32_t>(j), toFirst.offset, fromFirst.offset,
+                          last.offset + last.len - toFirst.offset});
+    j = end;
+  }
+  plan.from = from->handle;
+  plan.first = first;
+}
+
+}  // namespace
+
+int assignFields(Data4* to, Data4* from, int first) {
+  // A handle's fields stay as they are while it is open, and its handle
+  // value never names another: the plan holds while both do.
+  Data4::FieldCopyPlan& plan = to->copyPlan;
+  if (plan.from != from->handle || plan.first != first || from->handle == 0) planFieldCopy(plan, to, from, first);
+  for (const Data4::FieldCopyStep& step : plan.steps) {
+    if (step.len == 0) {
+      if (int rc = assignField(&to->fields[step.field], &from->fields[step.field])) return rc;
+      continue;
+    }
+    if (int rc = checkAssign(to)) return rc;
+    std::memmove(to->record.data() + step.toOffset, from->record.data() + step.fromOffset, step.len);
+    to->changed = true;
+  }
+  return 0;
 }
 
 }  // namespace platform::engine

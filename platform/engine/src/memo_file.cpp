@@ -66,6 +66,7 @@ void MemoFile::close() {
   }
   fd_ = -1;
   exclusive_ = false;
+  own(false);
   held_.clear();
 }
 
@@ -79,6 +80,11 @@ int MemoFile::setExclusive() {
   headerDirty_ = false;
   exclusive_ = true;
   return 0;
+}
+
+void MemoFile::own(bool on) {
+  owned_ = on && !exclusive_;
+  sizeKnown_ = headKnown_ = false;
 }
 
 int MemoFile::flush() {
@@ -139,9 +145,10 @@ int MemoFile::readHeader() {
 }
 
 std::uint64_t MemoFile::fileSize() {
-  if (exclusive_) return size_;
+  if (exclusive_ || (owned_ && sizeKnown_)) return size_;
   struct stat st {};
   if (fstat(fd_, &st) != 0) return 0;
+  if (owned_) size_ = static_cast<std::uint64_t>(st.st_size), sizeKnown_ = true;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -193,13 +200,14 @@ std::uint32_t MemoFile::endBlock() {
 }
 
 int MemoFile::readHead(std::uint32_t& head) {
-  if (exclusive_) {
+  if (exclusive_ || (owned_ && headKnown_)) {
     head = head_;
     return 0;
   }
   unsigned char raw[4];
   if (!readAll(fd_, raw, 4, 0)) return e4read;
   head = get32(raw);
+  if (owned_) head_ = head, headKnown_ = true;
   return 0;
 }
 
@@ -213,8 +221,10 @@ int MemoFile::writeHead(std::uint32_t head, bool now) {
   }
   unsigned char raw[4];
   put32(raw, head);
+  headKnown_ = false;
   if (!writeAll(fd_, raw, 4, 0)) return e4write;
   if (exclusive_) headerDirty_ = false;
+  if (owned_) head_ = head, headKnown_ = true;
   return 0;
 }
 
@@ -312,9 +322,10 @@ int MemoFile::write(std::string_view data, std::uint32_t& block, const LockFn& l
   int rc = claim(static_cast<std::uint32_t>(blocks), at, pastEnd);
   if (rc == 0 && !writeAll(fd_, scratch_.data(), scratch_.size(), static_cast<std::uint64_t>(at) * blockSize_))
     rc = e4write;
+  if (rc) sizeKnown_ = false;  // a write cut short may have grown the file
   if (rc == 0 && pastEnd) {
     const std::uint32_t after = at + static_cast<std::uint32_t>(blocks);
-    if (exclusive_) size_ = std::max(size_, static_cast<std::uint64_t>(after) * blockSize_);
+    if (exclusive_ || (owned_ && sizeKnown_)) size_ = std::max(size_, static_cast<std::uint64_t>(after) * blockSize_);
     // The header names the end only while nothing is free.
     if (runs_.empty()) rc = writeHead(after, false);
   }
@@ -382,6 +393,7 @@ int MemoFile::releaseHeld() {
 }
 
 int MemoFile::copyBlocks(std::uint32_t from, std::uint32_t blocks, std::uint32_t to) {
+  sizeKnown_ = false;
   scratch_.assign(static_cast<std::size_t>(blocks) * blockSize_, '\0');
   const long long got = readSome(fd_, scratch_.data(), scratch_.size(), static_cast<std::uint64_t>(from) * blockSize_);
   if (got < 0) return e4read;
@@ -399,6 +411,7 @@ int MemoFile::forgetFreeChain() {
 
 int MemoFile::cutAt(std::uint32_t end) {
   held_.clear();
+  sizeKnown_ = false;
   if (end == 0) end = 1;
   if (int rc = writeHead(end, true)) return rc;
   if (::ftruncate(fd_, static_cast<off_t>(static_cast<std::uint64_t>(end) * blockSize_)) != 0) return e4write;

@@ -63,6 +63,10 @@ class MemoFile {
   // are kept in memory and the header is written by flush().
   int setExclusive();
   int flush();
+  // A shared file under this process's file lock: nobody else writes it
+  // until own(false), so its size and header, once read, are kept (every
+  // write still goes out at once).
+  void own(bool on);
 
   std::uint32_t blockSize() const { return blockSize_; }
   const std::string& path() const { return path_; }
@@ -90,6 +94,9 @@ class MemoFile {
   std::uint32_t blockSize_ = 512;
   std::vector<char> scratch_;
   bool exclusive_ = false;
+  bool owned_ = false;
+  bool sizeKnown_ = false;  // owned: size_ is the file's size
+  bool headKnown_ = false;  // owned: head_ is header bytes 0-3
   std::uint64_t size_ = 0;
   std::uint32_t head_ = 0;     // exclusive: header bytes 0-3 as they stand
   bool chainEmpty_ = false;    // exclusive: nothing free, so nothing to read

@@ -949,9 +949,9 @@ long recCountDo(Data4* d) {
 int appendStart(Data4* d, int useMemo) {
   if (d->file->readOnly) return fail(d->c4, e4write);
   if (int rc = writeCurrent(d)) return rc;
-  for (Field4& f : d->fields) {
+  for (const std::size_t i : d->memoFields) {
+    Field4& f = d->fields[i];
     const FieldDesc& desc = d->desc(f.index);
-    if (!isMemoType(desc.type)) continue;
     if (useMemo && !d->eof && d->recNo >= 1) {
       if (int rc = loadMemo(&f)) return fail(d->c4, rc);
       f.memoChanged = !f.memo.empty();
@@ -971,8 +971,8 @@ int appendStart(Data4* d, int useMemo) {
 int blankRecord(Data4* d) {
   if (int rc = checkAssign(d)) return rc;
   std::memset(d->record.data(), ' ', d->record.size());
-  for (Field4& f : d->fields) {
-    if (!isMemoType(d->desc(f.index).type)) continue;
+  for (const std::size_t i : d->memoFields) {
+    Field4& f = d->fields[i];
     f.memo.clear();
     f.memoLoaded = true;
     f.memoChanged = true;
@@ -1051,7 +1051,7 @@ int appendRecord(Data4* d) {
   d->changed = false;
   d->recNo = rec;
   d->bof = d->eof = false;
-  for (Field4& f : d->fields) f.memoChanged = false;
+  for (const std::size_t i : d->memoFields) d->fields[i].memoChanged = false;
   return 0;
 }
 
@@ -1135,7 +1135,7 @@ int writeLow(Data4* d, long recArg, bool unlock, bool doLock) {
   if (rc) return rc < 0 ? fail(c4, rc) : rc;
   if (rec == d->recNo) {
     d->changed = false;
-    for (Field4& f : d->fields) f.memoChanged = false;
+    for (const std::size_t i : d->memoFields) d->fields[i].memoChanged = false;
   }
   if (unlock) return unlockTable(d);
   return 0;
@@ -1242,6 +1242,7 @@ int lockFile(Data4* d, bool doUnlock) {
     }
     file.deferOwner = d;
     file.dateAndCountKnown = false;  // others wrote it until now
+    if (file.memo) file.memo->own(true);
     if (!stillUnderStamp(file)) file.dropWindow();
     if (file.index) file.index->holdChanges(true);
   }
@@ -1270,6 +1271,7 @@ int unlockTable(Data4* d) {
     if (rc == 0) rc = wrc;
     file.deferOwner = nullptr;
     file.dateAndCountKnown = false;
+    if (file.memo) file.memo->own(false);
     // Others may write from here on: the buffers stay only under the index
     // stamp this write-out left, which the next writer anywhere moves.
     if (file.index) file.index->holdChanges(false);

@@ -248,3 +248,55 @@ TEST(MemoCompress, AReaderKeepingCopiesSeesTheMemosAnotherProcessMoved) {
     EXPECT_EQ(memoOf(r), noteOf(rec, rec % 2 == 1 ? 1 : 0)) << "row " << rec;
   }
 }
+
+// Under its file lock a writer keeps the memo file's end and free chain as
+// it found them: another process writing between two windows (in a window
+// of its own, or row by row) must still find its memos intact afterwards,
+// and the first writer's texts too.
+TEST(MemoWindows, WritersTakingTurnsKeepEveryMemo) {
+  TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4create(c4, path.c_str(), kFields, kTags);
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4unlock(d), 0);
+  std::vector<std::string> expected;  // by record, from 1
+  // Appends rows and rewrites the memo of an earlier one (its blocks freed
+  // for later writes), under the file lock or row by row; t 0 only keeps
+  // the books of a turn another process took.
+  auto turn = [&](DATA4 t, bool window, int version) {
+    if (t && window && d4lockAll(t) != 0) return false;
+    for (int i = 0; i < 6; ++i) {
+      const long rec = static_cast<long>(expected.size()) + 1;
+      if (t && (d4appendStart(t, 0) != 0 || d4blank(t) != 0 || f4assign(d4field(t, "NAME"), nameOf(rec).c_str()) != 0 ||
+                f4memoAssign(d4field(t, "NOTE"), noteOf(rec, version).c_str()) != 0 || d4append(t) != 0))
+        return false;
+      if (t && !window && d4unlock(t) != 0) return false;
+      expected.push_back(noteOf(rec, version));
+    }
+    const long old = 1 + version % static_cast<long>(expected.size());
+    if (t && (!window && d4lock(t, old) != 0))
+      return false;
+    if (t && (d4go(t, old) != 0 || f4memoAssign(d4field(t, "NOTE"), noteOf(old, version).c_str()) != 0 ||
+              d4flush(t) != 0 || d4unlock(t) != 0))
+      return false;
+    expected[static_cast<std::size_t>(old - 1)] = noteOf(old, version);
+    return true;
+  };
+  ASSERT_TRUE(turn(d, true, 1));
+  for (int version = 2; version <= 5; ++version) {
+    const bool childWindow = version % 2 == 0;
+    ASSERT_TRUE(inChildProcess([&](CODE4 child) {
+      DATA4 o = d4open(child, path.c_str());
+      return o != 0 && turn(o, childWindow, version * 10) && d4close(o) == 0;
+    })) << "child's turn " << version;
+    turn(0, childWindow, version * 10);
+    ASSERT_TRUE(turn(d, true, version)) << "turn " << version;
+  }
+  for (long rec = 1; rec <= static_cast<long>(expected.size()); ++rec) {
+    ASSERT_EQ(d4go(d, rec), 0);
+    EXPECT_EQ(memoOf(d), expected[static_cast<std::size_t>(rec - 1)]) << "record " << rec;
+  }
+  d4close(d);
+}

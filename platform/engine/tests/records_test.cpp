@@ -1,6 +1,7 @@
 // Records and fields: navigation, assignments, appends, memos, pack and zap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine4.h"
@@ -167,6 +168,71 @@ TEST(Fields, AssignFieldConvertsBetweenTypes) {
   EXPECT_EQ(f4assignField(f("N0"), f("C")), e4numeric) << "a number cut to fit is refused";
   EXPECT_STREQ(f4str(f("N0")), "  13");
   d4close(d);
+}
+
+// Fields copied together must come out as the copy field by field leaves
+// them: runs of equal fields, memos, conversions, and a failure part way.
+TEST(Fields, AssignFieldsCopiesAsFieldByField) {
+  TempDir dir;
+  Context c4;
+  FIELD4INFO fromDefs[] = {{"K", 'N', 4, 0}, {"C", 'C', 6, 0}, {"N", 'N', 8, 2}, {"M", 'M', 10, 0}, {"D", 'D', 8, 0},
+                           {"X", 'C', 5, 0}, {"L", 'L', 1, 0}, {"Y", 'N', 6, 0}, {nullptr, 0, 0, 0}};
+  // Same names and order; X narrower, Y as text: the runs break there.
+  FIELD4INFO toDefs[] = {{"K", 'N', 4, 0}, {"C", 'C', 6, 0}, {"N", 'N', 8, 2}, {"M", 'M', 10, 0}, {"D", 'D', 8, 0},
+                         {"X", 'C', 3, 0}, {"L", 'L', 1, 0}, {"Y", 'C', 8, 0}, {nullptr, 0, 0, 0}};
+  DATA4 from = d4create(c4, dir.file("from").c_str(), fromDefs, nullptr);
+  DATA4 bulk = d4create(c4, dir.file("bulk").c_str(), toDefs, nullptr);
+  DATA4 each = d4create(c4, dir.file("each").c_str(), toDefs, nullptr);
+  ASSERT_NE(from, 0u);
+  ASSERT_NE(bulk, 0u);
+  ASSERT_NE(each, 0u);
+  ASSERT_EQ(d4appendBlank(from), 0);
+  const char* values[] = {"7", "ABCDEF", "12.5", "a memo", "20240115", "WXYZQ", "T", "42"};
+  for (int j = 1; j <= d4numFields(from); ++j) ASSERT_EQ(f4memoAssign(d4fieldJ(from, j), values[j - 1]), 0) << j;
+  for (DATA4 t : {bulk, each}) {
+    ASSERT_EQ(d4appendBlank(t), 0);
+    ASSERT_EQ(f4assign(d4fieldJ(t, 1), "1"), 0);
+  }
+  auto copyBoth = [&](DATA4 source, const char* what) {
+    ASSERT_EQ(d4assignFields(bulk, source, 2), 0) << what;
+    for (int j = 2; j <= std::min(d4numFields(source), d4numFields(each)); ++j)
+      ASSERT_EQ(f4assignField(d4fieldJ(each, j), d4fieldJ(source, j)), 0) << what << " " << j;
+    for (int j = 1; j <= d4numFields(bulk); ++j)
+      EXPECT_STREQ(f4memoStr(d4fieldJ(bulk, j)), f4memoStr(d4fieldJ(each, j)))
+          << what << " " << f4name(d4fieldJ(bulk, j));
+  };
+  copyBoth(from, "first source");
+  EXPECT_EQ(d4changed(bulk, -1), 1);
+  // Another source of another shape onto the same table, then the first
+  // again: each copy goes by its own source's fields.
+  FIELD4INFO otherDefs[] = {{"K", 'N', 4, 0}, {"C", 'C', 4, 0}, {"N", 'N', 8, 2}, {nullptr, 0, 0, 0}};
+  DATA4 other = d4create(c4, dir.file("other").c_str(), otherDefs, nullptr);
+  ASSERT_NE(other, 0u);
+  ASSERT_EQ(d4appendBlank(other), 0);
+  ASSERT_EQ(f4assign(d4field(other, "C"), "QRST"), 0);
+  ASSERT_EQ(f4assign(d4field(other, "N"), "3.25"), 0);
+  copyBoth(other, "second source");
+  EXPECT_STREQ(f4str(d4field(bulk, "C")), "QRST  ");
+  EXPECT_STREQ(f4memoStr(d4field(bulk, "M")), "a memo") << "fields past the source's last stay";
+  ASSERT_EQ(f4assign(d4field(from, "C"), "UVWXYZ"), 0);
+  copyBoth(from, "first source again");
+  ASSERT_EQ(d4flush(bulk), 0);
+  ASSERT_EQ(d4go(bulk, 1), 0);
+  EXPECT_STREQ(f4memoStr(d4field(bulk, "M")), "a memo") << "the memo went out with the row";
+
+  // A date taken from a number is refused: the fields before it are
+  // copied, the ones after it are not.
+  FIELD4INFO badDefs[] = {{"K", 'N', 4, 0}, {"C", 'C', 6, 0}, {"N", 'D', 8, 0}, {"M", 'M', 10, 0}, {nullptr, 0, 0, 0}};
+  DATA4 bad = d4create(c4, dir.file("bad").c_str(), badDefs, nullptr);
+  ASSERT_NE(bad, 0u);
+  ASSERT_EQ(d4appendBlank(bad), 0);
+  EXPECT_EQ(d4assignFields(bad, from, 2), e4fieldType);
+  code4errorCode(c4, 0);
+  EXPECT_STREQ(f4str(d4field(bad, "C")), "UVWXYZ");
+  EXPECT_STREQ(f4memoStr(d4field(bad, "M")), "");
+  EXPECT_EQ(d4assignFields(bad, from, 9), 0) << "nothing past the last field";
+  EXPECT_EQ(d4assignFields(0, from, 2), e4param);
+  for (DATA4 t : {from, bulk, each, bad, other}) d4close(t);
 }
 
 TEST(Navigation, TopBottomSkipAndEnds) {
