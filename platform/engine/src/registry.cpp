@@ -7,30 +7,30 @@
 
 namespace platform::engine {
 
+namespace handles {
+
+constinit std::atomic<Slot*> chunks[kChunkCount] = {};
+
+}  // namespace handles
+
 namespace {
 
-constexpr unsigned kIndexBits = 22;
-constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
-constexpr std::uint32_t kMaxGeneration = (1u << (32 - kIndexBits)) - 1;
-constexpr unsigned kChunkBits = 12;
-constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-constexpr std::uint32_t kChunkCount = (kIndexMask + 1) / kChunkSize;
+using handles::kChunkBits;
+using handles::kChunkSize;
+using handles::kIndexBits;
+using handles::kIndexMask;
+using handles::Slot;
+using handles::tagOf;
 
-struct Slot {
-  // (generation << 8) | kind while in use; 0 while free.
-  std::atomic<std::uint32_t> tag{0};
-  std::atomic<void*> object{nullptr};
-  std::uint32_t generation = 0;  // last generation handed out (guarded by the mutex)
-};
+constexpr std::uint32_t kMaxGeneration = (1u << (32 - kIndexBits)) - 1;
 
 struct Registry {
-  std::atomic<Slot*> chunks[kChunkCount] = {};
   std::mutex mutex;
   std::deque<std::uint32_t> freeSlots;  // FIFO: a freed slot is reused as late as possible
   std::uint32_t nextIndex = 1;          // index 0 is never used
 
   Slot* slot(std::uint32_t index) {
-    Slot* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+    Slot* chunk = handles::chunks[index >> kChunkBits].load(std::memory_order_acquire);
     return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
   }
 };
@@ -38,10 +38,6 @@ struct Registry {
 Registry& registry() {
   static Registry* instance = new Registry();  // lives for the whole process
   return *instance;
-}
-
-std::uint32_t tagOf(std::uint32_t generation, HandleKind kind) {
-  return (generation << 8) | static_cast<std::uint32_t>(kind);
 }
 
 }  // namespace
@@ -56,8 +52,8 @@ std::uint32_t registerHandle(HandleKind kind, void* object) {
   } else if (r.nextIndex <= kIndexMask) {
     index = r.nextIndex++;
     const std::uint32_t chunk = index >> kChunkBits;
-    if (!r.chunks[chunk].load(std::memory_order_relaxed))
-      r.chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
+    if (!handles::chunks[chunk].load(std::memory_order_relaxed))
+      handles::chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
   } else {
     return 0;  // every handle value has been used up
   }
@@ -78,15 +74,6 @@ void releaseHandle(std::uint32_t handle) {
   s->tag.store(0, std::memory_order_release);
   s->object.store(nullptr, std::memory_order_relaxed);
   if (s->generation < kMaxGeneration) r.freeSlots.push_back(index);
-}
-
-void* lookupHandle(std::uint32_t handle, HandleKind kind) {
-  const std::uint32_t index = handle & kIndexMask;
-  const std::uint32_t generation = handle >> kIndexBits;
-  if (index == 0 || generation == 0) return nullptr;
-  Slot* s = registry().slot(index);
-  if (!s || s->tag.load(std::memory_order_acquire) != tagOf(generation, kind)) return nullptr;
-  return s->object.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform::engine
