@@ -346,7 +346,9 @@ void TCBTable::Go(std::int32_t RecNo) {
     if (RecNo != this->RecNo()) FlushRecord();
     Moved();
     forgetKey(this);
-    if (RecNo <= 0 || RecNo > RecCount())
+    // The count known since the last look covers most rows: rows are only
+    // ever added without a pack, and the engine proves the record it reads.
+    if (RecNo <= 0 || (RecNo > d4recCount(data_) && RecNo > RecCount()))
         EngineEof();
     else
         d4go(data_, RecNo);
