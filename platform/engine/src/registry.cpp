@@ -42,9 +42,9 @@ Registry& registry() {
 
 }  // namespace
 
-std::uint32_t registerHandle(HandleKind kind, void* object) {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+namespace {
+
+std::uint32_t registerLocked(Registry& r, HandleKind kind, void* object) {
   std::uint32_t index = 0;
   if (!r.freeSlots.empty() && (r.freeSlots.size() > 1024 || r.nextIndex > kIndexMask)) {
     index = r.freeSlots.front();
@@ -64,16 +64,43 @@ std::uint32_t registerHandle(HandleKind kind, void* object) {
   return (s->generation << kIndexBits) | index;
 }
 
-void releaseHandle(std::uint32_t handle) {
+void releaseLocked(Registry& r, std::uint32_t handle) {
   if (handle == 0) return;
-  Registry& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
   const std::uint32_t index = handle & kIndexMask;
   Slot* s = r.slot(index);
   if (!s || (s->tag.load(std::memory_order_relaxed) >> 8) != (handle >> kIndexBits)) return;
   s->tag.store(0, std::memory_order_release);
   s->object.store(nullptr, std::memory_order_relaxed);
   if (s->generation < kMaxGeneration) r.freeSlots.push_back(index);
+}
+
+}  // namespace
+
+std::uint32_t registerHandle(HandleKind kind, void* object) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return registerLocked(r, kind, object);
+}
+
+bool registerHandles(HandleKind kind, void* const* objects, std::uint32_t* out, std::size_t n) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  for (std::size_t i = 0; i < n; ++i)
+    if ((out[i] = registerLocked(r, kind, objects[i])) == 0) return false;
+  return true;
+}
+
+void releaseHandle(std::uint32_t handle) {
+  if (handle == 0) return;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  releaseLocked(r, handle);
+}
+
+void releaseHandles(const std::uint32_t* handles, std::size_t n) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  for (std::size_t i = 0; i < n; ++i) releaseLocked(r, handles[i]);
 }
 
 }  // namespace platform::engine

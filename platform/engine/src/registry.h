@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::engine {
@@ -37,7 +38,11 @@ inline std::uint32_t tagOf(std::uint32_t generation, HandleKind kind) {
 }  // namespace handles
 
 std::uint32_t registerHandle(HandleKind kind, void* object);
+// n handles under one hold of the registry (a table's fields); false when
+// the values ran out (those before keep theirs, the rest are 0).
+bool registerHandles(HandleKind kind, void* const* objects, std::uint32_t* out, std::size_t n);
 void releaseHandle(std::uint32_t handle);
+void releaseHandles(const std::uint32_t* handles, std::size_t n);
 
 inline void* lookupHandle(std::uint32_t handle, HandleKind kind) {
   const std::uint32_t index = handle & handles::kIndexMask;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/src/engine_core.h"
@@ -779,8 +780,12 @@ int closeTable(Data4* d) {
   rc = writeCurrent(d);
   const int urc = unlockTable(d);
   if (rc == 0) rc = urc;
-  for (Field4& f : d->fields) releaseHandle(f.handle);
-  releaseHandle(d->handle);
+  std::vector<std::uint32_t> handles;
+  handles.reserve(d->fields.size() + 1);
+  for (const Field4& f : d->fields)
+    if (f.handle) handles.push_back(f.handle);
+  handles.push_back(d->handle);
+  releaseHandles(handles.data(), handles.size());
   auto it = std::find(c4->tables.begin(), c4->tables.end(), d);
   if (it != c4->tables.end()) c4->tables.erase(it);
   {
