@@ -404,10 +404,13 @@ bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   if (!mapping) return false;
   if (mappedStamp != stamp) {
     // Every writer moves the stamp, cuts (pack, zap) too: the size measured
-    // under it holds until it moves.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    mappedSize = static_cast<std::uint64_t>(st.st_size);
+    // under it holds until it moves, for every handle on the file.
+    if (!mapping->sizeUnder(stamp, mappedSize)) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) return false;
+      mappedSize = static_cast<std::uint64_t>(st.st_size);
+      mapping->measuredUnder(stamp, mappedSize);
+    }
     mappedStamp = stamp;
   }
   const std::uint64_t offset = recordOffset(rec);

@@ -210,6 +210,50 @@ TEST(MappedReadsCut, RowsPastACutBehindTheEnginesBackReadAsAnError) {
   d4close(d);
 }
 
+// The size an earlier open measured under the stamp serves the next open
+// under the same stamp; a cut behind the engine's back (the stamp stays)
+// after the reopen, before its first read, still reads as an error.
+TEST(MappedReadsCut, RowsPastACutBeforeAReopensFirstReadReadAsAnError) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // the size measured, the pages mapped
+  d4close(d);
+  long headerLen = 0, width = 0;
+  {
+    unsigned char raw[12] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(fd, raw, sizeof raw, 0), 12);
+    ::close(fd);
+    headerLen = raw[8] | raw[9] << 8;
+    width = raw[10] | raw[11] << 8;
+  }
+  d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  const long kept = 1000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
+  waitOk(child);
+
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  code4errOff(c4, 1);
+  EXPECT_NE(d4seek(d, keyOf(kRows).c_str()), 0);  // its row is past the cut
+  code4errorCode(c4, 0);
+  for (long rec : {kRows, kept + 1, kRows - 1, kept + 2}) {
+    EXPECT_EQ(d4go(d, rec), e4read) << rec;
+    code4errorCode(c4, 0);
+  }
+  ASSERT_EQ(d4seek(d, keyOf(10).c_str()), 0);
+  EXPECT_EQ(text(d, "NAME"), nameOf(10));
+  EXPECT_EQ(d4go(d, kept), 0);
+  EXPECT_EQ(text(d, "NAME"), nameOf(kept));
+  d4close(d);
+}
+
 // A writer that cuts and refills the table over and over while this
 // process walks it: every row a walk reads is whole (no zeros, no half of
 // another row), and no cut ends the reader.
