@@ -443,6 +443,11 @@ std::int32_t TCBTable::RecCount() {
     return static_cast<std::int32_t>(d4recCountDo(data_));
 }
 
+std::int32_t TCBTable::KnownRecCount() {
+    CheckOpen("RecCount");
+    return static_cast<std::int32_t>(d4recCount(data_));
+}
+
 std::int32_t TCBTable::CountRowsByKey(bool BeforeCurrent) {
     CheckOpen("CountRowsByKey");
     const std::uint32_t tag = SelectedTag();
