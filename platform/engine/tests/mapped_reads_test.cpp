@@ -164,6 +164,28 @@ INSTANTIATE_TEST_SUITE_P(Changes, MappedReads,
                          ::testing::Values(PeerChange::Rewrite, PeerChange::Append, PeerChange::Pack,
                                            PeerChange::Zap));
 
+namespace {
+
+// Another program cuts the table after `kept` rows, in the middle of a page.
+void cutInAnotherProcess(const std::string& path, long kept) {
+  long headerLen = 0, width = 0;  // from the file's header
+  {
+    unsigned char raw[12] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(fd, raw, sizeof raw, 0), 12);
+    ::close(fd);
+    headerLen = raw[8] | raw[9] << 8;
+    width = raw[10] | raw[11] << 8;
+  }
+  ASSERT_NE((headerLen + kept * width) % 4096, 0) << "the cut must leave a part page";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
+  waitOk(child);
+}
+
+}  // namespace
+
 // Another program cuts the file at a record boundary without the engine's
 // write mark: the index stamp does not move, so the size measured under it
 // no longer holds. Rows past the cut, in the cut page and in pages gone,
@@ -182,20 +204,7 @@ TEST(MappedReadsCut, RowsPastACutBehindTheEnginesBackReadAsAnError) {
   d4tagSelect(d, d4tag(d, "BY_KEY"));
   ASSERT_EQ(d4seek(d, keyOf(kRows).c_str()), 0);
   const long kept = 1000;
-  long headerLen = 0, width = 0;  // from the file's header
-  {
-    unsigned char raw[12] = {};
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_EQ(::pread(fd, raw, sizeof raw, 0), 12);
-    ::close(fd);
-    headerLen = raw[8] | raw[9] << 8;
-    width = raw[10] | raw[11] << 8;
-  }
-  ASSERT_NE((headerLen + kept * width) % 4096, 0) << "the cut must leave a part page";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
-  waitOk(child);
+  cutInAnotherProcess(path, kept);
 
   EXPECT_EQ(d4go(d, 10), 0);
   EXPECT_EQ(text(d, "NAME"), nameOf(10));
@@ -222,22 +231,10 @@ TEST(MappedReadsCut, RowsPastACutBeforeAReopensFirstReadReadAsAnError) {
   ASSERT_NE(d, 0u);
   EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // the size measured, the pages mapped
   d4close(d);
-  long headerLen = 0, width = 0;
-  {
-    unsigned char raw[12] = {};
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_EQ(::pread(fd, raw, sizeof raw, 0), 12);
-    ::close(fd);
-    headerLen = raw[8] | raw[9] << 8;
-    width = raw[10] | raw[11] << 8;
-  }
   d = d4open(c4, path.c_str());
   ASSERT_NE(d, 0u);
   const long kept = 1000;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
-  waitOk(child);
+  cutInAnotherProcess(path, kept);
 
   d4tagSelect(d, d4tag(d, "BY_KEY"));
   code4errOff(c4, 1);
