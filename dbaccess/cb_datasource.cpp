@@ -171,8 +171,9 @@ void TCBDataSource::Close() {
     FreeKeyExpression();
 }
 
-void TCBDataSource::CheckOpen(const std::string& RequestName) {
-    if (!IsOpen()) throw ECBError("The " + fileAlias_ + " file is not opened for this " + RequestName + " request.");
+void TCBDataSource::CheckOpen(std::string_view RequestName) {
+    if (!IsOpen())
+        throw ECBError("The " + fileAlias_ + " file is not opened for this " + std::string(RequestName) + " request.");
 }
 
 void TCBDataSource::SaveState() { GetState(savedState_); }

@@ -82,7 +82,7 @@ public:
     virtual bool SetState(const TStateRecord& State);
     virtual void Open();
     virtual void Close();
-    virtual void CheckOpen(const std::string& RequestName);
+    virtual void CheckOpen(std::string_view RequestName);
     virtual void SaveState();
     virtual bool RestoreState();
     virtual void GoTop();

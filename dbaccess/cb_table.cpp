@@ -54,14 +54,17 @@ bool isNumberKey(char t) { return t == 'N' || t == 'd' || t == 'n'; }
 // scope tests read the current key once per position. KeyReuse marks such
 // a stretch (one table at a time); every engine move forgets the key, and
 // it is never kept past the stretch (an event handler sees its own value).
+// Plain data, so that the thread's copy needs no set-up on each use.
 struct KeyMemo {
+    static constexpr std::size_t kMost = 256;  // C keys take at most 100 bytes
     const void* table = nullptr;
     int depth = 0;
     bool known = false;
-    std::string text;
+    std::size_t length = 0;
+    char text[kMost];
     double value = 0;
 };
-thread_local KeyMemo keyMemo;
+constinit thread_local KeyMemo keyMemo{};
 
 class KeyReuse {
 public:
@@ -94,10 +97,13 @@ template <class Read>
 std::string_view keyText(const void* table, Read read) {
     if (keyMemo.table != table) return read();
     if (!keyMemo.known) {
-        keyMemo.text.assign(read());
+        const std::string_view key = read();
+        if (key.size() > KeyMemo::kMost) return key;
+        std::memcpy(keyMemo.text, key.data(), key.size());
+        keyMemo.length = key.size();
         keyMemo.known = true;
     }
-    return keyMemo.text;
+    return std::string_view(keyMemo.text, keyMemo.length);
 }
 
 template <class Read>
@@ -346,7 +352,9 @@ void TCBTable::Go(std::int32_t RecNo) {
     if (RecNo != this->RecNo()) FlushRecord();
     Moved();
     forgetKey(this);
-    if (RecNo <= 0 || RecNo > RecCount())
+    // The count known since the last look covers most rows: rows are only
+    // ever added without a pack, and the engine proves the record it reads.
+    if (RecNo <= 0 || (RecNo > d4recCount(data_) && RecNo > RecCount()))
         EngineEof();
     else
         d4go(data_, RecNo);
@@ -433,6 +441,11 @@ std::int32_t TCBTable::BookMark() {
 std::int32_t TCBTable::RecCount() {
     CheckOpen("RecCount");
     return static_cast<std::int32_t>(d4recCountDo(data_));
+}
+
+std::int32_t TCBTable::KnownRecCount() {
+    CheckOpen("RecCount");
+    return static_cast<std::int32_t>(d4recCount(data_));
 }
 
 std::int32_t TCBTable::CountRowsByKey(bool BeforeCurrent) {

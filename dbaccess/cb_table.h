@@ -53,6 +53,10 @@ public:
     bool SoftSeek(const std::string& Key);
     bool OutOfScope();
     std::int32_t RecCount();
+    // The count as the table last read it (at the open, or the last move
+    // that had to look), without asking the file again: for choices that
+    // only need its size.
+    std::int32_t KnownRecCount();
     // The rows a walk in the selected tag's order shows (inside the scope),
     // counted from the index alone; with BeforeCurrent, those before the
     // current record. -1 when the index cannot tell: record order, a record

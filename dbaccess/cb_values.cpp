@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 
@@ -76,7 +78,15 @@ std::string TrimLeadingBlanks(std::string_view S) {
 }
 
 std::string TrimTrailingBlanks(std::string_view S) {
+    // Eight blanks at a time: a wide field holds mostly blanks.
     std::size_t n = S.size();
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, S.data() + n - 8, 8);
+        if (word != kBlanks) break;
+        n -= 8;
+    }
     while (n > 0 && S[n - 1] == ' ') --n;
     return std::string(S.substr(0, n));
 }

@@ -881,7 +881,10 @@ std::string TCBDataSet::MemoText(const TDSFieldNode& n) {
 
 void TCBDataSet::FieldAsStringRaw(const std::string& Name, std::string& Value) {
     const TDSFieldNode& n = FieldByName(Name);
-    Value = n.BlobSlot >= 0 ? MemoText(n) : RawText(n);
+    if (n.BlobSlot >= 0)
+        Value = MemoText(n);
+    else
+        Value.assign(RawView(n));
 }
 
 std::string TCBDataSet::FieldAsStringRaw(const std::string& Name) {
@@ -890,7 +893,10 @@ std::string TCBDataSet::FieldAsStringRaw(const std::string& Name) {
     return v;
 }
 
-std::string TCBDataSet::FieldAsString(const std::string& Name) { return TrimTrailingBlanks(FieldAsStringRaw(Name)); }
+std::string TCBDataSet::FieldAsString(const std::string& Name) {
+    const TDSFieldNode& n = FieldByName(Name);
+    return n.BlobSlot >= 0 ? TrimTrailingBlanks(MemoText(n)) : TrimTrailingBlanks(RawView(n));
+}
 
 char TCBDataSet::FieldAsChar(const std::string& Name) {
     const std::string v = FieldAsStringRaw(Name);

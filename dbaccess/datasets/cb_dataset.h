@@ -311,7 +311,10 @@ private:
     bool IsFieldEmpty(const TDSFieldNode& n);
     std::string MemoText(const TDSFieldNode& n);
     void SetMemoText(const TDSFieldNode& n, const std::string& text);
-    std::string RawText(const TDSFieldNode& n) const { return buf_.Image.substr(n.Offset, n.Width); }
+    std::string RawText(const TDSFieldNode& n) const { return std::string(RawView(n)); }
+    std::string_view RawView(const TDSFieldNode& n) const {
+        return std::string_view(buf_.Image).substr(static_cast<std::size_t>(n.Offset), static_cast<std::size_t>(n.Width));
+    }
     void ClearChanged();
     void SourceClosed();
 

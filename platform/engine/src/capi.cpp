@@ -38,7 +38,17 @@ int setting(CODE4 h, int& slot, int value) {
 FIELD4 fieldHandle(Data4* d, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= d->fields.size()) return 0;
   Field4& f = d->fields[static_cast<std::size_t>(index)];
-  if (f.handle == 0) f.handle = registerHandle(HandleKind::Field, &f);
+  if (f.handle == 0) {
+    // A caller that asks for one field asks for them all (a dataset binds
+    // every column): every field still without a handle gets one now.
+    std::vector<void*> objects;
+    std::vector<Field4*> fields;
+    for (Field4& each : d->fields)
+      if (each.handle == 0) objects.push_back(&each), fields.push_back(&each);
+    std::vector<std::uint32_t> handles(objects.size(), 0);
+    registerHandles(HandleKind::Field, objects.data(), handles.data(), objects.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->handle = handles[i];
+  }
   return f.handle;
 }
 

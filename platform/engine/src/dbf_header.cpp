@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine4.h"
 
@@ -90,9 +93,66 @@ int parseFixedHeader(const unsigned char* data, std::size_t size, DbfHeader& out
   return 0;
 }
 
+namespace {
+
+// The descriptors after the fixed header, up to the terminator.
+int parseDescriptors(const unsigned char* data, DbfHeader& out);
+
+// The field lists of the last few headers parsed, by their descriptor
+// bytes and record length: a table opened again and again (every list and
+// form opens its own) finds its fields without parsing them again. The
+// bytes themselves are the key, so a changed header is parsed afresh.
+class ParsedDescriptors {
+ public:
+  static ParsedDescriptors& instance() {
+    static ParsedDescriptors* kept = new ParsedDescriptors();  // tables may open during exit
+    return *kept;
+  }
+
+  bool find(std::string_view bytes, std::uint16_t recordLen, std::vector<FieldDesc>& out) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const Entry& e : entries_)
+      if (e.recordLen == recordLen && e.bytes == bytes) {
+        out = e.fields;
+        return true;
+      }
+    return false;
+  }
+
+  void keep(std::string_view bytes, std::uint16_t recordLen, const std::vector<FieldDesc>& fields) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (entries_.size() >= kKept) entries_.erase(entries_.begin());
+    entries_.push_back({std::string(bytes), recordLen, fields});
+  }
+
+ private:
+  struct Entry {
+    std::string bytes;
+    std::uint16_t recordLen;
+    std::vector<FieldDesc> fields;
+  };
+  static constexpr std::size_t kKept = 32;
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 int parseHeader(const unsigned char* data, std::size_t size, DbfHeader& out) {
   if (int rc = parseFixedHeader(data, size, out)) return rc;
   if (size < out.headerLen) return e4header;
+  if (out.headerLen <= kFixedHeader) return e4header;
+  const std::string_view descriptors(reinterpret_cast<const char*>(data) + kFixedHeader,
+                                     out.headerLen - kFixedHeader);
+  if (ParsedDescriptors::instance().find(descriptors, out.recordLen, out.fields)) return 0;
+  if (int rc = parseDescriptors(data, out)) return rc;
+  ParsedDescriptors::instance().keep(descriptors, out.recordLen, out.fields);
+  return 0;
+}
+
+namespace {
+
+int parseDescriptors(const unsigned char* data, DbfHeader& out) {
   out.fields.clear();
   // At most one field per descriptor the header has room for: one allocation.
   out.fields.reserve((out.headerLen - kFixedHeader) / kDescriptorSize);
@@ -121,6 +181,8 @@ int parseHeader(const unsigned char* data, std::size_t size, DbfHeader& out) {
   if (out.fields.empty()) return e4fieldDesc;
   return 0;
 }
+
+}  // namespace
 
 int normaliseFieldDef(FieldDesc& f) {
   for (char& c : f.name)

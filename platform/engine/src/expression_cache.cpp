@@ -1,5 +1,7 @@
 #include "platform/engine/src/expression_cache.h"
 
+#include <cstring>
+
 namespace platform::engine {
 
 ExpressionCache& ExpressionCache::instance() {
@@ -8,15 +10,19 @@ ExpressionCache& ExpressionCache::instance() {
 }
 
 std::string ExpressionCache::layoutOf(const std::vector<FieldDesc>& fields) {
-  std::string layout;
-  layout.reserve(fields.size() * 14);
+  // Sized once and filled in place: a wide table has hundreds of fields.
+  std::size_t size = 0;
+  for (const FieldDesc& f : fields) size += f.name.size() + 5;
+  std::string layout(size, '\0');
+  char* out = layout.data();
   for (const FieldDesc& f : fields) {
-    layout += f.name;
-    layout += '\0';
-    layout += f.type;
-    layout += static_cast<char>(f.len & 0xFF);
-    layout += static_cast<char>(f.len >> 8);
-    layout += static_cast<char>(f.dec);
+    std::memcpy(out, f.name.data(), f.name.size());
+    out += f.name.size();
+    *out++ = '\0';
+    *out++ = f.type;
+    *out++ = static_cast<char>(f.len & 0xFF);
+    *out++ = static_cast<char>(f.len >> 8);
+    *out++ = static_cast<char>(f.dec);
   }
   return layout;
 }
@@ -27,6 +33,18 @@ ExpressionCache::Shared ExpressionCache::findShared(const std::string& layout, c
   if (table == tables_.end()) return nullptr;
   auto hit = table->second.find(texts);
   return hit == table->second.end() ? nullptr : hit->second;
+}
+
+void ExpressionCache::findShared(const std::string& layout, const std::vector<std::string>& texts,
+                                 std::vector<Shared>& out) {
+  out.assign(texts.size(), nullptr);
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto table = tables_.find(layout);
+  if (table == tables_.end()) return;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    auto hit = table->second.find(texts[i]);
+    if (hit != table->second.end()) out[i] = hit->second;
+  }
 }
 
 ExpressionCache::Shared ExpressionCache::keepShared(const std::string& layout, std::string texts, Parsed parsed) {

@@ -37,6 +37,9 @@ class ExpressionCache {
 
   // What keep() stored under the layout and texts; null when none.
   Shared findShared(const std::string& layout, const std::string& texts);
+  // The same for several texts under one look-up of the layout (a table's
+  // tags): out[i] for texts[i], null when none.
+  void findShared(const std::string& layout, const std::vector<std::string>& texts, std::vector<Shared>& out);
   Shared keepShared(const std::string& layout, std::string texts, Parsed parsed);
   // Copies of what keep() stored under the layout and texts; false when none.
   bool find(const std::string& layout, const std::string& texts, std::unique_ptr<expr::Expression>& first,

@@ -94,15 +94,23 @@ void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields
 
 // Parsing the keys and filters is a good part of opening a table: they
 // come from the process's cache when the same layout had them before.
-int parseTagCached(const DbfFile& file, const std::string& alias, std::string_view keyText,
-                   std::string_view filterText, ExpressionCache::Shared& parsed) {
-  std::string texts = "T";
+// The cache's texts for a tag's key and filter over the alias.
+std::string tagTexts(const std::string& alias, std::string_view keyText, std::string_view filterText) {
+  std::string texts;
+  texts.reserve(4 + alias.size() + keyText.size() + filterText.size());
+  texts += 'T';
   texts += '\0';
   texts += alias;
   texts += '\0';
   texts += keyText;
   texts += '\0';
   texts += filterText;
+  return texts;
+}
+
+int parseTagCached(const DbfFile& file, const std::string& alias, std::string_view keyText,
+                   std::string_view filterText, ExpressionCache::Shared& parsed) {
+  std::string texts = tagTexts(alias, keyText, filterText);
   ExpressionCache& cache = ExpressionCache::instance();
   if ((parsed = cache.findShared(file.layout(), texts))) return 0;
   std::unique_ptr<expr::Expression> key, filter;
@@ -118,12 +126,23 @@ int parseTagCached(const DbfFile& file, const std::string& alias, std::string_vi
 // Tag objects for every tag of an open index file.
 int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4,
                const std::vector<int>* uniqueCodes) {
-  for (int i = 0; i < index.mdx->tagCount(); ++i) {
+  // Every tag's parse asked of the cache at once, then the misses parsed.
+  const int count = index.mdx->tagCount();
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    texts.push_back(tagTexts(alias, index.mdx->tag(i)->expression(), index.mdx->tag(i)->filter()));
+  std::vector<ExpressionCache::Shared> found;
+  ExpressionCache::instance().findShared(file.layout(), texts, found);
+  const std::size_t first = index.tags.size();
+  for (int i = 0; i < count; ++i) {
     mdx::Tag* t = index.mdx->tag(i);
     auto tag = std::make_unique<Tag4>();
     tag->index = &index;
     tag->tag = t;
-    if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->parsed)) return rc;
+    tag->parsed = std::move(found[static_cast<std::size_t>(i)]);
+    if (!tag->parsed)
+      if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->parsed)) return rc;
     if (keyTypeOf(tag->parsed->first->type()) != t->type()) return e4tagDef;
     if (t->unique()) {
       const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
@@ -132,11 +151,16 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
       tag->uniqueCode = code == r4unique || code == r4uniqueContinue ? code : c4->errDefaultUnique;
       if (tag->uniqueCode != r4unique) tag->uniqueCode = r4uniqueContinue;
     }
-    tag->handle = registerHandle(HandleKind::Tag, tag.get());
-    if (tag->handle == 0) return e4memory;
     index.tags.push_back(std::move(tag));
   }
-  return 0;
+  // The handles under one hold of the registry; a tag left without one is
+  // released as none by the caller's clean-up.
+  std::vector<void*> objects;
+  for (std::size_t i = first; i < index.tags.size(); ++i) objects.push_back(index.tags[i].get());
+  std::vector<std::uint32_t> handles(objects.size(), 0);
+  const bool registered = registerHandles(HandleKind::Tag, objects.data(), handles.data(), objects.size());
+  for (std::size_t i = 0; i < handles.size(); ++i) index.tags[first + i]->handle = handles[i];
+  return registered ? 0 : e4memory;
 }
 
 // An exclusive user keeps the working set of big tables in memory; shared
@@ -144,8 +168,11 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
 constexpr std::size_t kExclusiveCacheBlocks = 262144;
 
 void releaseIndex(Index4& index) {
-  for (auto& t : index.tags) releaseHandle(t->handle);
-  releaseHandle(index.handle);
+  std::vector<std::uint32_t> handles;
+  handles.reserve(index.tags.size() + 1);
+  for (auto& t : index.tags) handles.push_back(t->handle);
+  handles.push_back(index.handle);
+  releaseHandles(handles.data(), handles.size());
 }
 
 // Every handle of the context on this file stops using the index's tags.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace platform::engine {
 
@@ -24,6 +25,20 @@ class DataMapping {
   ~DataMapping();
 
   std::uint64_t length() const { return length_; }
+  // The file's size as last measured under an index stamp, for the next
+  // handle reading under the same stamp (a reopen): every writer moves the
+  // stamp, and a cut behind the engine's back is caught by the copy itself.
+  bool sizeUnder(std::uint64_t stamp, std::uint64_t& size) const {
+    std::lock_guard<std::mutex> guard(sizeMutex_);
+    if (stamp == 0 || stamp != sizeStamp_) return false;
+    size = size_;
+    return true;
+  }
+  void measuredUnder(std::uint64_t stamp, std::uint64_t size) const {
+    std::lock_guard<std::mutex> guard(sizeMutex_);
+    sizeStamp_ = stamp;
+    size_ = size;
+  }
   // size bytes at offset into out; false past the mapping or when the page is gone.
   bool copy(void* out, std::size_t size, std::uint64_t offset) const;
   // Asks the processor to bring size bytes at offset nearer, for a copy
@@ -38,6 +53,8 @@ class DataMapping {
  private:
   const char* base_;
   std::uint64_t length_;
+  mutable std::mutex sizeMutex_;
+  mutable std::uint64_t sizeStamp_ = 0, size_ = 0;
 };
 
 // The mapping of the file fd has open (up to `length` bytes, the most the

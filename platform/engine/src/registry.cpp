@@ -7,30 +7,30 @@
 
 namespace platform::engine {
 
+namespace handles {
+
+constinit std::atomic<Slot*> chunks[kChunkCount] = {};
+
+}  // namespace handles
+
 namespace {
 
-constexpr unsigned kIndexBits = 22;
-constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
-constexpr std::uint32_t kMaxGeneration = (1u << (32 - kIndexBits)) - 1;
-constexpr unsigned kChunkBits = 12;
-constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
-constexpr std::uint32_t kChunkCount = (kIndexMask + 1) / kChunkSize;
+using handles::kChunkBits;
+using handles::kChunkSize;
+using handles::kIndexBits;
+using handles::kIndexMask;
+using handles::Slot;
+using handles::tagOf;
 
-struct Slot {
-  // (generation << 8) | kind while in use; 0 while free.
-  std::atomic<std::uint32_t> tag{0};
-  std::atomic<void*> object{nullptr};
-  std::uint32_t generation = 0;  // last generation handed out (guarded by the mutex)
-};
+constexpr std::uint32_t kMaxGeneration = (1u << (32 - kIndexBits)) - 1;
 
 struct Registry {
-  std::atomic<Slot*> chunks[kChunkCount] = {};
   std::mutex mutex;
   std::deque<std::uint32_t> freeSlots;  // FIFO: a freed slot is reused as late as possible
   std::uint32_t nextIndex = 1;          // index 0 is never used
 
   Slot* slot(std::uint32_t index) {
-    Slot* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+    Slot* chunk = handles::chunks[index >> kChunkBits].load(std::memory_order_acquire);
     return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
   }
 };
@@ -40,15 +40,11 @@ Registry& registry() {
   return *instance;
 }
 
-std::uint32_t tagOf(std::uint32_t generation, HandleKind kind) {
-  return (generation << 8) | static_cast<std::uint32_t>(kind);
-}
-
 }  // namespace
 
-std::uint32_t registerHandle(HandleKind kind, void* object) {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
+namespace {
+
+std::uint32_t registerLocked(Registry& r, HandleKind kind, void* object) {
   std::uint32_t index = 0;
   if (!r.freeSlots.empty() && (r.freeSlots.size() > 1024 || r.nextIndex > kIndexMask)) {
     index = r.freeSlots.front();
@@ -56,8 +52,8 @@ std::uint32_t registerHandle(HandleKind kind, void* object) {
   } else if (r.nextIndex <= kIndexMask) {
     index = r.nextIndex++;
     const std::uint32_t chunk = index >> kChunkBits;
-    if (!r.chunks[chunk].load(std::memory_order_relaxed))
-      r.chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
+    if (!handles::chunks[chunk].load(std::memory_order_relaxed))
+      handles::chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
   } else {
     return 0;  // every handle value has been used up
   }
@@ -68,10 +64,8 @@ std::uint32_t registerHandle(HandleKind kind, void* object) {
   return (s->generation << kIndexBits) | index;
 }
 
-void releaseHandle(std::uint32_t handle) {
+void releaseLocked(Registry& r, std::uint32_t handle) {
   if (handle == 0) return;
-  Registry& r = registry();
-  std::lock_guard<std::mutex> guard(r.mutex);
   const std::uint32_t index = handle & kIndexMask;
   Slot* s = r.slot(index);
   if (!s || (s->tag.load(std::memory_order_relaxed) >> 8) != (handle >> kIndexBits)) return;
@@ -80,13 +74,33 @@ void releaseHandle(std::uint32_t handle) {
   if (s->generation < kMaxGeneration) r.freeSlots.push_back(index);
 }
 
-void* lookupHandle(std::uint32_t handle, HandleKind kind) {
-  const std::uint32_t index = handle & kIndexMask;
-  const std::uint32_t generation = handle >> kIndexBits;
-  if (index == 0 || generation == 0) return nullptr;
-  Slot* s = registry().slot(index);
-  if (!s || s->tag.load(std::memory_order_acquire) != tagOf(generation, kind)) return nullptr;
-  return s->object.load(std::memory_order_relaxed);
+}  // namespace
+
+std::uint32_t registerHandle(HandleKind kind, void* object) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  return registerLocked(r, kind, object);
+}
+
+bool registerHandles(HandleKind kind, void* const* objects, std::uint32_t* out, std::size_t n) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  for (std::size_t i = 0; i < n; ++i)
+    if ((out[i] = registerLocked(r, kind, objects[i])) == 0) return false;
+  return true;
+}
+
+void releaseHandle(std::uint32_t handle) {
+  if (handle == 0) return;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  releaseLocked(r, handle);
+}
+
+void releaseHandles(const std::uint32_t* handles, std::size_t n) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  for (std::size_t i = 0; i < n; ++i) releaseLocked(r, handles[i]);
 }
 
 }  // namespace platform::engine

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine4.h"
 #include "platform/engine/src/engine_core.h"
@@ -403,10 +404,13 @@ bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   if (!mapping) return false;
   if (mappedStamp != stamp) {
     // Every writer moves the stamp, cuts (pack, zap) too: the size measured
-    // under it holds until it moves.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    mappedSize = static_cast<std::uint64_t>(st.st_size);
+    // under it holds until it moves, for every handle on the file.
+    if (!mapping->sizeUnder(stamp, mappedSize)) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) return false;
+      mappedSize = static_cast<std::uint64_t>(st.st_size);
+      mapping->measuredUnder(stamp, mappedSize);
+    }
     mappedStamp = stamp;
   }
   const std::uint64_t offset = recordOffset(rec);
@@ -779,8 +783,12 @@ int closeTable(Data4* d) {
   rc = writeCurrent(d);
   const int urc = unlockTable(d);
   if (rc == 0) rc = urc;
-  for (Field4& f : d->fields) releaseHandle(f.handle);
-  releaseHandle(d->handle);
+  std::vector<std::uint32_t> handles;
+  handles.reserve(d->fields.size() + 1);
+  for (const Field4& f : d->fields)
+    if (f.handle) handles.push_back(f.handle);
+  handles.push_back(d->handle);
+  releaseHandles(handles.data(), handles.size());
   auto it = std::find(c4->tables.begin(), c4->tables.end(), d);
   if (it != c4->tables.end()) c4->tables.erase(it);
   {

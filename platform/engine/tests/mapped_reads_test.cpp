@@ -164,24 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, MappedReads,
                          ::testing::Values(PeerChange::Rewrite, PeerChange::Append, PeerChange::Pack,
                                            PeerChange::Zap));
 
-// Another program cuts the file at a record boundary without the engine's
-// write mark: the index stamp does not move, so the size measured under it
-// no longer holds. Rows past the cut, in the cut page and in pages gone,
-// read as an error.
-TEST(MappedReadsCut, RowsPastACutBehindTheEnginesBackReadAsAnError) {
-  TempDir dir;
-  const std::string path = makeClaims(dir);
-  Context c4;
-  setShared(c4);
-  DATA4 d = d4open(c4, path.c_str());
-  ASSERT_NE(d, 0u);
-  EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // every page asked for often
-  d4close(d);
-  d = d4open(c4, path.c_str());  // nothing buffered: the rows come from the mapping
-  ASSERT_NE(d, 0u);
-  d4tagSelect(d, d4tag(d, "BY_KEY"));
-  ASSERT_EQ(d4seek(d, keyOf(kRows).c_str()), 0);
-  const long kept = 1000;
+namespace {
+
+// Another program cuts the table after `kept` rows, in the middle of a page.
+void cutInAnotherProcess(const std::string& path, long kept) {
   long headerLen = 0, width = 0;  // from the file's header
   {
     unsigned char raw[12] = {};
@@ -196,12 +182,45 @@ TEST(MappedReadsCut, RowsPastACutBehindTheEnginesBackReadAsAnError) {
   ASSERT_GE(child, 0);
   if (child == 0) _exit(::truncate(path.c_str(), headerLen + kept * width) == 0 ? 0 : 1);
   waitOk(child);
+}
 
+}  // namespace
+
+// Another program cuts the file at a record boundary without the engine's
+// write mark: the index stamp does not move, so the size measured under it
+// no longer holds. Rows past the cut, in the cut page and in pages gone,
+// read as an error, whether the reopened table read a row before the cut
+// or had only the size an earlier open measured under the same stamp.
+class MappedReadsCutBehind : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MappedReadsCutBehind, RowsPastACutBehindTheEnginesBackReadAsAnError) {
+  const bool readBeforeTheCut = GetParam();
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // every page asked for often
+  d4close(d);
+  d = d4open(c4, path.c_str());  // nothing buffered: the rows come from the mapping
+  ASSERT_NE(d, 0u);
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  if (readBeforeTheCut) {
+    ASSERT_EQ(d4seek(d, keyOf(kRows).c_str()), 0);
+  }
+  const long kept = 1000;
+  cutInAnotherProcess(path, kept);
+
+  code4errOff(c4, 1);
+  if (!readBeforeTheCut) {
+    EXPECT_NE(d4seek(d, keyOf(kRows).c_str()), 0);  // its row is past the cut
+  }
+  code4errorCode(c4, 0);
   EXPECT_EQ(d4go(d, 10), 0);
   EXPECT_EQ(text(d, "NAME"), nameOf(10));
   EXPECT_EQ(d4go(d, kept), 0);
   EXPECT_EQ(text(d, "NAME"), nameOf(kept));
-  code4errOff(c4, 1);
   // Out of order, as a tag walk or a lookup goes: from the mapping.
   for (long rec : {kRows, kept + 1, kRows - 1, kept + 2}) {
     EXPECT_EQ(d4go(d, rec), e4read) << rec;  // a short read, not a row of zeros
@@ -209,6 +228,8 @@ TEST(MappedReadsCut, RowsPastACutBehindTheEnginesBackReadAsAnError) {
   }
   d4close(d);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadFirstOrNot, MappedReadsCutBehind, ::testing::Bool());
 
 // A writer that cuts and refills the table over and over while this
 // process walks it: every row a walk reads is whole (no zeros, no half of

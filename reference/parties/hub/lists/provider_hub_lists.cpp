@@ -291,7 +291,7 @@ bool Provider1500HubList::ApplyProvider1500Order() {
   if (filter_ == ProviderFilter::Name) sort_ = Provider1500Sort::Name;
   if (!set_->Active()) return false;
   if (SelectionMode) {
-    compoundSortsEnabled_ = !IsLargeProviderTable(set_->Table().RecCount());
+    compoundSortsEnabled_ = !IsLargeProviderTable(set_->Table().KnownRecCount());
     if (!compoundSortsEnabled_ && sort_ != Provider1500Sort::ID && sort_ != Provider1500Sort::Name)
       sort_ = Provider1500Sort::ID;
   }
