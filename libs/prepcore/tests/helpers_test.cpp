@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "libs/prepcore/alpha_counters.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/message_table.h"
+#include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/option_lists.h"
 #include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/program_version.h"
@@ -168,4 +170,22 @@ TEST(PrepcoreStoredText, ReadsUpToTheFirstNulTrimmed) {
         common::TrimView(std::string_view(text.data(), ::strnlen(text.data(), text.size())));
     EXPECT_EQ(prepcore::StoredText(text.data(), text.size()), expected) << "\"" << text << "\" of " << text.size();
   }
+}
+
+// The date text is written digit by digit: it stays "%04d%02d%02d" of the
+// decoded date over the whole range of years, times of day included, and
+// the blank text for no date.
+TEST(PrepcoreYmdText, MatchesTheFormattedDecodedDate) {
+  for (double day = -693593; day <= 2958465; day += 37) {
+    for (const double time : {0.0, 0.75}) {
+      const double date = day + time;
+      const auto parts = platform::delphi::TryDecodeDate(date);
+      char expected[40] = "        ";
+      if (date != 0 && parts)
+        std::snprintf(expected, sizeof expected, "%04d%02d%02d", parts->year, parts->month, parts->day);
+      ASSERT_EQ(prepcore::YmdTextFromDate(date), expected) << date;
+    }
+  }
+  EXPECT_EQ(prepcore::YmdTextFromDate(0, "00000000"), "00000000");
+  EXPECT_EQ(prepcore::YmdTextFromDate(1e9, "X"), "X");
 }
