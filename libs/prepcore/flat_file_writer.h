@@ -46,8 +46,9 @@ class FlatRecord {
   // A record's buffer goes back to the thread's spare buffers.
   ~FlatRecord();
 
-  // A text at its width: cut, or filled with blanks (already there).
-  FlatRecord& Text(std::string_view value, int width) {
+  // A text at its width: cut, or filled with blanks (already there). A
+  // record takes hundreds of them: no call for each.
+  [[gnu::always_inline]] FlatRecord& Text(std::string_view value, int width) {
     if (width <= 0) return *this;
     const auto w = static_cast<std::size_t>(width);
     room(w);
@@ -93,7 +94,7 @@ class FlatRecord {
   }
   void grow(std::size_t width);
   // Most values are a few bytes: two overlapping words instead of a call.
-  static void copyIn(char* to, const char* from, std::size_t n) {
+  [[gnu::always_inline]] static void copyIn(char* to, const char* from, std::size_t n) {
     if (n >= 8 && n <= 16) {
       std::memcpy(to, from, 8);
       std::memcpy(to + n - 8, from + n - 8, 8);
