@@ -189,9 +189,17 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   const auto w = static_cast<std::size_t>(width);
   room(w);
   char* const field = buffer_.data() + size_;
-  std::memset(field, '0', w - count);
+  // Zeros over the whole field a word at a time (the last word overlapping),
+  // then the digits at its end: fields are a few positions, no calls.
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  if (w >= 8) {
+    for (std::size_t i = 0; i + 8 <= w; i += 8) std::memcpy(field + i, &kZeros, 8);
+    std::memcpy(field + w - 8, &kZeros, 8);
+  } else {
+    for (std::size_t i = 0; i < w; ++i) field[i] = '0';
+  }
   if (ownMinus) field[0] = '-';
-  std::memcpy(field + w - count, at, count);
+  copyIn(field + w - count, at, count);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
   size_ += w;
   return true;
