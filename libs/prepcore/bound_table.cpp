@@ -88,16 +88,29 @@ std::string_view StoredText(const char* bytes, std::size_t width) {
     if (word != kBlanks) break;
   }
   while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
-  if (const void* nul = std::memchr(bytes, '\0', end))
-    end = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
-  return common::TrimView(std::string_view(bytes, end));
+  // The blanks on the left; a NUL among them leaves nothing.
+  std::size_t begin = 0;
+  for (; begin < end && common::isTrimmedAway(bytes[begin]); ++begin)
+    if (bytes[begin] == '\0') return {bytes, 0};
+  // A NUL further on ends the text: values are short, eight bytes at a time.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t at = begin;
+  for (std::uint64_t word = 0; end - at >= 8; at += 8) {
+    std::memcpy(&word, bytes + at, 8);
+    if (((word - kOnes) & ~word & kHigh) != 0) break;
+  }
+  for (; at < end; ++at)
+    if (bytes[at] == '\0') {
+      end = at;
+      while (end > begin && common::isTrimmedAway(bytes[end - 1])) --end;
+      break;
+    }
+  return {bytes + begin, end - begin};
 }
 
-std::string_view BoundField::TextView() const {
+std::string_view BoundField::textOutsideRecord() const {
   if (field_ == 0) return {};
   if (width_ != 0) {
-    // The stored bytes in place, up to the first NUL, as f4str's text reads.
-    if (bytes_ != nullptr) return StoredText(bytes_, width_);
     // A field kept outside the record (a binary memo): its text, at the width.
     const char* text = f4str(field_);
     return text != nullptr ? common::TrimView(std::string_view(text, ::strnlen(text, width_))) : std::string_view();

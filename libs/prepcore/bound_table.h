@@ -38,7 +38,11 @@ class BoundField {
   // Trimmed text; a memo field's whole text. The view points into the
   // table's record buffer (a memo or binary field: into the engine's kept
   // text) and is valid until the row changes or the field is read again.
-  std::string_view TextView() const;
+  std::string_view TextView() const {
+    // The stored bytes in place, up to the first NUL, as f4str's text reads.
+    if (bytes_ != nullptr && width_ != 0) return StoredText(bytes_, width_);
+    return textOutsideRecord();
+  }
   std::string Text() const { return std::string(TextView()); }
   // The engine's number of the field; a plain decimal text of a numeric
   // field is read in place.
@@ -47,6 +51,8 @@ class BoundField {
 
  private:
   friend class BoundTable;
+  // A memo's or a binary field's text, or none.
+  std::string_view textOutsideRecord() const;
   FIELD4 field_ = 0;
   int type_ = 0;
   // The stored width of a field whose text is its bytes (not a memo, not

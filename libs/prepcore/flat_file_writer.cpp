@@ -101,12 +101,18 @@ bool needsCleaning(std::string_view bytes) {
   // Sixteen at a time, as signed bytes: those above 127 are below 32.
   const __m128i below = _mm_set1_epi8(32), del = _mm_set1_epi8(127);
   const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
-  for (; left >= 16; at += 16, left -= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto bad = [&](const char* from) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmplt_epi8(x, afterZ));
-    const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, below), _mm_cmpeq_epi8(x, del)), lower);
-    if (_mm_movemask_epi8(bad) != 0) return true;
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, below), _mm_cmpeq_epi8(x, del)), lower);
+  };
+  // Records are hundreds of bytes and nearly always clean: one test per 64.
+  for (; left >= 64; at += 64, left -= 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(bad(at), bad(at + 16)), _mm_or_si128(bad(at + 32), bad(at + 48)));
+    if (_mm_movemask_epi8(any) != 0) return true;
   }
+  for (; left >= 16; at += 16, left -= 16)
+    if (_mm_movemask_epi8(bad(at)) != 0) return true;
 #else
   // Eight bytes at a time: a byte with its top bit set, below 32, equal to
   // 127, or from a to z.
@@ -162,16 +168,6 @@ FlatRecord::~FlatRecord() {
 
 void FlatRecord::grow(std::size_t width) { buffer_.resize(std::max(2 * buffer_.size(), size_ + width), ' '); }
 
-FlatRecord& FlatRecord::Text(std::string_view value, int width) {
-  if (width <= 0) return *this;
-  const auto w = static_cast<std::size_t>(width);
-  room(w);
-  // PadOrCutText in place: the blanks are there already.
-  if (!value.empty()) std::memcpy(buffer_.data() + size_, value.data(), std::min(value.size(), w));
-  size_ += w;
-  return *this;
-}
-
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
   if ((!value.fits || !sameWidth) && overflowPosition_ == 0) overflowPosition_ = NextPosition();
@@ -193,9 +189,17 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   const auto w = static_cast<std::size_t>(width);
   room(w);
   char* const field = buffer_.data() + size_;
-  std::memset(field, '0', w - count);
+  // Zeros over the whole field a word at a time (the last word overlapping),
+  // then the digits at its end: fields are a few positions, no calls.
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  if (w >= 8) {
+    for (std::size_t i = 0; i + 8 <= w; i += 8) std::memcpy(field + i, &kZeros, 8);
+    std::memcpy(field + w - 8, &kZeros, 8);
+  } else {
+    for (std::size_t i = 0; i < w; ++i) field[i] = '0';
+  }
   if (ownMinus) field[0] = '-';
-  std::memcpy(field + w - count, at, count);
+  copyIn(field + w - count, at, count);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
   size_ += w;
   return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,8 +46,16 @@ class FlatRecord {
   // A record's buffer goes back to the thread's spare buffers.
   ~FlatRecord();
 
-  // A text at its width: cut, or filled with blanks.
-  FlatRecord& Text(std::string_view value, int width);
+  // A text at its width: cut, or filled with blanks (already there). A
+  // record takes hundreds of them: no call for each.
+  [[gnu::always_inline]] FlatRecord& Text(std::string_view value, int width) {
+    if (width <= 0) return *this;
+    const auto w = static_cast<std::size_t>(width);
+    room(w);
+    copyIn(buffer_.data() + size_, value.data(), value.size() < w ? value.size() : w);
+    size_ += w;
+    return *this;
+  }
   // A formatted number at its width; a value that does not fit (or a text
   // of another width) marks the record at this field's position.
   FlatRecord& Number(const common::flatfile::FieldText& value, int width);
@@ -84,6 +93,20 @@ class FlatRecord {
     if (buffer_.size() - size_ < width) grow(width);
   }
   void grow(std::size_t width);
+  // Most values are a few bytes: two overlapping words instead of a call.
+  [[gnu::always_inline]] static void copyIn(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
   // The digits of `magnitude` zero-filled at `width` positions, a minus in
   // front or the last digit signed; false (nothing written) when they do
   // not fit.

@@ -30,8 +30,20 @@ platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
 std::string YmdTextFromDate(platform::delphi::TDateTime date, std::string_view blank) {
   const auto parts = date != 0 ? platform::delphi::TryDecodeDate(date) : std::nullopt;
   if (!parts) return std::string(blank);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", parts->year, parts->month, parts->day);
+  // A decoded date has years 1 to 9999: "%04d%02d%02d" without formatting.
+  std::string text(8, '0');
+  const auto put = [&](std::size_t end, int value, std::size_t digits) {
+    for (std::size_t i = 0; i < digits; ++i, value /= 10) text[end - 1 - i] = static_cast<char>('0' + value % 10);
+  };
+  if (parts->year < 0 || parts->year > 9999 || parts->month < 0 || parts->month > 99 || parts->day < 0 ||
+      parts->day > 99) {
+    char wide[40];
+    std::snprintf(wide, sizeof wide, "%04d%02d%02d", parts->year, parts->month, parts->day);
+    return wide;
+  }
+  put(4, parts->year, 4);
+  put(6, parts->month, 2);
+  put(8, parts->day, 2);
   return text;
 }
 

@@ -1,7 +1,6 @@
 #include "libs/profprepare/claim_data_records.h"
 
 #include <array>
-#include <cstdio>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
@@ -441,11 +440,11 @@ class ClaimDataGroup {
     WriteDate(r, s_.CV<"C_LSTWRKDT">());
     WriteDate(r, s_.CV<"C_HRVSDATE">());
     WriteDate(r, s_.CV<"C_PCFRSTDT">());
-    for (int i = 1; i <= 12; ++i) {
-      char field[24];  // room for any int, so no build flags see a cut
-      std::snprintf(field, sizeof field, "C_CONDCD%02d", i);
-      r.Text(s_.C(field), 2);
-    }
+    // Names as literals: each is found where it was last time.
+    static constexpr std::string_view kConditionCodes[] = {"C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04",
+                                                           "C_CONDCD05", "C_CONDCD06", "C_CONDCD07", "C_CONDCD08",
+                                                           "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12"};
+    for (const std::string_view field : kConditionCodes) r.Text(s_.header.TextView(field), 2);
     if (InList(s_.defaultCode, kListA)) {
       r.Blank(50);
     } else {

@@ -423,20 +423,20 @@ class ServiceLine {
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
       r.Text(dme ? s_.LA<"LA_DMEFREQ">() : std::string(), 1);
       WriteDate(r, lastTreatment);
-      for (const char* list :
-           {"Ansi_Force_Line_Ambulance_CR1_List", "Ansi_Force_Line_Spinal_CR2_List",
-            "Ansi_Force_Line_Ambulance_CRC_List", "Ansi_Force_Line_Last_Seen_DTP_List",
-            "Ansi_Force_Line_Last_XRay_DTP_List", "Ansi_Force_Line_Acute_Manifest_DTP_List",
-            "Ansi_Force_Line_Initial_Treat_DTP_List", "Ansi_Force_Line_Applicance_Place_DTP_List",
-            "Ansi_Force_Line_Referral_Num_REF_List", "Ansi_Force_Line_Prior_Auth_Num_REF_List",
-            "Ansi_Force_Line_Clia_Num_REF_List", "Ansi_Force_Line_Supervising_Provider_List"})
-        r.Text(s_.LobPayer(list), 1);
+      static constexpr std::string_view kBefore[] = {
+          "Ansi_Force_Line_Ambulance_CR1_List",       "Ansi_Force_Line_Spinal_CR2_List",
+          "Ansi_Force_Line_Ambulance_CRC_List",       "Ansi_Force_Line_Last_Seen_DTP_List",
+          "Ansi_Force_Line_Last_XRay_DTP_List",       "Ansi_Force_Line_Acute_Manifest_DTP_List",
+          "Ansi_Force_Line_Initial_Treat_DTP_List",   "Ansi_Force_Line_Applicance_Place_DTP_List",
+          "Ansi_Force_Line_Referral_Num_REF_List",    "Ansi_Force_Line_Prior_Auth_Num_REF_List",
+          "Ansi_Force_Line_Clia_Num_REF_List",        "Ansi_Force_Line_Supervising_Provider_List"};
+      static constexpr std::string_view kAfter[] = {
+          "Ansi_Force_Line_Referring_Provider_List",   "Ansi_Force_Line_Refer2nd_Provider_List",
+          "Ansi_Force_Line_Assistant_Surgeon_List",    "Ansi_Force_Line_Amb_Pick_Up_Location_List",
+          "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"};
+      r.Text(s_.LobPayerFlags(kBefore), static_cast<int>(std::size(kBefore)));
       r.Text(ordering, 1);
-      for (const char* list :
-           {"Ansi_Force_Line_Referring_Provider_List", "Ansi_Force_Line_Refer2nd_Provider_List",
-            "Ansi_Force_Line_Assistant_Surgeon_List", "Ansi_Force_Line_Amb_Pick_Up_Location_List",
-            "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"})
-        r.Text(s_.LobPayer(list), 1);
+      r.Text(s_.LobPayerFlags(kAfter), static_cast<int>(std::size(kAfter)));
       r.Text(s_.LAV<"LA_PROCDSC">(), 80);
       WriteAmount(r, 9, purchased, s_.signLast);
       WriteDate(r, s_.LAV<"LA_INITRDT">());

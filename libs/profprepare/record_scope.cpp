@@ -72,6 +72,18 @@ const std::string& RecordScope::LobPayer(std::string_view option) const {
   return answer->answer;
 }
 
+std::string_view RecordScope::LobPayerFlags(std::span<const std::string_view> options) const {
+  for (const auto& [at, flags] : flags_)
+    if (at == options.data()) return flags;
+  std::string flags;
+  for (const std::string_view option : options) {
+    const std::string& answer = LobPayer(option);
+    flags.push_back(answer.empty() ? ' ' : answer.front());
+  }
+  flags_.emplace_back(options.data(), std::move(flags));
+  return flags_.back().second;
+}
+
 bool RecordScope::In(std::string_view list) const {
   if (listsCode_ != code) {
     lists_.clear();

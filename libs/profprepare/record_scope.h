@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,10 @@ class RecordScope {
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
   const std::string& LobPayer(std::string_view option) const;
+  // The first character of LobPayer for each option of a fixed list (blank
+  // for an empty answer), in the list's order: one text for a run of one-
+  // position fields. The list is a constant: known by its address.
+  std::string_view LobPayerFlags(std::span<const std::string_view> options) const;
   bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
   IdRuleContext RuleContext() const;
@@ -121,6 +126,8 @@ class RecordScope {
     bool in = false;
   };
   mutable std::vector<ListAnswer> lists_;
+  // A deque: a text handed out stays where it is.
+  mutable std::deque<std::pair<const std::string_view*, std::string>> flags_;
   mutable std::string listsCode_;
 };
 

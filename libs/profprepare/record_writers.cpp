@@ -224,8 +224,13 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
-  // The claim records after these read the submission payer's row.
-  if (claim.SubmissionPayerRow != 0) go(claim.SubmissionPayerRow);
+  // The claim records after these read the submission payer's row. Going
+  // back one row would read a window of rows before it: one row is enough.
+  if (claim.SubmissionPayerRow != 0 && d4recNo(payers) != claim.SubmissionPayerRow) {
+    const int readAhead = d4optimize(payers, 0);
+    d4go(payers, claim.SubmissionPayerRow);
+    d4optimize(payers, readAhead);
+  }
 }
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {

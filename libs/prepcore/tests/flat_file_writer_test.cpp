@@ -117,8 +117,9 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
   } decimals[] = {{5, 2, 125.5}, {5, 2, 0}, {5, 2, -0.0}, {5, 2, -12.5}, {1, 2, -0.05},
                   {0, 2, 0.05}, {5, 2, 99999.99}, {5, 2, 100000}, {5, 2, -99999.99},
                   {5, 2, 1.005}, {5, 2, 0.001}, {3, 1, 12.3}, {6, 3, -1.234}, {7, 3, 1e20},
-                  {5, 2, nan}, {2, 4, 0.0001}, {5, 0, 12}, {0, 0, 1}};
-  const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999};
+                  {5, 2, nan}, {2, 4, 0.0001}, {5, 0, 12}, {0, 0, 1}, {9, 2, -1234567.89},
+                  {6, 2, 123456.78}, {13, 2, 12.5}, {14, 4, -98765432.1}};
+  const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999, 123456789012345, -1234567};
   for (const bool signLast : {false, true}) {
     for (const auto& c : decimals) {
       FlatRecord direct("X"), formatted("X");
@@ -131,7 +132,7 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
       EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << c.value << " " << signLast;
     }
     for (const std::int64_t value : integers)
-      for (const int width : {0, 1, 2, 3, 5}) {
+      for (const int width : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17}) {
         FlatRecord direct("X"), formatted("X");
         direct.Integer(value, width, signLast).Text("B", 1);
         formatted.Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width).Text("B", 1);

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "common/text_util.h"
 #include "libs/prepcore/alpha_counters.h"
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/message_table.h"
+#include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/option_lists.h"
 #include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/program_version.h"
@@ -143,3 +150,42 @@ TEST(PrepcoreMessageTable, CodesRuntimeMessageAndUnknownCodes) {
 
 }  // namespace
 }  // namespace prepcore
+
+// A stored field's text is its bytes up to the first NUL, trimmed: the
+// read in place matches that over NULs and blanks on either side of each
+// eight-byte step.
+TEST(PrepcoreStoredText, ReadsUpToTheFirstNulTrimmed) {
+  std::vector<std::string> cases = {"", " ", "A", "  A  ", "\t X\tY \t", "ABCDEFGH", "ABCDEFGHI", "  ABCDEFGH  "};
+  for (const std::string body : {"ABCDEFGHIJKLMNOPQRSTUVW", " A B C D E F G H I J K ", "X"})
+    for (std::size_t nul = 0; nul <= body.size(); ++nul)
+      for (const std::string& lead : {std::string(), std::string(3, ' '), std::string(9, ' ')}) {
+        std::string text = lead + body;
+        text.insert(lead.size() + nul, 1, '\0');
+        cases.push_back(text);
+        cases.push_back(text + std::string(12, ' '));
+        cases.push_back(std::string(2, '\0') + text);
+      }
+  for (const std::string& text : cases) {
+    const std::string_view expected =
+        common::TrimView(std::string_view(text.data(), ::strnlen(text.data(), text.size())));
+    EXPECT_EQ(prepcore::StoredText(text.data(), text.size()), expected) << "\"" << text << "\" of " << text.size();
+  }
+}
+
+// The date text is written digit by digit: it stays "%04d%02d%02d" of the
+// decoded date over the whole range of years, times of day included, and
+// the blank text for no date.
+TEST(PrepcoreYmdText, MatchesTheFormattedDecodedDate) {
+  for (double day = -693593; day <= 2958465; day += 37) {
+    for (const double time : {0.0, 0.75}) {
+      const double date = day + time;
+      const auto parts = platform::delphi::TryDecodeDate(date);
+      char expected[40] = "        ";
+      if (date != 0 && parts)
+        std::snprintf(expected, sizeof expected, "%04d%02d%02d", parts->year, parts->month, parts->day);
+      ASSERT_EQ(prepcore::YmdTextFromDate(date), expected) << date;
+    }
+  }
+  EXPECT_EQ(prepcore::YmdTextFromDate(0, "00000000"), "00000000");
+  EXPECT_EQ(prepcore::YmdTextFromDate(1e9, "X"), "X");
+}
