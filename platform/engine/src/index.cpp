@@ -827,12 +827,32 @@ int reindexAll(Data4* d) {
 
 // ---- moves without the index lock ----
 
+namespace {
+
+// A try that met a writer left another row's bytes in the buffer, which
+// held its own record as the file had it: read again from the file (blank
+// off the table or when the record cannot be read), for a move under the
+// lock that ends without landing.
+void rereadBuffer(Data4* d, std::uint32_t recNo, bool eof) {
+  DbfFile& file = *d->file;
+  if (eof || recNo < 1 || recNo > file.header.count || file.readRecord(recNo, d->record.data()) != 0)
+    std::memset(d->record.data(), ' ', d->record.size());
+}
+
+}  // namespace
+
 int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
   DbfFile& file = *d->file;
   IndexSet* set = file.index.get();
   std::uint64_t before = 0, after = 0;
   if (set && !file.exclusive && !file.deferring() && !d->fileLocked && set->unlockedStamp(true, before)) {
-    d->savedRecord.assign(d->record.begin(), d->record.end());
+    // The buffer is kept aside only when the move again under the lock
+    // could need it: changes not written (an append in hand), or a
+    // position the cursor does not hold (the key comes from the buffer), or
+    // relations that move along. Else the record the move lands on is
+    // copied once, straight into the buffer.
+    const bool keepBuffer = d->changed || d->appending || !d->tagSynced || extra != nullptr;
+    if (keepBuffer) d->savedRecord.assign(d->record.begin(), d->record.end());
     if (d->cursor) d->savedCursor = *d->cursor;
     if (extra) extra->save();
     const std::uint32_t recNo = d->recNo;
@@ -853,7 +873,10 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
       rc = move();
     }
     if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
-    std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    if (keepBuffer)
+      std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
+    else
+      rereadBuffer(d, recNo, eof);
     if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
     if (extra) extra->restore();
     d->recNo = recNo;

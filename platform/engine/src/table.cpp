@@ -184,6 +184,11 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
   return file.readRecord(rec, out);
 }
 
+// Reads of the file can go through its mapping under the index stamp (the
+// mapping is made at the first such read; a file system that does not keep
+// it coherent has none).
+bool mapsUnderStamp(const DbfFile& file) { return file.index && (file.mapping || !file.mappingTried); }
+
 // The same buffers for a read in order, when they hold the record already:
 // rows gone to back and forth cost no window of their neighbours.
 bool heldUnderStamp(Data4* d, std::uint32_t rec, char* out) {
@@ -218,7 +223,12 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (heldUnderStamp(d, rec, out)) return 0;
   const bool forward = last != 0 && rec > last && rec - last <= kAheadNearRecords;
   const bool backward = last != 0 && rec + 1 == last;
-  if (!forward && !backward) return readOutOfOrder(d, rec, out);
+  // An indexed table whose file maps reads in order from the mapping as
+  // well: one copy, proven current by the index stamp, where a window
+  // would copy twice (the file into it, it into the buffer) and rows read
+  // a moment ago through a tag (going back to a claim's lines) are still
+  // in the processor's cache.
+  if ((!forward && !backward) || mapsUnderStamp(file)) return readOutOfOrder(d, rec, out);
   const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kAheadMaxBytes / len));
   const std::uint32_t span =
       d->aheadSpan ? std::min(most, d->aheadSpan * 2)
