@@ -884,9 +884,11 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
     d->eof = eof;
     d->tagSynced = synced;
     d->c4->errorCode = errorCode;
-    d->dropAhead();
     forgetMemos(d);
   }
+  // Under the lock the move lands on the record as the file has it: a
+  // window read ahead before (gone to in order) may be older than that.
+  if (d->shared() && !d->fileLocked && !file.deferring()) d->dropAhead();
   IndexLock lock(file, false);
   if (lock.status()) return fail(d->c4, lock.status());
   return move();

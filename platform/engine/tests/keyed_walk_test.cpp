@@ -1,0 +1,242 @@
+// The rows of one key walked as a claim loader walks them (seek, seek-next
+// while the key holds) and gone back to by record number, on a shared
+// table another process changes: rewrites, appends, packs and zaps show
+// at the next walk and the next go, and while the other process works
+// every row read is whole.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine4.h"
+#include "platform/engine/tests/index_support.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr long kRows = 2000;
+constexpr long kPerKey = 5;  // rows of one key, appended together (a claim's lines)
+
+long groupOf(long rec) { return (rec - 1) / kPerKey + 1; }
+std::string keyOf(long group) {
+  char text[12];
+  std::snprintf(text, sizeof text, "G%05ld", group);
+  return text;
+}
+std::string nameOf(long rec) { return "R" + std::to_string(rec); }
+
+std::string text(DATA4 d, const char* name) {
+  std::string s = field(d, name);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool appendRow(DATA4 d, long rec) {
+  return d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "KEY"), keyOf(groupOf(rec)).c_str()) == 0 &&
+         f4assign(d4field(d, "NAME"), nameOf(rec).c_str()) == 0 && d4append(d) == 0;
+}
+
+std::string makeTable(const TempDir& dir) {
+  const std::string path = dir.file("CLAIMS");
+  Context c4;
+  DATA4 d = createClaims(c4, path);
+  EXPECT_NE(d, 0u);
+  for (long rec = 1; rec <= kRows; ++rec) EXPECT_TRUE(appendRow(d, rec));
+  d4close(d);
+  return path + ".DBF";
+}
+
+struct Row {
+  long rec;
+  std::string name;
+  bool operator==(const Row&) const = default;
+};
+
+// The rows of the key in tag order, then each gone back to by number.
+struct KeyedPass {
+  std::vector<Row> walked, gone;
+};
+KeyedPass keyedPass(DATA4 d, long group) {
+  KeyedPass pass;
+  const std::string key = keyOf(group);
+  for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str()))
+    pass.walked.push_back({d4recNo(d), text(d, "NAME")});
+  for (const Row& row : pass.walked)
+    pass.gone.push_back({row.rec, d4go(d, row.rec) == 0 ? text(d, "NAME") : std::string("(no row)")});
+  return pass;
+}
+
+// A row is whole when its name and its key agree (a torn or zeroed copy does not).
+std::string wholeRow(DATA4 d) {
+  const std::string key = text(d, "KEY"), name = text(d, "NAME");
+  if (name.size() < 2 || name[0] != 'R' || key != keyOf(groupOf(std::stol(name.substr(1)))))
+    return "row " + std::to_string(d4recNo(d)) + ": '" + key + "' '" + name + "'";
+  return "";
+}
+
+enum class PeerChange { Rewrite, Append, Pack, Zap };
+
+class KeyedWalks : public ::testing::TestWithParam<PeerChange> {};
+
+}  // namespace
+
+TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  Context c4;
+  setSharedWaiting(c4);
+  code4errOff(c4, 1);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  const long group = 200;
+  const long first = (group - 1) * kPerKey + 1;
+  std::vector<Row> before;
+  for (long rec = first; rec < first + kPerKey; ++rec) before.push_back({rec, nameOf(rec)});
+  // The keys before and after too: the go-backs read in order, as a writer reads a claim's lines.
+  for (long g : {group - 1, group, group + 1}) keyedPass(d, g);
+  const KeyedPass seen = keyedPass(d, group);
+  EXPECT_EQ(seen.walked, before);
+  EXPECT_EQ(seen.gone, before);
+
+  const PeerChange change = GetParam();
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0;
+    switch (change) {
+      case PeerChange::Rewrite:  // two rows of the key, and a neighbour of another key
+        for (long rec : {first + 1, first + 3, first + kPerKey})
+          ok = ok && d4go(p, rec) == 0 && f4assign(d4field(p, "NAME"), ("X" + nameOf(rec)).c_str()) == 0 &&
+               d4flush(p) == 0;
+        break;
+      case PeerChange::Append:  // two more rows of the key, far down the file
+        ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 &&
+             f4assign(d4field(p, "KEY"), keyOf(group).c_str()) == 0 && f4assign(d4field(p, "NAME"), "NEW1") == 0 &&
+             d4append(p) == 0;
+        ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 &&
+             f4assign(d4field(p, "KEY"), keyOf(group).c_str()) == 0 && f4assign(d4field(p, "NAME"), "NEW2") == 0 &&
+             d4append(p) == 0;
+        break;
+      case PeerChange::Pack:  // every odd row goes: the key's rows move down the file
+        ok = ok && d4lockAll(p) == 0;
+        for (long rec = 1; ok && rec <= kRows; rec += 2) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+        ok = ok && d4pack(p) == 0;
+        break;
+      case PeerChange::Zap:
+        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
+        break;
+    }
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+
+  std::vector<Row> want;
+  switch (change) {
+    case PeerChange::Rewrite:
+      want = before;
+      want[1].name = "X" + want[1].name;
+      want[3].name = "X" + want[3].name;
+      break;
+    case PeerChange::Append:
+      want = before;
+      want.push_back({kRows + 1, "NEW1"});
+      want.push_back({kRows + 2, "NEW2"});
+      break;
+    case PeerChange::Pack:
+      for (long rec = first; rec < first + kPerKey; ++rec)
+        if (rec % 2 == 0) want.push_back({rec / 2, nameOf(rec)});
+      break;
+    case PeerChange::Zap:
+      break;
+  }
+  const KeyedPass after = keyedPass(d, group);
+  EXPECT_EQ(after.walked, want);
+  EXPECT_EQ(after.gone, want);
+  if (change == PeerChange::Rewrite) {
+    // Further on in record order, past the rows just read.
+    ASSERT_EQ(d4go(d, first + kPerKey), 0);
+    EXPECT_EQ(text(d, "NAME"), "X" + nameOf(first + kPerKey));
+  }
+  if (change == PeerChange::Zap || change == PeerChange::Pack) {
+    EXPECT_NE(d4go(d, kRows), 0);  // past the end now: an error, never a row of zeros
+    code4errorCode(c4, 0);
+  }
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeyedWalks,
+                         ::testing::Values(PeerChange::Rewrite, PeerChange::Append, PeerChange::Pack,
+                                           PeerChange::Zap));
+
+// Another process rewrites, appends, packs and zaps over and over while this
+// one walks keys and goes back to their rows: every row read is whole, a
+// walk never leaves its key, and no cut ends the reader.
+TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CODE4 other = code4initP();
+    setSharedWaiting(other);
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0;
+    for (int round = 0; ok && round < 16; ++round) {
+      switch (round % 4) {
+        case 0:  // rewrites in place, row by row, without the file lock
+          for (long rec = 1; ok && rec <= d4recCount(p); rec += 7)
+            ok = d4go(p, rec) == 0 && f4assign(d4field(p, "AMOUNT"), "1") == 0 && d4flush(p) == 0;
+          break;
+        case 1:
+          for (long rec = kRows + 1; ok && rec <= kRows + 200; ++rec) ok = appendRow(p, rec);
+          break;
+        case 2:
+          ok = d4lockAll(p) == 0;
+          for (long rec = 1; ok && rec <= d4recCount(p); rec += 3) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+          ok = ok && d4pack(p) == 0 && d4unlock(p) == 0;
+          break;
+        case 3:
+          ok = d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
+          for (long rec = 1; ok && rec <= kRows; ++rec) ok = appendRow(p, rec);
+          ok = ok && d4unlock(p) == 0;
+          break;
+      }
+    }
+    code4initUndo(other);
+    _exit(ok ? 0 : 1);
+  }
+  Context c4;
+  setSharedWaiting(c4);
+  code4errOff(c4, 1);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  long group = 1;
+  const auto pass = [&]() -> std::string {
+    for (int i = 0; i < 50; ++i) {
+      group = group % (kRows / kPerKey) + 1;
+      const std::string key = keyOf(group);
+      std::vector<long> rows;
+      for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str())) {
+        if (std::string wrong = wholeRow(d); !wrong.empty()) return "walk, " + wrong;
+        if (text(d, "KEY") != key) return "walk left its key at row " + std::to_string(d4recNo(d));
+        rows.push_back(d4recNo(d));
+      }
+      for (long rec : rows)
+        if (d4go(d, rec) == 0)
+          if (std::string wrong = wholeRow(d); !wrong.empty()) return "go, " + wrong;
+      code4errorCode(c4, 0);
+    }
+    return "";
+  };
+  int status = 0, passes = 0;
+  EXPECT_EQ(readWhileChildRuns(child, pass, &status, &passes), "");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(passes, 1);
+  d4close(d);
+}
