@@ -246,6 +246,7 @@ struct Data4 {
   std::uint32_t aheadSpan = 0;  // records of the last fill; doubles while reading goes on in order
   std::uint32_t lastRead = 0;
   std::uint64_t aheadChanges = 0;
+  std::uint64_t aheadStamp = 0;  // the index stamp of the fill, where windows are kept under it
   std::uint64_t aheadDrops = 0;  // every drop: copies read before it are stale
   // Tag order: the selected tag and this handle's position in it. The
   // cursor is trusted only while tagSynced (no move or write since the
@@ -309,6 +310,8 @@ struct Code4 {
   platform::expr::EvalContext eval;
   std::vector<Expr4*> exprs;
   std::vector<Relate4*> relations;
+  // The last numeric seek's text and its encoded key (tagSeek).
+  std::string lastSeekText, lastSeekKey;
 };
 
 // Frees the context's expressions and relations (capi_expr.cpp, relate.cpp).

@@ -1098,7 +1098,8 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       break;
     case mdx::KeyType::numeric: {
       // A batch seeks one claim number in table after table.
-      thread_local std::string lastText, lastKey;
+      std::string& lastText = d->c4->lastSeekText;
+      std::string& lastKey = d->c4->lastSeekKey;
       if (text == lastText && !lastKey.empty()) {
         key = lastKey;
         break;

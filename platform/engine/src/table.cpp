@@ -184,10 +184,10 @@ int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
   return file.readRecord(rec, out);
 }
 
-// Reads of the file can go through its mapping under the index stamp (the
-// mapping is made at the first such read; a file system that does not keep
-// it coherent has none).
-bool mapsUnderStamp(const DbfFile& file) { return file.index && (file.mapping || !file.mappingTried); }
+// An indexed table on a file system that keeps mappings coherent (its data
+// file is mapped): a window read ahead holds while the index stamp it was
+// filled under does, which every writer anywhere moves.
+bool windowUnderStamp(const DbfFile& file) { return file.index && file.mapping; }
 
 // The same buffers for a read in order, when they hold the record already:
 // rows gone to back and forth cost no window of their neighbours.
@@ -216,6 +216,10 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
   if (d->aheadCount && d->aheadChanges != file.changes) d->dropAhead();
+  const bool stamped = windowUnderStamp(file);
+  std::uint64_t now = 0;
+  if (d->aheadCount && stamped && !(file.index->unlockedStamp(true, now) && bufferStampOf(now) == d->aheadStamp))
+    d->dropAhead();
   if (d->aheadCount && rec >= d->aheadFirst && rec - d->aheadFirst < d->aheadCount) {
     std::memcpy(out, d->ahead.data() + static_cast<std::size_t>(rec - d->aheadFirst) * len, len);
     return 0;
@@ -223,12 +227,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (heldUnderStamp(d, rec, out)) return 0;
   const bool forward = last != 0 && rec > last && rec - last <= kAheadNearRecords;
   const bool backward = last != 0 && rec + 1 == last;
-  // An indexed table whose file maps reads in order from the mapping as
-  // well: one copy, proven current by the index stamp, where a window
-  // would copy twice (the file into it, it into the buffer) and rows read
-  // a moment ago through a tag (going back to a claim's lines) are still
-  // in the processor's cache.
-  if ((!forward && !backward) || mapsUnderStamp(file)) return readOutOfOrder(d, rec, out);
+  if (!forward && !backward) return readOutOfOrder(d, rec, out);
   const std::uint32_t most = static_cast<std::uint32_t>(std::max<std::size_t>(1, kAheadMaxBytes / len));
   const std::uint32_t span =
       d->aheadSpan ? std::min(most, d->aheadSpan * 2)
@@ -243,11 +242,16 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   if (n <= 1) return file.readRecord(rec, out);
   if (d->ahead.size() < static_cast<std::size_t>(n) * len) d->ahead.resize(static_cast<std::size_t>(most) * len);
   d->aheadCount = 0;
-  // A file shorter than its count (mid-append or cut) falls back to the record alone.
-  if (!readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first))) {
+  // A file shorter than its count (mid-append or cut) falls back to the
+  // record alone; so does a window whose stamp a writer moved meanwhile.
+  std::uint64_t after = 0;
+  if ((stamped && !file.index->unlockedStamp(true, now)) ||
+      !readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first)) ||
+      (stamped && !(file.index->unlockedStamp(false, after) && after == now))) {
     d->dropAhead();
     return file.readRecord(rec, out);
   }
+  d->aheadStamp = stamped ? bufferStampOf(now) : 0;
   d->aheadFirst = first;
   d->aheadCount = n;
   d->aheadSpan = span;
