@@ -260,23 +260,33 @@ bool BuildCloneFolders(const std::string& server, const std::string& text, const
   std::error_code ec;
   for (const std::string& folder : folders) std::filesystem::remove_all(clones + folder + "/", ec);
   // The dictionary is parsed once and taken back step by step, the latest
-  // step first: an update builds the folders of some ninety steps.
+  // step first, and each folder's tables, as their steps leave them, are
+  // created together: an update builds the folders of some ninety steps.
   const bool ascending = std::is_sorted(history.begin(), history.end(),
                                         [](const HistoryStep& a, const HistoryStep& b) { return a.number < b.number; });
+  if (!ascending) {
+    for (const auto& [number, folderTables] : byStep)
+      for (const auto& [folder, names] : folderTables)
+        if (!CreateTablesOf(clones + folder + "/", StructureAt(text, history, number, true), names, error)) return false;
+    return true;
+  }
   std::vector<Table> tables = parseDictionary(text);
+  std::map<std::string, std::vector<Table>> toCreate;
   auto undone = history.rbegin();
   for (auto at = byStep.rbegin(); at != byStep.rend(); ++at) {
-    const int number = at->first;
-    if (ascending) {
-      for (; undone != history.rend() && undone->number > number; ++undone) undo(tables, *undone);
-    }
-    for (const auto& [folder, names] : at->second) {
-      const std::string path = clones + folder + "/";
-      if (!(ascending ? createTables(path, tables, names, error)
-                      : CreateTablesOf(path, StructureAt(text, history, number, true), names, error)))
-        return false;
-    }
+    for (; undone != history.rend() && undone->number > at->first; ++undone) undo(tables, *undone);
+    for (const auto& [folder, names] : at->second)
+      for (const std::string& name : names) {
+        const auto t = std::find_if(tables.begin(), tables.end(), [&](const Table& x) { return x.name == name; });
+        if (t == tables.end()) {
+          error = "A table to create in " + clones + folder + "/ is not in the structure.";
+          return false;
+        }
+        toCreate[folder].push_back(*t);
+      }
   }
+  for (auto& [folder, folderTables] : toCreate)
+    if (!createTables(clones + folder + "/", std::move(folderTables), {}, error)) return false;
   return true;
 }
 
