@@ -96,6 +96,20 @@ class ArchiveTest : public test_support::Installation {
     Installation::TearDown();
   }
 
+  // The data and archive folders copied to copy/, and put back from there.
+  void copyFolders(const std::string& copy) {
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(data, copy + "/data", fs::copy_options::recursive);
+    fs::copy(archiveFolder(), copy + "/archive", fs::copy_options::recursive);
+  }
+  void putBack(const std::string& copy) {
+    for (const auto& [dir, from] : {std::pair{data, copy + "/data"}, std::pair{archiveFolder(), copy + "/archive"}}) {
+      fs::remove_all(dir);
+      fs::copy(from, dir, fs::copy_options::recursive);
+    }
+  }
+
   void resetTables() {
     for (const std::string& dir : {data, archiveDir + "/"}) {
       fs::remove_all(dir);
@@ -358,20 +372,23 @@ TEST_F(ArchiveTest, AClaimLeftHalfArchivedIsFinishedOnlyTheWayItWasStarted) {
 // same call again: one complete copy, nothing left behind.
 class ArchiveRerun : public ArchiveTest {
  protected:
-  // Runs op once cleanly to count its changes, then for every n: fresh
-  // tables, fail from change n on, run again without failures, check.
+  // Runs op once cleanly to count its changes, then for every n: the
+  // tables as prepared, fail from change n on, run again without failures,
+  // check. The prepared tables are copied back, not prepared again.
   template <typename Prepare, typename Op, typename Check>
   void failAtEveryChange(Prepare prepare, Op op, Check check) {
     resetTables();
     prepare();
+    if (HasFatalFailure()) return;
+    const std::string prepared = root + "/prepared";
+    copyFolders(prepared);
     recordsets::testing::FailAfter(-1);
     ASSERT_TRUE(op(true));
     const long changes = recordsets::testing::CountedChanges();
     ASSERT_GT(changes, 20);
     for (long n = 0; n < changes; ++n) {
       SCOPED_TRACE("failing from change " + std::to_string(n));
-      resetTables();
-      prepare();
+      putBack(prepared);
       recordsets::testing::FailAfter(n);
       EXPECT_FALSE(op(true));
       recordsets::testing::FailAfter(-1);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/recordsets/record_set_fixture.h"
+#include "platform/testing/child_starter.h"
 
 namespace core::recordsets {
 namespace {
@@ -233,25 +234,27 @@ TEST_P(RecordsetsClaims, RestoreInterruptedAtEveryPointCompletesOnTheSecondRun) 
   }
 }
 
-// A real kill, not a refused change: the child dies holding its locks and
-// buffers at the n-th row change, and the next run finishes from the journal.
+// A real kill, not a refused change: the child preserves, edits and starts
+// the restore, and dies holding its locks and buffers at the n-th row change;
+// the next run, here, finishes from the journal. The children come from a
+// starter made here: each fork of this process, grown by the cases before,
+// would make it copy every page it then writes.
 TEST_P(RecordsetsClaims, RestoreKilledAtEveryPointCompletesOnTheNextRun) {
   addSmallClaim(52);
   const auto original = set(k().tables, 52);
+  platform::testing::ChildStarter children([this](const platform::testing::ChildStarter::Request& r) {
+    preserveEditCancel(52);
+    if (HasFailure()) _exit(1);
+    testing::KillAfter(r.at);
+    k().restore(ctx, 52, caller);
+  });
   long kills = 0;
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
-    preserveEditCancel(52);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      testing::KillAfter(n);
-      k().restore(ctx, 52, caller);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = children.run(0, n);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    openCallerTable(header(), "CLM_ALL", 52);
     if (killed) {
       ++kills;
       ASSERT_TRUE(k().restore(ctx, 52, caller));

@@ -107,9 +107,10 @@ void RecordSetTest::TearDown() {
   Installation::TearDown();
 }
 
-void RecordSetTest::addRow(const char* table, long number, int seed, const std::map<std::string, std::string>& values) {
-  const DATA4 d = d4open(reader, (data + table).c_str());
-  ASSERT_NE(d, 0u) << table;
+namespace {
+
+// Appends one row to an open table (see addRow).
+void appendRow(DATA4 d, const char* table, long number, int seed, const std::map<std::string, std::string>& values) {
   ASSERT_EQ(d4appendBlank(d), 0) << table;
   ASSERT_EQ(f4assignLong(d4fieldJ(d, 1), number), 0);
   for (int j = 2; j <= d4numFields(d); ++j) {
@@ -143,14 +144,29 @@ void RecordSetTest::addRow(const char* table, long number, int seed, const std::
     }
   }
   ASSERT_GE(d4writeLow(d, d4recNoLow(d), 0, 0), 0);
+}
+
+}  // namespace
+
+void RecordSetTest::addRow(const char* table, long number, int seed, const std::map<std::string, std::string>& values) {
+  const DATA4 d = d4open(reader, (data + table).c_str());
+  ASSERT_NE(d, 0u) << table;
+  appendRow(d, table, number, seed, values);
   d4close(d);
 }
 
+// Each table opened once for all its rows.
 void RecordSetTest::addSet(std::span<const TDatabaseFileIndexInfo> tables, long number, int seed, int rowsPerChild) {
-  addRow(tables[0].TableName, number, seed);
-  for (std::size_t i = 1; i < tables.size(); ++i)
-    for (int r = 0; r < rowsPerChild; ++r)
-      addRow(tables[i].TableName, number, seed * 100 + static_cast<int>(i) * 10 + r);
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const char* table = tables[i].TableName;
+    const DATA4 d = d4open(reader, (data + table).c_str());
+    ASSERT_NE(d, 0u) << table;
+    const int rows = i == 0 ? 1 : rowsPerChild;
+    for (int r = 0; r < rows && !::testing::Test::HasFatalFailure(); ++r)
+      appendRow(d, table, number, i == 0 ? seed : seed * 100 + static_cast<int>(i) * 10 + r, {});
+    d4close(d);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 Rows RecordSetTest::rows(const char* table, const char* tag, long number) const {

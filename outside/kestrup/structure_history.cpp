@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "shell/startup/create_tables.h"
@@ -205,9 +206,11 @@ std::string StructureAt(const std::string& text, const std::vector<HistoryStep>&
   return dictionaryText(tables);
 }
 
-bool CreateTablesOf(const std::string& folder, const std::string& text, const std::vector<std::string>& names,
-                    std::string& error) {
-  std::vector<Table> tables = parseDictionary(text);
+namespace {
+
+// Creates the tables of a parsed dictionary, those named (all when empty), in a folder.
+bool createTables(const std::string& folder, std::vector<Table> tables, const std::vector<std::string>& names,
+                  std::string& error) {
   if (!names.empty()) {
     std::erase_if(tables, [&](const Table& t) {
       return std::find(names.begin(), names.end(), t.name) == names.end();
@@ -234,22 +237,56 @@ bool CreateTablesOf(const std::string& folder, const std::string& text, const st
   return r.ok;
 }
 
+}  // namespace
+
+bool CreateTablesOf(const std::string& folder, const std::string& text, const std::vector<std::string>& names,
+                    std::string& error) {
+  return createTables(folder, parseDictionary(text), names, error);
+}
+
 bool BuildCloneFolders(const std::string& server, const std::string& text, const std::vector<HistoryStep>& history,
                        std::string& error) {
   // Each table of a folder at the last step that takes it from there.
-  std::map<std::string, std::map<int, std::vector<std::string>>> byFolder;
+  std::map<int, std::map<std::string, std::vector<std::string>>> byStep;
   std::map<std::pair<std::string, std::string>, int> last;
   for (const HistoryStep& s : history)
     for (const std::string& t : s.tables) last[{s.cloneFolder, t}] = s.number;
-  for (const auto& [key, number] : last) byFolder[key.first][number].push_back(key.second);
+  std::set<std::string> folders;
+  for (const auto& [key, number] : last) {
+    byStep[number][key.first].push_back(key.second);
+    folders.insert(key.first);
+  }
   const std::string clones = server + "update/clone/";
   std::error_code ec;
-  for (const auto& [folder, steps] : byFolder) {
-    const std::string path = clones + folder + "/";
-    std::filesystem::remove_all(path, ec);
-    for (const auto& [number, tables] : steps)
-      if (!CreateTablesOf(path, StructureAt(text, history, number, true), tables, error)) return false;
+  for (const std::string& folder : folders) std::filesystem::remove_all(clones + folder + "/", ec);
+  // The dictionary is parsed once and taken back step by step, the latest
+  // step first, and each folder's tables, as their steps leave them, are
+  // created together: an update builds the folders of some ninety steps.
+  const bool ascending = std::is_sorted(history.begin(), history.end(),
+                                        [](const HistoryStep& a, const HistoryStep& b) { return a.number < b.number; });
+  if (!ascending) {
+    for (const auto& [number, folderTables] : byStep)
+      for (const auto& [folder, names] : folderTables)
+        if (!CreateTablesOf(clones + folder + "/", StructureAt(text, history, number, true), names, error)) return false;
+    return true;
   }
+  std::vector<Table> tables = parseDictionary(text);
+  std::map<std::string, std::vector<Table>> toCreate;
+  auto undone = history.rbegin();
+  for (auto at = byStep.rbegin(); at != byStep.rend(); ++at) {
+    for (; undone != history.rend() && undone->number > at->first; ++undone) undo(tables, *undone);
+    for (const auto& [folder, names] : at->second)
+      for (const std::string& name : names) {
+        const auto t = std::find_if(tables.begin(), tables.end(), [&](const Table& x) { return x.name == name; });
+        if (t == tables.end()) {
+          error = "A table to create in " + clones + folder + "/ is not in the structure.";
+          return false;
+        }
+        toCreate[folder].push_back(*t);
+      }
+  }
+  for (auto& [folder, folderTables] : toCreate)
+    if (!createTables(clones + folder + "/", std::move(folderTables), {}, error)) return false;
   return true;
 }
 

@@ -67,6 +67,8 @@ ChildStarter::ChildStarter(std::function<void(const Request&)> body) : body_(std
           body_(r);
         _exit(0);
       }
+      pid_t started = child;
+      if (!transfer(replies[1], &started, sizeof started, false)) break;
       if (child > 0) status = waitFor(child);
       if (!transfer(replies[1], &status, sizeof status, false)) break;
     }
@@ -94,14 +96,28 @@ ChildStarter::~ChildStarter() {
 }
 
 int ChildStarter::run(long what, long at, const std::string& text, void (*call)(const Request&)) {
-  if (starter_ <= 0 || text.size() >= sizeof(Request::text)) return -1;
+  start(what, at, text, call);
+  return finish();
+}
+
+pid_t ChildStarter::start(long what, long at, const std::string& text, void (*call)(const Request&)) {
+  if (starter_ <= 0 || running_ || text.size() >= sizeof(Request::text)) return -1;
   Request r;
   r.what = what;
   r.at = at;
   std::memcpy(r.text, text.data(), text.size());
   r.call = call;
+  pid_t child = -1;
+  if (!transfer(requests_, &r, sizeof r, false) || !transfer(replies_, &child, sizeof child, true)) return -1;
+  running_ = true;
+  return child;
+}
+
+int ChildStarter::finish() {
+  if (!running_) return -1;
+  running_ = false;
   int status = -1;
-  if (!transfer(requests_, &r, sizeof r, false) || !transfer(replies_, &status, sizeof status, true)) return -1;
+  if (!transfer(replies_, &status, sizeof status, true)) return -1;
   return status;
 }
 

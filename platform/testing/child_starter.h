@@ -35,12 +35,18 @@ class ChildStarter {
   // Runs the body in a new child and waits for it: the wait status, or -1
   // when no child could be started (or text is too long).
   int run(long what, long at, const std::string& text = {}, void (*call)(const Request&) = nullptr);
+  // The same in two halves, for a test that signals the child while it
+  // runs: start gives the child's process id (-1 when none was started),
+  // finish waits for it and gives its wait status. One child at a time.
+  pid_t start(long what, long at, const std::string& text = {}, void (*call)(const Request&) = nullptr);
+  int finish();
 
  private:
   std::function<void(const Request&)> body_;
   pid_t starter_ = -1;
   int requests_ = -1;
   int replies_ = -1;
+  bool running_ = false;
 };
 
 }  // namespace platform::testing

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,6 +22,7 @@
 #include "engine4.h"
 #include "platform/engine/tests/index_support.h"
 #include "platform/engine/tests/test_support.h"
+#include "platform/testing/child_starter.h"
 
 using namespace enginetest;
 
@@ -129,11 +130,29 @@ int lockOp(int fd, off_t at, int cmd) {
   return cmd == F_OFD_GETLK ? (rc == 0 && fl.l_type != F_UNLCK) : rc;
 }
 
-// A child that appends rows from `first` on, each on its own, until killed.
-// It writes one byte to `ready` before its first append.
-pid_t startAppender(const std::string& path, int first, int ready) {
-  const pid_t child = fork();
-  if (child != 0) return child;
+// The children of the random kill rounds come from a starter made before
+// any case: a fork of this process, grown by the cases before, would cost
+// more than the round. Each child writes one byte to the ready pipe, made
+// before the starter, when it starts its writes.
+class KillRounds : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(pipe(ready), 0);
+    starter = std::make_unique<platform::testing::ChildStarter>();
+  }
+  void TearDown() override {
+    starter.reset();
+    close(ready[0]);
+    close(ready[1]);
+  }
+  int ready[2] = {-1, -1};
+  std::unique_ptr<platform::testing::ChildStarter> starter;
+};
+
+KillRounds* const rounds = static_cast<KillRounds*>(::testing::AddGlobalTestEnvironment(new KillRounds));
+
+// Appends rows from `first` on, each on its own, until killed.
+[[noreturn]] void appendUntilKilled(const std::string& path, int first, int ready) {
   CODE4 c4 = code4initP();
   code4lockAttempts(c4, -1);
   DATA4 d = d4open(c4, path.c_str());
@@ -145,25 +164,32 @@ pid_t startAppender(const std::string& path, int first, int ready) {
   }
 }
 
+// A child that appends from `first` on; it writes to `ready` before its first append.
+pid_t startAppender(const std::string& path, int first, int ready) {
+  const pid_t child = fork();
+  if (child == 0) appendUntilKilled(path, first, ready);
+  return child;
+}
+
 void killAndReap(pid_t child) {
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
 }
 
-// Starts a child (start gets the pipe it signals readiness on) and kills it
-// once it has run for `after`.
-void killWhenRunFor(const std::function<pid_t(int)>& start, std::chrono::microseconds after) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = start(pipeFds[1]);
-  ASSERT_GT(child, 0);
+// Starts a child of the starter (the table's path, two numbers and what it
+// runs) and kills it once it has run for `after`.
+void killWhenRunFor(void (*child)(const platform::testing::ChildStarter::Request&), const std::string& path, long what,
+                    long at, std::chrono::microseconds after) {
+  ASSERT_TRUE(rounds->starter);
+  const pid_t pid = rounds->starter->start(what, at, path, child);
+  if (pid <= 0) rounds->starter->finish();
+  ASSERT_GT(pid, 0);
   char c = 0;
-  ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+  ASSERT_EQ(read(rounds->ready[0], &c, 1), 1);
   std::this_thread::sleep_for(after);
-  killAndReap(child);
-  close(pipeFds[0]);
-  close(pipeFds[1]);
+  kill(pid, SIGKILL);
+  rounds->starter->finish();
 }
 
 std::string readAllOf(const std::string& path) {
@@ -226,12 +252,9 @@ bool rewriteRow(DATA4 d, long rec, long v) {
          f4memoAssign(d4field(d, "NOTE"), memoText(rec, v).c_str()) == 0 && d4flush(d) == 0;
 }
 
-// A child that rewrites rows at random, versions from `first` on, until
-// killed: one row under its record lock, or three under the file lock
-// (written out at the unlock).
-pid_t startRewriter(const std::string& path, long rows, long first, unsigned seed, int ready) {
-  const pid_t child = fork();
-  if (child != 0) return child;
+// Rewrites rows at random, versions from `first` on, until killed: one row
+// under its record lock, or three under the file lock (written out at the unlock).
+[[noreturn]] void rewriteUntilKilled(const std::string& path, long rows, long first, unsigned seed, int ready) {
   CODE4 c4 = code4initP();
   code4lockAttempts(c4, -1);
   code4lockAttemptsSingle(c4, -1);
@@ -298,8 +321,8 @@ TEST(CrashSafety, RandomKillsOfASharedAppenderLeaveTagsThatMatchTheRecords) {
   std::mt19937 rng(17);
   int next = 1000;
   for (int round = 0; round < 40; ++round) {
-    killWhenRunFor([&](int ready) { return startAppender(path, next, ready); },
-                   std::chrono::microseconds(200 + rng() % 12000));
+    killWhenRunFor([](const auto& r) { appendUntilKilled(r.text, static_cast<int>(r.what), rounds->ready[1]); }, path,
+                   next, 0, std::chrono::microseconds(200 + rng() % 12000));
     next += 100000;
     const std::string what = "kill " + std::to_string(round + 1);
     expectTagsAgreeWithReindex(path, what);
@@ -435,8 +458,10 @@ TEST(CrashSafety, IndependentReadersReadARepairedTableAsTheEngineDoes) {
   }
 }
 
+constexpr long kRewrittenRows = 12;
+
 TEST(CrashSafety, RandomKillsOfAMemoRewriterLeaveOldTextOrNew) {
-  constexpr long kRows = 12;
+  constexpr long kRows = kRewrittenRows;
   TempDir dir;
   const std::string path = makeTable(dir, kRows);
   {
@@ -448,8 +473,9 @@ TEST(CrashSafety, RandomKillsOfAMemoRewriterLeaveOldTextOrNew) {
   std::mt19937 rng(29);
   for (int round = 0; round < 200; ++round) {
     const unsigned seed = rng();
-    killWhenRunFor([&](int ready) { return startRewriter(path, kRows, (round + 1) * 1000000L, seed, ready); },
-                   std::chrono::microseconds(100 + rng() % 3000));
+    killWhenRunFor(
+        [](const auto& r) { rewriteUntilKilled(r.text, kRewrittenRows, r.what, static_cast<unsigned>(r.at), rounds->ready[1]); },
+        path, (round + 1) * 1000000L, seed, std::chrono::microseconds(100 + rng() % 3000));
     const std::string what = "kill " + std::to_string(round + 1);
     // Blocks handed out twice would show as a row with another's text after
     // the next rounds' rewrites.

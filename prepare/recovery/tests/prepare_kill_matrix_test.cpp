@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/recordsets/record_set_helpers.h"
+#include "platform/dynlib/dynamic_library.h"
 #include "platform/engine/include/engine4.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/profile/profile.h"
@@ -96,10 +97,15 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   }
 
   // The children of a kind's runs and recoveries come from a starter made
-  // here, not from this process, which grows with every case.
+  // here, not from this process, which grows with every case. The kind's
+  // prepare library is loaded first, so that they find it loaded and do not
+  // each load and relocate it again.
   void StartChildren(const RunKind& k) {
     core::FreeSharedTables();
     children.reset();
+    std::string error;
+    library = platform::DynamicLibrary::load(program, Family(k).libraryName, Family(k).libraryFolder, error);
+    ASSERT_TRUE(library.isLoaded()) << error;
     childrenKind = &k;
     children = std::make_unique<platform::testing::ChildStarter>([this](const platform::testing::ChildStarter::Request& r) {
       if (r.what == kRun)
@@ -285,6 +291,7 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
 
   std::string outgoing;
   const RunKind* childrenKind = nullptr;
+  platform::DynamicLibrary library;
   std::unique_ptr<platform::testing::ChildStarter> children;
 };
 
@@ -298,9 +305,11 @@ TEST_F(PrepareKillMatrix, InstitutionalAnsiSplitRunKilledAtEveryStep) { KillEver
 TEST_F(PrepareKillMatrix, ProfessionalNsfRunKilledAtEveryStep) { KillEveryStep(kProfessionalNsf); }
 TEST_F(PrepareKillMatrix, ProfessionalAnsiSplitRunKilledAtEveryStep) { KillEveryStep(kProfessionalAnsiSplit); }
 
-TEST_F(PrepareKillMatrix, ARecoveryKilledPartWayEndsTheSameWhenStartedAgain) {
+// One case per kind, so that the two run in shards of their own.
+TEST_F(PrepareKillMatrix, AnInstitutionalNsfRecoveryKilledPartWayEndsTheSameWhenStartedAgain) {
   KillEveryRecoveryStep(kInstitutionalNsf);
-  Restore("pristine");
+}
+TEST_F(PrepareKillMatrix, AProfessionalAnsiSplitRecoveryKilledPartWayEndsTheSameWhenStartedAgain) {
   KillEveryRecoveryStep(kProfessionalAnsiSplit);
 }
 
