@@ -72,8 +72,9 @@ void PageControl::setDrawTab(DrawTabCaption draw) {
 }
 
 void PageControl::repaintTabs() {
-  // Setting a text lays the tabs out again, from the captions of now.
-  for (int i = 0; i < count(); ++i) tabs_->setTabText(i, tabs_->tabText(i));
+  // Setting a text lays every tab out again, from the captions of now:
+  // once is enough (each layout measures every caption).
+  if (count() > 0) tabs_->setTabText(0, tabs_->tabText(0));
   tabs_->update();
 }
 

@@ -130,10 +130,8 @@ void QtFormView::setReadOnly(std::string_view control, bool on) {
 }
 
 Colour QtFormView::colour(std::string_view control) const {
-  QWidget* w = widget(control);
-  if (!w) return kClWindow;
-  const QVariant v = w->property("Colour");
-  return v.isValid() ? static_cast<Colour>(v.toUInt()) : kClWindow;
+  const auto set = colours_.find(control);
+  return set == colours_.end() ? kClWindow : set->second;
 }
 
 void QtFormView::setEditMask(std::string_view control, std::string_view mask, int maxLength) {
@@ -155,6 +153,7 @@ void QtFormView::setColour(std::string_view control, Colour colour) {
   QWidget* w = widget(control);
   if (!w) return;
   w->setProperty("Colour", static_cast<uint>(colour));
+  colours_.insert_or_assign(std::string(control), colour);
   QPalette p = w->palette();
   p.setColor(QPalette::Base, toQColor(colour, form_));
   w->setPalette(p);

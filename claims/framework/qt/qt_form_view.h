@@ -3,6 +3,9 @@
 
 #include <QPointer>
 
+#include <map>
+#include <string>
+
 #include "claims/framework/form_view.h"
 #include "claims/framework/qt/form_builder.h"
 
@@ -49,6 +52,9 @@ class QtFormView : public FormView {
  private:
   QWidget& form_;
   BuiltForm built_;
+  // What setColour gave each control: the error flash asks every edit's
+  // colour at every step, faster here than from the widget's property.
+  std::map<std::string, Colour, std::less<>> colours_;
 };
 
 // The key of a Qt key event, and back.

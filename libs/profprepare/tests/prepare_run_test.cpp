@@ -208,9 +208,52 @@ TEST_F(PrepareRun, SerialNumbersStayInTheirRange) {
 }
 
 TEST_F(PrepareRun, OrderKeysPastZZZEndTheRunBeforeAnyRecord) {
-  std::vector<ProcessRow> rows;
-  for (int i = 0; i < 17576; ++i) rows.push_back({"P" + std::to_string(i), "MCB", "P1", "PR1", 1, "E", false, true, i});
-  makeProcessRows(rows);
+  // One more row than three letters order (26^3), each with its claim, its
+  // first payer and its provider as makeProcessRows writes them. The rows
+  // are many: the tables stay open and locked over all of them, so that
+  // the appends gather in memory and go out at the close.
+  constexpr int kRows = 17576;
+  const DATA4 claims = openTable("BSCLAIM"), payers = openTable("BSCPAYER"), providers = openTable("BSPROV"),
+              process = openTable("BSPREPPR");
+  for (const DATA4 d : {claims, payers, providers, process}) ASSERT_EQ(d4lockAll(d), 0);
+  d4tagSelect(providers, d4tag(providers, "P_RECSEQ"));
+  using Texts = std::vector<std::pair<const char*, std::string>>;
+  using Counts = std::vector<std::pair<const char*, int>>;
+  auto append = [](DATA4 d, const Texts& texts, const std::vector<std::pair<const char*, double>>& amounts,
+                   const Counts& counts) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (const auto& [field, text] : texts) f4assign(d4field(d, field), text.c_str());
+    for (const auto& [field, amount] : amounts) f4assignDouble(d4field(d, field), amount);
+    for (const auto& [field, count] : counts) f4assignInt(d4field(d, field), count);
+    return d4append(d);
+  };
+  long next = 1000;
+  for (int i = 0; i < kRows; ++i) {
+    const ProcessRow r{"P" + std::to_string(i), "MCB", "P1", "PR1", 1, "E", false, true, i};
+    const double claim = static_cast<double>(r.claim != 0 ? r.claim : ++next);
+    ASSERT_EQ(append(claims,
+                     {{"LOCATION", "CL"}, {"C_LOB", r.lob}, {"C_PAYER_I", r.payer}, {"C_BILLPROV", r.provider},
+                      {"C_COBIND", "N"}},
+                     {{"CLAIM", claim}}, {{"C_BILLSEQ", r.sequence}}),
+              0);
+    ASSERT_EQ(append(payers, {{"CP_PAYSEQ", "01"}, {"CP_PAYID", r.payer}, {"CP_PAYLOB", r.lob}}, {{"CP_CLAIM", claim}}, {}),
+              0);
+    char key[16];
+    std::snprintf(key, sizeof key, "%8d", r.sequence);
+    if (d4seek(providers, key) != 0) {
+      ASSERT_EQ(append(providers, {{"P_ID", r.provider}}, {}, {{"P_RECSEQ", r.sequence}, {"P_PROVSEQ", r.sequence}}), 0);
+    }
+    ASSERT_EQ(append(process,
+                     {{"C_SORT", "000"}, {"C_PCN", r.pcn}, {"C_LOB", r.lob}, {"C_PAYER_I", r.payer},
+                      {"C_BILLPROV", r.provider}, {"C_MEDIA", r.media}, {"C_DENTAL", r.dental ? "Y" : "N"},
+                      {"LOCKED", r.locked ? "T" : "F"}},
+                     {{"C_CLAIM", claim}, {"C_TOTCHGS", r.charges}},
+                     {{"C_BILLSEQ", r.sequence}, {"SUBBRK", 77}, {"PRVBRK", 77}}),
+              0);
+  }
+  for (const DATA4 d : {claims, payers, providers, process}) ASSERT_EQ(d4close(d), 0);
+  request_.ProcessRowCount = kRows;
   writeFile(data() + "BSPREP.CTL", "Debug_Sort_Claims_By_Claim_Number=YES\r\n");
   EXPECT_EQ(prepare(), 98);
   EXPECT_STREQ(message_(98), "Too many claims to order in one prepare run.");

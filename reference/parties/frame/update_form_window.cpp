@@ -188,12 +188,19 @@ void UpdateFormWindow::ShowTexts() {
 }
 
 void UpdateFormWindow::ApplyColour(QWidget* edit, Colour colour) {
+  const QColor base = colour == clWindow || colour == clBtnFace
+                          ? QApplication::palette(edit).color(QPalette::Base)
+                          : QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                                   static_cast<int>((colour >> 16) & 0xFF));
+  // Every state change comes here for every edit: a palette set again
+  // unchanged is resolved again for the edit all the same.
   QPalette p = edit->palette();
-  if (colour == clWindow || colour == clBtnFace)
-    p.setColor(QPalette::Base, QApplication::palette(edit).color(QPalette::Base));
-  else
-    p.setColor(QPalette::Base, QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                                      static_cast<int>((colour >> 16) & 0xFF)));
+  const QBrush brush(base);
+  bool same = edit->testAttribute(Qt::WA_SetPalette);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    same = same && p.isBrushSet(group, QPalette::Base) && p.brush(group, QPalette::Base) == brush;
+  if (same) return;
+  p.setColor(QPalette::Base, base);
   edit->setPalette(p);
 }
 

@@ -52,8 +52,13 @@ TEST(LiteBackupStart, WritesThePrivateArchiveLogsItAndAsksNobody) {
   // A claim archive and an acknowledgment archive: a lite backup leaves both out.
   writeAll(data + "archub92/ARC00001.DBF", "an archived claim");
   writeAll(server + "ansi997/ackub92/archive/A0001.997", "an archived acknowledgment");
-  // Started from its install folder, as a shortcut does.
-  fs::copy_file(std::string(kestr::testing::kBinFolder) + "KESTR32", install + "KESTR32");
+  // Started from its install folder, as a shortcut does: the program file
+  // linked there (a copy where a link cannot be made), not copied, for it
+  // is large.
+  const std::string program = std::string(kestr::testing::kBinFolder) + "KESTR32";
+  std::error_code linked;
+  fs::create_hard_link(program, install + "KESTR32", linked);
+  if (linked) fs::copy_file(program, install + "KESTR32");
   const auto started = run("cd " + shellQuoted(install) + " && XDG_CONFIG_HOME=" + shellQuoted(demo + "/config") +
                            " QT_QPA_PLATFORM=offscreen timeout 120 ./KESTR32 /BACKUPLITEQUIET");
   // A box would wait for an answer until the timeout ends the program.

@@ -105,7 +105,8 @@ class AttachmentPagesGui : public DocumentTest {
   }
   void shot(const std::string& file) {
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(OutputPath(file))) << file;
+    // The fastest deflate: the pages are for a reader, and many.
+    EXPECT_TRUE(window->grab().save(OutputPath(file), "PNG", 80)) << file;
   }
   ProfessionalAttachments& units() { return *RegisteredAttachments(window->logic().context()); }
 
