@@ -27,9 +27,8 @@ endfunction()
 # A GoogleTest executable registered case by case with CTest; a folder's
 # program may take more sources from its subfolders (kestr_test_sources).
 # GUI tests run on the offscreen platform and are left out of the sanitizer
-# pass. TIMEOUT
-# is for the exhaustive crash tests, which run far longer under the sanitizers
-# than the default limit of the test command allows.
+# pass. TIMEOUT is for the exhaustive crash tests, which run far longer under
+# the sanitizers than the default limit of the test command allows.
 # Under the sanitizers a program start and its leak check at exit cost a good
 # part of a second, so there the cases run in shards: a few CTest tests per
 # program, each one process running its share of the cases through
@@ -102,24 +101,29 @@ endfunction()
 
 # Two files of one program must not both define a class, or an inline or
 # template function, of one name outside an anonymous namespace: the link
-# keeps one definition for both, silently (cmake/test_program_names.py).
-# Checked once every program has its files.
+# keeps one definition for both, silently. Nor may they name one case, or
+# give one suite two fixtures (cmake/test_program_names.py). Checked once
+# every program has its files, and again when one of them changes.
 function(kestr_check_test_names)
   get_property(programs GLOBAL PROPERTY KESTR_TEST_PROGRAMS)
   set(listing "")
+  set(inputs "")
   foreach(program IN LISTS programs)
     get_property(files GLOBAL PROPERTY KESTR_TEST_FILES_${program})
     set(members "")
+    set(paths "")
     foreach(abs IN LISTS files)
       file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${abs}")
       if(abs MATCHES "\\.cpp$" AND NOT rel MATCHES "^\\.\\.")
         list(APPEND members "${rel}")
+        list(APPEND paths "${abs}")
       endif()
     endforeach()
     list(LENGTH members count)
     if(count GREATER 1)
       list(JOIN members ";" joined)
       string(APPEND listing "${program}\t${joined}\n")
+      list(APPEND inputs ${paths})
     endif()
   endforeach()
   if(NOT listing)
@@ -130,8 +134,10 @@ function(kestr_check_test_names)
   file(CONFIGURE OUTPUT "${in}" CONTENT "${listing}" @ONLY)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${KESTR_CMAKE_DIR}/test_program_names.py ${PROJECT_SOURCE_DIR} ${in}
                   OUTPUT_VARIABLE clashes RESULT_VARIABLE failed)
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${inputs} ${KESTR_CMAKE_DIR}/test_program_names.py)
   if(failed)
-    message(FATAL_ERROR "test files of one program define the same names:\n${clashes}")
+    message(FATAL_ERROR "test files of one program clash:\n${clashes}")
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestr_check_test_names)
