@@ -12,7 +12,7 @@ and are compared with the named namespaces that hold them.
 
 Input: a file of lines "program<TAB>root-relative path;...".
 Output: nothing, and status 0, when no two files of a program meet; else the
-names and the files that define them, and status 1.
+names or cases and the files that hold them, and status 1.
 """
 import os
 import re
@@ -72,22 +72,22 @@ def external_names(text):
     names = set()
     scopes = line_namespaces(text)
     lines = text.splitlines()
-    previous = ""
     for index, line in enumerate(lines):
-        prior, previous = previous, line
         if not line or line[0] in " \t/}{)*#":
             continue
         scope = scopes[index] if index < len(scopes) else None
         if scope is None or GTEST_RE.match(line) or CODELESS_RE.match(line) or FORWARD_RE.match(line):
             continue
-        if STATIC_RE.match(line) or STATIC_RE.match(prior):
+        # "static" may stand on the line before the name, with the type.
+        if STATIC_RE.match(line) or (index > 0 and STATIC_RE.match(lines[index - 1])):
             continue
         found, _ = bs.line_names(line)
         found = {n for n in found if ":" not in n}
         if not found:
             continue
-        m = bs.DECL_RE.match(bs.LEADING_ATTRIBUTES_RE.sub("", line))
-        function = bool(m) and line[m.end(1):].lstrip().startswith("(") if m else False
+        decl = bs.LEADING_ATTRIBUTES_RE.sub("", line)
+        m = bs.DECL_RE.match(decl)
+        function = bool(m) and decl[m.end(1):].lstrip().startswith("(")
         if not bs.TYPE_RE.match(line) and not function and CONSTANT_RE.match(line):
             continue
         # A declaration that ends on its line defines nothing.
