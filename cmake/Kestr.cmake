@@ -130,6 +130,7 @@ function(kestr_check_test_names)
     return()
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME TestPrograms.NameCheck COMMAND ${Python3_EXECUTABLE} ${KESTR_CMAKE_DIR}/tests/test_program_names_test.py)
   set(in "${PROJECT_BINARY_DIR}/test_programs/members.txt")
   file(CONFIGURE OUTPUT "${in}" CONTENT "${listing}" @ONLY)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${KESTR_CMAKE_DIR}/test_program_names.py ${PROJECT_SOURCE_DIR} ${in}

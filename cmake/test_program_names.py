@@ -114,6 +114,36 @@ def cases(text):
     return found, own_fixtures
 
 
+def clashes(program, root, paths):
+    """What the files of one program define or name in common, one line each."""
+    found = []
+    seen, case_files, suite_files, fixture_files = {}, {}, {}, {}
+    for path in dict.fromkeys(paths):
+        text = bs.read(os.path.join(root, path))
+        for name in external_names(text):
+            seen.setdefault(name, []).append(path)
+        named, own_fixtures = cases(text)
+        for case in named:
+            case_files.setdefault(case, []).append(path)
+            suite_files.setdefault(case.split(".")[0], set()).add(path)
+        for suite in own_fixtures:
+            fixture_files.setdefault(suite, []).append(path)
+    for name, where in sorted(seen.items()):
+        if len(where) > 1:
+            found.append(f"{program}: {name} is defined by {' and '.join(where)}; "
+                         "keep it to its file (anonymous namespace) or rename it")
+    # Cases of one suite must share its fixture (GoogleTest fails them
+    # otherwise), and two cases of one name would be one CTest test.
+    for case, where in sorted(case_files.items()):
+        if len(where) > 1:
+            found.append(f"{program}: the case {case} is in {' and '.join(where)}; rename one")
+    for suite, where in sorted(fixture_files.items()):
+        if len(suite_files[suite]) > 1:
+            found.append(f"{program}: the suite {suite} has cases in {' and '.join(sorted(suite_files[suite]))} "
+                         f"and a fixture of its own in {' and '.join(where)}; rename the suite of one")
+    return found
+
+
 def main():
     root, listing = sys.argv[1:3]
     failed = False
@@ -122,33 +152,9 @@ def main():
         if not row:
             continue
         program, paths = row.split("\t")
-        seen, case_files, suite_files, fixture_files = {}, {}, {}, {}
-        for path in dict.fromkeys(paths.split(";")):
-            text = bs.read(os.path.join(root, path))
-            for name in external_names(text):
-                seen.setdefault(name, []).append(path)
-            found, own_fixtures = cases(text)
-            for case in found:
-                case_files.setdefault(case, []).append(path)
-                suite_files.setdefault(case.split(".")[0], set()).add(path)
-            for suite in own_fixtures:
-                fixture_files.setdefault(suite, []).append(path)
-        for name, where in sorted(seen.items()):
-            if len(where) > 1:
-                failed = True
-                print(f"{program}: {name} is defined by {' and '.join(where)}; "
-                      "keep it to its file (anonymous namespace) or rename it")
-        # Cases of one suite must share its fixture (GoogleTest fails them
-        # otherwise), and two cases of one name would be one CTest test.
-        for case, where in sorted(case_files.items()):
-            if len(where) > 1:
-                failed = True
-                print(f"{program}: the case {case} is in {' and '.join(where)}; rename one")
-        for suite, where in sorted(fixture_files.items()):
-            if len(suite_files[suite]) > 1:
-                failed = True
-                print(f"{program}: the suite {suite} has cases in {' and '.join(sorted(suite_files[suite]))} "
-                      f"and a fixture of its own in {' and '.join(where)}; rename the suite of one")
+        for line in clashes(program, root, paths.split(";")):
+            failed = True
+            print(line)
     return 1 if failed else 0
 
 
