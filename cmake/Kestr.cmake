@@ -24,10 +24,11 @@ function(kestr_library name)
 endfunction()
 
 # kestr_test(NAME SOURCES... DEPENDS libs... [GUI] [TIMEOUT seconds] [SHARDS n])
-# A GoogleTest executable registered case by case with CTest. GUI tests run
-# on the offscreen platform and are left out of the sanitizer pass. TIMEOUT
-# is for the exhaustive crash tests, which run far longer under the sanitizers
-# than the default limit of the test command allows.
+# A GoogleTest executable registered case by case with CTest; a folder's
+# program may take more sources from its subfolders (kestr_test_sources).
+# GUI tests run on the offscreen platform and are left out of the sanitizer
+# pass. TIMEOUT is for the exhaustive crash tests, which run far longer under
+# the sanitizers than the default limit of the test command allows.
 # Under the sanitizers a program start and its leak check at exit cost a good
 # part of a second, so there the cases run in shards: a few CTest tests per
 # program, each one process running its share of the cases through
@@ -35,13 +36,15 @@ endfunction()
 # but long cases; otherwise it follows the number of cases.
 function(kestr_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT;SHARDS" "SOURCES;DEPENDS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY KESTR_TEST_PROGRAMS ${name})
   if(NOT KESTR_TESTS)
     return()
   endif()
   if(ARG_GUI AND NOT KESTR_GUI)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name})
+  kestr_test_sources(${name} SOURCES ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} platform_test_paths GTest::gtest GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY KESTR_SPEED_TARGETS ${name})
   target_compile_options(${name} PRIVATE ${KESTR_TEST_CODE_OPTIONS})
@@ -62,6 +65,83 @@ function(kestr_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
 endfunction()
+
+# kestr_test_sources(PROGRAM SOURCES... [DEPENDS libs...])
+# Adds a folder's test files, and what they link, to a program that a parent
+# folder defines (before it adds the folder). The files stay in their own
+# folder's tests/, next to the code they test; one program for many folders
+# saves the links, which a compiler cache does not keep. Nothing is added
+# when the program is not built (no tests, or a GUI program without the GUI).
+function(kestr_test_sources program)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  get_property(programs GLOBAL PROPERTY KESTR_TEST_PROGRAMS)
+  if(NOT program IN_LIST programs)
+    message(FATAL_ERROR "kestr_test_sources: no test program ${program} is defined before ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  get_property(have GLOBAL PROPERTY KESTR_TEST_FILES_${program})
+  set(files "")
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(abs "${src}" ABSOLUTE)
+    # A fixture file that several folders' tests share is compiled once.
+    if(NOT abs IN_LIST have AND NOT abs IN_LIST files)
+      list(APPEND files "${abs}")
+    endif()
+  endforeach()
+  if(files)
+    target_sources(${program} PRIVATE ${files})
+    set_property(GLOBAL APPEND PROPERTY KESTR_TEST_FILES_${program} ${files})
+  endif()
+  if(ARG_DEPENDS)
+    target_link_libraries(${program} PRIVATE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# Two files of one program must not both define a class, or an inline or
+# template function, of one name outside an anonymous namespace: the link
+# keeps one definition for both, silently. Nor may they name one case, or
+# give one suite two fixtures (cmake/test_program_names.py). Checked once
+# every program has its files, and again when one of them changes.
+function(kestr_check_test_names)
+  get_property(programs GLOBAL PROPERTY KESTR_TEST_PROGRAMS)
+  set(listing "")
+  set(inputs "")
+  foreach(program IN LISTS programs)
+    get_property(files GLOBAL PROPERTY KESTR_TEST_FILES_${program})
+    set(members "")
+    set(paths "")
+    foreach(abs IN LISTS files)
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${abs}")
+      if(abs MATCHES "\\.cpp$" AND NOT rel MATCHES "^\\.\\.")
+        list(APPEND members "${rel}")
+        list(APPEND paths "${abs}")
+      endif()
+    endforeach()
+    list(LENGTH members count)
+    if(count GREATER 1)
+      list(JOIN members ";" joined)
+      string(APPEND listing "${program}\t${joined}\n")
+      list(APPEND inputs ${paths})
+    endif()
+  endforeach()
+  if(NOT listing)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME TestPrograms.NameCheck COMMAND ${Python3_EXECUTABLE} ${KESTR_CMAKE_DIR}/tests/test_program_names_test.py)
+  set(in "${PROJECT_BINARY_DIR}/test_programs/members.txt")
+  file(CONFIGURE OUTPUT "${in}" CONTENT "${listing}" @ONLY)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${KESTR_CMAKE_DIR}/test_program_names.py ${PROJECT_SOURCE_DIR} ${in}
+                  OUTPUT_VARIABLE clashes RESULT_VARIABLE failed)
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${inputs} ${KESTR_CMAKE_DIR}/test_program_names.py)
+  if(failed)
+    message(FATAL_ERROR "test files of one program clash:\n${clashes}")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestr_check_test_names)
 
 # The program's cases are counted right after the link; when CTest starts it
 # reads the count and registers the shards (KestrShardTests.cmake).

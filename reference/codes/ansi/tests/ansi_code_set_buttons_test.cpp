@@ -33,7 +33,7 @@ TEST(AnsiCodeSetButtons, FollowTheEligibilityAndClaimStatusSettings) {
     s.AllowUB92Ansi5010Production = k.ub5010;
     s.Allow1500Ansi5010Production = k.cms5010;
     const TAnsiCodeSetButtons b = AnsiCodeSetButtons(s);
-    SCOPED_TRACE(testing::Message() << k.ub270 << k.cms270 << k.s276 << k.s277 << k.ub5010 << k.cms5010);
+    SCOPED_TRACE(::testing::Message() << k.ub270 << k.cms270 << k.s276 << k.s277 << k.ub5010 << k.cms5010);
     EXPECT_EQ(b.EligServiceType, k.serviceTypes);
     EXPECT_EQ(b.ClaimStatusResponse, k.statusResponses);
     EXPECT_TRUE(b.Taxonomy && b.ClaimAdjReason && b.RemitRemark);

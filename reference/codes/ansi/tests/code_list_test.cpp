@@ -126,7 +126,7 @@ TEST_F(CodeLists, ButtonsFollowRightAndMaintenanceAndRow) {
       {false, false, false, false, false, false, false, "&View"},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.right << k.allow << k.row);
+    SCOPED_TRACE(::testing::Message() << k.right << k.allow << k.row);
     MainDatabase::TearDown();
     MainDatabase::SetUp();
     CreateTables({"Claim Adjustment Reason Codes"});

@@ -65,7 +65,7 @@ std::function<bool(ChgMastEntry&)> Change(std::string desc, double charge) {
   };
 }
 
-class ChargesMasterTest : public testing::ReferenceDatabase {
+class ChargesMasterTest : public reference::testing::ReferenceDatabase {
  protected:
   void SetUp() override {
     ReferenceDatabase::SetUp();

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kCyan = 16776960;  // $FFFF00 in blue-green-red
 
-class CodeForms : public testing::ReferenceDatabase {
+class ChargeCodeForms : public reference::testing::ReferenceDatabase {
  protected:
   void SetUp() override {
     platform::testing::testApp();
@@ -81,7 +81,7 @@ class CodeForms : public testing::ReferenceDatabase {
   dbaccess::TCBDataBase privateDb{"cdbPrivate"};
 };
 
-TEST_F(CodeForms, TheProcedureCodeListSwitchesTablesAndSelects) {
+TEST_F(ChargeCodeForms, TheProcedureCodeListSwitchesTablesAndSelects) {
   frame::SetListWindowExec([](frame::CodeListWindow& list) {
     auto& w = dynamic_cast<TfrmBCHCPCS&>(list);
     w.show();
@@ -118,7 +118,7 @@ TEST_F(CodeForms, TheProcedureCodeListSwitchesTablesAndSelects) {
   EXPECT_EQ(chosen.Description, "LOCAL SUPPLY KIT");
 }
 
-TEST_F(CodeForms, TheRevenueCodeListOpensTheAssignmentsAndShowsTheDetailFlag) {
+TEST_F(ChargeCodeForms, TheRevenueCodeListOpensTheAssignmentsAndShowsTheDetailFlag) {
   bool ran = false;
   frame::SetListWindowExec([&](frame::CodeListWindow& list) {
     auto& w = dynamic_cast<TfrmRevCDList&>(list);
@@ -167,7 +167,7 @@ TEST_F(CodeForms, TheRevenueCodeListOpensTheAssignmentsAndShowsTheDetailFlag) {
   EXPECT_TRUE(ran);
 }
 
-TEST_F(CodeForms, TheLobFilteredChargesMasterListAndItsDialog) {
+TEST_F(ChargeCodeForms, TheLobFilteredChargesMasterListAndItsDialog) {
   frame::SetListWindowExec([&](frame::CodeListWindow& list) {
     auto& w = dynamic_cast<TfrmChargesMasterList&>(list);
     w.show();
@@ -206,7 +206,7 @@ TEST_F(CodeForms, TheLobFilteredChargesMasterListAndItsDialog) {
   EXPECT_TRUE(std::filesystem::is_empty(privateDir));
 }
 
-TEST_F(CodeForms, AltF2FlashesTheLookupFieldsF2PopsUpUnderTheEditAndEscStopsFirst) {
+TEST_F(ChargeCodeForms, AltF2FlashesTheLookupFieldsF2PopsUpUnderTheEditAndEscStopsFirst) {
   TfrmChgMasterEdit d;
   ChgMastEntry entry;
   entry.Creating = true;
@@ -266,7 +266,7 @@ TEST_F(CodeForms, AltF2FlashesTheLookupFieldsF2PopsUpUnderTheEditAndEscStopsFirs
   EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
-TEST_F(CodeForms, TheCodeIsCheckedWhenLeftAndTakesItsDescription) {
+TEST_F(ChargeCodeForms, TheCodeIsCheckedWhenLeftAndTakesItsDescription) {
   TfrmChgMasterEdit d;
   ChgMastEntry entry;
   entry.LobChoices = ChargesMasterLobChoices("");

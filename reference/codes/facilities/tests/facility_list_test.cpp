@@ -122,7 +122,7 @@ TEST_F(Facilities, OpensInTheSortOrderOnTheRowOfTheStartValues) {
       {2, "", "", "", "FAC001/G2/ST. DAVID MEMORIAL", "BY_ID"},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.sort << " " << k.id << "/" << k.type << "/" << k.name);
+    SCOPED_TRACE(::testing::Message() << k.sort << " " << k.id << "/" << k.type << "/" << k.name);
     TFacilitySelectionOptions o = Maintaining();
     o.SortOrder = static_cast<std::uint8_t>(k.sort);
     o.StartID = k.id;

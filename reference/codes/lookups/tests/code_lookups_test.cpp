@@ -11,10 +11,10 @@
 namespace reference::codes {
 namespace {
 
-class CodeLookups : public testing::ReferenceDatabase {
+class CodeLookups : public reference::testing::ReferenceDatabase {
  protected:
   void SetUp() override {
-    testing::ReferenceDatabase::SetUp();
+    reference::testing::ReferenceDatabase::SetUp();
     CreateTables({"ICD-9 Codes", "ICD-10 Codes", "CPT/HCPCS Codes", "Local CPT/HCPCS Codes", "Charges Master",
                   "Facilities", "Revenue Codes", "Revenue Code Assignments", "Types of Bill"});
   }

@@ -12,17 +12,17 @@ namespace {
 
 using platform::delphi::EncodeDate;
 
-class GemStatistic : public testing::ReferenceDatabase {
+class GemStatistic : public reference::testing::ReferenceDatabase {
  protected:
   void SetUp() override {
-    testing::ReferenceDatabase::SetUp();
+    reference::testing::ReferenceDatabase::SetUp();
     CreateTables({"Usage Statistics"});
     core::settings().EnableAdvancedStatistics = true;
   }
 
   void TearDown() override {
     core::settings().EnableAdvancedStatistics = false;
-    testing::ReferenceDatabase::TearDown();
+    reference::testing::ReferenceDatabase::TearDown();
   }
 
   void Open(dbaccess::TCBTable& t) {

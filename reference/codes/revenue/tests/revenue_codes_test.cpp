@@ -49,7 +49,7 @@ std::function<bool(EditRequest&)> Cancel() {
   return [](EditRequest&) { return false; };
 }
 
-class RevenueCodesTest : public testing::ReferenceDatabase {
+class RevenueCodesTest : public reference::testing::ReferenceDatabase {
  protected:
   void SetUp() override {
     ReferenceDatabase::SetUp();
