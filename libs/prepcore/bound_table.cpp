@@ -12,70 +12,50 @@ namespace prepcore {
 
 namespace {
 
-bool sameName(const char* a, const char* b, std::size_t size) {
-  // Field names are a few bytes: two overlapping words compare them whole.
-  if (size >= 8) {
-    std::uint64_t x, y, u, v;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    std::memcpy(&u, a + size - 8, 8);
-    std::memcpy(&v, b + size - 8, 8);
-    return ((x ^ y) | (u ^ v)) == 0;
-  }
-  if (size >= 4) {
-    std::uint32_t x, y, u, v;
-    std::memcpy(&x, a, 4);
-    std::memcpy(&y, b, 4);
-    std::memcpy(&u, a + size - 4, 4);
-    std::memcpy(&v, b + size - 4, 4);
-    return ((x ^ y) | (u ^ v)) == 0;
-  }
-  for (std::size_t i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// strtod reads the locale's decimal point.
+bool decimalPointIsDot() {
+  const char* const radix = nl_langinfo(RADIXCHAR);
+  return radix[0] == '.' && radix[1] == '\0';
 }
 
 }  // namespace
 
-BoundTable::Bound BoundTable::bound(std::string_view name) const {
-  // Literals lie a few bytes apart: every bit of the address counts.
-  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
-  const std::size_t home = static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 54);
-  const bool cacheable = name.size() <= kRecentName && name.data() != nullptr;
-  Recent* open = nullptr;
-  if (cacheable) {
-    for (std::size_t probe = 0; probe < kRecentProbes; ++probe) {
-      Recent& r = recent_[(home + probe) % kRecentSlots];
-      if (r.at == nullptr) {
-        open = &r;
-        break;
-      }
-      if (r.at == name.data() && r.size == name.size() && sameName(r.name.data(), name.data(), name.size()))
-        return r.bound;
-    }
+BoundField BoundTable::bindField(CODE4 session, DATA4 data, const std::string& name) {
+  BoundField b;
+  b.field_ = BindField(session, data, name.c_str());
+  if (b.field_ == 0) return b;
+  b.type_ = static_cast<char>(f4type(b.field_));
+  if (b.type_ != 'M' && b.type_ != 'I') {
+    b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
+    b.bytes_ = f4ptr(b.field_);
   }
+  b.numberInPlace_ = b.bytes_ != nullptr && (b.type_ == 'N' || b.type_ == 'F' || b.type_ == 'C') && decimalPointIsDot();
+  return b;
+}
+
+const BoundField& BoundTable::find(std::string_view name) const {
+  static const BoundField kNone;
+  if (data_ == 0) return kNone;
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
-    Bound b;
-    b.field_ = BindField(session_, data_, key.c_str());
-    b.type_ = b.field_ != 0 ? f4type(b.field_) : 0;
-    if (b.field_ != 0 && b.type_ != 'M' && b.type_ != 'I') {
-      b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
-      b.bytes_ = f4ptr(b.field_);
-    }
+    const BoundField b = bindField(session_, data_, key);
     found = fields_.emplace(std::move(key), b).first;
   }
-  if (open != nullptr) {
-    open->at = name.data();
-    open->size = static_cast<std::uint32_t>(name.size());
-    std::memcpy(open->name.data(), name.data(), name.size());
-    open->bound = found->second;
+  if (name.size() > kRecentName || name.data() == nullptr) return found->second;
+  if (recent_ == nullptr) recent_ = std::make_unique<Recent[]>(kRecentSlots);
+  std::size_t i = recentHome(name.data());
+  for (std::size_t probe = 0; probe < kRecentProbes; ++probe, i = (i + 1) % kRecentSlots) {
+    Recent& r = recent_[i];
+    if (r.at != nullptr) continue;
+    r.at = name.data();
+    r.size = static_cast<std::uint32_t>(name.size());
+    std::memcpy(r.name.data(), name.data(), name.size());
+    r.bound = found->second;
+    return r.bound;
   }
   return found->second;
 }
-
-FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? bound(name).field_ : 0; }
 
 std::string_view StoredText(const char* bytes, std::size_t width) {
   // The blanks on the right go first (a NUL among them is trimmed away as
@@ -164,23 +144,5 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   value = negative ? -v : v;
   return true;
 }
-
-double BoundField::Number() const {
-  if (field_ == 0) return 0.0;
-  // strtod reads the point of the C locale's numbers only while that is the
-  // one in force.
-  const char* const radix = nl_langinfo(RADIXCHAR);
-  if (bytes_ != nullptr && (type_ == 'N' || type_ == 'F') && radix[0] == '.' && radix[1] == '\0')
-    if (double value = 0; ParsePlainDecimal(bytes_, width_, value)) return value;
-  return f4double(field_);
-}
-
-std::string_view BoundTable::TextView(std::string_view name) const {
-  return data_ != 0 ? bound(name).TextView() : std::string_view();
-}
-
-std::string BoundTable::Text(std::string_view name) const { return std::string(TextView(name)); }
-
-double BoundTable::Number(std::string_view name) const { return Bind(name).Number(); }
 
 }  // namespace prepcore
