@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,19 @@
 namespace prepcore {
 
 namespace {
+
+constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+
+// How many blanks eight bytes read as a word begin or end with, in the
+// order they lie in memory; the word is not all blanks.
+int blanksAtStart(std::uint64_t word) {
+  const std::uint64_t other = word ^ kBlanks;
+  return (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
+}
+int blanksAtEnd(std::uint64_t word) {
+  const std::uint64_t other = word ^ kBlanks;
+  return (std::endian::native == std::endian::little ? std::countl_zero(other) : std::countr_zero(other)) / 8;
+}
 
 // strtod reads the locale's decimal point.
 bool decimalPointIsDot() {
@@ -62,10 +76,12 @@ std::string_view StoredText(const char* bytes, std::size_t width) {
   // well), so a blank field is never scanned for a NUL; wide fields are
   // mostly blank: eight blanks at a time first.
   std::size_t end = width;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
   for (std::uint64_t word = 0; end >= 8; end -= 8) {
     std::memcpy(&word, bytes + end - 8, 8);
-    if (word != kBlanks) break;
+    if (word != kBlanks) {
+      end -= blanksAtEnd(word);
+      break;
+    }
   }
   while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
   // The blanks on the left; a NUL among them leaves nothing.
@@ -110,7 +126,16 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   // The engine skips the blanks in front, takes the text up to the next
   // blank or NUL and converts it with strtod; a text of no digits is 0.
+  // Numbers stand on the right of their field: the blanks in front go
+  // eight at a time.
   std::size_t i = 0;
+  for (std::uint64_t word = 0; width - i >= 8; i += 8) {
+    std::memcpy(&word, bytes + i, 8);
+    if (word != kBlanks) {
+      i += blanksAtStart(word);
+      break;
+    }
+  }
   while (i < width && bytes[i] == ' ') ++i;
   if (i == width || bytes[i] == '\0') {
     value = 0.0;

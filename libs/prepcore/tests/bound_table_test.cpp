@@ -52,12 +52,15 @@ class BoundTableReads : public ::testing::Test {
 };
 
 TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       "", "   ", "0", "-0", "+7", "  101.00", "-12.5", ".5", "5.", "0.1", "0.30000000000000004", "123.4567",
       "00000000000000000001.5", "9007199254740992", "9007199254740993", "18446744073709551615",
       "123456789012345678901234", "0.12345678901234567890123", "1e3", "-1.5E-2", "0x1A", "12 34", "12abc", "1.2.3",
       "-", ".", "-.", "- 5", "\t5", "inf", "nan", "abc", std::string("4\0" "2", 3), "99999999999.9999",
       "1234567890123456789012345678901234567890", "  7  ", std::string("7\0\0", 3), "-0.0000000000000000000001"};
+  // Blanks in front of every count, within and across the eight-byte steps.
+  for (const std::size_t blanks : {1, 3, 7, 8, 9, 15, 16, 17, 31, 36})
+    for (const char* number : {"12.5", "-3", "x"}) texts.push_back(std::string(blanks, ' ') + number);
   const DATA4 d = table("NUMBERS", texts);
   const BoundTable fields(session_, d);
   const BoundField text = fields.Bind("TEXT");
