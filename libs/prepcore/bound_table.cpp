@@ -50,25 +50,33 @@ BoundField BoundTable::bindField(CODE4 session, DATA4 data, const std::string& n
 const BoundField& BoundTable::find(std::string_view name) const {
   static const BoundField kNone;
   if (data_ == 0) return kNone;
+  // The slots after the home one, up to the first free one.
+  Recent* open = nullptr;
+  if (name.size() <= kRecentName && name.data() != nullptr) {
+    if (recent_ == nullptr) recent_ = std::make_unique<Recent[]>(kRecentSlots);
+    std::size_t i = recentHome(name.data());
+    for (std::size_t probe = 0; probe < kRecentProbes; ++probe, i = (i + 1) % kRecentSlots) {
+      Recent& r = recent_[i];
+      if (r.at == nullptr) {
+        open = &r;
+        break;
+      }
+      if (r.at == name.data() && r.size == name.size() && SameShortName(r.name.data(), name.data(), name.size()))
+        return r.bound;
+    }
+  }
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
     const BoundField b = bindField(session_, data_, key);
     found = fields_.emplace(std::move(key), b).first;
   }
-  if (name.size() > kRecentName || name.data() == nullptr) return found->second;
-  if (recent_ == nullptr) recent_ = std::make_unique<Recent[]>(kRecentSlots);
-  std::size_t i = recentHome(name.data());
-  for (std::size_t probe = 0; probe < kRecentProbes; ++probe, i = (i + 1) % kRecentSlots) {
-    Recent& r = recent_[i];
-    if (r.at != nullptr) continue;
-    r.at = name.data();
-    r.size = static_cast<std::uint32_t>(name.size());
-    std::memcpy(r.name.data(), name.data(), name.size());
-    r.bound = found->second;
-    return r.bound;
-  }
-  return found->second;
+  if (open == nullptr) return found->second;
+  open->at = name.data();
+  open->size = static_cast<std::uint32_t>(name.size());
+  std::memcpy(open->name.data(), name.data(), name.size());
+  open->bound = found->second;
+  return open->bound;
 }
 
 std::string_view StoredText(const char* bytes, std::size_t width) {

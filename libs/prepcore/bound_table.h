@@ -129,17 +129,13 @@ class BoundTable {
 
  private:
   // The record writers read hundreds of fields a claim by literal name: the
-  // name's address finds its field in the slots without a call; a name no
-  // slot holds yet goes to the map.
+  // name's address finds its field in its home slot without a call; the
+  // other slots and the map are looked at in the call.
   const BoundField& bound(std::string_view name) const {
     if (recent_ != nullptr && name.size() <= kRecentName) {
-      std::size_t i = recentHome(name.data());
-      for (std::size_t probe = 0; probe < kRecentProbes; ++probe, i = (i + 1) % kRecentSlots) {
-        const Recent& r = recent_[i];
-        if (r.at == nullptr) break;
-        if (r.at == name.data() && r.size == name.size() && SameShortName(r.name.data(), name.data(), name.size()))
-          return r.bound;
-      }
+      const Recent& r = recent_[recentHome(name.data())];
+      if (r.at == name.data() && r.size == name.size() && SameShortName(r.name.data(), name.data(), name.size()))
+        return r.bound;
     }
     return find(name);
   }
@@ -170,7 +166,8 @@ class BoundTable {
   static constexpr std::size_t kRecentName = 16;
   static constexpr std::size_t kRecentSlots = 1024;
   static constexpr std::size_t kRecentProbes = 16;
-  struct Recent {
+  // A slot a line of the cache.
+  struct alignas(64) Recent {
     const char* at = nullptr;
     std::uint32_t size = 0;
     std::array<char, kRecentName> name{};
