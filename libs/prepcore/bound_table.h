@@ -163,16 +163,17 @@ class BoundTable {
   // still compares the name itself, as a name built in a reused buffer
   // comes back at one address with other text. Made on the first name
   // found, so a table is cheap to make and move.
-  static constexpr std::size_t kRecentName = 16;
+  static constexpr std::size_t kRecentName = 24;
   static constexpr std::size_t kRecentSlots = 1024;
   static constexpr std::size_t kRecentProbes = 16;
-  // A slot a line of the cache.
-  struct alignas(64) Recent {
+  struct Recent {
     const char* at = nullptr;
     std::uint32_t size = 0;
     std::array<char, kRecentName> name{};
     BoundField bound;
   };
+  // The slot of a name is found by a shift.
+  static_assert(sizeof(Recent) == 64);
   mutable std::unique_ptr<Recent[]> recent_;
 };
 
