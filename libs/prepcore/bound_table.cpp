@@ -84,12 +84,18 @@ std::string_view StoredText(const char* bytes, std::size_t width) {
   // well), so a blank field is never scanned for a NUL; wide fields are
   // mostly blank: eight blanks at a time first.
   std::size_t end = width;
-  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+  std::uint64_t word = 0;
+  while (end >= 8) {
     std::memcpy(&word, bytes + end - 8, 8);
-    if (word != kBlanks) {
-      end -= blanksAtEnd(word);
-      break;
-    }
+    if (word != kBlanks) break;
+    end -= 8;
+  }
+  if (end >= 8) {
+    end -= blanksAtEnd(word);
+  } else if (end > 0 && width >= 8) {
+    // Fewer than eight bytes before the blanks: the first eight as a word.
+    std::memcpy(&word, bytes, 8);
+    end = word == kBlanks ? 0 : 8 - blanksAtEnd(word);
   }
   while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
   // The blanks on the left; a NUL among them leaves nothing.
