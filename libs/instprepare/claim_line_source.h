@@ -64,7 +64,7 @@ class ClaimLineTables : public ClaimLineSource {
  private:
   const InstitutionalRunState* run_ = nullptr;
   DATA4 boundTo_ = 0;
-  FieldTable codes_, lines_;
+  prepcore::BoundTable codes_, lines_;
   TableFieldSource lineRow_{lines_};
   // The claim's code rows by type, read on the first Codes after For.
   mutable std::array<std::vector<ClaimCodeRow>, 256> codeRows_;

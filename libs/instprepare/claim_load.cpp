@@ -40,14 +40,9 @@ std::string cut(std::string text, std::size_t width) {
   return text;
 }
 
-bool isTrue(const FieldTable& t, std::string_view field) {
+bool isTrue(const prepcore::BoundTable& t, std::string_view field) {
   const std::string v = t.Text(field);
   return v == "T" || v == "Y" || v == "t" || v == "y";
-}
-
-int fieldWidth(const FieldTable& t, std::string_view field) {
-  const FIELD4 f = t.Field(field);
-  return f != 0 ? static_cast<int>(f4len(f)) : 0;
 }
 
 bool isSequence(const std::string& seq, int& n) {
@@ -205,7 +200,7 @@ void InstitutionalClaimLoaders::readPayerRows(InstitutionalRunState& run) {
     c.EstimatedAmountDue += payers_.Number("CP_EAMTDUE");
     if (n == 1) {
       std::string source =
-          ConvertPayerSourceCode(payers_.Text("CP_PAYSRCE"), false, fieldWidth(payers_, "CP_PAYSRCE"));
+          ConvertPayerSourceCode(payers_.Text("CP_PAYSRCE"), false, payers_.Width("CP_PAYSRCE"));
       if (source.empty() || source == "9") source = "F";
       if (run.options.On("Convert_Primary_Payer_Source_Code_Z_To_C")) {
         if (source == "Z") source = "C";
@@ -276,12 +271,12 @@ bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   c.PayerInfo = TPreparePayerInfo{};
   char key[64];
   std::snprintf(key, sizeof key, "%-9s%-3s", Trim(c.Payer).c_str(), c.Lob.c_str());
-  const FieldTable& p = payerTable_;
+  const prepcore::BoundTable& p = payerTable_;
   if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.Text("PAYUSAGE") != "H"; })) return false;
   TPreparePayerInfo& info = c.PayerInfo;
   info.PAYFULDESC = p.Text("PAYFULDESC");
   info.PAYSOURCE = p.Text("PAYSOURCE");
-  if (fieldWidth(p, "PAYSOURCE") == 2)
+  if (p.Width("PAYSOURCE") == 2)
     info.PAYSOURCE = common::flatfile::FilingIndicatorToNsfSource(info.PAYSOURCE, false);
   info.PAYRECVID = p.Text("PAYRECVID");
   info.PAYISA08 = p.Text("PAYISA08");
@@ -449,7 +444,7 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   TPrepareProviderInfo& p = c.BillingProviderInfo;
   const std::string ic = Trim(run.m.ClaimIntermediary);
   const bool zeroZip = run.options.On("Zero_Fill_Zip_Codes");
-  const FieldTable& t = providers_;
+  const prepcore::BoundTable& t = providers_;
   const DATA4 d = t.data();
   // Deleted rows are passed over, as in the number walk below.
   const bool found = prepcore::SeekFirstLiveRow(d, std::to_string(recordSequence), [] { return true; });

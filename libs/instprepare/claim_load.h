@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "libs/instprepare/claim_loaders.h"
-#include "libs/instprepare/field_table.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/other_payer_lists.h"
 
@@ -58,7 +57,7 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   void applyIntermediaryRules(InstitutionalRunState& run);
 
   DATA4 boundTo_ = 0;
-  FieldTable claims_, payers_, lines_, payerTable_, providers_, revCodes_, revLob_, attachments_,
+  prepcore::BoundTable claims_, payers_, lines_, payerTable_, providers_, revCodes_, revLob_, attachments_,
       attachmentLines_;
   prepcore::OtherPayerTables cob_;
 };

@@ -37,7 +37,7 @@ class ClaimTailWriters {
   AttachmentRows attachment(InstitutionalRunState& run);
 
   DATA4 boundClaims_ = 0;
-  FieldTable claims_, attachments_, attachmentLines_, recIds_;
+  prepcore::BoundTable claims_, attachments_, attachmentLines_, recIds_;
   std::unique_ptr<TableFieldSource> claimRow_, attachmentRow_, attachmentLineRow_;
   prepcore::SupplementalTables supplemental_;
 };

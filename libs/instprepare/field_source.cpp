@@ -21,11 +21,6 @@ int MapFieldSource::Width(std::string_view field) const {
   return Has(field) ? 1 : 0;
 }
 
-int TableFieldSource::Width(std::string_view field) const {
-  const FIELD4 f = table_.Field(field);
-  return f != 0 ? static_cast<int>(f4len(f)) : 0;
-}
-
 RowLayout::RowLayout(DATA4 data) : data_(data) {
   const int count = data != 0 ? d4numFields(data) : 0;
   std::vector<const char*> bytes;
@@ -78,7 +73,7 @@ std::string RowCopy::Text(std::string_view field) const {
   if (!f.stored) return others_[static_cast<std::size_t>(at)];
   Span& span = spans_[static_cast<std::size_t>(at)];
   if (span.at == kUnread) {
-    const std::string_view text = StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
+    const std::string_view text = prepcore::StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
     span = {static_cast<std::uint32_t>(text.data() - stored_.data()), static_cast<std::uint32_t>(text.size())};
   }
   return stored_.substr(span.at, span.size);

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "libs/instprepare/field_table.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
 
@@ -29,14 +28,14 @@ class FieldSource {
 
 class TableFieldSource : public FieldSource {
  public:
-  explicit TableFieldSource(const FieldTable& table) : table_(table) {}
+  explicit TableFieldSource(const prepcore::BoundTable& table) : table_(table) {}
   bool Has(std::string_view field) const override { return table_.Has(field); }
   std::string Text(std::string_view field) const override { return table_.Text(field); }
   double Number(std::string_view field) const override { return table_.Number(field); }
-  int Width(std::string_view field) const override;
+  int Width(std::string_view field) const override { return table_.Width(field); }
 
  private:
-  const FieldTable& table_;
+  const prepcore::BoundTable& table_;
 };
 
 // The fields named are those of the structure; the others are missing.

@@ -16,7 +16,7 @@ namespace instprepare {
 
 namespace {
 
-std::string payCard(const InstitutionalRunState& run, const FieldTable& table, const FieldSource& payer) {
+std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable& table, const FieldSource& payer) {
   const SessionTable& t = run.tables.Payer;
   if (!t.open) return {};
   // The payer ID in nine characters, then the LOB in three.
@@ -26,7 +26,7 @@ std::string payCard(const InstitutionalRunState& run, const FieldTable& table, c
   return table.Text("PAYCARD");
 }
 
-std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& run, const FieldTable& table) {
+std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& run, const prepcore::BoundTable& table) {
   std::vector<TRecrnInfoRecord> rows;
   const SessionTable& t = run.tables.RecRn;
   if (!t.open) return rows;
@@ -43,7 +43,7 @@ std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& r
 
 // The claim's value codes and amounts in tag order.
 std::vector<std::pair<std::string, double>> valueCodes(const InstitutionalRunState& run,
-                                                       const FieldTable& table) {
+                                                       const prepcore::BoundTable& table) {
   std::vector<std::pair<std::string, double>> rows;
   const SessionTable& t = run.tables.Codes;
   if (!t.open) return rows;
@@ -58,7 +58,7 @@ void ClaimRowTables::Bind(const InstitutionalRunState& run) {
   const SessionTables& t = run.tables;
   const CODE4 s = run.ctx.session;
   const auto data = [](const SessionTable& table) { return table.open ? table.table.data : DATA4{0}; };
-  const auto bind = [&](FieldTable& bound, DATA4& boundTo, const SessionTable& table) {
+  const auto bind = [&](prepcore::BoundTable& bound, DATA4& boundTo, const SessionTable& table) {
     if (boundTo == data(table) && boundTo != 0) return;
     boundTo = data(table);
     bound = prepcore::BoundTable(s, boundTo);

@@ -21,7 +21,7 @@ namespace instprepare {
 class ClaimRowTables {
  public:
   void Bind(const InstitutionalRunState& run);
-  FieldTable claim, payer, codes, references;
+  prepcore::BoundTable claim, payer, codes, references;
   RowLayout payers;
 
  private:
@@ -44,7 +44,7 @@ class ClaimRows {
   std::array<RowCopy, 4> payers_;
   std::optional<std::vector<std::pair<std::string, double>>> valueCodes_;
   double valueCodesOf_ = 0;  // the claim they belong to
-  const FieldTable* codes_ = nullptr;
+  const prepcore::BoundTable* codes_ = nullptr;
   ClaimRecordContext ctx_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,80 +13,89 @@ namespace prepcore {
 
 namespace {
 
-bool sameName(const char* a, const char* b, std::size_t size) {
-  // Field names are a few bytes: two overlapping words compare them whole.
-  if (size >= 8) {
-    std::uint64_t x, y, u, v;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    std::memcpy(&u, a + size - 8, 8);
-    std::memcpy(&v, b + size - 8, 8);
-    return ((x ^ y) | (u ^ v)) == 0;
-  }
-  if (size >= 4) {
-    std::uint32_t x, y, u, v;
-    std::memcpy(&x, a, 4);
-    std::memcpy(&y, b, 4);
-    std::memcpy(&u, a + size - 4, 4);
-    std::memcpy(&v, b + size - 4, 4);
-    return ((x ^ y) | (u ^ v)) == 0;
-  }
-  for (std::size_t i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+
+// How many blanks eight bytes read as a word begin or end with, in the
+// order they lie in memory; the word is not all blanks.
+int blanksAtStart(std::uint64_t word) {
+  const std::uint64_t other = word ^ kBlanks;
+  return (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
+}
+int blanksAtEnd(std::uint64_t word) {
+  const std::uint64_t other = word ^ kBlanks;
+  return (std::endian::native == std::endian::little ? std::countl_zero(other) : std::countr_zero(other)) / 8;
+}
+
+// strtod reads the locale's decimal point.
+bool decimalPointIsDot() {
+  const char* const radix = nl_langinfo(RADIXCHAR);
+  return radix[0] == '.' && radix[1] == '\0';
 }
 
 }  // namespace
 
-BoundTable::Bound BoundTable::bound(std::string_view name) const {
-  // Literals lie a few bytes apart: every bit of the address counts.
-  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
-  const std::size_t home = static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 54);
-  const bool cacheable = name.size() <= kRecentName && name.data() != nullptr;
+BoundField BoundTable::bindField(CODE4 session, DATA4 data, const std::string& name) {
+  BoundField b;
+  b.field_ = BindField(session, data, name.c_str());
+  if (b.field_ == 0) return b;
+  b.type_ = static_cast<char>(f4type(b.field_));
+  if (b.type_ != 'M' && b.type_ != 'I') {
+    b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
+    b.bytes_ = f4ptr(b.field_);
+  }
+  b.numberInPlace_ = b.bytes_ != nullptr && (b.type_ == 'N' || b.type_ == 'F' || b.type_ == 'C') && decimalPointIsDot();
+  return b;
+}
+
+const BoundField& BoundTable::find(std::string_view name) const {
+  static const BoundField kNone;
+  if (data_ == 0) return kNone;
+  // The slots after the home one, up to the first free one.
   Recent* open = nullptr;
-  if (cacheable) {
-    for (std::size_t probe = 0; probe < kRecentProbes; ++probe) {
-      Recent& r = recent_[(home + probe) % kRecentSlots];
+  if (name.size() <= kRecentName && name.data() != nullptr) {
+    if (recent_ == nullptr) recent_ = std::make_unique<Recent[]>(kRecentSlots);
+    std::size_t i = recentHome(name.data());
+    for (std::size_t probe = 0; probe < kRecentProbes; ++probe, i = (i + 1) % kRecentSlots) {
+      Recent& r = recent_[i];
       if (r.at == nullptr) {
         open = &r;
         break;
       }
-      if (r.at == name.data() && r.size == name.size() && sameName(r.name.data(), name.data(), name.size()))
+      if (r.at == name.data() && r.size == name.size() && SameShortName(r.name.data(), name.data(), name.size()))
         return r.bound;
     }
   }
   auto found = fields_.find(name);
   if (found == fields_.end()) {
     std::string key(name);
-    Bound b;
-    b.field_ = BindField(session_, data_, key.c_str());
-    b.type_ = b.field_ != 0 ? f4type(b.field_) : 0;
-    if (b.field_ != 0 && b.type_ != 'M' && b.type_ != 'I') {
-      b.width_ = static_cast<std::uint32_t>(f4len(b.field_));
-      b.bytes_ = f4ptr(b.field_);
-    }
+    const BoundField b = bindField(session_, data_, key);
     found = fields_.emplace(std::move(key), b).first;
   }
-  if (open != nullptr) {
-    open->at = name.data();
-    open->size = static_cast<std::uint32_t>(name.size());
-    std::memcpy(open->name.data(), name.data(), name.size());
-    open->bound = found->second;
-  }
-  return found->second;
+  if (open == nullptr) return found->second;
+  open->at = name.data();
+  open->size = static_cast<std::uint32_t>(name.size());
+  std::memcpy(open->name.data(), name.data(), name.size());
+  open->bound = found->second;
+  return open->bound;
 }
-
-FIELD4 BoundTable::Field(std::string_view name) const { return data_ != 0 ? bound(name).field_ : 0; }
 
 std::string_view StoredText(const char* bytes, std::size_t width) {
   // The blanks on the right go first (a NUL among them is trimmed away as
   // well), so a blank field is never scanned for a NUL; wide fields are
   // mostly blank: eight blanks at a time first.
   std::size_t end = width;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+  std::uint64_t word = 0;
+  while (end >= 8) {
     std::memcpy(&word, bytes + end - 8, 8);
     if (word != kBlanks) break;
+    end -= 8;
+  }
+  if (end >= 8) {
+    end -= blanksAtEnd(word);
+  } else if (end > 0 && width >= 8) {
+    // Fewer than eight bytes before the blanks: the first eight as a word.
+    std::memcpy(&word, bytes, 8);
+    end = word == kBlanks ? 0 : 8 - blanksAtEnd(word);
   }
   while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
   // The blanks on the left; a NUL among them leaves nothing.
@@ -130,7 +140,16 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   // The engine skips the blanks in front, takes the text up to the next
   // blank or NUL and converts it with strtod; a text of no digits is 0.
+  // Numbers stand on the right of their field: the blanks in front go
+  // eight at a time.
   std::size_t i = 0;
+  for (std::uint64_t word = 0; width - i >= 8; i += 8) {
+    std::memcpy(&word, bytes + i, 8);
+    if (word != kBlanks) {
+      i += blanksAtStart(word);
+      break;
+    }
+  }
   while (i < width && bytes[i] == ' ') ++i;
   if (i == width || bytes[i] == '\0') {
     value = 0.0;
@@ -164,23 +183,5 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   value = negative ? -v : v;
   return true;
 }
-
-double BoundField::Number() const {
-  if (field_ == 0) return 0.0;
-  // strtod reads the point of the C locale's numbers only while that is the
-  // one in force.
-  const char* const radix = nl_langinfo(RADIXCHAR);
-  if (bytes_ != nullptr && (type_ == 'N' || type_ == 'F') && radix[0] == '.' && radix[1] == '\0')
-    if (double value = 0; ParsePlainDecimal(bytes_, width_, value)) return value;
-  return f4double(field_);
-}
-
-std::string_view BoundTable::TextView(std::string_view name) const {
-  return data_ != 0 ? bound(name).TextView() : std::string_view();
-}
-
-std::string BoundTable::Text(std::string_view name) const { return std::string(TextView(name)); }
-
-double BoundTable::Number(std::string_view name) const { return Bind(name).Number(); }
 
 }  // namespace prepcore

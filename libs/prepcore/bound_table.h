@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,9 +16,6 @@
 
 namespace prepcore {
 
-// One field of a BoundTable, found once: it reads the table's current row
-// without any lookup by name. A field the table lacks (or a handle of no
-// table) reads as empty text and 0. Valid while the table stays open.
 // The value of a stored number of plain digits ("  -12.50", "7", ".5"), as
 // the engine's conversion gives it; false for any other text (exponents,
 // more digits than a double holds exactly), which the caller converts the
@@ -27,6 +26,27 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value);
 // NUL, trimmed.
 std::string_view StoredText(const char* bytes, std::size_t width);
 
+// Whether two names of `size` bytes are the same. Field names are a few
+// bytes: two overlapping words compare them whole.
+inline bool SameShortName(const char* a, const char* b, std::size_t size) {
+  const auto same = [&](auto word) {
+    decltype(word) x, y, u, v;
+    std::memcpy(&x, a, sizeof word);
+    std::memcpy(&y, b, sizeof word);
+    std::memcpy(&u, a + size - sizeof word, sizeof word);
+    std::memcpy(&v, b + size - sizeof word, sizeof word);
+    return ((x ^ y) | (u ^ v)) == 0;
+  };
+  if (size >= 8) return same(std::uint64_t{});
+  if (size >= 4) return same(std::uint32_t{});
+  for (std::size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// One field of a BoundTable, found once: it reads the table's current row
+// without any lookup by name. A field the table lacks (or a handle of no
+// table) reads as empty text and 0. Valid while the table stays open.
 class BoundField {
  public:
   BoundField() = default;
@@ -44,9 +64,12 @@ class BoundField {
     return textOutsideRecord();
   }
   std::string Text() const { return std::string(TextView()); }
-  // The engine's number of the field; a plain decimal text of a numeric
-  // field is read in place.
-  double Number() const;
+  // The engine's number of the field; a plain decimal text of a numeric or
+  // character field is read in place.
+  double Number() const {
+    if (double value = 0; numberInPlace_ && ParsePlainDecimal(bytes_, width_, value)) return value;
+    return field_ != 0 ? f4double(field_) : 0.0;
+  }
   long Whole() const { return static_cast<long>(Number()); }
 
  private:
@@ -54,91 +77,104 @@ class BoundField {
   // A memo's or a binary field's text, or none.
   std::string_view textOutsideRecord() const;
   FIELD4 field_ = 0;
-  int type_ = 0;
   // The stored width of a field whose text is its bytes (not a memo, not
   // a binary integer), else 0.
   std::uint32_t width_ = 0;
   // Where those bytes lie in the table's record buffer, which stays at one
   // address while the table is open: a read costs no handle lookup.
   const char* bytes_ = nullptr;
+  char type_ = 0;
+  // The engine reads the number of a numeric or character field from its
+  // text with strtod, which takes the locale's decimal point: the plain
+  // digits are read in place when that was "." as the field was bound (the
+  // program never changes its locale once tables are open).
+  bool numberInPlace_ = false;
 };
 
 class BoundTable {
  public:
   BoundTable() = default;
   BoundTable(CODE4 session, DATA4 data) : session_(session), data_(data) {}
-  // A copy binds its fields anew in its own map.
+  // A copy keeps the fields found so far; its names it finds anew.
   BoundTable(const BoundTable& other) : session_(other.session_), data_(other.data_), fields_(other.fields_) {}
-  BoundTable(BoundTable&& other) noexcept
-      : session_(other.session_), data_(other.data_), fields_(std::move(other.fields_)) {
-    other.recent_ = {};
-  }
+  BoundTable(BoundTable&& other) noexcept = default;
   BoundTable& operator=(const BoundTable& other) {
     if (this != &other) {
       session_ = other.session_;
       data_ = other.data_;
       fields_ = other.fields_;
-      recent_ = {};
+      recent_.reset();
     }
     return *this;
   }
-  BoundTable& operator=(BoundTable&& other) noexcept {
-    if (this != &other) {
-      session_ = other.session_;
-      data_ = other.data_;
-      fields_ = std::move(other.fields_);
-      recent_ = {};
-      other.recent_ = {};
-    }
-    return *this;
-  }
+  BoundTable& operator=(BoundTable&& other) noexcept = default;
 
   DATA4 data() const { return data_; }
   bool IsOpen() const { return data_ != 0; }
-  // 0 when the table (or the table itself) is missing.
-  FIELD4 Field(std::string_view name) const;
+  // 0 when the field (or the table itself) is missing.
+  FIELD4 Field(std::string_view name) const { return bound(name).field_; }
   // The field found once, to be read row after row without its name; a
   // field the table lacks (or a table not open) gives one that reads empty.
-  BoundField Bind(std::string_view name) const { return data_ != 0 ? bound(name) : BoundField(); }
-  bool Has(std::string_view name) const { return Field(name) != 0; }
+  BoundField Bind(std::string_view name) const { return bound(name); }
+  bool Has(std::string_view name) const { return bound(name).field_ != 0; }
+  // The declared width; 0 when the field is missing.
+  int Width(std::string_view name) const { return bound(name).Width(); }
   // Trimmed text; a memo field's whole text.
-  std::string Text(std::string_view name) const;
+  std::string Text(std::string_view name) const { return std::string(TextView(name)); }
   // The same text as a view, valid until the field is read again.
-  std::string_view TextView(std::string_view name) const;
-  double Number(std::string_view name) const;
+  std::string_view TextView(std::string_view name) const { return bound(name).TextView(); }
+  double Number(std::string_view name) const { return bound(name).Number(); }
   long Whole(std::string_view name) const { return static_cast<long>(Number(name)); }
   long Row() const { return data_ != 0 ? d4recNo(data_) : 0; }
 
  private:
-  using Bound = BoundField;
-  Bound bound(std::string_view name) const;
+  // The record writers read hundreds of fields a claim by literal name: the
+  // name's address finds its field in its home slot without a call; the
+  // other slots and the map are looked at in the call.
+  const BoundField& bound(std::string_view name) const {
+    if (recent_ != nullptr && name.size() <= kRecentName) {
+      const Recent& r = recent_[recentHome(name.data())];
+      if (r.at == name.data() && r.size == name.size() && SameShortName(r.name.data(), name.data(), name.size()))
+        return r.bound;
+    }
+    return find(name);
+  }
+  const BoundField& find(std::string_view name) const;
+  static BoundField bindField(CODE4 session, DATA4 data, const std::string& name);
+  // Literals lie a few bytes apart: every bit of the address counts.
+  static std::size_t recentHome(const char* name) {
+    const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
+    return static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 54) % kRecentSlots;
+  }
 
   CODE4 session_ = 0;
   DATA4 data_ = 0;
-  // The record writers look fields up by name many times a claim: hashed,
-  // without building a string per lookup.
+  // Every name looked up: hashed, without building a string per lookup.
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
-  using FieldMap = std::unordered_map<std::string, Bound, NameHash, std::equal_to<>>;
+  using FieldMap = std::unordered_map<std::string, BoundField, NameHash, std::equal_to<>>;
   mutable FieldMap fields_;
-  // In front of the map, by where the name's text lies: the writers pass
-  // the same literal each time. Open addressing without eviction, so names
-  // that meet on one slot do not push each other out line after line; an
-  // entry holds the name (field names are short) and the binding, so a hit
-  // reads nothing else; it still compares the name itself, as a name built
-  // in a reused buffer comes back at one address with other text.
-  static constexpr std::size_t kRecentName = 16;
+  // By where the name's text lies: the writers pass the same literal each
+  // time. Open addressing without eviction, so names that meet on one slot
+  // do not push each other out line after line; a slot holds the name
+  // (field names are short) and the field, so a hit reads nothing else; it
+  // still compares the name itself, as a name built in a reused buffer
+  // comes back at one address with other text. Made on the first name
+  // found, so a table is cheap to make and move.
+  static constexpr std::size_t kRecentName = 24;
   static constexpr std::size_t kRecentSlots = 1024;
   static constexpr std::size_t kRecentProbes = 16;
   struct Recent {
     const char* at = nullptr;
     std::uint32_t size = 0;
     std::array<char, kRecentName> name{};
-    Bound bound;
+    BoundField bound;
   };
-  mutable std::array<Recent, kRecentSlots> recent_{};
+  // The slot of a name is found by a shift.
+  static_assert(sizeof(Recent) == 64);
+  mutable std::unique_ptr<Recent[]> recent_;
 };
 
 // A field name written in the code, as a template argument: it picks its

@@ -165,6 +165,10 @@ TEST(PrepcoreStoredText, ReadsUpToTheFirstNulTrimmed) {
         cases.push_back(text + std::string(12, ' '));
         cases.push_back(std::string(2, '\0') + text);
       }
+  // Blanks behind of every count, within and across the eight-byte steps.
+  for (const std::size_t blanks : {1, 2, 5, 7, 8, 9, 14, 15, 16, 17})
+    for (const std::string& body : {std::string(), std::string("AB"), std::string("ABCDEFGHIJ"), std::string("A\tB\t")})
+      cases.push_back(body + std::string(blanks, ' '));
   for (const std::string& text : cases) {
     const std::string_view expected =
         common::TrimView(std::string_view(text.data(), ::strnlen(text.data(), text.size())));

@@ -1,8 +1,8 @@
-// The loaders' and writers' table reads: a field found by a name that lies
-// where another name lay reads its own field, another table bound in its
-// place reads its own fields, and a number read from its stored digits is
-// the engine's value to the last bit, whatever the field holds.
-#include "libs/instprepare/field_table.h"
+// Reads by name of a bound table: a number read from a numeric or a
+// character field's stored digits is the engine's value to the last bit,
+// whatever the field holds; a name that lies where another name lay reads
+// its own field; another table bound in its place reads its own fields.
+#include "libs/prepcore/bound_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +10,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "libs/instprepare/field_source.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
-namespace instprepare {
+namespace prepcore {
 namespace {
 
-class FieldTableTest : public ::testing::Test {
+class BoundTableReads : public ::testing::Test {
  protected:
   void SetUp() override { session_ = code4initP(); }
   void TearDown() override {
     for (DATA4 d : open_) d4close(d);
     code4initUndo(session_);
   }
-  // A table of a text, a numeric and a float field, one row per text given
-  // to all three (a numeric field keeps what fits its width).
+  // A table of a character, a numeric and a float field, one row per text
+  // given to all three (a numeric field keeps what fits its width).
   DATA4 table(const char* name, const std::vector<std::string>& texts) {
-    static const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0}, {"AMOUNT", 'N', 14, 4}, {"RATE", 'F', 20, 6},
-                                        {"NAME1", 'C', 10, 0}, {"NAME2", 'C', 10, 0}, {nullptr, 0, 0, 0}};
+    static const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0},  {"AMOUNT", 'N', 14, 4}, {"RATE", 'F', 20, 6},
+                                        {"SHORT", 'C', 3, 0},  {"NAME1", 'C', 10, 0},  {"NAME2", 'C', 10, 0},
+                                        {nullptr, 0, 0, 0}};
     const DATA4 d = d4create(session_, (folder_.path() + name).c_str(), fields, nullptr);
     EXPECT_NE(d, 0u);
     open_.push_back(d);
     for (const std::string& text : texts) {
       d4appendStart(d, 0);
       d4blank(d);
-      for (const char* field : {"TEXT", "AMOUNT", "RATE"})
+      for (const char* field : {"TEXT", "AMOUNT", "RATE", "SHORT"})
         f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
       f4assign(d4field(d, "NAME1"), "ONE");
       f4assign(d4field(d, "NAME2"), "TWO");
@@ -45,66 +46,42 @@ class FieldTableTest : public ::testing::Test {
     return d;
   }
 
-  prepcore::testing::ScratchFolder folder_;
+  testing::ScratchFolder folder_;
   CODE4 session_ = 0;
   std::vector<DATA4> open_;
 };
 
-TEST_F(FieldTableTest, NumbersReadAsTheEngineConvertsThem) {
-  const std::vector<std::string> texts = {
+TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
+  std::vector<std::string> texts = {
       "", "   ", "0", "-0", "+7", "  101.00", "-12.5", ".5", "5.", "0.1", "0.30000000000000004", "123.4567",
       "00000000000000000001.5", "9007199254740992", "9007199254740993", "18446744073709551615",
       "123456789012345678901234", "0.12345678901234567890123", "1e3", "-1.5E-2", "0x1A", "12 34", "12abc", "1.2.3",
-      "-", ".", "-.", "- 5", "\t5", "inf", "nan", "abc", std::string("4\0" "2", 3), "99999999999.9999"};
+      "-", ".", "-.", "- 5", "\t5", "inf", "nan", "abc", std::string("4\0" "2", 3), "99999999999.9999",
+      "1234567890123456789012345678901234567890", "  7  ", std::string("7\0\0", 3), "-0.0000000000000000000001"};
+  // Blanks in front of every count, within and across the eight-byte steps.
+  for (const std::size_t blanks : {1, 3, 7, 8, 9, 15, 16, 17, 31, 36})
+    for (const char* number : {"12.5", "-3", "x"}) texts.push_back(std::string(blanks, ' ') + number);
   const DATA4 d = table("NUMBERS", texts);
-  FieldTable fields(session_, d);
+  const BoundTable fields(session_, d);
+  const BoundField text = fields.Bind("TEXT");
   for (std::size_t row = 1; row <= texts.size(); ++row) {
     ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
-    for (const char* name : {"TEXT", "AMOUNT", "RATE"}) {
+    for (const char* name : {"TEXT", "AMOUNT", "RATE", "SHORT"}) {
       const double engine = f4double(d4field(d, name));
       const double read = fields.Number(name);
       EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(engine))
           << name << " of \"" << texts[row - 1] << "\": " << read << " against " << engine;
       EXPECT_EQ(fields.Whole(name), static_cast<long>(engine)) << name << " " << row;
     }
+    // Bound before the table moved: the row it stands on.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(text.Number()), std::bit_cast<std::uint64_t>(f4double(d4field(d, "TEXT"))))
+        << texts[row - 1];
   }
 }
 
-// A copy of a row keeps each field's text as a read of the table gives it.
-TEST_F(FieldTableTest, RowCopiesHoldTheTextsTheTableReads) {
-  const std::vector<std::string> texts = {"",
-                                          "  DOE  ",
-                                          std::string("AB\0CD", 5),
-                                          std::string("AB \0 ", 5),
-                                          "\t X\tY \t",
-                                          std::string(40, 'Z'),
-                                          std::string(39, 'Q') + std::string(1, '\0'),
-                                          "  -12.5",
-                                          std::string(12, ' ') + "1"};
-  const DATA4 d = table("COPIES", texts);
-  const prepcore::BoundTable bound(session_, d);
-  const RowLayout layout(d);
-  RowCopy copy;
-  for (std::size_t row = 1; row <= texts.size(); ++row) {
-    ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
-    copy.Take(layout);
-    for (const char* name : {"TEXT", "AMOUNT", "RATE", "NAME1"}) {
-      // The second read finds where the first one found the text.
-      for (int read = 0; read < 2; ++read) EXPECT_EQ(copy.Text(name), bound.Text(name)) << name << " of row " << row;
-      EXPECT_EQ(StoredText(f4ptr(d4field(d, name)), f4len(d4field(d, name))), bound.TextView(name)) << name;
-    }
-  }
-  // The copy keeps its row while the table moves on.
-  ASSERT_EQ(d4go(d, 2), 0);
-  copy.Take(layout);
-  ASSERT_EQ(d4go(d, 1), 0);
-  EXPECT_EQ(copy.Text("TEXT"), "DOE");
-  EXPECT_EQ(copy.Text("NAME2"), "TWO");
-}
-
-TEST_F(FieldTableTest, EachNameReadsItsOwnFieldInTheTableBound) {
+TEST_F(BoundTableReads, EachNameReadsItsOwnFieldInTheTableBound) {
   const DATA4 first = table("FIRST", {"  HELLO  "});
-  FieldTable fields(session_, first);
+  BoundTable fields(session_, first);
   ASSERT_EQ(d4go(first, 1), 0);
   for (int pass = 0; pass < 2; ++pass) {
     // One buffer, two names: the same address with other text each time.
@@ -126,18 +103,24 @@ TEST_F(FieldTableTest, EachNameReadsItsOwnFieldInTheTableBound) {
 
   // Another table in its place: the same literals read the new table's row.
   const DATA4 second = table("SECOND", {"", "42.5"});
-  fields = prepcore::BoundTable(session_, second);
+  fields = BoundTable(session_, second);
   ASSERT_EQ(d4go(second, 2), 0);
   EXPECT_EQ(fields.Text("TEXT"), "42.5");
   EXPECT_EQ(fields.Number("AMOUNT"), 42.5);
   ASSERT_EQ(d4go(second, 1), 0);
   EXPECT_EQ(fields.Text("TEXT"), "");
   EXPECT_EQ(fields.Number("AMOUNT"), 0);
+  // A copy given in its place reads the copied table's fields too.
+  const BoundTable firstAgain(session_, first);
+  EXPECT_EQ(firstAgain.Text("NAME1"), "ONE");
+  fields = firstAgain;
+  EXPECT_EQ(fields.Text("TEXT"), "HELLO");
   // A table not open reads every field empty.
-  fields = prepcore::BoundTable();
+  fields = BoundTable();
   EXPECT_FALSE(fields.Has("TEXT"));
+  EXPECT_EQ(fields.Text("TEXT"), "");
   EXPECT_EQ(fields.Number("AMOUNT"), 0);
 }
 
 }  // namespace
-}  // namespace instprepare
+}  // namespace prepcore
