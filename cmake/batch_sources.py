@@ -103,28 +103,33 @@ def blank_literals(text):
     return "".join(out)
 
 
-NAMED_NS_RE = re.compile(r"(?:^|[\s;])(?:inline\s+)?namespace\s+[\w:]+\s*(?:\[\[[^\]]*\]\])?$")
+NAMED_NS_RE = re.compile(r"(?:^|[\s;])(?:inline\s+)?namespace\s+([\w:]+)\s*(?:\[\[[^\]]*\]\])?$")
 ANON_NS_RE = re.compile(r"(?:^|[\s;])(?:inline\s+)?namespace$")
 EXTERN_C_RE = re.compile(r'extern\s+"\s*"$')
+EXTERN_C = "extern-c"
 
 
-def line_scopes(text):
-    """For each line, where it starts: (at namespace level, inside an
-    anonymous namespace)."""
-    scopes = []
+def line_stacks(text):
+    """For each line, the braces open where it starts, outermost first: a
+    named namespace's name, "" for an anonymous namespace, EXTERN_C for an
+    extern "C" block, None for anything else (a class, a function, a block)."""
+    result = []
     stack = []
     since = []
     for line in blank_literals(text).split("\n"):
-        scopes.append((all(k != "other" for k in stack), "anonymous" in stack))
+        result.append(tuple(stack))
         for ch in line + "\n":
             if ch == "{":
                 before = "".join(since).strip()
-                if ANON_NS_RE.search(before):
-                    stack.append("anonymous")
-                elif NAMED_NS_RE.search(before) or EXTERN_C_RE.search(before):
-                    stack.append("named")
+                named = NAMED_NS_RE.search(before)
+                if named:
+                    stack.append(named.group(1))
+                elif ANON_NS_RE.search(before):
+                    stack.append("")
+                elif EXTERN_C_RE.search(before):
+                    stack.append(EXTERN_C)
                 else:
-                    stack.append("other")
+                    stack.append(None)
                 since = []
             elif ch == "}":
                 if stack:
@@ -134,7 +139,13 @@ def line_scopes(text):
                 since = []
             else:
                 since.append(ch)
-    return scopes
+    return result
+
+
+def line_scopes(text):
+    """For each line, where it starts: (at namespace level, inside an
+    anonymous namespace)."""
+    return [(all(e is not None for e in s), "" in s) for s in line_stacks(text)]
 
 
 def line_names(line):

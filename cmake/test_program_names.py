@@ -21,7 +21,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import batch_sources as bs  # noqa: E402
 
-NAMESPACE_RE = re.compile(r"(?:^|[\s;])(?:inline\s+)?namespace\s+([\w:]+)\s*(?:\[\[[^\]]*\]\])?$")
 FORWARD_RE = re.compile(r"^(?:struct|class|union)\s+\w+\s*;")
 # Types without code of their own: an enum or an alias that differs between
 # two files gives the linker nothing to choose between.
@@ -35,36 +34,8 @@ GTEST_RE = re.compile(r"^(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIA
 def line_namespaces(text):
     """For each line, the named namespaces it starts in ("a::b"), or None
     inside an anonymous namespace, a class, a function or a block."""
-    result = []
-    stack = []  # one entry per open brace: a namespace's name, "" (anonymous) or None
-    since = []
-    for line in bs.blank_literals(text).split("\n"):
-        if any(entry is None or entry == "" for entry in stack):
-            result.append(None)
-        else:
-            result.append("::".join(e for e in stack if e != "extern-c"))
-        for ch in line + "\n":
-            if ch == "{":
-                before = "".join(since).strip()
-                m = NAMESPACE_RE.search(before)
-                if m:
-                    stack.append(m.group(1))
-                elif bs.ANON_NS_RE.search(before):
-                    stack.append("")
-                elif bs.EXTERN_C_RE.search(before):
-                    stack.append("extern-c")
-                else:
-                    stack.append(None)
-                since = []
-            elif ch == "}":
-                if stack:
-                    stack.pop()
-                since = []
-            elif ch == ";":
-                since = []
-            else:
-                since.append(ch)
-    return result
+    return [None if any(e is None or e == "" for e in s) else "::".join(e for e in s if e != bs.EXTERN_C)
+            for s in bs.line_stacks(text)]
 
 
 def external_names(text):
