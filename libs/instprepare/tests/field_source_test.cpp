@@ -12,37 +12,7 @@
 namespace instprepare {
 namespace {
 
-class RowCopyTest : public ::testing::Test {
- protected:
-  void SetUp() override { session_ = code4initP(); }
-  void TearDown() override {
-    for (DATA4 d : open_) d4close(d);
-    code4initUndo(session_);
-  }
-  // A table of a text, a numeric and a float field, one row per text given
-  // to all three (a numeric field keeps what fits its width).
-  DATA4 table(const char* name, const std::vector<std::string>& texts) {
-    static const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0}, {"AMOUNT", 'N', 14, 4}, {"RATE", 'F', 20, 6},
-                                        {"NAME1", 'C', 10, 0}, {"NAME2", 'C', 10, 0}, {nullptr, 0, 0, 0}};
-    const DATA4 d = d4create(session_, (folder_.path() + name).c_str(), fields, nullptr);
-    EXPECT_NE(d, 0u);
-    open_.push_back(d);
-    for (const std::string& text : texts) {
-      d4appendStart(d, 0);
-      d4blank(d);
-      for (const char* field : {"TEXT", "AMOUNT", "RATE"})
-        f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
-      f4assign(d4field(d, "NAME1"), "ONE");
-      f4assign(d4field(d, "NAME2"), "TWO");
-      EXPECT_EQ(d4append(d), 0);
-    }
-    return d;
-  }
-
-  prepcore::testing::ScratchFolder folder_;
-  CODE4 session_ = 0;
-  std::vector<DATA4> open_;
-};
+class RowCopyTest : public ::testing::Test, protected prepcore::testing::TextRowTables {};
 
 // A copy of a row keeps each field's text as a read of the table gives it.
 TEST_F(RowCopyTest, RowCopiesHoldTheTextsTheTableReads) {
@@ -56,7 +26,7 @@ TEST_F(RowCopyTest, RowCopiesHoldTheTextsTheTableReads) {
                                           "  -12.5",
                                           std::string(12, ' ') + "1"};
   const DATA4 d = table("COPIES", texts);
-  const prepcore::BoundTable bound(session_, d);
+  const prepcore::BoundTable bound(session(), d);
   const RowLayout layout(d);
   RowCopy copy;
   for (std::size_t row = 1; row <= texts.size(); ++row) {

@@ -148,4 +148,31 @@ int OpenTableFileCount() {
   return count;
 }
 
+TextRowTables::TextRowTables() : session_(code4initP()) {}
+
+TextRowTables::~TextRowTables() {
+  for (DATA4 d : open_) d4close(d);
+  code4initUndo(session_);
+}
+
+DATA4 TextRowTables::table(const char* name, const std::vector<std::string>& texts) {
+  static const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0},  {"AMOUNT", 'N', 14, 4}, {"RATE", 'F', 20, 6},
+                                      {"SHORT", 'C', 3, 0},  {"NAME1", 'C', 10, 0},  {"NAME2", 'C', 10, 0},
+                                      {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(session_, (folder_.path() + name).c_str(), fields, nullptr);
+  EXPECT_NE(d, 0u);
+  if (!d) return d;
+  open_.push_back(d);
+  for (const std::string& text : texts) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (const char* field : {"TEXT", "AMOUNT", "RATE", "SHORT"})
+      f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
+    f4assign(d4field(d, "NAME1"), "ONE");
+    f4assign(d4field(d, "NAME2"), "TWO");
+    EXPECT_EQ(d4append(d), 0);
+  }
+  return d;
+}
+
 }  // namespace prepcore::testing

@@ -22,6 +22,26 @@ class ScratchFolder {
   std::string path_;
 };
 
+// A session of its own and small tables of a character, a numeric and a
+// float field (TEXT, AMOUNT, RATE), a three-character SHORT and NAME1/NAME2
+// ("ONE", "TWO"): one row per text, stored as given in the first four (a
+// numeric field keeps what fits its width). The tables are closed and the
+// session ended with it.
+class TextRowTables {
+ public:
+  TextRowTables();
+  ~TextRowTables();
+  TextRowTables(const TextRowTables&) = delete;
+  TextRowTables& operator=(const TextRowTables&) = delete;
+  CODE4 session() const { return session_; }
+  DATA4 table(const char* name, const std::vector<std::string>& texts);
+
+ private:
+  ScratchFolder folder_;
+  CODE4 session_ = 0;
+  std::vector<DATA4> open_;
+};
+
 // Creates the table `name` of the dictionary in `folder` with its fields and
 // production index, and leaves it open (the handle is returned). Fails the
 // test when the dictionary has no such table.

@@ -18,38 +18,7 @@
 namespace prepcore {
 namespace {
 
-class BoundTableReads : public ::testing::Test {
- protected:
-  void SetUp() override { session_ = code4initP(); }
-  void TearDown() override {
-    for (DATA4 d : open_) d4close(d);
-    code4initUndo(session_);
-  }
-  // A table of a character, a numeric and a float field, one row per text
-  // given to all three (a numeric field keeps what fits its width).
-  DATA4 table(const char* name, const std::vector<std::string>& texts) {
-    static const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0},  {"AMOUNT", 'N', 14, 4}, {"RATE", 'F', 20, 6},
-                                        {"SHORT", 'C', 3, 0},  {"NAME1", 'C', 10, 0},  {"NAME2", 'C', 10, 0},
-                                        {nullptr, 0, 0, 0}};
-    const DATA4 d = d4create(session_, (folder_.path() + name).c_str(), fields, nullptr);
-    EXPECT_NE(d, 0u);
-    open_.push_back(d);
-    for (const std::string& text : texts) {
-      d4appendStart(d, 0);
-      d4blank(d);
-      for (const char* field : {"TEXT", "AMOUNT", "RATE", "SHORT"})
-        f4assignN(d4field(d, field), text.data(), static_cast<unsigned>(text.size()));
-      f4assign(d4field(d, "NAME1"), "ONE");
-      f4assign(d4field(d, "NAME2"), "TWO");
-      EXPECT_EQ(d4append(d), 0);
-    }
-    return d;
-  }
-
-  testing::ScratchFolder folder_;
-  CODE4 session_ = 0;
-  std::vector<DATA4> open_;
-};
+class BoundTableReads : public ::testing::Test, protected testing::TextRowTables {};
 
 TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
   std::vector<std::string> texts = {
@@ -62,7 +31,7 @@ TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
   for (const std::size_t blanks : {1, 3, 7, 8, 9, 15, 16, 17, 31, 36})
     for (const char* number : {"12.5", "-3", "x"}) texts.push_back(std::string(blanks, ' ') + number);
   const DATA4 d = table("NUMBERS", texts);
-  const BoundTable fields(session_, d);
+  const BoundTable fields(session(), d);
   const BoundField text = fields.Bind("TEXT");
   for (std::size_t row = 1; row <= texts.size(); ++row) {
     ASSERT_EQ(d4go(d, static_cast<long>(row)), 0);
@@ -81,7 +50,7 @@ TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
 
 TEST_F(BoundTableReads, EachNameReadsItsOwnFieldInTheTableBound) {
   const DATA4 first = table("FIRST", {"  HELLO  "});
-  BoundTable fields(session_, first);
+  BoundTable fields(session(), first);
   ASSERT_EQ(d4go(first, 1), 0);
   for (int pass = 0; pass < 2; ++pass) {
     // One buffer, two names: the same address with other text each time.
@@ -103,7 +72,7 @@ TEST_F(BoundTableReads, EachNameReadsItsOwnFieldInTheTableBound) {
 
   // Another table in its place: the same literals read the new table's row.
   const DATA4 second = table("SECOND", {"", "42.5"});
-  fields = BoundTable(session_, second);
+  fields = BoundTable(session(), second);
   ASSERT_EQ(d4go(second, 2), 0);
   EXPECT_EQ(fields.Text("TEXT"), "42.5");
   EXPECT_EQ(fields.Number("AMOUNT"), 42.5);
@@ -111,7 +80,7 @@ TEST_F(BoundTableReads, EachNameReadsItsOwnFieldInTheTableBound) {
   EXPECT_EQ(fields.Text("TEXT"), "");
   EXPECT_EQ(fields.Number("AMOUNT"), 0);
   // A copy given in its place reads the copied table's fields too.
-  const BoundTable firstAgain(session_, first);
+  const BoundTable firstAgain(session(), first);
   EXPECT_EQ(firstAgain.Text("NAME1"), "ONE");
   fields = firstAgain;
   EXPECT_EQ(fields.Text("TEXT"), "HELLO");

@@ -62,6 +62,12 @@ std::vector<std::vector<long>> walkAll(DATA4 d) {
 
 std::string field(DATA4 d, const char* name) { return f4str(d4field(d, name)); }
 
+std::string trimmedField(DATA4 d, const char* name) {
+  std::string s = field(d, name);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 bool havePerlXBaseIndex() {
   int status = 0;
   run("perl -MXBase -MXBase::Index -e 1 2>/dev/null", &status);

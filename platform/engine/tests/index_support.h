@@ -22,6 +22,8 @@ std::vector<long> walkBack(DATA4 d, const char* tag);
 // Every tag's forward walk, in tag order, as one list of lists.
 std::vector<std::vector<long>> walkAll(DATA4 d);
 std::string field(DATA4 d, const char* name);
+// The field's text without its trailing blanks.
+std::string trimmedField(DATA4 d, const char* name);
 // Perl's XBase with its index modules (libdbd-xbase-perl) is installed.
 bool havePerlXBaseIndex();
 // Record numbers of one tag as Perl's XBase walks it; the script is written

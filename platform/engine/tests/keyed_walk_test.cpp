@@ -31,15 +31,19 @@ std::string keyOf(long group) {
 }
 std::string nameOf(long rec) { return "R" + std::to_string(rec); }
 
-std::string text(DATA4 d, const char* name) {
-  std::string s = field(d, name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+bool appendKeyed(DATA4 d, const std::string& key, const std::string& name) {
+  return d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "KEY"), key.c_str()) == 0 &&
+         f4assign(d4field(d, "NAME"), name.c_str()) == 0 && d4append(d) == 0;
 }
+bool appendRow(DATA4 d, long rec) { return appendKeyed(d, keyOf(groupOf(rec)), nameOf(rec)); }
 
-bool appendRow(DATA4 d, long rec) {
-  return d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "KEY"), keyOf(groupOf(rec)).c_str()) == 0 &&
-         f4assign(d4field(d, "NAME"), nameOf(rec).c_str()) == 0 && d4append(d) == 0;
+// The table opened shared, walking by key.
+DATA4 openByKey(CODE4 c4, const std::string& path) {
+  setSharedWaiting(c4);
+  code4errOff(c4, 1);
+  DATA4 d = d4open(c4, path.c_str());
+  if (d) d4tagSelect(d, d4tag(d, "BY_KEY"));
+  return d;
 }
 
 std::string makeTable(const TempDir& dir) {
@@ -66,15 +70,15 @@ KeyedPass keyedPass(DATA4 d, long group) {
   KeyedPass pass;
   const std::string key = keyOf(group);
   for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str()))
-    pass.walked.push_back({d4recNo(d), text(d, "NAME")});
+    pass.walked.push_back({d4recNo(d), trimmedField(d, "NAME")});
   for (const Row& row : pass.walked)
-    pass.gone.push_back({row.rec, d4go(d, row.rec) == 0 ? text(d, "NAME") : std::string("(no row)")});
+    pass.gone.push_back({row.rec, d4go(d, row.rec) == 0 ? trimmedField(d, "NAME") : std::string("(no row)")});
   return pass;
 }
 
 // A row is whole when its name and its key agree (a torn or zeroed copy does not).
 std::string wholeRow(DATA4 d) {
-  const std::string key = text(d, "KEY"), name = text(d, "NAME");
+  const std::string key = trimmedField(d, "KEY"), name = trimmedField(d, "NAME");
   if (name.size() < 2 || name[0] != 'R' || key != keyOf(groupOf(std::stol(name.substr(1)))))
     return "row " + std::to_string(d4recNo(d)) + ": '" + key + "' '" + name + "'";
   return "";
@@ -90,11 +94,8 @@ TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
   TempDir dir;
   const std::string path = makeTable(dir);
   Context c4;
-  setSharedWaiting(c4);
-  code4errOff(c4, 1);
-  DATA4 d = d4open(c4, path.c_str());
+  DATA4 d = openByKey(c4, path);
   ASSERT_NE(d, 0u);
-  d4tagSelect(d, d4tag(d, "BY_KEY"));
   const long group = 200;
   const long first = (group - 1) * kPerKey + 1;
   std::vector<Row> before;
@@ -116,12 +117,7 @@ TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
                d4flush(p) == 0;
         break;
       case PeerChange::Append:  // two more rows of the key, far down the file
-        ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 &&
-             f4assign(d4field(p, "KEY"), keyOf(group).c_str()) == 0 && f4assign(d4field(p, "NAME"), "NEW1") == 0 &&
-             d4append(p) == 0;
-        ok = ok && d4appendStart(p, 0) == 0 && d4blank(p) == 0 &&
-             f4assign(d4field(p, "KEY"), keyOf(group).c_str()) == 0 && f4assign(d4field(p, "NAME"), "NEW2") == 0 &&
-             d4append(p) == 0;
+        ok = ok && appendKeyed(p, keyOf(group), "NEW1") && appendKeyed(p, keyOf(group), "NEW2");
         break;
       case PeerChange::Pack:  // every odd row goes: the key's rows move down the file
         ok = ok && d4lockAll(p) == 0;
@@ -160,7 +156,7 @@ TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
   if (change == PeerChange::Rewrite) {
     // Further on in record order, past the rows just read.
     ASSERT_EQ(d4go(d, first + kPerKey), 0);
-    EXPECT_EQ(text(d, "NAME"), "X" + nameOf(first + kPerKey));
+    EXPECT_EQ(trimmedField(d, "NAME"), "X" + nameOf(first + kPerKey));
   }
   if (change == PeerChange::Zap || change == PeerChange::Pack) {
     EXPECT_NE(d4go(d, kRows), 0);  // past the end now: an error, never a row of zeros
@@ -211,11 +207,8 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
     _exit(ok ? 0 : 1);
   }
   Context c4;
-  setSharedWaiting(c4);
-  code4errOff(c4, 1);
-  DATA4 d = d4open(c4, path.c_str());
+  DATA4 d = openByKey(c4, path);
   ASSERT_NE(d, 0u);
-  d4tagSelect(d, d4tag(d, "BY_KEY"));
   long group = 1;
   const auto pass = [&]() -> std::string {
     for (int i = 0; i < 50; ++i) {
@@ -224,7 +217,7 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
       std::vector<long> rows;
       for (int rc = d4seek(d, key.c_str()); rc == 0; rc = d4seekNext(d, key.c_str())) {
         if (std::string wrong = wholeRow(d); !wrong.empty()) return "walk, " + wrong;
-        if (text(d, "KEY") != key) return "walk left its key at row " + std::to_string(d4recNo(d));
+        if (trimmedField(d, "KEY") != key) return "walk left its key at row " + std::to_string(d4recNo(d));
         rows.push_back(d4recNo(d));
       }
       for (long rec : rows)

@@ -36,12 +36,6 @@ std::string keyOf(long rec) {
 }
 std::string nameOf(long rec) { return "R" + std::to_string(rec); }
 
-std::string text(DATA4 d, const char* name) {
-  std::string s = field(d, name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string makeClaims(const TempDir& dir) {
   const std::string path = dir.file("CLAIMS");
   Context c4;
@@ -56,7 +50,7 @@ std::string makeClaims(const TempDir& dir) {
 std::vector<std::string> namesByKey(DATA4 d) {
   std::vector<std::string> names;
   d4tagSelect(d, d4tag(d, "BY_KEY"));
-  for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) names.push_back(text(d, "NAME"));
+  for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) names.push_back(trimmedField(d, "NAME"));
   return names;
 }
 
@@ -94,7 +88,7 @@ TEST_P(MappedReads, AnotherProcesssChangeIsSeenByTheOpenTableAndAfterAReopen) {
   d4tagSelect(d, d4tag(d, "BY_KEY"));
   ASSERT_EQ(d4seek(d, keyOf(700).c_str()), 0);
   for (int i = 0; i < 25; ++i) ASSERT_EQ(d4skip(d, 1), 0);  // a screen read
-  EXPECT_EQ(text(d, "NAME"), nameOf(725));
+  EXPECT_EQ(trimmedField(d, "NAME"), nameOf(725));
 
   const PeerChange change = GetParam();
   const pid_t child = fork();
@@ -150,7 +144,7 @@ TEST_P(MappedReads, AnotherProcesssChangeIsSeenByTheOpenTableAndAfterAReopen) {
     EXPECT_TRUE(next != 0 || d4eof(d));
   } else {
     ASSERT_EQ(next, 0);
-    EXPECT_EQ(text(d, "NAME"), change == PeerChange::Rewrite ? "CHANGED" : nameOf(726));
+    EXPECT_EQ(trimmedField(d, "NAME"), change == PeerChange::Rewrite ? "CHANGED" : nameOf(726));
   }
   EXPECT_EQ(namesByKey(d), want);
   d4close(d);
@@ -218,9 +212,9 @@ TEST_P(MappedReadsCutBehind, RowsPastACutBehindTheEnginesBackReadAsAnError) {
   }
   code4errorCode(c4, 0);
   EXPECT_EQ(d4go(d, 10), 0);
-  EXPECT_EQ(text(d, "NAME"), nameOf(10));
+  EXPECT_EQ(trimmedField(d, "NAME"), nameOf(10));
   EXPECT_EQ(d4go(d, kept), 0);
-  EXPECT_EQ(text(d, "NAME"), nameOf(kept));
+  EXPECT_EQ(trimmedField(d, "NAME"), nameOf(kept));
   // Out of order, as a tag walk or a lookup goes: from the mapping.
   for (long rec : {kRows, kept + 1, kRows - 1, kept + 2}) {
     EXPECT_EQ(d4go(d, rec), e4read) << rec;  // a short read, not a row of zeros
@@ -270,7 +264,7 @@ TEST(MappedReadsCut, WalksWhileAnotherProcessPacksAndZapsSeeOnlyWholeRows) {
     ASSERT_NE(d, 0u);
     d4tagSelect(d, d4tag(d, "BY_KEY"));
     for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
-      const std::string key = text(d, "KEY"), name = text(d, "NAME");
+      const std::string key = trimmedField(d, "KEY"), name = trimmedField(d, "NAME");
       ASSERT_TRUE(key.size() == 6 && name == nameOf(std::stol(key.substr(1))))
           << "row " << d4recNo(d) << ": '" << key << "' '" << name << "'";
     }

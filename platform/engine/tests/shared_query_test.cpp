@@ -29,12 +29,6 @@ std::string rangeKey(long rec) {
   return "K" + std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
 }
 
-std::string text(DATA4 d, const char* name) {
-  std::string s = field(d, name);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void setShared(CODE4 c4) {
   code4accessMode(c4, 0);
   code4lockAttempts(c4, -1);
@@ -88,11 +82,11 @@ std::string queryPass(DATA4 d, bool sorted, int amount = -1) {
   int rc = relate4top(r);
   for (; rc == 0; rc = relate4skip(r, 1)) {
     const long rec = d4recNo(d);
-    if (text(d, "KEY") != rangeKey(rec)) wrong = "record " + std::to_string(rec) + " has key " + text(d, "KEY");
+    if (trimmedField(d, "KEY") != rangeKey(rec)) wrong = "record " + std::to_string(rec) + " has key " + trimmedField(d, "KEY");
     if (!seen.insert(rec).second) wrong = "record " + std::to_string(rec) + " twice";
     if (!sorted && rec != last + 1) wrong = "record " + std::to_string(rec) + " after " + std::to_string(last);
     const long written = static_cast<long>(f4double(d4field(d, "AMOUNT")));
-    if (text(d, "NAME") != "V" + std::to_string(written)) wrong = "record " + std::to_string(rec) + " torn";
+    if (trimmedField(d, "NAME") != "V" + std::to_string(written)) wrong = "record " + std::to_string(rec) + " torn";
     if (amount >= 0 && written != amount)
       wrong = "record " + std::to_string(rec) + " has the old amount " + std::to_string(written);
     if (!wrong.empty()) break;
