@@ -24,11 +24,11 @@ class AttachmentRecord {
         zeroZip_(ctx.run.options.On("Zero_Fill_Zip_Codes")) {}
 
   AttachmentRecord& Text(const FieldSource& row, const char* field, int width) {
-    r.Text(row.Text(field), width);
+    r.Text(row.TextView(field), width);
     return *this;
   }
   AttachmentRecord& Date(const FieldSource& row, const char* field) {
-    r.Text(FormatDateField(row.Text(field), 8), 8);
+    r.Text(FormatDateField(row.TextView(field), 8), 8);
     return *this;
   }
   AttachmentRecord& Amount(double value, int width) {

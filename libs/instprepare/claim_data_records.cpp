@@ -116,7 +116,7 @@ void writeConditionValueRecord(const ClaimRecordContext& ctx, const ClaimCodeTab
 
   const auto signs = SignRulesOf(run.options, run.AnsiOutput);
   const auto value = [&](FlatRecord& r, const ValueEntry& v) {
-    r.Text(v.code, 2).Number(common::flatfile::FormatOverpunchedAmount(7, v.amount, signs), 9);
+    r.Text(v.code, 2).Number(OverpunchedAmount(7, v.amount, signs), 9);
   };
   FlatRecord r("41");
   r.Text("01", 2).Text(run.claim.PatientControlNumber, 20);

@@ -68,8 +68,10 @@ void ClaimTailWriters::Physicians(InstitutionalRunState& run) {
     sources.claimIds.push_back(
         {type, static_cast<int>(recIds_.Whole("ID_SEQC")), id, qualifier, recIds_.Text("ID_PAYID")});
   });
+  // Set once: the claim's names are looked up for each physician.
+  supplemental_.SetClaim(run.claim.Number);
   sources.name = [&](std::string_view type, int sequence, prepcore::TRecNameInfoLiteRecord& name) {
-    return FindSupplementalName(supplemental_, run.claim.Number, type, sequence, name);
+    return FindSupplementalName(supplemental_, type, sequence, name);
   };
   WritePhysicianRecord(ctx, sources);
 }

@@ -63,7 +63,7 @@ std::string firstSeven(std::string_view stored) { return common::Trim(stored.sub
 
 void procedures(prepcore::FlatRecord& r, const FieldSource& claim, int from, int to) {
   for (int n = from; n <= to; ++n)
-    r.Text(claim.Text(procedureCode(n)), 7).Text(FormatDateField(claim.Text(procedureDate(n)), 8), 8);
+    r.Text(claim.TextView(procedureCode(n)), 7).Text(FormatDateField(claim.TextView(procedureDate(n)), 8), 8);
 }
 
 // The POA blocks of the extension, with the fields each one needs.
@@ -94,7 +94,7 @@ std::string FormatDiagnosisWithPoa(std::string_view stored, bool addExempt, bool
 bool ClaimHasPoaIndicators(const FieldSource& claim) {
   const auto any = [&](const std::vector<std::string>& fields) {
     for (const std::string& f : fields)
-      if (!indicatorOf(claim.Text(f)).empty()) return true;
+      if (!indicatorOf(claim.TextView(f)).empty()) return true;
     return false;
   };
   static const std::vector<std::string> base = [] {
@@ -114,33 +114,33 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   const FieldSource& c = *ctx.claim;
   const std::string& pcn = run.claim.PatientControlNumber;
   prepcore::FlatRecord r("7001");
-  r.Text(pcn, 20).Text(c.Text("C_PDIAG"), 6);
-  for (int n = 1; n <= 8; ++n) r.Text(c.Text(numbered("C_ODIAG", n)), 6);
-  r.Text(c.Text("C_PPROCCD"), 7).Text(FormatDateField(c.Text("C_PPROCDT"), 8), 8);
+  r.Text(pcn, 20).Text(c.TextView("C_PDIAG"), 6);
+  for (int n = 1; n <= 8; ++n) r.Text(c.TextView(numbered("C_ODIAG", n)), 6);
+  r.Text(c.TextView("C_PPROCCD"), 7).Text(FormatDateField(c.TextView("C_PPROCDT"), 8), 8);
   procedures(r, c, 1, 5);
-  r.Text(c.Text("C_ADIAG"), 6).Text(c.Text("C_ECODE"), 6);
+  r.Text(c.TextView("C_ADIAG"), 6).Text(c.TextView("C_ECODE"), 6);
   const std::string method = c.Text("C_CDMETHOD");
   r.Text(method.empty() ? "9" : method, 1).Blank(11);
   if (run.AnsiOutput) {
     const int version = run.m.CurrentSubmitter.AnsiVersionOrdinal;
     const bool filter = run.options.On("Filter_Present_On_Admission_Indicator");
     const bool exempt = version < 2 && ClaimHasPoaIndicators(c);
-    const auto poa = [&](const std::string& field) {
-      r.Text(FormatDiagnosisWithPoa(c.Text(field), exempt, filter, version), 8);
+    const auto poa = [&](std::string_view field) {
+      r.Text(FormatDiagnosisWithPoa(c.TextView(field), exempt, filter, version), 8);
     };
     const auto block = [&](const DiagnosisBlock& b, int width) {
       if (b.presence != nullptr && !c.Has(b.presence)) r.Blank(width);
       else
         for (const std::string& f : b.fields) poa(f);
     };
-    r.Text(c.Text("C_ADIAGTP"), 3);
+    r.Text(c.TextView("C_ADIAGTP"), 3);
     poa("C_PDIAG");
     for (int n = 1; n <= 8; ++n) poa(numbered("C_ODIAG", n));
     block(otherDiagnosisBlocks()[0], 72);
     block(otherDiagnosisBlocks()[1], 56);
-    r.Text(c.Text("C_ADIAG"), 8);
+    r.Text(c.TextView("C_ADIAG"), 8);
     if (c.Has("C_RSNVST1"))
-      for (int n = 1; n <= 3; ++n) r.Text(c.Text(numbered("C_RSNVST", n)), 8);
+      for (int n = 1; n <= 3; ++n) r.Text(c.TextView(numbered("C_RSNVST", n)), 8);
     else
       r.Blank(24);
     block(externalCauseBlocks()[0], 8);
@@ -153,7 +153,7 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
     if (run.ini.EnableIcd10) {
       for (const auto& [field, width] : {std::pair{"C_PDIAGVS", 1}, {"C_ODIAGVS", 24}, {"C_ADIAGVS", 1},
                                          {"C_RSNVSTVS", 3}, {"C_ECODEVS", 12}, {"C_PPROCVS", 1}, {"C_OPROCCVS", 24}})
-        r.Text(c.Text(field), width);
+        r.Text(c.TextView(field), width);
     } else {
       r.Blank(66);
     }
@@ -171,23 +171,23 @@ void WriteHomeHealthRecord(const ClaimRecordContext& ctx) {
   const InstitutionalRunState& run = ctx.run;
   const FieldSource& c = *ctx.claim;
   const auto date = [&](prepcore::FlatRecord& r, const char* field) -> prepcore::FlatRecord& {
-    return r.Text(FormatDateField(c.Text(field), 8), 8);
+    return r.Text(FormatDateField(c.TextView(field), 8), 8);
   };
   prepcore::FlatRecord r("7101");
   r.Text(run.claim.PatientControlNumber, 20).Text("1", 1);
   for (const char* field : {"C_SOC", "C_CERTFR", "C_CERTTO", "C_PDIAGDT"}) date(r, field);
-  r.Text(c.Text("C_SPROCCD"), 7);
+  r.Text(c.TextView("C_SPROCCD"), 7);
   for (const char* field : {"C_SPROCDT", "C_ODIAGDT1", "C_ODIAGDT2"}) date(r, field);
-  r.Blank(25).Text(c.Text("C_PRGNOSIS"), 1);
+  r.Blank(25).Text(c.TextView("C_PRGNOSIS"), 1);
   date(r, "C_VERBSOC").Blank(25);
   r.Text(common::flatfile::FormatNineDigitZip("", run.options.On("Zero_Fill_Zip_Codes")), 9);
-  r.Text(c.Text("C_MEDCOVER"), 1);
+  r.Text(c.TextView("C_MEDCOVER"), 1);
   date(r, "C_PHYLSAW");
   date(r, "C_PHYLCON");
-  r.Text(c.Text("C_1861J1"), 1).Text(c.Text("C_CRTRECMO"), 1);
+  r.Text(c.TextView("C_1861J1"), 1).Text(c.TextView("C_CRTRECMO"), 1);
   date(r, "C_ADMITHH");
   date(r, "C_DSCHRGHH");
-  r.Text(c.Text("C_FACILITY"), 1);
+  r.Text(c.TextView("C_FACILITY"), 1);
   date(r, "C_ODIAGDT3");
   date(r, "C_ODIAGDT4");
   ctx.Write(r, kCount70s);

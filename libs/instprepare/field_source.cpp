@@ -6,9 +6,9 @@
 
 namespace instprepare {
 
-std::string MapFieldSource::Text(std::string_view field) const {
+std::string_view MapFieldSource::TextView(std::string_view field) const {
   const auto it = values_.find(field);
-  return it == values_.end() ? std::string() : common::Trim(it->second);
+  return it == values_.end() ? std::string_view() : common::TrimView(it->second);
 }
 
 double MapFieldSource::Number(std::string_view field) const {
@@ -66,7 +66,7 @@ void RowCopy::Take(const RowLayout& layout) {
   }
 }
 
-std::string RowCopy::Text(std::string_view field) const {
+std::string_view RowCopy::TextView(std::string_view field) const {
   const int at = layout_ != nullptr ? layout_->IndexOf(field) : -1;
   if (at < 0) return {};
   const RowLayout::Field& f = layout_->fields_[static_cast<std::size_t>(at)];
@@ -76,7 +76,7 @@ std::string RowCopy::Text(std::string_view field) const {
     const std::string_view text = prepcore::StoredText(stored_.data() + f.offset, static_cast<std::size_t>(f.width));
     span = {static_cast<std::uint32_t>(text.data() - stored_.data()), static_cast<std::uint32_t>(text.size())};
   }
-  return stored_.substr(span.at, span.size);
+  return std::string_view(stored_).substr(span.at, span.size);
 }
 
 double RowCopy::Number(std::string_view field) const {

@@ -20,7 +20,10 @@ class FieldSource {
   virtual ~FieldSource() = default;
   virtual bool Has(std::string_view field) const = 0;
   // Trimmed; empty for a field the structure lacks.
-  virtual std::string Text(std::string_view field) const = 0;
+  std::string Text(std::string_view field) const { return std::string(TextView(field)); }
+  // The same text in place, valid until the row changes or the field is
+  // read again: the writers copy most texts straight into a record.
+  virtual std::string_view TextView(std::string_view field) const = 0;
   virtual double Number(std::string_view field) const = 0;
   // The field's declared width; 0 when the structure lacks it.
   virtual int Width(std::string_view field) const = 0;
@@ -30,7 +33,7 @@ class TableFieldSource : public FieldSource {
  public:
   explicit TableFieldSource(const prepcore::BoundTable& table) : table_(table) {}
   bool Has(std::string_view field) const override { return table_.Has(field); }
-  std::string Text(std::string_view field) const override { return table_.Text(field); }
+  std::string_view TextView(std::string_view field) const override { return table_.TextView(field); }
   double Number(std::string_view field) const override { return table_.Number(field); }
   int Width(std::string_view field) const override { return table_.Width(field); }
 
@@ -44,7 +47,7 @@ class MapFieldSource : public FieldSource {
   MapFieldSource() = default;
   explicit MapFieldSource(std::map<std::string, std::string, std::less<>> values) : values_(std::move(values)) {}
   bool Has(std::string_view field) const override { return values_.find(field) != values_.end(); }
-  std::string Text(std::string_view field) const override;
+  std::string_view TextView(std::string_view field) const override;
   double Number(std::string_view field) const override;
   // 1 for a field present, unless set.
   int Width(std::string_view field) const override;
@@ -105,7 +108,7 @@ class RowCopy : public FieldSource {
   // Copies the layout's table's current row.
   void Take(const RowLayout& layout);
   bool Has(std::string_view field) const override { return layout_ != nullptr && layout_->IndexOf(field) >= 0; }
-  std::string Text(std::string_view field) const override;
+  std::string_view TextView(std::string_view field) const override;
   double Number(std::string_view field) const override;
   int Width(std::string_view field) const override;
 

@@ -110,24 +110,25 @@ void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& 
 void WriteLineDrugRecord(const ClaimRecordContext& ctx, const ClaimLineSource& source, int line) {
   const InstitutionalRunState& run = ctx.run;
   if (!run.AnsiOutput) return;
-  std::string drug, units, prescription, prescriptionType, description;
+  // Views into the line's row, which stays in place until the record is built.
+  std::string_view drug, units, prescription, prescriptionType, description;
   double cost = 0, quantity = 0;
   if (const FieldSource* row = source.Line(line)) {
     if (row->Has("L_NDCODE")) {
-      drug = row->Text("L_NDCODE");
+      drug = row->TextView("L_NDCODE");
       cost = row->Number("L_NDCCOST");
       quantity = row->Number("L_NDUNITS");
-      units = row->Text("L_NDUNTYP");
-      prescription = row->Text("L_SCRPTNO");
+      units = row->TextView("L_NDUNTYP");
+      prescription = row->TextView("L_SCRPTNO");
     }
-    prescriptionType = row->Text("L_SCRPTTYP");
-    description = row->Text("L_PROCDSC");
+    prescriptionType = row->TextView("L_SCRPTTYP");
+    description = row->TextView("L_PROCDSC");
   }
   const LoadedClaim& c = run.claim;
   if (description.empty() && line == 1 && IsHospiceNoticeClaim(c)) description = "HOSPICE NOTIFICATION";
   FlatRecord r = head(ctx, "6", '6', line);
-  r.Text(drug, 48).Number(ff::FormatImpliedDecimalValue(6, 3, cost), 9);
-  r.Number(ff::FormatImpliedDecimalValue(7, 3, quantity), 10).Text(units, 2);
+  r.Text(drug, 48).Number(ImpliedDecimalValue(6, 3, cost), 9);
+  r.Number(ImpliedDecimalValue(7, 3, quantity), 10).Text(units, 2);
   r.Text(prescription, 50).Text(prescriptionType, 3).Text(description, 80);
   ctx.Write(r);
 }
@@ -153,10 +154,10 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
     r.Blank(14).Text(fiveDigits(i), 5).Text(c.PayerAnsiIdBySeq[a.PayerType == "S" ? 2 : 1], 30);
     r.Text(a.RevenueCode, 48).Text(a.Procedure, 48).Text(a.ProcedureQualifier, 2);
     for (const std::string* m : {&a.Modifier1, &a.Modifier2, &a.Modifier3, &a.Modifier4}) r.Text(*m, 2);
-    r.Number(ff::FormatOverpunchedAmount(9, a.PaidAmount, signs), 11);
-    r.Number(ff::FormatImpliedDecimalValue(8, 3, a.PaidUnits), 11).Text(a.LineReference, 6);
+    r.Number(OverpunchedAmount(9, a.PaidAmount, signs), 11);
+    r.Number(ImpliedDecimalValue(8, 3, a.PaidUnits), 11).Text(a.LineReference, 6);
     r.Text(prepcore::YmdTextFromDate(a.PaidDate), 8).Text(a.ProcedureDescription, 80);
-    r.Number(ff::FormatOverpunchedAmount(9, a.PatientAmountOwed, signs), 11);
+    r.Number(OverpunchedAmount(9, a.PatientAmountOwed, signs), 11);
     ctx.Write(r);
 
     const std::vector adjustments(a.Adjustments.begin(), a.Adjustments.end());
@@ -168,12 +169,12 @@ void WriteLineAdjudicationRecords(const ClaimRecordContext& ctx, std::string_vie
           [&](FlatRecord& record, std::size_t k) {
             const prepcore::TCasInfoRecord& adj = adjustments[k].second;
             record.Text(adj.GroupCode, 2).Text(adj.ReasonCode, 5);
-            record.Number(ff::FormatOverpunchedAmount(9, adj.Amount, signs), 11);
-            record.Number(ff::FormatImpliedDecimalValue(8, 3, adj.Units), 11);
+            record.Number(OverpunchedAmount(9, adj.Amount, signs), 11);
+            record.Number(ImpliedDecimalValue(8, 3, adj.Units), 11);
           },
           [&](FlatRecord& record) {
-            record.Blank(7).Number(ff::FormatOverpunchedAmount(9, 0, signs), 11);
-            record.Number(ff::FormatImpliedDecimalValue(8, 3, 0), 11);
+            record.Blank(7).Number(OverpunchedAmount(9, 0, signs), 11);
+            record.Number(ImpliedDecimalValue(8, 3, 0), 11);
           });
       ctx.Write(cas);
     }

@@ -47,11 +47,13 @@ struct PatientFacts {
 
   bool on(const char* key) const { return run.options.On(key); }
   std::string text(const char* field) const { return row.Text(field); }
+  // In place, for a text that goes straight into a record or a test.
+  std::string_view view(const char* field) const { return row.TextView(field); }
   std::string zip(const std::string& value) const {
     return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
   }
   common::flatfile::FieldText amount(double value) const {
-    return common::flatfile::FormatOverpunchedAmount(8, value, SignRulesOf(run.options, ansi));
+    return OverpunchedAmount(8, value, SignRulesOf(run.options, ansi));
   }
   std::string flag(const char* list) const {
     return prepcore::IsLobPayerInList(lob, payerId, run.options.Text(list));
@@ -131,7 +133,7 @@ Facility serviceFacility(const PatientFacts& f) {
 void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, const std::string& admHour,
                             const std::string& disHour) {
   const auto& row = f.row;
-  r.Text(f.text("C_DRG"), 4);
+  r.Text(f.view("C_DRG"), 4);
   r.Text(f.c.TobUse == "IP" ? "I" : "O", 1);
   r.Text(f.on("Ansi_Treat_Prior_Auth_As_Payer_Specific") ? "P" : "C", 1);
   const Contract k = contract(f);
@@ -140,8 +142,8 @@ void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, cons
   r.Text(row.Has("C_COBIND") ? f.text("C_COBIND") : std::string(), 1);
   const Facility fac = serviceFacility(f);
   if (row.Has("C_FACTP")) {
-    r.Text(f.text("C_FACTP"), 3).Text(f.text("C_FACNAME"), 60).Text(f.text("C_FACADD1"), 55);
-    r.Text(f.text("C_FACADD2"), 55).Text(f.text("C_FACCITY"), 30).Text(f.text("C_FACST"), 2);
+    r.Text(f.view("C_FACTP"), 3).Text(f.view("C_FACNAME"), 60).Text(f.view("C_FACADD1"), 55);
+    r.Text(f.view("C_FACADD2"), 55).Text(f.view("C_FACCITY"), 30).Text(f.view("C_FACST"), 2);
     r.Text(f.zip(f.text("C_FACZIP")), 9);
     const std::string country = f.text("C_FACCNTRY");
     r.Text(country == "US" ? std::string() : country, 3);
@@ -152,13 +154,13 @@ void appendPatientExtension(prepcore::FlatRecord& r, const PatientFacts& f, cons
   std::string assignment = f.c.PayerInfo.CP_PRVASSN;
   if (f.ic == "DMA73" && assignment.empty() && (f.text("C_FL78") == "A" || f.text("C_FL78") == "C"))
     assignment = f.text("C_FL78");
-  r.Text(assignment, 1).Text(f.text("C_MEDREC"), 50).Text(f.c.PayerInfo.CP_PROVSOF, 1);
+  r.Text(assignment, 1).Text(f.view("C_MEDREC"), 50).Text(f.c.PayerInfo.CP_PROVSOF, 1);
   r.Text(row.Has("C_DELRSNCD") ? f.text("C_DELRSNCD") : std::string(), 2);
   const std::string country = row.Has("C_PATCNTRY") ? f.text("C_PATCNTRY") : std::string();
   r.Text(country == "US" ? std::string() : country, 3);
   r.Text(fac.npi, 10);
   if (row.Has("C_EPREFIND"))
-    r.Text(f.text("C_EPREFIND"), 1).Text(f.text("C_EPREFCD1"), 2).Text(f.text("C_EPREFCD2"), 2).Text(f.text("C_EPREFCD3"), 2);
+    r.Text(f.view("C_EPREFIND"), 1).Text(f.view("C_EPREFCD1"), 2).Text(f.view("C_EPREFCD2"), 2).Text(f.view("C_EPREFCD3"), 2);
   else
     r.Blank(7);
   r.Text(admHour, 4).Text(disHour, 4);
@@ -191,8 +193,8 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
   const LoadedClaim& c = f.c;
   prepcore::FlatRecord r("20");
   r.Blank(2).Text(c.PatientControlNumber, 20);
-  r.Text(f.text("C_PATLNAME"), 20).Text(f.text("C_PATFNAME"), 9).Text(f.text("C_PATINIT"), 1);
-  r.Text(f.text("C_PATSEX"), 1).Text(FormatDateField(f.text("C_PATDOB"), 8), 8);
+  r.Text(f.view("C_PATLNAME"), 20).Text(f.view("C_PATFNAME"), 9).Text(f.view("C_PATINIT"), 1);
+  r.Text(f.view("C_PATSEX"), 1).Text(FormatDateField(f.view("C_PATDOB"), 8), 8);
   std::string marital = f.text("C_PATMSTAT");
   r.Text(marital.empty() ? "U" : marital, 1);
   std::string admType = f.text("C_ADMTYPE");
@@ -204,13 +206,13 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
     else if (f.ic == "80881") source = "9";
   }
   r.Text(source, 1);
-  r.Text(f.text("C_PATADDR1"), 18).Text(f.text("C_PATADDR2"), 12).Text(f.text("C_PATCITY"), 15);
-  r.Text(f.text("C_PATSTATE"), 2).Text(f.zip(f.text("C_PATZIP")), 9);
-  r.Text(FormatDateField(f.text("C_ADMDATE"), 8), 8);
+  r.Text(f.view("C_PATADDR1"), 18).Text(f.view("C_PATADDR2"), 12).Text(f.view("C_PATCITY"), 15);
+  r.Text(f.view("C_PATSTATE"), 2).Text(f.zip(f.text("C_PATZIP")), 9);
+  r.Text(FormatDateField(f.view("C_ADMDATE"), 8), 8);
   const std::string admHour = HourValue(f.text("C_ADMHOUR"), f.ansi);
   const std::string disHour = HourValue(f.text("C_DISHOUR"), f.ansi);
   r.Text(admHour.empty() && InList(f.ic, kListL5) && !f.ansi ? std::string("00") : admHour, 2);
-  r.Text(FormatDateField(f.text("C_SERVFROM"), 8), 8).Text(FormatDateField(f.text("C_SERVTHRU"), 8), 8);
+  r.Text(FormatDateField(f.view("C_SERVFROM"), 8), 8).Text(FormatDateField(f.view("C_SERVTHRU"), 8), 8);
   std::string status = f.text("C_PATSTAT");
   if (status.empty()) status = !f.ansi ? "00" : f.lob == "MCA" && inT8(c.TypeOfBill) ? "30" : "";
   r.Text(status, 2).Text(disHour, 2);
@@ -218,7 +220,7 @@ void WritePatientRecord(const ClaimRecordContext& ctx) {
   double due = f.row.Number("C_EAMTDUE");
   if (!f.ansi && due == 0) due = c.EstimatedAmountDue;
   r.Number(f.amount(due), 10);
-  r.Text(f.text("C_MEDREC"), 17).Text(f.lob == "COM" ? f.text("C_DRG") : std::string(), 3);
+  r.Text(f.view("C_MEDREC"), 17).Text(f.lob == "COM" ? f.text("C_DRG") : std::string(), 3);
   if (f.ansi) appendPatientExtension(r, f, admHour, disHour);
   ctx.Write(r, kCount20s);
   ++ctx.run.m.Batch.Claims;
@@ -279,8 +281,8 @@ void WriteStateFormLocatorRecord(const ClaimRecordContext& ctx) {
     }
   } else {
     state = f.text("C_STATECD");
-    write = !state.empty() || !f.text("C_FL2").empty() || !fl11.empty() || !f.text("C_FL56").empty() ||
-            !f.text("C_FL78").empty();
+    write = !state.empty() || !f.view("C_FL2").empty() || !fl11.empty() || !f.view("C_FL56").empty() ||
+            !f.view("C_FL78").empty();
     if (write && state.empty()) state = f.text("C_PATSTATE");
   }
   if (!write && !f.ansi) return;
@@ -297,9 +299,9 @@ void WritePatientNameRecord(const ClaimRecordContext& ctx) {
   if (!f.ansi) return;
   prepcore::FlatRecord r("25");
   r.Blank(2).Text(f.c.PatientControlNumber, 20);
-  r.Text(f.text("C_PATLNAME"), 60).Text(f.text("C_PATFNAME"), 35).Text(f.text("C_PATINIT"), 25);
-  r.Text(f.text("C_PATGEN"), 10).Text(f.text("C_PATADDR1"), 55).Text(f.text("C_PATADDR2"), 55);
-  r.Text(f.text("C_PATCITY"), 30).Text(f.row.Has("C_ACCSTATE") ? f.text("C_ACCSTATE") : std::string(), 2);
+  r.Text(f.view("C_PATLNAME"), 60).Text(f.view("C_PATFNAME"), 35).Text(f.view("C_PATINIT"), 25);
+  r.Text(f.view("C_PATGEN"), 10).Text(f.view("C_PATADDR1"), 55).Text(f.view("C_PATADDR2"), 55);
+  r.Text(f.view("C_PATCITY"), 30).Text(f.row.Has("C_ACCSTATE") ? f.text("C_ACCSTATE") : std::string(), 2);
   const bool hospice = f.lob == "MCA" && f.c.TypeOfBill.rfind("85", 0) == 0;
   r.Text(hospice ? std::string("Y") : f.flag("Ansi_Force_Claim_Rendering_Provider_List"), 1);
   for (const char* list : {"Ansi_Force_Claim_Service_Facility_List", "Ansi_Force_Claim_Referring_Provider_List",
@@ -335,7 +337,7 @@ std::string BuildPoaText(const ClaimRecordContext& ctx) {
   std::string text = "POA" + indicators;
   const std::string type = f.row.Has("C_POATYPE") ? f.text("C_POATYPE") : std::string();
   text += type.empty() ? "Z" : type;
-  if (!f.text("C_ECODE").empty() && (f.on("Report_Present_On_Admission_For_First_E_Code") ||
+  if (!f.view("C_ECODE").empty() && (f.on("Report_Present_On_Admission_For_First_E_Code") ||
                                      InList(f.ic, kListL4) || f.ic == "AVAMN" || f.ic == "AVCMN")) {
     std::string code, indicator;
     parts("C_ECODE", code, indicator);

@@ -39,6 +39,8 @@ struct PayerFacts {
 
   bool on(const char* key) const { return run.options.On(key); }
   std::string text(const char* field) const { return p.Text(field); }
+  // In place, for a text that goes straight into a record or a test.
+  std::string_view view(const char* field) const { return p.TextView(field); }
   std::string zip(const std::string& value) const {
     return common::flatfile::FormatNineDigitZip(value, on("Zero_Fill_Zip_Codes"));
   }
@@ -188,7 +190,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
 
   prepcore::FlatRecord r("30");
   f.start(r, sequence);
-  r.Text(source.letter, 1).Text(ids.payerId, 9).Text(f.text("CP_CERT"), 19);
+  r.Text(source.letter, 1).Text(ids.payerId, 9).Text(f.view("CP_CERT"), 19);
   std::string indicator;
   if (f.lob == "MCA") {
     if ((source.letter == "C" || source.letter == "Z") &&
@@ -197,9 +199,9 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
   } else if (f.lob != "MEA") {
     indicator = f.text("CP_PAYIND");
   }
-  r.Text(indicator, 2).Text(f.text("CP_PAYNAME"), 23).Text(primaryPayerCode(f, source.letter), 1);
+  r.Text(indicator, 2).Text(f.view("CP_PAYNAME"), 23).Text(primaryPayerCode(f, source.letter), 1);
   r.Text(group.number, 17).Text(group.name, 14);
-  r.Text(f.text("CP_LNAME"), 20).Text(f.text("CP_FNAME"), 9).Text(f.text("CP_INIT"), 1).Text(f.text("CP_SEX"), 1);
+  r.Text(f.view("CP_LNAME"), 20).Text(f.view("CP_FNAME"), 9).Text(f.view("CP_INIT"), 1).Text(f.view("CP_SEX"), 1);
   const std::string release = f.text("CP_RELINFO"), assigned = f.text("CP_ASNBEN");
   r.Text(release.empty() ? "Y" : release, 1).Text(assigned.empty() ? "Y" : assigned, 1);
   const bool toAnsi = f.ansi || f.on("Enable_Ansi_Patient_Relationship");
@@ -214,26 +216,26 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
     if (f.ansi) r.Text(text.text, widths[i]);
     else r.Number(text, widths[i]);
   }
-  r.Text(f.text("CP_PROVID"), 13);
-  r.Number(common::flatfile::FormatOverpunchedAmount(8, f.p.Number("CP_PAYREC"), signs), 10);
+  r.Text(f.view("CP_PROVID"), 13);
+  r.Number(OverpunchedAmount(8, f.p.Number("CP_PAYREC"), signs), 10);
   if (!f.ansi && f.lob == "COM" && f.on("Enforce_NEIC_Rules_For_COM_Claims")) {
-    r.Number(common::flatfile::FormatOverpunchedAmount(7, f.p.Number("CP_EAMTDUE"), signs), 9);
-    r.Text(f.text("CP_PAYID") == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
+    r.Number(OverpunchedAmount(7, f.p.Number("CP_EAMTDUE"), signs), 9);
+    r.Text(f.view("CP_PAYID") == f.payerId && f.payLob == f.lob ? "X" : " ", 1);
   } else {
-    r.Number(common::flatfile::FormatOverpunchedAmount(8, f.p.Number("CP_EAMTDUE"), signs), 10);
+    r.Number(OverpunchedAmount(8, f.p.Number("CP_EAMTDUE"), signs), 10);
   }
 
   if (f.ansi) {
-    r.Text(FormatDateField(f.text("CP_DOB"), 8), 8);
+    r.Text(FormatDateField(f.view("CP_DOB"), 8), 8);
     r.Text(payer == f.c.SubmissionPayerSeq ? "Y" : " ", 1);
-    r.Text(ids.ansiId, 30).Blank(33).Text(f.text("CP_PATID"), 30);
+    r.Text(ids.ansiId, 30).Blank(33).Text(f.view("CP_PATID"), 30);
     r.Text(source.filingIndicator.empty() ? std::string("ZZ") : source.filingIndicator, 3).Blank(40);
-    r.Text(f.text("CP_PAYNAME"), 60);
+    r.Text(f.view("CP_PAYNAME"), 60);
     const OtherPayerProvider other = otherPayerProvider(f);
     r.Text(other.id, 15).Text(other.qualifier, 3);
-    r.Text(f.text("CP_LNAME"), 60).Text(f.text("CP_FNAME"), 35).Text(f.text("CP_INIT"), 25).Text(f.text("CP_SUFX"), 10);
-    r.Text(group.number, 30).Text(group.name, 40).Text(f.text("CP_CERT"), 30);
-    r.Text(f.text("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
+    r.Text(f.view("CP_LNAME"), 60).Text(f.view("CP_FNAME"), 35).Text(f.view("CP_INIT"), 25).Text(f.view("CP_SUFX"), 10);
+    r.Text(group.number, 30).Text(group.name, 40).Text(f.view("CP_CERT"), 30);
+    r.Text(f.view("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
     r.Text(furtherAuthorization(f, "CP_TRAUTH2", "CP_TRAUTP2"), 53);
     r.Text(furtherAuthorization(f, "CP_TRAUTH3", "CP_TRAUTP3"), 53);
     for (long long d : days) r.Number(common::flatfile::FormatOverpunchedInteger(d, 8, signs), 8);
@@ -251,7 +253,7 @@ void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) 
   std::string contractCode = f.text("CP_CONTRAC");
   if (InList(f.ic, kListL3) && f.on("Is_Medicare_Only_Installation")) contractCode = f.c.BillingProviderInfo.P_LOCAL1;
   if (f.ic == "80881" && f.lob == "MEA") contractCode = f.run.m.CurrentSubmitter.Local1;
-  bool write = !f.text("CP_IADDR1").empty() || !f.text("CP_ENAME").empty() || !f.text("CP_ICNDCN").empty() ||
+  bool write = !f.view("CP_IADDR1").empty() || !f.view("CP_ENAME").empty() || !f.view("CP_ICNDCN").empty() ||
                (f.ic == "80881" && f.lob == "MEA") || (f.ic == "00370" && f.lob == "BC");
   if (InList(f.ic, kListL5) && !f.ansi) {
     if (f.lob == "MCD" || f.c.BillFrequency == "A") return;
@@ -263,18 +265,18 @@ void WriteInsuredRecord(const ClaimRecordContext& ctx, int payer, int sequence) 
 
   prepcore::FlatRecord r("31");
   f.start(r, sequence);
-  r.Text(f.text("CP_IADDR1"), 18).Text(f.text("CP_IADDR2"), 18).Text(f.text("CP_ICITY"), 15);
-  r.Text(f.text("CP_ISTATE"), 2).Text(f.zip(f.text("CP_IZIP")), 9).Text(f.text("CP_ENAME"), 24);
+  r.Text(f.view("CP_IADDR1"), 18).Text(f.view("CP_IADDR2"), 18).Text(f.view("CP_ICITY"), 15);
+  r.Text(f.view("CP_ISTATE"), 2).Text(f.zip(f.text("CP_IZIP")), 9).Text(f.view("CP_ENAME"), 24);
   if (f.p.Has("CP_EADDR"))
-    r.Text(f.text("CP_EADDR"), 18).Text(f.text("CP_ECITY"), 15).Text(f.text("CP_ESTATE"), 2).Text(f.zip(f.text("CP_EZIP")), 9);
+    r.Text(f.view("CP_EADDR"), 18).Text(f.view("CP_ECITY"), 15).Text(f.view("CP_ESTATE"), 2).Text(f.zip(f.text("CP_EZIP")), 9);
   else
     r.Blank(35).Text(f.zip(""), 9);
-  r.Text(f.text("CP_ICNDCN"), 23).Text(contractCode, 5).Blank(10);
+  r.Text(f.view("CP_ICNDCN"), 23).Text(contractCode, 5).Blank(10);
   if (f.ansi) {
     const std::string country = f.text("CP_ICNTRY");
     r.Text(country == "US" ? std::string() : country, 3);
-    r.Text(f.text("CP_IADDR1"), 55).Text(f.text("CP_IADDR2"), 55).Text(f.text("CP_ICITY"), 30);
-    r.Text(f.text("CP_ICNDCN"), 50);
+    r.Text(f.view("CP_IADDR1"), 55).Text(f.view("CP_IADDR2"), 55).Text(f.view("CP_ICITY"), 30);
+    r.Text(f.view("CP_ICNDCN"), 50);
   }
   ctx.Write(r, kCount30s);
 }
@@ -288,9 +290,9 @@ void WritePayerAddressRecord(const ClaimRecordContext& ctx, int payer, int seque
   if (!write) return;
   prepcore::FlatRecord r("32");
   f.start(r, sequence);
-  r.Text(f.text("CP_PAYNAME"), 25).Text(f.text("CP_PADDR1"), 18).Text(f.text("CP_PADDR2"), 18);
-  r.Text(f.text("CP_PCITY"), 15).Text(f.text("CP_PSTATE"), 2).Text(f.zip(f.text("CP_PZIP")), 9).Blank(81);
-  if (f.ansi) r.Text(f.text("CP_PADDR1"), 55).Text(f.text("CP_PADDR2"), 55).Text(f.text("CP_PCITY"), 30);
+  r.Text(f.view("CP_PAYNAME"), 25).Text(f.view("CP_PADDR1"), 18).Text(f.view("CP_PADDR2"), 18);
+  r.Text(f.view("CP_PCITY"), 15).Text(f.view("CP_PSTATE"), 2).Text(f.zip(f.text("CP_PZIP")), 9).Blank(81);
+  if (f.ansi) r.Text(f.view("CP_PADDR1"), 55).Text(f.view("CP_PADDR2"), 55).Text(f.view("CP_PCITY"), 30);
   ctx.Write(r, kCount30s);
 }
 
@@ -299,7 +301,7 @@ void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequ
   const auto field = [](const char* name, int n) { return name + std::to_string(n); };
   bool any = false;
   for (int n = 1; n <= 3; ++n)
-    any = any || !f.text(field("CP_AUTHTP", n).c_str()).empty() || !f.text(field("CP_AUTHNO", n).c_str()).empty();
+    any = any || !f.view(field("CP_AUTHTP", n).c_str()).empty() || !f.view(field("CP_AUTHNO", n).c_str()).empty();
   if (!any) return;
   prepcore::FlatRecord r("34");
   f.start(r, sequence);
@@ -308,13 +310,13 @@ void WriteAuthorizationRecord(const ClaimRecordContext& ctx, int payer, int sequ
     const std::string typeField = field("CP_AUTHTP", n);
     const std::string type = f.p.Has(typeField) ? f.p.Text(typeField) : number.empty() ? "" : "LX";
     r.Text(type, 2).Text(number, 18);
-    r.Text(FormatDateField(f.p.Text(field("CP_AUTHFD", n)), 8), 8);
-    r.Text(FormatDateField(f.p.Text(field("CP_AUTHTD", n)), 8), 8);
-    r.Text(f.p.Text(field("CP_AUTHRV", n)), 4).Text(f.p.Text(field("CP_AUTHHC", n)), 5);
+    r.Text(FormatDateField(f.p.TextView(field("CP_AUTHFD", n)), 8), 8);
+    r.Text(FormatDateField(f.p.TextView(field("CP_AUTHTD", n)), 8), 8);
+    r.Text(f.p.TextView(field("CP_AUTHRV", n)), 4).Text(f.p.TextView(field("CP_AUTHHC", n)), 5);
   }
   r.Blank(33);
   if (f.ansi)
-    for (int n = 1; n <= 3; ++n) r.Text(f.p.Text(field("CP_AUTHNO", n)), 30);
+    for (int n = 1; n <= 3; ++n) r.Text(f.p.TextView(field("CP_AUTHNO", n)), 30);
   ctx.Write(r, kCount30s);
 }
 

@@ -79,11 +79,9 @@ bool IsTaxIdLegacy(const TaxIdLegacyArgs& args) {
   return prepcore::IsTaxIdLegacyForPayer(q);
 }
 
-bool FindSupplementalName(prepcore::SupplementalTables& tables, double claim, std::string_view type,
-                          int sequence, prepcore::TRecNameInfoLiteRecord& name) {
-  if (!tables.HasNames()) return false;
-  tables.SetClaim(claim);
-  return tables.ReadRecName(type, sequence, name);
+bool FindSupplementalName(const prepcore::SupplementalTables& tables, std::string_view type, int sequence,
+                          prepcore::TRecNameInfoLiteRecord& name) {
+  return tables.HasNames() && tables.ReadRecName(type, sequence, name);
 }
 
 std::string BuildLineItemControlNumber(int line, double claim, platform::delphi::TDateTime runDate) {

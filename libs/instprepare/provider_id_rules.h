@@ -33,9 +33,10 @@ struct TaxIdLegacyArgs {
 };
 bool IsTaxIdLegacy(const TaxIdLegacyArgs& args);
 
-// The first live name row of the claim with the recurring type and sequence.
-bool FindSupplementalName(prepcore::SupplementalTables& tables, double claim, std::string_view type,
-                          int sequence, prepcore::TRecNameInfoLiteRecord& name);
+// The first live name row with the recurring type and sequence of the claim
+// the tables are set to.
+bool FindSupplementalName(const prepcore::SupplementalTables& tables, std::string_view type, int sequence,
+                          prepcore::TRecNameInfoLiteRecord& name);
 
 std::string BuildLineItemControlNumber(int line, double claim, platform::delphi::TDateTime runDate);
 

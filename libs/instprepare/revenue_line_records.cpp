@@ -188,7 +188,7 @@ class LineRecordWriter {
 
  private:
   bool on(const char* key) const { return run_.options.On(key); }
-  FieldText amount(double value) const { return ff::FormatOverpunchedAmount(8, value, signs_); }
+  FieldText amount(double value) const { return OverpunchedAmount(8, value, signs_); }
   // The claim's service dates, read from the claim row once per writer.
   const std::string& serviceFrom() const { return claimDate(serviceFrom_, "C_SERVFROM"); }
   const std::string& serviceThrough() const { return claimDate(serviceThrough_, "C_SERVTHRU"); }
@@ -249,8 +249,8 @@ void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
       case Value::NonCoveredCharges: f.Number(amount(c_.NonCoveredCharges), p.width); break;
       case Value::ServiceFrom: f.Text(ff::FormatDateField(serviceFrom(), 8), p.width); break;
       case Value::OneUnit: f.Number(ff::FormatOverpunchedInteger(1, p.width, signs_), p.width); break;
-      case Value::TotalUnitsTenths: f.Number(ff::FormatImpliedDecimalValue(7, 1, c_.TotalUnits), p.width); break;
-      case Value::OneUnitTenths: f.Number(ff::FormatImpliedDecimalValue(7, 1, 1.0), p.width); break;
+      case Value::TotalUnitsTenths: f.Number(ImpliedDecimalValue(7, 1, c_.TotalUnits), p.width); break;
+      case Value::OneUnitTenths: f.Number(ImpliedDecimalValue(7, 1, 1.0), p.width); break;
     }
   }
 }
@@ -270,8 +270,8 @@ void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
 
 std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
                                              const std::string& revenue) const {
-  if (const std::string own = row.Text("L_UNITSTYP"); !own.empty())
-    return own;
+  if (const std::string_view own = row.TextView("L_UNITSTYP"); !own.empty())
+    return std::string(own);
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
@@ -287,8 +287,8 @@ std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accomm
 
 std::string LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
                                                  const std::string& revenue) const {
-  if (const std::string own = row.Text("L_PROCTYP"); !own.empty())
-    return own;
+  if (const std::string_view own = row.TextView("L_PROCTYP"); !own.empty())
+    return std::string(own);
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
     if (revenue.rfind("002", 0) == 0) return other;
@@ -312,7 +312,7 @@ std::string LineRecordWriter::assessmentDate(const FieldSource& row, const std::
 }
 
 std::string LineRecordWriter::lineItemControlNumber(const FieldSource& row, int line) const {
-  if (const std::string own = row.Text("L_LNREF"); !own.empty()) return own;
+  if (const std::string_view own = row.TextView("L_LNREF"); !own.empty()) return std::string(own);
   if (!on("Auto_Generate_Line_Control_Numbers")) return {};
   if (on("Use_Advanced_Line_Item_Control_Number_Algorithm"))
     return BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime));
@@ -325,7 +325,7 @@ void LineRecordWriter::addTaxes(const FieldSource& row, std::size_t firstPart) {
   std::size_t part = firstPart;
   for (const char* field : {"L_SERVTAX", "L_FACTAX"}) {
     Fields& f = parts_[part++];
-    if (row.Has(field)) f.Number(ff::FormatOverpunchedAmount(9, row.Number(field), signs_), 11);
+    if (row.Has(field)) f.Number(OverpunchedAmount(9, row.Number(field), signs_), 11);
     else f.Text("00000000000", 11);
   }
 }
@@ -346,9 +346,9 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   const bool datesOn = !accommodation || accommodationDates_;
   const std::string serviceDate = row.Text("L_SERVDATE");
   const std::string_view from = datesOn ? std::string_view(serviceDate) : std::string_view();
-  const std::string through = datesOn ? row.Text("L_SERVTHRU") : std::string();
+  const std::string_view through = datesOn ? row.TextView("L_SERVTHRU") : std::string_view();
   const auto wholeUnits = static_cast<long long>(units);
-  const auto modifier = [&](int n) { return modifiersOn ? row.Text(kModifiers[n - 1]) : std::string(); };
+  const auto modifier = [&](int n) { return modifiersOn ? row.TextView(kModifiers[n - 1]) : std::string_view(); };
 
   Fields& slot = slotText_;
   slot.Text(revenue, 4);
@@ -365,7 +365,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     slot.Text(modifier(1), 2).Text(modifier(2), 2);
     slot.Number(ff::FormatOverpunchedInteger(wholeUnits, 7, signs_), 7);
     if (kind_ == Kind::Outpatient) {
-      slot.Text(row.Text("L_FL49"), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
+      slot.Text(row.TextView("L_FL49"), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
       const std::string& claimFrom = serviceFrom();
       slot.Text(!serviceDate.empty()                ? date8(serviceDate)
                 : claimFrom == serviceThrough() ? date8(claimFrom)
@@ -394,7 +394,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     p[3].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
     p[4].Text(lic, 30);
     addTaxes(row, 5);
-    p[7].Number(ff::FormatImpliedDecimalValue(7, 1, units), 8);
+    p[7].Number(ImpliedDecimalValue(7, 1, units), 8);
     return;
   }
   p[0].Text(modifier(3), 2).Text(modifier(4), 2);
@@ -410,7 +410,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   if (IsAmbulanceMileageLine(revenue, hcpcs, charges, units))
     p[9].Text(FormatAmbulanceMileage(units, c_.Lob, payer_, run_.options), 8);
   else
-    p[9].Number(ff::FormatImpliedDecimalValue(7, 1, units), 8);
+    p[9].Number(ImpliedDecimalValue(7, 1, units), 8);
 }
 
 void LineRecordWriter::Write(int line) {

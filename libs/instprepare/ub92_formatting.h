@@ -12,6 +12,11 @@
 namespace instprepare {
 
 common::flatfile::NumericSignRules SignRulesOf(const prepcore::PrepareOptions& options, bool ansiOutput);
+// FormatOverpunchedAmount and FormatImpliedDecimalValue. Most of a claim's
+// optional amounts (taxes, non-covered charges, drug costs, empty value
+// codes) are zero: the text of a zero is made once for each width.
+common::flatfile::FieldText OverpunchedAmount(int width, double value, const common::flatfile::NumericSignRules& rules);
+common::flatfile::FieldText ImpliedDecimalValue(int digits, int decimals, double value);
 std::string FormatTaxIdWithSeparator(std::string_view id, std::string_view type,
                                      const prepcore::PrepareOptions& options);
 std::string FormatAmbulanceMileage(double miles, std::string_view lob, std::string_view payer,
