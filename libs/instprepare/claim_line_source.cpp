@@ -20,7 +20,7 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
   return *this;
 }
 
-std::vector<ClaimCodeRow> ClaimLineTables::Codes(char type) const {
+const std::vector<ClaimCodeRow>& ClaimLineTables::Codes(char type) const {
   // The claim's rows of every type in one walk: the tag orders them by type,
   // then sequence, so each type's rows keep their order.
   if (!codesRead_) {

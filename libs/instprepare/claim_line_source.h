@@ -27,7 +27,7 @@ class ClaimLineSource {
  public:
   virtual ~ClaimLineSource() = default;
   // The rows of the code type ('O', 'S', 'C' or 'V') in tag order.
-  virtual std::vector<ClaimCodeRow> Codes(char type) const = 0;
+  virtual const std::vector<ClaimCodeRow>& Codes(char type) const = 0;
   // The BCLINES row of the line, valid until the next call; null when the
   // line has none.
   virtual const FieldSource* Line(int line) const = 0;
@@ -52,7 +52,7 @@ class ClaimLineTables : public ClaimLineSource {
   // Binds the tables once per session and points at the run's claim.
   const ClaimLineSource& For(const InstitutionalRunState& run);
 
-  std::vector<ClaimCodeRow> Codes(char type) const override;
+  const std::vector<ClaimCodeRow>& Codes(char type) const override;
   const FieldSource* Line(int line) const override;
   bool NamesOpen() const override { return supplemental_.HasNames(); }
   bool IdsOpen() const override { return supplemental_.HasIds(); }

@@ -67,6 +67,8 @@ void WriteLineProviderIdRecords(const ClaimRecordContext& ctx, const ClaimLineSo
   if (!run.AnsiOutput || !source.IdsOpen()) return;
   prepcore::RecIdList ids;
   source.LineIds(line, ids);
+  // Most lines have none, and the rules below act on the line's own rows.
+  if (ids.empty()) return;
   ApplyDefaultIdQualifiers(run, ids);
   for (const char* role : {"OPRL", "OOPL", "RNDL", "REFL"}) FilterLineLegacyIds(run, ids, role);
   for (const prepcore::TRecIDInfoRecord& id : ids) {

@@ -28,6 +28,16 @@ struct Physician {
   std::string id, last, first, middle;
 };
 
+// The name fields of the attending, operating and other physicians, as
+// literals: the claim row finds a literal name by its address.
+struct NameFields {
+  const char *last, *first, *middle, *suffix;
+};
+constexpr NameFields kNameFields[] = {{"C_ATTENDLN", "C_ATTENDFN", "C_ATTENDMI", "C_ATTENDSX"},
+                                      {"C_OPERPLN", "C_OPERPFN", "C_OPERPMI", "C_OPERPSX"},
+                                      {"C_OTHER1LN", "C_OTHER1FN", "C_OTHER1MI", "C_OTHER1SX"},
+                                      {"C_OTHER2LN", "C_OTHER2FN", "C_OTHER2MI", "C_OTHER2SX"}};
+
 // The four name fields of the long names: A(60), A(35), A(25), A(10).
 void longName(prepcore::FlatRecord& r, std::string_view last, std::string_view first, std::string_view middle,
               std::string_view suffix) {
@@ -108,15 +118,12 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
 
   ClaimProviderIdList list;
   std::array<Physician, 4> p;
-  const auto names = [&](Physician& ph, const char* stem) {
-    ph.last = c.Text(std::string(stem) + "LN");
-    ph.first = c.Text(std::string(stem) + "FN");
-    ph.middle = c.Text(std::string(stem) + "MI");
-  };
-  names(p[0], "C_ATTEND");
-  names(p[1], "C_OPERP");
-  names(p[2], "C_OTHER1");
-  names(p[3], "C_OTHER2");
+  for (std::size_t n = 0; n < p.size(); ++n) {
+    const NameFields& f = kNameFields[n];
+    p[n].last = c.Text(f.last);
+    p[n].first = c.Text(f.first);
+    p[n].middle = c.Text(f.middle);
+  }
   if (c.Has("C_ATTEND")) {
     struct Old {
       const char *role, *id, *qualifier, *taxId, *taxType;
@@ -151,9 +158,9 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   for (const Physician& ph : p) r.Text(common::flatfile::BuildThreePartKey(ph.last, ph.first, ph.middle), 25);
   r.Blank(2);
   if (run.AnsiOutput) {
-    for (const char* stem : {"C_ATTEND", "C_OPERP", "C_OTHER1"}) {
-      const std::string s(stem);
-      longName(r, c.Text(s + "LN"), c.Text(s + "FN"), c.Text(s + "MI"), c.Text(s + "SX"));
+    for (std::size_t n = 0; n < 3; ++n) {
+      const NameFields& f = kNameFields[n];
+      longName(r, c.TextView(f.last), c.TextView(f.first), c.TextView(f.middle), c.TextView(f.suffix));
     }
     for (const char* type : {"OOPC", "RNDC", "REFC"}) {
       prepcore::TRecNameInfoLiteRecord name;

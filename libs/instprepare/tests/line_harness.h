@@ -15,9 +15,10 @@ namespace instprepare::testing {
 
 class ListLineSource : public ClaimLineSource {
  public:
-  std::vector<ClaimCodeRow> Codes(char type) const override {
+  const std::vector<ClaimCodeRow>& Codes(char type) const override {
+    static const std::vector<ClaimCodeRow> kNone;
     const auto it = codes.find(type);
-    return it == codes.end() ? std::vector<ClaimCodeRow>{} : it->second;
+    return it == codes.end() ? kNone : it->second;
   }
   const FieldSource* Line(int line) const override {
     return line >= 1 && static_cast<std::size_t>(line) < lines.size() ? &lines[static_cast<std::size_t>(line)]
