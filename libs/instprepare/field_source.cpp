@@ -1,5 +1,6 @@
 #include "libs/instprepare/field_source.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/text_util.h"
@@ -45,11 +46,16 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
     }
 }
 
-int RowLayout::IndexOf(std::string_view field) const {
-  if (const int* recent = recent_.Find(field)) return *recent;
+int RowLayout::find(std::string_view field) const {
   auto it = index_.find(field);
   if (it == index_.end()) it = index_.emplace(std::string(field), -1).first;
-  recent_.Put(field, it->first, it->second);
+  if (field.size() <= kRecentName) {
+    Recent& r = recent_[recentHome(field.data())];
+    r.at = field.data();
+    r.size = static_cast<std::uint32_t>(field.size());
+    r.index = it->second;
+    std::copy(field.begin(), field.end(), r.name.begin());
+  }
   return it->second;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "libs/prepcore/bound_table.h"
@@ -44,6 +46,25 @@ TEST_F(RowCopyTest, RowCopiesHoldTheTextsTheTableReads) {
   ASSERT_EQ(d4go(d, 1), 0);
   EXPECT_EQ(copy.Text("TEXT"), "DOE");
   EXPECT_EQ(copy.Text("NAME2"), "TWO");
+}
+
+// The layout finds a name by where its text lies: a name built again and
+// again in one buffer must still find its own field, or none.
+TEST_F(RowCopyTest, NamesBuiltInOneBufferFindTheirOwnFields) {
+  const DATA4 d = table("NAMES", {"DOE"});
+  const RowLayout layout(d);
+  const auto expected = [&](std::string_view name) {
+    for (int j = 1; j <= d4numFields(d); ++j)
+      if (name == f4name(d4fieldJ(d, j))) return j - 1;
+    return -1;
+  };
+  char name[16];
+  for (int pass = 0; pass < 2; ++pass)
+    for (const char* field : {"TEXT", "AMOUNT", "NOSUCH", "NAME1", "NAME2", "TEXT"}) {
+      std::snprintf(name, sizeof name, "%s", field);
+      EXPECT_EQ(layout.IndexOf(name), expected(field)) << field;
+      EXPECT_EQ(layout.IndexOf(field), expected(field)) << field;
+    }
 }
 
 }  // namespace
