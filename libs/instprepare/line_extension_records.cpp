@@ -91,6 +91,7 @@ void WriteLineNoteRecords(const ClaimRecordContext& ctx, const ClaimLineSource& 
   if (!run.AnsiOutput || !source.NotesOpen()) return;
   prepcore::RecReferenceList notes;
   source.LineNotes(line, notes);
+  if (notes.empty()) return;
   // A 5010 file reports a line's attachment sent by mail without its control number.
   const bool dropMailed =
       run.m.CurrentSubmitter.AnsiVersionOrdinal >= 2 &&

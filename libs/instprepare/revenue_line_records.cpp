@@ -175,6 +175,8 @@ class LineRecordWriter {
         accommodationHcpcs_(on("Ansi_Report_Accommodation_Hcpcs")),
         accommodationModifiers_(on("Ansi_Report_Accommodation_Hcpcs_Modifiers")),
         accommodationDates_(on("Ansi_Report_Accommodation_Service_Date")),
+        ancillaryRate_(on("Ansi_Report_Ancilliary_Rate")), lineControl_(on("Auto_Generate_Line_Control_Numbers")),
+        advancedLineControl_(on("Use_Advanced_Line_Item_Control_Number_Algorithm")),
         parts_(layout_.entryWidths.size()) {}
 
   int Slots() const { return slots_; }
@@ -228,6 +230,7 @@ class LineRecordWriter {
   std::string ic_, payer_;
   ff::NumericSignRules signs_;
   bool accommodationHcpcs_, accommodationModifiers_, accommodationDates_;
+  bool ancillaryRate_, lineControl_, advancedLineControl_;
   mutable std::optional<std::string> serviceFrom_, serviceThrough_;
   std::optional<Fields> filler_;  // the filler slot, the same every time
   Fields slotText_;  // the slots so far, each with its tail
@@ -313,8 +316,8 @@ std::string LineRecordWriter::assessmentDate(const FieldSource& row, const std::
 
 std::string LineRecordWriter::lineItemControlNumber(const FieldSource& row, int line) const {
   if (const std::string_view own = row.TextView("L_LNREF"); !own.empty()) return std::string(own);
-  if (!on("Auto_Generate_Line_Control_Numbers")) return {};
-  if (on("Use_Advanced_Line_Item_Control_Number_Algorithm"))
+  if (!lineControl_) return {};
+  if (advancedLineControl_)
     return BuildLineItemControlNumber(line, c_.Number, static_cast<double>(run_.ctx.request.RunDateTime));
   char text[16];
   std::snprintf(text, sizeof text, "%-3.3d", line);
@@ -403,7 +406,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   p[3].Text(date8(through), 8);
   p[4].Text(date8(assessmentDate(row, revenue, serviceDate)), 8);
   if (accommodation && rate == 0) p[5].Text("ZZZZZZZZZ", 9);
-  else if (accommodation || on("Ansi_Report_Ancilliary_Rate")) p[5].Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
+  else if (accommodation || ancillaryRate_) p[5].Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
   else p[5].Text("000000000", 9);
   p[6].Text(lic, 30);
   addTaxes(row, 7);
