@@ -457,7 +457,7 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   }
   const bool hasPayTo = t.Has("P_PYNAME");
   for (const ProviderField& f : kProviderFields)
-    if (!f.payTo || hasPayTo) p.*f.member = cut(t.Text(f.name), f.width);
+    if (!f.payTo || hasPayTo) (p.*f.member).assign(t.TextView(f.name).substr(0, f.width));
   const std::string lob = t.Text("P_ID_LOB");
   if (p.P_IDTP.empty()) p.P_IDTP = DefaultProviderIdQualifier(lob, ic);
   p.P_ZIP = common::flatfile::FormatNineDigitZip(p.P_ZIP, zeroZip);
