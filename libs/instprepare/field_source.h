@@ -13,7 +13,6 @@
 
 #include "libs/prepcore/bound_table.h"
 
-
 namespace instprepare {
 
 class FieldSource {
