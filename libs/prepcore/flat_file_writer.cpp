@@ -187,22 +187,33 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   const bool ownMinus = minus && !signLast;
   if (width <= 0 || count + (ownMinus ? 1 : 0) > static_cast<std::size_t>(width)) return false;
   const auto w = static_cast<std::size_t>(width);
-  room(w);
-  char* const field = buffer_.data() + size_;
-  // Zeros over the whole field a word at a time (the last word overlapping),
-  // then the digits at its end: fields are a few positions, no calls.
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  if (w >= 8) {
-    for (std::size_t i = 0; i + 8 <= w; i += 8) std::memcpy(field + i, &kZeros, 8);
-    std::memcpy(field + w - 8, &kZeros, 8);
-  } else {
-    for (std::size_t i = 0; i < w; ++i) field[i] = '0';
-  }
+  char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
   copyIn(field + w - count, at, count);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
-  size_ += w;
   return true;
+}
+
+char* FlatRecord::zeros(std::size_t width) {
+  room(width);
+  char* const field = buffer_.data() + size_;
+  // A word at a time, the last one overlapping: fields are a few positions,
+  // and a call to fill them costs more than the stores.
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  if (width >= 8) {
+    for (std::size_t i = 0; i + 8 <= width; i += 8) std::memcpy(field + i, &kZeros, 8);
+    std::memcpy(field + width - 8, &kZeros, 8);
+  } else if (width >= 4) {
+    std::memcpy(field, &kZeros, 4);
+    std::memcpy(field + width - 4, &kZeros, 4);
+  } else if (width >= 2) {
+    std::memcpy(field, &kZeros, 2);
+    std::memcpy(field + width - 2, &kZeros, 2);
+  } else if (width == 1) {
+    field[0] = '0';
+  }
+  size_ += width;
+  return field;
 }
 
 FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
@@ -210,6 +221,11 @@ FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool sig
   // the double nearest one (every stored amount), as the formatter finds it.
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
   if (decimals >= 1 && decimals <= 4 && digits + decimals >= 1) {
+    // Most amounts of a claim are none: zeros, a minus zero as well.
+    if (value == 0 && digits >= 1) {
+      zeros(static_cast<std::size_t>(digits + decimals));
+      return *this;
+    }
     const double scale = kScales[decimals];
     const double magnitude = signLast ? std::fabs(value) : value;
     const double scaled = magnitude * scale;
@@ -226,6 +242,10 @@ FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool sig
 }
 
 FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {
+  if (value == 0 && width >= 1) {
+    zeros(static_cast<std::size_t>(width));
+    return *this;
+  }
   const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (digits(m, 0, width, value < 0, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);

@@ -114,8 +114,7 @@ class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw) : s_(s), sw_(sw), n_(s.line), rendering_(renderingOf(s)) {}
 
-  std::vector<FlatRecord> Build() {
-    std::vector<FlatRecord> out;
+  void Build(std::vector<FlatRecord>& out) {
     out.push_back(fa0());
     if (sw_.Fb0) out.push_back(fb0());
     if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LAV<"LA_REFRUPN">().empty() || !s_.claim.Referring.Id.empty()))
@@ -124,7 +123,6 @@ class ServiceLine {
       out.push_back(fb2());
     if (s_.ansi && s_.CobIndicator()) adjudications(out);
     if (sw_.Fd0) out.push_back(fd0());
-    return out;
   }
 
  private:
@@ -141,7 +139,7 @@ class ServiceLine {
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
-    const std::string code = s_.code;
+    const std::string_view code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
     std::string tos = s_.L<"L_TOS">();
@@ -366,7 +364,7 @@ class ServiceLine {
   }
 
   FlatRecord fb0() {
-    const std::string code = s_.code;
+    const std::string_view code = s_.code;
     double purchased = s_.LNumber<"L_PURSVCCH">();
     std::string purchasedId = s_.Line().PurchasedService.Id;
     if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
@@ -457,7 +455,7 @@ class ServiceLine {
   }
 
   FlatRecord fb1() {
-    const std::string code = s_.code;
+    const std::string_view code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     LineProviderTexts rendering, ordering, referring, supervising;
     std::string organisation, middleName, suffix, npi, forceLegacy;
@@ -792,8 +790,8 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   return sw;
 }
 
-std::vector<FlatRecord> BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches) {
-  return ServiceLine(scope, switches).Build();
+void BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches, std::vector<FlatRecord>& out) {
+  ServiceLine(scope, switches).Build(out);
 }
 
 }  // namespace profprepare

@@ -24,6 +24,19 @@
 
 namespace profprepare {
 
+// A text of the scope (the receiver's code, the LOB, the payer) that the
+// writers compare with literals a hundred times a line: the comparison
+// finds a literal's length while compiling, where std::string's calls
+// strlen and compare.
+struct ScopeText : std::string {
+  using std::string::string;
+  using std::string::operator=;
+  ScopeText(std::string text) : std::string(std::move(text)) {}
+  friend bool operator==(const ScopeText& text, const char* literal) {
+    return std::string_view(text) == std::string_view(literal);
+  }
+};
+
 class RecordScope {
  public:
   explicit RecordScope(ProfessionalRunState& run);
@@ -32,7 +45,7 @@ class RecordScope {
   PreparedClaim& claim;
   const prepcore::BoundTable& header;
   const ScopeFields& fields;
-  std::string code, defaultCode, lob, payer, versionNational;
+  ScopeText code, defaultCode, lob, payer, versionNational;
   bool ansi = false, signLast = false, v5010 = false, zeroFillZip = false;
   int ordinal = 0;
   std::string pcn;  // the process row's patient control number
