@@ -257,7 +257,8 @@ double AttachmentPart::Number(std::string_view field) const {
 
 bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {
   char key[32];
-  std::snprintf(key, sizeof key, "%-3s %-5s %s C   ", lob_.c_str(), line.Procedure.c_str(), AttachmentKindName(kind));
+  std::snprintf(key, sizeof key, "%-3.*s %-5s %s C   ", static_cast<int>(lob_.size()), lob_.data(), line.Procedure.c_str(),
+                AttachmentKindName(kind));
   const auto& triggers = triggers_.Triggers();
   auto [first, last] = triggers.equal_range(key);
   if (first == last) {

@@ -249,7 +249,7 @@ IdRuleContext ClaimLoader::ruleContext(bool cmn) const {
 ClaimAttachments ClaimLoader::Attachments() const {
   static const AttachmentTriggers kNoTriggers;
   return ClaimAttachments(claim_, s_ != nullptr && s_->Triggers != nullptr ? *s_->Triggers : kNoTriggers,
-                          t_.Attachments, t_.DmeAttachments, row_ != nullptr ? row_->Lob : std::string());
+                          t_.Attachments, t_.DmeAttachments, row_ != nullptr ? std::string_view(row_->Lob) : std::string_view());
 }
 
 std::string ClaimLoader::BuildLineItemControlNumber(int line) const {
