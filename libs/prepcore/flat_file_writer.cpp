@@ -13,7 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -94,25 +96,62 @@ bool byteNeedsCleaning(unsigned char u) { return static_cast<unsigned char>(u - 
 // Whether any byte is below 32, above 126 or from a to z. A record is
 // looked at once, whole, as it goes into the file: cheaper than a look at
 // each value it took.
-bool needsCleaning(std::string_view bytes) {
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
+//
+// The vector tests move each range to the bottom of the signed bytes: a
+// byte is printable when x + 0x60 is below -33 (32 to 126 land on -128 to
+// -34), lower case when x + 0x1F is below -102 (a to z land on -128 to
+// -103).
 #if defined(__SSE2__)
-  // Sixteen at a time, as signed bytes: those above 127 are below 32.
-  const __m128i below = _mm_set1_epi8(32), del = _mm_set1_epi8(127);
-  const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
-  const auto bad = [&](const char* from) {
+bool cleanSse2(const char*& at, std::size_t& left) {
+  const __m128i printableBias = _mm_set1_epi8(0x60), printableEnd = _mm_set1_epi8(-33);
+  const __m128i lowerBias = _mm_set1_epi8(0x1F), lowerEnd = _mm_set1_epi8(-102);
+  const auto good = [&](const char* from) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmplt_epi8(x, afterZ));
-    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, below), _mm_cmpeq_epi8(x, del)), lower);
+    const __m128i printable = _mm_cmpgt_epi8(printableEnd, _mm_add_epi8(x, printableBias));
+    const __m128i lower = _mm_cmpgt_epi8(lowerEnd, _mm_add_epi8(x, lowerBias));
+    return _mm_andnot_si128(lower, printable);
   };
   // Records are hundreds of bytes and nearly always clean: one test per 64.
   for (; left >= 64; at += 64, left -= 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(bad(at), bad(at + 16)), _mm_or_si128(bad(at + 32), bad(at + 48)));
-    if (_mm_movemask_epi8(any) != 0) return true;
+    const __m128i all = _mm_and_si128(_mm_and_si128(good(at), good(at + 16)), _mm_and_si128(good(at + 32), good(at + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) return false;
   }
   for (; left >= 16; at += 16, left -= 16)
-    if (_mm_movemask_epi8(bad(at)) != 0) return true;
+    if (_mm_movemask_epi8(good(at)) != 0xFFFF) return false;
+  return true;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same test 32 bytes at a time, where the processor has AVX2.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i goodAvx2(const char* from) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i printable = _mm256_cmpgt_epi8(_mm256_set1_epi8(-33), _mm256_add_epi8(x, _mm256_set1_epi8(0x60)));
+  const __m256i lower = _mm256_cmpgt_epi8(_mm256_set1_epi8(-102), _mm256_add_epi8(x, _mm256_set1_epi8(0x1F)));
+  return _mm256_andnot_si256(lower, printable);
+}
+
+[[gnu::target("avx2")]] bool cleanAvx2(const char*& at, std::size_t& left) {
+  for (; left >= 64; at += 64, left -= 64)
+    if (_mm256_movemask_epi8(_mm256_and_si256(goodAvx2(at), goodAvx2(at + 32))) != -1) return false;
+  for (; left >= 32; at += 32, left -= 32)
+    if (_mm256_movemask_epi8(goodAvx2(at)) != -1) return false;
+  return true;
+}
+
+// Read before the file is written, so a record written during another
+// unit's start-up may see false and take the other path.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+bool needsCleaning(std::string_view bytes) {
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && !cleanAvx2(at, left)) return true;
+#endif
+#if defined(__SSE2__)
+  if (!cleanSse2(at, left)) return true;
 #else
   // Eight bytes at a time: a byte with its top bit set, below 32, equal to
   // 127, or from a to z.

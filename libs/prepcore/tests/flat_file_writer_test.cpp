@@ -144,6 +144,21 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
   }
 }
 
+// Each byte the file does not take as it stands is found wherever it lies:
+// in the long vector steps, the short ones, or the bytes left after them.
+TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
+  for (const std::size_t length : {1, 15, 16, 31, 32, 33, 63, 64, 65, 100, 130})
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1})
+      for (int u = 0; u < 256; ++u) {
+        std::string text(length, 'A');
+        text[at] = static_cast<char>(u);
+        FlatRecord r("");
+        r.Text(text, static_cast<int>(length));
+        const bool expected = u < 32 || u > 126 || (u >= 'a' && u <= 'z');
+        EXPECT_EQ(r.NeedsCleaning(), expected) << "byte " << u << " at " << at << " of " << length;
+      }
+}
+
 TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
   // Records dropped, grown past the usual size, moved and assigned leave
   // their buffers to later records: each of those reads as blanks alone.
