@@ -32,7 +32,7 @@ struct ScopeText : std::string {
   using std::string::string;
   using std::string::operator=;
   ScopeText(std::string text) : std::string(std::move(text)) {}
-  friend bool operator==(const ScopeText& text, const char* literal) {
+  [[gnu::always_inline]] friend bool operator==(const ScopeText& text, const char* literal) {
     return std::string_view(text) == std::string_view(literal);
   }
 };
