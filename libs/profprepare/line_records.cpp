@@ -372,23 +372,24 @@ class ServiceLine {
   FlatRecord fb0() {
     const std::string_view code = s_.code;
     double purchased = s_.LNumber<"L_PURSVCCH">();
-    std::string purchasedId = s_.Line().PurchasedService.Id;
+    // The texts are read in place: their rows and parts outlive the record.
+    std::string_view purchasedId = s_.Line().PurchasedService.Id;
     if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
       purchased = s_.LNumber<"L_CHARGES">();
-      purchasedId.clear();
+      purchasedId = {};
     }
-    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId.clear();
+    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId = {};
     const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
                  coinsurance = s_.LANumber<"LA_COINS">();
-    std::string orderingId = s_.LA<"LA_ORDR">();
+    std::string_view orderingId = s_.LAV<"LA_ORDR">();
     TAttachmentData cmn;
     if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) orderingId = cmn[kAttCmn].Text("D_ORDRID");
-    std::string lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
+    std::string_view lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
     if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
-    std::string epsdt = s_.L<"L_EPSDT">();
+    std::string_view epsdt = s_.LV<"L_EPSDT">();
     if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
     const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
-    std::string ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
+    std::string_view ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
     if (s_.lob == "MCB")
       for (const std::string_view m : {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()})
         if (m == "EY") ordering = "Y";
@@ -425,7 +426,7 @@ class ServiceLine {
       WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
-      r.Text(dme ? s_.LA<"LA_DMEFREQ">() : std::string(), 1);
+      r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
       WriteDate(r, lastTreatment);
       static constexpr std::string_view kBefore[] = {
           "Ansi_Force_Line_Ambulance_CR1_List",       "Ansi_Force_Line_Spinal_CR2_List",
