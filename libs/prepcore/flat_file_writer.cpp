@@ -13,7 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -94,25 +96,62 @@ bool byteNeedsCleaning(unsigned char u) { return static_cast<unsigned char>(u - 
 // Whether any byte is below 32, above 126 or from a to z. A record is
 // looked at once, whole, as it goes into the file: cheaper than a look at
 // each value it took.
-bool needsCleaning(std::string_view bytes) {
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
+//
+// The vector tests move each range to the bottom of the signed bytes: a
+// byte is printable when x + 0x60 is below -33 (32 to 126 land on -128 to
+// -34), lower case when x + 0x1F is below -102 (a to z land on -128 to
+// -103).
 #if defined(__SSE2__)
-  // Sixteen at a time, as signed bytes: those above 127 are below 32.
-  const __m128i below = _mm_set1_epi8(32), del = _mm_set1_epi8(127);
-  const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
-  const auto bad = [&](const char* from) {
+bool cleanSse2(const char*& at, std::size_t& left) {
+  const __m128i printableBias = _mm_set1_epi8(0x60), printableEnd = _mm_set1_epi8(-33);
+  const __m128i lowerBias = _mm_set1_epi8(0x1F), lowerEnd = _mm_set1_epi8(-102);
+  const auto good = [&](const char* from) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, beforeA), _mm_cmplt_epi8(x, afterZ));
-    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, below), _mm_cmpeq_epi8(x, del)), lower);
+    const __m128i printable = _mm_cmpgt_epi8(printableEnd, _mm_add_epi8(x, printableBias));
+    const __m128i lower = _mm_cmpgt_epi8(lowerEnd, _mm_add_epi8(x, lowerBias));
+    return _mm_andnot_si128(lower, printable);
   };
   // Records are hundreds of bytes and nearly always clean: one test per 64.
   for (; left >= 64; at += 64, left -= 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(bad(at), bad(at + 16)), _mm_or_si128(bad(at + 32), bad(at + 48)));
-    if (_mm_movemask_epi8(any) != 0) return true;
+    const __m128i all = _mm_and_si128(_mm_and_si128(good(at), good(at + 16)), _mm_and_si128(good(at + 32), good(at + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) return false;
   }
   for (; left >= 16; at += 16, left -= 16)
-    if (_mm_movemask_epi8(bad(at)) != 0) return true;
+    if (_mm_movemask_epi8(good(at)) != 0xFFFF) return false;
+  return true;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same test 32 bytes at a time, where the processor has AVX2.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i goodAvx2(const char* from) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i printable = _mm256_cmpgt_epi8(_mm256_set1_epi8(-33), _mm256_add_epi8(x, _mm256_set1_epi8(0x60)));
+  const __m256i lower = _mm256_cmpgt_epi8(_mm256_set1_epi8(-102), _mm256_add_epi8(x, _mm256_set1_epi8(0x1F)));
+  return _mm256_andnot_si256(lower, printable);
+}
+
+[[gnu::target("avx2")]] bool cleanAvx2(const char*& at, std::size_t& left) {
+  for (; left >= 64; at += 64, left -= 64)
+    if (_mm256_movemask_epi8(_mm256_and_si256(goodAvx2(at), goodAvx2(at + 32))) != -1) return false;
+  for (; left >= 32; at += 32, left -= 32)
+    if (_mm256_movemask_epi8(goodAvx2(at)) != -1) return false;
+  return true;
+}
+
+// Read before the file is written, so a record written during another
+// unit's start-up may see false and take the other path.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+bool needsCleaning(std::string_view bytes) {
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && !cleanAvx2(at, left)) return true;
+#endif
+#if defined(__SSE2__)
+  if (!cleanSse2(at, left)) return true;
 #else
   // Eight bytes at a time: a byte with its top bit set, below 32, equal to
   // 127, or from a to z.
@@ -187,22 +226,33 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   const bool ownMinus = minus && !signLast;
   if (width <= 0 || count + (ownMinus ? 1 : 0) > static_cast<std::size_t>(width)) return false;
   const auto w = static_cast<std::size_t>(width);
-  room(w);
-  char* const field = buffer_.data() + size_;
-  // Zeros over the whole field a word at a time (the last word overlapping),
-  // then the digits at its end: fields are a few positions, no calls.
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  if (w >= 8) {
-    for (std::size_t i = 0; i + 8 <= w; i += 8) std::memcpy(field + i, &kZeros, 8);
-    std::memcpy(field + w - 8, &kZeros, 8);
-  } else {
-    for (std::size_t i = 0; i < w; ++i) field[i] = '0';
-  }
+  char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
   copyIn(field + w - count, at, count);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
-  size_ += w;
   return true;
+}
+
+char* FlatRecord::zeros(std::size_t width) {
+  room(width);
+  char* const field = buffer_.data() + size_;
+  // A word at a time, the last one overlapping: fields are a few positions,
+  // and a call to fill them costs more than the stores.
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  if (width >= 8) {
+    for (std::size_t i = 0; i + 8 <= width; i += 8) std::memcpy(field + i, &kZeros, 8);
+    std::memcpy(field + width - 8, &kZeros, 8);
+  } else if (width >= 4) {
+    std::memcpy(field, &kZeros, 4);
+    std::memcpy(field + width - 4, &kZeros, 4);
+  } else if (width >= 2) {
+    std::memcpy(field, &kZeros, 2);
+    std::memcpy(field + width - 2, &kZeros, 2);
+  } else if (width == 1) {
+    field[0] = '0';
+  }
+  size_ += width;
+  return field;
 }
 
 FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
@@ -210,6 +260,11 @@ FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool sig
   // the double nearest one (every stored amount), as the formatter finds it.
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
   if (decimals >= 1 && decimals <= 4 && digits + decimals >= 1) {
+    // Most amounts of a claim are none: zeros, a minus zero as well.
+    if (value == 0 && digits >= 1) {
+      zeros(static_cast<std::size_t>(digits + decimals));
+      return *this;
+    }
     const double scale = kScales[decimals];
     const double magnitude = signLast ? std::fabs(value) : value;
     const double scaled = magnitude * scale;
@@ -226,6 +281,10 @@ FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool sig
 }
 
 FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {
+  if (value == 0 && width >= 1) {
+    zeros(static_cast<std::size_t>(width));
+    return *this;
+  }
   const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (digits(m, 0, width, value < 0, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);

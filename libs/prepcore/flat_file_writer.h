@@ -111,6 +111,8 @@ class FlatRecord {
   // front or the last digit signed; false (nothing written) when they do
   // not fit.
   bool digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast);
+  // `width` zeros at the end; where they start.
+  char* zeros(std::size_t width);
 
   std::string recordId_;
   // The text, then blanks to the buffer's end: a field takes its positions

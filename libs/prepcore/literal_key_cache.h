@@ -22,6 +22,8 @@ class LiteralKeyCache {
     return *this;
   }
 
+  void Clear() { slots_ = {}; }
+
   const Value* Find(std::string_view name) const {
     const Slot& s = slots_[slotOf(name)];
     return s.at != nullptr && s.at == name.data() && s.key == name ? &s.value : nullptr;

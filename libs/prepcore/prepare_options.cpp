@@ -1,5 +1,6 @@
 #include "libs/prepcore/prepare_options.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "common/text_util.h"
@@ -61,6 +62,12 @@ void PrepareOptions::SetPrepareOptionDefaults() {
   for (const auto& s : tables_.switches) switches_.push_back(s.defaultOn);
   texts_.clear();
   for (const auto& t : tables_.texts) texts_.emplace_back(t.defaultValue);
+  textsChanged();
+}
+
+void PrepareOptions::textsChanged() {
+  static std::atomic<std::uint64_t> lastVersion{0};
+  textsVersion_ = ++lastVersion;
 }
 
 void PrepareOptions::ReadPrepareOptions(const common::NameValueFile& file, bool ansiOutput) {
@@ -84,6 +91,7 @@ void PrepareOptions::ReadPrepareOptions(const common::NameValueFile& file, bool 
         break;
     }
   }
+  textsChanged();
   ApplyImplications(ansiOutput);
 }
 
@@ -123,6 +131,9 @@ std::size_t PrepareOptions::textIndex(std::string_view key) const {
 bool PrepareOptions::On(std::string_view key) const { return switches_[switchIndex(key)]; }
 void PrepareOptions::Set(std::string_view key, bool on) { switches_[switchIndex(key)] = on; }
 const std::string& PrepareOptions::Text(std::string_view key) const { return texts_[textIndex(key)]; }
-void PrepareOptions::SetText(std::string_view key, std::string value) { texts_[textIndex(key)] = std::move(value); }
+void PrepareOptions::SetText(std::string_view key, std::string value) {
+  texts_[textIndex(key)] = std::move(value);
+  textsChanged();
+}
 
 }  // namespace prepcore

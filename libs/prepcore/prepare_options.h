@@ -4,6 +4,7 @@
 // the option file (BSPREP.CTL, BCPREP.CTL) is read over them here.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class PrepareOptions {
   void Set(std::string_view key, bool on);
   const std::string& Text(std::string_view key) const;
   void SetText(std::string_view key, std::string value);
+  // Another number whenever a text option may have changed, unique across
+  // every options object (a copy keeps its original's): what was worked out
+  // from the texts holds while it stays.
+  std::uint64_t TextsVersion() const { return textsVersion_; }
 
   const PrepareOptionTables& Tables() const { return tables_; }
 
@@ -91,6 +96,8 @@ class PrepareOptions {
   mutable LiteralKeyCache<std::size_t, 256> recentSwitches_, recentTexts_;
   std::vector<bool> switches_;
   std::vector<std::string> texts_;
+  std::uint64_t textsVersion_ = 0;
+  void textsChanged();
 };
 
 }  // namespace prepcore

@@ -1,6 +1,6 @@
 #include "libs/prepcore/receiver_value_rules.h"
 
-#include "common/flatfile/text_fields.h"
+#include "libs/prepcore/bar_list.h"
 
 namespace prepcore {
 
@@ -8,8 +8,8 @@ namespace {
 
 bool matches(std::string_view pattern, std::string_view value) {
   if (pattern.empty()) return true;
-  if (pattern.front() == '!') return !common::flatfile::IsValueInList(value, {pattern.substr(1)});
-  return common::flatfile::IsValueInList(value, {pattern});
+  if (pattern.front() == '!') return !IsInBarList(value, pattern.substr(1));
+  return IsInBarList(value, pattern);
 }
 
 }  // namespace

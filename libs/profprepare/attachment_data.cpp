@@ -139,15 +139,24 @@ std::string layOut(std::string_view text, const std::array<int, 4>& w) {
   return common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
 }
 
+// A field with its names measured once: a part reads them all on every
+// line that has it.
+struct NamedField {
+  const FieldDef* def;
+  std::string_view name, group, fallback;
+};
+
 // A kind's fields in the order of their names, so a part's map is built
 // from its end without a search per field.
-std::span<const FieldDef* const> partFieldsByName(int kind) {
+std::span<const NamedField> partFieldsByName(int kind) {
   static const auto sorted = [] {
-    std::array<std::vector<const FieldDef*>, kAttachmentKinds> byKind;
+    const auto view = [](const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); };
+    std::array<std::vector<NamedField>, kAttachmentKinds> byKind;
     for (int k = 0; k < kAttachmentKinds; ++k) {
-      for (const FieldDef& def : partFields(k)) byKind[static_cast<std::size_t>(k)].push_back(&def);
-      std::stable_sort(byKind[static_cast<std::size_t>(k)].begin(), byKind[static_cast<std::size_t>(k)].end(),
-                       [](const FieldDef* a, const FieldDef* b) { return std::string_view(a->name) < b->name; });
+      std::vector<NamedField>& fields = byKind[static_cast<std::size_t>(k)];
+      for (const FieldDef& def : partFields(k)) fields.push_back({&def, def.name, view(def.group), view(def.fallback)});
+      std::stable_sort(fields.begin(), fields.end(),
+                       [](const NamedField& a, const NamedField& b) { return a.name < b.name; });
     }
     return byKind;
   }();
@@ -155,25 +164,26 @@ std::span<const FieldDef* const> partFieldsByName(int kind) {
 }
 
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
-  const std::span<const FieldDef* const> defs = partFieldsByName(kind);
+  const std::span<const NamedField> defs = partFieldsByName(kind);
   part.Fields.clear();
   part.Fields.reserve(defs.size());
   part.Read = true;
-  for (const FieldDef* byName : defs) {
-    const FieldDef& def = *byName;
+  for (const NamedField& field : defs) {
+    const FieldDef& def = *field.def;
+    const std::string_view name = field.name;
     AttachmentValue value;
-    const bool groupMissing = def.group != nullptr && !table.Has(def.group);
+    const bool groupMissing = !field.group.empty() && !table.Has(field.group);
     if (!groupMissing) {
       switch (def.kind) {
-        case Kind::Text: value.Text = table.TextView(def.name); break;
-        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.TextView(def.name), 8); break;
+        case Kind::Text: value.Text = table.TextView(name); break;
+        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.TextView(name), 8); break;
         case Kind::Int:
         case Kind::Float:
-          value.Number = table.Number(def.name);
+          value.Number = table.Number(name);
           if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
           break;
         case Kind::PatientCount: {
-          const std::string text = table.Text(def.name);
+          const std::string text = table.Text(name);
           long long count = 0;
           bool whole = !text.empty();
           for (char c : text) whole = whole && c >= '0' && c <= '9';
@@ -183,20 +193,20 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
           break;
         }
         case Kind::Npi:
-          value.Text = table.Text(def.name);
+          value.Text = table.Text(name);
           if (!common::IsValidNPI(value.Text)) value.Text.clear();
           break;
         case Kind::Memo:
-          if (table.Has(def.name))
-            value.Text = layOut(table.TextView(def.name), def.widths);
-          else if (def.fallback != nullptr && table.Has(def.fallback))
-            value.Text = layOut(table.TextView(def.fallback), def.widths);
+          if (table.Has(name))
+            value.Text = layOut(table.TextView(name), def.widths);
+          else if (!field.fallback.empty() && table.Has(field.fallback))
+            value.Text = layOut(table.TextView(field.fallback), def.widths);
           else if (def.blanksWhenMissing)
             value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
           break;
       }
     }
-    part.Fields.appendInOrder(def.name, std::move(value));
+    part.Fields.appendInOrder(name, std::move(value));
   }
 }
 
@@ -257,7 +267,8 @@ double AttachmentPart::Number(std::string_view field) const {
 
 bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {
   char key[32];
-  std::snprintf(key, sizeof key, "%-3s %-5s %s C   ", lob_.c_str(), line.Procedure.c_str(), AttachmentKindName(kind));
+  std::snprintf(key, sizeof key, "%-3.*s %-5s %s C   ", static_cast<int>(lob_.size()), lob_.data(), line.Procedure.c_str(),
+                AttachmentKindName(kind));
   const auto& triggers = triggers_.Triggers();
   auto [first, last] = triggers.equal_range(key);
   if (first == last) {

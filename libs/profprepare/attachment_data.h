@@ -73,8 +73,8 @@ struct TAttachmentData {
 class ClaimAttachments {
  public:
   ClaimAttachments(const PreparedClaim& claim, const AttachmentTriggers& triggers, const prepcore::BoundTable& attach,
-                   const prepcore::BoundTable& dme, std::string lob)
-      : claim_(claim), triggers_(triggers), attach_(attach), dme_(dme), lob_(std::move(lob)) {}
+                   const prepcore::BoundTable& dme, std::string_view lob)
+      : claim_(claim), triggers_(triggers), attach_(attach), dme_(dme), lob_(lob) {}
 
   int FindClaimAttachmentLine(int kind, int wantedLine) const;
   int FindLineAttachmentLine(int kind, int line) const;
@@ -90,7 +90,9 @@ class ClaimAttachments {
   const AttachmentTriggers& triggers_;
   const prepcore::BoundTable& attach_;
   const prepcore::BoundTable& dme_;
-  std::string lob_;
+  // The caller's text, which outlives the object: a record scope asks for
+  // one per attachment it looks at.
+  std::string_view lob_;
 };
 
 }  // namespace profprepare

@@ -84,9 +84,10 @@ namespace {
 
 class LineAttachments {
  public:
-  LineAttachments(RecordScope& s, const LineSwitches& sw) : s_(s), sw_(sw), n_(s.line) {}
+  LineAttachments(RecordScope& s, const LineSwitches& sw, std::vector<FlatRecord>& out)
+      : s_(s), sw_(sw), n_(s.line), out_(out) {}
 
-  std::vector<FlatRecord> Build() {
+  void Build() {
     if (sw_.Ga0) out_.push_back(ga0());
     if (sw_.Gc0) out_.push_back(gc0());
     TAttachmentData cmn;
@@ -103,7 +104,6 @@ class LineAttachments {
       jal();
       jan();
     }
-    return std::move(out_);
   }
 
  private:
@@ -321,7 +321,7 @@ class LineAttachments {
   }
 
   std::string narrativeText() {
-    const std::string& code = s_.code;
+    const std::string_view code = s_.code;
     if (s_.In(kListB)) {
       if (code == "NV900" && flu().empty() && cataract().empty() && common::Trim(lineNarrative()).empty())
         return sw_.ProcedureDescription;
@@ -493,15 +493,15 @@ class LineAttachments {
   RecordScope& s_;
   const LineSwitches& sw_;
   int n_;
-  std::vector<FlatRecord> out_;
+  std::vector<FlatRecord>& out_;
   TAttachmentData data_;
   std::array<bool, kAttachmentKinds> tried_{};
 };
 
 }  // namespace
 
-std::vector<FlatRecord> BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches) {
-  return LineAttachments(scope, switches).Build();
+void BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches, std::vector<FlatRecord>& out) {
+  LineAttachments(scope, switches, out).Build();
 }
 
 }  // namespace profprepare

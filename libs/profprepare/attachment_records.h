@@ -18,8 +18,9 @@ std::string FormatAmbulanceMileage(std::string_view miles, bool tenths, bool lea
 // The chiropractic subluxation level as GC0 writes it.
 std::string FormatSubluxationLevel(std::string_view level);
 
-// The G, H and J records of the positioned line, in file order; they count
-// themselves.
-std::vector<prepcore::FlatRecord> BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches);
+// The G, H and J records of the positioned line, in file order, added to
+// `out`; they count themselves.
+void BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches,
+                                std::vector<prepcore::FlatRecord>& out);
 
 }  // namespace profprepare

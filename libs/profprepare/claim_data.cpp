@@ -9,10 +9,12 @@ void TLineInfo::Clear() {
   Modifiers.clear();
   RenderingId.clear();
   RenderingSequence = 0;
-  Supervising = Ordering = Referring = {};
-  PurchasedService = {};
+  Supervising.Clear();
+  Ordering.Clear();
+  Referring.Clear();
+  PurchasedService.Clear();
   PurchasedServiceCharge = 0;
-  Facility = {};
+  Facility.Clear();
   NarrativeFlag.clear();
   for (std::string& flag : AttachmentFlags) flag.clear();
   PodiatryPhysicianId.clear();

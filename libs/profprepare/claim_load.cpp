@@ -249,7 +249,7 @@ IdRuleContext ClaimLoader::ruleContext(bool cmn) const {
 ClaimAttachments ClaimLoader::Attachments() const {
   static const AttachmentTriggers kNoTriggers;
   return ClaimAttachments(claim_, s_ != nullptr && s_->Triggers != nullptr ? *s_->Triggers : kNoTriggers,
-                          t_.Attachments, t_.DmeAttachments, row_ != nullptr ? row_->Lob : std::string());
+                          t_.Attachments, t_.DmeAttachments, row_ != nullptr ? std::string_view(row_->Lob) : std::string_view());
 }
 
 std::string ClaimLoader::BuildLineItemControlNumber(int line) const {
@@ -599,8 +599,10 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
     if (type == "PSSL") line.PurchasedService.Name = name.LastName;
     addEntry(line.Names, std::move(e));
   }
-  TRecNameInfoRecord rendering =
-      nameEntry("RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
+  // Made once: its texts are too long to be kept inside a string.
+  static const prepcore::TRecNameInfoLiteRecord kRenderingPlaceholder{"RENDERING LAST PLACEHOLDER",
+                                                                      "RENDERING FIRST PLACEHOLDER", "", ""};
+  TRecNameInfoRecord rendering = nameEntry("RNDL", n, "82", "1", kRenderingPlaceholder);
   if (sup.HasIds()) sup.LoadRecIds(rendering.Ids, "RNDL", n);
   addEntry(line.Names, std::move(rendering));
   if (sup.HasIds()) sup.LoadRecIds(line.References, "MSCL", n);

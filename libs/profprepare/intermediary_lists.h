@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "common/flatfile/text_fields.h"
+#include "libs/prepcore/bar_list.h"
 
 namespace profprepare {
 
@@ -16,8 +16,6 @@ inline constexpr std::string_view kListD = "00900|84980|THIN1";
 inline constexpr std::string_view kListE = "AVAIL|AVCON|AVAMN|AVCMN";
 inline constexpr std::string_view kListF = "00510|10102|10202|10302";
 
-inline bool InList(std::string_view code, std::string_view list) {
-  return common::flatfile::IsValueInList(code, {list});
-}
+inline bool InList(std::string_view code, std::string_view list) { return prepcore::IsInBarList(code, list); }
 
 }  // namespace profprepare

@@ -91,9 +91,11 @@ std::string diagnosisPointers(std::string diag) {
   return ff::PadOrCutText(out, 8);
 }
 
-std::string diagCharacter(const std::string& diag, std::size_t at) {
-  return at < diag.size() ? std::string(1, diag[at]) : std::string(" ");
+std::string_view diagCharacter(std::string_view diag, std::size_t at) {
+  return at < diag.size() ? diag.substr(at, 1) : " ";
 }
+
+constexpr std::string_view kZeros35 = "00000000000000000000000000000000000";
 
 bool isProcedureWithModifier90(const PreparedClaim& claim) {
   for (int n = 1; claim.HasLine(n); ++n) {
@@ -114,8 +116,7 @@ class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw) : s_(s), sw_(sw), n_(s.line), rendering_(renderingOf(s)) {}
 
-  std::vector<FlatRecord> Build() {
-    std::vector<FlatRecord> out;
+  void Build(std::vector<FlatRecord>& out) {
     out.push_back(fa0());
     if (sw_.Fb0) out.push_back(fb0());
     if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LAV<"LA_REFRUPN">().empty() || !s_.claim.Referring.Id.empty()))
@@ -124,7 +125,6 @@ class ServiceLine {
       out.push_back(fb2());
     if (s_.ansi && s_.CobIndicator()) adjudications(out);
     if (sw_.Fd0) out.push_back(fd0());
-    return out;
   }
 
  private:
@@ -141,23 +141,27 @@ class ServiceLine {
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
-    const std::string code = s_.code;
+    const std::string_view code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
     std::string tos = s_.L<"L_TOS">();
     if (code == "00680" && tos.size() == 1) tos = "0" + tos;
     if (s_.ansi && !(s_.On("Enable_Ansi_Type_Of_Service") || code == "00690" || s_.In(kListD))) tos.clear();
-    std::string mod[4] = {s_.L<"L_MOD1">(), s_.L<"L_MOD2">(), s_.L<"L_MOD3">(), s_.L<"L_MOD4">()};
+    // The line's texts are read in place: the line's rows stay where they
+    // are while its records are built.
+    std::string_view mod[4] = {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()};
     if (code == "00720" && !s_.ansi && s_.lob == "MCD" && !mod[2].empty()) {
       mod[1] = "99";
-      mod[2].clear();
-      mod[3].clear();
+      mod[2] = {};
+      mod[3] = {};
       sw_.AdditionalModifiers = true;
       s_.claim.Writer.NarrativeSwitch = true;
     }
-    std::string renderId = rendering_.id, qualifier = found ? p.IdQualifier : std::string();
-    std::string specialty = found ? p.Specialty : std::string();
-    std::string taxId = found ? p.TaxId : std::string(), taxType = found ? p.TaxIdType : std::string();
+    std::string_view renderId = rendering_.id;
+    std::string qualifier = found ? p.IdQualifier : std::string();
+    std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
+    std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
+    std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
     if (s_.CV<"C_BILLTYPE">() == "S") {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
@@ -169,21 +173,21 @@ class ServiceLine {
     const bool tri = s_.lob == "TRI";
     if (((code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) || (code == "00820" && tri)) &&
         found && (p.IdQualifier.empty() || p.IdQualifier == "1H")) {
-      renderId.clear();
+      renderId = {};
       qualifier.clear();
       legacy = ff::PadOrCutText(p.TaxId, 9) + ff::PadOrCutText(p.Zip, 5) + ff::PadOrCutText(p.ProviderId, 4);
       legacyQ = "1H";
     }
     if (s_.In(kListB)) {
-      if (!(s_.In(kListA) || s_.lob == "COM") || specialty == "0") specialty.clear();
+      if (!(s_.In(kListA) || s_.lob == "COM") || specialty == "0") specialty = {};
     } else if (code == "00803") {
-      if (s_.lob == "COM") specialty.clear();
+      if (s_.lob == "COM") specialty = {};
       if (!renderId.empty() && InList(s_.lob, "COM|CHA|TRI")) sw_.Fb1 = true;
     } else if (code == "00680") {
       sw_.Fb1 = true;
       if (!found) specialty = s_.claim.BillingProvider.Specialty;
     } else if (s_.In(kListD)) {
-      if (s_.lob == "COM") specialty.clear();
+      if (s_.lob == "COM") specialty = {};
       if (InList(s_.lob, "COM|CHA|TRI")) sw_.Fb1 = true;
       if (s_.lob == "MCB" && s_.payer.rfind("00882", 0) == 0) sw_.Fb1 = sw_.Fb2 = true;
     } else if (code == "00720") {
@@ -193,25 +197,25 @@ class ServiceLine {
     }
     const bool masking = maskActive(s_, p);
     if (masking && !forcedIn(s_, qualifier)) {
-      renderId.clear();
+      renderId = {};
       qualifier.clear();
     }
     if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
       if (IsTaxIdLegacyForPayer(taxType, s_.lob, s_.payer, code, sw.TaxIdsAreLegacy, sw.LegacyIdHandling, 9,
                                 s_.ordinal, s_.RuleContext())) {
-        taxId.clear();
-        taxType.clear();
+        taxId = {};
+        taxType = {};
       }
     }
-    std::string cob = s_.L<"L_COB">();
+    std::string_view cob = s_.LV<"L_COB">();
     const bool digitFirst = !cob.empty() && cob[0] >= '0' && cob[0] <= '9';
     if (code == "00803") {
-      if (s_.lob == "MCB" || s_.lob == "COM") cob.clear();
+      if (s_.lob == "MCB" || s_.lob == "COM") cob = {};
       else if (!digitFirst) cob = "0";
     } else if (s_.In(kListD)) {
       if (InList(s_.lob, "MCB|COM|MCD")) {
-        cob.clear();
+        cob = {};
       } else if (!digitFirst) {
         const std::string& second = s_.claim.Payers[2].Lob;
         cob = s_.claim.Payers[2].Row == 0 ? "0"
@@ -222,7 +226,7 @@ class ServiceLine {
                                            : "5";
       }
     }
-    std::string purchased = s_.L<"L_PURSVC">();
+    std::string_view purchased = s_.LV<"L_PURSVC">();
     if (code == "00680" || code == "00870") {
       if (!sw_.Fb0 && (!purchased.empty() || isProcedureWithModifier90(s_.claim))) sw_.Fb0 = true;
       if (purchased != "Y") purchased = "N";
@@ -233,7 +237,7 @@ class ServiceLine {
     if (code == "00820" && !s_.ansi) minutes *= 10;
     if (s_.On("Force_Anesthesia_Minutes_For_Tos_07") && minutes == 0 && InList(tos, "7| 7|07"))
       minutes = static_cast<double>(RoundWhole(s_.LNumber<"L_UNITS">()));
-    const std::string emergency = s_.LV<"L_EMER">().empty() ? "N" : s_.L<"L_EMER">();
+    const std::string_view emergency = s_.LV<"L_EMER">().empty() ? "N" : s_.LV<"L_EMER">();
     if (code == "NV900") lookUpDescription();
 
     const AttachmentPart& epo = attachment(kAttEpo);
@@ -243,17 +247,17 @@ class ServiceLine {
       return s_.ansi || (s_.On(option) && f != 0 && f4decimals(f) > 0);
     };
     const AttachmentPart& pod = attachment(kAttPodiatry);
-    std::string condition = pod.Text("A_SRVCOND");
+    std::string_view condition = pod.Text("A_SRVCOND");
     if (pod.Text("A_POD_FLG1") != "R" && (pod.Text("A_POD_FLG1") == "D" || !pod.Text("A_SRVCOND2").empty()))
       condition = pod.Text("A_SRVCOND2");
     const bool oldNational = code == "00680" && !s_.ansi && s_.versionNational == "00104";
-    std::string clia = attachment(kAttClia).Text("A_CLIAIDNO");
-    if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.C<"C_RSUBNO">();
+    std::string_view clia = attachment(kAttClia).Text("A_CLIAIDNO");
+    if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.CV<"C_RSUBNO">();
     const double discC = s_.LANumber<"LA_DISCC">(), discO = s_.LANumber<"LA_DISCO">();
-    std::string refId = s_.claim.Writer.OrderingProviderId, refState = s_.claim.Writer.OrderingProviderState;
+    std::string_view refId = s_.claim.Writer.OrderingProviderId, refState = s_.claim.Writer.OrderingProviderState;
     if (refId.empty() && refState.empty() && s_.hasExtension) {
-      refId = s_.LA<"LA_REFR">();
-      refState = s_.LA<"LA_REFRST">();
+      refId = s_.LAV<"LA_REFR">();
+      refState = s_.LAV<"LA_REFRST">();
     }
     const std::string diag = s_.L<"L_DIAG">();
     const double charges = s_.LNumber<"L_CHARGES">();
@@ -298,7 +302,7 @@ class ServiceLine {
       r.Blank(90);
     } else {
       WriteAmount(r, 7, s_.LANumber<"LA_DRGDISC">(), s_.signLast);
-      r.Blank(1).Text(std::string(35, '0'), 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.LV<"L_PRETRANS">(), 1);
+      r.Blank(1).Text(kZeros35, 35).Blank(10).Blank(1).Blank(9).Blank(1).Text(s_.LV<"L_PRETRANS">(), 1);
       r.Blank(7).Blank(14);
       for (std::size_t i = 4; i < 8; ++i) r.Text(diagCharacter(diag, i), 1);
     }
@@ -326,20 +330,20 @@ class ServiceLine {
             pair->clear();
           }
       }
-      const std::string hcpcs = s_.L<"L_HCPCS">();
-      std::string procQ = s_.LV<"L_PROCTYP">().empty() ? "HC" : s_.L<"L_PROCTYP">();
+      const std::string_view hcpcs = s_.LV<"L_HCPCS">();
+      std::string_view procQ = s_.LV<"L_PROCTYP">().empty() ? "HC" : s_.LV<"L_PROCTYP">();
       if (hcpcs == "XXXXX" || (code == "00870" && s_.lob == "BS" && !hcpcs.empty() && (hcpcs[0] == 'X' || hcpcs[0] == 'Y')))
         procQ = "ZZ";
-      std::string lineRendering =
+      const std::string_view lineRendering =
           s_.On("Force_Line_Level_Rendering_Provider") ||
                   (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
               ? "Y"
-              : s_.LobPayer("Ansi_Force_Line_Rendering_Provider_List");
+              : std::string_view(s_.LobPayer("Ansi_Force_Line_Rendering_Provider_List"));
       const std::string sequence = ZeroPaddedDigits(found ? p.RecordSequence : 0, 8);
       r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
       r.Text(taxType, 1).Text(sequence, 8).Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
       r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
-      r.Text(s_.LHas<"L_UNITSTYP">() ? s_.L<"L_UNITSTYP">() : std::string("UN"), 2).Text(lineRendering, 1);
+      r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
       WriteValue(r, 7, 2, units, s_.signLast);
@@ -366,25 +370,26 @@ class ServiceLine {
   }
 
   FlatRecord fb0() {
-    const std::string code = s_.code;
+    const std::string_view code = s_.code;
     double purchased = s_.LNumber<"L_PURSVCCH">();
-    std::string purchasedId = s_.Line().PurchasedService.Id;
+    // The texts are read in place: their rows and parts outlive the record.
+    std::string_view purchasedId = s_.Line().PurchasedService.Id;
     if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
       purchased = s_.LNumber<"L_CHARGES">();
-      purchasedId.clear();
+      purchasedId = {};
     }
-    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId.clear();
+    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId = {};
     const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
                  coinsurance = s_.LANumber<"LA_COINS">();
-    std::string orderingId = s_.LA<"LA_ORDR">();
+    std::string_view orderingId = s_.LAV<"LA_ORDR">();
     TAttachmentData cmn;
     if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) orderingId = cmn[kAttCmn].Text("D_ORDRID");
-    std::string lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
+    std::string_view lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
     if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
-    std::string epsdt = s_.L<"L_EPSDT">();
+    std::string_view epsdt = s_.LV<"L_EPSDT">();
     if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
     const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
-    std::string ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
+    std::string_view ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
     if (s_.lob == "MCB")
       for (const std::string_view m : {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()})
         if (m == "EY") ordering = "Y";
@@ -421,7 +426,7 @@ class ServiceLine {
       WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
-      r.Text(dme ? s_.LA<"LA_DMEFREQ">() : std::string(), 1);
+      r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
       WriteDate(r, lastTreatment);
       static constexpr std::string_view kBefore[] = {
           "Ansi_Force_Line_Ambulance_CR1_List",       "Ansi_Force_Line_Spinal_CR2_List",
@@ -457,13 +462,18 @@ class ServiceLine {
   }
 
   FlatRecord fb1() {
-    const std::string code = s_.code;
+    const std::string_view code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
-    LineProviderTexts rendering, ordering, referring, supervising;
-    std::string organisation, middleName, suffix, npi, forceLegacy;
+    // Read in place: the provider rows, the line's rows and the attachment
+    // parts outlive the record.
+    struct ProviderTexts {
+      std::string_view Id, SecondId, LastName, FirstName, MiddleInitial;
+    };
+    ProviderTexts rendering, ordering, referring, supervising;
+    std::string_view organisation, middleName, suffix, npi, forceLegacy;
     std::string upinQualifier = "1G";
     if (rendering_.found) {
-      rendering = {p.Upin, "", p.LastName, p.FirstName, p.MiddleName.substr(0, 1), p.Suffix, ""};
+      rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
       organisation = p.OrganizationName;
       middleName = p.MiddleName;
       suffix = p.Suffix;
@@ -472,13 +482,13 @@ class ServiceLine {
     }
     if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
     if (s_.hasExtension) {
-      ordering = {s_.LA<"LA_ORDRUPN">(), "", s_.LA<"LA_ORDRLN">(), s_.LA<"LA_ORDRFN">(), s_.LA<"LA_ORDRMI">(), "", ""};
-      referring = {s_.LA<"LA_REFRUPN">(), "", s_.LA<"LA_REFRLN">(), s_.LA<"LA_REFRFN">(), s_.LA<"LA_REFRMI">(), "", ""};
-      supervising = {s_.LA<"LA_SUPR">(), s_.LA<"LA_SUPRUPN">(), s_.LA<"LA_SUPRLN">(), s_.LA<"LA_SUPRFN">(),
-                     s_.LA<"LA_SUPRMI">(), "", ""};
+      ordering = {s_.LAV<"LA_ORDRUPN">(), "", s_.LAV<"LA_ORDRLN">(), s_.LAV<"LA_ORDRFN">(), s_.LAV<"LA_ORDRMI">()};
+      referring = {s_.LAV<"LA_REFRUPN">(), "", s_.LAV<"LA_REFRLN">(), s_.LAV<"LA_REFRFN">(), s_.LAV<"LA_REFRMI">()};
+      supervising = {s_.LAV<"LA_SUPR">(), s_.LAV<"LA_SUPRUPN">(), s_.LAV<"LA_SUPRLN">(), s_.LAV<"LA_SUPRFN">(),
+                     s_.LAV<"LA_SUPRMI">()};
     }
     const ReferringTexts& claimRef = s_.claim.Referring;
-    const auto fromClaim = [&](LineProviderTexts& t) {
+    const auto fromClaim = [&](ProviderTexts& t) {
       t.LastName = claimRef.LastName;
       t.FirstName = claimRef.FirstName;
       t.MiddleInitial = claimRef.MiddleInitial;
@@ -499,7 +509,7 @@ class ServiceLine {
           const TProviderInfoRecord& b = s_.claim.BillingProvider;
           rendering.LastName = b.LastName;
           rendering.FirstName = b.FirstName;
-          rendering.MiddleInitial = b.MiddleName.substr(0, 1);
+          rendering.MiddleInitial = std::string_view(b.MiddleName).substr(0, 1);
           rendering.Id = b.Upin;
         }
       } else if (code == "00870") {
@@ -511,8 +521,8 @@ class ServiceLine {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
       const bool mask = (sw.MaskRenderingLegacy && !blank(npi)) || (sw.PrimaryMaskWithoutNpi && blank(npi));
       if (mask && !forcedIn(s_, "1G")) {
-        rendering.Id.clear();
-        upinQualifier.clear();
+        rendering.Id = {};
+        upinQualifier = {};
       }
     }
     const AttachmentPart& pod = attachment(kAttPodiatry);
@@ -553,7 +563,7 @@ class ServiceLine {
     FlatRecord r("FB1");
     head(r, true);
     r.Blank(33);
-    for (const LineProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
+    for (const ProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
       r.Text(t->LastName, 20).Text(t->FirstName, 12).Text(t->MiddleInitial, 1).Text(t->Id, 15);
     r.Text(supervising.SecondId, 15).Blank(41);
     if (s_.ansi) {
@@ -792,8 +802,8 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   return sw;
 }
 
-std::vector<FlatRecord> BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches) {
-  return ServiceLine(scope, switches).Build();
+void BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches, std::vector<FlatRecord>& out) {
+  ServiceLine(scope, switches).Build(out);
 }
 
 }  // namespace profprepare

@@ -16,6 +16,7 @@
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/claim_tables.h"
 #include "libs/profprepare/professional_options.h"
+#include "libs/profprepare/scope_answers.h"
 #include "libs/profprepare/scope_fields.h"
 
 namespace profprepare {
@@ -102,6 +103,8 @@ struct ProfessionalRunState {
   ClaimTables tables;
   // The fields of the claim, line and extension tables the writers read.
   ScopeFields scopeFields;
+  // What the writers' scopes look up again for each claim of a LOB and payer.
+  ScopeAnswers scopeAnswers;
   // The procedure code tables, the site's own first.
   prepcore::BoundTable ProcedureCodes, LocalProcedureCodes;
   // The in-memory claim, made once for the run.

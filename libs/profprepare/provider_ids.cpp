@@ -1,18 +1,20 @@
 #include "libs/profprepare/provider_ids.h"
 
+#include <algorithm>
+
 #include "common/flatfile/text_fields.h"
 #include "common/flatfile/ub92_fields.h"
 #include "common/text_util.h"
+#include "libs/prepcore/bar_list.h"
 #include "libs/prepcore/legacy_id_rules.h"
 
 namespace profprepare {
 
-using common::flatfile::IsValueInList;
 using prepcore::RecIdList;
 
 namespace {
 
-bool in(std::string_view value, std::string_view list) { return IsValueInList(value, {list}); }
+bool in(std::string_view value, std::string_view list) { return prepcore::IsInBarList(value, list); }
 
 // The first identifier of the owner with the first of the qualifiers that one has.
 prepcore::TRecIDInfoRecord* firstOf(RecIdList& ids, std::string_view owner,
@@ -156,6 +158,10 @@ bool IsTaxIdLegacyForPayer(std::string_view qualifier, std::string_view lob, std
 }
 
 void ApplyLegacyIdRules(std::string_view owner, bool primary, RecIdList& ids, const IdRuleContext& ctx) {
+  // Every rule below touches only the owner's identifiers; most lists hold
+  // those of one owner while each owner of the list is asked.
+  if (std::none_of(ids.begin(), ids.end(), [&](const prepcore::TRecIDInfoRecord& id) { return id.OwnerType == owner; }))
+    return;
   static const prepcore::NpiReportingSwitches kNone;
   const prepcore::NpiReportingSwitches& s = ctx.Switches != nullptr ? *ctx.Switches : kNone;
   const bool maskWith = primary ? s.PrimaryMaskWithNpi : s.SecondaryMaskWithNpi;
@@ -194,6 +200,7 @@ void ApplyLegacyIdRules(std::string_view owner, bool primary, RecIdList& ids, co
 }
 
 void ApplyProviderIdRules(RecIdList& ids, const IdRuleContext& ctx) {
+  if (ids.empty()) return;  // every rule acts on identifiers held
   if (ctx.On("Force_Alternate_Tax_ID_Type_With_NPI"))
     for (std::string_view t : {"FACC", "FACL"})
       if (hasAny(ids, t, {"XX"}) && !hasAny(ids, t, {"TJ"}))

@@ -53,47 +53,7 @@ RecordScope::RecordScope(ProfessionalRunState& r)
   ordinal = prepcore::AnsiVersionOrdinal(
       r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
   v5010 = ordinal >= 2;
-}
-
-const std::string& RecordScope::LobPayer(std::string_view option) const {
-  if (const std::string* const* hit = lobPayerByLiteral_.Find(option)) return **hit;
-  const LobPayerAnswer* answer = nullptr;
-  for (const LobPayerAnswer& a : lobPayer_)
-    if (a.option == option) {
-      answer = &a;
-      break;
-    }
-  if (answer == nullptr) {
-    lobPayer_.push_back(
-        {option.data(), std::string(option), prepcore::IsLobPayerInList(lob, payer, run.options.Text(option))});
-    answer = &lobPayer_.back();
-  }
-  lobPayerByLiteral_.Put(option, answer->option, &answer->answer);
-  return answer->answer;
-}
-
-std::string_view RecordScope::LobPayerFlags(std::span<const std::string_view> options) const {
-  for (const auto& [at, flags] : flags_)
-    if (at == options.data()) return flags;
-  std::string flags;
-  for (const std::string_view option : options) {
-    const std::string& answer = LobPayer(option);
-    flags.push_back(answer.empty() ? ' ' : answer.front());
-  }
-  flags_.emplace_back(options.data(), std::move(flags));
-  return flags_.back().second;
-}
-
-bool RecordScope::In(std::string_view list) const {
-  if (listsCode_ != code) {
-    lists_.clear();
-    listsCode_ = code;
-  }
-  for (const ListAnswer& a : lists_)
-    if (a.at == list.data() && a.list == list) return a.in;
-  const bool in = InList(code, list);
-  lists_.push_back({list.data(), std::string(list), in});
-  return in;
+  r.scopeAnswers.Use(lob, payer, r.options);
 }
 
 ClaimAttachments RecordScope::Attachments() const {

@@ -24,6 +24,19 @@
 
 namespace profprepare {
 
+// A text of the scope (the receiver's code, the LOB, the payer) that the
+// writers compare with literals a hundred times a line: the comparison
+// finds a literal's length while compiling, where std::string's calls
+// strlen and compare.
+struct ScopeText : std::string {
+  using std::string::string;
+  using std::string::operator=;
+  ScopeText(std::string text) : std::string(std::move(text)) {}
+  [[gnu::always_inline]] friend bool operator==(const ScopeText& text, const char* literal) {
+    return std::string_view(text) == std::string_view(literal);
+  }
+};
+
 class RecordScope {
  public:
   explicit RecordScope(ProfessionalRunState& run);
@@ -32,7 +45,7 @@ class RecordScope {
   PreparedClaim& claim;
   const prepcore::BoundTable& header;
   const ScopeFields& fields;
-  std::string code, defaultCode, lob, payer, versionNational;
+  ScopeText code, defaultCode, lob, payer, versionNational;
   bool ansi = false, signLast = false, v5010 = false, zeroFillZip = false;
   int ordinal = 0;
   std::string pcn;  // the process row's patient control number
@@ -67,15 +80,17 @@ class RecordScope {
   std::string C(std::string_view field) const { return header.Text(field); }
   double CNumber(std::string_view field) const { return header.Number(field); }
   bool CHas(std::string_view field) const { return header.Has(field); }
-  bool In(std::string_view list) const;
+  bool In(std::string_view list) const { return run.scopeAnswers.In(code, list); }
   bool On(std::string_view option) const { return run.options.On(option); }
   const std::string& OptionText(std::string_view option) const { return run.options.Text(option); }
   // "Y" or "N" for the claim's LOB and payer in the option's list.
-  const std::string& LobPayer(std::string_view option) const;
+  const std::string& LobPayer(std::string_view option) const { return run.scopeAnswers.LobPayer(option); }
   // The first character of LobPayer for each option of a fixed list (blank
   // for an empty answer), in the list's order: one text for a run of one-
   // position fields. The list is a constant: known by its address.
-  std::string_view LobPayerFlags(std::span<const std::string_view> options) const;
+  std::string_view LobPayerFlags(std::span<const std::string_view> options) const {
+    return run.scopeAnswers.LobPayerFlags(options);
+  }
   bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
   IdRuleContext RuleContext() const;
@@ -108,27 +123,6 @@ class RecordScope {
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
-  // By option: the claim's LOB and payer and the run's options are fixed
-  // for the scope, and each line asks again, mostly with the same literal.
-  // A deque, so an answer handed out stays where it is.
-  struct LobPayerAnswer {
-    const char* at = nullptr;
-    std::string option, answer;
-  };
-  mutable std::deque<LobPayerAnswer> lobPayer_;
-  // In front of the deque: a line asks for some twenty of them.
-  mutable prepcore::LiteralKeyCache<const std::string*, 256> lobPayerByLiteral_;
-  // By where the list's text lies (the lists are constants; the text is
-  // still compared), for the code they were answered for.
-  struct ListAnswer {
-    const char* at = nullptr;
-    std::string list;
-    bool in = false;
-  };
-  mutable std::vector<ListAnswer> lists_;
-  // A deque: a text handed out stays where it is.
-  mutable std::deque<std::pair<const std::string_view*, std::string>> flags_;
-  mutable std::string listsCode_;
 };
 
 // The field formats of the file, each written at its width.

@@ -243,10 +243,20 @@ void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
 
 void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
   RecordScope scope(run);
+  // The service records are written before the attachment records are
+  // built: a service record that refuses the claim stops the line there.
+  std::vector<prepcore::FlatRecord>& records = lineRecords_;
+  const auto writeOut = [&] {
+    for (const auto& record : records) run.ctx.output.WriteFlatRecord(record);
+    records.clear();
+  };
   for (int n = 1; n <= kMaxClaimLines && scope.PositionLine(n); ++n) {
     LineSwitches switches = SetLineSwitches(scope);
-    for (const auto& record : BuildServiceLineRecords(scope, switches)) run.ctx.output.WriteFlatRecord(record);
-    for (const auto& record : BuildLineAttachmentRecords(scope, switches)) run.ctx.output.WriteFlatRecord(record);
+    records.clear();
+    BuildServiceLineRecords(scope, switches, records);
+    writeOut();
+    BuildLineAttachmentRecords(scope, switches, records);
+    writeOut();
   }
 }
 

@@ -69,6 +69,8 @@ class ProfessionalRecordWriters : public StubRecordWriters {
 
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;
+  // A line's records, kept from line to line so they are not grown anew.
+  std::vector<prepcore::FlatRecord> lineRecords_;
   bool providerAddressPending_ = false;
 };
 

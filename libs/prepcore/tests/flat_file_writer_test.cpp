@@ -118,7 +118,9 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
                   {0, 2, 0.05}, {5, 2, 99999.99}, {5, 2, 100000}, {5, 2, -99999.99},
                   {5, 2, 1.005}, {5, 2, 0.001}, {3, 1, 12.3}, {6, 3, -1.234}, {7, 3, 1e20},
                   {5, 2, nan}, {2, 4, 0.0001}, {5, 0, 12}, {0, 0, 1}, {9, 2, -1234567.89},
-                  {6, 2, 123456.78}, {13, 2, 12.5}, {14, 4, -98765432.1}};
+                  {6, 2, 123456.78}, {13, 2, 12.5}, {14, 4, -98765432.1},
+                  // zeros at every width of the word fills
+                  {1, 1, 0}, {1, 2, -0.0}, {3, 1, 0}, {2, 3, 0}, {5, 3, -0.0}, {7, 2, 0}, {12, 4, 0}};
   const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999, 123456789012345, -1234567};
   for (const bool signLast : {false, true}) {
     for (const auto& c : decimals) {
@@ -140,6 +142,21 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
         EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " " << width;
       }
   }
+}
+
+// Each byte the file does not take as it stands is found wherever it lies:
+// in the long vector steps, the short ones, or the bytes left after them.
+TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
+  for (const std::size_t length : {1, 15, 16, 31, 32, 33, 63, 64, 65, 100, 130})
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1})
+      for (int u = 0; u < 256; ++u) {
+        std::string text(length, 'A');
+        text[at] = static_cast<char>(u);
+        FlatRecord r("");
+        r.Text(text, static_cast<int>(length));
+        const bool expected = u < 32 || u > 126 || (u >= 'a' && u <= 'z');
+        EXPECT_EQ(r.NeedsCleaning(), expected) << "byte " << u << " at " << at << " of " << length;
+      }
 }
 
 TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/text_util.h"
+#include "common/flatfile/text_fields.h"
 #include "libs/prepcore/alpha_counters.h"
+#include "libs/prepcore/bar_list.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/message_table.h"
 #include "libs/prepcore/other_payer_lists.h"
@@ -98,6 +100,19 @@ TEST(PrepcoreOptionLists, IncludedAndExcludedCodes) {
     EXPECT_EQ(MatchOptionList(c.list, c.q, c.x, c.at, c.hash), c.included) << c.list << " " << c.q;
     EXPECT_EQ(MatchOptionListAlt(c.list, c.q, c.x, c.at, c.hash), c.excluded) << c.list << " " << c.q;
   }
+}
+
+// The members' search answers as the general rule does, at the list's
+// ends, for a value that is part of a member, and for a value with bars.
+TEST(PrepcoreBarList, AnswersAsTheGeneralRule) {
+  const char* const lists[] = {"", "|", "00590", "00590|09102|09202", "09102|00590", "|00590|", "0059|00590",
+                               "005900|00590", "AB||CD", "00590|", "a|B"};
+  const char* const values[] = {"", "00590", "0059", "059", "09102", "09202", "AB", "CD", "B", "a", "A",
+                                "00590|09102", "|00590", "0|", "|", "005900"};
+  for (const char* list : lists)
+    for (const char* value : values)
+      EXPECT_EQ(IsInBarList(value, list), common::flatfile::IsValueInList(value, {list}))
+          << "'" << value << "' in '" << list << "'";
 }
 
 TEST(PrepcoreAlphaCounters, BaseTwentySixLetters) {

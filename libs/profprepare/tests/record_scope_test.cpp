@@ -74,5 +74,28 @@ TEST(RecordScopeAnswers, EachOptionAndListIsAnsweredForItsOwnText) {
     }
 }
 
+// The answers outlive a scope (the next claim's scope finds them) only
+// while the LOB, the payer and the options' texts are the same.
+TEST(RecordScopeAnswers, AreAskedAgainForAnotherLobPayerOrOptionText) {
+  ScopeRun t;
+  const char* const option = "Ansi_Force_Line_Ambulance_CR1_List";
+  t.run.options.SetText(option, "|MCB||");
+  const auto answer = [&] { return RecordScope(t.run).LobPayer(option); };
+  EXPECT_EQ(answer(), "Y");
+  EXPECT_EQ(answer(), "Y") << "kept for the next claim";
+  t.run.options.SetText(option, "|COM||");
+  EXPECT_EQ(answer(), "N") << "the option's text changed";
+  t.run.row.Lob = "COM";
+  EXPECT_EQ(answer(), "Y") << "another LOB";
+  t.run.options.SetText(option, "|COM|99999|");
+  EXPECT_EQ(answer(), "N") << "another payer list";
+  t.run.row.Payer = "99999";
+  EXPECT_EQ(answer(), "Y") << "another payer";
+  prepcore::PrepareOptions copy = t.run.options;
+  copy.SetText(option, "|MCB||");
+  t.run.options = copy;
+  EXPECT_EQ(answer(), "N") << "options assigned from elsewhere";
+}
+
 }  // namespace
 }  // namespace profprepare
