@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/fileswap/file_set_swap.h"
 #include "platform/paths/paths.h"
@@ -81,6 +83,49 @@ bool renameOver(const std::string& from, const std::string& to) {
 }
 
 constexpr const char* kStagedSuffix = ".$NEW";
+
+// The files of a folder named base + one of exts whatever their case, by
+// extension, in the order that one lookup after another finds them (the
+// spelling asked for, then the smallest name first): one read of the folder
+// where a lookup per name reads it again at every miss. nullopt when the
+// folder cannot be read.
+std::optional<std::vector<std::vector<std::string>>> tableFilesIn(const std::string& folder, const std::string& base,
+                                                                   const std::vector<std::string>& exts) {
+  const std::string dir = platform::folderPath(folder);
+  if (dir.find('\0') != std::string::npos) return std::nullopt;
+  DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::vector<std::string>> found(exts.size());
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name(entry->d_name);
+    for (std::size_t i = 0; i < exts.size(); ++i) {
+      if (platform::isPlainFileName(base + exts[i]) && name.size() == base.size() + exts[i].size() &&
+          platform::equalsIgnoringAsciiCase(name.substr(0, base.size()), base) &&
+          platform::equalsIgnoringAsciiCase(name.substr(base.size()), exts[i])) {
+        found[i].emplace_back(name);
+        break;
+      }
+    }
+  }
+  ::closedir(stream);
+  for (std::size_t i = 0; i < exts.size(); ++i) {
+    std::vector<std::string>& names = found[i];
+    std::sort(names.begin(), names.end());
+    if (const auto exact = std::find(names.begin(), names.end(), base + exts[i]); exact != names.end())
+      std::rotate(names.begin(), exact, exact + 1);
+    for (std::string& n : names) n.insert(0, dir);
+  }
+  return found;
+}
+
+// What a lookup of base + exts[i] gives, from a listing of tableFilesIn
+// when there is one.
+std::optional<std::string> lookedUp(const std::optional<std::vector<std::vector<std::string>>>& listed, std::size_t i,
+                                    const std::string& folder, const std::string& name) {
+  if (!listed) return platform::resolveCaseInsensitive(folder, name);
+  if ((*listed)[i].empty()) return std::nullopt;
+  return (*listed)[i].front();
+}
 }  // namespace
 
 void SetFileOperationHook(FileOperationHook h) {
@@ -118,23 +163,33 @@ bool TableFileExists(const std::string& folder, const std::string& base, const s
 
 bool DeleteTableFiles(const std::string& folder, const std::string& base, const std::vector<std::string>& exts) {
   bool ok = true;
-  for (const std::string& ext : exts) {
-    while (auto found = platform::resolveCaseInsensitive(folder, base + ext)) {
-      if (!removeFile(*found)) {
-        ok = false;
-        break;
+  if (const auto listed = tableFilesIn(folder, base, exts)) {
+    for (const std::vector<std::string>& files : *listed)
+      for (const std::string& file : files)
+        if (!removeFile(file)) {
+          ok = false;
+          break;
+        }
+  } else {
+    for (const std::string& ext : exts) {
+      while (auto found = platform::resolveCaseInsensitive(folder, base + ext)) {
+        if (!removeFile(*found)) {
+          ok = false;
+          break;
+        }
       }
     }
   }
   if (!ok) return false;
   syncFolder(folder);
+  if (const auto left = tableFilesIn(folder, base, exts))
+    return std::all_of(left->begin(), left->end(), [](const std::vector<std::string>& files) { return files.empty(); });
   for (const std::string& ext : exts)
     if (TableFileExists(folder, base, ext)) return false;
   return true;
 }
 
-static bool copyTableFile(const std::string& src, const std::string& to, const std::string& base, const std::string& ext) {
-  const std::string target = TableFile(to, base, ext);
+static bool copyTableFile(const std::string& src, const std::string& target) {
   const std::string staged = target + kStagedSuffix;
   if (!copyToStaged(src, staged)) return false;
   if (!renameOver(staged, target)) {
@@ -146,12 +201,18 @@ static bool copyTableFile(const std::string& src, const std::string& to, const s
 
 bool CopyTableFile(const std::string& from, const std::string& to, const std::string& base, const std::string& ext) {
   const auto src = platform::resolveCaseInsensitive(from, base + ext);
-  return src && copyTableFile(*src, to, base, ext) && syncFolder(to);
+  return src && copyTableFile(*src, TableFile(to, base, ext)) && syncFolder(to);
 }
 
 bool CopyFileSet(const std::string& from, const std::string& to, const std::string& base, FileSetKind kind) {
-  for (const std::string& ext : FileSetExtensions(kind)) {
-    const auto src = platform::resolveCaseInsensitive(from, base + ext);
+  // Each copy makes and renames files of its own extension only, so both
+  // folders are read once for the whole set.
+  const std::vector<std::string> exts = FileSetExtensions(kind);
+  const auto sources = tableFilesIn(from, base, exts);
+  const auto targets = tableFilesIn(to, base, exts);
+  for (std::size_t i = 0; i < exts.size(); ++i) {
+    const std::string& ext = exts[i];
+    const auto src = lookedUp(sources, i, from, base + ext);
     if (!src) {
       if (ext == ".dbt" && kind == FileSetKind::dbtWhenPresent) {
         if (!DeleteTableFiles(to, base, {".dbt"})) return false;
@@ -159,7 +220,7 @@ bool CopyFileSet(const std::string& from, const std::string& to, const std::stri
       }
       return false;
     }
-    if (!copyTableFile(*src, to, base, ext)) return false;
+    if (!copyTableFile(*src, lookedUp(targets, i, to, base + ext).value_or(to + UpperCased(base + ext)))) return false;
   }
   return syncFolder(to);
 }

@@ -20,6 +20,7 @@ namespace platform {
 namespace {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -149,6 +150,15 @@ std::optional<std::string> resolveCaseInsensitive(std::string_view folder, std::
     exact += name;
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0) return exact;
+    // Tables are mostly asked for in lower case and stored in upper case:
+    // the upper-case spelling is the smallest of all, so when it is there it
+    // is what the scan below would pick, without reading the whole folder
+    // (which must still be readable, as for the scan).
+    std::string upper = dir;
+    for (const char c : name) upper += asciiUpper(c);
+    if (upper != exact && ::lstat(upper.c_str(), &st) == 0)
+        return ::faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), R_OK, AT_EACCESS) == 0 ? std::optional(upper)
+                                                                                            : std::nullopt;
 
     DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
     if (stream == nullptr) return std::nullopt;

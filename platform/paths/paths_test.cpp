@@ -205,9 +205,16 @@ TEST_F(PathsCaseInsensitive, UnreadableFolderFindsNothing) {
     ::mkdir((dir_ + "locked").c_str(), 0700);
     touch("locked/A.DBF");
     ::chmod((dir_ + "locked").c_str(), 0);
+    // A folder that can be searched but not listed gives its names only as spelled.
+    ::mkdir((dir_ + "unlisted").c_str(), 0700);
+    touch("unlisted/A.DBF");
+    ::chmod((dir_ + "unlisted").c_str(), 0111);
     const std::string locked = dir_ + "locked";
+    const std::string unlisted = dir_ + "unlisted";
     EXPECT_TRUE(platform::testing::runUnprivileged([&] {
-        return !resolveCaseInsensitive(locked, "a.dbf") && !resolveCaseInsensitive(locked, "A.DBF");
+        return !resolveCaseInsensitive(locked, "a.dbf") && !resolveCaseInsensitive(locked, "A.DBF") &&
+               !resolveCaseInsensitive(unlisted, "a.dbf") &&
+               resolveCaseInsensitive(unlisted, "A.DBF") == unlisted + "/A.DBF";
     }));
 }
 

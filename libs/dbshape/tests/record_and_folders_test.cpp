@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
 #include "libs/dbshape/update_folders.h"
 #include "libs/dbshape/updater_record.h"
 #include "platform/buffers/buffer_registry.h"
+#include "platform/testing/unprivileged.h"
 #include "platform/usersettings/user_settings.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +156,60 @@ TEST_F(DbshapeFolders, ClaimArchiveFoldersAreThoseInsideTheDataFolderNotLinks) {
   // An archive root that is itself a link leads outside as well.
   fs::create_directory_symlink(outside, data + "ARCH1500");
   EXPECT_EQ(ClaimArchiveFolders(data), std::vector<std::string>{"archub92/2019/"});
+}
+
+// Every case of every extension goes, the spelling asked for first, then
+// the smallest name, one extension after another; other tables stay.
+TEST_F(DbshapeFolders, DeletingATableRemovesEachCaseOfItsFilesInLookupOrder) {
+  for (const char* name : {"bsclaim.dbf", "BSCLAIM.DBF", "BsClaim.Dbf", "Bsclaim.Mdx", "BSCLAIM.DBT", "bsclaimx.dbf",
+                           "BCCLAIM.DBF", "bsclaim.ndx"})
+    writeFile(data + name, "x");
+  std::vector<std::string> deleted;
+  SetFileOperationHook([&](const char* what, const std::string& path) {
+    if (std::string(what) == "delete") deleted.push_back(path.substr(data.size()));
+  });
+  EXPECT_TRUE(DeleteTableFiles(data, "bsclaim", kAllTableExtensions));
+  SetFileOperationHook(nullptr);
+  EXPECT_EQ(deleted, (std::vector<std::string>{"bsclaim.dbf", "BSCLAIM.DBF", "BsClaim.Dbf", "BSCLAIM.DBT", "Bsclaim.Mdx"}));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"BCCLAIM.DBF", "bsclaim.ndx", "bsclaimx.dbf"}));
+  EXPECT_TRUE(DeleteTableFiles(data, "bsclaim", kAllTableExtensions));
+  EXPECT_TRUE(DeleteTableFiles(root + "none/", "bsclaim", kAllTableExtensions));
+}
+
+// A set copied over an older one lands on the names it has there, whatever
+// their case; a memo file the source lacks goes, a missing index fails.
+TEST_F(DbshapeFolders, ACopiedFileSetReplacesTheFilesOfTheTargetWhateverTheirCase) {
+  const std::string from = root + "from/", to = root + "to/";
+  fs::create_directories(from);
+  fs::create_directories(to);
+  writeFile(from + "BSCLAIM.DBF", "new dbf");
+  writeFile(from + "bsclaim.mdx", "new mdx");
+  writeFile(to + "bsclaim.dbf", "old dbf");
+  writeFile(to + "Bsclaim.Dbt", "old dbt");
+  EXPECT_TRUE(CopyFileSet(from, to, "bsclaim", FileSetKind::dbtWhenPresent));
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(to)) files[e.path().filename().string()] = readFile(e.path().string());
+  EXPECT_EQ(files, (std::map<std::string, std::string>{{"bsclaim.dbf", "new dbf"}, {"BSCLAIM.MDX", "new mdx"}}));
+  fs::remove(from + "bsclaim.mdx");
+  EXPECT_FALSE(CopyFileSet(from, to, "bsclaim", FileSetKind::dbtWhenPresent));
+}
+
+// A folder that cannot be read still loses the files spelled as asked.
+TEST_F(DbshapeFolders, DeletingATableInAFolderThatCannotBeReadTakesTheSpellingAsked) {
+  const std::string unlisted = root + "unlisted/";
+  fs::create_directories(unlisted);
+  writeFile(unlisted + "BSCLAIM.DBF", "x");
+  writeFile(unlisted + "BSCLAIM.MDX", "x");
+  fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(unlisted, fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
+  EXPECT_TRUE(platform::testing::runUnprivileged([&] {
+    return DeleteTableFiles(unlisted, "BSCLAIM", {".DBF"}) && !fs::exists(unlisted + "BSCLAIM.DBF") &&
+           fs::exists(unlisted + "BSCLAIM.MDX");
+  }));
+  fs::permissions(unlisted, fs::perms::owner_all);
 }
 
 }  // namespace
