@@ -362,6 +362,7 @@ struct FileCore {
   std::vector<std::uint32_t> dirtyPages;
   bool headerDirty = false;
   bool ownMark = false;  // this handle set the "being written" mark
+  bool pagesSinceMark = false;  // a page or a tag root written since the mark was set
   bool hold = false;     // changed pages wait for flush(), whatever the capacity
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
@@ -410,6 +411,7 @@ struct FileCore {
   Status writeAt(std::uint64_t off, const void* buf, std::size_t len) {
     if (readOnly) return Status::readOnly;
     unwrittenSinceOpen = false;
+    if (off >= kHeaderCompareBytes) pagesSinceMark = true;
     const auto* p = static_cast<const std::uint8_t*>(buf);
     const std::uint64_t endOff = off + len;
     while (len > 0) {
@@ -494,9 +496,18 @@ struct FileCore {
     Status st = flushBlocks();
     for (auto& t : tags)
       if (st == Status::ok && t->rootDirty_) st = writeTagRootNow(*t);
-    if (st == Status::ok && headerDirty) st = writeHeaderNow();
     // The mark goes last, in a write of its own, so that whoever sees it
-    // clear also sees the bumped counter.
+    // clear also sees the bumped counter and uses no page cached before.
+    // A write that changed no page may clear it with the counter: a reader
+    // seeing it clear before the counter moves holds pages still current,
+    // and records already written, under a stamp about to move.
+    if (st == Status::ok && headerDirty && ownMark && !pagesSinceMark) {
+      std::memset(&header[kWriteMarkOffset], 0, 4);
+      st = writeHeaderNow();
+      if (st == Status::ok) ownMark = false;
+      return st;
+    }
+    if (st == Status::ok && headerDirty) st = writeHeaderNow();
     if (st == Status::ok && ownMark) st = clearMark();
     return st;
   }
@@ -505,7 +516,10 @@ struct FileCore {
     std::memcpy(&header[kWriteMarkOffset], kMark, 4);
     headerDirty = true;  // the counter moves with every marked write
     const Status st = writeAt(kWriteMarkOffset, kMark, 4);
-    if (st == Status::ok) ownMark = true;
+    if (st == Status::ok) {
+      ownMark = true;
+      pagesSinceMark = false;
+    }
     return st;
   }
   Status clearMark() {
