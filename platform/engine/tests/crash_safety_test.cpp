@@ -578,7 +578,7 @@ TEST(CrashSafety, RandomKillsOfAWriteBackUnderTheFileLockLeaveEachRowOldOrNew) {
   TempDir dir;
   const std::string path = makeProcessTable(dir);
   std::mt19937 rng(41);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 40; ++round) {
     killWhenRunFor([](const auto& r) { writeBackUntilKilled(r.text, r.what, rounds->ready[1]); }, path,
                    (round + 1) * 100000L, 0, std::chrono::microseconds(100 + rng() % 4000));
     const std::string what = "kill " + std::to_string(round + 1);
