@@ -68,6 +68,14 @@ int Expression::decimals() const { return program_->decimals; }
 bool Expression::fixedLength() const { return program_->fixedLength; }
 const std::vector<FieldInfo>& Expression::fields() const { return program_->fields; }
 
+bool Expression::readsOwnRecordAlone() const {
+  for (const detail::Instr& i : program_->code)
+    if (i.op == detail::Op::FieldM || i.op == detail::Op::Date) return false;
+  for (const FieldInfo& f : program_->fields)
+    if (f.source != 0) return false;
+  return true;
+}
+
 int Expression::evaluate(RecordView& view, const EvalContext& context) {
   program_->resultText = nullptr;
   return detail::run(*program_, view, context);

@@ -223,6 +223,10 @@ class Expression {
   bool fixedLength() const;
   // Fields the expression reads, in the order they appear (duplicates once).
   const std::vector<FieldInfo>& fields() const;
+  // The result follows from the bytes of fields() as stored in the record of
+  // source 0, its number and its deleted flag alone: no memo text, no other
+  // table, no DATE().
+  bool readsOwnRecordAlone() const;
 
   // Evaluates against the view; 0, or a negative code (kExprMemoRead).
   // Not re-entrant: one evaluation at a time per Expression.

@@ -335,4 +335,8 @@ class MdxFile {
 // would (local file systems; not network ones).
 bool mapsCoherently(int fd);
 
+// Today's local date as dBASE headers (.DBF and .MDX) store it: years since
+// 1900 (one byte), month, day.
+void headerDateToday(std::uint8_t out[3]);
+
 }  // namespace platform::mdx

@@ -183,16 +183,24 @@ bool readCString(const std::uint8_t* base, std::size_t from, std::size_t limit, 
   return true;
 }
 
-void putDate(std::uint8_t* p) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  p[0] = static_cast<std::uint8_t>(tm.tm_year);  // years since 1900
-  p[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
-  p[2] = static_cast<std::uint8_t>(tm.tm_mday);
-}
-
 }  // namespace
+
+void headerDateToday(std::uint8_t out[3]) {
+  // A write-back dates both headers of every row it flushes: the local
+  // time is worked out once a second.
+  thread_local std::time_t known = -1;
+  thread_local std::uint8_t date[3];
+  const std::time_t now = std::time(nullptr);
+  if (now != known) {
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    date[0] = static_cast<std::uint8_t>(tm.tm_year);
+    date[1] = static_cast<std::uint8_t>(tm.tm_mon + 1);
+    date[2] = static_cast<std::uint8_t>(tm.tm_mday);
+    known = now;
+  }
+  std::memcpy(out, date, 3);
+}
 
 // ---- File core --------------------------------------------------------------
 
@@ -362,6 +370,7 @@ struct FileCore {
   std::vector<std::uint32_t> dirtyPages;
   bool headerDirty = false;
   bool ownMark = false;  // this handle set the "being written" mark
+  bool pagesSinceMark = false;  // a page or a tag root written since the mark was set
   bool hold = false;     // changed pages wait for flush(), whatever the capacity
   // Reused by the tag calls so the hot paths do not allocate.
   std::string keyScratch;
@@ -410,6 +419,7 @@ struct FileCore {
   Status writeAt(std::uint64_t off, const void* buf, std::size_t len) {
     if (readOnly) return Status::readOnly;
     unwrittenSinceOpen = false;
+    if (off >= kHeaderCompareBytes) pagesSinceMark = true;
     const auto* p = static_cast<const std::uint8_t*>(buf);
     const std::uint64_t endOff = off + len;
     while (len > 0) {
@@ -437,7 +447,7 @@ struct FileCore {
   }
   Status writeHeaderNow() {
     put32(&header[32], nextPage);
-    putDate(&header[44]);
+    headerDateToday(&header[44]);
     put32(&header[kChangeCounterOffset], get32(&header[kChangeCounterOffset]) + 1);
     headerDirty = false;
     return writeAt(0, header.data(), kHeaderCompareBytes);
@@ -494,9 +504,18 @@ struct FileCore {
     Status st = flushBlocks();
     for (auto& t : tags)
       if (st == Status::ok && t->rootDirty_) st = writeTagRootNow(*t);
-    if (st == Status::ok && headerDirty) st = writeHeaderNow();
     // The mark goes last, in a write of its own, so that whoever sees it
-    // clear also sees the bumped counter.
+    // clear also sees the bumped counter and uses no page cached before.
+    // A write that changed no page may clear it with the counter: a reader
+    // seeing it clear before the counter moves holds pages still current,
+    // and records already written, under a stamp about to move.
+    if (st == Status::ok && headerDirty && ownMark && !pagesSinceMark) {
+      std::memset(&header[kWriteMarkOffset], 0, 4);
+      st = writeHeaderNow();
+      if (st == Status::ok) ownMark = false;
+      return st;
+    }
+    if (st == Status::ok && headerDirty) st = writeHeaderNow();
     if (st == Status::ok && ownMark) st = clearMark();
     return st;
   }
@@ -505,7 +524,10 @@ struct FileCore {
     std::memcpy(&header[kWriteMarkOffset], kMark, 4);
     headerDirty = true;  // the counter moves with every marked write
     const Status st = writeAt(kWriteMarkOffset, kMark, 4);
-    if (st == Status::ok) ownMark = true;
+    if (st == Status::ok) {
+      ownMark = true;
+      pagesSinceMark = false;
+    }
     return st;
   }
   Status clearMark() {
@@ -655,7 +677,7 @@ struct FileCore {
     block[kHasKeysOffset] = hasKeys ? 1 : 0;
     put32(block + 248, t.rootPage_);
     put32(block + 252, t.rootPage_);
-    putDate(block + 257);
+    headerDateToday(block + 257);
     block[480] = isPlainName(t.expression_) ? 1 : 0;
     if (t.counted_) std::memcpy(block + kCountedMarkOffset, kCountedMark, 4);
     std::memcpy(block + kFilterOffset, t.filter_.data(), t.filter_.size());
@@ -2232,7 +2254,7 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   if (c.fd < 0) return Status::ioError;
   c.header.fill(0);
   c.header[0] = 2;
-  putDate(&c.header[1]);
+  headerDateToday(&c.header[1]);
   const std::string base = upper(dataFileName.substr(0, 16));
   std::memcpy(&c.header[4], base.data(), base.size());
   put16(&c.header[20], static_cast<std::uint16_t>(c.blockPages));
@@ -2265,7 +2287,7 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   std::vector<std::uint8_t> image(std::size_t(c.nextPage) * kPageBytes, 0);
   for (const auto& t : c.tags)
     c.buildTagHeader(*t, image.data() + std::size_t(t->headerPage_) * kPageBytes, c.blockPages, false);
-  putDate(&c.header[44]);
+  headerDateToday(&c.header[44]);
   std::memcpy(image.data(), c.header.data(), kHeaderBytes);
   if ((st = c.writeAt(0, image.data(), image.size())) != Status::ok) return st;
   out = std::move(f);

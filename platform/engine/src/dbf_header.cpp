@@ -1,12 +1,12 @@
 #include "platform/engine/src/dbf_header.h"
 
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine4.h"
+#include "platform/engine/mdx/mdx.h"
 
 namespace platform::engine {
 
@@ -218,12 +218,11 @@ int normaliseFieldDef(FieldDesc& f) {
 }
 
 void stampToday(DbfHeader& header) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  header.year = static_cast<std::uint8_t>(local.tm_year % 256);
-  header.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-  header.day = static_cast<std::uint8_t>(local.tm_mday);
+  std::uint8_t date[3];
+  mdx::headerDateToday(date);
+  header.year = date[0];
+  header.month = date[1];
+  header.day = date[2];
 }
 
 void encodeDateAndCount(const DbfHeader& h, unsigned char out[7]) {

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/expr/expression.h"
@@ -32,6 +34,9 @@ class ExpressionCache {
     // found once with the parse: they follow from the layout and the texts.
     int plainNumericField = -1;
     bool filterNotDeleted = false;
+    // The record bytes the key and filter read (the deleted flag first);
+    // empty when they read more than the record (see Tag4::sameKeyIn).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> readBytes;
   };
   using Shared = std::shared_ptr<const Parsed>;
 

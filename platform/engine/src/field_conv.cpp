@@ -78,8 +78,19 @@ bool formatDecimal(double value, unsigned len, unsigned dec, char* out) {
 }
 
 bool formatInteger(long long value, unsigned len, unsigned dec, char* out) {
+  // "%lld" by hand: every integer a row is given comes through here.
   char text[48];
-  int n = std::snprintf(text, sizeof text, "%lld", value);
+  char digits[24];
+  int d = 0;
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  do {
+    digits[d++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int n = 0;
+  if (value < 0) text[n++] = '-';
+  while (d > 0) text[n++] = digits[--d];
   if (dec > 0) {
     text[n++] = '.';
     for (unsigned i = 0; i < dec && n < 46; ++i) text[n++] = '0';

@@ -257,9 +257,28 @@ void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields
       p.plainNumericField = static_cast<int>(i);
   const std::string f = squeezed(filterText);
   p.filterNotDeleted = p.second && (f == ".NOT.DELETED()" || f == "!DELETED()");
+  p.readBytes.clear();
+  if (!p.first->readsOwnRecordAlone() || (p.second && !p.second->readsOwnRecordAlone())) return;
+  p.readBytes.emplace_back(0, 1);
+  const auto note = [&](const expr::Expression& e) {
+    for (const expr::FieldInfo& info : e.fields()) {
+      const FieldDesc& desc = fields[static_cast<std::size_t>(info.index)];
+      p.readBytes.emplace_back(desc.offset, desc.len);
+    }
+  };
+  note(*p.first);
+  if (p.second) note(*p.second);
 }
 
 }  // namespace
+
+bool Tag4::sameKeyIn(const char* oldRecord, const char* newRecord) const {
+  const auto& ranges = parsed->readBytes;
+  if (ranges.empty()) return false;
+  for (const auto& [offset, length] : ranges)
+    if (std::memcmp(oldRecord + offset, newRecord + offset, length) != 0) return false;
+  return true;
+}
 
 bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::string& out, int& code) {
   code = 0;
@@ -518,6 +537,8 @@ int IndexSet::plan(Data4& data, std::uint32_t rec, const char* oldRecord, const 
     for (auto& t : index->tags) {
       int code = 0;
       Plan& p = plan_[k++];
+      p.same = oldRecord && t->sameKeyIn(oldRecord, newRecord);
+      if (p.same) continue;
       p.newIn = t->keyOf(view_, ctx, t->newKey, code);
       if (code < 0) return code;
       p.oldIn = oldRecord && t->keyOf(oldView_, ctx, t->oldKey, code);
@@ -542,7 +563,7 @@ int IndexSet::plan(Data4& data, std::uint32_t rec, const char* oldRecord, const 
   for (auto& index : files)
     for (auto& t : index->tags) {
       const Plan& p = plan_[k++];
-      if (p.newIn && !(p.oldIn && t->oldKey == t->newKey)) {
+      if (!p.same && p.newIn && !(p.oldIn && t->oldKey == t->newKey)) {
         warmTags_.push_back(t->tag);
         warmKeys_.push_back(t->newKey);
       }
@@ -555,12 +576,14 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
   std::size_t k = 0;
   int rc = 0;
   std::uint32_t follows = 0;
+  bool changed = false;
   for (auto& index : files) {
     for (auto& t : index->tags) {
       const Plan& p = plan_[k++];
+      if (p.same || (p.oldIn && p.newIn && t->oldKey == t->newKey) || (!p.oldIn && !p.newIn)) continue;
+      changed = true;
       mdx::Status st = mdx::Status::ok;
       if (p.oldIn && p.newIn) {
-        if (t->oldKey == t->newKey) continue;
         st = t->tag->replace(t->oldKey, t->newKey, rec);
         if (st == mdx::Status::notFound) st = t->tag->insert(t->newKey, rec);
       } else if (p.oldIn) {
@@ -581,8 +604,10 @@ int IndexSet::apply(Data4& data, std::uint32_t rec) {
       if (st != mdx::Status::notFound && st != mdx::Status::ok && !rc) rc = statusToError(st);
     }
   }
-  for (Data4* other : c4_->tables)
-    if (other->file.get() == &file_) other->tagSynced = false;
+  // No entry moved: every handle's cursor still stands where it stood.
+  if (changed)
+    for (Data4* other : c4_->tables)
+      if (other->file.get() == &file_) other->tagSynced = false;
   data.followEntry = follows;
   data.seekRec = 0;
   return rc;

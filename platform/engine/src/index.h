@@ -44,6 +44,9 @@ struct Tag4 {
   // -1), and a filter that is .NOT.DELETED() alone.
   int plainNumericField() const { return parsed->plainNumericField; }
   bool filterNotDeleted() const { return parsed->filterNotDeleted; }
+  // The rewrite of a record leaves every byte the key and filter read as it
+  // was: its entry (or its absence) stands, with nothing evaluated.
+  bool sameKeyIn(const char* oldRecord, const char* newRecord) const;
   // Scratch keys of the write path (old and new row).
   std::string oldKey, newKey;
 
@@ -100,7 +103,7 @@ class IndexSet {
 
  private:
   struct Plan {
-    bool oldIn, newIn;
+    bool same, oldIn, newIn;  // same: the entry stands (Tag4::sameKeyIn)
   };
   DbfFile& file_;
   Code4* c4_;

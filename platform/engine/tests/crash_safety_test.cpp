@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -287,6 +288,73 @@ std::string mixedMemos(const std::string& path) {
   return wrong;
 }
 
+// The write-back of a prepare run: under the file lock, row after row in
+// BY_KEY order, fields no tag reads (PASS, STAMP) and now and then a key
+// (NAME), each row flushed on its own.
+const FIELD4INFO kProcessFields[] = {{"KEY", 'C', 10, 0},  {"NAME", 'C', 20, 0},  {"BORN", 'D', 8, 0},
+                                     {"PASS", 'N', 8, 0},  {"STAMP", 'C', 40, 0}, {nullptr, 0, 0, 0}};
+constexpr long kProcessRows = 60;
+
+std::string makeProcessTable(const TempDir& dir) {
+  Context c4;
+  DATA4 d = d4create(c4, dir.file("p").c_str(), kProcessFields, kTags);
+  EXPECT_NE(d, 0u);
+  for (int i = 1; i <= kProcessRows; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%08d", i * 7919 % 1000);
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "KEY"), key);
+    f4assign(d4field(d, "NAME"), "N0");
+    f4assign(d4field(d, "BORN"), "19600101");
+    f4assign(d4field(d, "STAMP"), (std::to_string(i) + "/0/N0").c_str());
+    d4append(d);
+  }
+  d4close(d);
+  return dir.file("P.DBF");
+}
+
+[[noreturn]] void writeBackUntilKilled(const std::string& path, long firstPass, int ready) {
+  CODE4 c4 = code4initP();
+  code4lockAttempts(c4, -1);
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d || d4lockAll(d) != 0) _exit(3);
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  if (write(ready, "r", 1) != 1) _exit(4);
+  for (long pass = firstPass;; ++pass)
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+      const long rec = d4recNo(d);
+      std::string name = trimmedField(d, "NAME");
+      if ((rec + pass) % 5 == 0) name = "N" + std::to_string(pass % 7);
+      f4assign(d4field(d, "NAME"), name.c_str());
+      f4assignLong(d4field(d, "PASS"), pass);
+      f4assign(d4field(d, "STAMP"), (std::to_string(rec) + "/" + std::to_string(pass) + "/" + name).c_str());
+      if (d4flush(d) != 0) _exit(5);
+    }
+}
+
+// "" when every row is whole (its STAMP names its own PASS and NAME) and the
+// passes never rise along BY_KEY: a row flushed is never lost behind a
+// later one.
+std::string writeBackState(const std::string& path) {
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  if (!d) return "the table does not open";
+  std::string wrong;
+  long previous = LONG_MAX;
+  for (const long rec : walk(d, "BY_KEY")) {
+    d4go(d, rec);
+    const long pass = std::atol(trimmedField(d, "PASS").c_str());
+    const std::string want = std::to_string(rec) + "/" + std::to_string(pass) + "/" + trimmedField(d, "NAME");
+    if (trimmedField(d, "STAMP") != want) wrong = "row " + std::to_string(rec) + ": " + trimmedField(d, "STAMP");
+    if (pass > previous) wrong = "row " + std::to_string(rec) + " of pass " + std::to_string(pass) + " after one of " + std::to_string(previous);
+    if (!wrong.empty()) break;
+    previous = pass;
+  }
+  d4close(d);
+  return wrong;
+}
+
 }  // namespace
 
 TEST(CrashSafety, AppenderKilledWaitingForTheMemoLockLeavesNoEntry) {
@@ -504,4 +572,18 @@ TEST(CrashSafety, RandomKillsOfAMemoRewriterLeaveOldTextOrNew) {
     d4close(d);
   }
   EXPECT_EQ(fileSize(dir.file("T.DBT")), blocks * 512) << "only the memos in use are left";
+}
+
+TEST(CrashSafety, RandomKillsOfAWriteBackUnderTheFileLockLeaveEachRowOldOrNew) {
+  TempDir dir;
+  const std::string path = makeProcessTable(dir);
+  std::mt19937 rng(41);
+  for (int round = 0; round < 40; ++round) {
+    killWhenRunFor([](const auto& r) { writeBackUntilKilled(r.text, r.what, rounds->ready[1]); }, path,
+                   (round + 1) * 100000L, 0, std::chrono::microseconds(100 + rng() % 4000));
+    const std::string what = "kill " + std::to_string(round + 1);
+    EXPECT_EQ(writeBackState(path), "") << what;
+    expectTagsAgreeWithReindex(path, what);
+    if (HasFailure()) break;
+  }
 }

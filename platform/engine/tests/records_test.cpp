@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine4.h"
@@ -67,9 +68,14 @@ TEST(Fields, AssignmentsStoreDbaseImages) {
   }
   EXPECT_EQ(f4assignDouble(s.amount, 1234.565), 0);
   EXPECT_STREQ(f4str(s.amount), "   1234.57");
-  EXPECT_EQ(f4assignLong(s.amount, 42), 0);
-  EXPECT_STREQ(f4str(s.amount), "     42.00");
+  const std::pair<long, const char*> integers[] = {
+      {0, "      0.00"}, {-7, "     -7.00"}, {9999999, "9999999.00"}, {-999999, "-999999.00"}, {42, "     42.00"}};
+  for (const auto& [value, stored] : integers) {
+    EXPECT_EQ(f4assignLong(s.amount, value), 0) << value;
+    EXPECT_STREQ(f4str(s.amount), stored) << value;
+  }
   EXPECT_EQ(f4long(s.amount), 42);
+  EXPECT_EQ(f4assignLong(s.amount, LONG_MIN), e4numeric);
   // Too wide: an error, and the old value stays.
   EXPECT_EQ(f4assignDouble(s.amount, 123456789.0), e4numeric);
   EXPECT_EQ(f4assign(s.amount, "12345678901"), e4numeric);

@@ -1,0 +1,148 @@
+// A writer that rewrites row after row under the file lock, flushing each
+// (a prepare run's write-back), and a reader in another process that keeps
+// its read-ahead windows and tag cursors without any lock: once a flush has
+// returned, the reader's next read of that row, in record order, by number
+// or through a tag, is the new one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine4.h"
+#include "platform/engine/tests/index_support.h"
+#include "platform/engine/tests/test_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr long kRows = 400;  // several read-ahead windows
+constexpr long kSteps = 24;
+
+const FIELD4INFO kFields[] = {{"KEY", 'C', 10, 0}, {"NAME", 'C', 12, 0}, {"PASS", 'N', 8, 0}, {nullptr, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"BY_KEY", "KEY", nullptr, 0, 0},
+                          {"BY_NAME", "NAME", ".NOT.DELETED()", 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+std::string keyOf(long rec) { return "K" + std::to_string(10000 + rec); }
+// Of one length each: a seek of one is never a prefix of another.
+std::string oldName(long rec) { return "R" + std::to_string(1000 + rec); }
+std::string newName(long step) { return "W" + std::to_string(100 + step); }
+
+// Step s rewrites this row: PASS alone (no key moves) on odd steps, NAME
+// too (a BY_NAME key) on even ones.
+long rowOf(long step) { return 3 + step * 16; }
+bool movesKey(long step) { return step % 2 == 0; }
+
+std::string makeTable(const TempDir& dir) {
+  Context c4;
+  code4accessMode(c4, 1);
+  DATA4 d = d4create(c4, dir.file("wb").c_str(), kFields, kTags);
+  EXPECT_NE(d, 0u);
+  for (long rec = 1; rec <= kRows; ++rec) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "KEY"), keyOf(rec).c_str());
+    f4assign(d4field(d, "NAME"), oldName(rec).c_str());
+    EXPECT_EQ(d4append(d), 0);
+  }
+  d4close(d);
+  return dir.file("WB.DBF");
+}
+
+long passOf(DATA4 d) { return std::atol(trimmedField(d, "PASS").c_str()); }
+
+// The writer: under one file lock, each step's row rewritten and flushed;
+// then it tells the reader and waits for its go-ahead.
+[[noreturn]] void writeBack(const std::string& path, int told, int goAhead) {
+  CODE4 c4 = code4initP();
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  char c = 0;
+  if (!d || d4lockAll(d) != 0 || read(goAhead, &c, 1) != 1) _exit(3);
+  for (long step = 1; step <= kSteps; ++step) {
+    const long rec = rowOf(step);
+    if (d4go(d, rec) != 0 || f4assignLong(d4field(d, "PASS"), step) != 0) _exit(4);
+    if (movesKey(step) && f4assign(d4field(d, "NAME"), newName(step).c_str()) != 0) _exit(4);
+    if (d4flush(d) != 0 || write(told, "w", 1) != 1 || read(goAhead, &c, 1) != 1) _exit(5);
+  }
+  _exit(d4unlock(d) == 0 && d4close(d) == 0 ? 0 : 6);
+}
+
+}  // namespace
+
+TEST(WriteBackReaders, EachFlushedRowIsReadNewThroughWindowsAndTags) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  int toReader[2], toWriter[2];
+  ASSERT_EQ(pipe(toReader), 0);
+  ASSERT_EQ(pipe(toWriter), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) writeBack(path, toReader[1], toWriter[0]);
+  // A failed check must not leave the writer waiting for its go-ahead.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } writer{child};
+
+  Context c4, c4b;
+  setSharedWaiting(c4);
+  setSharedWaiting(c4b);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  DATA4 byName = d4open(c4b, path.c_str());  // another handle, on a tag cursor
+  ASSERT_NE(byName, 0u);
+  d4tagSelect(byName, d4tag(byName, "BY_NAME"));
+  // Every row read once in record order: the windows hold them all.
+  long seen = 0;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) seen += passOf(d) == 0 ? 1 : 0;
+  ASSERT_EQ(seen, kRows);
+  ASSERT_EQ(write(toWriter[1], "g", 1), 1);
+  for (long step = 1; step <= kSteps; ++step) {
+    const long rec = rowOf(step);
+    // Standing just before the row, with a window read ahead over it, and
+    // on the tag just before it.
+    ASSERT_EQ(d4go(d, rec - 2), 0);
+    ASSERT_EQ(d4skip(d, 1), 0);
+    ASSERT_EQ(passOf(d), 0);
+    ASSERT_EQ(d4seek(byName, oldName(rec - 1).c_str()), 0);
+    char c = 0;
+    ASSERT_EQ(read(toReader[0], &c, 1), 1) << "step " << step;
+    const std::string at = "step " + std::to_string(step) + ", row " + std::to_string(rec);
+    ASSERT_EQ(d4skip(d, 1), 0) << at;
+    EXPECT_EQ(d4recNo(d), rec) << at;
+    EXPECT_EQ(passOf(d), step) << at << ": the next row in record order";
+    ASSERT_EQ(d4skip(byName, 1), 0);
+    EXPECT_EQ(d4recNo(byName), movesKey(step) ? rec + 1 : rec) << at;
+    EXPECT_EQ(passOf(byName), movesKey(step) ? 0 : step) << at << ": the next row in tag order";
+    ASSERT_EQ(d4go(d, rec + 1), 0);
+    EXPECT_EQ(passOf(d), 0) << at << ": a row not written yet";
+    ASSERT_EQ(d4go(d, rec), 0);
+    EXPECT_EQ(passOf(d), step) << at << ": by number";
+    const std::string name = movesKey(step) ? newName(step) : oldName(rec);
+    EXPECT_EQ(trimmedField(d, "NAME"), name) << at;
+    ASSERT_EQ(d4seek(byName, name.c_str()), 0) << at << ": the row under its key";
+    EXPECT_EQ(d4recNo(byName), rec) << at;
+    EXPECT_EQ(passOf(byName), step) << at << ": through the tag";
+    if (movesKey(step)) {
+      EXPECT_NE(d4seek(byName, oldName(rec).c_str()), 0) << at << ": the old key is gone";
+    }
+    code4errorCode(c4b, 0);
+    ASSERT_EQ(write(toWriter[1], "g", 1), 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  writer.pid = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {toReader[0], toReader[1], toWriter[0], toWriter[1]}) close(fd);
+  d4close(byName);
+  d4close(d);
+}
