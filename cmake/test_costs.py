@@ -32,11 +32,24 @@ def program_of(test):
     return None
 
 
+def case_of(test):
+    """The GoogleTest name: a test of one case names it in its filter, since
+    the per-case registration names a parameterised case by its value."""
+    for arg in test.get("command") or []:
+        if arg.startswith("--gtest_filter="):
+            return arg.split("=", 1)[1]
+    for pair in next((p["value"] for p in test.get("properties", []) if p["name"] == "ENVIRONMENT"), []):
+        if pair.startswith("GTEST_FILTER="):
+            return pair.split("=", 1)[1]
+    return test["name"]
+
+
 def main():
     build = Path(sys.argv[1])
     listing = json.loads(subprocess.run(["ctest", "--test-dir", str(build), "--show-only=json-v1"],
                                         check=True, capture_output=True, text=True).stdout)
     programs = {t["name"]: program_of(t) for t in listing["tests"]}
+    cases_of = {t["name"]: case_of(t) for t in listing["tests"]}
     costs = {}
     cost_file = Path(sys.argv[2]) if len(sys.argv) > 2 else build / "Testing/Temporary/CTestCostData.txt"
     for line in cost_file.read_text().splitlines():
@@ -55,7 +68,7 @@ def main():
         if match:
             shards[program] += costs[name]
         elif costs[name] * 2 >= shard_cost:
-            alone[program].append((name, costs[name]))
+            alone[program].append((cases_of[name], costs[name]))
         else:
             cases[program].append(costs[name])
     out = ["# The normal pass's costs, in seconds, as cmake/test_costs.py measured them:",
