@@ -24,16 +24,18 @@ function(kestr_library name)
 endfunction()
 
 # kestr_test(NAME SOURCES... DEPENDS libs... [GUI] [TIMEOUT seconds] [SHARDS n])
-# A GoogleTest executable registered case by case with CTest; a folder's
+# A GoogleTest executable registered with CTest in shards; a folder's
 # program may take more sources from its subfolders (kestr_test_sources).
 # GUI tests run on the offscreen platform and are left out of the sanitizer
 # pass. TIMEOUT is for the exhaustive crash tests, which run far longer under
 # the sanitizers than the default limit of the test command allows.
-# Under the sanitizers a program start and its leak check at exit cost a good
-# part of a second, so there the cases run in shards: a few CTest tests per
-# program, each one process running its share of the cases through
-# GoogleTest's own sharding. SHARDS sets their number for a program of few
-# but long cases; otherwise it follows the number of cases.
+# A program start costs more than most cases (under the sanitizers, with its
+# leak check at exit, a good part of a second), so the cases run in shards: a
+# few CTest tests per program, each one process running its share of the
+# cases through GoogleTest's own sharding. Under the sanitizers SHARDS sets
+# their number for a program of few but long cases; otherwise it follows the
+# number of cases. The normal pass sizes its shards by the measured costs
+# (KestrTestCosts.cmake), and a long case runs alone there.
 function(kestr_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT;SHARDS" "SOURCES;DEPENDS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY KESTR_TEST_PROGRAMS ${name})
@@ -52,18 +54,11 @@ function(kestr_test name)
     set_property(GLOBAL APPEND PROPERTY KESTR_NON_GUI_BINARIES ${name})
     set_property(GLOBAL APPEND PROPERTY KESTR_PCH_TEST_TARGETS ${name})
   endif()
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(ARG_TIMEOUT)
-    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
-  endif()
   if(KESTR_SANITIZE)
-    kestr_test_shards(${name} "${ARG_SHARDS}" "${ARG_TIMEOUT}")
-    return()
+    kestr_test_shards(${name} "${ARG_SHARDS}" "${ARG_TIMEOUT}" "" "")
+  else()
+    kestr_test_shards(${name} "" "${ARG_TIMEOUT}" "${kestr_alone_${name}}" "${kestr_rest_cost_${name}}")
   endif()
-  # The cases are listed right after the link, alongside the rest of the
-  # build, not one program after another before the first test starts.
-  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${props})
 endfunction()
 
 # kestr_test_sources(PROGRAM SOURCES... [DEPENDS libs...])
@@ -143,9 +138,14 @@ function(kestr_check_test_names)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestr_check_test_names)
 
-# The program's cases are counted right after the link; when CTest starts it
-# reads the count and registers the shards (KestrShardTests.cmake).
-function(kestr_test_shards name shards timeout)
+# The normal pass's measured costs: the cases that run alone, and the costs
+# of the rest of each program.
+include(${CMAKE_CURRENT_LIST_DIR}/KestrTestCosts.cmake)
+
+# The program's cases are listed right after the link, alongside the rest of
+# the build; when CTest starts it reads the list and registers the shards
+# (KestrShardTests.cmake).
+function(kestr_test_shards name shards timeout alone rest_cost)
   set(dir ${CMAKE_CURRENT_BINARY_DIR})
   set(count_file ${dir}/${name}_cases.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
@@ -161,6 +161,9 @@ set(kestr_dir [==[${dir}]==])
 set(kestr_count_file [==[${count_file}]==])
 set(kestr_shards [==[${shards}]==])
 set(kestr_timeout [==[${timeout}]==])
+set(kestr_alone [==[${alone}]==])
+set(kestr_rest_cost [==[${rest_cost}]==])
+set(kestr_shard_cost [==[${kestr_shard_cost}]==])
 include([==[${KESTR_CMAKE_DIR}/KestrShardTests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
