@@ -6,6 +6,7 @@
 #include "common/text_util.h"
 #include "dbaccess/cb_dictionary.h"
 #include "dbaccess/cb_env.h"
+#include "platform/testing/folder_build_cache.h"
 #include "platform/testing/test_paths.h"
 
 namespace attachments::testing {
@@ -20,13 +21,18 @@ AttachmentTestDatabase::AttachmentTestDatabase(const std::string& dataDir, bool 
   db.SetDataPath(dataDir);
   db.StruFile = kestr::testing::kInstallStru;
   if (!create) return;
-  dbaccess::TCBDataDictionary dict("cbdAttachmentTests");
-  dict.SetDataBaseName("cdbOrb");
-  dict.OnFileException = [&](const std::exception& e) { failure_ += e.what(); };
-  dict.LoadDictionary();
-  for (const std::string& description : descriptions)
-    if (!dict.SelectDescription(description)) failure_ += "no table " + description + "; ";
-  dict.UpdateStructures();
+  std::string key = db.StruFile;
+  for (const std::string& description : descriptions) key += '\n' + description;
+  kestr::testing::BuildFolderOnce(dataDir, key, [&] {
+    dbaccess::TCBDataDictionary dict("cbdAttachmentTests");
+    dict.SetDataBaseName("cdbOrb");
+    dict.OnFileException = [&](const std::exception& e) { failure_ += e.what(); };
+    dict.LoadDictionary();
+    for (const std::string& description : descriptions)
+      if (!dict.SelectDescription(description)) failure_ += "no table " + description + "; ";
+    dict.UpdateStructures();
+    return failure_.empty();
+  });
 }
 
 AttachmentTestDatabase::~AttachmentTestDatabase() {

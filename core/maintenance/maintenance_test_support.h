@@ -17,6 +17,7 @@
 #include "dbaccess/cb_engine.h"
 #include "dbaccess/cb_env.h"
 #include "dbaccess/cb_table.h"
+#include "platform/testing/folder_build_cache.h"
 #include "platform/testing/test_paths.h"
 
 namespace core::maintenance_test {
@@ -45,15 +46,24 @@ class DatabaseInstallation : public test_support::Installation {
   }
 
   // Creates the tables of these dictionary descriptions.
+  // Built once per program for the same set over the same files; later
+  // fixtures get copies.
   void createTables(const std::vector<std::string>& descriptions) {
-    dbaccess::TCBDataDictionary dict("cbdSetUp");
-    dict.SetDataBaseName(kTestDatabase);
-    std::string failure;
-    dict.OnFileException = [&](const std::exception& e) { failure = e.what(); };
-    dict.LoadDictionary();
-    for (const std::string& d : descriptions) ASSERT_TRUE(dict.SelectDescription(d)) << d;
-    dict.UpdateStructures();
-    ASSERT_EQ(failure, "");
+    std::string key = db.StruFile;
+    for (const std::string& d : descriptions) key += '\n' + d;
+    kestr::testing::BuildFolderOnce(data, key, [&] {
+      dbaccess::TCBDataDictionary dict("cbdSetUp");
+      dict.SetDataBaseName(kTestDatabase);
+      std::string failure;
+      dict.OnFileException = [&](const std::exception& e) { failure = e.what(); };
+      dict.LoadDictionary();
+      for (const std::string& d : descriptions) {
+        EXPECT_TRUE(dict.SelectDescription(d)) << d;
+      }
+      dict.UpdateStructures();
+      EXPECT_EQ(failure, "");
+      return failure.empty() && !::testing::Test::HasFailure();
+    });
   }
 
   // The messages of the institutional activity log, in order, each whole.

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +27,7 @@
 #include "dbaccess/cb_table.h"
 #include "platform/interaction/recording_interaction.h"
 #include "platform/usersettings/user_settings.h"
+#include "platform/testing/folder_build_cache.h"
 #include "platform/testing/test_paths.h"
 
 namespace core::testing {
@@ -95,31 +94,24 @@ class MainDatabase : public ::testing::Test {
     std::filesystem::remove_all(root);
   }
 
-  // Builds the tables of these dictionary descriptions. The first build of
-  // a set over the same files is kept, and later fixtures of the program
-  // get copies of its files: building from the dictionary is most of a
-  // short case's time, under the sanitizers most of a second.
+  // Builds the tables of these dictionary descriptions (once per program
+  // for the same set over the same files; later fixtures get copies).
   void CreateTables(std::initializer_list<const char*> descriptions) {
-    const FolderFiles before = filesIn(data);
-    std::string key = db.StruFile + '\n';
-    for (const char* d : descriptions) key.append(d).push_back('\n');
-    for (const auto& [name, stamp] : before) key += name + ':' + std::to_string(stamp.first) + '\n';
-    BuiltTables& built = builtTables()[key];
-    if (!built.folder.empty()) {
-      for (const std::string& name : built.names) {
-        std::filesystem::copy_file(built.folder + name, data + name);
+    std::string key = db.StruFile;
+    for (const char* d : descriptions) key.append("\n").append(d);
+    kestr::testing::BuildFolderOnce(data, key, [&] {
+      dbaccess::TCBDataDictionary dict("cbdSharedRuns");
+      dict.SetDataBaseName(kMainDataBaseName);
+      std::string failure;
+      dict.OnFileException = [&](const std::exception& e) { failure = e.what(); };
+      dict.LoadDictionary();
+      for (const char* d : descriptions) {
+        EXPECT_TRUE(dict.SelectDescription(d)) << d;
       }
-      return;
-    }
-    dbaccess::TCBDataDictionary dict("cbdSharedRuns");
-    dict.SetDataBaseName(kMainDataBaseName);
-    std::string failure;
-    dict.OnFileException = [&](const std::exception& e) { failure = e.what(); };
-    dict.LoadDictionary();
-    for (const char* d : descriptions) ASSERT_TRUE(dict.SelectDescription(d)) << d;
-    dict.UpdateStructures();
-    ASSERT_EQ(failure, "");
-    keepBuild(built, before, filesIn(data));
+      dict.UpdateStructures();
+      EXPECT_EQ(failure, "");
+      return failure.empty() && !::testing::Test::HasFailure();
+    });
   }
 
   void AddRow(const char* alias, const FieldValues& values) {
@@ -146,64 +138,6 @@ class MainDatabase : public ::testing::Test {
   dbaccess::TCBDataBase db{kMainDataBaseName};
   platform::RecordingInteraction ui;
   std::unique_ptr<platform::ScopedInteraction> uiScope;
-
- private:
-  // Each file of a folder by name: its size and time of last change.
-  using FolderFiles = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
-  struct BuiltTables {
-    std::string folder;
-    std::vector<std::string> names;
-  };
-  // The kept builds of the program, removed when the process that made
-  // them ends (a forked child leaves them to its parent).
-  struct BuiltTablesStore : std::map<std::string, BuiltTables> {
-    std::string root;
-    pid_t owner = 0;
-    ~BuiltTablesStore() {
-      std::error_code ignored;
-      if (!root.empty() && owner == getpid()) std::filesystem::remove_all(root, ignored);
-    }
-  };
-  static BuiltTablesStore& builtTables() {
-    static BuiltTablesStore store;
-    return store;
-  }
-
-  static FolderFiles filesIn(const std::string& folder) {
-    FolderFiles files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.is_regular_file()) {
-        files[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
-      }
-    }
-    return files;
-  }
-
-  // Keeps the files the build added, unless it changed one that was there
-  // before: that build depended on more than the key says.
-  void keepBuild(BuiltTables& built, const FolderFiles& before, const FolderFiles& after) {
-    for (const auto& [name, stamp] : before) {
-      const auto now = after.find(name);
-      if (now == after.end() || now->second != stamp) return;
-    }
-    BuiltTablesStore& store = builtTables();
-    if (store.root.empty()) {
-      char pattern[] = "/tmp/kestr-builttables-XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      store.root = pattern;
-      store.owner = getpid();
-    }
-    const std::string folder = store.root + "/" + std::to_string(store.size()) + "/";
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> names;
-    for (const auto& [name, stamp] : after) {
-      if (before.count(name)) continue;
-      std::filesystem::copy_file(data + name, folder + name);
-      names.push_back(name);
-    }
-    built.names = std::move(names);
-    built.folder = folder;
-  }
 };
 
 }  // namespace core::testing

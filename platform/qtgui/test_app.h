@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QThreadPool>
 
 namespace platform::testing {
 
@@ -12,6 +13,10 @@ inline QApplication& testApp() {
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Kestr32"));
+        // One painting thread: the raster engine hands each tall fill to the
+        // global pool, and over a program's thousands of repaints the
+        // hand-offs cost a fifth of its time. What is painted is the same.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         return a;
     }();
     return *app;
