@@ -13,6 +13,7 @@
 #include "platform/engine/include/engine4.h"
 #include "platform/paths/paths.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/folder_build_cache.h"
 
 namespace claims::operations::import::testing {
 
@@ -22,18 +23,23 @@ std::string ClaimLine(const std::string& pcn, const std::string& charges, const 
 
 void ImportTest::SetUp() {
   MainDatabase::SetUp();
-  dbaccess::TCBDataDictionary dict("cbdImportTests");
-  dict.SetDataBaseName(core::kMainDataBaseName);
-  dict.LoadDictionary();
-  std::vector<std::string> names{"UTILMAST"};
-  for (const auto tables : {core::recordsets::kClaimTablesUB92, core::recordsets::kClaimTables1500})
-    for (const auto& table : tables) names.emplace_back(table.TableName);
-  for (const auto& file : dict.FileList()) {
-    if (std::find(names.begin(), names.end(), file.Name) != names.end()) {
-      ASSERT_TRUE(dict.SelectDescription(file.Description));
+  // The claim tables of both kinds and the counters, built once per program.
+  kestr::testing::BuildFolderOnce(data, db.StruFile + "\nclaim tables and counters", [&] {
+    dbaccess::TCBDataDictionary dict("cbdImportTests");
+    dict.SetDataBaseName(core::kMainDataBaseName);
+    dict.LoadDictionary();
+    std::vector<std::string> names{"UTILMAST"};
+    for (const auto tables : {core::recordsets::kClaimTablesUB92, core::recordsets::kClaimTables1500})
+      for (const auto& table : tables) names.emplace_back(table.TableName);
+    for (const auto& file : dict.FileList()) {
+      if (std::find(names.begin(), names.end(), file.Name) != names.end()) {
+        EXPECT_TRUE(dict.SelectDescription(file.Description));
+      }
     }
-  }
-  dict.UpdateStructures();
+    dict.UpdateStructures();
+    return !HasFailure();
+  });
+  ASSERT_FALSE(HasFailure());
   {
     dbaccess::TCBTable counters;
     counters.DataBaseName = core::kMainDataBaseName;
