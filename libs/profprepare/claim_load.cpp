@@ -70,8 +70,14 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
   return e;
 }
 
-// The text of a field into kept storage.
-void assign(std::string& to, const BoundField& field) { to.assign(field.TextView()); }
+// The text of a field into kept storage. Most fields of a row are blank:
+// clearing costs less than a replace.
+void assign(std::string& to, const BoundField& field) {
+  if (const std::string_view text = field.TextView(); !text.empty())
+    to.assign(text);
+  else
+    to.clear();
+}
 
 void appendPadded(std::string& to, std::string_view text, std::size_t width) {
   text = text.substr(0, std::min(text.size(), width));
