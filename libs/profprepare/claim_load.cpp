@@ -59,14 +59,18 @@ TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entity
 }
 
 // A service facility: an organisation with its address.
-TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
-  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
+void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   e.Address1 = f.Address1;
   e.Address2 = f.Address2;
   e.City = f.City;
   e.State = f.State;
   e.Zip = f.Zip;
   e.Country = f.Country;
+}
+
+TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
+  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
+  setAddress(e, f);
   return e;
 }
 
@@ -278,9 +282,28 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
 }
 
 TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&& entry) {
-  FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
+  finishEntry(entry);
   list.push_back(std::move(entry));
   return list.back();
+}
+
+TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view type, int sequenceB,
+                                          std::string_view entityCode, std::string_view entityType,
+                                          const NameTexts& name) {
+  TRecNameInfoRecord& e = list.emplace_back();
+  e.Type.assign(type);
+  e.SequenceB = sequenceB;
+  e.EntityCode.assign(entityCode);
+  e.EntityType.assign(entityType);
+  e.LastName.assign(name.Last);
+  e.FirstName.assign(name.First);
+  e.MiddleName.assign(name.Middle);
+  e.Suffix.assign(name.Suffix);
+  return e;
+}
+
+void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
+  FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
 }
 
 int ClaimLoader::load() {
@@ -594,7 +617,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
       have = true;
     }
     if (!have) continue;
-    TRecNameInfoRecord e = nameEntry(k.type, n, k.entity, "1", name);
+    TRecNameInfoRecord& e = newEntry(line.Names, k.type, n, k.entity, "1", NameTexts::Of(name));
     if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
     if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
     if (sup.HasIds()) {
@@ -603,14 +626,12 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
       if (type == "PSSL") line.PurchasedService.Id = purchasedServiceId(e);
     }
     if (type == "PSSL") line.PurchasedService.Name = name.LastName;
-    addEntry(line.Names, std::move(e));
+    finishEntry(e);
   }
-  // Made once: its texts are too long to be kept inside a string.
-  static const prepcore::TRecNameInfoLiteRecord kRenderingPlaceholder{"RENDERING LAST PLACEHOLDER",
-                                                                      "RENDERING FIRST PLACEHOLDER", "", ""};
-  TRecNameInfoRecord rendering = nameEntry("RNDL", n, "82", "1", kRenderingPlaceholder);
+  TRecNameInfoRecord& rendering =
+      newEntry(line.Names, "RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
   if (sup.HasIds()) sup.LoadRecIds(rendering.Ids, "RNDL", n);
-  addEntry(line.Names, std::move(rendering));
+  finishEntry(rendering);
   if (sup.HasIds()) sup.LoadRecIds(line.References, "MSCL", n);
 }
 
@@ -675,10 +696,10 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(texts.MiddleInitial, pf.Middle);
     assign(texts.Suffix, pf.Suffix);
     assign(texts.State, pf.State);
-    TRecNameInfoRecord e =
-        nameEntry(p.type, n, p.entity, "1", {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
+    TRecNameInfoRecord& e = newEntry(line.Names, p.type, n, p.entity, "1",
+                                     {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
     if (pickOrAdd(e, {{&pf.Upin, &pf.UpinType}, {&pf.Id, &pf.IdType}})) pickLinePair(e, texts);
-    addEntry(line.Names, std::move(e));
+    finishEntry(e);
   }
   if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
     if (TRecNameInfoRecord* ordering = prepcore::FindRecNameInfo(&line.Names, "ORDL")) {
@@ -703,7 +724,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(ps.State, f.PurchasedState);
     assign(ps.Zip, f.PurchasedZip);
     assign(ps.Phone, f.PurchasedPhone);
-    TRecNameInfoRecord e = nameEntry("PSSL", n, "QB", "2", {ps.Name, "", "", ""});
+    TRecNameInfoRecord& e = newEntry(line.Names, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
     e.Address1 = ps.Address1;
     e.Address2 = ps.Address2;
     e.City = ps.City;
@@ -715,7 +736,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     } else {
       prepcore::AddRecIdInfo(e.Ids, "PSSL", ps.Id, f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], "");
     }
-    addEntry(line.Names, std::move(e));
+    finishEntry(e);
   }
   FacilityTexts& facilityTexts = line.Facility;
   assign(facilityTexts.Id, f.FacilityId);
@@ -730,12 +751,14 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
   else
     facilityTexts.Country.clear();
   assign(facilityTexts.TypeCode, f.FacilityType);
-  TRecNameInfoRecord facility = facilityEntry("FACL", n, facilityTexts);
+  TRecNameInfoRecord& facility =
+      newEntry(line.Names, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
+  setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
     facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
   }
-  addEntry(line.Names, std::move(facility));
+  finishEntry(facility);
   for (const auto& [number, type] : f.References)
     if (const std::string_view text = number.TextView(); !text.empty())
       prepcore::AddRecIdInfo(line.References, "MSCL", text, type.TextView(), "");
