@@ -125,6 +125,7 @@ struct ClaimLoadFields {
   } CP;
 
   BoundField AttachmentLine, HospitalAdmission, DmeLine;
+  ProviderFields Provider;  // the billing provider's row
 
   // The purchased service qualifier of each line, from its service line for
   // its extension row; kept from claim to claim.
@@ -348,7 +349,8 @@ int ClaimLoader::load() {
   // The header's own sequence: the run may have zeroed the process row's.
   const std::int32_t sequence =
       h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;
-  if (!ReadProviderInfo(t_.Providers, sequence, row.Lob, s_->IntermediaryCode, zeroFill, claim_.BillingProvider))
+  if (!ReadProviderInfo(t_.Providers, f_->Provider, sequence, row.Lob, s_->IntermediaryCode, zeroFill,
+                        claim_.BillingProvider))
     return kLoadNoProvider;
   fillProviderIdSlots();
   if (const int rc = applyIntermediaryRules(); rc != 0) return rc;
