@@ -304,7 +304,12 @@ TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view ty
 }
 
 void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
-  FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
+  // Only identifiers take qualifiers; the kept context is not copied.
+  if (entry.Ids.empty()) return;
+  if (entryContextSet_)
+    FillDefaultIdQualifiers(entry, entryContext_);
+  else
+    FillDefaultIdQualifiers(entry, ruleContext(false));
 }
 
 int ClaimLoader::load() {
