@@ -26,4 +26,29 @@ std::optional<std::string_view> PickReceiverValue(std::span<const ReceiverValueR
   return std::nullopt;
 }
 
+std::optional<std::string_view> ReceiverValueCache::Pick(std::span<const ReceiverValueRule> rules,
+                                                         std::string_view code, std::string_view lob, bool ansiOutput,
+                                                         bool level5010) {
+  Entry* entry = nullptr;
+  for (Entry& e : entries_)
+    if (e.rules == rules.data() && e.size == rules.size()) {
+      entry = &e;
+      break;
+    }
+  if (entry == nullptr) {
+    entry = &entries_.emplace_back();
+    entry->rules = rules.data();
+    entry->size = rules.size();
+  } else if (entry->code == code && entry->lob == lob && entry->ansiOutput == ansiOutput &&
+             entry->level5010 == level5010) {
+    return entry->value;
+  }
+  entry->code.assign(code);
+  entry->lob.assign(lob);
+  entry->ansiOutput = ansiOutput;
+  entry->level5010 = level5010;
+  entry->value = PickReceiverValue(rules, code, lob, ansiOutput, level5010);
+  return entry->value;
+}
+
 }  // namespace prepcore

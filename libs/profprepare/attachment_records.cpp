@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/text_fields.h"
@@ -441,7 +442,8 @@ class LineAttachments {
   }
 
   void jal() {
-    const IdRuleContext ctx = s_.RuleContext();
+    // Made for the first entry with identifiers: most lines' have none.
+    std::optional<IdRuleContext> ctx;
     int counter = 0;
     for (const prepcore::TRecNameInfoRecord& e : s_.Line().Names) {
       if (e.LastName.empty() && e.Ids.empty()) continue;
@@ -451,8 +453,10 @@ class LineAttachments {
       r.Text(s_.pcn, 17).Text(LinePosition(n_), 17);
       WriteNameFields(r, e);
       out_.push_back(std::move(r));  // written, never counted
+      if (e.Ids.empty()) continue;
+      if (!ctx) ctx = s_.RuleContext();
       prepcore::RecIdList ids = e.Ids;
-      ApplyProviderIdRules(ids, ctx);
+      ApplyProviderIdRules(ids, *ctx);
       for (const auto& id : ids) {
         if (id.Id.empty()) continue;
         FlatRecord m("JAM");

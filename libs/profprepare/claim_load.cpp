@@ -59,19 +59,29 @@ TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entity
 }
 
 // A service facility: an organisation with its address.
-TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
-  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
+void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   e.Address1 = f.Address1;
   e.Address2 = f.Address2;
   e.City = f.City;
   e.State = f.State;
   e.Zip = f.Zip;
   e.Country = f.Country;
+}
+
+TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
+  TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
+  setAddress(e, f);
   return e;
 }
 
-// The text of a field into kept storage.
-void assign(std::string& to, const BoundField& field) { to.assign(field.TextView()); }
+// The text of a field into kept storage. Most fields of a row are blank:
+// clearing costs less than a replace.
+void assign(std::string& to, const BoundField& field) {
+  if (const std::string_view text = field.TextView(); !text.empty())
+    to.assign(text);
+  else
+    to.clear();
+}
 
 void appendPadded(std::string& to, std::string_view text, std::size_t width) {
   text = text.substr(0, std::min(text.size(), width));
@@ -115,6 +125,7 @@ struct ClaimLoadFields {
   } CP;
 
   BoundField AttachmentLine, HospitalAdmission, DmeLine;
+  ProviderFields Provider;  // the billing provider's row
 
   // The purchased service qualifier of each line, from its service line for
   // its extension row; kept from claim to claim.
@@ -272,9 +283,33 @@ int ClaimLoader::LoadClaimForPrepare(ProcessRowValues& row, const ClaimLoadSetti
 }
 
 TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&& entry) {
-  FillDefaultIdQualifiers(entry, entryContextSet_ ? entryContext_ : ruleContext(false));
+  finishEntry(entry);
   list.push_back(std::move(entry));
   return list.back();
+}
+
+TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view type, int sequenceB,
+                                          std::string_view entityCode, std::string_view entityType,
+                                          const NameTexts& name) {
+  TRecNameInfoRecord& e = list.emplace_back();
+  e.Type.assign(type);
+  e.SequenceB = sequenceB;
+  e.EntityCode.assign(entityCode);
+  e.EntityType.assign(entityType);
+  e.LastName.assign(name.Last);
+  e.FirstName.assign(name.First);
+  e.MiddleName.assign(name.Middle);
+  e.Suffix.assign(name.Suffix);
+  return e;
+}
+
+void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
+  // Only identifiers take qualifiers; the kept context is not copied.
+  if (entry.Ids.empty()) return;
+  if (entryContextSet_)
+    FillDefaultIdQualifiers(entry, entryContext_);
+  else
+    FillDefaultIdQualifiers(entry, ruleContext(false));
 }
 
 int ClaimLoader::load() {
@@ -319,7 +354,8 @@ int ClaimLoader::load() {
   // The header's own sequence: the run may have zeroed the process row's.
   const std::int32_t sequence =
       h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;
-  if (!ReadProviderInfo(t_.Providers, sequence, row.Lob, s_->IntermediaryCode, zeroFill, claim_.BillingProvider))
+  if (!ReadProviderInfo(t_.Providers, f_->Provider, sequence, row.Lob, s_->IntermediaryCode, zeroFill,
+                        claim_.BillingProvider))
     return kLoadNoProvider;
   fillProviderIdSlots();
   if (const int rc = applyIntermediaryRules(); rc != 0) return rc;
@@ -588,7 +624,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
       have = true;
     }
     if (!have) continue;
-    TRecNameInfoRecord e = nameEntry(k.type, n, k.entity, "1", name);
+    TRecNameInfoRecord& e = newEntry(line.Names, k.type, n, k.entity, "1", NameTexts::Of(name));
     if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
     if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
     if (sup.HasIds()) {
@@ -597,14 +633,12 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
       if (type == "PSSL") line.PurchasedService.Id = purchasedServiceId(e);
     }
     if (type == "PSSL") line.PurchasedService.Name = name.LastName;
-    addEntry(line.Names, std::move(e));
+    finishEntry(e);
   }
-  // Made once: its texts are too long to be kept inside a string.
-  static const prepcore::TRecNameInfoLiteRecord kRenderingPlaceholder{"RENDERING LAST PLACEHOLDER",
-                                                                      "RENDERING FIRST PLACEHOLDER", "", ""};
-  TRecNameInfoRecord rendering = nameEntry("RNDL", n, "82", "1", kRenderingPlaceholder);
+  TRecNameInfoRecord& rendering =
+      newEntry(line.Names, "RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
   if (sup.HasIds()) sup.LoadRecIds(rendering.Ids, "RNDL", n);
-  addEntry(line.Names, std::move(rendering));
+  finishEntry(rendering);
   if (sup.HasIds()) sup.LoadRecIds(line.References, "MSCL", n);
 }
 
@@ -669,10 +703,10 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(texts.MiddleInitial, pf.Middle);
     assign(texts.Suffix, pf.Suffix);
     assign(texts.State, pf.State);
-    TRecNameInfoRecord e =
-        nameEntry(p.type, n, p.entity, "1", {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
+    TRecNameInfoRecord& e = newEntry(line.Names, p.type, n, p.entity, "1",
+                                     {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
     if (pickOrAdd(e, {{&pf.Upin, &pf.UpinType}, {&pf.Id, &pf.IdType}})) pickLinePair(e, texts);
-    addEntry(line.Names, std::move(e));
+    finishEntry(e);
   }
   if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
     if (TRecNameInfoRecord* ordering = prepcore::FindRecNameInfo(&line.Names, "ORDL")) {
@@ -697,7 +731,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(ps.State, f.PurchasedState);
     assign(ps.Zip, f.PurchasedZip);
     assign(ps.Phone, f.PurchasedPhone);
-    TRecNameInfoRecord e = nameEntry("PSSL", n, "QB", "2", {ps.Name, "", "", ""});
+    TRecNameInfoRecord& e = newEntry(line.Names, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
     e.Address1 = ps.Address1;
     e.Address2 = ps.Address2;
     e.City = ps.City;
@@ -709,7 +743,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     } else {
       prepcore::AddRecIdInfo(e.Ids, "PSSL", ps.Id, f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], "");
     }
-    addEntry(line.Names, std::move(e));
+    finishEntry(e);
   }
   FacilityTexts& facilityTexts = line.Facility;
   assign(facilityTexts.Id, f.FacilityId);
@@ -724,12 +758,14 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
   else
     facilityTexts.Country.clear();
   assign(facilityTexts.TypeCode, f.FacilityType);
-  TRecNameInfoRecord facility = facilityEntry("FACL", n, facilityTexts);
+  TRecNameInfoRecord& facility =
+      newEntry(line.Names, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
+  setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
     facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
   }
-  addEntry(line.Names, std::move(facility));
+  finishEntry(facility);
   for (const auto& [number, type] : f.References)
     if (const std::string_view text = number.TextView(); !text.empty())
       prepcore::AddRecIdInfo(line.References, "MSCL", text, type.TextView(), "");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/prepare_records.h"
 #include "libs/prepcore/bound_table.h"
@@ -86,6 +87,19 @@ class ClaimLoader {
   int checkLineNumber(long number, long TLineInfo::*row);
 
   prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord&& entry);
+  // The line loads build their entries in place at the end of the list
+  // (no entry moved in and destroyed), then finish them.
+  struct NameTexts {
+    std::string_view Last, First, Middle, Suffix;
+    static NameTexts Of(const prepcore::TRecNameInfoLiteRecord& n) {
+      return {n.LastName, n.FirstName, n.MiddleInitial, n.Suffix};
+    }
+  };
+  prepcore::TRecNameInfoRecord& newEntry(prepcore::RecNameList& list, std::string_view type, int sequenceB,
+                                         std::string_view entityCode, std::string_view entityType,
+                                         const NameTexts& name);
+  // The default identifier qualifiers, as every entry gets them.
+  void finishEntry(prepcore::TRecNameInfoRecord& entry);
   std::string purchasedServiceId(const prepcore::TRecNameInfoRecord& entry) const;
   void pickLinePair(const prepcore::TRecNameInfoRecord& entry, LineProviderTexts& texts) const;
 

@@ -64,7 +64,8 @@ struct Payer {
   bool on(std::string_view option) const { return in.Options->On(option); }
   std::string text(std::string_view field) const { return cp.Text(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
-    return std::string(PickReceiverValue(rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+    return std::string(
+        PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
   }
   const std::string& lobOf(int payer) const { return claim.Payers[static_cast<std::size_t>(payer)].Lob; }
   const std::string& rowLob() const { return lobOf(n); }

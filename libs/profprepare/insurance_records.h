@@ -11,6 +11,7 @@
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/prepare_options.h"
+#include "libs/prepcore/receiver_value_rules.h"
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/row_fields.h"
 
@@ -24,6 +25,7 @@ struct PayerGroupInput {
   PreparedClaim* Claim = nullptr;
   const prepcore::PrepareOptions* Options = nullptr;
   const prepcore::PayerIdMap* PayerIds = nullptr;
+  prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time
   std::string Code, Lob, ClaimPayerId, Pcn;
   std::string VersionNational;  // the submitter's
   bool AnsiOutput = false;

@@ -47,7 +47,8 @@ struct Patient {
   bool code(std::string_view list) const { return InList(in.Code, list); }
   std::string text(std::string_view field) const { return h.Text(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
-    return std::string(PickReceiverValue(rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+    return std::string(
+        PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
   }
   bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
   std::string flag(const char* list) const {

@@ -8,6 +8,7 @@
 
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/prepare_options.h"
+#include "libs/prepcore/receiver_value_rules.h"
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/row_fields.h"
 
@@ -17,6 +18,7 @@ struct PatientGroupInput {
   const RowFields* Header = nullptr;  // the claim's BSCLAIM row
   const PreparedClaim* Claim = nullptr;
   const prepcore::PrepareOptions* Options = nullptr;
+  prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time
   std::string Code, DefaultCode, Lob, ClaimPayerId, Pcn;
   bool AnsiOutput = false;
   int Ordinal = 0;  // the claim's ANSI version ordinal

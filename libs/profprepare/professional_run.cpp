@@ -82,7 +82,7 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
   prepcore::BreakCounts CurrentBreakCounts() const override {
     return {run_.m.SectionBreakCount, run_.m.BatchBreakCount};
   }
-  void SaveRowState() override { saved_ = run_.m; }
+  void SaveRowState() override;
   void RestoreRowState() override { run_.m = saved_; }
   void AfterRows(prepcore::PrepareRunContext&) override {
     if (run_.m.SectionOpen) closeSection();
@@ -115,6 +115,28 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
   RecordWriters& writers_;
   MutableRunState saved_;
 };
+
+// The submitter's switches change only with the submitter: the kept copy
+// is compared with them, not built anew row after row. Both maps stand
+// aside while the rest is copied.
+void ProfessionalRows::SaveRowState() {
+  using Switches = decltype(run_.m.CurrentSubmitter.Switches);
+  Switches& live = run_.m.CurrentSubmitter.Switches;
+  Switches& kept = saved_.CurrentSubmitter.Switches;
+  struct Aside {
+    Switches& live;
+    Switches& kept;
+    Switches liveMap = std::move(live), keptMap = std::move(kept);
+    ~Aside() {
+      live = std::move(liveMap);
+      kept = std::move(keptMap);
+    }
+  } aside{live, kept};
+  live.clear();
+  kept.clear();
+  saved_ = run_.m;
+  if (aside.keptMap != aside.liveMap) aside.keptMap = aside.liveMap;
+}
 
 void ProfessionalRows::SortProcessTable() {
   const DATA4 data = process_.data;

@@ -1,5 +1,6 @@
 #include "libs/profprepare/record_readers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/flatfile/code_conversions.h"
@@ -22,9 +23,6 @@ std::string cut(std::string text, std::size_t width) {
   return text;
 }
 
-// The same of a field's text read in place: one copy, of what is kept.
-std::string cutView(std::string_view text, std::size_t width) { return std::string(text.substr(0, width)); }
-
 // The tag of that name selected for the walk, the previous one again after it.
 class TagScope {
  public:
@@ -40,6 +38,11 @@ class TagScope {
   TAG4 previous_;
 };
 
+template <prepcore::FieldLiteral Name>
+std::string_view field(const ProviderFields& fields) {
+  return fields.Get<Name>().TextView();
+}
+
 std::string fieldWidthCut(const BoundTable& t, const char* field, std::string_view text) {
   const FIELD4 f = t.Field(field);
   const std::size_t width = f != 0 ? f4len(f) : text.size();
@@ -52,6 +55,15 @@ std::string fieldWidthCut(const BoundTable& t, const char* field, std::string_vi
 
 bool ReadProviderInfo(const BoundTable& p, std::int32_t recordSequence, std::string_view lob,
                       std::string_view intermediaryCode, bool zeroFillZip, TProviderInfoRecord& info) {
+  ProviderFields fields;
+  TProviderInfoRecord r;
+  if (!ReadProviderInfo(p, fields, recordSequence, lob, intermediaryCode, zeroFillZip, r)) return false;
+  info = std::move(r);
+  return true;
+}
+
+bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, std::int32_t recordSequence, std::string_view lob,
+                      std::string_view intermediaryCode, bool zeroFillZip, TProviderInfoRecord& r) {
   if (!p.IsOpen()) return false;
   char key[32];
   std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(recordSequence));
@@ -61,80 +73,87 @@ bool ReadProviderInfo(const BoundTable& p, std::int32_t recordSequence, std::str
     found = prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
   }
   if (!found) return false;
+  fields.BindTo(p);
+  // Every member is written, so a record read before leaves nothing behind.
+  const auto set = [](std::string& to, std::string_view from, std::size_t width) {
+    to.assign(from.substr(0, std::min(from.size(), width)));
+  };
   // The walk above leaves the table on the live row; the tag change does not move it.
-  TProviderInfoRecord r;
-  r.RecordSequence = static_cast<std::int32_t>(p.Whole("P_RECSEQ"));
-  r.ProviderSequence = static_cast<std::int32_t>(p.Whole("P_PROVSEQ"));
-  r.ProviderType = cutView(p.TextView("P_TYPE"), 1);
-  r.OrganizationName = cutView(p.TextView("P_GRPNAME"), 60);
-  r.LastName = cutView(p.TextView("P_LNAME"), 60);
-  r.FirstName = cutView(p.TextView("P_FNAME"), 35);
-  r.MiddleName = cutView(p.TextView("P_MI"), 25);
-  r.Suffix = cutView(p.TextView("P_SUFFIX"), 10);
-  r.Address1 = cutView(p.TextView("P_ADDR"), 55);
-  r.Address2 = cutView(p.TextView("P_ADDR2"), 55);
-  r.City = cutView(p.TextView("P_CITY"), 30);
-  r.State = cutView(p.TextView("P_STATE"), 2);
-  r.Zip = cut(FormatNineDigitZip(p.TextView("P_ZIP"), zeroFillZip), 9);
-  r.Country = cutView(p.TextView("P_COUNTRY"), 3);
-  r.Phone = cut(ZeroFillPhoneNumber(p.TextView("P_PHONE")), 10);
-  r.Fax = cut(ZeroFillPhoneNumber(p.TextView("P_FAX")), 10);
-  r.Contact = cutView(p.TextView("P_CONTACT"), 60);
-  r.Email = cutView(p.TextView("P_EMAIL"), 80);
-  const std::string_view npi = p.TextView("P_NPI");
-  r.Npi = common::IsValidNPI(npi) ? cutView(npi, 10) : std::string();
-  r.TaxId = cutView(p.TextView("P_FEDTAXID"), 15);
-  r.TaxIdType = cutView(p.TextView("P_FEDTAXTP"), 1);
-  r.Assigned = cutView(p.TextView("P_ASSIGNED"), 1);
-  r.Specialty = cutView(p.TextView("P_SPECIALT"), 3);
-  r.Taxonomy = cutView(p.TextView("P_TAXONMY"), 10);
-  r.TaxonomyQualifier = cutView(p.TextView("P_TAXONTP"), 2);
-  r.OrganizationType = cutView(p.TextView("P_TYPEORG"), 3);
-  r.Participating = cutView(p.TextView("P_PARTICIP"), 1);
-  r.GroupNumber = cutView(p.TextView("P_GRPNUM"), 15);
-  r.GroupReference = static_cast<std::int32_t>(p.Whole("P_GROUPREF"));
-  r.ProviderId = cutView(p.TextView("P_ID"), 15);
-  r.IdQualifier = cutView(p.TextView("P_IDTP"), 2);
+  r.RecordSequence = static_cast<std::int32_t>(fields.Get<"P_RECSEQ">().Whole());
+  r.ProviderSequence = static_cast<std::int32_t>(fields.Get<"P_PROVSEQ">().Whole());
+  set(r.ProviderType, field<"P_TYPE">(fields), 1);
+  set(r.OrganizationName, field<"P_GRPNAME">(fields), 60);
+  set(r.LastName, field<"P_LNAME">(fields), 60);
+  set(r.FirstName, field<"P_FNAME">(fields), 35);
+  set(r.MiddleName, field<"P_MI">(fields), 25);
+  set(r.Suffix, field<"P_SUFFIX">(fields), 10);
+  set(r.Address1, field<"P_ADDR">(fields), 55);
+  set(r.Address2, field<"P_ADDR2">(fields), 55);
+  set(r.City, field<"P_CITY">(fields), 30);
+  set(r.State, field<"P_STATE">(fields), 2);
+  r.Zip = cut(FormatNineDigitZip(field<"P_ZIP">(fields), zeroFillZip), 9);
+  set(r.Country, field<"P_COUNTRY">(fields), 3);
+  r.Phone = cut(ZeroFillPhoneNumber(field<"P_PHONE">(fields)), 10);
+  r.Fax = cut(ZeroFillPhoneNumber(field<"P_FAX">(fields)), 10);
+  set(r.Contact, field<"P_CONTACT">(fields), 60);
+  set(r.Email, field<"P_EMAIL">(fields), 80);
+  const std::string_view npi = field<"P_NPI">(fields);
+  set(r.Npi, common::IsValidNPI(npi) ? npi : std::string_view(), 10);
+  set(r.TaxId, field<"P_FEDTAXID">(fields), 15);
+  set(r.TaxIdType, field<"P_FEDTAXTP">(fields), 1);
+  set(r.Assigned, field<"P_ASSIGNED">(fields), 1);
+  set(r.Specialty, field<"P_SPECIALT">(fields), 3);
+  set(r.Taxonomy, field<"P_TAXONMY">(fields), 10);
+  set(r.TaxonomyQualifier, field<"P_TAXONTP">(fields), 2);
+  set(r.OrganizationType, field<"P_TYPEORG">(fields), 3);
+  set(r.Participating, field<"P_PARTICIP">(fields), 1);
+  set(r.GroupNumber, field<"P_GRPNUM">(fields), 15);
+  r.GroupReference = static_cast<std::int32_t>(fields.Get<"P_GROUPREF">().Whole());
+  set(r.ProviderId, field<"P_ID">(fields), 15);
+  set(r.IdQualifier, field<"P_IDTP">(fields), 2);
   if (r.IdQualifier.empty()) r.IdQualifier = GetDefaultIdQualifier(lob, intermediaryCode);
   if (r.IdQualifier == "XX") r.Npi = cut(r.ProviderId, 10);
-  r.Lob = cut(std::string(lob), 3);
-  r.IdPayer = cutView(p.TextView("P_ID_PAYER"), 9);
-  r.Upin = cutView(p.TextView("P_UPIN"), 15);
-  r.SignatureIndicator = cutView(p.TextView("P_SIGIND"), 1);
-  r.SignatureDate = prepcore::DateFromYmdText(p.TextView("P_SIGDATE"));
-  r.PayToOrganizationName = cutView(p.TextView("P_PYORGNM"), 60);
-  r.PayToLastName = cutView(p.TextView("P_PYLNAME"), 60);
-  r.PayToFirstName = cutView(p.TextView("P_PYFNAME"), 35);
-  r.PayToMiddleName = cutView(p.TextView("P_PYMI"), 25);
-  r.PayToSuffix = cutView(p.TextView("P_PYSUFX"), 10);
-  r.PayToAddress1 = cutView(p.TextView("P_PYADDR"), 55);
-  r.PayToAddress2 = cutView(p.TextView("P_PYADDR2"), 55);
-  r.PayToCity = cutView(p.TextView("P_PYCITY"), 30);
-  r.PayToState = cutView(p.TextView("P_PYSTATE"), 2);
-  r.PayToZip = cut(FormatNineDigitZip(p.TextView("P_PYZIP"), zeroFillZip && p.Has("P_PYZIP")), 9);
-  r.PayToTaxId = cutView(p.TextView("P_PYTAXID"), 15);
-  r.PayToTaxIdType = cutView(p.TextView("P_PYTAXTP"), 1);
-  r.PayToCountry = cutView(p.TextView("P_PYCNTRY"), 3);
-  const std::string_view payToNpi = p.TextView("P_PYNPI");
-  r.PayToNpi = common::IsValidNPI(payToNpi) ? cutView(payToNpi, 10) : std::string();
-  r.PayToId = cutView(p.TextView("P_PYID"), 15);
+  set(r.Lob, lob, 3);
+  set(r.IdPayer, field<"P_ID_PAYER">(fields), 9);
+  set(r.Upin, field<"P_UPIN">(fields), 15);
+  set(r.SignatureIndicator, field<"P_SIGIND">(fields), 1);
+  r.SignatureDate = prepcore::DateFromYmdText(field<"P_SIGDATE">(fields));
+  set(r.PayToOrganizationName, field<"P_PYORGNM">(fields), 60);
+  set(r.PayToLastName, field<"P_PYLNAME">(fields), 60);
+  set(r.PayToFirstName, field<"P_PYFNAME">(fields), 35);
+  set(r.PayToMiddleName, field<"P_PYMI">(fields), 25);
+  set(r.PayToSuffix, field<"P_PYSUFX">(fields), 10);
+  set(r.PayToAddress1, field<"P_PYADDR">(fields), 55);
+  set(r.PayToAddress2, field<"P_PYADDR2">(fields), 55);
+  set(r.PayToCity, field<"P_PYCITY">(fields), 30);
+  set(r.PayToState, field<"P_PYSTATE">(fields), 2);
+  r.PayToZip = cut(FormatNineDigitZip(field<"P_PYZIP">(fields), zeroFillZip && fields.Get<"P_PYZIP">().Has()), 9);
+  set(r.PayToTaxId, field<"P_PYTAXID">(fields), 15);
+  set(r.PayToTaxIdType, field<"P_PYTAXTP">(fields), 1);
+  set(r.PayToCountry, field<"P_PYCNTRY">(fields), 3);
+  const std::string_view payToNpi = field<"P_PYNPI">(fields);
+  set(r.PayToNpi, common::IsValidNPI(payToNpi) ? payToNpi : std::string_view(), 10);
+  set(r.PayToId, field<"P_PYID">(fields), 15);
+  r.PayToIdQualifier.clear();
   if (!r.PayToId.empty()) {
-    r.PayToIdQualifier = cutView(p.TextView("P_PYIDTP"), 2);
+    set(r.PayToIdQualifier, field<"P_PYIDTP">(fields), 2);
     if (r.PayToIdQualifier.empty()) r.PayToIdQualifier = GetDefaultIdQualifier(lob, intermediaryCode);
   }
-  r.PayToAnsiId1 = cutView(p.TextView("P_PYANID1"), 30);
-  r.PayToAnsiIdQualifier1 = cutView(p.TextView("P_PYANTP1"), 2);
-  r.PayToAnsiId2 = cutView(p.TextView("P_PYANID2"), 30);
-  r.PayToAnsiIdQualifier2 = cutView(p.TextView("P_PYANTP2"), 2);
-  r.AnsiId1 = cutView(p.TextView("P_ANSIID1"), 30);
-  r.AnsiIdQualifier1 = cutView(p.TextView("P_ANSITP1"), 2);
-  r.AnsiId2 = cutView(p.TextView("P_ANSIID2"), 30);
-  r.AnsiIdQualifier2 = cutView(p.TextView("P_ANSITP2"), 2);
-  r.ForceLegacy = cutView(p.TextView("P_FORCLEG"), 1);
-  std::size_t local = 0;
-  for (const char* f : {"P_LOCAL1", "P_LOCAL2", "P_LOCAL3", "P_LOCAL4", "P_LOCAL5", "P_LOCAL6"})
-    r.Local[local++] = cutView(p.TextView(f), 40);
-  info = std::move(r);
+  set(r.PayToAnsiId1, field<"P_PYANID1">(fields), 30);
+  set(r.PayToAnsiIdQualifier1, field<"P_PYANTP1">(fields), 2);
+  set(r.PayToAnsiId2, field<"P_PYANID2">(fields), 30);
+  set(r.PayToAnsiIdQualifier2, field<"P_PYANTP2">(fields), 2);
+  set(r.AnsiId1, field<"P_ANSIID1">(fields), 30);
+  set(r.AnsiIdQualifier1, field<"P_ANSITP1">(fields), 2);
+  set(r.AnsiId2, field<"P_ANSIID2">(fields), 30);
+  set(r.AnsiIdQualifier2, field<"P_ANSITP2">(fields), 2);
+  set(r.ForceLegacy, field<"P_FORCLEG">(fields), 1);
+  set(r.Local[0], field<"P_LOCAL1">(fields), 40);
+  set(r.Local[1], field<"P_LOCAL2">(fields), 40);
+  set(r.Local[2], field<"P_LOCAL3">(fields), 40);
+  set(r.Local[3], field<"P_LOCAL4">(fields), 40);
+  set(r.Local[4], field<"P_LOCAL5">(fields), 40);
+  set(r.Local[5], field<"P_LOCAL6">(fields), 40);
   return true;
 }
 

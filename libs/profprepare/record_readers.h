@@ -4,6 +4,7 @@
 // other payers' adjudication data. Every read passes deleted rows over.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,10 +16,29 @@
 
 namespace profprepare {
 
+inline constexpr auto kProviderFieldNames = std::to_array<std::string_view>({
+    "P_RECSEQ",   "P_PROVSEQ",  "P_TYPE",     "P_GRPNAME",  "P_LNAME",    "P_FNAME",   "P_MI",      "P_SUFFIX",
+    "P_ADDR",     "P_ADDR2",    "P_CITY",     "P_STATE",    "P_ZIP",      "P_COUNTRY", "P_PHONE",   "P_FAX",
+    "P_CONTACT",  "P_EMAIL",    "P_NPI",      "P_FEDTAXID", "P_FEDTAXTP", "P_ASSIGNED", "P_SPECIALT", "P_TAXONMY",
+    "P_TAXONTP",  "P_TYPEORG",  "P_PARTICIP", "P_GRPNUM",   "P_GROUPREF", "P_ID",      "P_IDTP",    "P_ID_PAYER",
+    "P_UPIN",     "P_SIGIND",   "P_SIGDATE",  "P_PYORGNM",  "P_PYLNAME",  "P_PYFNAME", "P_PYMI",    "P_PYSUFX",
+    "P_PYADDR",   "P_PYADDR2",  "P_PYCITY",   "P_PYSTATE",  "P_PYZIP",    "P_PYTAXID", "P_PYTAXTP", "P_PYCNTRY",
+    "P_PYNPI",    "P_PYID",     "P_PYIDTP",   "P_PYANID1",  "P_PYANTP1",  "P_PYANID2", "P_PYANTP2", "P_ANSIID1",
+    "P_ANSITP1",  "P_ANSIID2",  "P_ANSITP2",  "P_FORCLEG",  "P_LOCAL1",   "P_LOCAL2",  "P_LOCAL3",  "P_LOCAL4",
+    "P_LOCAL5",   "P_LOCAL6"});
+// The provider row's fields, bound once for a reader that reads row after
+// row of one table (it binds again for another handle).
+using ProviderFields = prepcore::BoundFieldSet<kProviderFieldNames>;
+
 // The billing provider row of the record sequence: the first live row of
 // the key. IdQualifier falls back to the LOB's default qualifier.
 bool ReadProviderInfo(const prepcore::BoundTable& providers, std::int32_t recordSequence, std::string_view lob,
                       std::string_view intermediaryCode, bool zeroFillZip, TProviderInfoRecord& info);
+// The same through fields the caller keeps bound; `info` is written over in
+// place, its texts keeping their storage.
+bool ReadProviderInfo(const prepcore::BoundTable& providers, ProviderFields& fields, std::int32_t recordSequence,
+                      std::string_view lob, std::string_view intermediaryCode, bool zeroFillZip,
+                      TProviderInfoRecord& info);
 
 // The first live payer row of the ID and LOB whose usage is not "U".
 bool ReadPayerInfo(const prepcore::BoundTable& payers, std::string_view payerId, std::string_view lob,

@@ -167,6 +167,7 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   in.Header = &header;
   in.Claim = &claim;
   in.Options = &run.options;
+  in.ReceiverValues = &receiverValues_;
   in.Code = code;
   in.DefaultCode = run.DefaultIntermediaryCode;
   in.Lob = run.row.Lob;
@@ -203,6 +204,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   in.Claim = &claim;
   in.Options = &run.options;
   in.PayerIds = &run.PayerIds;
+  in.ReceiverValues = &receiverValues_;
   in.Code = run.m.ClaimIntermediaryCode;
   in.Lob = run.row.Lob;
   in.ClaimPayerId = run.row.Payer;

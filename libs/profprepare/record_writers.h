@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "libs/prepcore/flat_file_writer.h"
+#include "libs/prepcore/receiver_value_rules.h"
 #include "libs/profprepare/professional_run_state.h"
 
 namespace profprepare {
@@ -71,6 +72,7 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;
   // A line's records, kept from line to line so they are not grown anew.
   std::vector<prepcore::FlatRecord> lineRecords_;
+  prepcore::ReceiverValueCache receiverValues_;
   bool providerAddressPending_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "libs/prepcore/option_lists.h"
 #include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/program_version.h"
+#include "libs/prepcore/receiver_value_rules.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
 namespace prepcore {
@@ -113,6 +114,44 @@ TEST(PrepcoreBarList, AnswersAsTheGeneralRule) {
     for (const char* value : values)
       EXPECT_EQ(IsInBarList(value, list), common::flatfile::IsValueInList(value, {list}))
           << "'" << value << "' in '" << list << "'";
+}
+
+// The cache answers as the rules do while the code, the line of business,
+// the output or the level changes from one ask to the next, and keeps two
+// tables apart.
+TEST(PrepcoreReceiverValueCache, AnswersAsTheRulesWhateverChanges) {
+  static constexpr ReceiverValueRule kFirst[] = {
+      {"00803", "COM", OutputMatch::Any, "FS"},
+      {"00803", "", OutputMatch::Nsf, "NSF"},
+      {"!00803|00590", "MCB|MEB", OutputMatch::Ansi, "MC", VersionMatch::From5010},
+      {"00590", "", OutputMatch::Any, "OLD", VersionMatch::Below5010},
+  };
+  static constexpr ReceiverValueRule kSecond[] = {{"", "COM", OutputMatch::Any, "SECOND"}};
+  struct Ask {
+    const ReceiverValueRule* rules;
+    std::size_t size;
+    const char* code;
+    const char* lob;
+    bool ansi, level5010;
+  };
+  const Ask asks[] = {
+      {kFirst, 4, "00803", "COM", false, false}, {kFirst, 4, "00803", "COM", false, false},
+      {kFirst, 4, "00803", "MCB", false, false}, {kFirst, 4, "00803", "MCB", true, false},
+      {kSecond, 1, "00803", "MCB", true, false}, {kSecond, 1, "00803", "COM", true, false},
+      {kFirst, 4, "00803", "COM", true, false},  {kFirst, 4, "00120", "MCB", true, true},
+      {kFirst, 4, "00120", "MCB", true, false},  {kFirst, 4, "00590", "MCB", true, false},
+      {kFirst, 4, "00590", "MCB", true, true},   {kFirst, 4, "00590", "MCB", true, true},
+  };
+  ReceiverValueCache cache;
+  std::string code, lob;  // one buffer each, as the writers pass the claim's
+  for (const Ask& a : asks) {
+    code = a.code;
+    lob = a.lob;
+    const std::span<const ReceiverValueRule> rules(a.rules, a.size);
+    EXPECT_EQ(cache.Pick(rules, code, lob, a.ansi, a.level5010),
+              PickReceiverValue(rules, a.code, a.lob, a.ansi, a.level5010))
+        << a.code << " " << a.lob << " " << a.ansi << a.level5010 << " table of " << a.size;
+  }
 }
 
 TEST(PrepcoreAlphaCounters, BaseTwentySixLetters) {

@@ -719,6 +719,40 @@ TEST_F(ClaimLoad, ListsAreRebuiltForTheNextClaim) {
   EXPECT_DOUBLE_EQ(claim_.AmountPaid, 3.5);
 }
 
+// The billing provider is read over the last claim's: what the next
+// provider's row leaves blank is blank, as a fresh read has it.
+TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {
+  StandardClaim();
+  Add("BSPROV", {{"P_RECSEQ", "2"}, {"P_PROVSEQ", "2"}, {"P_LNAME", "SECOND"}});
+  Add("BSPROV", {{"P_RECSEQ", "3"}, {"P_PROVSEQ", "3"}, {"P_LNAME", "THIRD"}, {"P_FNAME", "ANN"}, {"P_MI", "Q"},
+                 {"P_EMAIL", "A@B.C"}, {"P_NPI", "1234567893"}, {"P_GROUPREF", "4"}, {"P_IDTP", "ZZ"},
+                 {"P_PYID", "PAY1"}, {"P_PYIDTP", "PQ"}, {"P_PYLNAME", "PAYTO"}, {"P_LOCAL1", "L1"},
+                 {"P_LOCAL6", "L6"}, {"P_ANSIID2", "AN2"}, {"P_SIGDATE", "20260101"}});
+  for (const char* claim : {"8", "9"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_BILLSEQ", claim[0] == '8' ? "3" : "2"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  }
+  for (const double claim : {8.0, 9.0, 8.0}) {
+    SCOPED_TRACE(claim);
+    row_.Claim = claim;
+    ASSERT_EQ(LoadKept(), 0);
+    TProviderInfoRecord fresh;
+    ASSERT_TRUE(ReadProviderInfo(t_.Providers, claim == 8 ? 3 : 2, "MCB", "", false, fresh));
+    const TProviderInfoRecord& read = claim_.BillingProvider;
+    EXPECT_EQ(read.LastName, claim == 8 ? "THIRD" : "SECOND");
+    for (const auto member :
+         {&TProviderInfoRecord::FirstName, &TProviderInfoRecord::MiddleName, &TProviderInfoRecord::Email,
+          &TProviderInfoRecord::Npi, &TProviderInfoRecord::IdQualifier, &TProviderInfoRecord::PayToId,
+          &TProviderInfoRecord::PayToIdQualifier, &TProviderInfoRecord::PayToLastName, &TProviderInfoRecord::AnsiId2,
+          &TProviderInfoRecord::Lob})
+      EXPECT_EQ(read.*member, fresh.*member);
+    EXPECT_EQ(read.Local, fresh.Local);
+    EXPECT_EQ(read.GroupReference, fresh.GroupReference);
+    EXPECT_EQ(read.SignatureDate, fresh.SignatureDate);
+    EXPECT_EQ(read.ProviderSequence, claim == 8 ? 3 : 2);
+  }
+}
+
 TEST_F(ClaimLoad, ClaimAfterClaimOverRowsOfOtherClaims) {
   StandardClaim();
   for (const char* claim : {"8", "9"}) {
