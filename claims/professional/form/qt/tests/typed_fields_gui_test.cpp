@@ -10,8 +10,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "claims/document/testing/lob_control_file.h"
 #include "claims/framework/control_table.h"
@@ -86,7 +91,33 @@ class ClaimFormTypedFields : public DocumentTest {
   std::map<std::string, long> rows;
 };
 
+// What a window shows at the start of a session, a line a control: the
+// focus, the pages in front, which controls show and take input, and the
+// values.
+std::vector<std::string> OpeningState(TfrmClaimEntry1500& w) {
+  std::vector<std::string> state{"focus " +
+                                 (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : std::string())};
+  for (const ControlSpec& c : ClaimForm1500Controls().controls()) {
+    QWidget* widget = w.view().widget(c.name);
+    if (!widget) continue;
+    std::string line = c.name + (widget->isVisibleTo(&w) ? " shown" : " hidden") +
+                       (widget->isEnabled() ? "" : " disabled") + " '" + w.view().value(c.name) + "'";
+    if (auto* pages = qobject_cast<QTabWidget*>(widget)) {
+      line += " page " + std::to_string(pages->currentIndex()) + " tabs ";
+      for (int i = 0; i < pages->count(); ++i) line += pages->isTabVisible(i) ? '1' : '0';
+    }
+    state.push_back(std::move(line));
+  }
+  return state;
+}
+
 // The form opened on the claim for each session, its controls of one row.
+// One window serves the sessions, as the edit cycle keeps its window from
+// claim to claim: a window costs more to build than a session to run. What
+// it keeps from its last session (the pages in front, the focus) is put
+// back as a new window has it; a payer page left in front makes a later tab
+// click append an empty payer row. After the sessions the window must open
+// on the row as a new window does.
 class ClaimFormTypedForm : public reference::testing::TypedForm {
  public:
   ClaimFormTypedForm(core::Core& core, platform::RecordingInteraction& ui, dbaccess::TCBTable& header,
@@ -94,11 +125,31 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
       : core_(core), ui_(ui), header_(header), choice_(std::move(choice)) {}
   std::string Table() const override { return choice_.table; }
 
+  // After its sessions the window opens on the row as a new one does. The
+  // first session settles what the last values left (the totals of the
+  // lines, written at the close).
+  void ExpectOpensAsNew(std::int32_t recNo) {
+    Edit(recNo, [](Session&) {});
+    Edit(recNo, [](Session&) {});
+    const std::vector<std::string> reused = std::move(opened_);
+    window_.reset();
+    pages_.clear();
+    Edit(recNo, [](Session&) {});
+    ASSERT_EQ(reused.size(), opened_.size());
+    for (std::size_t i = 0; i < reused.size(); ++i)
+      EXPECT_EQ(reused[i], opened_[i]) << "the window kept this from its earlier sessions";
+  }
+
   void Edit(std::int32_t, const std::function<void(Session&)>& work) override {
-    TfrmClaimEntry1500 w(core_, ui_);
+    if (!window_) {
+      window_ = std::make_unique<TfrmClaimEntry1500>(core_, ui_);
+      window_->logic().headerTable = [this](const framework::ClaimSession&) { return &header_; };
+      for (QTabWidget* pages : window_->findChildren<QTabWidget*>()) pages_.emplace_back(pages, pages->currentIndex());
+    }
+    TfrmClaimEntry1500& w = *window_;
+    for (const auto& [pages, index] : pages_) pages->setCurrentIndex(index);
     ASSERT_TRUE(header_.Seek(S(kClaim)));
     ASSERT_TRUE(header_.RecordLock());
-    w.logic().headerTable = [this](const framework::ClaimSession&) { return &header_; };
     framework::ClaimSession session;
     session.ExistingClaim = true;
     session.ClaimNumber = kClaim;
@@ -106,6 +157,7 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
     bool ran = false;
     QTimer::singleShot(0, [&] {
       ran = true;
+      opened_ = OpeningState(w);
       Session s;
       for (const ControlSpec& c : ClaimForm1500Controls().controls())
         if (QWidget* widget = w.view().widget(c.name); widget && Shows(c)) s.Controls[Field(c)] = widget;
@@ -138,6 +190,7 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
     EXPECT_FALSE(w.isVisible()) << "the form did not close";
     w.logic().UnInitializeForm(session, false);
     header_.Unlock();
+    if (QWidget* focused = w.focusWidget()) focused->clearFocus();
   }
 
  private:
@@ -163,6 +216,9 @@ class ClaimFormTypedForm : public reference::testing::TypedForm {
   platform::RecordingInteraction& ui_;
   dbaccess::TCBTable& header_;
   RowChoice choice_;
+  std::unique_ptr<TfrmClaimEntry1500> window_;
+  std::vector<std::pair<QTabWidget*, int>> pages_;  // as a new window has them
+  std::vector<std::string> opened_;  // as the last session opened
 };
 
 TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
@@ -184,6 +240,7 @@ TEST_F(ClaimFormTypedFields, EveryTypedControlOfTheFormKeepsItsValue) {
     ClaimFormTypedForm form(*this->c, ui, headerTable, c.choice);
     const long recNo = *c.row ? rows.at(c.row) : 1;
     reference::testing::CheckTypedFields(form, static_cast<std::int32_t>(recNo), ui);
+    form.ExpectOpensAsNew(static_cast<std::int32_t>(recNo));
   }
 }
 
