@@ -3,11 +3,14 @@
 // silent and answered: what is left is the state before the run (with its
 // unsent files set aside) or the state after it. A recovery killed part way
 // and started again ends as one that was not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/recordsets/record_set_helpers.h"
@@ -50,6 +54,74 @@ std::string Describe(const RunState& s) {
   return text + "| " + s.lastPrepareKeys;
 }
 
+// A folder tree held in memory: the test process reads it once and writes
+// it back as new files, as a copy would, with a fraction of a copy's calls.
+class FolderSnapshot {
+ public:
+  // Reads the folder over what was read before, into the same buffers.
+  void Read(const std::string& folder) {
+    folders_.clear();
+    std::size_t count = 0;
+    const std::size_t from = folder.size();
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      std::string rel = e.path().string().substr(from);
+      if (rel.starts_with('/')) rel.erase(0, 1);
+      if (e.is_directory()) {
+        folders_.push_back(rel);
+        continue;
+      }
+      EXPECT_TRUE(e.is_regular_file()) << e.path();
+      if (count == files_.size()) files_.emplace_back();
+      File& f = files_[count++];
+      f.name = rel;
+      const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      EXPECT_TRUE(fd >= 0 && ::fstat(fd, &st) == 0) << e.path();
+      f.mode = st.st_mode & 07777;
+      f.bytes.resize(static_cast<std::size_t>(st.st_size));
+      std::size_t done = 0;
+      while (fd >= 0 && done < f.bytes.size()) {
+        const ssize_t n = ::read(fd, f.bytes.data() + done, f.bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      EXPECT_EQ(done, f.bytes.size()) << e.path();
+      if (fd >= 0) ::close(fd);
+    }
+    files_.resize(count);
+  }
+
+  // The folder made anew: every file a new one, none left that was not saved.
+  void RestoreTo(const std::string& folder) const {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string& rel : folders_) fs::create_directories(folder + "/" + rel);
+    for (const File& f : files_) {
+      const std::string path = folder + "/" + f.name;
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, f.mode);
+      ASSERT_GE(fd, 0) << path;
+      std::size_t done = 0;
+      while (done < f.bytes.size()) {
+        const ssize_t n = ::write(fd, f.bytes.data() + done, f.bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::fchmod(fd, f.mode);  // as saved, whatever the umask
+      ::close(fd);
+      ASSERT_EQ(done, f.bytes.size()) << path;
+    }
+  }
+
+ private:
+  struct File {
+    std::string name;
+    mode_t mode = 0;
+    std::string bytes;
+  };
+  std::vector<std::string> folders_;  // parents before their children
+  std::vector<File> files_;
+};
+
 struct RunKind {
   const char* label;
   bool institutional;
@@ -71,21 +143,17 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   const PrepareFamily& Family(const RunKind& k) const { return run::PrepareFamilyOf(k.institutional); }
   static std::string Output(const RunKind& k) { return k.institutional ? "BCTRANS.DAT" : "BSTRANS.DAT"; }
 
-  // Copies of the whole server and install folders (the data folder lies in the server folder).
+  // The whole server and install folders (the data folder lies in the server folder).
   void Save(const std::string& name) {
-    const std::string to = root + "/saved-" + name + "/";
-    fs::remove_all(to);
-    fs::create_directories(to);
-    fs::copy(server, to + "server", fs::copy_options::recursive);
-    fs::copy(install, to + "install", fs::copy_options::recursive);
+    auto& [serverFiles, installFiles] = saved[name];
+    serverFiles.Read(server);
+    installFiles.Read(install);
   }
   void Restore(const std::string& name) {
     core::FreeSharedTables();
-    const std::string from = root + "/saved-" + name + "/";
-    fs::remove_all(server);
-    fs::remove_all(install);
-    fs::copy(from + "server", server, fs::copy_options::recursive);
-    fs::copy(from + "install", install, fs::copy_options::recursive);
+    const auto& [serverFiles, installFiles] = saved.at(name);
+    serverFiles.RestoreTo(server);
+    installFiles.RestoreTo(install);
   }
 
   static bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
@@ -154,20 +222,27 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   }
   static constexpr long kRun = 0, kSilentRecovery = 1, kAnsweredRecovery = 2;
 
-  void TableRows(const char* alias, const std::set<std::string>& marks, RunState& s) {
+  void TableRows(const char* alias, const std::set<std::string, std::less<>>& marks, RunState& s) {
     dbaccess::TCBTable t;
     t.DataBaseName = core::kMainDataBaseName;
     t.SetFileAlias(alias);
     t.OpenMode = dbaccess::TOpenMode::omReadOnly;
     t.Open();
     const DATA4 d = t.DataHandle();
+    const int fields = d4numFields(d);
+    std::size_t rowSize = 0;
+    for (int j = 1; j <= fields; ++j) rowSize += std::strlen(f4name(d4fieldJ(d, j))) + f4len(d4fieldJ(d, j)) + 2;
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
       std::string row, mark;
-      for (int j = 1; j <= d4numFields(d); ++j) {
+      row.reserve(rowSize);
+      for (int j = 1; j <= fields; ++j) {
         const FIELD4 f = d4fieldJ(d, j);
+        const char* name = f4name(f);
         const char* bytes = f4ptr(f);
-        const std::string value = bytes != nullptr ? std::string(bytes, f4len(f)) : std::string();
-        (marks.count(f4name(f)) ? mark : row) += std::string(f4name(f)) + "=" + value + "|";
+        std::string& to = marks.find(std::string_view(name)) != marks.end() ? mark : row;
+        to.append(name).append(1, '=');
+        if (bytes != nullptr) to.append(bytes, f4len(f));
+        to.append(1, '|');
       }
       const std::string key = std::string(alias) + "#" + std::to_string(t.RecNo());
       s.rows[key] = row;
@@ -290,6 +365,7 @@ class PrepareKillMatrix : public run::testing::FullPrepareRunFixture {
   }
 
   std::string outgoing;
+  std::map<std::string, std::pair<FolderSnapshot, FolderSnapshot>> saved;  // server and install folders by name
   const RunKind* childrenKind = nullptr;
   platform::DynamicLibrary library;
   std::unique_ptr<platform::testing::ChildStarter> children;
