@@ -547,6 +547,24 @@ TEST_F(DatasetsKeyed, TagDefinitionsAndFieldNamesAreTheOpenFilesOwn) {
     EXPECT_EQ(ks->FieldAsString("NAME"), "N1");
 }
 
+// A scope the table still held from before a reopen ends at the open; the
+// tag definitions, asked for later, end none.
+TEST_F(DatasetsKeyed, AReopenEndsTheOldScopeAndListingTheTagsLaterEndsNone) {
+    ks->Open();
+    ks->SetTag("CODE");
+    ks->SetScope("B", "D");
+    ks->Close();
+    ks->Open();
+    EXPECT_FALSE(ks->Table().ScopeSet());
+    ks->SetTag("CODE");
+    ks->SetScope("B", "D");
+    EXPECT_EQ(ks->IndexDefs().size(), 5u);
+    EXPECT_TRUE(ks->Table().ScopeSet());
+    EXPECT_EQ(Codes(), "BCD");
+    ks->UpdateIndexDefs();  // as ever, a listing asked for by name ends it
+    EXPECT_FALSE(ks->Table().ScopeSet());
+}
+
 TEST_F(DatasetsKeyed, ARangeChangeLandsOnTheFirstRowOfTheRangeAsTheFileNowStands) {
     ks->Open();
     ks->SetTag("CODE");
