@@ -739,6 +739,14 @@ void TCBDataSource::NextTag(std::string& Name) {
 }
 
 std::vector<TCBDataSource::TTagInfo> TCBDataSource::TagList() {
+    std::vector<TTagInfo> tags = TagInfos();
+    // Listing the tags once went through selecting each, which ended any
+    // scope a reopened table still held: a scope is set after the open.
+    if (!tags.empty()) scopeSet_ = false;
+    return tags;
+}
+
+std::vector<TCBDataSource::TTagInfo> TCBDataSource::TagInfos() {
     std::vector<TTagInfo> tags;
     if (!IsOpen()) return tags;
     for (auto tag = ec::TagNext(data_, 0); tag; tag = ec::TagNext(data_, tag)) {
@@ -747,10 +755,13 @@ std::vector<TCBDataSource::TTagInfo> TCBDataSource::TagList() {
         const char* expression = ec::TagExpression(tag);
         tags.push_back(TTagInfo{alias, expression ? expression : "", ec::TagUnique(tag), ec::TagDescending(tag)});
     }
-    // Listing the tags once went through selecting each, which ended any
-    // scope a reopened table still held: a scope is set after the open.
-    if (!tags.empty()) scopeSet_ = false;
     return tags;
+}
+
+void TCBDataSource::EndReopenedScope() {
+    if (!IsOpen()) return;
+    const auto first = ec::TagNext(data_, 0);
+    if (first && ec::TagAlias(first)) scopeSet_ = false;
 }
 
 void TCBDataSource::GetTagExpression(std::string& Text) {

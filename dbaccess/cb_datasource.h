@@ -183,6 +183,11 @@ public:
         bool Unique = false, Descending = false;
     };
     std::vector<TTagInfo> TagList();
+    // The same tags, with nothing else done to the table.
+    std::vector<TTagInfo> TagInfos();
+    // What listing the tags does besides: a scope a reopened table still
+    // held ends, if the table has tags.
+    void EndReopenedScope();
     bool IsTagDescending();
     bool IsTagUnique();
     void TagKeyValueAsString(std::string& Value);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <strings.h>
 
 #include "dbaccess/cb_env.h"
@@ -118,7 +120,10 @@ void TCBDataSet::Open() {
     try {
         if (!atTop && source_->IsPositioned() && !source_->Eof()) source_->Skip(-1);
         BuildFieldNodes();
-        UpdateIndexDefs();
+        // The tag definitions are listed when asked for: a list never asks.
+        source_->EndReopenedScope();
+        indexDefs_.clear();
+        indexDefsListed_ = false;
     } catch (...) {
         closing_ = true;
         source_->Close();
@@ -158,9 +163,89 @@ void TCBDataSet::Close() {
     Fire(AfterClose);
 }
 
+namespace {
+
+// One table structure's field nodes, as an open builds them, without the
+// handles of that open. A list opens the same wide tables over and over:
+// the next open whose fields the engine reports the same takes these.
+struct TFieldLayout {
+    std::vector<TDSFieldNode> Nodes;  // Handle 0
+    int RecordWidth = 0;
+    int BlobCount = 0;
+    int AnchorNode = -1;
+    std::vector<int> UnlikeNodes;
+};
+
+class TFieldLayouts {
+public:
+    static TFieldLayouts& Instance() {
+        static TFieldLayouts* layouts = new TFieldLayouts();  // never destroyed: datasets may close during exit
+        return *layouts;
+    }
+    // The layout kept last for a table of Count fields whose first is First.
+    std::shared_ptr<const TFieldLayout> Find(int Count, const char* First) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (const auto& l : layouts_)
+            if (static_cast<int>(l->Nodes.size()) == Count && l->Nodes[0].Name == First) return l;
+        return nullptr;
+    }
+    void Keep(std::shared_ptr<const TFieldLayout> Layout) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        const TDSFieldNode& first = Layout->Nodes[0];
+        std::erase_if(layouts_, [&](const auto& l) {
+            return l->Nodes.size() == Layout->Nodes.size() && l->Nodes[0].Name == first.Name;
+        });
+        if (layouts_.size() >= kKept) layouts_.erase(layouts_.begin());
+        layouts_.push_back(std::move(Layout));
+    }
+
+private:
+    static constexpr std::size_t kKept = 32;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<const TFieldLayout>> layouts_;
+};
+
+}  // namespace
+
+// The nodes of a layout kept from an earlier open, when this open's fields
+// are the same ones: names, types, widths and decimals, field by field, as
+// the engine reports them for this handle (a file rebuilt meanwhile with
+// other fields, by this process or another, reports others). The engine
+// places every field at the sum of the widths before it, so the same
+// fields have the same offsets and the same record image.
+bool TCBDataSet::TakeKeptFieldNodes() {
+    const DATA4 d = source_->DataHandle();
+    const int n = d4numFields(d);
+    if (n <= 0) return false;
+    const auto layout = TFieldLayouts::Instance().Find(n, f4name(d4fieldJ(d, 1)));
+    if (!layout) return false;
+    nodes_ = layout->Nodes;
+    for (TDSFieldNode& node : nodes_) {
+        const FIELD4 f = d4fieldJ(d, node.FieldNo);
+        if (static_cast<char>(f4type(f)) != node.DbfType || static_cast<int>(f4len(f)) != node.Width ||
+            f4decimals(f) != node.Decimals || std::strcmp(f4name(f), node.Name.c_str()) != 0)
+            return false;
+        node.Handle = f;
+    }
+    recordWidth_ = layout->RecordWidth;
+    blobCount_ = layout->BlobCount;
+    anchorNode_ = layout->AnchorNode;
+    unlikeNodes_ = layout->UnlikeNodes;
+    return true;
+}
+
 void TCBDataSet::BuildFieldNodes() {
-    nodes_.clear();
     askedNames_.clear();
+    if (!TakeKeptFieldNodes()) BuildFieldNodesFromEngine();
+    buf_ = TCBRecordBuffer{};
+    buf_.Image.assign(recordWidth_, ' ');
+    buf_.MemoSlots.assign(blobCount_, std::string());
+    buf_.Changed.assign(nodes_.size(), 0);
+    buf_.Calc.assign(calcNames_.size(), std::nullopt);
+}
+
+void TCBDataSet::BuildFieldNodesFromEngine() {
+    nodes_.clear();
     blobCount_ = 0;
     const DATA4 d = source_->DataHandle();
     const int n = d4numFields(d);
@@ -201,18 +286,32 @@ void TCBDataSet::BuildFieldNodes() {
         }
     }
     if (!contiguous) anchorNode_ = -1;
-    buf_ = TCBRecordBuffer{};
-    buf_.Image.assign(recordWidth_, ' ');
-    buf_.MemoSlots.assign(blobCount_, std::string());
-    buf_.Changed.assign(nodes_.size(), 0);
-    buf_.Calc.assign(calcNames_.size(), std::nullopt);
+    if (nodes_.empty()) return;
+    auto layout = std::make_shared<TFieldLayout>();
+    layout->Nodes = nodes_;
+    for (TDSFieldNode& node : layout->Nodes) node.Handle = 0;
+    layout->RecordWidth = recordWidth_;
+    layout->BlobCount = blobCount_;
+    layout->AnchorNode = anchorNode_;
+    layout->UnlikeNodes = unlikeNodes_;
+    TFieldLayouts::Instance().Keep(std::move(layout));
 }
 
 void TCBDataSet::UpdateIndexDefs() {
     indexDefs_.clear();
+    indexDefsListed_ = true;
     if (!IsFileOpen()) return;
     for (const TCBDataSource::TTagInfo& tag : source_->TagList())
         indexDefs_.push_back(TIndexDef{tag.Name, tag.Expression, tag.Unique, tag.Descending});
+}
+
+const std::vector<TIndexDef>& TCBDataSet::IndexDefs() const {
+    if (!indexDefsListed_ && IsFileOpen()) {
+        for (const TCBDataSource::TTagInfo& tag : source_->TagInfos())
+            indexDefs_.push_back(TIndexDef{tag.Name, tag.Expression, tag.Unique, tag.Descending});
+        indexDefsListed_ = true;
+    }
+    return indexDefs_;
 }
 
 // ---- Fetching ----

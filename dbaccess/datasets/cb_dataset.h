@@ -253,7 +253,7 @@ public:
     // ANSI to OEM (ToOem) or back; returns the length.
     static int Translate(const std::string& Src, std::string& Dest, bool ToOem);
 
-    const std::vector<TIndexDef>& IndexDefs() const { return indexDefs_; }
+    const std::vector<TIndexDef>& IndexDefs() const;
     void UpdateIndexDefs();
 
     // The store step of post and add.
@@ -300,6 +300,8 @@ private:
     void LoadBuffer();
     void LoadField(const TDSFieldNode& n);
     void BuildFieldNodes();
+    bool TakeKeptFieldNodes();
+    void BuildFieldNodesFromEngine();
     void InitRecord();
     void CalcFields();
     void InternalLast();
@@ -325,7 +327,9 @@ private:
     // the same few columns by name on every row.
     mutable std::vector<std::pair<std::string, int>> askedNames_;
     std::vector<std::string> calcNames_;
-    std::vector<TIndexDef> indexDefs_;
+    // Listed at the first ask after an open, or by UpdateIndexDefs.
+    mutable std::vector<TIndexDef> indexDefs_;
+    mutable bool indexDefsListed_ = false;
     int blobCount_ = 0;
     int recordWidth_ = 0;
     // A field whose bytes locate the engine's record buffer (-1: none), and

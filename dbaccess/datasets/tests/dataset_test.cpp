@@ -547,6 +547,24 @@ TEST_F(DatasetsKeyed, TagDefinitionsAndFieldNamesAreTheOpenFilesOwn) {
     EXPECT_EQ(ks->FieldAsString("NAME"), "N1");
 }
 
+// A scope the table still held from before a reopen ends at the open; the
+// tag definitions, asked for later, end none.
+TEST_F(DatasetsKeyed, AReopenEndsTheOldScopeAndListingTheTagsLaterEndsNone) {
+    ks->Open();
+    ks->SetTag("CODE");
+    ks->SetScope("B", "D");
+    ks->Close();
+    ks->Open();
+    EXPECT_FALSE(ks->Table().ScopeSet());
+    ks->SetTag("CODE");
+    ks->SetScope("B", "D");
+    EXPECT_EQ(ks->IndexDefs().size(), 5u);
+    EXPECT_TRUE(ks->Table().ScopeSet());
+    EXPECT_EQ(Codes(), "BCD");
+    ks->UpdateIndexDefs();  // as ever, a listing asked for by name ends it
+    EXPECT_FALSE(ks->Table().ScopeSet());
+}
+
 TEST_F(DatasetsKeyed, ARangeChangeLandsOnTheFirstRowOfTheRangeAsTheFileNowStands) {
     ks->Open();
     ks->SetTag("CODE");
@@ -708,6 +726,26 @@ TEST_F(DatasetsKeyed, ConstraintsCheckedAtStore) {
 namespace dbaccess {
 namespace {
 
+// Opens a table in a child process, changes it there and closes it; the
+// child fails when the open or the change does.
+void InAnotherProcess(const std::function<DATA4(CODE4)>& open, const std::function<void(DATA4)>& change) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        CODE4 c4 = code4initP();
+        DATA4 d = open(c4);
+        if (!d) _exit(3);
+        change(d);
+        const int failed = code4errorCode(c4, 0) < 0;
+        d4close(d);
+        code4initUndo(c4);
+        _exit(failed ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
 // Another process changes KEYED between two opens (the second while a
 // holder keeps the table open where the change allows sharing): the open
 // stands on the row the file now has first.
@@ -754,22 +792,14 @@ TEST_F(DatasetsKeyed, OpenStandsOnTheTopRowAnotherProcessLeft) {
             ks->Close();
             auto holder = MakeSet<TCBTableSet>("KEYED");
             if (held) holder->Open();
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                CODE4 c4 = code4initP();
-                code4accessMode(c4, c.exclusive ? 1 : 0);
-                DATA4 d = d4open(c4, (dir + "KEYED.DBF").c_str());
-                if (!d) _exit(3);
-                if (c.exclusive || d4lockAll(d) == 0) c.change(d);
-                const int failed = code4errorCode(c4, 0) < 0;
-                d4close(d);
-                code4initUndo(c4);
-                _exit(failed ? 4 : 0);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+            ASSERT_NO_FATAL_FAILURE(InAnotherProcess(
+                [&](CODE4 c4) {
+                    code4accessMode(c4, c.exclusive ? 1 : 0);
+                    return d4open(c4, (dir + "KEYED.DBF").c_str());
+                },
+                [&](DATA4 d) {
+                    if (c.exclusive || d4lockAll(d) == 0) c.change(d);
+                }));
             ks->Open();
             EXPECT_EQ(ks->IsEmpty(), *c.top == '\0');
             EXPECT_EQ(ks->FieldAsString("CODE"), c.top);
@@ -777,6 +807,78 @@ TEST_F(DatasetsKeyed, OpenStandsOnTheTopRowAnotherProcessLeft) {
             EXPECT_EQ(Codes(), c.codes);
             ks->Close();
         }
+}
+
+// Another process rebuilds KEYED with other fields between two opens of a
+// process that has opened it before: the next open has the file's new
+// fields, and reads each row's values where the new fields put them. Every
+// rebuild keeps the first field's name, and all but one the field count.
+TEST_F(DatasetsKeyed, AnOpenAfterAnotherProcessRebuiltTheTableHasTheNewFields) {
+    struct Field {
+        const char* name;
+        char type;
+        unsigned len, dec;
+        const char* value;  // written as text; read back by FieldAsString
+    };
+    struct Case {
+        const char* name;
+        std::vector<Field> fields;
+    } cases[] = {
+        {"wider", {{"CODE", 'C', 12, 0, "WIDE CODE 12"}, {"NUM", 'N', 6, 2, "  1.25"}, {"DAY", 'D', 8, 0, "20240102"}}},
+        {"decimals", {{"CODE", 'C', 10, 0, "R"}, {"NUM", 'N', 6, 1, "  12.5"}, {"DAY", 'D', 8, 0, "20240102"}}},
+        {"renamed", {{"CODE", 'C', 10, 0, "R"}, {"NAME", 'C', 6, 0, "NAMED"}, {"DAY", 'D', 8, 0, "20240102"}}},
+        {"retyped", {{"CODE", 'C', 10, 0, "R"}, {"NUM", 'N', 6, 2, "  3.00"}, {"DAY", 'C', 8, 0, "NOT DAY"}}},
+        {"added",
+         {{"CODE", 'C', 10, 0, "R"}, {"NUM", 'N', 6, 2, "  4.00"}, {"DAY", 'D', 8, 0, "20240102"}, {"MORE", 'C', 4, 0, "MOR"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ks->Open();  // what this process keeps of the table is warm
+        ASSERT_EQ(ks->FieldAsString("CODE"), "D");
+        ks->Close();
+        ASSERT_NO_FATAL_FAILURE(InAnotherProcess(
+            [&](CODE4 c4) {
+                code4safety(c4, 0);
+                std::vector<FIELD4INFO> infos;
+                for (const Field& f : c.fields) infos.push_back({f.name, f.type, f.len, f.dec});
+                infos.push_back({nullptr, 0, 0, 0});
+                const TAG4INFO tags[] = {{"CODE", "CODE", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+                return d4create(c4, (dir + "KEYED").c_str(), infos.data(), tags);
+            },
+            [&](DATA4 d) {
+                d4appendStart(d, 0);
+                d4blank(d);
+                for (const Field& f : c.fields) f4assign(d4field(d, f.name), f.value);
+                d4append(d);
+            }));
+        for (int open = 0; open < 2; ++open) {  // the second takes what the first kept
+            ks->Open();
+            ASSERT_EQ(ks->Fields().size(), c.fields.size());
+            int offset = 1;
+            for (std::size_t i = 0; i < c.fields.size(); ++i) {
+                const Field& f = c.fields[i];
+                const TDSFieldNode& n = ks->Fields()[i];
+                EXPECT_EQ(n.Name, f.name);
+                EXPECT_EQ(n.DbfType, f.type);
+                EXPECT_EQ(n.Width, static_cast<int>(f.len));
+                EXPECT_EQ(n.Decimals, static_cast<int>(f.dec));
+                EXPECT_EQ(n.Offset, offset);
+                EXPECT_EQ(n.DataType, f.type == 'C' ? TFieldType::ftString
+                                      : f.type == 'N' ? TFieldType::ftFloat
+                                                      : TFieldType::ftDate);
+                EXPECT_EQ(n.Handle, ks->GetDataHandle() ? d4fieldJ(ks->GetDataHandle(), static_cast<int>(i) + 1) : 0);
+                EXPECT_EQ(ks->FieldAsString(f.name), f.value);
+                offset += static_cast<int>(f.len);
+            }
+            if (std::string(c.name) == "renamed") {
+                EXPECT_THROW(ks->FieldAsString("NUM"), ECBDataSetError);
+            }
+            EXPECT_EQ(ks->IndexDefs().size(), 1u);
+            ks->Close();
+        }
+    }
 }
 
 // A filter set before the open: the open stands on the first row it lets
