@@ -171,8 +171,8 @@ FolderListings::Listing* FolderListings::listing(const std::string& folder) {
   Listing listed;
   if (DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str())) {
     while (const dirent* entry = ::readdir(stream)) {
-      const std::string name(entry->d_name);
-      if (name != "." && name != "..") listed[UpperCased(name)].insert(name);
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") listed.emplace_back(name);
     }
     ::closedir(stream);
   } else if (errno != ENOENT) {
@@ -187,38 +187,34 @@ std::optional<std::vector<std::string>> FolderListings::filesNamed(const std::st
   const Listing* listed = listing(folder);
   if (!listed) return std::nullopt;
   std::vector<std::string> files;
-  const auto spellings = listed->find(UpperCased(name));
-  if (spellings == listed->end()) return files;
+  for (const std::string& n : *listed)
+    if (platform::equalsIgnoringAsciiCase(n, name)) files.push_back(n);
+  std::sort(files.begin(), files.end());
+  if (const auto exact = std::find(files.begin(), files.end(), name); exact != files.end())
+    std::rotate(files.begin(), exact, exact + 1);
   const std::string dir = key(folder);
-  if (spellings->second.count(name)) files.push_back(dir + name);
-  for (const std::string& n : spellings->second)
-    if (n != name) files.push_back(dir + n);
+  for (std::string& n : files) n.insert(0, dir);
   return files;
 }
 
-std::optional<std::vector<std::string>> FolderListings::names(const std::string& folder) {
-  const Listing* listed = listing(folder);
-  if (!listed) return std::nullopt;
-  std::vector<std::string> all;
-  for (const auto& [upper, spellings] : *listed) all.insert(all.end(), spellings.begin(), spellings.end());
-  return all;
-}
+const std::vector<std::string>* FolderListings::names(const std::string& folder) { return listing(folder); }
 
 void FolderListings::added(const std::string& path) {
   const auto found = folders_.find(key(platform::folderOf(path)));
   if (found == folders_.end()) return;
   const std::string name = platform::fileNameOf(path);
-  found->second[UpperCased(name)].insert(name);
+  Listing& names = found->second;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
 void FolderListings::removed(const std::string& path) {
   const auto found = folders_.find(key(platform::folderOf(path)));
   if (found == folders_.end()) return;
-  const std::string name = platform::fileNameOf(path);
-  const auto spellings = found->second.find(UpperCased(name));
-  if (spellings == found->second.end()) return;
-  spellings->second.erase(name);
-  if (spellings->second.empty()) found->second.erase(spellings);
+  Listing& names = found->second;
+  const auto at = std::find(names.begin(), names.end(), platform::fileNameOf(path));
+  if (at == names.end()) return;
+  *at = std::move(names.back());
+  names.pop_back();
 }
 
 std::string UpperCased(std::string s) {
@@ -384,18 +380,18 @@ bool SwapTableFiles(const std::string& from, const std::string& live, const std:
 
 bool FinishTableSwaps(const std::string& live, FolderListings* seen) {
   std::vector<std::string> journals, staged;
-  auto sort = [&](const std::string& name) {
+  auto note = [&](const std::string& name) {
     if (platform::endsWithIgnoringAsciiCase(name, ".SWP")) journals.push_back(live + name);
     if (platform::endsWithIgnoringAsciiCase(name, kStagedSuffix)) staged.push_back(live + name);
   };
-  if (const auto listed = seen ? seen->names(live) : std::nullopt) {
-    for (const std::string& name : *listed) sort(name);
+  if (const std::vector<std::string>* listed = seen ? seen->names(live) : nullptr) {
+    for (const std::string& name : *listed) note(name);
     if (journals.empty() && staged.empty()) return true;
     seen->forget(live);
   } else {
     DIR* dir = ::opendir(live.c_str());
     if (!dir) return true;
-    while (const dirent* e = ::readdir(dir)) sort(e->d_name);
+    while (const dirent* e = ::readdir(dir)) note(e->d_name);
     ::closedir(dir);
     if (seen) seen->forget(live);
   }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,9 @@ class FolderListings {
   // spelling asked for, then the smallest name first), each as folder +
   // name; nullopt when the folder cannot be read. A missing folder has none.
   std::optional<std::vector<std::string>> filesNamed(const std::string& folder, const std::string& name);
-  // Every entry name of the folder; nullopt when it cannot be read.
-  std::optional<std::vector<std::string>> names(const std::string& folder);
+  // Every entry name of the folder; null when it cannot be read. Good until
+  // the next call.
+  const std::vector<std::string>* names(const std::string& folder);
   // The path now names an entry, or none.
   void added(const std::string& path);
   void removed(const std::string& path);
@@ -46,8 +46,9 @@ class FolderListings {
   void clear() { folders_.clear(); }
 
  private:
-  // Upper-cased name -> the spellings in the folder.
-  using Listing = std::map<std::string, std::set<std::string>>;
+  // The entry names, in no order: a folder holds a few hundred at most, and
+  // a scan of them costs less than keeping them sorted.
+  using Listing = std::vector<std::string>;
   static std::string key(const std::string& folder);
   Listing* listing(const std::string& folder);
   std::map<std::string, Listing> folders_;

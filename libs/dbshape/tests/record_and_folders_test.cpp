@@ -201,9 +201,10 @@ TEST_F(DbshapeFolders, AKeptListingAnswersAsAFreshReadAfterEveryOperation) {
   writeFile(to + "BSCLAIM.DBT", "old dbt");
   writeFile(to + "BSCLAIM.MDX.$NEW", "stray");
   FolderListings seen;
-  auto sorted = [](std::optional<std::vector<std::string>> names) {
-    if (names) std::sort(names->begin(), names->end());
-    return names;
+  auto sorted = [](const std::vector<std::string>* names) {
+    std::vector<std::string> all = names ? *names : std::vector<std::string>{"<cannot be read>"};
+    std::sort(all.begin(), all.end());
+    return all;
   };
   const std::vector<std::pair<const char*, std::function<bool()>>> operations{
       {"finish swaps", [&] { return FinishTableSwaps(to, &seen); }},
@@ -221,7 +222,8 @@ TEST_F(DbshapeFolders, AKeptListingAnswersAsAFreshReadAfterEveryOperation) {
     // The new table has no index to swap in.
     EXPECT_EQ(done, std::string(what) != "swap in a new table") << what;
     for (const std::string& folder : {from, to, original}) {
-      EXPECT_EQ(sorted(seen.names(folder)), sorted(FolderListings().names(folder))) << what << " " << folder;
+      FolderListings fresh;
+      EXPECT_EQ(sorted(seen.names(folder)), sorted(fresh.names(folder))) << what << " " << folder;
       for (const auto& [base, ext] : std::vector<std::pair<const char*, const char*>>{
                {"bsclaim", ".dbf"}, {"BSCLAIM", ".MDX"}, {"bsclaim", ".dbt"}, {"bclines", ".dbf"}})
         EXPECT_EQ(TableFile(folder, base, ext, &seen), TableFile(folder, base, ext)) << what << " " << folder << base << ext;
