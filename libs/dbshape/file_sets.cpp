@@ -32,9 +32,11 @@ bool syncFolder(const std::string& folder) {
   return ok;
 }
 
-bool removeFile(const std::string& path) {
+bool removeFile(const std::string& path, FolderListings* seen = nullptr) {
   BeforeFileOperation("delete", path);
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  const bool gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (gone && seen) seen->removed(path);
+  return gone;
 }
 
 // Copies src into a new file `staged` and forces it to disk.
@@ -90,12 +92,21 @@ constexpr const char* kStagedSuffix = ".$NEW";
 // where a lookup per name reads it again at every miss. nullopt when the
 // folder cannot be read.
 std::optional<std::vector<std::vector<std::string>>> tableFilesIn(const std::string& folder, const std::string& base,
-                                                                   const std::vector<std::string>& exts) {
+                                                                   const std::vector<std::string>& exts,
+                                                                   FolderListings* seen = nullptr) {
+  std::vector<std::vector<std::string>> found(exts.size());
+  if (seen) {
+    for (std::size_t i = 0; i < exts.size(); ++i) {
+      auto files = seen->filesNamed(folder, base + exts[i]);
+      if (!files) return std::nullopt;
+      found[i] = std::move(*files);
+    }
+    return found;
+  }
   const std::string dir = platform::folderPath(folder);
   if (dir.find('\0') != std::string::npos) return std::nullopt;
   DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
   if (stream == nullptr) return std::nullopt;
-  std::vector<std::vector<std::string>> found(exts.size());
   while (const dirent* entry = ::readdir(stream)) {
     const std::string_view name(entry->d_name);
     for (std::size_t i = 0; i < exts.size(); ++i) {
@@ -126,6 +137,16 @@ std::optional<std::string> lookedUp(const std::optional<std::vector<std::vector<
   if ((*listed)[i].empty()) return std::nullopt;
   return (*listed)[i].front();
 }
+
+// platform::resolveCaseInsensitive, from the listing when there is one.
+std::optional<std::string> resolved(const std::string& folder, const std::string& name, FolderListings* seen) {
+  if (seen)
+    if (const auto files = seen->filesNamed(folder, name)) {
+      if (files->empty()) return std::nullopt;
+      return files->front();
+    }
+  return platform::resolveCaseInsensitive(folder, name);
+}
 }  // namespace
 
 void SetFileOperationHook(FileOperationHook h) {
@@ -141,6 +162,61 @@ void BeforeFileOperation(const char* what, const std::string& path) {
   if (hook()) hook()(what, path);
 }
 
+std::string FolderListings::key(const std::string& folder) { return platform::folderPath(folder); }
+
+FolderListings::Listing* FolderListings::listing(const std::string& folder) {
+  const std::string dir = key(folder);
+  if (const auto found = folders_.find(dir); found != folders_.end()) return &found->second;
+  if (dir.find('\0') != std::string::npos) return nullptr;
+  Listing listed;
+  if (DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") listed.emplace_back(name);
+    }
+    ::closedir(stream);
+  } else if (errno != ENOENT) {
+    return nullptr;
+  }
+  // A missing folder is empty until the run makes it and fills it.
+  return &(folders_[dir] = std::move(listed));
+}
+
+std::optional<std::vector<std::string>> FolderListings::filesNamed(const std::string& folder, const std::string& name) {
+  if (!platform::isPlainFileName(name)) return std::vector<std::string>{};
+  const Listing* listed = listing(folder);
+  if (!listed) return std::nullopt;
+  std::vector<std::string> files;
+  for (const std::string& n : *listed)
+    if (platform::equalsIgnoringAsciiCase(n, name)) files.push_back(n);
+  std::sort(files.begin(), files.end());
+  if (const auto exact = std::find(files.begin(), files.end(), name); exact != files.end())
+    std::rotate(files.begin(), exact, exact + 1);
+  const std::string dir = key(folder);
+  for (std::string& n : files) n.insert(0, dir);
+  return files;
+}
+
+const std::vector<std::string>* FolderListings::names(const std::string& folder) { return listing(folder); }
+
+void FolderListings::added(const std::string& path) {
+  const auto found = folders_.find(key(platform::folderOf(path)));
+  if (found == folders_.end()) return;
+  const std::string name = platform::fileNameOf(path);
+  Listing& names = found->second;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+void FolderListings::removed(const std::string& path) {
+  const auto found = folders_.find(key(platform::folderOf(path)));
+  if (found == folders_.end()) return;
+  Listing& names = found->second;
+  const auto at = std::find(names.begin(), names.end(), platform::fileNameOf(path));
+  if (at == names.end()) return;
+  *at = std::move(names.back());
+  names.pop_back();
+}
+
 std::string UpperCased(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -152,75 +228,81 @@ std::vector<std::string> FileSetExtensions(FileSetKind kind) {
   return {".dbf", ".dbt", ".mdx"};
 }
 
-std::string TableFile(const std::string& folder, const std::string& base, const std::string& ext) {
-  if (auto found = platform::resolveCaseInsensitive(folder, base + ext)) return *found;
+std::string TableFile(const std::string& folder, const std::string& base, const std::string& ext,
+                      FolderListings* seen) {
+  if (auto found = resolved(folder, base + ext, seen)) return *found;
   return folder + UpperCased(base + ext);
 }
 
-bool TableFileExists(const std::string& folder, const std::string& base, const std::string& ext) {
-  return platform::resolveCaseInsensitive(folder, base + ext).has_value();
+bool TableFileExists(const std::string& folder, const std::string& base, const std::string& ext,
+                     FolderListings* seen) {
+  return resolved(folder, base + ext, seen).has_value();
 }
 
-bool DeleteTableFiles(const std::string& folder, const std::string& base, const std::vector<std::string>& exts) {
-  bool ok = true;
-  if (const auto listed = tableFilesIn(folder, base, exts)) {
+bool DeleteTableFiles(const std::string& folder, const std::string& base, const std::vector<std::string>& exts,
+                      FolderListings* seen) {
+  if (const auto listed = tableFilesIn(folder, base, exts, seen)) {
+    // Every name the folder held is gone once its removal succeeds: the
+    // folder is read no second time, and flushed only when it changed.
+    bool ok = true, removed = false;
     for (const std::vector<std::string>& files : *listed)
-      for (const std::string& file : files)
-        if (!removeFile(file)) {
+      for (const std::string& file : files) {
+        if (!removeFile(file, seen)) {
           ok = false;
           break;
         }
-  } else {
-    for (const std::string& ext : exts) {
-      while (auto found = platform::resolveCaseInsensitive(folder, base + ext)) {
-        if (!removeFile(*found)) {
-          ok = false;
-          break;
-        }
+        removed = true;
       }
-    }
+    if (ok && removed) syncFolder(folder);
+    return ok;
   }
-  if (!ok) return false;
+  // A folder that cannot be read: the names a lookup still finds.
+  for (const std::string& ext : exts)
+    while (auto found = platform::resolveCaseInsensitive(folder, base + ext))
+      if (!removeFile(*found)) return false;
   syncFolder(folder);
-  if (const auto left = tableFilesIn(folder, base, exts))
-    return std::all_of(left->begin(), left->end(), [](const std::vector<std::string>& files) { return files.empty(); });
   for (const std::string& ext : exts)
     if (TableFileExists(folder, base, ext)) return false;
   return true;
 }
 
-static bool copyTableFile(const std::string& src, const std::string& target) {
+static bool copyTableFile(const std::string& src, const std::string& target, FolderListings* seen) {
   const std::string staged = target + kStagedSuffix;
-  if (!copyToStaged(src, staged)) return false;
-  if (!renameOver(staged, target)) {
-    ::unlink(staged.c_str());
-    return false;
+  const bool copied = copyToStaged(src, staged) && renameOver(staged, target);
+  if (!copied) ::unlink(staged.c_str());
+  if (seen) {
+    // A staged file left by an earlier run is gone either way.
+    seen->removed(staged);
+    if (copied) seen->added(target);
   }
-  return true;
+  return copied;
 }
 
-bool CopyTableFile(const std::string& from, const std::string& to, const std::string& base, const std::string& ext) {
-  const auto src = platform::resolveCaseInsensitive(from, base + ext);
-  return src && copyTableFile(*src, TableFile(to, base, ext)) && syncFolder(to);
+bool CopyTableFile(const std::string& from, const std::string& to, const std::string& base, const std::string& ext,
+                   FolderListings* seen) {
+  const auto src = resolved(from, base + ext, seen);
+  return src && copyTableFile(*src, TableFile(to, base, ext, seen), seen) && syncFolder(to);
 }
 
-bool CopyFileSet(const std::string& from, const std::string& to, const std::string& base, FileSetKind kind) {
+bool CopyFileSet(const std::string& from, const std::string& to, const std::string& base, FileSetKind kind,
+                 FolderListings* seen) {
   // Each copy makes and renames files of its own extension only, so both
   // folders are read once for the whole set.
   const std::vector<std::string> exts = FileSetExtensions(kind);
-  const auto sources = tableFilesIn(from, base, exts);
-  const auto targets = tableFilesIn(to, base, exts);
+  const auto sources = tableFilesIn(from, base, exts, seen);
+  const auto targets = tableFilesIn(to, base, exts, seen);
   for (std::size_t i = 0; i < exts.size(); ++i) {
     const std::string& ext = exts[i];
     const auto src = lookedUp(sources, i, from, base + ext);
     if (!src) {
       if (ext == ".dbt" && kind == FileSetKind::dbtWhenPresent) {
-        if (!DeleteTableFiles(to, base, {".dbt"})) return false;
+        if (!DeleteTableFiles(to, base, {".dbt"}, seen)) return false;
         continue;
       }
       return false;
     }
-    if (!copyTableFile(*src, lookedUp(targets, i, to, base + ext).value_or(to + UpperCased(base + ext)))) return false;
+    if (!copyTableFile(*src, lookedUp(targets, i, to, base + ext).value_or(to + UpperCased(base + ext)), seen))
+      return false;
   }
   return syncFolder(to);
 }
@@ -248,7 +330,8 @@ std::vector<std::string> ClaimArchiveFolders(const std::string& data) {
   return entries;
 }
 
-bool SwapTableFiles(const std::string& from, const std::string& live, const std::string& base, FileSetKind kind) {
+bool SwapTableFiles(const std::string& from, const std::string& live, const std::string& base, FileSetKind kind,
+                    FolderListings* seen) {
   std::vector<platform::FileSwapEntry> entries;
   std::vector<std::string> stale;
   auto abandon = [&] {
@@ -256,11 +339,12 @@ bool SwapTableFiles(const std::string& from, const std::string& live, const std:
     return false;
   };
   for (const std::string& ext : FileSetExtensions(kind)) {
-    const auto src = platform::resolveCaseInsensitive(from, base + ext);
-    const std::string target = TableFile(live, base, ext);
+    const auto src = resolved(from, base + ext, seen);
+    const auto existing = resolved(live, base + ext, seen);
+    const std::string target = existing.value_or(live + UpperCased(base + ext));
     if (!src) {
       if (ext == ".dbt" && kind == FileSetKind::dbtWhenPresent) {
-        if (TableFileExists(live, base, ext)) stale.push_back(target);
+        if (existing) stale.push_back(target);
         continue;
       }
       return abandon();
@@ -268,34 +352,49 @@ bool SwapTableFiles(const std::string& from, const std::string& live, const std:
     entries.push_back(platform::FileSwapEntry{target + kStagedSuffix, target});
     if (!copyToStaged(*src, entries.back().staged)) return abandon();
   }
+  const std::string journal = platform::FileSetSwapJournalPath(TableFile(live, base, ".dbf", seen));
   try {
-    platform::SwapFileSet(platform::FileSetSwapJournalPath(TableFile(live, base, ".dbf")), entries);
+    // Each staged file was forced to disk as it was written.
+    platform::SwapFileSet(journal, entries, platform::StagedFiles::flushed);
   } catch (const platform::FileSetSwapError&) {
+    if (seen) seen->forget(live);
     // Nothing renamed: the old set stands; else the journal finishes it later.
     for (const auto& e : entries) {
       struct stat st {};
-      if (::stat(e.staged.c_str(), &st) == 0 && !platform::FileSetSwapPending(
-              platform::FileSetSwapJournalPath(TableFile(live, base, ".dbf"))))
-        ::unlink(e.staged.c_str());
+      if (::stat(e.staged.c_str(), &st) == 0 && !platform::FileSetSwapPending(journal)) ::unlink(e.staged.c_str());
     }
     return false;
   }
-  // The memo file of the old set that the new one does without.
+  if (seen)
+    for (const auto& e : entries) {
+      seen->removed(e.staged);
+      seen->added(e.live);
+    }
+  // The memo file of the old set that the new one does without. Without
+  // one, the swap's removal of its journal flushed the folder last.
+  if (stale.empty()) return true;
   for (const std::string& f : stale)
-    if (!removeFile(f)) return false;
+    if (!removeFile(f, seen)) return false;
   return syncFolder(live);
 }
 
-bool FinishTableSwaps(const std::string& live) {
-  DIR* dir = ::opendir(live.c_str());
-  if (!dir) return true;
+bool FinishTableSwaps(const std::string& live, FolderListings* seen) {
   std::vector<std::string> journals, staged;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
+  auto note = [&](const std::string& name) {
     if (platform::endsWithIgnoringAsciiCase(name, ".SWP")) journals.push_back(live + name);
     if (platform::endsWithIgnoringAsciiCase(name, kStagedSuffix)) staged.push_back(live + name);
+  };
+  if (const std::vector<std::string>* listed = seen ? seen->names(live) : nullptr) {
+    for (const std::string& name : *listed) note(name);
+    if (journals.empty() && staged.empty()) return true;
+    seen->forget(live);
+  } else {
+    DIR* dir = ::opendir(live.c_str());
+    if (!dir) return true;
+    while (const dirent* e = ::readdir(dir)) note(e->d_name);
+    ::closedir(dir);
+    if (seen) seen->forget(live);
   }
-  ::closedir(dir);
   bool ok = true;
   for (const std::string& journal : journals) {
     try {
@@ -311,18 +410,26 @@ bool FinishTableSwaps(const std::string& live) {
   return ok;
 }
 
-bool WriteFileDurably(const std::string& path, const std::string& bytes) {
+bool WriteFileDurably(const std::string& path, const std::string& bytes, FolderListings* seen) {
   BeforeFileOperation("write", path);
   const std::string temp = path + ".$TMP";
+  const std::string folder = platform::folderOf(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (!ok || !renameOver(temp, path)) {
+  bool ok = fd >= 0 && platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (fd >= 0 && (!ok || !renameOver(temp, path))) {
     ::unlink(temp.c_str());
-    return false;
+    ok = false;
   }
-  return syncFolder(platform::folderOf(path));
+  if (seen) {
+    if (!ok) {
+      seen->forget(folder);
+      return false;
+    }
+    seen->removed(temp);
+    seen->added(path);
+  }
+  return ok && syncFolder(folder);
 }
 
 }  // namespace dbshape

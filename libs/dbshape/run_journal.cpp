@@ -78,8 +78,8 @@ std::optional<RunJournal> ParseJournal(const std::string& text) {
   return j;
 }
 
-bool WriteJournal(const std::string& path, const RunJournal& journal) {
-  return WriteFileDurably(path, JournalText(journal));
+bool WriteJournal(const std::string& path, const RunJournal& journal, FolderListings* seen) {
+  return WriteFileDurably(path, JournalText(journal), seen);
 }
 
 std::optional<RunJournal> ReadJournal(const std::string& path, bool& damaged) {

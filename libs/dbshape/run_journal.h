@@ -10,6 +10,8 @@
 
 namespace dbshape {
 
+class FolderListings;
+
 struct JournalFolder {
   std::string entry;  // relative to the data folder ("" the data folder itself, "archub92/X/")
   bool marked = false;
@@ -32,7 +34,7 @@ struct RunJournal {
 std::string JournalText(const RunJournal& journal);
 std::optional<RunJournal> ParseJournal(const std::string& text);
 
-bool WriteJournal(const std::string& path, const RunJournal& journal);
+bool WriteJournal(const std::string& path, const RunJournal& journal, FolderListings* seen = nullptr);
 // nullopt when there is none; an unreadable or damaged journal reads as
 // `damaged` so that the run refuses to start over it.
 std::optional<RunJournal> ReadJournal(const std::string& path, bool& damaged);

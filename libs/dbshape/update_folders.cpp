@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "libs/dbshape/file_sets.h"
 #include "platform/paths/paths.h"
 #include "platform/usersettings/user_settings.h"
 
@@ -12,15 +13,15 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ForceDirectoryPath(const std::string& given) {
+bool ForceDirectoryPath(const std::string& given, FolderListings* seen) {
   std::string path = platform::toSlashes(given);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty() || DirectoryExists(path)) return true;
   const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ::mkdir(path.c_str(), 0777) == 0 || DirectoryExists(path);
-  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-  if (!ForceDirectoryPath(parent)) return false;
-  return ::mkdir(path.c_str(), 0777) == 0 || DirectoryExists(path);
+  if (slash != std::string::npos && !ForceDirectoryPath(slash == 0 ? "/" : path.substr(0, slash), seen)) return false;
+  if (::mkdir(path.c_str(), 0777) != 0) return DirectoryExists(path);
+  if (seen) seen->added(path);
+  return true;
 }
 
 bool LocateUpdateDirectories(UpdateFolders& f) {

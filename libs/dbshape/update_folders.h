@@ -19,8 +19,11 @@ struct UpdateFolders {
 bool LocateUpdateDirectories(UpdateFolders& folders);
 
 bool DirectoryExists(const std::string& path);
+class FolderListings;
+
 // Creates the folder with its missing parents; true when it exists then.
-bool ForceDirectoryPath(const std::string& path);
+// Each folder made is added to the listing of its parent in `seen`.
+bool ForceDirectoryPath(const std::string& path, FolderListings* seen = nullptr);
 
 inline constexpr const char* kFoldersFailure = "Unable to locate (or create) critical directories.";
 

@@ -79,7 +79,7 @@ const StepDescription* UpdateRun::findStep(int number) const {
 // The result is this write's: an older journal on disk describes an earlier
 // phase, so the step must not go on as if this one were recorded.
 bool UpdateRun::saveJournal() {
-  const bool written = WriteJournal(JournalPath(), journal_);
+  const bool written = WriteJournal(JournalPath(), journal_, &seen_);
   if (written) journalWritten_ = true;
   return written;
 }
@@ -93,12 +93,12 @@ bool UpdateRun::fail(const StepDescription& step, Stage stage) {
   return false;
 }
 
-std::vector<std::string> UpdateRun::ListClaimArchiveFolders(const std::string& tableFile) const {
+std::vector<std::string> UpdateRun::ListClaimArchiveFolders(const std::string& tableFile, FolderListings* seen) const {
   std::vector<std::string> list = ClaimArchiveFolders(folders_.data);
   const std::string base = platform::withoutExtension(tableFile);
   const std::string ext = tableFile.substr(base.size());
   for (std::size_t i = list.size(); i-- > 0;)
-    if (!TableFileExists(folders_.data + list[i], base, ext)) list.erase(list.begin() + static_cast<long>(i));
+    if (!TableFileExists(folders_.data + list[i], base, ext, seen)) list.erase(list.begin() + static_cast<long>(i));
   return list;
 }
 
@@ -135,13 +135,14 @@ bool UpdateRun::UpdateStepNeeded(const StepDescription& step, const std::string&
   return false;
 }
 
-bool UpdateRun::CopyCommonFields(const std::string& oldFolder, const std::string& newFolder, const std::string& table) {
-  OpenTable from(c4_, TableFile(oldFolder, table, ".dbf"), TableFile(oldFolder, table, ".mdx"));
+bool UpdateRun::CopyCommonFields(const std::string& oldFolder, const std::string& newFolder, const std::string& table,
+                                 FolderListings* seen) {
+  OpenTable from(c4_, TableFile(oldFolder, table, ".dbf", seen), TableFile(oldFolder, table, ".mdx", seen));
   if (!from.data() || !from.index()) return false;
   int rc = d4top(from.data());
   if (rc != 0 && rc != r4eof) return false;
-  const std::string newIndex = TableFile(newFolder, table, ".mdx");
-  OpenTable to(c4_, TableFile(newFolder, table, ".dbf"), newIndex);
+  const std::string newIndex = TableFile(newFolder, table, ".mdx", seen);
+  OpenTable to(c4_, TableFile(newFolder, table, ".dbf", seen), newIndex);
   if (!to.data() || !to.index()) return false;
   const int top = d4top(to.data());
   if (top != 0 && top != r4eof) return false;
@@ -166,10 +167,11 @@ bool UpdateRun::CopyCommonFields(const std::string& oldFolder, const std::string
   return to.close() == 0 && from.close() == 0;
 }
 
-std::vector<JournalFolder> UpdateRun::folderList(const StepDescription& step) const {
+std::vector<JournalFolder> UpdateRun::folderList(const StepDescription& step) {
   std::vector<JournalFolder> list{JournalFolder{"", false}};
   if (step.archives != ArchiveForm::dataFolderOnly)
-    for (std::string& entry : ListClaimArchiveFolders(step.listTable)) list.push_back(JournalFolder{std::move(entry), false});
+    for (std::string& entry : ListClaimArchiveFolders(step.listTable, &seen_))
+      list.push_back(JournalFolder{std::move(entry), false});
   return list;
 }
 
@@ -179,16 +181,17 @@ bool UpdateRun::cleanBackupLocation(const std::string& location, const std::stri
   const std::string original = location + "original/";
   auto& list = journal_.backedUp;
   if (std::find(list.begin(), list.end(), key) == list.end()) {
-    if (!DeleteTableFiles(original, table, kAllTableExtensions)) return false;
+    if (!DeleteTableFiles(original, table, kAllTableExtensions, &seen_)) return false;
     list.push_back(key);
-  } else if (!TableFileExists(original, table, ".dbf") && TableFileExists(location, table, ".dbf")) {
+  } else if (!TableFileExists(original, table, ".dbf", &seen_) && TableFileExists(location, table, ".dbf", &seen_)) {
     // Keep the copy made before the run's first change; the .dbf goes last,
     // so its presence says the copy is whole.
-    if (!ForceDirectoryPath(original)) return false;
+    if (!ForceDirectoryPath(original, &seen_)) return false;
     for (const char* ext : {".dbt", ".mdx", ".dbf"})
-      if (TableFileExists(location, table, ext) && !CopyTableFile(location, original, table, ext)) return false;
+      if (TableFileExists(location, table, ext, &seen_) && !CopyTableFile(location, original, table, ext, &seen_))
+        return false;
   }
-  return DeleteTableFiles(location, table, exts);
+  return DeleteTableFiles(location, table, exts, &seen_);
 }
 
 bool UpdateRun::ApplyUpdateStep(const StepDescription& step) {
@@ -203,7 +206,7 @@ bool UpdateRun::ApplyUpdateStep(const StepDescription& step) {
 bool UpdateRun::replaceTables(const StepDescription& step) {
   const StepTest& test = step.test;
   if (test.missingMeansDone &&
-      !TableFileExists(folders_.data, test.table.empty() ? step.tables.front().name : test.table, ".dbf"))
+      !TableFileExists(folders_.data, test.table.empty() ? step.tables.front().name : test.table, ".dbf", &seen_))
     return true;
   std::vector<JournalFolder> list = folderList(step);
   bool any = false;
@@ -227,16 +230,17 @@ bool UpdateRun::replaceTables(const StepDescription& step) {
   journal_.phase = RunJournal::Phase::steps;
   journal_.step = step.number;
   if (step.checkFiles && (injected(step, Stage::checkFiles) || !each(false, [&](const JournalFolder& f, const StepTable& t) {
-        return TableFileExists(folders_.data + f.entry, t.name, ".dbf") &&
-               TableFileExists(folders_.data + f.entry, t.name, ".mdx");
+        return TableFileExists(folders_.data + f.entry, t.name, ".dbf", &seen_) &&
+               TableFileExists(folders_.data + f.entry, t.name, ".mdx", &seen_);
       })))
     return fail(step, Stage::checkFiles);
   if (!saveJournal() || injected(step, Stage::cleanWork) || !each(false, [&](const JournalFolder& f, const StepTable& t) {
-        return DeleteTableFiles(folders_.work + f.entry, t.name, cleanExtensions(step, t));
+        return DeleteTableFiles(folders_.work + f.entry, t.name, cleanExtensions(step, t), &seen_);
       }))
     return fail(step, Stage::cleanWork);
   if (injected(step, Stage::cloneCopy) || !each(true, [&](const JournalFolder& f, const StepTable& t) {
-        return ForceDirectoryPath(folders_.work + f.entry) && CopyFileSet(clone, folders_.work + f.entry, t.name, t.files);
+        return ForceDirectoryPath(folders_.work + f.entry, &seen_) &&
+               CopyFileSet(clone, folders_.work + f.entry, t.name, t.files, &seen_);
       }))
     return fail(step, Stage::cloneCopy);
   if (injected(step, Stage::cleanBackup) || !each(false, [&](const JournalFolder& f, const StepTable& t) {
@@ -244,14 +248,16 @@ bool UpdateRun::replaceTables(const StepDescription& step) {
       }))
     return fail(step, Stage::cleanBackup);
   if (injected(step, Stage::backupCopy) || !each(true, [&](const JournalFolder& f, const StepTable& t) {
-        return ForceDirectoryPath(folders_.backup + f.entry) &&
-               CopyFileSet(folders_.data + f.entry, folders_.backup + f.entry, t.name, t.files);
+        return ForceDirectoryPath(folders_.backup + f.entry, &seen_) &&
+               CopyFileSet(folders_.data + f.entry, folders_.backup + f.entry, t.name, t.files, &seen_);
       }))
     return fail(step, Stage::backupCopy);
   if (injected(step, Stage::commonCopy) || !each(true, [&](const JournalFolder& f, const StepTable& t) {
-        return CopyCommonFields(folders_.backup + f.entry, folders_.work + f.entry, t.name);
+        return CopyCommonFields(folders_.backup + f.entry, folders_.work + f.entry, t.name, &seen_);
       }))
     return fail(step, Stage::commonCopy);
+  // The engine has written in the new tables since their folders were read.
+  for (const JournalFolder& f : list) seen_.forget(folders_.work + f.entry);
 
   // Applied: from here on the roll back puts this step's tables back.
   journal_.applied.push_back(JournalStep{step.number, list, {}});
@@ -270,21 +276,22 @@ bool UpdateRun::replaceTables(const StepDescription& step) {
       if (!step.converter(ConverterCall{c4_, old, folders_.work + f.entry, folders_.data + f.entry, backedUp}))
         return fail(step, Stage::converter);
     }
+    seen_.clear();
   }
-  if (injected(step, Stage::cleanLive) || !each(true, [&](const JournalFolder& f, const StepTable&) {
-        return FinishTableSwaps(folders_.data + f.entry);
-      }))
-    return fail(step, Stage::cleanLive);
+  if (injected(step, Stage::cleanLive)) return fail(step, Stage::cleanLive);
+  for (const JournalFolder& f : list)
+    if (f.marked && !step.tables.empty() && !FinishTableSwaps(folders_.data + f.entry, &seen_))
+      return fail(step, Stage::cleanLive);
   journal_.phase = RunJournal::Phase::swap;
   if (!saveJournal() || !each(true, [&](const JournalFolder& f, const StepTable& t) {
         return !injected(step, Stage::copyLive) &&
-               SwapTableFiles(folders_.work + f.entry, folders_.data + f.entry, t.name, t.files);
+               SwapTableFiles(folders_.work + f.entry, folders_.data + f.entry, t.name, t.files, &seen_);
       }))
     return fail(step, Stage::copyLive);
   journal_.phase = RunJournal::Phase::steps;
   saveJournal();
   each(false, [&](const JournalFolder& f, const StepTable& t) {
-    DeleteTableFiles(folders_.work + f.entry, t.name, cleanExtensions(step, t));
+    DeleteTableFiles(folders_.work + f.entry, t.name, cleanExtensions(step, t), &seen_);
     return true;
   });
   return true;
@@ -297,7 +304,7 @@ bool UpdateRun::addTables(const StepDescription& step) {
   for (const JournalFolder& f : list) {
     const std::string live = folders_.data + f.entry;
     for (const StepTable& t : step.tables) {
-      if (TableFileExists(live, t.name, ".dbf")) continue;
+      if (TableFileExists(live, t.name, ".dbf", &seen_)) continue;
       if (!done) {
         journal_.phase = RunJournal::Phase::steps;
         journal_.step = step.number;
@@ -306,8 +313,8 @@ bool UpdateRun::addTables(const StepDescription& step) {
       }
       // Noted before the copy, so that a roll back removes a half-made copy too.
       done->added.push_back(f.entry + t.name);
-      if (!saveJournal() || injected(step, Stage::copyLive) || !ForceDirectoryPath(live) ||
-          !CopyTableFile(clone, live, t.name, ".dbf") || !CopyTableFile(clone, live, t.name, ".mdx"))
+      if (!saveJournal() || injected(step, Stage::copyLive) || !ForceDirectoryPath(live, &seen_) ||
+          !CopyTableFile(clone, live, t.name, ".dbf", &seen_) || !CopyTableFile(clone, live, t.name, ".mdx", &seen_))
         return fail(step, Stage::copyLive);
     }
   }
@@ -430,6 +437,7 @@ bool UpdateRun::FinishInterruptedRun() {
 
 bool UpdateRun::RunUpdateSteps(int first) {
   if (!adopted_) journal_ = RunJournal{};
+  seen_.clear();
   failure_.clear();
   bool ok = true;
   for (const StepDescription& step : catalogue_) {

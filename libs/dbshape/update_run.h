@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/run_journal.h"
 #include "libs/dbshape/update_folders.h"
 #include "libs/dbshape/update_step.h"
@@ -58,8 +59,9 @@ class UpdateRun {
 
   // The step procedure's parts, open for the tests.
   bool UpdateStepNeeded(const StepDescription& step, const std::string& folder);
-  bool CopyCommonFields(const std::string& oldFolder, const std::string& newFolder, const std::string& table);
-  std::vector<std::string> ListClaimArchiveFolders(const std::string& tableFile) const;
+  bool CopyCommonFields(const std::string& oldFolder, const std::string& newFolder, const std::string& table,
+                        FolderListings* seen = nullptr);
+  std::vector<std::string> ListClaimArchiveFolders(const std::string& tableFile, FolderListings* seen = nullptr) const;
 
  private:
   bool ApplyUpdateStep(const StepDescription& step);
@@ -68,7 +70,7 @@ class UpdateRun {
   bool fail(const StepDescription& step, Stage stage);
   bool injected(const StepDescription& step, Stage stage) const;
   bool cleanBackupLocation(const std::string& location, const std::string& table, const std::vector<std::string>& exts);
-  std::vector<JournalFolder> folderList(const StepDescription& step) const;
+  std::vector<JournalFolder> folderList(const StepDescription& step);
   bool saveJournal();
   // Restores every applied step, highest number first; the tables and
   // folders it could not put back are listed in `left`.
@@ -84,6 +86,9 @@ class UpdateRun {
   bool journalWritten_ = false;
   bool adopted_ = false;
   std::string failure_;
+  // The folders the run's steps read, between the stages where the engine
+  // (or a converter) writes in them.
+  FolderListings seen_;
 };
 
 // The whole job of UpdateDatabaseStructures over a step catalogue; 0 or -1,

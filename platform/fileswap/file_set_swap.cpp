@@ -226,7 +226,7 @@ SwapRecovery FinishFileSetSwap(const std::string& journal) {
   return SwapRecovery::Finished;
 }
 
-void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& entries) {
+void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& entries, StagedFiles stagedFiles) {
   if (entries.empty()) return;
   // A swap left over from an earlier run comes first.
   if (FinishFileSetSwap(journal) == SwapRecovery::InProgress)
@@ -242,7 +242,8 @@ void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& e
     text += std::to_string(size) + "\t" + staged + "\t" + live + "\n";
   }
   text += std::string(kJournalEnd) + "\n";
-  for (const FileSwapEntry& e : entries) syncFile(e.staged);
+  if (stagedFiles == StagedFiles::toFlush)
+    for (const FileSwapEntry& e : entries) syncFile(e.staged);
 
   // The journal is complete on disk before its name appears.
   const std::string temp = journal + ".TMP";

@@ -51,9 +51,14 @@ class FileSetSwapError : public std::runtime_error {
 // its folder + the upper-cased base name + ".SWP".
 std::string FileSetSwapJournalPath(const std::string& dataFile);
 
+// Whether the swap must flush the staged files (step 1) or the caller
+// already forced each of them to disk when it wrote it.
+enum class StagedFiles { toFlush, flushed };
+
 // Replaces every live file by its staged file as one set (see above).
 // Throws FileSetSwapError; an unfinished journal is then left for recovery.
-void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& entries);
+void SwapFileSet(const std::string& journal, const std::vector<FileSwapEntry>& entries,
+                 StagedFiles staged = StagedFiles::toFlush);
 
 enum class SwapRecovery {
   NoJournal,   // nothing was pending

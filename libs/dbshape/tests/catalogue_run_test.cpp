@@ -221,22 +221,24 @@ class CatalogueRun : public Installation {
   }
 
   // Every replaced table of every folder: fields, tags and live rows.
+  // Each folder is read once for the names of all its tables.
   std::map<std::string, std::string> tablesImage() const {
     std::map<std::string, std::string> out;
+    FolderListings seen;
+    EngineContext c4;
+    code4accessMode(c4.handle(), 0);
     for (const std::string& folder : folders())
       for (const std::string& t : replaced) {
-        if (!TableFileExists(folder, t, ".dbf")) continue;
-        out[folder.substr(data.size()) + t] = tableImage(folder, t);
+        if (!TableFileExists(folder, t, ".dbf", &seen)) continue;
+        out[folder.substr(data.size()) + t] = tableImage(c4, TableFile(folder, t, ".dbf", &seen),
+                                                         TableFile(folder, t, ".mdx", &seen));
       }
     return out;
   }
 
   // What fieldsOf, tagsOf and liveRows give, from one open of the table.
-  static std::string tableImage(const std::string& folder, const std::string& base) {
-    const std::string dbf = TableFile(folder, base, ".dbf");
-    EngineContext c4;
-    code4accessMode(c4.handle(), 0);
-    OpenTable t(c4, dbf, TableFile(folder, base, ".mdx"));
+  static std::string tableImage(const EngineContext& c4, const std::string& dbf, const std::string& mdx) {
+    OpenTable t(c4, dbf, mdx);
     if (!t.data()) return "<cannot open " + dbf + ">\n<no index>\n";
     std::string text = tableFields(t.data()) + "\n" + tagsOf(t) + "\n";
     c4.clearError();

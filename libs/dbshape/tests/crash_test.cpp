@@ -26,7 +26,7 @@ class DbshapeCrash : public SyntheticInstallation {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(data)) {
       if (!e.is_regular_file()) continue;
-      const std::string name = fs::relative(e.path(), data).string();
+      const std::string name = relativeTo(data, e.path());
       out[name] = "";
       if (platform::endsWithIgnoringAsciiCase(name, ".DBF")) {
         out[name] = tableText(e.path().string());

@@ -77,8 +77,16 @@ Snapshot snapshotOf(const std::string& folder) {
   std::error_code ec;
   if (!fs::exists(folder, ec)) return s;
   for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) s[fs::relative(e.path(), folder).string()] = readFile(e.path().string());
+    if (e.is_regular_file()) s[relativeTo(folder, e.path())] = readFile(e.path().string());
   return s;
+}
+
+std::string relativeTo(const std::string& folder, const fs::path& entry) {
+  // The iterator's paths begin with the folder as given: no folder on the
+  // way needs resolving, as fs::relative does with a lookup of every part.
+  std::string name = entry.string().substr(folder.size());
+  if (!name.empty() && name.front() == '/') name.erase(0, 1);
+  return name;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +31,9 @@ std::string withWidth(const std::string& block, const std::string& field, int wi
 // Every file below a folder (relative path -> bytes).
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshotOf(const std::string& folder);
+// The path of an entry that a directory iterator over `folder` gave, relative
+// to it.
+std::string relativeTo(const std::string& folder, const std::filesystem::path& entry);
 
 // Every row of a table as text (deleted rows marked), memos included, and
 // its field list.

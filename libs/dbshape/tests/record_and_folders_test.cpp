@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "libs/dbshape/file_sets.h"
 #include "libs/dbshape/tests/dbshape_fixture.h"
@@ -160,23 +162,75 @@ TEST_F(DbshapeFolders, ClaimArchiveFoldersAreThoseInsideTheDataFolderNotLinks) {
 
 // Every case of every extension goes, the spelling asked for first, then
 // the smallest name, one extension after another; other tables stay.
+// With a kept listing of the folder as without one.
 TEST_F(DbshapeFolders, DeletingATableRemovesEachCaseOfItsFilesInLookupOrder) {
-  for (const char* name : {"bsclaim.dbf", "BSCLAIM.DBF", "BsClaim.Dbf", "Bsclaim.Mdx", "BSCLAIM.DBT", "bsclaimx.dbf",
-                           "BCCLAIM.DBF", "bsclaim.ndx"})
-    writeFile(data + name, "x");
-  std::vector<std::string> deleted;
-  SetFileOperationHook([&](const char* what, const std::string& path) {
-    if (std::string(what) == "delete") deleted.push_back(path.substr(data.size()));
-  });
-  EXPECT_TRUE(DeleteTableFiles(data, "bsclaim", kAllTableExtensions));
-  SetFileOperationHook(nullptr);
-  EXPECT_EQ(deleted, (std::vector<std::string>{"bsclaim.dbf", "BSCLAIM.DBF", "BsClaim.Dbf", "BSCLAIM.DBT", "Bsclaim.Mdx"}));
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"BCCLAIM.DBF", "bsclaim.ndx", "bsclaimx.dbf"}));
-  EXPECT_TRUE(DeleteTableFiles(data, "bsclaim", kAllTableExtensions));
-  EXPECT_TRUE(DeleteTableFiles(root + "none/", "bsclaim", kAllTableExtensions));
+  for (const bool kept : {false, true}) {
+    for (const char* name : {"bsclaim.dbf", "BSCLAIM.DBF", "BsClaim.Dbf", "Bsclaim.Mdx", "BSCLAIM.DBT", "bsclaimx.dbf",
+                             "BCCLAIM.DBF", "bsclaim.ndx"})
+      writeFile(data + name, "x");
+    FolderListings listings;
+    FolderListings* seen = kept ? &listings : nullptr;
+    std::vector<std::string> deleted;
+    SetFileOperationHook([&](const char* what, const std::string& path) {
+      if (std::string(what) == "delete") deleted.push_back(path.substr(data.size()));
+    });
+    EXPECT_TRUE(DeleteTableFiles(data, "bsclaim", kAllTableExtensions, seen));
+    SetFileOperationHook(nullptr);
+    EXPECT_EQ(deleted, (std::vector<std::string>{"bsclaim.dbf", "BSCLAIM.DBF", "BsClaim.Dbf", "BSCLAIM.DBT", "Bsclaim.Mdx"}))
+        << kept;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"BCCLAIM.DBF", "bsclaim.ndx", "bsclaimx.dbf"})) << kept;
+    EXPECT_TRUE(DeleteTableFiles(data, "bsclaim", kAllTableExtensions, seen));
+    EXPECT_TRUE(DeleteTableFiles(root + "none/", "bsclaim", kAllTableExtensions, seen));
+    fs::remove_all(data);
+    fs::create_directories(data);
+  }
+}
+
+// A listing kept through the run's operations says what a new read of the
+// folder says, and a lookup through it finds what one without it finds.
+TEST_F(DbshapeFolders, AKeptListingAnswersAsAFreshReadAfterEveryOperation) {
+  const std::string from = root + "from/", to = root + "to/", original = root + "to/original/";
+  writeFile(from + "BSCLAIM.DBF", "new dbf");
+  writeFile(from + "bsclaim.mdx", "new mdx");
+  writeFile(from + "BCLINES.DBF", "lines");
+  writeFile(to + "bsclaim.dbf", "old dbf");
+  writeFile(to + "Bsclaim.Mdx", "old mdx");
+  writeFile(to + "BSCLAIM.DBT", "old dbt");
+  writeFile(to + "BSCLAIM.MDX.$NEW", "stray");
+  FolderListings seen;
+  auto sorted = [](const std::vector<std::string>* names) {
+    std::vector<std::string> all = names ? *names : std::vector<std::string>{"<cannot be read>"};
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::vector<std::pair<const char*, std::function<bool()>>> operations{
+      {"finish swaps", [&] { return FinishTableSwaps(to, &seen); }},
+      {"copy set", [&] { return CopyFileSet(from, to, "bsclaim", FileSetKind::dbtWhenPresent, &seen); }},
+      {"copy into a new folder", [&] {
+         return ForceDirectoryPath(original, &seen) && CopyTableFile(from, original, "bclines", ".dbf", &seen);
+       }},
+      {"swap", [&] { return SwapTableFiles(from, to, "bsclaim", FileSetKind::dbfMdx, &seen); }},
+      {"swap in a new table", [&] { return SwapTableFiles(from, to, "bclines", FileSetKind::dbfMdx, &seen); }},
+      {"durable write", [&] { return WriteFileDurably(to + "UPDATE.JNL", "journal", &seen); }},
+      {"delete", [&] { return DeleteTableFiles(to, "bsclaim", kAllTableExtensions, &seen); }},
+  };
+  for (const auto& [what, operation] : operations) {
+    const bool done = operation();
+    // The new table has no index to swap in.
+    EXPECT_EQ(done, std::string(what) != "swap in a new table") << what;
+    for (const std::string& folder : {from, to, original}) {
+      FolderListings fresh;
+      EXPECT_EQ(sorted(seen.names(folder)), sorted(fresh.names(folder))) << what << " " << folder;
+      for (const auto& [base, ext] : std::vector<std::pair<const char*, const char*>>{
+               {"bsclaim", ".dbf"}, {"BSCLAIM", ".MDX"}, {"bsclaim", ".dbt"}, {"bclines", ".dbf"}})
+        EXPECT_EQ(TableFile(folder, base, ext, &seen), TableFile(folder, base, ext)) << what << " " << folder << base << ext;
+    }
+  }
+  EXPECT_EQ(readFile(to + "bsclaim.dbf"), "");
+  EXPECT_EQ(readFile(original + "BCLINES.DBF"), "lines");
 }
 
 // A set copied over an older one lands on the names it has there, whatever
