@@ -21,6 +21,7 @@ AttachmentTestDatabase::AttachmentTestDatabase(const std::string& dataDir, bool 
   db.SetDataPath(dataDir);
   db.StruFile = kestr::testing::kInstallStru;
   if (!create) return;
+  engine.Start();  // as a build leaves it
   std::string key = db.StruFile;
   for (const std::string& description : descriptions) key += '\n' + description;
   kestr::testing::BuildFolderOnce(dataDir, key, [&] {

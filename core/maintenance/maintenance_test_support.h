@@ -49,6 +49,7 @@ class DatabaseInstallation : public test_support::Installation {
   // Built once per program for the same set over the same files; later
   // fixtures get copies.
   void createTables(const std::vector<std::string>& descriptions) {
+    engine.Start();  // as a build leaves it
     std::string key = db.StruFile;
     for (const std::string& d : descriptions) key += '\n' + d;
     kestr::testing::BuildFolderOnce(data, key, [&] {

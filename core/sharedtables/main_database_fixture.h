@@ -97,6 +97,8 @@ class MainDatabase : public ::testing::Test {
   // Builds the tables of these dictionary descriptions (once per program
   // for the same set over the same files; later fixtures get copies).
   void CreateTables(std::initializer_list<const char*> descriptions) {
+    // A build starts the engine; a copy must leave it as a build does.
+    engine.Start();
     std::string key = db.StruFile;
     for (const char* d : descriptions) key.append("\n").append(d);
     kestr::testing::BuildFolderOnce(data, key, [&] {

@@ -24,6 +24,7 @@ std::string ClaimLine(const std::string& pcn, const std::string& charges, const 
 void ImportTest::SetUp() {
   MainDatabase::SetUp();
   // The claim tables of both kinds and the counters, built once per program.
+  engine.Start();  // as a build leaves it
   kestr::testing::BuildFolderOnce(data, db.StruFile + "\nclaim tables and counters", [&] {
     dbaccess::TCBDataDictionary dict("cbdImportTests");
     dict.SetDataBaseName(core::kMainDataBaseName);
