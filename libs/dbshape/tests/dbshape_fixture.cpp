@@ -1,6 +1,7 @@
 #include "libs/dbshape/tests/dbshape_fixture.h"
 
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,10 +151,20 @@ std::string tableFields(DATA4 d) {
 
 namespace {
 
-// Memory-backed when the machine has it: every copy of the update is
-// forced to disk, which a process kill does not need.
+// Memory-backed when the machine has room there: every copy of the update
+// is forced to disk, which a process kill does not need. A container's
+// /dev/shm is often 64 MB, which parallel cases (about 10 MB each) fill, and
+// a full one fails the case's own writes, so a small one is not used.
+bool roomyMemoryFolder() {
+  constexpr unsigned long long kWanted = 1ULL << 30;
+  struct statvfs fs {};
+  return ::access("/dev/shm", W_OK) == 0 && ::statvfs("/dev/shm", &fs) == 0 &&
+         static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kWanted;
+}
+
 std::string scratchPattern(const char* name) {
-  return (::access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/") + std::string(name) + "_XXXXXX";
+  static const bool inMemory = roomyMemoryFolder();
+  return (inMemory ? "/dev/shm/" : "/tmp/") + std::string(name) + "_XXXXXX";
 }
 
 // The folders BuiltOnce keeps, removed when the program ends (not by the
