@@ -42,6 +42,10 @@ constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 // (in a static's destructor) frees its own.
 thread_local bool tSpareTextsGone = false;
 
+// Blanks `size` bytes through the library's call: the compiler, knowing a
+// bound on the size, would fill them eight bytes at a time inline.
+[[gnu::noinline]] void blankOut(char* at, std::size_t size) { std::memset(at, ' ', size); }
+
 // Record buffers are built and dropped a million times a run: they are kept
 // for the next record instead of going back to the heap, blank again.
 class SpareTexts {
@@ -60,7 +64,7 @@ class SpareTexts {
   // `used` positions from the start hold text.
   void Give(std::string&& buffer, std::size_t used) {
     if (buffer.size() < kRecordCapacity || buffer.size() > 4 * kRecordCapacity || spare_.size() >= kKept) return;
-    std::memset(buffer.data(), ' ', std::min(used, buffer.size()));
+    blankOut(buffer.data(), std::min(used, buffer.size()));
     spare_.push_back(std::move(buffer));
   }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "common/flatfile/text_fields.h"
@@ -136,6 +138,8 @@ std::span<const FieldDef> partFields(int kind) {
 }
 
 std::string layOut(std::string_view text, const std::array<int, 4>& w) {
+  // An empty memo lays out as its first field's blanks.
+  if (text.empty()) return std::string(static_cast<std::size_t>(std::max(w[0], 0)), ' ');
   return common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
 }
 
@@ -171,7 +175,7 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
   for (const NamedField& field : defs) {
     const FieldDef& def = *field.def;
     const std::string_view name = field.name;
-    AttachmentValue value;
+    AttachmentValue& value = part.Fields.appendInOrder(name);
     const bool groupMissing = !field.group.empty() && !table.Has(field.group);
     if (!groupMissing) {
       switch (def.kind) {
@@ -206,7 +210,6 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
           break;
       }
     }
-    part.Fields.appendInOrder(name, std::move(value));
   }
 }
 
@@ -224,6 +227,8 @@ std::vector<AttachmentFields::Entry>::const_iterator AttachmentFields::lowerBoun
 }
 
 const AttachmentValue* AttachmentFields::find(std::string_view name) const {
+  // Most kinds are absent from a line: their parts hold nothing to look at.
+  if (entries_.empty()) return nullptr;
   // The writers ask by literal name, and a kind's part holds its names in
   // one order line after line: where a name was last found is tried first.
   struct Recent {
@@ -233,8 +238,11 @@ const AttachmentValue* AttachmentFields::find(std::string_view name) const {
   thread_local std::array<Recent, 512> recent{};
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
   Recent& slot = recent[static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 55)];
-  if (slot.at == name.data() && slot.index < entries_.size() && entries_[slot.index].first == name)
-    return &entries_[slot.index].second;
+  if (slot.at == name.data() && slot.index < entries_.size()) {
+    // The same literal as the kind's own name, mostly: merged by the linker.
+    const std::string_view held = entries_[slot.index].first;
+    if (held.size() == name.size() && (held.data() == name.data() || held == name)) return &entries_[slot.index].second;
+  }
   const auto at = lowerBound(name);
   if (at == entries_.end() || at->first != name) return nullptr;
   slot = {name.data(), static_cast<std::size_t>(at - entries_.begin())};
@@ -245,13 +253,26 @@ AttachmentValue& AttachmentFields::operator[](std::string_view name) {
   const auto at = lowerBound(name);
   const auto index = static_cast<std::size_t>(at - entries_.begin());
   if (at == entries_.end() || at->first != name)
-    entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::string(name), AttachmentValue());
+    entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(index), keptName(name), AttachmentValue());
   return entries_[index].second;
 }
 
-void AttachmentFields::appendInOrder(std::string_view name, AttachmentValue&& value) {
-  if (!entries_.empty() && entries_.back().first == name) entries_.back().second = std::move(value);
-  else entries_.emplace_back(std::string(name), std::move(value));
+std::string_view AttachmentFields::keptName(std::string_view name) {
+  // Few names come this way: each is kept once, in a node that never moves.
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> names;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto at = names.find(name);
+  if (at == names.end()) at = names.emplace(name).first;
+  return *at;
+}
+
+AttachmentValue& AttachmentFields::appendInOrder(std::string_view name) {
+  if (!entries_.empty() && entries_.back().first == name) {
+    entries_.back().second = {};
+    return entries_.back().second;
+  }
+  return entries_.emplace_back(name, AttachmentValue()).second;
 }
 
 const std::string& AttachmentPart::Text(std::string_view field) const {

@@ -31,17 +31,19 @@ struct AttachmentValue {
 
 // A kind's values by field name, in the order of the names: one block for
 // a part instead of a node per field (a line's part is read whole and
-// dropped with the line). Names are short, so a key costs no allocation.
+// dropped with the line). A key is a view of a name that lives as long as
+// the program: the kinds' own names, or one kept for operator[].
 class AttachmentFields {
  public:
-  using Entry = std::pair<std::string, AttachmentValue>;
+  using Entry = std::pair<std::string_view, AttachmentValue>;
 
   const AttachmentValue* find(std::string_view name) const;
   // The value under `name`, added in its place when missing.
   AttachmentValue& operator[](std::string_view name);
-  // Appends a value whose name sorts after every name held; a repeated
-  // last name replaces its value.
-  void appendInOrder(std::string_view name, AttachmentValue&& value);
+  // A blank value appended under `name`, which sorts after every name held
+  // and lives as long as the program; a repeated last name has its value
+  // blanked instead.
+  AttachmentValue& appendInOrder(std::string_view name);
   void clear() { entries_.clear(); }
   void reserve(std::size_t count) { entries_.reserve(count); }
   std::size_t size() const { return entries_.size(); }
@@ -49,6 +51,8 @@ class AttachmentFields {
 
  private:
   std::vector<Entry>::const_iterator lowerBound(std::string_view name) const;
+  // `name` in storage that lives as long as the program.
+  static std::string_view keptName(std::string_view name);
   std::vector<Entry> entries_;
 };
 

@@ -322,7 +322,7 @@ class LineAttachments {
   }
 
   std::string narrativeText() {
-    const std::string_view code = s_.code;
+    const ScopeText& code = s_.code;
     if (s_.In(kListB)) {
       if (code == "NV900" && flu().empty() && cataract().empty() && common::Trim(lineNarrative()).empty())
         return sw_.ProcedureDescription;

@@ -74,21 +74,28 @@ std::string g2Qualifier(const RecordScope& s, std::string q) {
   return q;
 }
 
-std::string diagnosisPointers(std::string diag) {
-  std::string out;
-  if (diag.find(',') != std::string::npos) {
-    if (!diag.empty() && diag.back() == ',') diag.pop_back();
+// The pointers two positions each (cut or blank-filled), from the
+// comma-separated list or one per character, in eight positions.
+std::string diagnosisPointers(std::string_view diag) {
+  std::string out(8, ' ');
+  std::size_t at = 0;
+  const auto put = [&](std::string_view pointer) {
+    for (std::size_t i = 0; i < 2 && at < out.size(); ++i, ++at)
+      if (i < pointer.size()) out[at] = pointer[i];
+  };
+  if (diag.find(',') != std::string_view::npos) {
+    if (diag.back() == ',') diag.remove_suffix(1);
     std::size_t start = 0;
     while (start <= diag.size()) {
       const std::size_t comma = diag.find(',', start);
-      out += ff::PadOrCutText(diag.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 2);
-      if (comma == std::string::npos) break;
+      put(diag.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+      if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
   } else {
-    for (char c : diag) out += ff::PadOrCutText(std::string(1, c), 2);
+    for (std::size_t i = 0; i < diag.size(); ++i) put(diag.substr(i, 1));
   }
-  return ff::PadOrCutText(out, 8);
+  return out;
 }
 
 std::string_view diagCharacter(std::string_view diag, std::size_t at) {
@@ -141,7 +148,7 @@ class ServiceLine {
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
-    const std::string_view code = s_.code;
+    const ScopeText& code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
     std::string tos = s_.L<"L_TOS">();
@@ -370,7 +377,7 @@ class ServiceLine {
   }
 
   FlatRecord fb0() {
-    const std::string_view code = s_.code;
+    const ScopeText& code = s_.code;
     double purchased = s_.LNumber<"L_PURSVCCH">();
     // The texts are read in place: their rows and parts outlive the record.
     std::string_view purchasedId = s_.Line().PurchasedService.Id;
@@ -462,7 +469,7 @@ class ServiceLine {
   }
 
   FlatRecord fb1() {
-    const std::string_view code = s_.code;
+    const ScopeText& code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     // Read in place: the provider rows, the line's rows and the attachment
     // parts outlive the record.

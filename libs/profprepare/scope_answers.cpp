@@ -1,5 +1,9 @@
 #include "libs/profprepare/scope_answers.h"
 
+#include <cstring>
+#include <iterator>
+#include <tuple>
+
 #include "libs/profprepare/intermediary_lists.h"
 
 namespace profprepare {
@@ -43,11 +47,26 @@ std::string_view ScopeAnswers::LobPayerFlags(std::span<const std::string_view> o
   return flags_.back().second;
 }
 
+namespace {
+
+// The lists the writers pass a hundred times a claim. Their texts are
+// constants: one that lies at a list's address with its size is that list.
+constexpr const std::string_view* kKnownLists[] = {&kListA, &kListB, &kListC, &kListD, &kListE, &kListF};
+static_assert(std::size(kKnownLists) == std::tuple_size_v<decltype(ScopeAnswers::KnownAnswers{})>);
+
+}  // namespace
+
 bool ScopeAnswers::In(std::string_view code, std::string_view list) {
-  if (listsCode_ != code) {
+  if (listsCode_.size() != code.size() || std::memcmp(listsCode_.data(), code.data(), code.size()) != 0) {
     lists_.clear();
+    known_.fill(-1);
     listsCode_.assign(code);
   }
+  for (std::size_t i = 0; i < std::size(kKnownLists); ++i)
+    if (list.data() == kKnownLists[i]->data() && list.size() == kKnownLists[i]->size()) {
+      if (known_[i] < 0) known_[i] = InList(code, list) ? 1 : 0;
+      return known_[i] != 0;
+    }
   for (const ListAnswer& a : lists_)
     if (a.at == list.data() && a.list == list) return a.in;
   const bool in = InList(code, list);

@@ -5,6 +5,7 @@
 // found by where the caller's literal lies (the text is still compared).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -32,6 +33,9 @@ class ScopeAnswers {
   std::string_view LobPayerFlags(std::span<const std::string_view> options);
   // Whether `code` is in the list.
   bool In(std::string_view code, std::string_view list);
+  // The answers for the code of the lists of intermediary_lists.h; -1 for
+  // one not asked yet.
+  using KnownAnswers = std::array<std::int8_t, 6>;
 
  private:
   const prepcore::PrepareOptions* options_ = nullptr;
@@ -52,6 +56,7 @@ class ScopeAnswers {
     bool in = false;
   };
   std::vector<ListAnswer> lists_;
+  KnownAnswers known_ = {-1, -1, -1, -1, -1, -1};
   std::string listsCode_;
 };
 
