@@ -259,29 +259,35 @@ char* FlatRecord::zeros(std::size_t width) {
   return field;
 }
 
-FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
+bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
   // The value as a whole number of units of its last decimal when it is
   // the double nearest one (every stored amount), as the formatter finds it.
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
-  if (decimals >= 1 && decimals <= 4 && digits + decimals >= 1) {
-    // Most amounts of a claim are none: zeros, a minus zero as well.
-    if (value == 0 && digits >= 1) {
-      zeros(static_cast<std::size_t>(digits + decimals));
-      return *this;
-    }
-    const double scale = kScales[decimals];
-    const double magnitude = signLast ? std::fabs(value) : value;
-    const double scaled = magnitude * scale;
-    if (std::fabs(scaled) < 1e15) {
-      const long long units = std::llround(scaled);
-      if (static_cast<double>(units) / scale == magnitude) {
-        const bool negative = signLast ? value < 0 : units < 0;
-        const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-        if (this->digits(m, decimals + 1, digits + decimals, negative, signLast)) return *this;
-      }
-    }
+  if (decimals < 1 || decimals > 4 || digits + decimals < 1) return false;
+  // Most amounts of a claim are none: zeros, a minus zero as well.
+  if (value == 0 && digits >= 1) {
+    zeros(static_cast<std::size_t>(digits + decimals));
+    return true;
   }
+  const double scale = kScales[decimals];
+  const double magnitude = signLast ? std::fabs(value) : value;
+  const double scaled = magnitude * scale;
+  if (!(std::fabs(scaled) < 1e15)) return false;
+  const long long units = std::llround(scaled);
+  if (static_cast<double>(units) / scale != magnitude) return false;
+  const bool negative = signLast ? value < 0 : units < 0;
+  const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  return this->digits(m, decimals + 1, digits + decimals, negative, signLast);
+}
+
+FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
+  if (exactDecimal(digits, decimals, value, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+}
+
+FlatRecord& FlatRecord::CutDecimal(int digits, int decimals, double value, bool signLast) {
+  if (exactDecimal(digits, decimals, value, signLast)) return *this;
+  return Text(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast).text, digits + decimals);
 }
 
 FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {

@@ -63,6 +63,9 @@ class FlatRecord {
   // digits + decimals positions, as Number takes it: the digits of an exact
   // value that fits go straight into the record.
   FlatRecord& Decimal(int digits, int decimals, double value, bool signLast);
+  // The same text where a value that does not fit keeps its last digits
+  // (the record is not marked).
+  FlatRecord& CutDecimal(int digits, int decimals, double value, bool signLast);
   // FormatAnsiSignedInteger(value, width, signLast) at its width, the same way.
   FlatRecord& Integer(std::int64_t value, int width, bool signLast);
   // Blanks.
@@ -111,6 +114,9 @@ class FlatRecord {
   // front or the last digit signed; false (nothing written) when they do
   // not fit.
   bool digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast);
+  // Decimal's digits when the value is exact and fits; false (nothing
+  // written) otherwise.
+  bool exactDecimal(int digits, int decimals, double value, bool signLast);
   // `width` zeros at the end; where they start.
   char* zeros(std::size_t width);
 

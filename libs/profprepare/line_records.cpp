@@ -279,7 +279,7 @@ class ServiceLine {
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
     for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
-    if (s_.ansi) r.Text(ff::FormatAnsiSignedValue(3, 1, units, s_.signLast).text, 4);
+    if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
     else WriteValue(r, 3, 1, units, s_.signLast);
     WriteInteger(r, 4, RoundWhole(minutes), s_.signLast);
     r.Text(emergency, 1).Text(cob, 1).Blank(1).Text(renderId, 15).Text(refId, 15).Text(refState, 2);

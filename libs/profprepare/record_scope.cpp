@@ -109,7 +109,7 @@ void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast
 }
 
 void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
-  r.Text(ff::FormatAnsiSignedAmount(width - 2, value, signLast).text, width);
+  r.CutDecimal(width - 2, 2, value, signLast);
 }
 
 void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast) {

@@ -132,6 +132,15 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
           .Text("B", 1);
       EXPECT_EQ(direct.text(), formatted.text()) << c.value << " " << signLast;
       EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << c.value << " " << signLast;
+      // Cut: the formatter's text at the width, a value too large as well.
+      FlatRecord cut("X"), cutFormatted("X");
+      cut.Text("A", 1).CutDecimal(c.digits, c.decimals, c.value, signLast).Text("B", 1);
+      cutFormatted.Text("A", 1)
+          .Text(common::flatfile::FormatAnsiSignedValue(c.digits, c.decimals, c.value, signLast).text,
+                c.digits + c.decimals)
+          .Text("B", 1);
+      EXPECT_EQ(cut.text(), cutFormatted.text()) << c.value << " " << signLast;
+      EXPECT_EQ(cut.OverflowPosition(), 0) << c.value << " " << signLast;
     }
     for (const std::int64_t value : integers)
       for (const int width : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17}) {
