@@ -1,6 +1,7 @@
 #include "libs/prepcore/other_payer_lists.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "libs/prepcore/keyed_rows.h"
 
@@ -12,8 +13,9 @@ std::string SequenceKey(int sequence) {
   return key;
 }
 
-platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
-  if (text.size() < 8) return 0;
+namespace {
+
+platform::delphi::TDateTime dateFromYmd(std::string_view text) {
   int parts[3] = {0, 0, 0};
   const int widths[3] = {4, 2, 2};
   std::size_t at = 0;
@@ -25,6 +27,25 @@ platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
     }
   const auto date = platform::delphi::TryEncodeDate(parts[0], parts[1], parts[2]);
   return date ? *date : 0;
+}
+
+}  // namespace
+
+platform::delphi::TDateTime DateFromYmdText(std::string_view text) {
+  if (text.size() < 8) return 0;
+  // The lines of a claim mostly share their dates: the last one is kept.
+  struct Last {
+    char text[8];
+    platform::delphi::TDateTime date;
+    bool set;
+  };
+  thread_local Last last{};
+  if (last.set && std::memcmp(last.text, text.data(), 8) == 0) return last.date;
+  const platform::delphi::TDateTime date = dateFromYmd(text);
+  std::memcpy(last.text, text.data(), 8);
+  last.date = date;
+  last.set = true;
+  return date;
 }
 
 std::string YmdTextFromDate(platform::delphi::TDateTime date, std::string_view blank) {

@@ -28,8 +28,6 @@ using prepcore::TRecNameInfoRecord;
 namespace {
 
 constexpr const char* kPurchasedServicePlaceholder = "PURCHASED SERVICE NAME PLACEHOLDER";
-// Enough for the entries of a claim of many lines with every name.
-constexpr std::size_t kKeptSpareNames = 4096;
 
 std::string noUs(std::string country) { return country == "US" ? std::string() : country; }
 
@@ -133,9 +131,6 @@ struct ClaimLoadFields {
   // its extension row; kept from claim to claim.
   std::vector<std::string> PurchasedServiceTypes = std::vector<std::string>(kMaxClaimLines + 1);
   std::string PlaceNeedle;
-  // The line name entries of the claim before, whose texts keep their
-  // storage for this claim's entries.
-  prepcore::RecNameList SpareNames;
 
   void BindTo(const ClaimTables& t);
 };
@@ -296,20 +291,7 @@ TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&
 TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view type, int sequenceB,
                                           std::string_view entityCode, std::string_view entityType,
                                           const NameTexts& name) {
-  prepcore::RecNameList& spare = f_->SpareNames;
-  if (spare.empty()) list.emplace_back();
-  else {
-    list.push_back(std::move(spare.back()));
-    spare.pop_back();
-  }
-  TRecNameInfoRecord& e = list.back();
-  // An entry of an earlier claim: every field is set or emptied here.
-  static_assert(sizeof(TRecNameInfoRecord) == 3 * sizeof(int) + sizeof(int) + 13 * sizeof(std::string) +
-                                                   sizeof(prepcore::RecIdList),
-                "a field added to the entry must be reset here");
-  e.SequenceA = e.SequenceC = 0;
-  for (std::string* text : {&e.Address1, &e.Address2, &e.City, &e.State, &e.Zip, &e.Country}) text->clear();
-  e.Ids.clear();
+  TRecNameInfoRecord& e = list.emplace_back();
   e.Type.assign(type);
   e.SequenceB = sequenceB;
   e.EntityCode.assign(entityCode);
@@ -530,13 +512,7 @@ void ClaimLoader::clearLines() {
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
   // Only the lines an earlier load filled hold anything.
-  prepcore::RecNameList& spare = f_->SpareNames;
-  for (int n = 1; n <= claim_.LinesInUse; ++n) {
-    TLineInfo& line = claim_.Line(n);
-    for (TRecNameInfoRecord& e : line.Names)
-      if (spare.size() < kKeptSpareNames) spare.push_back(std::move(e));
-    line.Clear();
-  }
+  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).Clear();
   claim_.LinesInUse = 0;
 }
 

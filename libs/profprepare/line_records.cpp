@@ -756,7 +756,15 @@ void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
   WriteCutCount(r, 2, s.line);
   r.Text(s.pcn, 17);
   const bool pcnValue = itemValue && !s.ansi && (s.code == "00680" || s.code == "00870");
-  r.Text(pcnValue ? s.pcn : LinePosition(s.line), 17);
+  if (pcnValue) {
+    r.Text(s.pcn, 17);
+  } else if (s.line >= 0 && s.line < 100) {
+    // LinePosition's two digits, without a text of its own.
+    const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
+    r.Text({digits, 2}, 17);
+  } else {
+    r.Text(LinePosition(s.line), 17);
+  }
 }
 
 LineSwitches SetLineSwitches(RecordScope& s) {

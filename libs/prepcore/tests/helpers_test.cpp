@@ -247,3 +247,19 @@ TEST(PrepcoreYmdText, MatchesTheFormattedDecodedDate) {
   EXPECT_EQ(prepcore::YmdTextFromDate(0, "00000000"), "00000000");
   EXPECT_EQ(prepcore::YmdTextFromDate(1e9, "X"), "X");
 }
+
+// The date kept from the last text answers only that text: texts that
+// follow each other, repeat, or differ past the date's eight positions.
+TEST(PrepcoreYmdText, DatesFromTextsInAnyOrderAreTheirOwn) {
+  const auto encoded = [](int y, int m, int d) { return *platform::delphi::TryEncodeDate(y, m, d); };
+  const struct {
+    const char* text;
+    double date;
+  } cases[] = {{"20260105", encoded(2026, 1, 5)}, {"20260105", encoded(2026, 1, 5)},
+               {"20260106", encoded(2026, 1, 6)}, {"2026010X", 0},
+               {"20260105  ", encoded(2026, 1, 5)}, {"2026010", 0},
+               {"20260230", 0},                    {"19991231", encoded(1999, 12, 31)},
+               {"20260106", encoded(2026, 1, 6)}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : cases) EXPECT_EQ(prepcore::DateFromYmdText(c.text), c.date) << c.text << " pass " << pass;
+}

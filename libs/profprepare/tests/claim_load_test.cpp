@@ -719,6 +719,48 @@ TEST_F(ClaimLoad, ListsAreRebuiltForTheNextClaim) {
   EXPECT_DOUBLE_EQ(claim_.AmountPaid, 3.5);
 }
 
+// A claim's line name entries are built in the storage of the last claim's:
+// nothing of those (an address, identifiers, sequences) shows in the next
+// claim's, which reads as a first load of it does.
+TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
+  Make(true);
+  StandardClaim();
+  for (int n = 1; n <= 3; ++n) {
+    Line(n, {{"L_PURSVCID", "PS1"}, {"L_PURSVCTP", "1C"}});
+    Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", std::to_string(n)}, {"LA_FACNAME", "LAB"}, {"LA_FACID", "L1"},
+                     {"LA_FACIDTP", "1C"}, {"LA_FACADD1", "1 MAIN"}, {"LA_FACCITY", "TOWN"}, {"LA_ORDR", "O1"},
+                     {"LA_ORDRTP", "1C"}, {"LA_ORDRLN", "ORDERER"}, {"LA_ORDRAD1", "2 SIDE"}, {"LA_ORDRCTY", "CITY"},
+                     {"LA_SUPR", "S1"}, {"LA_SUPRTP", "1C"}, {"LA_SUPRLN", "SUPER"}, {"LA_PURSVNM", "PURCHASER"}});
+  }
+  Add("BSCLAIM", {{"CLAIM", "8"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "8"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  for (int n = 1; n <= 2; ++n) {
+    Add("BSLINES", {{"CLAIM", "8"}, {"LINE", std::to_string(n)}, {"L_CHARGES", "4"}});
+    Add("BSLINESA", {{"CLAIM", "8"}, {"LINE", std::to_string(n)}, {"LA_FACNAME", "OTHER LAB"}});
+  }
+  ASSERT_EQ(Load(), 0);
+  ASSERT_EQ(Name(claim_.Line(1).Names, "ORDL")->Address1, "2 SIDE");
+  row_.Claim = 8;
+  ASSERT_EQ(LoadKept(), 0);
+  std::vector<prepcore::RecNameList> over;
+  for (int n = 1; n <= 2; ++n) over.push_back(claim_.Line(n).Names);
+  ASSERT_EQ(Load(), 0);
+  const auto texts = [](const prepcore::TRecNameInfoRecord& e) {
+    std::vector<std::string> t = {e.Type,     e.EntityCode, e.EntityType, e.LastName, e.FirstName, e.MiddleName,
+                                  e.Suffix,   e.Address1,   e.Address2,   e.City,     e.State,     e.Zip,
+                                  e.Country,  std::to_string(e.SequenceA), std::to_string(e.SequenceB),
+                                  std::to_string(e.SequenceC)};
+    for (const auto& id : e.Ids) t.insert(t.end(), {id.OwnerType, id.Id, id.Qualifier});
+    return t;
+  };
+  for (int n = 1; n <= 2; ++n) {
+    const prepcore::RecNameList& fresh = claim_.Line(n).Names;
+    ASSERT_EQ(over[static_cast<std::size_t>(n - 1)].size(), fresh.size()) << n;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+      EXPECT_EQ(texts(over[static_cast<std::size_t>(n - 1)][i]), texts(fresh[i])) << "line " << n << " entry " << i;
+  }
+}
+
 // The billing provider is read over the last claim's: what the next
 // provider's row leaves blank is blank, as a fresh read has it.
 TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {

@@ -72,6 +72,14 @@ TEST(RecordScopeAnswers, EachOptionAndListIsAnsweredForItsOwnText) {
       std::strcpy(buffer, c.list);
       EXPECT_EQ(scope.In(buffer), c.in) << c.code << " in " << c.list;
     }
+  // The lists of the writers themselves, kept by where they lie, answered
+  // again when the code changes between asks.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const char* code : {"00640", "00900", "00590", "00900", "AVAMN", "10202", ""})
+      for (const std::string_view list : {kListA, kListB, kListC, kListD, kListE, kListF, kListA}) {
+        scope.code = code;
+        EXPECT_EQ(scope.In(list), InList(code, list)) << code << " in " << list << " pass " << pass;
+      }
 }
 
 // The answers outlive a scope (the next claim's scope finds them) only
