@@ -389,8 +389,7 @@ class ServiceLine {
     const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
                  coinsurance = s_.LANumber<"LA_COINS">();
     std::string_view orderingId = s_.LAV<"LA_ORDR">();
-    TAttachmentData cmn;
-    if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) orderingId = cmn[kAttCmn].Text("D_ORDRID");
+    if (const AttachmentPart& cmn = attachment(kAttCmn); cmn.Read) orderingId = cmn.Text("D_ORDRID");
     std::string_view lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
     if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
     std::string_view epsdt = s_.LV<"L_EPSDT">();
@@ -540,9 +539,7 @@ class ServiceLine {
     } else if (supervising.LastName.empty() && supervising.Id.empty() && supervising.SecondId.empty()) {
       supervising.SecondId = pod.Text("A_PSUPRID");
     }
-    TAttachmentData cmn;
-    if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) {
-      const AttachmentPart& d = cmn[kAttCmn];
+    if (const AttachmentPart& d = attachment(kAttCmn); d.Read) {
       ordering.LastName = d.Text("D_ORDRLN");
       ordering.FirstName = d.Text("D_ORDRFN");
       ordering.MiddleInitial = d.Text("D_ORDRMI");
@@ -587,9 +584,7 @@ class ServiceLine {
 
   FlatRecord fb2() {
     std::string qualifier, a1, a2, city, state, zip;
-    TAttachmentData cmn;
-    if (has(kAttCmn) && s_.LoadAttachment(kAttCmn, n_, cmn)) {
-      const AttachmentPart& d = cmn[kAttCmn];
+    if (const AttachmentPart& d = attachment(kAttCmn); d.Read) {
       qualifier = "OD";
       a1 = d.Text("D_ORDRAD1");
       a2 = d.Text("D_ORDRAD2");
@@ -794,11 +789,12 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
-  TAttachmentData data;
-  if (cmn && s.LoadAttachment(kAttCmn, n, data)) {
-    const std::string form = data[kAttCmn].Text("D_CERTFORM");
-    if (form == "OXYG") sw.Gx0 = sw.Gx2 = true;
-    else if (!form.empty()) sw.Gu0 = true;
+  if (cmn) {
+    if (TAttachmentData data; s.LoadAttachment(kAttCmn, n, data)) {
+      const std::string form = data[kAttCmn].Text("D_CERTFORM");
+      if (form == "OXYG") sw.Gx0 = sw.Gx2 = true;
+      else if (!form.empty()) sw.Gu0 = true;
+    }
   }
   bool& narrative = s.claim.Writer.NarrativeSwitch;
   if (!narrative) {

@@ -76,9 +76,21 @@ IdRuleContext RecordScope::RuleContext() const {
   return ctx;
 }
 
+int RecordScope::AttachmentLine(int kind, int n) const {
+  if (n < 1 || kind < 0 || kind >= kAttachmentKinds) return Attachments().GetAttachmentLine(kind, n);
+  if (attachmentsOf_ != n) {
+    attachmentLines_.fill(-1);
+    attachmentsOf_ = n;
+  }
+  int& at = attachmentLines_[static_cast<std::size_t>(kind)];
+  if (at < 0) at = Attachments().GetAttachmentLine(kind, n);
+  return at;
+}
+
 bool RecordScope::PositionLine(int n) {
   line = n;
   hasExtension = false;
+  attachmentsOf_ = 0;
   if (!claim.HasLine(n)) return false;
   if (d4go(run.tables.Lines.data(), claim.Line(n).LineRow) != 0) return false;
   const long extension = claim.Line(n).ExtensionRow;
@@ -97,11 +109,10 @@ const TProviderInfoRecord* RecordScope::Provider(std::int32_t sequence) {
 }
 
 bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
-  const ClaimAttachments attachments = Attachments();
-  const int at = attachments.GetAttachmentLine(kind, n);
+  const int at = AttachmentLine(kind, n);
   if (at == 0) return false;
   data[kind] = {};
-  return attachments.LoadAttachmentData(at, kind, data) && data[kind].Read;
+  return Attachments().LoadAttachmentData(at, kind, data) && data[kind].Read;
 }
 
 void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {

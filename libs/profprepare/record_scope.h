@@ -4,6 +4,7 @@
 // formats of the file at their widths.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -115,7 +116,7 @@ class RecordScope {
 
   // The kind's attachment of line n (the claim-level one by the triggers);
   // 0 for none.
-  int AttachmentLine(int kind, int n) const { return Attachments().GetAttachmentLine(kind, n); }
+  int AttachmentLine(int kind, int n) const;
   bool HasAttachment(int kind, int n) const { return AttachmentLine(kind, n) != 0; }
   // The kind's attachment data of line n; false when there is none or it
   // does not load.
@@ -123,6 +124,11 @@ class RecordScope {
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
+  // The attachment line of each kind for line `attachmentsOf_` (-1: not
+  // looked for yet): the writers of a line ask a dozen times, and nothing
+  // they write changes the answer.
+  mutable int attachmentsOf_ = 0;
+  mutable std::array<int, kAttachmentKinds> attachmentLines_{};
 };
 
 // The field formats of the file, each written at its width.
