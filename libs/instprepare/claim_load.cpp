@@ -35,6 +35,15 @@ std::string padded(std::string_view text, int width) {
   return out;
 }
 
+// "%-13s" into a buffer of 32: the text to its first NUL, blanks to 13
+// positions, no more than 31.
+std::string printed13(std::string_view text) {
+  std::string out(text.substr(0, text.find('\0')));
+  if (out.size() < 13) out.append(13 - out.size(), ' ');
+  if (out.size() > 31) out.resize(31);
+  return out;
+}
+
 std::string cut(std::string text, std::size_t width) {
   if (text.size() > width) text.resize(width);
   return text;
@@ -475,14 +484,20 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   const long provSeq = t.Whole("P_PROVSEQ");
   const TAG4 previous = d4tagSelected(d);
   d4tagSelect(d, d4tag(d, "P_PROVSEQ"));
-  char key[32];
-  std::snprintf(key, sizeof key, "%-8.8ld", provSeq);
+  // "%-8.8ld": at least eight digits, zeros in front.
+  std::string key;
+  if (provSeq >= 0 && provSeq < 100000000L) {
+    key = CounterDigits(provSeq, 8);
+  } else {
+    char wide[32];
+    std::snprintf(wide, sizeof wide, "%-8.8ld", provSeq);
+    key = wide;
+  }
   ProviderNumbers& ids = c.ProviderIds;
   prepcore::ForEachLiveRow(d, key, [&] {
     const std::string rowLob = t.Text("P_ID_LOB");
     const std::string rowType = t.Text("P_IDTP");
-    char id[32];
-    std::snprintf(id, sizeof id, "%-13s", t.Text("P_ID").c_str());
+    const std::string id = printed13(t.TextView("P_ID"));
     if (ProviderNumber* kind = kindOf(ids, rowLob)) {
       kind->Id = id;
       kind->Qualifier = rowType.empty() ? DefaultProviderIdQualifier(rowLob, ic) : rowType;
@@ -493,8 +508,7 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   });
   d4tagSelect(d, previous);
 
-  char own[32];
-  std::snprintf(own, sizeof own, "%-13s", Trim(c.BillingProvider).c_str());
+  const std::string own = printed13(Trim(c.BillingProvider));
   if (ProviderNumber* kind = kindOf(ids, c.Lob)) {
     kind->Id = own;
     kind->Qualifier = p.P_IDTP;
@@ -505,9 +519,7 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
           c.PayerProviderIdBySeq[n].empty())
         continue;
       if (ProviderNumber* kind = kindOf(ids, c.PayerLobBySeq[n])) {
-        char other[32];
-        std::snprintf(other, sizeof other, "%-13s", c.PayerProviderIdBySeq[n].c_str());
-        kind->Id = other;
+        kind->Id = printed13(c.PayerProviderIdBySeq[n]);
         kind->Qualifier = DefaultProviderIdQualifier(c.PayerLobBySeq[n], ic);
       }
     }

@@ -29,9 +29,14 @@ bool SeekFirstLiveRow(DATA4 data, const std::string& key, Accept&& accept) {
 // The claim number right-justified in 10 characters, the key text of the
 // STR(claim,10) tags of the claim's child tables.
 inline std::string ClaimKeyRight(double claim) {
-  char key[32];
-  std::snprintf(key, sizeof key, "%10.10s", std::to_string(static_cast<long long>(claim)).c_str());
-  return key;
+  // "%10.10s" of the number's digits: its first ten, blanks in front.
+  std::string digits = std::to_string(static_cast<long long>(claim));
+  if (digits.size() >= 10) {
+    digits.resize(10);
+    return digits;
+  }
+  digits.insert(0, 10 - digits.size(), ' ');
+  return digits;
 }
 
 }  // namespace prepcore

@@ -11,6 +11,7 @@
 #include "libs/prepcore/alpha_counters.h"
 #include "libs/prepcore/bar_list.h"
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/keyed_rows.h"
 #include "libs/prepcore/message_table.h"
 #include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/option_lists.h"
@@ -262,4 +263,12 @@ TEST(PrepcoreYmdText, DatesFromTextsInAnyOrderAreTheirOwn) {
                {"20260106", encoded(2026, 1, 6)}};
   for (int pass = 0; pass < 2; ++pass)
     for (const auto& c : cases) EXPECT_EQ(prepcore::DateFromYmdText(c.text), c.date) << c.text << " pass " << pass;
+}
+
+TEST(PrepcoreKeyedRows, ClaimKeysAreTheFormattedDigits) {
+  for (const double claim : {0.0, 7.0, 12345.0, 999999999.0, 1234567890.0, 12345678901.0, -5.0, -123456789012.0, 7.9}) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%10.10s", std::to_string(static_cast<long long>(claim)).c_str());
+    EXPECT_EQ(prepcore::ClaimKeyRight(claim), expected) << claim;
+  }
 }
