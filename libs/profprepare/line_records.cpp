@@ -346,9 +346,10 @@ class ServiceLine {
                   (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
               ? "Y"
               : std::string_view(s_.LobPayer("Ansi_Force_Line_Rendering_Provider_List"));
-      const std::string sequence = ZeroPaddedDigits(found ? p.RecordSequence : 0, 8);
       r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
-      r.Text(taxType, 1).Text(sequence, 8).Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
+      r.Text(taxType, 1);
+      WriteZeroPadded(r, found ? p.RecordSequence : 0, 8);
+      r.Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
       r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
       r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
@@ -641,7 +642,7 @@ class ServiceLine {
     const double approved = s_.LANumber<"LA_APPROV">();
     FlatRecord r("FC0");
     head(r, false);
-    r.Text(Sequence5(count), 5);
+    WriteZeroPadded(r, count, 5);
     if (count > 0 && approved == 0) r.Text(std::string(11, 'Z'), 11);
     else WriteAmount(r, 11, approved, s_.signLast);
     for (const double v : {s_.LANumber<"LA_ALLOW">(), s_.LANumber<"LA_DEDUCT">(), s_.LANumber<"LA_COINS">(),
@@ -662,7 +663,8 @@ class ServiceLine {
       FlatRecord fc1("FC1");
       head(fc1, false);
       const std::string& payerId = s_.claim.Writer.AnsiPayerIds[svd.PayerType == "S" ? 2 : 1];
-      fc1.Text(Sequence5(number), 5).Text(payerId, 30).Text(svd.Procedure, 48).Text(svd.ProcedureQualifier, 2);
+      WriteZeroPadded(fc1, number, 5);
+      fc1.Text(payerId, 30).Text(svd.Procedure, 48).Text(svd.ProcedureQualifier, 2);
       for (const std::string* m : {&svd.Modifier1, &svd.Modifier2, &svd.Modifier3, &svd.Modifier4}) fc1.Text(*m, 2);
       WriteAmount(fc1, 11, svd.PaidAmount, s_.signLast);
       WriteValue(fc1, 8, 3, svd.PaidUnits, s_.signLast);

@@ -164,7 +164,8 @@ void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {
 void WritePhone(prepcore::FlatRecord& r, std::string_view phone) { r.Text(ff::ZeroFillPhoneNumber(phone), 10); }
 
 void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord& e) {
-  r.Text(e.Type, 4).Text(Sequence5(e.SequenceA), 5).Text(Sequence5(e.SequenceB), 5).Text(Sequence5(e.SequenceC), 5);
+  r.Text(e.Type, 4);
+  for (const int sequence : {e.SequenceA, e.SequenceB, e.SequenceC}) WriteZeroPadded(r, sequence, 5);
   r.Text(e.EntityCode, 3).Text(e.EntityType, 1).Text(e.LastName, 60).Text(e.FirstName, 35).Text(e.MiddleName, 25);
   r.Text(e.Suffix, 10).Text(e.Address1, 55).Text(e.Address2, 55).Text(e.City, 30).Text(e.State, 2).Text(e.Zip, 15);
   r.Text(e.Country, 3);
@@ -175,7 +176,7 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
   bool found = false;
   std::string payer;
   scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
-  r.Text(Sequence5(id.Sequence), 5);
+  WriteZeroPadded(r, id.Sequence, 5);
   r.Text(taxId ? FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options) : id.Id, 50);
   r.Text(id.Qualifier, 3).Text(payer, 30);
 }
@@ -186,6 +187,12 @@ std::string LinePosition(int line) {
 }
 
 std::string Sequence5(int value) { return ZeroPaddedDigits(value, 5); }
+
+void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
+  // A value of no more digits is those digits zero-filled.
+  if (value >= 0 && digits >= 1 && digits < 10 && value < kPowersOfTen[digits]) r.Integer(value, digits, false);
+  else r.Text(ZeroPaddedDigits(value, digits), digits);
+}
 
 std::string ZeroPaddedDigits(int value, int digits) {
   // "%-n.nd": at least n digits, the minus in front of them.

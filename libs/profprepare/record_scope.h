@@ -155,6 +155,8 @@ std::string LinePosition(int line);
 std::string Sequence5(int value);
 // "%-n.nd" for n up to 15.
 std::string ZeroPaddedDigits(int value, int digits);
+// ZeroPaddedDigits(value, digits) at `digits` positions.
+void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits);
 long RoundWhole(double value);
 // "yyyymmdd" of a date; 8 blanks for none.
 std::string YmdText(double date);

@@ -105,5 +105,18 @@ TEST(RecordScopeAnswers, AreAskedAgainForAnotherLobPayerOrOptionText) {
   EXPECT_EQ(answer(), "N") << "options assigned from elsewhere";
 }
 
+// Written in place, a sequence is the formatted text at its width: short
+// values zero-filled, long and negative ones as the format gives them.
+TEST(RecordScopeFormats, ZeroPaddedDigitsInPlaceAreTheFormattedText) {
+  for (const int digits : {1, 2, 5, 8, 9, 12})
+    for (const int value : {0, 7, 42, 99999, 100000, 12345678, 123456789, 2147483647, -1, -123456}) {
+      prepcore::FlatRecord direct("X"), formatted("X");
+      WriteZeroPadded(direct, value, digits);
+      formatted.Text(ZeroPaddedDigits(value, digits), digits);
+      EXPECT_EQ(direct.text(), formatted.text()) << value << " at " << digits;
+      EXPECT_EQ(direct.OverflowPosition(), 0) << value << " at " << digits;
+    }
+}
+
 }  // namespace
 }  // namespace profprepare
