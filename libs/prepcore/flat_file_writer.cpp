@@ -115,6 +115,8 @@ bool cleanSse2(const char*& at, std::size_t& left) {
     const __m128i lower = _mm_cmpgt_epi8(lowerEnd, _mm_add_epi8(x, lowerBias));
     return _mm_andnot_si128(lower, printable);
   };
+  const char* const begin = at;
+  const char* const end = at + left;
   // Records are hundreds of bytes and nearly always clean: one test per 64.
   for (; left >= 64; at += 64, left -= 64) {
     const __m128i all = _mm_and_si128(_mm_and_si128(good(at), good(at + 16)), _mm_and_si128(good(at + 32), good(at + 48)));
@@ -122,6 +124,13 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   }
   for (; left >= 16; at += 16, left -= 16)
     if (_mm_movemask_epi8(good(at)) != 0xFFFF) return false;
+  // The last bytes in one more step that ends with the text: bytes looked
+  // at twice are as good the second time.
+  if (left > 0 && end - begin >= 16) {
+    if (_mm_movemask_epi8(good(end - 16)) != 0xFFFF) return false;
+    at = end;
+    left = 0;
+  }
   return true;
 }
 #endif
@@ -136,10 +145,17 @@ bool cleanSse2(const char*& at, std::size_t& left) {
 }
 
 [[gnu::target("avx2")]] bool cleanAvx2(const char*& at, std::size_t& left) {
+  if (left < 32) return true;
+  const char* const end = at + left;
   for (; left >= 64; at += 64, left -= 64)
     if (_mm256_movemask_epi8(_mm256_and_si256(goodAvx2(at), goodAvx2(at + 32))) != -1) return false;
   for (; left >= 32; at += 32, left -= 32)
     if (_mm256_movemask_epi8(goodAvx2(at)) != -1) return false;
+  // The last bytes in one more step that ends with the text: bytes looked
+  // at twice are as good the second time.
+  if (left > 0 && _mm256_movemask_epi8(goodAvx2(end - 32)) != -1) return false;
+  at = end;
+  left = 0;
   return true;
 }
 

@@ -156,7 +156,7 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
 // Each byte the file does not take as it stands is found wherever it lies:
 // in the long vector steps, the short ones, or the bytes left after them.
 TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
-  for (const std::size_t length : {1, 15, 16, 31, 32, 33, 63, 64, 65, 100, 130})
+  for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 100, 130, 701})
     for (const std::size_t at : {std::size_t{0}, length / 2, length - 1})
       for (int u = 0; u < 256; ++u) {
         std::string text(length, 'A');
