@@ -23,7 +23,7 @@
 # At the tests' -O1 it has been seen only where a string temporary joined with
 # a literal (a + "x") fills an array or list; append() there instead. Under
 # the sanitizers the libraries compile at -O1, where the standard headers
-# precompiled have given no such finding, and the tests at -O0, where the
+# precompiled have given no such finding, and the tests at -Og, where the
 # check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
