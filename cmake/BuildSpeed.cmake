@@ -23,7 +23,7 @@
 # At the tests' -O1 it has been seen only where a string temporary joined with
 # a literal (a + "x") fills an array or list; append() there instead. Under
 # the sanitizers the libraries compile at -O1, where the standard headers
-# precompiled have given no such finding, and the tests at -O0, where the
+# precompiled have given no such finding, and the tests at -Og, where the
 # check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
@@ -269,8 +269,34 @@ function(kestr_apply_pch)
   endif()
 endfunction()
 
+# The static libraries a folder defines with add_library rather than
+# kestr_library (the tests' support libraries): compiled like the others.
+function(kestr_plain_static_libraries dir out_var)
+  set(found "")
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kestr_plain_static_libraries("${sub}" more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Called once, after every target is defined.
 function(kestr_apply_build_speed)
+  kestr_plain_static_libraries("${PROJECT_SOURCE_DIR}" statics)
+  get_property(targets GLOBAL PROPERTY KESTR_SPEED_TARGETS)
+  foreach(target IN LISTS statics)
+    if(NOT target IN_LIST targets)
+      set_property(GLOBAL APPEND PROPERTY KESTR_SPEED_TARGETS ${target})
+    endif()
+  endforeach()
   get_property(targets GLOBAL PROPERTY KESTR_SPEED_TARGETS)
   kestr_batch_all("${targets}")
   kestr_apply_pch()

@@ -197,11 +197,13 @@ endfunction()
 # The test programs' own code compiles at -O1 with line tables; the code
 # under test keeps the build's flags. Nothing a test checks depends on -O2,
 # and the expanded assertions compile in little more than half the time.
-# Under the sanitizers the same code compiles at -O0: it is still fully
+# Under the sanitizers the same code compiles at -Og: still fully
 # instrumented, and the normal pass has already compiled it at -O1 for the
-# warnings that need the optimiser.
+# warnings that need the optimiser. -Og's few passes shrink the instrumented
+# code before register allocation, so the larger units compile faster than
+# at -O0.
 if(KESTR_SANITIZE)
-  set(kestr_test_level -O0)
+  set(kestr_test_level -Og)
 else()
   set(kestr_test_level -O1)
 endif()
