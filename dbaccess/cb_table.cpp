@@ -60,16 +60,16 @@ struct KeyMemo {
     const void* table = nullptr;
     int depth = 0;
     bool known = false;
-    // The scope tests of the key known: -1 not yet, else the answer. A move
-    // asks each several times at one position.
-    signed char before = -1, after = -1;
+    // The scope tests and the end of file at this position: -1 not known
+    // yet, else the answer. A move asks each several times at one position.
+    signed char before = -1, after = -1, eof = -1;
     std::size_t length = 0;
     char text[kMost];
     double value = 0;
 
     void forget() {
         known = false;
-        before = after = -1;
+        before = after = eof = -1;
     }
 };
 constinit thread_local KeyMemo keyMemo{};
@@ -453,7 +453,10 @@ bool TCBTable::BOF() {
 
 bool TCBTable::Eof() {
     CheckOpen("EOF");
-    return d4eof(data_) == 1;
+    // Within a move only the engine moves, which forget it, change it.
+    if (keyMemo.table != this) return d4eof(data_) == 1;
+    if (keyMemo.eof < 0) keyMemo.eof = d4eof(data_) == 1 ? 1 : 0;
+    return keyMemo.eof != 0;
 }
 
 std::int32_t TCBTable::BookMark() {
