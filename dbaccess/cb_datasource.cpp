@@ -21,6 +21,17 @@ namespace {
 
 bool isMemoType(char t) { return t == 'B' || t == 'G' || t == 'M'; }
 
+// The file names resolved last on this thread and what they were resolved
+// from: a list opens the same table over and over, each time through a
+// new source, and the names are a function of these inputs alone.
+struct ResolvedNames {
+    int Kind = -1;
+    bool ClientServer = false;
+    std::string Alias, Folder, IndexPath;
+    std::string DataFile, IndexFile, MemoFile, SwapJournal;
+};
+thread_local ResolvedNames lastResolved;
+
 void eraseLink(std::vector<TCBSourceLink*>& list, TCBSourceLink* link) {
     auto it = std::find(list.begin(), list.end(), link);
     if (it != list.end()) list.erase(it);
@@ -187,7 +198,8 @@ void TCBDataSource::GoBookMark(std::int32_t) { Fire(OnReposition); }
 
 void TCBDataSource::FinishFileSetSwap() {
     if (IsClientServer()) return;
-    const std::string journal = platform::FileSetSwapJournalPath(dataFile_);
+    const std::string journal = lastResolved.DataFile == dataFile_ ? lastResolved.SwapJournal
+                                                                   : platform::FileSetSwapJournalPath(dataFile_);
     if (!platform::FileSetSwapPending(journal)) return;
     try {
         if (platform::FinishFileSetSwap(journal) == platform::SwapRecovery::InProgress)
@@ -213,8 +225,16 @@ void TCBDataSource::ResolveFileNames() {
     const int kind = engine->GetIndexKind();
     if (kind == 3) throw ECBOpenError("Index extension unknown.");
     const bool clientServer = IsClientServer();
-    const std::string folder =
+    const std::string& folder =
         (!db->DataPath().empty() || clientServer) ? db->DataPath() : TCBEnv::Instance().ProgramFolder;
+    ResolvedNames& last = lastResolved;
+    if (last.Kind == kind && last.ClientServer == clientServer && last.Alias == fileAlias_ && last.Folder == folder &&
+        last.IndexPath == db->IndexPath()) {
+        dataFile_ = last.DataFile;
+        indexFile_ = last.IndexFile;
+        memoFile_ = last.MemoFile;
+        return;
+    }
     dataFile_ = folder + fileAlias_ + ".DBF";
     const std::string indexFolder =
         (!clientServer && !db->IndexPath().empty()) ? db->IndexPath() : platform::folderOf(dataFile_);
@@ -224,6 +244,8 @@ void TCBDataSource::ResolveFileNames() {
         case 2: indexFile_ = indexFolder + fileAlias_ + ".CDX"; memoFile_ = dataFolder + fileAlias_ + ".FPT"; break;
         default: indexFile_ = indexFolder + fileAlias_ + ".MDX"; memoFile_ = dataFolder + fileAlias_ + ".DBT"; break;
     }
+    last = ResolvedNames{kind, clientServer, fileAlias_, folder, db->IndexPath(), dataFile_, indexFile_, memoFile_,
+                         platform::FileSetSwapJournalPath(dataFile_)};
 }
 
 void TCBDataSource::GetDataFileName(std::string& Name) { ResolveFileNames(); Name = dataFile_; }
@@ -663,6 +685,52 @@ void TCBDataSource::FreeKeyExpression() {
     keyExpr_ = 0;
     keyType_ = 0;
     keyLength_ = 0;
+    keyTag_ = 0;
+    keyPlan_ = TKeyPlan::Unknown;
+    keyParts_.clear();
+}
+
+namespace {
+
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+// A key of character fields joined by + is their stored bytes one after
+// the other, as the expression module concatenates them: the key is taken
+// from the record buffer (whose address stays while the table is open)
+// instead of running the expression on every row a move tests.
+void TCBDataSource::PlanPlainKey() {
+    keyPlan_ = TKeyPlan::Evaluated;
+    keyParts_.clear();
+    if (keyType_ != 'C' || keyLength_ <= 0 || !keyTag_) return;
+    const char* expression = ec::TagExpression(keyTag_);
+    if (!expression) return;
+    std::vector<TKeyPart> parts;
+    int total = 0;
+    for (std::string_view rest(expression);;) {
+        const std::size_t plus = rest.find('+');
+        std::string_view name = rest.substr(0, plus);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name.empty() || name.size() > 10 || !std::all_of(name.begin(), name.end(), isNameChar)) return;
+        const std::string field(name);
+        const int j = d4fieldNumber(data_, field.c_str());
+        if (j <= 0) return;
+        const FIELD4 f = d4fieldJ(data_, j);
+        const char* bytes = f ? f4ptr(f) : nullptr;
+        if (!bytes || f4type(f) != 'C') return;
+        const int width = static_cast<int>(f4len(f));
+        parts.push_back(TKeyPart{bytes, width});
+        total += width;
+        if (plus == std::string_view::npos) break;
+        rest.remove_prefix(plus + 1);
+    }
+    if (total != keyLength_) return;
+    keyParts_ = std::move(parts);
+    keyPlan_ = TKeyPlan::Plain;
 }
 
 std::uint32_t TCBDataSource::LocateTag(const std::string& TagName) {
@@ -715,6 +783,7 @@ void TCBDataSource::SetTag(const std::string& TagName, std::string& OldTagName) 
     }
     keyType_ = static_cast<char>(type);
     keyLength_ = ec::ExprLen(keyExpr_);
+    keyTag_ = tag;
 }
 
 void TCBDataSource::SetTag(const std::string& TagName) {
@@ -788,6 +857,20 @@ bool TCBDataSource::IsTagUnique() {
 
 std::string_view TCBDataSource::KeyTextView() {
     if (!keyExpr_) return {};
+    if (keyPlan_ == TKeyPlan::Unknown) PlanPlainKey();
+    if (keyPlan_ == TKeyPlan::Plain) {
+        const char* text = keyParts_[0].Bytes;
+        if (keyParts_.size() > 1) {
+            keyBytes_.resize(static_cast<std::size_t>(keyLength_));
+            char* to = keyBytes_.data();
+            for (const TKeyPart& part : keyParts_) {
+                std::memcpy(to, part.Bytes, static_cast<std::size_t>(part.Width));
+                to += part.Width;
+            }
+            text = keyBytes_.data();
+        }
+        return std::string_view(text, strnlen(text, static_cast<std::size_t>(keyLength_)));
+    }
     if (keyType_ == 'C' || keyType_ == 'D') {
         const char* text = ec::ExprStr(keyExpr_);
         if (!text) return {};

@@ -60,9 +60,17 @@ struct KeyMemo {
     const void* table = nullptr;
     int depth = 0;
     bool known = false;
+    // The scope tests and the end of file at this position: -1 not known
+    // yet, else the answer. A move asks each several times at one position.
+    signed char before = -1, after = -1, eof = -1;
     std::size_t length = 0;
     char text[kMost];
     double value = 0;
+
+    void forget() {
+        known = false;
+        before = after = eof = -1;
+    }
 };
 constinit thread_local KeyMemo keyMemo{};
 
@@ -72,13 +80,13 @@ public:
         if (!active_) return;
         if (keyMemo.depth++ == 0) {
             keyMemo.table = table;
-            keyMemo.known = false;
+            keyMemo.forget();
         }
     }
     ~KeyReuse() {
         if (active_ && --keyMemo.depth == 0) {
             keyMemo.table = nullptr;
-            keyMemo.known = false;
+            keyMemo.forget();
         }
     }
     KeyReuse(const KeyReuse&) = delete;
@@ -89,7 +97,18 @@ private:
 };
 
 void forgetKey(const void* table) {
-    if (keyMemo.table == table) keyMemo.known = false;
+    if (keyMemo.table == table) keyMemo.forget();
+}
+
+// A scope test's answer kept for this position (slot: the memo's before or
+// after), or computed by test and kept while the key is.
+template <class Test>
+bool scopeTest(const void* table, signed char KeyMemo::*slot, Test test) {
+    const bool memo = keyMemo.table == table;
+    if (memo && keyMemo.known && keyMemo.*slot >= 0) return keyMemo.*slot != 0;
+    const bool answer = test();
+    if (memo && keyMemo.known) keyMemo.*slot = answer ? 1 : 0;
+    return answer;
 }
 
 // The key as read(), or its copy from earlier at this position.
@@ -167,15 +186,19 @@ int TCBTable::CompareKeyWith(const std::string& Bound) {
 
 bool TCBTable::BeforeScope() {
     if (Eof() || !scopeSet_) return false;
-    const int c = CompareKeyWith(scopeLow_);
-    return IsTagDescending() ? c > 0 : c < 0;
+    return scopeTest(this, &KeyMemo::before, [this] {
+        const int c = CompareKeyWith(scopeLow_);
+        return IsTagDescending() ? c > 0 : c < 0;
+    });
 }
 
 bool TCBTable::AfterScope() {
     if (Eof()) return true;
     if (!scopeSet_) return false;
-    const int c = CompareKeyWith(scopeHigh_);
-    return IsTagDescending() ? c < 0 : c > 0;
+    return scopeTest(this, &KeyMemo::after, [this] {
+        const int c = CompareKeyWith(scopeHigh_);
+        return IsTagDescending() ? c < 0 : c > 0;
+    });
 }
 
 bool TCBTable::OutOfScope() {
@@ -430,7 +453,10 @@ bool TCBTable::BOF() {
 
 bool TCBTable::Eof() {
     CheckOpen("EOF");
-    return d4eof(data_) == 1;
+    // Within a move only the engine moves, which forget it, change it.
+    if (keyMemo.table != this) return d4eof(data_) == 1;
+    if (keyMemo.eof < 0) keyMemo.eof = d4eof(data_) == 1 ? 1 : 0;
+    return keyMemo.eof != 0;
 }
 
 std::int32_t TCBTable::BookMark() {

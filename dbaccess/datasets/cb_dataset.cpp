@@ -439,7 +439,8 @@ void TCBDataSet::InternalSetToRecord() {
         source_->Skip(-1);
         return;
     }
-    if (source_->Eof() || source_->BOF() || source_->BookMark() != bm) source_->GoBookMark(bm);
+    // A source at the end has no record number, so never the buffer's.
+    if (source_->BookMark() != bm || source_->BOF()) source_->GoBookMark(bm);
 }
 
 void TCBDataSet::ResyncFromSource() {

@@ -809,6 +809,63 @@ TEST_F(DatasetsKeyed, OpenStandsOnTheTopRowAnotherProcessLeft) {
         }
 }
 
+// Another process changes KEYED while a list walks a range of its CODE tag:
+// the walk goes on by the keys the rows hold now, the next walk from the
+// top sees the whole change.
+TEST_F(DatasetsKeyed, AWalkInARangeReadsTheKeysAnotherProcessWroteMeanwhile) {
+    struct Case {
+        const char* name;
+        std::function<void(DATA4)> change;
+        const char* rest;  // the walk after its first row
+        const char* again;
+    } cases[] = {
+        {"append",
+         [](DATA4 d) {
+             d4appendStart(d, 0);
+             d4blank(d);
+             f4assign(d4field(d, "CODE"), "BB");
+             d4append(d);
+         },
+         "BBCD", "BBBCD"},
+        {"key changed", [](DATA4 d) {
+             d4go(d, 4);  // C
+             f4assign(d4field(d, "CODE"), "Z");
+         },
+         "D", "BD"},
+        {"packed", [](DATA4 d) {
+             d4go(d, 2);  // B
+             d4delete(d);
+             d4go(d, 4);  // C
+             d4delete(d);
+             d4pack(d);
+         },
+         "D", "D"},
+        {"zapped", [](DATA4 d) { d4zap(d, 1, 1000000000L); }, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ks->Open();
+        ks->SetTag("CODE");
+        ks->SetScope("B", "D");
+        ks->First();
+        ASSERT_EQ(ks->FieldAsString("CODE"), "B");
+        ASSERT_NO_FATAL_FAILURE(InAnotherProcess([&](CODE4 c4) { return d4open(c4, (dir + "KEYED.DBF").c_str()); },
+                                                 [&](DATA4 d) {
+                                                     ASSERT_EQ(d4lockAll(d), 0);
+                                                     c.change(d);
+                                                     d4flush(d);
+                                                     d4unlock(d);
+                                                 }));
+        std::string rest;
+        for (ks->Next(); !ks->Eof(); ks->Next()) rest += ks->FieldAsString("CODE");
+        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(Codes(), c.again);
+        ks->Close();
+    }
+}
+
 // Another process rebuilds KEYED with other fields between two opens of a
 // process that has opened it before: the next open has the file's new
 // fields, and reads each row's values where the new fields put them. Every
