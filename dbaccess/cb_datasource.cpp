@@ -685,52 +685,6 @@ void TCBDataSource::FreeKeyExpression() {
     keyExpr_ = 0;
     keyType_ = 0;
     keyLength_ = 0;
-    keyTag_ = 0;
-    keyPlan_ = TKeyPlan::Unknown;
-    keyParts_.clear();
-}
-
-namespace {
-
-bool isNameChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-}  // namespace
-
-// A key of character fields joined by + is their stored bytes one after
-// the other, as the expression module concatenates them: the key is taken
-// from the record buffer (whose address stays while the table is open)
-// instead of running the expression on every row a move tests.
-void TCBDataSource::PlanPlainKey() {
-    keyPlan_ = TKeyPlan::Evaluated;
-    keyParts_.clear();
-    if (keyType_ != 'C' || keyLength_ <= 0 || !keyTag_) return;
-    const char* expression = ec::TagExpression(keyTag_);
-    if (!expression) return;
-    std::vector<TKeyPart> parts;
-    int total = 0;
-    for (std::string_view rest(expression);;) {
-        const std::size_t plus = rest.find('+');
-        std::string_view name = rest.substr(0, plus);
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name.empty() || name.size() > 10 || !std::all_of(name.begin(), name.end(), isNameChar)) return;
-        const std::string field(name);
-        const int j = d4fieldNumber(data_, field.c_str());
-        if (j <= 0) return;
-        const FIELD4 f = d4fieldJ(data_, j);
-        const char* bytes = f ? f4ptr(f) : nullptr;
-        if (!bytes || f4type(f) != 'C') return;
-        const int width = static_cast<int>(f4len(f));
-        parts.push_back(TKeyPart{bytes, width});
-        total += width;
-        if (plus == std::string_view::npos) break;
-        rest.remove_prefix(plus + 1);
-    }
-    if (total != keyLength_) return;
-    keyParts_ = std::move(parts);
-    keyPlan_ = TKeyPlan::Plain;
 }
 
 std::uint32_t TCBDataSource::LocateTag(const std::string& TagName) {
@@ -783,7 +737,6 @@ void TCBDataSource::SetTag(const std::string& TagName, std::string& OldTagName) 
     }
     keyType_ = static_cast<char>(type);
     keyLength_ = ec::ExprLen(keyExpr_);
-    keyTag_ = tag;
 }
 
 void TCBDataSource::SetTag(const std::string& TagName) {
@@ -857,20 +810,6 @@ bool TCBDataSource::IsTagUnique() {
 
 std::string_view TCBDataSource::KeyTextView() {
     if (!keyExpr_) return {};
-    if (keyPlan_ == TKeyPlan::Unknown) PlanPlainKey();
-    if (keyPlan_ == TKeyPlan::Plain) {
-        const char* text = keyParts_[0].Bytes;
-        if (keyParts_.size() > 1) {
-            keyBytes_.resize(static_cast<std::size_t>(keyLength_));
-            char* to = keyBytes_.data();
-            for (const TKeyPart& part : keyParts_) {
-                std::memcpy(to, part.Bytes, static_cast<std::size_t>(part.Width));
-                to += part.Width;
-            }
-            text = keyBytes_.data();
-        }
-        return std::string_view(text, strnlen(text, static_cast<std::size_t>(keyLength_)));
-    }
     if (keyType_ == 'C' || keyType_ == 'D') {
         const char* text = ec::ExprStr(keyExpr_);
         if (!text) return {};

@@ -237,18 +237,6 @@ protected:
     std::uint32_t keyExpr_ = 0;
     char keyType_ = 0;
     int keyLength_ = 0;
-    // The selected tag's key read from the record's own bytes where it is
-    // character fields joined by + (planned at the first key read).
-    enum class TKeyPlan { Unknown, Plain, Evaluated };
-    struct TKeyPart {
-        const char* Bytes;
-        int Width;
-    };
-    void PlanPlainKey();
-    std::uint32_t keyTag_ = 0;
-    TKeyPlan keyPlan_ = TKeyPlan::Unknown;
-    std::vector<TKeyPart> keyParts_;
-    std::string keyBytes_;
     int tagDescending_ = 2;
     bool fileLocked_ = false;
     bool appendPending_ = false;

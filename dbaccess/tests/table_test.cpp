@@ -2,10 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "dbaccess/cb_errors.h"
 #include "dbaccess/expr_quote.h"
@@ -590,51 +588,6 @@ TEST_F(DbaccessKeyedTable, TagQueriesAndIndexFiles) {
     k->OpenIndex("EXTRA");
     EXPECT_TRUE(k->TagExists("BYNUM"));
     EXPECT_EQ(what([&] { k->OpenIndex("NOSUCH"); }), "Error opening index: NOSUCH");
-}
-
-// A key of character fields joined by + is read from the record's bytes:
-// for every kind of tag expression, row and content (blanks, lower case, a
-// NUL byte) the key is the text the expression module gives, and scopes on
-// such a key keep their rows.
-TEST_F(DbaccessTable, TagKeysAreTheTextsOfTheirExpressions) {
-    auto p = MakeTable("PAIRS");
-    p->AddFieldDef("A", 'C', 3, 0);
-    p->AddFieldDef("N", 'N', 5, 1);
-    p->AddFieldDef("B", 'C', 4, 0);
-    const char* const tags[][2] = {{"AB", "A+B"},          {"BA", " b + a "},      {"AONLY", "A"},
-                                   {"UB", "UPPER(B)+A"},   {"AN", "A+STR(N,5,1)"}, {"BAB", "B+A+B"},
-                                   {"AMB", "A-B"}};
-    for (const auto& tag : tags) p->AddTagDef(tag[0], tag[1], "", false, false);
-    p->CreateFile();
-    const std::string rows[][2] = {{"ab", "xy"}, {"AB", "XY"}, {"", ""}, {"a", "z z"}, {std::string("q\0r", 3), "w"},
-                                   {"abc", "wxyz"}, {"ab", ""}};
-    for (const auto& row : rows) {
-        p->AppendStart();
-        p->ReplaceString("A", row[0]);
-        p->ReplaceString("B", row[1]);
-        p->ReplaceFloat("N", 12.5);
-        ASSERT_TRUE(p->AppendEnd());
-    }
-    for (const auto& tag : tags) {
-        SCOPED_TRACE(tag[0]);
-        p->SetTag(tag[0]);
-        const EXPR4 e = expr4parse(p->DataHandle(), tag[1]);
-        ASSERT_NE(e, 0u);
-        int seen = 0;
-        for (p->GoTop(); !p->Eof(); p->Skip(1), ++seen) {
-            const char* text = expr4str(e);
-            EXPECT_EQ(p->TagKeyValueAsString(), std::string(text, strnlen(text, expr4lenCB(e))));
-        }
-        expr4free(e);
-        EXPECT_EQ(seen, 7);
-    }
-    p->SetTag("AB");
-    p->SetScope("ab ", "ab zzzz");
-    std::vector<std::string> inScope;
-    for (p->GoTop(); !p->Eof(); p->Skip(1)) inScope.push_back(p->FieldAsString("B"));
-    EXPECT_EQ(inScope, (std::vector<std::string>{"", "xy"}));
-    EXPECT_TRUE(p->Seek("ab xy"));
-    EXPECT_FALSE(p->Seek("abc"));  // a row, but outside the scope
 }
 
 }  // namespace
