@@ -21,17 +21,6 @@ namespace {
 
 bool isMemoType(char t) { return t == 'B' || t == 'G' || t == 'M'; }
 
-// The file names resolved last on this thread and what they were resolved
-// from: a list opens the same table over and over, each time through a
-// new source, and the names are a function of these inputs alone.
-struct ResolvedNames {
-    int Kind = -1;
-    bool ClientServer = false;
-    std::string Alias, Folder, IndexPath;
-    std::string DataFile, IndexFile, MemoFile, SwapJournal;
-};
-thread_local ResolvedNames lastResolved;
-
 void eraseLink(std::vector<TCBSourceLink*>& list, TCBSourceLink* link) {
     auto it = std::find(list.begin(), list.end(), link);
     if (it != list.end()) list.erase(it);
@@ -198,8 +187,7 @@ void TCBDataSource::GoBookMark(std::int32_t) { Fire(OnReposition); }
 
 void TCBDataSource::FinishFileSetSwap() {
     if (IsClientServer()) return;
-    const std::string journal = lastResolved.DataFile == dataFile_ ? lastResolved.SwapJournal
-                                                                   : platform::FileSetSwapJournalPath(dataFile_);
+    const std::string journal = platform::FileSetSwapJournalPath(dataFile_);
     if (!platform::FileSetSwapPending(journal)) return;
     try {
         if (platform::FinishFileSetSwap(journal) == platform::SwapRecovery::InProgress)
@@ -225,16 +213,8 @@ void TCBDataSource::ResolveFileNames() {
     const int kind = engine->GetIndexKind();
     if (kind == 3) throw ECBOpenError("Index extension unknown.");
     const bool clientServer = IsClientServer();
-    const std::string& folder =
+    const std::string folder =
         (!db->DataPath().empty() || clientServer) ? db->DataPath() : TCBEnv::Instance().ProgramFolder;
-    ResolvedNames& last = lastResolved;
-    if (last.Kind == kind && last.ClientServer == clientServer && last.Alias == fileAlias_ && last.Folder == folder &&
-        last.IndexPath == db->IndexPath()) {
-        dataFile_ = last.DataFile;
-        indexFile_ = last.IndexFile;
-        memoFile_ = last.MemoFile;
-        return;
-    }
     dataFile_ = folder + fileAlias_ + ".DBF";
     const std::string indexFolder =
         (!clientServer && !db->IndexPath().empty()) ? db->IndexPath() : platform::folderOf(dataFile_);
@@ -244,8 +224,6 @@ void TCBDataSource::ResolveFileNames() {
         case 2: indexFile_ = indexFolder + fileAlias_ + ".CDX"; memoFile_ = dataFolder + fileAlias_ + ".FPT"; break;
         default: indexFile_ = indexFolder + fileAlias_ + ".MDX"; memoFile_ = dataFolder + fileAlias_ + ".DBT"; break;
     }
-    last = ResolvedNames{kind, clientServer, fileAlias_, folder, db->IndexPath(), dataFile_, indexFile_, memoFile_,
-                         platform::FileSetSwapJournalPath(dataFile_)};
 }
 
 void TCBDataSource::GetDataFileName(std::string& Name) { ResolveFileNames(); Name = dataFile_; }
