@@ -20,11 +20,9 @@
 # libraries below the GUI keep their own parse of the standard headers in the
 # normal build: GCC 12 reports false -Warray-bounds findings inside
 # libstdc++'s string code when those come precompiled, at -O2 in many places.
-# At the tests' -O1 it has been seen only where a string temporary joined with
-# a literal (a + "x") fills an array or list; append() there instead. Under
-# the sanitizers the libraries compile at -O1, where the standard headers
-# precompiled have given no such finding, and the tests at -Og, where the
-# check does not run.
+# Under the sanitizers the libraries compile at -O1, where the standard
+# headers precompiled have given no such finding; the tests compile at -Og,
+# where the check does not run.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
 

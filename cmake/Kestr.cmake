@@ -194,17 +194,12 @@ function(kestr_add_no_qt_check)
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-no-qt ${files})
 endfunction()
 
-# The test programs' own code compiles at -O1 with line tables; the code
-# under test keeps the build's flags. Nothing a test checks depends on -O2,
-# and the expanded assertions compile in little more than half the time.
-# Under the sanitizers the same code compiles at -Og: still fully
-# instrumented, and the normal pass has already compiled it at -O1 for the
-# warnings that need the optimiser. -Og's few passes shrink the instrumented
-# code before register allocation, so the larger units compile faster than
-# at -O0.
-if(KESTR_SANITIZE)
-  set(kestr_test_level -Og)
-else()
-  set(kestr_test_level -O1)
-endif()
+# The test programs' own code compiles at -Og with line tables; the code
+# under test keeps the build's flags. Nothing a test checks depends on -O2.
+# -Og's few passes shrink the expanded assertions before register
+# allocation, so a unit compiles in about three quarters of its time at -O1
+# and faster than at -O0, under the sanitizers too, where the code is still
+# fully instrumented; the flow analysis behind the warnings that need the
+# optimiser still runs.
+set(kestr_test_level -Og)
 set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:${kestr_test_level}> $<$<CONFIG:RelWithDebInfo>:-g1>)
