@@ -84,7 +84,9 @@ function(kestr_apply_batches target members batches)
   endforeach()
   # GCC takes a batch's members for headers and would warn of their own
   # anonymous types in their own classes.
-  set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${files})
   # A member is included from the tree's root.
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -247,7 +249,11 @@ function(kestr_apply_pch)
     elseif("Widgets" IN_LIST modules)
       list(APPEND qt_libraries ${target})
     elseif(NOT modules)
-      list(APPEND libraries ${target})
+      # Clang refuses a header precompiled with other visibility settings.
+      get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+      if(NOT visibility)
+        list(APPEND libraries ${target})
+      endif()
     endif()
   endforeach()
   if(qt_libraries)

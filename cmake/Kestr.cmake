@@ -194,12 +194,17 @@ function(kestr_add_no_qt_check)
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-no-qt ${files})
 endfunction()
 
-# The test programs' own code compiles at -Og with line tables; the code
-# under test keeps the build's flags. Nothing a test checks depends on -O2.
-# -Og's few passes shrink the expanded assertions before register
-# allocation, so a unit compiles in about three quarters of its time at -O1
-# and faster than at -O0, under the sanitizers too, where the code is still
-# fully instrumented; the flow analysis behind the warnings that need the
-# optimiser still runs.
-set(kestr_test_level -Og)
+# The test programs' own code compiles with line tables at a low level; the
+# code under test keeps the build's flags. Nothing a test checks depends on
+# -O2. With GCC (the normal pass) at -Og: its few passes shrink the expanded
+# assertions before register allocation, so a unit compiles in about three
+# quarters of its time at -O1, and the flow analysis behind the warnings that
+# need the optimiser still runs. With Clang (the sanitizer pass) at -O0, where
+# the instrumented assertions compile in about a third of GCC's time at -Og;
+# the sanitizers check that code as fully as at any level.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(kestr_test_level -O0)
+else()
+  set(kestr_test_level -Og)
+endif()
 set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:${kestr_test_level}> $<$<CONFIG:RelWithDebInfo>:-g1>)

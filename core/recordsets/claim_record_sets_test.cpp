@@ -7,6 +7,7 @@
 
 #include "core/recordsets/record_set_fixture.h"
 #include "platform/testing/child_starter.h"
+#include "platform/testing/sanitizer_build.h"
 
 namespace core::recordsets {
 namespace {
@@ -350,7 +351,7 @@ TEST_P(RecordsetsClaims, RestoreWithoutAShadowOrACallerTableChangesNothing) {
 
 // Under the sanitizers every shared write of the engine costs a large
 // allocation, so that pass purges fewer claims.
-#if defined(__SANITIZE_ADDRESS__)
+#if KESTR_UNDER_SANITIZER
 constexpr long kBatchClaims = 200;
 #else
 constexpr long kBatchClaims = 2000;

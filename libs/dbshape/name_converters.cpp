@@ -489,7 +489,8 @@ bool ConvertProfLineNames(const EngineContext& c4, const std::string& oldFolder,
           if (!ids.write()) return false;
         }
       }
-      for (const auto& [field, reason] : {std::pair{"LA_DEDUCT", "1"}, std::pair{"LA_COINS", "2"}}) {
+      for (const auto& [field, reasonCode] : {std::pair{"LA_DEDUCT", "1"}, std::pair{"LA_COINS", "2"}}) {
+        const char* const reason = reasonCode;
         const double amount = old.amount(field);
         if (amount == 0.0) continue;
         bool there = false;

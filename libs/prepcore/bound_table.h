@@ -44,6 +44,12 @@ inline bool SameShortName(const char* a, const char* b, std::size_t size) {
   return true;
 }
 
+// A number cut to a whole one; 0 where no long holds it (too large, or not a
+// number), as the engine's f4long answers for a numeric field.
+inline long WholeOf(double value) {
+  return value > -9.2e18 && value < 9.2e18 ? static_cast<long>(value) : 0;
+}
+
 // One field of a BoundTable, found once: it reads the table's current row
 // without any lookup by name. A field the table lacks (or a handle of no
 // table) reads as empty text and 0. Valid while the table stays open.
@@ -70,7 +76,7 @@ class BoundField {
     if (double value = 0; numberInPlace_ && ParsePlainDecimal(bytes_, width_, value)) return value;
     return field_ != 0 ? f4double(field_) : 0.0;
   }
-  long Whole() const { return static_cast<long>(Number()); }
+  long Whole() const { return WholeOf(Number()); }
 
  private:
   friend class BoundTable;
@@ -124,7 +130,7 @@ class BoundTable {
   // The same text as a view, valid until the field is read again.
   std::string_view TextView(std::string_view name) const { return bound(name).TextView(); }
   double Number(std::string_view name) const { return bound(name).Number(); }
-  long Whole(std::string_view name) const { return static_cast<long>(Number(name)); }
+  long Whole(std::string_view name) const { return WholeOf(Number(name)); }
   long Row() const { return data_ != 0 ? d4recNo(data_) : 0; }
 
  private:
@@ -210,7 +216,7 @@ class BoundFieldSet {
   }
 
  private:
-  static consteval std::size_t slotOf(std::string_view name) {
+  static constexpr std::size_t slotOf(std::string_view name) {
     for (std::size_t i = 0; i < Names.size(); ++i)
       if (Names[i] == name) return i;
     return Names.size();

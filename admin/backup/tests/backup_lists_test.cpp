@@ -315,11 +315,7 @@ TEST_F(BackupListTest, OptionsStartFromTheirSettingsAndConditions) {
 TEST(DatabaseFileGroups, FortyTwoGroupsWithTheirRequiredMarks) {
   const auto& groups = DatabaseFileGroups();
   ASSERT_EQ(groups.size(), kDatabaseFileGroupCount);
-  std::size_t files = 0;
-  for (const auto& g : groups) {
-    EXPECT_LE(g.Files.size(), kDatabaseFileGroupMaxFiles) << g.Caption;
-    files += g.Files.size();
-  }
+  for (const auto& g : groups) EXPECT_LE(g.Files.size(), kDatabaseFileGroupMaxFiles) << g.Caption;
   EXPECT_EQ(groups[0].Caption, "Institutional Claim Database Files");
   EXPECT_EQ(groups[41].Caption, "Professional Transmit Log Database Files");
   EXPECT_EQ(groups[4].Files.size(), 30u);

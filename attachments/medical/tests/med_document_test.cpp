@@ -78,7 +78,7 @@ TEST_F(MedicalAttachmentDocumentTest, CreationTakesItsNumberFromCounter12) {
 }
 
 TEST_F(MedicalAttachmentDocumentTest, EveryCreationFailureIsReportedAndLeavesNoRowWithoutItsKey) {
-  const auto failLock = [this](DATA4 which) {
+  const auto failLock = [](DATA4 which) {
     return [which](DATA4 d, long r) { return d == which ? -50 : d4lock(d, r); };
   };
   // The n-th line append refused.

@@ -13,7 +13,7 @@
 #include "platform/interaction/interaction.h"
 
 namespace core {
-struct Core;
+class Core;
 }
 
 namespace claims::operations::processing {

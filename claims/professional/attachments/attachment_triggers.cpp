@@ -102,7 +102,7 @@ void AttachmentTriggerEvaluation::EvaluateAttachmentTriggers(int line) {
   }
   std::vector<std::array<std::string, kKindCount>> before(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) before[i] = lines[i].pageFlags;
-  std::array<std::array<std::string, 2>, kKindCount> firstValues{}, lineValues{};
+  std::array<std::array<std::string, 2>, kKindCount> firstValues, lineValues;
   for (int k = kFirstKind; k <= kLastKind; ++k) {
     firstValues[slot(k)] = ValueFlags(lines[0], k);
     lineValues[slot(k)] = ValueFlags(lines[static_cast<std::size_t>(line)], k);

@@ -19,6 +19,7 @@
 #include "libs/dbshape/update_step.h"
 #include "libs/dbshape/version_table.h"
 #include "outside/kestrup/structure_history.h"
+#include "platform/testing/sanitizer_build.h"
 #include "platform/testing/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -26,13 +27,9 @@ namespace fs = std::filesystem;
 namespace dbshape::testing {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizer a whole run takes minutes: the runs over every
 // release and the kill matrix are left to the normal build.
-constexpr bool kManyRuns = false;
-#else
-constexpr bool kManyRuns = true;
-#endif
+constexpr bool kManyRuns = !KESTR_UNDER_SANITIZER;
 
 // The tag names and expressions of a table's production index.
 std::string tagsOf(const OpenTable& t) {

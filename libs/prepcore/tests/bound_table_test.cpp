@@ -40,7 +40,9 @@ TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
       const double read = fields.Number(name);
       EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(engine))
           << name << " of \"" << texts[row - 1] << "\": " << read << " against " << engine;
-      EXPECT_EQ(fields.Whole(name), static_cast<long>(engine)) << name << " " << row;
+      // Cut to a whole number; one that no long holds ("18446744073709551615", "inf") reads 0.
+      const long whole = engine > -9.2e18 && engine < 9.2e18 ? static_cast<long>(engine) : 0;
+      EXPECT_EQ(fields.Whole(name), whole) << name << " " << row;
     }
     // Bound before the table moved: the row it stands on.
     EXPECT_EQ(std::bit_cast<std::uint64_t>(text.Number()), std::bit_cast<std::uint64_t>(f4double(d4field(d, "TEXT"))))

@@ -273,7 +273,8 @@ enum class ThenRead { AtOnce, AfterASeek };
 class SharedGoes : public ::testing::TestWithParam<std::tuple<PeerChange, ThenRead>> {};
 
 TEST_P(SharedGoes, AnotherProcesssChangeIsSeenByTheNextGo) {
-  const auto [change, then] = GetParam();
+  const PeerChange change = std::get<0>(GetParam());
+  const ThenRead then = std::get<1>(GetParam());
   constexpr long kIndexed = 1200;
   constexpr long kFar = 900;  // alone in its part of the file: read once, kept on its own
   TempDir dir;

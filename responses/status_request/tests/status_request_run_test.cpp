@@ -198,7 +198,7 @@ TEST_F(StatusRequestRun, AFailedUpdatePutsEverythingBackAndLeavesNoFile) {
     run = std::make_unique<ClaimStatusRequestRun>(*c, InstitutionalStatusRequest(), messages, window,
                                                   KESTR_PROGRAM_FOLDER);
     // The update's own steps: build, library and translation first.
-    window.onUpdate = [n, this](const TClaimStatusPrepareStatus& status) {
+    window.onUpdate = [n](const TClaimStatusPrepareStatus& status) {
       if (status.RequestedCount + status.SkippedCount == 3) core::recordsets::testing::FailAfter(n);
     };
     const bool ok = run->Run(request);

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace core {
-struct Core;
+class Core;
 }
 
 namespace claims::operations::list {

@@ -13,7 +13,7 @@
 #include "platform/engine/include/engine4.h"
 
 namespace core {
-struct Core;
+class Core;
 }
 namespace dbaccess {
 class TCBTable;

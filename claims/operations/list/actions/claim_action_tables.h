@@ -11,7 +11,7 @@
 #include "core/recordsets/record_set_helpers.h"
 
 namespace core {
-struct Core;
+class Core;
 }
 namespace dbaccess {
 class TCBTable;

@@ -5,7 +5,7 @@
 #include "eligibility/hets/response/hets_response.h"
 
 namespace core {
-struct Core;
+class Core;
 }
 
 namespace eligibility::hets::qt {

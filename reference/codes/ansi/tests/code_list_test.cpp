@@ -236,7 +236,7 @@ TEST_F(CodeLists, ASecondHandleAddingTheSameCodeMeanwhileLeavesOneRow) {
 
   // Between the check and the append: the unique tag refuses it.
   ui.clear();
-  dialog.steps = {[this](EditRequest& r) {
+  dialog.steps = {[](EditRequest& r) {
     r.Values[0].Text = "78";
     r.Values[1].Text = "MINE";
     return true;

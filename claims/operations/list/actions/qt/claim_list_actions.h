@@ -22,7 +22,7 @@ class QPushButton;
 class QWidget;
 
 namespace core {
-struct Core;
+class Core;
 }
 namespace responses {
 struct TClaimStatusHistoryInfo;
