@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <strings.h>
 
 #include "dbaccess/cb_env.h"
@@ -169,6 +171,7 @@ namespace {
 // handles of that open. A list opens the same wide tables over and over:
 // the next open whose fields the engine reports the same takes these.
 struct TFieldLayout {
+    std::string EngineLayout;  // d4layout's bytes
     std::vector<TDSFieldNode> Nodes;  // Handle 0
     int RecordWidth = 0;
     int BlobCount = 0;
@@ -183,18 +186,15 @@ public:
         return *layouts;
     }
     // The layout kept last for a table of Count fields whose first is First.
-    std::shared_ptr<const TFieldLayout> Find(int Count, const char* First) {
+    std::shared_ptr<const TFieldLayout> Find(std::string_view EngineLayout) {
         std::lock_guard<std::mutex> guard(mutex_);
         for (const auto& l : layouts_)
-            if (static_cast<int>(l->Nodes.size()) == Count && l->Nodes[0].Name == First) return l;
+            if (l->EngineLayout == EngineLayout) return l;
         return nullptr;
     }
     void Keep(std::shared_ptr<const TFieldLayout> Layout) {
         std::lock_guard<std::mutex> guard(mutex_);
-        const TDSFieldNode& first = Layout->Nodes[0];
-        std::erase_if(layouts_, [&](const auto& l) {
-            return l->Nodes.size() == Layout->Nodes.size() && l->Nodes[0].Name == first.Name;
-        });
+        std::erase_if(layouts_, [&](const auto& l) { return l->EngineLayout == Layout->EngineLayout; });
         if (layouts_.size() >= kKept) layouts_.erase(layouts_.begin());
         layouts_.push_back(std::move(Layout));
     }
@@ -208,24 +208,25 @@ private:
 }  // namespace
 
 // The nodes of a layout kept from an earlier open, when this open's fields
-// are the same ones: names, types, widths and decimals, field by field, as
-// the engine reports them for this handle (a file rebuilt meanwhile with
-// other fields, by this process or another, reports others). The engine
-// places every field at the sum of the widths before it, so the same
+// are the same ones: the engine's layout bytes (names, types, widths and
+// decimals in order) of this handle equal those kept (a file rebuilt
+// meanwhile with other fields, by this process or another, has others). The
+// engine places every field at the sum of the widths before it, so the same
 // fields have the same offsets and the same record image.
 bool TCBDataSet::TakeKeptFieldNodes() {
     const DATA4 d = source_->DataHandle();
-    const int n = d4numFields(d);
-    if (n <= 0) return false;
-    const auto layout = TFieldLayouts::Instance().Find(n, f4name(d4fieldJ(d, 1)));
+    unsigned len = 0;
+    const char* bytes = d4layout(d, &len);
+    if (!bytes || len == 0) return false;
+    const auto layout = TFieldLayouts::Instance().Find(std::string_view(bytes, len));
     if (!layout) return false;
+    const int n = static_cast<int>(layout->Nodes.size());
+    std::vector<FIELD4> handles(static_cast<std::size_t>(n), 0);
+    if (d4fieldHandles(d, handles.data(), n) != n) return false;
     nodes_ = layout->Nodes;
     for (TDSFieldNode& node : nodes_) {
-        const FIELD4 f = d4fieldJ(d, node.FieldNo);
-        if (static_cast<char>(f4type(f)) != node.DbfType || static_cast<int>(f4len(f)) != node.Width ||
-            f4decimals(f) != node.Decimals || std::strcmp(f4name(f), node.Name.c_str()) != 0)
-            return false;
-        node.Handle = f;
+        node.Handle = handles[static_cast<std::size_t>(node.FieldNo - 1)];
+        if (!node.Handle) return false;
     }
     recordWidth_ = layout->RecordWidth;
     blobCount_ = layout->BlobCount;
@@ -288,6 +289,10 @@ void TCBDataSet::BuildFieldNodesFromEngine() {
     if (!contiguous) anchorNode_ = -1;
     if (nodes_.empty()) return;
     auto layout = std::make_shared<TFieldLayout>();
+    unsigned len = 0;
+    const char* bytes = d4layout(d, &len);
+    if (!bytes || len == 0) return;
+    layout->EngineLayout.assign(bytes, len);
     layout->Nodes = nodes_;
     for (TDSFieldNode& node : layout->Nodes) node.Handle = 0;
     layout->RecordWidth = recordWidth_;

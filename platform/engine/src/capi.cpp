@@ -467,6 +467,26 @@ extern "C" int d4numFields(DATA4 d4) {
   return d ? static_cast<int>(d->fields.size()) : e4param;
 }
 
+extern "C" int d4fieldHandles(DATA4 d4, FIELD4* out, int n) {
+  Data4* d = table(d4);
+  if (!d || !out || n < 0) return e4param;
+  const int count = std::min(n, static_cast<int>(d->fields.size()));
+  if (count > 0 && !fieldHandle(d, 0)) return fail(d->c4, e4memory);
+  for (int i = 0; i < count; ++i) out[i] = d->fields[static_cast<std::size_t>(i)].handle;
+  return count;
+}
+
+extern "C" const char* d4layout(DATA4 d4, unsigned* len) {
+  Data4* d = table(d4);
+  if (!d) {
+    if (len) *len = 0;
+    return nullptr;
+  }
+  const std::string& layout = d->file->layout();
+  if (len) *len = static_cast<unsigned>(layout.size());
+  return layout.data();
+}
+
 extern "C" const char* f4name(FIELD4 f4) {
   Field4* f = field(f4);
   return f ? f->data->desc(f->index).name.c_str() : "";
