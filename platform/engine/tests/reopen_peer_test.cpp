@@ -4,6 +4,8 @@
 // came before the new open or between it and the first read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,6 +88,16 @@ bool change(CODE4 other, const std::string& path, Peer peer) {
   return ok && d4unlock(p) == 0 && d4close(p) == 0;
 }
 
+// CLAIMS.DBF of dir with rows K0001/N0001...; its path.
+std::string makeClaims(const TempDir& dir, int rows) {
+  Context c4;
+  DATA4 d = createClaims(c4, dir.file("CLAIMS"));
+  EXPECT_NE(d, 0u);
+  for (int i = 1; i <= rows; ++i) EXPECT_TRUE(appendRow(d, numbered("K", i), numbered("N", i)));
+  d4close(d);
+  return dir.file("CLAIMS") + ".DBF";
+}
+
 // The record BY_KEY finds for key, 0 when none.
 long found(DATA4 d, const std::string& key) {
   d4tagSelect(d, d4tag(d, "BY_KEY"));
@@ -99,14 +111,7 @@ class Reopen : public ::testing::TestWithParam<Case> {};
 TEST_P(Reopen, WhatTheLastCloseKeptNeverStandsInForAnotherProcesssChange) {
   const Case c = GetParam();
   TempDir dir;
-  const std::string path = dir.file("CLAIMS") + ".DBF";
-  {
-    Context c4;
-    DATA4 d = createClaims(c4, dir.file("CLAIMS"));
-    ASSERT_NE(d, 0u);
-    for (int i = 1; i <= kRows; ++i) ASSERT_TRUE(appendRow(d, numbered("K", i), numbered("N", i)));
-    d4close(d);
-  }
+  const std::string path = makeClaims(dir, kRows);
   Context c4;
   setSharedWaiting(c4);
   DATA4 d = d4open(c4, path.c_str());  // its close keeps the tags for the next open
@@ -179,3 +184,124 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Peer::Reindex, When::BeforeOpen, "KEY"}, Case{Peer::Reindex, When::AfterOpen, "KEY"},
                       Case{Peer::OtherTagKey, When::BeforeOpen, "NAME"},
                       Case{Peer::OtherStructure, When::BeforeOpen, "KEY"}));
+
+// A shared table whose memo file an earlier open found sound, unchanged
+// since, opens it at the first memo use; another process's change between
+// the table's open and that use is what that use sees. A memo file gone or
+// replaced by another table's by then is an error, never another file's memo.
+namespace {
+
+enum class MemoPeer { None, Rewrite, Append, Pack, Compress, Removed, Replaced };
+
+class LaterMemo : public ::testing::TestWithParam<MemoPeer> {};
+
+bool withMemo(DATA4 d, long rec, const char* text) {
+  return d4go(d, rec) == 0 && f4memoAssign(d4field(d, "NOTE"), text) == 0 && d4flush(d) == 0;
+}
+
+std::string memoOf(DATA4 d, long rec) {
+  if (d4go(d, rec) != 0) return "(no row)";
+  const char* text = f4memoStr(d4field(d, "NOTE"));
+  return text ? text : "";
+}
+
+}  // namespace
+
+TEST_P(LaterMemo, TheFirstMemoUseSeesTheFileAsItIsThenOrFails) {
+  const MemoPeer peer = GetParam();
+  TempDir dir;
+  const std::string path = makeClaims(dir, 4);
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    for (long rec = 1; rec <= 4; ++rec) ASSERT_TRUE(withMemo(d, rec, numbered("memo ", static_cast<int>(rec)).c_str()));
+    d4close(d);
+  }
+  if (peer == MemoPeer::Replaced) {
+    Context c4;
+    DATA4 d = createClaims(c4, dir.file("OTHER"));
+    ASSERT_NE(d, 0u);
+    ASSERT_TRUE(appendRow(d, "X", "Y"));
+    ASSERT_TRUE(withMemo(d, 1, "another table's memo, long enough to fill more than one block of it"));
+    d4close(d);
+  }
+  // The memo file's times settle, so that the next open finds it sound.
+  ::usleep(200 * 1000);
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  EXPECT_EQ(memoOf(d, 2), "memo 0002");
+  ASSERT_EQ(d4close(d), 0);
+
+  d = d4open(c4, path.c_str());  // the memo file waits for its first use
+  ASSERT_NE(d, 0u);
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    if (peer == MemoPeer::Removed) return std::remove(dir.file("CLAIMS.DBT").c_str()) == 0;
+    if (peer == MemoPeer::Replaced)
+      return std::rename(dir.file("OTHER.DBT").c_str(), dir.file("CLAIMS.DBT").c_str()) == 0;
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0 && d4lockAll(p) == 0;
+    switch (peer) {
+      case MemoPeer::Rewrite:
+        ok = ok && withMemo(p, 2, "rewritten, and longer than one block of the memo file so that it moves: "
+                                  "0123456789012345678901234567890123456789012345678901234567890123456789"
+                                  "0123456789012345678901234567890123456789012345678901234567890123456789"
+                                  "0123456789012345678901234567890123456789012345678901234567890123456789"
+                                  "0123456789012345678901234567890123456789012345678901234567890123456789"
+                                  "0123456789012345678901234567890123456789012345678901234567890123456789");
+        break;
+      case MemoPeer::Append:
+        ok = ok && appendRow(p, "K0005", "N0005") && withMemo(p, 5, "memo 0005");
+        break;
+      case MemoPeer::Pack:
+        ok = ok && d4go(p, 1) == 0 && d4delete(p) == 0 && d4pack(p) == 0;
+        break;
+      case MemoPeer::Compress:
+        ok = ok && withMemo(p, 1, "") && d4memoCompress(p) == 0;
+        break;
+      default:
+        break;
+    }
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+  d4refresh(d);
+  switch (peer) {
+    case MemoPeer::None:
+      ASSERT_TRUE(withMemo(d, 3, "ours"));  // a write as the first use
+      EXPECT_EQ(memoOf(d, 3), "ours");
+      EXPECT_EQ(memoOf(d, 2), "memo 0002");
+      break;
+    case MemoPeer::Rewrite:
+      EXPECT_EQ(memoOf(d, 2).substr(0, 10), "rewritten,");
+      EXPECT_EQ(memoOf(d, 3), "memo 0003");
+      break;
+    case MemoPeer::Append:
+      EXPECT_EQ(memoOf(d, 5), "memo 0005");
+      break;
+    case MemoPeer::Pack:
+      EXPECT_EQ(memoOf(d, 1), "memo 0002");
+      break;
+    case MemoPeer::Compress:
+      EXPECT_EQ(memoOf(d, 1), "");
+      EXPECT_EQ(memoOf(d, 4), "memo 0004");
+      break;
+    case MemoPeer::Removed:
+    case MemoPeer::Replaced:
+      code4errorCode(c4, 0);
+      EXPECT_EQ(memoOf(d, 2), "");
+      EXPECT_EQ(code4errorCode(c4, 0), e4memoFile);
+      break;
+  }
+  d4close(d);
+  if (peer == MemoPeer::Removed) {
+    // And an open without the file fails as it always did.
+    EXPECT_EQ(d4open(c4, path.c_str()), 0u);
+    EXPECT_EQ(code4errorCode(c4, 0), e4memoFile);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LaterMemo,
+                         ::testing::Values(MemoPeer::None, MemoPeer::Rewrite, MemoPeer::Append, MemoPeer::Pack,
+                                           MemoPeer::Compress, MemoPeer::Removed, MemoPeer::Replaced));
