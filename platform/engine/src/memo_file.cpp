@@ -43,6 +43,16 @@ struct SoundFile {
   bool dbase3;
   std::uint32_t blockSize;
 };
+// A change is told by the times stat shows only once they are older than
+// the file system's clock step (a rewrite within it may leave them), and
+// only where that clock is this machine's (local file systems).
+bool settledTimes(const struct stat& st) {
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const long long ageMs = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1000 +
+                          (static_cast<long long>(now.tv_nsec) - st.st_ctim.tv_nsec) / 1000000;
+  return ageMs >= kSettledMs;
+}
 bool sameTimes(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -122,7 +132,11 @@ void MemoFile::close() {
 bool MemoFile::openLater(const std::string& path, bool readOnly, bool dbase3) {
   struct stat st {};
   std::uint32_t blockSize = 0;
-  if (::stat(path.c_str(), &st) != 0 || !SoundFiles::instance().find(st, dbase3, blockSize)) return false;
+  settled_ = false;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  // A file changed lately is not kept by noteSound either: spare it the look.
+  settled_ = settledTimes(st);
+  if (!settled_ || !SoundFiles::instance().find(st, dbase3, blockSize)) return false;
   close();
   path_ = path;
   readOnly_ = readOnly;
@@ -136,15 +150,8 @@ bool MemoFile::openLater(const std::string& path, bool readOnly, bool dbase3) {
 
 void MemoFile::noteSound() {
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return;
-  // A change is told by the times stat shows only once they are older than
-  // the file system's clock step (a rewrite within it may leave them), and
-  // only where that clock is this machine's (local file systems).
-  struct timespec now {};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return;
-  const long long ageMs = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1000 +
-                          (static_cast<long long>(now.tv_nsec) - st.st_ctim.tv_nsec) / 1000000;
-  if (ageMs < kSettledMs || !platform::mdx::mapsCoherently(fd_)) return;
+  if (!settled_ || fd_ < 0 || ::fstat(fd_, &st) != 0) return;
+  if (!settledTimes(st) || !platform::mdx::mapsCoherently(fd_)) return;
   SoundFiles::instance().keep(st, dbase3_, blockSize_);
 }
 

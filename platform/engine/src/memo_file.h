@@ -35,7 +35,8 @@ class MemoFile {
   // no memo never opens it); false when it is not, and open() is needed.
   // A use that then finds another file under the name fails with e4memoFile.
   bool openLater(const std::string& path, bool readOnly, bool dbase3);
-  // After open() of a shared table: the file is sound, for openLater.
+  // After open() of a shared table that openLater turned down: the file is
+  // sound, for the next openLater.
   void noteSound();
   static int create(const std::string& path, std::string_view tableName);
   void close();
@@ -98,6 +99,7 @@ class MemoFile {
 
   int fd_ = -1;
   bool deferred_ = false;  // openLater: fd_ opened at the first use
+  bool settled_ = false;   // openLater's stat found the file unchanged lately
   std::uint64_t device_ = 0, inode_ = 0;  // deferred: the file found sound
   std::string path_;
   bool readOnly_ = false;
