@@ -155,8 +155,7 @@ void MemoFile::noteSound() {
   SoundFiles::instance().keep(st, dbase3_, blockSize_);
 }
 
-int MemoFile::ready() {
-  if (!deferred_) return 0;
+int MemoFile::openDeferred() {
   const std::string path = path_;
   const bool owned = owned_;
   const std::uint64_t device = device_, inode = inode_;

@@ -86,7 +86,10 @@ class MemoFile {
     std::uint32_t block, count, next;
   };
   int readHeader();
-  int ready();  // the open openLater put off, made now; 0 or e4memoFile
+  // The open openLater put off, made now; 0 or e4memoFile. Inline: every
+  // memo read and write asks.
+  int ready() { return deferred_ ? openDeferred() : 0; }
+  int openDeferred();
   std::uint64_t fileSize();
   std::uint32_t headerHead_ = 0;  // header bytes 0-3 as open read them
   int readHead(std::uint32_t& head);
