@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <strings.h>
 
 #include "dbaccess/cb_env.h"
@@ -169,6 +171,7 @@ namespace {
 // handles of that open. A list opens the same wide tables over and over:
 // the next open whose fields the engine reports the same takes these.
 struct TFieldLayout {
+    std::string EngineLayout;  // d4layout's bytes
     std::vector<TDSFieldNode> Nodes;  // Handle 0
     int RecordWidth = 0;
     int BlobCount = 0;
@@ -183,18 +186,15 @@ public:
         return *layouts;
     }
     // The layout kept last for a table of Count fields whose first is First.
-    std::shared_ptr<const TFieldLayout> Find(int Count, const char* First) {
+    std::shared_ptr<const TFieldLayout> Find(std::string_view EngineLayout) {
         std::lock_guard<std::mutex> guard(mutex_);
         for (const auto& l : layouts_)
-            if (static_cast<int>(l->Nodes.size()) == Count && l->Nodes[0].Name == First) return l;
+            if (l->EngineLayout == EngineLayout) return l;
         return nullptr;
     }
     void Keep(std::shared_ptr<const TFieldLayout> Layout) {
         std::lock_guard<std::mutex> guard(mutex_);
-        const TDSFieldNode& first = Layout->Nodes[0];
-        std::erase_if(layouts_, [&](const auto& l) {
-            return l->Nodes.size() == Layout->Nodes.size() && l->Nodes[0].Name == first.Name;
-        });
+        std::erase_if(layouts_, [&](const auto& l) { return l->EngineLayout == Layout->EngineLayout; });
         if (layouts_.size() >= kKept) layouts_.erase(layouts_.begin());
         layouts_.push_back(std::move(Layout));
     }
@@ -208,25 +208,21 @@ private:
 }  // namespace
 
 // The nodes of a layout kept from an earlier open, when this open's fields
-// are the same ones: names, types, widths and decimals, field by field, as
-// the engine reports them for this handle (a file rebuilt meanwhile with
-// other fields, by this process or another, reports others). The engine
-// places every field at the sum of the widths before it, so the same
+// are the same ones: the engine's layout bytes (names, types, widths and
+// decimals in order) of this handle equal those kept (a file rebuilt
+// meanwhile with other fields, by this process or another, has others). The
+// engine places every field at the sum of the widths before it, so the same
 // fields have the same offsets and the same record image.
 bool TCBDataSet::TakeKeptFieldNodes() {
     const DATA4 d = source_->DataHandle();
-    const int n = d4numFields(d);
-    if (n <= 0) return false;
-    const auto layout = TFieldLayouts::Instance().Find(n, f4name(d4fieldJ(d, 1)));
+    unsigned len = 0;
+    const char* bytes = d4layout(d, &len);
+    if (!bytes || len == 0) return false;
+    const auto layout = TFieldLayouts::Instance().Find(std::string_view(bytes, len));
     if (!layout) return false;
+    // The handles come as they are first needed (HandleOf).
     nodes_ = layout->Nodes;
-    for (TDSFieldNode& node : nodes_) {
-        const FIELD4 f = d4fieldJ(d, node.FieldNo);
-        if (static_cast<char>(f4type(f)) != node.DbfType || static_cast<int>(f4len(f)) != node.Width ||
-            f4decimals(f) != node.Decimals || std::strcmp(f4name(f), node.Name.c_str()) != 0)
-            return false;
-        node.Handle = f;
-    }
+    handlesResolved_ = false;
     recordWidth_ = layout->RecordWidth;
     blobCount_ = layout->BlobCount;
     anchorNode_ = layout->AnchorNode;
@@ -251,10 +247,13 @@ void TCBDataSet::BuildFieldNodesFromEngine() {
     const int n = d4numFields(d);
     int offset = 1;
     nodes_.reserve(n);
+    std::vector<FIELD4> handles(static_cast<std::size_t>(std::max(n, 0)), 0);
+    d4fieldHandles(d, handles.data(), n);
+    handlesResolved_ = true;
     for (int j = 1; j <= n; ++j) {
         TDSFieldNode node;
         node.FieldNo = j;
-        node.Handle = d4fieldJ(d, j);
+        node.Handle = handles[static_cast<std::size_t>(j - 1)];
         node.Name = f4name(node.Handle);
         node.DbfType = static_cast<char>(f4type(node.Handle));
         node.Width = static_cast<int>(f4len(node.Handle));
@@ -288,6 +287,10 @@ void TCBDataSet::BuildFieldNodesFromEngine() {
     if (!contiguous) anchorNode_ = -1;
     if (nodes_.empty()) return;
     auto layout = std::make_shared<TFieldLayout>();
+    unsigned len = 0;
+    const char* bytes = d4layout(d, &len);
+    if (!bytes || len == 0) return;
+    layout->EngineLayout.assign(bytes, len);
     layout->Nodes = nodes_;
     for (TDSFieldNode& node : layout->Nodes) node.Handle = 0;
     layout->RecordWidth = recordWidth_;
@@ -382,7 +385,7 @@ void TCBDataSet::LoadBuffer() {
     const DATA4 d = source_->DataHandle();
     buf_.Image.resize(recordWidth_);
     buf_.Image[0] = d4deleted(d) ? '*' : ' ';
-    const char* record = anchorNode_ >= 0 ? f4ptr(nodes_[anchorNode_].Handle) : nullptr;
+    const char* record = anchorNode_ >= 0 ? f4ptr(HandleOf(nodes_[anchorNode_])) : nullptr;
     if (record) {
         record -= nodes_[anchorNode_].Offset;
         std::memcpy(&buf_.Image[1], record + 1, recordWidth_ - 1);
@@ -399,9 +402,26 @@ void TCBDataSet::LoadBuffer() {
 
 // One field's image as f4str gives it: a memo's slot is blank; an I field's
 // text, shorter than its width, is not read past its end.
+FIELD4 TCBDataSet::HandleOf(const TDSFieldNode& n) const {
+    if (!n.Handle) n.Handle = d4fieldJ(source_->DataHandle(), n.FieldNo);
+    return n.Handle;
+}
+
+const std::vector<TDSFieldNode>& TCBDataSet::Fields() const {
+    if (!handlesResolved_ && source_ && source_->IsOpen()) {
+        const DATA4 d = source_->DataHandle();
+        std::vector<FIELD4> handles(static_cast<std::size_t>(std::max(d4numFields(d), 0)), 0);
+        const int got = d4fieldHandles(d, handles.data(), static_cast<int>(handles.size()));
+        for (const TDSFieldNode& n : nodes_)
+            if (!n.Handle && n.FieldNo >= 1 && n.FieldNo <= got) n.Handle = handles[static_cast<std::size_t>(n.FieldNo - 1)];
+        handlesResolved_ = true;
+    }
+    return nodes_;
+}
+
 void TCBDataSet::LoadField(const TDSFieldNode& n) {
     char* to = &buf_.Image[n.Offset];
-    const char* s = n.BlobSlot >= 0 ? nullptr : f4str(n.Handle);
+    const char* s = n.BlobSlot >= 0 ? nullptr : f4str(HandleOf(n));
     if (!s) {
         std::memset(to, ' ', n.Width);
         return;
@@ -805,10 +825,10 @@ void TCBDataSet::StoreRecord(bool Append) {
             if (!buf_.Changed[n.FieldNo - 1]) continue;
             if (n.BlobSlot >= 0) {
                 const std::string& text = buf_.MemoSlots[n.BlobSlot];
-                if (f4memoAssignN(n.Handle, text.data(), static_cast<unsigned>(text.size())) != 0)
+                if (f4memoAssignN(HandleOf(n), text.data(), static_cast<unsigned>(text.size())) != 0)
                     throw ECBDataSetError("Could not replace BLOB data.");
             } else {
-                f4assignN(n.Handle, buf_.Image.data() + n.Offset, static_cast<unsigned>(n.Width));
+                f4assignN(HandleOf(n), buf_.Image.data() + n.Offset, static_cast<unsigned>(n.Width));
             }
             any = true;
         }
@@ -975,8 +995,9 @@ std::string TCBDataSet::MemoText(const TDSFieldNode& n) {
     if (buf_.Changed[n.FieldNo - 1]) return buf_.MemoSlots[n.BlobSlot];
     if (!hasRecord_) return std::string();
     InternalSetToRecord();
-    const char* text = f4memoStr(n.Handle);
-    return text ? std::string(text, f4memoLen(n.Handle)) : std::string();
+    const FIELD4 f = HandleOf(n);
+    const char* text = f4memoStr(f);
+    return text ? std::string(text, f4memoLen(f)) : std::string();
 }
 
 void TCBDataSet::FieldAsStringRaw(const std::string& Name, std::string& Value) {
@@ -1031,7 +1052,7 @@ bool TCBDataSet::TagExists(const std::string& Name) {
     return source_->TagExists(Name);
 }
 
-FIELD4 TCBDataSet::GetFieldHandle(const std::string& Name) { return FieldByName(Name).Handle; }
+FIELD4 TCBDataSet::GetFieldHandle(const std::string& Name) { return HandleOf(FieldByName(Name)); }
 
 std::optional<std::string> TCBDataSet::GetAsString(const std::string& Name) {
     const TDSFieldNode& n = FieldByName(Name);

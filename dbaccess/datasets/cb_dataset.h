@@ -58,7 +58,9 @@ struct TDSFieldNode {
     int Width = 0;
     int Decimals = 0;
     int Offset = 0;  // in the record image; byte 0 is the deletion flag
-    FIELD4 Handle = 0;
+    // 0 until first needed (TCBDataSet::HandleOf): a screen shows a few of
+    // a wide table's fields, and each handle costs the engine a registration.
+    mutable FIELD4 Handle = 0;
     int BlobSlot = -1;
     TFieldType DataType = TFieldType::ftUnknown;
     int Size = 0;
@@ -183,7 +185,8 @@ public:
     virtual bool SetState(const TCBDSetState& State);
 
     // Fields.
-    const std::vector<TDSFieldNode>& Fields() const { return nodes_; }
+    // Every node with its handle.
+    const std::vector<TDSFieldNode>& Fields() const;
     const TDSFieldNode& FieldByName(const std::string& Name) const;
     void SetRequired(const std::string& Name, bool Required);
     int BlobCount() const { return blobCount_; }
@@ -299,6 +302,8 @@ private:
     bool FetchAccepted(int Mode);
     void LoadBuffer();
     void LoadField(const TDSFieldNode& n);
+    FIELD4 HandleOf(const TDSFieldNode& n) const;
+    mutable bool handlesResolved_ = false;  // every node has its handle
     void BuildFieldNodes();
     bool TakeKeptFieldNodes();
     void BuildFieldNodesFromEngine();

@@ -395,6 +395,13 @@ FIELD4 d4field(DATA4 d4, const char *name); /* name ignoring case; 0 when none *
 FIELD4 d4fieldJ(DATA4 d4, int j);           /* 1-based */
 int d4fieldNumber(DATA4 d4, const char *name); /* 1-based; 0 when none */
 int d4numFields(DATA4 d4);
+/* Every field's handle, in field order, into out (at most n); the count
+ * written. One call where a caller binds every column. */
+int d4fieldHandles(DATA4 d4, FIELD4 *out, int n);
+/* The fields' names, types, widths and decimals in order, as bytes (*len
+ * their count): two tables whose bytes are equal have the same fields at the
+ * same offsets. Valid while the table is open. */
+const char *d4layout(DATA4 d4, unsigned *len);
 const char *f4name(FIELD4 f4);
 int f4type(FIELD4 f4);                     /* 'C', 'N', ... */
 unsigned long f4len(FIELD4 f4);            /* declared width */

@@ -173,6 +173,11 @@ class Tag {
   // Any call may also give corrupt (a damaged page: the tag needs a rebuild)
   // or ioError; neither crashes, loops or changes other tags.
 
+  // What the file's user made of the tag's texts (their parse), kept with
+  // the tag: an idle file's tags come back to its next open. A tag read anew
+  // (refresh() after another process's reindex) comes without one.
+  std::shared_ptr<const void> userParse;
+
  private:
   friend class MdxFile;
   friend class Cursor;

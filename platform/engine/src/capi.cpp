@@ -35,21 +35,26 @@ int setting(CODE4 h, int& slot, int value) {
     return c ? setting(c4, c->member, value) : e4param; \
   }
 
+// A field's handle is made when first asked for: a screen binds a few of a
+// wide table's fields (d4fieldHandles makes them all at once).
 FIELD4 fieldHandle(Data4* d, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= d->fields.size()) return 0;
   Field4& f = d->fields[static_cast<std::size_t>(index)];
-  if (f.handle == 0) {
-    // A caller that asks for one field asks for them all (a dataset binds
-    // every column): every field still without a handle gets one now.
-    std::vector<void*> objects;
-    std::vector<Field4*> fields;
-    for (Field4& each : d->fields)
-      if (each.handle == 0) objects.push_back(&each), fields.push_back(&each);
-    std::vector<std::uint32_t> handles(objects.size(), 0);
-    registerHandles(HandleKind::Field, objects.data(), handles.data(), objects.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->handle = handles[i];
-  }
+  if (f.handle == 0) f.handle = registerHandle(HandleKind::Field, &f);
   return f.handle;
+}
+
+// Every field still without a handle gets one, under one hold of the registry.
+bool allFieldHandles(Data4* d) {
+  std::vector<void*> objects;
+  std::vector<Field4*> fields;
+  for (Field4& each : d->fields)
+    if (each.handle == 0) objects.push_back(&each), fields.push_back(&each);
+  if (objects.empty()) return true;
+  std::vector<std::uint32_t> handles(objects.size(), 0);
+  const bool registered = registerHandles(HandleKind::Field, objects.data(), handles.data(), objects.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->handle = handles[i];
+  return registered;
 }
 
 int findField(Data4* d, const char* name) {
@@ -465,6 +470,26 @@ extern "C" int d4fieldNumber(DATA4 d4, const char* name) {
 extern "C" int d4numFields(DATA4 d4) {
   Data4* d = table(d4);
   return d ? static_cast<int>(d->fields.size()) : e4param;
+}
+
+extern "C" int d4fieldHandles(DATA4 d4, FIELD4* out, int n) {
+  Data4* d = table(d4);
+  if (!d || !out || n < 0) return e4param;
+  const int count = std::min(n, static_cast<int>(d->fields.size()));
+  if (count > 0 && !allFieldHandles(d)) return fail(d->c4, e4memory);
+  for (int i = 0; i < count; ++i) out[i] = d->fields[static_cast<std::size_t>(i)].handle;
+  return count;
+}
+
+extern "C" const char* d4layout(DATA4 d4, unsigned* len) {
+  Data4* d = table(d4);
+  if (!d) {
+    if (len) *len = 0;
+    return nullptr;
+  }
+  const std::string& layout = d->file->layout();
+  if (len) *len = static_cast<unsigned>(layout.size());
+  return layout.data();
 }
 
 extern "C" const char* f4name(FIELD4 f4) {

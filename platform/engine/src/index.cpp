@@ -123,17 +123,53 @@ int parseTagCached(const DbfFile& file, const std::string& alias, std::string_vi
   return 0;
 }
 
+// A parse kept on the index file's tag (mdx::Tag::userParse): what the
+// texts gave under this alias and field layout. The tags of one attach share
+// one key, so a file whose tags come back from its last close is checked by
+// one compare.
+struct TagParseKey {
+  std::string alias, layout;
+};
+struct KeptTagParse {
+  std::shared_ptr<const TagParseKey> key;
+  ExpressionCache::Shared parsed;
+};
+
+// The parses kept on the file's tags, when every tag has one under this
+// alias and layout; else false and the cache is asked.
+bool keptTagParses(mdx::MdxFile& mdx, const DbfFile& file, const std::string& alias,
+                   std::vector<ExpressionCache::Shared>& out) {
+  const int count = mdx.tagCount();
+  out.assign(static_cast<std::size_t>(count), nullptr);
+  const TagParseKey* checked = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const auto* kept = static_cast<const KeptTagParse*>(mdx.tag(i)->userParse.get());
+    if (!kept) return false;
+    if (kept->key.get() != checked) {
+      if (kept->key->alias != alias || kept->key->layout != file.layout()) return false;
+      checked = kept->key.get();
+    }
+    out[static_cast<std::size_t>(i)] = kept->parsed;
+  }
+  return true;
+}
+
 // Tag objects for every tag of an open index file.
 int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4,
                const std::vector<int>* uniqueCodes) {
-  // Every tag's parse asked of the cache at once, then the misses parsed.
   const int count = index.mdx->tagCount();
-  std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i)
-    texts.push_back(tagTexts(alias, index.mdx->tag(i)->expression(), index.mdx->tag(i)->filter()));
   std::vector<ExpressionCache::Shared> found;
-  ExpressionCache::instance().findShared(file.layout(), texts, found);
+  const bool kept = keptTagParses(*index.mdx, file, alias, found);
+  if (!kept) {
+    // Every tag's parse asked of the cache at once, then the misses parsed.
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      texts.push_back(tagTexts(alias, index.mdx->tag(i)->expression(), index.mdx->tag(i)->filter()));
+    ExpressionCache::instance().findShared(file.layout(), texts, found);
+  }
+  std::shared_ptr<const TagParseKey> key;
+  if (!kept) key = std::make_shared<const TagParseKey>(TagParseKey{alias, file.layout()});
   const std::size_t first = index.tags.size();
   for (int i = 0; i < count; ++i) {
     mdx::Tag* t = index.mdx->tag(i);
@@ -143,6 +179,7 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
     tag->parsed = std::move(found[static_cast<std::size_t>(i)]);
     if (!tag->parsed)
       if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->parsed)) return rc;
+    if (key) t->userParse = std::make_shared<const KeptTagParse>(KeptTagParse{key, tag->parsed});
     if (keyTypeOf(tag->parsed->first->type()) != t->type()) return e4tagDef;
     if (t->unique()) {
       const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "engine4.h"
+#include "platform/engine/mdx/mdx.h"
 #include "platform/engine/src/file_io.h"
 
 namespace platform::engine {
@@ -16,6 +20,7 @@ namespace platform::engine {
 namespace {
 
 constexpr std::uint32_t kDefaultBlock = 512;
+constexpr long long kSettledMs = 100;  // well past any local file system's time step
 constexpr std::uint32_t kMaxMemo = 0x7FFFFFF0u;
 const unsigned char kIvMark[4] = {0xFF, 0xFF, 0x08, 0x00};
 
@@ -26,6 +31,59 @@ std::uint32_t get32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+
+// Memo files this process opened sound, as stat saw them then: while a file
+// still shows the same identity, size and change times its header is the one
+// checked, and a table's open need not read it again.
+struct SoundFile {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified, changed;
+  bool dbase3;
+  std::uint32_t blockSize;
+};
+// A change is told by the times stat shows only once they are older than
+// the file system's clock step (a rewrite within it may leave them), and
+// only where that clock is this machine's (local file systems).
+bool settledTimes(const struct stat& st) {
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const long long ageMs = (static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec) * 1000 +
+                          (static_cast<long long>(now.tv_nsec) - st.st_ctim.tv_nsec) / 1000000;
+  return ageMs >= kSettledMs;
+}
+bool sameTimes(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+class SoundFiles {
+ public:
+  static SoundFiles& instance() {
+    static SoundFiles* files = new SoundFiles();  // tables may close during exit
+    return *files;
+  }
+  bool find(const struct stat& st, bool dbase3, std::uint32_t& blockSize) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const SoundFile& f : files_)
+      if (f.device == st.st_dev && f.inode == st.st_ino && f.size == st.st_size && f.dbase3 == dbase3 &&
+          sameTimes(f.modified, st.st_mtim) && sameTimes(f.changed, st.st_ctim)) {
+        blockSize = f.blockSize;
+        return true;
+      }
+    return false;
+  }
+  void keep(const struct stat& st, bool dbase3, std::uint32_t blockSize) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::erase_if(files_, [&](const SoundFile& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
+    if (files_.size() >= kMost) files_.erase(files_.begin());
+    files_.push_back({st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, dbase3, blockSize});
+  }
+
+ private:
+  static constexpr std::size_t kMost = 64;
+  std::mutex mutex_;
+  std::vector<SoundFile> files_;
+};
 
 }  // namespace
 
@@ -65,13 +123,58 @@ void MemoFile::close() {
     ::close(fd_);
   }
   fd_ = -1;
+  deferred_ = false;
   exclusive_ = false;
   own(false);
   held_.clear();
 }
 
+bool MemoFile::openLater(const std::string& path, bool readOnly, bool dbase3) {
+  struct stat st {};
+  std::uint32_t blockSize = 0;
+  settled_ = false;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  // A file changed lately is not kept by noteSound either: spare it the look.
+  settled_ = settledTimes(st);
+  if (!settled_ || !SoundFiles::instance().find(st, dbase3, blockSize)) return false;
+  close();
+  path_ = path;
+  readOnly_ = readOnly;
+  dbase3_ = dbase3;
+  blockSize_ = blockSize;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  deferred_ = true;
+  return true;
+}
+
+void MemoFile::noteSound() {
+  struct stat st {};
+  if (!settled_ || fd_ < 0 || ::fstat(fd_, &st) != 0) return;
+  if (!settledTimes(st) || !platform::mdx::mapsCoherently(fd_)) return;
+  SoundFiles::instance().keep(st, dbase3_, blockSize_);
+}
+
+int MemoFile::openDeferred() {
+  const std::string path = path_;
+  const bool owned = owned_;
+  const std::uint64_t device = device_, inode = inode_;
+  if (int rc = open(path, readOnly_, dbase3_)) return rc;
+  struct stat st {};
+  // Another file under the name (the table's files replaced since the
+  // table's open) is not this table's memo file.
+  if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != device ||
+      static_cast<std::uint64_t>(st.st_ino) != inode) {
+    close();
+    return e4memoFile;
+  }
+  own(owned);
+  return 0;
+}
+
 // Nobody else writes the file from here on: the header as open read it holds.
 int MemoFile::setExclusive() {
+  if (int rc = ready()) return rc;
   if (fd_ < 0) return e4memoFile;
   exclusive_ = false;
   size_ = fileSize();
@@ -155,6 +258,7 @@ std::uint64_t MemoFile::fileSize() {
 int MemoFile::read(std::uint32_t block, std::string& out) {
   out.clear();
   if (block == 0) return 0;
+  if (int rc = ready()) return rc;
   if (fd_ < 0) return e4memoFile;
   const std::uint64_t size = fileSize();
   const std::uint64_t start = static_cast<std::uint64_t>(block) * blockSize_;
@@ -195,6 +299,7 @@ int MemoFile::read(std::uint32_t block, std::string& out) {
 }
 
 std::uint32_t MemoFile::endBlock() {
+  ready();  // a file that cannot be opened has no blocks
   const std::uint64_t blocks = (fileSize() + blockSize_ - 1) / blockSize_;
   return blocks > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(blocks);
 }
@@ -299,6 +404,7 @@ int MemoFile::claim(std::uint32_t blocks, std::uint32_t& block, bool& pastEnd) {
 
 int MemoFile::write(std::string_view data, std::uint32_t& block, const LockFn& lock) {
   block = 0;
+  if (int rc = ready()) return rc;
   if (fd_ < 0) return e4memoFile;
   if (readOnly_) return e4write;
   if (data.empty()) return 0;
@@ -337,6 +443,7 @@ int MemoFile::write(std::string_view data, std::uint32_t& block, const LockFn& l
 int MemoFile::extent(std::uint32_t block, std::uint32_t& blocks) {
   blocks = 0;
   if (dbase3_ || block == 0) return e4memo;
+  if (int rc = ready()) return rc;
   const std::uint64_t start = static_cast<std::uint64_t>(block) * blockSize_;
   const std::uint64_t size = fileSize();
   unsigned char head[8];
@@ -375,7 +482,9 @@ int MemoFile::releaseLocked(std::uint32_t block) {
 }
 
 int MemoFile::release(std::uint32_t block, const LockFn& lock) {
-  if (block == 0 || fd_ < 0 || readOnly_ || dbase3_) return 0;
+  if (block == 0 || readOnly_ || dbase3_) return 0;
+  if (int rc = ready()) return rc;
+  if (fd_ < 0) return 0;
   if (lock && !lock(true)) return e4lock;
   const int rc = releaseLocked(block);
   if (lock) lock(false);
@@ -393,6 +502,7 @@ int MemoFile::releaseHeld() {
 }
 
 int MemoFile::copyBlocks(std::uint32_t from, std::uint32_t blocks, std::uint32_t to) {
+  if (int rc = ready()) return rc;
   sizeKnown_ = false;
   scratch_.assign(static_cast<std::size_t>(blocks) * blockSize_, '\0');
   const long long got = readSome(fd_, scratch_.data(), scratch_.size(), static_cast<std::uint64_t>(from) * blockSize_);
@@ -404,12 +514,14 @@ int MemoFile::copyBlocks(std::uint32_t from, std::uint32_t blocks, std::uint32_t
 }
 
 int MemoFile::forgetFreeChain() {
+  if (int rc = ready()) return rc;
   held_.clear();
   if (exclusive_) chainEmpty_ = true;
   return writeHead(endBlock(), true);
 }
 
 int MemoFile::cutAt(std::uint32_t end) {
+  if (int rc = ready()) return rc;
   held_.clear();
   sizeKnown_ = false;
   if (end == 0) end = 1;

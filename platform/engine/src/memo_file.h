@@ -29,6 +29,15 @@ class MemoFile {
   // dbase3: the table's version byte says dBASE III memos. missing (when
   // given): the open failed because no file has that name.
   int open(const std::string& path, bool readOnly, bool dbase3, bool* missing = nullptr);
+  // A shared table's open: when the file at path is one an earlier open in
+  // this process read sound and it has not changed since (same file, size
+  // and change times), its open waits for the first use (a list that shows
+  // no memo never opens it); false when it is not, and open() is needed.
+  // A use that then finds another file under the name fails with e4memoFile.
+  bool openLater(const std::string& path, bool readOnly, bool dbase3);
+  // After open() of a shared table that openLater turned down: the file is
+  // sound, for the next openLater.
+  void noteSound();
   static int create(const std::string& path, std::string_view tableName);
   void close();
 
@@ -77,6 +86,10 @@ class MemoFile {
     std::uint32_t block, count, next;
   };
   int readHeader();
+  // The open openLater put off, made now; 0 or e4memoFile. Inline: every
+  // memo read and write asks.
+  int ready() { return deferred_ ? openDeferred() : 0; }
+  int openDeferred();
   std::uint64_t fileSize();
   std::uint32_t headerHead_ = 0;  // header bytes 0-3 as open read them
   int readHead(std::uint32_t& head);
@@ -88,6 +101,9 @@ class MemoFile {
   int releaseLocked(std::uint32_t block);
 
   int fd_ = -1;
+  bool deferred_ = false;  // openLater: fd_ opened at the first use
+  bool settled_ = false;   // openLater's stat found the file unchanged lately
+  std::uint64_t device_ = 0, inode_ = 0;  // deferred: the file found sound
   std::string path_;
   bool readOnly_ = false;
   bool dbase3_ = false;

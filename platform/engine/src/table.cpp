@@ -717,16 +717,21 @@ Data4* openTable(Code4* c4, const char* name) {
     file->memo = std::make_unique<MemoFile>();
     const bool dbase3 = file->header.version == kVersionMemoIII;
     const std::string memoPath = siblingPath(path, ".DBT");
-    bool missing = false;
-    int rc = file->memo->open(memoPath, file->readOnly, dbase3, &missing);
-    if (missing) {
-      const std::string folder = folderOf(path);
-      const auto found = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileNameOf(memoPath));
-      rc = found ? file->memo->open(*found, file->readOnly, dbase3) : e4memoFile;
+    // Shared: a memo file found sound before and unchanged since is opened
+    // at the first memo use (most lists show none).
+    if (exclusive || !file->memo->openLater(memoPath, file->readOnly, dbase3)) {
+      bool missing = false;
+      int rc = file->memo->open(memoPath, file->readOnly, dbase3, &missing);
+      if (missing) {
+        const std::string folder = folderOf(path);
+        const auto found = resolveCaseInsensitive(folder.empty() ? "./" : folder, fileNameOf(memoPath));
+        rc = found ? file->memo->open(*found, file->readOnly, dbase3) : e4memoFile;
+      }
+      if (rc) return fail(c4, rc), nullptr;
+      if (exclusive && !file->readOnly)
+        if (int rc = file->memo->setExclusive()) return fail(c4, rc), nullptr;
+      if (!exclusive) file->memo->noteSound();
     }
-    if (rc) return fail(c4, rc), nullptr;
-    if (exclusive && !file->readOnly)
-      if (int rc = file->memo->setExclusive()) return fail(c4, rc), nullptr;
   }
   Data4* d = newHandle(c4, file, baseName(requested));
   if (!d) return fail(c4, e4memory), nullptr;
