@@ -60,6 +60,9 @@ class BoundField {
   // text) and is valid until the row changes or the field is read again.
   std::string_view TextView() const {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
+    // Flags are one byte: read without the call.
+    if (bytes_ != nullptr && width_ == 1)
+      return {bytes_, static_cast<unsigned char>(*bytes_) <= ' ' ? std::size_t{0} : std::size_t{1}};
     if (bytes_ != nullptr && width_ != 0) return StoredText(bytes_, width_);
     return textOutsideRecord();
   }

@@ -224,6 +224,26 @@ TEST(PrepcoreStoredText, ReadsUpToTheFirstNulTrimmed) {
   for (const std::size_t blanks : {1, 2, 5, 7, 8, 9, 14, 15, 16, 17})
     for (const std::string& body : {std::string(), std::string("AB"), std::string("ABCDEFGHIJ"), std::string("A\tB\t")})
       cases.push_back(body + std::string(blanks, ' '));
+  // Blanks behind across the sixteen-byte steps too, a NUL or a tab at
+  // every place of every width up to three steps.
+  for (const std::size_t blanks : {15, 16, 17, 31, 32, 33, 47, 48})
+    for (const std::string& body : {std::string("Q"), std::string(17, 'B'), std::string("A\tB") + std::string(20, ' ') + "C"})
+      cases.push_back(body + std::string(blanks, ' '));
+  for (std::size_t width = 1; width <= 48; ++width)
+    for (std::size_t at = 0; at < width; ++at)
+      for (const char mark : {'\0', '\t', 'M'}) {
+        std::string text(width, ' ');
+        text[at] = mark;
+        cases.push_back(text);
+        std::string filled(width, 'F');
+        filled[at] = mark;
+        cases.push_back(filled);
+        if (at + 1 < width) {
+          std::string nulAfter = filled;
+          nulAfter[width - 1] = '\0';
+          cases.push_back(nulAfter);
+        }
+      }
   for (const std::string& text : cases) {
     const std::string_view expected =
         common::TrimView(std::string_view(text.data(), ::strnlen(text.data(), text.size())));
