@@ -1,9 +1,6 @@
 #include "libs/prepcore/bound_table.h"
 
 #include <langinfo.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <bit>
 #include <cstdint>
@@ -85,80 +82,39 @@ const BoundField& BoundTable::find(std::string_view name) const {
 std::string_view StoredText(const char* bytes, std::size_t width) {
   // The blanks on the right go first (a NUL among them is trimmed away as
   // well), so a blank field is never scanned for a NUL; wide fields are
-  // mostly blank: sixteen blanks at a time, then eight.
+  // mostly blank: eight blanks at a time first.
   std::size_t end = width;
-  bool settled = false;  // the byte before `end` is no blank
-#if defined(__SSE2__)
-  const __m128i blanks16 = _mm_set1_epi8(' ');
-  while (end >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
-    const auto same = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks16)));
-    if (same != 0xFFFF) {
-      end -= static_cast<std::size_t>(std::countl_one(same));
-      settled = true;
-      break;
-    }
-    end -= 16;
+  std::uint64_t word = 0;
+  while (end >= 8) {
+    std::memcpy(&word, bytes + end - 8, 8);
+    if (word != kBlanks) break;
+    end -= 8;
   }
-#endif
-  if (!settled) {
-    std::uint64_t word = 0;
-    while (end >= 8) {
-      std::memcpy(&word, bytes + end - 8, 8);
-      if (word != kBlanks) break;
-      end -= 8;
-    }
-    if (end >= 8) {
-      end -= blanksAtEnd(word);
-    } else if (end > 0 && width >= 8) {
-      // Fewer than eight bytes before the blanks: the first eight as a word.
-      std::memcpy(&word, bytes, 8);
-      end = word == kBlanks ? 0 : 8 - blanksAtEnd(word);
-    }
+  if (end >= 8) {
+    end -= blanksAtEnd(word);
+  } else if (end > 0 && width >= 8) {
+    // Fewer than eight bytes before the blanks: the first eight as a word.
+    std::memcpy(&word, bytes, 8);
+    end = word == kBlanks ? 0 : 8 - blanksAtEnd(word);
   }
   while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
   // The blanks on the left; a NUL among them leaves nothing.
   std::size_t begin = 0;
   for (; begin < end && common::isTrimmedAway(bytes[begin]); ++begin)
     if (bytes[begin] == '\0') return {bytes, 0};
-  // A NUL further on ends the text: eight bytes at a time, the last eight
-  // read up to the end (the bytes before `at` hold no NUL).
+  // A NUL further on ends the text: values are short, eight bytes at a time.
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const auto nulIn = [](std::uint64_t word) { return (word - kOnes) & ~word & kHigh; };
   std::size_t at = begin;
-  std::uint64_t word = 0;
-  for (; end - at >= 8; at += 8) {
+  for (std::uint64_t word = 0; end - at >= 8; at += 8) {
     std::memcpy(&word, bytes + at, 8);
-    if (nulIn(word) != 0) break;
+    if (((word - kOnes) & ~word & kHigh) != 0) break;
   }
-  // The first NUL of a word the test marked: on a little-endian machine the
-  // lowest mark (a borrow marks only bytes after a NUL), else byte by byte.
-  const auto firstNul = [&](std::size_t from) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, bytes + from, 8);
-      return from + static_cast<std::size_t>(std::countr_zero(nulIn(w))) / 8;
+  for (; at < end; ++at)
+    if (bytes[at] == '\0') {
+      end = at;
+      while (end > begin && common::isTrimmedAway(bytes[end - 1])) --end;
+      break;
     }
-    while (bytes[from] != '\0') ++from;
-    return from;
-  };
-  std::size_t nul = end;
-  if (end - at >= 8) {
-    nul = firstNul(at);
-  } else if (at < end && end >= 8) {
-    std::memcpy(&word, bytes + end - 8, 8);
-    if (nulIn(word) != 0) nul = firstNul(end - 8);
-  } else {
-    for (; at < end; ++at)
-      if (bytes[at] == '\0') {
-        nul = at;
-        break;
-      }
-  }
-  if (nul < end) {
-    end = nul;
-    while (end > begin && common::isTrimmedAway(bytes[end - 1])) --end;
-  }
   return {bytes + begin, end - begin};
 }
 

@@ -60,13 +60,17 @@ class BoundField {
   // text) and is valid until the row changes or the field is read again.
   std::string_view TextView() const {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
-    // Flags are one byte: read without the call.
-    if (bytes_ != nullptr && width_ == 1)
-      return {bytes_, static_cast<unsigned char>(*bytes_) <= ' ' ? std::size_t{0} : std::size_t{1}};
     if (bytes_ != nullptr && width_ != 0) return StoredText(bytes_, width_);
     return textOutsideRecord();
   }
   std::string Text() const { return std::string(TextView()); }
+  // The same text for a field of one byte (a flag) without the call; a
+  // reader of many flags a row asks this way.
+  std::string_view FlagView() const {
+    if (width_ == 1 && bytes_ != nullptr)
+      return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
+    return TextView();
+  }
   // The engine's number of the field; a plain decimal text of a numeric or
   // character field is read in place.
   double Number() const {

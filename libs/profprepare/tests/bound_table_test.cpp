@@ -114,6 +114,10 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
       EXPECT_EQ(last.Text(), table.Text("C_PATLNAME")) << i;
       EXPECT_EQ(flag.TextView(), r.flagText) << i;
       EXPECT_EQ(flag.TextView(), prepcore::StoredText(f4ptr(flag.field()), 1)) << i;
+      // A flag read on its own path: the text every read gives.
+      EXPECT_EQ(flag.FlagView(), r.flagText) << i;
+      EXPECT_EQ(last.FlagView(), last.TextView()) << i;
+      EXPECT_EQ(pcn.FlagView(), "") << i;
       EXPECT_DOUBLE_EQ(total.Number(), r.totalNumber) << i;
       EXPECT_EQ(total.Whole(), static_cast<long>(r.totalNumber)) << i;
       EXPECT_EQ(note.Text(), common::Trim(r.note)) << i;
