@@ -12,6 +12,7 @@
 #include "libs/prepcore/bar_list.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/keyed_rows.h"
+#include "libs/prepcore/literal_key_cache.h"
 #include "libs/prepcore/message_table.h"
 #include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/option_lists.h"
@@ -291,4 +292,29 @@ TEST(PrepcoreKeyedRows, ClaimKeysAreTheFormattedDigits) {
     std::snprintf(expected, sizeof expected, "%10.10s", std::to_string(static_cast<long long>(claim)).c_str());
     EXPECT_EQ(prepcore::ClaimKeyRight(claim), expected) << claim;
   }
+}
+
+// Two literals whose addresses meet on one slot are both found once put,
+// whatever their addresses; a name at an address with other text is not.
+TEST(PrepcoreLiteralKeyCache, NamesWhoseAddressesMeetAreBothFound) {
+  std::string texts;
+  for (int i = 0; i < 80; ++i) texts += "NAME";
+  prepcore::LiteralKeyCache<int, 16> cache;
+  int missed = 0;
+  for (std::size_t a = 0; a + 4 <= texts.size(); ++a)
+    for (std::size_t b = a + 1; b + 4 <= texts.size(); ++b) {
+      const std::string_view first(texts.data() + a, 4), second(texts.data() + b, 4);
+      cache.Clear();
+      cache.Put(first, first, 1);
+      cache.Put(second, second, 2);
+      const int* one = cache.Find(first);
+      const int* two = cache.Find(second);
+      if (one == nullptr || *one != 1 || two == nullptr || *two != 2) ++missed;
+    }
+  EXPECT_EQ(missed, 0);
+  std::string reused = "ABCD";
+  cache.Clear();
+  cache.Put(reused, "ABCD", 7);
+  reused = "WXYZ";
+  EXPECT_EQ(cache.Find(reused), nullptr);
 }
