@@ -70,6 +70,13 @@ class BoundField {
     return textOutsideRecord();
   }
   std::string Text() const { return std::string(TextView()); }
+  // The same text for a field of one byte (a flag) without the call; a
+  // reader of many flags a row asks this way.
+  std::string_view FlagView() const {
+    if (width_ == 1 && bytes_ != nullptr)
+      return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
+    return TextView();
+  }
   // The engine's number of the field; a plain decimal text of a numeric or
   // character field is read in place.
   double Number() const {

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/flatfile/numeric_fields.h"
 
@@ -173,6 +175,25 @@ class FlatFileWriter {
   // Committed rows not yet written, then the row in hand from rowStart_.
   std::string pending_;
   std::size_t rowStart_ = 0;
+};
+
+// Where a group's records go as they are built, in file order: straight
+// into the file (a record is not moved into a list and out again), or into
+// a list. Takes them as a list does.
+class FlatRecordSink {
+ public:
+  explicit FlatRecordSink(FlatFileWriter& file) : file_(&file) {}
+  explicit FlatRecordSink(std::vector<FlatRecord>& list) : list_(&list) {}
+  void push_back(FlatRecord&& record) {
+    if (file_ != nullptr)
+      file_->WriteFlatRecord(record);
+    else
+      list_->push_back(std::move(record));
+  }
+
+ private:
+  FlatFileWriter* file_ = nullptr;
+  std::vector<FlatRecord>* list_ = nullptr;
 };
 
 }  // namespace prepcore

@@ -24,13 +24,29 @@ class LiteralKeyCache {
 
   void Clear() { slots_ = {}; }
 
+  // A name is held in its home slot or one of the next: two literals whose
+  // addresses meet on one slot (which way they lie depends on the build)
+  // do not push each other out name after name.
   const Value* Find(std::string_view name) const {
-    const Slot& s = slots_[slotOf(name)];
-    return s.at != nullptr && s.at == name.data() && s.key == name ? &s.value : nullptr;
+    const std::size_t home = slotOf(name);
+    for (std::size_t way = 0; way < kWays; ++way) {
+      const Slot& s = slots_[(home + way) % Slots];
+      if (s.at != nullptr && s.at == name.data() && s.key == name) return &s.value;
+    }
+    return nullptr;
   }
   // `key` is the owner's stored copy of `name`, alive as long as this cache.
+  // A name's own or first free slot, else its home slot.
   void Put(std::string_view name, std::string_view key, Value value) {
-    slots_[slotOf(name)] = {name.data(), key, value};
+    const std::size_t home = slotOf(name);
+    for (std::size_t way = 0; way < kWays; ++way) {
+      Slot& s = slots_[(home + way) % Slots];
+      if (s.at == nullptr || s.at == name.data()) {
+        s = {name.data(), key, value};
+        return;
+      }
+    }
+    slots_[home] = {name.data(), key, value};
   }
 
  private:
@@ -45,6 +61,7 @@ class LiteralKeyCache {
     const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
     return static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 40) % Slots;
   }
+  static constexpr std::size_t kWays = 4;
   std::array<Slot, Slots> slots_{};
 };
 

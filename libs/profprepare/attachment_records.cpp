@@ -85,7 +85,7 @@ namespace {
 
 class LineAttachments {
  public:
-  LineAttachments(RecordScope& s, const LineSwitches& sw, std::vector<FlatRecord>& out)
+  LineAttachments(RecordScope& s, const LineSwitches& sw, prepcore::FlatRecordSink& out)
       : s_(s), sw_(sw), n_(s.line), out_(out) {}
 
   void Build() {
@@ -497,14 +497,14 @@ class LineAttachments {
   RecordScope& s_;
   const LineSwitches& sw_;
   int n_;
-  std::vector<FlatRecord>& out_;
+  prepcore::FlatRecordSink& out_;
   TAttachmentData data_;
   std::array<bool, kAttachmentKinds> tried_{};
 };
 
 }  // namespace
 
-void BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches, std::vector<FlatRecord>& out) {
+void BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches, prepcore::FlatRecordSink out) {
   LineAttachments(scope, switches, out).Build();
 }
 

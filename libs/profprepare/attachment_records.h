@@ -18,9 +18,8 @@ std::string FormatAmbulanceMileage(std::string_view miles, bool tenths, bool lea
 // The chiropractic subluxation level as GC0 writes it.
 std::string FormatSubluxationLevel(std::string_view level);
 
-// The G, H and J records of the positioned line, in file order, added to
+// The G, H and J records of the positioned line, in file order, given to
 // `out`; they count themselves.
-void BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches,
-                                std::vector<prepcore::FlatRecord>& out);
+void BuildLineAttachmentRecords(RecordScope& scope, const LineSwitches& switches, prepcore::FlatRecordSink out);
 
 }  // namespace profprepare

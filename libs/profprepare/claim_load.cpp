@@ -76,12 +76,13 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
 
 // The text of a field into kept storage. Most fields of a row are blank:
 // clearing costs less than a replace.
-void assign(std::string& to, const BoundField& field) {
-  if (const std::string_view text = field.TextView(); !text.empty())
+void assign(std::string& to, std::string_view text) {
+  if (!text.empty())
     to.assign(text);
   else
     to.clear();
 }
+void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
 
 void appendPadded(std::string& to, std::string_view text, std::size_t width) {
   text = text.substr(0, std::min(text.size(), width));
@@ -577,7 +578,7 @@ int ClaimLoader::readLines() {
     line.PurchasedServiceCharge = purchasedCharge;
     assign(line.NarrativeFlag, f.NarrativeFlag);
     for (std::size_t k = 0; k < f.Flags.size(); ++k)
-      if (f.Flagged[k]) assign(line.AttachmentFlags[k], f.Flags[k]);
+      if (f.Flagged[k]) assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
     assign(line.RenderingId, f.Rendering);
     line.RenderingSequence = static_cast<std::int32_t>(f.RenderingSequence.Whole());
 

@@ -123,7 +123,7 @@ class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw) : s_(s), sw_(sw), n_(s.line), rendering_(renderingOf(s)) {}
 
-  void Build(std::vector<FlatRecord>& out) {
+  void Build(prepcore::FlatRecordSink& out) {
     out.push_back(fa0());
     if (sw_.Fb0) out.push_back(fb0());
     if (sw_.Fb1 && (s_.code != "00870" || s_.ansi || !s_.LAV<"LA_REFRUPN">().empty() || !s_.claim.Referring.Id.empty()))
@@ -636,7 +636,7 @@ class ServiceLine {
     return r;
   }
 
-  void adjudications(std::vector<FlatRecord>& out) {
+  void adjudications(prepcore::FlatRecordSink& out) {
     prepcore::LineSvdList& list = s_.Line().Adjudications;
     const int count = static_cast<int>(list.size());
     const double approved = s_.LANumber<"LA_APPROV">();
@@ -815,7 +815,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   return sw;
 }
 
-void BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches, std::vector<FlatRecord>& out) {
+void BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches, prepcore::FlatRecordSink out) {
   ServiceLine(scope, switches).Build(out);
 }
 

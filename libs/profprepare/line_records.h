@@ -24,9 +24,9 @@ struct LineSwitches {
 // turn on as well).
 LineSwitches SetLineSwitches(RecordScope& scope);
 
-// The F records of the positioned line, in file order, added to `out`;
+// The F records of the positioned line, in file order, given to `out`;
 // they count themselves and add their amounts to the claim's.
-void BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches, std::vector<prepcore::FlatRecord>& out);
+void BuildServiceLineRecords(RecordScope& scope, LineSwitches& switches, prepcore::FlatRecordSink out);
 
 // Positions 4 to 39 of a line record: the line sequence, the patient
 // control number and the line item value.

@@ -245,20 +245,13 @@ void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
 
 void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
   RecordScope scope(run);
-  // The service records are written before the attachment records are
-  // built: a service record that refuses the claim stops the line there.
-  std::vector<prepcore::FlatRecord>& records = lineRecords_;
-  const auto writeOut = [&] {
-    for (const auto& record : records) run.ctx.output.WriteFlatRecord(record);
-    records.clear();
-  };
+  // Each record is written as it is built: one that refuses the claim
+  // stops the line there.
+  const prepcore::FlatRecordSink file(run.ctx.output);
   for (int n = 1; n <= kMaxClaimLines && scope.PositionLine(n); ++n) {
     LineSwitches switches = SetLineSwitches(scope);
-    records.clear();
-    BuildServiceLineRecords(scope, switches, records);
-    writeOut();
-    BuildLineAttachmentRecords(scope, switches, records);
-    writeOut();
+    BuildServiceLineRecords(scope, switches, file);
+    BuildLineAttachmentRecords(scope, switches, file);
   }
 }
 

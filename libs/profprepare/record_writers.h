@@ -70,8 +70,6 @@ class ProfessionalRecordWriters : public StubRecordWriters {
 
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;
-  // A line's records, kept from line to line so they are not grown anew.
-  std::vector<prepcore::FlatRecord> lineRecords_;
   prepcore::ReceiverValueCache receiverValues_;
   bool providerAddressPending_ = false;
 };

@@ -12,6 +12,7 @@
 #include "libs/prepcore/bar_list.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/keyed_rows.h"
+#include "libs/prepcore/literal_key_cache.h"
 #include "libs/prepcore/message_table.h"
 #include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/option_lists.h"
@@ -224,6 +225,26 @@ TEST(PrepcoreStoredText, ReadsUpToTheFirstNulTrimmed) {
   for (const std::size_t blanks : {1, 2, 5, 7, 8, 9, 14, 15, 16, 17})
     for (const std::string& body : {std::string(), std::string("AB"), std::string("ABCDEFGHIJ"), std::string("A\tB\t")})
       cases.push_back(body + std::string(blanks, ' '));
+  // Blanks behind across the sixteen-byte steps too, a NUL or a tab at
+  // every place of every width up to three steps.
+  for (const std::size_t blanks : {15, 16, 17, 31, 32, 33, 47, 48})
+    for (const std::string& body : {std::string("Q"), std::string(17, 'B'), std::string("A\tB") + std::string(20, ' ') + "C"})
+      cases.push_back(body + std::string(blanks, ' '));
+  for (std::size_t width = 1; width <= 48; ++width)
+    for (std::size_t at = 0; at < width; ++at)
+      for (const char mark : {'\0', '\t', 'M'}) {
+        std::string text(width, ' ');
+        text[at] = mark;
+        cases.push_back(text);
+        std::string filled(width, 'F');
+        filled[at] = mark;
+        cases.push_back(filled);
+        if (at + 1 < width) {
+          std::string nulAfter = filled;
+          nulAfter[width - 1] = '\0';
+          cases.push_back(nulAfter);
+        }
+      }
   for (const std::string& text : cases) {
     const std::string_view expected =
         common::TrimView(std::string_view(text.data(), ::strnlen(text.data(), text.size())));
@@ -271,4 +292,29 @@ TEST(PrepcoreKeyedRows, ClaimKeysAreTheFormattedDigits) {
     std::snprintf(expected, sizeof expected, "%10.10s", std::to_string(static_cast<long long>(claim)).c_str());
     EXPECT_EQ(prepcore::ClaimKeyRight(claim), expected) << claim;
   }
+}
+
+// Two literals whose addresses meet on one slot are both found once put,
+// whatever their addresses; a name at an address with other text is not.
+TEST(PrepcoreLiteralKeyCache, NamesWhoseAddressesMeetAreBothFound) {
+  std::string texts;
+  for (int i = 0; i < 80; ++i) texts += "NAME";
+  prepcore::LiteralKeyCache<int, 16> cache;
+  int missed = 0;
+  for (std::size_t a = 0; a + 4 <= texts.size(); ++a)
+    for (std::size_t b = a + 1; b + 4 <= texts.size(); ++b) {
+      const std::string_view first(texts.data() + a, 4), second(texts.data() + b, 4);
+      cache.Clear();
+      cache.Put(first, first, 1);
+      cache.Put(second, second, 2);
+      const int* one = cache.Find(first);
+      const int* two = cache.Find(second);
+      if (one == nullptr || *one != 1 || two == nullptr || *two != 2) ++missed;
+    }
+  EXPECT_EQ(missed, 0);
+  std::string reused = "ABCD";
+  cache.Clear();
+  cache.Put(reused, "ABCD", 7);
+  reused = "WXYZ";
+  EXPECT_EQ(cache.Find(reused), nullptr);
 }

@@ -75,12 +75,14 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
     const char* note;
     std::string lastText;
     double totalNumber;
+    std::string flag;  // C_COBIND, one byte
+    const char* flagText;
   } rows[] = {
-      {"  DOE  ", "12.5", "first note ", "DOE", 12.5},
-      {std::string("AB\0CD", 5), "", "", "AB", 0},
-      {"", "-3", " x", "", -3},
-      {std::string(50, 'X') + "\t Y\t", "1", "", std::string(50, 'X') + "\t Y", 1},
-      {std::string(59, 'Z') + std::string(1, '\0'), "2", "", std::string(59, 'Z'), 2},
+      {"  DOE  ", "12.5", "first note ", "DOE", 12.5, "Y", "Y"},
+      {std::string("AB\0CD", 5), "", "", "AB", 0, std::string(1, '\0'), ""},
+      {"", "-3", " x", "", -3, " ", ""},
+      {std::string(50, 'X') + "\t Y\t", "1", "", std::string(50, 'X') + "\t Y", 1, "\t", ""},
+      {std::string(59, 'Z') + std::string(1, '\0'), "2", "", std::string(59, 'Z'), 2, "!", "!"},
   };
   for (const Row& r : rows) {
     ASSERT_EQ(d4appendStart(header, 0), 0);
@@ -88,6 +90,7 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
     ASSERT_EQ(f4assignN(d4field(header, "C_PATLNAME"), r.last.data(), static_cast<unsigned>(r.last.size())), 0);
     ASSERT_EQ(f4assign(d4field(header, "C_TOTCHGS"), r.total), 0);
     ASSERT_EQ(f4memoAssign(d4field(header, "C_NOTE"), r.note), 0);
+    ASSERT_EQ(f4assignN(d4field(header, "C_COBIND"), r.flag.data(), static_cast<unsigned>(r.flag.size())), 0);
     ASSERT_EQ(d4append(header), 0);
   }
 
@@ -96,6 +99,8 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
   const prepcore::BoundField total = table.Bind("C_TOTCHGS");
   const prepcore::BoundField note = table.Bind("C_NOTE");
   const prepcore::BoundField pcn = table.Bind("C_PCN");
+  const prepcore::BoundField flag = table.Bind("C_COBIND");
+  ASSERT_EQ(flag.Width(), 1);
   EXPECT_TRUE(last.Has());
   EXPECT_EQ(last.Width(), 60);
   EXPECT_FALSE(pcn.Has()) << "the site's table lacks it";
@@ -107,6 +112,12 @@ TEST(BoundTableFields, ReadTheCurrentRowLikeAReadByName) {
       ASSERT_EQ(d4go(header, static_cast<long>(i + 1)), 0);
       EXPECT_EQ(last.TextView(), r.lastText) << i;
       EXPECT_EQ(last.Text(), table.Text("C_PATLNAME")) << i;
+      EXPECT_EQ(flag.TextView(), r.flagText) << i;
+      EXPECT_EQ(flag.TextView(), prepcore::StoredText(f4ptr(flag.field()), 1)) << i;
+      // A flag read on its own path: the text every read gives.
+      EXPECT_EQ(flag.FlagView(), r.flagText) << i;
+      EXPECT_EQ(last.FlagView(), last.TextView()) << i;
+      EXPECT_EQ(pcn.FlagView(), "") << i;
       EXPECT_DOUBLE_EQ(total.Number(), r.totalNumber) << i;
       EXPECT_EQ(total.Whole(), static_cast<long>(r.totalNumber)) << i;
       EXPECT_EQ(note.Text(), common::Trim(r.note)) << i;
