@@ -49,7 +49,7 @@ function(kestr_test name)
   kestr_test_sources(${name} SOURCES ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} platform_test_paths GTest::gtest GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY KESTR_SPEED_TARGETS ${name})
-  target_compile_options(${name} PRIVATE ${KESTR_TEST_CODE_OPTIONS})
+  kestr_test_code(${name})
   if(NOT ARG_GUI)
     set_property(GLOBAL APPEND PROPERTY KESTR_NON_GUI_BINARIES ${name})
     set_property(GLOBAL APPEND PROPERTY KESTR_PCH_TEST_TARGETS ${name})
@@ -196,15 +196,49 @@ endfunction()
 
 # The test programs' own code compiles with line tables at a low level; the
 # code under test keeps the build's flags. Nothing a test checks depends on
-# -O2. With GCC (the normal pass) at -Og: its few passes shrink the expanded
-# assertions before register allocation, so a unit compiles in about three
-# quarters of its time at -O1, and the flow analysis behind the warnings that
-# need the optimiser still runs. With Clang (the sanitizer pass) at -O0, where
-# the instrumented assertions compile in about a third of GCC's time at -Og;
-# the sanitizers check that code as fully as at any level.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+# -O2. With Clang at -O0, where a unit of assertions compiles in about half
+# of GCC's time at -Og, the least GCC takes for one (its few passes shrink
+# the expanded assertions before register allocation). A build whose
+# compiler is GCC therefore compiles the tests' own code with Clang where it
+# is installed (KESTR_TEST_CXX): the libraries, programs and benchmarks stay
+# GCC's, and the two compilers' objects link as one (the same C++ ABI and
+# standard library). Under the sanitizers the whole build is Clang's, and the
+# sanitizers check -O0 code as fully as any.
+set(kestr_test_cxx_default "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT KESTR_SANITIZE)
+  find_program(KESTR_CLANGXX clang++)
+  if(KESTR_CLANGXX)
+    set(kestr_test_cxx_default ${KESTR_CLANGXX})
+  endif()
+endif()
+set(KESTR_TEST_CXX "${kestr_test_cxx_default}" CACHE STRING
+    "Compiler of the tests' own code when the build's compiler is GCC (empty: the build's compiler)")
+if(KESTR_TEST_CXX AND (KESTR_SANITIZE OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+  set(KESTR_TEST_CXX "")
+endif()
+if(KESTR_TEST_CXX OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(kestr_test_level -O0)
 else()
   set(kestr_test_level -Og)
 endif()
 set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:${kestr_test_level}> $<$<CONFIG:RelWithDebInfo>:-g1>)
+
+# kestr_test_code(TARGET): the target's units are the tests' own code.
+function(kestr_test_code target)
+  set_property(TARGET ${target} PROPERTY KESTR_TEST_CODE ON)
+  target_compile_options(${target} PRIVATE ${KESTR_TEST_CODE_OPTIONS})
+  if(KESTR_TEST_CXX)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+                 ${KESTR_CMAKE_DIR}/compile_with ${KESTR_TEST_CXX} ${CMAKE_CXX_COMPILER_LAUNCHER} --)
+  endif()
+endfunction()
+
+# Whether a target's units are compiled by the build's own compiler.
+function(kestr_own_compiler target out_var)
+  get_target_property(test_code ${target} KESTR_TEST_CODE)
+  if(test_code AND KESTR_TEST_CXX)
+    set(${out_var} OFF PARENT_SCOPE)
+  else()
+    set(${out_var} ON PARENT_SCOPE)
+  endif()
+endfunction()

@@ -164,7 +164,8 @@ TEST_F(SubPayerSelectForm, EveryOtherEndGivesMinusOne) {
         {"Esc", [](TfrmSubPayerSelect& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         {"close box", [](TfrmSubPayerSelect& f) { f.close(); }},
     };
-    for (const auto& [name, end] : ends) {
+    for (const auto& [name, endScript] : ends) {
+        const Script& end = endScript;
         for (int defaultIndex : {-1, 0}) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(defaultIndex));
             script = [&](TfrmSubPayerSelect& f) {

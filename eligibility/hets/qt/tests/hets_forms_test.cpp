@@ -54,7 +54,7 @@ class HetsForms : public ::testing::Test {
     platform::testing::testApp();
     settings.PreferredMedicareHETSProviders = "1234567893,1P,N|";
     settings.UseFirstProviderAsHETSDefault = false;
-    services.RetrievePatient = [this](bool institutional, const std::string& pcn, TPatientSelection& p) {
+    services.RetrievePatient = [](bool institutional, const std::string& pcn, TPatientSelection& p) {
       if (pcn != "P1") return false;
       p.Found = true;
       p.PCN = pcn;

@@ -190,7 +190,7 @@ TEST_F(AutoPrinting, OneReportOrBothAsTheSettingSays) {
     core::core().settings.PrintPrepareErrorReport = errorReport;
     printed.clear();
     TfrmPrepareProgress w(run::InstitutionalPrepare(), request, info);
-    w.Perform = [&w](run::PrepareRunServices& services, common::TPrepareClaimsRequest& r,
+    w.Perform = [](run::PrepareRunServices& services, common::TPrepareClaimsRequest& r,
                      run::TLocalPrepareClaimsInfo&) {
       r.PreparedCount = 2;
       services.autoPrintReports();

@@ -105,7 +105,7 @@ TEST_F(ICDForms, ACombinationChosenThroughTheSelectRoutine) {
     w.BtnGEMSelectClick();
     return w.result();
   });
-  SetGEMChooserExec([this](TfrmICDGEM& chooser) {
+  SetGEMChooserExec([](TfrmICDGEM& chooser) {
     const GEMMappingList& l = chooser.List();
     auto line = [&](const char* code) {
       for (std::size_t i = 0; i < l.Lines().size(); ++i)

@@ -193,7 +193,8 @@ TEST_F(ReferenceHubGui, WithoutTheUpdateRightEveryListOffersViewOnly) {
 TEST_F(ReferenceHubGui, ListsAreReadUnderTheHourglassAndAFailedFilterStillSetsTheButtons) {
   Drive([&](TfrmReference& f) {
     int reads = 0, waiting = 0, frozen = 0;
-    QObject::connect(f.PayerGrid->model(), &QAbstractItemModel::modelReset, &f, [&] {
+    // Disconnected before this scope ends: the form outlives its counters.
+    const QMetaObject::Connection counting = QObject::connect(f.PayerGrid->model(), &QAbstractItemModel::modelReset, &f, [&] {
       ++reads;
       const QCursor* c = QApplication::overrideCursor();
       waiting += c && c->shape() == Qt::WaitCursor;
@@ -217,6 +218,7 @@ TEST_F(ReferenceHubGui, ListsAreReadUnderTheHourglassAndAFailedFilterStillSetsTh
       EXPECT_EQ(QApplication::overrideCursor(), nullptr);
       EXPECT_TRUE(f.PayerGrid->updatesEnabled());
     }
+    QObject::disconnect(counting);
     // A caller's expression that does not parse: the error is shown, the
     // hourglass goes and the buttons follow the list again.
     f.ShowPage(ReferencePage::Provider1500);
