@@ -384,6 +384,7 @@ struct FileCore {
   ino_t inode = 0;
   bool identified = false;
   bool keepable = false;  // see MdxFile::keepWhenClosed
+  std::uint64_t tagReads = 0;  // see MdxFile::tagReads
   // The status change time fstat gave at the open, while nothing of ours
   // was written since: the close keeps the core under it without asking
   // again (a change by another process since shows as another time at the
@@ -2465,6 +2466,7 @@ Status MdxFile::refresh() {
     c.droppedTags.push_back(std::move(old));
   }
   c.tags = std::move(next);
+  ++c.tagReads;
   return Status::ok;
 }
 
@@ -2547,6 +2549,8 @@ bool MdxFile::hasChanges() const {
     if (t->rootDirty_) return true;
   return false;
 }
+
+std::uint64_t MdxFile::tagReads() const { return core_->tagReads; }
 
 int MdxFile::tagCount() const { return static_cast<int>(core_->tags.size()); }
 
