@@ -29,6 +29,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <chrono>
 #include <mutex>
@@ -1742,7 +1743,11 @@ struct FileCore {
       if (c == 0) c = (newRecno > recno) - (newRecno < recno);
       if (c != expectedDirection) return Status::corrupt;
     }
-    key.assign(reinterpret_cast<const char*>(it + 4), static_cast<std::size_t>(t.keyLength_));
+    const auto length = static_cast<std::size_t>(t.keyLength_);
+    if (key.size() == length)
+      std::memcpy(key.data(), it + 4, length);  // a move's key, of the size of the last
+    else
+      key.assign(reinterpret_cast<const char*>(it + 4), length);
     recno = newRecno;
     return Status::ok;
   }
@@ -2109,13 +2114,21 @@ Status Cursor::prev() {
 
 namespace {
 
-bool prepareSeekKey(const Tag& t, std::string_view key, std::string& out) {
-  if (t.type() == KeyType::character || t.type() == KeyType::logical) {
-    out.assign(key.substr(0, static_cast<std::size_t>(t.keyLength())));
-    return true;
+// The bytes a seek compares: the key cut to the tag's length (character
+// and logical keys) or whole. In place, unless they are the cursor's own
+// key, which the move overwrites.
+bool seekBytes(const Tag& t, std::string_view key, const std::string& own, std::string& scratch,
+               std::string_view& out) {
+  if (t.type() == KeyType::character || t.type() == KeyType::logical)
+    key = key.substr(0, static_cast<std::size_t>(t.keyLength()));
+  else if (key.size() != static_cast<std::size_t>(t.keyLength()))
+    return false;
+  const std::less<const char*> before;
+  if (!key.empty() && !before(key.data(), own.data()) && before(key.data(), own.data() + own.size())) {
+    scratch.assign(key);
+    key = scratch;
   }
-  if (key.size() != static_cast<std::size_t>(t.keyLength())) return false;
-  out.assign(key);
+  out = key;
   return true;
 }
 
@@ -2127,8 +2140,8 @@ Status Cursor::seek(std::string_view key) {
   const bool wasCurrent = current();
   valid_ = false;
   generation_ = tag_->generation_;
-  std::string& k = probe_;
-  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  std::string_view k;
+  if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   FileCore& core = *tag_->core_;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   if (!(wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_))) {
@@ -2145,8 +2158,8 @@ Status Cursor::seek(std::string_view key) {
 bool Cursor::current() const { return valid_ && tag_ && generation_ == tag_->generation_; }
 
 Status Cursor::matches(std::string_view key) {
-  std::string& k = probe_;
-  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  std::string_view k;
+  if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
              ? Status::ok
@@ -2154,8 +2167,8 @@ Status Cursor::matches(std::string_view key) {
 }
 
 Status Cursor::seekNext(std::string_view key) {
-  std::string& k = probe_;
-  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  std::string_view k;
+  if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   if (!valid_ ||
       FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) != 0)

@@ -1190,16 +1190,18 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
   if (!tag) return fail(d->c4, e4notIndexed);
   if (int rc = writeCurrent(d)) return rc;
   std::string key;
+  const std::string* sought = &key;
   switch (tag->tag->type()) {
     case mdx::KeyType::character:
       key.assign(text);
       break;
     case mdx::KeyType::numeric: {
-      // A batch seeks one claim number in table after table.
+      // A batch seeks one claim number in table after table (and seeks it
+      // again for every row of the claim's in each): its key is the last one.
       std::string& lastText = d->c4->lastSeekText;
       std::string& lastKey = d->c4->lastSeekKey;
       if (text == lastText && !lastKey.empty()) {
-        key = lastKey;
+        sought = &lastKey;
         break;
       }
       if (!mdx::encodeNumericKeyText(text, key)) return fail(d->c4, e4param);
@@ -1217,7 +1219,7 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] { return seekIn(d, tag, *sought, next); });
 }
 
 namespace {
