@@ -175,7 +175,8 @@ class Tag {
 
   // What the file's user made of the tag's texts (their parse), kept with
   // the tag: an idle file's tags come back to its next open. A tag read anew
-  // (refresh() after another process's reindex) comes without one.
+  // (refresh() after another process's change) comes without one; the user
+  // checks the texts all the same.
   std::shared_ptr<const void> userParse;
 
  private:
@@ -285,6 +286,9 @@ class MdxFile {
   Status flush(bool durable = false);
   // See "Sharing between processes" above.
   Status refresh();
+  // Moves whenever refresh() reads the tag descriptions anew (another
+  // process changed the file): their texts may be another key's or filter's.
+  std::uint64_t tagReads() const;
   // The "being written" mark: set on disk unless this handle set it already.
   Status beginWrite();
   // The mark as last read from the file, left by a writer that is not this

@@ -29,6 +29,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <chrono>
 #include <mutex>
@@ -384,6 +385,7 @@ struct FileCore {
   ino_t inode = 0;
   bool identified = false;
   bool keepable = false;  // see MdxFile::keepWhenClosed
+  std::uint64_t tagReads = 0;  // see MdxFile::tagReads
   // The status change time fstat gave at the open, while nothing of ours
   // was written since: the close keeps the core under it without asking
   // again (a change by another process since shows as another time at the
@@ -1056,6 +1058,67 @@ struct FileCore {
     }
   }
 
+  // lowerBound without the descent, for a path still current (nothing
+  // changed since it was taken) whose leaf holds the first entry not below
+  // the probe: the leaf's last entry is not below it, and an entry before
+  // the place is below it, or else the bound its nearest ancestor keeps for
+  // the leaves before (a branch key is the last of its child's entries).
+  // Claims are read in key order, so a seek mostly lands where the last
+  // walk ended, at the entry after it. false (the path untouched): descend.
+  bool lowerBoundInLeaf(Tag& t, const Probe& p, std::vector<Cursor::Step>& path) {
+    if (path.empty() || (t.leafDepth_ >= 0 && path.size() != static_cast<std::size_t>(t.leafDepth_))) return false;
+    Block* b = cache.find(path.back().page);  // the leaf as the path saw it, or a descent reads it
+    if (!b) return false;
+    bool leaf;
+    if (inspect(t, b, leaf) != Status::ok || !leaf) return false;
+    const std::uint32_t n = count(b);
+    const auto at = static_cast<std::uint32_t>(path.back().index);
+    if (n == 0 || at > n) return false;
+    const auto below = [&](std::uint32_t i) { return compareProbe(t, item(t, b, i) + 4, p) < 0; };
+    // The place is in (lo, hi]: entry hi is not below the probe, entry lo
+    // (lo < 0: every entry before the leaf) is. A key outside the leaf (a
+    // seek far from the last) costs a compare or two before the descent.
+    if (below(n - 1)) return false;
+    std::int64_t lo = 0, hi = n - 1;
+    if (!below(0)) {
+      if (!beforeLeafBelow(t, path, p)) return false;
+      lo = -1;
+      hi = 0;
+    } else if (at > 0 && at < n) {
+      if (below(at)) {
+        lo = at;
+      } else if (below(at - 1)) {  // the common case: the last walk ended on the place
+        lo = at - 1;
+        hi = at;
+      } else {
+        hi = at - 1;
+      }
+    }
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (below(static_cast<std::uint32_t>(mid)))
+        lo = mid;
+      else
+        hi = mid;
+    }
+    touch(b);
+    path.back().index = static_cast<int>(hi);
+    return true;
+  }
+  // Every entry before the path's leaf is below the probe: the key before
+  // the path's child in its nearest ancestor that has one is (none: the
+  // leaf is the first).
+  bool beforeLeafBelow(const Tag& t, const std::vector<Cursor::Step>& path, const Probe& p) const {
+    for (std::size_t l = path.size() - 1; l-- > 0;) {
+      const auto i = static_cast<std::uint32_t>(path[l].index);
+      if (i == 0) continue;
+      const Block* b = cache.find(path[l].page);
+      if (!b || i > count(b)) return false;
+      return compareProbe(t, item(t, b, i - 1) + 4, p) < 0;
+    }
+    return true;
+  }
+
   // Descends to the leaf position of the first entry not below the probe.
   // The leaf index may equal the leaf's count (the entry is further right).
   Status lowerBound(Tag& t, const Probe& p, std::vector<Cursor::Step>& path) {
@@ -1680,7 +1743,11 @@ struct FileCore {
       if (c == 0) c = (newRecno > recno) - (newRecno < recno);
       if (c != expectedDirection) return Status::corrupt;
     }
-    key.assign(reinterpret_cast<const char*>(it + 4), static_cast<std::size_t>(t.keyLength_));
+    const auto length = static_cast<std::size_t>(t.keyLength_);
+    if (key.size() == length)
+      std::memcpy(key.data(), it + 4, length);  // a move's key, of the size of the last
+    else
+      key.assign(reinterpret_cast<const char*>(it + 4), length);
     recno = newRecno;
     return Status::ok;
   }
@@ -2047,13 +2114,21 @@ Status Cursor::prev() {
 
 namespace {
 
-bool prepareSeekKey(const Tag& t, std::string_view key, std::string& out) {
-  if (t.type() == KeyType::character || t.type() == KeyType::logical) {
-    out.assign(key.substr(0, static_cast<std::size_t>(t.keyLength())));
-    return true;
+// The bytes a seek compares: the key cut to the tag's length (character
+// and logical keys) or whole. In place, unless they are the cursor's own
+// key, which the move overwrites.
+bool seekBytes(const Tag& t, std::string_view key, const std::string& own, std::string& scratch,
+               std::string_view& out) {
+  if (t.type() == KeyType::character || t.type() == KeyType::logical)
+    key = key.substr(0, static_cast<std::size_t>(t.keyLength()));
+  else if (key.size() != static_cast<std::size_t>(t.keyLength()))
+    return false;
+  const std::less<const char*> before;
+  if (!key.empty() && !before(key.data(), own.data()) && before(key.data(), own.data() + own.size())) {
+    scratch.assign(key);
+    key = scratch;
   }
-  if (key.size() != static_cast<std::size_t>(t.keyLength())) return false;
-  out.assign(key);
+  out = key;
   return true;
 }
 
@@ -2062,14 +2137,17 @@ bool prepareSeekKey(const Tag& t, std::string_view key, std::string& out) {
 Status Cursor::seek(std::string_view key) {
   Status st = tag_->core_->begin(*tag_, false);
   if (st != Status::ok) return st;
+  const bool wasCurrent = current();
   valid_ = false;
   generation_ = tag_->generation_;
-  std::string& k = probe_;
-  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  std::string_view k;
+  if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   FileCore& core = *tag_->core_;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
-  if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
-  if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
+  if (!(wasCurrent && core.lowerBoundInLeaf(*tag_, p, path_))) {
+    if ((st = core.lowerBound(*tag_, p, path_)) != Status::ok) return st;
+    if ((st = core.settle(*tag_, path_)) != Status::ok) return st;
+  }
   if ((st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 0)) != Status::ok) return st;
   valid_ = true;
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
@@ -2080,8 +2158,8 @@ Status Cursor::seek(std::string_view key) {
 bool Cursor::current() const { return valid_ && tag_ && generation_ == tag_->generation_; }
 
 Status Cursor::matches(std::string_view key) {
-  std::string& k = probe_;
-  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  std::string_view k;
+  if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
              ? Status::ok
@@ -2089,8 +2167,8 @@ Status Cursor::matches(std::string_view key) {
 }
 
 Status Cursor::seekNext(std::string_view key) {
-  std::string& k = probe_;
-  if (!prepareSeekKey(*tag_, key, k)) return Status::invalidArgument;
+  std::string_view k;
+  if (!seekBytes(*tag_, key, currentKey_, probe_, k)) return Status::invalidArgument;
   const Probe p{reinterpret_cast<const std::uint8_t*>(k.data()), static_cast<int>(k.size()), false, 0};
   if (!valid_ ||
       FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) != 0)
@@ -2465,6 +2543,7 @@ Status MdxFile::refresh() {
     c.droppedTags.push_back(std::move(old));
   }
   c.tags = std::move(next);
+  ++c.tagReads;
   return Status::ok;
 }
 
@@ -2547,6 +2626,8 @@ bool MdxFile::hasChanges() const {
     if (t->rootDirty_) return true;
   return false;
 }
+
+std::uint64_t MdxFile::tagReads() const { return core_->tagReads; }
 
 int MdxFile::tagCount() const { return static_cast<int>(core_->tags.size()); }
 

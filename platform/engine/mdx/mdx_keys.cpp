@@ -212,7 +212,8 @@ int compareNumericKeys(const unsigned char* a, const unsigned char* b) {
       y = __builtin_bswap64(y);
       c = x < y ? -1 : 1;
     } else {
-      c = sign3(std::memcmp(a + 10, b + 10, kNumericKeyLength - 10));
+      static_assert(kNumericKeyLength == 12);
+      c = sign3(((a[10] << 8) | a[11]) - ((b[10] << 8) | b[11]));  // the last two bytes, no call
     }
   }
   return sa < 0 ? -c : c;

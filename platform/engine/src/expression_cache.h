@@ -37,6 +37,8 @@ class ExpressionCache {
     // The record bytes the key and filter read (the deleted flag first);
     // empty when they read more than the record (see Tag4::sameKeyIn).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> readBytes;
+    // A tag's key and filter text as its index file had them.
+    std::string keyText, filterText;
   };
   using Shared = std::shared_ptr<const Parsed>;
 

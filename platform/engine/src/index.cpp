@@ -119,6 +119,8 @@ int parseTagCached(const DbfFile& file, const std::string& alias, std::string_vi
   fresh.first = std::move(key);
   fresh.second = std::move(filter);
   noteShapes(fresh, file.header.fields, keyText, filterText);
+  fresh.keyText = keyText;
+  fresh.filterText = filterText;
   parsed = cache.keepShared(file.layout(), std::move(texts), std::move(fresh));
   return 0;
 }
@@ -135,8 +137,13 @@ struct KeptTagParse {
   ExpressionCache::Shared parsed;
 };
 
+// The parse is of the tag's texts as they are now.
+bool parseOfTexts(const ExpressionCache::Parsed& parsed, const mdx::Tag& tag) {
+  return parsed.keyText == tag.expression() && parsed.filterText == tag.filter();
+}
+
 // The parses kept on the file's tags, when every tag has one under this
-// alias and layout; else false and the cache is asked.
+// alias and layout, of its texts; else false and the cache is asked.
 bool keptTagParses(mdx::MdxFile& mdx, const DbfFile& file, const std::string& alias,
                    std::vector<ExpressionCache::Shared>& out) {
   const int count = mdx.tagCount();
@@ -149,9 +156,18 @@ bool keptTagParses(mdx::MdxFile& mdx, const DbfFile& file, const std::string& al
       if (kept->key->alias != alias || kept->key->layout != file.layout()) return false;
       checked = kept->key.get();
     }
+    if (!parseOfTexts(*kept->parsed, *mdx.tag(i))) return false;
     out[static_cast<std::size_t>(i)] = kept->parsed;
   }
   return true;
+}
+
+// How a write meets a duplicate key in a unique tag: as asked (r4unique or
+// r4uniqueContinue), else the context's default; 0 for a tag not unique.
+int uniqueCodeFor(const mdx::Tag& tag, int asked, const Code4* c4) {
+  if (!tag.unique()) return 0;
+  const int code = asked == r4unique || asked == r4uniqueContinue ? asked : c4->errDefaultUnique;
+  return code == r4unique ? r4unique : r4uniqueContinue;
 }
 
 // Tag objects for every tag of an open index file.
@@ -181,15 +197,14 @@ int attachTags(Index4& index, DbfFile& file, const std::string& alias, Code4* c4
       if (int rc = parseTagCached(file, alias, t->expression(), t->filter(), tag->parsed)) return rc;
     if (key) t->userParse = std::make_shared<const KeptTagParse>(KeptTagParse{key, tag->parsed});
     if (keyTypeOf(tag->parsed->first->type()) != t->type()) return e4tagDef;
-    if (t->unique()) {
-      const int code = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
-                           ? (*uniqueCodes)[static_cast<std::size_t>(i)]
-                           : 0;
-      tag->uniqueCode = code == r4unique || code == r4uniqueContinue ? code : c4->errDefaultUnique;
-      if (tag->uniqueCode != r4unique) tag->uniqueCode = r4uniqueContinue;
-    }
+    const int asked = uniqueCodes && static_cast<std::size_t>(i) < uniqueCodes->size()
+                          ? (*uniqueCodes)[static_cast<std::size_t>(i)]
+                          : 0;
+    tag->uniqueCode = uniqueCodeFor(*t, asked, c4);
     index.tags.push_back(std::move(tag));
   }
+  index.alias = alias;
+  index.tagReads = index.mdx->tagReads();
   // The handles under one hold of the registry; a tag left without one is
   // released as none by the caller's clean-up.
   std::vector<void*> objects;
@@ -226,6 +241,27 @@ bool needsExclusiveUse(Data4* d) {
 }
 
 }  // namespace
+
+int Index4::refresh() {
+  if (int rc = statusToError(mdx->refresh())) return rc;
+  if (mdx->tagReads() == tagReads) return 0;
+  // Another process changed the file, maybe rebuilt a tag with another key
+  // or filter: keys computed from the old parse would be wrong ones.
+  const auto key = std::make_shared<const TagParseKey>(TagParseKey{alias, file->layout()});
+  for (auto& t : tags) {
+    mdx::Tag& m = *t->tag;
+    if (!parseOfTexts(*t->parsed, m)) {
+      ExpressionCache::Shared parsed;
+      if (int rc = parseTagCached(*file, alias, m.expression(), m.filter(), parsed)) return rc;
+      if (keyTypeOf(parsed->first->type()) != m.type()) return e4tagDef;
+      t->reparsed(std::move(parsed));
+    }
+    t->uniqueCode = uniqueCodeFor(m, t->uniqueCode, c4);
+    m.userParse = std::make_shared<const KeptTagParse>(KeptTagParse{key, t->parsed});  // read anew without
+  }
+  tagReads = mdx->tagReads();
+  return 0;
+}
 
 int statusToError(mdx::Status st) {
   switch (st) {
@@ -371,7 +407,7 @@ IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
   }
   held_ = true;
   for (auto& index : file.index->files)
-    if (int rc = statusToError(index->mdx->refresh())) status_ = rc;
+    if (int rc = index->refresh()) status_ = rc;
   if (status_ || file.readOnly || !file.index->anyMarked()) return;
   // A writer stopped while its mark was set (a live one holds this lock
   // exclusively for as long as the mark is there): repair under the lock
@@ -385,7 +421,7 @@ IndexLock::IndexLock(DbfFile& file, bool write, bool force) : file_(file) {
     }
     held_ = true;
     for (auto& index : file.index->files)
-      if (int rc = statusToError(index->mdx->refresh())) status_ = rc;
+      if (int rc = index->refresh()) status_ = rc;
   }
   if (status_ == 0) status_ = file.index->repairMarked();
   if (!exclusive && lockRange(file.fd, kIndexLockByte, 1, LockKind::Shared, -1, 1) != LockResult::Locked)
@@ -814,7 +850,7 @@ Index4* openIndex(Data4* d, const char* name) {
         rc = e4lock;
       } else {
         openLock.fd = file.fd;
-        rc = statusToError(index->mdx->refresh());
+        rc = index->refresh();
       }
     }
     if (rc == 0 && index->mdx->writeMarked()) rc = repairIndex(file, *index, c4);
@@ -1154,16 +1190,18 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
   if (!tag) return fail(d->c4, e4notIndexed);
   if (int rc = writeCurrent(d)) return rc;
   std::string key;
+  const std::string* sought = &key;
   switch (tag->tag->type()) {
     case mdx::KeyType::character:
       key.assign(text);
       break;
     case mdx::KeyType::numeric: {
-      // A batch seeks one claim number in table after table.
+      // A batch seeks one claim number in table after table (and seeks it
+      // again for every row of the claim's in each): its key is the last one.
       std::string& lastText = d->c4->lastSeekText;
       std::string& lastKey = d->c4->lastSeekKey;
       if (text == lastText && !lastKey.empty()) {
-        key = lastKey;
+        sought = &lastKey;
         break;
       }
       if (!mdx::encodeNumericKeyText(text, key)) return fail(d->c4, e4param);
@@ -1181,7 +1219,7 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] { return seekIn(d, tag, *sought, next); });
 }
 
 namespace {

@@ -28,6 +28,12 @@ struct Tag4 {
   // same tag; this tag's own copies for evaluating are made at their first
   // use (a screen evaluates few of a table's tags, if any).
   ExpressionCache::Shared parsed;
+  // The parse of texts the tag has now (another process rebuilt it).
+  void reparsed(ExpressionCache::Shared p) {
+    parsed = std::move(p);
+    key_.reset();
+    filter_.reset();
+  }
   bool hasFilter() const { return parsed->second != nullptr; }
   const std::string& filterText() const { return parsed->second->text(); }
   expr::Expression& key() {
@@ -69,6 +75,13 @@ struct Index4 {
   Code4* c4 = nullptr;
   std::unique_ptr<mdx::MdxFile> mdx;
   std::vector<std::unique_ptr<Tag4>> tags;
+  // What the tags were parsed under: the alias, and the file's tagReads()
+  // they were checked at (see refresh()).
+  std::string alias;
+  std::uint64_t tagReads = 0;
+  // refresh() of the file, the tags then parsed again where another process
+  // gave them other texts; 0 or the error.
+  int refresh();
 };
 
 // Hangs off DbfFile::index: the open index files and their upkeep.

@@ -14,16 +14,19 @@ DATA4 createClaims(CODE4 c4, const std::string& path, int unique) {
   const FIELD4INFO fields[] = {{"KEY", 'C', 10, 0},  {"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2},
                                {"BORN", 'D', 8, 0},  {"OK", 'L', 1, 0},    {"NOTE", 'M', 10, 0},
                                {nullptr, 0, 0, 0}};
-  const TAG4INFO tags[] = {{"BY_KEY", "KEY", nullptr, unique, 0},
-                           {"BY_NAME", "UPPER(NAME)+KEY", nullptr, 0, 0},
-                           {"BY_AMT", "AMOUNT", nullptr, 0, 0},
-                           {"BY_BORN", "BORN", nullptr, 0, 0},
-                           {"BY_OK", "OK", nullptr, 0, 0},
-                           {"LIVE", "KEY", ".NOT. DELETED()", 0, 0},
-                           {"BIG", "NAME", "AMOUNT > 500", 0, 0},
-                           {"DESC_KEY", "KEY", nullptr, 0, 1},
-                           {nullptr, nullptr, nullptr, 0, 0}};
-  return d4create(c4, path.c_str(), fields, tags);
+  return d4create(c4, path.c_str(), fields, claimsTags(unique).data());
+}
+
+std::vector<TAG4INFO> claimsTags(int unique) {
+  return {{"BY_KEY", "KEY", nullptr, unique, 0},
+          {"BY_NAME", "UPPER(NAME)+KEY", nullptr, 0, 0},
+          {"BY_AMT", "AMOUNT", nullptr, 0, 0},
+          {"BY_BORN", "BORN", nullptr, 0, 0},
+          {"BY_OK", "OK", nullptr, 0, 0},
+          {"LIVE", "KEY", ".NOT. DELETED()", 0, 0},
+          {"BIG", "NAME", "AMOUNT > 500", 0, 0},
+          {"DESC_KEY", "KEY", nullptr, 0, 1},
+          {nullptr, nullptr, nullptr, 0, 0}};
 }
 
 void appendClaim(DATA4 d, const std::string& key, const std::string& name, double amount,

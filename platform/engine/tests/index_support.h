@@ -14,6 +14,8 @@ namespace enginetest {
 // BY_OK (OK), LIVE (KEY FOR .NOT. DELETED()), BIG (NAME FOR AMOUNT > 500),
 // DESC_KEY (KEY, descending).
 DATA4 createClaims(CODE4 c4, const std::string& path, int unique = 0);
+// Those tags, ended by the entry of nullptr names.
+std::vector<TAG4INFO> claimsTags(int unique = 0);
 void appendClaim(DATA4 d, const std::string& key, const std::string& name, double amount,
                  const std::string& born, bool ok);
 // Record numbers in the order of the tag (record order for nullptr), forward.

@@ -37,7 +37,7 @@ std::string layoutOf(DATA4 d) {
   return bytes ? std::string(bytes, len) : std::string();
 }
 
-enum class Peer { Rewrite, Append, Pack, Zap, Reindex, OtherTagKey, OtherStructure };
+enum class Peer { Rewrite, Append, Pack, Zap, Reindex, OtherTagKey, OtherTagFilter, OtherStructure };
 enum class When { BeforeOpen, AfterOpen };
 
 struct Case {
@@ -77,9 +77,15 @@ bool change(CODE4 other, const std::string& path, Peer peer) {
     case Peer::Reindex:
       ok = ok && d4reindex(p) == 0;
       break;
-    case Peer::OtherTagKey: {
-      const TAG4INFO tags[] = {{"BY_KEY", "NAME", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-      ok = ok && i4create(p, nullptr, tags) != 0;
+    case Peer::OtherTagKey:
+    case Peer::OtherTagFilter: {
+      // Every tag as it was but BY_KEY, which takes another key or a filter.
+      std::vector<TAG4INFO> tags = claimsTags();
+      if (peer == Peer::OtherTagKey)
+        tags[0].expression = "NAME";
+      else
+        tags[0].filter = "NAME <> \"NEWNAME\"";
+      ok = ok && i4create(p, nullptr, tags.data()) != 0;
       break;
     }
     case Peer::OtherStructure:
@@ -153,6 +159,9 @@ TEST_P(Reopen, WhatTheLastCloseKeptNeverStandsInForAnotherProcesssChange) {
     case Peer::OtherTagKey:
       EXPECT_EQ(found(d, "N0007"), 7);
       break;
+    case Peer::OtherTagFilter:
+      EXPECT_EQ(found(d, "K0007"), 7);
+      break;
     case Peer::OtherStructure:
       EXPECT_EQ(found(d, "R0003"), 3);
       EXPECT_EQ(trimmedField(d, "NAME"), "N0003");
@@ -167,9 +176,10 @@ TEST_P(Reopen, WhatTheLastCloseKeptNeverStandsInForAnotherProcesssChange) {
 
   // A row written through this handle is keyed by the tag's key as the file
   // has it now, from the fields where they are now.
-  ASSERT_TRUE(appendRow(d, "NEWKEY", "NEWNAME"));
+  ASSERT_TRUE(appendRow(d, "NEWKEY", "NEWNAME")) << code4errorCode(c4, 0);
   const long rec = d4recNo(d);
-  EXPECT_EQ(found(d, byName ? "NEWNAME" : "NEWKEY"), rec);
+  EXPECT_EQ(found(d, byName ? "NEWNAME" : "NEWKEY"), c.peer == Peer::OtherTagFilter ? 0 : rec);
+  ASSERT_EQ(d4go(d, rec), 0);
   EXPECT_EQ(trimmedField(d, "KEY"), "NEWKEY");
   EXPECT_EQ(trimmedField(d, "NAME"), "NEWNAME");
   EXPECT_EQ(d4close(d), 0);
@@ -183,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Peer::Zap, When::BeforeOpen, "KEY"}, Case{Peer::Zap, When::AfterOpen, "KEY"},
                       Case{Peer::Reindex, When::BeforeOpen, "KEY"}, Case{Peer::Reindex, When::AfterOpen, "KEY"},
                       Case{Peer::OtherTagKey, When::BeforeOpen, "NAME"},
+                      Case{Peer::OtherTagKey, When::AfterOpen, "NAME"},
+                      Case{Peer::OtherTagFilter, When::BeforeOpen, "KEY"},
+                      Case{Peer::OtherTagFilter, When::AfterOpen, "KEY"},
                       Case{Peer::OtherStructure, When::BeforeOpen, "KEY"}));
 
 // A shared table whose memo file an earlier open found sound, unchanged
