@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "libs/instprepare/claim_loaders.h"
+#include "libs/instprepare/field_source.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/other_payer_lists.h"
 
@@ -56,10 +57,28 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   void readProviderNumbers(InstitutionalRunState& run);
   void applyIntermediaryRules(InstitutionalRunState& run);
 
+  // The billing provider's row as read from its fields: what the next
+  // claim reuses when its seek lands on the same record with the same bytes,
+  // under the same receiver and zip rule.
+  struct ProviderRow {
+    bool valid = false;
+    long row = 0;
+    std::string bytes, intermediary;
+    bool zeroZip = false;
+    TPrepareProviderInfo info;
+    long provSeq = 0;
+  };
+  void readProviderRow(const std::string& ic, bool zeroZip, ProviderRow& row) const;
+
   DATA4 boundTo_ = 0;
   prepcore::BoundTable claims_, payers_, lines_, payerTable_, providers_, revCodes_, revLob_, attachments_,
       attachmentLines_;
   prepcore::OtherPayerTables cob_;
+  RowLayout providerLayout_;
+  // Whether every provider field read lies in the row's stored bytes, so
+  // equal bytes are an equal row.
+  bool providerKept_ = false;
+  ProviderRow provider_;
 };
 
 }  // namespace instprepare

@@ -78,6 +78,14 @@ class RowLayout {
   }
   int WidthAt(int index) const { return fields_[static_cast<std::size_t>(index)].width; }
   std::size_t Size() const { return fields_.size(); }
+  // Whether the field's text is in the current row's stored bytes (a field
+  // the structure lacks reads empty from any row); a memo's is not.
+  bool InStoredBytes(std::string_view field) const {
+    const int at = IndexOf(field);
+    return at < 0 || fields_[static_cast<std::size_t>(at)].stored;
+  }
+  // The current row's stored bytes in place, valid until the row changes.
+  std::string_view StoredBytes() const { return {stored_ != nullptr ? stored_ : "", storedSize_}; }
 
  private:
   friend class RowCopy;
