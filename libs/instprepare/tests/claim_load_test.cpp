@@ -374,6 +374,49 @@ TEST_F(ClaimLoad, TheBillingProvider) {
   EXPECT_EQ(loaded.at("A").claim.PayerInfo.PAYFULDESC, "Payer P1");
 }
 
+// The provider's row is kept from claim to claim only while its seek lands
+// on the same record with the same bytes: a row changed, or deleted and
+// added again, between two claims is read again.
+TEST_F(ClaimLoad, BillingProviderReadAgainWhenItsRowChanges) {
+  payer("P1", "MCA");
+  appendRow("BCPROV", {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"},
+                       {"P_NAME", "FIRST"}, {"P_ZIP", "33602"}});
+  for (int n = 1; n <= 4; ++n) plainClaim(n);
+  makeProcessRows({claim("A"), claim("B"), claim("C"), claim("D")});
+  // Through a second handle of the run's own table, which is open.
+  const auto change = [](InstitutionalRunState& state, const std::function<void(DATA4)>& edit) {
+    const DATA4 d = d4openClone(state.tables.Provider.table.data);
+    ASSERT_NE(d, 0u);
+    d4tagSelect(d, 0);
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (d4deleted(d) == 0) {
+        edit(d);
+        break;
+      }
+    ASSERT_EQ(d4close(d), 0);
+  };
+  const auto loaded = run([&](InstitutionalClaimLoaders&, InstitutionalRunState& state) {
+    if (state.row.Pcn == "A") change(state, [](DATA4 d) { f4assign(d4field(d, "P_NAME"), "SECOND"); });
+    if (state.row.Pcn == "C")
+      change(state, [](DATA4 d) {
+        d4delete(d);
+        d4appendStart(d, 0);
+        d4blank(d);
+        for (const auto& [field, value] : FieldValues{{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"},
+                                                      {"P_ID_LOB", "MCA"}, {"P_NAME", "THIRD"}, {"P_ZIP", "33602"}})
+          f4assign(d4field(d, field), value.c_str());
+        d4append(d);
+      });
+  });
+  const std::map<std::string, std::string> expected = {{"A", "FIRST"}, {"B", "SECOND"}, {"C", "SECOND"}, {"D", "THIRD"}};
+  for (const auto& [pcn, name] : expected) {
+    SCOPED_TRACE(pcn);
+    const TPrepareProviderInfo& p = loaded.at(pcn).claim.BillingProviderInfo;
+    EXPECT_EQ(p.P_NAME, name);
+    EXPECT_EQ(p.P_ZIP, "33602    ");
+  }
+}
+
 TEST_F(ClaimLoad, MedicalAttachments) {
   const struct {
     const char* name;
