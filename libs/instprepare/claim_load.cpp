@@ -69,6 +69,10 @@ bool in(std::string_view value, std::initializer_list<std::string_view> codes) {
   return false;
 }
 
+// The PAYER fields of the claim's payer information.
+const char* const kPayerFields[] = {"PAYFULDESC", "PAYSOURCE", "PAYRECVID", "PAYISA08",
+                                    "PAYLOCAL1",  "PAYLOCAL2", "PAYLOCAL3"};
+
 struct ProviderField {
   const char* name;
   std::size_t width;
@@ -151,13 +155,17 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
   attachmentLines_ = b(t.MedicalAttachmentLines);
   cob_ = prepcore::OtherPayerTables(s, t.Cob.open ? t.Cob.table.data : 0, t.LinesCob.open ? t.LinesCob.table.data : 0);
   providerLayout_ = RowLayout(providers_.data());
-  provider_ = ProviderRow{};
+  provider_ = {};
   providerKept_ = providers_.IsOpen() && std::all_of(std::begin(kProviderFields), std::end(kProviderFields),
                                                      [&](const ProviderField& f) {
                                                        return providerLayout_.InStoredBytes(f.name);
                                                      });
   for (const char* name : {"P_ID_LOB", "P_PYIDTP", "P_PROVSEQ"})
     providerKept_ = providerKept_ && providerLayout_.InStoredBytes(name);
+  payerLayout_ = RowLayout(payerTable_.data());
+  payer_ = {};
+  payerKept_ = payerTable_.IsOpen();
+  for (const char* name : kPayerFields) payerKept_ = payerKept_ && payerLayout_.InStoredBytes(name);
   boundTo_ = t.Claim.table.data;
 }
 
@@ -338,11 +346,24 @@ void InstitutionalClaimLoaders::LoadOtherPayerInfo(InstitutionalRunState& run, i
 bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   LoadedClaim& c = run.claim;
   c.PayerInfo = TPreparePayerInfo{};
+  c.PayerTableRecNo = 0;
   char key[64];
   std::snprintf(key, sizeof key, "%-9s%-3s", Trim(c.Payer).c_str(), c.Lob.c_str());
   const prepcore::BoundTable& p = payerTable_;
   if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.Text("PAYUSAGE") != "H"; })) return false;
-  TPreparePayerInfo& info = c.PayerInfo;
+  c.PayerTableRecNo = p.Row();
+  c.PayerTableKey = key;
+  if (!payerKept_ || !payer_.Holds(p.Row(), payerLayout_.StoredBytes())) {
+    readPayerRow(payer_.value);
+    if (payerKept_) payer_.Keep(p.Row(), payerLayout_.StoredBytes());
+  }
+  c.PayerInfo = payer_.value;
+  return true;
+}
+
+void InstitutionalClaimLoaders::readPayerRow(TPreparePayerInfo& info) const {
+  const prepcore::BoundTable& p = payerTable_;
+  info = TPreparePayerInfo{};
   info.PAYFULDESC = p.Text("PAYFULDESC");
   info.PAYSOURCE = p.Text("PAYSOURCE");
   if (p.Width("PAYSOURCE") == 2)
@@ -352,7 +373,6 @@ bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   info.PAYLOCAL1 = p.Text("PAYLOCAL1");
   info.PAYLOCAL2 = p.Text("PAYLOCAL2");
   info.PAYLOCAL3 = p.Text("PAYLOCAL3");
-  return true;
 }
 
 int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
@@ -456,9 +476,6 @@ void blank(ProviderNumber& id) {
 
 void InstitutionalClaimLoaders::readProviderRow(const std::string& ic, bool zeroZip, ProviderRow& row) const {
   const prepcore::BoundTable& t = providers_;
-  row.valid = providerKept_;
-  row.row = t.Row();
-  row.bytes.assign(providerLayout_.StoredBytes());
   row.intermediary = ic;
   row.zeroZip = zeroZip;
   row.info = TPrepareProviderInfo{};
@@ -501,11 +518,13 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     p.P_FAX = common::flatfile::ZeroFillToTen("");
     return 0;
   }
-  if (!providerKept_ || !provider_.valid || provider_.row != t.Row() || provider_.zeroZip != zeroZip ||
-      provider_.intermediary != ic || provider_.bytes != providerLayout_.StoredBytes())
-    readProviderRow(ic, zeroZip, provider_);
-  p = provider_.info;
-  const long provSeq = provider_.provSeq;
+  if (!providerKept_ || !provider_.Holds(t.Row(), providerLayout_.StoredBytes()) ||
+      provider_.value.zeroZip != zeroZip || provider_.value.intermediary != ic) {
+    readProviderRow(ic, zeroZip, provider_.value);
+    if (providerKept_) provider_.Keep(t.Row(), providerLayout_.StoredBytes());
+  }
+  p = provider_.value.info;
+  const long provSeq = provider_.value.provSeq;
 
   const TAG4 previous = d4tagSelected(d);
   d4tagSelect(d, d4tag(d, "P_PROVSEQ"));

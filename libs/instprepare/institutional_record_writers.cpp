@@ -22,7 +22,13 @@ std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable
   // The payer ID in nine characters, then the LOB in three.
   const std::string key = common::flatfile::PadOrCutText(payer.Text("CP_PAYID"), 9) +
                           common::flatfile::PadOrCutText(payer.Text("CP_PAYLOB"), 3);
-  if (!prepcore::SeekFirstLiveRow(t.table.data, key, [&] { return table.Text("PAYUSAGE") != "H"; })) return {};
+  const auto usable = [&] { return table.Text("PAYUSAGE") != "H"; };
+  // The claim's load found this key's row a moment ago.
+  const LoadedClaim& c = run.claim;
+  if (c.PayerTableRecNo != 0 && key == c.PayerTableKey && d4go(t.table.data, c.PayerTableRecNo) == 0 &&
+      d4deleted(t.table.data) == 0 && usable())
+    return table.Text("PAYCARD");
+  if (!prepcore::SeekFirstLiveRow(t.table.data, key, usable)) return {};
   return table.Text("PAYCARD");
 }
 

@@ -70,6 +70,10 @@ struct LoadedClaim {
   int LobIndex = -1;
   bool CobIndicator = true;
   TPreparePayerInfo PayerInfo;
+  // The PAYER row PayerInfo was read from (0: none) and the key that found
+  // it: the writers look the same key up again for the claim.
+  long PayerTableRecNo = 0;
+  std::string PayerTableKey;
   long SubmissionPayerRecNo = 0;
   int SubmissionPayerSeq = 0;
   std::array<long, 4> PayerRecNo{};  // payer sequences 1 to 3
