@@ -114,7 +114,12 @@ struct LoadedClaim {
     }
     std::fill(other.begin(), other.end(), 0);
     std::fill(lt.begin(), lt.end(), 0);
-    *this = LoadedClaim(std::move(lines), std::move(other), std::move(lt));
+    // Copied from a blank claim, each text keeps its storage for the next.
+    static const LoadedClaim blank({}, {}, {});
+    *this = blank;
+    LineTable = std::move(lines);
+    AttachmentLineRecNo = std::move(other);
+    AttachmentLtLineRecNo = std::move(lt);
   }
 
   ClaimLine& Line(int n) {
