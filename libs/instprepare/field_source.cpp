@@ -49,13 +49,7 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
 int RowLayout::find(std::string_view field) const {
   auto it = index_.find(field);
   if (it == index_.end()) it = index_.emplace(std::string(field), -1).first;
-  if (field.size() <= kRecentName) {
-    Recent& r = recent_[recentHome(field.data())];
-    r.at = field.data();
-    r.size = static_cast<std::uint32_t>(field.size());
-    r.index = it->second;
-    std::copy(field.begin(), field.end(), r.name.begin());
-  }
+  recent_.Put(field, it->first, it->second);
   return it->second;
 }
 
