@@ -67,9 +67,14 @@ class RowLayout {
   explicit RowLayout(DATA4 data);
   DATA4 data() const { return data_; }
   // -1 for a field the structure lacks. The writers pass the same literal
-  // each time: its address finds the field among a few slots without a call.
+  // each time: its address finds the field in its slot without a call.
   int IndexOf(std::string_view field) const {
-    if (const int* at = recent_.Find(field)) return *at;
+    if (field.size() <= kRecentName) {
+      const Recent& r = recent_[recentHome(field.data())];
+      if (r.at == field.data() && r.size == field.size() &&
+          prepcore::SameShortName(r.name.data(), field.data(), field.size()))
+        return r.index;
+    }
     return find(field);
   }
   int WidthAt(int index) const { return fields_[static_cast<std::size_t>(index)].width; }
@@ -101,6 +106,23 @@ class RowLayout {
   };
   using Index = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
   int find(std::string_view field) const;
+  // A slot holds the name (field names are short) and its index; it still
+  // compares the name, as a name built in a reused buffer comes back at one
+  // address with other text. A name whose slot another holds is kept in
+  // the overflow cache, so the two do not push each other out row by row.
+  static constexpr std::size_t kRecentName = 24;
+  static constexpr std::size_t kRecentSlots = 512;
+  struct Recent {
+    const char* at = nullptr;
+    std::uint32_t size = 0;
+    int index = -1;
+    std::array<char, kRecentName> name{};
+  };
+  // Literals lie a few bytes apart: every bit of the address counts.
+  static std::size_t recentHome(const char* name) {
+    const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
+    return static_cast<std::size_t>((at * 0x9E3779B97F4A7C15ull) >> 55) % kRecentSlots;
+  }
   // The writers look the same literal names up many times a row; names the
   // structure lacks are kept too, as -1.
   DATA4 data_ = 0;
@@ -109,8 +131,9 @@ class RowLayout {
   const char* stored_ = nullptr;
   std::size_t storedSize_ = 0;
   mutable Index index_;
-  // In front of the index; it holds the index's own names.
-  mutable prepcore::LiteralKeyCache<int, 512> recent_;
+  mutable std::array<Recent, kRecentSlots> recent_{};
+  // Holds the index's own names.
+  mutable prepcore::LiteralKeyCache<int, 64> overflow_;
 };
 
 // Every field of a table's current row, so that rows of one table can be
