@@ -8,6 +8,7 @@
 #include "libs/instprepare/claim_loaders.h"
 #include "libs/instprepare/institutional_messages.h"
 #include "libs/instprepare/institutional_run_state.h"
+#include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/record_writers.h"
 #include "libs/prepcore/claim_row.h"
 #include "libs/prepcore/message_table.h"
@@ -28,7 +29,7 @@ std::int32_t NextUB92BatchNumber(std::int32_t batch, bool restart) {
 
 bool RestartsBatchOnTobChange(std::string_view code) {
   static constexpr std::string_view kCodes = "|00140|00362|88848|88849|88851|88853|88856|";
-  return code.size() == 5 && kCodes.find("|" + std::string(code) + "|") != std::string_view::npos;
+  return code.size() == 5 && InBarList(kCodes, code);
 }
 
 std::int32_t CheckedReelSequence(std::int32_t reel, double runDateTime, int lastPrepareDate) {
