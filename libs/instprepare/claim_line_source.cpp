@@ -13,11 +13,22 @@ const ClaimLineSource& ClaimLineTables::For(const InstitutionalRunState& run) {
     lines_ = prepcore::BoundTable(s, data(t.Lines));
     supplemental_ = prepcore::SupplementalTables(s, data(t.RecNm), data(t.RecId), data(t.RecRn));
     boundTo_ = t.Lines.table.data;
+    claimRead_ = false;
+  }
+  if (!claimRead_ || run_ != &run || claimOf_ != run.claim.Number) {
+    codesRead_ = false;
+    supplemental_.SetClaim(run.claim.Number);
+    claimRead_ = true;
+    claimOf_ = run.claim.Number;
   }
   run_ = &run;
-  codesRead_ = false;
-  supplemental_.SetClaim(run.claim.Number);
   return *this;
+}
+
+const std::vector<ClaimCodeRow>* ClaimLineTables::CodesOfKeyType(const InstitutionalRunState& run, char type) {
+  For(run);
+  if (codes_.Width("CD_TYPE") != 1) return nullptr;
+  return &Codes(type);
 }
 
 const std::vector<ClaimCodeRow>& ClaimLineTables::Codes(char type) const {

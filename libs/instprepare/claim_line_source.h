@@ -49,8 +49,15 @@ class ClaimLineTables : public ClaimLineSource {
   // The line row reads through the member table.
   ClaimLineTables(const ClaimLineTables&) = delete;
   ClaimLineTables& operator=(const ClaimLineTables&) = delete;
-  // Binds the tables once per session and points at the run's claim.
+  // Binds the tables once per session and points at the run's claim; the
+  // rows read for it are kept until NewClaim or another claim number.
   const ClaimLineSource& For(const InstitutionalRunState& run);
+  // A claim was loaded: its rows are read again.
+  void NewClaim() { claimRead_ = false; }
+  // The rows of the claim with CD_TYPE `type` as a value code walk keyed
+  // by the type finds them; null when the site's CD_TYPE is wider than one
+  // character, where a key finds other types' rows too.
+  const std::vector<ClaimCodeRow>* CodesOfKeyType(const InstitutionalRunState& run, char type);
 
   const std::vector<ClaimCodeRow>& Codes(char type) const override;
   const FieldSource* Line(int line) const override;
@@ -69,6 +76,9 @@ class ClaimLineTables : public ClaimLineSource {
   // The claim's code rows by type, read on the first Codes after For.
   mutable std::array<std::vector<ClaimCodeRow>, 256> codeRows_;
   mutable bool codesRead_ = false;
+  // For() has pointed at the claim since NewClaim.
+  bool claimRead_ = false;
+  double claimOf_ = 0;
   prepcore::SupplementalTables supplemental_;
 };
 

@@ -1,5 +1,6 @@
 #include "libs/instprepare/claim_load.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/flatfile/code_conversions.h"
@@ -68,6 +69,61 @@ bool in(std::string_view value, std::initializer_list<std::string_view> codes) {
   return false;
 }
 
+// The PAYER fields of the claim's payer information.
+const char* const kPayerFields[] = {"PAYFULDESC", "PAYSOURCE", "PAYRECVID", "PAYISA08",
+                                    "PAYLOCAL1",  "PAYLOCAL2", "PAYLOCAL3"};
+
+struct ProviderField {
+  const char* name;
+  std::size_t width;
+  std::string TPrepareProviderInfo::*member;
+  bool payTo;
+};
+
+const ProviderField kProviderFields[] = {
+    {"P_ID", 15, &TPrepareProviderInfo::P_ID, false},
+    {"P_IDTP", 2, &TPrepareProviderInfo::P_IDTP, false},
+    {"P_NAME", 60, &TPrepareProviderInfo::P_NAME, false},
+    {"P_ADDR", 55, &TPrepareProviderInfo::P_ADDR, false},
+    {"P_ADDR2", 55, &TPrepareProviderInfo::P_ADDR2, false},
+    {"P_CITY", 30, &TPrepareProviderInfo::P_CITY, false},
+    {"P_STATE", 2, &TPrepareProviderInfo::P_STATE, false},
+    {"P_ZIP", 9, &TPrepareProviderInfo::P_ZIP, false},
+    {"P_COUNTRY", 4, &TPrepareProviderInfo::P_COUNTRY, false},
+    {"P_PHONE", 10, &TPrepareProviderInfo::P_PHONE, false},
+    {"P_FAX", 10, &TPrepareProviderInfo::P_FAX, false},
+    {"P_CONTACT", 60, &TPrepareProviderInfo::P_CONTACT, false},
+    {"P_EMAIL", 80, &TPrepareProviderInfo::P_EMAIL, false},
+    {"P_NPI", 10, &TPrepareProviderInfo::P_NPI, false},
+    {"P_FEDTAXID", 15, &TPrepareProviderInfo::P_FEDTAXID, false},
+    {"P_TAXSUBID", 4, &TPrepareProviderInfo::P_TAXSUBID, false},
+    {"P_FEDTAXTP", 1, &TPrepareProviderInfo::P_FEDTAXTP, false},
+    {"P_TAXONMY", 10, &TPrepareProviderInfo::P_TAXONMY, false},
+    {"P_TAXONTP", 2, &TPrepareProviderInfo::P_TAXONTP, false},
+    {"P_PYNAME", 60, &TPrepareProviderInfo::P_PYNAME, true},
+    {"P_PYADDR", 55, &TPrepareProviderInfo::P_PYADDR, true},
+    {"P_PYADDR2", 55, &TPrepareProviderInfo::P_PYADDR2, true},
+    {"P_PYCITY", 30, &TPrepareProviderInfo::P_PYCITY, true},
+    {"P_PYSTATE", 2, &TPrepareProviderInfo::P_PYSTATE, true},
+    {"P_PYZIP", 9, &TPrepareProviderInfo::P_PYZIP, true},
+    {"P_PYCNTRY", 3, &TPrepareProviderInfo::P_PYCNTRY, true},
+    {"P_PYNPI", 10, &TPrepareProviderInfo::P_PYNPI, true},
+    {"P_PYTAXID", 15, &TPrepareProviderInfo::P_PYTAXID, true},
+    {"P_PYTAXTP", 1, &TPrepareProviderInfo::P_PYTAXTP, true},
+    {"P_PYID", 15, &TPrepareProviderInfo::P_PYID, true},
+    {"P_PYANID1", 30, &TPrepareProviderInfo::P_PYANID1, false},
+    {"P_PYANTP1", 2, &TPrepareProviderInfo::P_PYANTP1, false},
+    {"P_PYANID2", 30, &TPrepareProviderInfo::P_PYANID2, false},
+    {"P_PYANTP2", 2, &TPrepareProviderInfo::P_PYANTP2, false},
+    {"P_ANSIID1", 30, &TPrepareProviderInfo::P_ANSIID1, false},
+    {"P_ANSITP1", 2, &TPrepareProviderInfo::P_ANSITP1, false},
+    {"P_ANSIID2", 30, &TPrepareProviderInfo::P_ANSIID2, false},
+    {"P_ANSITP2", 2, &TPrepareProviderInfo::P_ANSITP2, false},
+    {"P_FORCLEG", 1, &TPrepareProviderInfo::P_FORCLEG, false},
+    {"P_LOCAL1", 40, &TPrepareProviderInfo::P_LOCAL1, false},
+    {"P_LOCAL2", 40, &TPrepareProviderInfo::P_LOCAL2, false},
+};
+
 }  // namespace
 
 bool IsCountedVisitRevenueCode(std::string_view code) {
@@ -98,6 +154,18 @@ void InstitutionalClaimLoaders::bind(InstitutionalRunState& run) {
   attachments_ = b(t.MedicalAttachment);
   attachmentLines_ = b(t.MedicalAttachmentLines);
   cob_ = prepcore::OtherPayerTables(s, t.Cob.open ? t.Cob.table.data : 0, t.LinesCob.open ? t.LinesCob.table.data : 0);
+  providerLayout_ = RowLayout(providers_.data());
+  provider_ = {};
+  providerKept_ = providers_.IsOpen() && std::all_of(std::begin(kProviderFields), std::end(kProviderFields),
+                                                     [&](const ProviderField& f) {
+                                                       return providerLayout_.InStoredBytes(f.name);
+                                                     });
+  for (const char* name : {"P_ID_LOB", "P_PYIDTP", "P_PROVSEQ"})
+    providerKept_ = providerKept_ && providerLayout_.InStoredBytes(name);
+  payerLayout_ = RowLayout(payerTable_.data());
+  payer_ = {};
+  payerKept_ = payerTable_.IsOpen();
+  for (const char* name : kPayerFields) payerKept_ = payerKept_ && payerLayout_.InStoredBytes(name);
   boundTo_ = t.Claim.table.data;
 }
 
@@ -278,11 +346,24 @@ void InstitutionalClaimLoaders::LoadOtherPayerInfo(InstitutionalRunState& run, i
 bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   LoadedClaim& c = run.claim;
   c.PayerInfo = TPreparePayerInfo{};
+  c.PayerTableRecNo = 0;
   char key[64];
   std::snprintf(key, sizeof key, "%-9s%-3s", Trim(c.Payer).c_str(), c.Lob.c_str());
   const prepcore::BoundTable& p = payerTable_;
   if (!prepcore::SeekFirstLiveRow(p.data(), key, [&] { return p.Text("PAYUSAGE") != "H"; })) return false;
-  TPreparePayerInfo& info = c.PayerInfo;
+  c.PayerTableRecNo = p.Row();
+  c.PayerTableKey = key;
+  if (!payerKept_ || !payer_.Holds(p.Row(), payerLayout_.StoredBytes())) {
+    readPayerRow(payer_.value);
+    if (payerKept_) payer_.Keep(p.Row(), payerLayout_.StoredBytes());
+  }
+  c.PayerInfo = payer_.value;
+  return true;
+}
+
+void InstitutionalClaimLoaders::readPayerRow(TPreparePayerInfo& info) const {
+  const prepcore::BoundTable& p = payerTable_;
+  info = TPreparePayerInfo{};
   info.PAYFULDESC = p.Text("PAYFULDESC");
   info.PAYSOURCE = p.Text("PAYSOURCE");
   if (p.Width("PAYSOURCE") == 2)
@@ -292,7 +373,6 @@ bool InstitutionalClaimLoaders::LoadClaimPayerInfo(InstitutionalRunState& run) {
   info.PAYLOCAL1 = p.Text("PAYLOCAL1");
   info.PAYLOCAL2 = p.Text("PAYLOCAL2");
   info.PAYLOCAL3 = p.Text("PAYLOCAL3");
-  return true;
 }
 
 int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
@@ -377,57 +457,6 @@ bool InstitutionalClaimLoaders::IsAccommodationRevenueCode(InstitutionalRunState
 
 namespace {
 
-struct ProviderField {
-  const char* name;
-  std::size_t width;
-  std::string TPrepareProviderInfo::*member;
-  bool payTo;
-};
-
-const ProviderField kProviderFields[] = {
-    {"P_ID", 15, &TPrepareProviderInfo::P_ID, false},
-    {"P_IDTP", 2, &TPrepareProviderInfo::P_IDTP, false},
-    {"P_NAME", 60, &TPrepareProviderInfo::P_NAME, false},
-    {"P_ADDR", 55, &TPrepareProviderInfo::P_ADDR, false},
-    {"P_ADDR2", 55, &TPrepareProviderInfo::P_ADDR2, false},
-    {"P_CITY", 30, &TPrepareProviderInfo::P_CITY, false},
-    {"P_STATE", 2, &TPrepareProviderInfo::P_STATE, false},
-    {"P_ZIP", 9, &TPrepareProviderInfo::P_ZIP, false},
-    {"P_COUNTRY", 4, &TPrepareProviderInfo::P_COUNTRY, false},
-    {"P_PHONE", 10, &TPrepareProviderInfo::P_PHONE, false},
-    {"P_FAX", 10, &TPrepareProviderInfo::P_FAX, false},
-    {"P_CONTACT", 60, &TPrepareProviderInfo::P_CONTACT, false},
-    {"P_EMAIL", 80, &TPrepareProviderInfo::P_EMAIL, false},
-    {"P_NPI", 10, &TPrepareProviderInfo::P_NPI, false},
-    {"P_FEDTAXID", 15, &TPrepareProviderInfo::P_FEDTAXID, false},
-    {"P_TAXSUBID", 4, &TPrepareProviderInfo::P_TAXSUBID, false},
-    {"P_FEDTAXTP", 1, &TPrepareProviderInfo::P_FEDTAXTP, false},
-    {"P_TAXONMY", 10, &TPrepareProviderInfo::P_TAXONMY, false},
-    {"P_TAXONTP", 2, &TPrepareProviderInfo::P_TAXONTP, false},
-    {"P_PYNAME", 60, &TPrepareProviderInfo::P_PYNAME, true},
-    {"P_PYADDR", 55, &TPrepareProviderInfo::P_PYADDR, true},
-    {"P_PYADDR2", 55, &TPrepareProviderInfo::P_PYADDR2, true},
-    {"P_PYCITY", 30, &TPrepareProviderInfo::P_PYCITY, true},
-    {"P_PYSTATE", 2, &TPrepareProviderInfo::P_PYSTATE, true},
-    {"P_PYZIP", 9, &TPrepareProviderInfo::P_PYZIP, true},
-    {"P_PYCNTRY", 3, &TPrepareProviderInfo::P_PYCNTRY, true},
-    {"P_PYNPI", 10, &TPrepareProviderInfo::P_PYNPI, true},
-    {"P_PYTAXID", 15, &TPrepareProviderInfo::P_PYTAXID, true},
-    {"P_PYTAXTP", 1, &TPrepareProviderInfo::P_PYTAXTP, true},
-    {"P_PYID", 15, &TPrepareProviderInfo::P_PYID, true},
-    {"P_PYANID1", 30, &TPrepareProviderInfo::P_PYANID1, false},
-    {"P_PYANTP1", 2, &TPrepareProviderInfo::P_PYANTP1, false},
-    {"P_PYANID2", 30, &TPrepareProviderInfo::P_PYANID2, false},
-    {"P_PYANTP2", 2, &TPrepareProviderInfo::P_PYANTP2, false},
-    {"P_ANSIID1", 30, &TPrepareProviderInfo::P_ANSIID1, false},
-    {"P_ANSITP1", 2, &TPrepareProviderInfo::P_ANSITP1, false},
-    {"P_ANSIID2", 30, &TPrepareProviderInfo::P_ANSIID2, false},
-    {"P_ANSITP2", 2, &TPrepareProviderInfo::P_ANSITP2, false},
-    {"P_FORCLEG", 1, &TPrepareProviderInfo::P_FORCLEG, false},
-    {"P_LOCAL1", 40, &TPrepareProviderInfo::P_LOCAL1, false},
-    {"P_LOCAL2", 40, &TPrepareProviderInfo::P_LOCAL2, false},
-};
-
 // The kind of payer a LOB's provider number belongs to; null for another LOB.
 ProviderNumber* kindOf(ProviderNumbers& ids, std::string_view lob) {
   if (lob == "MCA" || lob == "MEA") return &ids.MCA;
@@ -444,6 +473,31 @@ void blank(ProviderNumber& id) {
 }
 
 }  // namespace
+
+void InstitutionalClaimLoaders::readProviderRow(const std::string& ic, bool zeroZip, ProviderRow& row) const {
+  const prepcore::BoundTable& t = providers_;
+  row.intermediary = ic;
+  row.zeroZip = zeroZip;
+  row.info = TPrepareProviderInfo{};
+  TPrepareProviderInfo& p = row.info;
+  const bool hasPayTo = t.Has("P_PYNAME");
+  for (const ProviderField& f : kProviderFields)
+    if (!f.payTo || hasPayTo) (p.*f.member).assign(t.TextView(f.name).substr(0, f.width));
+  const std::string lob = t.Text("P_ID_LOB");
+  if (p.P_IDTP.empty()) p.P_IDTP = DefaultProviderIdQualifier(lob, ic);
+  p.P_ZIP = common::flatfile::FormatNineDigitZip(p.P_ZIP, zeroZip);
+  if (hasPayTo) p.P_PYZIP = common::flatfile::FormatNineDigitZip(p.P_PYZIP, zeroZip);
+  p.P_PHONE = common::flatfile::ZeroFillToTen(p.P_PHONE);
+  p.P_FAX = common::flatfile::ZeroFillToTen(p.P_FAX);
+  if (!common::IsValidNPI(p.P_NPI)) p.P_NPI.clear();
+  if (!common::IsValidNPI(p.P_PYNPI)) p.P_PYNPI.clear();
+  if (p.P_IDTP == "XX") p.P_NPI = p.P_ID;
+  if (hasPayTo && !p.P_PYID.empty()) {
+    p.P_PYIDTP = cut(t.Text("P_PYIDTP"), 2);
+    if (p.P_PYIDTP.empty()) p.P_PYIDTP = DefaultProviderIdQualifier(lob, ic);
+  }
+  row.provSeq = t.Whole("P_PROVSEQ");
+}
 
 int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& run, long recordSequence) {
   LoadedClaim& c = run.claim;
@@ -464,24 +518,14 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
     p.P_FAX = common::flatfile::ZeroFillToTen("");
     return 0;
   }
-  const bool hasPayTo = t.Has("P_PYNAME");
-  for (const ProviderField& f : kProviderFields)
-    if (!f.payTo || hasPayTo) (p.*f.member).assign(t.TextView(f.name).substr(0, f.width));
-  const std::string lob = t.Text("P_ID_LOB");
-  if (p.P_IDTP.empty()) p.P_IDTP = DefaultProviderIdQualifier(lob, ic);
-  p.P_ZIP = common::flatfile::FormatNineDigitZip(p.P_ZIP, zeroZip);
-  if (hasPayTo) p.P_PYZIP = common::flatfile::FormatNineDigitZip(p.P_PYZIP, zeroZip);
-  p.P_PHONE = common::flatfile::ZeroFillToTen(p.P_PHONE);
-  p.P_FAX = common::flatfile::ZeroFillToTen(p.P_FAX);
-  if (!common::IsValidNPI(p.P_NPI)) p.P_NPI.clear();
-  if (!common::IsValidNPI(p.P_PYNPI)) p.P_PYNPI.clear();
-  if (p.P_IDTP == "XX") p.P_NPI = p.P_ID;
-  if (hasPayTo && !p.P_PYID.empty()) {
-    p.P_PYIDTP = cut(t.Text("P_PYIDTP"), 2);
-    if (p.P_PYIDTP.empty()) p.P_PYIDTP = DefaultProviderIdQualifier(lob, ic);
+  if (!providerKept_ || !provider_.Holds(t.Row(), providerLayout_.StoredBytes()) ||
+      provider_.value.zeroZip != zeroZip || provider_.value.intermediary != ic) {
+    readProviderRow(ic, zeroZip, provider_.value);
+    if (providerKept_) provider_.Keep(t.Row(), providerLayout_.StoredBytes());
   }
+  p = provider_.value.info;
+  const long provSeq = provider_.value.provSeq;
 
-  const long provSeq = t.Whole("P_PROVSEQ");
   const TAG4 previous = d4tagSelected(d);
   d4tagSelect(d, d4tag(d, "P_PROVSEQ"));
   // "%-8.8ld": at least eight digits, zeros in front.

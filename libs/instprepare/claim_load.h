@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "libs/instprepare/claim_loaders.h"
+#include "libs/instprepare/field_source.h"
 #include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/other_payer_lists.h"
 
@@ -56,10 +57,42 @@ class InstitutionalClaimLoaders : public ClaimLoaders {
   void readProviderNumbers(InstitutionalRunState& run);
   void applyIntermediaryRules(InstitutionalRunState& run);
 
+  // A reference row's value as read from its fields, kept with the record
+  // number and the stored bytes it was read from: the next claim whose
+  // seek lands on the same record with the same bytes takes it as it is.
+  template <class Value>
+  struct KeptRow {
+    bool valid = false;
+    long row = 0;
+    std::string bytes;
+    Value value;
+    bool Holds(long at, std::string_view stored) const { return valid && row == at && bytes == stored; }
+    void Keep(long at, std::string_view stored) {
+      valid = true;
+      row = at;
+      bytes.assign(stored);
+    }
+  };
+  // The billing provider's row under the receiver and zip rule it was read with.
+  struct ProviderRow {
+    std::string intermediary;
+    bool zeroZip = false;
+    TPrepareProviderInfo info;
+    long provSeq = 0;
+  };
+  void readProviderRow(const std::string& ic, bool zeroZip, ProviderRow& row) const;
+  void readPayerRow(TPreparePayerInfo& info) const;
+
   DATA4 boundTo_ = 0;
   prepcore::BoundTable claims_, payers_, lines_, payerTable_, providers_, revCodes_, revLob_, attachments_,
       attachmentLines_;
   prepcore::OtherPayerTables cob_;
+  RowLayout providerLayout_, payerLayout_;
+  // Whether every field read of the table lies in the row's stored bytes,
+  // so equal bytes are an equal row.
+  bool providerKept_ = false, payerKept_ = false;
+  KeptRow<ProviderRow> provider_;
+  KeptRow<TPreparePayerInfo> payer_;
 };
 
 }  // namespace instprepare

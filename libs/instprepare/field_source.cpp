@@ -47,14 +47,17 @@ RowLayout::RowLayout(DATA4 data) : data_(data) {
 }
 
 int RowLayout::find(std::string_view field) const {
+  if (const int* at = overflow_.Find(field)) return *at;
   auto it = index_.find(field);
   if (it == index_.end()) it = index_.emplace(std::string(field), -1).first;
-  if (field.size() <= kRecentName) {
-    Recent& r = recent_[recentHome(field.data())];
-    r.at = field.data();
-    r.size = static_cast<std::uint32_t>(field.size());
-    r.index = it->second;
-    std::copy(field.begin(), field.end(), r.name.begin());
+  Recent* home = field.size() <= kRecentName ? &recent_[recentHome(field.data())] : nullptr;
+  if (home != nullptr && (home->at == nullptr || home->at == field.data())) {
+    home->at = field.data();
+    home->size = static_cast<std::uint32_t>(field.size());
+    home->index = it->second;
+    std::copy(field.begin(), field.end(), home->name.begin());
+  } else {
+    overflow_.Put(field, it->first, it->second);
   }
   return it->second;
 }

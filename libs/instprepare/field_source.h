@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/literal_key_cache.h"
 
 namespace instprepare {
 
@@ -78,6 +79,14 @@ class RowLayout {
   }
   int WidthAt(int index) const { return fields_[static_cast<std::size_t>(index)].width; }
   std::size_t Size() const { return fields_.size(); }
+  // Whether the field's text is in the current row's stored bytes (a field
+  // the structure lacks reads empty from any row); a memo's is not.
+  bool InStoredBytes(std::string_view field) const {
+    const int at = IndexOf(field);
+    return at < 0 || fields_[static_cast<std::size_t>(at)].stored;
+  }
+  // The current row's stored bytes in place, valid until the row changes.
+  std::string_view StoredBytes() const { return {stored_ != nullptr ? stored_ : "", storedSize_}; }
 
  private:
   friend class RowCopy;
@@ -99,7 +108,8 @@ class RowLayout {
   int find(std::string_view field) const;
   // A slot holds the name (field names are short) and its index; it still
   // compares the name, as a name built in a reused buffer comes back at one
-  // address with other text. A name that meets another on its slot takes it.
+  // address with other text. A name whose slot another holds is kept in
+  // the overflow cache, so the two do not push each other out row by row.
   static constexpr std::size_t kRecentName = 24;
   static constexpr std::size_t kRecentSlots = 512;
   struct Recent {
@@ -122,6 +132,8 @@ class RowLayout {
   std::size_t storedSize_ = 0;
   mutable Index index_;
   mutable std::array<Recent, kRecentSlots> recent_{};
+  // Holds the index's own names.
+  mutable prepcore::LiteralKeyCache<int, 64> overflow_;
 };
 
 // Every field of a table's current row, so that rows of one table can be

@@ -22,7 +22,13 @@ std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable
   // The payer ID in nine characters, then the LOB in three.
   const std::string key = common::flatfile::PadOrCutText(payer.Text("CP_PAYID"), 9) +
                           common::flatfile::PadOrCutText(payer.Text("CP_PAYLOB"), 3);
-  if (!prepcore::SeekFirstLiveRow(t.table.data, key, [&] { return table.Text("PAYUSAGE") != "H"; })) return {};
+  const auto usable = [&] { return table.Text("PAYUSAGE") != "H"; };
+  // The claim's load found this key's row a moment ago.
+  const LoadedClaim& c = run.claim;
+  if (c.PayerTableRecNo != 0 && key == c.PayerTableKey && d4go(t.table.data, c.PayerTableRecNo) == 0 &&
+      d4deleted(t.table.data) == 0 && usable())
+    return table.Text("PAYCARD");
+  if (!prepcore::SeekFirstLiveRow(t.table.data, key, usable)) return {};
   return table.Text("PAYCARD");
 }
 
@@ -73,7 +79,10 @@ void ClaimRowTables::Bind(const InstitutionalRunState& run) {
   }
 }
 
-ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables) : ctx_(run) { Load(tables); }
+ClaimRows::ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables, ClaimLineTables& lines)
+    : lines_(lines), ctx_(run) {
+  Load(tables);
+}
 
 void ClaimRows::Load(ClaimRowTables& tables) {
   InstitutionalRunState& run = ctx_.run;
@@ -101,6 +110,12 @@ void ClaimRows::Load(ClaimRowTables& tables) {
   // The first row of the code counts; the rows are read once for the claim.
   ctx_.valueCodeAmount = [this](std::string_view code) {
     const InstitutionalRunState& state = ctx_.run;
+    // The claim's code rows are read once for the claim data records too.
+    if (const std::vector<ClaimCodeRow>* rows = lines_.CodesOfKeyType(state, 'V')) {
+      for (const ClaimCodeRow& row : *rows)
+        if (row.code == code) return row.amount;
+      return 0.0;
+    }
     if (!valueCodes_ || valueCodesOf_ != state.claim.Number) {
       valueCodes_ = valueCodes(state, *codes_);
       valueCodesOf_ = state.claim.Number;
@@ -118,14 +133,16 @@ void InstitutionalRecordWriters::WriteFileHeader(InstitutionalRunState& run) {
 }
 
 void InstitutionalRecordWriters::WriteBatchHeader(InstitutionalRunState& run) {
-  const ClaimRows rows(run, tables_);
+  lines_.NewClaim();
+  const ClaimRows rows(run, tables_, lines_);
   WriteProviderBatchHeaderRecord(rows.Context());
 }
 
 void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run) {
   // The rows of the run's previous claim keep their storage for this one.
+  lines_.NewClaim();
   if (rows_ != nullptr && &rows_->Context().run == &run) rows_->Load(tables_);
-  else rows_ = std::make_unique<ClaimRows>(run, tables_);
+  else rows_ = std::make_unique<ClaimRows>(run, tables_, lines_);
   const ClaimRecordContext& ctx = rows_->Context();
   if (ctx.claim == nullptr) return;
   WritePatientRecord(ctx);
@@ -136,7 +153,7 @@ void InstitutionalRecordWriters::WritePatientRecords(InstitutionalRunState& run)
 }
 
 const ClaimRecordContext& InstitutionalRecordWriters::claimContext(InstitutionalRunState& run) {
-  if (rows_ == nullptr) rows_ = std::make_unique<ClaimRows>(run, tables_);
+  if (rows_ == nullptr) rows_ = std::make_unique<ClaimRows>(run, tables_, lines_);
   return rows_->Context();
 }
 

@@ -31,7 +31,8 @@ class ClaimRowTables {
 // The claim's rows as the writers read them; held while the writers run.
 class ClaimRows {
  public:
-  ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables);
+  // The value codes come from the claim's code rows in `lines`.
+  ClaimRows(InstitutionalRunState& run, ClaimRowTables& tables, ClaimLineTables& lines);
   // The context points into the rows.
   ClaimRows(const ClaimRows&) = delete;
   ClaimRows& operator=(const ClaimRows&) = delete;
@@ -40,6 +41,7 @@ class ClaimRows {
   void Load(ClaimRowTables& tables);
 
  private:
+  ClaimLineTables& lines_;
   std::unique_ptr<TableFieldSource> claim_;
   std::array<RowCopy, 4> payers_;
   std::optional<std::vector<std::pair<std::string, double>>> valueCodes_;

@@ -8,6 +8,7 @@
 #include "libs/instprepare/claim_loaders.h"
 #include "libs/instprepare/institutional_messages.h"
 #include "libs/instprepare/institutional_run_state.h"
+#include "libs/instprepare/intermediary_lists.h"
 #include "libs/instprepare/record_writers.h"
 #include "libs/prepcore/claim_row.h"
 #include "libs/prepcore/message_table.h"
@@ -28,7 +29,7 @@ std::int32_t NextUB92BatchNumber(std::int32_t batch, bool restart) {
 
 bool RestartsBatchOnTobChange(std::string_view code) {
   static constexpr std::string_view kCodes = "|00140|00362|88848|88849|88851|88853|88856|";
-  return code.size() == 5 && kCodes.find("|" + std::string(code) + "|") != std::string_view::npos;
+  return code.size() == 5 && InBarList(kCodes, code);
 }
 
 std::int32_t CheckedReelSequence(std::int32_t reel, double runDateTime, int lastPrepareDate) {
@@ -131,7 +132,7 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
   prepcore::BreakCounts CurrentBreakCounts() const override {
     return {run_.m.SubmitterBreakNumber, run_.m.ProviderBreakNumber};
   }
-  void SaveRowState() override { saved_ = run_.m; }
+  void SaveRowState() override;
   void RestoreRowState() override { run_.m = saved_; }
   void AfterRows(prepcore::PrepareRunContext&) override {
     if (run_.m.FileGroupOpen) closeFileGroup();
@@ -160,8 +161,38 @@ class InstitutionalRows : public prepcore::ProcessRowHooks {
   RecordWriters& writers_;
   ClaimLoaders& loaders_;
   MutableRunState saved_;
+  // Empty while no row state is being saved.
+  decltype(prepcore::TSubmitterInfoRecord::Switches) liveAside_, keptAside_;
+  // The row's submitter record was found again since the state was saved.
+  bool submitterFound_ = true;
+  void findSubmitter() {
+    run_.FindSubmitterInfo(run_.m.CurrentSubmitter, run_.claim.Lob, run_.claim.Payer);
+    submitterFound_ = true;
+  }
   bool fileHeaderDone_ = false, batchDone_ = false;
 };
+
+// The submitter's switches change only where a row finds the submitter
+// anew: the saved map is brought up to date only after that, and both maps
+// are swapped out of the way (no copy) while the rest of the state is copied.
+void InstitutionalRows::SaveRowState() {
+  auto& live = run_.m.CurrentSubmitter.Switches;
+  auto& kept = saved_.CurrentSubmitter.Switches;
+  if (submitterFound_) kept = live;
+  submitterFound_ = false;
+  const auto swapAside = [&] {
+    live.swap(liveAside_);
+    kept.swap(keptAside_);
+  };
+  swapAside();
+  try {
+    saved_ = run_.m;
+  } catch (...) {
+    swapAside();
+    throw;
+  }
+  swapAside();
+}
 
 void InstitutionalRows::OrderProcessTable() {
   const DATA4 data = process_.data;
@@ -239,7 +270,7 @@ void InstitutionalRows::closeFileGroup() {
 }
 
 void InstitutionalRows::newFileGroup() {
-  run_.FindSubmitterInfo(run_.m.CurrentSubmitter, run_.claim.Lob, run_.claim.Payer);
+  findSubmitter();
   run_.comms.ReadCommInfo(run_.m.CurrentComm, run_.claim.Lob, run_.claim.Payer);
   fileHeader();
   batchHeader();
@@ -257,7 +288,7 @@ void InstitutionalRows::applyBreaks() {
 
   if (m.FirstFileHeaderPending) {
     if (on("Create_01_on_LOB_Break")) {
-      run_.FindSubmitterInfo(m.CurrentSubmitter, claim.Lob, claim.Payer);
+      findSubmitter();
       run_.comms.ReadCommInfo(m.CurrentComm, claim.Lob, claim.Payer);
     }
     fileHeader();

@@ -23,4 +23,12 @@ inline bool InList(std::string_view code, std::string_view list) {
   return common::flatfile::IsValueInList(code, {list});
 }
 
+// Whether `code` stands between two bars of `list` ("|A|B|"), as a search
+// for "|code|" finds it, without building that text.
+inline bool InBarList(std::string_view list, std::string_view code) {
+  for (std::size_t at = list.find(code); at != std::string_view::npos; at = list.find(code, at + 1))
+    if (at > 0 && list[at - 1] == '|' && at + code.size() < list.size() && list[at + code.size()] == '|') return true;
+  return false;
+}
+
 }  // namespace instprepare

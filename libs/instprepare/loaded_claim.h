@@ -70,6 +70,10 @@ struct LoadedClaim {
   int LobIndex = -1;
   bool CobIndicator = true;
   TPreparePayerInfo PayerInfo;
+  // The PAYER row PayerInfo was read from (0: none) and the key that found
+  // it: the writers look the same key up again for the claim.
+  long PayerTableRecNo = 0;
+  std::string PayerTableKey;
   long SubmissionPayerRecNo = 0;
   int SubmissionPayerSeq = 0;
   std::array<long, 4> PayerRecNo{};  // payer sequences 1 to 3
@@ -110,7 +114,12 @@ struct LoadedClaim {
     }
     std::fill(other.begin(), other.end(), 0);
     std::fill(lt.begin(), lt.end(), 0);
-    *this = LoadedClaim(std::move(lines), std::move(other), std::move(lt));
+    // Copied from a blank claim, each text keeps its storage for the next.
+    static const LoadedClaim blank({}, {}, {});
+    *this = blank;
+    LineTable = std::move(lines);
+    AttachmentLineRecNo = std::move(other);
+    AttachmentLtLineRecNo = std::move(lt);
   }
 
   ClaimLine& Line(int n) {

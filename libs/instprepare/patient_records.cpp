@@ -25,7 +25,7 @@ using common::flatfile::PadOrCutText;
 
 bool inT8(std::string_view tob) {
   static constexpr std::string_view kT8 = "|81A|82A|81B|82B|81C|82C|81D|82D|81E|82E|";
-  return !tob.empty() && kT8.find("|" + std::string(tob) + "|") != std::string_view::npos;
+  return !tob.empty() && InBarList(kT8, tob);
 }
 
 bool frequency3To8(const LoadedClaim& c) {

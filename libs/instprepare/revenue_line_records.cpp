@@ -480,20 +480,13 @@ void closeWithTotalLine(LineRecordWriter& w, const ClaimRecordContext& ctx, Kind
 
 bool IsHospiceNoticeClaim(const LoadedClaim& c) {
   static constexpr std::string_view kTypesOfBill = "|81A|82A|81B|82B|81C|82C|81D|82D|81E|82E|";
-  return c.Lob == "MCA" && kTypesOfBill.find("|" + Trim(c.TypeOfBill) + "|") != std::string_view::npos;
+  return c.Lob == "MCA" && InBarList(kTypesOfBill, common::TrimView(c.TypeOfBill));
 }
 
 bool IsAmbulanceMileageLine(std::string_view revenueCode, std::string_view hcpcs, double charges, double units) {
   static constexpr std::string_view kRevenue = "|0540|0542|0543|0545|0546|0549|";
   static constexpr std::string_view kHcpcs = "|A0380|A0390|A0425|A0435|A0436|";
-  // The code between bars, found in the list as it stands.
-  const auto listed = [](std::string_view list, std::string_view code) {
-    for (std::size_t at = list.find(code); at != std::string_view::npos; at = list.find(code, at + 1))
-      if (at > 0 && list[at - 1] == '|' && at + code.size() < list.size() && list[at + code.size()] == '|')
-        return true;
-    return false;
-  };
-  return listed(kRevenue, revenueCode) && listed(kHcpcs, hcpcs) && charges > 0 && units < 100;
+  return InBarList(kRevenue, revenueCode) && InBarList(kHcpcs, hcpcs) && charges > 0 && units < 100;
 }
 
 void WriteAccommodationRecords(const ClaimRecordContext& ctx, const ClaimLineSource& source) {

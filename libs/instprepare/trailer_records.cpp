@@ -21,9 +21,7 @@ bool neicRemarks(const InstitutionalRunState& run) {
 }
 
 // A count cut on the left to its width, as the trailer prints it.
-void cutCount(prepcore::FlatRecord& r, long long count, int width) {
-  r.Text(ZeroFillNumericText(std::to_string(count), width).text, width);
-}
+void cutCount(prepcore::FlatRecord& r, long long count, int width) { r.Text(CounterDigits(count, width), width); }
 
 void count(prepcore::FlatRecord& r, long long value, int width) {
   r.Number(ZeroFillNumericText(std::to_string(value), width), width);

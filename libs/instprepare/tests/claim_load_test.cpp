@@ -374,6 +374,66 @@ TEST_F(ClaimLoad, TheBillingProvider) {
   EXPECT_EQ(loaded.at("A").claim.PayerInfo.PAYFULDESC, "Payer P1");
 }
 
+// The provider's and the payer's rows are kept from claim to claim only
+// while their seeks land on the same records with the same bytes: a row
+// changed, or deleted and added again, between two claims is read again.
+TEST_F(ClaimLoad, ReferenceRowsReadAgainWhenTheyChange) {
+  const auto providerRow = [](const char* name) -> FieldValues {
+    return {{"P_RECSEQ", "1"}, {"P_PROVSEQ", "1"}, {"P_ID", "PR1"}, {"P_ID_LOB", "MCA"}, {"P_NAME", name},
+            {"P_ZIP", "33602"}};
+  };
+  const auto payerRow = [](const char* name) -> FieldValues {
+    return {{"PAYID", "P1"}, {"PAYLOB", "MCA"}, {"PAYFULDESC", name}};
+  };
+  appendRow("PAYER", payerRow("FIRST"));
+  appendRow("BCPROV", providerRow("FIRST"));
+  for (int n = 1; n <= 4; ++n) plainClaim(n);
+  makeProcessRows({claim("A"), claim("B"), claim("C"), claim("D")});
+  // Through a second handle of the run's own table, which is open.
+  const auto change = [](DATA4 table, const std::function<void(DATA4)>& edit) {
+    const DATA4 d = d4openClone(table);
+    ASSERT_NE(d, 0u);
+    d4tagSelect(d, 0);
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1))
+      if (d4deleted(d) == 0) {
+        edit(d);
+        break;
+      }
+    ASSERT_EQ(d4close(d), 0);
+  };
+  const auto rename = [](const char* field, const char* name) {
+    return [=](DATA4 d) { f4assign(d4field(d, field), name); };
+  };
+  const auto replace = [](const FieldValues& values) {
+    return [=](DATA4 d) {
+      d4delete(d);
+      d4appendStart(d, 0);
+      d4blank(d);
+      for (const auto& [field, value] : values) f4assign(d4field(d, field), value.c_str());
+      d4append(d);
+    };
+  };
+  const auto loaded = run([&](InstitutionalClaimLoaders&, InstitutionalRunState& state) {
+    const DATA4 providers = state.tables.Provider.table.data, payers = state.tables.Payer.table.data;
+    if (state.row.Pcn == "A") {
+      change(providers, rename("P_NAME", "SECOND"));
+      change(payers, rename("PAYFULDESC", "SECOND"));
+    } else if (state.row.Pcn == "C") {
+      change(providers, replace(providerRow("THIRD")));
+      change(payers, replace(payerRow("THIRD")));
+    }
+  });
+  const std::map<std::string, std::string> expected = {{"A", "FIRST"}, {"B", "SECOND"}, {"C", "SECOND"}, {"D", "THIRD"}};
+  for (const auto& [pcn, name] : expected) {
+    SCOPED_TRACE(pcn);
+    const Loaded& l = loaded.at(pcn);
+    ASSERT_EQ(l.code, 0);
+    EXPECT_EQ(l.claim.BillingProviderInfo.P_NAME, name);
+    EXPECT_EQ(l.claim.BillingProviderInfo.P_ZIP, "33602    ");
+    EXPECT_EQ(l.claim.PayerInfo.PAYFULDESC, name);
+  }
+}
+
 TEST_F(ClaimLoad, MedicalAttachments) {
   const struct {
     const char* name;
