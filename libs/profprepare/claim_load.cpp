@@ -127,6 +127,19 @@ struct ClaimLoadFields {
 
   BoundField AttachmentLine, HospitalAdmission, DmeLine;
   ProviderFields Provider;  // the billing provider's row
+  KeptProviderRead KeptProvider;
+  KeptPayerRead KeptPayer;
+
+  // The billing provider's identifier rows as last walked: their numbers
+  // and bytes, and the slots they filled for that receiver and LOB.
+  struct IdSlotRows {
+    RowBytes Row;
+    bool Valid = false;
+    DATA4 Data = 0;
+    std::string Inputs, Bytes, Walked;
+    std::vector<long> Rows;
+    ProviderIdSlots Slots;
+  } IdSlots;
 
   // The purchased service qualifier of each line, from its service line for
   // its extension row; kept from claim to claim.
@@ -333,7 +346,7 @@ int ClaimLoader::load() {
   readFacility();
   readClaimSupplementalNames();
 
-  if (!ReadPayerInfo(t_.Payers, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
+  if (!ReadPayerInfo(t_.Payers, f_->KeptPayer, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
   readPayerSlots();
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
@@ -355,8 +368,8 @@ int ClaimLoader::load() {
   // The header's own sequence: the run may have zeroed the process row's.
   const std::int32_t sequence =
       h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;
-  if (!ReadProviderInfo(t_.Providers, f_->Provider, sequence, row.Lob, s_->IntermediaryCode, zeroFill,
-                        claim_.BillingProvider))
+  if (!ReadProviderInfo(t_.Providers, f_->Provider, f_->KeptProvider, sequence, row.Lob, s_->IntermediaryCode,
+                        zeroFill, claim_.BillingProvider))
     return kLoadNoProvider;
   fillProviderIdSlots();
   if (const int rc = applyIntermediaryRules(); rc != 0) return rc;
@@ -849,7 +862,7 @@ void ClaimLoader::fillProviderIdSlots() {
       d4tagSelect(data, tag);
       char key[32];
       std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(claim_.BillingProvider.ProviderSequence));
-      prepcore::ForEachLiveRow(data, key, [&] {
+      const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);
         const std::string q = p.Text("P_IDTP");
@@ -872,7 +885,35 @@ void ClaimLoader::fillProviderIdSlots() {
           s.ClaimLob = common::Trim(id);
           s.ClaimLobQualifier = orDefault(q, "COM");
         }
-      });
+      };
+      // The rows rarely change from claim to claim: walked for their
+      // numbers and bytes, and read again only when those or the receiver
+      // and LOB differ from the last walk's.
+      ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
+      if (kept.Row.Of(data).empty()) {
+        prepcore::ForEachLiveRow(data, key, take);
+      } else {
+        kept.Walked.clear();
+        kept.Rows.clear();
+        prepcore::ForEachLiveRow(data, key, [&] {
+          const long at = d4recNo(data);
+          kept.Rows.push_back(at);
+          kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(data));
+        });
+        std::string inputs = code;
+        inputs.append(1, '|').append(claimLob);
+        if (kept.Valid && kept.Data == data && kept.Inputs == inputs && kept.Bytes == kept.Walked) {
+          s = kept.Slots;
+        } else {
+          for (const long at : kept.Rows)
+            if (d4go(data, at) == 0) take();
+          kept.Valid = true;
+          kept.Data = data;
+          kept.Inputs = std::move(inputs);
+          kept.Bytes.swap(kept.Walked);
+          kept.Slots = s;
+        }
+      }
     }
     // The walk leaves the table on another row: whoever reads a provider
     // row seeks it (ReadProviderInfo), so it is not gone back to.

@@ -40,9 +40,67 @@ bool ReadProviderInfo(const prepcore::BoundTable& providers, ProviderFields& fie
                       std::string_view lob, std::string_view intermediaryCode, bool zeroFillZip,
                       TProviderInfoRecord& info);
 
+// The bytes of a table's current row, its fields' from the first to the
+// last: a read that depends only on those fields gives the same answer
+// while they stay the same. Empty for a table with a memo or binary field,
+// whose value lies outside them.
+class RowBytes {
+ public:
+  std::string_view Of(DATA4 data);
+
+ private:
+  DATA4 data_ = 0;
+  const char* at_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// A reference row (provider, payer) read claim after claim: the row is
+// sought every time and read again only when the seek lands on another row,
+// its bytes changed, or the read's other inputs differ.
+template <class Record>
+class KeptRowRead {
+ public:
+  // `inputs` are the read's other inputs as one text; `read` fills the
+  // record from the current row.
+  template <class Read>
+  void Take(DATA4 data, std::string_view inputs, Record& to, Read&& read) {
+    const std::string_view bytes = row_.Of(data);
+    const long at = d4recNo(data);
+    if (valid_ && !bytes.empty() && data == data_ && at == at_ && inputs == inputs_ && bytes == bytes_) {
+      to = kept_;
+      return;
+    }
+    read(to);
+    valid_ = !bytes.empty();
+    if (!valid_) return;
+    data_ = data;
+    at_ = at;
+    inputs_.assign(inputs);
+    bytes_.assign(bytes);
+    kept_ = to;
+  }
+
+ private:
+  RowBytes row_;
+  bool valid_ = false;
+  DATA4 data_ = 0;
+  long at_ = 0;
+  std::string inputs_, bytes_;
+  Record kept_;
+};
+using KeptProviderRead = KeptRowRead<TProviderInfoRecord>;
+using KeptPayerRead = KeptRowRead<TPayerInfoRecord>;
+
+// ReadProviderInfo through a kept read.
+bool ReadProviderInfo(const prepcore::BoundTable& providers, ProviderFields& fields, KeptProviderRead& kept,
+                      std::int32_t recordSequence, std::string_view lob, std::string_view intermediaryCode,
+                      bool zeroFillZip, TProviderInfoRecord& info);
+
 // The first live payer row of the ID and LOB whose usage is not "U".
 bool ReadPayerInfo(const prepcore::BoundTable& payers, std::string_view payerId, std::string_view lob,
                    TPayerInfoRecord& info);
+bool ReadPayerInfo(const prepcore::BoundTable& payers, KeptPayerRead& kept, std::string_view payerId,
+                   std::string_view lob, TPayerInfoRecord& info);
 
 bool ReadUpinInfo(const prepcore::BoundTable& upin, std::string_view id, TUPINSelection& info);
 

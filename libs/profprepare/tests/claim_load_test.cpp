@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_util.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "libs/profprepare/claim_load.h"
 #include "libs/profprepare/record_readers.h"
@@ -792,6 +793,49 @@ TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {
     EXPECT_EQ(read.GroupReference, fresh.GroupReference);
     EXPECT_EQ(read.SignatureDate, fresh.SignatureDate);
     EXPECT_EQ(read.ProviderSequence, claim == 8 ? 3 : 2);
+  }
+}
+
+// The reference rows are kept from claim to claim only while they stay
+// the same rows with the same bytes: a row written over in place, a row
+// deleted or a row added in front of the kept one is read again.
+TEST_F(ClaimLoad, ReferenceRowsReadAgainWhenTheyChange) {
+  StandardClaim();
+  Add("BSPROV", {{"P_PROVSEQ", "1"}, {"P_ID_LOB", "MCD"}, {"P_ID", "MCD1"}});
+  const auto change = [&](const char* name, long row, const char* field, const char* value) {
+    const DATA4 d = table(name);
+    ASSERT_EQ(d4go(d, row), 0);
+    ASSERT_EQ(f4assign(d4field(d, field), value), 0);
+    ASSERT_EQ(d4flush(d), 0);
+  };
+  struct Step {
+    std::function<void()> edit;
+    const char* payerName;
+    const char* lastName;
+    const char* medicaid;
+  } steps[] = {
+      {[] {}, "PAYER ONE", "", "MCD1"},
+      {[] {}, "PAYER ONE", "", "MCD1"},
+      {[&] { change("PAYER", 1, "PAYFULDESC", "RENAMED"); }, "RENAMED", "", "MCD1"},
+      {[&] { change("BSPROV", 1, "P_LNAME", "LATER"); }, "RENAMED", "LATER", "MCD1"},
+      {[&] { change("BSPROV", 2, "P_ID", "MCD2"); }, "RENAMED", "LATER", "MCD2"},
+      {[&] { Add("BSPROV", {{"P_PROVSEQ", "1"}, {"P_ID_LOB", "MCD"}, {"P_ID", "MCD3"}}); }, "RENAMED", "LATER",
+       "MCD3"},
+      {[&] {
+         Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "SECOND ROW"}});
+         ASSERT_EQ(d4go(table("PAYER"), 1), 0);
+         d4delete(table("PAYER"));
+         ASSERT_EQ(d4flush(table("PAYER")), 0);
+       },
+       "SECOND ROW", "LATER", "MCD3"},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].edit();
+    ASSERT_EQ(LoadKept(), 0);
+    EXPECT_EQ(claim_.Payer.PayerName, steps[i].payerName);
+    EXPECT_EQ(claim_.BillingProvider.LastName, steps[i].lastName);
+    EXPECT_EQ(common::Trim(claim_.Slots.Medicaid), steps[i].medicaid);
   }
 }
 
