@@ -133,7 +133,7 @@ struct ClaimLoadFields {
   // The billing provider's identifier rows as last walked: their numbers
   // and bytes, and the slots they filled for that receiver and LOB.
   struct IdSlotRows {
-    RowBytes Row;
+    RowBytes Row{kProviderIdFieldNames};
     bool Valid = false;
     DATA4 Data = 0;
     std::string Inputs, Bytes, Walked;
@@ -890,7 +890,7 @@ void ClaimLoader::fillProviderIdSlots() {
       // numbers and bytes, and read again only when those or the receiver
       // and LOB differ from the last walk's.
       ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
-      if (kept.Row.Of(data).empty()) {
+      if (kept.Row.Of(p).empty()) {
         prepcore::ForEachLiveRow(data, key, take);
       } else {
         kept.Walked.clear();
@@ -898,7 +898,7 @@ void ClaimLoader::fillProviderIdSlots() {
         prepcore::ForEachLiveRow(data, key, [&] {
           const long at = d4recNo(data);
           kept.Rows.push_back(at);
-          kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(data));
+          kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(p));
         });
         std::string inputs = code;
         inputs.append(1, '|').append(claimLob);

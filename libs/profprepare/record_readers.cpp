@@ -186,7 +186,8 @@ void readPayer(const BoundTable& payers, TPayerInfoRecord& info) {
 
 }  // namespace
 
-std::string_view RowBytes::Of(DATA4 data) {
+std::string_view RowBytes::Of(const BoundTable& table) {
+  const DATA4 data = table.data();
   if (data != data_) {
     data_ = data;
     at_ = nullptr;
@@ -194,8 +195,9 @@ std::string_view RowBytes::Of(DATA4 data) {
     const char* first = nullptr;
     const char* last = nullptr;
     bool inRow = data != 0;
-    for (int j = 1; inRow && j <= d4numFields(data); ++j) {
-      const FIELD4 f = d4fieldJ(data, j);
+    for (const std::string_view name : names_) {
+      const FIELD4 f = table.Field(name);
+      if (f == 0) continue;  // a field the structure lacks reads as empty
       const char* at = f4ptr(f);
       inRow = at != nullptr && f4type(f) != 'M';
       if (!inRow) break;
@@ -223,7 +225,7 @@ bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, KeptProviderR
   if (!seekProvider(p, recordSequence)) return false;
   std::string inputs(lob);
   inputs.append(1, '|').append(intermediaryCode).append(1, zeroFillZip ? 'Z' : '-');
-  kept.Take(p.data(), inputs, r, [&](TProviderInfoRecord& to) {
+  kept.Take(p, inputs, r, [&](TProviderInfoRecord& to) {
     readProvider(p, fields, lob, intermediaryCode, zeroFillZip, to);
   });
   return true;
@@ -240,7 +242,7 @@ bool ReadPayerInfo(const BoundTable& payers, KeptPayerRead& kept, std::string_vi
   if (!seekPayer(payers, payerId, lob)) return false;
   std::string inputs(payerId);
   inputs.append(1, '|').append(lob);
-  kept.Take(payers.data(), inputs, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
+  kept.Take(payers, inputs, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
   return true;
 }
 
