@@ -302,10 +302,13 @@ TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&
   return list.back();
 }
 
-TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view type, int sequenceB,
+TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                           std::string_view entityCode, std::string_view entityType,
                                           const NameTexts& name) {
-  TRecNameInfoRecord& e = list.emplace_back();
+  RecNameList& list = line.Names;
+  const bool refill = line.NamesFilled < list.size();
+  TRecNameInfoRecord& e = refill ? list[line.NamesFilled] : list.emplace_back();
+  ++line.NamesFilled;
   e.Type.assign(type);
   e.SequenceB = sequenceB;
   e.EntityCode.assign(entityCode);
@@ -314,7 +317,28 @@ TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view ty
   e.FirstName.assign(name.First);
   e.MiddleName.assign(name.Middle);
   e.Suffix.assign(name.Suffix);
+  if (refill) {
+    // What a new entry starts with; the texts keep their storage.
+    e.SequenceA = e.SequenceC = 0;
+    for (std::string* t : {&e.Address1, &e.Address2, &e.City, &e.State, &e.Zip, &e.Country}) t->clear();
+    e.Ids.clear();
+  }
   return e;
+}
+
+TRecNameInfoRecord* ClaimLoader::filledEntry(TLineInfo& line, std::string_view type) {
+  for (std::size_t i = 0; i < line.NamesFilled && i < line.Names.size(); ++i)
+    if (line.Names[i].Type == type) return &line.Names[i];
+  return nullptr;
+}
+
+void ClaimLoader::cutLineNames() {
+  for (int n = 1; n <= std::max(namedLines_, claim_.LinesInUse); ++n) {
+    TLineInfo& line = claim_.Line(n);
+    if (line.Names.size() > line.NamesFilled)
+      line.Names.erase(line.Names.begin() + static_cast<std::ptrdiff_t>(line.NamesFilled), line.Names.end());
+  }
+  namedLines_ = 0;
 }
 
 void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
@@ -355,11 +379,18 @@ int ClaimLoader::load() {
   entryContextSet_ = true;
 
   clearLines();
-  if (const int rc = readLines(); rc != 0) return rc;
-  if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
-      (claim_.InvalidFromDate && row.ClaimFormatCode != "200"))
-    claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
-  if (const int rc = readExtensions(); rc != 0) return rc;
+  {
+    // However the line loads end, no line keeps another claim's entries.
+    struct Cut {
+      ClaimLoader& loader;
+      ~Cut() { loader.cutLineNames(); }
+    } cut{*this};
+    if (const int rc = readLines(); rc != 0) return rc;
+    if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
+        (claim_.InvalidFromDate && row.ClaimFormatCode != "200"))
+      claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
+    if (const int rc = readExtensions(); rc != 0) return rc;
+  }
   if (const int rc = readAttachments(); rc != 0) return rc;
   readAdjudications();
   readPhysicians();
@@ -525,8 +556,10 @@ void ClaimLoader::clearLines() {
   claim_.TotalCharge = 0;
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
-  // Only the lines an earlier load filled hold anything.
-  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).Clear();
+  // Only the lines an earlier load filled hold anything; their entries are
+  // filled again in place.
+  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).ClearKeepingNames();
+  namedLines_ = claim_.LinesInUse;
   claim_.LinesInUse = 0;
 }
 
@@ -638,7 +671,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
       have = true;
     }
     if (!have) continue;
-    TRecNameInfoRecord& e = newEntry(line.Names, k.type, n, k.entity, "1", NameTexts::Of(name));
+    TRecNameInfoRecord& e = newEntry(line, k.type, n, k.entity, "1", NameTexts::Of(name));
     if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
     if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
     if (sup.HasIds()) {
@@ -650,7 +683,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
     finishEntry(e);
   }
   TRecNameInfoRecord& rendering =
-      newEntry(line.Names, "RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
+      newEntry(line, "RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
   if (sup.HasIds()) sup.LoadRecIds(rendering.Ids, "RNDL", n);
   finishEntry(rendering);
   if (sup.HasIds()) sup.LoadRecIds(line.References, "MSCL", n);
@@ -717,13 +750,13 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(texts.MiddleInitial, pf.Middle);
     assign(texts.Suffix, pf.Suffix);
     assign(texts.State, pf.State);
-    TRecNameInfoRecord& e = newEntry(line.Names, p.type, n, p.entity, "1",
+    TRecNameInfoRecord& e = newEntry(line, p.type, n, p.entity, "1",
                                      {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
     if (pickOrAdd(e, {{&pf.Upin, &pf.UpinType}, {&pf.Id, &pf.IdType}})) pickLinePair(e, texts);
     finishEntry(e);
   }
   if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
-    if (TRecNameInfoRecord* ordering = prepcore::FindRecNameInfo(&line.Names, "ORDL")) {
+    if (TRecNameInfoRecord* ordering = filledEntry(line, "ORDL")) {
       assign(ordering->Address1, f.OrderingAddress1);
       assign(ordering->Address2, f.OrderingAddress2);
       assign(ordering->City, f.OrderingCity);
@@ -745,7 +778,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(ps.State, f.PurchasedState);
     assign(ps.Zip, f.PurchasedZip);
     assign(ps.Phone, f.PurchasedPhone);
-    TRecNameInfoRecord& e = newEntry(line.Names, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
+    TRecNameInfoRecord& e = newEntry(line, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
     e.Address1 = ps.Address1;
     e.Address2 = ps.Address2;
     e.City = ps.City;
@@ -773,7 +806,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     facilityTexts.Country.clear();
   assign(facilityTexts.TypeCode, f.FacilityType);
   TRecNameInfoRecord& facility =
-      newEntry(line.Names, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
+      newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
   setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);

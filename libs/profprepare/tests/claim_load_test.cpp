@@ -743,6 +743,7 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
   ASSERT_EQ(Name(claim_.Line(1).Names, "ORDL")->Address1, "2 SIDE");
   row_.Claim = 8;
   ASSERT_EQ(LoadKept(), 0);
+  EXPECT_TRUE(claim_.Line(3).Names.empty()) << "a line the claim lacks keeps none of the last claim's entries";
   std::vector<prepcore::RecNameList> over;
   for (int n = 1; n <= 2; ++n) over.push_back(claim_.Line(n).Names);
   ASSERT_EQ(Load(), 0);
@@ -760,6 +761,19 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
     for (std::size_t i = 0; i < fresh.size(); ++i)
       EXPECT_EQ(texts(over[static_cast<std::size_t>(n - 1)][i]), texts(fresh[i])) << "line " << n << " entry " << i;
   }
+
+  // A claim refused part way through its lines leaves none of the last
+  // claim's entries either.
+  Add("BSCLAIM", {{"CLAIM", "9"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "9"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("BSLINES", {{"CLAIM", "9"}, {"LINE", "1"}, {"L_CHARGES", "4"}});
+  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "4"}, {"LA_FACNAME", "NO LINE"}});
+  row_.Claim = 7;
+  ASSERT_EQ(LoadKept(), 0);
+  row_.Claim = 9;
+  ASSERT_EQ(LoadKept(), kLoadInvalidLine);
+  for (int n = 2; n <= 4; ++n) EXPECT_TRUE(claim_.Line(n).Names.empty()) << n;
+  EXPECT_EQ(Name(claim_.Line(1).Names, "ORDL"), nullptr);
 }
 
 // The billing provider is read over the last claim's: what the next
