@@ -111,8 +111,12 @@ const TProviderInfoRecord* RecordScope::Provider(std::int32_t sequence) {
 bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
   const int at = AttachmentLine(kind, n);
   if (at == 0) return false;
+  // A part read over an earlier one keeps its storage; one that does not
+  // load is left empty.
+  data[kind].Read = false;
+  if (Attachments().LoadAttachmentData(at, kind, data) && data[kind].Read) return true;
   data[kind] = {};
-  return Attachments().LoadAttachmentData(at, kind, data) && data[kind].Read;
+  return false;
 }
 
 void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {

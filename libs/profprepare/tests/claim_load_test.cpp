@@ -692,6 +692,19 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   ASSERT_TRUE(a.LoadAttachmentData(3, kAttAmbulance, three));
   EXPECT_EQ(three[kAttAmbulance].Number("A_PATCNT"), 1) << "\"X\" reads as 1";
   EXPECT_FALSE(three[kAttDental].Read) << "only the kind asked for";
+  // Line 3's parts read over line 1's (one holding a name of its own) hold
+  // what a first read of them does.
+  data[kAttPodiatry].Fields["A_PODEXTRA"].Text = "stale";
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, data));
+  TAttachmentData fresh;
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, fresh));
+  for (int k = 0; k < kAttCmn; ++k) EXPECT_EQ(data[k].Fields.size(), fresh[k].Fields.size()) << k;
+  EXPECT_EQ(data[kAttPodiatry].Text("A_PODEXTRA"), "");
+  EXPECT_EQ(data[kAttPodiatry].Text("A_PSUPRID"), "");
+  EXPECT_EQ(data[kAttPodiatry].Text("A_LASTSEEN"), fresh[kAttPodiatry].Text("A_LASTSEEN"));
+  EXPECT_EQ(data[kAttAmbulance].Text("A_HOSPADM"), "");
+  EXPECT_EQ(data[kAttDental].Text("A_TOOTHNUM"), "30");
+  EXPECT_EQ(data[kAttFlu].Text("A_FLUNARR"), std::string(281, ' '));
 
   // The podiatry physician joins the line's supervising entry.
   EXPECT_EQ(claim_.Line(1).PodiatryPhysicianId, "C12345");
