@@ -181,7 +181,9 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
   std::string payer;
   scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
   WriteZeroPadded(r, id.Sequence, 5);
-  r.Text(taxId ? FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options) : id.Id, 50);
+  // Only a tax ID is formatted anew: the others are written as they are held.
+  if (taxId) r.Text(FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options), 50);
+  else r.Text(id.Id, 50);
   r.Text(id.Qualifier, 3).Text(payer, 30);
 }
 
