@@ -167,50 +167,74 @@ std::span<const NamedField> partFieldsByName(int kind) {
   return sorted[static_cast<std::size_t>(kind)];
 }
 
+// A kind's fields bound in one table, found by name once: a part is read
+// on every line that has it.
+struct BoundPart {
+  struct Field {
+    prepcore::BoundField value, fallback;
+    bool groupMissing = false;
+  };
+  DATA4 data = 0;
+  std::vector<Field> fields;  // in the order of partFieldsByName
+};
+
+const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
+  // A handle is never handed out again once its table is closed.
+  thread_local std::array<BoundPart, kAttachmentKinds> parts;
+  BoundPart& part = parts[static_cast<std::size_t>(kind)];
+  if (part.data == table.data() && part.data != 0) return part;
+  part.data = table.data();
+  part.fields.clear();
+  for (const NamedField& field : partFieldsByName(kind))
+    part.fields.push_back({table.Bind(field.name),
+                           field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback),
+                           !field.group.empty() && !table.Has(field.group)});
+  return part;
+}
+
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
   const std::span<const NamedField> defs = partFieldsByName(kind);
-  part.Fields.clear();
-  part.Fields.reserve(defs.size());
+  const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
   part.Read = true;
-  for (const NamedField& field : defs) {
-    const FieldDef& def = *field.def;
-    const std::string_view name = field.name;
-    AttachmentValue& value = part.Fields.appendInOrder(name);
-    const bool groupMissing = !field.group.empty() && !table.Has(field.group);
-    if (!groupMissing) {
-      switch (def.kind) {
-        case Kind::Text: value.Text = table.TextView(name); break;
-        case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(table.TextView(name), 8); break;
-        case Kind::Int:
-        case Kind::Float:
-          value.Number = table.Number(name);
-          if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
-          break;
-        case Kind::PatientCount: {
-          const std::string text = table.Text(name);
-          long long count = 0;
-          bool whole = !text.empty();
-          for (char c : text) whole = whole && c >= '0' && c <= '9';
-          if (whole && text.size() < 10) count = std::stoll(text);
-          value.Number = whole && count > 0 ? static_cast<double>(count) : 1.0;
-          value.Text = std::to_string(static_cast<long long>(value.Number));
-          break;
-        }
-        case Kind::Npi:
-          value.Text = table.Text(name);
-          if (!common::IsValidNPI(value.Text)) value.Text.clear();
-          break;
-        case Kind::Memo:
-          if (table.Has(name))
-            value.Text = layOut(table.TextView(name), def.widths);
-          else if (!field.fallback.empty() && table.Has(field.fallback))
-            value.Text = layOut(table.TextView(field.fallback), def.widths);
-          else if (def.blanksWhenMissing)
-            value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
-          break;
+  std::size_t filled = 0;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const FieldDef& def = *defs[i].def;
+    const BoundPart::Field& field = bound[i];
+    AttachmentValue& value = part.Fields.RefillInOrder(filled, defs[i].name);
+    if (field.groupMissing) continue;
+    switch (def.kind) {
+      case Kind::Text: value.Text = field.value.TextView(); break;
+      case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
+      case Kind::Int:
+      case Kind::Float:
+        value.Number = field.value.Number();
+        if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
+        break;
+      case Kind::PatientCount: {
+        const std::string_view text = field.value.TextView();
+        long long count = 0;
+        bool whole = !text.empty();
+        for (char c : text) whole = whole && c >= '0' && c <= '9';
+        if (whole && text.size() < 10) count = std::stoll(std::string(text));
+        value.Number = whole && count > 0 ? static_cast<double>(count) : 1.0;
+        value.Text = std::to_string(static_cast<long long>(value.Number));
+        break;
       }
+      case Kind::Npi:
+        value.Text = field.value.TextView();
+        if (!common::IsValidNPI(value.Text)) value.Text.clear();
+        break;
+      case Kind::Memo:
+        if (field.value.Has())
+          value.Text = layOut(field.value.TextView(), def.widths);
+        else if (field.fallback.Has())
+          value.Text = layOut(field.fallback.TextView(), def.widths);
+        else if (def.blanksWhenMissing)
+          value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
+        break;
     }
   }
+  part.Fields.Cut(filled);
 }
 
 const char* const kFlagFields[kAttachmentKinds] = {"L_ATT_AMB", "L_ATT_CLI", "L_ATT_POD", "L_ATT_CHI", "L_ATT_MAM",
@@ -267,12 +291,26 @@ std::string_view AttachmentFields::keptName(std::string_view name) {
   return *at;
 }
 
-AttachmentValue& AttachmentFields::appendInOrder(std::string_view name) {
-  if (!entries_.empty() && entries_.back().first == name) {
-    entries_.back().second = {};
-    return entries_.back().second;
+AttachmentValue& AttachmentFields::RefillInOrder(std::size_t& filled, std::string_view name) {
+  AttachmentValue* value = nullptr;
+  if (filled > 0 && entries_[filled - 1].first == name) {
+    value = &entries_[filled - 1].second;
+  } else if (filled < entries_.size() && entries_[filled].first.data() == name.data() &&
+             entries_[filled].first == name) {
+    value = &entries_[++filled - 1].second;
+  } else {
+    Cut(filled);
+    ++filled;
+    return entries_.emplace_back(name, AttachmentValue()).second;
   }
-  return entries_.emplace_back(name, AttachmentValue()).second;
+  // Blank as a new value is; the text keeps its storage.
+  value->Text.clear();
+  value->Number = 0;
+  return *value;
+}
+
+void AttachmentFields::Cut(std::size_t filled) {
+  if (filled < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(filled), entries_.end());
 }
 
 const std::string& AttachmentPart::Text(std::string_view field) const {

@@ -40,10 +40,13 @@ class AttachmentFields {
   const AttachmentValue* find(std::string_view name) const;
   // The value under `name`, added in its place when missing.
   AttachmentValue& operator[](std::string_view name);
-  // A blank value appended under `name`, which sorts after every name held
-  // and lives as long as the program; a repeated last name has its value
-  // blanked instead.
-  AttachmentValue& appendInOrder(std::string_view name);
+  // A read of a part fills the entries again in the order of its names,
+  // `filled` counting them from 0: the blanked value under `name` (which
+  // sorts after the names filled and lives as long as the program), the
+  // entry's own when it holds that name already; a repeated last name has
+  // its value blanked instead. Cut(filled) then drops the rest.
+  AttachmentValue& RefillInOrder(std::size_t& filled, std::string_view name);
+  void Cut(std::size_t filled);
   void clear() { entries_.clear(); }
   void reserve(std::size_t count) { entries_.reserve(count); }
   std::size_t size() const { return entries_.size(); }

@@ -86,7 +86,7 @@ namespace {
 class LineAttachments {
  public:
   LineAttachments(RecordScope& s, const LineSwitches& sw, prepcore::FlatRecordSink& out)
-      : s_(s), sw_(sw), n_(s.line), out_(out) {}
+      : s_(s), sw_(sw), n_(s.line), out_(out), data_(s.run.lineAttachments) {}
 
   void Build() {
     if (sw_.Ga0) out_.push_back(ga0());
@@ -125,9 +125,8 @@ class LineAttachments {
   }
 
   FlatRecord ga0() {
-    TAttachmentData amb;
-    const bool loaded = s_.LoadAttachment(kAttAmbulance, n_, amb);
-    const AttachmentPart& a = amb[kAttAmbulance];
+    const AttachmentPart& a = attachment(kAttAmbulance);
+    const bool loaded = a.Read;
     FlatRecord r("GA0");
     headPcn(r);
     r.Blank(17);
@@ -498,7 +497,7 @@ class LineAttachments {
   const LineSwitches& sw_;
   int n_;
   prepcore::FlatRecordSink& out_;
-  TAttachmentData data_;
+  TAttachmentData& data_;  // the run's: only the kinds tried for this line hold its parts
   std::array<bool, kAttachmentKinds> tried_{};
 };
 

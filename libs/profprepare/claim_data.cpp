@@ -3,6 +3,12 @@
 namespace profprepare {
 
 void TLineInfo::Clear() {
+  ClearKeepingNames();
+  Names.clear();
+}
+
+void TLineInfo::ClearKeepingNames() {
+  NamesFilled = 0;
   LineRow = ExtensionRow = AttachmentRow = DmeAttachmentRow = 0;
   Procedure.clear();
   TypeOfService.clear();
@@ -22,7 +28,6 @@ void TLineInfo::Clear() {
   NarrativeType.clear();
   Narrative.clear();
   Adjudications.clear();
-  Names.clear();
   References.clear();
 }
 

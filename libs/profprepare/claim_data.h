@@ -58,9 +58,16 @@ struct TLineInfo {
   prepcore::LineSvdList Adjudications;
   prepcore::RecNameList Names;
   prepcore::RecIdList References;  // owner type "MSCL"
+  // While a load fills the line: how many of Names it filled. The entries
+  // past them are an earlier claim's, filled again in place (a claim's
+  // lines mostly have the same entries as the last one's) and cut off when
+  // the load ends.
+  std::size_t NamesFilled = 0;
 
   // Numbers 0, texts and lists empty (the lists keep their storage).
   void Clear();
+  // The same, but Names keeps its entries for a load to fill again.
+  void ClearKeepingNames();
 };
 
 struct PayerSlot {

@@ -127,6 +127,19 @@ struct ClaimLoadFields {
 
   BoundField AttachmentLine, HospitalAdmission, DmeLine;
   ProviderFields Provider;  // the billing provider's row
+  KeptProviderRead KeptProvider;
+  KeptPayerRead KeptPayer;
+
+  // The billing provider's identifier rows as last walked: their numbers
+  // and bytes, and the slots they filled for that receiver and LOB.
+  struct IdSlotRows {
+    RowBytes Row{kProviderIdFieldNames};
+    bool Valid = false;
+    DATA4 Data = 0;
+    std::string Inputs, Bytes, Walked;
+    std::vector<long> Rows;
+    ProviderIdSlots Slots;
+  } IdSlots;
 
   // The purchased service qualifier of each line, from its service line for
   // its extension row; kept from claim to claim.
@@ -289,10 +302,13 @@ TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&
   return list.back();
 }
 
-TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view type, int sequenceB,
+TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                           std::string_view entityCode, std::string_view entityType,
                                           const NameTexts& name) {
-  TRecNameInfoRecord& e = list.emplace_back();
+  RecNameList& list = line.Names;
+  const bool refill = line.NamesFilled < list.size();
+  TRecNameInfoRecord& e = refill ? list[line.NamesFilled] : list.emplace_back();
+  ++line.NamesFilled;
   e.Type.assign(type);
   e.SequenceB = sequenceB;
   e.EntityCode.assign(entityCode);
@@ -301,7 +317,28 @@ TRecNameInfoRecord& ClaimLoader::newEntry(RecNameList& list, std::string_view ty
   e.FirstName.assign(name.First);
   e.MiddleName.assign(name.Middle);
   e.Suffix.assign(name.Suffix);
+  if (refill) {
+    // What a new entry starts with; the texts keep their storage.
+    e.SequenceA = e.SequenceC = 0;
+    for (std::string* t : {&e.Address1, &e.Address2, &e.City, &e.State, &e.Zip, &e.Country}) t->clear();
+    e.Ids.clear();
+  }
   return e;
+}
+
+TRecNameInfoRecord* ClaimLoader::filledEntry(TLineInfo& line, std::string_view type) {
+  for (std::size_t i = 0; i < line.NamesFilled && i < line.Names.size(); ++i)
+    if (line.Names[i].Type == type) return &line.Names[i];
+  return nullptr;
+}
+
+void ClaimLoader::cutLineNames() {
+  for (int n = 1; n <= std::max(namedLines_, claim_.LinesInUse); ++n) {
+    TLineInfo& line = claim_.Line(n);
+    if (line.Names.size() > line.NamesFilled)
+      line.Names.erase(line.Names.begin() + static_cast<std::ptrdiff_t>(line.NamesFilled), line.Names.end());
+  }
+  namedLines_ = 0;
 }
 
 void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
@@ -333,7 +370,7 @@ int ClaimLoader::load() {
   readFacility();
   readClaimSupplementalNames();
 
-  if (!ReadPayerInfo(t_.Payers, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
+  if (!ReadPayerInfo(t_.Payers, f_->KeptPayer, row.Payer, row.Lob, claim_.Payer)) return kLoadNoPayer;
   readPayerSlots();
   if (!chooseSubmissionPayer()) return kLoadInvalidSubmissionPayer;
   readOtherPayers();
@@ -342,11 +379,18 @@ int ClaimLoader::load() {
   entryContextSet_ = true;
 
   clearLines();
-  if (const int rc = readLines(); rc != 0) return rc;
-  if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
-      (claim_.InvalidFromDate && row.ClaimFormatCode != "200"))
-    claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
-  if (const int rc = readExtensions(); rc != 0) return rc;
+  {
+    // However the line loads end, no line keeps another claim's entries.
+    struct Cut {
+      ClaimLoader& loader;
+      ~Cut() { loader.cutLineNames(); }
+    } cut{*this};
+    if (const int rc = readLines(); rc != 0) return rc;
+    if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
+        (claim_.InvalidFromDate && row.ClaimFormatCode != "200"))
+      claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
+    if (const int rc = readExtensions(); rc != 0) return rc;
+  }
   if (const int rc = readAttachments(); rc != 0) return rc;
   readAdjudications();
   readPhysicians();
@@ -355,8 +399,8 @@ int ClaimLoader::load() {
   // The header's own sequence: the run may have zeroed the process row's.
   const std::int32_t sequence =
       h.Has("C_BILLSEQ") ? static_cast<std::int32_t>(h.Whole("C_BILLSEQ")) : row.BillingSequence;
-  if (!ReadProviderInfo(t_.Providers, f_->Provider, sequence, row.Lob, s_->IntermediaryCode, zeroFill,
-                        claim_.BillingProvider))
+  if (!ReadProviderInfo(t_.Providers, f_->Provider, f_->KeptProvider, sequence, row.Lob, s_->IntermediaryCode,
+                        zeroFill, claim_.BillingProvider))
     return kLoadNoProvider;
   fillProviderIdSlots();
   if (const int rc = applyIntermediaryRules(); rc != 0) return rc;
@@ -512,8 +556,10 @@ void ClaimLoader::clearLines() {
   claim_.TotalCharge = 0;
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
-  // Only the lines an earlier load filled hold anything.
-  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).Clear();
+  // Only the lines an earlier load filled hold anything; their entries are
+  // filled again in place.
+  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).ClearKeepingNames();
+  namedLines_ = claim_.LinesInUse;
   claim_.LinesInUse = 0;
 }
 
@@ -625,7 +671,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
       have = true;
     }
     if (!have) continue;
-    TRecNameInfoRecord& e = newEntry(line.Names, k.type, n, k.entity, "1", NameTexts::Of(name));
+    TRecNameInfoRecord& e = newEntry(line, k.type, n, k.entity, "1", NameTexts::Of(name));
     if (type == "PSSL") e.EntityType = name.FirstName.empty() ? "2" : "1";
     if (type == "ASTL") e.EntityType = s_->Level >= 2 || !name.FirstName.empty() ? "1" : "2";
     if (sup.HasIds()) {
@@ -637,7 +683,7 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
     finishEntry(e);
   }
   TRecNameInfoRecord& rendering =
-      newEntry(line.Names, "RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
+      newEntry(line, "RNDL", n, "82", "1", {"RENDERING LAST PLACEHOLDER", "RENDERING FIRST PLACEHOLDER", "", ""});
   if (sup.HasIds()) sup.LoadRecIds(rendering.Ids, "RNDL", n);
   finishEntry(rendering);
   if (sup.HasIds()) sup.LoadRecIds(line.References, "MSCL", n);
@@ -704,13 +750,13 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(texts.MiddleInitial, pf.Middle);
     assign(texts.Suffix, pf.Suffix);
     assign(texts.State, pf.State);
-    TRecNameInfoRecord& e = newEntry(line.Names, p.type, n, p.entity, "1",
+    TRecNameInfoRecord& e = newEntry(line, p.type, n, p.entity, "1",
                                      {texts.LastName, texts.FirstName, texts.MiddleInitial, texts.Suffix});
     if (pickOrAdd(e, {{&pf.Upin, &pf.UpinType}, {&pf.Id, &pf.IdType}})) pickLinePair(e, texts);
     finishEntry(e);
   }
   if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
-    if (TRecNameInfoRecord* ordering = prepcore::FindRecNameInfo(&line.Names, "ORDL")) {
+    if (TRecNameInfoRecord* ordering = filledEntry(line, "ORDL")) {
       assign(ordering->Address1, f.OrderingAddress1);
       assign(ordering->Address2, f.OrderingAddress2);
       assign(ordering->City, f.OrderingCity);
@@ -732,7 +778,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     assign(ps.State, f.PurchasedState);
     assign(ps.Zip, f.PurchasedZip);
     assign(ps.Phone, f.PurchasedPhone);
-    TRecNameInfoRecord& e = newEntry(line.Names, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
+    TRecNameInfoRecord& e = newEntry(line, "PSSL", n, "QB", "2", {ps.Name, {}, {}, {}});
     e.Address1 = ps.Address1;
     e.Address2 = ps.Address2;
     e.City = ps.City;
@@ -760,7 +806,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     facilityTexts.Country.clear();
   assign(facilityTexts.TypeCode, f.FacilityType);
   TRecNameInfoRecord& facility =
-      newEntry(line.Names, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
+      newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
   setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
@@ -849,7 +895,7 @@ void ClaimLoader::fillProviderIdSlots() {
       d4tagSelect(data, tag);
       char key[32];
       std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(claim_.BillingProvider.ProviderSequence));
-      prepcore::ForEachLiveRow(data, key, [&] {
+      const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);
         const std::string q = p.Text("P_IDTP");
@@ -872,7 +918,35 @@ void ClaimLoader::fillProviderIdSlots() {
           s.ClaimLob = common::Trim(id);
           s.ClaimLobQualifier = orDefault(q, "COM");
         }
-      });
+      };
+      // The rows rarely change from claim to claim: walked for their
+      // numbers and bytes, and read again only when those or the receiver
+      // and LOB differ from the last walk's.
+      ClaimLoadFields::IdSlotRows& kept = f_->IdSlots;
+      if (kept.Row.Of(p).empty()) {
+        prepcore::ForEachLiveRow(data, key, take);
+      } else {
+        kept.Walked.clear();
+        kept.Rows.clear();
+        prepcore::ForEachLiveRow(data, key, [&] {
+          const long at = d4recNo(data);
+          kept.Rows.push_back(at);
+          kept.Walked.append(reinterpret_cast<const char*>(&at), sizeof at).append(kept.Row.Of(p));
+        });
+        std::string inputs = code;
+        inputs.append(1, '|').append(claimLob);
+        if (kept.Valid && kept.Data == data && kept.Inputs == inputs && kept.Bytes == kept.Walked) {
+          s = kept.Slots;
+        } else {
+          for (const long at : kept.Rows)
+            if (d4go(data, at) == 0) take();
+          kept.Valid = true;
+          kept.Data = data;
+          kept.Inputs = std::move(inputs);
+          kept.Bytes.swap(kept.Walked);
+          kept.Slots = s;
+        }
+      }
     }
     // The walk leaves the table on another row: whoever reads a provider
     // row seeks it (ReadProviderInfo), so it is not gone back to.

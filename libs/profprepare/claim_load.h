@@ -95,9 +95,13 @@ class ClaimLoader {
       return {n.LastName, n.FirstName, n.MiddleInitial, n.Suffix};
     }
   };
-  prepcore::TRecNameInfoRecord& newEntry(prepcore::RecNameList& list, std::string_view type, int sequenceB,
+  prepcore::TRecNameInfoRecord& newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                          std::string_view entityCode, std::string_view entityType,
                                          const NameTexts& name);
+  // The first filled entry of the type, or null.
+  static prepcore::TRecNameInfoRecord* filledEntry(TLineInfo& line, std::string_view type);
+  // Cuts every line's names to the ones this load filled.
+  void cutLineNames();
   // The default identifier qualifiers, as every entry gets them.
   void finishEntry(prepcore::TRecNameInfoRecord& entry);
   std::string purchasedServiceId(const prepcore::TRecNameInfoRecord& entry) const;
@@ -111,6 +115,7 @@ class ClaimLoader {
   IdRuleContext entryContext_;    // the rules of the entries once the payers are read
   bool entryContextSet_ = false;
   int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
+  int namedLines_ = 0;            // the lines that may hold entries past the filled ones
   HospiceTexts hospice_;
 };
 

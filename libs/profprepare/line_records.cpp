@@ -780,13 +780,16 @@ LineSwitches SetLineSwitches(RecordScope& s) {
                s.LANumber<"LA_DRUGSUP">() != 0));
   }
   const bool cmn = s.HasAttachment(kAttCmn, n);
-  bool lineProviders = false;
-  if (ext)
+  // The line's providers are read only when nothing else settles the record.
+  const auto lineProviders = [&] {
+    if (!ext) return false;
     for (const std::string_view f :
          {s.LAV<"LA_ORDR">(), s.LAV<"LA_ORDRUPN">(), s.LAV<"LA_ORDRLN">(), s.LAV<"LA_REFR">(), s.LAV<"LA_REFRUPN">(),
           s.LAV<"LA_REFRLN">(), s.LAV<"LA_SUPR">(), s.LAV<"LA_SUPRUPN">(), s.LAV<"LA_SUPRLN">()})
-      lineProviders = lineProviders || !f.empty();
-  sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders;
+      if (!f.empty()) return true;
+    return false;
+  };
+  sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders();
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
   sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);

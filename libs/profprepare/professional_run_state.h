@@ -13,6 +13,7 @@
 #include "libs/prepcore/prepare_options.h"
 #include "libs/prepcore/run_context.h"
 #include "libs/prepcore/submitter_info.h"
+#include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/claim_tables.h"
 #include "libs/profprepare/professional_options.h"
@@ -109,6 +110,9 @@ struct ProfessionalRunState {
   prepcore::BoundTable ProcedureCodes, LocalProcedureCodes;
   // The in-memory claim, made once for the run.
   PreparedClaim claim;
+  // The attachment parts the line attachment records read, kept from line
+  // to line: a part is read again into its own storage.
+  TAttachmentData lineAttachments;
 
   void AddClaimToBatchTotals();
   void AddBatchToFileTotals();

@@ -62,17 +62,19 @@ bool ReadProviderInfo(const BoundTable& p, std::int32_t recordSequence, std::str
   return true;
 }
 
-bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, std::int32_t recordSequence, std::string_view lob,
-                      std::string_view intermediaryCode, bool zeroFillZip, TProviderInfoRecord& r) {
+namespace {
+
+bool seekProvider(const BoundTable& p, std::int32_t recordSequence) {
   if (!p.IsOpen()) return false;
   char key[32];
   std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(recordSequence));
-  bool found = false;
-  {
-    TagScope scope(p.data(), "P_RECSEQ");
-    found = prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
-  }
-  if (!found) return false;
+  TagScope scope(p.data(), "P_RECSEQ");
+  return prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
+}
+
+// The provider record of the current row.
+void readProvider(const BoundTable& p, ProviderFields& fields, std::string_view lob, std::string_view intermediaryCode,
+                  bool zeroFillZip, TProviderInfoRecord& r) {
   fields.BindTo(p);
   // Every member is written, so a record read before leaves nothing behind.
   const auto set = [](std::string& to, std::string_view from, std::size_t width) {
@@ -154,19 +156,17 @@ bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, std::int32_t 
   set(r.Local[3], field<"P_LOCAL4">(fields), 40);
   set(r.Local[4], field<"P_LOCAL5">(fields), 40);
   set(r.Local[5], field<"P_LOCAL6">(fields), 40);
-  return true;
 }
 
-bool ReadPayerInfo(const BoundTable& payers, std::string_view payerId, std::string_view lob, TPayerInfoRecord& info) {
+bool seekPayer(const BoundTable& payers, std::string_view payerId, std::string_view lob) {
   if (!payers.IsOpen()) return false;
   char key[64];
   std::snprintf(key, sizeof key, "%-9s%-3s", std::string(payerId).c_str(), std::string(lob).c_str());
-  bool found = false;
-  {
-    TagScope scope(payers.data(), "BY_IDLOB");
-    found = prepcore::SeekFirstLiveRow(payers.data(), key, [&] { return payers.Text("PAYUSAGE") != "U"; });
-  }
-  if (!found) return false;
+  TagScope scope(payers.data(), "BY_IDLOB");
+  return prepcore::SeekFirstLiveRow(payers.data(), key, [&] { return payers.Text("PAYUSAGE") != "U"; });
+}
+
+void readPayer(const BoundTable& payers, TPayerInfoRecord& info) {
   TPayerInfoRecord r;
   r.Found = -1;
   r.PayerName = cut(payers.Text("PAYFULDESC"), 60);
@@ -182,6 +182,67 @@ bool ReadPayerInfo(const BoundTable& payers, std::string_view payerId, std::stri
   r.Local1 = cut(payers.Text("PAYLOCAL1"), 40);
   r.Local2 = cut(payers.Text("PAYLOCAL2"), 40);
   info = std::move(r);
+}
+
+}  // namespace
+
+std::string_view RowBytes::Of(const BoundTable& table) {
+  const DATA4 data = table.data();
+  if (data != data_) {
+    data_ = data;
+    at_ = nullptr;
+    size_ = 0;
+    const char* first = nullptr;
+    const char* last = nullptr;
+    bool inRow = data != 0;
+    for (const std::string_view name : names_) {
+      const FIELD4 f = table.Field(name);
+      if (f == 0) continue;  // a field the structure lacks reads as empty
+      const char* at = f4ptr(f);
+      inRow = at != nullptr && f4type(f) != 'M';
+      if (!inRow) break;
+      if (first == nullptr || at < first) first = at;
+      if (last == nullptr || at + f4len(f) > last) last = at + f4len(f);
+    }
+    if (inRow && first != nullptr) {
+      at_ = first;
+      size_ = static_cast<std::size_t>(last - first);
+    }
+  }
+  return {at_, size_};
+}
+
+bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, std::int32_t recordSequence, std::string_view lob,
+                      std::string_view intermediaryCode, bool zeroFillZip, TProviderInfoRecord& r) {
+  if (!seekProvider(p, recordSequence)) return false;
+  readProvider(p, fields, lob, intermediaryCode, zeroFillZip, r);
+  return true;
+}
+
+bool ReadProviderInfo(const BoundTable& p, ProviderFields& fields, KeptProviderRead& kept, std::int32_t recordSequence,
+                      std::string_view lob, std::string_view intermediaryCode, bool zeroFillZip,
+                      TProviderInfoRecord& r) {
+  if (!seekProvider(p, recordSequence)) return false;
+  std::string inputs(lob);
+  inputs.append(1, '|').append(intermediaryCode).append(1, zeroFillZip ? 'Z' : '-');
+  kept.Take(p, inputs, r, [&](TProviderInfoRecord& to) {
+    readProvider(p, fields, lob, intermediaryCode, zeroFillZip, to);
+  });
+  return true;
+}
+
+bool ReadPayerInfo(const BoundTable& payers, std::string_view payerId, std::string_view lob, TPayerInfoRecord& info) {
+  if (!seekPayer(payers, payerId, lob)) return false;
+  readPayer(payers, info);
+  return true;
+}
+
+bool ReadPayerInfo(const BoundTable& payers, KeptPayerRead& kept, std::string_view payerId, std::string_view lob,
+                   TPayerInfoRecord& info) {
+  if (!seekPayer(payers, payerId, lob)) return false;
+  std::string inputs(payerId);
+  inputs.append(1, '|').append(lob);
+  kept.Take(payers, inputs, info, [&](TPayerInfoRecord& to) { readPayer(payers, to); });
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,80 @@ bool ReadProviderInfo(const prepcore::BoundTable& providers, ProviderFields& fie
                       std::string_view lob, std::string_view intermediaryCode, bool zeroFillZip,
                       TProviderInfoRecord& info);
 
+// The bytes of a table's current row that hold the named fields, from the
+// first of them to the last: a read that depends only on those fields
+// gives the same answer while they stay the same. Empty when one of them is
+// a memo, whose value lies outside the row.
+class RowBytes {
+ public:
+  explicit RowBytes(std::span<const std::string_view> names) : names_(names) {}
+  std::string_view Of(const prepcore::BoundTable& table);
+
+ private:
+  std::span<const std::string_view> names_;
+  DATA4 data_ = 0;
+  const char* at_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// A reference row (provider, payer) read claim after claim: the row is
+// sought every time and read again only when the seek lands on another row,
+// its bytes changed, or the read's other inputs differ.
+template <class Record>
+class KeptRowRead {
+ public:
+  explicit KeptRowRead(std::span<const std::string_view> names) : row_(names) {}
+  // `inputs` are the read's other inputs as one text; `read` fills the
+  // record from the current row.
+  template <class Read>
+  void Take(const prepcore::BoundTable& table, std::string_view inputs, Record& to, Read&& read) {
+    const DATA4 data = table.data();
+    const std::string_view bytes = row_.Of(table);
+    const long at = d4recNo(data);
+    if (valid_ && !bytes.empty() && data == data_ && at == at_ && inputs == inputs_ && bytes == bytes_) {
+      to = kept_;
+      return;
+    }
+    read(to);
+    valid_ = !bytes.empty();
+    if (!valid_) return;
+    data_ = data;
+    at_ = at;
+    inputs_.assign(inputs);
+    bytes_.assign(bytes);
+    kept_ = to;
+  }
+
+ private:
+  RowBytes row_;
+  bool valid_ = false;
+  DATA4 data_ = 0;
+  long at_ = 0;
+  std::string inputs_, bytes_;
+  Record kept_;
+};
+// The payer fields ReadPayerInfo reads, and the provider identifier
+// rows' fields.
+inline constexpr auto kPayerFieldNames = std::to_array<std::string_view>(
+    {"PAYFULDESC", "PAYRECVID", "PAYISA08", "PAYSOURCE", "PAYCLMEDIT", "PAYLOCAL1", "PAYLOCAL2"});
+inline constexpr auto kProviderIdFieldNames = std::to_array<std::string_view>({"P_ID_LOB", "P_ID", "P_IDTP"});
+struct KeptProviderRead : KeptRowRead<TProviderInfoRecord> {
+  KeptProviderRead() : KeptRowRead(kProviderFieldNames) {}
+};
+struct KeptPayerRead : KeptRowRead<TPayerInfoRecord> {
+  KeptPayerRead() : KeptRowRead(kPayerFieldNames) {}
+};
+
+// ReadProviderInfo through a kept read.
+bool ReadProviderInfo(const prepcore::BoundTable& providers, ProviderFields& fields, KeptProviderRead& kept,
+                      std::int32_t recordSequence, std::string_view lob, std::string_view intermediaryCode,
+                      bool zeroFillZip, TProviderInfoRecord& info);
+
 // The first live payer row of the ID and LOB whose usage is not "U".
 bool ReadPayerInfo(const prepcore::BoundTable& payers, std::string_view payerId, std::string_view lob,
                    TPayerInfoRecord& info);
+bool ReadPayerInfo(const prepcore::BoundTable& payers, KeptPayerRead& kept, std::string_view payerId,
+                   std::string_view lob, TPayerInfoRecord& info);
 
 bool ReadUpinInfo(const prepcore::BoundTable& upin, std::string_view id, TUPINSelection& info);
 

@@ -111,8 +111,12 @@ const TProviderInfoRecord* RecordScope::Provider(std::int32_t sequence) {
 bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
   const int at = AttachmentLine(kind, n);
   if (at == 0) return false;
+  // A part read over an earlier one keeps its storage; one that does not
+  // load is left empty.
+  data[kind].Read = false;
+  if (Attachments().LoadAttachmentData(at, kind, data) && data[kind].Read) return true;
   data[kind] = {};
-  return Attachments().LoadAttachmentData(at, kind, data) && data[kind].Read;
+  return false;
 }
 
 void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
@@ -177,7 +181,9 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
   std::string payer;
   scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
   WriteZeroPadded(r, id.Sequence, 5);
-  r.Text(taxId ? FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options) : id.Id, 50);
+  // Only a tax ID is formatted anew: the others are written as they are held.
+  if (taxId) r.Text(FormatTaxIdSeparator(id.Id, id.Qualifier, scope.run.options), 50);
+  else r.Text(id.Id, 50);
   r.Text(id.Qualifier, 3).Text(payer, 30);
 }
 

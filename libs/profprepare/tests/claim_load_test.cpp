@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_util.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "libs/profprepare/claim_load.h"
 #include "libs/profprepare/record_readers.h"
@@ -691,6 +692,19 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   ASSERT_TRUE(a.LoadAttachmentData(3, kAttAmbulance, three));
   EXPECT_EQ(three[kAttAmbulance].Number("A_PATCNT"), 1) << "\"X\" reads as 1";
   EXPECT_FALSE(three[kAttDental].Read) << "only the kind asked for";
+  // Line 3's parts read over line 1's (one holding a name of its own) hold
+  // what a first read of them does.
+  data[kAttPodiatry].Fields["A_PODEXTRA"].Text = "stale";
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, data));
+  TAttachmentData fresh;
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, fresh));
+  for (int k = 0; k < kAttCmn; ++k) EXPECT_EQ(data[k].Fields.size(), fresh[k].Fields.size()) << k;
+  EXPECT_EQ(data[kAttPodiatry].Text("A_PODEXTRA"), "");
+  EXPECT_EQ(data[kAttPodiatry].Text("A_PSUPRID"), "");
+  EXPECT_EQ(data[kAttPodiatry].Text("A_LASTSEEN"), fresh[kAttPodiatry].Text("A_LASTSEEN"));
+  EXPECT_EQ(data[kAttAmbulance].Text("A_HOSPADM"), "");
+  EXPECT_EQ(data[kAttDental].Text("A_TOOTHNUM"), "30");
+  EXPECT_EQ(data[kAttFlu].Text("A_FLUNARR"), std::string(281, ' '));
 
   // The podiatry physician joins the line's supervising entry.
   EXPECT_EQ(claim_.Line(1).PodiatryPhysicianId, "C12345");
@@ -742,6 +756,7 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
   ASSERT_EQ(Name(claim_.Line(1).Names, "ORDL")->Address1, "2 SIDE");
   row_.Claim = 8;
   ASSERT_EQ(LoadKept(), 0);
+  EXPECT_TRUE(claim_.Line(3).Names.empty()) << "a line the claim lacks keeps none of the last claim's entries";
   std::vector<prepcore::RecNameList> over;
   for (int n = 1; n <= 2; ++n) over.push_back(claim_.Line(n).Names);
   ASSERT_EQ(Load(), 0);
@@ -759,6 +774,19 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
     for (std::size_t i = 0; i < fresh.size(); ++i)
       EXPECT_EQ(texts(over[static_cast<std::size_t>(n - 1)][i]), texts(fresh[i])) << "line " << n << " entry " << i;
   }
+
+  // A claim refused part way through its lines leaves none of the last
+  // claim's entries either.
+  Add("BSCLAIM", {{"CLAIM", "9"}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+  Add("BSCPAYER", {{"CP_CLAIM", "9"}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  Add("BSLINES", {{"CLAIM", "9"}, {"LINE", "1"}, {"L_CHARGES", "4"}});
+  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "4"}, {"LA_FACNAME", "NO LINE"}});
+  row_.Claim = 7;
+  ASSERT_EQ(LoadKept(), 0);
+  row_.Claim = 9;
+  ASSERT_EQ(LoadKept(), kLoadInvalidLine);
+  for (int n = 2; n <= 4; ++n) EXPECT_TRUE(claim_.Line(n).Names.empty()) << n;
+  EXPECT_EQ(Name(claim_.Line(1).Names, "ORDL"), nullptr);
 }
 
 // The billing provider is read over the last claim's: what the next
@@ -792,6 +820,49 @@ TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {
     EXPECT_EQ(read.GroupReference, fresh.GroupReference);
     EXPECT_EQ(read.SignatureDate, fresh.SignatureDate);
     EXPECT_EQ(read.ProviderSequence, claim == 8 ? 3 : 2);
+  }
+}
+
+// The reference rows are kept from claim to claim only while they stay
+// the same rows with the same bytes: a row written over in place, a row
+// deleted or a row added in front of the kept one is read again.
+TEST_F(ClaimLoad, ReferenceRowsReadAgainWhenTheyChange) {
+  StandardClaim();
+  Add("BSPROV", {{"P_PROVSEQ", "1"}, {"P_ID_LOB", "MCD"}, {"P_ID", "MCD1"}});
+  const auto change = [&](const char* name, long row, const char* field, const char* value) {
+    const DATA4 d = table(name);
+    ASSERT_EQ(d4go(d, row), 0);
+    ASSERT_EQ(f4assign(d4field(d, field), value), 0);
+    ASSERT_EQ(d4flush(d), 0);
+  };
+  struct Step {
+    std::function<void()> edit;
+    const char* payerName;
+    const char* lastName;
+    const char* medicaid;
+  } steps[] = {
+      {[] {}, "PAYER ONE", "", "MCD1"},
+      {[] {}, "PAYER ONE", "", "MCD1"},
+      {[&] { change("PAYER", 1, "PAYFULDESC", "RENAMED"); }, "RENAMED", "", "MCD1"},
+      {[&] { change("BSPROV", 1, "P_LNAME", "LATER"); }, "RENAMED", "LATER", "MCD1"},
+      {[&] { change("BSPROV", 2, "P_ID", "MCD2"); }, "RENAMED", "LATER", "MCD2"},
+      {[&] { Add("BSPROV", {{"P_PROVSEQ", "1"}, {"P_ID_LOB", "MCD"}, {"P_ID", "MCD3"}}); }, "RENAMED", "LATER",
+       "MCD3"},
+      {[&] {
+         Add("PAYER", {{"PAYID", "P1"}, {"PAYLOB", "MCB"}, {"PAYFULDESC", "SECOND ROW"}});
+         ASSERT_EQ(d4go(table("PAYER"), 1), 0);
+         d4delete(table("PAYER"));
+         ASSERT_EQ(d4flush(table("PAYER")), 0);
+       },
+       "SECOND ROW", "LATER", "MCD3"},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].edit();
+    ASSERT_EQ(LoadKept(), 0);
+    EXPECT_EQ(claim_.Payer.PayerName, steps[i].payerName);
+    EXPECT_EQ(claim_.BillingProvider.LastName, steps[i].lastName);
+    EXPECT_EQ(common::Trim(claim_.Slots.Medicaid), steps[i].medicaid);
   }
 }
 
