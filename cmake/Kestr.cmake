@@ -233,6 +233,16 @@ function(kestr_test_code target)
   endif()
 endfunction()
 
+# kestr_test_code_pch(DONOR): a donor of the tests' precompiled header. Clang
+# instantiates the header's templates once in it rather than in every unit
+# (what CMake asks of Clang itself when Clang is the build's compiler).
+function(kestr_test_code_pch donor)
+  kestr_test_code(${donor})
+  if(KESTR_TEST_CXX)
+    target_compile_options(${donor} PRIVATE -fpch-instantiate-templates)
+  endif()
+endfunction()
+
 # Whether a target's units are compiled by the build's own compiler.
 function(kestr_own_compiler target out_var)
   get_target_property(test_code ${target} KESTR_TEST_CODE)
