@@ -222,6 +222,11 @@ else()
   set(kestr_test_level -Og)
 endif()
 set(KESTR_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo>:${kestr_test_level}> $<$<CONFIG:RelWithDebInfo>:-g1>)
+if(KESTR_TEST_CXX)
+  # Clang 14's own DWARF 5 line tables stop Valgrind 3.19's reader, and the
+  # benchmarks that link the tests' fixtures are profiled with it.
+  list(APPEND KESTR_TEST_CODE_OPTIONS -gdwarf-4)
+endif()
 
 # kestr_test_code(TARGET): the target's units are the tests' own code.
 function(kestr_test_code target)
