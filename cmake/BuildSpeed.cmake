@@ -18,11 +18,11 @@
 # unit whose flags differ from the header's is refused by GCC, and
 # -Winvalid-pch makes that an error, not a silently slower build. The
 # libraries below the GUI keep their own parse of the standard headers in the
-# normal build: GCC 12 reports false -Warray-bounds findings inside
-# libstdc++'s string code when those come precompiled, at -O2 in many places.
-# Under the sanitizers the libraries compile at -O1, where the standard
-# headers precompiled have given no such finding; the tests compile at -Og,
-# where the check does not run.
+# -O2 build: GCC 12 reports false -Warray-bounds findings inside libstdc++'s
+# string code when those come precompiled, at -O2 in many places. Under the
+# sanitizers the libraries compile with Clang at -O1, which has given no such
+# finding, and in the tests' build (KESTR_CHECK_BUILD) with GCC at -Og, where
+# the check does not run: both share a header of the standard library.
 
 set(KESTR_BATCH_SIZE 8 CACHE STRING "Source files compiled together as one unit (1: each on its own)")
 
@@ -222,8 +222,8 @@ endfunction()
 # which its headers test; a unit may define more (QT_PRINTSUPPORT_LIB, ...)
 # that the header never reads, but not fewer, so the few units that compile
 # with Qt's core alone keep their own parse, and so do the tests that use Qt's
-# network module, which QtTest's header reads. Under the sanitizers the
-# libraries share one of the standard headers (not at -O2: see the top).
+# network module, which QtTest's header reads. Below -O2 the libraries share
+# one of the standard headers (not at -O2: see the top).
 function(kestr_apply_pch)
   if(NOT KESTR_PCH)
     return()
@@ -275,7 +275,7 @@ function(kestr_apply_pch)
     kestr_test_code_pch(kestr_qt_test_pch)
     kestr_reuse_pch(kestr_qt_test_pch "${qt_tests}")
   endif()
-  if(KESTR_SANITIZE AND libraries)
+  if((KESTR_SANITIZE OR KESTR_CHECK_BUILD) AND libraries)
     kestr_pch_donor(kestr_lib_pch STATIC "${KESTR_PCH_STD}")
     kestr_reuse_pch(kestr_lib_pch "${libraries}")
   endif()

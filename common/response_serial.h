@@ -23,7 +23,7 @@ inline std::string SerialFromGroupControl(std::string_view control) {
     if (ch < '0' || ch > '9' || value > 99999999) return "000000";
     value = value * 10 + (ch - '0');
   }
-  char buffer[16];
+  char buffer[24];  // room for any long: GCC cannot always see the bound above
   std::snprintf(buffer, sizeof buffer, "%06ld", value);
   return buffer;
 }

@@ -84,8 +84,9 @@ struct Site : BenchSite {
         text(header, "C_ATTENDLN", "BAKER");
         text(header, "C_MEDREC", "MR" + std::to_string(c));
       });
-      for (const auto& [sequence, id] : {std::pair{"01", "P1"}, std::pair{"02", "P2"}})
+      for (const auto& payer : {std::pair{"01", "P1"}, std::pair{"02", "P2"}})
         append(payers, [&] {
+          const auto& [sequence, id] = payer;
           number(payers, "CP_CLAIM", claim);
           text(payers, "CP_PAYSEQ", sequence);
           text(payers, "CP_PAYID", id);
@@ -103,9 +104,10 @@ struct Site : BenchSite {
           number(lines, "L_UNITS", 1);
           number(lines, "L_TOTCHGS", 100 + l);
         });
-      for (const auto& [type, seq, code, amount] :
+      for (const auto& entry :
            {std::tuple{"V", "01", "A1", 250.0}, std::tuple{"V", "02", "80", 1.0}, std::tuple{"O", "01", "11", 0.0}})
         append(codes, [&] {
+          const auto& [type, seq, code, amount] = entry;
           number(codes, "CD_CLAIM", claim);
           text(codes, "CD_TYPE", type);
           text(codes, "CD_SEQ", seq);

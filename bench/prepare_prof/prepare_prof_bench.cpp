@@ -84,8 +84,9 @@ struct Site : BenchSite {
         text(header, "C_SERVFROM", "20260105");
         text(header, "C_MEDRECNO", "MR" + std::to_string(c));
       });
-      for (const auto& [sequence, id] : {std::pair{"01", "P1"}, std::pair{"02", "P2"}})
+      for (const auto& payer : {std::pair{"01", "P1"}, std::pair{"02", "P2"}})
         append(payers, [&] {
+          const auto& [sequence, id] = payer;
           number(payers, "CP_CLAIM", claim);
           text(payers, "CP_PAYSEQ", sequence);
           text(payers, "CP_PAYID", id);
