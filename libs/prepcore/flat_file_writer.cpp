@@ -253,28 +253,6 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   return true;
 }
 
-char* FlatRecord::zeros(std::size_t width) {
-  room(width);
-  char* const field = buffer_.data() + size_;
-  // A word at a time, the last one overlapping: fields are a few positions,
-  // and a call to fill them costs more than the stores.
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  if (width >= 8) {
-    for (std::size_t i = 0; i + 8 <= width; i += 8) std::memcpy(field + i, &kZeros, 8);
-    std::memcpy(field + width - 8, &kZeros, 8);
-  } else if (width >= 4) {
-    std::memcpy(field, &kZeros, 4);
-    std::memcpy(field + width - 4, &kZeros, 4);
-  } else if (width >= 2) {
-    std::memcpy(field, &kZeros, 2);
-    std::memcpy(field + width - 2, &kZeros, 2);
-  } else if (width == 1) {
-    field[0] = '0';
-  }
-  size_ += width;
-  return field;
-}
-
 bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
   // The value as a whole number of units of its last decimal when it is
   // the double nearest one (every stored amount), as the formatter finds it.
@@ -296,21 +274,17 @@ bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signL
   return this->digits(m, decimals + 1, digits + decimals, negative, signLast);
 }
 
-FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
+FlatRecord& FlatRecord::decimal(int digits, int decimals, double value, bool signLast) {
   if (exactDecimal(digits, decimals, value, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
 }
 
-FlatRecord& FlatRecord::CutDecimal(int digits, int decimals, double value, bool signLast) {
+FlatRecord& FlatRecord::cutDecimal(int digits, int decimals, double value, bool signLast) {
   if (exactDecimal(digits, decimals, value, signLast)) return *this;
   return Text(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast).text, digits + decimals);
 }
 
-FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {
-  if (value == 0 && width >= 1) {
-    zeros(static_cast<std::size_t>(width));
-    return *this;
-  }
+FlatRecord& FlatRecord::integer(std::int64_t value, int width, bool signLast) {
   const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (digits(m, 0, width, value < 0, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);
