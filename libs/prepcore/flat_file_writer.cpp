@@ -159,6 +159,23 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   return true;
 }
 
+// Whether every byte lies from 32 (blank) to 96, the text of nearly every
+// record: x - 32 wraps the other bytes above 64, so one running maximum
+// over the record, looked at once at the end, answers. The record is at
+// least 32 bytes. False is no answer: the exact test decides.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i liftedAvx2(const char* from) {
+  return _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), _mm256_set1_epi8(-32));
+}
+
+[[gnu::target("avx2")]] bool plainAvx2(const char* at, std::size_t left) {
+  const __m256i limit = _mm256_set1_epi8(64);
+  const char* const end = at + left;
+  __m256i most = liftedAvx2(end - 32);
+  for (; end - at >= 64; at += 64) most = _mm256_max_epu8(most, _mm256_max_epu8(liftedAvx2(at), liftedAvx2(at + 32)));
+  if (end - at >= 32) most = _mm256_max_epu8(most, liftedAvx2(at));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
+}
+
 // Read before the file is written, so a record written during another
 // unit's start-up may see false and take the other path.
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -168,6 +185,7 @@ bool needsCleaning(std::string_view bytes) {
   const char* at = bytes.data();
   std::size_t left = bytes.size();
 #if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && left >= 32 && plainAvx2(at, left)) return false;
   if (kHasAvx2 && !cleanAvx2(at, left)) return true;
 #endif
 #if defined(__SSE2__)
