@@ -67,6 +67,8 @@ class BoundField {
   std::string_view TextView() const {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
     if (bytes_ != nullptr && width_ != 0) return StoredText(bytes_, width_);
+    // A field the table lacks: the writers ask for many a site has not.
+    if (field_ == 0) return {};
     return textOutsideRecord();
   }
   std::string Text() const { return std::string(TextView()); }

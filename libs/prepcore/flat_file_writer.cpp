@@ -159,6 +159,23 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   return true;
 }
 
+// Whether every byte lies from 32 (blank) to 96, the text of nearly every
+// record: x - 32 wraps the other bytes above 64, so one running maximum
+// over the record, looked at once at the end, answers. The record is at
+// least 32 bytes. False is no answer: the exact test decides.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i liftedAvx2(const char* from) {
+  return _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), _mm256_set1_epi8(-32));
+}
+
+[[gnu::target("avx2")]] bool plainAvx2(const char* at, std::size_t left) {
+  const __m256i limit = _mm256_set1_epi8(64);
+  const char* const end = at + left;
+  __m256i most = liftedAvx2(end - 32);
+  for (; end - at >= 64; at += 64) most = _mm256_max_epu8(most, _mm256_max_epu8(liftedAvx2(at), liftedAvx2(at + 32)));
+  if (end - at >= 32) most = _mm256_max_epu8(most, liftedAvx2(at));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
+}
+
 // Read before the file is written, so a record written during another
 // unit's start-up may see false and take the other path.
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -168,6 +185,7 @@ bool needsCleaning(std::string_view bytes) {
   const char* at = bytes.data();
   std::size_t left = bytes.size();
 #if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && left >= 32 && plainAvx2(at, left)) return false;
   if (kHasAvx2 && !cleanAvx2(at, left)) return true;
 #endif
 #if defined(__SSE2__)
@@ -253,28 +271,6 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   return true;
 }
 
-char* FlatRecord::zeros(std::size_t width) {
-  room(width);
-  char* const field = buffer_.data() + size_;
-  // A word at a time, the last one overlapping: fields are a few positions,
-  // and a call to fill them costs more than the stores.
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  if (width >= 8) {
-    for (std::size_t i = 0; i + 8 <= width; i += 8) std::memcpy(field + i, &kZeros, 8);
-    std::memcpy(field + width - 8, &kZeros, 8);
-  } else if (width >= 4) {
-    std::memcpy(field, &kZeros, 4);
-    std::memcpy(field + width - 4, &kZeros, 4);
-  } else if (width >= 2) {
-    std::memcpy(field, &kZeros, 2);
-    std::memcpy(field + width - 2, &kZeros, 2);
-  } else if (width == 1) {
-    field[0] = '0';
-  }
-  size_ += width;
-  return field;
-}
-
 bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
   // The value as a whole number of units of its last decimal when it is
   // the double nearest one (every stored amount), as the formatter finds it.
@@ -296,21 +292,17 @@ bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signL
   return this->digits(m, decimals + 1, digits + decimals, negative, signLast);
 }
 
-FlatRecord& FlatRecord::Decimal(int digits, int decimals, double value, bool signLast) {
+FlatRecord& FlatRecord::decimal(int digits, int decimals, double value, bool signLast) {
   if (exactDecimal(digits, decimals, value, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
 }
 
-FlatRecord& FlatRecord::CutDecimal(int digits, int decimals, double value, bool signLast) {
+FlatRecord& FlatRecord::cutDecimal(int digits, int decimals, double value, bool signLast) {
   if (exactDecimal(digits, decimals, value, signLast)) return *this;
   return Text(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast).text, digits + decimals);
 }
 
-FlatRecord& FlatRecord::Integer(std::int64_t value, int width, bool signLast) {
-  if (value == 0 && width >= 1) {
-    zeros(static_cast<std::size_t>(width));
-    return *this;
-  }
+FlatRecord& FlatRecord::integer(std::int64_t value, int width, bool signLast) {
   const std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (digits(m, 0, width, value < 0, signLast)) return *this;
   return Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width);

@@ -64,12 +64,32 @@ class FlatRecord {
   // FormatAnsiSignedValue(digits, decimals, value, signLast) at its
   // digits + decimals positions, as Number takes it: the digits of an exact
   // value that fits go straight into the record.
-  FlatRecord& Decimal(int digits, int decimals, double value, bool signLast);
+  // Most amounts of a claim are none: their zeros (a minus zero's as well)
+  // go in without a call.
+  FlatRecord& Decimal(int digits, int decimals, double value, bool signLast) {
+    if (value == 0 && digits >= 1 && decimals >= 1 && decimals <= 4) {
+      zeros(static_cast<std::size_t>(digits + decimals));
+      return *this;
+    }
+    return decimal(digits, decimals, value, signLast);
+  }
   // The same text where a value that does not fit keeps its last digits
   // (the record is not marked).
-  FlatRecord& CutDecimal(int digits, int decimals, double value, bool signLast);
+  FlatRecord& CutDecimal(int digits, int decimals, double value, bool signLast) {
+    if (value == 0 && digits >= 1 && decimals >= 1 && decimals <= 4) {
+      zeros(static_cast<std::size_t>(digits + decimals));
+      return *this;
+    }
+    return cutDecimal(digits, decimals, value, signLast);
+  }
   // FormatAnsiSignedInteger(value, width, signLast) at its width, the same way.
-  FlatRecord& Integer(std::int64_t value, int width, bool signLast);
+  FlatRecord& Integer(std::int64_t value, int width, bool signLast) {
+    if (value == 0 && width >= 1) {
+      zeros(static_cast<std::size_t>(width));
+      return *this;
+    }
+    return integer(value, width, signLast);
+  }
   // Blanks.
   FlatRecord& Blank(int width) {
     if (width > 0) {
@@ -119,8 +139,31 @@ class FlatRecord {
   // Decimal's digits when the value is exact and fits; false (nothing
   // written) otherwise.
   bool exactDecimal(int digits, int decimals, double value, bool signLast);
-  // `width` zeros at the end; where they start.
-  char* zeros(std::size_t width);
+  FlatRecord& decimal(int digits, int decimals, double value, bool signLast);
+  FlatRecord& cutDecimal(int digits, int decimals, double value, bool signLast);
+  FlatRecord& integer(std::int64_t value, int width, bool signLast);
+  // `width` zeros at the end; where they start. A word at a time, the last
+  // one overlapping: fields are a few positions, and a call to fill them
+  // costs more than the stores.
+  [[gnu::always_inline]] char* zeros(std::size_t width) {
+    room(width);
+    char* const field = buffer_.data() + size_;
+    constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+    if (width >= 8) {
+      for (std::size_t i = 0; i + 8 <= width; i += 8) std::memcpy(field + i, &kZeros, 8);
+      std::memcpy(field + width - 8, &kZeros, 8);
+    } else if (width >= 4) {
+      std::memcpy(field, &kZeros, 4);
+      std::memcpy(field + width - 4, &kZeros, 4);
+    } else if (width >= 2) {
+      std::memcpy(field, &kZeros, 2);
+      std::memcpy(field + width - 2, &kZeros, 2);
+    } else if (width == 1) {
+      field[0] = '0';
+    }
+    size_ += width;
+    return field;
+  }
 
   std::string recordId_;
   // The text, then blanks to the buffer's end: a field takes its positions

@@ -313,13 +313,14 @@ void AttachmentFields::Cut(std::size_t filled) {
   if (filled < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(filled), entries_.end());
 }
 
-const std::string& AttachmentPart::Text(std::string_view field) const {
-  static const std::string kEmpty;
+const std::string AttachmentPart::kNoText;
+
+const std::string& AttachmentPart::textOf(std::string_view field) const {
   const AttachmentValue* found = Fields.find(field);
-  return found != nullptr ? found->Text : kEmpty;
+  return found != nullptr ? found->Text : kNoText;
 }
 
-double AttachmentPart::Number(std::string_view field) const {
+double AttachmentPart::numberOf(std::string_view field) const {
   const AttachmentValue* found = Fields.find(field);
   return found != nullptr ? found->Number : 0.0;
 }

@@ -67,8 +67,15 @@ struct AttachmentPart {
   bool Read = false;
   AttachmentFields Fields;
 
-  const std::string& Text(std::string_view field) const;
-  double Number(std::string_view field) const;
+  // Most kinds are absent from a line, their parts empty: asked without a
+  // call.
+  const std::string& Text(std::string_view field) const { return Fields.empty() ? kNoText : textOf(field); }
+  double Number(std::string_view field) const { return Fields.empty() ? 0.0 : numberOf(field); }
+
+ private:
+  static const std::string kNoText;
+  const std::string& textOf(std::string_view field) const;
+  double numberOf(std::string_view field) const;
 };
 
 struct TAttachmentData {

@@ -16,6 +16,9 @@ inline constexpr std::string_view kListD = "00900|84980|THIN1";
 inline constexpr std::string_view kListE = "AVAIL|AVCON|AVAMN|AVCMN";
 inline constexpr std::string_view kListF = "00510|10102|10202|10302";
 
+// The lists above, in this order: their answers for a code are kept.
+inline constexpr const std::string_view* kIntermediaryLists[] = {&kListA, &kListB, &kListC, &kListD, &kListE, &kListF};
+
 inline bool InList(std::string_view code, std::string_view list) { return prepcore::IsInBarList(code, list); }
 
 }  // namespace profprepare

@@ -119,22 +119,6 @@ bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
   return false;
 }
 
-void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
-  r.Decimal(width - 2, 2, value, signLast);
-}
-
-void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
-  r.CutDecimal(width - 2, 2, value, signLast);
-}
-
-void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast) {
-  r.Decimal(digits, decimals, value, signLast);
-}
-
-void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast) {
-  r.Integer(value, width, signLast);
-}
-
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
   r.Number(ff::ZeroFillNumericText(std::to_string(value), width), width);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <optional>
@@ -27,14 +28,16 @@ namespace profprepare {
 
 // A text of the scope (the receiver's code, the LOB, the payer) that the
 // writers compare with literals a hundred times a line: the comparison
-// finds a literal's length while compiling, where std::string's calls
-// strlen and compare.
+// takes a literal's length from its type, so the bytes are compared as a
+// word or two in place, where std::string's calls strlen and compare (and
+// string_view's, not inlined, compare as well).
 struct ScopeText : std::string {
   using std::string::string;
   using std::string::operator=;
   ScopeText(std::string text) : std::string(std::move(text)) {}
-  [[gnu::always_inline]] friend bool operator==(const ScopeText& text, const char* literal) {
-    return std::string_view(text) == std::string_view(literal);
+  template <std::size_t N>
+  [[gnu::always_inline]] friend bool operator==(const ScopeText& text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
   }
 };
 
@@ -131,16 +134,25 @@ class RecordScope {
   mutable std::array<int, kAttachmentKinds> attachmentLines_{};
 };
 
-// The field formats of the file, each written at its width.
-void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast);  // A(n)
-void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast);  // V(i,d)
-void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast);  // I(n)
+// The field formats of the file, each written at its width. A record
+// takes dozens of the numbers, most of them none: no call for those.
+inline void WriteAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {  // A(n)
+  r.Decimal(width - 2, 2, value, signLast);
+}
+inline void WriteValue(prepcore::FlatRecord& r, int digits, int decimals, double value, bool signLast) {  // V(i,d)
+  r.Decimal(digits, decimals, value, signLast);
+}
+inline void WriteInteger(prepcore::FlatRecord& r, int width, std::int64_t value, bool signLast) {  // I(n)
+  r.Integer(value, width, signLast);
+}
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value);  // N(n)
 // N(n) that keeps its last digits instead of refusing the claim.
 void WriteCutCount(prepcore::FlatRecord& r, int width, std::int64_t value);
 // A(n) judged by a wider field of the same record's extension: a value
 // that does not fit keeps its last digits here.
-void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast);
+inline void WriteCutAmount(prepcore::FlatRecord& r, int width, double value, bool signLast) {
+  r.CutDecimal(width - 2, 2, value, signLast);
+}
 void WriteDate(prepcore::FlatRecord& r, std::string_view date);                 // D
 void WriteZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill);    // Z
 void WritePhone(prepcore::FlatRecord& r, std::string_view phone);               // P

@@ -51,12 +51,12 @@ namespace {
 
 // The lists the writers pass a hundred times a claim. Their texts are
 // constants: one that lies at a list's address with its size is that list.
-constexpr const std::string_view* kKnownLists[] = {&kListA, &kListB, &kListC, &kListD, &kListE, &kListF};
+constexpr const auto& kKnownLists = kIntermediaryLists;
 static_assert(std::size(kKnownLists) == std::tuple_size_v<decltype(ScopeAnswers::KnownAnswers{})>);
 
 }  // namespace
 
-bool ScopeAnswers::In(std::string_view code, std::string_view list) {
+bool ScopeAnswers::in(std::string_view code, std::string_view list) {
   if (listsCode_.size() != code.size() || std::memcmp(listsCode_.data(), code.data(), code.size()) != 0) {
     lists_.clear();
     known_.fill(-1);

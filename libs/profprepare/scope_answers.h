@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "libs/prepcore/bound_table.h"
 #include "libs/prepcore/literal_key_cache.h"
 #include "libs/prepcore/prepare_options.h"
+#include "libs/profprepare/intermediary_lists.h"
 
 namespace profprepare {
 
@@ -31,13 +33,24 @@ class ScopeAnswers {
   // for an empty answer), in the list's order. The list is a constant:
   // known by its address.
   std::string_view LobPayerFlags(std::span<const std::string_view> options);
-  // Whether `code` is in the list.
-  bool In(std::string_view code, std::string_view list);
+  // Whether `code` is in the list. A line asks a dozen times of the lists
+  // of intermediary_lists.h for the code of the last ask: those answers
+  // found without a call.
+  bool In(std::string_view code, std::string_view list) {
+    if (code.size() == listsCode_.size() && prepcore::SameShortName(code.data(), listsCode_.data(), code.size()))
+      for (std::size_t i = 0; i < std::size(kIntermediaryLists); ++i)
+        if (list.data() == kIntermediaryLists[i]->data() && list.size() == kIntermediaryLists[i]->size() &&
+            known_[i] >= 0)
+          return known_[i] != 0;
+    return in(code, list);
+  }
   // The answers for the code of the lists of intermediary_lists.h; -1 for
   // one not asked yet.
   using KnownAnswers = std::array<std::int8_t, 6>;
 
  private:
+  bool in(std::string_view code, std::string_view list);
+
   const prepcore::PrepareOptions* options_ = nullptr;
   std::uint64_t optionsVersion_ = 0;
   std::string lob_, payer_;

@@ -6,19 +6,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/text_util.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
 namespace prepcore {
 namespace {
 
 class BoundTableReads : public ::testing::Test, protected testing::TextRowTables {};
+
+// A field's stored bytes read as f4str's text does: up to the first NUL,
+// trimmed. Every width up to a wide field's, with blanks, control bytes,
+// NULs and high bytes at its ends, in its middle and at the steps a wide
+// field is looked at by.
+TEST(StoredTextOfAField, ReadsUpToTheFirstNulTrimmed) {
+  const auto expected = [](const std::string& bytes) {
+    return std::string(common::TrimView(std::string_view(bytes.data(), ::strnlen(bytes.data(), bytes.size()))));
+  };
+  const char marks[] = {' ', '\0', '\t', '\x1F', '!', 'A', '\x7F', '\xC9'};
+  for (std::size_t width = 1; width <= 70; ++width)
+    for (const std::size_t text : {std::size_t{0}, std::size_t{1}, width / 3, width})
+      for (const std::size_t lead : {std::size_t{0}, std::size_t{1}, std::size_t{17}})
+        for (const char mark : marks)
+          for (const std::size_t at : {std::size_t{0}, width / 2, width - 1, std::size_t{15}, std::size_t{16}}) {
+            if (at >= width) continue;
+            std::string bytes(width, ' ');
+            for (std::size_t i = lead; i < std::min(width, lead + text); ++i) bytes[i] = static_cast<char>('B' + i % 20);
+            bytes[at] = mark;
+            const std::string held = bytes;
+            EXPECT_EQ(std::string(StoredText(held.data(), width)), expected(held))
+                << "width " << width << " text " << text << " lead " << lead << " mark " << int(mark) << " at " << at;
+          }
+}
 
 TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
   std::vector<std::string> texts = {
