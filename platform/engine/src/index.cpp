@@ -287,11 +287,13 @@ int Index4::refresh() {
   // The file's tags in its order; those it no longer has are kept aside.
   std::vector<std::unique_ptr<Tag4>> next;
   next.reserve(static_cast<std::size_t>(count));
-  for (Tag4* t : kept) {
-    const auto own = std::find_if(tags.begin(), tags.end(), [&](const auto& o) { return o.get() == t; });
-    next.push_back(own != tags.end() ? std::move(*own)
-                                     : std::move(*std::find_if(added.begin(), added.end(),
-                                                               [&](const auto& a) { return a.get() == t; })));
+  const auto take = [](std::vector<std::unique_ptr<Tag4>>& from, const Tag4* t) {
+    const auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == t; });
+    return it == from.end() ? nullptr : std::move(*it);
+  };
+  for (const Tag4* t : kept) {
+    std::unique_ptr<Tag4> own = take(tags, t);
+    next.push_back(own ? std::move(own) : take(added, t));
   }
   for (auto& gone : tags) {
     if (!gone) continue;

@@ -62,6 +62,41 @@ std::vector<TAG4INFO> ended(std::vector<TAG4INFO> tags) {
   return tags;
 }
 
+const FIELD4INFO kFields[] = {{"KEY", 'C', 10, 0}, {"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2},
+                              {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0},    {nullptr, 0, 0, 0}};
+
+void makeTable(const std::string& path, const Case& c) {
+  Context c4;
+  DATA4 d = d4create(c4, path.c_str(), kFields, ended(c.before).data());
+  ASSERT_NE(d, 0u);
+  for (int i = 1; i <= c.rows; ++i) appendNumbered(d, i);
+  ASSERT_EQ(d4close(d), 0);
+}
+
+// Another process recreates the production index with these tags.
+bool peerRecreates(const std::string& path, const std::vector<TAG4INFO>& tags) {
+  return inChildProcess([&](CODE4 other) {
+    DATA4 p = d4open(other, path.c_str());
+    const bool ok = p != 0 && d4lockAll(p) == 0 && i4create(p, nullptr, tags.data()) != 0;
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  });
+}
+
+// The next user finds the file's tags, each as the records give it.
+void expectTagsAgreeWithRecords(const std::string& path, const Case& c) {
+  Context fresh;
+  DATA4 n = d4open(fresh, path.c_str());
+  ASSERT_NE(n, 0u);
+  EXPECT_EQ(tagNames(n), namesOf(c.after)) << c.what;
+  const auto walked = walkAll(n);
+  ASSERT_EQ(d4reindex(n), 0);
+  const auto rebuilt = walkAll(n);
+  ASSERT_EQ(walked.size(), rebuilt.size());
+  for (std::size_t i = 0; i < walked.size(); ++i)
+    EXPECT_EQ(walked[i], rebuilt[i]) << c.what << ": tag " << c.after[i].name;
+  d4close(n);
+}
+
 class PeerTags : public ::testing::TestWithParam<Case> {};
 
 }  // namespace
@@ -70,15 +105,7 @@ TEST_P(PeerTags, AnOpenHandleKeepsTheTagsTheFileHasNow) {
   const Case& c = GetParam();
   TempDir dir;
   const std::string path = dir.file("CLAIMS.DBF");
-  {
-    Context c4;
-    const FIELD4INFO fields[] = {{"KEY", 'C', 10, 0}, {"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2},
-                                 {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0},    {nullptr, 0, 0, 0}};
-    DATA4 d = d4create(c4, path.c_str(), fields, ended(c.before).data());
-    ASSERT_NE(d, 0u);
-    for (int i = 1; i <= c.rows; ++i) appendNumbered(d, i);
-    ASSERT_EQ(d4close(d), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(makeTable(path, c));
   Context c4;
   setSharedWaiting(c4);
   DATA4 d = d4open(c4, path.c_str());
@@ -88,11 +115,7 @@ TEST_P(PeerTags, AnOpenHandleKeepsTheTagsTheFileHasNow) {
   ASSERT_EQ(d4tagSelect(reader, d4tag(reader, c.selected)), 0);
   ASSERT_EQ(d4top(reader), c.rows ? 0 : r4eof);
 
-  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
-    DATA4 p = d4open(other, path.c_str());
-    const bool ok = p != 0 && d4lockAll(p) == 0 && i4create(p, nullptr, ended(c.after).data()) != 0;
-    return ok && d4unlock(p) == 0 && d4close(p) == 0;
-  }));
+  ASSERT_TRUE(peerRecreates(path, ended(c.after)));
 
   // A tag the file has now is found by its name before any other use.
   for (const TAG4INFO& t : c.after) EXPECT_NE(d4tag(reader, t.name), 0u) << c.what << ": " << t.name;
@@ -137,19 +160,27 @@ TEST_P(PeerTags, AnOpenHandleKeepsTheTagsTheFileHasNow) {
   EXPECT_EQ(d4top(reader), 0) << c.what;
   d4close(reader);
   ASSERT_EQ(d4close(d), 0);
+  expectTagsAgreeWithRecords(path, c);
+}
 
-  // The next user finds every tag as the records give it.
-  Context fresh;
-  DATA4 n = d4open(fresh, path.c_str());
-  ASSERT_NE(n, 0u);
-  EXPECT_EQ(tagNames(n), namesOf(c.after)) << c.what;
-  const auto walked = walkAll(n);
-  ASSERT_EQ(d4reindex(n), 0);
-  const auto rebuilt = walkAll(n);
-  ASSERT_EQ(walked.size(), rebuilt.size());
-  for (std::size_t i = 0; i < walked.size(); ++i)
-    EXPECT_EQ(walked[i], rebuilt[i]) << c.what << ": tag " << c.after[i].name;
-  d4close(n);
+// A rebuild by this process after the peer's change builds the file's tags.
+TEST_P(PeerTags, ARebuildBuildsTheTagsTheFileHasNow) {
+  const Case& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.file("CLAIMS.DBF");
+  ASSERT_NO_FATAL_FAILURE(makeTable(path, c));
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4top(d), c.rows ? 0 : r4eof);
+  ASSERT_TRUE(peerRecreates(path, ended(c.after)));
+  for (int i = c.rows + 1; i <= c.rows + 3; ++i) appendNumbered(d, i);
+  ASSERT_EQ(d4lockAll(d), 0);
+  EXPECT_EQ(d4reindex(d), 0) << c.what;
+  ASSERT_EQ(d4unlock(d), 0);
+  ASSERT_EQ(d4close(d), 0);
+  expectTagsAgreeWithRecords(path, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,13 +215,9 @@ TEST(PeerTagSeek, ASeekEncodesItsKeyByTheTagsTypeAsTheFileHasIt) {
   ASSERT_NE(d, 0u);
   ASSERT_EQ(d4tagSelect(d, d4tag(d, "BY_KEY")), 0);
   ASSERT_EQ(d4seek(d, "K0007"), 0);
-  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
-    DATA4 p = d4open(other, path.c_str());
-    std::vector<TAG4INFO> tags = claimsTags();
-    tags[0].expression = "AMOUNT";
-    const bool ok = p != 0 && d4lockAll(p) == 0 && i4create(p, nullptr, tags.data()) != 0;
-    return ok && d4unlock(p) == 0 && d4close(p) == 0;
-  }));
+  std::vector<TAG4INFO> tags = claimsTags();
+  tags[0].expression = "AMOUNT";
+  ASSERT_TRUE(peerRecreates(path, tags));
   // Row 3's amount is 3 * 37 % 101 * 10 = 100, and no other row's.
   EXPECT_EQ(d4seek(d, "100"), 0) << code4errorCode(c4, 0);
   EXPECT_EQ(d4recNo(d), 3);
