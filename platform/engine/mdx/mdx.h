@@ -311,6 +311,9 @@ class MdxFile {
   // it (first) equals the one taken after it (!first): a writer sets the
   // mark before its first write and moves the counter before clearing it.
   bool unlockedStamp(bool first, std::uint32_t& stamp) const;
+  // The header is mapped (mapHeader() succeeded): unlockedStamp() false
+  // then means a writer at work or pages older than the file's.
+  bool headerMapped() const;
 
   int tagCount() const;
   Tag* tag(int index);  // nullptr outside 0..tagCount()-1

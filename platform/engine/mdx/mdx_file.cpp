@@ -2328,9 +2328,16 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   if (st != Status::ok) return st;
   std::unique_ptr<MdxFile> f(new MdxFile());
   FileCore& c = *f->core_;
-  c.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  c.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (c.fd < 0) return Status::ioError;
+  // Other processes' handles on the file this one replaces know that file
+  // by its header, counter included: the new file's counter goes on from
+  // there, so that no handle takes the new tags' pages for the old ones.
+  std::uint8_t replaced[kHeaderCompareBytes];
+  const bool replacing = ::pread(c.fd, replaced, sizeof replaced, 0) == static_cast<ssize_t>(sizeof replaced);
+  if (::ftruncate(c.fd, 0) != 0) return Status::ioError;
   c.header.fill(0);
+  if (replacing) put32(&c.header[kChangeCounterOffset], get32(&replaced[kChangeCounterOffset]) + 1);
   c.header[0] = 2;
   headerDateToday(&c.header[1]);
   const std::string base = upper(dataFileName.substr(0, 16));
@@ -2611,6 +2618,8 @@ bool MdxFile::unlockedStamp(bool first, std::uint32_t& stamp) const {
   stamp = value;
   return true;
 }
+
+bool MdxFile::headerMapped() const { return core_->mapped != nullptr; }
 
 bool MdxFile::writeMarked() const { return !core_->ownMark && core_->marked(); }
 

@@ -44,6 +44,22 @@ Tag4* findTag(DbfFile& file, const char* name) {
   return nullptr;
 }
 
+// A name the handle does not know may be a tag another process added since
+// the index was last read: read again on a miss, when the mapped header
+// shows the file changed (no system call otherwise).
+bool tagsReadAgain(Data4* d) {
+  DbfFile& file = *d->file;
+  if (!file.index || file.exclusive || file.deferring()) return false;
+  bool changed = false;
+  for (auto& index : file.index->files) {
+    std::uint32_t stamp = 0;
+    if (index->mdx->headerMapped() && !index->mdx->unlockedStamp(true, stamp)) changed = true;
+  }
+  if (!changed) return false;
+  const IndexLock lock(file, false);
+  return lock.status() == 0;
+}
+
 bool ownsTag(Data4* d, Tag4* t) {
   if (!d->file->index) return false;
   for (auto& index : d->file->index->files)
@@ -114,9 +130,13 @@ extern "C" int d4reindex(DATA4 d4) {
 extern "C" TAG4 d4tag(DATA4 d4, const char* name) {
   Data4* d = table(d4);
   if (!d) return 0;
-  if (Tag4* t = findTag(*d->file, name)) return t->handle;
-  if (d->c4->errTagName) fail(d->c4, e4tagName);
-  return 0;
+  return guarded(d->c4, [&]() -> TAG4 {
+    if (Tag4* t = findTag(*d->file, name)) return t->handle;
+    if (name && tagsReadAgain(d))
+      if (Tag4* t = findTag(*d->file, name)) return t->handle;
+    if (d->c4->errTagName) fail(d->c4, e4tagName);
+    return 0;
+  }, 0);
 }
 
 extern "C" TAG4 d4tagNext(DATA4 d4, TAG4 t4) {

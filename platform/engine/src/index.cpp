@@ -245,19 +245,71 @@ bool needsExclusiveUse(Data4* d) {
 int Index4::refresh() {
   if (int rc = statusToError(mdx->refresh())) return rc;
   if (mdx->tagReads() == tagReads) return 0;
-  // Another process changed the file, maybe rebuilt a tag with another key
-  // or filter: keys computed from the old parse would be wrong ones.
-  const auto key = std::make_shared<const TagParseKey>(TagParseKey{alias, file->layout()});
-  for (auto& t : tags) {
-    mdx::Tag& m = *t->tag;
-    if (!parseOfTexts(*t->parsed, m)) {
-      ExpressionCache::Shared parsed;
+  // Another process changed the file, maybe recreated it with other tags or
+  // rebuilt a tag with another key or filter: keys computed from the old
+  // parse would be wrong ones, a tag it added would miss our writes and one
+  // it dropped would refuse them. Everything that can fail comes first.
+  const int count = mdx->tagCount();
+  std::vector<Tag4*> kept(static_cast<std::size_t>(count), nullptr);
+  std::vector<ExpressionCache::Shared> parses(static_cast<std::size_t>(count));
+  std::vector<std::unique_ptr<Tag4>> added;
+  for (int i = 0; i < count; ++i) {
+    mdx::Tag& m = *mdx->tag(i);
+    const auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t->tag == &m; });
+    Tag4* t = it == tags.end() ? nullptr : it->get();
+    ExpressionCache::Shared& parsed = parses[static_cast<std::size_t>(i)];
+    if (t && parseOfTexts(*t->parsed, m)) {
+      parsed = t->parsed;
+    } else {
       if (int rc = parseTagCached(*file, alias, m.expression(), m.filter(), parsed)) return rc;
       if (keyTypeOf(parsed->first->type()) != m.type()) return e4tagDef;
-      t->reparsed(std::move(parsed));
     }
-    t->uniqueCode = uniqueCodeFor(m, t->uniqueCode, c4);
-    m.userParse = std::make_shared<const KeptTagParse>(KeptTagParse{key, t->parsed});  // read anew without
+    if (!t) {
+      added.push_back(std::make_unique<Tag4>());
+      t = added.back().get();
+      t->index = this;
+      t->tag = &m;
+      t->uniqueCode = uniqueCodeFor(m, 0, c4);
+    }
+    kept[static_cast<std::size_t>(i)] = t;
+  }
+  if (!added.empty()) {
+    std::vector<void*> objects;
+    for (auto& t : added) objects.push_back(t.get());
+    std::vector<std::uint32_t> handles(objects.size(), 0);
+    const bool registered = registerHandles(HandleKind::Tag, objects.data(), handles.data(), objects.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) added[i]->handle = handles[i];
+    if (!registered) {
+      releaseHandles(handles.data(), handles.size());
+      return e4memory;
+    }
+  }
+  // The file's tags in its order; those it no longer has are kept aside.
+  std::vector<std::unique_ptr<Tag4>> next;
+  next.reserve(static_cast<std::size_t>(count));
+  const auto take = [](std::vector<std::unique_ptr<Tag4>>& from, const Tag4* t) {
+    const auto it = std::find_if(from.begin(), from.end(), [&](const auto& o) { return o.get() == t; });
+    return it == from.end() ? nullptr : std::move(*it);
+  };
+  for (const Tag4* t : kept) {
+    std::unique_ptr<Tag4> own = take(tags, t);
+    next.push_back(own ? std::move(own) : take(added, t));
+  }
+  for (auto& gone : tags) {
+    if (!gone) continue;
+    releaseHandle(gone->handle);
+    gone->handle = 0;
+    gone->dropped = true;
+    droppedTags.push_back(std::move(gone));
+  }
+  tags = std::move(next);
+  const auto key = std::make_shared<const TagParseKey>(TagParseKey{alias, file->layout()});
+  for (int i = 0; i < count; ++i) {
+    Tag4& t = *tags[static_cast<std::size_t>(i)];
+    mdx::Tag& m = *t.tag;
+    if (t.parsed != parses[static_cast<std::size_t>(i)]) t.reparsed(std::move(parses[static_cast<std::size_t>(i)]));
+    t.uniqueCode = uniqueCodeFor(m, t.uniqueCode, c4);
+    m.userParse = std::make_shared<const KeptTagParse>(KeptTagParse{key, t.parsed});  // read anew without
   }
   tagReads = mdx->tagReads();
   return 0;
@@ -1039,11 +1091,15 @@ mdx::Status resync(Data4* d) {
 
 int moveError(Data4* d, mdx::Status st) { return fail(d->c4, st == mdx::Status::invalidArgument ? e4index : statusToError(st)); }
 
+// A move in a tag another process dropped: the handle has to choose another.
+int droppedTag(Data4* d) { return fail(d->c4, e4tagName); }
+
 }  // namespace
 
 namespace {
 
 int topIn(Data4* d) {
+  if (d->tag->dropped) return droppedTag(d);
   const mdx::Status st = d->cursor->first();
   if (st == mdx::Status::end) return endOfTag(d, true);
   if (st != mdx::Status::ok) return moveError(d, st);
@@ -1051,6 +1107,7 @@ int topIn(Data4* d) {
 }
 
 int bottomIn(Data4* d) {
+  if (d->tag->dropped) return droppedTag(d);
   const mdx::Status st = d->cursor->last();
   if (st == mdx::Status::end) return endOfTag(d, true);
   if (st != mdx::Status::ok) return moveError(d, st);
@@ -1061,6 +1118,7 @@ int bottomIn(Data4* d) {
 constexpr long kFarSkip = 16;
 
 int skipIn(Data4* d, long n) {
+  if (d->tag->dropped) return droppedTag(d);
   mdx::Cursor& c = *d->cursor;
   mdx::Status st;
   if (d->eof || d->recNo < 1) {
@@ -1185,13 +1243,13 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
 
 }  // namespace
 
-int tagSeek(Data4* d, std::string_view text, bool next) {
-  Tag4* tag = seekTag(d);
-  if (!tag) return fail(d->c4, e4notIndexed);
-  if (int rc = writeCurrent(d)) return rc;
-  std::string key;
-  const std::string* sought = &key;
-  switch (tag->tag->type()) {
+namespace {
+
+// The sought text as a key of the tag's type: key, or the context's last
+// numeric key when the text is the last one's (*sought names which).
+int encodeSought(Data4* d, mdx::KeyType type, std::string_view text, std::string& key, const std::string*& sought) {
+  sought = &key;
+  switch (type) {
     case mdx::KeyType::character:
       key.assign(text);
       break;
@@ -1219,7 +1277,32 @@ int tagSeek(Data4* d, std::string_view text, bool next) {
       key = mdx::encodeLogicalKey(!text.empty() && std::strchr("TtYy", text[0]) != nullptr);
       break;
   }
-  return throughIndex(d, [&] { return seekIn(d, tag, *sought, next); });
+  return 0;
+}
+
+}  // namespace
+
+// The tag, and so the key's type, are taken under the lock (or the stamp
+// that stands for it): another process may have rebuilt or dropped the tag.
+int tagSeek(Data4* d, std::string_view text, bool next) {
+  if (!seekTag(d)) return fail(d->c4, e4notIndexed);
+  if (int rc = writeCurrent(d)) return rc;
+  std::string key;
+  const std::string* sought = nullptr;
+  mdx::KeyType encodedAs = mdx::KeyType::character;
+  return throughIndex(d, [&] {
+    Tag4* tag = seekTag(d);
+    if (!tag) return fail(d->c4, e4notIndexed);
+    if (tag->dropped) return droppedTag(d);
+    if (!sought || tag->tag->type() != encodedAs) {
+      encodedAs = tag->tag->type();
+      if (int rc = encodeSought(d, encodedAs, text, key, sought)) {
+        sought = nullptr;
+        return rc;
+      }
+    }
+    return seekIn(d, tag, *sought, next);
+  });
 }
 
 namespace {
@@ -1277,24 +1360,34 @@ long tagCount(Data4* d, const char* low, const char* high, int beforeCurrent) {
   const bool bounded = !lo.empty() || !hi.empty();
   if (bounded && (tag->tag->type() != mdx::KeyType::character || tag->tag->descending())) return -1;
   if (int rc = writeCurrent(d)) return rc;
-  // From the index pages alone, as a tag move reads them.
+  // From the index pages alone, as a tag move reads them; bounds again
+  // for the tag as the file has it.
   long n = 0;
-  const int rc = throughIndex(d, [&] { return countIn(d, tag, lo, hi, beforeCurrent, n); });
-  return rc < 0 ? rc : n;
+  bool unbounded = false;
+  const int rc = throughIndex(d, [&] {
+    if (tag->dropped) return droppedTag(d);
+    unbounded = bounded && (tag->tag->type() != mdx::KeyType::character || tag->tag->descending());
+    return unbounded ? 0 : countIn(d, tag, lo, hi, beforeCurrent, n);
+  });
+  return rc < 0 ? rc : unbounded ? -1 : n;
 }
 
 int tagSeekDouble(Data4* d, double value, bool next) {
-  Tag4* tag = seekTag(d);
-  if (!tag) return fail(d->c4, e4notIndexed);
+  if (!seekTag(d)) return fail(d->c4, e4notIndexed);
   if (int rc = writeCurrent(d)) return rc;
   std::string key;
-  if (tag->tag->type() == mdx::KeyType::numeric)
-    key = mdx::encodeNumericKey(value);
-  else if (tag->tag->type() == mdx::KeyType::date)
-    key = mdx::encodeDateKey(value);
-  else
-    return fail(d->c4, e4fieldType);
-  return throughIndex(d, [&] { return seekIn(d, tag, key, next); });
+  return throughIndex(d, [&] {
+    Tag4* tag = seekTag(d);
+    if (!tag) return fail(d->c4, e4notIndexed);
+    if (tag->dropped) return droppedTag(d);
+    if (tag->tag->type() == mdx::KeyType::numeric)
+      key = mdx::encodeNumericKey(value);
+    else if (tag->tag->type() == mdx::KeyType::date)
+      key = mdx::encodeDateKey(value);
+    else
+      return fail(d->c4, e4fieldType);
+    return seekIn(d, tag, key, next);
+  });
 }
 
 }  // namespace platform::engine

@@ -45,6 +45,10 @@ struct Tag4 {
     return *filter_;
   }
   int uniqueCode = 0;  // 0, r4unique or r4uniqueContinue
+  // Another process recreated the index file without this tag: no write
+  // reaches it and a move in it fails, while the handles and relations that
+  // chose it still point here.
+  bool dropped = false;
   // Shapes read without the evaluator: a key that is one N field narrow
   // enough for its text to be the double's 15 digits (its field index, else
   // -1), and a filter that is .NOT.DELETED() alone.
@@ -74,13 +78,16 @@ struct Index4 {
   DbfFile* file = nullptr;
   Code4* c4 = nullptr;
   std::unique_ptr<mdx::MdxFile> mdx;
-  std::vector<std::unique_ptr<Tag4>> tags;
+  std::vector<std::unique_ptr<Tag4>> tags;  // the file's tags, in its order (see refresh())
+  std::vector<std::unique_ptr<Tag4>> droppedTags;  // kept for the pointers to them
   // What the tags were parsed under: the alias, and the file's tagReads()
   // they were checked at (see refresh()).
   std::string alias;
   std::uint64_t tagReads = 0;
-  // refresh() of the file, the tags then parsed again where another process
-  // gave them other texts; 0 or the error.
+  // refresh() of the file; when another process changed the file's tags,
+  // `tags` is made the file's set again: tags it added come in, tags it
+  // dropped go to droppedTags, and tags it gave other texts are parsed again.
+  // 0, or the error with the tags left as they were.
   int refresh();
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +62,12 @@ std::vector<std::vector<long>> walkAll(DATA4 d) {
   for (TAG4 t = d4tagNext(d, 0); t; t = d4tagNext(d, t)) out.push_back(walk(d, t4alias(t)));
   d4tagSelect(d, 0);
   return out;
+}
+
+std::string numbered(const char* prefix, int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%04d", prefix, n);
+  return text;
 }
 
 std::string field(DATA4 d, const char* name) { return f4str(d4field(d, name)); }

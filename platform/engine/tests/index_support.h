@@ -23,6 +23,8 @@ std::vector<long> walk(DATA4 d, const char* tag);
 std::vector<long> walkBack(DATA4 d, const char* tag);
 // Every tag's forward walk, in tag order, as one list of lists.
 std::vector<std::vector<long>> walkAll(DATA4 d);
+// prefix and n in four digits: "K0007".
+std::string numbered(const char* prefix, int n);
 std::string field(DATA4 d, const char* name);
 // The field's text without its trailing blanks.
 std::string trimmedField(DATA4 d, const char* name);

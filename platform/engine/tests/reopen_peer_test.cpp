@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kRows = 50;
 
-std::string numbered(const char* prefix, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%s%04d", prefix, n);
-  return text;
-}
-
 bool appendRow(DATA4 d, const std::string& key, const std::string& name) {
   return d4appendStart(d, 0) == 0 && d4blank(d) == 0 && f4assign(d4field(d, "KEY"), key.c_str()) == 0 &&
          f4assign(d4field(d, "NAME"), name.c_str()) == 0 && d4append(d) == 0;
