@@ -176,6 +176,7 @@ struct DbfFile {
         mapping->prefetch(recordOffset(recs[i]), header.recordLen);
   }
   bool mappingTried = false;
+  const DataMapping* mapped();  // the mapping, made at the first use; null where there is none
   std::uint64_t mappedStamp = 0;  // 0: no size measured yet
   std::uint64_t mappedSize = 0;
   int writeRecord(std::uint32_t rec, const char* record);
@@ -188,6 +189,10 @@ struct DbfFile {
   int writeOut();  // flush() of a deferring shared file
   bool pendingFull() const { return pendingCapacity && pendingCount == pendingCapacity; }
   int refreshCount();  // shared files: the count from the header on disk
+  // Under a file lock just taken: the date and count as the file has them
+  // (through the mapping where there is one), so that a write-out that
+  // changes neither (rewrites and deletes on the same day) writes no header.
+  int readDateAndCount();
   int writeDateAndCount();
   void dropWindow() {
     chunks.clear();
