@@ -70,6 +70,7 @@ void closeBatch(const RecordSetContext& ctx, TClaimBatchInfo& b, DATA4 callerTab
 bool batchOpen(const RecordSetContext& ctx, const ClaimKind& k, DATA4 callerTable, TClaimBatchInfo& b) {
   b.SavedLockAttempts = RaiseLockAttempts(ctx.code);
   std::fill(std::begin(b.ChildTables), std::end(b.ChildTables), 0);
+  b.ChildrenWritten = 0;
   std::fill(std::begin(b.ChildIndexes), std::end(b.ChildIndexes), 0);
   b.HeaderTable = b.HeaderIndex = 0;
   b.CallerHeaderTable = b.ArchiveHeaderTable = b.ArchiveHeaderIndex = 0;
@@ -111,7 +112,16 @@ bool batchClaim(const RecordSetContext& ctx, const ClaimKind& k, long number, TC
   const auto& tables = k.set.tables;
   for (std::size_t i = 1; i < tables.size(); ++i) {
     RecordSetTable t{b.ChildTables[i - 1], b.ChildIndexes[i - 1], false, false, true};
-    if (!DeleteKeyRowsOn(t, key)) {
+    // A table is locked at the window's first claim with rows in it (most
+    // claims have none in most tables); the rows are sought again under it.
+    if (!(b.ChildrenTried & (1u << (i - 1)))) {
+      const int found = d4seek(t.data, key.c_str());
+      if (found > 0) continue;
+      if (found == 0) LockChild(ctx.code, b, i - 1);
+    }
+    const bool deleted = DeleteKeyRowsOn(t, key);
+    if (t.changed) b.ChildrenWritten |= 1u << (i - 1);
+    if (!deleted) {
       detail::LogStepFailure(ctx, k.set, name, number, "deleting the rows", tables[i].TableName);
       code4errorCode(ctx.code, 0);
       return false;
@@ -130,7 +140,7 @@ bool batchDelete(const RecordSetContext& ctx, const ClaimKind& k, long number, D
     case 0:
       return batchOpen(ctx, k, callerTable, b);
     case 1:
-      BeginFlushWindow(ctx.code, b);
+      BeginFlushWindow(ctx.code, b, true);
       return batchClaim(ctx, k, number, b);
     case 2:
       for (DATA4 d : b.ChildTables)

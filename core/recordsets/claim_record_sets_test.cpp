@@ -405,6 +405,43 @@ TEST_P(RecordsetsClaims, BatchDeleteRemovesEveryRowOfTwoThousandClaims) {
   EXPECT_FALSE(k().batch(ctx, 0, caller, batch));
 }
 
+// Child tables are locked at the window's first claim with rows in them:
+// rows that come in the middle of a window, a table with rows in one window
+// and none in the next, and a table another workstation holds a row lock in
+// (worked under row locks) all go; the claims after the batch stay.
+TEST_P(RecordsetsClaims, BatchDeleteReachesRowsInTablesItsWindowLocksLate) {
+  const auto& tables = k().tables;
+  for (long n = 1; n <= 60; ++n) addRow(header(), n, 1);
+  for (long n : {7L, 30L, 31L, 49L}) addRow(tables[4].TableName, n, 1);
+  for (long n : {3L, 26L, 27L, 50L, 51L}) addRow(tables[5].TableName, n, 1);
+  for (long n = 1; n <= 50; n += 3) addRow(tables[1].TableName, n, 1);
+  addSet(tables, 90, 1);  // not in the batch
+  const CODE4 otherWorkstation = code4initP();
+  const DATA4 other = d4open(otherWorkstation, (data + tables[5].TableName).c_str());
+  d4tagSelect(other, d4tag(other, tables[5].TagName));
+  ASSERT_EQ(d4seek(other, RecordSetKey(90).c_str()), 0);
+  ASSERT_EQ(d4lock(other, d4recNoLow(other)), 0);
+
+  TClaimBatchInfo batch;
+  batch.Step = 0;
+  ASSERT_TRUE(k().batch(ctx, 0, 0, batch));
+  for (long n = 1; n <= 50; ++n) {
+    batch.Step = 1;
+    ASSERT_TRUE(k().batch(ctx, n, 0, batch)) << n;
+    if (n % 25 == 0 || n == 50) {
+      batch.Step = 2;
+      ASSERT_TRUE(k().batch(ctx, 0, 0, batch));
+    }
+  }
+  batch.Step = 3;
+  ASSERT_TRUE(k().batch(ctx, 0, 0, batch));
+  code4initUndo(otherWorkstation);
+  for (long n = 1; n <= 50; ++n) EXPECT_TRUE(emptyAt(n)) << n;
+  for (long n = 51; n <= 60; ++n) EXPECT_EQ(rows(header(), k().tables[0].TagName, n).size(), 1u) << n;
+  EXPECT_EQ(rows(tables[5].TableName, tables[5].TagName, 51).size(), 1u);
+  EXPECT_FALSE(rows(tables[4].TableName, tables[4].TagName, 90).empty());
+}
+
 TEST_P(RecordsetsClaims, BatchWhoseOpeningFailsLeavesNothingOpenAndTheSettingBack) {
   std::filesystem::remove(data + k().tables.back().TableName + ".DBF");
   TClaimBatchInfo batch;

@@ -373,9 +373,10 @@ void RestoreLockAttempts(CODE4 code, int saved) {
 namespace {
 
 template <typename F>
-void forOwnTables(TClaimBatchInfo& b, bool archiveChildren, F&& f) {
-  for (DATA4 d : b.ChildTables)
-    if (d) f(d);
+void forOwnTables(TClaimBatchInfo& b, bool children, bool archiveChildren, F&& f) {
+  if (children)
+    for (DATA4 d : b.ChildTables)
+      if (d) f(d);
   if (b.HeaderTable && !b.CallerHeaderTable) f(b.HeaderTable);
   if (archiveChildren)
     for (DATA4 d : b.ArchiveChildTables)
@@ -392,26 +393,41 @@ void withOneLockAttempt(CODE4 code, F&& f) {
   code4errorCode(code, 0);
 }
 
+void lockAtFirstWrite(CODE4 code, const TClaimBatchInfo& b, const DATA4 (&tables)[kMaxClaimChildTables],
+                      std::uint32_t& tried, std::size_t i) {
+  const std::uint32_t bit = 1u << i;
+  if (!b.WindowLocked || i >= kMaxClaimChildTables || !tables[i] || (tried & bit)) return;
+  tried |= bit;
+  withOneLockAttempt(code, [&] { d4lockAll(tables[i]); });
+}
+
 }  // namespace
 
-void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b) {
+void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b, bool childrenAtFirstWrite) {
   if (b.WindowLocked) return;
-  withOneLockAttempt(code, [&] { forOwnTables(b, false, [](DATA4 d) { d4lockAll(d); }); });
+  const std::uint32_t busy = childrenAtFirstWrite ? b.ChildrenWritten : ~0u;
+  withOneLockAttempt(code, [&] {
+    for (std::size_t i = 0; i < kMaxClaimChildTables; ++i)
+      if (b.ChildTables[i] && (busy & (1u << i))) d4lockAll(b.ChildTables[i]);
+    forOwnTables(b, false, false, [](DATA4 d) { d4lockAll(d); });
+  });
   b.ArchiveChildrenTried = 0;
+  b.ChildrenTried = busy;
+  b.ChildrenWritten = 0;
   b.WindowLocked = true;
 }
 
 void LockArchiveChild(CODE4 code, TClaimBatchInfo& b, std::size_t i) {
-  const std::uint32_t bit = 1u << i;
-  if (!b.WindowLocked || i >= kMaxClaimChildTables || !b.ArchiveChildTables[i] || (b.ArchiveChildrenTried & bit))
-    return;
-  b.ArchiveChildrenTried |= bit;
-  withOneLockAttempt(code, [&] { d4lockAll(b.ArchiveChildTables[i]); });
+  lockAtFirstWrite(code, b, b.ArchiveChildTables, b.ArchiveChildrenTried, i);
+}
+
+void LockChild(CODE4 code, TClaimBatchInfo& b, std::size_t i) {
+  lockAtFirstWrite(code, b, b.ChildTables, b.ChildrenTried, i);
 }
 
 void EndFlushWindow(TClaimBatchInfo& b) {
   if (!b.WindowLocked) return;
-  forOwnTables(b, true, [](DATA4 d) { d4unlock(d); });
+  forOwnTables(b, true, true, [](DATA4 d) { d4unlock(d); });
   b.WindowLocked = false;
 }
 

@@ -193,6 +193,8 @@ struct TClaimBatchInfo {
   INDEX4 ArchiveChildIndexes[kMaxClaimChildTables] = {};
   bool WindowLocked = false;  // the batch's own tables are under their file locks
   std::uint32_t ArchiveChildrenTried = 0;  // bit i: the window tried the file lock of ArchiveChildTables[i]
+  std::uint32_t ChildrenTried = 0;         // the same for ChildTables[i]
+  std::uint32_t ChildrenWritten = 0;       // bit i: the window changed rows of ChildTables[i]
 };
 
 // ---- Flush windows of a batch ----
@@ -203,10 +205,15 @@ struct TClaimBatchInfo {
 // the flush. A table somebody is working in keeps the row-by-row record
 // locks. The caller's own header table is never locked here. An archive
 // child table is locked at its first write of the window (LockArchiveChild):
-// most claims have rows in only a few of them.
-void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b);
+// most claims have rows in only a few of them. So are the live children when
+// childrenAtFirstWrite (LockChild): a batch that only deletes finds a
+// claim's rows missing from a table without its lock as well as with it.
+// Those the last window wrote (ChildrenWritten) are locked at once then.
+void BeginFlushWindow(CODE4 code, TClaimBatchInfo& b, bool childrenAtFirstWrite = false);
 // Before a write to ArchiveChildTables[i] in an open window.
 void LockArchiveChild(CODE4 code, TClaimBatchInfo& b, std::size_t i);
+// Before a write to ChildTables[i] in a window opened with childrenAtFirstWrite.
+void LockChild(CODE4 code, TClaimBatchInfo& b, std::size_t i);
 // After the window's flush (and its journal): the file locks given up.
 void EndFlushWindow(TClaimBatchInfo& b);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::expr::detail {
@@ -92,10 +93,43 @@ void toFixed(const Decimal& d, int decimals, Fixed& f) {
 
 }  // namespace
 
+namespace {
+
+// A whole number of at most kSignificant digits (STR of a key's number
+// field): its digits are exact, its decimals zeros, nothing rounds.
+bool formatWhole(double value, int width, int decimals, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e15) || magnitude != std::floor(magnitude)) return false;
+  char digits[kSignificant + 1];
+  const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(magnitude));
+  const int intDigits = static_cast<int>(res.ptr - digits);
+  const bool minus = value < 0;
+  for (int dec = decimals < width ? decimals : width - 1; dec >= 0; --dec) {
+    const int needed = (minus ? 1 : 0) + intDigits + (dec > 0 ? dec + 1 : 0);
+    if (needed > width) continue;
+    const int pad = width - needed;
+    std::memset(out, ' ', pad);
+    char* p = out + pad;
+    if (minus) *p++ = '-';
+    std::memcpy(p, digits, intDigits);
+    p += intDigits;
+    if (dec > 0) {
+      *p++ = '.';
+      std::memset(p, '0', dec);
+    }
+    return true;
+  }
+  std::memset(out, '*', width);
+  return true;
+}
+
+}  // namespace
+
 void formatNumber(double value, int width, int decimals, char* out) {
   if (width < 1) return;
   if (decimals < 0) decimals = 0;
   if (decimals > kSignificant) decimals = kSignificant;
+  if (formatWhole(value, width, decimals, out)) return;
   const bool finite = std::isfinite(value) && std::fabs(value) < 1e300;
   if (finite) {
     const Decimal d = toDecimal(value);

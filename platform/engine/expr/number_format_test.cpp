@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -39,6 +40,25 @@ TEST(ExprNumberFormat, ExactDecimalsComeBackDigitForDigit) {
     const double value = static_cast<double>(k) / std::pow(10.0, d);
     ASSERT_EQ(format(value, 24, d), decimalText(k, d, 24)) << k << "e-" << d;
   }
+}
+
+// Whole numbers at every width and count of decimals: the most decimals
+// that fit, else stars.
+TEST(ExprNumberFormat, WholeNumbersTakeTheDecimalsThatFit) {
+  const std::int64_t values[] = {0, 1, -1, 7, -42, 999, 1000, 123456789, -99999999999999LL, 999999999999999LL};
+  for (const std::int64_t k : values)
+    for (int width = 1; width <= 20; ++width)
+      for (int decimals = 0; decimals <= 4; ++decimals) {
+        std::string want(width, '*');
+        for (int dec = std::min(decimals, width - 1); dec >= 0; --dec) {
+          const std::string trimmed = std::to_string(k) + (dec > 0 ? "." + std::string(dec, '0') : "");
+          if (static_cast<int>(trimmed.size()) > width) continue;
+          want = std::string(width - trimmed.size(), ' ') + trimmed;
+          break;
+        }
+        ASSERT_EQ(format(static_cast<double>(k), width, decimals), want) << k << " " << width << "," << decimals;
+      }
+  EXPECT_EQ(format(-0.0, 3, 1), "0.0");
 }
 
 TEST(ExprNumberFormat, TiesRoundAwayFromZero) {

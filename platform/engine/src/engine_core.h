@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -67,33 +68,64 @@ struct DbfFile {
   // write-out to the next: a batch rewrites thousands between write-outs.
   class DeferredRecords {
    public:
-    bool empty() const { return offsets_.empty(); }
+    bool empty() const { return entries_.empty(); }
     const char* find(std::uint32_t rec) const {
-      const auto it = offsets_.find(rec);
-      return it == offsets_.end() ? nullptr : pool_.data() + it->second;
+      if (entries_.empty()) return nullptr;
+      for (std::size_t i = slotOf(rec);; i = (i + 1) & (slots_.size() - 1)) {
+        const std::uint32_t e = slots_[i];
+        if (e == 0) return nullptr;
+        if (entries_[e - 1].first == rec) return pool_.data() + entries_[e - 1].second;
+      }
     }
     void put(std::uint32_t rec, const char* bytes, std::size_t len) {
-      const auto [it, added] = offsets_.try_emplace(rec, pool_.size());
-      if (added)
-        pool_.insert(pool_.end(), bytes, bytes + len);
-      else
-        std::memcpy(pool_.data() + it->second, bytes, len);
+      if ((entries_.size() + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(64, slots_.size() * 2));
+      std::size_t i = slotOf(rec);
+      for (;; i = (i + 1) & (slots_.size() - 1)) {
+        const std::uint32_t e = slots_[i];
+        if (e == 0) break;
+        if (entries_[e - 1].first == rec) {
+          std::memcpy(pool_.data() + entries_[e - 1].second, bytes, len);
+          return;
+        }
+      }
+      slots_[i] = static_cast<std::uint32_t>(entries_.size() + 1);
+      entries_.emplace_back(rec, pool_.size());
+      pool_.insert(pool_.end(), bytes, bytes + len);
     }
     // Ascending record numbers with their bytes.
     std::vector<std::pair<std::uint32_t, const char*>> inOrder() const {
       std::vector<std::pair<std::uint32_t, const char*>> all;
-      all.reserve(offsets_.size());
-      for (const auto& [rec, offset] : offsets_) all.emplace_back(rec, pool_.data() + offset);
+      all.reserve(entries_.size());
+      for (const auto& [rec, offset] : entries_) all.emplace_back(rec, pool_.data() + offset);
       std::sort(all.begin(), all.end());
       return all;
     }
     void clear() {
-      offsets_.clear();
+      // A window of thousands leaves no table that size to clear after every small one.
+      if (slots_.size() > 64 && slots_.size() > 8 * entries_.size())
+        slots_.assign(std::max<std::size_t>(64, std::bit_ceil(4 * entries_.size())), 0);
+      else
+        std::fill(slots_.begin(), slots_.end(), 0);
+      entries_.clear();
       pool_.clear();
     }
 
    private:
-    std::unordered_map<std::uint32_t, std::size_t> offsets_;
+    // Open addressing over the entries, in the order they came: a batch puts
+    // one record after another, which a node per record made a malloc each.
+    std::size_t slotOf(std::uint32_t rec) const {
+      return static_cast<std::size_t>((rec * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    void rehash(std::size_t size) {
+      slots_.assign(size, 0);
+      for (std::size_t e = 0; e < entries_.size(); ++e) {
+        std::size_t i = slotOf(entries_[e].first);
+        while (slots_[i] != 0) i = (i + 1) & (size - 1);
+        slots_[i] = static_cast<std::uint32_t>(e + 1);
+      }
+    }
+    std::vector<std::pair<std::uint32_t, std::size_t>> entries_;  // record, offset in the pool
+    std::vector<std::uint32_t> slots_;  // a power of two of them; 0 free, else an entry's index + 1
     std::vector<char> pool_;
   };
   DeferredRecords deferred;
@@ -176,6 +208,7 @@ struct DbfFile {
         mapping->prefetch(recordOffset(recs[i]), header.recordLen);
   }
   bool mappingTried = false;
+  const DataMapping* mapped();  // the mapping, made at the first use; null where there is none
   std::uint64_t mappedStamp = 0;  // 0: no size measured yet
   std::uint64_t mappedSize = 0;
   int writeRecord(std::uint32_t rec, const char* record);
@@ -188,6 +221,10 @@ struct DbfFile {
   int writeOut();  // flush() of a deferring shared file
   bool pendingFull() const { return pendingCapacity && pendingCount == pendingCapacity; }
   int refreshCount();  // shared files: the count from the header on disk
+  // Under a file lock just taken: the date and count as the file has them
+  // (through the mapping where there is one), so that a write-out that
+  // changes neither (rewrites and deletes on the same day) writes no header.
+  int readDateAndCount();
   int writeDateAndCount();
   void dropWindow() {
     chunks.clear();

@@ -34,6 +34,7 @@ class ExpressionCache {
     // found once with the parse: they follow from the layout and the texts.
     int plainNumericField = -1;
     bool filterNotDeleted = false;
+    bool filterNeedsLive = false;  // .NOT.DELETED() is one of the filter's terms joined by .AND.
     // The record bytes the key and filter read (the deleted flag first);
     // empty when they read more than the record (see Tag4::sameKeyIn).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> readBytes;

@@ -89,6 +89,41 @@ int parseTagExpressions(const std::vector<FieldDesc>& fields, const std::string&
 
 // The shapes of a tag's key and filter that its writes read without the
 // evaluator (Tag4), found with the parse.
+// A squeezed filter that no deleted row passes: .NOT.DELETED() is one of
+// the terms its top joins by .AND., with no .OR. there (which binds looser).
+bool needsLiveRow(std::string_view f) {
+  int depth = 0;
+  char closing = 0;  // inside a string literal: the character that ends it
+  std::size_t term = 0;
+  bool found = false;
+  const auto endTerm = [&](std::size_t end) {
+    const std::string_view t = f.substr(term, end - term);
+    found = found || t == ".NOT.DELETED()" || t == "!DELETED()";
+  };
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (closing) {
+      if (c == closing) closing = 0;
+    } else if (c == '"' || c == '\'') {
+      closing = c;
+    } else if (c == '[') {
+      closing = ']';
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && f.compare(i, 4, ".OR.") == 0) {
+      return false;
+    } else if (depth == 0 && f.compare(i, 5, ".AND.") == 0) {
+      endTerm(i);
+      term = i + 5;
+      i += 4;
+    }
+  }
+  endTerm(f.size());
+  return found && depth == 0 && !closing;
+}
+
 void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields, std::string_view keyText,
                 std::string_view filterText);
 
@@ -382,6 +417,7 @@ void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields
       p.plainNumericField = static_cast<int>(i);
   const std::string f = squeezed(filterText);
   p.filterNotDeleted = p.second && (f == ".NOT.DELETED()" || f == "!DELETED()");
+  p.filterNeedsLive = p.second && needsLiveRow(f);
   p.readBytes.clear();
   if (!p.first->readsOwnRecordAlone() || (p.second && !p.second->readsOwnRecordAlone())) return;
   p.readBytes.emplace_back(0, 1);
@@ -410,6 +446,7 @@ bool Tag4::keyOf(expr::RecordView& view, const expr::EvalContext& ctx, std::stri
   if (filterNotDeleted()) {
     if (view.deleted()) return false;
   } else if (hasFilter()) {
+    if (filterNeedsLive() && view.deleted()) return false;
     expr::Expression& f = filter();
     if ((code = f.evaluate(view, ctx)) < 0) return false;
     if (f.resultTruth() != 1) return false;

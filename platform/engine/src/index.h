@@ -54,6 +54,7 @@ struct Tag4 {
   // -1), and a filter that is .NOT.DELETED() alone.
   int plainNumericField() const { return parsed->plainNumericField; }
   bool filterNotDeleted() const { return parsed->filterNotDeleted; }
+  bool filterNeedsLive() const { return parsed->filterNeedsLive; }
   // The rewrite of a record leaves every byte the key and filter read as it
   // was: its entry (or its absence) stands, with nothing evaluated.
   bool sameKeyIn(const char* oldRecord, const char* newRecord) const;

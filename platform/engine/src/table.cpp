@@ -305,6 +305,25 @@ int DbfFile::refreshCount() {
   return 0;
 }
 
+const DataMapping* DbfFile::mapped() {
+  if (!mappingTried) {
+    mappingTried = true;
+    mapping = mapDataFile(fd, device, inode, kMaxTableSize);
+  }
+  return mapping.get();
+}
+
+int DbfFile::readDateAndCount() {
+  std::array<unsigned char, 7> raw;
+  const DataMapping* map = mapped();
+  if (!(map && map->copy(raw.data(), raw.size(), 1)) && !readAll(fd, raw.data(), raw.size(), 1)) return e4read;
+  header.count = static_cast<std::uint32_t>(raw[3]) | (static_cast<std::uint32_t>(raw[4]) << 8) |
+                 (static_cast<std::uint32_t>(raw[5]) << 16) | (static_cast<std::uint32_t>(raw[6]) << 24);
+  dateAndCountOnDisk = raw;
+  dateAndCountKnown = true;
+  return 0;
+}
+
 int DbfFile::writeDateAndCount() {
   std::array<unsigned char, 7> raw;
   stampToday(header);
@@ -411,11 +430,7 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
 
 bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
   if (rec < 1 || rec > header.count || stamp == 0) return false;
-  if (!mappingTried) {
-    mappingTried = true;
-    mapping = mapDataFile(fd, device, inode, kMaxTableSize);
-  }
-  if (!mapping) return false;
+  if (!mapped()) return false;
   if (mappedStamp != stamp) {
     // Every writer moves the stamp, cuts (pack, zap) too: the size measured
     // under it holds until it moves, for every handle on the file.
@@ -1222,6 +1237,14 @@ bool stillUnderStamp(const DbfFile& file) {
          bufferStampOf(stamp) == file.bufferStamp;
 }
 
+// The index files as our cached pages and headers have them: mapped, no
+// mark, the counters ours, the same before and after, nothing of ours unwritten.
+bool indexUnchanged(const DbfFile& file) {
+  std::uint64_t before = 0, after = 0;
+  return !file.index->hasChanges() && file.index->unlockedStamp(true, before) &&
+         file.index->unlockedStamp(false, after) && before == after;
+}
+
 void autoUnlock(Data4* d) {
   if (d->c4->unlockAuto == 1) {
     for (Data4* other : d->c4->tables) unlockTable(other);
@@ -1254,12 +1277,16 @@ int lockFile(Data4* d, bool doUnlock) {
   d->dropAhead();
   d->lockedRecords.clear();  // covered by the file lock
   DbfFile& file = *d->file;
-  file.refreshCount();
-  if (!file.readOnly && !file.deferring()) {
+  if (file.readOnly || file.deferring()) {
+    file.refreshCount();
+  } else {
     // Nobody else can write the table now: its changes wait in memory, as
     // an exclusive table's do, until the lock is given up or flushed. The
-    // index is read fresh once, as it stands from here on.
-    if (file.index) {
+    // index is read fresh once, as it stands from here on: where the mapped
+    // headers show no writer came since our pages were read (the proof a
+    // read without the lock trusts; the file lock keeps every writer out
+    // from here), they stand without a read under the index lock.
+    if (file.index && !indexUnchanged(file)) {
       IndexLock fresh(file, false);
       if (fresh.status()) {
         unlockRange(d->lockFd, kLockBase, kFileLockLength);
@@ -1267,8 +1294,10 @@ int lockFile(Data4* d, bool doUnlock) {
         return fail(d->c4, fresh.status());
       }
     }
+    // Others wrote the date and count until now: as they left them.
+    file.dateAndCountKnown = false;
+    file.readDateAndCount();
     file.deferOwner = d;
-    file.dateAndCountKnown = false;  // others wrote it until now
     if (file.memo) file.memo->own(true);
     if (!stillUnderStamp(file)) file.dropWindow();
     if (file.index) file.index->holdChanges(true);

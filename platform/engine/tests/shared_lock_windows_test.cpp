@@ -38,10 +38,17 @@ std::string nameAt(DATA4 d, long rec) {
   return s;
 }
 
-// Reads every record out of order under the file lock, as a batch does.
+// Reads every record out of order under the file lock, as a batch does,
+// and seeks through the tag (its pages stay cached).
 void readWindow(DATA4 d) {
   ASSERT_EQ(d4lockAll(d), 0);
   for (long r = kRows; r >= 1; r -= 7) ASSERT_EQ(nameAt(d, r), "R" + std::to_string(r));
+  d4tagSelect(d, d4tag(d, "BY_KEY"));
+  for (long r : {1L, 700L, kRows}) {
+    ASSERT_EQ(d4seek(d, keyOf(r).c_str()), 0);
+    ASSERT_EQ(d4recNo(d), r);
+  }
+  d4tagSelect(d, 0);
   ASSERT_EQ(d4unlock(d), 0);
 }
 
@@ -70,6 +77,12 @@ const std::vector<Case>& cases() {
       {"nothing", [](DATA4) { return true; }, kRows, {{1, "R1"}, {700, "R700"}, {kRows, "R2000"}}},
       {"change", [](DATA4 d) { return renameRow(d, 700, "CHANGED") && renameRow(d, 1, "FIRST"); }, kRows,
        {{1, "FIRST"}, {700, "CHANGED"}, {701, "R701"}}},
+      // A key moved: the tag's pages the last window left are stale.
+      {"rekey",
+       [](DATA4 d) {
+         return d4go(d, 700) == 0 && f4assign(d4field(d, "KEY"), "A0700") == 0 && d4write(d, 700) >= 0;
+       },
+       kRows, {{1, "R1"}, {700, "R700"}, {701, "R701"}}},
       {"append",
        [](DATA4 d) {
          appendClaim(d, keyOf(kRows + 1), "NEW", 1.0, "20240101", true);
@@ -102,21 +115,26 @@ TEST_P(SharedLockWindows, TheNextWindowReadsWhatAnotherProcessLeft) {
   readWindow(d);
   readWindow(d);  // the buffers of the first window serve the second
   inAnotherProcess(path, c.work);
+  // Through the tag, every row found by the key the file has for it now.
+  auto seeksFind = [&](const char* how) {
+    for (const auto& [rec, name] : c.names) {
+      if (name == "<none>") continue;
+      ASSERT_EQ(d4go(d, rec), 0);
+      const std::string key = f4str(d4field(d, "KEY"));
+      ASSERT_EQ(d4seek(d, key.c_str()), 0) << c.what << how;
+      EXPECT_EQ(d4recNo(d), rec) << c.what << how;
+      EXPECT_EQ(nameAt(d, rec), name) << c.what << how;
+    }
+  };
   ASSERT_EQ(d4lockAll(d), 0);
   EXPECT_EQ(d4recCount(d), c.count) << c.what;
   for (const auto& [rec, name] : c.names) EXPECT_EQ(nameAt(d, rec), name) << c.what << " record " << rec;
-  ASSERT_EQ(d4unlock(d), 0);
-  // Without the lock, through a tag: the same.
   d4tagSelect(d, d4tag(d, "BY_KEY"));
-  for (const auto& [rec, name] : c.names) {
-    if (name == "<none>") continue;
-    ASSERT_EQ(d4go(d, rec), 0);
-    const std::string key = f4str(d4field(d, "KEY"));
-    ASSERT_EQ(d4seek(d, key.c_str()), 0) << c.what;
-    EXPECT_EQ(d4recNo(d), rec) << c.what;
-    EXPECT_EQ(nameAt(d, rec), name) << c.what;
-  }
+  seeksFind(" under the lock");
+  ASSERT_EQ(d4unlock(d), 0);
+  // Without the lock: the same.
+  seeksFind(" without the lock");
   d4close(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SharedLockWindows, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(, SharedLockWindows, ::testing::Range(0, 6));

@@ -32,7 +32,11 @@ struct Twin {
 };
 // AMT N10.2 takes the shortcut; WIDE N20.4 is too wide for it, so both of
 // its tags go through the evaluator and must still agree.
-const Twin kTwins[] = {{"AMT", "AMT_EVAL"}, {"LIVE", "LIVE_EVAL"}, {"U_AMT", "U_AMT_EVAL"}, {"WIDE", "WIDE_EVAL"}};
+// A filter with .NOT.DELETED() among the terms its top joins by .AND.
+// (ANDED) leaves deleted rows out unevaluated; one where it is not such a
+// term (ORED, QUOTED: inside a text) is evaluated.
+const Twin kTwins[] = {{"AMT", "AMT_EVAL"},   {"LIVE", "LIVE_EVAL"}, {"U_AMT", "U_AMT_EVAL"}, {"WIDE", "WIDE_EVAL"},
+                       {"ANDED", "ANDED_EVAL"}, {"ORED", "ORED_EVAL"}, {"QUOTED", "ALL"}};
 
 DATA4 createShapes(CODE4 c4, const std::string& path) {
   const FIELD4INFO fields[] = {{"AMT", 'N', 10, 2}, {"WIDE", 'N', 20, 4}, {"NAME", 'C', 10, 0}, {nullptr, 0, 0, 0}};
@@ -44,6 +48,12 @@ DATA4 createShapes(CODE4 c4, const std::string& path) {
                            {"U_AMT_EVAL", "AMT*1", nullptr, r4uniqueContinue, 0},
                            {"WIDE", "WIDE", "!DELETED()", 0, 0},
                            {"WIDE_EVAL", "WIDE-0", "!DELETED()", 0, 0},
+                           {"ANDED", "NAME", "NAME <> 'N1' .AND. .NOT. DELETED() .AND. AMT < 5000", 0, 0},
+                           {"ANDED_EVAL", "NAME", "NAME <> 'N1' .AND. DELETED() = .F. .AND. AMT < 5000", 0, 0},
+                           {"ORED", "NAME", "NAME = \"N3\" .OR. AMT < 5000 .AND. .NOT.DELETED()", 0, 0},
+                           {"ORED_EVAL", "NAME", "NAME = \"N3\" .OR. AMT < 5000 .AND. DELETED() = .F.", 0, 0},
+                           {"QUOTED", "NAME", "NAME <> \"A .AND. .NOT.DELETED() .AND. B\"", 0, 0},
+                           {"ALL", "NAME", nullptr, 0, 0},
                            {nullptr, nullptr, nullptr, 0, 0}};
   return d4create(c4, path.c_str(), fields, tags);
 }
