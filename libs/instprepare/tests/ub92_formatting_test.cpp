@@ -4,6 +4,7 @@
 
 #include "common/flatfile/numeric_fields.h"
 #include "libs/instprepare/institutional_options.h"
+#include "libs/instprepare/intermediary_lists.h"
 
 namespace instprepare {
 namespace {
@@ -27,6 +28,23 @@ TEST(Ub92Formatting, MileageByTheClaimsLobAndPayer) {
     options.SetText("Ansi_Force_Amb_Mileage_Leading_Zero_List", c.leading);
     EXPECT_EQ(FormatAmbulanceMileage(c.miles, c.lob, c.payer, options), c.text) << c.miles << " " << c.lob;
   }
+}
+
+// A code belongs where "|code|" stands in the list: a whole member, never
+// the first or last text outside the bars, an empty code only between two
+// adjacent bars, a code with a bar across members.
+TEST(Ub92Formatting, BarListMembers) {
+  const struct {
+    const char *list, *code;
+    bool in;
+  } cases[] = {
+      {"|0540|0542|", "0540", true},  {"|0540|0542|", "0542", true},   {"|0540|0542|", "054", false},
+      {"|0540|0542|", "05400", false}, {"|0540|0542|", "540", false},  {"0540|0542|", "0540", false},
+      {"|0540|0542", "0542", false},  {"|0540|0542|", "", false},       {"|0540||0542|", "", true},
+      {"|A|B|C|", "A|B", true},       {"|A|B|C|", "B|C|", false},       {"", "A", false},
+      {"|A0380|A0390|", "A0390", true}, {"|A0380|A0390|", "A0391", false}, {"|13|132|", "132", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InBarList(c.list, c.code), c.in) << c.list << " " << c.code;
 }
 
 TEST(Ub92Formatting, SwitchesOfTheRun) {
