@@ -30,6 +30,26 @@ std::string claimKey(double claim) {
   return key;
 }
 
+// The live rows of the claim on a tag of its number alone (BCLINES,
+// BCCPAYER), in tag order: one seek, then skips while the row's number is
+// the claim's, which is what the tag's key holds; a skip costs less than a
+// seek-next. `visit` must not move the table.
+template <class Visit>
+void forEachLiveRowOfClaim(const prepcore::BoundTable& table, const char* claimField, double claim, Visit&& visit) {
+  const DATA4 d = table.data();
+  if (d == 0) return;
+  const std::string key = claimKey(claim);
+  const auto number = static_cast<long long>(claim);
+  if (number < 0 || number >= 10000000000LL) {
+    prepcore::ForEachLiveRow(d, key, visit);
+    return;
+  }
+  const prepcore::BoundField field = table.Bind(claimField);
+  const auto wanted = static_cast<double>(number);
+  for (int rc = d4seek(d, key.c_str()); rc == 0 && field.Number() == wanted; rc = d4skip(d, 1))
+    if (d4deleted(d) == 0) visit();
+}
+
 std::string padded(std::string_view text, int width) {
   std::string out(text);
   if (out.size() < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
@@ -266,7 +286,7 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
 void InstitutionalClaimLoaders::readPayerRows(InstitutionalRunState& run) {
   LoadedClaim& c = run.claim;
   for (int n = 1; n <= 3; ++n) ClearOtherPayerInfo(c, n);
-  prepcore::ForEachLiveRow(payers_.data(), claimKey(c.Number), [&] {
+  forEachLiveRowOfClaim(payers_, "CP_CLAIM", c.Number, [&] {
     int n = 0;
     if (!isSequence(payers_.Text("CP_PAYSEQ"), n)) return;
     c.PayerRecNo[n] = payers_.Row();
@@ -384,7 +404,7 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   int highest = 0, count = 0;
   bool repeated = false;
   int rc = 0;
-  prepcore::ForEachLiveRow(lines_.data(), claimKey(c.Number), [&] {
+  forEachLiveRowOfClaim(lines_, "CLAIM", c.Number, [&] {
     if (rc != 0) return;
     const double number = lines_.Number("LINE");
     if (number < 1 || number > kMaxClaimLines || number != static_cast<int>(number)) {
