@@ -1,8 +1,10 @@
 #include "libs/instprepare/revenue_line_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,34 +33,41 @@ enum class Kind { Accommodation, Ancillary, Outpatient };
 
 // Fields at their widths in one text, with where the first value that does
 // not fit starts, so slots and ANSI entries can be built before the record
-// they go into and added to it whole.
+// they go into and added to it whole. Like a record, the text is kept blank
+// past its end: a field copies its value over the blanks, and a blank field
+// only moves the end.
 class Fields {
  public:
-  Fields& Text(std::string_view value, int width) {
+  [[gnu::always_inline]] Fields& Text(std::string_view value, int width) {
     if (width <= 0) return *this;
     const auto w = static_cast<std::size_t>(width);
-    const std::string_view cut = value.substr(0, w);
-    text_.append(cut);
-    if (cut.size() < w) text_.append(w - cut.size(), ' ');
+    room(w);
+    FlatRecord::copyIn(text_.data() + size_, value.data(), value.size() < w ? value.size() : w);
+    size_ += w;
     return *this;
   }
   Fields& Number(const FieldText& value, int width) {
     const bool fits = value.fits && value.text.size() == static_cast<std::size_t>(width);
-    if (!fits && overflow_ == kNone) overflow_ = text_.size();
+    if (!fits && overflow_ == kNone) overflow_ = size_;
     return Text(value.text, width);
   }
   Fields& Blank(int width) {
-    if (width > 0) text_.append(static_cast<std::size_t>(width), ' ');
+    if (width > 0) {
+      room(static_cast<std::size_t>(width));
+      size_ += static_cast<std::size_t>(width);
+    }
     return *this;
   }
   Fields& Append(const Fields& other) {
-    if (overflow_ == kNone && other.overflow_ != kNone) overflow_ = text_.size() + other.overflow_;
-    text_.append(other.text_);
+    if (overflow_ == kNone && other.overflow_ != kNone) overflow_ = size_ + other.overflow_;
+    room(other.size_);
+    if (other.size_ != 0) std::memcpy(text_.data() + size_, other.text_.data(), other.size_);
+    size_ += other.size_;
     return *this;
   }
   // The record marks the first value that does not fit at its own position.
   void AppendTo(FlatRecord& r) const {
-    const std::string_view text = text_;
+    const std::string_view text(text_.data(), size_);
     if (overflow_ == kNone) {
       r.Text(text, static_cast<int>(text.size()));
       return;
@@ -68,14 +77,20 @@ class Fields {
     r.Number(rest, static_cast<int>(rest.text.size()));
   }
   void Clear() {
-    text_.clear();
+    std::memset(text_.data(), ' ', size_);
+    size_ = 0;
     overflow_ = kNone;
   }
-  std::size_t Size() const { return text_.size(); }
+  std::size_t Size() const { return size_; }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
-  std::string text_;
+  void room(std::size_t width) {
+    if (text_.size() - size_ < width) grow(width);
+  }
+  [[gnu::noinline]] void grow(std::size_t width) { text_.resize(std::max(2 * text_.size(), size_ + width), ' '); }
+  std::string text_ = std::string(64, ' ');
+  std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
 };
 
