@@ -523,7 +523,6 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   LoadedClaim& c = run.claim;
   c.ProviderIds = ProviderNumbers{};
   c.ProviderIds.ClaimLob.Id.clear();
-  c.BillingProviderInfo = TPrepareProviderInfo{};
   TPrepareProviderInfo& p = c.BillingProviderInfo;
   const std::string ic = Trim(run.m.ClaimIntermediary);
   const bool zeroZip = run.options.On("Zero_Fill_Zip_Codes");
@@ -532,6 +531,8 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   // Deleted rows are passed over, as in the number walk below.
   const bool found = prepcore::SeekFirstLiveRow(d, std::to_string(recordSequence), [] { return true; });
   if (!found) {
+    // A found row gives every field of the info below.
+    p = TPrepareProviderInfo{};
     if (run.options.On("Enforce_Submission_Provider_On_File_Rule")) return kLoadNoProvider;
     p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
     p.P_PHONE = common::flatfile::ZeroFillToTen("");

@@ -212,7 +212,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
   // In ANSI output the wide copies of the day counts decide whether they fit.
   const int widths[] = {3, 4, 3, 3};
   for (std::size_t i = 0; i < days.size(); ++i) {
-    const auto text = common::flatfile::FormatOverpunchedInteger(days[i], widths[i], signs);
+    const auto text = OverpunchedInteger(days[i], widths[i], signs);
     if (f.ansi) r.Text(text.text, widths[i]);
     else r.Number(text, widths[i]);
   }
@@ -238,7 +238,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
     r.Text(f.view("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
     r.Text(furtherAuthorization(f, "CP_TRAUTH2", "CP_TRAUTP2"), 53);
     r.Text(furtherAuthorization(f, "CP_TRAUTH3", "CP_TRAUTP3"), 53);
-    for (long long d : days) r.Number(common::flatfile::FormatOverpunchedInteger(d, 8, signs), 8);
+    for (long long d : days) r.Number(OverpunchedInteger(d, 8, signs), 8);
     const auto& o = f.run.options;
     r.Text(prepcore::IsLobPayerInList(f.lob, f.payerId, o.Text("Ansi_Force_Insured_Address_Contact_List")), 1);
     r.Text(prepcore::IsLobPayerInList(f.lob, f.payerId, o.Text("Ansi_Force_Insured_Demographics_Contact_List")), 1);

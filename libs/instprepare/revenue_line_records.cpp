@@ -266,7 +266,7 @@ void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
       case Value::TotalCharges: f.Number(amount(c_.TotalCharges), p.width); break;
       case Value::NonCoveredCharges: f.Number(amount(c_.NonCoveredCharges), p.width); break;
       case Value::ServiceFrom: f.Text(ff::FormatDateField(serviceFrom(), 8), p.width); break;
-      case Value::OneUnit: f.Number(ff::FormatOverpunchedInteger(1, p.width, signs_), p.width); break;
+      case Value::OneUnit: f.Number(OverpunchedInteger(1, p.width, signs_), p.width); break;
       case Value::TotalUnitsTenths: f.Number(ImpliedDecimalValue(7, 1, c_.TotalUnits), p.width); break;
       case Value::OneUnitTenths: f.Number(ImpliedDecimalValue(7, 1, 1.0), p.width); break;
     }
@@ -374,14 +374,14 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     if (ansi_ && rate == 0) slot.Text("ZZZZZZZZZ", 9);
     else slot.Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
     // In ANSI output the units in tenths decide whether the units fit.
-    const FieldText four = ff::FormatOverpunchedInteger(wholeUnits, 4, signs_);
+    const FieldText four = OverpunchedInteger(wholeUnits, 4, signs_);
     if (ansi_) slot.Text(four.text, 4);
     else slot.Number(four, 4);
     slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4);
   } else {
     slot.Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
     slot.Text(modifier(1), 2).Text(modifier(2), 2);
-    slot.Number(ff::FormatOverpunchedInteger(wholeUnits, 7, signs_), 7);
+    slot.Number(OverpunchedInteger(wholeUnits, 7, signs_), 7);
     if (kind_ == Kind::Outpatient) {
       slot.Text(row.TextView("L_FL49"), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
       const std::string& claimFrom = serviceFrom();

@@ -47,6 +47,23 @@ TEST(Ub92Formatting, BarListMembers) {
   for (const auto& c : cases) EXPECT_EQ(InBarList(c.list, c.code), c.in) << c.list << " " << c.code;
 }
 
+// The counts' shortcut gives the field routine's text and fit for every
+// sign rule, at the edges of the width too.
+TEST(Ub92Formatting, OverpunchedIntegersAsTheFieldRoutineWritesThem) {
+  const long long values[] = {0, 1, 7, 99, 100, 9999, 10000, 1234567, -1, -45, 999999999999999999LL};
+  for (const int width : {0, 1, 2, 4, 7, 8, 18, 19}) {
+    for (const long long value : values) {
+      for (int k = 0; k < 8; ++k) {
+        const common::flatfile::NumericSignRules rules{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+        const auto want = common::flatfile::FormatOverpunchedInteger(value, width, rules);
+        const auto got = OverpunchedInteger(value, width, rules);
+        EXPECT_EQ(got.text, want.text) << value << " " << width << " " << k;
+        EXPECT_EQ(got.fits, want.fits) << value << " " << width << " " << k;
+      }
+    }
+  }
+}
+
 TEST(Ub92Formatting, SwitchesOfTheRun) {
   prepcore::PrepareOptions options(InstitutionalOptionTables());
   const auto ansi = SignRulesOf(options, true);
