@@ -227,8 +227,9 @@ class LineRecordWriter {
     slotText_.Blank(layout_.tail[version_]);
     ++slots_;
   }
-  std::string unitsQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
-  std::string procedureQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
+  // In place: the line's own field (valid until it is read again) or a literal.
+  std::string_view unitsQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
+  std::string_view procedureQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
   std::string assessmentDate(const FieldSource& row, const std::string& revenue,
                              const std::string& serviceDate) const;
   std::string lineItemControlNumber(const FieldSource& row, int line) const;
@@ -286,10 +287,9 @@ void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
     if (!slot.entries[part].empty()) render(slot.entries[part], parts_[part]);
 }
 
-std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
-                                             const std::string& revenue) const {
-  if (const std::string_view own = row.TextView("L_UNITSTYP"); !own.empty())
-    return std::string(own);
+std::string_view LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
+                                                  const std::string& revenue) const {
+  if (const std::string_view own = row.TextView("L_UNITSTYP"); !own.empty()) return own;
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
@@ -303,10 +303,9 @@ std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accomm
   return days ? "DA" : "UN";
 }
 
-std::string LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
-                                                 const std::string& revenue) const {
-  if (const std::string_view own = row.TextView("L_PROCTYP"); !own.empty())
-    return std::string(own);
+std::string_view LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
+                                                      const std::string& revenue) const {
+  if (const std::string_view own = row.TextView("L_PROCTYP"); !own.empty()) return own;
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
     if (revenue.rfind("002", 0) == 0) return other;
@@ -405,7 +404,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   if (kind_ == Kind::Accommodation) {
     p[0].Text(unitsQualifier(row, true, revenue), 2);
     p[1].Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
-    p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string(), 2);
+    p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string_view(), 2);
     for (int n = 1; n <= 4; ++n) p[1].Text(modifier(n), 2);
     p[1].Text(date8(from), 8);
     p[2].Text(date8(through), 8);
