@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,7 +28,12 @@ namespace {
 
 using namespace preparebench;
 
-constexpr int kClaims = 10000;
+// PREPARE_INST_CLAIMS sets a smaller run for a profiler.
+const int kClaims = [] {
+  const char* text = std::getenv("PREPARE_INST_CLAIMS");
+  const int claims = text != nullptr ? std::atoi(text) : 0;
+  return claims > 0 ? claims : 10000;
+}();
 constexpr int kLines = 10;
 
 const char* const kTables[] = {"BCCLAIM", "BCCPAYER", "BCLINES", "BCCCODES", "BCCOB",   "BCLINESC", "BCRECRN",

@@ -39,7 +39,7 @@ class AttachmentRecord {
     return Amount(row.Number(field), width);
   }
   AttachmentRecord& Integer(const FieldSource& row, const char* field, int width) {
-    r.Number(common::flatfile::FormatOverpunchedInteger(static_cast<long long>(row.Number(field)), width, signs_),
+    r.Number(OverpunchedInteger(static_cast<long long>(row.Number(field)), width, signs_),
              width);
     return *this;
   }

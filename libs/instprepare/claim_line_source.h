@@ -58,6 +58,12 @@ class ClaimLineTables : public ClaimLineSource {
   // by the type finds them; null when the site's CD_TYPE is wider than one
   // character, where a key finds other types' rows too.
   const std::vector<ClaimCodeRow>* CodesOfKeyType(const InstitutionalRunState& run, char type);
+  // The supplemental tables pointed at the run's claim: their rows are read
+  // once for the claim, for the line writers and the claim's own records.
+  const prepcore::SupplementalTables& Supplemental(const InstitutionalRunState& run) {
+    For(run);
+    return supplemental_;
+  }
 
   const std::vector<ClaimCodeRow>& Codes(char type) const override;
   const FieldSource* Line(int line) const override;

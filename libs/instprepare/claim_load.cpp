@@ -1,5 +1,7 @@
 #include "libs/instprepare/claim_load.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -28,6 +30,34 @@ std::string claimKey(double claim) {
   char key[32];
   std::snprintf(key, sizeof key, "%-10.10lld", number);
   return key;
+}
+
+// Whether the table's selected tag keys `field` alone.
+bool tagKeysField(DATA4 d, const char* field) {
+  const TAG4 tag = d4tagSelected(d);
+  const char* expression = tag != 0 ? t4exprCB(tag) : nullptr;
+  return expression != nullptr && strcasecmp(Trim(expression).c_str(), field) == 0;
+}
+
+// The live rows of the claim on a tag of its number alone (BCLINES,
+// BCCPAYER), in tag order: one seek, then skips while the row's number is
+// the claim's, which is what the tag's key holds; a skip costs less than a
+// seek-next. Any other tag is walked key by key. `visit` must not move the
+// table.
+template <class Visit>
+void forEachLiveRowOfClaim(const prepcore::BoundTable& table, const char* claimField, double claim, Visit&& visit) {
+  const DATA4 d = table.data();
+  if (d == 0) return;
+  const std::string key = claimKey(claim);
+  const auto number = static_cast<long long>(claim);
+  if (number < 0 || number >= 10000000000LL || !tagKeysField(d, claimField)) {
+    prepcore::ForEachLiveRow(d, key, visit);
+    return;
+  }
+  const prepcore::BoundField field = table.Bind(claimField);
+  const auto wanted = static_cast<double>(number);
+  for (int rc = d4seek(d, key.c_str()); rc == 0 && field.Number() == wanted; rc = d4skip(d, 1))
+    if (d4deleted(d) == 0) visit();
 }
 
 std::string padded(std::string_view text, int width) {
@@ -266,7 +296,7 @@ int InstitutionalClaimLoaders::loadClaim(InstitutionalRunState& run) {
 void InstitutionalClaimLoaders::readPayerRows(InstitutionalRunState& run) {
   LoadedClaim& c = run.claim;
   for (int n = 1; n <= 3; ++n) ClearOtherPayerInfo(c, n);
-  prepcore::ForEachLiveRow(payers_.data(), claimKey(c.Number), [&] {
+  forEachLiveRowOfClaim(payers_, "CP_CLAIM", c.Number, [&] {
     int n = 0;
     if (!isSequence(payers_.Text("CP_PAYSEQ"), n)) return;
     c.PayerRecNo[n] = payers_.Row();
@@ -384,7 +414,7 @@ int InstitutionalClaimLoaders::readLines(InstitutionalRunState& run) {
   int highest = 0, count = 0;
   bool repeated = false;
   int rc = 0;
-  prepcore::ForEachLiveRow(lines_.data(), claimKey(c.Number), [&] {
+  forEachLiveRowOfClaim(lines_, "CLAIM", c.Number, [&] {
     if (rc != 0) return;
     const double number = lines_.Number("LINE");
     if (number < 1 || number > kMaxClaimLines || number != static_cast<int>(number)) {
@@ -503,7 +533,6 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   LoadedClaim& c = run.claim;
   c.ProviderIds = ProviderNumbers{};
   c.ProviderIds.ClaimLob.Id.clear();
-  c.BillingProviderInfo = TPrepareProviderInfo{};
   TPrepareProviderInfo& p = c.BillingProviderInfo;
   const std::string ic = Trim(run.m.ClaimIntermediary);
   const bool zeroZip = run.options.On("Zero_Fill_Zip_Codes");
@@ -512,6 +541,8 @@ int InstitutionalClaimLoaders::LoadBillingProviderInfo(InstitutionalRunState& ru
   // Deleted rows are passed over, as in the number walk below.
   const bool found = prepcore::SeekFirstLiveRow(d, std::to_string(recordSequence), [] { return true; });
   if (!found) {
+    // A found row gives every field of the info below.
+    p = TPrepareProviderInfo{};
     if (run.options.On("Enforce_Submission_Provider_On_File_Rule")) return kLoadNoProvider;
     p.P_ZIP = common::flatfile::FormatNineDigitZip("", zeroZip);
     p.P_PHONE = common::flatfile::ZeroFillToTen("");

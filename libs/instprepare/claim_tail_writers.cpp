@@ -1,10 +1,8 @@
 #include "libs/instprepare/claim_tail_writers.h"
 
-#include "common/npi_check.h"
 #include "libs/instprepare/diagnosis_records.h"
 #include "libs/instprepare/provider_id_rules.h"
 #include "libs/instprepare/trailer_records.h"
-#include "libs/prepcore/keyed_rows.h"
 
 namespace instprepare {
 
@@ -22,11 +20,9 @@ void ClaimTailWriters::bind(const InstitutionalRunState& run) {
   claims_ = prepcore::BoundTable(session, dataOf(t.Claim));
   attachments_ = prepcore::BoundTable(session, dataOf(t.MedicalAttachment));
   attachmentLines_ = prepcore::BoundTable(session, dataOf(t.MedicalAttachmentLines));
-  recIds_ = prepcore::BoundTable(session, dataOf(t.RecId));
   claimRow_ = std::make_unique<TableFieldSource>(claims_);
   attachmentRow_ = std::make_unique<TableFieldSource>(attachments_);
   attachmentLineRow_ = std::make_unique<TableFieldSource>(attachmentLines_);
-  supplemental_ = prepcore::SupplementalTables(session, dataOf(t.RecNm), dataOf(t.RecId), dataOf(t.RecRn));
 }
 
 ClaimRecordContext ClaimTailWriters::claim(InstitutionalRunState& run) {
@@ -55,23 +51,14 @@ void ClaimTailWriters::HomeHealth(InstitutionalRunState& run) {
   if (const ClaimRecordContext ctx = claim(run); ctx.claim != nullptr) WriteHomeHealthRecord(ctx);
 }
 
-void ClaimTailWriters::Physicians(InstitutionalRunState& run) {
+void ClaimTailWriters::Physicians(InstitutionalRunState& run, const prepcore::SupplementalTables& supplemental) {
   const ClaimRecordContext ctx = claim(run);
   if (ctx.claim == nullptr) return;
   PhysicianSources sources;
-  sources.recIdTableOpen = recIds_.IsOpen();
-  prepcore::ForEachLiveRow(recIds_.data(), prepcore::ClaimKeyRight(run.claim.Number), [&] {
-    const std::string type = recIds_.Text("ID_TYPE");
-    if (type.size() < 4 || type[3] != 'C') return;
-    const std::string qualifier = recIds_.Text("ID_IDTP"), id = recIds_.Text("ID_ID");
-    if (qualifier == "XX" && !common::IsValidNPI(id)) return;
-    sources.claimIds.push_back(
-        {type, static_cast<int>(recIds_.Whole("ID_SEQC")), id, qualifier, recIds_.Text("ID_PAYID")});
-  });
-  // Set once: the claim's names are looked up for each physician.
-  supplemental_.SetClaim(run.claim.Number);
+  sources.recIdTableOpen = supplemental.HasIds();
+  supplemental.LoadClaimRecIdRows(sources.claimIds, 'C');
   sources.name = [&](std::string_view type, int sequence, prepcore::TRecNameInfoLiteRecord& name) {
-    return FindSupplementalName(supplemental_, type, sequence, name);
+    return FindSupplementalName(supplemental, type, sequence, name);
   };
   WritePhysicianRecord(ctx, sources);
 }

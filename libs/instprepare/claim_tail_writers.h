@@ -19,7 +19,9 @@ class ClaimTailWriters {
  public:
   void Diagnosis(InstitutionalRunState& run);
   void HomeHealth(InstitutionalRunState& run);
-  void Physicians(InstitutionalRunState& run);
+  // The claim's provider IDs and names come from the rows the line writers
+  // read, pointed at the run's claim.
+  void Physicians(InstitutionalRunState& run, const prepcore::SupplementalTables& supplemental);
   void ClaimTrailer(InstitutionalRunState& run);
   void Remarks(InstitutionalRunState& run);
   void AttachmentHeader(InstitutionalRunState& run);
@@ -37,9 +39,8 @@ class ClaimTailWriters {
   AttachmentRows attachment(InstitutionalRunState& run);
 
   DATA4 boundClaims_ = 0;
-  prepcore::BoundTable claims_, attachments_, attachmentLines_, recIds_;
+  prepcore::BoundTable claims_, attachments_, attachmentLines_;
   std::unique_ptr<TableFieldSource> claimRow_, attachmentRow_, attachmentLineRow_;
-  prepcore::SupplementalTables supplemental_;
 };
 
 }  // namespace instprepare

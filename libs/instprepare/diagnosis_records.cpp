@@ -8,7 +8,6 @@ namespace instprepare {
 
 namespace {
 
-using common::flatfile::FormatDateField;
 using common::flatfile::PadOrCutText;
 
 // Field names by number, built once: the writers read them for every claim.
@@ -55,15 +54,36 @@ std::vector<std::string> range(const char* stem, int from, int to) {
   return fields;
 }
 
-std::string indicatorOf(std::string_view stored) {
-  return stored.size() >= 8 ? common::Trim(stored.substr(7, 1)) : std::string();
+std::string_view indicatorOf(std::string_view stored) {
+  return stored.size() >= 8 ? common::TrimView(stored.substr(7, 1)) : std::string_view();
 }
 
-std::string firstSeven(std::string_view stored) { return common::Trim(stored.substr(0, 7)); }
+std::string_view firstSeven(std::string_view stored) { return common::TrimView(stored.substr(0, 7)); }
+
+// A diagnosis as FormatDiagnosisWithPoa gives it: a view of the stored
+// text, or (exempt) its first seven positions and "1".
+struct PoaText {
+  std::string_view text;
+  bool exempt = false;
+};
+PoaText poaText(std::string_view stored, bool addExempt, bool filterIndicators, int ansiVersionIndex) {
+  const std::string_view indicator = indicatorOf(stored);
+  if (filterIndicators && ansiVersionIndex < 2) return {firstSeven(stored)};
+  if (indicator.empty() && addExempt) return {stored, true};
+  if (ansiVersionIndex < 2) return {stored};
+  return {indicator == "1" ? firstSeven(stored) : stored};
+}
+
+// FormatDateField at 8 positions, in place: the date's text when it has
+// eight characters, else zeros.
+std::string_view dateOf8(std::string_view date) {
+  const std::string_view text = common::TrimView(date);
+  return text.size() == 8 ? text : std::string_view("00000000");
+}
 
 void procedures(prepcore::FlatRecord& r, const FieldSource& claim, int from, int to) {
   for (int n = from; n <= to; ++n)
-    r.Text(claim.TextView(procedureCode(n)), 7).Text(FormatDateField(claim.TextView(procedureDate(n)), 8), 8);
+    r.Text(claim.TextView(procedureCode(n)), 7).Text(dateOf8(claim.TextView(procedureDate(n))), 8);
 }
 
 // The POA blocks of the extension, with the fields each one needs.
@@ -84,11 +104,8 @@ const std::vector<DiagnosisBlock>& externalCauseBlocks() {
 
 std::string FormatDiagnosisWithPoa(std::string_view stored, bool addExempt, bool filterIndicators,
                                    int ansiVersionIndex) {
-  const std::string indicator = indicatorOf(stored);
-  if (filterIndicators && ansiVersionIndex < 2) return firstSeven(stored);
-  if (indicator.empty() && addExempt) return PadOrCutText(stored, 7) + "1";
-  if (ansiVersionIndex < 2) return std::string(stored);
-  return indicator == "1" ? firstSeven(stored) : std::string(stored);
+  const PoaText t = poaText(stored, addExempt, filterIndicators, ansiVersionIndex);
+  return t.exempt ? PadOrCutText(t.text, 7) + "1" : std::string(t.text);
 }
 
 bool ClaimHasPoaIndicators(const FieldSource& claim) {
@@ -116,7 +133,7 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
   prepcore::FlatRecord r("7001");
   r.Text(pcn, 20).Text(c.TextView("C_PDIAG"), 6);
   for (int n = 1; n <= 8; ++n) r.Text(c.TextView(numbered("C_ODIAG", n)), 6);
-  r.Text(c.TextView("C_PPROCCD"), 7).Text(FormatDateField(c.TextView("C_PPROCDT"), 8), 8);
+  r.Text(c.TextView("C_PPROCCD"), 7).Text(dateOf8(c.TextView("C_PPROCDT")), 8);
   procedures(r, c, 1, 5);
   r.Text(c.TextView("C_ADIAG"), 6).Text(c.TextView("C_ECODE"), 6);
   const std::string method = c.Text("C_CDMETHOD");
@@ -126,7 +143,9 @@ void WriteDiagnosisRecords(const ClaimRecordContext& ctx) {
     const bool filter = run.options.On("Filter_Present_On_Admission_Indicator");
     const bool exempt = version < 2 && ClaimHasPoaIndicators(c);
     const auto poa = [&](std::string_view field) {
-      r.Text(FormatDiagnosisWithPoa(c.TextView(field), exempt, filter, version), 8);
+      const PoaText t = poaText(c.TextView(field), exempt, filter, version);
+      if (t.exempt) r.Text(t.text, 7).Text("1", 1);
+      else r.Text(t.text, 8);
     };
     const auto block = [&](const DiagnosisBlock& b, int width) {
       if (b.presence != nullptr && !c.Has(b.presence)) r.Blank(width);
@@ -171,7 +190,7 @@ void WriteHomeHealthRecord(const ClaimRecordContext& ctx) {
   const InstitutionalRunState& run = ctx.run;
   const FieldSource& c = *ctx.claim;
   const auto date = [&](prepcore::FlatRecord& r, const char* field) -> prepcore::FlatRecord& {
-    return r.Text(FormatDateField(c.TextView(field), 8), 8);
+    return r.Text(dateOf8(c.TextView(field)), 8);
   };
   prepcore::FlatRecord r("7101");
   r.Text(run.claim.PatientControlNumber, 20).Text("1", 1);

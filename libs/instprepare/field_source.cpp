@@ -50,12 +50,17 @@ int RowLayout::find(std::string_view field) const {
   if (const int* at = overflow_.Find(field)) return *at;
   auto it = index_.find(field);
   if (it == index_.end()) it = index_.emplace(std::string(field), -1).first;
-  Recent* home = field.size() <= kRecentName ? &recent_[recentHome(field.data())] : nullptr;
-  if (home != nullptr && (home->at == nullptr || home->at == field.data())) {
-    home->at = field.data();
-    home->size = static_cast<std::uint32_t>(field.size());
-    home->index = it->second;
-    std::copy(field.begin(), field.end(), home->name.begin());
+  Recent* open = nullptr;
+  if (field.size() <= kRecentName) {
+    std::size_t i = recentHome(field.data());
+    for (std::size_t probe = 0; probe < kRecentProbes && open == nullptr; ++probe, i = (i + 1) % kRecentSlots)
+      if (recent_[i].at == nullptr) open = &recent_[i];
+  }
+  if (open != nullptr) {
+    open->at = field.data();
+    open->size = static_cast<std::uint32_t>(field.size());
+    open->index = it->second;
+    std::copy(field.begin(), field.end(), open->name.begin());
   } else {
     overflow_.Put(field, it->first, it->second);
   }

@@ -70,10 +70,14 @@ class RowLayout {
   // each time: its address finds the field in its slot without a call.
   int IndexOf(std::string_view field) const {
     if (field.size() <= kRecentName) {
-      const Recent& r = recent_[recentHome(field.data())];
-      if (r.at == field.data() && r.size == field.size() &&
-          prepcore::SameShortName(r.name.data(), field.data(), field.size()))
-        return r.index;
+      std::size_t i = recentHome(field.data());
+      for (std::size_t probe = 0; probe < kRecentProbes; ++probe, i = (i + 1) % kRecentSlots) {
+        const Recent& r = recent_[i];
+        if (r.at == nullptr) break;
+        if (r.at == field.data() && r.size == field.size() &&
+            prepcore::SameShortName(r.name.data(), field.data(), field.size()))
+          return r.index;
+      }
     }
     return find(field);
   }
@@ -108,10 +112,13 @@ class RowLayout {
   int find(std::string_view field) const;
   // A slot holds the name (field names are short) and its index; it still
   // compares the name, as a name built in a reused buffer comes back at one
-  // address with other text. A name whose slot another holds is kept in
-  // the overflow cache, so the two do not push each other out row by row.
+  // address with other text. A name whose home slot another holds takes the
+  // first free one after it (the writers' payer fields meet on a few), and
+  // past the probes the overflow cache, so names do not push each other out
+  // row by row.
   static constexpr std::size_t kRecentName = 24;
   static constexpr std::size_t kRecentSlots = 512;
+  static constexpr std::size_t kRecentProbes = 8;
   struct Recent {
     const char* at = nullptr;
     std::uint32_t size = 0;

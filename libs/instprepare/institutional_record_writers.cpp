@@ -32,18 +32,17 @@ std::string payCard(const InstitutionalRunState& run, const prepcore::BoundTable
   return table.Text("PAYCARD");
 }
 
-std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& run, const prepcore::BoundTable& table) {
+// The claim-level rows (type ending in "C") of the rows the line writers read.
+std::vector<TRecrnInfoRecord> claimLevelRecrnRows(const InstitutionalRunState& run, ClaimLineTables& lines) {
   std::vector<TRecrnInfoRecord> rows;
-  const SessionTable& t = run.tables.RecRn;
-  if (!t.open) return rows;
-  prepcore::ForEachLiveRow(t.table.data, prepcore::ClaimKeyRight(run.claim.Number), [&] {
-    const std::string type = table.Text("RE_TYPE");
-    if (type.empty() || type.back() != 'C') return;
-    const auto clean = [](const std::string& text) { return common::flatfile::KeepPrintableText(text); };
-    rows.push_back({type, static_cast<int>(table.Number("RE_SEQC")), table.Text("RE_SEGID"), table.Text("RE_PWRTC"),
-                    table.Text("RE_PWATC"), table.Text("RE_PWIDQ"), table.Text("RE_NTTYP"),
-                    clean(table.Text("RE_NRTVA")), clean(table.Text("RE_NRTVB"))});
-  });
+  if (!run.tables.RecRn.open) return rows;
+  const auto clean = [](const std::string& text) { return common::flatfile::KeepPrintableText(text); };
+  for (const prepcore::SupplementalTables::ReferenceRow& row : lines.Supplemental(run).ClaimReferenceRows()) {
+    const prepcore::TRecrnInfoRecord& r = row.record;
+    if (r.Type.empty() || r.Type.back() != 'C') continue;
+    rows.push_back({r.Type, r.Sequence, r.SegmentId, r.ReportTypeCode, r.TransmissionCode, r.Identification,
+                    r.NoteType, clean(row.storedNarrativeA), clean(row.storedNarrativeB)});
+  }
   return rows;
 }
 
@@ -72,10 +71,9 @@ void ClaimRowTables::Bind(const InstitutionalRunState& run) {
   bind(claim, boundTo_[0], t.Claim);
   bind(payer, boundTo_[1], t.Payer);
   bind(codes, boundTo_[2], t.Codes);
-  bind(references, boundTo_[3], t.RecRn);
-  if (boundTo_[4] != data(t.ClaimPayer) || boundTo_[4] == 0) {
-    boundTo_[4] = data(t.ClaimPayer);
-    payers = RowLayout(boundTo_[4]);
+  if (boundTo_[3] != data(t.ClaimPayer) || boundTo_[3] == 0) {
+    boundTo_[3] = data(t.ClaimPayer);
+    payers = RowLayout(boundTo_[3]);
   }
 }
 
@@ -125,7 +123,7 @@ void ClaimRows::Load(ClaimRowTables& tables) {
     return 0.0;
   };
   ctx_.recrnTableOpen = run.tables.RecRn.open;
-  ctx_.recrn = claimLevelRecrnRows(run, tables.references);
+  ctx_.recrn = claimLevelRecrnRows(run, lines_);
 }
 
 void InstitutionalRecordWriters::WriteFileHeader(InstitutionalRunState& run) {

@@ -21,11 +21,11 @@ namespace instprepare {
 class ClaimRowTables {
  public:
   void Bind(const InstitutionalRunState& run);
-  prepcore::BoundTable claim, payer, codes, references;
+  prepcore::BoundTable claim, payer, codes;
   RowLayout payers;
 
  private:
-  DATA4 boundTo_[5] = {};
+  DATA4 boundTo_[4] = {};
 };
 
 // The claim's rows as the writers read them; held while the writers run.
@@ -62,7 +62,7 @@ class InstitutionalRecordWriters : public StubRecordWriters {
   void WriteOutpatientRecords(InstitutionalRunState& run) override;
   void WriteDiagnosisRecords(InstitutionalRunState& run) override { tail_.Diagnosis(run); }
   void WriteHomeHealthRecord(InstitutionalRunState& run) override { tail_.HomeHealth(run); }
-  void WritePhysicianRecords(InstitutionalRunState& run) override { tail_.Physicians(run); }
+  void WritePhysicianRecords(InstitutionalRunState& run) override { tail_.Physicians(run, lines_.Supplemental(run)); }
   void WriteClaimTrailer(InstitutionalRunState& run) override { tail_.ClaimTrailer(run); }
   void WriteRemarksRecord(InstitutionalRunState& run) override { tail_.Remarks(run); }
   void WriteAttachmentHeader(InstitutionalRunState& run) override { tail_.AttachmentHeader(run); }

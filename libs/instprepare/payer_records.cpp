@@ -120,11 +120,15 @@ std::string primaryPayerCode(const PayerFacts& f, const std::string& letter) {
   return code;
 }
 
-std::string furtherAuthorization(const PayerFacts& f, const char* number, const char* type) {
-  if (!f.p.Has(number)) return std::string(53, ' ');
-  std::string id = f.text(number), q = f.text(type);
-  if (q == "CN1" || (q == "IMS" && (f.ic == "00320" || f.ic == "00190"))) id.clear(), q.clear();
-  return PadOrCutText(id, 50) + PadOrCutText(q, 3);
+// The number at 50 positions and its type at 3, in place in the record.
+void furtherAuthorization(prepcore::FlatRecord& r, const PayerFacts& f, const char* number, const char* type) {
+  if (!f.p.Has(number)) {
+    r.Blank(53);
+    return;
+  }
+  std::string_view id = f.view(number), q = f.view(type);
+  if (q == "CN1" || (q == "IMS" && (f.ic == "00320" || f.ic == "00190"))) id = q = {};
+  r.Text(id, 50).Text(q, 3);
 }
 
 struct OtherPayerProvider {
@@ -212,7 +216,7 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
   // In ANSI output the wide copies of the day counts decide whether they fit.
   const int widths[] = {3, 4, 3, 3};
   for (std::size_t i = 0; i < days.size(); ++i) {
-    const auto text = common::flatfile::FormatOverpunchedInteger(days[i], widths[i], signs);
+    const auto text = OverpunchedInteger(days[i], widths[i], signs);
     if (f.ansi) r.Text(text.text, widths[i]);
     else r.Number(text, widths[i]);
   }
@@ -236,9 +240,9 @@ bool WriteThirdPartyPayerRecord(const ClaimRecordContext& ctx, int payer, int se
     r.Text(f.view("CP_LNAME"), 60).Text(f.view("CP_FNAME"), 35).Text(f.view("CP_INIT"), 25).Text(f.view("CP_SUFX"), 10);
     r.Text(group.number, 30).Text(group.name, 40).Text(f.view("CP_CERT"), 30);
     r.Text(f.view("CP_TRAUTH"), 50).Text(AuthorizationQualifier(f.run, f.p), 3);
-    r.Text(furtherAuthorization(f, "CP_TRAUTH2", "CP_TRAUTP2"), 53);
-    r.Text(furtherAuthorization(f, "CP_TRAUTH3", "CP_TRAUTP3"), 53);
-    for (long long d : days) r.Number(common::flatfile::FormatOverpunchedInteger(d, 8, signs), 8);
+    furtherAuthorization(r, f, "CP_TRAUTH2", "CP_TRAUTP2");
+    furtherAuthorization(r, f, "CP_TRAUTH3", "CP_TRAUTP3");
+    for (long long d : days) r.Number(OverpunchedInteger(d, 8, signs), 8);
     const auto& o = f.run.options;
     r.Text(prepcore::IsLobPayerInList(f.lob, f.payerId, o.Text("Ansi_Force_Insured_Address_Contact_List")), 1);
     r.Text(prepcore::IsLobPayerInList(f.lob, f.payerId, o.Text("Ansi_Force_Insured_Demographics_Contact_List")), 1);

@@ -155,7 +155,8 @@ void WritePhysicianRecord(const ClaimRecordContext& ctx, const PhysicianSources&
   prepcore::FlatRecord r("8001");
   r.Text(run.claim.PatientControlNumber, 20).Text(qualifier, 2);
   for (const Physician& ph : p) r.Text(ph.id, 16);
-  for (const Physician& ph : p) r.Text(common::flatfile::BuildThreePartKey(ph.last, ph.first, ph.middle), 25);
+  // BuildThreePartKey's 16, 8 and 1 positions, in place.
+  for (const Physician& ph : p) r.Text(ph.last, 16).Text(ph.first, 8).Text(ph.middle, 1);
   r.Blank(2);
   if (run.AnsiOutput) {
     for (std::size_t n = 0; n < 3; ++n) {

@@ -81,7 +81,7 @@ bool IsTaxIdLegacy(const TaxIdLegacyArgs& args) {
 
 bool FindSupplementalName(const prepcore::SupplementalTables& tables, std::string_view type, int sequence,
                           prepcore::TRecNameInfoLiteRecord& name) {
-  return tables.HasNames() && tables.ReadRecName(type, sequence, name);
+  return tables.HasNames() && tables.ReadClaimRecName(type, sequence, name);
 }
 
 std::string BuildLineItemControlNumber(int line, double claim, platform::delphi::TDateTime runDate) {

@@ -1,8 +1,10 @@
 #include "libs/instprepare/revenue_line_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,34 +33,41 @@ enum class Kind { Accommodation, Ancillary, Outpatient };
 
 // Fields at their widths in one text, with where the first value that does
 // not fit starts, so slots and ANSI entries can be built before the record
-// they go into and added to it whole.
+// they go into and added to it whole. Like a record, the text is kept blank
+// past its end: a field copies its value over the blanks, and a blank field
+// only moves the end.
 class Fields {
  public:
-  Fields& Text(std::string_view value, int width) {
+  [[gnu::always_inline]] Fields& Text(std::string_view value, int width) {
     if (width <= 0) return *this;
     const auto w = static_cast<std::size_t>(width);
-    const std::string_view cut = value.substr(0, w);
-    text_.append(cut);
-    if (cut.size() < w) text_.append(w - cut.size(), ' ');
+    room(w);
+    FlatRecord::copyIn(text_.data() + size_, value.data(), value.size() < w ? value.size() : w);
+    size_ += w;
     return *this;
   }
   Fields& Number(const FieldText& value, int width) {
     const bool fits = value.fits && value.text.size() == static_cast<std::size_t>(width);
-    if (!fits && overflow_ == kNone) overflow_ = text_.size();
+    if (!fits && overflow_ == kNone) overflow_ = size_;
     return Text(value.text, width);
   }
   Fields& Blank(int width) {
-    if (width > 0) text_.append(static_cast<std::size_t>(width), ' ');
+    if (width > 0) {
+      room(static_cast<std::size_t>(width));
+      size_ += static_cast<std::size_t>(width);
+    }
     return *this;
   }
   Fields& Append(const Fields& other) {
-    if (overflow_ == kNone && other.overflow_ != kNone) overflow_ = text_.size() + other.overflow_;
-    text_.append(other.text_);
+    if (overflow_ == kNone && other.overflow_ != kNone) overflow_ = size_ + other.overflow_;
+    room(other.size_);
+    if (other.size_ != 0) std::memcpy(text_.data() + size_, other.text_.data(), other.size_);
+    size_ += other.size_;
     return *this;
   }
   // The record marks the first value that does not fit at its own position.
   void AppendTo(FlatRecord& r) const {
-    const std::string_view text = text_;
+    const std::string_view text(text_.data(), size_);
     if (overflow_ == kNone) {
       r.Text(text, static_cast<int>(text.size()));
       return;
@@ -68,14 +77,20 @@ class Fields {
     r.Number(rest, static_cast<int>(rest.text.size()));
   }
   void Clear() {
-    text_.clear();
+    std::memset(text_.data(), ' ', size_);
+    size_ = 0;
     overflow_ = kNone;
   }
-  std::size_t Size() const { return text_.size(); }
+  std::size_t Size() const { return size_; }
 
  private:
   static constexpr std::size_t kNone = std::string::npos;
-  std::string text_;
+  void room(std::size_t width) {
+    if (text_.size() - size_ < width) grow(width);
+  }
+  [[gnu::noinline]] void grow(std::size_t width) { text_.resize(std::max(2 * text_.size(), size_ + width), ' '); }
+  std::string text_ = std::string(64, ' ');
+  std::size_t size_ = 0;
   std::size_t overflow_ = kNone;
 };
 
@@ -212,8 +227,9 @@ class LineRecordWriter {
     slotText_.Blank(layout_.tail[version_]);
     ++slots_;
   }
-  std::string unitsQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
-  std::string procedureQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
+  // In place: the line's own field (valid until it is read again) or a literal.
+  std::string_view unitsQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
+  std::string_view procedureQualifier(const FieldSource& row, bool accommodation, const std::string& revenue) const;
   std::string assessmentDate(const FieldSource& row, const std::string& revenue,
                              const std::string& serviceDate) const;
   std::string lineItemControlNumber(const FieldSource& row, int line) const;
@@ -251,7 +267,7 @@ void LineRecordWriter::render(const Pieces& pieces, Fields& f) const {
       case Value::TotalCharges: f.Number(amount(c_.TotalCharges), p.width); break;
       case Value::NonCoveredCharges: f.Number(amount(c_.NonCoveredCharges), p.width); break;
       case Value::ServiceFrom: f.Text(ff::FormatDateField(serviceFrom(), 8), p.width); break;
-      case Value::OneUnit: f.Number(ff::FormatOverpunchedInteger(1, p.width, signs_), p.width); break;
+      case Value::OneUnit: f.Number(OverpunchedInteger(1, p.width, signs_), p.width); break;
       case Value::TotalUnitsTenths: f.Number(ImpliedDecimalValue(7, 1, c_.TotalUnits), p.width); break;
       case Value::OneUnitTenths: f.Number(ImpliedDecimalValue(7, 1, 1.0), p.width); break;
     }
@@ -271,10 +287,9 @@ void LineRecordWriter::AddSpecial(const SpecialSlot& slot) {
     if (!slot.entries[part].empty()) render(slot.entries[part], parts_[part]);
 }
 
-std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
-                                             const std::string& revenue) const {
-  if (const std::string_view own = row.TextView("L_UNITSTYP"); !own.empty())
-    return std::string(own);
+std::string_view LineRecordWriter::unitsQualifier(const FieldSource& row, bool accommodation,
+                                                  const std::string& revenue) const {
+  if (const std::string_view own = row.TextView("L_UNITSTYP"); !own.empty()) return own;
   if (kind_ == Kind::Outpatient) return "UN";
   const std::string& lob = c_.Lob;
   static constexpr std::string_view kDayRevenueCodes = "|010|011|012|013|014|015|016|017|018|020|021|065|0724|085|";
@@ -288,10 +303,9 @@ std::string LineRecordWriter::unitsQualifier(const FieldSource& row, bool accomm
   return days ? "DA" : "UN";
 }
 
-std::string LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
-                                                 const std::string& revenue) const {
-  if (const std::string_view own = row.TextView("L_PROCTYP"); !own.empty())
-    return std::string(own);
+std::string_view LineRecordWriter::procedureQualifier(const FieldSource& row, bool accommodation,
+                                                      const std::string& revenue) const {
+  if (const std::string_view own = row.TextView("L_PROCTYP"); !own.empty()) return own;
   if (kind_ == Kind::Outpatient || (kind_ == Kind::Ancillary && !accommodation)) {
     const char* other = v5010_ ? "HP" : "ZZ";
     if (revenue.rfind("002", 0) == 0) return other;
@@ -359,14 +373,14 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
     if (ansi_ && rate == 0) slot.Text("ZZZZZZZZZ", 9);
     else slot.Number(ff::FormatImpliedDecimalAmount(7, rate), 9);
     // In ANSI output the units in tenths decide whether the units fit.
-    const FieldText four = ff::FormatOverpunchedInteger(wholeUnits, 4, signs_);
+    const FieldText four = OverpunchedInteger(wholeUnits, 4, signs_);
     if (ansi_) slot.Text(four.text, 4);
     else slot.Number(four, 4);
     slot.Number(amount(charges), 10).Number(amount(nonCovered), 10).Blank(4);
   } else {
     slot.Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
     slot.Text(modifier(1), 2).Text(modifier(2), 2);
-    slot.Number(ff::FormatOverpunchedInteger(wholeUnits, 7, signs_), 7);
+    slot.Number(OverpunchedInteger(wholeUnits, 7, signs_), 7);
     if (kind_ == Kind::Outpatient) {
       slot.Text(row.TextView("L_FL49"), 6).Number(amount(charges), 10).Number(amount(nonCovered), 10);
       const std::string& claimFrom = serviceFrom();
@@ -390,7 +404,7 @@ void LineRecordWriter::AddLine(int line, const FieldSource& row, bool accommodat
   if (kind_ == Kind::Accommodation) {
     p[0].Text(unitsQualifier(row, true, revenue), 2);
     p[1].Text(hcpcsOn ? std::string_view(hcpcs) : std::string_view(), 5);
-    p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string(), 2);
+    p[1].Text(hcpcsOn ? procedureQualifier(row, true, revenue) : std::string_view(), 2);
     for (int n = 1; n <= 4; ++n) p[1].Text(modifier(n), 2);
     p[1].Text(date8(from), 8);
     p[2].Text(date8(through), 8);

@@ -52,6 +52,15 @@ ff::FieldText ImpliedDecimalValue(int digits, int decimals, double value) {
   return zeros[static_cast<std::size_t>(decimals)][static_cast<std::size_t>(digits)];
 }
 
+ff::FieldText OverpunchedInteger(long long value, int width, const ff::NumericSignRules& rules) {
+  // Zero or more, in fewer digits than the width: no sign rule touches it,
+  // and its text is its digits zero-filled.
+  long long limit = 1;
+  for (int n = 0; n < width && n < 18; ++n) limit *= 10;
+  if (value >= 0 && width > 0 && width <= 18 && value < limit) return {CounterDigits(value, width), true};
+  return ff::FormatOverpunchedInteger(value, width, rules);
+}
+
 common::flatfile::NumericSignRules SignRulesOf(const prepcore::PrepareOptions& options, bool ansiOutput) {
   return {ansiOutput, options.On("Sign_Ansi_Negative_Numbers"), options.On("Sign_Numeric_Fields")};
 }

@@ -17,6 +17,10 @@ common::flatfile::NumericSignRules SignRulesOf(const prepcore::PrepareOptions& o
 // codes) are zero: the text of a zero is made once for each width.
 common::flatfile::FieldText OverpunchedAmount(int width, double value, const common::flatfile::NumericSignRules& rules);
 common::flatfile::FieldText ImpliedDecimalValue(int digits, int decimals, double value);
+// FormatOverpunchedInteger; a count that fits (units, days) has its digits
+// written straight away.
+common::flatfile::FieldText OverpunchedInteger(long long value, int width,
+                                               const common::flatfile::NumericSignRules& rules);
 std::string FormatTaxIdWithSeparator(std::string_view id, std::string_view type,
                                      const prepcore::PrepareOptions& options);
 std::string FormatAmbulanceMileage(double miles, std::string_view lob, std::string_view payer,

@@ -112,13 +112,8 @@ class FlatRecord {
   // (unprintable, lower case); most records have none.
   bool NeedsCleaning() const;
 
- private:
-  // Room for `width` more positions.
-  void room(std::size_t width) {
-    if (buffer_.size() - size_ < width) grow(width);
-  }
-  void grow(std::size_t width);
-  // Most values are a few bytes: two overlapping words instead of a call.
+  // Copies a value's bytes. Most values are a few bytes: two overlapping
+  // words instead of a call. For buffers built like a record's.
   [[gnu::always_inline]] static void copyIn(char* to, const char* from, std::size_t n) {
     if (n >= 8 && n <= 16) {
       std::memcpy(to, from, 8);
@@ -132,6 +127,13 @@ class FlatRecord {
       std::memcpy(to, from, n);
     }
   }
+
+ private:
+  // Room for `width` more positions.
+  void room(std::size_t width) {
+    if (buffer_.size() - size_ < width) grow(width);
+  }
+  void grow(std::size_t width);
   // The digits of `magnitude` zero-filled at `width` positions, a minus in
   // front or the last digit signed; false (nothing written) when they do
   // not fit.

@@ -40,14 +40,14 @@ bool SupplementalTables::ofLevel(const std::string& type, char level) {
   return level == '\0' || (!type.empty() && type.back() == level);
 }
 
-TRecrnInfoRecord SupplementalTables::referenceRow() const {
+TRecrnInfoRecord SupplementalTables::referenceRow(const std::string& narrativeA, const std::string& narrativeB) const {
   const BoundTable& t = refs_;
   return {t.Text("RE_TYPE"),  static_cast<int>(t.Whole("RE_SEQC")),
           t.Text("RE_SEGID"), t.Text("RE_PWRTC"),
           t.Text("RE_PWATC"), t.Text("RE_PWIDQ"),
-          t.Text("RE_NTTYP"), common::flatfile::JoinMemoLines(t.Text("RE_NRTVA")),
+          t.Text("RE_NTTYP"), common::flatfile::JoinMemoLines(narrativeA),
           t.Text("RE_TSTNM"), t.Text("RE_TSTTP"),
-          common::flatfile::JoinMemoLines(t.Text("RE_NRTVB"))};
+          common::flatfile::JoinMemoLines(narrativeB)};
 }
 
 bool SupplementalTables::claimHasRows(const BoundTable& table, int which) const {
@@ -117,7 +117,7 @@ void SupplementalTables::LoadRecReferences(int sequence, RecReferenceList& refs,
     const BoundTable& t = refs_;
     if (t.Whole("RE_SEQB") != sequence) return;
     if (level != '\0' && !ofLevel(t.Text("RE_TYPE"), level)) return;
-    TRecrnInfoRecord r = referenceRow();
+    TRecrnInfoRecord r = referenceRow(t.Text("RE_NRTVA"), t.Text("RE_NRTVB"));
     refs.emplace(seqKey(r.SegmentId, 3, r.Sequence), std::move(r));
   });
 }
@@ -152,9 +152,12 @@ const std::vector<SupplementalTables::IdRow>& SupplementalTables::claimIds() con
   });
 }
 
-const std::vector<SupplementalTables::ReferenceRow>& SupplementalTables::claimReferences() const {
+const std::vector<SupplementalTables::ReferenceRow>& SupplementalTables::ClaimReferenceRows() const {
   return rowsOnce(claimReferenceRows_, refs_, claimKey_, [&](std::vector<ReferenceRow>& rows) {
-    rows.push_back({static_cast<int>(refs_.Whole("RE_SEQB")), referenceRow()});
+    std::string narrativeA = refs_.Text("RE_NRTVA"), narrativeB = refs_.Text("RE_NRTVB");
+    TRecrnInfoRecord record = referenceRow(narrativeA, narrativeB);
+    rows.push_back({static_cast<int>(refs_.Whole("RE_SEQB")), std::move(record), std::move(narrativeA),
+                    std::move(narrativeB)});
   });
 }
 
@@ -178,8 +181,14 @@ void SupplementalTables::LoadClaimLevelRecIds(RecIdList& ids, char level, int se
   for (auto& [key, record] : ordered) ids.push_back(std::move(record));
 }
 
+void SupplementalTables::LoadClaimRecIdRows(RecIdList& ids, char level) const {
+  for (const IdRow& row : claimIds())
+    if (row.type.size() >= 4 && row.type[3] == level)
+      ids.push_back(TRecIDInfoRecord{row.type, row.seqC, row.id, row.qualifier, row.payer});
+}
+
 void SupplementalTables::LoadClaimRecReferences(int sequence, RecReferenceList& refs, char level) const {
-  for (const ReferenceRow& row : claimReferences()) {
+  for (const ReferenceRow& row : ClaimReferenceRows()) {
     if (row.seqB != sequence || !ofLevel(row.record.Type, level)) continue;
     refs.emplace(seqKey(row.record.SegmentId, 3, row.record.Sequence), row.record);
   }

@@ -55,6 +55,19 @@ class SupplementalTables {
   bool ReadClaimRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;
   void LoadClaimLevelRecIds(RecIdList& ids, char level, int sequence) const;
   void LoadClaimRecReferences(int sequence, RecReferenceList& refs, char level = '\0') const;
+  // The claim's usable identifier rows whose type has `level` as its 4th
+  // character, every one in tag order, from the same rows.
+  void LoadClaimRecIdRows(RecIdList& ids, char level) const;
+
+  // A reference row of the claim; its narratives also as stored (trimmed),
+  // for writers that clean them their own way.
+  struct ReferenceRow {
+    int seqB = 0;
+    TRecrnInfoRecord record;
+    std::string storedNarrativeA, storedNarrativeB;
+  };
+  // The claim's live reference rows in tag order, read once after SetClaim.
+  const std::vector<ReferenceRow>& ClaimReferenceRows() const;
 
  private:
   struct IdRow {
@@ -78,19 +91,14 @@ class SupplementalTables {
     int seqB = 0;
     TRecNameInfoLiteRecord name;
   };
-  struct ReferenceRow {
-    int seqB = 0;
-    TRecrnInfoRecord record;
-  };
   IdRow idRow() const;
-  TRecrnInfoRecord referenceRow() const;
+  TRecrnInfoRecord referenceRow(const std::string& narrativeA, const std::string& narrativeB) const;
   // Whether an identifier row is kept at all: an "XX" one only with a valid NPI.
   static bool usableId(const IdRow& row);
   // Whether a reference row of the type answers an ask for `level`.
   static bool ofLevel(const std::string& type, char level);
   const std::vector<NameRow>& claimNames() const;
   const std::vector<IdRow>& claimIds() const;
-  const std::vector<ReferenceRow>& claimReferences() const;
 
   BoundTable names_, ids_, refs_;
   mutable std::optional<std::vector<NameRow>> claimNameRows_;

@@ -1,5 +1,6 @@
 // The claim data, revenue line and line extension records of a whole run
-// through RWTBCPRE.so, read from the claim's own tables.
+// through RWTBCPRE.so, read from the claim's own tables; the claim-level
+// supplemental rows among the line-level ones reach the claim's records.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -39,6 +40,11 @@ TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
                         {"RE_SEGID", "NTE"}, {"RE_NRTVA", "NOTE A"}, {"RE_NRTVB", "NOTE B"}});
   appendRow("BCRECRN", {{"RE_CLAIM", "1"}, {"RE_TYPE", "NTL"}, {"RE_SEQB", "1"}, {"RE_SEQC", "1"},
                         {"RE_SEGID", "NTE"}, {"RE_NRTVA", "SAME KEY"}});
+  // Claim-level rows in the same tables: the physician record's name and ID,
+  // and a note whose narrative the claim's record cleans its own way.
+  appendRow("BCRECNM", {{"NM_CLAIM", "1"}, {"NM_TYPE", "REFC"}, {"NM_SEQB", "0"}, {"NM_LNAME", "DOE"}});
+  appendRow("BCRECRN", {{"RE_CLAIM", "1"}, {"RE_TYPE", "NTC"}, {"RE_SEQB", "0"}, {"RE_SEQC", "1"},
+                        {"RE_SEGID", "NTE"}, {"RE_NTTYP", "ADD"}, {"RE_NRTVA", "CLAIM\x01NOTE"}});
   appendRow("BCLINESC", {{"LC_CLAIM", "1"}, {"LC_LINE", "1"}, {"LC_SVDLN", "1"}, {"LC_PAYTP", "P"},
                          {"LC_REVCD", "0300"}, {"LC_PAIDAMT", "5"}});
   appendRow("BCCOB", {{"CO_CLAIM", "1"}, {"CO_TYPE", "CL"}, {"CO_LNSEQA", "1"}, {"CO_LNSEQB", "1"},
@@ -83,6 +89,17 @@ TEST_F(ClaimLineTablesRun, EveryRecordFromTheClaimsTables) {
   EXPECT_EQ(field("68", 0, "68", "revenue code"), "0300");
   EXPECT_EQ(field("68", 0, "68", "paid"), "00000000500");
   EXPECT_EQ(field("69", 0, "69", "reason 1"), "45");
+
+  ASSERT_EQ(byType["26"].size(), 1u);
+  EXPECT_EQ(field("26", 0, "26", "note type"), "ADD");
+  EXPECT_EQ(field("26", 0, "26", "text 1"), "CLAIMNOTE");
+  ASSERT_EQ(byType["80"].size(), 1u);
+  EXPECT_EQ(field("80", 0, "8001", "referring last name"), "DOE");
+  EXPECT_EQ(field("80", 0, "8001", "rendering last name"), "");
+  std::string roles;
+  for (std::size_t n = 0; n < byType["81"].size(); ++n)
+    roles += field("81", n, "81", "role") + "=" + field("81", n, "81", "ID") + " ";
+  EXPECT_EQ(roles, "ATTC=CL1 ");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/flatfile/numeric_fields.h"
 #include "libs/instprepare/institutional_options.h"
+#include "libs/instprepare/intermediary_lists.h"
 
 namespace instprepare {
 namespace {
@@ -26,6 +27,40 @@ TEST(Ub92Formatting, MileageByTheClaimsLobAndPayer) {
     options.SetText("Ansi_Force_Amb_Mileage_Zero_Tenths_List", c.tenths);
     options.SetText("Ansi_Force_Amb_Mileage_Leading_Zero_List", c.leading);
     EXPECT_EQ(FormatAmbulanceMileage(c.miles, c.lob, c.payer, options), c.text) << c.miles << " " << c.lob;
+  }
+}
+
+// A code belongs where "|code|" stands in the list: a whole member, never
+// the first or last text outside the bars, an empty code only between two
+// adjacent bars, a code with a bar across members.
+TEST(Ub92Formatting, BarListMembers) {
+  const struct {
+    const char *list, *code;
+    bool in;
+  } cases[] = {
+      {"|0540|0542|", "0540", true},  {"|0540|0542|", "0542", true},   {"|0540|0542|", "054", false},
+      {"|0540|0542|", "05400", false}, {"|0540|0542|", "540", false},  {"0540|0542|", "0540", false},
+      {"|0540|0542", "0542", false},  {"|0540|0542|", "", false},       {"|0540||0542|", "", true},
+      {"|A|B|C|", "A|B", true},       {"|A|B|C|", "B|C|", false},       {"", "A", false},
+      {"|A0380|A0390|", "A0390", true}, {"|A0380|A0390|", "A0391", false}, {"|13|132|", "132", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InBarList(c.list, c.code), c.in) << c.list << " " << c.code;
+}
+
+// The counts' shortcut gives the field routine's text and fit for every
+// sign rule, at the edges of the width too.
+TEST(Ub92Formatting, OverpunchedIntegersAsTheFieldRoutineWritesThem) {
+  const long long values[] = {0, 1, 7, 99, 100, 9999, 10000, 1234567, -1, -45, 999999999999999999LL};
+  for (const int width : {0, 1, 2, 4, 7, 8, 18, 19}) {
+    for (const long long value : values) {
+      for (int k = 0; k < 8; ++k) {
+        const common::flatfile::NumericSignRules rules{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+        const auto want = common::flatfile::FormatOverpunchedInteger(value, width, rules);
+        const auto got = OverpunchedInteger(value, width, rules);
+        EXPECT_EQ(got.text, want.text) << value << " " << width << " " << k;
+        EXPECT_EQ(got.fits, want.fits) << value << " " << width << " " << k;
+      }
+    }
   }
 }
 
