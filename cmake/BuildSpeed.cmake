@@ -279,6 +279,30 @@ function(kestr_apply_pch)
     kestr_pch_donor(kestr_lib_pch STATIC "${KESTR_PCH_STD}")
     kestr_reuse_pch(kestr_lib_pch "${libraries}")
   endif()
+  foreach(donor IN ITEMS kestr_test_pch kestr_qt_pch kestr_qt_test_pch kestr_lib_pch)
+    if(TARGET ${donor})
+      kestr_pch_reproducible(${donor})
+    endif()
+  endforeach()
+endfunction()
+
+# Clang stamps a precompiled header with the times of the files it read, so
+# a fresh checkout's header differs from the one the compiler cache holds,
+# and every unit that includes it misses. Without the stamps the header is
+# the same bytes from the same sources; the build already makes it again
+# when one of them changes.
+function(kestr_pch_reproducible donor)
+  kestr_own_compiler(${donor} own)
+  if(own)
+    set(compiler "${CMAKE_CXX_COMPILER_ID}")
+  elseif(KESTR_TEST_CXX MATCHES "clang")
+    set(compiler Clang)
+  else()
+    set(compiler "")
+  endif()
+  if(compiler STREQUAL "Clang")
+    target_compile_options(${donor} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 # Every target a folder and its subfolders define.
