@@ -165,7 +165,9 @@ function(kestr_pch_donor donor type headers)
 endfunction()
 
 # The C++ units of each target reuse the donor's header; other sources stay out.
+# Called once the donor's own options are set.
 function(kestr_reuse_pch donor targets)
+  kestr_pch_reproducible(${donor})
   foreach(target IN LISTS targets)
     get_target_property(sources ${target} SOURCES)
     foreach(src IN LISTS sources)
@@ -279,11 +281,6 @@ function(kestr_apply_pch)
     kestr_pch_donor(kestr_lib_pch STATIC "${KESTR_PCH_STD}")
     kestr_reuse_pch(kestr_lib_pch "${libraries}")
   endif()
-  foreach(donor IN ITEMS kestr_test_pch kestr_qt_pch kestr_qt_test_pch kestr_lib_pch)
-    if(TARGET ${donor})
-      kestr_pch_reproducible(${donor})
-    endif()
-  endforeach()
 endfunction()
 
 # Clang stamps a precompiled header with the times of the files it read, so

@@ -48,9 +48,7 @@ inline const char* NextBar(const char* at, const char* end) {
 // Whether `code` stands between two bars of `list` ("|A|B|"), as a search
 // for "|code|" finds it, without building that text.
 inline bool InBarList(std::string_view list, std::string_view code) {
-  bool barInCode = false;
-  for (const char ch : code) barInCode = barInCode || ch == '|';
-  if (barInCode) {
+  if (code.find('|') != std::string_view::npos) {
     for (std::size_t at = list.find(code); at != std::string_view::npos; at = list.find(code, at + 1))
       if (at > 0 && list[at - 1] == '|' && at + code.size() < list.size() && list[at + code.size()] == '|')
         return true;
