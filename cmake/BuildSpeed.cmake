@@ -236,6 +236,7 @@ function(kestr_apply_pch)
     target_link_libraries(kestr_test_pch PRIVATE GTest::gtest GTest::gtest_main)
     kestr_test_code_pch(kestr_test_pch)
     kestr_reuse_pch(kestr_test_pch "${tests}")
+    kestr_pch_codegen(kestr_test_pch "${tests}")
   endif()
   get_property(targets GLOBAL PROPERTY KESTR_SPEED_TARGETS)
   set(qt_libraries "")
@@ -276,6 +277,7 @@ function(kestr_apply_pch)
     target_link_libraries(kestr_qt_test_pch PRIVATE GTest::gtest GTest::gtest_main Qt6::Widgets Qt6::Test)
     kestr_test_code_pch(kestr_qt_test_pch)
     kestr_reuse_pch(kestr_qt_test_pch "${qt_tests}")
+    kestr_pch_codegen(kestr_qt_test_pch "${qt_tests}")
   endif()
   if((KESTR_SANITIZE OR KESTR_CHECK_BUILD) AND libraries)
     kestr_pch_donor(kestr_lib_pch STATIC "${KESTR_PCH_STD}")
@@ -300,6 +302,33 @@ function(kestr_pch_reproducible donor)
   if(compiler STREQUAL "Clang")
     target_compile_options(${donor} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
+endfunction()
+
+# The tests' own code at -O0 spends a good part of its time generating the
+# header's inline functions and templates again in every unit. Clang can
+# leave them to one object made from the header (-fpch-codegen): the donor's
+# own unit becomes that object (cmake/pch_object), and every program whose
+# units include the header links it.
+function(kestr_pch_codegen donor consumers)
+  kestr_own_compiler(${donor} own)
+  if(NOT ((own AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang") OR (NOT own AND KESTR_TEST_CXX MATCHES "clang")))
+    return()
+  endif()
+  # The object holds every inline function of the standard and GoogleTest
+  # headers, some of them calling what the installed libraries lack (the
+  # char8_t printers of a GoogleTest built for C++17): the programs keep
+  # only the functions they reach.
+  target_compile_options(${donor} PRIVATE -fpch-codegen -ffunction-sections)
+  target_link_options(${donor} PRIVATE -Wl,--gc-sections)
+  get_target_property(launcher ${donor} CXX_COMPILER_LAUNCHER)
+  if(NOT launcher)
+    set(launcher "${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+  set_property(TARGET ${donor} PROPERTY CXX_COMPILER_LAUNCHER ${KESTR_CMAKE_DIR}/pch_object ${launcher})
+  foreach(target IN LISTS consumers)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${donor}>)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  endforeach()
 endfunction()
 
 # Every target a folder and its subfolders define.

@@ -170,12 +170,14 @@ include([==[${KESTR_CMAKE_DIR}/KestrShardTests.cmake]==])
 endfunction()
 
 # Every program and shared library carries its four-part version as a marker
-# string that the file-version reader finds by scanning the file.
+# string that the file-version reader finds by scanning the file. Nothing
+# refers to it, so it is kept from the linker's dropping of unused sections
+# as well as from the compiler's.
 function(kestr_file_version target)
   set(src ${CMAKE_CURRENT_BINARY_DIR}/${target}_file_version.c)
   # CONFIGURE rewrites the file only when the version changes.
   file(CONFIGURE OUTPUT ${src} CONTENT
-    "__attribute__((used)) static const char kestr_file_version_marker[] =\n    \"KESTR-FILE-VERSION=${PROJECT_VERSION}\";\n")
+    "__attribute__((used, retain)) static const char kestr_file_version_marker[] =\n    \"KESTR-FILE-VERSION=${PROJECT_VERSION}\";\n")
   target_sources(${target} PRIVATE ${src})
 endfunction()
 
