@@ -1204,6 +1204,45 @@ struct FileCore {
     }
   }
 
+  // lowerBound for an entry in the leaf of the tag's last removal, while
+  // the tag stands as that removal left it (the path still leads there):
+  // the next row of a batch is often the next entry. Only the exact entry
+  // counts, so equal keys in other leaves cannot mislead it. false (the
+  // path untouched): descend.
+  bool nearLastRemoval(Tag& t, const std::uint8_t* key, std::uint32_t recno, std::vector<Cursor::Step>& path) {
+    if (t.removedAt_.empty() || t.removedGeneration_ != t.generation_) return false;
+    Block* b = cache.find(t.removedAt_.back().page);
+    if (!b) return false;
+    bool leaf;
+    if (inspect(t, b, leaf) != Status::ok || !leaf) return false;
+    const std::uint32_t n = count(b);
+    if (n == 0) return false;
+    const Probe p{key, t.keyLength_, true, recno};
+    const auto below = [&](std::uint32_t i) {
+      const std::uint8_t* it = item(t, b, i);
+      return compareEntryProbe(t, it + 4, get32(it), p) < 0;
+    };
+    // An entry outside the leaf costs a compare or two.
+    if (below(n - 1)) return false;
+    std::uint32_t lo = 0, hi = n - 1;
+    if (below(0)) {
+      while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (below(mid))
+          lo = mid;
+        else
+          hi = mid;
+      }
+      lo = hi;
+    }
+    const std::uint8_t* it = item(t, b, lo);
+    if (get32(it) != recno || compareFull(t, it + 4, key) != 0) return false;
+    touch(b);
+    path = t.removedAt_;
+    path.back().index = static_cast<int>(lo);
+    return true;
+  }
+
   // From a branch position at the top of path, down to the first (or last)
   // entry of that child.
   Status descendEdge(Tag& t, std::vector<Cursor::Step>& path, bool leftmost) {
@@ -1870,18 +1909,34 @@ Status Tag::remove(std::string_view key, std::uint32_t recno) {
   if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
   const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
   std::vector<Cursor::Step>& path = core_->pathScratch;
-  if ((st = core_->lowerBound(*this, {kp, keyLength_, true, recno}, path)) != Status::ok) return st;
   FileCore::Block* b;
-  if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
-  const auto idx = static_cast<std::uint32_t>(path.back().index);
-  if (idx >= FileCore::count(b)) return Status::notFound;
-  const std::uint8_t* it = FileCore::item(*this, b, idx);
-  if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return Status::notFound;
+  if (!core_->nearLastRemoval(*this, kp, recno, path)) {
+    if ((st = core_->lowerBound(*this, {kp, keyLength_, true, recno}, path)) != Status::ok) return st;
+    if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
+    const auto idx = static_cast<std::uint32_t>(path.back().index);
+    if (idx >= FileCore::count(b)) return Status::notFound;
+    const std::uint8_t* it = FileCore::item(*this, b, idx);
+    if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return Status::notFound;
+  } else if ((st = core_->getBlock(path.back().page, b)) != Status::ok) {
+    return st;
+  }
+  const bool leafKeepsEntries = FileCore::count(b) > 1;
   if ((st = core_->removeAt(*this, path)) != Status::ok) {
     ++generation_;
     return st;
   }
-  return core_->finishWrite(*this);
+  if ((st = core_->finishWrite(*this)) != Status::ok) return st;
+  noteRemoval(path, leafKeepsEntries);
+  return Status::ok;
+}
+
+void Tag::noteRemoval(const std::vector<PathStep>& path, bool leafKeepsEntries) {
+  if (leafKeepsEntries) {
+    removedAt_ = path;
+    removedGeneration_ = generation_;
+  } else {
+    removedAt_.clear();
+  }
 }
 
 Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
@@ -1906,6 +1961,7 @@ Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
     return st;
   }
   if ((st = core_->finishWrite(*this)) != Status::ok) return st;
+  noteRemoval(path, leafKeepsEntries);
   // The path still names the leaf: its index is now the follower's, or
   // one past the leaf's end, which settle() carries to the next leaf.
   // (loadCurrent changes the key and record only when it succeeds.)
