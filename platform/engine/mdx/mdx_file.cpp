@@ -1217,29 +1217,37 @@ struct FileCore {
     if (inspect(t, b, leaf) != Status::ok || !leaf) return false;
     const std::uint32_t n = count(b);
     if (n == 0) return false;
-    const Probe p{key, t.keyLength_, true, recno};
-    const auto below = [&](std::uint32_t i) {
+    const auto exact = [&](std::uint32_t i) {
       const std::uint8_t* it = item(t, b, i);
-      return compareEntryProbe(t, it + 4, get32(it), p) < 0;
+      return get32(it) == recno && compareFull(t, it + 4, key) == 0;
     };
-    // An entry outside the leaf costs a compare or two.
-    if (below(n - 1)) return false;
-    std::uint32_t lo = 0, hi = n - 1;
-    if (below(0)) {
-      while (hi - lo > 1) {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (below(mid))
-          lo = mid;
-        else
-          hi = mid;
+    // Mostly the entry that followed the one removed, now in its place.
+    auto place = static_cast<std::uint32_t>(t.removedAt_.back().index);
+    if (place >= n || !exact(place)) {
+      const Probe p{key, t.keyLength_, true, recno};
+      const auto below = [&](std::uint32_t i) {
+        const std::uint8_t* it = item(t, b, i);
+        return compareEntryProbe(t, it + 4, get32(it), p) < 0;
+      };
+      // An entry outside the leaf costs a compare or two.
+      if (below(n - 1)) return false;
+      std::uint32_t lo = 0, hi = n - 1;
+      if (below(0)) {
+        while (hi - lo > 1) {
+          const std::uint32_t mid = lo + (hi - lo) / 2;
+          if (below(mid))
+            lo = mid;
+          else
+            hi = mid;
+        }
+        lo = hi;
       }
-      lo = hi;
+      if (!exact(lo)) return false;
+      place = lo;
     }
-    const std::uint8_t* it = item(t, b, lo);
-    if (get32(it) != recno || compareFull(t, it + 4, key) != 0) return false;
     touch(b);
     path = t.removedAt_;
-    path.back().index = static_cast<int>(lo);
+    path.back().index = static_cast<int>(place);
     return true;
   }
 
@@ -1961,7 +1969,6 @@ Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
     return st;
   }
   if ((st = core_->finishWrite(*this)) != Status::ok) return st;
-  noteRemoval(path, leafKeepsEntries);
   // The path still names the leaf: its index is now the follower's, or
   // one past the leaf's end, which settle() carries to the next leaf.
   // (loadCurrent changes the key and record only when it succeeds.)
