@@ -2396,11 +2396,15 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   // Other processes' handles on the file this one replaces know that file
   // by its header, counter included: the new file's counter goes on from
   // there, so that no handle takes the new tags' pages for the old ones.
+  // The file is written over in place, marked before the first byte of it
+  // changes: a reader without the lock sees a writer at work (its mapped
+  // first page stays in the file all along), and a create that stops
+  // halfway leaves a file the next lock holder rebuilds.
   std::uint8_t replaced[kHeaderCompareBytes];
   const bool replacing = ::pread(c.fd, replaced, sizeof replaced, 0) == static_cast<ssize_t>(sizeof replaced);
-  if (::ftruncate(c.fd, 0) != 0) return Status::ioError;
   c.header.fill(0);
   if (replacing) put32(&c.header[kChangeCounterOffset], get32(&replaced[kChangeCounterOffset]) + 1);
+  if ((st = c.setMark()) != Status::ok) return st;
   c.header[0] = 2;
   headerDateToday(&c.header[1]);
   const std::string base = upper(dataFileName.substr(0, 16));
@@ -2438,6 +2442,10 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   headerDateToday(&c.header[44]);
   std::memcpy(image.data(), c.header.data(), kHeaderBytes);
   if ((st = c.writeAt(0, image.data(), image.size())) != Status::ok) return st;
+  if (::ftruncate(c.fd, static_cast<off_t>(image.size())) != 0) return Status::ioError;
+  // The mark stays until the first flush (or the reindex that fills the
+  // tags) has moved the counter past every state between.
+  c.pagesSinceMark = true;
   out = std::move(f);
   return Status::ok;
 }
