@@ -1541,8 +1541,9 @@ struct FileCore {
     const std::uint32_t n = count(b);
     const std::uint32_t i = static_cast<std::uint32_t>(path[leafLevel].index);
     if (i >= n) return Status::corrupt;
+    // The ancestors' reads leave the leaf's block where it is (a block
+    // stays in its slot until its own page is dropped).
     if ((st = adjustTotals(t, path, leafLevel, -1)) != Status::ok) return st;
-    if ((st = getBlock(path[leafLevel].page, b)) != Status::ok) return st;
     std::uint8_t* at = item(t, b, i);
     std::memmove(at, at + item_, (n - i - 1) * item_);
     put32(b->data.data(), n - 1);
@@ -1557,6 +1558,14 @@ struct FileCore {
   }
 
   // Key bytes of the full length; character keys may come shorter (padded).
+  // The key bytes to search with: the caller's own when they come at the
+  // full length (the engine's keys do), else normalised into scratch;
+  // nullptr for a key that cannot be the tag's.
+  static const std::uint8_t* keyBytes(const Tag& t, std::string_view key, std::string& scratch) {
+    if (key.size() == static_cast<std::size_t>(t.keyLength_)) return reinterpret_cast<const std::uint8_t*>(key.data());
+    if (!normaliseKey(t, key, scratch)) return nullptr;
+    return reinterpret_cast<const std::uint8_t*>(scratch.data());
+  }
   static bool normaliseKey(const Tag& t, std::string_view key, std::string& out) {
     const std::size_t len = static_cast<std::size_t>(t.keyLength_);
     if (t.type_ == KeyType::character || t.type_ == KeyType::logical) {
@@ -1826,9 +1835,8 @@ Status FileCore::flushBlocks() {
 Status Tag::insert(std::string_view key, std::uint32_t recno) {
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
-  std::string& k = core_->keyScratch;
-  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
-  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  const std::uint8_t* kp = FileCore::keyBytes(*this, key, core_->keyScratch);
+  if (!kp) return Status::invalidArgument;
   std::vector<Cursor::Step>& path = core_->pathScratch;
   if (unique_) {
     if ((st = core_->lowerBound(*this, {kp, keyLength_, false, 0}, path)) != Status::ok) return st;
@@ -1913,9 +1921,8 @@ void Tag::warm(Tag* const* tags, const std::string_view* keys, std::size_t count
 Status Tag::remove(std::string_view key, std::uint32_t recno) {
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
-  std::string& k = core_->keyScratch;
-  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
-  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  const std::uint8_t* kp = FileCore::keyBytes(*this, key, core_->keyScratch);
+  if (!kp) return Status::invalidArgument;
   std::vector<Cursor::Step>& path = core_->pathScratch;
   FileCore::Block* b;
   if (!core_->nearLastRemoval(*this, kp, recno, path)) {
@@ -1952,9 +1959,8 @@ Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
   if (at.generation_ != generation_) return remove(key, recno);
-  std::string& k = core_->keyScratch;
-  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
-  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  const std::uint8_t* kp = FileCore::keyBytes(*this, key, core_->keyScratch);
+  if (!kp) return Status::invalidArgument;
   FileCore::Block* b;
   if ((st = core_->getBlock(at.path_.back().page, b)) != Status::ok) return st;
   const auto idx = static_cast<std::uint32_t>(at.path_.back().index);
