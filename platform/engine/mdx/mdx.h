@@ -116,6 +116,12 @@ class MdxFile;
 class Cursor;
 struct FileCore;
 
+// One level of a position in a tag: page and entry (leaf) or child (branch) index.
+struct PathStep {
+  std::uint32_t page;
+  int index;
+};
+
 // One tag of an open file. Owned by its MdxFile; the pointer stays valid as
 // long as that object lives, also across refresh(). After close() every call
 // gives invalidArgument.
@@ -184,6 +190,7 @@ class Tag {
   friend class Cursor;
   friend struct FileCore;
   Tag() = default;
+  void noteRemoval(const std::vector<PathStep>& path, bool leafKeepsEntries);
 
   FileCore* core_ = nullptr;
   std::string name_, expression_, filter_;
@@ -200,6 +207,12 @@ class Tag {
   int leafDepth_ = -1;            // levels from root to leaf, once known
   bool rootDirty_ = false;        // new root page not yet in the tag header
   bool counted_ = false;
+  // The path of this handle's last removal from the tag whose leaf kept
+  // entries, and the generation that removal left: as long as the tag has
+  // not changed since, the path still leads to that leaf, and the rows of
+  // one batch often lie next to each other in it.
+  std::vector<PathStep> removedAt_;
+  std::uint64_t removedGeneration_ = 0;
 };
 
 // A position in one tag, in tag order (descending tags run from the greatest
@@ -249,11 +262,7 @@ class Cursor {
   // nothing read from the file and nothing checked (0 when not current).
   std::size_t following(std::uint32_t* recnos, std::size_t most) const;
 
-  // One level of the position: page and entry (leaf) or child (branch) index.
-  struct Step {
-    std::uint32_t page;
-    int index;
-  };
+  using Step = PathStep;
 
  private:
   friend struct FileCore;

@@ -1204,6 +1204,53 @@ struct FileCore {
     }
   }
 
+  // lowerBound for an entry in the leaf of the tag's last removal, while
+  // the tag stands as that removal left it (the path still leads there):
+  // the next row of a batch is often the next entry. Only the exact entry
+  // counts, so equal keys in other leaves cannot mislead it. false (the
+  // path untouched): descend.
+  bool nearLastRemoval(Tag& t, const std::uint8_t* key, std::uint32_t recno, std::vector<Cursor::Step>& path) {
+    if (t.removedAt_.empty() || t.removedGeneration_ != t.generation_) return false;
+    Block* b = cache.find(t.removedAt_.back().page);
+    if (!b) return false;
+    bool leaf;
+    if (inspect(t, b, leaf) != Status::ok || !leaf) return false;
+    const std::uint32_t n = count(b);
+    if (n == 0) return false;
+    const auto exact = [&](std::uint32_t i) {
+      const std::uint8_t* it = item(t, b, i);
+      return get32(it) == recno && compareFull(t, it + 4, key) == 0;
+    };
+    // Mostly the entry that followed the one removed, now in its place.
+    auto place = static_cast<std::uint32_t>(t.removedAt_.back().index);
+    if (place >= n || !exact(place)) {
+      const Probe p{key, t.keyLength_, true, recno};
+      const auto below = [&](std::uint32_t i) {
+        const std::uint8_t* it = item(t, b, i);
+        return compareEntryProbe(t, it + 4, get32(it), p) < 0;
+      };
+      // An entry outside the leaf costs a compare or two.
+      if (below(n - 1)) return false;
+      std::uint32_t lo = 0, hi = n - 1;
+      if (below(0)) {
+        while (hi - lo > 1) {
+          const std::uint32_t mid = lo + (hi - lo) / 2;
+          if (below(mid))
+            lo = mid;
+          else
+            hi = mid;
+        }
+        lo = hi;
+      }
+      if (!exact(lo)) return false;
+      place = lo;
+    }
+    touch(b);
+    path = t.removedAt_;
+    path.back().index = static_cast<int>(place);
+    return true;
+  }
+
   // From a branch position at the top of path, down to the first (or last)
   // entry of that child.
   Status descendEdge(Tag& t, std::vector<Cursor::Step>& path, bool leftmost) {
@@ -1494,8 +1541,9 @@ struct FileCore {
     const std::uint32_t n = count(b);
     const std::uint32_t i = static_cast<std::uint32_t>(path[leafLevel].index);
     if (i >= n) return Status::corrupt;
+    // The ancestors' reads leave the leaf's block where it is (a block
+    // stays in its slot until its own page is dropped).
     if ((st = adjustTotals(t, path, leafLevel, -1)) != Status::ok) return st;
-    if ((st = getBlock(path[leafLevel].page, b)) != Status::ok) return st;
     std::uint8_t* at = item(t, b, i);
     std::memmove(at, at + item_, (n - i - 1) * item_);
     put32(b->data.data(), n - 1);
@@ -1510,6 +1558,14 @@ struct FileCore {
   }
 
   // Key bytes of the full length; character keys may come shorter (padded).
+  // The key bytes to search with: the caller's own when they come at the
+  // full length (the engine's keys do), else normalised into scratch;
+  // nullptr for a key that cannot be the tag's.
+  static const std::uint8_t* keyBytes(const Tag& t, std::string_view key, std::string& scratch) {
+    if (key.size() == static_cast<std::size_t>(t.keyLength_)) return reinterpret_cast<const std::uint8_t*>(key.data());
+    if (!normaliseKey(t, key, scratch)) return nullptr;
+    return reinterpret_cast<const std::uint8_t*>(scratch.data());
+  }
   static bool normaliseKey(const Tag& t, std::string_view key, std::string& out) {
     const std::size_t len = static_cast<std::size_t>(t.keyLength_);
     if (t.type_ == KeyType::character || t.type_ == KeyType::logical) {
@@ -1779,9 +1835,8 @@ Status FileCore::flushBlocks() {
 Status Tag::insert(std::string_view key, std::uint32_t recno) {
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
-  std::string& k = core_->keyScratch;
-  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
-  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  const std::uint8_t* kp = FileCore::keyBytes(*this, key, core_->keyScratch);
+  if (!kp) return Status::invalidArgument;
   std::vector<Cursor::Step>& path = core_->pathScratch;
   if (unique_) {
     if ((st = core_->lowerBound(*this, {kp, keyLength_, false, 0}, path)) != Status::ok) return st;
@@ -1866,22 +1921,37 @@ void Tag::warm(Tag* const* tags, const std::string_view* keys, std::size_t count
 Status Tag::remove(std::string_view key, std::uint32_t recno) {
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
-  std::string& k = core_->keyScratch;
-  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
-  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  const std::uint8_t* kp = FileCore::keyBytes(*this, key, core_->keyScratch);
+  if (!kp) return Status::invalidArgument;
   std::vector<Cursor::Step>& path = core_->pathScratch;
-  if ((st = core_->lowerBound(*this, {kp, keyLength_, true, recno}, path)) != Status::ok) return st;
   FileCore::Block* b;
-  if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
-  const auto idx = static_cast<std::uint32_t>(path.back().index);
-  if (idx >= FileCore::count(b)) return Status::notFound;
-  const std::uint8_t* it = FileCore::item(*this, b, idx);
-  if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return Status::notFound;
+  if (!core_->nearLastRemoval(*this, kp, recno, path)) {
+    if ((st = core_->lowerBound(*this, {kp, keyLength_, true, recno}, path)) != Status::ok) return st;
+    if ((st = core_->getBlock(path.back().page, b)) != Status::ok) return st;
+    const auto idx = static_cast<std::uint32_t>(path.back().index);
+    if (idx >= FileCore::count(b)) return Status::notFound;
+    const std::uint8_t* it = FileCore::item(*this, b, idx);
+    if (get32(it) != recno || FileCore::compareFull(*this, it + 4, kp) != 0) return Status::notFound;
+  } else if ((st = core_->getBlock(path.back().page, b)) != Status::ok) {
+    return st;
+  }
+  const bool leafKeepsEntries = FileCore::count(b) > 1;
   if ((st = core_->removeAt(*this, path)) != Status::ok) {
     ++generation_;
     return st;
   }
-  return core_->finishWrite(*this);
+  if ((st = core_->finishWrite(*this)) != Status::ok) return st;
+  noteRemoval(path, leafKeepsEntries);
+  return Status::ok;
+}
+
+void Tag::noteRemoval(const std::vector<PathStep>& path, bool leafKeepsEntries) {
+  if (leafKeepsEntries) {
+    removedAt_ = path;
+    removedGeneration_ = generation_;
+  } else {
+    removedAt_.clear();
+  }
 }
 
 Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
@@ -1889,9 +1959,8 @@ Status Tag::remove(std::string_view key, std::uint32_t recno, Cursor& at) {
   Status st = core_->begin(*this, true);
   if (st != Status::ok) return st;
   if (at.generation_ != generation_) return remove(key, recno);
-  std::string& k = core_->keyScratch;
-  if (!FileCore::normaliseKey(*this, key, k)) return Status::invalidArgument;
-  const auto* kp = reinterpret_cast<const std::uint8_t*>(k.data());
+  const std::uint8_t* kp = FileCore::keyBytes(*this, key, core_->keyScratch);
+  if (!kp) return Status::invalidArgument;
   FileCore::Block* b;
   if ((st = core_->getBlock(at.path_.back().page, b)) != Status::ok) return st;
   const auto idx = static_cast<std::uint32_t>(at.path_.back().index);
@@ -2333,11 +2402,15 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   // Other processes' handles on the file this one replaces know that file
   // by its header, counter included: the new file's counter goes on from
   // there, so that no handle takes the new tags' pages for the old ones.
+  // The file is written over in place, marked before the first byte of it
+  // changes: a reader without the lock sees a writer at work (its mapped
+  // first page stays in the file all along), and a create that stops
+  // halfway leaves a file the next lock holder rebuilds.
   std::uint8_t replaced[kHeaderCompareBytes];
   const bool replacing = ::pread(c.fd, replaced, sizeof replaced, 0) == static_cast<ssize_t>(sizeof replaced);
-  if (::ftruncate(c.fd, 0) != 0) return Status::ioError;
   c.header.fill(0);
   if (replacing) put32(&c.header[kChangeCounterOffset], get32(&replaced[kChangeCounterOffset]) + 1);
+  if ((st = c.setMark()) != Status::ok) return st;
   c.header[0] = 2;
   headerDateToday(&c.header[1]);
   const std::string base = upper(dataFileName.substr(0, 16));
@@ -2375,6 +2448,10 @@ Status MdxFile::create(const std::string& path, std::string_view dataFileName,
   headerDateToday(&c.header[44]);
   std::memcpy(image.data(), c.header.data(), kHeaderBytes);
   if ((st = c.writeAt(0, image.data(), image.size())) != Status::ok) return st;
+  if (::ftruncate(c.fd, static_cast<off_t>(image.size())) != 0) return Status::ioError;
+  // The mark stays until the first flush (or the reindex that fills the
+  // tags) has moved the counter past every state between.
+  c.pagesSinceMark = true;
   out = std::move(f);
   return Status::ok;
 }

@@ -25,33 +25,33 @@ constexpr int kMaxDigits = 20;
 // digits: significant digits without leading zeros (first one not '0'),
 // pointPosition: how many of them (or how far beyond them) lie before the
 // decimal point.
-std::string packNumeric(bool negative, std::string_view digits, int pointPosition) {
-  std::string key(kNumericKeyLength, '\0');
-  while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
-  if (digits.empty()) {
-    key[0] = static_cast<char>(kExponentBias);
-    key[1] = 0x01;
-    return key;
-  }
+// The key of digits whose trailing zeros went before the cut to kMaxDigits.
+void packDigits(unsigned char* key, bool negative, std::string_view digits, int pointPosition) {
+  std::memset(key, 0, kNumericKeyLength);
   int exponentByte = kExponentBias + pointPosition;
-  if (exponentByte < 0) {  // far below anything a field holds: zero
-    key[0] = static_cast<char>(kExponentBias);
+  if (digits.empty() || exponentByte < 0) {  // zero, or far below anything a field holds
+    key[0] = static_cast<unsigned char>(kExponentBias);
     key[1] = 0x01;
-    return key;
+    return;
   }
   if (exponentByte > 255) exponentByte = 255;
-  if (digits.size() > kMaxDigits) digits = digits.substr(0, kMaxDigits);
   // dBASE counts the integer digits up to the point even when they are zero.
   int count = static_cast<int>(digits.size());
   if (pointPosition > count) count = pointPosition;
   if (count > 31) count = 31;
-  key[0] = static_cast<char>(exponentByte);
-  key[1] = static_cast<char>((count << 2) | 0x01 | (negative ? 0x80 : 0));
+  key[0] = static_cast<unsigned char>(exponentByte);
+  key[1] = static_cast<unsigned char>((count << 2) | 0x01 | (negative ? 0x80 : 0));
   for (std::size_t i = 0; i < digits.size(); ++i) {
     const int d = digits[i] - '0';
-    auto& byte = reinterpret_cast<unsigned char&>(key[2 + i / 2]);
-    byte = static_cast<unsigned char>(byte | (i % 2 == 0 ? d << 4 : d));
+    key[2 + i / 2] = static_cast<unsigned char>(key[2 + i / 2] | (i % 2 == 0 ? d << 4 : d));
   }
+}
+
+std::string packNumeric(bool negative, std::string_view digits, int pointPosition) {
+  while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
+  if (digits.size() > kMaxDigits) digits = digits.substr(0, kMaxDigits);
+  std::string key(kNumericKeyLength, '\0');
+  packDigits(reinterpret_cast<unsigned char*>(key.data()), negative, digits, pointPosition);
   return key;
 }
 
@@ -117,6 +117,8 @@ std::string encodeNumericKey(double value) {
 }
 
 bool encodeNumericKeyText(std::string_view text, std::string& out) {
+  // Every key a write computes from a numeric field comes through here: the
+  // key is packed in place, the digits kept only as far as a key holds them.
   std::size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;
   while (n > i && text[n - 1] == ' ') --n;
@@ -126,18 +128,22 @@ bool encodeNumericKeyText(std::string_view text, std::string& out) {
   }
   bool negative = false;
   if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-  std::string digits;
+  char digits[kMaxDigits];
+  std::size_t kept = 0, significant = 0;  // digits held; digits up to the last non-zero one
+  std::size_t seen = 0;                   // significant digits met
   int pointPosition = 0;
   bool seenPoint = false, seenDigit = false;
   for (; i < n; ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       seenDigit = true;
-      if (digits.empty() && c == '0') {
+      if (seen == 0 && c == '0') {
         if (seenPoint) --pointPosition;  // 0.00x
         continue;
       }
-      digits.push_back(c);
+      if (kept < static_cast<std::size_t>(kMaxDigits)) digits[kept++] = c;
+      if (c != '0') significant = seen + 1;
+      ++seen;
       if (!seenPoint) ++pointPosition;
     } else if (c == '.' && !seenPoint) {
       seenPoint = true;
@@ -159,8 +165,12 @@ bool encodeNumericKeyText(std::string_view text, std::string& out) {
     }
     pointPosition += negExp ? -e : e;
   }
-  if (digits.empty()) pointPosition = 0;
-  out = packNumeric(negative && !digits.empty(), digits, pointPosition);
+  // Trailing zeros go before the cut to a key's digits, as packNumeric has it.
+  const std::size_t used = std::min(significant, kept);
+  if (seen == 0) pointPosition = 0;
+  out.resize(kNumericKeyLength);
+  packDigits(reinterpret_cast<unsigned char*>(out.data()), negative && seen != 0, std::string_view(digits, used),
+             pointPosition);
   return true;
 }
 

@@ -55,6 +55,24 @@ TEST(MdxNumericKey, TextAndDoubleAgreeAndDecode) {
   }
 }
 
+// Text past what a key holds: trailing zeros go before the cut to 20
+// digits, so the count keeps zeros the cut left; leading zeros after the
+// point move the exponent; a value too small for the exponent is zero.
+TEST(MdxNumericKey, ByteLayoutOfTextPastTheKeysDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1.00000000000000000001", bytes({0x35, 0x51, 0x10})},
+      {"123456789012345678900000",
+       bytes({0x4C, 0x61, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90})},
+      {"-00.00100", bytes({0x32, 0x85, 0x10})},
+      {"1e-60", bytes({0x34, 0x01})},
+  };
+  for (const auto& [text, key] : cases) {
+    std::string out;
+    ASSERT_TRUE(encodeNumericKeyText(text, out)) << text;
+    EXPECT_EQ(out, key) << text;
+  }
+}
+
 TEST(MdxNumericKey, ComparisonOrdersByValue) {
   std::vector<double> values = {-1e12, -123456.789, -100, -99.99, -1, -0.5, -0.001, 0,
                                 0.001, 0.01,        0.5,  1,      9.99, 10, 100, 123456.789, 1e12};

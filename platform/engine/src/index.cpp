@@ -810,6 +810,22 @@ int checkTagInfo(const std::vector<FieldDesc>& fields, const std::string& alias,
   return 0;
 }
 
+namespace {
+
+// The index lock taken by hand (for a step IndexLock does not fit: no
+// index open yet, or none to refresh), given up at scope end when fd is set.
+struct HeldIndexLock {
+  int fd = -1;
+  HeldIndexLock() = default;
+  HeldIndexLock(const HeldIndexLock&) = delete;
+  HeldIndexLock& operator=(const HeldIndexLock&) = delete;
+  ~HeldIndexLock() {
+    if (fd >= 0) unlockRange(fd, kIndexLockByte, 1);
+  }
+};
+
+}  // namespace
+
 Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
@@ -827,6 +843,18 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
       if (!keep && d->fileLocked) unlockTable(d);
     }
   } release{d, wasLocked || !d->shared()};
+  // The records go out before the index lock is taken: a flush under it
+  // would take the lock and give it up itself.
+  if (int rc = file.flush()) return fail(c4, rc), nullptr;
+  // Readers in other processes that take the index lock wait while the
+  // file is written over; those without it see the mark its header
+  // carries from before the first byte changes until the tags are filled.
+  HeldIndexLock rewriteLock;
+  if (!file.exclusive) {
+    if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Exclusive, -1, 1) != LockResult::Locked)
+      return fail(c4, e4lock), nullptr;
+    rewriteLock.fd = file.fd;
+  }
   const bool production = !name || !*name;
   const std::string path = indexPathFor(file, name);
   if (file.index) {
@@ -852,7 +880,6 @@ Index4* createIndex(Data4* d, const char* name, const TAG4INFO* tags) {
   for (const TAG4INFO* t = tags; t && t->name; ++t) codes.push_back(t->unique);
   int rc = attachTags(*index, file, d->alias, c4, &codes);
   if (rc == 0 && (index->handle = registerHandle(HandleKind::Index, index.get())) == 0) rc = e4memory;
-  if (rc == 0) rc = file.flush();
   if (rc == 0) rc = rebuildOne(file, *index, c4);
   if (rc) {
     index->mdx->close();
@@ -893,12 +920,7 @@ Index4* openIndex(Data4* d, const char* name) {
   // A missing file fails the open below with the same code.
   // Another process may be writing the index out right now: read its header
   // and tags under the shared index lock, as every other reader does.
-  struct OpenLock {
-    int fd = -1;
-    ~OpenLock() {
-      if (fd >= 0) unlockRange(fd, kIndexLockByte, 1);
-    }
-  } openLock;
+  HeldIndexLock openLock;
   if (!file.exclusive && !file.index) {
     if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Shared, -1, 1) != LockResult::Locked)
       return fail(c4, e4lock), nullptr;

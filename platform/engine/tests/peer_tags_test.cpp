@@ -4,6 +4,8 @@
 // file has up to date and none it dropped; a handle standing in a dropped tag
 // is told so; the tag list shows the file's tags.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -223,5 +225,73 @@ TEST(PeerTagSeek, ASeekEncodesItsKeyByTheTagsTypeAsTheFileHasIt) {
   EXPECT_EQ(d4recNo(d), 3);
   EXPECT_EQ(d4seekDouble(d, 100.0), 0);
   EXPECT_EQ(d4recNo(d), 3);
+  d4close(d);
+}
+
+// Another process recreates the production index over and over (the same
+// tags, filled from the records) while this one seeks and walks through it
+// without any lock of its own: each read meets the old index or the new
+// one, whole, never one being written (no wrong key, no damaged page, no
+// tag still empty).
+TEST(PeerRecreate, AReaderMeetsTheOldIndexOrTheNewOneNeverOneHalfWritten) {
+  TempDir dir;
+  const std::string path = dir.file("CLAIMS.DBF");
+  constexpr int kMany = 3000;
+  {
+    Context c4;
+    DATA4 d = createClaims(c4, path);
+    ASSERT_NE(d, 0u);
+    for (int i = 1; i <= kMany; ++i) appendNumbered(d, i);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  const std::vector<TAG4INFO> tags = claimsTags();
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    CODE4 c4 = code4initP();
+    setSharedWaiting(c4);
+    DATA4 p = d4open(c4, path.c_str());
+    bool ok = p != 0;
+    for (int round = 0; ok && round < 25; ++round) {
+      ok = d4lockAll(p) == 0 && i4create(p, nullptr, tags.data()) != 0 && d4unlock(p) == 0;
+      usleep(2000);
+    }
+    ok = ok && d4close(p) == 0;
+    code4initUndo(c4);
+    _exit(ok ? 0 : 1);
+  }
+  Context c4;
+  setSharedWaiting(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  int step = 0;
+  const auto pass = [&]() -> std::string {
+    // Seeks land on their own rows; a walk meets every row once, in order.
+    d4tagSelect(d, d4tag(d, "BY_KEY"));
+    for (int i = 0; i < 20; ++i) {
+      const int n = 1 + (step++ * 619) % kMany;
+      const std::string key = numbered("K", n);
+      const int rc = d4seek(d, key.c_str());
+      if (rc != 0) return "seek of " + key + " gave " + std::to_string(rc);
+      if (d4recNo(d) != n || trimmedField(d, "KEY") != key)
+        return "seek of " + key + " landed on record " + std::to_string(d4recNo(d));
+    }
+    d4tagSelect(d, d4tag(d, "BY_NAME"));
+    long rows = 0;
+    std::string last;
+    int rc = d4top(d);
+    for (; rc == 0; rc = d4skip(d, 1), ++rows) {
+      const std::string name = field(d, "NAME") + field(d, "KEY");
+      if (name <= last) return "BY_NAME out of order at record " + std::to_string(d4recNo(d));
+      last = name;
+    }
+    if (rc != r4eof) return "BY_NAME walk ended with " + std::to_string(rc);
+    if (rows != kMany) return "BY_NAME walked " + std::to_string(rows) + " rows";
+    return "";
+  };
+  int status = 0, passes = 0;
+  EXPECT_EQ(readWhileChildRuns(writer, pass, &status, &passes), "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(passes, 1);
   d4close(d);
 }

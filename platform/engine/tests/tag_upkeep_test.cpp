@@ -3,7 +3,9 @@
 // cursor stands removed without a descent.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine4.h"
@@ -16,8 +18,14 @@ namespace {
 
 // Tags walked, then rebuilt from the records and walked again: the upkeep
 // must have left what the records say.
+// Counts kept in the branches agree with the walks too.
 void expectRebuildAgrees(DATA4 d, const std::string& when) {
   const std::vector<std::vector<long>> kept = walkAll(d);
+  std::size_t k = 0;
+  for (TAG4 t = d4tagNext(d, 0); t && k < kept.size(); t = d4tagNext(d, t), ++k) {
+    d4tagSelect(d, t);
+    EXPECT_EQ(d4tagCount(d, nullptr, nullptr, 0), static_cast<long>(kept[k].size())) << when << ": " << t4alias(t);
+  }
   ASSERT_EQ(d4reindex(d), 0) << when;
   EXPECT_EQ(walkAll(d), kept) << when;
 }
@@ -144,7 +152,8 @@ enum class Between {
   SkipOnFirst,
   OtherContextDeletes,
   TopAndBackAfterDelete,
-  AppendAfterLastDelete
+  AppendAfterLastDelete,
+  OtherProcessSplitsLeaves
 };
 
 class TagUpkeepDeleteHere : public ::testing::TestWithParam<Between> {};
@@ -257,6 +266,30 @@ TEST_P(TagUpkeepDeleteHere, DeletesFoundBySeekLeaveTheTagsAsTheRecordsSay) {
       ASSERT_GE(d4write(d, d4recNo(d)), 0);
       ASSERT_EQ(d4lockAll(d), 0);
     }
+    if (between == Between::OtherProcessSplitsLeaves) {
+      // Between two keys another process appends rows whose entries come
+      // before all others: leaves split at the front, and the leaves the
+      // last removals took place in, unchanged themselves, sit at other
+      // places in their parents. This handle reads every tag anew (its
+      // pages of them cached again) before it deletes on.
+      ASSERT_EQ(d4unlock(d), 0);
+      const long kept = 0;
+      ASSERT_TRUE(inChildProcess([&](CODE4 peer) {
+        DATA4 p = d4open(peer, path.c_str());
+        if (p == 0 || d4lockAll(p) != 0) return false;
+        for (int r = 0; r < 60; ++r) {
+          d4appendStart(p, 0);
+          d4blank(p);
+          f4assignLong(d4field(p, "CLAIM"), kept);
+          f4assignLong(d4field(p, "SEQ"), 100 + r);
+          if (d4append(p) != 0) return false;
+        }
+        return d4close(p) == 0;
+      }));
+      walkAll(d);
+      d4tagSelect(d, d4tag(d, "L_CLAIM"));
+      ASSERT_EQ(d4lockAll(d), 0);
+    }
   }
   ASSERT_EQ(d4unlock(d), 0);
   d4close(other);
@@ -267,6 +300,24 @@ TEST_P(TagUpkeepDeleteHere, DeletesFoundBySeekLeaveTheTagsAsTheRecordsSay) {
     const bool deleted = n % 3 == 2;
     EXPECT_EQ(d4seek(d, std::to_string(n).c_str()) == 0, !deleted) << n;
   }
+  // Every row is found by a seek of its key in the tags that hold it (a
+  // walk never reads the keys the branches bound their children by).
+  const long count = d4recCount(d);
+  for (long rec = 1; rec <= count; ++rec) {
+    d4tagSelect(d, 0);
+    ASSERT_EQ(d4go(d, rec), 0);
+    const long claim = f4long(d4field(d, "CLAIM"));
+    const bool live = !d4deleted(d);
+    char bySeq[32];
+    std::snprintf(bySeq, sizeof bySeq, "%10ld%3ld", claim, f4long(d4field(d, "SEQ")));
+    for (const auto& [tag, key, holds] : {std::tuple<const char*, std::string, bool>{"BY_SEQ", bySeq, live},
+                                          {"ALL", std::to_string(claim), true}}) {
+      d4tagSelect(d, d4tag(d, tag));
+      int rc = d4seek(d, key.c_str());
+      while (rc == 0 && d4recNo(d) != rec) rc = d4seekNext(d, key.c_str());
+      EXPECT_EQ(rc == 0, holds) << tag << " record " << rec;
+    }
+  }
   ASSERT_EQ(d4lockAll(d), 0);
   expectRebuildAgrees(d, "after the deletes");
   d4close(d);
@@ -276,4 +327,4 @@ INSTANTIATE_TEST_SUITE_P(, TagUpkeepDeleteHere,
                          ::testing::Values(Between::Nothing, Between::CloneDeletesSameKey,
                                            Between::CloneAppendsSameKey, Between::SkipOnFirst,
                                            Between::OtherContextDeletes, Between::TopAndBackAfterDelete,
-                                           Between::AppendAfterLastDelete));
+                                           Between::AppendAfterLastDelete, Between::OtherProcessSplitsLeaves));
