@@ -217,8 +217,10 @@ class FlatFileWriter {
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;
-  // Committed rows not yet written, then the row in hand from rowStart_.
+  // Committed rows not yet written, then the row in hand from rowStart_:
+  // the first pendingSize_ bytes of the buffer.
   std::string pending_;
+  std::size_t pendingSize_ = 0;
   std::size_t rowStart_ = 0;
 };
 
