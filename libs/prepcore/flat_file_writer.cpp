@@ -242,28 +242,31 @@ bool copyNeedsCleaning(char* to, std::string_view bytes) {
 }  // namespace
 
 FlatRecord::FlatRecord(std::string_view recordId)
-    : recordId_(recordId), buffer_(tSpareTextsGone ? std::string(kRecordCapacity, ' ') : spareTexts().Take()) {
+    : buffer_(tSpareTextsGone ? std::string(kRecordCapacity, ' ') : spareTexts().Take()),
+      idSize_(static_cast<std::uint32_t>(recordId.size())) {
   Text(recordId, static_cast<int>(recordId.size()));
 }
 
 FlatRecord::FlatRecord(FlatRecord&& other) noexcept
-    : recordId_(std::move(other.recordId_)),
-      buffer_(std::move(other.buffer_)),
+    : buffer_(std::move(other.buffer_)),
       size_(other.size_),
-      overflowPosition_(other.overflowPosition_) {
+      overflowPosition_(other.overflowPosition_),
+      idSize_(other.idSize_) {
   other.buffer_.clear();
   other.size_ = 0;
+  other.idSize_ = 0;
 }
 
 FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
   if (this != &other) {
-    recordId_ = std::move(other.recordId_);
     buffer_.swap(other.buffer_);
     // The buffer handed over keeps this record's text: blank it for reuse.
     std::memset(other.buffer_.data(), ' ', std::min(size_, other.buffer_.size()));
     size_ = other.size_;
     overflowPosition_ = other.overflowPosition_;
+    idSize_ = other.idSize_;
     other.size_ = 0;
+    other.idSize_ = 0;
   }
   return *this;
 }
