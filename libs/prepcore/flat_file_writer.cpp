@@ -189,7 +189,11 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   const __m256i limit = _mm256_set1_epi8(64);
   // The last bytes in a step that ends with the text, overlapping the others.
   __m256i most = copyLiftedAvx2(to + n - 32, from + n - 32);
-  for (std::size_t at = 0; n - at >= 32; at += 32) most = _mm256_max_epu8(most, copyLiftedAvx2(to + at, from + at));
+  std::size_t at = 0;
+  for (; n - at >= 64; at += 64)
+    most = _mm256_max_epu8(most, _mm256_max_epu8(copyLiftedAvx2(to + at, from + at),
+                                                 copyLiftedAvx2(to + at + 32, from + at + 32)));
+  if (n - at >= 32) most = _mm256_max_epu8(most, copyLiftedAvx2(to + at, from + at));
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
 }
 
