@@ -176,6 +176,27 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
 }
 
+// 32 bytes copied, lifted as liftedAvx2 lifts them.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i copyLiftedAvx2(char* to, const char* from) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
+  return _mm256_add_epi8(x, _mm256_set1_epi8(-32));
+}
+
+// Copies `n` bytes, at least 32, to `to` and answers plainAvx2 for them in
+// the same pass: a record is looked at as it goes into the file.
+[[gnu::target("avx2")]] bool copyPlainAvx2(char* to, const char* from, std::size_t n) {
+  const __m256i limit = _mm256_set1_epi8(64);
+  // The last bytes in a step that ends with the text, overlapping the others.
+  __m256i most = copyLiftedAvx2(to + n - 32, from + n - 32);
+  std::size_t at = 0;
+  for (; n - at >= 64; at += 64)
+    most = _mm256_max_epu8(most, _mm256_max_epu8(copyLiftedAvx2(to + at, from + at),
+                                                 copyLiftedAvx2(to + at + 32, from + at + 32)));
+  if (n - at >= 32) most = _mm256_max_epu8(most, copyLiftedAvx2(to + at, from + at));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
+}
+
 // Read before the file is written, so a record written during another
 // unit's start-up may see false and take the other path.
 const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -210,31 +231,46 @@ bool needsCleaning(std::string_view bytes) {
   return false;
 }
 
+// Copies the bytes to `to`; whether they need cleaning.
+bool copyNeedsCleaning(char* to, std::string_view bytes) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && bytes.size() >= 32) {
+    if (copyPlainAvx2(to, bytes.data(), bytes.size())) return false;
+    return needsCleaning({to, bytes.size()});
+  }
+#endif
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+  return needsCleaning({to, bytes.size()});
+}
+
 }  // namespace
 
 FlatRecord::FlatRecord(std::string_view recordId)
-    : recordId_(recordId), buffer_(tSpareTextsGone ? std::string(kRecordCapacity, ' ') : spareTexts().Take()) {
+    : buffer_(tSpareTextsGone ? std::string(kRecordCapacity, ' ') : spareTexts().Take()),
+      idSize_(static_cast<std::uint32_t>(recordId.size())) {
   Text(recordId, static_cast<int>(recordId.size()));
 }
 
 FlatRecord::FlatRecord(FlatRecord&& other) noexcept
-    : recordId_(std::move(other.recordId_)),
-      buffer_(std::move(other.buffer_)),
+    : buffer_(std::move(other.buffer_)),
       size_(other.size_),
-      overflowPosition_(other.overflowPosition_) {
+      overflowPosition_(other.overflowPosition_),
+      idSize_(other.idSize_) {
   other.buffer_.clear();
   other.size_ = 0;
+  other.idSize_ = 0;
 }
 
 FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
   if (this != &other) {
-    recordId_ = std::move(other.recordId_);
     buffer_.swap(other.buffer_);
     // The buffer handed over keeps this record's text: blank it for reuse.
     std::memset(other.buffer_.data(), ' ', std::min(size_, other.buffer_.size()));
     size_ = other.size_;
     overflowPosition_ = other.overflowPosition_;
+    idSize_ = other.idSize_;
     other.size_ = 0;
+    other.idSize_ = 0;
   }
   return *this;
 }
@@ -350,13 +386,17 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
-  const std::size_t from = pending_.size();
   const std::string_view text = record.View();
-  pending_.append(text);
-  if (needsCleaning(text))
-    for (char* to = pending_.data() + from; to != pending_.data() + pending_.size(); ++to)
-      *to = kCleanBytes[static_cast<unsigned char>(*to)];
-  pending_ += "\r\n";
+  const std::size_t end = pendingSize_ + text.size() + 2;
+  // Grown seldom, and by whole chunks: a record's bytes are not blanked or
+  // zeroed first.
+  if (pending_.size() < end) pending_.resize(std::max({2 * pending_.size(), end, kWriteChunk + 4 * kRecordCapacity}));
+  char* const to = pending_.data() + pendingSize_;
+  if (copyNeedsCleaning(to, text))
+    for (std::size_t i = 0; i < text.size(); ++i) to[i] = kCleanBytes[static_cast<unsigned char>(to[i])];
+  to[text.size()] = '\r';
+  to[text.size() + 1] = '\n';
+  pendingSize_ = end;
   // A record outside a row goes out at once, with the rows held before it.
   if (!inRow_) flushPending();
 }
@@ -364,26 +404,26 @@ void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
 void FlatFileWriter::flushPending() {
   // A failed write leaves nothing pending.
   try {
-    if (!pending_.empty()) writeOut(pending_);
+    if (pendingSize_ != 0) writeOut({pending_.data(), pendingSize_});
   } catch (...) {
-    pending_.clear();
+    pendingSize_ = 0;
     throw;
   }
-  pending_.clear();
+  pendingSize_ = 0;
 }
 
 void FlatFileWriter::BeginRow() {
-  rowStart_ = pending_.size();
+  rowStart_ = pendingSize_;
   inRow_ = true;
 }
 
 void FlatFileWriter::CommitRow() {
   inRow_ = false;
-  if (pending_.size() >= kWriteChunk) flushPending();
+  if (pendingSize_ >= kWriteChunk) flushPending();
 }
 
 void FlatFileWriter::DiscardRow() {
-  if (inRow_) pending_.resize(rowStart_);
+  if (inRow_) pendingSize_ = rowStart_;
   inRow_ = false;
 }
 
@@ -397,7 +437,7 @@ bool FlatFileWriter::Close(bool remove) {
       done = false;
     }
   }
-  pending_.clear();
+  pendingSize_ = 0;
   if (fd_ >= 0) {
     done = ::close(fd_) == 0 && done;
     fd_ = -1;

@@ -101,7 +101,8 @@ class FlatRecord {
 
   // The 1-based position the next field starts at.
   int NextPosition() const { return static_cast<int>(size_) + 1; }
-  const std::string& RecordId() const { return recordId_; }
+  // The record ID, from the record's first positions.
+  std::string RecordId() const { return std::string(buffer_.data(), idSize_); }
   // The record's text as built: a copy, and a view valid until the record
   // changes.
   std::string text() const { return std::string(View()); }
@@ -167,12 +168,12 @@ class FlatRecord {
     return field;
   }
 
-  std::string recordId_;
   // The text, then blanks to the buffer's end: a field takes its positions
   // by moving the end, and a value is copied over the blanks already there.
   std::string buffer_;
   std::size_t size_ = 0;
   int overflowPosition_ = 0;
+  std::uint32_t idSize_ = 0;
 };
 
 // The record as it goes into the file, without its line end.
@@ -217,8 +218,10 @@ class FlatFileWriter {
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;
-  // Committed rows not yet written, then the row in hand from rowStart_.
+  // Committed rows not yet written, then the row in hand from rowStart_:
+  // the first pendingSize_ bytes of the buffer.
   std::string pending_;
+  std::size_t pendingSize_ = 0;
   std::size_t rowStart_ = 0;
 };
 

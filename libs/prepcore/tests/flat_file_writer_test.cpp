@@ -154,8 +154,15 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
 }
 
 // Each byte the file does not take as it stands is found wherever it lies:
-// in the long vector steps, the short ones, or the bytes left after them.
+// in the long vector steps, the short ones, or the bytes left after them;
+// the file gets it cleaned and every other byte as it was. The records make
+// one row far larger than a write, so the row's buffer grows under them.
 TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
+  testing::ScratchFolder folder;
+  FlatFileWriter writer;
+  writer.Create(folder.path() + "OUT.TXT");
+  writer.BeginRow();
+  std::string expectedFile;
   for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 100, 130, 701})
     for (const std::size_t at : {std::size_t{0}, length / 2, length - 1})
       for (int u = 0; u < 256; ++u) {
@@ -165,7 +172,12 @@ TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
         r.Text(text, static_cast<int>(length));
         const bool expected = u < 32 || u > 126 || (u >= 'a' && u <= 'z');
         EXPECT_EQ(r.NeedsCleaning(), expected) << "byte " << u << " at " << at << " of " << length;
+        writer.WriteFlatRecord(r);
+        expectedFile += CleanFlatRecordText(text) + "\r\n";
       }
+  writer.CommitRow();
+  ASSERT_TRUE(writer.Close(false));
+  EXPECT_TRUE(readFile(folder.path() + "OUT.TXT") == expectedFile);
 }
 
 TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
