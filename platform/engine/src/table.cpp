@@ -1345,17 +1345,20 @@ int unlockTable(Data4* d) {
 
 // ---- pack, zap, memo compress, repair ----
 
-// After pack or zap: the end mark behind the last kept record, the file cut
-// there, the header count, and the indexes rebuilt over what is left.
+// After pack or zap: the header count, the end mark behind the last kept
+// record, the file cut there, and the indexes rebuilt over what is left.
+// The count goes first: a file longer than its count opens anywhere (and a
+// stop before the cut leaves just that), but one cut below it is refused,
+// so another process opening between the two steps failed.
 static int finishShortenedTable(Data4* d, std::uint32_t kept) {
   Code4* c4 = d->c4;
   DbfFile& file = *d->file;
+  file.header.count = kept;
+  if (int rc = file.writeDateAndCount()) return fail(c4, rc);
   const char mark = kEndMark;
   const std::uint64_t end = file.recordOffset(kept + 1);
   if (!writeAll(file.fd, &mark, 1, end) || ::ftruncate(file.fd, static_cast<off_t>(end + 1)) != 0)
     return fail(c4, e4write);
-  file.header.count = kept;
-  if (int rc = file.writeDateAndCount()) return fail(c4, rc);
   if (int rc = rebuildIndexes(d)) return fail(c4, rc);
   return 0;
 }

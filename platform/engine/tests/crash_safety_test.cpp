@@ -494,6 +494,37 @@ TEST(CrashSafety, RecordCountRepairBringsTheTagsInLine) {
   expectNextAppendListedOnce(path, "after the repair");
 }
 
+TEST(CrashSafety, APackStoppedBeforeItCutTheFileOpensWithTheRowsItKept) {
+  // Pack and zap write the new count before they cut the file: what a stop
+  // between the two leaves, and what another process opening then reads.
+  TempDir dir;
+  const std::string path = makeTable(dir, 10);
+  putBytes(path, 4, std::string("\x06\0\0\0", 4));
+  putBytes(dir.file("T.MDX"), kMdxWriteMark, "WRIT");
+  {
+    Context c4;
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(d4recCount(d), 6);
+    d4close(d);
+  }
+  expectTagsAgreeWithReindex(path, "after the stop");
+  expectNextAppendListedOnce(path, "after the stop");
+  EXPECT_EQ(headerCount(path), 7u);
+  Context c4;
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  for (int rec = 1; rec <= 6; ++rec) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%08d", rec * 7919);
+    ASSERT_EQ(d4go(d, rec), 0);
+    std::string stored = f4str(d4field(d, "KEY"));
+    stored.erase(stored.find_last_not_of(' ') + 1);
+    EXPECT_EQ(stored, key) << "record " << rec;
+  }
+  d4close(d);
+}
+
 TEST(CrashSafety, IndependentReadersReadARepairedTableAsTheEngineDoes) {
   const bool perl = havePerlXBaseIndex();
   const std::string python = pythonForDbfread();
