@@ -181,6 +181,11 @@ struct DbfFile {
   // The field layout as ExpressionCache keys it, made at the first use.
   const std::string& layout() const;
   mutable std::string layout_;
+  // The place of the field named name[0..n) (case ignored), -1 for none.
+  // Writers ask for hundreds of fields a row by name: hashed, the table of
+  // names made at the first look-up (the fields stay while the file is open).
+  int fieldNamed(const char* name, std::size_t n) const;
+  mutable std::vector<std::int32_t> nameSlots_;  // a power of two of them; -1 free, else a field's place
   std::uint64_t recordOffset(std::uint32_t rec) const {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }

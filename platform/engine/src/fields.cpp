@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -33,6 +35,49 @@ void touched(Field4* f) { f->data->changed = true; }
 bool isNumericType(char t) { return t == 'N' || t == 'F'; }
 
 }  // namespace
+
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::size_t nameHash(const char* name, std::size_t n) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(upperAscii(name[i]))) * 0x100000001b3ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+bool sameName(const std::string& field, const char* name, std::size_t n) {
+  if (field.size() != n) return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (upperAscii(field[k]) != upperAscii(name[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+int DbfFile::fieldNamed(const char* name, std::size_t n) const {
+  const std::vector<FieldDesc>& fields = header.fields;
+  if (nameSlots_.empty()) {
+    nameSlots_.assign(std::bit_ceil(std::max<std::size_t>(16, fields.size() * 2)), -1);
+    const std::size_t mask = nameSlots_.size() - 1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::size_t at = nameHash(fields[i].name.data(), fields[i].name.size()) & mask;
+      // The first of two fields of one name is the one found, as a walk in field order finds it.
+      bool taken = false;
+      for (; nameSlots_[at] >= 0; at = (at + 1) & mask) {
+        const std::string& other = fields[static_cast<std::size_t>(nameSlots_[at])].name;
+        if (sameName(other, fields[i].name.data(), fields[i].name.size())) taken = true;
+      }
+      if (!taken) nameSlots_[at] = static_cast<std::int32_t>(i);
+    }
+  }
+  const std::size_t mask = nameSlots_.size() - 1;
+  for (std::size_t at = nameHash(name, n) & mask; nameSlots_[at] >= 0; at = (at + 1) & mask) {
+    const std::int32_t i = nameSlots_[at];
+    if (sameName(fields[static_cast<std::size_t>(i)].name, name, n)) return i;
+  }
+  return -1;
+}
 
 int checkAssign(Data4* d) {
   if (d->file->readOnly) return fail(d->c4, e4write);
