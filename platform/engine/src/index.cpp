@@ -418,6 +418,7 @@ void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields
   const std::string f = squeezed(filterText);
   p.filterNotDeleted = p.second && (f == ".NOT.DELETED()" || f == "!DELETED()");
   p.filterNeedsLive = p.second && needsLiveRow(f);
+  p.keyIsText = p.first->type() == 'C' && p.first->fixedLength() && p.first->sameInEveryContext();
   p.readBytes.clear();
   if (!p.first->readsOwnRecordAlone() || (p.second && !p.second->readsOwnRecordAlone())) return;
   p.readBytes.emplace_back(0, 1);
