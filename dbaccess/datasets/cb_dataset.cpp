@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -160,6 +161,7 @@ void TCBDataSet::Close() {
     modified_ = false;
     nodes_.clear();
     askedNames_.clear();
+    nameSlots_.reset();
     indexDefs_.clear();
     blobCount_ = 0;
     Fire(AfterClose);
@@ -177,7 +179,59 @@ struct TFieldLayout {
     int BlobCount = 0;
     int AnchorNode = -1;
     std::vector<int> UnlikeNodes;
+    std::shared_ptr<const std::vector<int>> NameSlots;  // null when a name is not plain ASCII
 };
+
+char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::size_t nameHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(foldAscii(c))) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+bool plainAscii(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') return false;
+    return true;
+}
+
+bool sameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    return true;
+}
+
+// Open addressing over the nodes' places (-1 free); of two nodes of one
+// name the first is kept, as a walk in field order finds it.
+std::shared_ptr<const std::vector<int>> nameSlotsOf(const std::vector<TDSFieldNode>& nodes) {
+    for (const TDSFieldNode& n : nodes)
+        if (!plainAscii(n.Name)) return nullptr;
+    std::size_t size = 16;
+    while (size < nodes.size() * 2) size *= 2;
+    auto slots = std::make_shared<std::vector<int>>(size, -1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        bool taken = false;
+        std::size_t at = nameHash(nodes[i].Name) & (size - 1);
+        for (; (*slots)[at] >= 0; at = (at + 1) & (size - 1))
+            taken = taken || sameFolded(nodes[static_cast<std::size_t>((*slots)[at])].Name, nodes[i].Name);
+        if (!taken) (*slots)[at] = static_cast<int>(i);
+    }
+    return slots;
+}
+
+// The node of the name through the slots; -1 when they cannot tell.
+int slotOf(const std::vector<int>& slots, const std::vector<TDSFieldNode>& nodes, const std::string& name) {
+    if (!plainAscii(name)) return -1;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = nameHash(name) & mask; slots[at] >= 0; at = (at + 1) & mask) {
+        const int i = slots[at];
+        if (static_cast<std::size_t>(i) < nodes.size() && sameFolded(nodes[static_cast<std::size_t>(i)].Name, name))
+            return i;
+    }
+    return -1;
+}
 
 class TFieldLayouts {
 public:
@@ -227,11 +281,13 @@ bool TCBDataSet::TakeKeptFieldNodes() {
     blobCount_ = layout->BlobCount;
     anchorNode_ = layout->AnchorNode;
     unlikeNodes_ = layout->UnlikeNodes;
+    nameSlots_ = layout->NameSlots;
     return true;
 }
 
 void TCBDataSet::BuildFieldNodes() {
     askedNames_.clear();
+    nameSlots_.reset();
     if (!TakeKeptFieldNodes()) BuildFieldNodesFromEngine();
     buf_ = TCBRecordBuffer{};
     buf_.Image.assign(recordWidth_, ' ');
@@ -297,6 +353,8 @@ void TCBDataSet::BuildFieldNodesFromEngine() {
     layout->BlobCount = blobCount_;
     layout->AnchorNode = anchorNode_;
     layout->UnlikeNodes = unlikeNodes_;
+    layout->NameSlots = nameSlotsOf(nodes_);
+    nameSlots_ = layout->NameSlots;
     TFieldLayouts::Instance().Keep(std::move(layout));
 }
 
@@ -974,6 +1032,14 @@ void TCBDataSet::Delete() {
 const TDSFieldNode& TCBDataSet::NodeOrRaise(const std::string& Name) const {
     for (const auto& [asked, i] : askedNames_)
         if (asked == Name) return nodes_[i];
+    // A name the slots find is the first node strcasecmp matches, confirmed
+    // by it; anything else goes the walk.
+    if (nameSlots_)
+        if (const int i = slotOf(*nameSlots_, nodes_, Name);
+            i >= 0 && strcasecmp(nodes_[static_cast<std::size_t>(i)].Name.c_str(), Name.c_str()) == 0) {
+            if (askedNames_.size() < 64) askedNames_.emplace_back(Name, i);
+            return nodes_[static_cast<std::size_t>(i)];
+        }
     for (const TDSFieldNode& n : nodes_)
         if (strcasecmp(n.Name.c_str(), Name.c_str()) == 0) {
             if (askedNames_.size() < 64) askedNames_.emplace_back(Name, n.FieldNo - 1);

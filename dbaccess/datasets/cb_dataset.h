@@ -331,6 +331,9 @@ private:
     // The names asked for so far, as asked, with their field: lists ask for
     // the same few columns by name on every row.
     mutable std::vector<std::pair<std::string, int>> askedNames_;
+    // The nodes by name (case ignored), shared by every open of the same
+    // fields: a name asked for the first time costs no walk of the nodes.
+    std::shared_ptr<const std::vector<int>> nameSlots_;
     std::vector<std::string> calcNames_;
     // Listed at the first ask after an open, or by UpdateIndexDefs.
     mutable std::vector<TIndexDef> indexDefs_;
