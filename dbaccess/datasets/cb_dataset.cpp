@@ -221,6 +221,13 @@ std::shared_ptr<const std::vector<int>> nameSlotsOf(const std::vector<TDSFieldNo
     return slots;
 }
 
+// A name's first eight bytes (zeros past its end) as a word.
+std::uint64_t headOf(const std::string& name) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data(), std::min<std::size_t>(name.size(), 8));
+    return word;
+}
+
 // The node of the name through the slots; -1 when they cannot tell.
 int slotOf(const std::vector<int>& slots, const std::vector<TDSFieldNode>& nodes, const std::string& name) {
     if (!plainAscii(name)) return -1;
@@ -442,13 +449,15 @@ bool TCBDataSet::FetchAccepted(int Mode) {
 void TCBDataSet::LoadBuffer() {
     const DATA4 d = source_->DataHandle();
     buf_.Image.resize(recordWidth_);
-    buf_.Image[0] = d4deleted(d) ? '*' : ' ';
     const char* record = anchorNode_ >= 0 ? f4ptr(HandleOf(nodes_[anchorNode_])) : nullptr;
     if (record) {
+        // The engine's record from its deletion flag on.
         record -= nodes_[anchorNode_].Offset;
+        buf_.Image[0] = record[0] == '*' ? '*' : ' ';
         std::memcpy(&buf_.Image[1], record + 1, recordWidth_ - 1);
         for (int i : unlikeNodes_) LoadField(nodes_[i]);
     } else {
+        buf_.Image[0] = d4deleted(d) ? '*' : ' ';
         for (const TDSFieldNode& n : nodes_) LoadField(n);
     }
     const std::int32_t bm = source_->BookMark();
@@ -1030,19 +1039,22 @@ void TCBDataSet::Delete() {
 // ---- Fields ----
 
 const TDSFieldNode& TCBDataSet::NodeOrRaise(const std::string& Name) const {
-    for (const auto& [asked, i] : askedNames_)
-        if (asked == Name) return nodes_[i];
+    const std::uint64_t head = headOf(Name);
+    for (const TAskedName& asked : askedNames_)
+        if (asked.Head == head && asked.Name.size() == Name.size() &&
+            (Name.size() <= 8 || std::memcmp(asked.Name.data() + 8, Name.data() + 8, Name.size() - 8) == 0))
+            return nodes_[static_cast<std::size_t>(asked.Node)];
     // A name the slots find is the first node strcasecmp matches, confirmed
     // by it; anything else goes the walk.
     if (nameSlots_)
         if (const int i = slotOf(*nameSlots_, nodes_, Name);
             i >= 0 && strcasecmp(nodes_[static_cast<std::size_t>(i)].Name.c_str(), Name.c_str()) == 0) {
-            if (askedNames_.size() < 64) askedNames_.emplace_back(Name, i);
+            if (askedNames_.size() < 64) askedNames_.push_back({head, Name, i});
             return nodes_[static_cast<std::size_t>(i)];
         }
     for (const TDSFieldNode& n : nodes_)
         if (strcasecmp(n.Name.c_str(), Name.c_str()) == 0) {
-            if (askedNames_.size() < 64) askedNames_.emplace_back(Name, n.FieldNo - 1);
+            if (askedNames_.size() < 64) askedNames_.push_back({head, Name, n.FieldNo - 1});
             return n;
         }
     throw ECBDataSetError("Field: " + Name + " not found.");

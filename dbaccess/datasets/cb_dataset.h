@@ -330,7 +330,14 @@ private:
     std::vector<TDSFieldNode> nodes_;
     // The names asked for so far, as asked, with their field: lists ask for
     // the same few columns by name on every row.
-    mutable std::vector<std::pair<std::string, int>> askedNames_;
+    // Each with its first eight bytes as a word: most names are no longer,
+    // and a word compare tells the others apart.
+    struct TAskedName {
+        std::uint64_t Head = 0;
+        std::string Name;
+        int Node = 0;
+    };
+    mutable std::vector<TAskedName> askedNames_;
     // The nodes by name (case ignored), shared by every open of the same
     // fields: a name asked for the first time costs no walk of the nodes.
     std::shared_ptr<const std::vector<int>> nameSlots_;
