@@ -185,7 +185,16 @@ struct DbfFile {
   // Writers ask for hundreds of fields a row by name: hashed, the table of
   // names made at the first look-up (the fields stay while the file is open).
   int fieldNamed(const char* name, std::size_t n) const;
-  mutable std::vector<std::int32_t> nameSlots_;  // a power of two of them; -1 free, else a field's place
+  // Each field's name in upper case as two words (zeros past its end) and
+  // its length; the slots a power of two of them, -1 free, else a field's
+  // place. No slots: a name longer than the words (the fields are walked).
+  struct NameKey {
+    std::uint64_t head = 0, tail = 0;
+    std::size_t size = 0;
+    bool operator==(const NameKey&) const = default;
+  };
+  mutable std::vector<NameKey> nameKeys_;
+  mutable std::vector<std::int32_t> nameSlots_;
   std::uint64_t recordOffset(std::uint32_t rec) const {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }

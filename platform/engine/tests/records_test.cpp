@@ -163,6 +163,27 @@ TEST(Fields, NumbersReadAsStrtodReadsTheText) {
   d4close(d);
 }
 
+// A field by name: ASCII letters in either case, trailing blanks ignored,
+// nothing else folded or cut.
+TEST(Fields, NamesFindTheirFieldIgnoringLetterCase) {
+  TempDir dir;
+  Context c4;
+  const FIELD4INFO fields[] = {{"ID", 'N', 5, 0},        {"ID_2", 'C', 4, 0}, {"NAME", 'C', 10, 0},
+                               {"N_A_M_E", 'C', 3, 0},   {"ABCDEFGHIJ", 'C', 2, 0}, {"A1", 'L', 1, 0},
+                               {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(c4, dir.file("names").c_str(), fields, nullptr);
+  ASSERT_NE(d, 0u);
+  code4errFieldName(c4, 0);
+  const std::pair<const char*, int> cases[] = {
+      {"ID", 1},         {"id", 1},        {"iD  ", 1},      {"ID_", 0},         {"id_2", 2},   {"Name", 3},
+      {"NAMEX", 0},      {"NAM", 0},       {"n_a_m_e", 4},   {"abcdefghij", 5},  {"ABCDEFGHIJK", 0},
+      {"ABCDEFGHI", 0},  {"a1", 6},        {"", 0},          {" ", 0},           {"I", 0},      {"`D", 0},
+      {"\x49\xC4", 0},   {" ID", 0},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0}};
+  for (const auto& [name, number] : cases) EXPECT_EQ(d4fieldNumber(d, name), number) << '"' << name << '"';
+  EXPECT_EQ(d4field(d, "a1"), d4fieldJ(d, 6));
+  d4close(d);
+}
+
 TEST(Fields, PointerGivesTheStoredBytesOfTheCurrentRecord) {
   TempDir dir;
   Context c4;
