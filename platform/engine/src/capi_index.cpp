@@ -200,7 +200,7 @@ extern "C" const char* d4tagKeyCurrent(DATA4 d4, TAG4 t4, unsigned* len) {
   if (len) *len = 0;
   Data4* d = table(d4);
   // The entry the last tag move read the row with, the row as it read it.
-  if (!d || !d->tag || d->tag->handle != t4 || t4 == 0 || d->tag->dropped || !d->cursor || !d->tagSynced || d->changed || d->appending || d->eof)
+  if (!d || !d->tag || d->tag->handle != t4 || t4 == 0 || d->tag->dropped || !d->cursor || !d->tagSynced || !d->keyHeld || d->changed || d->appending || d->eof)
     return nullptr;
   const mdx::Cursor& c = *d->cursor;
   if (!c.valid() || c.recno() != d->recNo || !d->tag->keyIsText() || c.tag().type() != mdx::KeyType::character)

@@ -306,6 +306,9 @@ struct Data4 {
   std::unique_ptr<platform::mdx::Cursor> cursor;
   std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
   bool tagSynced = false;
+  // The buffer holds the row the last tag move landed on as it read it with
+  // the cursor's entry (d4tagKeyCurrent); any other read of the buffer ends it.
+  bool keyHeld = false;
   // The encoded key of the last seek in the selected tag under the file
   // lock and the record it found first. A delete of that record at the
   // cursor leaves the cursor on the entry that followed, now the first at or

@@ -1061,6 +1061,7 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
       rc = move();
     }
     if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
+    d->keyHeld = false;
     if (keepBuffer)
       std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
     else
@@ -1104,7 +1105,7 @@ void prefetchFollowing(Data4* d, const mdx::Cursor& c) {
 int landOn(Data4* d, mdx::Cursor& c) {
   prefetchFollowing(d, c);
   const int rc = goRecord(d, static_cast<long>(c.recno()), true);
-  if (rc == 0) d->tagSynced = true;
+  if (rc == 0) d->tagSynced = d->keyHeld = true;
   return rc;
 }
 
@@ -1271,7 +1272,7 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   prefetchFollowing(d, *c);
   const int rc = goRecord(d, static_cast<long>(c->recno()), true);
   if (rc) return rc;
-  d->tagSynced = tag == d->tag;
+  d->tagSynced = d->keyHeld = tag == d->tag;
   if (!next && d->tagSynced && (d->fileLocked || d->file->exclusive)) {
     d->seekKey = key;
     d->seekRec = c->recno();

@@ -403,6 +403,22 @@ TEST(TagKeyCurrent, AMoveInATagGivesTheRowsKeyText) {
   EXPECT_EQ(d4tagKeyCurrent(d, byName, &len), nullptr) << "changed in the buffer";
   ASSERT_EQ(d4flush(d), 0);
   ASSERT_EQ(d4unlock(d), 0);
+  // The row read again after another process gave it another key.
+  ASSERT_EQ(d4top(d), 0);
+  ASSERT_NE(d4tagKeyCurrent(d, byName, &len), nullptr);
+  const long row = d4recNo(d);
+  const pid_t writer = startWriter(path, 1, [row](DATA4 p, int) {
+    return d4go(p, row) == 0 && f4assign(d4field(p, "NAME"), "RENAMED") == 0;
+  });
+  ASSERT_GE(writer, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(d4refreshRecord(d), 0);
+  EXPECT_EQ(trimmedField(d, "NAME"), "RENAMED");
+  const EXPR4 nameKey = expr4parse(d, t4exprCB(byName));
+  EXPECT_EQ(keyAgreesWithRow(d, byName, nameKey), "");
+  expr4free(nameKey);
   ASSERT_EQ(d4goEof(d), r4eof);
   EXPECT_EQ(d4tagKeyCurrent(d, byName, &len), nullptr);
   d4tagSelect(d, 0);
