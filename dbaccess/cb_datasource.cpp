@@ -661,6 +661,7 @@ void TCBDataSource::Unlock() {
 void TCBDataSource::FreeKeyExpression() {
     ec::ExprFree(keyExpr_);
     keyExpr_ = 0;
+    keyTag_ = 0;
     keyType_ = 0;
     keyLength_ = 0;
 }
@@ -715,6 +716,7 @@ void TCBDataSource::SetTag(const std::string& TagName, std::string& OldTagName) 
     }
     keyType_ = static_cast<char>(type);
     keyLength_ = ec::ExprLen(keyExpr_);
+    keyTag_ = tag;
 }
 
 void TCBDataSource::SetTag(const std::string& TagName) {
@@ -789,7 +791,11 @@ bool TCBDataSource::IsTagUnique() {
 std::string_view TCBDataSource::KeyTextView() {
     if (!keyExpr_) return {};
     if (keyType_ == 'C' || keyType_ == 'D') {
-        const char* text = ec::ExprStr(keyExpr_);
+        // After a move in the tag its entry holds the text: nothing to evaluate.
+        unsigned held = 0;
+        const char* text = keyType_ == 'C' ? ec::TagKeyCurrent(data_, keyTag_, &held) : nullptr;
+        if (text && static_cast<int>(held) == keyLength_) return std::string_view(text, strnlen(text, held));
+        text = ec::ExprStr(keyExpr_);
         if (!text) return {};
         return std::string_view(text, strnlen(text, keyLength_ > 0 ? static_cast<std::size_t>(keyLength_) : 0));
     }

@@ -235,6 +235,7 @@ protected:
     std::string dataFile_, indexFile_, memoFile_;
     std::string fileAlias_;
     std::uint32_t keyExpr_ = 0;
+    std::uint32_t keyTag_ = 0;  // the tag keyExpr_ is the key of
     char keyType_ = 0;
     int keyLength_ = 0;
     int tagDescending_ = 2;

@@ -11,6 +11,7 @@ void TagSelect(DATA4 d, TAG4H tag) { d4tagSelectP(d, tag); }
 const char* TagAlias(TAG4H tag) { return t4alias(tag); }
 const char* TagExpression(TAG4H tag) { return t4exprCB(tag); }
 bool TagUnique(TAG4H tag) { return t4unique(tag) > 0; }
+const char* TagKeyCurrent(DATA4 d, TAG4H tag, unsigned* len) { return d4tagKeyCurrent(d, tag, len); }
 bool TagDescending(TAG4H tag) { return t4descending(tag) > 0; }
 int Seek(DATA4 d, const char* key) { return d4seek(d, key); }
 

@@ -23,6 +23,9 @@ const char* TagAlias(TAG4H tag);
 const char* TagExpression(TAG4H tag);
 bool TagUnique(TAG4H tag);
 bool TagDescending(TAG4H tag);
+// The current row's key in the selected tag as its entry holds it; null when
+// the entry does not stand for the row (see d4tagKeyCurrent).
+const char* TagKeyCurrent(DATA4 d, TAG4H tag, unsigned* len);
 int Seek(DATA4 d, const char* key);
 
 // Index files.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -159,7 +160,8 @@ void TCBDataSet::Close() {
     bof_ = eof_ = true;
     modified_ = false;
     nodes_.clear();
-    askedNames_.clear();
+    ForgetAskedNames();
+    nameSlots_.reset();
     indexDefs_.clear();
     blobCount_ = 0;
     Fire(AfterClose);
@@ -177,7 +179,71 @@ struct TFieldLayout {
     int BlobCount = 0;
     int AnchorNode = -1;
     std::vector<int> UnlikeNodes;
+    std::shared_ptr<const std::vector<int>> NameSlots;  // null when a name is not plain ASCII
 };
+
+char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::size_t nameHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(foldAscii(c))) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+bool plainAscii(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') return false;
+    return true;
+}
+
+bool sameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    return true;
+}
+
+// Open addressing over the nodes' places (-1 free); of two nodes of one
+// name the first is kept, as a walk in field order finds it.
+std::shared_ptr<const std::vector<int>> nameSlotsOf(const std::vector<TDSFieldNode>& nodes) {
+    for (const TDSFieldNode& n : nodes)
+        if (!plainAscii(n.Name)) return nullptr;
+    std::size_t size = 16;
+    while (size < nodes.size() * 2) size *= 2;
+    auto slots = std::make_shared<std::vector<int>>(size, -1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        bool taken = false;
+        std::size_t at = nameHash(nodes[i].Name) & (size - 1);
+        for (; (*slots)[at] >= 0; at = (at + 1) & (size - 1))
+            taken = taken || sameFolded(nodes[static_cast<std::size_t>((*slots)[at])].Name, nodes[i].Name);
+        if (!taken) (*slots)[at] = static_cast<int>(i);
+    }
+    return slots;
+}
+
+// A name's first eight bytes (zeros past its end) as a word.
+std::uint64_t headOf(const std::string& name) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data(), std::min<std::size_t>(name.size(), 8));
+    return word;
+}
+
+// The home slot of an asked name in a table of twice kMostAsked slots.
+std::size_t askedSlotOf(std::uint64_t head, std::size_t size) {
+    return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ull) >> 57);
+}
+
+// The node of the name through the slots; -1 when they cannot tell.
+int slotOf(const std::vector<int>& slots, const std::vector<TDSFieldNode>& nodes, const std::string& name) {
+    if (!plainAscii(name)) return -1;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = nameHash(name) & mask; slots[at] >= 0; at = (at + 1) & mask) {
+        const int i = slots[at];
+        if (static_cast<std::size_t>(i) < nodes.size() && sameFolded(nodes[static_cast<std::size_t>(i)].Name, name))
+            return i;
+    }
+    return -1;
+}
 
 class TFieldLayouts {
 public:
@@ -227,11 +293,13 @@ bool TCBDataSet::TakeKeptFieldNodes() {
     blobCount_ = layout->BlobCount;
     anchorNode_ = layout->AnchorNode;
     unlikeNodes_ = layout->UnlikeNodes;
+    nameSlots_ = layout->NameSlots;
     return true;
 }
 
 void TCBDataSet::BuildFieldNodes() {
-    askedNames_.clear();
+    ForgetAskedNames();
+    nameSlots_.reset();
     if (!TakeKeptFieldNodes()) BuildFieldNodesFromEngine();
     buf_ = TCBRecordBuffer{};
     buf_.Image.assign(recordWidth_, ' ');
@@ -297,6 +365,8 @@ void TCBDataSet::BuildFieldNodesFromEngine() {
     layout->BlobCount = blobCount_;
     layout->AnchorNode = anchorNode_;
     layout->UnlikeNodes = unlikeNodes_;
+    layout->NameSlots = nameSlotsOf(nodes_);
+    nameSlots_ = layout->NameSlots;
     TFieldLayouts::Instance().Keep(std::move(layout));
 }
 
@@ -384,13 +454,15 @@ bool TCBDataSet::FetchAccepted(int Mode) {
 void TCBDataSet::LoadBuffer() {
     const DATA4 d = source_->DataHandle();
     buf_.Image.resize(recordWidth_);
-    buf_.Image[0] = d4deleted(d) ? '*' : ' ';
     const char* record = anchorNode_ >= 0 ? f4ptr(HandleOf(nodes_[anchorNode_])) : nullptr;
     if (record) {
+        // The engine's record from its deletion flag on.
         record -= nodes_[anchorNode_].Offset;
+        buf_.Image[0] = record[0] == '*' ? '*' : ' ';
         std::memcpy(&buf_.Image[1], record + 1, recordWidth_ - 1);
         for (int i : unlikeNodes_) LoadField(nodes_[i]);
     } else {
+        buf_.Image[0] = d4deleted(d) ? '*' : ' ';
         for (const TDSFieldNode& n : nodes_) LoadField(n);
     }
     const std::int32_t bm = source_->BookMark();
@@ -971,12 +1043,40 @@ void TCBDataSet::Delete() {
 
 // ---- Fields ----
 
+void TCBDataSet::ForgetAskedNames() const {
+    askedNames_.clear();
+    askedSlots_.fill(-1);
+}
+
+void TCBDataSet::KeepAskedName(std::uint64_t Head, const std::string& Name, int Node) const {
+    if (askedNames_.size() >= kMostAsked) return;
+    std::size_t at = askedSlotOf(Head, Name.size());
+    while (askedSlots_[at] >= 0) at = (at + 1) % askedSlots_.size();
+    askedSlots_[at] = static_cast<std::int8_t>(askedNames_.size());
+    askedNames_.push_back({Head, Name, Node});
+}
+
 const TDSFieldNode& TCBDataSet::NodeOrRaise(const std::string& Name) const {
-    for (const auto& [asked, i] : askedNames_)
-        if (asked == Name) return nodes_[i];
+    const std::uint64_t head = headOf(Name);
+    for (std::size_t at = askedSlotOf(head, Name.size());; at = (at + 1) % askedSlots_.size()) {
+        const int slot = askedSlots_[at];
+        if (slot < 0) break;
+        const TAskedName& asked = askedNames_[static_cast<std::size_t>(slot)];
+        if (asked.Head == head && asked.Name.size() == Name.size() &&
+            (Name.size() <= 8 || std::memcmp(asked.Name.data() + 8, Name.data() + 8, Name.size() - 8) == 0))
+            return nodes_[static_cast<std::size_t>(asked.Node)];
+    }
+    // A name the slots find is the first node strcasecmp matches, confirmed
+    // by it; anything else goes the walk.
+    if (nameSlots_)
+        if (const int i = slotOf(*nameSlots_, nodes_, Name);
+            i >= 0 && strcasecmp(nodes_[static_cast<std::size_t>(i)].Name.c_str(), Name.c_str()) == 0) {
+            KeepAskedName(head, Name, i);
+            return nodes_[static_cast<std::size_t>(i)];
+        }
     for (const TDSFieldNode& n : nodes_)
         if (strcasecmp(n.Name.c_str(), Name.c_str()) == 0) {
-            if (askedNames_.size() < 64) askedNames_.emplace_back(Name, n.FieldNo - 1);
+            KeepAskedName(head, Name, n.FieldNo - 1);
             return n;
         }
     throw ECBDataSetError("Field: " + Name + " not found.");

@@ -5,6 +5,7 @@
 // goes through the inner data source, which the subclasses create and own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -330,7 +331,28 @@ private:
     std::vector<TDSFieldNode> nodes_;
     // The names asked for so far, as asked, with their field: lists ask for
     // the same few columns by name on every row.
-    mutable std::vector<std::pair<std::string, int>> askedNames_;
+    // Each with its first eight bytes as a word: most names are no longer,
+    // and a word compare tells the others apart.
+    struct TAskedName {
+        std::uint64_t Head = 0;
+        std::string Name;
+        int Node = 0;
+    };
+    mutable std::vector<TAskedName> askedNames_;
+    // askedNames_ by the hash of a name's word and length (-1 free), so that
+    // a list asking many names finds each at once; kMostAsked of them.
+    static constexpr std::size_t kMostAsked = 64;
+    static constexpr std::array<std::int8_t, 2 * kMostAsked> NoAskedSlots() {
+        std::array<std::int8_t, 2 * kMostAsked> slots{};
+        for (std::int8_t& s : slots) s = -1;
+        return slots;
+    }
+    mutable std::array<std::int8_t, 2 * kMostAsked> askedSlots_ = NoAskedSlots();
+    void ForgetAskedNames() const;
+    void KeepAskedName(std::uint64_t Head, const std::string& Name, int Node) const;
+    // The nodes by name (case ignored), shared by every open of the same
+    // fields: a name asked for the first time costs no walk of the nodes.
+    std::shared_ptr<const std::vector<int>> nameSlots_;
     std::vector<std::string> calcNames_;
     // Listed at the first ask after an open, or by UpdateIndexDefs.
     mutable std::vector<TIndexDef> indexDefs_;

@@ -76,6 +76,12 @@ bool Expression::readsOwnRecordAlone() const {
   return true;
 }
 
+bool Expression::sameInEveryContext() const {
+  for (const detail::Instr& i : program_->code)
+    if (i.op == detail::Op::Dtoc || i.op == detail::Op::Ctod) return false;
+  return readsOwnRecordAlone();
+}
+
 int Expression::evaluate(RecordView& view, const EvalContext& context) {
   program_->resultText = nullptr;
   return detail::run(*program_, view, context);

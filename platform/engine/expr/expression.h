@@ -227,6 +227,9 @@ class Expression {
   // source 0, its number and its deleted flag alone: no memo text, no other
   // table, no DATE().
   bool readsOwnRecordAlone() const;
+  // The same, and the result is that under any EvalContext (no DTOC, CTOD
+  // or DATE()): what an index entry written in another context holds.
+  bool sameInEveryContext() const;
 
   // Evaluates against the view; 0, or a negative code (kExprMemoRead).
   // Not re-entrant: one evaluation at a time per Expression.

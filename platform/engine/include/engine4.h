@@ -343,6 +343,17 @@ const char *t4exprCB(TAG4 t4);          /* the key expression text */
 const char *t4filterCB(TAG4 t4);        /* the filter expression text, "" for none */
 int t4unique(TAG4 t4);                  /* 0, r4unique or r4uniqueContinue */
 int t4descending(TAG4 t4);              /* 1 descending, 0 ascending */
+/* The key of the current row in t4, the selected character tag, as its
+ * entry holds it: *len bytes (the key length), not NUL ended, valid until
+ * the next move. They are the key expression's text (expr4str, expr4len
+ * bytes) on the row as the last tag move read it, so a reader of the key
+ * after each skip needs no evaluation. NULL (*len 0) where that does not
+ * hold: t4 not the selected tag, no tag move landed on the row (a d4go, an
+ * end), the buffer was changed or is an append, or the entries are not
+ * that text (not a character key, a key cut from a longer text, DTOC, CTOD
+ * or DATE() in the key, which depend on the context that wrote them): the
+ * caller evaluates the expression. */
+const char *d4tagKeyCurrent(DATA4 d4, TAG4 t4, unsigned *len);
 
 /* ---- Seeking (the selected tag; without one, the first tag) ----
  * 0 found: on the first row of the key in tag order; r4after: on the row

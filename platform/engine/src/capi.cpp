@@ -61,19 +61,7 @@ int findField(Data4* d, const char* name) {
   if (!name) return -1;
   std::size_t n = std::strlen(name);
   while (n > 0 && name[n - 1] == ' ') --n;
-  for (std::size_t i = 0; i < d->fields.size(); ++i) {
-    const std::string& fname = d->desc(static_cast<int>(i)).name;
-    if (fname.size() != n) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < n && same; ++k) {
-      char a = fname[k], b = name[k];
-      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-      if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-      same = a == b;
-    }
-    if (same) return static_cast<int>(i);
-  }
-  return -1;
+  return d->file->fieldNamed(name, n);
 }
 
 bool sameAlias(const std::string& a, const char* b) {

@@ -196,6 +196,23 @@ extern "C" int t4descending(TAG4 t4) {
   return t && t->tag->descending() ? 1 : 0;
 }
 
+extern "C" const char* d4tagKeyCurrent(DATA4 d4, TAG4 t4, unsigned* len) {
+  if (len) *len = 0;
+  Data4* d = table(d4);
+  // The entry the last tag move read the row with, the row as it read it.
+  if (!d || !d->tag || d->tag->handle != t4 || t4 == 0 || d->tag->dropped || !d->cursor || !d->tagSynced || !d->keyHeld || d->changed || d->appending || d->eof)
+    return nullptr;
+  const mdx::Cursor& c = *d->cursor;
+  if (!c.valid() || c.recno() != d->recNo || !d->tag->keyIsText() || c.tag().type() != mdx::KeyType::character)
+    return nullptr;
+  const std::string_view key = c.key();
+  if (static_cast<int>(key.size()) != c.tag().keyLength() ||
+      static_cast<int>(key.size()) != d->tag->parsed->first->length())
+    return nullptr;
+  if (len) *len = static_cast<unsigned>(key.size());
+  return key.data();
+}
+
 #define WITH_TABLE(d4, expr)                            \
   Data4* d = table(d4);                                 \
   if (!d) return e4param;                               \

@@ -181,6 +181,20 @@ struct DbfFile {
   // The field layout as ExpressionCache keys it, made at the first use.
   const std::string& layout() const;
   mutable std::string layout_;
+  // The place of the field named name[0..n) (case ignored), -1 for none.
+  // Writers ask for hundreds of fields a row by name: hashed, the table of
+  // names made at the first look-up (the fields stay while the file is open).
+  int fieldNamed(const char* name, std::size_t n) const;
+  // Each field's name in upper case as two words (zeros past its end) and
+  // its length; the slots a power of two of them, -1 free, else a field's
+  // place. No slots: a name longer than the words (the fields are walked).
+  struct NameKey {
+    std::uint64_t head = 0, tail = 0;
+    std::size_t size = 0;
+    bool operator==(const NameKey&) const = default;
+  };
+  mutable std::vector<NameKey> nameKeys_;
+  mutable std::vector<std::int32_t> nameSlots_;
   std::uint64_t recordOffset(std::uint32_t rec) const {
     return header.headerLen + static_cast<std::uint64_t>(rec - 1) * header.recordLen;
   }
@@ -292,6 +306,9 @@ struct Data4 {
   std::unique_ptr<platform::mdx::Cursor> cursor;
   std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
   bool tagSynced = false;
+  // The buffer holds the row the last tag move landed on as it read it with
+  // the cursor's entry (d4tagKeyCurrent); any other read of the buffer ends it.
+  bool keyHeld = false;
   // The encoded key of the last seek in the selected tag under the file
   // lock and the record it found first. A delete of that record at the
   // cursor leaves the cursor on the entry that followed, now the first at or

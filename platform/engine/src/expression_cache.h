@@ -35,6 +35,9 @@ class ExpressionCache {
     int plainNumericField = -1;
     bool filterNotDeleted = false;
     bool filterNeedsLive = false;  // .NOT.DELETED() is one of the filter's terms joined by .AND.
+    // A character key whose entries hold the key expression's text as any
+    // context evaluates it on the row (d4tagKeyCurrent).
+    bool keyIsText = false;
     // The record bytes the key and filter read (the deleted flag first);
     // empty when they read more than the record (see Tag4::sameKeyIn).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> readBytes;

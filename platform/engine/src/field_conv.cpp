@@ -1,8 +1,12 @@
 #include "platform/engine/src/field_conv.h"
 
+#include <langinfo.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace platform::engine {
 
@@ -98,10 +102,64 @@ bool formatInteger(long long value, unsigned len, unsigned dec, char* out) {
   return alignRight(text, static_cast<std::size_t>(n), len, out);
 }
 
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// strtod reads the locale's decimal point.
+bool decimalPointIsDot() {
+  const char* const radix = nl_langinfo(RADIXCHAR);
+  return radix[0] == '.' && radix[1] == '\0';
+}
+
+// A sign, digits and at most one point up to a blank, a NUL or the end: the
+// text of nearly every stored number. Its digits and the power of ten are
+// both exact, so the one rounding of the division is strtod's correctly
+// rounded value; false for anything else (exponents, more digits than a
+// double holds exactly, other characters), which strtod reads.
+bool parsePlain(const char* text, std::size_t len, double& value) {
+  const char* p = text;
+  const char* const end = text + len;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t digits = 0;  // wraps past 19 digits, which are refused below
+  const char* const first = p;
+  while (p < end && static_cast<unsigned char>(*p - '0') <= 9)
+    digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
+  std::size_t count = static_cast<std::size_t>(p - first), decimals = 0;
+  const bool point = p < end && *p == '.';
+  if (point) {
+    const char* const fraction = ++p;
+    while (p < end && static_cast<unsigned char>(*p - '0') <= 9)
+      digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
+    decimals = static_cast<std::size_t>(p - fraction);
+    count += decimals;
+  }
+  if (p < end && *p != ' ' && *p != '\0') return false;
+  if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || decimals >= std::size(kExactPowersOfTen) ||
+      (point && !decimalPointIsDot()))
+    return false;
+  double v = static_cast<double>(digits);
+  if (decimals > 0) v /= kExactPowersOfTen[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 double parseDecimal(const char* text, std::size_t len) {
   char buf[64];
   std::size_t i = 0;
+  // Numbers stand on the right of their fields: the blanks eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  for (std::uint64_t word = 0; len - i >= 8; i += 8) {
+    std::memcpy(&word, text + i, 8);
+    if (word != kBlanks) break;
+  }
   while (i < len && (text[i] == ' ')) ++i;
+  if (double v = 0; parsePlain(text + i, len - i, v)) return v;
   std::size_t n = 0;
   while (i < len && n + 1 < sizeof buf && text[i] != ' ' && text[i] != '\0') buf[n++] = text[i++];
   buf[n] = '\0';

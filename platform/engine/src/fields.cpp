@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -33,6 +35,81 @@ void touched(Field4* f) { f->data->changed = true; }
 bool isNumericType(char t) { return t == 'N' || t == 'F'; }
 
 }  // namespace
+
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool sameName(const std::string& field, const char* name, std::size_t n) {
+  if (field.size() != n) return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (upperAscii(field[k]) != upperAscii(name[k])) return false;
+  return true;
+}
+
+// Eight bytes with a..z made A..Z, every other byte as it is.
+std::uint64_t upperWord(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const std::uint64_t low7 = x & ~kHigh;
+  const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;  // high bit set where the byte is 'a' or above
+  const std::uint64_t aboveZ = low7 + (0x7F - 'z') * kOnes;    // ... where it is above 'z'
+  return x ^ ((atLeastA & ~aboveZ & ~x & kHigh) >> 2);
+}
+
+constexpr std::size_t kKeyBytes = 16;
+
+DbfFile::NameKey keyOf(const char* name, std::size_t n) {
+  char bytes[kKeyBytes] = {};
+  std::memcpy(bytes, name, n);
+  DbfFile::NameKey key;
+  std::memcpy(&key.head, bytes, 8);
+  std::memcpy(&key.tail, bytes + 8, 8);
+  key.head = upperWord(key.head);
+  key.tail = upperWord(key.tail);
+  key.size = n;
+  return key;
+}
+
+std::size_t slotOf(const DbfFile::NameKey& key, std::size_t mask) {
+  const std::uint64_t h = (key.head * 0x9E3779B97F4A7C15ull) ^ (key.tail * 0xC2B2AE3D27D4EB4Full) ^ key.size;
+  return static_cast<std::size_t>(h >> 32) & mask;
+}
+
+}  // namespace
+
+int DbfFile::fieldNamed(const char* name, std::size_t n) const {
+  const std::vector<FieldDesc>& fields = header.fields;
+  if (nameKeys_.size() != fields.size()) {
+    nameKeys_.clear();
+    nameSlots_.clear();
+    bool fit = true;
+    for (const FieldDesc& f : fields) fit = fit && f.name.size() <= kKeyBytes;
+    if (!fit) nameKeys_.resize(fields.size());  // no slots: every look-up walks
+    if (fit) {
+      for (const FieldDesc& f : fields) nameKeys_.push_back(keyOf(f.name.data(), f.name.size()));
+      nameSlots_.assign(std::bit_ceil(std::max<std::size_t>(16, fields.size() * 2)), -1);
+      const std::size_t mask = nameSlots_.size() - 1;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        // The first of two fields of one name is the one found, as a walk in field order finds it.
+        std::size_t at = slotOf(nameKeys_[i], mask);
+        bool taken = false;
+        for (; nameSlots_[at] >= 0; at = (at + 1) & mask)
+          taken = taken || nameKeys_[static_cast<std::size_t>(nameSlots_[at])] == nameKeys_[i];
+        if (!taken) nameSlots_[at] = static_cast<std::int32_t>(i);
+      }
+    }
+  }
+  if (nameSlots_.empty() || n > kKeyBytes) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (sameName(fields[i].name, name, n)) return static_cast<int>(i);
+    return -1;
+  }
+  const NameKey key = keyOf(name, n);
+  const std::size_t mask = nameSlots_.size() - 1;
+  for (std::size_t at = slotOf(key, mask); nameSlots_[at] >= 0; at = (at + 1) & mask)
+    if (nameKeys_[static_cast<std::size_t>(nameSlots_[at])] == key) return nameSlots_[at];
+  return -1;
+}
 
 int checkAssign(Data4* d) {
   if (d->file->readOnly) return fail(d->c4, e4write);

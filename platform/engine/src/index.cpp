@@ -418,6 +418,7 @@ void noteShapes(ExpressionCache::Parsed& p, const std::vector<FieldDesc>& fields
   const std::string f = squeezed(filterText);
   p.filterNotDeleted = p.second && (f == ".NOT.DELETED()" || f == "!DELETED()");
   p.filterNeedsLive = p.second && needsLiveRow(f);
+  p.keyIsText = p.first->type() == 'C' && p.first->fixedLength() && p.first->sameInEveryContext();
   p.readBytes.clear();
   if (!p.first->readsOwnRecordAlone() || (p.second && !p.second->readsOwnRecordAlone())) return;
   p.readBytes.emplace_back(0, 1);
@@ -1082,6 +1083,7 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
       rc = move();
     }
     if (rc >= 0 && set->unlockedStamp(false, after) && after == before) return rc;
+    d->keyHeld = false;
     if (keepBuffer)
       std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
     else
@@ -1125,7 +1127,7 @@ void prefetchFollowing(Data4* d, const mdx::Cursor& c) {
 int landOn(Data4* d, mdx::Cursor& c) {
   prefetchFollowing(d, c);
   const int rc = goRecord(d, static_cast<long>(c.recno()), true);
-  if (rc == 0) d->tagSynced = true;
+  if (rc == 0) d->tagSynced = d->keyHeld = true;
   return rc;
 }
 
@@ -1292,7 +1294,7 @@ int seekIn(Data4* d, Tag4* tag, const std::string& key, bool next) {
   prefetchFollowing(d, *c);
   const int rc = goRecord(d, static_cast<long>(c->recno()), true);
   if (rc) return rc;
-  d->tagSynced = tag == d->tag;
+  d->tagSynced = d->keyHeld = tag == d->tag;
   if (!next && d->tagSynced && (d->fileLocked || d->file->exclusive)) {
     d->seekKey = key;
     d->seekRec = c->recno();

@@ -55,6 +55,7 @@ struct Tag4 {
   int plainNumericField() const { return parsed->plainNumericField; }
   bool filterNotDeleted() const { return parsed->filterNotDeleted; }
   bool filterNeedsLive() const { return parsed->filterNeedsLive; }
+  bool keyIsText() const { return parsed->keyIsText; }
   // The rewrite of a record leaves every byte the key and filter read as it
   // was: its entry (or its absence) stands, with nothing evaluated.
   bool sameKeyIn(const char* oldRecord, const char* newRecord) const;

@@ -164,6 +164,7 @@ int reopenForLocks(const DbfFile& file) {
 }
 
 void blankBuffer(Data4* d) {
+  d->keyHeld = false;
   std::memset(d->record.data(), ' ', d->record.size());
   forgetMemos(d);
 }
@@ -261,6 +262,7 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
 }
 
 int readCurrent(Data4* d) {
+  d->keyHeld = false;
   const int rc = d->shared() ? readShared(d, d->recNo, d->record.data())
                              : d->file->readRecord(d->recNo, d->record.data());
   forgetMemos(d);
@@ -887,6 +889,7 @@ int goRecordCopy(Data4* d, std::uint32_t rec, const char* copy, const ReadStamp&
   d->recNo = rec;
   d->lastRead = rec;
   d->bof = d->eof = false;
+  d->keyHeld = false;
   std::memcpy(d->record.data(), copy, d->record.size());
   forgetMemos(d);
   d->changed = false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,56 @@ void waitOk(pid_t child) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Another process that opens the table and runs round(p, i) for rounds
+// 0..rounds-1 under its file lock, each written out; exits 0 when all went.
+pid_t startWriter(const std::string& path, int rounds, const std::function<bool(DATA4, int)>& round) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  CODE4 other = code4initP();
+  setShared(other);
+  DATA4 p = d4open(other, path.c_str());
+  bool ok = p != 0;
+  for (int i = 0; ok && i < rounds; ++i) ok = d4lockAll(p) == 0 && round(p, i) && d4flush(p) == 0 && d4unlock(p) == 0;
+  code4initUndo(other);
+  _exit(ok ? 0 : 1);
+}
+
+// Opens the table and walks it with walk(d) again and again until the
+// writer has ended (once more after that); the count of walks.
+int walkWhileWriting(pid_t writer, const std::string& path, const std::function<void(DATA4)>& walk) {
+  Context c4;
+  setShared(c4);
+  code4errOff(c4, 1);
+  int walks = 0, status = 0;
+  for (bool done = false; !done && !::testing::Test::HasFatalFailure(); ++walks) {
+    done = waitpid(writer, &status, WNOHANG) == writer;
+    DATA4 d = d4open(c4, path.c_str());
+    EXPECT_NE(d, 0u);
+    if (d == 0) break;
+    walk(d);
+    code4errorCode(c4, 0);
+    d4close(d);
+  }
+  if (::testing::Test::HasFatalFailure()) waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return walks;
+}
+
+bool appendRows(DATA4 p, long first, long last) {
+  bool ok = true;
+  for (long rec = first; ok && rec <= last; ++rec)
+    ok = d4appendStart(p, 0) == 0 && d4blank(p) == 0 && f4assign(d4field(p, "KEY"), keyOf(rec).c_str()) == 0 &&
+         f4assign(d4field(p, "NAME"), nameOf(rec).c_str()) == 0 && d4append(p) == 0;
+  return ok;
+}
+
+// Deletes every third row and packs.
+bool packThirds(DATA4 p) {
+  bool ok = true;
+  for (long rec = 1; ok && rec <= d4recCount(p); rec += 3) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
+  return ok && d4pack(p) == 0;
 }
 
 enum class PeerChange { Rewrite, Append, Pack, Zap };
@@ -231,47 +282,18 @@ INSTANTIATE_TEST_SUITE_P(ReadFirstOrNot, MappedReadsCutBehind, ::testing::Bool()
 TEST(MappedReadsCut, WalksWhileAnotherProcessPacksAndZapsSeeOnlyWholeRows) {
   TempDir dir;
   const std::string path = makeClaims(dir);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CODE4 other = code4initP();
-    setShared(other);
-    DATA4 p = d4open(other, path.c_str());
-    bool ok = p != 0;
-    for (int round = 0; ok && round < 12; ++round) {
-      ok = d4lockAll(p) == 0;
-      if (round % 2 == 0) {
-        ok = ok && d4zap(p, 1, 1000000) == 0;
-        for (long rec = 1; ok && rec <= kRows; ++rec)
-          ok = d4appendStart(p, 0) == 0 && d4blank(p) == 0 && f4assign(d4field(p, "KEY"), keyOf(rec).c_str()) == 0 &&
-               f4assign(d4field(p, "NAME"), nameOf(rec).c_str()) == 0 && d4append(p) == 0;
-      } else {
-        for (long rec = 1; ok && rec <= d4recCount(p); rec += 3) ok = d4go(p, rec) == 0 && d4delete(p) == 0;
-        ok = ok && d4pack(p) == 0;
-      }
-      ok = ok && d4unlock(p) == 0;
-    }
-    code4initUndo(other);
-    _exit(ok ? 0 : 1);
-  }
-  Context c4;
-  setShared(c4);
-  code4errOff(c4, 1);
-  int walks = 0, status = 0;
-  for (bool done = false; !done; ++walks) {
-    done = waitpid(child, &status, WNOHANG) == child;
-    DATA4 d = d4open(c4, path.c_str());
-    ASSERT_NE(d, 0u);
+  const pid_t writer = startWriter(path, 12, [](DATA4 p, int round) {
+    return round % 2 == 0 ? d4zap(p, 1, 1000000) == 0 && appendRows(p, 1, kRows) : packThirds(p);
+  });
+  ASSERT_GE(writer, 0);
+  const int walks = walkWhileWriting(writer, path, [](DATA4 d) {
     d4tagSelect(d, d4tag(d, "BY_KEY"));
     for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
       const std::string key = trimmedField(d, "KEY"), name = trimmedField(d, "NAME");
       ASSERT_TRUE(key.size() == 6 && name == nameOf(std::stol(key.substr(1))))
           << "row " << d4recNo(d) << ": '" << key << "' '" << name << "'";
     }
-    code4errorCode(c4, 0);
-    d4close(d);
-  }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  });
   EXPECT_GT(walks, 1);
 }
 
@@ -299,4 +321,146 @@ TEST(MappedReadsClose, ATableClosedAfterMappedReadsOpensExclusivelyElsewhere) {
     _exit(ok ? 0 : 1);
   }
   waitOk(child);
+}
+
+namespace {
+
+// The current row's key in the selected tag as d4tagKeyCurrent gives it,
+// checked against the key expression on the row the buffer holds: "" when
+// they agree or no key is given, else what differs.
+std::string keyAgreesWithRow(DATA4 d, TAG4 tag, EXPR4 key, bool* given = nullptr) {
+  unsigned len = 0;
+  const char* held = d4tagKeyCurrent(d, tag, &len);
+  if (given) *given = held != nullptr;
+  if (!held) return len == 0 ? "" : "a length without a key";
+  const std::string text(expr4str(key), static_cast<std::size_t>(expr4lenCB(key)));
+  const std::string entry(held, len);
+  return entry == text ? "" : "row " + std::to_string(d4recNo(d)) + ": entry '" + entry + "', row '" + text + "'";
+}
+
+}  // namespace
+
+// Every row a tag move lands on has its key at hand, the bytes the key
+// expression gives on it; a row reached otherwise, changed in the buffer,
+// or a key that is not that text has none.
+TEST(TagKeyCurrent, AMoveInATagGivesTheRowsKeyText) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  Context c4;
+  setShared(c4);
+  DATA4 d = d4open(c4, path.c_str());
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4lockAll(d), 0);
+  const TAG4INFO dates[] = {{"BY_DTOC", "DTOC(BORN)+KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_NE(i4create(d, dir.file("DATES").c_str(), dates), 0u);
+  ASSERT_EQ(d4unlock(d), 0);
+  for (long rec = 1; rec <= kRows; rec += 7) {  // some rows out of the filtered tags
+    ASSERT_EQ(d4go(d, rec), 0);
+    ASSERT_EQ(d4lock(d, rec), 0);
+    ASSERT_EQ(d4delete(d), 0);
+    ASSERT_EQ(d4unlock(d), 0);
+  }
+  struct Case {
+    const char* tag;
+    bool given;
+  } cases[] = {{"BY_KEY", true}, {"BY_NAME", true}, {"DESC_KEY", true}, {"LIVE", true}, {"BIG", true},
+               {"BY_AMT", false}, {"BY_BORN", false}, {"BY_OK", false}, {"BY_DTOC", false}};
+  for (const Case& c : cases) {
+    const TAG4 tag = d4tag(d, c.tag);
+    ASSERT_NE(tag, 0u) << c.tag;
+    ASSERT_EQ(d4tagSelect(d, tag), 0);
+    const EXPR4 key = expr4parse(d, t4exprCB(tag));
+    ASSERT_NE(key, 0u) << c.tag;
+    long rows = 0;
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1), ++rows) {
+      bool given = false;
+      ASSERT_EQ(keyAgreesWithRow(d, tag, key, &given), "") << c.tag;
+      ASSERT_EQ(given, c.given) << c.tag << " row " << d4recNo(d);
+    }
+    EXPECT_GT(rows, 0) << c.tag;
+    for (int rc = d4bottom(d); rc == 0 && !d4bof(d); rc = d4skip(d, -3)) ASSERT_EQ(keyAgreesWithRow(d, tag, key), "");
+    if (c.given) {
+      const int found = d4seek(d, "K007");
+      ASSERT_TRUE(found == 0 || found == r4after) << c.tag;
+      ASSERT_EQ(keyAgreesWithRow(d, tag, key), "") << c.tag;
+    }
+    expr4free(key);
+  }
+  const TAG4 byName = d4tag(d, "BY_NAME");
+  d4tagSelect(d, byName);
+  ASSERT_EQ(d4top(d), 0);
+  unsigned len = 0;
+  EXPECT_NE(d4tagKeyCurrent(d, byName, &len), nullptr);
+  EXPECT_EQ(len, 30u);
+  EXPECT_EQ(d4tagKeyCurrent(d, d4tag(d, "BY_KEY"), &len), nullptr) << "not the selected tag";
+  EXPECT_EQ(len, 0u);
+  ASSERT_EQ(d4go(d, 5), 0);
+  EXPECT_EQ(d4tagKeyCurrent(d, byName, &len), nullptr) << "reached by number";
+  ASSERT_EQ(d4skip(d, 1), 0);
+  ASSERT_NE(d4tagKeyCurrent(d, byName, &len), nullptr);
+  ASSERT_EQ(d4lock(d, d4recNo(d)), 0);
+  ASSERT_EQ(f4assign(d4field(d, "NAME"), "CHANGED"), 0);
+  EXPECT_EQ(d4tagKeyCurrent(d, byName, &len), nullptr) << "changed in the buffer";
+  ASSERT_EQ(d4flush(d), 0);
+  ASSERT_EQ(d4unlock(d), 0);
+  // The row read again after another process gave it another key.
+  ASSERT_EQ(d4top(d), 0);
+  ASSERT_NE(d4tagKeyCurrent(d, byName, &len), nullptr);
+  const long row = d4recNo(d);
+  const pid_t writer = startWriter(path, 1, [row](DATA4 p, int) {
+    return d4go(p, row) == 0 && f4assign(d4field(p, "NAME"), "RENAMED") == 0;
+  });
+  ASSERT_GE(writer, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(d4refreshRecord(d), 0);
+  EXPECT_EQ(trimmedField(d, "NAME"), "RENAMED");
+  const EXPR4 nameKey = expr4parse(d, t4exprCB(byName));
+  EXPECT_EQ(keyAgreesWithRow(d, byName, nameKey), "");
+  expr4free(nameKey);
+  ASSERT_EQ(d4goEof(d), r4eof);
+  EXPECT_EQ(d4tagKeyCurrent(d, byName, &len), nullptr);
+  d4tagSelect(d, 0);
+  ASSERT_EQ(d4top(d), 0);
+  EXPECT_EQ(d4tagKeyCurrent(d, byName, &len), nullptr) << "record order";
+  d4close(d);
+}
+
+// A writer that rewrites keys, appends, packs and zaps while this process
+// walks the tag: every key at hand is the key of the row read with it.
+TEST(TagKeyCurrent, KeysAtHandMatchTheirRowsWhileAnotherProcessWrites) {
+  TempDir dir;
+  const std::string path = makeClaims(dir);
+  const pid_t writer = startWriter(path, 16, [](DATA4 p, int round) {
+    bool ok = true;
+    switch (round % 4) {
+      case 0:  // new names: every row's entry in BY_NAME moves
+        for (long rec = 1; ok && rec <= d4recCount(p); ++rec)
+          ok = d4go(p, rec) == 0 &&
+               f4assign(d4field(p, "NAME"), ("N" + std::to_string(round) + "-" + std::to_string(rec)).c_str()) == 0;
+        return ok;
+      case 1:
+        return appendRows(p, kRows + 1, kRows + 200);
+      case 2:
+        return packThirds(p);
+      default:
+        return d4zap(p, 1, 1000000) == 0 && appendRows(p, 1, kRows);
+    }
+  });
+  ASSERT_GE(writer, 0);
+  long given = 0;
+  const int walks = walkWhileWriting(writer, path, [&](DATA4 d) {
+    const TAG4 tag = d4tag(d, "BY_NAME");
+    d4tagSelect(d, tag);
+    const EXPR4 key = expr4parse(d, t4exprCB(tag));
+    for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1)) {
+      bool held = false;
+      ASSERT_EQ(keyAgreesWithRow(d, tag, key, &held), "");
+      given += held ? 1 : 0;
+    }
+    expr4free(key);
+  });
+  EXPECT_GT(walks, 1);
+  EXPECT_GT(given, 0);
 }

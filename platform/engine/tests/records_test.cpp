@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine4.h"
@@ -104,6 +108,80 @@ TEST(Fields, AssignmentsStoreDbaseImages) {
   EXPECT_EQ(d4fieldNumber(s.d, "nosuch"), 0);
   EXPECT_EQ(d4field(s.d, "nosuch"), 0u);
   EXPECT_EQ(d4numFields(s.d), 5);
+}
+
+// The number of a field's text is what strtod reads from it after the
+// leading blanks, up to the next blank or NUL (0 where it reads none or
+// nothing finite), whatever path the engine takes to it.
+TEST(Fields, NumbersReadAsStrtodReadsTheText) {
+  TempDir dir;
+  Context c4;
+  const FIELD4INFO fields[] = {{"TEXT", 'C', 40, 0}, {"AMOUNT", 'N', 12, 2}, {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(c4, dir.file("numbers").c_str(), fields, nullptr);
+  ASSERT_NE(d, 0u);
+  ASSERT_EQ(d4appendBlank(d), 0);
+  const FIELD4 text = d4field(d, "TEXT"), amount = d4field(d, "AMOUNT");
+  const auto expected = [](const std::string& bytes) {
+    std::size_t i = bytes.find_first_not_of(' ');
+    if (i == std::string::npos) return 0.0;
+    const std::string word = bytes.substr(i, bytes.find_first_of(std::string(" \0", 2), i) - i);
+    if (word.empty()) return 0.0;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    return end == word.c_str() || !std::isfinite(v) ? 0.0 : v;
+  };
+  const auto bitsOf = [](double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  const std::string cases[] = {
+      "", "   ", "0", "-0", "+0", "-0.00", "12.50", "  -12.50", "   1234.56   ", "+7", "-", "+", ".", "-.",
+      ".5", "-.5", "5.", "007", "1.2.3", "12-3", "12 34", "1e5", "-2.5E-3", "0x1A", "inf", "-nan", "1e400",
+      "**********", "*", "$12", "12,50", "0.1", "0.3", "2.675", "1.005", "9007199254740992",
+      "9007199254740993", "900719925474099.3", "1234567890123456789", "12345678901234567890",
+      "0.0000000000000000000001", "0.00000000000000000000001", "99999999999999999999999999.99",
+      "123456.789012345678", std::string("12\0" "34", 5), std::string("  \0" "5", 4), "3.14159265358979",
+      "-9.2e18", "1.7976931348623157e308", "4.9e-324", "  -0.005", "100000000000000000000000"};
+  for (const std::string& c : cases) {
+    ASSERT_EQ(f4assignN(text, c.data(), static_cast<unsigned>(c.size())), 0) << c;
+    EXPECT_EQ(bitsOf(f4double(text)), bitsOf(expected(c))) << '"' << c << '"';
+  }
+  // A numeric field's bytes as they are stored: right-aligned in the width,
+  // and what another program left there (stars for an overflow, decimals
+  // past the declared ones, a blank field).
+  const char* stored[] = {"       12.50", "      -12.50", "    12345.678", "************", "            ",
+                          "      .5    ", "        -0.00", " 99999999.99", "   1.5e3    ", "     -     "};
+  for (const char* c : stored) {
+    const std::string bytes(c);
+    ASSERT_EQ(f4assignN(amount, bytes.data(), static_cast<unsigned>(bytes.size())), 0) << c;
+    const std::string image(f4ptr(amount), f4len(amount));
+    EXPECT_EQ(bitsOf(f4double(amount)), bitsOf(expected(image))) << '"' << image << '"';
+    const double v = expected(image);
+    EXPECT_EQ(f4long(amount), static_cast<long>(v)) << '"' << image << '"';
+  }
+  d4close(d);
+}
+
+// A field by name: ASCII letters in either case, trailing blanks ignored,
+// nothing else folded or cut.
+TEST(Fields, NamesFindTheirFieldIgnoringLetterCase) {
+  TempDir dir;
+  Context c4;
+  const FIELD4INFO fields[] = {{"ID", 'N', 5, 0},        {"ID_2", 'C', 4, 0}, {"NAME", 'C', 10, 0},
+                               {"N_A_M_E", 'C', 3, 0},   {"ABCDEFGHIJ", 'C', 2, 0}, {"A1", 'L', 1, 0},
+                               {nullptr, 0, 0, 0}};
+  const DATA4 d = d4create(c4, dir.file("names").c_str(), fields, nullptr);
+  ASSERT_NE(d, 0u);
+  code4errFieldName(c4, 0);
+  const std::pair<const char*, int> cases[] = {
+      {"ID", 1},         {"id", 1},        {"iD  ", 1},      {"ID_", 0},         {"id_2", 2},   {"Name", 3},
+      {"NAMEX", 0},      {"NAM", 0},       {"n_a_m_e", 4},   {"abcdefghij", 5},  {"ABCDEFGHIJK", 0},
+      {"ABCDEFGHI", 0},  {"a1", 6},        {"", 0},          {" ", 0},           {"I", 0},      {"`D", 0},
+      {"\x49\xC4", 0},   {" ID", 0},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0}};
+  for (const auto& [name, number] : cases) EXPECT_EQ(d4fieldNumber(d, name), number) << '"' << name << '"';
+  EXPECT_EQ(d4field(d, "a1"), d4fieldJ(d, 6));
+  d4close(d);
 }
 
 TEST(Fields, PointerGivesTheStoredBytesOfTheCurrentRecord) {
