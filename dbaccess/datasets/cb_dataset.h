@@ -343,9 +343,9 @@ private:
     // a list asking many names finds each at once; kMostAsked of them.
     static constexpr std::size_t kMostAsked = 64;
     static constexpr std::array<std::int8_t, 2 * kMostAsked> NoAskedSlots() {
-        std::array<std::int8_t, 2 * kMostAsked> slots{};
-        for (std::int8_t& s : slots) s = -1;
-        return slots;
+        std::array<std::int8_t, 2 * kMostAsked> free{};
+        for (std::int8_t& s : free) s = -1;
+        return free;
     }
     mutable std::array<std::int8_t, 2 * kMostAsked> askedSlots_ = NoAskedSlots();
     void ForgetAskedNames() const;
