@@ -160,7 +160,7 @@ void TCBDataSet::Close() {
     bof_ = eof_ = true;
     modified_ = false;
     nodes_.clear();
-    ForgetAskedNames();
+    askedNames_.clear();
     nameSlots_.reset();
     indexDefs_.clear();
     blobCount_ = 0;
@@ -228,11 +228,6 @@ std::uint64_t headOf(const std::string& name) {
     return word;
 }
 
-// The home slot of an asked name in a table of twice kMostAsked slots.
-std::size_t askedSlotOf(std::uint64_t head, std::size_t size) {
-    return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ull) >> 57);
-}
-
 // The node of the name through the slots; -1 when they cannot tell.
 int slotOf(const std::vector<int>& slots, const std::vector<TDSFieldNode>& nodes, const std::string& name) {
     if (!plainAscii(name)) return -1;
@@ -298,7 +293,7 @@ bool TCBDataSet::TakeKeptFieldNodes() {
 }
 
 void TCBDataSet::BuildFieldNodes() {
-    ForgetAskedNames();
+    askedNames_.clear();
     nameSlots_.reset();
     if (!TakeKeptFieldNodes()) BuildFieldNodesFromEngine();
     buf_ = TCBRecordBuffer{};
@@ -1043,40 +1038,23 @@ void TCBDataSet::Delete() {
 
 // ---- Fields ----
 
-void TCBDataSet::ForgetAskedNames() const {
-    askedNames_.clear();
-    askedSlots_.fill(-1);
-}
-
-void TCBDataSet::KeepAskedName(std::uint64_t Head, const std::string& Name, int Node) const {
-    if (askedNames_.size() >= kMostAsked) return;
-    std::size_t at = askedSlotOf(Head, Name.size());
-    while (askedSlots_[at] >= 0) at = (at + 1) % askedSlots_.size();
-    askedSlots_[at] = static_cast<std::int8_t>(askedNames_.size());
-    askedNames_.push_back({Head, Name, Node});
-}
-
 const TDSFieldNode& TCBDataSet::NodeOrRaise(const std::string& Name) const {
     const std::uint64_t head = headOf(Name);
-    for (std::size_t at = askedSlotOf(head, Name.size());; at = (at + 1) % askedSlots_.size()) {
-        const int slot = askedSlots_[at];
-        if (slot < 0) break;
-        const TAskedName& asked = askedNames_[static_cast<std::size_t>(slot)];
+    for (const TAskedName& asked : askedNames_)
         if (asked.Head == head && asked.Name.size() == Name.size() &&
             (Name.size() <= 8 || std::memcmp(asked.Name.data() + 8, Name.data() + 8, Name.size() - 8) == 0))
             return nodes_[static_cast<std::size_t>(asked.Node)];
-    }
     // A name the slots find is the first node strcasecmp matches, confirmed
     // by it; anything else goes the walk.
     if (nameSlots_)
         if (const int i = slotOf(*nameSlots_, nodes_, Name);
             i >= 0 && strcasecmp(nodes_[static_cast<std::size_t>(i)].Name.c_str(), Name.c_str()) == 0) {
-            KeepAskedName(head, Name, i);
+            if (askedNames_.size() < 64) askedNames_.push_back({head, Name, i});
             return nodes_[static_cast<std::size_t>(i)];
         }
     for (const TDSFieldNode& n : nodes_)
         if (strcasecmp(n.Name.c_str(), Name.c_str()) == 0) {
-            KeepAskedName(head, Name, n.FieldNo - 1);
+            if (askedNames_.size() < 64) askedNames_.push_back({head, Name, n.FieldNo - 1});
             return n;
         }
     throw ECBDataSetError("Field: " + Name + " not found.");

@@ -5,7 +5,6 @@
 // goes through the inner data source, which the subclasses create and own.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -339,17 +338,6 @@ private:
         int Node = 0;
     };
     mutable std::vector<TAskedName> askedNames_;
-    // askedNames_ by the hash of a name's word and length (-1 free), so that
-    // a list asking many names finds each at once; kMostAsked of them.
-    static constexpr std::size_t kMostAsked = 64;
-    static constexpr std::array<std::int8_t, 2 * kMostAsked> NoAskedSlots() {
-        std::array<std::int8_t, 2 * kMostAsked> free{};
-        for (std::int8_t& s : free) s = -1;
-        return free;
-    }
-    mutable std::array<std::int8_t, 2 * kMostAsked> askedSlots_ = NoAskedSlots();
-    void ForgetAskedNames() const;
-    void KeepAskedName(std::uint64_t Head, const std::string& Name, int Node) const;
     // The nodes by name (case ignored), shared by every open of the same
     // fields: a name asked for the first time costs no walk of the nodes.
     std::shared_ptr<const std::vector<int>> nameSlots_;
