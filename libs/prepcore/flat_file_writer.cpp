@@ -42,35 +42,41 @@ constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 // (in a static's destructor) frees its own.
 thread_local bool tSpareTextsGone = false;
 
-// Blanks `size` bytes through the library's call: the compiler, knowing a
-// bound on the size, would fill them eight bytes at a time inline.
-[[gnu::noinline]] void blankOut(char* at, std::size_t size) { std::memset(at, ' ', size); }
+// A blank buffer of `capacity` bytes from the heap.
+char* newBlankBuffer(std::size_t capacity) {
+  char* const buffer = new char[capacity];
+  std::memset(buffer, ' ', capacity);
+  return buffer;
+}
 
-// Record buffers are built and dropped a million times a run: they are kept
-// for the next record instead of going back to the heap, blank again.
+// Record buffers are built and dropped a million times a run: the usual
+// size is kept for the next record instead of going back to the heap,
+// blank again.
 class SpareTexts {
  public:
   SpareTexts() = default;
   SpareTexts(const SpareTexts&) = delete;
   SpareTexts& operator=(const SpareTexts&) = delete;
-  ~SpareTexts() { tSpareTextsGone = true; }
-
-  std::string Take() {
-    if (spare_.empty()) return std::string(kRecordCapacity, ' ');
-    std::string buffer = std::move(spare_.back());
-    spare_.pop_back();
-    return buffer;
+  ~SpareTexts() {
+    tSpareTextsGone = true;
+    for (std::size_t i = 0; i < count_; ++i) delete[] spare_[i];
   }
-  // `used` positions from the start hold text.
-  void Give(std::string&& buffer, std::size_t used) {
-    if (buffer.size() < kRecordCapacity || buffer.size() > 4 * kRecordCapacity || spare_.size() >= kKept) return;
-    blankOut(buffer.data(), std::min(used, buffer.size()));
-    spare_.push_back(std::move(buffer));
+
+  char* Take() { return count_ != 0 ? spare_[--count_] : newBlankBuffer(kRecordCapacity); }
+  // A buffer of kRecordCapacity bytes, `used` from the start holding text.
+  void Give(char* buffer, std::size_t used) {
+    if (count_ == kKept) {
+      delete[] buffer;
+      return;
+    }
+    std::memset(buffer, ' ', used);
+    spare_[count_++] = buffer;
   }
 
  private:
   static constexpr std::size_t kKept = 64;
-  std::vector<std::string> spare_;
+  char* spare_[kKept];
+  std::size_t count_ = 0;
 };
 
 SpareTexts& spareTexts() {
@@ -246,40 +252,61 @@ bool copyNeedsCleaning(char* to, std::string_view bytes) {
 }  // namespace
 
 FlatRecord::FlatRecord(std::string_view recordId)
-    : buffer_(tSpareTextsGone ? std::string(kRecordCapacity, ' ') : spareTexts().Take()),
+    : data_(tSpareTextsGone ? newBlankBuffer(kRecordCapacity) : spareTexts().Take()),
+      end_(data_),
+      limit_(data_ + kRecordCapacity),
       idSize_(static_cast<std::uint32_t>(recordId.size())) {
   Text(recordId, static_cast<int>(recordId.size()));
 }
 
-FlatRecord::FlatRecord(FlatRecord&& other) noexcept
-    : buffer_(std::move(other.buffer_)),
-      size_(other.size_),
-      overflowPosition_(other.overflowPosition_),
-      idSize_(other.idSize_) {
-  other.buffer_.clear();
-  other.size_ = 0;
-  other.idSize_ = 0;
+FlatRecord::FlatRecord(const FlatRecord& other)
+    : overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
+  const std::size_t capacity = static_cast<std::size_t>(other.limit_ - other.data_);
+  if (capacity == 0) return;
+  data_ = capacity == kRecordCapacity && !tSpareTextsGone ? spareTexts().Take() : newBlankBuffer(capacity);
+  limit_ = data_ + capacity;
+  end_ = data_ + other.size();
+  if (other.size() != 0) std::memcpy(data_, other.data_, other.size());
+}
+
+FlatRecord& FlatRecord::operator=(const FlatRecord& other) {
+  if (this != &other) *this = FlatRecord(other);
+  return *this;
 }
 
 FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
   if (this != &other) {
-    buffer_.swap(other.buffer_);
     // The buffer handed over keeps this record's text: blank it for reuse.
-    std::memset(other.buffer_.data(), ' ', std::min(size_, other.buffer_.size()));
-    size_ = other.size_;
+    if (data_ != nullptr) std::memset(data_, ' ', size());
+    std::swap(data_, other.data_);
+    std::swap(limit_, other.limit_);
+    end_ = other.end_;
+    other.end_ = other.data_;
     overflowPosition_ = other.overflowPosition_;
     idSize_ = other.idSize_;
-    other.size_ = 0;
+    other.overflowPosition_ = 0;
     other.idSize_ = 0;
   }
   return *this;
 }
 
-FlatRecord::~FlatRecord() {
-  if (!tSpareTextsGone) spareTexts().Give(std::move(buffer_), size_);
+void FlatRecord::giveBack() {
+  if (limit_ - data_ == static_cast<std::ptrdiff_t>(kRecordCapacity) && !tSpareTextsGone)
+    spareTexts().Give(data_, size());
+  else
+    delete[] data_;
 }
 
-void FlatRecord::grow(std::size_t width) { buffer_.resize(std::max(2 * buffer_.size(), size_ + width), ' '); }
+void FlatRecord::grow(std::size_t width) {
+  const std::size_t used = size();
+  const std::size_t capacity = std::max(2 * static_cast<std::size_t>(limit_ - data_), used + width);
+  char* const buffer = newBlankBuffer(std::max(capacity, kRecordCapacity));
+  if (used != 0) std::memcpy(buffer, data_, used);
+  if (data_ != nullptr) giveBack();
+  data_ = buffer;
+  end_ = buffer + used;
+  limit_ = buffer + std::max(capacity, kRecordCapacity);
+}
 
 FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int width) {
   const bool sameWidth = width >= 0 && value.text.size() == static_cast<std::size_t>(width);
@@ -288,13 +315,26 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
 }
 
 bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast) {
+  // Two digits a step.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char text[24];
   char* const end = text + sizeof text;
   char* at = end;
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const std::uint64_t pair = magnitude % 100;
+    magnitude /= 100;
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * pair, 2);
+  }
+  if (magnitude >= 10) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * magnitude, 2);
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
   while (end - at < minimum) *--at = '0';
   const auto count = static_cast<std::size_t>(end - at);
   const bool ownMinus = minus && !signLast;
@@ -321,7 +361,11 @@ bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signL
   const double magnitude = signLast ? std::fabs(value) : value;
   const double scaled = magnitude * scale;
   if (!(std::fabs(scaled) < 1e15)) return false;
-  const long long units = std::llround(scaled);
+  // Halves away from zero, as llround, without its call. Only the whole
+  // number whose units give the value back passes, and that is the nearest
+  // one: a sum that rounds up a value just under a half fails the test as
+  // llround's answer would.
+  const auto units = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
   if (static_cast<double>(units) / scale != magnitude) return false;
   const bool negative = signLast ? value < 0 : units < 0;
   const std::uint64_t m = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);

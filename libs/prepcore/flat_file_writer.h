@@ -41,12 +41,19 @@ class FlatRecord {
  public:
   // The record ID fills the first positions ("FA0", "AA101").
   explicit FlatRecord(std::string_view recordId);
-  FlatRecord(const FlatRecord&) = default;
-  FlatRecord(FlatRecord&& other) noexcept;
-  FlatRecord& operator=(const FlatRecord&) = default;
+  FlatRecord(const FlatRecord& other);
+  FlatRecord(FlatRecord&& other) noexcept
+      : data_(other.data_), end_(other.end_), limit_(other.limit_),
+        overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
+    other.data_ = other.end_ = other.limit_ = nullptr;
+    other.idSize_ = 0;
+  }
+  FlatRecord& operator=(const FlatRecord& other);
   FlatRecord& operator=(FlatRecord&& other) noexcept;
   // A record's buffer goes back to the thread's spare buffers.
-  ~FlatRecord();
+  ~FlatRecord() {
+    if (data_ != nullptr) giveBack();
+  }
 
   // A text at its width: cut, or filled with blanks (already there). A
   // record takes hundreds of them: no call for each.
@@ -54,8 +61,10 @@ class FlatRecord {
     if (width <= 0) return *this;
     const auto w = static_cast<std::size_t>(width);
     room(w);
-    copyIn(buffer_.data() + size_, value.data(), value.size() < w ? value.size() : w);
-    size_ += w;
+    // Held apart from the member: the bytes stored could be any object's.
+    char* const field = end_;
+    copyIn(field, value.data(), value.size() < w ? value.size() : w);
+    end_ = field + w;
     return *this;
   }
   // A formatted number at its width; a value that does not fit (or a text
@@ -94,19 +103,19 @@ class FlatRecord {
   FlatRecord& Blank(int width) {
     if (width > 0) {
       room(static_cast<std::size_t>(width));
-      size_ += static_cast<std::size_t>(width);
+      end_ += width;
     }
     return *this;
   }
 
   // The 1-based position the next field starts at.
-  int NextPosition() const { return static_cast<int>(size_) + 1; }
+  int NextPosition() const { return static_cast<int>(size()) + 1; }
   // The record ID, from the record's first positions.
-  std::string RecordId() const { return std::string(buffer_.data(), idSize_); }
+  std::string RecordId() const { return std::string(data_, idSize_); }
   // The record's text as built: a copy, and a view valid until the record
   // changes.
   std::string text() const { return std::string(View()); }
-  std::string_view View() const { return {buffer_.data(), size_}; }
+  std::string_view View() const { return {data_, size()}; }
   // 0 when every value fits, else the position of the first that does not.
   int OverflowPosition() const { return overflowPosition_; }
   // Whether a byte of the text is one the file does not take as it stands
@@ -116,25 +125,32 @@ class FlatRecord {
   // Copies a value's bytes. Most values are a few bytes: two overlapping
   // words instead of a call. For buffers built like a record's.
   [[gnu::always_inline]] static void copyIn(char* to, const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
       std::memcpy(to, from, 8);
       std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
+    } else if (n >= 4) {
       std::memcpy(to, from, 4);
       std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n < 4) {
-      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    } else {
-      std::memcpy(to, from, n);
+    } else if (n != 0) {
+      // One to three bytes: the first, the middle and the last, some twice.
+      const char first = from[0], middle = from[n / 2], last = from[n - 1];
+      to[0] = first;
+      to[n / 2] = middle;
+      to[n - 1] = last;
     }
   }
 
  private:
   // Room for `width` more positions.
   void room(std::size_t width) {
-    if (buffer_.size() - size_ < width) grow(width);
+    if (static_cast<std::size_t>(limit_ - end_) < width) grow(width);
   }
   void grow(std::size_t width);
+  std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
+  // The buffer back to the thread's spare ones, or to the heap.
+  void giveBack();
   // The digits of `magnitude` zero-filled at `width` positions, a minus in
   // front or the last digit signed; false (nothing written) when they do
   // not fit.
@@ -150,7 +166,7 @@ class FlatRecord {
   // costs more than the stores.
   [[gnu::always_inline]] char* zeros(std::size_t width) {
     room(width);
-    char* const field = buffer_.data() + size_;
+    char* const field = end_;
     constexpr std::uint64_t kZeros = 0x3030303030303030ull;
     if (width >= 8) {
       for (std::size_t i = 0; i + 8 <= width; i += 8) std::memcpy(field + i, &kZeros, 8);
@@ -164,14 +180,16 @@ class FlatRecord {
     } else if (width == 1) {
       field[0] = '0';
     }
-    size_ += width;
+    end_ = field + width;
     return field;
   }
 
-  // The text, then blanks to the buffer's end: a field takes its positions
-  // by moving the end, and a value is copied over the blanks already there.
-  std::string buffer_;
-  std::size_t size_ = 0;
+  // The text from data_ to end_, then blanks to limit_: a field takes its
+  // positions by moving the end, and a value is copied over the blanks
+  // already there. No buffer (moved from) until a field needs one.
+  char* data_ = nullptr;
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
   int overflowPosition_ = 0;
   std::uint32_t idSize_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,17 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
                   {5, 2, nan}, {2, 4, 0.0001}, {5, 0, 12}, {0, 0, 1}, {9, 2, -1234567.89},
                   {6, 2, 123456.78}, {13, 2, 12.5}, {14, 4, -98765432.1},
                   // zeros at every width of the word fills
-                  {1, 1, 0}, {1, 2, -0.0}, {3, 1, 0}, {2, 3, 0}, {5, 3, -0.0}, {7, 2, 0}, {12, 4, 0}};
+                  {1, 1, 0}, {1, 2, -0.0}, {3, 1, 0}, {2, 3, 0}, {5, 3, -0.0}, {7, 2, 0}, {12, 4, 0},
+                  // halves, just under and over them, and sums that round up
+                  {5, 2, 0.125}, {5, 2, -0.125}, {5, 2, 2.675}, {5, 2, -2.675}, {3, 1, 0.05},
+                  {3, 1, 0.49999999999999994}, {3, 1, -0.49999999999999994}, {5, 2, 0.0049999999999999999},
+                  {5, 2, 0.005000000000000001}, {4, 4, 0.00005}, {4, 4, -0.00015}, {1, 1, 0.95},
+                  // widths the value overflows, at the minus as well
+                  {3, 2, 1234.5}, {3, 2, -999.99}, {1, 2, -1.0}, {1, 1, 9.95}, {2, 2, 99.995},
+                  // the largest the digits take and past them
+                  {13, 2, 9999999999999.99}, {11, 4, 99999999999.9999}, {11, 4, 100000000000.0001},
+                  {13, 2, -1e13}, {16, 2, 1e15}, {14, 1, 99999999999999.9}, {15, 4, 1e300}, {15, 4, -1e-300},
+                  {5, 2, std::numeric_limits<double>::infinity()}, {5, 2, -std::numeric_limits<double>::infinity()}};
   const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999, 123456789012345, -1234567};
   for (const bool signLast : {false, true}) {
     for (const auto& c : decimals) {
@@ -150,6 +161,23 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
         EXPECT_EQ(direct.text(), formatted.text()) << value << " " << width << " " << signLast;
         EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " " << width;
       }
+    // Stored amounts of every size and their neighbouring doubles, which are
+    // not exact: the written text is the formatter's.
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      const int decimals = 1 + static_cast<int>((seed >> 60) % 4);
+      const int digits = static_cast<int>((seed >> 40) % 12);
+      const auto units = static_cast<std::int64_t>((seed >> 16) % 100000000000ull) >> ((seed >> 8) % 36);
+      double value = static_cast<double>(i % 2 == 0 ? units : -units) / std::pow(10.0, decimals);
+      if (i % 3 == 1) value = std::nextafter(value, 1e300);
+      if (i % 5 == 4) value = (static_cast<double>(units) + 0.5) / std::pow(10.0, decimals);
+      FlatRecord direct("X"), formatted("X");
+      direct.Decimal(digits, decimals, value, signLast);
+      formatted.Number(common::flatfile::FormatAnsiSignedValue(digits, decimals, value, signLast), digits + decimals);
+      ASSERT_EQ(direct.text(), formatted.text()) << value << " " << digits << "," << decimals << " " << signLast;
+      ASSERT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " " << digits;
+    }
   }
 }
 
