@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/derived_entry_keys.h"
 #include "libs/prepcore/fixed_entry_records.h"
 #include "platform/delphi/date_time.h"
@@ -11,8 +10,6 @@ namespace profprepare {
 
 namespace {
 
-using common::flatfile::FormatAnsiSignedAmount;
-using common::flatfile::FormatAnsiSignedValue;
 
 bool hasAmountCode(const prepcore::AmtMoaList& list, std::string_view code) {
   return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.second.AmountCode == code; });
@@ -32,11 +29,11 @@ void writeEntryRecords(std::vector<prepcore::FlatRecord>& out, const char* id, c
     prepcore::FlatRecord record(id);
     record.Text(in.PayerSequence, 2)
         .Text(in.Pcn, 17)
-        .Number(common::flatfile::ZeroFillNumericText(std::to_string(r + 1), 5), 5);
+        .Integer(static_cast<std::int64_t>(r + 1), 5, false);
     prepcore::WriteFixedEntries(record, entries.size(), r * perRecord, perRecord, entryWidth,
                                 [&](prepcore::FlatRecord& rec, std::size_t i) { writeEntry(rec, *entries[i]); },
                                 [&](prepcore::FlatRecord& rec) { writeEntry(rec, typename List::mapped_type{}); });
-    out.push_back(record);
+    out.push_back(std::move(record));
   }
 }
 
@@ -62,18 +59,18 @@ std::vector<prepcore::FlatRecord> BuildAdjustmentGroup(const AdjustmentGroupInpu
   dc0.Text(in.PayerSequence, 2).Text(in.Pcn, 17);
   for (const auto& remark : p.Remark) dc0.Text(remark, 30);
   dc0.Text(prepcore::YmdTextFromDate(p.AdjudicationDate), 8);
-  out.push_back(dc0);
+  out.push_back(std::move(dc0));
 
   const bool sign = in.SignNegatives;
   writeEntryRecords(out, "DC1", in, p.Adjustments, 10, 29, [&](prepcore::FlatRecord& r, const prepcore::TCasInfoRecord& e) {
     r.Text(e.GroupCode, 2)
         .Text(e.ReasonCode, 5)
-        .Number(FormatAnsiSignedAmount(9, e.Amount, sign), 11)
-        .Number(FormatAnsiSignedValue(8, 3, e.Units, sign), 11);
+        .Decimal(9, 2, e.Amount, sign)
+        .Decimal(8, 3, e.Units, sign);
   });
   writeEntryRecords(out, "DC2", in, p.AmountCodes, 20, 14,
                     [&](prepcore::FlatRecord& r, const prepcore::TAmtMoaInfoRecord& e) {
-                      r.Text(e.AmountCode, 3).Number(FormatAnsiSignedAmount(9, e.Amount, sign), 11);
+                      r.Text(e.AmountCode, 3).Decimal(9, 2, e.Amount, sign);
                     });
   return out;
 }

@@ -402,11 +402,11 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
       .Text(p.text("CP_PSTATE"), 2)
       .Text(p.zip("CP_PZIP"), 9);
   for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
-    r.Number(FormatAnsiSignedAmount(5, amount, p.sign()), 7);
+    r.Decimal(5, 2, amount, p.sign());
   r.Text(zeroPay, 1);
   for (const auto& code : m.Adjudication) r.Text(code, 2);
   r.Text(champus, 20)
-      .Number(FormatAnsiSignedAmount(5, p.h.Number("C_BALDUE"), p.sign()), 7)
+      .Decimal(5, 2, p.h.Number("C_BALDUE"), p.sign())
       .Blank(40)
       .Text(filler, 9)
       .Blank(15)
