@@ -315,14 +315,21 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
 }
 
 bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast) {
-  // Two digits a step.
+  // Two digits a step, straight into the zeros of the field once the count
+  // is known to fit.
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char text[24];
-  char* const end = text + sizeof text;
-  char* at = end;
+  int count = 1;
+  for (std::uint64_t power = 10; count < 20 && magnitude >= power; power *= 10) ++count;
+  if (count < minimum) count = minimum;
+  const bool ownMinus = minus && !signLast;
+  if (width <= 0 || count + (ownMinus ? 1 : 0) > width) return false;
+  const auto w = static_cast<std::size_t>(width);
+  char* const field = zeros(w);
+  if (ownMinus) field[0] = '-';
+  char* at = field + w;
   while (magnitude >= 100) {
     const std::uint64_t pair = magnitude % 100;
     magnitude /= 100;
@@ -333,16 +340,8 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
     at -= 2;
     std::memcpy(at, kPairs + 2 * magnitude, 2);
   } else {
-    *--at = static_cast<char>('0' + magnitude);
+    at[-1] = static_cast<char>('0' + magnitude);
   }
-  while (end - at < minimum) *--at = '0';
-  const auto count = static_cast<std::size_t>(end - at);
-  const bool ownMinus = minus && !signLast;
-  if (width <= 0 || count + (ownMinus ? 1 : 0) > static_cast<std::size_t>(width)) return false;
-  const auto w = static_cast<std::size_t>(width);
-  char* const field = zeros(w);
-  if (ownMinus) field[0] = '-';
-  copyIn(field + w - count, at, count);
   if (minus && signLast) field[w - 1] = "}JKLMNOPQR"[field[w - 1] - '0'];
   return true;
 }

@@ -538,9 +538,20 @@ class ClaimDataGroup {
 std::span<const SupervisingRule> SupervisingRules() { return kSupervisingRules; }
 
 const SupervisingRule& SupervisingRuleFor(std::string_view code) {
+  // A run's claims nearly all have one code, and the lists take thousands
+  // of steps to search: the last answer is kept.
+  thread_local std::string lastCode;
+  thread_local const SupervisingRule* lastRule = nullptr;
+  if (lastRule != nullptr && code == lastCode) return *lastRule;
+  const SupervisingRule* found = &kSupervisingRules.back();
   for (const auto& rule : kSupervisingRules)
-    if (codesMatch(rule.codes, code)) return rule;
-  return kSupervisingRules.back();
+    if (codesMatch(rule.codes, code)) {
+      found = &rule;
+      break;
+    }
+  lastCode.assign(code);
+  lastRule = found;
+  return *found;
 }
 
 std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope).Build(); }

@@ -62,6 +62,11 @@ struct Payer {
 
   bool code(std::string_view list) const { return InList(in.Code, list); }
   bool on(std::string_view option) const { return in.Options->On(option); }
+  // "Y" or "N" for the claim's LOB and payer in the option's list.
+  std::string lobPayer(std::string_view option) const {
+    if (in.Answers != nullptr) return in.Answers->LobPayer(option);
+    return prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(option));
+  }
   std::string text(std::string_view field) const { return cp.Text(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
     return std::string(
@@ -378,10 +383,8 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(groupName, 40)
       .Text(in.Ordinal <= 1 ? groupName : std::string(), 40)
       .Text(ids.insured, 30)
-      .Text(prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text("Ansi_Force_Insured_Address_Contact_List")), 1)
-      .Text(prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId,
-                                       in.Options->Text("Ansi_Force_Insured_Demographics_Contact_List")),
-            1);
+      .Text(p.lobPayer("Ansi_Force_Insured_Address_Contact_List"), 1)
+      .Text(p.lobPayer("Ansi_Force_Insured_Demographics_Contact_List"), 1);
   return r;
 }
 

@@ -14,6 +14,7 @@
 #include "libs/prepcore/receiver_value_rules.h"
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/row_fields.h"
+#include "libs/profprepare/scope_answers.h"
 
 namespace profprepare {
 
@@ -26,6 +27,9 @@ struct PayerGroupInput {
   const prepcore::PrepareOptions* Options = nullptr;
   const prepcore::PayerIdMap* PayerIds = nullptr;
   prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time
+  // The run's option list answers, in use for Lob and ClaimPayerId; none:
+  // each list is read.
+  ScopeAnswers* Answers = nullptr;
   std::string Code, Lob, ClaimPayerId, Pcn;
   std::string VersionNational;  // the submitter's
   bool AnsiOutput = false;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
+#include <string_view>
 
 #include "common/flatfile/numeric_fields.h"
 #include "common/flatfile/text_fields.h"
@@ -25,7 +27,7 @@ using common::flatfile::ZeroFillPhoneNumber;
 std::string noUs(std::string country) { return country == "US" ? std::string() : country; }
 
 // The suppress and force lists of the claim extension, in field order.
-constexpr std::array<const char*, 18> kClaimSuppressLists{
+constexpr std::array<std::string_view, 18> kClaimSuppressLists{
     "Ansi_Suppress_Claim_Ambulance_CR1_List",        "Ansi_Suppress_Claim_Spinal_CR2_List",
     "Ansi_Suppress_Claim_Ambulance_CRC_List",        "Ansi_Suppress_Claim_Last_Seen_DTP_List",
     "Ansi_Suppress_Claim_Last_XRay_DTP_List",        "Ansi_Suppress_Claim_Acute_Manifest_DTP_List",
@@ -35,7 +37,7 @@ constexpr std::array<const char*, 18> kClaimSuppressLists{
     "Ansi_Suppress_Claim_Refer2nd_Provider_List",    "Ansi_Suppress_Claim_Supervising_Provider_List",
     "Ansi_Suppress_Claim_Assistant_Surgeon_List",    "Ansi_Suppress_Claim_Amb_Pick_Up_Location_List",
     "Ansi_Suppress_Claim_Amb_Drop_Off_Location_List", "Ansi_Suppress_Claim_Mammography_Cert_Num_List"};
-constexpr std::array<const char*, 3> kServiceFacilityLists{"Ansi_Force_Claim_Service_Facility_List",
+constexpr std::array<std::string_view, 3> kServiceFacilityLists{"Ansi_Force_Claim_Service_Facility_List",
                                                            "Ansi_Force_Claim_Service_Facility_Ambulance_List",
                                                            "Ansi_Force_Claim_Service_Facility_Contact_Info_List"};
 
@@ -51,8 +53,14 @@ struct Patient {
         PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
   }
   bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
-  std::string flag(const char* list) const {
-    return prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(list));
+  // "Y" or "N" for each list, a position each.
+  void writeFlags(prepcore::FlatRecord& r, std::span<const std::string_view> lists) const {
+    if (in.Answers != nullptr) {
+      r.Text(in.Answers->LobPayerFlags(lists), static_cast<int>(lists.size()));
+      return;
+    }
+    for (const std::string_view list : lists)
+      r.Text(prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(list)), 1);
   }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
   bool anyPayerLob(std::string_view lob) const {
@@ -250,7 +258,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(pregnancy, 1)
       .Text(p.serviceDates(), 16)
       .Text(noUs(p.text("C_PATCNTRY")), 3);
-  for (const char* list : kClaimSuppressLists) r.Text(p.flag(list), 1);
+  p.writeFlags(r, kClaimSuppressLists);
   r.Number(FormatAnsiSignedInteger(static_cast<std::int64_t>(weight), 3, p.sign()), 3)
       .Text(p.text("C_PATLNAME"), 60)
       .Text(p.text("C_PATFNAME"), 35)
@@ -259,7 +267,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(p.text("C_PATADDR1"), 55)
       .Text(p.text("C_PATADDR2"), 55)
       .Text(p.text("C_PATCITY"), 30);
-  for (const char* list : kServiceFacilityLists) r.Text(p.flag(list), 1);
+  p.writeFlags(r, kServiceFacilityLists);
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include "libs/prepcore/receiver_value_rules.h"
 #include "libs/profprepare/claim_data.h"
 #include "libs/profprepare/row_fields.h"
+#include "libs/profprepare/scope_answers.h"
 
 namespace profprepare {
 
@@ -19,6 +20,9 @@ struct PatientGroupInput {
   const PreparedClaim* Claim = nullptr;
   const prepcore::PrepareOptions* Options = nullptr;
   prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time
+  // The run's option list answers, in use for Lob and ClaimPayerId; none:
+  // each list is read.
+  ScopeAnswers* Answers = nullptr;
   std::string Code, DefaultCode, Lob, ClaimPayerId, Pcn;
   bool AnsiOutput = false;
   int Ordinal = 0;  // the claim's ANSI version ordinal

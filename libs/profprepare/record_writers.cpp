@@ -187,6 +187,8 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   in.DentalAttachment = attachments.AnyLineHasAttachmentKind(kAttDental);
   in.VisionAttachment = attachments.AnyLineHasAttachmentKind(kAttVision);
   in.RunClaimCount = &run.m.RunClaimCount;
+  run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
+  in.Answers = &run.scopeAnswers;
   for (const auto& record : BuildPatientGroup(in)) {
     run.ctx.output.WriteFlatRecord(record);
     ++run.m.Claim.GroupC;
@@ -213,6 +215,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   in.AnsiOutput = run.AnsiOutput;
   in.Ordinal = run.m.CurrentSubmitter.AnsiVersionOrdinal;
   in.Da2Switch = run.row.LobIndex < 0 || run.lobs[static_cast<std::size_t>(run.row.LobIndex)].Da2Record;
+  run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
+  in.Answers = &run.scopeAnswers;
   // The run never writes the claim's payer rows: the row in hand is not
   // read again.
   const DATA4 payers = run.tables.ClaimPayers.data();
