@@ -16,7 +16,6 @@ namespace profprepare {
 
 namespace {
 
-using common::flatfile::FormatAnsiSignedAmount;
 using common::flatfile::FormatDateOrBlank;
 using common::flatfile::FormatNineDigitZip;
 using common::flatfile::PadOrCutText;
@@ -42,9 +41,13 @@ struct Payer {
   PreparedClaim& claim;
   int n;
   std::string letter, filing;  // the row's source codes
+  // The switches the amounts and zip codes ask for, looked up once.
+  bool signLast, zeroFillZip;
 
   Payer(const PayerGroupInput& input)
-      : in(input), h(*input.Header), cp(*input.PayerRow), claim(*input.Claim), n(input.Payer) {
+      : in(input), h(*input.Header), cp(*input.PayerRow), claim(*input.Claim), n(input.Payer),
+        signLast(input.AnsiOutput && input.Options->On("Sign_Ansi_Negative_Numbers")),
+        zeroFillZip(input.Options->On("Zero_Fill_Zip_Codes")) {
     const std::string stored = cp.Text("CP_PAYSRC");
     const int width = cp.Width("CP_PAYSRC") > 0 ? cp.Width("CP_PAYSRC") : 1;
     letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
@@ -67,7 +70,7 @@ struct Payer {
     if (in.Answers != nullptr) return in.Answers->LobPayer(option);
     return prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(option));
   }
-  std::string text(std::string_view field) const { return cp.Text(field); }
+  std::string_view text(std::string_view field) const { return cp.TextView(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
     return std::string(
         PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
@@ -76,9 +79,8 @@ struct Payer {
   const std::string& rowLob() const { return lobOf(n); }
   const TPayerMSPInfoRecord& msp() const { return claim.OtherPayers[static_cast<std::size_t>(n)]; }
   const std::string& mspTypeOf(int payer) const { return claim.OtherPayers[static_cast<std::size_t>(payer)].MspType; }
-  bool sign() const { return in.AnsiOutput && on("Sign_Ansi_Negative_Numbers"); }
-  std::string zip(std::string_view field) const { return FormatNineDigitZip(text(field), on("Zero_Fill_Zip_Codes")); }
-  std::string amount(double value) const { return FormatAnsiSignedAmount(5, value, sign()).text; }
+  bool sign() const { return signLast; }
+  std::string zip(std::string_view field) const { return FormatNineDigitZip(text(field), zeroFillZip); }
 
   // D2.
   PayerIds ids() const {
@@ -89,7 +91,7 @@ struct Payer {
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
     if (!mapped) r.ansi = on("Trim_Payer_Id_Extensions") ? first(r.payer, 5) : r.payer;
     const auto withOffice = [&](std::string_view office) { return PadOrCutText(first(r.payer, 5), 5) + std::string(office); };
-    const std::string office = text("CP_CLOFF");
+    const std::string office(text("CP_CLOFF"));
     if (in.AnsiOutput && cp.Has("CP_CLOFF")) r.payer = withOffice(office);
     if (in.Code == "00803") {
       r.payer = withOffice(office);
@@ -150,7 +152,7 @@ struct Payer {
 
   // D3.
   std::string mspType() const {
-    const std::string stored = text("CP_INSTYP");
+    const std::string stored(text("CP_INSTYP"));
     std::string m = stored;
     const std::string mode = rule(MspTypeRules());
     const std::string& src = letter;
@@ -206,7 +208,7 @@ struct Payer {
 
   // D4.
   std::pair<std::string, std::string> group() const {
-    const std::string number = text("CP_GRPNO"), name = text("CP_GRPNM"), payerName = text("CP_PAYNAME");
+    const std::string number(text("CP_GRPNO")), name(text("CP_GRPNM")), payerName(text("CP_PAYNAME"));
     const std::string nameOrPayer = name.empty() ? payerName : name;
     const std::string mode = rule(GroupNumberRules());
     std::pair<std::string, std::string> g;
@@ -235,7 +237,7 @@ struct Payer {
 
   // D5: assignment and signature source.
   std::pair<std::string, std::string> assignment() const {
-    std::string assign = text("CP_ASNBEN"), signature = text("CP_SIGSRC");
+    std::string assign(text("CP_ASNBEN")), signature(text("CP_SIGSRC"));
     if (rule(SignatureSourceRules()) == "derived") {
       if (signature.empty()) {
         const bool yes = assign == "Y";
@@ -248,7 +250,7 @@ struct Payer {
 
   // D6.
   std::string relationship() const {
-    std::string rel = text("CP_RELINS");
+    std::string rel(text("CP_RELINS"));
     const bool ansiStored = cp.Has("CP_ANSICVT");
     if ((rel.size() != 2 || !common::flatfile::IsNonNegativeInteger(rel)) &&
         (on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820"))
@@ -321,7 +323,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   const auto [groupNumber, groupName] = p.group();
   const auto [assign, signature] = p.assignment();
 
-  std::string last = p.text("CP_LNAME"), firstName = p.text("CP_FNAME"), mi = p.text("CP_MI"), gen = p.text("CP_GEN");
+  std::string last(p.text("CP_LNAME")), firstName(p.text("CP_FNAME")), mi(p.text("CP_MI")), gen(p.text("CP_GEN"));
   const std::string note = p.rule(OtherInsuranceNoteRules());
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
@@ -336,9 +338,9 @@ prepcore::FlatRecord buildDa0(Payer& p) {
     mi.clear();
     gen.clear();
   }
-  std::string localId = p.text("CP_ILOCID");
+  std::string localId(p.text("CP_ILOCID"));
   if (in.Code == "00820" && localId.empty()) localId = first(p.text("CP_PAYID"), 5);
-  std::string medicaidId = p.text("CP_MCDID");
+  std::string medicaidId(p.text("CP_MCDID"));
   if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text("CP_INSID");
 
   prepcore::FlatRecord r = p.start("DA0");
@@ -426,10 +428,10 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
 }
 
 prepcore::FlatRecord buildDa2(const Payer& p) {
-  std::string employerId = p.text("CP_EID");
+  std::string employerId(p.text("CP_EID"));
   if (employerId.empty()) employerId = p.text("CP_GRPNO");
   if (p.code(kListA)) employerId.clear();
-  const auto noUs = [](std::string c) { return c == "US" ? std::string() : c; };
+  const auto noUs = [](std::string_view c) { return c == "US" ? std::string_view() : c; };
   prepcore::FlatRecord r = p.start("DA2");
   r.Text(p.text("CP_IADDR1"), 30)
       .Text(p.text("CP_IADDR2"), 30)

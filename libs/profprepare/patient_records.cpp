@@ -24,7 +24,7 @@ using common::flatfile::KeepPrintableText;
 using common::flatfile::ZeroFillNumericText;
 using common::flatfile::ZeroFillPhoneNumber;
 
-std::string noUs(std::string country) { return country == "US" ? std::string() : country; }
+std::string_view noUs(std::string_view country) { return country == "US" ? std::string_view() : country; }
 
 // The suppress and force lists of the claim extension, in field order.
 constexpr std::array<std::string_view, 18> kClaimSuppressLists{
@@ -47,7 +47,7 @@ struct Patient {
   const PreparedClaim& claim;
 
   bool code(std::string_view list) const { return InList(in.Code, list); }
-  std::string text(std::string_view field) const { return h.Text(field); }
+  std::string_view text(std::string_view field) const { return h.TextView(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
     return std::string(
         PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
@@ -72,7 +72,7 @@ struct Patient {
 
   // C1: the death indicator and date.
   std::pair<std::string, std::string> death() const {
-    std::string indicator = text("C_PATDEATH");
+    std::string indicator(text("C_PATDEATH"));
     std::string date = FormatDateOrBlank(text("C_PATDOD"), 8);
     const std::string mode = rule(PatientDeathRules());
     if (mode == "N") {
@@ -86,13 +86,13 @@ struct Patient {
   }
 
   std::string legalRepresentative() const {
-    const std::string legal = text("C_LEGREP");
+    const std::string legal(text("C_LEGREP"));
     return !rule(LegalRepresentativeRules()).empty() && legal != "Y" ? "N" : legal;
   }
 
   // C2.
   std::string otherInsurance() const {
-    std::string value = text("C_PATOINS");
+    std::string value(text("C_PATOINS"));
     if (value.empty()) value = claim.Payers[2].Row != 0 ? "1" : "3";
     if (code(kListD) && in.Lob == "MCD" && in.ClaimPayerId.rfind("86916", 0) == 0) {
       if (anyPayerLob("BS")) value = "1";
@@ -241,7 +241,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
   if (!in.AnsiOutput) return r;
 
   const auto contract = p.contract();
-  std::string pregnancy = p.text("C_PREGIND");
+  std::string pregnancy(p.text("C_PREGIND"));
   if (pregnancy.empty() && InList(in.DefaultCode, kListA)) pregnancy = p.text("C_LOCAL1");
   const double weight = p.h.Has("C_PATWGHT") ? p.h.Number("C_PATWGHT") : 0;
   r.Text(p.text("C_FREQTYPE"), 1)

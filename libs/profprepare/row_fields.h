@@ -16,8 +16,10 @@ class RowFields {
  public:
   virtual ~RowFields() = default;
   virtual bool Has(std::string_view field) const = 0;
-  // Trimmed; dates as "yyyymmdd" or empty.
-  virtual std::string Text(std::string_view field) const = 0;
+  // Trimmed; dates as "yyyymmdd" or empty. The view is valid until the row
+  // changes or the field is read again.
+  virtual std::string_view TextView(std::string_view field) const = 0;
+  std::string Text(std::string_view field) const { return std::string(TextView(field)); }
   virtual double Number(std::string_view field) const = 0;
   // The declared width; 0 when the table lacks the field.
   virtual int Width(std::string_view field) const = 0;
@@ -27,7 +29,7 @@ class TableRowFields : public RowFields {
  public:
   explicit TableRowFields(const prepcore::BoundTable& table) : t_(table) {}
   bool Has(std::string_view field) const override { return t_.Has(field); }
-  std::string Text(std::string_view field) const override { return t_.Text(field); }
+  std::string_view TextView(std::string_view field) const override { return t_.TextView(field); }
   double Number(std::string_view field) const override { return t_.Number(field); }
   int Width(std::string_view field) const override {
     const FIELD4 f = t_.Field(field);
@@ -54,9 +56,9 @@ class ValueRowFields : public RowFields {
     return *this;
   }
   bool Has(std::string_view field) const override { return values_.find(field) != values_.end(); }
-  std::string Text(std::string_view field) const override {
+  std::string_view TextView(std::string_view field) const override {
     const auto found = values_.find(field);
-    return found != values_.end() ? found->second : std::string();
+    return found != values_.end() ? std::string_view(found->second) : std::string_view();
   }
   double Number(std::string_view field) const override { return std::strtod(Text(field).c_str(), nullptr); }
   int Width(std::string_view field) const override {
