@@ -1,5 +1,6 @@
 #include "libs/profprepare/insurance_records.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "libs/prepcore/rec_id_list.h"
 #include "libs/profprepare/adjustment_records.h"
 #include "libs/profprepare/intermediary_lists.h"
+#include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/provider_ids.h"
 #include "libs/profprepare/receiver_rules.h"
 
@@ -20,6 +22,10 @@ using common::flatfile::FormatDateOrBlank;
 using common::flatfile::FormatNineDigitZip;
 using common::flatfile::PadOrCutText;
 using common::flatfile::ZeroFillPhoneNumber;
+
+// The lists that force the insured's address and demographics, in field order.
+constexpr std::array<std::string_view, 2> kInsuredLists{"Ansi_Force_Insured_Address_Contact_List",
+                                                        "Ansi_Force_Insured_Demographics_Contact_List"};
 
 bool medicare(std::string_view lob) { return lob == "MCB" || lob == "MEB"; }
 std::string first(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
@@ -65,11 +71,6 @@ struct Payer {
 
   bool code(std::string_view list) const { return InList(in.Code, list); }
   bool on(std::string_view option) const { return in.Options->On(option); }
-  // "Y" or "N" for the claim's LOB and payer in the option's list.
-  std::string lobPayer(std::string_view option) const {
-    if (in.Answers != nullptr) return in.Answers->LobPayer(option);
-    return prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(option));
-  }
   std::string_view text(std::string_view field) const { return cp.TextView(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
     return std::string(
@@ -384,9 +385,8 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(groupNumber, 30)
       .Text(groupName, 40)
       .Text(in.Ordinal <= 1 ? groupName : std::string(), 40)
-      .Text(ids.insured, 30)
-      .Text(p.lobPayer("Ansi_Force_Insured_Address_Contact_List"), 1)
-      .Text(p.lobPayer("Ansi_Force_Insured_Demographics_Contact_List"), 1);
+      .Text(ids.insured, 30);
+  WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kInsuredLists);
   return r;
 }
 

@@ -53,15 +53,6 @@ struct Patient {
         PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
   }
   bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
-  // "Y" or "N" for each list, a position each.
-  void writeFlags(prepcore::FlatRecord& r, std::span<const std::string_view> lists) const {
-    if (in.Answers != nullptr) {
-      r.Text(in.Answers->LobPayerFlags(lists), static_cast<int>(lists.size()));
-      return;
-    }
-    for (const std::string_view list : lists)
-      r.Text(prepcore::IsLobPayerInList(in.Lob, in.ClaimPayerId, in.Options->Text(list)), 1);
-  }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
   bool anyPayerLob(std::string_view lob) const {
     return payerLob(1) == lob || payerLob(2) == lob || payerLob(3) == lob;
@@ -258,7 +249,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(pregnancy, 1)
       .Text(p.serviceDates(), 16)
       .Text(noUs(p.text("C_PATCNTRY")), 3);
-  p.writeFlags(r, kClaimSuppressLists);
+  WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kClaimSuppressLists);
   r.Number(FormatAnsiSignedInteger(static_cast<std::int64_t>(weight), 3, p.sign()), 3)
       .Text(p.text("C_PATLNAME"), 60)
       .Text(p.text("C_PATFNAME"), 35)
@@ -267,7 +258,7 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(p.text("C_PATADDR1"), 55)
       .Text(p.text("C_PATADDR2"), 55)
       .Text(p.text("C_PATCITY"), 30);
-  p.writeFlags(r, kServiceFacilityLists);
+  WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kServiceFacilityLists);
   return r;
 }
 
@@ -298,6 +289,16 @@ std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in)
   const bool representative = p.text("C_LEGREP") == "Y" || !p.text("C_RPLNAME").empty();
   if ((in.AnsiOutput || representative) && p.rule(ResponsiblePersonRules()) != "none") out.push_back(buildCb0(p));
   return out;
+}
+
+void WriteLobPayerFlags(prepcore::FlatRecord& record, ScopeAnswers* answers, std::string_view lob,
+                       std::string_view payer, const prepcore::PrepareOptions& options,
+                       std::span<const std::string_view> lists) {
+  if (answers != nullptr) {
+    record.Text(answers->LobPayerFlags(lists), static_cast<int>(lists.size()));
+    return;
+  }
+  for (const std::string_view list : lists) record.Text(prepcore::IsLobPayerInList(lob, payer, options.Text(list)), 1);
 }
 
 OrderingProviderValues PickOrderingProvider(std::string_view code, std::string_view ambulanceUpin,

@@ -3,7 +3,9 @@
 // person), both built from the claim header row and the loaded claim.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "libs/prepcore/flat_file_writer.h"
@@ -38,6 +40,13 @@ struct PatientGroupInput {
 
 // CA0, then CB0 when the receiver and the claim ask for it.
 std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& input);
+
+// "Y" or "N" for the LOB and payer in each option's list, a position each:
+// the run's kept answers (in use for that LOB and payer), or without them
+// each list read. The lists are a constant array.
+void WriteLobPayerFlags(prepcore::FlatRecord& record, ScopeAnswers* answers, std::string_view lob,
+                        std::string_view payer, const prepcore::PrepareOptions& options,
+                        std::span<const std::string_view> lists);
 
 struct OrderingProviderValues {
   std::string Id, State;
