@@ -69,7 +69,9 @@ struct Payer {
     }
   }
 
-  bool code(std::string_view list) const { return InList(in.Code, list); }
+  bool code(std::string_view list) const {
+    return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
+  }
   bool on(std::string_view option) const { return in.Options->On(option); }
   std::string_view text(std::string_view field) const { return cp.TextView(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {

@@ -27,8 +27,8 @@ struct PayerGroupInput {
   const prepcore::PrepareOptions* Options = nullptr;
   const prepcore::PayerIdMap* PayerIds = nullptr;
   prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time
-  // The run's option list answers, in use for Lob and ClaimPayerId; none:
-  // each list is read.
+  // The run's kept answers: the option lists' for Lob and ClaimPayerId (in
+  // use for them) and the code lists'; none: each list is read.
   ScopeAnswers* Answers = nullptr;
   std::string Code, Lob, ClaimPayerId, Pcn;
   std::string VersionNational;  // the submitter's

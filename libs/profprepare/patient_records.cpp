@@ -46,7 +46,9 @@ struct Patient {
   const RowFields& h;
   const PreparedClaim& claim;
 
-  bool code(std::string_view list) const { return InList(in.Code, list); }
+  bool code(std::string_view list) const {
+    return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
+  }
   std::string_view text(std::string_view field) const { return h.TextView(field); }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
     return std::string(

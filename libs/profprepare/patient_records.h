@@ -22,8 +22,8 @@ struct PatientGroupInput {
   const PreparedClaim* Claim = nullptr;
   const prepcore::PrepareOptions* Options = nullptr;
   prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time
-  // The run's option list answers, in use for Lob and ClaimPayerId; none:
-  // each list is read.
+  // The run's kept answers: the option lists' for Lob and ClaimPayerId (in
+  // use for them) and the code lists'; none: each list is read.
   ScopeAnswers* Answers = nullptr;
   std::string Code, DefaultCode, Lob, ClaimPayerId, Pcn;
   bool AnsiOutput = false;
