@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "libs/prepcore/process_order.h"
+#include "libs/prepcore/serial_numbers.h"
 
 namespace prepcore {
 
@@ -31,8 +32,12 @@ RowOutcome ProcessClaimRow(PrepareRunContext& ctx, const ClaimRowFields& f, cons
     return {true, code};
   }
   const std::int32_t batch = steps.write();
-  char serial[16];
-  std::snprintf(serial, sizeof serial, "%06d", static_cast<int>(ctx.request.SerialNumber));
+  std::string serial;
+  if (!SixDigitText(ctx.request.SerialNumber, serial)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", static_cast<int>(ctx.request.SerialNumber));
+    serial = text;
+  }
   AssignProcessText(f.serial, serial);
   if (f.batch != 0 && f4assignInt(f.batch, batch) < 0) throw ProcessTableError("Writing the process table");
   ctx.totals.Written.Add(charges);

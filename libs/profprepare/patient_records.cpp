@@ -9,6 +9,7 @@
 #include "common/flatfile/text_fields.h"
 #include "libs/prepcore/other_payer_lists.h"
 #include "libs/prepcore/rec_id_list.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/receiver_rules.h"
 
@@ -155,6 +156,8 @@ struct Patient {
   std::string claimSequence() const {
     if (rule(ClaimSequenceRules()) == "blank") return std::string(6, ' ');
     const int sequence = in.RunClaimCount != nullptr ? ++*in.RunClaimCount : 1;
+    // Six digits whole, as the text below gives them.
+    if (std::string text; prepcore::SixDigitText(sequence, text)) return text;
     char digits[24];
     std::snprintf(digits, sizeof digits, "%-6.6d", sequence);
     return ZeroFillNumericText(digits, 6).text;

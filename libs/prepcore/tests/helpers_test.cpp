@@ -19,10 +19,26 @@
 #include "libs/prepcore/payer_id_map.h"
 #include "libs/prepcore/program_version.h"
 #include "libs/prepcore/receiver_value_rules.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/prepcore/testing/table_fixture.h"
 
 namespace prepcore {
 namespace {
+
+TEST(PrepcoreSerialNumbers, SixDigitsAreWhatTheFormatWrites) {
+  for (const std::int32_t value : {0, 1, 7, 42, 99999, 100000, 123456, 999999}) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%06d", static_cast<int>(value));
+    std::string text = "old";
+    ASSERT_TRUE(SixDigitText(value, text)) << value;
+    EXPECT_EQ(text, expected) << value;
+  }
+  for (const std::int32_t value : {-1, -999999, 1000000, 2147483647}) {
+    std::string text = "old";
+    EXPECT_FALSE(SixDigitText(value, text)) << value;
+    EXPECT_EQ(text, "old") << value;
+  }
+}
 
 TEST(PrepcorePayerIdMap, LinesMapTrimmedKeysToTrimmedValues) {
   PayerIdMap map;
