@@ -196,9 +196,18 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   // The last bytes in a step that ends with the text, overlapping the others.
   __m256i most = copyLiftedAvx2(to + n - 32, from + n - 32);
   std::size_t at = 0;
-  for (; n - at >= 64; at += 64)
+  // Records are hundreds of bytes: 128 a step, then what is left.
+  for (; n - at >= 128; at += 128) {
+    const __m256i a = _mm256_max_epu8(copyLiftedAvx2(to + at, from + at), copyLiftedAvx2(to + at + 32, from + at + 32));
+    const __m256i b =
+        _mm256_max_epu8(copyLiftedAvx2(to + at + 64, from + at + 64), copyLiftedAvx2(to + at + 96, from + at + 96));
+    most = _mm256_max_epu8(most, _mm256_max_epu8(a, b));
+  }
+  if (n - at >= 64) {
     most = _mm256_max_epu8(most, _mm256_max_epu8(copyLiftedAvx2(to + at, from + at),
                                                  copyLiftedAvx2(to + at + 32, from + at + 32)));
+    at += 64;
+  }
   if (n - at >= 32) most = _mm256_max_epu8(most, copyLiftedAvx2(to + at, from + at));
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
 }

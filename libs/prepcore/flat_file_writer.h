@@ -74,8 +74,8 @@ class FlatRecord {
   // digits + decimals positions, as Number takes it: the digits of an exact
   // value that fits go straight into the record.
   // Most amounts of a claim are none: their zeros (a minus zero's as well)
-  // go in without a call.
-  FlatRecord& Decimal(int digits, int decimals, double value, bool signLast) {
+  // go in without a call, and at a constant width in a store or two.
+  [[gnu::always_inline]] FlatRecord& Decimal(int digits, int decimals, double value, bool signLast) {
     if (value == 0 && digits >= 1 && decimals >= 1 && decimals <= 4) {
       zeros(static_cast<std::size_t>(digits + decimals));
       return *this;
@@ -84,7 +84,7 @@ class FlatRecord {
   }
   // The same text where a value that does not fit keeps its last digits
   // (the record is not marked).
-  FlatRecord& CutDecimal(int digits, int decimals, double value, bool signLast) {
+  [[gnu::always_inline]] FlatRecord& CutDecimal(int digits, int decimals, double value, bool signLast) {
     if (value == 0 && digits >= 1 && decimals >= 1 && decimals <= 4) {
       zeros(static_cast<std::size_t>(digits + decimals));
       return *this;
@@ -92,7 +92,7 @@ class FlatRecord {
     return cutDecimal(digits, decimals, value, signLast);
   }
   // FormatAnsiSignedInteger(value, width, signLast) at its width, the same way.
-  FlatRecord& Integer(std::int64_t value, int width, bool signLast) {
+  [[gnu::always_inline]] FlatRecord& Integer(std::int64_t value, int width, bool signLast) {
     if (value == 0 && width >= 1) {
       zeros(static_cast<std::size_t>(width));
       return *this;

@@ -191,7 +191,7 @@ TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
   writer.Create(folder.path() + "OUT.TXT");
   writer.BeginRow();
   std::string expectedFile;
-  for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 100, 130, 701})
+  for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 100, 128, 130, 200, 256, 701})
     for (const std::size_t at : {std::size_t{0}, length / 2, length - 1})
       for (int u = 0; u < 256; ++u) {
         std::string text(length, 'A');
