@@ -100,7 +100,7 @@ class FlatRecord {
     return integer(value, width, signLast);
   }
   // Blanks.
-  FlatRecord& Blank(int width) {
+  [[gnu::always_inline]] FlatRecord& Blank(int width) {
     if (width > 0) {
       room(static_cast<std::size_t>(width));
       end_ += width;
@@ -144,7 +144,7 @@ class FlatRecord {
 
  private:
   // Room for `width` more positions.
-  void room(std::size_t width) {
+  [[gnu::always_inline]] void room(std::size_t width) {
     if (static_cast<std::size_t>(limit_ - end_) < width) grow(width);
   }
   void grow(std::size_t width);
