@@ -376,9 +376,8 @@ void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
 int ClaimLoader::load() {
   ProcessRowValues& row = *row_;
   entryContextSet_ = false;
-  char key[32];
-  std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(row.Claim));
-  claim_.ClaimKey = key;
+  claim_.ClaimKey = prepcore::ZeroPaddedDigits(static_cast<long long>(row.Claim), 10);
+  const std::string& key = claim_.ClaimKey;
   ClaimLoadFields::FormatCode& format = f_->Format;
   if (!format.Valid || format.Dental != row.Dental || format.Ansi != s_->AnsiOutput ||
       format.Intermediary != s_->IntermediaryCode) {
@@ -935,8 +934,7 @@ void ClaimLoader::fillProviderIdSlots() {
     const TAG4 previous = d4tagSelected(data);
     if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
       d4tagSelect(data, tag);
-      char key[32];
-      std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(claim_.BillingProvider.ProviderSequence));
+      const std::string key = prepcore::ZeroPaddedDigits(claim_.BillingProvider.ProviderSequence, 8);
       const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);

@@ -74,8 +74,7 @@ namespace {
 
 bool seekProvider(const BoundTable& p, std::int32_t recordSequence) {
   if (!p.IsOpen()) return false;
-  char key[32];
-  std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(recordSequence));
+  const std::string key = prepcore::ZeroPaddedDigits(recordSequence, 8);
   TagScope scope(p.data(), "P_RECSEQ");
   return prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
 }

@@ -292,6 +292,12 @@ TEST(PrepcoreKeyedRows, ClaimKeysAreTheFormattedDigits) {
     std::snprintf(expected, sizeof expected, "%10.10s", std::to_string(static_cast<long long>(claim)).c_str());
     EXPECT_EQ(prepcore::ClaimKeyRight(claim), expected) << claim;
   }
+  for (const long long number : {0LL, 7LL, 12345678LL, 123456789LL, 9999999999LL, 12345678901LL, -5LL, -123456789012LL})
+    for (const int width : {8, 10}) {
+      char expected[48];
+      std::snprintf(expected, sizeof expected, "%-*.*lld", width, width, number);
+      EXPECT_EQ(prepcore::ZeroPaddedDigits(number, width), expected) << number << " " << width;
+    }
 }
 
 // The claim walk visits the live rows of its claim alone, however the
