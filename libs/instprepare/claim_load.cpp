@@ -1,7 +1,5 @@
 #include "libs/instprepare/claim_load.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -32,32 +30,10 @@ std::string claimKey(double claim) {
   return key;
 }
 
-// Whether the table's selected tag keys `field` alone.
-bool tagKeysField(DATA4 d, const char* field) {
-  const TAG4 tag = d4tagSelected(d);
-  const char* expression = tag != 0 ? t4exprCB(tag) : nullptr;
-  return expression != nullptr && strcasecmp(Trim(expression).c_str(), field) == 0;
-}
-
-// The live rows of the claim on a tag of its number alone (BCLINES,
-// BCCPAYER), in tag order: one seek, then skips while the row's number is
-// the claim's, which is what the tag's key holds; a skip costs less than a
-// seek-next. Any other tag is walked key by key. `visit` must not move the
-// table.
+// The claim's live rows on a tag of its number alone (BCLINES, BCCPAYER).
 template <class Visit>
 void forEachLiveRowOfClaim(const prepcore::BoundTable& table, const char* claimField, double claim, Visit&& visit) {
-  const DATA4 d = table.data();
-  if (d == 0) return;
-  const std::string key = claimKey(claim);
-  const auto number = static_cast<long long>(claim);
-  if (number < 0 || number >= 10000000000LL || !tagKeysField(d, claimField)) {
-    prepcore::ForEachLiveRow(d, key, visit);
-    return;
-  }
-  const prepcore::BoundField field = table.Bind(claimField);
-  const auto wanted = static_cast<double>(number);
-  for (int rc = d4seek(d, key.c_str()); rc == 0 && field.Number() == wanted; rc = d4skip(d, 1))
-    if (d4deleted(d) == 0) visit();
+  prepcore::ForEachLiveRowOfClaim(table, claimField, claim, claimKey(claim), visit);
 }
 
 std::string padded(std::string_view text, int width) {

@@ -86,6 +86,9 @@ class BoundField {
     return field_ != 0 ? f4double(field_) : 0.0;
   }
   long Whole() const { return WholeOf(Number()); }
+  // The field's bytes in the record buffer as stored, untrimmed; empty for a
+  // field kept outside the record (or missing).
+  std::string_view StoredBytes() const { return bytes_ != nullptr ? std::string_view(bytes_, width_) : std::string_view(); }
 
  private:
   friend class BoundTable;

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "common/text_util.h"
+#include "libs/prepcore/bound_table.h"
 #include "platform/engine/include/engine4.h"
 
 namespace prepcore {
@@ -24,6 +28,73 @@ bool SeekFirstLiveRow(DATA4 data, const std::string& key, Accept&& accept) {
   for (int rc = d4seek(data, key.c_str()); rc == 0; rc = d4seekNext(data, key.c_str()))
     if (d4deleted(data) == 0 && accept()) return true;
   return false;
+}
+
+// Whether the table's selected tag keys `field` alone: its expression is
+// the field's name, whatever the case.
+inline bool TagKeysFieldAlone(DATA4 data, std::string_view field) {
+  const TAG4 tag = data != 0 ? d4tagSelected(data) : 0;
+  const char* expression = tag != 0 ? t4exprCB(tag) : nullptr;
+  if (expression == nullptr) return false;
+  const std::string_view text = common::TrimView(expression);
+  if (text.size() != field.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (lower(text[i]) != lower(field[i])) return false;
+  return true;
+}
+
+// The live rows of one claim, in tag order, on a tag of the claim's number
+// alone (CLAIM, CP_CLAIM): one seek, then skips while the row's number is
+// the claim's, which is all the tag's key holds; a skip costs less than a
+// seek-next. On any other tag, or for a number ten digits do not hold, the
+// rows are walked key by key. `key` is the claim's key text; `visit` must
+// not move the table.
+template <class Visit>
+void ForEachLiveRowOfClaim(const BoundTable& table, std::string_view claimField, double claim, const std::string& key,
+                           Visit&& visit) {
+  const DATA4 data = table.data();
+  if (data == 0) return;
+  const auto number = static_cast<long long>(claim);
+  if (number < 0 || number >= 10000000000LL || !TagKeysFieldAlone(data, claimField)) {
+    ForEachLiveRow(data, key, visit);
+    return;
+  }
+  const BoundField field = table.Bind(claimField);
+  const auto wanted = static_cast<double>(number);
+  // A row whose stored bytes are the last matching row's holds the same
+  // number: compared, not converted.
+  char seen[32];
+  std::size_t seenSize = 0;
+  const auto ofClaim = [&] {
+    const std::string_view bytes = field.StoredBytes();
+    if (seenSize != 0 && bytes.size() == seenSize && std::memcmp(bytes.data(), seen, seenSize) == 0) return true;
+    if (field.Number() != wanted) return false;
+    seenSize = bytes.size() <= sizeof seen ? bytes.size() : 0;
+    if (seenSize != 0) std::memcpy(seen, bytes.data(), seenSize);
+    return true;
+  };
+  for (int rc = d4seek(data, key.c_str()); rc == 0 && ofClaim(); rc = d4skip(data, 1))
+    if (d4deleted(data) == 0) visit();
+}
+
+// A number's digits, zeros in front to at least `width` of them, as
+// printf's "%-W.Wlld" writes it: the key text of a numeric tag's seek.
+inline std::string ZeroPaddedDigits(long long number, int width) {
+  if (number < 0) {
+    char key[48];
+    std::snprintf(key, sizeof key, "%-*.*lld", width, width, number);
+    return key;
+  }
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  std::string key(static_cast<std::size_t>(width > count ? width - count : 0), '0');
+  while (count > 0) key.push_back(digits[--count]);
+  return key;
 }
 
 // The claim number right-justified in 10 characters, the key text of the

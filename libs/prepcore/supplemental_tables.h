@@ -35,6 +35,10 @@ class SupplementalTables {
   bool HasIds() const { return ids_.IsOpen(); }
   bool HasReferences() const { return refs_.IsOpen(); }
   void SetClaim(double claim);
+  // Whether the claim of SetClaim has any name or identifier rows: without,
+  // every read of them for it finds nothing.
+  bool ClaimHasNameRows() const { return names_.IsOpen() && claimHasRows(names_, 0); }
+  bool ClaimHasIdRows() const { return ids_.IsOpen() && claimHasRows(ids_, 1); }
 
   // The first name row of the type whose sequence B is `sequence`.
   bool ReadRecName(std::string_view type, int sequence, TRecNameInfoLiteRecord& name) const;

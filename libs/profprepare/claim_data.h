@@ -96,11 +96,15 @@ struct TProviderInfoRecord {
       AnsiIdQualifier1, AnsiId2, AnsiIdQualifier2, ForceLegacy;
   std::array<std::string, 6> Local;
   std::int32_t ProviderSequence = 0;  // P_PROVSEQ of the row, the key of its identifier rows
+
+  bool operator==(const TProviderInfoRecord&) const = default;
 };
 
 struct TPayerInfoRecord {
   std::int32_t Found = 0;  // -1 when a row was read
   std::string PayerName, ReceiverId, InterchangeReceiverId, SourceCode, ClaimEditCode, Local1, Local2;
+
+  bool operator==(const TPayerInfoRecord&) const = default;
 };
 
 struct TUPINSelection {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -29,7 +30,7 @@ namespace {
 
 constexpr const char* kPurchasedServicePlaceholder = "PURCHASED SERVICE NAME PLACEHOLDER";
 
-std::string noUs(std::string country) { return country == "US" ? std::string() : country; }
+std::string_view noUs(std::string_view country) { return country == "US" ? std::string_view() : country; }
 
 // The entity type by the first name: a person when it has one.
 void personOrOrganisation(TRecNameInfoRecord& e, const prepcore::TRecNameInfoLiteRecord& name) {
@@ -59,14 +60,7 @@ TRecNameInfoRecord nameEntry(std::string type, int sequenceB, std::string entity
 }
 
 // A service facility: an organisation with its address.
-void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
-  e.Address1 = f.Address1;
-  e.Address2 = f.Address2;
-  e.City = f.City;
-  e.State = f.State;
-  e.Zip = f.Zip;
-  e.Country = f.Country;
-}
+void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f);
 
 TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const FacilityTexts& f) {
   TRecNameInfoRecord e = nameEntry(std::move(type), sequenceB, f.TypeCode, "2", {f.Name, "", "", ""});
@@ -75,14 +69,33 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
 }
 
 // The text of a field into kept storage. Most fields of a row are blank:
-// clearing costs less than a replace.
+// clearing costs less than a replace; and a line mostly holds the same
+// texts as the line filled there before it: comparing costs less again.
 void assign(std::string& to, std::string_view text) {
-  if (!text.empty())
-    to.assign(text);
-  else
+  if (text.empty())
     to.clear();
+  else if (to != text)
+    to.assign(text);
 }
 void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
+
+// Each text from its field of the row, into the texts of the claim before.
+void assignFields(const BoundTable& t, std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
+  for (const auto& [to, name] : fields) assign(*to, t.TextView(name));
+}
+
+void setAddress(TRecNameInfoRecord& e, std::string_view address1, std::string_view address2, std::string_view city,
+                std::string_view state, std::string_view zip, std::string_view country) {
+  assign(e.Address1, address1);
+  assign(e.Address2, address2);
+  assign(e.City, city);
+  assign(e.State, state);
+  assign(e.Zip, zip);
+  assign(e.Country, country);
+}
+void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
+  setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
+}
 
 void appendPadded(std::string& to, std::string_view text, std::size_t width) {
   text = text.substr(0, std::min(text.size(), width));
@@ -145,6 +158,13 @@ struct ClaimLoadFields {
   // its extension row; kept from claim to claim.
   std::vector<std::string> PurchasedServiceTypes = std::vector<std::string>(kMaxClaimLines + 1);
   std::string PlaceNeedle;
+
+  // The claim format code of the last inputs: they are the run's, but for
+  // the dental flag.
+  struct FormatCode {
+    bool Valid = false, Dental = false, Ansi = false;
+    std::string Intermediary, Code;
+  } Format;
 
   void BindTo(const ClaimTables& t);
 };
@@ -304,23 +324,26 @@ TRecNameInfoRecord& ClaimLoader::addEntry(RecNameList& list, TRecNameInfoRecord&
 
 TRecNameInfoRecord& ClaimLoader::newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                           std::string_view entityCode, std::string_view entityType,
-                                          const NameTexts& name) {
+                                          const NameTexts& name, bool addressFollows) {
   RecNameList& list = line.Names;
   const bool refill = line.NamesFilled < list.size();
   TRecNameInfoRecord& e = refill ? list[line.NamesFilled] : list.emplace_back();
   ++line.NamesFilled;
-  e.Type.assign(type);
+  // Refilled mostly with the texts it holds.
+  assign(e.Type, type);
   e.SequenceB = sequenceB;
-  e.EntityCode.assign(entityCode);
-  e.EntityType.assign(entityType);
-  e.LastName.assign(name.Last);
-  e.FirstName.assign(name.First);
-  e.MiddleName.assign(name.Middle);
-  e.Suffix.assign(name.Suffix);
+  assign(e.EntityCode, entityCode);
+  assign(e.EntityType, entityType);
+  assign(e.LastName, name.Last);
+  assign(e.FirstName, name.First);
+  assign(e.MiddleName, name.Middle);
+  assign(e.Suffix, name.Suffix);
   if (refill) {
-    // What a new entry starts with; the texts keep their storage.
+    // What a new entry starts with; the texts keep their storage, and an
+    // address the caller sets whole keeps its texts to be compared.
     e.SequenceA = e.SequenceC = 0;
-    for (std::string* t : {&e.Address1, &e.Address2, &e.City, &e.State, &e.Zip, &e.Country}) t->clear();
+    if (!addressFollows)
+      for (std::string* t : {&e.Address1, &e.Address2, &e.City, &e.State, &e.Zip, &e.Country}) t->clear();
     e.Ids.clear();
   }
   return e;
@@ -353,10 +376,15 @@ void ClaimLoader::finishEntry(TRecNameInfoRecord& entry) {
 int ClaimLoader::load() {
   ProcessRowValues& row = *row_;
   entryContextSet_ = false;
-  char key[32];
-  std::snprintf(key, sizeof key, "%-10.10lld", static_cast<long long>(row.Claim));
-  claim_.ClaimKey = key;
-  row.ClaimFormatCode = ClaimFormatCodeFor(row.Dental, s_->IntermediaryCode, s_->AnsiOutput);
+  claim_.ClaimKey = prepcore::ZeroPaddedDigits(static_cast<long long>(row.Claim), 10);
+  const std::string& key = claim_.ClaimKey;
+  ClaimLoadFields::FormatCode& format = f_->Format;
+  if (!format.Valid || format.Dental != row.Dental || format.Ansi != s_->AnsiOutput ||
+      format.Intermediary != s_->IntermediaryCode) {
+    format = {true, row.Dental, s_->AnsiOutput, s_->IntermediaryCode,
+              ClaimFormatCodeFor(row.Dental, s_->IntermediaryCode, s_->AnsiOutput)};
+  }
+  row.ClaimFormatCode = format.Code;
   row.LobIndex = s_->Lobs != nullptr ? s_->Lobs->Find(row.Lob) : -1;
   if (row.LobIndex < 0) return kLoadInvalidLob;
 
@@ -415,8 +443,14 @@ int ClaimLoader::load() {
 void ClaimLoader::readReferring() {
   const BoundTable& h = t_.Claims;
   ReferringTexts& r = claim_.Referring;
-  r = {h.Text("C_REFUPIN"),  h.Text("C_REFTAXID"), h.Text("C_REFTAXTP"), h.Text("C_REFLNAME"),
-       h.Text("C_REFFNAME"), h.Text("C_REFMI"),    h.Text("C_REFSUFX"),  h.Text("C_REFSTATE")};
+  assignFields(h, {{&r.Id, "C_REFUPIN"},
+                   {&r.TaxId, "C_REFTAXID"},
+                   {&r.TaxIdType, "C_REFTAXTP"},
+                   {&r.LastName, "C_REFLNAME"},
+                   {&r.FirstName, "C_REFFNAME"},
+                   {&r.MiddleInitial, "C_REFMI"},
+                   {&r.Suffix, "C_REFSUFX"},
+                   {&r.State, "C_REFSTATE"}});
   prepcore::TRecNameInfoLiteRecord name{r.LastName, r.FirstName, r.MiddleInitial, r.Suffix};
   if (t_.Supplemental.ReadRecName("REFC", 0, name)) {
     r.LastName = name.LastName;
@@ -444,8 +478,15 @@ void ClaimLoader::readReferring() {
 void ClaimLoader::readFacility() {
   const BoundTable& h = t_.Claims;
   FacilityTexts& f = claim_.Facility;
-  f = {h.Text("C_FACID"),   h.Text("C_FACNAME"), h.Text("C_FACADD1"),       h.Text("C_FACADD2"), h.Text("C_FACCITY"),
-       h.Text("C_FACST"),   h.Text("C_FACZIP"),  noUs(h.Text("C_FACCNTR")), h.Text("C_FACTP")};
+  assignFields(h, {{&f.Id, "C_FACID"},
+                   {&f.Name, "C_FACNAME"},
+                   {&f.Address1, "C_FACADD1"},
+                   {&f.Address2, "C_FACADD2"},
+                   {&f.City, "C_FACCITY"},
+                   {&f.State, "C_FACST"},
+                   {&f.Zip, "C_FACZIP"},
+                   {&f.TypeCode, "C_FACTP"}});
+  assign(f.Country, noUs(h.TextView("C_FACCNTR")));
   TRecNameInfoRecord e = facilityEntry("FACC", 0, f);
   if (t_.Supplemental.HasIds()) {
     t_.Supplemental.LoadRecIds(e.Ids, "FACC", -1);
@@ -497,7 +538,7 @@ void ClaimLoader::readPayerSlots() {
   if (s_->Request != nullptr) s_->Request->PayerName.Set("");
   const BoundTable& cp = t_.ClaimPayers;
   const ClaimLoadFields::ClaimPayer& f = f_->CP;
-  prepcore::ForEachLiveRow(cp.data(), claim_.ClaimKey, [&] {
+  prepcore::ForEachLiveRowOfClaim(cp, "CP_CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     const std::string_view seq = f.Sequence.TextView();
     const int i = seq == "01" ? 1 : seq == "02" ? 2 : seq == "03" ? 3 : 0;
     if (i == 0) return;
@@ -606,7 +647,7 @@ int ClaimLoader::readLines() {
   const std::string& inpatient = s_->Options != nullptr ? s_->Options->Text("Inpatient_POS_Codes_List") : std::string();
   std::string& needle = f_->PlaceNeedle;
   int refused = 0;
-  prepcore::ForEachLiveRow(l.data(), claim_.ClaimKey, [&] {
+  prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
     const long number = f.Line.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::LineRow)) != 0) return;
@@ -659,10 +700,13 @@ void ClaimLoader::addLineNames(int n, TLineInfo& line) {
     const char* entity;
     LineProviderTexts TLineInfo::*pair;
   };
-  const Kind kinds[] = {{"SUPL", "DQ", &TLineInfo::Supervising}, {"ORDL", "DK", &TLineInfo::Ordering},
-                        {"REFL", "DN", &TLineInfo::Referring},   {"PSSL", "QB", nullptr},
-                        {"RF2L", "P3", nullptr},                 {"ASTL", "DD", nullptr}};
-  for (const Kind& k : kinds) {
+  static constexpr Kind kKinds[] = {{"SUPL", "DQ", &TLineInfo::Supervising}, {"ORDL", "DK", &TLineInfo::Ordering},
+                                    {"REFL", "DN", &TLineInfo::Referring},   {"PSSL", "QB", nullptr},
+                                    {"RF2L", "P3", nullptr},                 {"ASTL", "DD", nullptr}};
+  // A claim without name and identifier rows has none of these entries.
+  const bool anyRows = sup.ClaimHasNameRows() || sup.ClaimHasIdRows();
+  for (const Kind& k : kKinds) {
+    if (!anyRows) break;
     const std::string_view type = k.type;
     prepcore::TRecNameInfoLiteRecord name;
     bool have = sup.ReadRecName(k.type, n, name);
@@ -694,7 +738,7 @@ int ClaimLoader::readExtensions() {
   const ClaimLoadFields::Extension& f = f_->X;
   hospiceLine_ = 0;
   int refused = 0;
-  prepcore::ForEachLiveRow(x.data(), claim_.ClaimKey, [&] {
+  prepcore::ForEachLiveRowOfClaim(x, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
     const long number = f.Line.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::ExtensionRow)) != 0) return;
@@ -756,14 +800,9 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
     finishEntry(e);
   }
   if (f.OrderingAddress1.Has() && (!f.OrderingAddress1.TextView().empty() || !f.OrderingCity.TextView().empty()))
-    if (TRecNameInfoRecord* ordering = filledEntry(line, "ORDL")) {
-      assign(ordering->Address1, f.OrderingAddress1);
-      assign(ordering->Address2, f.OrderingAddress2);
-      assign(ordering->City, f.OrderingCity);
-      assign(ordering->State, f.OrderingState);
-      assign(ordering->Zip, f.OrderingZip);
-      assign(ordering->Country, f.OrderingCountry);
-    }
+    if (TRecNameInfoRecord* ordering = filledEntry(line, "ORDL"))
+      setAddress(*ordering, f.OrderingAddress1.TextView(), f.OrderingAddress2.TextView(), f.OrderingCity.TextView(),
+                 f.OrderingState.TextView(), f.OrderingZip.TextView(), f.OrderingCountry.TextView());
   if (f.PurchasedName.Has()) {
     PurchasedServiceTexts& ps = line.PurchasedService;
     assign(ps.Name, f.PurchasedName);
@@ -800,13 +839,10 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
   assign(facilityTexts.City, f.FacilityCity);
   assign(facilityTexts.State, f.FacilityState);
   assign(facilityTexts.Zip, f.FacilityZip);
-  if (const std::string_view country = f.FacilityCountry.TextView(); country != "US")
-    facilityTexts.Country.assign(country);
-  else
-    facilityTexts.Country.clear();
+  assign(facilityTexts.Country, noUs(f.FacilityCountry.TextView()));
   assign(facilityTexts.TypeCode, f.FacilityType);
   TRecNameInfoRecord& facility =
-      newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}});
+      newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}}, true);
   setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
     const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
@@ -828,7 +864,7 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
 int ClaimLoader::readAttachments() {
   int refused = 0;
   const BoundTable& a = t_.Attachments;
-  prepcore::ForEachLiveRow(a.data(), claim_.ClaimKey, [&] {
+  prepcore::ForEachLiveRowOfClaim(a, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
     const long number = f_->AttachmentLine.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::AttachmentRow)) != 0) return;
@@ -837,7 +873,7 @@ int ClaimLoader::readAttachments() {
   });
   if (refused != 0) return refused;
   const BoundTable& d = t_.DmeAttachments;
-  prepcore::ForEachLiveRow(d.data(), claim_.ClaimKey, [&] {
+  prepcore::ForEachLiveRowOfClaim(d, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
     const long number = f_->DmeLine.Whole();
     if ((refused = checkLineNumber(number, &TLineInfo::DmeAttachmentRow)) != 0) return;
@@ -859,15 +895,20 @@ void ClaimLoader::readAdjudications() {
 
 void ClaimLoader::readPhysicians() {
   const ClaimAttachments attachments = Attachments();
+  // Made on the first line that has a part to read: a part read is filled
+  // whole, so the lines share it.
+  std::optional<TAttachmentData> data;
+  const auto read = [&](int at, int kind) -> const AttachmentPart* {
+    if (at <= 0) return nullptr;
+    if (!data) data.emplace();
+    return attachments.LoadAttachmentData(at, kind, *data) ? &(*data)[kind] : nullptr;
+  };
   for (int n = 1; claim_.HasLine(n); ++n) {
     TLineInfo& line = claim_.Line(n);
-    TAttachmentData data;
-    if (const int at = attachments.GetAttachmentLine(kAttPodiatry, n);
-        at > 0 && attachments.LoadAttachmentData(at, kAttPodiatry, data))
-      line.PodiatryPhysicianId = data[kAttPodiatry].Text("A_PSUPRID");
-    if (const int at = attachments.GetAttachmentLine(kAttTherapy, n);
-        at > 0 && attachments.LoadAttachmentData(at, kAttTherapy, data))
-      line.TherapyPhysicianId = data[kAttTherapy].Text("A_ATTPHYS");
+    if (const AttachmentPart* part = read(attachments.GetAttachmentLine(kAttPodiatry, n), kAttPodiatry))
+      line.PodiatryPhysicianId = part->Text("A_PSUPRID");
+    if (const AttachmentPart* part = read(attachments.GetAttachmentLine(kAttTherapy, n), kAttTherapy))
+      line.TherapyPhysicianId = part->Text("A_ATTPHYS");
     const std::string id = !line.PodiatryPhysicianId.empty() ? line.PodiatryPhysicianId : line.TherapyPhysicianId;
     if (id.empty()) continue;
     const std::string qualifier = common::flatfile::IsUpinPattern(id) ? "1G" : common::IsValidNPI(id) ? "XX" : "";
@@ -893,8 +934,7 @@ void ClaimLoader::fillProviderIdSlots() {
     const TAG4 previous = d4tagSelected(data);
     if (const TAG4 tag = d4tag(data, "P_PROVSEQ"); tag != 0) {
       d4tagSelect(data, tag);
-      char key[32];
-      std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(claim_.BillingProvider.ProviderSequence));
+      const std::string key = prepcore::ZeroPaddedDigits(claim_.BillingProvider.ProviderSequence, 8);
       const auto take = [&] {
         const std::string lob = p.Text("P_ID_LOB");
         const std::string id = PadOrCutText(p.Text("P_ID"), 15);

@@ -88,7 +88,8 @@ class ClaimLoader {
 
   prepcore::TRecNameInfoRecord& addEntry(prepcore::RecNameList& list, prepcore::TRecNameInfoRecord&& entry);
   // The line loads build their entries in place at the end of the list
-  // (no entry moved in and destroyed), then finish them.
+  // (no entry moved in and destroyed), then finish them. With
+  // `addressFollows` the caller sets the entry's six address texts itself.
   struct NameTexts {
     std::string_view Last, First, Middle, Suffix;
     static NameTexts Of(const prepcore::TRecNameInfoLiteRecord& n) {
@@ -97,7 +98,7 @@ class ClaimLoader {
   };
   prepcore::TRecNameInfoRecord& newEntry(TLineInfo& line, std::string_view type, int sequenceB,
                                          std::string_view entityCode, std::string_view entityType,
-                                         const NameTexts& name);
+                                         const NameTexts& name, bool addressFollows = false);
   // The first filled entry of the type, or null.
   static prepcore::TRecNameInfoRecord* filledEntry(TLineInfo& line, std::string_view type);
   // Cuts every line's names to the ones this load filled.

@@ -26,16 +26,24 @@ std::string cut(std::string text, std::size_t width) {
 // The tag of that name selected for the walk, the previous one again after it.
 class TagScope {
  public:
+  // Selecting the tag that is selected already changes nothing: it is not
+  // selected again, nor the previous one after.
   TagScope(DATA4 data, const char* tag) : data_(data), previous_(d4tagSelected(data)) {
-    if (const TAG4 t = d4tag(data, tag); t != 0) d4tagSelect(data, t);
+    if (const TAG4 t = d4tag(data, tag); t != 0 && t != previous_) {
+      d4tagSelect(data, t);
+      selected_ = true;
+    }
   }
-  ~TagScope() { d4tagSelect(data_, previous_); }
+  ~TagScope() {
+    if (selected_) d4tagSelect(data_, previous_);
+  }
   TagScope(const TagScope&) = delete;
   TagScope& operator=(const TagScope&) = delete;
 
  private:
   DATA4 data_;
   TAG4 previous_;
+  bool selected_ = false;
 };
 
 template <prepcore::FieldLiteral Name>
@@ -66,8 +74,7 @@ namespace {
 
 bool seekProvider(const BoundTable& p, std::int32_t recordSequence) {
   if (!p.IsOpen()) return false;
-  char key[32];
-  std::snprintf(key, sizeof key, "%-8.8d", static_cast<int>(recordSequence));
+  const std::string key = prepcore::ZeroPaddedDigits(recordSequence, 8);
   TagScope scope(p.data(), "P_RECSEQ");
   return prepcore::SeekFirstLiveRow(p.data(), key, [] { return true; });
 }
@@ -283,7 +290,19 @@ void SetSubmissionPayerSequence(const BoundTable& cp, int slot, const Submission
     ctx.Request->PayerName.Set(cp.Text("CP_PAYNAME"));
 }
 
-void ClearPayerMspInfo(TPayerMSPInfoRecord& record) { record = TPayerMSPInfoRecord{}; }
+void ClearPayerMspInfo(TPayerMSPInfoRecord& record) {
+  // As a new record, the texts keeping their storage: most claims have no
+  // other payer to fill them.
+  record.MspType.clear();
+  record.Discount = record.Disallowed = record.Allowed = record.Deductible = record.Coinsurance = record.Paid =
+      record.OtherAmount = 0;
+  record.ZeroPay.clear();
+  for (std::string& text : record.Adjudication) text.clear();
+  for (std::string& text : record.Remark) text.clear();
+  record.AdjudicationDate = 0;
+  record.Adjustments.clear();
+  record.AmountCodes.clear();
+}
 
 void LoadPayerMspInfo(const BoundTable& cp, const prepcore::OtherPayerTables& cob, double claim, bool cobIndicator,
                       int index, TPayerMSPInfoRecord& r) {

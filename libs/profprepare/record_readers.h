@@ -72,7 +72,9 @@ class KeptRowRead {
     const std::string_view bytes = row_.Of(table);
     const long at = d4recNo(data);
     if (valid_ && !bytes.empty() && data == data_ && at == at_ && inputs == inputs_ && bytes == bytes_) {
-      to = kept_;
+      // Mostly the record taken last time, unchanged since: comparing it
+      // costs less than copying it.
+      if (!(to == kept_)) to = kept_;
       return;
     }
     read(to);

@@ -308,6 +308,65 @@ TEST(PrepcoreKeyedRows, ClaimKeysAreTheFormattedDigits) {
     std::snprintf(expected, sizeof expected, "%10.10s", std::to_string(static_cast<long long>(claim)).c_str());
     EXPECT_EQ(prepcore::ClaimKeyRight(claim), expected) << claim;
   }
+  for (const long long number : {0LL, 7LL, 12345678LL, 123456789LL, 9999999999LL, 12345678901LL, -5LL, -123456789012LL})
+    for (const int width : {8, 10}) {
+      char expected[48];
+      std::snprintf(expected, sizeof expected, "%-*.*lld", width, width, number);
+      EXPECT_EQ(prepcore::ZeroPaddedDigits(number, width), expected) << number << " " << width;
+    }
+}
+
+// The claim walk visits the live rows of its claim alone, however the
+// rows lie in the file, on the claim tag and (by key) on any other; the
+// skip walk is taken only where the selected tag keys the claim alone.
+TEST(PrepcoreKeyedRows, AClaimWalkVisitsItsOwnLiveRowsOnAnyTag) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const FIELD4INFO fields[] = {{"CLAIM", 'N', 10, 0}, {"LINE", 'N', 3, 0}, {nullptr, 0, 0, 0}};
+  const TAG4INFO tags[] = {{"BYCLAIM", " claim ", nullptr, 0, 0},
+                           {"BYCLMLN", "STR(CLAIM,10)+STR(LINE,3)", nullptr, 0, 0},
+                           {"BYLINE", "LINE", nullptr, 0, 0},
+                           {nullptr, nullptr, nullptr, 0, 0}};
+  const DATA4 d = d4create(session, (folder.path() + "ROWS").c_str(), fields, tags);
+  ASSERT_NE(d, 0u);
+  // Claim 7's rows around claim 8's and 70's, one of them deleted, one
+  // stored right-justified where the others stand on the left.
+  const struct {
+    const char* claim;
+    int line;
+    bool deleted;
+  } rows[] = {{"7", 1, false}, {"8", 1, false}, {"70", 1, false},       {"7", 2, false},
+              {"7", 3, true},  {"8", 2, false}, {"         7", 4, false}};
+  for (const auto& r : rows) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    f4assign(d4field(d, "CLAIM"), r.claim);
+    f4assignLong(d4field(d, "LINE"), r.line);
+    ASSERT_EQ(d4append(d), 0);
+    if (r.deleted) d4delete(d);
+  }
+  ASSERT_EQ(d4flush(d), 0);
+  const prepcore::BoundTable table(session, d);
+  const prepcore::BoundField line = table.Bind("LINE");
+  const auto walk = [&](const char* tag, double claim, const std::string& key) {
+    d4tagSelect(d, d4tag(d, tag));
+    std::string lines;
+    prepcore::ForEachLiveRowOfClaim(table, "CLAIM", claim, key, [&] { lines += std::to_string(line.Whole()); });
+    return lines;
+  };
+  EXPECT_TRUE(prepcore::TagKeysFieldAlone((d4tagSelect(d, d4tag(d, "BYCLAIM")), d), "CLAIM"));
+  EXPECT_FALSE(prepcore::TagKeysFieldAlone((d4tagSelect(d, d4tag(d, "BYCLMLN")), d), "CLAIM"));
+  EXPECT_FALSE(prepcore::TagKeysFieldAlone((d4tagSelect(d, d4tag(d, "BYCLAIM")), d), "LINE"));
+  EXPECT_FALSE(prepcore::TagKeysFieldAlone((d4tagSelect(d, 0), d), "CLAIM"));
+  EXPECT_EQ(walk("BYCLAIM", 7, "7"), "124");
+  EXPECT_EQ(walk("BYCLAIM", 8, "8"), "12");
+  EXPECT_EQ(walk("BYCLAIM", 70, "70"), "1");
+  EXPECT_EQ(walk("BYCLAIM", 6, "6"), "");
+  EXPECT_EQ(walk("BYCLAIM", 9, "9"), "");
+  EXPECT_EQ(walk("BYCLMLN", 7, prepcore::ClaimKeyRight(7)), "124");
+  // A tag of another field: its key's rows, whatever their claim.
+  EXPECT_EQ(walk("BYLINE", 7, "1"), "111");
+  code4initUndo(session);
 }
 
 // Two literals whose addresses meet on one slot are both found once put,
