@@ -93,6 +93,10 @@ class ClaimAttachments {
   int FindClaimAttachmentLine(int kind, int wantedLine) const;
   int FindLineAttachmentLine(int kind, int line) const;
   int GetAttachmentLine(int kind, int line) const;
+  // GetAttachmentLine of every kind for line `line` (1 to kMaxClaimLines):
+  // a line's writers ask of a dozen kinds, and most are neither flagged on
+  // the line nor claim-level.
+  void GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const;
   bool AnyLineHasAttachmentKind(int kind) const;
   // Kind -1 every part, 13 the certificate only, another kind its own part.
   bool LoadAttachmentData(int line, int kind, TAttachmentData& data) const;

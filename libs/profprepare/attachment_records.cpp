@@ -142,7 +142,7 @@ class LineAttachments {
       tenths = s_.LobPayer("Ansi_Force_Amb_Mileage_Zero_Tenths_List") == "Y";
     const std::string mileage = FormatAmbulanceMileage(
         a.Text("A_MILES"), tenths, s_.LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y");
-    const bool narratives = !s_.ansi || (s_.In(kListD) && !InList(s_.defaultCode, kListA));
+    const bool narratives = !s_.ansi || (s_.Lines().ListD && !InList(s_.defaultCode, kListA));
     r.Text(a.Text("A_PATWGHT"), 3);
     for (const char* f : {"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT",
                           "A_PHYSREST", "A_VISHEM", "A_TRANSCDE", "A_MEDNEC"})
@@ -322,7 +322,7 @@ class LineAttachments {
 
   std::string narrativeText() {
     const ScopeText& code = s_.code;
-    if (s_.In(kListB)) {
+    if (s_.Lines().ListB) {
       if (code == "NV900" && flu().empty() && cataract().empty() && common::Trim(lineNarrative()).empty())
         return sw_.ProcedureDescription;
       return standardNarrative();
@@ -345,7 +345,7 @@ class LineAttachments {
       if (code == "00680" && s_.CV<"C_HOMEBND">() == "Y") text = "HOMEBOUND";
       return text;
     }
-    if (s_.In(kListD)) {
+    if (s_.Lines().ListD) {
       std::string text;
       if (has(kAttVision)) {
         const AttachmentPart& eye = attachment(kAttVision);
@@ -475,7 +475,7 @@ class LineAttachments {
       prepcore::TRecIDInfoRecord id;
       id.OwnerType = "MSCL";
       id.Sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
-      id.Id = s_.On("Use_Advanced_Line_Item_Control_Number_Algorithm")
+      id.Id = s_.Lines().AdvancedLineItemControl
                   ? prepcore::BuildLineItemControlNumber(n_, 'H', s_.run.row.Claim,
                                                          static_cast<double>(s_.run.ctx.request.RunDateTime))
                   : LinePosition(n_);

@@ -41,6 +41,22 @@ struct ScopeText : std::string {
   }
 };
 
+// What every line of a claim asks of its receiver, LOB, payer and options:
+// answered once, at the first line that asks.
+struct LineAnswers {
+  bool ListA = false, ListB = false, ListD = false;
+  bool AnsiTypeOfService = false, AnesthesiaMinutesForTos07 = false, LineLevelRendering = false;
+  bool AdvancedLineItemControl = false;
+  bool AttachmentsConverted = false;  // the attachment table has A_ANSICVT
+  // The EPO results in tenths: by the option, for a field with decimals.
+  bool HgbResultTenths = false, CreatineResultTenths = false;
+  std::string DefaultQualifier;       // GetDefaultIdQualifier of the LOB and code
+  // LobPayer of the ANSI line options.
+  std::string ForceLineRendering, ServiceFacility, ServiceFacilityAmbulance, ForceLineOrdering;
+  // The one-position flags of FB0 before and after its ordering flag.
+  std::string FlagsBefore, FlagsAfter;
+};
+
 class RecordScope {
  public:
   explicit RecordScope(ProfessionalRunState& run);
@@ -97,6 +113,7 @@ class RecordScope {
   }
   bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
+  const LineAnswers& Lines();
   IdRuleContext RuleContext() const;
 
   // Positions line n's service line row and its extension row (when it has
@@ -127,7 +144,8 @@ class RecordScope {
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
-  // The attachment line of each kind for line `attachmentsOf_` (-1: not
+  std::optional<LineAnswers> lineAnswers_;
+  // The attachment line of each kind for line `attachmentsOf_` (0: none
   // looked for yet): the writers of a line ask a dozen times, and nothing
   // they write changes the answer.
   mutable int attachmentsOf_ = 0;
