@@ -197,10 +197,10 @@ void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord
 
 void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope) {
   // Most qualifiers are two characters and no tax ID's.
-  const std::string& q = id.Qualifier;
-  const bool taxId = q.size() == 2 && q[0] != '|' && q[1] != '|'
-                         ? q == "24" || q == "EI" || q == "34" || q == "SY"
-                         : InList(q, "24|EI|34|SY");
+  const std::string_view q = id.Qualifier;
+  const auto is = [&](const char (&code)[3]) { return q[0] == code[0] && q[1] == code[1]; };
+  const bool taxId = q.size() == 2 && q[0] != '|' && q[1] != '|' ? is("24") || is("EI") || is("34") || is("SY")
+                                                                 : InList(q, "24|EI|34|SY");
   bool found = false;
   std::string payer;
   scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
@@ -219,9 +219,15 @@ std::string LinePosition(int line) {
 std::string Sequence5(int value) { return ZeroPaddedDigits(value, 5); }
 
 void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
-  // A value of no more digits is those digits zero-filled.
-  if (value >= 0 && digits >= 1 && digits < 10 && value < kPowersOfTen[digits]) r.Integer(value, digits, false);
-  else r.Text(ZeroPaddedDigits(value, digits), digits);
+  // A value of no more digits is those digits zero-filled, put in place.
+  if (value >= 0 && digits >= 1 && digits < 10 && value < kPowersOfTen[digits]) {
+    char text[10];
+    auto rest = static_cast<std::uint32_t>(value);
+    for (int i = digits - 1; i >= 0; --i, rest /= 10) text[i] = static_cast<char>('0' + rest % 10);
+    r.Text({text, static_cast<std::size_t>(digits)}, digits);
+  } else {
+    r.Text(ZeroPaddedDigits(value, digits), digits);
+  }
 }
 
 std::string ZeroPaddedDigits(int value, int digits) {
