@@ -384,7 +384,8 @@ void ClaimAttachments::GetAttachmentLines(int line, std::array<int, kAttachmentK
   for (int k = 0; k < kAttachmentKinds; ++k) {
     const auto at = static_cast<std::size_t>(k);
     // A claim-level kind goes the whole way: the triggers decide.
-    if (first && claim_.Line(1).AttachmentFlags[at] == "C") {
+    if (const std::string& claimLevel = claim_.Line(1).AttachmentFlags[at];
+        first && claimLevel.size() == 1 && claimLevel[0] == 'C') {
       lines[at] = GetAttachmentLine(k, line);
       continue;
     }

@@ -138,14 +138,7 @@ class ServiceLine {
  private:
   void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
 
-  // A load of one kind fills only that kind's part: one set holds them all.
-  const AttachmentPart& attachment(int kind) {
-    if (!tried_[static_cast<std::size_t>(kind)]) {
-      tried_[static_cast<std::size_t>(kind)] = true;
-      if (!s_.LoadAttachment(kind, n_, loaded_)) loaded_[kind] = {};
-    }
-    return loaded_[kind];
-  }
+  const AttachmentPart& attachment(int kind) { return s_.LinePart(kind); }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
@@ -686,9 +679,8 @@ class ServiceLine {
   FlatRecord fd0() {
     FlatRecord r("FD0");
     head(r, false);
-    TAttachmentData dental;
-    const bool loaded = has(kAttDental) && s_.LoadAttachment(kAttDental, n_, dental);
-    const AttachmentPart& d = dental[kAttDental];
+    const AttachmentPart& d = attachment(kAttDental);
+    const bool loaded = d.Read;
     if (!loaded) {
       r.Blank(281);
       if (s_.ansi) r.Blank(32);
@@ -727,8 +719,6 @@ class ServiceLine {
   LineSwitches& sw_;
   int n_;
   Rendering rendering_;
-  TAttachmentData loaded_;
-  std::array<bool, kAttachmentKinds> tried_{};
 };
 
 }  // namespace
@@ -780,8 +770,8 @@ LineSwitches SetLineSwitches(RecordScope& s) {
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
   if (cmn) {
-    if (TAttachmentData data; s.LoadAttachment(kAttCmn, n, data)) {
-      const std::string form = data[kAttCmn].Text("D_CERTFORM");
+    if (const AttachmentPart& d = s.LinePart(kAttCmn); d.Read) {
+      const std::string& form = d.Text("D_CERTFORM");
       if (form == "OXYG") sw.Gx0 = sw.Gx2 = true;
       else if (!form.empty()) sw.Gu0 = true;
     }

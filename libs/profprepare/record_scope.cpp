@@ -127,6 +127,7 @@ bool RecordScope::PositionLine(int n) {
   line = n;
   hasExtension = false;
   attachmentsOf_ = 0;
+  partsOf_ = 0;
   if (!claim.HasLine(n)) return false;
   if (d4go(run.tables.Lines.data(), claim.Line(n).LineRow) != 0) return false;
   const long extension = claim.Line(n).ExtensionRow;
@@ -153,6 +154,24 @@ bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
   if (Attachments().LoadAttachmentData(at, kind, data) && data[kind].Read) return true;
   data[kind] = {};
   return false;
+}
+
+const AttachmentPart& RecordScope::LinePart(int kind) {
+  TAttachmentData& parts = run.lineAttachments;
+  if (partsOf_ != line || line == 0) {
+    partsTried_.fill(false);
+    partsOf_ = line;
+  }
+  AttachmentPart& part = parts[kind];
+  if (bool& tried = partsTried_[static_cast<std::size_t>(kind)]; !tried) {
+    tried = true;
+    // One that does not load is left empty; its storage is kept.
+    if (!LoadAttachment(kind, line, parts)) {
+      part.Read = false;
+      part.Fields.clear();
+    }
+  }
+  return part;
 }
 
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
@@ -220,7 +239,9 @@ std::string Sequence5(int value) { return ZeroPaddedDigits(value, 5); }
 
 void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
   // A value of no more digits is those digits zero-filled, put in place.
-  if (value >= 0 && digits >= 1 && digits < 10 && value < kPowersOfTen[digits]) {
+  if (value == 0 && digits >= 1 && digits < 10) {
+    r.Integer(0, digits, false);
+  } else if (value > 0 && digits < 10 && value < kPowersOfTen[digits]) {
     char text[10];
     auto rest = static_cast<std::uint32_t>(value);
     for (int i = digits - 1; i >= 0; --i, rest /= 10) text[i] = static_cast<char>('0' + rest % 10);

@@ -141,6 +141,10 @@ class RecordScope {
   // The kind's attachment data of line n; false when there is none or it
   // does not load.
   bool LoadAttachment(int kind, int n, TAttachmentData& data) const;
+  // The kind's part of the positioned line, Read when it loads (empty
+  // otherwise): loaded once a line into the run's parts, whichever of the
+  // line's writers asks first; nothing they write changes it.
+  const AttachmentPart& LinePart(int kind);
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
@@ -150,6 +154,9 @@ class RecordScope {
   // they write changes the answer.
   mutable int attachmentsOf_ = 0;
   mutable std::array<int, kAttachmentKinds> attachmentLines_{};
+  // The kinds LinePart loaded for line `partsOf_` (0: none yet).
+  int partsOf_ = 0;
+  std::array<bool, kAttachmentKinds> partsTried_{};
 };
 
 // The field formats of the file, each written at its width. A record
