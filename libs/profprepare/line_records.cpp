@@ -122,7 +122,8 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
 class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw)
-      : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)) {}
+      : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)),
+        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()} {}
 
   void Build(prepcore::FlatRecordSink& out) {
     out.push_back(fa0());
@@ -150,7 +151,7 @@ class ServiceLine {
     if (s_.ansi && !(a_.AnsiTypeOfService || code == "00690" || a_.ListD)) tos.clear();
     // The line's texts are read in place: the line's rows stay where they
     // are while its records are built.
-    std::string_view mod[4] = {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()};
+    std::string_view mod[4] = {modifiers_[0], modifiers_[1], modifiers_[2], modifiers_[3]};
     if (code == "00720" && !s_.ansi && s_.lob == "MCD" && !mod[2].empty()) {
       mod[1] = "99";
       mod[2] = {};
@@ -238,7 +239,8 @@ class ServiceLine {
     if (code == "00820" && !s_.ansi) minutes *= 10;
     if (a_.AnesthesiaMinutesForTos07 && minutes == 0 && InList(tos, "7| 7|07"))
       minutes = static_cast<double>(RoundWhole(s_.LNumber<"L_UNITS">()));
-    const std::string_view emergency = s_.LV<"L_EMER">().empty() ? "N" : s_.LV<"L_EMER">();
+    std::string_view emergency = s_.LV<"L_EMER">();
+    if (emergency.empty()) emergency = "N";
     if (code == "NV900") lookUpDescription();
 
     const AttachmentPart& epo = attachment(kAttEpo);
@@ -256,7 +258,7 @@ class ServiceLine {
       refId = s_.LAV<"LA_REFR">();
       refState = s_.LAV<"LA_REFRST">();
     }
-    const std::string diag = s_.L<"L_DIAG">();
+    const std::string_view diag = s_.LV<"L_DIAG">();
     const double charges = s_.LNumber<"L_CHARGES">();
     const double units = s_.LNumber<"L_UNITS">();
 
@@ -264,7 +266,8 @@ class ServiceLine {
     head(r, true);
     WriteDate(r, s_.LV<"L_FROM">());
     WriteDate(r, s_.LV<"L_TO">());
-    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(s_.LV<"L_HCPCS">(), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    const std::string_view hcpcs = s_.LV<"L_HCPCS">();
+    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(hcpcs, 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
     // With ANSI output the extension carries charges and units in wider fields.
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
@@ -327,8 +330,8 @@ class ServiceLine {
             pair->clear();
           }
       }
-      const std::string_view hcpcs = s_.LV<"L_HCPCS">();
-      std::string_view procQ = s_.LV<"L_PROCTYP">().empty() ? "HC" : s_.LV<"L_PROCTYP">();
+      std::string_view procQ = s_.LV<"L_PROCTYP">();
+      if (procQ.empty()) procQ = "HC";
       if (hcpcs == "XXXXX" || (code == "00870" && s_.lob == "BS" && !hcpcs.empty() && (hcpcs[0] == 'X' || hcpcs[0] == 'Y')))
         procQ = "ZZ";
       const std::string_view lineRendering =
@@ -387,7 +390,7 @@ class ServiceLine {
     const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
     std::string_view ordering = a_.ForceLineOrdering;
     if (s_.lob == "MCB")
-      for (const std::string_view m : {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()})
+      for (const std::string_view m : modifiers_)
         if (m == "EY") ordering = "Y";
     const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
 
@@ -400,9 +403,11 @@ class ServiceLine {
     WriteAmount(r, 7, deductible, s_.signLast);
     WriteAmount(r, 7, coinsurance, s_.signLast);
     r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
-    r.Text("00000000", 8).Text(s_.LAV<"LA_NDCODE">(), 11);
-    WriteInteger(r, 7, RoundWhole(s_.LANumber<"LA_NDUNITS">()), s_.signLast);
-    r.Text(s_.LAV<"LA_SCRPTNO">(), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
+    const std::string_view drugCode = s_.LAV<"LA_NDCODE">(), prescription = s_.LAV<"LA_SCRPTNO">();
+    const double drugUnits = s_.LANumber<"LA_NDUNITS">();
+    r.Text("00000000", 8).Text(drugCode, 11);
+    WriteInteger(r, 7, RoundWhole(drugUnits), s_.signLast);
+    r.Text(prescription, 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
     r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
     r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
     WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
@@ -416,8 +421,8 @@ class ServiceLine {
     if (s_.ansi) {
       r.Blank(4);
       WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
-      WriteValue(r, 7, 3, s_.LANumber<"LA_NDUNITS">(), s_.signLast);
-      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(s_.LAV<"LA_SCRPTNO">(), 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
+      WriteValue(r, 7, 3, drugUnits, s_.signLast);
+      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(prescription, 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
       WriteDate(r, s_.LAV<"LA_SCRPTDT">());
       WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
@@ -432,7 +437,7 @@ class ServiceLine {
       WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
       WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
       WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
-      r.Text(purchasedId, 30).Text(s_.LAV<"LA_NDCODE">(), 48).Text(s_.LAV<"LA_NDCTP">(), 2);
+      r.Text(purchasedId, 30).Text(drugCode, 48).Text(s_.LAV<"LA_NDCTP">(), 2);
     }
     (void)ps;
     ClaimCounters& c = s_.run.m.Claim;
@@ -719,6 +724,8 @@ class ServiceLine {
   LineSwitches& sw_;
   int n_;
   Rendering rendering_;
+  // The line's modifiers as stored, read in place: FA0 and FB0 take them.
+  std::array<std::string_view, 4> modifiers_;
 };
 
 }  // namespace
@@ -783,7 +790,7 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!common::Trim(s.LA<"LA_NRTV">()).empty()) narrative = true;
+    if (!common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
     else if (a.ListB) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});
