@@ -291,14 +291,11 @@ std::string_view AttachmentFields::keptName(std::string_view name) {
   return *at;
 }
 
-AttachmentValue& AttachmentFields::RefillInOrder(std::size_t& filled, std::string_view name) {
+AttachmentValue& AttachmentFields::refillInOrder(std::size_t& filled, std::string_view name) {
+  // The entry in place, holding the very name, was taken by RefillInOrder
+  // (no entry's name repeats the one before it).
   AttachmentValue* value = nullptr;
-  // Mostly the entry in place holds the very name (no entry's name repeats
-  // the one before it, so this is looked at first).
-  if (filled < entries_.size() && entries_[filled].first.data() == name.data() &&
-      entries_[filled].first.size() == name.size()) {
-    value = &entries_[++filled - 1].second;
-  } else if (filled > 0 && entries_[filled - 1].first == name) {
+  if (filled > 0 && entries_[filled - 1].first == name) {
     value = &entries_[filled - 1].second;
   } else {
     Cut(filled);

@@ -156,7 +156,7 @@ bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
   return false;
 }
 
-const AttachmentPart& RecordScope::LinePart(int kind) {
+const AttachmentPart& RecordScope::loadLinePart(int kind) {
   TAttachmentData& parts = run.lineAttachments;
   if (partsOf_ != line || line == 0) {
     partsTried_.fill(false);

@@ -144,11 +144,16 @@ class RecordScope {
   // The kind's part of the positioned line, Read when it loads (empty
   // otherwise): loaded once a line into the run's parts, whichever of the
   // line's writers asks first; nothing they write changes it.
-  const AttachmentPart& LinePart(int kind);
+  const AttachmentPart& LinePart(int kind) {
+    // Asked a dozen times a line, mostly of kinds tried already.
+    if (partsOf_ == line && line != 0 && partsTried_[static_cast<std::size_t>(kind)]) return run.lineAttachments[kind];
+    return loadLinePart(kind);
+  }
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   std::optional<LineAnswers> lineAnswers_;
+  const AttachmentPart& loadLinePart(int kind);
   // The attachment line of each kind for line `attachmentsOf_` (0: none
   // looked for yet): the writers of a line ask a dozen times, and nothing
   // they write changes the answer.
