@@ -68,7 +68,7 @@ bool forcedOut(const RecordScope& s, std::string_view q) {
 }
 
 // "1B" to "G2" for the receivers that take G2 for legacy qualifiers.
-std::string g2Qualifier(const RecordScope& s, std::string q) {
+std::string_view g2Qualifier(const RecordScope& s, std::string_view q) {
   if (s.code == "00720" && s.lob == "BS" && q == "1B") return "G2";
   if ((s.code == "AVAMN" || s.code == "AVCMN") && InList(q, "1A|1B|1C|1D|1G|1H|G2")) return "G2";
   return q;
@@ -160,7 +160,8 @@ class ServiceLine {
       s_.claim.Writer.NarrativeSwitch = true;
     }
     std::string_view renderId = rendering_.id;
-    std::string qualifier = found ? p.IdQualifier : std::string();
+    // The provider's texts are read in place: its row outlives the record.
+    std::string_view qualifier = found ? std::string_view(p.IdQualifier) : std::string_view();
     std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
     std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
     std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
@@ -168,16 +169,18 @@ class ServiceLine {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
-    std::string alt1 = p.AnsiId1, alt1q = p.AnsiIdQualifier1, alt2 = p.AnsiId2, alt2q = p.AnsiIdQualifier2;
+    std::string_view alt1 = p.AnsiId1, alt1q = p.AnsiIdQualifier1, alt2 = p.AnsiId2, alt2q = p.AnsiIdQualifier2;
     if (qualifier.empty()) qualifier = a_.DefaultQualifier;
     if ((code == "00150" || code == "00650") && s_.ansi && s_.lob == "COM") qualifier = "N5";
-    std::string legacy, legacyQ;
+    std::string legacyText;
+    std::string_view legacy, legacyQ;
     const bool tri = s_.lob == "TRI";
     if (((code == "00951" && (tri || s_.lob == "VA")) || (a_.ListA && tri) || (code == "00820" && tri)) &&
         found && (p.IdQualifier.empty() || p.IdQualifier == "1H")) {
       renderId = {};
-      qualifier.clear();
-      legacy = ff::PadOrCutText(p.TaxId, 9) + ff::PadOrCutText(p.Zip, 5) + ff::PadOrCutText(p.ProviderId, 4);
+      qualifier = {};
+      legacyText = ff::PadOrCutText(p.TaxId, 9) + ff::PadOrCutText(p.Zip, 5) + ff::PadOrCutText(p.ProviderId, 4);
+      legacy = legacyText;
       legacyQ = "1H";
     }
     if (a_.ListB) {
@@ -200,7 +203,7 @@ class ServiceLine {
     const bool masking = maskActive(s_, p);
     if (masking && !forcedIn(s_, qualifier)) {
       renderId = {};
-      qualifier.clear();
+      qualifier = {};
     }
     if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
@@ -308,13 +311,13 @@ class ServiceLine {
     }
     if (s_.ansi) {
       if (found && maskActive(s_, p)) {
-        const auto drop = [&](std::string& id, std::string& q) {
+        const auto drop = [&](std::string_view& id, std::string_view& q) {
           if (forcedOut(s_, q) ||
               ((q == a_.DefaultQualifier || q == "1G" ||
                 prepcore::IsLegacyIdQualifier(q, s_.v5010)) &&
                !forcedIn(s_, q))) {
-            id.clear();
-            q.clear();
+            id = {};
+            q = {};
           }
         };
         drop(alt1, alt1q);
@@ -324,10 +327,10 @@ class ServiceLine {
       if (code == "00870") {
         for (auto* pair : {&alt1q, &alt2q, &legacyQ})
           if (*pair == "N5") {
-            if (pair == &alt1q) alt1.clear();
-            if (pair == &alt2q) alt2.clear();
-            if (pair == &legacyQ) legacy.clear();
-            pair->clear();
+            if (pair == &alt1q) alt1 = {};
+            if (pair == &alt2q) alt2 = {};
+            if (pair == &legacyQ) legacy = {};
+            *pair = {};
           }
       }
       std::string_view procQ = s_.LV<"L_PROCTYP">();
@@ -342,7 +345,7 @@ class ServiceLine {
       r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
       r.Text(taxType, 1);
       WriteZeroPadded(r, found ? p.RecordSequence : 0, 8);
-      r.Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
+      r.Text(renderId.empty() ? std::string_view() : g2Qualifier(s_, qualifier), 2).Blank(2);
       r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
       r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
