@@ -378,7 +378,7 @@ class LineAttachments {
     WriteCutCount(r, 2, n_);
     const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LAV<"LA_LOCAL5">().empty();
     r.Text(local ? "K3" : "", 3).Text(local ? s_.LA<"LA_LOCAL5">() : "", 80);
-    for (int i = 2; i <= 8; ++i) r.Blank(83);
+    r.Blank(7 * 83);  // entries 2 to 8
     ++s_.run.m.Claim.GroupH;
     return r;
   }

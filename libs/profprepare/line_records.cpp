@@ -462,7 +462,7 @@ class ServiceLine {
     };
     ProviderTexts rendering, ordering, referring, supervising;
     std::string_view organisation, middleName, suffix, npi, forceLegacy;
-    std::string upinQualifier = "1G";
+    std::string_view upinQualifier = "1G";
     if (rendering_.found) {
       rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
       organisation = p.OrganizationName;
@@ -530,7 +530,8 @@ class ServiceLine {
       ordering.MiddleInitial = d.Text("D_ORDRMI");
       ordering.Id = d.Text("D_ORDRUPN");
     }
-    std::string contractType, contractCode, contractVersion;
+    std::string_view contractType;
+    std::string contractCode, contractVersion;
     bool contractAmount = false;
     const double obligated = s_.LANumber<"LA_OBLIGAC">();
     if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {

@@ -114,7 +114,7 @@ IdRuleContext RecordScope::RuleContext() const {
   return ctx;
 }
 
-int RecordScope::AttachmentLine(int kind, int n) const {
+int RecordScope::attachmentLine(int kind, int n) const {
   if (n < 1 || kind < 0 || kind >= kAttachmentKinds) return Attachments().GetAttachmentLine(kind, n);
   if (attachmentsOf_ != n) {
     Attachments().GetAttachmentLines(n, attachmentLines_);

@@ -136,7 +136,12 @@ class RecordScope {
 
   // The kind's attachment of line n (the claim-level one by the triggers);
   // 0 for none.
-  int AttachmentLine(int kind, int n) const;
+  int AttachmentLine(int kind, int n) const {
+    // The line's writers ask a dozen times of its kinds: found without a call.
+    if (n >= 1 && n == attachmentsOf_ && kind >= 0 && kind < kAttachmentKinds)
+      return attachmentLines_[static_cast<std::size_t>(kind)];
+    return attachmentLine(kind, n);
+  }
   bool HasAttachment(int kind, int n) const { return AttachmentLine(kind, n) != 0; }
   // The kind's attachment data of line n; false when there is none or it
   // does not load.
@@ -154,6 +159,7 @@ class RecordScope {
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   std::optional<LineAnswers> lineAnswers_;
   const AttachmentPart& loadLinePart(int kind);
+  int attachmentLine(int kind, int n) const;
   // The attachment line of each kind for line `attachmentsOf_` (0: none
   // looked for yet): the writers of a line ask a dozen times, and nothing
   // they write changes the answer.
