@@ -175,6 +175,11 @@ const AttachmentPart& RecordScope::loadLinePart(int kind) {
 }
 
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  // A count of up to six digits that fits is its digits zero-filled.
+  if (value >= 0 && value < 1000000 && width >= 1 && width < 10 && value < kPowersOfTen[width]) {
+    WriteZeroPadded(r, static_cast<int>(value), width);
+    return;
+  }
   r.Number(ff::ZeroFillNumericText(std::to_string(value), width), width);
 }
 

@@ -159,6 +159,20 @@ TEST(RecordScopeFormats, TaxIdQualifiersTakeTheSeparator) {
   }
 }
 
+// A count written in place is the formatted count, marked where it does
+// not fit.
+TEST(RecordScopeFormats, CountsInPlaceAreTheFormattedCount) {
+  for (const int width : {1, 2, 5, 9, 12})
+    for (const std::int64_t value : {0LL, 1LL, 9LL, 10LL, 99LL, 100LL, 99999LL, 999999LL, 1000000LL, 123456789LL,
+                                     -1LL, -42LL}) {
+      prepcore::FlatRecord direct("X"), formatted("X");
+      WriteCount(direct, width, value);
+      formatted.Number(common::flatfile::ZeroFillNumericText(std::to_string(value), width), width);
+      EXPECT_EQ(direct.text(), formatted.text()) << value << " at " << width;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " at " << width;
+    }
+}
+
 // Written in place, a sequence is the formatted text at its width: short
 // values zero-filled, long and negative ones as the format gives them.
 TEST(RecordScopeFormats, ZeroPaddedDigitsInPlaceAreTheFormattedText) {
