@@ -113,6 +113,7 @@ class RecordScope {
   }
   bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
+  // The answers the claim's line records share, found at the first ask.
   const LineAnswers& Lines();
   IdRuleContext RuleContext() const;
 
