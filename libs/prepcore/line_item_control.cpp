@@ -1,5 +1,7 @@
 #include "libs/prepcore/line_item_control.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 namespace prepcore {
@@ -12,11 +14,29 @@ void putDigits(char* at, long long value, int width) {
   for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
+// The run's date as month, day and year (0 for none): one run date for
+// every line of the run, decoded once.
+struct RunDateParts {
+  std::uint64_t bits = 0;
+  bool known = false;
+  int month = 0, day = 0, year = 0;
+};
+
+const RunDateParts& runDateParts(platform::delphi::TDateTime runDate) {
+  thread_local RunDateParts kept;
+  const auto bits = std::bit_cast<std::uint64_t>(runDate);
+  if (!kept.known || kept.bits != bits) {
+    const auto date = platform::delphi::TryDecodeDate(runDate);
+    kept = {bits, true, date ? date->month : 0, date ? date->day : 0, date ? date->year : 0};
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string BuildLineItemControlNumber(int line, char letter, double claim, platform::delphi::TDateTime runDate) {
-  const auto date = platform::delphi::TryDecodeDate(runDate);
-  const int month = date ? date->month : 0, day = date ? date->day : 0, year = date ? date->year : 0;
+  const RunDateParts& date = runDateParts(runDate);
+  const int month = date.month, day = date.day, year = date.year;
   const auto number = static_cast<long long>(claim);
   // Every field at its own width (one per line of every claim): built
   // without printf's parsing.

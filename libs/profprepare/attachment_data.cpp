@@ -291,13 +291,12 @@ std::string_view AttachmentFields::keptName(std::string_view name) {
   return *at;
 }
 
-AttachmentValue& AttachmentFields::RefillInOrder(std::size_t& filled, std::string_view name) {
+AttachmentValue& AttachmentFields::refillInOrder(std::size_t& filled, std::string_view name) {
+  // The entry in place, holding the very name, was taken by RefillInOrder
+  // (no entry's name repeats the one before it).
   AttachmentValue* value = nullptr;
   if (filled > 0 && entries_[filled - 1].first == name) {
     value = &entries_[filled - 1].second;
-  } else if (filled < entries_.size() && entries_[filled].first.data() == name.data() &&
-             entries_[filled].first == name) {
-    value = &entries_[++filled - 1].second;
   } else {
     Cut(filled);
     ++filled;
@@ -375,6 +374,21 @@ int ClaimAttachments::FindLineAttachmentLine(int kind, int line) const {
 int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
   if (const int b = FindClaimAttachmentLine(kind, 0); b > 0) return line == 0 || line == b ? 1 : 0;
   return FindLineAttachmentLine(kind, line);
+}
+
+void ClaimAttachments::GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const {
+  const bool first = claim_.HasLine(1), own = claim_.HasLine(line);
+  for (int k = 0; k < kAttachmentKinds; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    // A claim-level kind goes the whole way: the triggers decide.
+    if (const std::string& claimLevel = claim_.Line(1).AttachmentFlags[at];
+        first && claimLevel.size() == 1 && claimLevel[0] == 'C') {
+      lines[at] = GetAttachmentLine(k, line);
+      continue;
+    }
+    const std::string_view flag = own ? std::string_view(claim_.Line(line).AttachmentFlags[at]) : std::string_view();
+    lines[at] = flag.size() == 1 && flag[0] == 'L' ? line : 0;
+  }
 }
 
 bool ClaimAttachments::AnyLineHasAttachmentKind(int kind) const {

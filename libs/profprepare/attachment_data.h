@@ -45,7 +45,17 @@ class AttachmentFields {
   // sorts after the names filled and lives as long as the program), the
   // entry's own when it holds that name already; a repeated last name has
   // its value blanked instead. Cut(filled) then drops the rest.
-  AttachmentValue& RefillInOrder(std::size_t& filled, std::string_view name);
+  AttachmentValue& RefillInOrder(std::size_t& filled, std::string_view name) {
+    // Mostly the entry in place holds the very name: no call for it.
+    if (filled < entries_.size() && entries_[filled].first.data() == name.data() &&
+        entries_[filled].first.size() == name.size()) {
+      AttachmentValue& value = entries_[filled++].second;
+      value.Text.clear();
+      value.Number = 0;
+      return value;
+    }
+    return refillInOrder(filled, name);
+  }
   void Cut(std::size_t filled);
   void clear() { entries_.clear(); }
   void reserve(std::size_t count) { entries_.reserve(count); }
@@ -54,6 +64,7 @@ class AttachmentFields {
 
  private:
   std::vector<Entry>::const_iterator lowerBound(std::string_view name) const;
+  AttachmentValue& refillInOrder(std::size_t& filled, std::string_view name);
   // `name` in storage that lives as long as the program.
   static std::string_view keptName(std::string_view name);
   std::vector<Entry> entries_;
@@ -93,6 +104,10 @@ class ClaimAttachments {
   int FindClaimAttachmentLine(int kind, int wantedLine) const;
   int FindLineAttachmentLine(int kind, int line) const;
   int GetAttachmentLine(int kind, int line) const;
+  // GetAttachmentLine of every kind for line `line` (1 to kMaxClaimLines):
+  // a line's writers ask of a dozen kinds, and most are neither flagged on
+  // the line nor claim-level.
+  void GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const;
   bool AnyLineHasAttachmentKind(int kind) const;
   // Kind -1 every part, 13 the certificate only, another kind its own part.
   bool LoadAttachmentData(int line, int kind, TAttachmentData& data) const;

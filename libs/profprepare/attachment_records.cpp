@@ -86,17 +86,16 @@ namespace {
 class LineAttachments {
  public:
   LineAttachments(RecordScope& s, const LineSwitches& sw, prepcore::FlatRecordSink& out)
-      : s_(s), sw_(sw), n_(s.line), out_(out), data_(s.run.lineAttachments) {}
+      : s_(s), sw_(sw), n_(s.line), out_(out) {}
 
   void Build() {
     if (sw_.Ga0) out_.push_back(ga0());
     if (sw_.Gc0) out_.push_back(gc0());
-    TAttachmentData cmn;
-    const bool certificate = (sw_.Gu0 || sw_.Gx0 || sw_.Gx2) && s_.LoadAttachment(kAttCmn, n_, cmn);
-    if (certificate) {
-      if (sw_.Gu0) out_.push_back(gu0(cmn[kAttCmn]));
-      if (sw_.Gx0) out_.push_back(gx0(cmn[kAttCmn]));
-      if (sw_.Gx2) out_.push_back(gx2(cmn[kAttCmn]));
+    if ((sw_.Gu0 || sw_.Gx0 || sw_.Gx2) && attachment(kAttCmn).Read) {
+      const AttachmentPart& cmn = attachment(kAttCmn);
+      if (sw_.Gu0) out_.push_back(gu0(cmn));
+      if (sw_.Gx0) out_.push_back(gx0(cmn));
+      if (sw_.Gx2) out_.push_back(gx2(cmn));
     }
     if (s_.claim.Writer.NarrativeSwitch) ha0();
     if (s_.ansi) {
@@ -114,15 +113,7 @@ class LineAttachments {
     r.Text(s_.pcn, 17);
   }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
-  // A load of one kind fills only that kind's part: one set holds them all.
-  const AttachmentPart& attachment(int kind) {
-    auto k = static_cast<std::size_t>(kind);
-    if (!tried_[k]) {
-      tried_[k] = true;
-      if (!s_.LoadAttachment(kind, n_, data_)) data_[kind] = {};
-    }
-    return data_[kind];
-  }
+  const AttachmentPart& attachment(int kind) { return s_.LinePart(kind); }
 
   FlatRecord ga0() {
     const AttachmentPart& a = attachment(kAttAmbulance);
@@ -142,7 +133,7 @@ class LineAttachments {
       tenths = s_.LobPayer("Ansi_Force_Amb_Mileage_Zero_Tenths_List") == "Y";
     const std::string mileage = FormatAmbulanceMileage(
         a.Text("A_MILES"), tenths, s_.LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y");
-    const bool narratives = !s_.ansi || (s_.In(kListD) && !InList(s_.defaultCode, kListA));
+    const bool narratives = !s_.ansi || (s_.Lines().ListD && !InList(s_.defaultCode, kListA));
     r.Text(a.Text("A_PATWGHT"), 3);
     for (const char* f : {"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT",
                           "A_PHYSREST", "A_VISHEM", "A_TRANSCDE", "A_MEDNEC"})
@@ -166,9 +157,8 @@ class LineAttachments {
   }
 
   FlatRecord gc0() {
-    TAttachmentData chiro;
-    const bool loaded = s_.LoadAttachment(kAttChiropractic, n_, chiro);
-    const AttachmentPart& a = chiro[kAttChiropractic];
+    const AttachmentPart& a = attachment(kAttChiropractic);
+    const bool loaded = a.Read;
     std::string initial = s_.LA<"LA_INITRDT">();
     if (initial.empty() && s_.ordinal < 2) initial = s_.L<"L_FROM">();
     if (loaded && !common::Trim(a.Text("A_INITTRDT")).empty()) initial = a.Text("A_INITTRDT");
@@ -322,7 +312,7 @@ class LineAttachments {
 
   std::string narrativeText() {
     const ScopeText& code = s_.code;
-    if (s_.In(kListB)) {
+    if (s_.Lines().ListB) {
       if (code == "NV900" && flu().empty() && cataract().empty() && common::Trim(lineNarrative()).empty())
         return sw_.ProcedureDescription;
       return standardNarrative();
@@ -345,7 +335,7 @@ class LineAttachments {
       if (code == "00680" && s_.CV<"C_HOMEBND">() == "Y") text = "HOMEBOUND";
       return text;
     }
-    if (s_.In(kListD)) {
+    if (s_.Lines().ListD) {
       std::string text;
       if (has(kAttVision)) {
         const AttachmentPart& eye = attachment(kAttVision);
@@ -388,7 +378,7 @@ class LineAttachments {
     WriteCutCount(r, 2, n_);
     const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LAV<"LA_LOCAL5">().empty();
     r.Text(local ? "K3" : "", 3).Text(local ? s_.LA<"LA_LOCAL5">() : "", 80);
-    for (int i = 2; i <= 8; ++i) r.Blank(83);
+    r.Blank(7 * 83);  // entries 2 to 8
     ++s_.run.m.Claim.GroupH;
     return r;
   }
@@ -405,8 +395,8 @@ class LineAttachments {
       for (auto& [key, row] : refs)
         if (row.SegmentId == "PWK" && row.TransmissionCode == "AA") dropIdentification(row);
     if (has(kAttCmn)) {
-      TAttachmentData cmn;
-      const bool oxygen = s_.LoadAttachment(kAttCmn, n_, cmn) && cmn[kAttCmn].Text("D_CERTFORM") == "OXYG";
+      const AttachmentPart& cmn = attachment(kAttCmn);
+      const bool oxygen = cmn.Read && cmn.Text("D_CERTFORM") == "OXYG";
       int highest = 0;
       bool certificate = false;
       for (auto& [key, row] : refs) {
@@ -472,15 +462,13 @@ class LineAttachments {
     prepcore::RecIdList& ids = s_.Line().References;
     std::string have;
     if (!prepcore::FindRecIdByQualifier(ids, have, "6R")) {
-      prepcore::TRecIDInfoRecord id;
-      id.OwnerType = "MSCL";
-      id.Sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
-      id.Id = s_.On("Use_Advanced_Line_Item_Control_Number_Algorithm")
-                  ? prepcore::BuildLineItemControlNumber(n_, 'H', s_.run.row.Claim,
-                                                         static_cast<double>(s_.run.ctx.request.RunDateTime))
-                  : LinePosition(n_);
-      id.Qualifier = "6R";
-      ids.push_back(std::move(id));
+      const int sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
+      ids.push_back({"MSCL", sequence,
+                     s_.Lines().AdvancedLineItemControl
+                         ? prepcore::BuildLineItemControlNumber(n_, 'H', s_.run.row.Claim,
+                                                                static_cast<double>(s_.run.ctx.request.RunDateTime))
+                         : LinePosition(n_),
+                     "6R", ""});
     }
     prepcore::DeleteRecIdsByQualifier(ids, "CN1");
     for (const auto& id : ids) {
@@ -497,8 +485,6 @@ class LineAttachments {
   const LineSwitches& sw_;
   int n_;
   prepcore::FlatRecordSink& out_;
-  TAttachmentData& data_;  // the run's: only the kinds tried for this line hold its parts
-  std::array<bool, kAttachmentKinds> tried_{};
 };
 
 }  // namespace

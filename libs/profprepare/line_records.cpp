@@ -68,7 +68,7 @@ bool forcedOut(const RecordScope& s, std::string_view q) {
 }
 
 // "1B" to "G2" for the receivers that take G2 for legacy qualifiers.
-std::string g2Qualifier(const RecordScope& s, std::string q) {
+std::string_view g2Qualifier(const RecordScope& s, std::string_view q) {
   if (s.code == "00720" && s.lob == "BS" && q == "1B") return "G2";
   if ((s.code == "AVAMN" || s.code == "AVCMN") && InList(q, "1A|1B|1C|1D|1G|1H|G2")) return "G2";
   return q;
@@ -121,7 +121,9 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
 
 class ServiceLine {
  public:
-  ServiceLine(RecordScope& s, LineSwitches& sw) : s_(s), sw_(sw), n_(s.line), rendering_(renderingOf(s)) {}
+  ServiceLine(RecordScope& s, LineSwitches& sw)
+      : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)),
+        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()} {}
 
   void Build(prepcore::FlatRecordSink& out) {
     out.push_back(fa0());
@@ -137,14 +139,7 @@ class ServiceLine {
  private:
   void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
 
-  // A load of one kind fills only that kind's part: one set holds them all.
-  const AttachmentPart& attachment(int kind) {
-    if (!tried_[static_cast<std::size_t>(kind)]) {
-      tried_[static_cast<std::size_t>(kind)] = true;
-      if (!s_.LoadAttachment(kind, n_, loaded_)) loaded_[kind] = {};
-    }
-    return loaded_[kind];
-  }
+  const AttachmentPart& attachment(int kind) { return s_.LinePart(kind); }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
@@ -153,10 +148,10 @@ class ServiceLine {
     const bool found = rendering_.found;
     std::string tos = s_.L<"L_TOS">();
     if (code == "00680" && tos.size() == 1) tos = "0" + tos;
-    if (s_.ansi && !(s_.On("Enable_Ansi_Type_Of_Service") || code == "00690" || s_.In(kListD))) tos.clear();
+    if (s_.ansi && !(a_.AnsiTypeOfService || code == "00690" || a_.ListD)) tos.clear();
     // The line's texts are read in place: the line's rows stay where they
     // are while its records are built.
-    std::string_view mod[4] = {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()};
+    std::string_view mod[4] = {modifiers_[0], modifiers_[1], modifiers_[2], modifiers_[3]};
     if (code == "00720" && !s_.ansi && s_.lob == "MCD" && !mod[2].empty()) {
       mod[1] = "99";
       mod[2] = {};
@@ -165,7 +160,8 @@ class ServiceLine {
       s_.claim.Writer.NarrativeSwitch = true;
     }
     std::string_view renderId = rendering_.id;
-    std::string qualifier = found ? p.IdQualifier : std::string();
+    // The provider's texts are read in place: its row outlives the record.
+    std::string_view qualifier = found ? std::string_view(p.IdQualifier) : std::string_view();
     std::string_view specialty = found ? std::string_view(p.Specialty) : std::string_view();
     std::string_view taxId = found ? std::string_view(p.TaxId) : std::string_view();
     std::string_view taxType = found ? std::string_view(p.TaxIdType) : std::string_view();
@@ -173,27 +169,29 @@ class ServiceLine {
       taxId = s_.claim.BillingProvider.TaxId;
       taxType = s_.claim.BillingProvider.TaxIdType;
     }
-    std::string alt1 = p.AnsiId1, alt1q = p.AnsiIdQualifier1, alt2 = p.AnsiId2, alt2q = p.AnsiIdQualifier2;
-    if (qualifier.empty()) qualifier = GetDefaultIdQualifier(s_.lob, code);
+    std::string_view alt1 = p.AnsiId1, alt1q = p.AnsiIdQualifier1, alt2 = p.AnsiId2, alt2q = p.AnsiIdQualifier2;
+    if (qualifier.empty()) qualifier = a_.DefaultQualifier;
     if ((code == "00150" || code == "00650") && s_.ansi && s_.lob == "COM") qualifier = "N5";
-    std::string legacy, legacyQ;
+    std::string legacyText;
+    std::string_view legacy, legacyQ;
     const bool tri = s_.lob == "TRI";
-    if (((code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) || (code == "00820" && tri)) &&
+    if (((code == "00951" && (tri || s_.lob == "VA")) || (a_.ListA && tri) || (code == "00820" && tri)) &&
         found && (p.IdQualifier.empty() || p.IdQualifier == "1H")) {
       renderId = {};
-      qualifier.clear();
-      legacy = ff::PadOrCutText(p.TaxId, 9) + ff::PadOrCutText(p.Zip, 5) + ff::PadOrCutText(p.ProviderId, 4);
+      qualifier = {};
+      legacyText = ff::PadOrCutText(p.TaxId, 9) + ff::PadOrCutText(p.Zip, 5) + ff::PadOrCutText(p.ProviderId, 4);
+      legacy = legacyText;
       legacyQ = "1H";
     }
-    if (s_.In(kListB)) {
-      if (!(s_.In(kListA) || s_.lob == "COM") || specialty == "0") specialty = {};
+    if (a_.ListB) {
+      if (!(a_.ListA || s_.lob == "COM") || specialty == "0") specialty = {};
     } else if (code == "00803") {
       if (s_.lob == "COM") specialty = {};
       if (!renderId.empty() && InList(s_.lob, "COM|CHA|TRI")) sw_.Fb1 = true;
     } else if (code == "00680") {
       sw_.Fb1 = true;
       if (!found) specialty = s_.claim.BillingProvider.Specialty;
-    } else if (s_.In(kListD)) {
+    } else if (a_.ListD) {
       if (s_.lob == "COM") specialty = {};
       if (InList(s_.lob, "COM|CHA|TRI")) sw_.Fb1 = true;
       if (s_.lob == "MCB" && s_.payer.rfind("00882", 0) == 0) sw_.Fb1 = sw_.Fb2 = true;
@@ -205,7 +203,7 @@ class ServiceLine {
     const bool masking = maskActive(s_, p);
     if (masking && !forcedIn(s_, qualifier)) {
       renderId = {};
-      qualifier.clear();
+      qualifier = {};
     }
     if (!taxId.empty() && s_.CV<"C_BILLTYPE">() == "G" && masking && !blank(p.Npi)) {
       const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
@@ -220,7 +218,7 @@ class ServiceLine {
     if (code == "00803") {
       if (s_.lob == "MCB" || s_.lob == "COM") cob = {};
       else if (!digitFirst) cob = "0";
-    } else if (s_.In(kListD)) {
+    } else if (a_.ListD) {
       if (InList(s_.lob, "MCB|COM|MCD")) {
         cob = {};
       } else if (!digitFirst) {
@@ -237,36 +235,33 @@ class ServiceLine {
     if (code == "00680" || code == "00870") {
       if (!sw_.Fb0 && (!purchased.empty() || isProcedureWithModifier90(s_.claim))) sw_.Fb0 = true;
       if (purchased != "Y") purchased = "N";
-    } else if (code == "00880" || s_.In(kListD)) {
+    } else if (code == "00880" || a_.ListD) {
       if (purchased != "Y") purchased = "N";
     }
     double minutes = s_.LNumber<"L_MINUTES">();
     if (code == "00820" && !s_.ansi) minutes *= 10;
-    if (s_.On("Force_Anesthesia_Minutes_For_Tos_07") && minutes == 0 && InList(tos, "7| 7|07"))
+    if (a_.AnesthesiaMinutesForTos07 && minutes == 0 && InList(tos, "7| 7|07"))
       minutes = static_cast<double>(RoundWhole(s_.LNumber<"L_UNITS">()));
-    const std::string_view emergency = s_.LV<"L_EMER">().empty() ? "N" : s_.LV<"L_EMER">();
+    std::string_view emergency = s_.LV<"L_EMER">();
+    if (emergency.empty()) emergency = "N";
     if (code == "NV900") lookUpDescription();
 
     const AttachmentPart& epo = attachment(kAttEpo);
-    const bool stored = s_.run.tables.Attachments.Has("A_ANSICVT");
-    const auto tenths = [&](const char* field, const char* option) {
-      const FIELD4 f = s_.run.tables.Attachments.Field(field);
-      return s_.ansi || (s_.On(option) && f != 0 && f4decimals(f) > 0);
-    };
+    const bool stored = a_.AttachmentsConverted;
     const AttachmentPart& pod = attachment(kAttPodiatry);
     std::string_view condition = pod.Text("A_SRVCOND");
     if (pod.Text("A_POD_FLG1") != "R" && (pod.Text("A_POD_FLG1") == "D" || !pod.Text("A_SRVCOND2").empty()))
       condition = pod.Text("A_SRVCOND2");
     const bool oldNational = code == "00680" && !s_.ansi && s_.versionNational == "00104";
     std::string_view clia = attachment(kAttClia).Text("A_CLIAIDNO");
-    if (s_.In(kListD) && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.CV<"C_RSUBNO">();
+    if (a_.ListD && !s_.ansi && s_.lob == "MCB" && clia.empty()) clia = s_.CV<"C_RSUBNO">();
     const double discC = s_.LANumber<"LA_DISCC">(), discO = s_.LANumber<"LA_DISCO">();
     std::string_view refId = s_.claim.Writer.OrderingProviderId, refState = s_.claim.Writer.OrderingProviderState;
     if (refId.empty() && refState.empty() && s_.hasExtension) {
       refId = s_.LAV<"LA_REFR">();
       refState = s_.LAV<"LA_REFRST">();
     }
-    const std::string diag = s_.L<"L_DIAG">();
+    const std::string_view diag = s_.LV<"L_DIAG">();
     const double charges = s_.LNumber<"L_CHARGES">();
     const double units = s_.LNumber<"L_UNITS">();
 
@@ -274,7 +269,8 @@ class ServiceLine {
     head(r, true);
     WriteDate(r, s_.LV<"L_FROM">());
     WriteDate(r, s_.LV<"L_TO">());
-    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(s_.LV<"L_HCPCS">(), 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
+    const std::string_view hcpcs = s_.LV<"L_HCPCS">();
+    r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(hcpcs, 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
     // With ANSI output the extension carries charges and units in wider fields.
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
@@ -292,7 +288,7 @@ class ServiceLine {
     r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
     r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
     WriteDate(r, epo.Text("A_HGBHCTDT"));
-    if (tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths")) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
+    if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
     else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
     WriteInteger(r, 2, RoundWhole(epo.Number("A_HCTRSLT")), s_.signLast);
     WriteInteger(r, 3,
@@ -300,7 +296,7 @@ class ServiceLine {
                  s_.signLast);
     WriteInteger(r, 3, RoundWhole(epo.Number("A_DOSAGE")), s_.signLast);
     WriteDate(r, epo.Text("A_CREADT"));
-    if (tenths("A_CREARSLT", "Format_Epo_Creatine_Result_As_Tenths"))
+    if (s_.ansi || a_.CreatineResultTenths)
       WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
     else
       WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
@@ -315,13 +311,13 @@ class ServiceLine {
     }
     if (s_.ansi) {
       if (found && maskActive(s_, p)) {
-        const auto drop = [&](std::string& id, std::string& q) {
+        const auto drop = [&](std::string_view& id, std::string_view& q) {
           if (forcedOut(s_, q) ||
-              ((q == GetDefaultIdQualifier(s_.lob, code) || q == "1G" ||
+              ((q == a_.DefaultQualifier || q == "1G" ||
                 prepcore::IsLegacyIdQualifier(q, s_.v5010)) &&
                !forcedIn(s_, q))) {
-            id.clear();
-            q.clear();
+            id = {};
+            q = {};
           }
         };
         drop(alt1, alt1q);
@@ -331,25 +327,25 @@ class ServiceLine {
       if (code == "00870") {
         for (auto* pair : {&alt1q, &alt2q, &legacyQ})
           if (*pair == "N5") {
-            if (pair == &alt1q) alt1.clear();
-            if (pair == &alt2q) alt2.clear();
-            if (pair == &legacyQ) legacy.clear();
-            pair->clear();
+            if (pair == &alt1q) alt1 = {};
+            if (pair == &alt2q) alt2 = {};
+            if (pair == &legacyQ) legacy = {};
+            *pair = {};
           }
       }
-      const std::string_view hcpcs = s_.LV<"L_HCPCS">();
-      std::string_view procQ = s_.LV<"L_PROCTYP">().empty() ? "HC" : s_.LV<"L_PROCTYP">();
+      std::string_view procQ = s_.LV<"L_PROCTYP">();
+      if (procQ.empty()) procQ = "HC";
       if (hcpcs == "XXXXX" || (code == "00870" && s_.lob == "BS" && !hcpcs.empty() && (hcpcs[0] == 'X' || hcpcs[0] == 'Y')))
         procQ = "ZZ";
       const std::string_view lineRendering =
-          s_.On("Force_Line_Level_Rendering_Provider") ||
+          a_.LineLevelRendering ||
                   (code == "00870" && s_.lob == "MCD" && s_.payer.rfind("10001", 0) == 0)
               ? "Y"
-              : std::string_view(s_.LobPayer("Ansi_Force_Line_Rendering_Provider_List"));
+              : std::string_view(a_.ForceLineRendering);
       r.Text(p.Contact, 60).Text(p.Taxonomy, 10).Text(FormatTaxIdSeparator(taxId, taxType, s_.run.options), 15);
       r.Text(taxType, 1);
       WriteZeroPadded(r, found ? p.RecordSequence : 0, 8);
-      r.Text(renderId.empty() ? "" : g2Qualifier(s_, qualifier), 2).Blank(2);
+      r.Text(renderId.empty() ? std::string_view() : g2Qualifier(s_, qualifier), 2).Blank(2);
       r.Text(alt1, 30).Text(alt1q, 2).Text(alt2, 30).Text(alt2q, 2).Text(hcpcs, 24).Text(procQ, 2);
       r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
@@ -357,8 +353,7 @@ class ServiceLine {
       WriteValue(r, 7, 2, units, s_.signLast);
       r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
       WriteAmount(r, 9, charges, s_.signLast);
-      r.Text(diagnosisPointers(diag), 8).Text(s_.LobPayer("Ansi_Force_Line_Service_Facility_List"), 1);
-      r.Text(s_.LobPayer("Ansi_Force_Line_Service_Facility_Ambulance_List"), 1);
+      r.Text(diagnosisPointers(diag), 8).Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
     }
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
@@ -396,9 +391,9 @@ class ServiceLine {
     std::string_view epsdt = s_.LV<"L_EPSDT">();
     if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
     const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
-    std::string_view ordering = s_.LobPayer("Ansi_Force_Line_Ordering_Provider_List");
+    std::string_view ordering = a_.ForceLineOrdering;
     if (s_.lob == "MCB")
-      for (const std::string_view m : {s_.LV<"L_MOD1">(), s_.LV<"L_MOD2">(), s_.LV<"L_MOD3">(), s_.LV<"L_MOD4">()})
+      for (const std::string_view m : modifiers_)
         if (m == "EY") ordering = "Y";
     const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
 
@@ -411,9 +406,11 @@ class ServiceLine {
     WriteAmount(r, 7, deductible, s_.signLast);
     WriteAmount(r, 7, coinsurance, s_.signLast);
     r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
-    r.Text("00000000", 8).Text(s_.LAV<"LA_NDCODE">(), 11);
-    WriteInteger(r, 7, RoundWhole(s_.LANumber<"LA_NDUNITS">()), s_.signLast);
-    r.Text(s_.LAV<"LA_SCRPTNO">(), 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
+    const std::string_view drugCode = s_.LAV<"LA_NDCODE">(), prescription = s_.LAV<"LA_SCRPTNO">();
+    const double drugUnits = s_.LANumber<"LA_NDUNITS">();
+    r.Text("00000000", 8).Text(drugCode, 11);
+    WriteInteger(r, 7, RoundWhole(drugUnits), s_.signLast);
+    r.Text(prescription, 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
     r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
     r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
     WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
@@ -427,28 +424,15 @@ class ServiceLine {
     if (s_.ansi) {
       r.Blank(4);
       WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
-      WriteValue(r, 7, 3, s_.LANumber<"LA_NDUNITS">(), s_.signLast);
-      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(s_.LAV<"LA_SCRPTNO">(), 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
+      WriteValue(r, 7, 3, drugUnits, s_.signLast);
+      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(prescription, 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
       WriteDate(r, s_.LAV<"LA_SCRPTDT">());
       WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
       WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
       r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
       WriteDate(r, lastTreatment);
-      static constexpr std::string_view kBefore[] = {
-          "Ansi_Force_Line_Ambulance_CR1_List",       "Ansi_Force_Line_Spinal_CR2_List",
-          "Ansi_Force_Line_Ambulance_CRC_List",       "Ansi_Force_Line_Last_Seen_DTP_List",
-          "Ansi_Force_Line_Last_XRay_DTP_List",       "Ansi_Force_Line_Acute_Manifest_DTP_List",
-          "Ansi_Force_Line_Initial_Treat_DTP_List",   "Ansi_Force_Line_Applicance_Place_DTP_List",
-          "Ansi_Force_Line_Referral_Num_REF_List",    "Ansi_Force_Line_Prior_Auth_Num_REF_List",
-          "Ansi_Force_Line_Clia_Num_REF_List",        "Ansi_Force_Line_Supervising_Provider_List"};
-      static constexpr std::string_view kAfter[] = {
-          "Ansi_Force_Line_Referring_Provider_List",   "Ansi_Force_Line_Refer2nd_Provider_List",
-          "Ansi_Force_Line_Assistant_Surgeon_List",    "Ansi_Force_Line_Amb_Pick_Up_Location_List",
-          "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"};
-      r.Text(s_.LobPayerFlags(kBefore), static_cast<int>(std::size(kBefore)));
-      r.Text(ordering, 1);
-      r.Text(s_.LobPayerFlags(kAfter), static_cast<int>(std::size(kAfter)));
+      r.Text(a_.FlagsBefore, 12).Text(ordering, 1).Text(a_.FlagsAfter, 6);
       r.Text(s_.LAV<"LA_PROCDSC">(), 80);
       WriteAmount(r, 9, purchased, s_.signLast);
       WriteDate(r, s_.LAV<"LA_INITRDT">());
@@ -456,7 +440,7 @@ class ServiceLine {
       WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
       WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
       WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
-      r.Text(purchasedId, 30).Text(s_.LAV<"LA_NDCODE">(), 48).Text(s_.LAV<"LA_NDCTP">(), 2);
+      r.Text(purchasedId, 30).Text(drugCode, 48).Text(s_.LAV<"LA_NDCTP">(), 2);
     }
     (void)ps;
     ClaimCounters& c = s_.run.m.Claim;
@@ -478,7 +462,7 @@ class ServiceLine {
     };
     ProviderTexts rendering, ordering, referring, supervising;
     std::string_view organisation, middleName, suffix, npi, forceLegacy;
-    std::string upinQualifier = "1G";
+    std::string_view upinQualifier = "1G";
     if (rendering_.found) {
       rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
       organisation = p.OrganizationName;
@@ -502,9 +486,9 @@ class ServiceLine {
       t.Id = claimRef.Id;
     };
     if (!s_.ansi) {
-      if (s_.In(kListA)) {
+      if (a_.ListA) {
         if (referring.Id.empty()) fromClaim(referring);
-      } else if (code == "00803" || s_.In(kListD)) {
+      } else if (code == "00803" || a_.ListD) {
         if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
         if (ordering.Id.empty() || ordering.LastName.empty()) {
           ordering.Id = referring.Id;
@@ -546,7 +530,8 @@ class ServiceLine {
       ordering.MiddleInitial = d.Text("D_ORDRMI");
       ordering.Id = d.Text("D_ORDRUPN");
     }
-    std::string contractType, contractCode, contractVersion;
+    std::string_view contractType;
+    std::string contractCode, contractVersion;
     bool contractAmount = false;
     const double obligated = s_.LANumber<"LA_OBLIGAC">();
     if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
@@ -703,9 +688,8 @@ class ServiceLine {
   FlatRecord fd0() {
     FlatRecord r("FD0");
     head(r, false);
-    TAttachmentData dental;
-    const bool loaded = has(kAttDental) && s_.LoadAttachment(kAttDental, n_, dental);
-    const AttachmentPart& d = dental[kAttDental];
+    const AttachmentPart& d = attachment(kAttDental);
+    const bool loaded = d.Read;
     if (!loaded) {
       r.Blank(281);
       if (s_.ansi) r.Blank(32);
@@ -720,7 +704,7 @@ class ServiceLine {
     };
     std::string total = months("A_TREATTOT");
     if (s_.code == "DMA73" && total.empty() && d.Text("A_ORTHOIND") == "Y") total = "01";
-    const bool stored = s_.run.tables.Attachments.Has("A_ANSICVT");
+    const bool stored = a_.AttachmentsConverted;
     r.Text(d.Text("A_TOOTHNUM"), 2).Text(d.Text("A_TOOTHSRF"), 5).Text(d.Text("A_TOOTHNM2"), 2);
     r.Text(d.Text("A_TOOTHSF2"), 5).Text(d.Text("A_TOOTHNM3"), 2).Text(d.Text("A_TOOTHSF3"), 5);
     r.Text(d.Text("A_TOOTHNM4"), 2).Text(d.Text("A_TOOTHSF4"), 5).Text(prosthesis, 1);
@@ -740,11 +724,12 @@ class ServiceLine {
   }
 
   RecordScope& s_;
+  const LineAnswers& a_;
   LineSwitches& sw_;
   int n_;
   Rendering rendering_;
-  TAttachmentData loaded_;
-  std::array<bool, kAttachmentKinds> tried_{};
+  // The line's modifiers as stored, read in place: FA0 and FB0 take them.
+  std::array<std::string_view, 4> modifiers_;
 };
 
 }  // namespace
@@ -766,6 +751,7 @@ void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
 
 LineSwitches SetLineSwitches(RecordScope& s) {
   LineSwitches sw;
+  const LineAnswers& a = s.Lines();
   const int n = s.line;
   const bool ext = s.hasExtension;
   if (s.ansi) {
@@ -789,14 +775,14 @@ LineSwitches SetLineSwitches(RecordScope& s) {
       if (!f.empty()) return true;
     return false;
   };
-  sw.Fb1 = s.ansi || s.In(kListA) || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders();
+  sw.Fb1 = s.ansi || a.ListA || s.code == "00820" || s.lob == "MEB" || cmn || lineProviders();
   sw.Fb2 = s.ansi || s.lob == "MEB" || cmn;
   sw.Fd0 = s.CV<"C_DENTAL">() == "Y" || s.HasAttachment(kAttDental, n);
   sw.Ga0 = s.HasAttachment(kAttAmbulance, n);
   sw.Gc0 = s.HasAttachment(kAttChiropractic, n);
   if (cmn) {
-    if (TAttachmentData data; s.LoadAttachment(kAttCmn, n, data)) {
-      const std::string form = data[kAttCmn].Text("D_CERTFORM");
+    if (const AttachmentPart& d = s.LinePart(kAttCmn); d.Read) {
+      const std::string& form = d.Text("D_CERTFORM");
       if (form == "OXYG") sw.Gx0 = sw.Gx2 = true;
       else if (!form.empty()) sw.Gu0 = true;
     }
@@ -808,11 +794,11 @@ LineSwitches SetLineSwitches(RecordScope& s) {
         if (s.HasAttachment(k, n)) return true;
       return false;
     };
-    if (!common::Trim(s.LA<"LA_NRTV">()).empty()) narrative = true;
-    else if (s.In(kListB)) narrative = any({kAttFlu, kAttCataract});
+    if (!common::TrimView(s.LAV<"LA_NRTV">()).empty()) narrative = true;
+    else if (a.ListB) narrative = any({kAttFlu, kAttCataract});
     else if (s.code == "00803" || s.code == "00870") narrative = any({kAttCataract, kAttTherapy});
     else if (s.code == "00680") narrative = any({kAttCataract, kAttAmbulance, kAttTherapy});
-    else if (s.In(kListD)) narrative = any({kAttCataract, kAttTherapy, kAttVision});
+    else if (a.ListD) narrative = any({kAttCataract, kAttTherapy, kAttVision});
     else narrative = any({kAttFlu, kAttCataract});
   }
   return sw;

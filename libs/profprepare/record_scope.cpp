@@ -60,6 +60,44 @@ ClaimAttachments RecordScope::Attachments() const {
   return ClaimAttachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, lob);
 }
 
+const LineAnswers& RecordScope::Lines() {
+  if (lineAnswers_) return *lineAnswers_;
+  LineAnswers& a = lineAnswers_.emplace();
+  a.ListA = In(kListA);
+  a.ListB = In(kListB);
+  a.ListD = In(kListD);
+  a.AnsiTypeOfService = On("Enable_Ansi_Type_Of_Service");
+  a.AnesthesiaMinutesForTos07 = On("Force_Anesthesia_Minutes_For_Tos_07");
+  a.LineLevelRendering = On("Force_Line_Level_Rendering_Provider");
+  a.AdvancedLineItemControl = On("Use_Advanced_Line_Item_Control_Number_Algorithm");
+  a.AttachmentsConverted = run.tables.Attachments.Has("A_ANSICVT");
+  const auto tenths = [&](std::string_view field, std::string_view option) {
+    const FIELD4 f = run.tables.Attachments.Field(field);
+    return On(option) && f != 0 && f4decimals(f) > 0;
+  };
+  a.HgbResultTenths = tenths("A_HGBRSLT", "Format_Epo_Hgb_Result_As_Tenths");
+  a.CreatineResultTenths = tenths("A_CREARSLT", "Format_Epo_Creatine_Result_As_Tenths");
+  a.DefaultQualifier = GetDefaultIdQualifier(lob, code);
+  a.ForceLineRendering = LobPayer("Ansi_Force_Line_Rendering_Provider_List");
+  a.ServiceFacility = LobPayer("Ansi_Force_Line_Service_Facility_List");
+  a.ServiceFacilityAmbulance = LobPayer("Ansi_Force_Line_Service_Facility_Ambulance_List");
+  a.ForceLineOrdering = LobPayer("Ansi_Force_Line_Ordering_Provider_List");
+  static constexpr std::string_view kBefore[] = {
+      "Ansi_Force_Line_Ambulance_CR1_List",       "Ansi_Force_Line_Spinal_CR2_List",
+      "Ansi_Force_Line_Ambulance_CRC_List",       "Ansi_Force_Line_Last_Seen_DTP_List",
+      "Ansi_Force_Line_Last_XRay_DTP_List",       "Ansi_Force_Line_Acute_Manifest_DTP_List",
+      "Ansi_Force_Line_Initial_Treat_DTP_List",   "Ansi_Force_Line_Applicance_Place_DTP_List",
+      "Ansi_Force_Line_Referral_Num_REF_List",    "Ansi_Force_Line_Prior_Auth_Num_REF_List",
+      "Ansi_Force_Line_Clia_Num_REF_List",        "Ansi_Force_Line_Supervising_Provider_List"};
+  static constexpr std::string_view kAfter[] = {
+      "Ansi_Force_Line_Referring_Provider_List",   "Ansi_Force_Line_Refer2nd_Provider_List",
+      "Ansi_Force_Line_Assistant_Surgeon_List",    "Ansi_Force_Line_Amb_Pick_Up_Location_List",
+      "Ansi_Force_Line_Amb_Drop_Off_Location_List", "Ansi_Force_Line_Mammography_Cert_Num_List"};
+  a.FlagsBefore = LobPayerFlags(kBefore);
+  a.FlagsAfter = LobPayerFlags(kAfter);
+  return a;
+}
+
 IdRuleContext RecordScope::RuleContext() const {
   IdRuleContext ctx;
   ctx.Lob = lob;
@@ -76,21 +114,20 @@ IdRuleContext RecordScope::RuleContext() const {
   return ctx;
 }
 
-int RecordScope::AttachmentLine(int kind, int n) const {
+int RecordScope::attachmentLine(int kind, int n) const {
   if (n < 1 || kind < 0 || kind >= kAttachmentKinds) return Attachments().GetAttachmentLine(kind, n);
   if (attachmentsOf_ != n) {
-    attachmentLines_.fill(-1);
+    Attachments().GetAttachmentLines(n, attachmentLines_);
     attachmentsOf_ = n;
   }
-  int& at = attachmentLines_[static_cast<std::size_t>(kind)];
-  if (at < 0) at = Attachments().GetAttachmentLine(kind, n);
-  return at;
+  return attachmentLines_[static_cast<std::size_t>(kind)];
 }
 
 bool RecordScope::PositionLine(int n) {
   line = n;
   hasExtension = false;
   attachmentsOf_ = 0;
+  partsOf_ = 0;
   if (!claim.HasLine(n)) return false;
   if (d4go(run.tables.Lines.data(), claim.Line(n).LineRow) != 0) return false;
   const long extension = claim.Line(n).ExtensionRow;
@@ -119,7 +156,30 @@ bool RecordScope::LoadAttachment(int kind, int n, TAttachmentData& data) const {
   return false;
 }
 
+const AttachmentPart& RecordScope::loadLinePart(int kind) {
+  TAttachmentData& parts = run.lineAttachments;
+  if (partsOf_ != line || line == 0) {
+    partsTried_.fill(false);
+    partsOf_ = line;
+  }
+  AttachmentPart& part = parts[kind];
+  if (bool& tried = partsTried_[static_cast<std::size_t>(kind)]; !tried) {
+    tried = true;
+    // One that does not load is left empty; its storage is kept.
+    if (!LoadAttachment(kind, line, parts)) {
+      part.Read = false;
+      part.Fields.clear();
+    }
+  }
+  return part;
+}
+
 void WriteCount(prepcore::FlatRecord& r, int width, std::int64_t value) {
+  // A count of up to six digits that fits is its digits zero-filled.
+  if (value >= 0 && value < 1000000 && width >= 1 && width < 10 && value < kPowersOfTen[width]) {
+    WriteZeroPadded(r, static_cast<int>(value), width);
+    return;
+  }
   r.Number(ff::ZeroFillNumericText(std::to_string(value), width), width);
 }
 
@@ -160,7 +220,11 @@ void WriteNameFields(prepcore::FlatRecord& r, const prepcore::TRecNameInfoRecord
 }
 
 void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id, const RecordScope& scope) {
-  const bool taxId = InList(id.Qualifier, "24|EI|34|SY");
+  // Most qualifiers are two characters and no tax ID's.
+  const std::string_view q = id.Qualifier;
+  const auto is = [&](const char (&code)[3]) { return q[0] == code[0] && q[1] == code[1]; };
+  const bool taxId = q.size() == 2 && q[0] != '|' && q[1] != '|' ? is("24") || is("EI") || is("34") || is("SY")
+                                                                 : InList(q, "24|EI|34|SY");
   bool found = false;
   std::string payer;
   scope.run.PayerIds.MapPayerIdFromControlFile(id.PayerId, found, payer);
@@ -179,9 +243,17 @@ std::string LinePosition(int line) {
 std::string Sequence5(int value) { return ZeroPaddedDigits(value, 5); }
 
 void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
-  // A value of no more digits is those digits zero-filled.
-  if (value >= 0 && digits >= 1 && digits < 10 && value < kPowersOfTen[digits]) r.Integer(value, digits, false);
-  else r.Text(ZeroPaddedDigits(value, digits), digits);
+  // A value of no more digits is those digits zero-filled, put in place.
+  if (value == 0 && digits >= 1 && digits < 10) {
+    r.Integer(0, digits, false);
+  } else if (value > 0 && digits < 10 && value < kPowersOfTen[digits]) {
+    char text[10];
+    auto rest = static_cast<std::uint32_t>(value);
+    for (int i = digits - 1; i >= 0; --i, rest /= 10) text[i] = static_cast<char>('0' + rest % 10);
+    r.Text({text, static_cast<std::size_t>(digits)}, digits);
+  } else {
+    r.Text(ZeroPaddedDigits(value, digits), digits);
+  }
 }
 
 std::string ZeroPaddedDigits(int value, int digits) {

@@ -41,6 +41,22 @@ struct ScopeText : std::string {
   }
 };
 
+// What every line of a claim asks of its receiver, LOB, payer and options:
+// answered once, at the first line that asks.
+struct LineAnswers {
+  bool ListA = false, ListB = false, ListD = false;
+  bool AnsiTypeOfService = false, AnesthesiaMinutesForTos07 = false, LineLevelRendering = false;
+  bool AdvancedLineItemControl = false;
+  bool AttachmentsConverted = false;  // the attachment table has A_ANSICVT
+  // The EPO results in tenths: by the option, for a field with decimals.
+  bool HgbResultTenths = false, CreatineResultTenths = false;
+  std::string DefaultQualifier;       // GetDefaultIdQualifier of the LOB and code
+  // LobPayer of the ANSI line options.
+  std::string ForceLineRendering, ServiceFacility, ServiceFacilityAmbulance, ForceLineOrdering;
+  // The one-position flags of FB0 before and after its ordering flag.
+  std::string FlagsBefore, FlagsAfter;
+};
+
 class RecordScope {
  public:
   explicit RecordScope(ProfessionalRunState& run);
@@ -97,6 +113,8 @@ class RecordScope {
   }
   bool CobIndicator() const { return !CHas<"C_COBIND">() || CV<"C_COBIND">() == "Y"; }
   ClaimAttachments Attachments() const;
+  // The answers the claim's line records share, found at the first ask.
+  const LineAnswers& Lines();
   IdRuleContext RuleContext() const;
 
   // Positions line n's service line row and its extension row (when it has
@@ -119,19 +137,38 @@ class RecordScope {
 
   // The kind's attachment of line n (the claim-level one by the triggers);
   // 0 for none.
-  int AttachmentLine(int kind, int n) const;
+  int AttachmentLine(int kind, int n) const {
+    // The line's writers ask a dozen times of its kinds: found without a call.
+    if (n >= 1 && n == attachmentsOf_ && kind >= 0 && kind < kAttachmentKinds)
+      return attachmentLines_[static_cast<std::size_t>(kind)];
+    return attachmentLine(kind, n);
+  }
   bool HasAttachment(int kind, int n) const { return AttachmentLine(kind, n) != 0; }
   // The kind's attachment data of line n; false when there is none or it
   // does not load.
   bool LoadAttachment(int kind, int n, TAttachmentData& data) const;
+  // The kind's part of the positioned line, Read when it loads (empty
+  // otherwise): loaded once a line into the run's parts, whichever of the
+  // line's writers asks first; nothing they write changes it.
+  const AttachmentPart& LinePart(int kind) {
+    // Asked a dozen times a line, mostly of kinds tried already.
+    if (partsOf_ == line && line != 0 && partsTried_[static_cast<std::size_t>(kind)]) return run.lineAttachments[kind];
+    return loadLinePart(kind);
+  }
 
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
-  // The attachment line of each kind for line `attachmentsOf_` (-1: not
+  std::optional<LineAnswers> lineAnswers_;
+  const AttachmentPart& loadLinePart(int kind);
+  int attachmentLine(int kind, int n) const;
+  // The attachment line of each kind for line `attachmentsOf_` (0: none
   // looked for yet): the writers of a line ask a dozen times, and nothing
   // they write changes the answer.
   mutable int attachmentsOf_ = 0;
   mutable std::array<int, kAttachmentKinds> attachmentLines_{};
+  // The kinds LinePart loaded for line `partsOf_` (0: none yet).
+  int partsOf_ = 0;
+  std::array<bool, kAttachmentKinds> partsTried_{};
 };
 
 // The field formats of the file, each written at its width. A record

@@ -2,6 +2,8 @@
 // rules over them and the line item control number.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "libs/prepcore/legacy_id_rules.h"
 #include "libs/prepcore/line_item_control.h"
 #include "libs/prepcore/rec_id_list.h"
@@ -190,6 +192,19 @@ TEST(LineItemControlNumber, EachFieldAtAndPastItsWidthAsPrintfWritesIt) {
   for (const auto& c : cases) EXPECT_EQ(BuildLineItemControlNumber(c.line, 'U', c.claim, runDate), c.number) << c.line;
   // Day 0 of the calendar the run dates count from.
   EXPECT_EQ(BuildLineItemControlNumber(7, 'H', 3, 0), "007H000000000312301899");
+}
+
+TEST(LineItemControlNumber, EachCallTakesItsOwnRunDate) {
+  // The run's date is decoded once for many lines: another date (one
+  // outside the calendar as well) is decoded again.
+  const auto march = platform::delphi::EncodeDate(2026, 3, 9), april = platform::delphi::EncodeDate(2026, 4, 1);
+  const struct {
+    double runDate;
+    const char* number;
+  } cases[] = {{march, "001H000000000103092026"}, {march + 0.5, "001H000000000103092026"},
+               {april, "001H000000000104012026"}, {1e9, "001H000000000100000000"},
+               {std::nan(""), "001H000000000100000000"}, {march, "001H000000000103092026"}};
+  for (const auto& c : cases) EXPECT_EQ(BuildLineItemControlNumber(1, 'H', 1, c.runDate), c.number) << c.runDate;
 }
 
 }  // namespace

@@ -676,6 +676,15 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   EXPECT_EQ(a.GetAttachmentLine(kAttDental, 2), 0);
   EXPECT_TRUE(a.AnyLineHasAttachmentKind(-1));
   EXPECT_FALSE(a.AnyLineHasAttachmentKind(kAttCmn));
+  // Every kind at once gives each kind's own answer: claim-level, flagged
+  // on the line, neither, and lines past the claim's or the file's last.
+  for (const int n : {1, 2, 3, 4, 5, kMaxClaimLines, kMaxClaimLines + 1}) {
+    std::array<int, kAttachmentKinds> lines{};
+    lines.fill(-1);
+    a.GetAttachmentLines(n, lines);
+    for (int k = 0; k < kAttachmentKinds; ++k)
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)], a.GetAttachmentLine(k, n)) << "line " << n << " kind " << k;
+  }
 
   TAttachmentData data;
   data[kAttCmn].Fields["MARK"].Text = "kept";

@@ -366,6 +366,24 @@ TEST_F(ClaimRecords, AttachmentNarrativeAndLineReferenceRecords) {
   EXPECT_EQ(records("JAN00").size(), 2u);
 }
 
+// A line's attachment parts are read once for all its records, and are
+// that line's only: the next line without them writes none.
+TEST_F(ClaimRecords, AttachmentPartsAreEachLinesOwn) {
+  const std::vector<RecordCase> cases = {
+      {"EPO on the first line only", "", true, "MCB", {}, {{{"L_ATT_EPO", "L"}}, {}},
+       {{"BSATTACH", {{"LINE", "1"}, {"A_HGBHCTDT", "20260102"}, {"A_HGBRSLT", "11.4"}}}},
+       {{"FA0", 194, "20260102", 0}, {"FA0", 202, "114", 0}, {"FA0", 194, "", 1}, {"FA0", 202, "000", 1}}},
+      {"certificate on the first line: its orderer in FB0 and FB1, its form in GU0", "", true, "MCB", {},
+       {{{"L_ATT_CPO", "L"}}, {}},
+       {{"BSATTCHD", {{"LINE", "1"}, {"D_CERTFORM", "DMEF"}, {"D_ORDRLN", "ORDERER"}}}},
+       {{"GU0", 108, "DMEF", 0}, {"FB1", 73, "ORDERER", 0}, {"FB1", 73, "", 1}}},
+      {"chiropractic on the second line only", "", false, "MCB", {}, {{}, {{"L_ATT_CHI", "L"}}},
+       {{"BSATTACH", {{"LINE", "2"}, {"A_SUBLXLEV", "C1-C2"}}}}, {{"GC0", 63, "C1 -C2", 0}, {"GC0", 4, "02", 0}}},
+  };
+  for (const RecordCase& c : cases) runCase(c);
+  EXPECT_EQ(records("GC0").size(), 1u) << "the first line has none";
+}
+
 }  // namespace
 }  // namespace profprepare::testing
 

@@ -105,6 +105,74 @@ TEST(RecordScopeAnswers, AreAskedAgainForAnotherLobPayerOrOptionText) {
   EXPECT_EQ(answer(), "N") << "options assigned from elsewhere";
 }
 
+// The answers a claim's lines share are each the scope's own answer.
+TEST(RecordScopeAnswers, LineAnswersAreTheScopesOwn) {
+  for (const char* code : {"00640", "00900", "NV900", "00720"}) {
+    ScopeRun t;
+    t.run.m.ClaimIntermediaryCode = code;
+    t.run.options.SetText("Ansi_Force_Line_Rendering_Provider_List", "|MCB||");
+    t.run.options.SetText("Ansi_Force_Line_Ordering_Provider_List", "|COM||");
+    t.run.options.SetText("Ansi_Force_Line_Service_Facility_Ambulance_List", "|MCB|12345|");
+    t.run.options.SetText("Ansi_Force_Line_Spinal_CR2_List", "|MCB||");
+    t.run.options.SetText("Ansi_Force_Line_Mammography_Cert_Num_List", "|MCB||");
+    t.run.options.Set("Force_Line_Level_Rendering_Provider", true);
+    t.run.options.Set("Use_Advanced_Line_Item_Control_Number_Algorithm", true);
+    RecordScope scope(t.run);
+    const LineAnswers& a = scope.Lines();
+    EXPECT_EQ(&scope.Lines(), &a) << "answered once";
+    EXPECT_EQ(a.ListA, scope.In(kListA)) << code;
+    EXPECT_EQ(a.ListB, scope.In(kListB)) << code;
+    EXPECT_EQ(a.ListD, scope.In(kListD)) << code;
+    EXPECT_EQ(a.AnsiTypeOfService, scope.On("Enable_Ansi_Type_Of_Service"));
+    EXPECT_EQ(a.AnesthesiaMinutesForTos07, scope.On("Force_Anesthesia_Minutes_For_Tos_07"));
+    EXPECT_TRUE(a.LineLevelRendering);
+    EXPECT_TRUE(a.AdvancedLineItemControl);
+    EXPECT_EQ(a.DefaultQualifier, GetDefaultIdQualifier("MCB", code));
+    EXPECT_EQ(a.ForceLineRendering, "Y");
+    EXPECT_EQ(a.ForceLineOrdering, "N");
+    EXPECT_EQ(a.ServiceFacility, scope.LobPayer("Ansi_Force_Line_Service_Facility_List"));
+    EXPECT_EQ(a.ServiceFacilityAmbulance, "Y");
+    EXPECT_EQ(a.FlagsBefore, "NYNNNNNNNNNN");
+    EXPECT_EQ(a.FlagsAfter, "NNNNNY");
+  }
+}
+
+// A tax ID is written with its separator by its qualifier, two characters
+// or not.
+TEST(RecordScopeFormats, TaxIdQualifiersTakeTheSeparator) {
+  ScopeRun t;
+  t.run.options.Set("Ansi_Force_Separator_Fed_Tax_EIN", true);
+  t.run.options.Set("Ansi_Force_Separator_Fed_Tax_SSN", true);
+  RecordScope scope(t.run);
+  for (const char* qualifier : {"24", "EI", "34", "SY", "XX", "1G", "2", "E", "", "EI ", "24|EI", "|E", "E|", "SYS"}) {
+    prepcore::TRecIDInfoRecord id;
+    id.Sequence = 3;
+    id.Id = "123456789";
+    id.Qualifier = qualifier;
+    prepcore::FlatRecord written("X"), expected("X");
+    WriteIdFields(written, id, scope);
+    WriteZeroPadded(expected, 3, 5);
+    expected.Text(InList(qualifier, "24|EI|34|SY") ? FormatTaxIdSeparator(id.Id, qualifier, t.run.options) : id.Id, 50);
+    expected.Text(qualifier, 3).Blank(30);
+    EXPECT_EQ(written.text(), expected.text()) << '"' << qualifier << '"';
+    if (std::string_view(qualifier) == "EI") EXPECT_NE(written.text().find("12-3456789"), std::string::npos);
+  }
+}
+
+// A count written in place is the formatted count, marked where it does
+// not fit.
+TEST(RecordScopeFormats, CountsInPlaceAreTheFormattedCount) {
+  for (const int width : {1, 2, 5, 9, 12})
+    for (const std::int64_t value : {0LL, 1LL, 9LL, 10LL, 99LL, 100LL, 99999LL, 999999LL, 1000000LL, 123456789LL,
+                                     -1LL, -42LL}) {
+      prepcore::FlatRecord direct("X"), formatted("X");
+      WriteCount(direct, width, value);
+      formatted.Number(common::flatfile::ZeroFillNumericText(std::to_string(value), width), width);
+      EXPECT_EQ(direct.text(), formatted.text()) << value << " at " << width;
+      EXPECT_EQ(direct.OverflowPosition(), formatted.OverflowPosition()) << value << " at " << width;
+    }
+}
+
 // Written in place, a sequence is the formatted text at its width: short
 // values zero-filled, long and negative ones as the format gives them.
 TEST(RecordScopeFormats, ZeroPaddedDigitsInPlaceAreTheFormattedText) {
