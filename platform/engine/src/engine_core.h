@@ -223,6 +223,7 @@ struct DbfFile {
   }
   bool mappingTried = false;
   const DataMapping* mapped();  // the mapping, made at the first use; null where there is none
+  const DataMapping* keptMapping();  // the mapping when one is kept already; made by nobody
   std::uint64_t mappedStamp = 0;  // 0: no size measured yet
   std::uint64_t mappedSize = 0;
   int writeRecord(std::uint32_t rec, const char* record);

@@ -301,10 +301,18 @@ const std::string& DbfFile::layout() const {
 int DbfFile::refreshCount() {
   if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
-  if (!readAll(fd, raw, 4, 4)) return e4read;
+  // The mapping shows what a read would (file systems that keep it coherent).
+  const DataMapping* map = keptMapping();
+  if (!(map && map->copy(raw, 4, 4)) && !readAll(fd, raw, 4, 4)) return e4read;
   header.count = static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
                  (static_cast<std::uint32_t>(raw[2]) << 16) | (static_cast<std::uint32_t>(raw[3]) << 24);
   return 0;
+}
+
+const DataMapping* DbfFile::keptMapping() {
+  if (!mapping && !mappingTried)
+    if ((mapping = keptDataMapping(device, inode))) mappingTried = true;
+  return mapping.get();
 }
 
 const DataMapping* DbfFile::mapped() {
@@ -698,10 +706,19 @@ Data4* openTable(Code4* c4, const char* name) {
   // One read brings the whole header of all but the widest tables (a
   // patient's 200-odd fields take 7 KB).
   // One pread: a short one is the whole file, and needs no second look.
+  // A table opened again within a while finds its file still mapped: the
+  // header is copied from there, up to the size just measured (a copy that
+  // meets a page cut since fails, and the file is read).
   unsigned char first[8192];
-  long long got = 0;
-  do got = ::pread(file->fd, first, sizeof first, 0);
-  while (got < 0 && errno == EINTR);
+  long long got = -1;
+  if (const DataMapping* map = file->keptMapping()) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(st.st_size, sizeof first));
+    if (map->copy(first, want, 0)) got = static_cast<long long>(want);
+  }
+  if (got < 0) {
+    do got = ::pread(file->fd, first, sizeof first, 0);
+    while (got < 0 && errno == EINTR);
+  }
   if (got < 0) return fail(c4, e4read), nullptr;
   if (int rc = parseFixedHeader(first, static_cast<std::size_t>(got), file->header))
     return fail(c4, rc), nullptr;
