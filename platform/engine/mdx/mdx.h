@@ -357,6 +357,7 @@ class MdxFile {
 
  private:
   MdxFile();
+  explicit MdxFile(std::unique_ptr<FileCore> core);
   std::unique_ptr<FileCore> core_;
 };
 

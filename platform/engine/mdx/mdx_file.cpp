@@ -2360,6 +2360,7 @@ Status Cursor::moveTo(std::size_t index) {
 // ---- MdxFile ----------------------------------------------------------------
 
 MdxFile::MdxFile() : core_(std::make_unique<FileCore>()) {}
+MdxFile::MdxFile(std::unique_ptr<FileCore> core) : core_(std::move(core)) {}
 MdxFile::~MdxFile() { close(); }
 
 namespace {
@@ -2539,7 +2540,6 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
 
 Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly,
                      const std::function<bool()>& lock) {
-  std::unique_ptr<MdxFile> f(new MdxFile());
   bool locked = !lock;  // no lock asked for: the caller holds it or needs none
   const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) {
@@ -2559,8 +2559,7 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
     idle->capacity = FileCore::kDefaultCapacity;  // the opener sets its own
     idle->openedChangeTime = sb.st_ctim;
     idle->unwrittenSinceOpen = true;
-    f->core_ = std::move(idle);
-    out = std::move(f);
+    out.reset(new MdxFile(std::move(idle)));
     return Status::ok;
   };
   if (!locked) {
@@ -2598,6 +2597,7 @@ Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, boo
       return adopt();
     idle->fd = -1;
   }
+  std::unique_ptr<MdxFile> f(new MdxFile());
   FileCore& c = *f->core_;
   c.readOnly = readOnly;
   c.fd = fd;
