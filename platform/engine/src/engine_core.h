@@ -212,6 +212,7 @@ struct DbfFile {
   // that stamp; false when it cannot be (no mapping, past that size, the
   // page gone), and the caller reads the file.
   bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp);
+  bool readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::uint64_t stamp);  // n records from rec
   std::shared_ptr<const DataMapping> mapping;
   // Records a tag walk reaches next, asked of the mapping ahead of their
   // copies so that their memory waits overlap (a hint: nothing is read).
