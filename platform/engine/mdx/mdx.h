@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -285,6 +286,13 @@ class MdxFile {
                        const std::vector<TagDefinition>& tags, std::unique_ptr<MdxFile>& out,
                        bool production = true);
   static Status open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly = false);
+  // The same for a reader that would take the shared index lock around it:
+  // a file a close in this process left, unchanged since (its mapped header
+  // shows no writer at work and the same counter before and after the
+  // look), is opened without it; any other open calls lock() first and
+  // reads the file under it. false from lock(): ioError, with nothing open.
+  static Status open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly,
+                     const std::function<bool()>& lock);
   ~MdxFile();
   MdxFile(const MdxFile&) = delete;
   MdxFile& operator=(const MdxFile&) = delete;
@@ -349,6 +357,7 @@ class MdxFile {
 
  private:
   MdxFile();
+  explicit MdxFile(std::unique_ptr<FileCore> core);
   std::unique_ptr<FileCore> core_;
 };
 

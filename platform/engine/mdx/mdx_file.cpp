@@ -2360,6 +2360,7 @@ Status Cursor::moveTo(std::size_t index) {
 // ---- MdxFile ----------------------------------------------------------------
 
 MdxFile::MdxFile() : core_(std::make_unique<FileCore>()) {}
+MdxFile::MdxFile(std::unique_ptr<FileCore> core) : core_(std::move(core)) {}
 MdxFile::~MdxFile() { close(); }
 
 namespace {
@@ -2517,33 +2518,86 @@ class IdleCores {
 // Pages a core may keep while idle: more is an exclusive run's cache.
 constexpr std::size_t kMostIdleBytes = 8u << 20;
 
+// The header bytes of a mapped first page, when no writer is at work on
+// the file: its mark clear and its counter the same after the copy as before
+// (every writer marks the file before its first change and moves the counter
+// before it clears the mark).
+bool unlockedHeader(const std::uint8_t* page, std::uint8_t* out) {
+  const auto* counter = reinterpret_cast<const std::uint32_t*>(page + kChangeCounterOffset);
+  const auto* mark = reinterpret_cast<const std::uint32_t*>(page + kWriteMarkOffset);
+  const std::uint32_t before = __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+  if (__atomic_load_n(mark, __ATOMIC_ACQUIRE) != 0) return false;
+  std::memcpy(out, page, kHeaderCompareBytes);
+  __atomic_thread_fence(__ATOMIC_ACQUIRE);
+  return __atomic_load_n(mark, __ATOMIC_ACQUIRE) == 0 && __atomic_load_n(counter, __ATOMIC_ACQUIRE) == before;
+}
+
 }  // namespace
 
 Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly) {
-  std::unique_ptr<MdxFile> f(new MdxFile());
+  return open(path, out, readOnly, nullptr);
+}
+
+Status MdxFile::open(const std::string& path, std::unique_ptr<MdxFile>& out, bool readOnly,
+                     const std::function<bool()>& lock) {
+  bool locked = !lock;  // no lock asked for: the caller holds it or needs none
   const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return Status::ioError;
+  if (fd < 0) {
+    if (!locked) lock();  // a missing file fails as it did under the lock
+    return Status::ioError;
+  }
   struct stat sb {};
   if (::fstat(fd, &sb) != 0) {
     ::close(fd);
     return Status::ioError;
   }
-  if (std::unique_ptr<FileCore> idle = IdleCores::instance().take(sb)) {
-    std::uint8_t now[kHeaderCompareBytes];
+  std::unique_ptr<FileCore> idle = IdleCores::instance().take(sb);
+  const auto adopt = [&] {
     idle->fd = fd;
-    if (static_cast<std::uint64_t>(sb.st_size) == idle->fileSize && idle->readAt(0, now, sizeof now) == Status::ok &&
-        std::memcmp(now, idle->header.data(), sizeof now) == 0) {
-      idle->readOnly = readOnly;
-      idle->keepable = false;
-      idle->capacity = FileCore::kDefaultCapacity;  // the opener sets its own
-      idle->openedChangeTime = sb.st_ctim;
-      idle->unwrittenSinceOpen = true;
-      f->core_ = std::move(idle);
-      out = std::move(f);
-      return Status::ok;
+    idle->readOnly = readOnly;
+    idle->keepable = false;
+    idle->capacity = FileCore::kDefaultCapacity;  // the opener sets its own
+    idle->openedChangeTime = sb.st_ctim;
+    idle->unwrittenSinceOpen = true;
+    out.reset(new MdxFile(std::move(idle)));
+    return Status::ok;
+  };
+  if (!locked) {
+    std::uint8_t now[kHeaderCompareBytes];
+    const std::uint8_t* page = idle ? HeaderMaps::instance().find(sb.st_dev, sb.st_ino) : nullptr;
+    const bool same = page && static_cast<std::uint64_t>(sb.st_size) == idle->fileSize &&
+                      unlockedHeader(page, now) && std::memcmp(now, idle->header.data(), sizeof now) == 0;
+    if (page) HeaderMaps::instance().release(page);
+    if (same) return adopt();
+    // Under the lock from here, the file measured again: a writer may have
+    // grown or rewritten it since the look, and the core left by the close
+    // holds only while the change time is still the one it was taken for.
+    const struct timespec seen = sb.st_ctim;
+    if (!lock() || ::fstat(fd, &sb) != 0) {
+      ::close(fd);
+      return Status::ioError;
     }
+    if (sb.st_ctim.tv_sec != seen.tv_sec || sb.st_ctim.tv_nsec != seen.tv_nsec) idle.reset();
+  }
+  if (idle) {
+    std::uint8_t now[kHeaderCompareBytes];
+    idle->fd = fd;  // for the read below
+    // The header as the file has it: from its first page where that is
+    // still mapped (the same bytes a read brings, on the file systems that
+    // are mapped at all), else read.
+    bool read = false;
+    if (const std::uint8_t* page = HeaderMaps::instance().find(sb.st_dev, sb.st_ino)) {
+      std::memcpy(now, page, sizeof now);
+      HeaderMaps::instance().release(page);
+      read = true;
+    }
+    if (static_cast<std::uint64_t>(sb.st_size) == idle->fileSize &&
+        (read || idle->readAt(0, now, sizeof now) == Status::ok) &&
+        std::memcmp(now, idle->header.data(), sizeof now) == 0)
+      return adopt();
     idle->fd = -1;
   }
+  std::unique_ptr<MdxFile> f(new MdxFile());
   FileCore& c = *f->core_;
   c.readOnly = readOnly;
   c.fd = fd;

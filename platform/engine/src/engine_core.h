@@ -212,6 +212,7 @@ struct DbfFile {
   // that stamp; false when it cannot be (no mapping, past that size, the
   // page gone), and the caller reads the file.
   bool readMapped(std::uint32_t rec, char* out, std::uint64_t stamp);
+  bool readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::uint64_t stamp);  // n records from rec
   std::shared_ptr<const DataMapping> mapping;
   // Records a tag walk reaches next, asked of the mapping ahead of their
   // copies so that their memory waits overlap (a hint: nothing is read).
@@ -223,6 +224,7 @@ struct DbfFile {
   }
   bool mappingTried = false;
   const DataMapping* mapped();  // the mapping, made at the first use; null where there is none
+  const DataMapping* keptMapping();  // the mapping when one is kept already; made by nobody
   std::uint64_t mappedStamp = 0;  // 0: no size measured yet
   std::uint64_t mappedSize = 0;
   int writeRecord(std::uint32_t rec, const char* record);

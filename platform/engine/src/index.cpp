@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <optional>
 
@@ -920,19 +921,26 @@ Index4* openIndex(Data4* d, const char* name) {
       if (open->path == path || samePath(open->path, path)) return open.get();
   // A missing file fails the open below with the same code.
   // Another process may be writing the index out right now: read its header
-  // and tags under the shared index lock, as every other reader does.
+  // and tags under the shared index lock, as every other reader does (a
+  // file this process closed unchanged since needs no read, nor the lock).
   HeldIndexLock openLock;
-  if (!file.exclusive && !file.index) {
-    if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Shared, -1, 1) != LockResult::Locked)
-      return fail(c4, e4lock), nullptr;
-    openLock.fd = file.fd;
-  }
+  bool lockFailed = false;
+  std::function<bool()> takeLock;
+  if (!file.exclusive && !file.index)
+    takeLock = [&] {
+      if (openLock.fd >= 0) return true;
+      if (lockRange(file.fd, kIndexLockByte, 1, LockKind::Shared, -1, 1) != LockResult::Locked)
+        return !(lockFailed = true);
+      openLock.fd = file.fd;
+      return true;
+    };
   std::unique_ptr<mdx::MdxFile> mdxFile;
-  mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly);
-  if (st == mdx::Status::ioError && first) {
+  mdx::Status st = mdx::MdxFile::open(path, mdxFile, file.readOnly, takeLock);
+  if (st == mdx::Status::ioError && first && !lockFailed) {
     const std::string found = indexPathFor(file, name);
-    if (found != path) st = mdx::MdxFile::open(path = found, mdxFile, file.readOnly);
+    if (found != path) st = mdx::MdxFile::open(path = found, mdxFile, file.readOnly, takeLock);
   }
+  if (lockFailed) return fail(c4, e4lock), nullptr;
   if (st != mdx::Status::ok) return fail(c4, st == mdx::Status::ioError ? e4open : e4index), nullptr;
   auto index = std::make_unique<Index4>();
   index->path = path;

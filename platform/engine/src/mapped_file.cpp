@@ -134,8 +134,12 @@ bool DataMapping::copy(void* out, std::size_t size, std::uint64_t offset) const 
 
 void trimDataMappings() { DataMaps::instance().trim(); }
 
+std::shared_ptr<const DataMapping> keptDataMapping(dev_t device, ino_t inode) {
+  return DataMaps::instance().find(device, inode);
+}
+
 std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length) {
-  if (auto kept = DataMaps::instance().find(device, inode)) return kept;
+  if (auto kept = keptDataMapping(device, inode)) return kept;
   if (fd < 0 || length == 0 || !platform::mdx::mapsCoherently(fd) || !installGuard()) return nullptr;
   // Through a description of its own: a mapping keeps its description
   // open, and the table's carries the table's locks, which must go at close.

@@ -61,6 +61,8 @@ class DataMapping {
 // file may grow to); null on file systems that do not keep a mapping
 // coherent with other processes' writes, or when it cannot be made.
 std::shared_ptr<const DataMapping> mapDataFile(int fd, dev_t device, ino_t inode, std::uint64_t length);
+// The mapping of that file when one is kept already (no system call); null else.
+std::shared_ptr<const DataMapping> keptDataMapping(dev_t device, ino_t inode);
 
 // Lets go of the mappings no table has used for a while.
 void trimDataMappings();

@@ -173,13 +173,13 @@ void blankBuffer(Data4* d) {
 // buffers a tag move reads, while the index stamp they were filled under
 // holds before and after the read (every write of a record moves it); else,
 // and when the buffers cannot be filled (a file cut short), from the file.
-int readOutOfOrder(Data4* d, std::uint32_t rec, char* out) {
+int readOutOfOrder(Data4* d, std::uint32_t rec, char* out, bool buffered = true) {
   DbfFile& file = *d->file;
   IndexSet* set = file.index.get();
   std::uint64_t before = 0, after = 0;
   if (set && set->unlockedStamp(true, before)) {
     const std::uint64_t stamp = bufferStampOf(before);
-    const int rc = file.readMapped(rec, out, stamp) ? 0 : file.readStamped(rec, out, stamp);
+    const int rc = file.readMapped(rec, out, stamp) ? 0 : buffered ? file.readStamped(rec, out, stamp) : e4read;
     if (rc == 0 && set->unlockedStamp(false, after) && after == before) return 0;
   }
   return file.readRecord(rec, out);
@@ -208,11 +208,13 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   DbfFile& file = *d->file;
   const std::uint32_t last = d->lastRead;
   d->lastRead = rec;
+  const bool fromFile = d->fileLocked || file.deferring() || d->holdsRecord(rec);
   if (!readAheadOn(d)) {
+    // The record alone: no buffer, but the mapping where the stamp proves it.
     d->dropAhead();
-    return file.readRecord(rec, out);
+    return fromFile ? file.readRecord(rec, out) : readOutOfOrder(d, rec, out, false);
   }
-  if (d->fileLocked || file.deferring() || d->holdsRecord(rec)) return file.readRecord(rec, out);
+  if (fromFile) return file.readRecord(rec, out);
   if (d->tagStamp) return file.readMapped(rec, out, d->tagStamp) ? 0 : file.readStamped(rec, out, d->tagStamp);
   if (rec < 1 || rec > file.header.count) return r4entry;
   const std::size_t len = file.header.recordLen;
@@ -245,9 +247,14 @@ int readShared(Data4* d, std::uint32_t rec, char* out) {
   d->aheadCount = 0;
   // A file shorter than its count (mid-append or cut) falls back to the
   // record alone; so does a window whose stamp a writer moved meanwhile.
+  // A small window (the first after a drop: a claim's few payer rows) is
+  // copied from the mapping where the stamp proves it, sparing the read's
+  // system call; a large one costs the same copy either way.
   std::uint64_t after = 0;
+  const bool fromMapping = stamped && static_cast<std::size_t>(n) * len <= kChunkBytes;
   if ((stamped && !file.index->unlockedStamp(true, now)) ||
-      !readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first)) ||
+      !((fromMapping && file.readMappedRun(first, n, d->ahead.data(), bufferStampOf(now))) ||
+        readAll(file.fd, d->ahead.data(), static_cast<std::size_t>(n) * len, file.recordOffset(first))) ||
       (stamped && !(file.index->unlockedStamp(false, after) && after == now))) {
     d->dropAhead();
     return file.readRecord(rec, out);
@@ -301,10 +308,18 @@ const std::string& DbfFile::layout() const {
 int DbfFile::refreshCount() {
   if (exclusive || deferring()) return 0;  // nobody else can append meanwhile
   unsigned char raw[4];
-  if (!readAll(fd, raw, 4, 4)) return e4read;
+  // The mapping shows what a read would (file systems that keep it coherent).
+  const DataMapping* map = keptMapping();
+  if (!(map && map->copy(raw, 4, 4)) && !readAll(fd, raw, 4, 4)) return e4read;
   header.count = static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
                  (static_cast<std::uint32_t>(raw[2]) << 16) | (static_cast<std::uint32_t>(raw[3]) << 24);
   return 0;
+}
+
+const DataMapping* DbfFile::keptMapping() {
+  if (!mapping && !mappingTried)
+    if ((mapping = keptDataMapping(device, inode))) mappingTried = true;
+  return mapping.get();
 }
 
 const DataMapping* DbfFile::mapped() {
@@ -431,7 +446,11 @@ int DbfFile::readRecord(std::uint32_t rec, char* out) {
 }
 
 bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
-  if (rec < 1 || rec > header.count || stamp == 0) return false;
+  return readMappedRun(rec, 1, out, stamp);
+}
+
+bool DbfFile::readMappedRun(std::uint32_t rec, std::uint32_t n, char* out, std::uint64_t stamp) {
+  if (rec < 1 || n == 0 || n > header.count || rec > header.count - n + 1 || stamp == 0) return false;
   if (!mapped()) return false;
   if (mappedStamp != stamp) {
     // Every writer moves the stamp, cuts (pack, zap) too: the size measured
@@ -445,10 +464,13 @@ bool DbfFile::readMapped(std::uint32_t rec, char* out, std::uint64_t stamp) {
     mappedStamp = stamp;
   }
   const std::uint64_t offset = recordOffset(rec);
-  if (offset + header.recordLen > mappedSize || !mapping->copy(out, header.recordLen, offset)) return false;
+  const std::size_t len = header.recordLen, bytes = static_cast<std::size_t>(n) * len;
+  if (offset + bytes > mappedSize || !mapping->copy(out, bytes, offset)) return false;
   // A record starts with its deletion flag: anything else (the zeros past
   // the end of a file cut behind the engine's back) is read from the file.
-  return out[0] == ' ' || out[0] == '*';
+  for (std::size_t at = 0; at < bytes; at += len)
+    if (out[at] != ' ' && out[at] != '*') return false;
+  return true;
 }
 
 int DbfFile::readStamped(std::uint32_t rec, char* out, std::uint64_t stamp) {
@@ -698,10 +720,19 @@ Data4* openTable(Code4* c4, const char* name) {
   // One read brings the whole header of all but the widest tables (a
   // patient's 200-odd fields take 7 KB).
   // One pread: a short one is the whole file, and needs no second look.
+  // A table opened again within a while finds its file still mapped: the
+  // header is copied from there, up to the size just measured (a copy that
+  // meets a page cut since fails, and the file is read).
   unsigned char first[8192];
-  long long got = 0;
-  do got = ::pread(file->fd, first, sizeof first, 0);
-  while (got < 0 && errno == EINTR);
+  long long got = -1;
+  if (const DataMapping* map = file->keptMapping()) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(st.st_size, sizeof first));
+    if (map->copy(first, want, 0)) got = static_cast<long long>(want);
+  }
+  if (got < 0) {
+    do got = ::pread(file->fd, first, sizeof first, 0);
+    while (got < 0 && errno == EINTR);
+  }
   if (got < 0) return fail(c4, e4read), nullptr;
   if (int rc = parseFixedHeader(first, static_cast<std::size_t>(got), file->header))
     return fail(c4, rc), nullptr;

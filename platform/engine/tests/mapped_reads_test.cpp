@@ -464,3 +464,58 @@ TEST(TagKeyCurrent, KeysAtHandMatchTheirRowsWhileAnotherProcessWrites) {
   EXPECT_GT(walks, 1);
   EXPECT_GT(given, 0);
 }
+
+// Rows gone to by number, as a prepare run goes to a claim's payer rows:
+// in order with read-ahead (a window of rows copied from the mapping) and
+// one by one without it (the row alone from the mapping). Another
+// process's rewrite shows at the next read; rows past a cut behind the
+// engine's back read as an error.
+TEST(MappedReadsByNumber, ReadsInOrderAndAloneSeeARewriteAndACut) {
+  for (const int readAhead : {1, 0}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "one by one");
+    TempDir dir;
+    const std::string path = makeClaims(dir);
+    Context c4;
+    setShared(c4);
+    code4errOff(c4, 1);
+    DATA4 d = d4open(c4, path.c_str());
+    ASSERT_NE(d, 0u);
+    // A seek brings the index up to date, as the run's claim lookups do:
+    // the reads after it are proved by the stamp and come from the mapping.
+    const auto seekFirst = [&] {
+      d4tagSelect(d, d4tag(d, "BY_KEY"));
+      EXPECT_EQ(d4seek(d, keyOf(1).c_str()), 0);
+      d4tagSelect(d, 0);
+    };
+    EXPECT_EQ(namesByKey(d), expectedNames(1, kRows));  // maps the file
+    seekFirst();
+    d4optimize(d, readAhead);
+    const auto namesFrom = [&](long first, long last) {
+      std::vector<std::string> names;
+      for (long rec = first; rec <= last; ++rec) {
+        EXPECT_EQ(d4go(d, rec), 0) << rec;
+        names.push_back(trimmedField(d, "NAME"));
+      }
+      return names;
+    };
+    EXPECT_EQ(namesFrom(1, 60), expectedNames(1, 60));
+    const pid_t writer = startWriter(path, 1, [](DATA4 p, int) {
+      return d4go(p, 10) == 0 && f4assign(d4field(p, "NAME"), "CHANGED") == 0 && d4go(p, 40) == 0 &&
+             f4assign(d4field(p, "NAME"), "CHANGED") == 0;
+    });
+    waitOk(writer);
+    std::vector<std::string> want = expectedNames(1, 60);
+    want[9] = want[39] = "CHANGED";
+    EXPECT_EQ(namesFrom(1, 60), want);
+    seekFirst();
+    EXPECT_EQ(namesFrom(1, 60), want);
+    const long kept = 1000;
+    cutInAnotherProcess(path, kept);  // moves no stamp
+    EXPECT_EQ(namesFrom(kept - 20, kept), expectedNames(kept - 20, kept));
+    for (long rec : {kept + 1, kRows, kept + 2, kRows - 1}) {
+      EXPECT_EQ(d4go(d, rec), e4read) << rec;
+      code4errorCode(c4, 0);
+    }
+    d4close(d);
+  }
+}

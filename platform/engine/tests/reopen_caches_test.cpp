@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -375,4 +377,83 @@ TEST(ReopenCaches, AnIndexDamagedInPlaceAfterAGoodCloseIsNotOpenedFromMemory) {
   writeFile(dir.file("PAIRS.MDX"), mdx);
   EXPECT_EQ(d4open(c4, path.c_str()), 0u);
   EXPECT_EQ(code4errorCode(c4, 0), e4index);
+}
+
+// A reopen takes the table's header from the mapping a read left, and the
+// index from what the close left when its mapped header shows no change,
+// without the index lock. Files changed in place behind the engine's back
+// (same inode, so every cache still has them) must open as a copy of the
+// same bytes does, which no cache knows.
+namespace {
+
+struct OpenSeen {
+  int code = 0;
+  long count = -1;
+  bool found = false;
+  bool operator==(const OpenSeen&) const = default;
+};
+
+OpenSeen openAndLook(const std::string& path) {
+  Context c4;
+  setShared(c4);
+  OpenSeen seen;
+  DATA4 d = d4open(c4, path.c_str());
+  seen.code = code4errorCode(c4, 0);
+  if (!d) return seen;
+  seen.count = d4recCount(d);
+  seen.found = seekIn(d, "BY_B", "bbbbb");
+  d4close(d);
+  return seen;
+}
+
+void writeAt(const std::string& path, long offset, const std::string& bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(offset);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(ReopenCaches, AFileChangedInPlaceAfterACloseOpensAsACopyOfItDoes) {
+  const std::string kCount5 = std::string("\x05\0\0\0", 4);
+  const struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+  } cases[] = {
+      {"data file cut inside its record",
+       [](const TempDir& d) { ASSERT_EQ(::truncate(d.file("PAIRS.DBF").c_str(), 100), 0); }},
+      {"count raised past the records", [&](const TempDir& d) { writeAt(d.file("PAIRS.DBF"), 4, kCount5); }},
+      {"header length made impossible",
+       [](const TempDir& d) { writeAt(d.file("PAIRS.DBF"), 8, std::string("\x01\x00", 2)); }},
+      {"index left marked by a writer that stopped",
+       [](const TempDir& d) { writeAt(d.file("PAIRS.MDX"), 52, "WRIT"); }},
+      {"index counter moved, its tags damaged",
+       [](const TempDir& d) {
+         writeAt(d.file("PAIRS.MDX"), 48, std::string("\x7F\0\0\0", 4));
+         writeAt(d.file("PAIRS.MDX"), 1024, std::string(512, '\xA5'));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = makePairs(dir);
+    {
+      Context c4;
+      setShared(c4);
+      for (int round = 0; round < 2; ++round) {  // the first read maps the file; the second close keeps the index
+        DATA4 d = d4open(c4, path.c_str());
+        ASSERT_NE(d, 0u);
+        ASSERT_TRUE(seekIn(d, "BY_B", "bbbbb"));
+        EXPECT_EQ(text(d, "A"), "aaaaa");
+        d4close(d);
+      }
+    }
+    c.change(dir);
+    for (const char* ext : {".DBF", ".MDX"})
+      writeFile(dir.file(std::string("COPY") + ext), readFile(dir.file(std::string("PAIRS") + ext)));
+    const OpenSeen warm = openAndLook(path);
+    const OpenSeen cold = openAndLook(dir.file("COPY.DBF"));
+    EXPECT_EQ(warm, cold) << "warm " << warm.code << '/' << warm.count << '/' << warm.found << ", cold " << cold.code
+                          << '/' << cold.count << '/' << cold.found;
+  }
 }
