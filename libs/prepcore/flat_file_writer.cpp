@@ -301,7 +301,13 @@ FlatRecord::FlatRecord(std::string_view recordId)
       end_(data_),
       limit_(data_ + kRecordCapacity),
       idSize_(static_cast<std::uint32_t>(recordId.size())) {
-  Text(recordId, static_cast<int>(recordId.size()));
+  // An ID is a few positions: the new buffer has room for it without a look.
+  if (recordId.size() <= kRecordCapacity) {
+    copyIn(data_, recordId.data(), recordId.size());
+    end_ = data_ + recordId.size();
+  } else {
+    Text(recordId, static_cast<int>(recordId.size()));
+  }
 }
 
 FlatRecord::FlatRecord(const FlatRecord& other)

@@ -242,6 +242,13 @@ TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
     EXPECT_EQ(other.text(), "U  ");
     EXPECT_EQ(kept.text(), "DA0" + std::string(500, 'T'));
     EXPECT_EQ(moved.front().text(), "BA0" + std::string(900, 'R'));
+    // IDs that fill the usual buffer or pass it.
+    for (const std::size_t length : {1024, 1025, 3000}) {
+      FlatRecord id(std::string(length, 'I'));
+      id.Text("J", 1);
+      EXPECT_EQ(id.text(), std::string(length, 'I') + "J") << length;
+      EXPECT_EQ(id.RecordId(), std::string(length, 'I')) << length;
+    }
   }
   for (int i = 0; i < 8; ++i) {
     FlatRecord r("XA0");
