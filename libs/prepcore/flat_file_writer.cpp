@@ -38,10 +38,6 @@ constexpr std::size_t kRecordCapacity = 1024;
 // kilobytes, and a write per row costs more than its bytes.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
-// Set when the thread's spare buffers are gone: a record dropped later
-// (in a static's destructor) frees its own.
-thread_local bool tSpareTextsGone = false;
-
 // A blank buffer of `capacity` bytes from the heap.
 char* newBlankBuffer(std::size_t capacity) {
   char* const buffer = new char[capacity];
@@ -51,37 +47,52 @@ char* newBlankBuffer(std::size_t capacity) {
 
 // Record buffers are built and dropped a million times a run: the usual
 // size is kept for the next record instead of going back to the heap,
-// blank again.
-class SpareTexts {
- public:
-  SpareTexts() = default;
-  SpareTexts(const SpareTexts&) = delete;
-  SpareTexts& operator=(const SpareTexts&) = delete;
-  ~SpareTexts() {
-    tSpareTextsGone = true;
-    for (std::size_t i = 0; i < count_; ++i) delete[] spare_[i];
-  }
-
-  char* Take() { return count_ != 0 ? spare_[--count_] : newBlankBuffer(kRecordCapacity); }
-  // A buffer of kRecordCapacity bytes, `used` from the start holding text.
-  void Give(char* buffer, std::size_t used) {
-    if (count_ == kKept) {
-      delete[] buffer;
-      return;
-    }
-    std::memset(buffer, ' ', used);
-    spare_[count_++] = buffer;
-  }
-
- private:
+// blank again. Plain data, so that a take or a give is a few loads and
+// stores with no guard of a thread's object; what frees the buffers when
+// the thread ends is made with the first one kept.
+struct SpareTexts {
   static constexpr std::size_t kKept = 64;
-  char* spare_[kKept];
-  std::size_t count_ = 0;
+  char* spare[kKept];
+  std::uint32_t count;
+  bool cleanupMade;
+  // Set when the thread's buffers are freed: a record dropped later (in a
+  // static's destructor) frees its own.
+  bool gone;
+};
+constinit thread_local SpareTexts tSpare{};
+
+struct SpareTextsCleanup {
+  SpareTextsCleanup() = default;
+  SpareTextsCleanup(const SpareTextsCleanup&) = delete;
+  SpareTextsCleanup& operator=(const SpareTextsCleanup&) = delete;
+  ~SpareTextsCleanup() {
+    tSpare.gone = true;
+    for (std::uint32_t i = 0; i < tSpare.count; ++i) delete[] tSpare.spare[i];
+    tSpare.count = 0;
+  }
 };
 
-SpareTexts& spareTexts() {
-  thread_local SpareTexts spare;
-  return spare;
+[[gnu::noinline]] void makeSpareTextsCleanup() {
+  thread_local SpareTextsCleanup cleanup;
+  static_cast<void>(cleanup);
+  tSpare.cleanupMade = true;
+}
+
+char* takeSpareText() {
+  SpareTexts& s = tSpare;
+  return s.count != 0 ? s.spare[--s.count] : newBlankBuffer(kRecordCapacity);
+}
+
+// A buffer of kRecordCapacity bytes, `used` from the start holding text.
+void giveSpareText(char* buffer, std::size_t used) {
+  SpareTexts& s = tSpare;
+  if (s.count == SpareTexts::kKept || s.gone) {
+    delete[] buffer;
+    return;
+  }
+  if (!s.cleanupMade) makeSpareTextsCleanup();
+  if (used != 0) std::memset(buffer, ' ', used);
+  s.spare[s.count++] = buffer;
 }
 
 // Each byte as the file takes it: blanks for the unprintable, upper case.
@@ -182,33 +193,43 @@ bool cleanSse2(const char*& at, std::size_t& left) {
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
 }
 
-// 32 bytes copied, lifted as liftedAvx2 lifts them.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i copyLiftedAvx2(char* to, const char* from) {
+// 32 bytes copied, lifted as liftedAvx2 lifts them; with kTake, blanks
+// left where they were.
+template <bool kTake>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i copyLiftedAvx2(char* to, char* from) {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
+  if constexpr (kTake) _mm256_storeu_si256(reinterpret_cast<__m256i*>(from), _mm256_set1_epi8(' '));
   return _mm256_add_epi8(x, _mm256_set1_epi8(-32));
 }
 
 // Copies `n` bytes, at least 32, to `to` and answers plainAvx2 for them in
-// the same pass: a record is looked at as it goes into the file.
-[[gnu::target("avx2")]] bool copyPlainAvx2(char* to, const char* from, std::size_t n) {
+// the same pass: a record is looked at as it goes into the file. With
+// kTake the record's buffer is left blank, ready for the next record.
+template <bool kTake>
+[[gnu::target("avx2")]] bool copyPlainAvx2(char* to, char* from, std::size_t n) {
   const __m256i limit = _mm256_set1_epi8(64);
-  // The last bytes in a step that ends with the text, overlapping the others.
-  __m256i most = copyLiftedAvx2(to + n - 32, from + n - 32);
+  // The last bytes in a step that ends with the text, overlapping the
+  // others: read before the steps blank any of them, written after.
+  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32));
+  __m256i most = _mm256_add_epi8(last, _mm256_set1_epi8(-32));
   std::size_t at = 0;
   // Records are hundreds of bytes: 128 a step, then what is left.
   for (; n - at >= 128; at += 128) {
-    const __m256i a = _mm256_max_epu8(copyLiftedAvx2(to + at, from + at), copyLiftedAvx2(to + at + 32, from + at + 32));
-    const __m256i b =
-        _mm256_max_epu8(copyLiftedAvx2(to + at + 64, from + at + 64), copyLiftedAvx2(to + at + 96, from + at + 96));
+    const __m256i a =
+        _mm256_max_epu8(copyLiftedAvx2<kTake>(to + at, from + at), copyLiftedAvx2<kTake>(to + at + 32, from + at + 32));
+    const __m256i b = _mm256_max_epu8(copyLiftedAvx2<kTake>(to + at + 64, from + at + 64),
+                                      copyLiftedAvx2<kTake>(to + at + 96, from + at + 96));
     most = _mm256_max_epu8(most, _mm256_max_epu8(a, b));
   }
   if (n - at >= 64) {
-    most = _mm256_max_epu8(most, _mm256_max_epu8(copyLiftedAvx2(to + at, from + at),
-                                                 copyLiftedAvx2(to + at + 32, from + at + 32)));
+    most = _mm256_max_epu8(most, _mm256_max_epu8(copyLiftedAvx2<kTake>(to + at, from + at),
+                                                 copyLiftedAvx2<kTake>(to + at + 32, from + at + 32)));
     at += 64;
   }
-  if (n - at >= 32) most = _mm256_max_epu8(most, copyLiftedAvx2(to + at, from + at));
+  if (n - at >= 32) most = _mm256_max_epu8(most, copyLiftedAvx2<kTake>(to + at, from + at));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 32), last);
+  if constexpr (kTake) _mm256_storeu_si256(reinterpret_cast<__m256i*>(from + n - 32), _mm256_set1_epi8(' '));
   return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(most, limit), limit)) == -1;
 }
 
@@ -250,7 +271,8 @@ bool needsCleaning(std::string_view bytes) {
 bool copyNeedsCleaning(char* to, std::string_view bytes) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (kHasAvx2 && bytes.size() >= 32) {
-    if (copyPlainAvx2(to, bytes.data(), bytes.size())) return false;
+    // Only read: the buffer is written only when taken.
+    if (copyPlainAvx2<false>(to, const_cast<char*>(bytes.data()), bytes.size())) return false;
     return needsCleaning({to, bytes.size()});
   }
 #endif
@@ -258,21 +280,41 @@ bool copyNeedsCleaning(char* to, std::string_view bytes) {
   return needsCleaning({to, bytes.size()});
 }
 
+// Copies the bytes to `to` and blanks them where they were; whether they
+// need cleaning.
+bool takeNeedsCleaning(char* to, char* from, std::size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && n >= 32) {
+    if (copyPlainAvx2<true>(to, from, n)) return false;
+    return needsCleaning({to, n});
+  }
+#endif
+  const bool clean = copyNeedsCleaning(to, {from, n});
+  if (n != 0) std::memset(from, ' ', n);
+  return clean;
+}
+
 }  // namespace
 
 FlatRecord::FlatRecord(std::string_view recordId)
-    : data_(tSpareTextsGone ? newBlankBuffer(kRecordCapacity) : spareTexts().Take()),
+    : data_(takeSpareText()),
       end_(data_),
       limit_(data_ + kRecordCapacity),
       idSize_(static_cast<std::uint32_t>(recordId.size())) {
-  Text(recordId, static_cast<int>(recordId.size()));
+  // An ID is a few positions: the new buffer has room for it without a look.
+  if (recordId.size() <= kRecordCapacity) {
+    copyIn(data_, recordId.data(), recordId.size());
+    end_ = data_ + recordId.size();
+  } else {
+    Text(recordId, static_cast<int>(recordId.size()));
+  }
 }
 
 FlatRecord::FlatRecord(const FlatRecord& other)
     : overflowPosition_(other.overflowPosition_), idSize_(other.idSize_) {
   const std::size_t capacity = static_cast<std::size_t>(other.limit_ - other.data_);
   if (capacity == 0) return;
-  data_ = capacity == kRecordCapacity && !tSpareTextsGone ? spareTexts().Take() : newBlankBuffer(capacity);
+  data_ = capacity == kRecordCapacity ? takeSpareText() : newBlankBuffer(capacity);
   limit_ = data_ + capacity;
   end_ = data_ + other.size();
   if (other.size() != 0) std::memcpy(data_, other.data_, other.size());
@@ -300,8 +342,8 @@ FlatRecord& FlatRecord::operator=(FlatRecord&& other) noexcept {
 }
 
 void FlatRecord::giveBack() {
-  if (limit_ - data_ == static_cast<std::ptrdiff_t>(kRecordCapacity) && !tSpareTextsGone)
-    spareTexts().Give(data_, size());
+  if (limit_ - data_ == static_cast<std::ptrdiff_t>(kRecordCapacity))
+    giveSpareText(data_, size());
   else
     delete[] data_;
 }
@@ -330,11 +372,17 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  int count = 1;
-  for (std::uint64_t power = 10; count < 20 && magnitude >= power; power *= 10) ++count;
-  if (count < minimum) count = minimum;
+  // They fit when the digits left beside the minus hold the value and
+  // the zeros it must have: a look at one power of ten, not a count.
+  static constexpr std::uint64_t kPowers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                              100000000000ull, 1000000000000ull, 10000000000000ull,
+                                              100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                              100000000000000000ull, 1000000000000000000ull,
+                                              10000000000000000000ull};
   const bool ownMinus = minus && !signLast;
-  if (width <= 0 || count + (ownMinus ? 1 : 0) > width) return false;
+  const int room = width - (ownMinus ? 1 : 0);
+  if (width <= 0 || room < (minimum > 1 ? minimum : 1) || (room < 20 && magnitude >= kPowers[room])) return false;
   const auto w = static_cast<std::size_t>(width);
   char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
@@ -436,27 +484,54 @@ void FlatFileWriter::writeOut(std::string_view bytes) {
   if (!platform::writeAll(fd_, bytes)) throw FlatFileError("Unable to write " + path_ + ": " + std::strerror(errno));
 }
 
+[[gnu::always_inline]] inline char* FlatFileWriter::pendingRoom(std::size_t size) {
+  const std::size_t end = pendingSize_ + size + 2;
+  if (pendingCapacity_ < end) [[unlikely]]
+    growPending(end);
+  return pending_.get() + pendingSize_;
+}
+
+void FlatFileWriter::growPending(std::size_t end) {
+  // Grown seldom, and by whole chunks: a record's bytes are not blanked or
+  // zeroed first.
+  const std::size_t capacity = std::max({2 * pendingCapacity_, end, kWriteChunk + 4 * kRecordCapacity});
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (pendingSize_ != 0) std::memcpy(grown.get(), pending_.get(), pendingSize_);
+  pending_ = std::move(grown);
+  pendingCapacity_ = capacity;
+}
+
+[[gnu::always_inline]] inline void FlatFileWriter::recordWritten(char* to, std::size_t size, bool needsCleaning) {
+  if (needsCleaning)
+    for (std::size_t i = 0; i < size; ++i) to[i] = kCleanBytes[static_cast<unsigned char>(to[i])];
+  to[size] = '\r';
+  to[size + 1] = '\n';
+  pendingSize_ += size + 2;
+  // A record outside a row goes out at once, with the rows held before it.
+  if (!inRow_) flushPending();
+}
+
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
   if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
   const std::string_view text = record.View();
-  const std::size_t end = pendingSize_ + text.size() + 2;
-  // Grown seldom, and by whole chunks: a record's bytes are not blanked or
-  // zeroed first.
-  if (pending_.size() < end) pending_.resize(std::max({2 * pending_.size(), end, kWriteChunk + 4 * kRecordCapacity}));
-  char* const to = pending_.data() + pendingSize_;
-  if (copyNeedsCleaning(to, text))
-    for (std::size_t i = 0; i < text.size(); ++i) to[i] = kCleanBytes[static_cast<unsigned char>(to[i])];
-  to[text.size()] = '\r';
-  to[text.size() + 1] = '\n';
-  pendingSize_ = end;
-  // A record outside a row goes out at once, with the rows held before it.
-  if (!inRow_) flushPending();
+  char* const to = pendingRoom(text.size());
+  recordWritten(to, text.size(), copyNeedsCleaning(to, text));
+}
+
+void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
+  if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+  const std::size_t size = record.size();
+  char* const to = pendingRoom(size);
+  const bool cleaning = takeNeedsCleaning(to, record.data_, size);
+  record.end_ = record.data_;
+  record.idSize_ = 0;
+  recordWritten(to, size, cleaning);
 }
 
 void FlatFileWriter::flushPending() {
   // A failed write leaves nothing pending.
   try {
-    if (pendingSize_ != 0) writeOut({pending_.data(), pendingSize_});
+    if (pendingSize_ != 0) writeOut({pending_.get(), pendingSize_});
   } catch (...) {
     pendingSize_ = 0;
     throw;

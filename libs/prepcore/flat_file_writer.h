@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -192,6 +193,8 @@ class FlatRecord {
   char* limit_ = nullptr;
   int overflowPosition_ = 0;
   std::uint32_t idSize_ = 0;
+
+  friend class FlatFileWriter;
 };
 
 // The record as it goes into the file, without its line end.
@@ -213,6 +216,9 @@ class FlatFileWriter {
   // Throws ValueTooLarge for a record with a value that does not fit, and
   // FlatFileError when a record outside a row cannot be written.
   void WriteFlatRecord(const FlatRecord& record);
+  // The same for a record that is done with: it is left empty, its buffer
+  // blanked in the pass that copies it (a refused record keeps its text).
+  void WriteFlatRecord(FlatRecord&& record);
 
   // Records written between BeginRow and CommitRow stay in memory;
   // DiscardRow drops them. Committed rows are written in large pieces, the
@@ -231,14 +237,20 @@ class FlatFileWriter {
  private:
   void writeOut(std::string_view bytes);
   void flushPending();
+  // Room for a record of `size` bytes and its line end; where it goes.
+  char* pendingRoom(std::size_t size);
+  void growPending(std::size_t end);
+  void recordWritten(char* to, std::size_t size, bool needsCleaning);
 
   int fd_ = -1;
   std::string path_;
   std::string tempPath_;
   bool inRow_ = false;
   // Committed rows not yet written, then the row in hand from rowStart_:
-  // the first pendingSize_ bytes of the buffer.
-  std::string pending_;
+  // the first pendingSize_ bytes of the buffer. Not zeroed when made or
+  // grown: only written bytes are read.
+  std::unique_ptr<char[]> pending_;
+  std::size_t pendingCapacity_ = 0;
   std::size_t pendingSize_ = 0;
   std::size_t rowStart_ = 0;
 };
@@ -252,7 +264,7 @@ class FlatRecordSink {
   explicit FlatRecordSink(std::vector<FlatRecord>& list) : list_(&list) {}
   void push_back(FlatRecord&& record) {
     if (file_ != nullptr)
-      file_->WriteFlatRecord(record);
+      file_->WriteFlatRecord(std::move(record));
     else
       list_->push_back(std::move(record));
   }

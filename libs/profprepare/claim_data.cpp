@@ -10,10 +10,7 @@ void TLineInfo::Clear() {
 void TLineInfo::ClearKeepingNames() {
   NamesFilled = 0;
   LineRow = ExtensionRow = AttachmentRow = DmeAttachmentRow = 0;
-  Procedure.clear();
-  TypeOfService.clear();
-  Modifiers.clear();
-  RenderingId.clear();
+  ClearTexts(Procedure, TypeOfService, Modifiers, RenderingId);
   RenderingSequence = 0;
   Supervising.Clear();
   Ordering.Clear();
@@ -23,10 +20,7 @@ void TLineInfo::ClearKeepingNames() {
   Facility.Clear();
   NarrativeFlag.clear();
   for (std::string& flag : AttachmentFlags) flag.clear();
-  PodiatryPhysicianId.clear();
-  TherapyPhysicianId.clear();
-  NarrativeType.clear();
-  Narrative.clear();
+  ClearTexts(PodiatryPhysicianId, TherapyPhysicianId, NarrativeType, Narrative);
   Adjudications.clear();
   References.clear();
 }

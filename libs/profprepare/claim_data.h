@@ -19,28 +19,33 @@ inline constexpr int kMaxClaimLines = 500;
 inline constexpr int kAttachmentKinds = 14;
 inline constexpr const char* kClinicNotSet = "###NOT_SET_YET###";
 
+// Empties each text and keeps its storage: a store or two for each, with
+// no list of them to walk.
+template <typename... Texts>
+void ClearTexts(Texts&... texts) {
+  (texts.clear(), ...);
+}
+
 // A line provider as the fixed NSF fields report it.
 // Clear() empties every text and keeps its storage, for the next claim.
 struct LineProviderTexts {
   std::string Id, SecondId, LastName, FirstName, MiddleInitial, Suffix, State;
   void Clear() {
-    for (std::string* t : {&Id, &SecondId, &LastName, &FirstName, &MiddleInitial, &Suffix, &State}) t->clear();
+    ClearTexts(Id, SecondId, LastName, FirstName, MiddleInitial, Suffix, State);
   }
 };
 
 struct PurchasedServiceTexts {
   std::string Id, Name, FirstName, MiddleInitial, Suffix, Address1, Address2, City, State, Zip, Country, Phone;
   void Clear() {
-    for (std::string* t : {&Id, &Name, &FirstName, &MiddleInitial, &Suffix, &Address1, &Address2, &City, &State, &Zip,
-                           &Country, &Phone})
-      t->clear();
+    ClearTexts(Id, Name, FirstName, MiddleInitial, Suffix, Address1, Address2, City, State, Zip, Country, Phone);
   }
 };
 
 struct FacilityTexts {
   std::string Id, Name, Address1, Address2, City, State, Zip, Country, TypeCode;
   void Clear() {
-    for (std::string* t : {&Id, &Name, &Address1, &Address2, &City, &State, &Zip, &Country, &TypeCode}) t->clear();
+    ClearTexts(Id, Name, Address1, Address2, City, State, Zip, Country, TypeCode);
   }
 };
 

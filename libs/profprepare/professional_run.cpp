@@ -94,6 +94,7 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
   void readRow();
   int loadClaim();
   void reload() {
+    submitterSaved_ = false;
     run_.submitters.ReadSubmitterAnsiInfo(run_.m.CurrentSubmitter, run_.row.Lob, run_.row.Payer,
                                           run_.row.ClaimFormatCode == "200");
   }
@@ -114,28 +115,18 @@ class ProfessionalRows : public prepcore::ProcessRowHooks {
   prepcore::ClaimRowFields rowFields_;
   RecordWriters& writers_;
   MutableRunState saved_;
+  // Whether saved_ holds the submitter record in force.
+  bool submitterSaved_ = false;
 };
 
-// The submitter's switches change only with the submitter: the kept copy
-// is compared with them, not built anew row after row. Both maps stand
-// aside while the rest is copied.
+// The submitter record changes only where reload() reads it again: the kept
+// copy is taken anew only then, not row after row.
 void ProfessionalRows::SaveRowState() {
-  using Switches = decltype(run_.m.CurrentSubmitter.Switches);
-  Switches& live = run_.m.CurrentSubmitter.Switches;
-  Switches& kept = saved_.CurrentSubmitter.Switches;
-  struct Aside {
-    Switches& live;
-    Switches& kept;
-    Switches liveMap = std::move(live), keptMap = std::move(kept);
-    ~Aside() {
-      live = std::move(liveMap);
-      kept = std::move(keptMap);
-    }
-  } aside{live, kept};
-  live.clear();
-  kept.clear();
-  saved_ = run_.m;
-  if (aside.keptMap != aside.liveMap) aside.keptMap = aside.liveMap;
+  static_cast<MutableRowState&>(saved_) = run_.m;
+  if (!submitterSaved_) {
+    saved_.CurrentSubmitter = run_.m.CurrentSubmitter;
+    submitterSaved_ = true;
+  }
 }
 
 void ProfessionalRows::SortProcessTable() {

@@ -56,15 +56,15 @@ struct ProcessRowValues {
   int LobIndex = -1;
 };
 
-// What a refused row must find again.
-struct MutableRunState {
+// What a refused row must find again, but the submitter record: that
+// changes only when the submitter row is read again, and is kept apart.
+struct MutableRowState {
   bool FirstClaimPending = true, SectionOpen = false, BatchOpen = false;
   std::int32_t BatchNumber = 0, SectionBreakCount = 0, BatchBreakCount = 0, RunClaimCount = 0;
   bool FirstSerialReported = false;
   ClaimCounters Claim;
   BatchCounters Batch;
   SectionCounters Section;
-  prepcore::TSubmitterInfoRecord CurrentSubmitter;
   std::string ClaimIntermediaryCode = "     ";
   // What the section's submitter record holds for its batch and trailer records.
   std::string SectionSubmitterId, SectionReceiverId, SectionBatchReceiverId, SectionLob;
@@ -78,6 +78,10 @@ struct MutableRunState {
   // The previous written claim's values for the break rules.
   std::string PrevVersionKey, PrevSort, PrevLob, PrevPayer, PrevProvider, PrevFormat;
   std::int32_t PrevSequence = 0;
+};
+
+struct MutableRunState : MutableRowState {
+  prepcore::TSubmitterInfoRecord CurrentSubmitter;
 };
 
 struct ProfessionalRunState {

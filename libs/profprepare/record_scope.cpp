@@ -289,6 +289,6 @@ std::string YmdText(double date) {
   return text;
 }
 
-long RoundWhole(double value) { return static_cast<long>(std::llround(value)); }
+long RoundWholeOutOfRange(double value) { return static_cast<long>(std::llround(value)); }
 
 }  // namespace profprepare

@@ -206,7 +206,17 @@ std::string Sequence5(int value);
 std::string ZeroPaddedDigits(int value, int digits);
 // ZeroPaddedDigits(value, digits) at `digits` positions.
 void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits);
-long RoundWhole(double value);
+// Halves away from zero, as llround. Below 2^52 the fraction left after
+// the cut is exact, so the test of it is: no call for the stored numbers.
+long RoundWholeOutOfRange(double value);
+inline long RoundWhole(double value) {
+  if (value > -4503599627370496.0 && value < 4503599627370496.0) {
+    const auto whole = static_cast<long>(value);
+    const double rest = value - static_cast<double>(whole);
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+  }
+  return RoundWholeOutOfRange(value);
+}
 // "yyyymmdd" of a date; 8 blanks for none.
 std::string YmdText(double date);
 

@@ -132,7 +132,11 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
                   {13, 2, 9999999999999.99}, {11, 4, 99999999999.9999}, {11, 4, 100000000000.0001},
                   {13, 2, -1e13}, {16, 2, 1e15}, {14, 1, 99999999999999.9}, {15, 4, 1e300}, {15, 4, -1e-300},
                   {5, 2, std::numeric_limits<double>::infinity()}, {5, 2, -std::numeric_limits<double>::infinity()}};
-  const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999, 123456789012345, -1234567};
+  const std::int64_t integers[] = {0, 7, -7, 99, 100, -10, 12345, -9999, 123456789012345, -1234567,
+                                   // each side of the powers the widths end at
+                                   9999999, 10000000, -99999999, 999999999999999999, 1000000000000000000,
+                                   -1000000000000000000, std::numeric_limits<std::int64_t>::max(),
+                                   std::numeric_limits<std::int64_t>::min() + 1};
   for (const bool signLast : {false, true}) {
     for (const auto& c : decimals) {
       FlatRecord direct("X"), formatted("X");
@@ -154,7 +158,7 @@ TEST(PrepcoreFlatFile, NumbersWrittenInPlaceAreTheFormattersFields) {
       EXPECT_EQ(cut.OverflowPosition(), 0) << c.value << " " << signLast;
     }
     for (const std::int64_t value : integers)
-      for (const int width : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17}) {
+      for (const int width : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 18, 19, 20, 21}) {
         FlatRecord direct("X"), formatted("X");
         direct.Integer(value, width, signLast).Text("B", 1);
         formatted.Number(common::flatfile::FormatAnsiSignedInteger(value, width, signLast), width).Text("B", 1);
@@ -196,12 +200,23 @@ TEST(PrepcoreFlatFile, EveryByteToCleanIsFoundAtEveryPlace) {
       for (int u = 0; u < 256; ++u) {
         std::string text(length, 'A');
         text[at] = static_cast<char>(u);
-        FlatRecord r("");
-        r.Text(text, static_cast<int>(length));
-        const bool expected = u < 32 || u > 126 || (u >= 'a' && u <= 'z');
-        EXPECT_EQ(r.NeedsCleaning(), expected) << "byte " << u << " at " << at << " of " << length;
-        writer.WriteFlatRecord(r);
+        {
+          FlatRecord r("");
+          r.Text(text, static_cast<int>(length));
+          const bool expected = u < 32 || u > 126 || (u >= 'a' && u <= 'z');
+          EXPECT_EQ(r.NeedsCleaning(), expected) << "byte " << u << " at " << at << " of " << length;
+          writer.WriteFlatRecord(r);
+          // Again by the path that takes the record and blanks its buffer
+          // as it copies it.
+          writer.WriteFlatRecord(std::move(r));
+          EXPECT_EQ(r.View(), "");
+        }
         expectedFile += CleanFlatRecordText(text) + "\r\n";
+        expectedFile += CleanFlatRecordText(text) + "\r\n";
+        // The next record gets that buffer, blank.
+        FlatRecord next("");
+        next.Blank(static_cast<int>(length));
+        EXPECT_EQ(next.text(), std::string(length, ' ')) << "byte " << u << " at " << at << " of " << length;
       }
   writer.CommitRow();
   ASSERT_TRUE(writer.Close(false));
@@ -227,6 +242,13 @@ TEST(PrepcoreFlatFile, ARecordStartsBlankWhateverBufferItGets) {
     EXPECT_EQ(other.text(), "U  ");
     EXPECT_EQ(kept.text(), "DA0" + std::string(500, 'T'));
     EXPECT_EQ(moved.front().text(), "BA0" + std::string(900, 'R'));
+    // IDs that fill the usual buffer or pass it.
+    for (const std::size_t length : {1024, 1025, 3000}) {
+      FlatRecord id(std::string(length, 'I'));
+      id.Text("J", 1);
+      EXPECT_EQ(id.text(), std::string(length, 'I') + "J") << length;
+      EXPECT_EQ(id.RecordId(), std::string(length, 'I')) << length;
+    }
   }
   for (int i = 0; i < 8; ++i) {
     FlatRecord r("XA0");

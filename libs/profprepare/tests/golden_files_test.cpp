@@ -193,5 +193,31 @@ TEST_F(GoldenFiles, AnOverflowRefusedBetweenTwoWrittenClaims) {
   compare("overflow_between_written");
 }
 
+// A row refused after it opened a section of a submitter of its own
+// leaves nothing of it: the claims after it, in a section and batch of
+// their own, are written as in a run without that row.
+TEST_F(GoldenFiles, ARowRefusedAfterASubmitterChangeLeavesNoTrace) {
+  const auto write = [&](bool refusedRow) {
+    reset();
+    extras_.clear();
+    receiver("", false);
+    addSubmit({"MCD", "", "00430", "", "SUBD"});
+    fullClaim(1001, "G1");
+    if (refusedRow) {
+      ProcessRow row;
+      row.pcn = "G2";
+      row.claim = 1002;
+      row.lob = "MCD";
+      claim(row, {}, {{{"L_CHARGES", "123456.78"}}});
+    }
+    fullClaim(1003, "G3", "TRI", "PR2", 2);
+    fullClaim(1004, "G4", "TRI", "PR2", 2);
+    for (const auto& [table, values] : extras_) add(table, values);
+    return run();
+  };
+  const std::string without = write(false);
+  EXPECT_EQ(write(true), without);
+}
+
 }  // namespace
 }  // namespace profprepare::testing

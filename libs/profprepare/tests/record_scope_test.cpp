@@ -3,7 +3,9 @@
 // again by where the caller's text lies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "libs/prepcore/export_frame.h"
@@ -184,6 +186,22 @@ TEST(RecordScopeFormats, ZeroPaddedDigitsInPlaceAreTheFormattedText) {
       EXPECT_EQ(direct.text(), formatted.text()) << value << " at " << digits;
       EXPECT_EQ(direct.OverflowPosition(), 0) << value << " at " << digits;
     }
+}
+
+// A whole number rounds as llround does: halves away from zero, the
+// doubles either side of each half and of the range where every double is
+// whole, and values beyond it.
+TEST(RecordScopeFormats, RoundWholeIsLlround) {
+  const double two52 = 4503599627370496.0;
+  for (const double base : {0.0, 0.5, 1.0, 1.5, 2.5, 3.49, 99.5, 1e6 + 0.5, 123456789.5, two52 / 2 + 0.5, two52 - 1.5,
+                            two52 - 0.5, two52, two52 + 1, 2 * two52 + 2, 1e18})
+    for (const double sign : {1.0, -1.0}) {
+      const double value = sign * base;
+      for (const double v : {value, std::nextafter(value, -1e300), std::nextafter(value, 1e300)})
+        EXPECT_EQ(RoundWhole(v), static_cast<long>(std::llround(v))) << v;
+    }
+  EXPECT_EQ(RoundWhole(0.49999999999999994), 0);
+  EXPECT_EQ(RoundWhole(-0.0), 0);
 }
 
 }  // namespace
