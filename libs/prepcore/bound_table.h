@@ -44,6 +44,19 @@ inline bool SameShortName(const char* a, const char* b, std::size_t size) {
   return true;
 }
 
+// A field's text into kept storage, copied only where it differs: the
+// readers fill the same strings row after row, mostly with blanks or with
+// the text the row before held.
+inline void KeepText(std::string& to, std::string_view text) {
+  if (to.size() == text.size()) {
+    if (text.empty() || std::memcmp(to.data(), text.data(), text.size()) == 0) return;
+  } else if (text.empty()) {
+    to.clear();
+    return;
+  }
+  to.assign(text);
+}
+
 // A number cut to a whole one; 0 where no long holds it (too large, or not a
 // number), as the engine's f4long answers for a numeric field.
 inline long WholeOf(double value) {

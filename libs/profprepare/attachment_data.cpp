@@ -192,15 +192,6 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   return part;
 }
 
-// A value's text kept where it reads the same as the line before: a kind's
-// part holds much the same texts line after line, and most are blank.
-void keepText(std::string& to, std::string_view text) {
-  if (text.empty())
-    to.clear();
-  else if (to != text)
-    to.assign(text);
-}
-
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
   const std::span<const NamedField> defs = partFieldsByName(kind);
   const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
@@ -216,7 +207,7 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
       continue;
     }
     switch (def.kind) {
-      case Kind::Text: keepText(value.Text, field.value.TextView()); break;
+      case Kind::Text: prepcore::KeepText(value.Text, field.value.TextView()); break;
       case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
       case Kind::Int:
       case Kind::Float:
@@ -236,7 +227,7 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
       }
       case Kind::Npi: {
         const std::string_view text = field.value.TextView();
-        keepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
+        prepcore::KeepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
         break;
       }
       case Kind::Memo:
