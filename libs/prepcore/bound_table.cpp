@@ -2,6 +2,10 @@
 
 #include <langinfo.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +19,56 @@ namespace {
 
 constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
 
-// How many blanks eight bytes read as a word begin or end with, in the
-// order they lie in memory; the word is not all blanks.
+// How many blanks eight bytes read as a word begin with, in the order
+// they lie in memory; the word is not all blanks.
 int blanksAtStart(std::uint64_t word) {
   const std::uint64_t other = word ^ kBlanks;
   return (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
 }
-int blanksAtEnd(std::uint64_t word) {
-  const std::uint64_t other = word ^ kBlanks;
-  return (std::endian::native == std::endian::little ? std::countl_zero(other) : std::countr_zero(other)) / 8;
+
+// A word of the bytes at `at`, the first of them lowest.
+template <typename Word>
+std::uint64_t loadWord(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof word == 8) word = __builtin_bswap64(word);
+    if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
+    if constexpr (sizeof word == 2) word = __builtin_bswap16(word);
+  }
+  return word;
 }
+
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+
+// The high bit of each byte above a blank (the bytes a trim keeps), and of
+// each NUL; a byte's low seven bits plus a constant stay within the byte.
+std::uint64_t keptBytes(std::uint64_t word) { return (((word & kLow7) + 0x5F5F5F5F5F5F5F5Full) | word) & kHigh; }
+std::uint64_t nulBytes(std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word) & kHigh; }
+// The bytes of a field narrower than eight as one word, blanks past its
+// width: two overlapping loads of the same bytes, so nothing past the
+// field is read.
+[[gnu::always_inline]] inline std::uint64_t shortWord(const char* bytes, std::size_t width) {
+  std::uint64_t word = 0;
+  if (width >= 4) {
+    word = loadWord<std::uint32_t>(bytes) | loadWord<std::uint32_t>(bytes + width - 4) << (8 * (width - 4));
+  } else if (width >= 2) {
+    word = loadWord<std::uint16_t>(bytes) | loadWord<std::uint16_t>(bytes + width - 2) << (8 * (width - 2));
+  } else if (width == 1) {
+    word = static_cast<unsigned char>(*bytes);
+  } else {
+    return kBlanks;
+  }
+  return word | kBlanks << (8 * width);
+}
+
+// Low bytes of a word.
+std::uint64_t lowBytes(std::size_t count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; }
+
+bool isKept(char c) { return !common::isTrimmedAway(c); }
+// Where the first and the last marked byte of a word lie.
+std::size_t firstByte(std::uint64_t marks) { return static_cast<std::size_t>(std::countr_zero(marks)) / 8; }
+std::size_t lastByte(std::uint64_t marks) { return static_cast<std::size_t>(63 - std::countl_zero(marks)) / 8; }
 
 // strtod reads the locale's decimal point.
 bool decimalPointIsDot() {
@@ -80,41 +124,70 @@ const BoundField& BoundTable::find(std::string_view name) const {
 }
 
 std::string_view StoredText(const char* bytes, std::size_t width) {
-  // The blanks on the right go first (a NUL among them is trimmed away as
-  // well), so a blank field is never scanned for a NUL; wide fields are
-  // mostly blank: eight blanks at a time first.
+  // Eight bytes at a time, each byte of a word marked exactly (no carry
+  // runs between the bytes): a field is read without a loop over its bytes.
+  if (width < 8) {
+    // A short field as one word, blank beyond its width: two overlapping
+    // loads of the same bytes, so nothing past the field is read.
+    const std::uint64_t word = shortWord(bytes, width);
+    std::uint64_t kept = keptBytes(word);
+    // A NUL ends the text: only what lies before it counts.
+    if (const std::uint64_t nul = nulBytes(word); nul != 0) kept &= (nul & (0 - nul)) - 1;
+    if (kept == 0) return {bytes, 0};
+    const std::size_t begin = firstByte(kept);
+    return {bytes + begin, lastByte(kept) + 1 - begin};
+  }
+  // The end: the last byte kept, from the right; a wide field is mostly
+  // blank, its blank words passed by a compare. Past the last word of
+  // eight lies the word at 0, overlapping one known not to hold a kept byte.
   std::size_t end = width;
-  std::uint64_t word = 0;
-  while (end >= 8) {
-    std::memcpy(&word, bytes + end - 8, 8);
-    if (word != kBlanks) break;
+#if defined(__SSE2__)
+  // Sixteen blanks at a time first.
+  for (const __m128i blanks = _mm_set1_epi8(' ');
+       end >= 16 && _mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16)), blanks)) == 0xFFFF;)
+    end -= 16;
+  if (end == 0) return {bytes, 0};
+#endif
+  std::uint64_t word = loadWord<std::uint64_t>(bytes + (end >= 8 ? end - 8 : 0));
+  while (end >= 8 && word == kBlanks) {
     end -= 8;
-  }
-  if (end >= 8) {
-    end -= blanksAtEnd(word);
-  } else if (end > 0 && width >= 8) {
-    // Fewer than eight bytes before the blanks: the first eight as a word.
-    std::memcpy(&word, bytes, 8);
-    end = word == kBlanks ? 0 : 8 - blanksAtEnd(word);
-  }
-  while (end > 0 && common::isTrimmedAway(bytes[end - 1])) --end;
-  // The blanks on the left; a NUL among them leaves nothing.
-  std::size_t begin = 0;
-  for (; begin < end && common::isTrimmedAway(bytes[begin]); ++begin)
-    if (bytes[begin] == '\0') return {bytes, 0};
-  // A NUL further on ends the text: values are short, eight bytes at a time.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  std::size_t at = begin;
-  for (std::uint64_t word = 0; end - at >= 8; at += 8) {
-    std::memcpy(&word, bytes + at, 8);
-    if (((word - kOnes) & ~word & kHigh) != 0) break;
-  }
-  for (; at < end; ++at)
-    if (bytes[at] == '\0') {
-      end = at;
-      while (end > begin && common::isTrimmedAway(bytes[end - 1])) --end;
+    if (end < 8) {
+      if (end == 0) return {bytes, 0};
+      word = loadWord<std::uint64_t>(bytes);
       break;
     }
+    word = loadWord<std::uint64_t>(bytes + end - 8);
+  }
+  std::size_t at = end >= 8 ? end - 8 : 0;
+  std::uint64_t kept = keptBytes(word);
+  while (kept == 0) {
+    // Blanks with control bytes or NULs: rare.
+    if (at == 0) return {bytes, 0};
+    end = at;
+    at = end >= 8 ? end - 8 : 0;
+    word = loadWord<std::uint64_t>(bytes + at);
+    kept = keptBytes(word);
+  }
+  end = at + lastByte(kept) + 1;
+  // A NUL before the end cuts the text there (rare: the reference way);
+  // the word at `at` is the last to look at.
+  std::uint64_t first = word;
+  if (at > 0) {
+    first = loadWord<std::uint64_t>(bytes);
+    for (std::size_t from = 0; from < at; from += 8)
+      if (const std::uint64_t nul = nulBytes(from == 0 ? first : loadWord<std::uint64_t>(bytes + from)); nul != 0)
+        return common::TrimView(std::string_view(bytes, from + firstByte(nul)));
+  }
+  if (const std::uint64_t nul = nulBytes(word) & lowBytes(end - at); nul != 0)
+    return common::TrimView(std::string_view(bytes, at + firstByte(nul)));
+  // The start: mostly the first byte.
+  if (const std::uint64_t lead = keptBytes(first) & lowBytes(end); lead != 0) {
+    const std::size_t begin = firstByte(lead);
+    return {bytes + begin, end - begin};
+  }
+  std::size_t begin = 8;
+  while (!isKept(bytes[begin])) ++begin;
   return {bytes + begin, end - begin};
 }
 

@@ -44,6 +44,19 @@ inline bool SameShortName(const char* a, const char* b, std::size_t size) {
   return true;
 }
 
+// A field's text into kept storage, copied only where it differs: the
+// readers fill the same strings row after row, mostly with blanks or with
+// the text the row before held.
+inline void KeepText(std::string& to, std::string_view text) {
+  if (to.size() == text.size()) {
+    if (text.empty() || std::memcmp(to.data(), text.data(), text.size()) == 0) return;
+  } else if (text.empty()) {
+    to.clear();
+    return;
+  }
+  to.assign(text);
+}
+
 // A number cut to a whole one; 0 where no long holds it (too large, or not a
 // number), as the engine's f4long answers for a numeric field.
 inline long WholeOf(double value) {
@@ -64,9 +77,19 @@ class BoundField {
   // Trimmed text; a memo field's whole text. The view points into the
   // table's record buffer (a memo or binary field: into the engine's kept
   // text) and is valid until the row changes or the field is read again.
-  std::string_view TextView() const {
+  [[gnu::always_inline]] std::string_view TextView() const {
     // The stored bytes in place, up to the first NUL, as f4str's text reads.
-    if (bytes_ != nullptr && width_ != 0) return StoredText(bytes_, width_);
+    if (bytes_ != nullptr && width_ != 0) {
+      // Most fields read are flags and codes of a byte or two, and blank:
+      // told without the call.
+      if (width_ == 1) return {bytes_, static_cast<unsigned char>(*bytes_) > ' ' ? std::size_t{1} : std::size_t{0}};
+      if (width_ == 2) {
+        std::uint16_t pair;
+        std::memcpy(&pair, bytes_, 2);
+        if (pair == 0x2020) return {bytes_, 0};
+      }
+      return StoredText(bytes_, width_);
+    }
     // A field the table lacks: the writers ask for many a site has not.
     if (field_ == 0) return {};
     return textOutsideRecord();

@@ -200,13 +200,18 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const FieldDef& def = *defs[i].def;
     const BoundPart::Field& field = bound[i];
+    // Its number blanked, its text as the line before left it.
     AttachmentValue& value = part.Fields.RefillInOrder(filled, defs[i].name);
-    if (field.groupMissing) continue;
+    if (field.groupMissing) {
+      value.Text.clear();
+      continue;
+    }
     switch (def.kind) {
-      case Kind::Text: value.Text = field.value.TextView(); break;
+      case Kind::Text: prepcore::KeepText(value.Text, field.value.TextView()); break;
       case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
       case Kind::Int:
       case Kind::Float:
+        value.Text.clear();
         value.Number = field.value.Number();
         if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
         break;
@@ -220,10 +225,11 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
         value.Text = std::to_string(static_cast<long long>(value.Number));
         break;
       }
-      case Kind::Npi:
-        value.Text = field.value.TextView();
-        if (!common::IsValidNPI(value.Text)) value.Text.clear();
+      case Kind::Npi: {
+        const std::string_view text = field.value.TextView();
+        prepcore::KeepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
         break;
+      }
       case Kind::Memo:
         if (field.value.Has())
           value.Text = layOut(field.value.TextView(), def.widths);
@@ -231,6 +237,8 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
           value.Text = layOut(field.fallback.TextView(), def.widths);
         else if (def.blanksWhenMissing)
           value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
+        else
+          value.Text.clear();
         break;
     }
   }
@@ -302,8 +310,6 @@ AttachmentValue& AttachmentFields::refillInOrder(std::size_t& filled, std::strin
     ++filled;
     return entries_.emplace_back(name, AttachmentValue()).second;
   }
-  // Blank as a new value is; the text keeps its storage.
-  value->Text.clear();
   value->Number = 0;
   return *value;
 }

@@ -41,16 +41,17 @@ class AttachmentFields {
   // The value under `name`, added in its place when missing.
   AttachmentValue& operator[](std::string_view name);
   // A read of a part fills the entries again in the order of its names,
-  // `filled` counting them from 0: the blanked value under `name` (which
-  // sorts after the names filled and lives as long as the program), the
-  // entry's own when it holds that name already; a repeated last name has
-  // its value blanked instead. Cut(filled) then drops the rest.
+  // `filled` counting them from 0: the value under `name` (which sorts
+  // after the names filled and lives as long as the program), the entry's
+  // own when it holds that name already; a repeated last name has its
+  // value given again instead. Its number is 0; its text is left as it
+  // was, for the caller to set (most read the same as before). Cut(filled)
+  // then drops the rest.
   AttachmentValue& RefillInOrder(std::size_t& filled, std::string_view name) {
     // Mostly the entry in place holds the very name: no call for it.
     if (filled < entries_.size() && entries_[filled].first.data() == name.data() &&
         entries_[filled].first.size() == name.size()) {
       AttachmentValue& value = entries_[filled++].second;
-      value.Text.clear();
       value.Number = 0;
       return value;
     }

@@ -68,15 +68,8 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
   return e;
 }
 
-// The text of a field into kept storage. Most fields of a row are blank:
-// clearing costs less than a replace; and a line mostly holds the same
-// texts as the line filled there before it: comparing costs less again.
-void assign(std::string& to, std::string_view text) {
-  if (text.empty())
-    to.clear();
-  else if (to != text)
-    to.assign(text);
-}
+// The text of a field into the kept texts of the claim before.
+void assign(std::string& to, std::string_view text) { prepcore::KeepText(to, text); }
 void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
 
 // Each text from its field of the row, into the texts of the claim before.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,36 @@ TEST(StoredTextOfAField, ReadsUpToTheFirstNulTrimmed) {
             EXPECT_EQ(std::string(StoredText(held.data(), width)), expected(held))
                 << "width " << width << " text " << text << " lead " << lead << " mark " << int(mark) << " at " << at;
           }
+}
+
+// Two marks at every pair of places of every width up to 70, in a buffer
+// of the field's own size (a read past it is a sanitizer's fault): a NUL
+// before, among or after the text, control bytes and high bytes beside it.
+TEST(StoredTextOfAField, EveryPairOfPlacesOfEveryWidth) {
+  const char marks[] = {'\0', '\x01', ' ', '\x20', '\x21', 'z', '\x80', '\xFF'};
+  for (std::size_t width = 0; width <= 70; ++width) {
+    const auto held = std::make_unique<char[]>(std::max<std::size_t>(width, 1));
+    for (const std::size_t text : {std::size_t{0}, std::size_t{3}, width}) {
+      std::string bytes(width, ' ');
+      for (std::size_t i = 0; i < std::min(width, text); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+      for (std::size_t first = 0; first < width; ++first)
+        for (std::size_t second = first; second < width; second += 1 + (second - first) / 4)
+          for (const char a : marks)
+            for (const char b : {'\0', '\x7F', '\xC9'}) {
+              std::string marked = bytes;
+              marked[first] = a;
+              marked[second] = b;
+              std::memcpy(held.get(), marked.data(), width);
+              const std::string_view want =
+                  common::TrimView(std::string_view(marked.data(), ::strnlen(marked.data(), width)));
+              const std::string_view got = StoredText(held.get(), width);
+              ASSERT_EQ(got, want) << "width " << width << " text " << text << " at " << first << "/" << second
+                                   << " marks " << int(a) << "/" << int(b);
+              // The view lies on the field's own bytes.
+              if (!got.empty()) EXPECT_EQ(got.data() - held.get(), want.data() - marked.data());
+            }
+    }
+  }
 }
 
 TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
