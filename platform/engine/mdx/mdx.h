@@ -251,6 +251,9 @@ class Cursor {
   Status moveTo(std::size_t index);
 
   bool valid() const { return valid_; }
+  // Takes other's position (a cursor of the same tag or not), its scratch
+  // left out: a copy kept aside for undoing a move, in storage reused.
+  void copyPosition(const Cursor& other);
   // Positioned, with no change of the tag seen since.
   bool current() const;
   // What seek(key) answers for the entry the cursor stands on (ok or

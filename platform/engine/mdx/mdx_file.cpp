@@ -1790,8 +1790,13 @@ struct FileCore {
   static Status loadCurrent(FileCore& core, Tag& t, const std::vector<Cursor::Step>& path,
                             std::string& key, std::uint32_t& recno, int expectedDirection) {
     FileCore::Block* b;
-    Status st = core.getBlock(path.back().page, b);
+    const Status st = core.getBlock(path.back().page, b);
     if (st != Status::ok) return st;
+    return loadFrom(t, b, path, key, recno, expectedDirection);
+  }
+  // The same with the path's leaf block in hand.
+  static Status loadFrom(const Tag& t, const Block* b, const std::vector<Cursor::Step>& path, std::string& key,
+                         std::uint32_t& recno, int expectedDirection) {
     const std::uint8_t* it = FileCore::item(t, b, static_cast<std::uint32_t>(path.back().index));
     const std::uint32_t newRecno = get32(it);
     if (expectedDirection != 0) {
@@ -2135,6 +2140,18 @@ Status Cursor::next() {
       if (st != Status::ok) valid_ = false;
       return st;
     }
+  } else if (!path_.empty()) {
+    // The next entry in the same leaf, the common step of a walk: one
+    // look at the block for the step and the load together.
+    FileCore::Block* b;
+    if ((st = core.getBlock(path_.back().page, b)) != Status::ok) return valid_ = false, st;
+    const int n = static_cast<int>(std::min(FileCore::count(b), core.readLimit(*tag_)));
+    if (path_.back().index >= 0 && path_.back().index + 1 < n) {
+      ++path_.back().index;
+      st = FileCore::loadFrom(*tag_, b, path_, currentKey_, currentRecno_, 1);
+      if (st != Status::ok) valid_ = false;
+      return st;
+    }
   }
   st = core.step(*tag_, path_, true);
   if (st == Status::ok) st = FileCore::loadCurrent(core, *tag_, path_, currentKey_, currentRecno_, 1);
@@ -2222,6 +2239,18 @@ Status Cursor::seek(std::string_view key) {
   return FileCore::compareProbe(*tag_, reinterpret_cast<const std::uint8_t*>(currentKey_.data()), p) == 0
              ? Status::ok
              : Status::after;
+}
+
+void Cursor::copyPosition(const Cursor& other) {
+  tag_ = other.tag_;
+  path_.assign(other.path_.begin(), other.path_.end());
+  generation_ = other.generation_;
+  valid_ = other.valid_;
+  if (currentKey_.size() == other.currentKey_.size())
+    std::memcpy(currentKey_.data(), other.currentKey_.data(), currentKey_.size());
+  else
+    currentKey_ = other.currentKey_;
+  currentRecno_ = other.currentRecno_;
 }
 
 bool Cursor::current() const { return valid_ && tag_ && generation_ == tag_->generation_; }

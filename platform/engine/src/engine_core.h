@@ -307,6 +307,7 @@ struct Data4 {
   Tag4* tag = nullptr;
   std::unique_ptr<platform::mdx::Cursor> cursor;
   std::uint64_t tagStamp = 0;  // non-zero: a tag move without the lock, under this stamp
+  std::uint32_t prefetchedAhead = 0;  // entries after the cursor's asked of the mapping already (a hint)
   bool tagSynced = false;
   // The buffer holds the row the last tag move landed on as it read it with
   // the cursor's entry (d4tagKeyCurrent); any other read of the buffer ends it.

@@ -673,6 +673,12 @@ void IndexSet::mapHeaders() {
 }
 
 bool IndexSet::unlockedStamp(bool first, std::uint64_t& stamp) const {
+  if (files.size() == 1) {  // the production index alone: its counter is the stamp
+    std::uint32_t one = 0;
+    const bool ok = files.front()->mdx->unlockedStamp(first, one);
+    stamp = ok ? one : 0;
+    return ok;
+  }
   stamp = 0;
   for (const auto& index : files) {
     std::uint32_t one = 0;
@@ -1071,7 +1077,12 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
     // copied once, straight into the buffer.
     const bool keepBuffer = d->changed || d->appending || !d->tagSynced || extra != nullptr;
     if (keepBuffer) d->savedRecord.assign(d->record.begin(), d->record.end());
-    if (d->cursor) d->savedCursor = *d->cursor;
+    if (d->cursor) {
+      if (d->savedCursor)
+        d->savedCursor->copyPosition(*d->cursor);
+      else
+        d->savedCursor.emplace(*d->cursor);
+    }
     if (extra) extra->save();
     const std::uint32_t recNo = d->recNo;
     const bool bof = d->bof, eof = d->eof, synced = d->tagSynced;
@@ -1096,7 +1107,7 @@ int throughIndex(Data4* d, MoveRef move, MoveState* extra) {
       std::memcpy(d->record.data(), d->savedRecord.data(), d->record.size());
     else
       rereadBuffer(d, recNo, eof);
-    if (d->cursor && d->savedCursor) *d->cursor = *d->savedCursor;
+    if (d->cursor && d->savedCursor) d->cursor->copyPosition(*d->savedCursor);
     if (extra) extra->restore();
     d->recNo = recNo;
     d->bof = bof;
@@ -1125,15 +1136,23 @@ namespace {
 
 // The records of the next few entries, asked of a shared table's mapping
 // before the current one is copied: a screen's rows lie all over the file.
-constexpr std::size_t kPrefetchedEntries = 4;
-void prefetchFollowing(Data4* d, const mdx::Cursor& c) {
+// A walk one entry on at a time asks again only when it is halfway
+// through the entries it asked for last (stepOn).
+constexpr std::size_t kPrefetchedEntries = 8;
+void prefetchFollowing(Data4* d, const mdx::Cursor& c, bool stepOn = false) {
   if (!d->shared() || !d->file->mapping) return;
+  if (stepOn && d->prefetchedAhead > 0) {
+    --d->prefetchedAhead;
+    return;
+  }
   std::uint32_t recs[kPrefetchedEntries];
-  d->file->prefetchMapped(recs, c.following(recs, kPrefetchedEntries));
+  const std::size_t got = c.following(recs, kPrefetchedEntries);
+  d->file->prefetchMapped(recs, got);
+  d->prefetchedAhead = static_cast<std::uint32_t>(got / 2);
 }
 
-int landOn(Data4* d, mdx::Cursor& c) {
-  prefetchFollowing(d, c);
+int landOn(Data4* d, mdx::Cursor& c, bool stepOn = false) {
+  prefetchFollowing(d, c, stepOn);
   const int rc = goRecord(d, static_cast<long>(c.recno()), true);
   if (rc == 0) d->tagSynced = d->keyHeld = true;
   return rc;
@@ -1188,6 +1207,7 @@ constexpr long kFarSkip = 16;
 
 int skipIn(Data4* d, long n) {
   if (d->tag->dropped) return droppedTag(d);
+  const bool oneOn = n == 1;
   mdx::Cursor& c = *d->cursor;
   mdx::Status st;
   if (d->eof || d->recNo < 1) {
@@ -1244,7 +1264,7 @@ int skipIn(Data4* d, long n) {
     }
     if (st != mdx::Status::ok) return moveError(d, st);
   }
-  return landOn(d, c);
+  return landOn(d, c, oneOn);
 }
 
 }  // namespace

@@ -84,6 +84,16 @@ std::string wholeRow(DATA4 d) {
   return "";
 }
 
+// The table opened by key, and the key whose rows the changes touch.
+struct KeyedTable {
+  static constexpr long kGroup = 200;
+  static constexpr long kFirst = (kGroup - 1) * kPerKey + 1;
+  TempDir dir;
+  std::string path = makeTable(dir);
+  Context c4;
+  DATA4 d = openByKey(c4, path);
+};
+
 enum class PeerChange { Rewrite, Append, Pack, Zap };
 
 class KeyedWalks : public ::testing::TestWithParam<PeerChange> {};
@@ -91,13 +101,11 @@ class KeyedWalks : public ::testing::TestWithParam<PeerChange> {};
 }  // namespace
 
 TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
-  TempDir dir;
-  const std::string path = makeTable(dir);
-  Context c4;
-  DATA4 d = openByKey(c4, path);
-  ASSERT_NE(d, 0u);
-  const long group = 200;
-  const long first = (group - 1) * kPerKey + 1;
+  KeyedTable t;
+  ASSERT_NE(t.d, 0u);
+  const DATA4 d = t.d;
+  const std::string& path = t.path;
+  const long group = KeyedTable::kGroup, first = KeyedTable::kFirst;
   std::vector<Row> before;
   for (long rec = first; rec < first + kPerKey; ++rec) before.push_back({rec, nameOf(rec)});
   // The keys before and after too: the go-backs read in order, as a writer reads a claim's lines.
@@ -160,7 +168,7 @@ TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
   }
   if (change == PeerChange::Zap || change == PeerChange::Pack) {
     EXPECT_NE(d4go(d, kRows), 0);  // past the end now: an error, never a row of zeros
-    code4errorCode(c4, 0);
+    code4errorCode(t.c4, 0);
   }
   d4close(d);
 }
@@ -168,6 +176,90 @@ TEST_P(KeyedWalks, AnotherProcesssChangeShowsInTheNextWalkAndTheNextGo) {
 INSTANTIATE_TEST_SUITE_P(Changes, KeyedWalks,
                          ::testing::Values(PeerChange::Rewrite, PeerChange::Append, PeerChange::Pack,
                                            PeerChange::Zap));
+
+namespace {
+
+enum class StepChange { Rewrite, Append, Delete, Zap };
+class KeyedSkips : public ::testing::TestWithParam<StepChange> {};
+
+}  // namespace
+
+// The claim loader's walk (a seek, then a skip at a time while the key
+// holds) with another process changing the table between two skips: the
+// skips after the change see it, the rows ahead read as the file has them.
+TEST_P(KeyedSkips, AnotherProcesssChangeBetweenTwoSkipsShowsAtTheNext) {
+  KeyedTable t;
+  ASSERT_NE(t.d, 0u);
+  const DATA4 d = t.d;
+  const std::string& path = t.path;
+  const long group = KeyedTable::kGroup, first = KeyedTable::kFirst;
+  const std::string key = keyOf(group);
+  const auto row = [&] { return Row{d4recNo(d), (d4deleted(d) ? "*" : "") + trimmedField(d, "NAME")}; };
+  const auto walkOn = [&](std::vector<Row>& rows) {
+    for (int rc = d4skip(d, 1); rc == 0 && trimmedField(d, "KEY") == key; rc = d4skip(d, 1)) rows.push_back(row());
+  };
+  std::vector<Row> warm;  // a whole walk first: the leaf cached, the rows ahead asked for
+  ASSERT_EQ(d4seek(d, key.c_str()), 0);
+  walkOn(warm);
+  ASSERT_EQ(warm.size(), static_cast<std::size_t>(kPerKey - 1));
+  ASSERT_EQ(d4seek(d, key.c_str()), 0);
+  ASSERT_EQ(d4skip(d, 1), 0);
+  std::vector<Row> seen{row()};
+
+  const StepChange change = GetParam();
+  ASSERT_TRUE(inChildProcess([&](CODE4 other) {
+    DATA4 p = d4open(other, path.c_str());
+    bool ok = p != 0;
+    switch (change) {
+      case StepChange::Rewrite:  // the next two rows of the key, and the first row after it
+        for (long rec : {first + 2, first + 3, first + kPerKey})
+          ok = ok && d4go(p, rec) == 0 && f4assign(d4field(p, "NAME"), ("X" + nameOf(rec)).c_str()) == 0 &&
+               d4flush(p) == 0;
+        break;
+      case StepChange::Append:
+        ok = ok && appendKeyed(p, key, "NEW1") && appendKeyed(p, key, "NEW2");
+        break;
+      case StepChange::Delete:  // the very next row
+        ok = ok && d4go(p, first + 2) == 0 && d4delete(p) == 0 && d4flush(p) == 0;
+        break;
+      case StepChange::Zap:
+        ok = ok && d4lockAll(p) == 0 && d4zap(p, 1, 1000000) == 0;
+        break;
+    }
+    return ok && d4unlock(p) == 0 && d4close(p) == 0;
+  }));
+
+  std::vector<Row> want;
+  for (long rec = first + 1; rec < first + kPerKey; ++rec) want.push_back({rec, nameOf(rec)});
+  switch (change) {
+    case StepChange::Rewrite:
+      want[1].name = "X" + want[1].name;
+      want[2].name = "X" + want[2].name;
+      break;
+    case StepChange::Append:
+      want.push_back({kRows + 1, "NEW1"});
+      want.push_back({kRows + 2, "NEW2"});
+      break;
+    case StepChange::Delete:
+      want[1].name = "*" + want[1].name;
+      break;
+    case StepChange::Zap:
+      want.resize(1);
+      break;
+  }
+  walkOn(seen);
+  EXPECT_EQ(seen, want);
+  if (change == StepChange::Rewrite) {  // the skip that left the key landed on the row as rewritten
+    EXPECT_EQ(d4recNo(d), first + kPerKey);
+    EXPECT_EQ(trimmedField(d, "NAME"), "X" + nameOf(first + kPerKey));
+  }
+  if (change == StepChange::Zap) EXPECT_TRUE(d4eof(d));
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeyedSkips,
+                         ::testing::Values(StepChange::Rewrite, StepChange::Append, StepChange::Delete,
+                                           StepChange::Zap));
 
 // Another process rewrites, appends, packs and zaps over and over while this
 // one walks keys and goes back to their rows: every row read is whole, a
@@ -223,6 +315,9 @@ TEST(KeyedWalksWhileChanged, EveryRowReadIsWholeAndOfItsKey) {
       for (long rec : rows)
         if (d4go(d, rec) == 0)
           if (std::string wrong = wholeRow(d); !wrong.empty()) return "go, " + wrong;
+      // The same key walked a skip at a time, as the claim loader walks it.
+      for (int rc = d4seek(d, key.c_str()); rc == 0 && trimmedField(d, "KEY") == key; rc = d4skip(d, 1))
+        if (std::string wrong = wholeRow(d); !wrong.empty()) return "skip, " + wrong;
       code4errorCode(c4, 0);
     }
     return "";
