@@ -32,8 +32,11 @@ RowOutcome ProcessClaimRow(PrepareRunContext& ctx, const ClaimRowFields& f, cons
     return {true, code};
   }
   const std::int32_t batch = steps.write();
+  // "%06d", which for a number not below zero is its zero-padded digits.
   std::string serial;
-  if (!SixDigitText(ctx.request.SerialNumber, serial)) {
+  if (ctx.request.SerialNumber >= 0) {
+    serial = ZeroPaddedDigits(ctx.request.SerialNumber, 6);
+  } else {
     char text[16];
     std::snprintf(text, sizeof text, "%06d", static_cast<int>(ctx.request.SerialNumber));
     serial = text;

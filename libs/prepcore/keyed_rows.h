@@ -78,25 +78,6 @@ void ForEachLiveRowOfClaim(const BoundTable& table, std::string_view claimField,
     if (d4deleted(data) == 0) visit();
 }
 
-// A number's digits, zeros in front to at least `width` of them, as
-// printf's "%-W.Wlld" writes it: the key text of a numeric tag's seek.
-inline std::string ZeroPaddedDigits(long long number, int width) {
-  if (number < 0) {
-    char key[48];
-    std::snprintf(key, sizeof key, "%-*.*lld", width, width, number);
-    return key;
-  }
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  std::string key(static_cast<std::size_t>(width > count ? width - count : 0), '0');
-  while (count > 0) key.push_back(digits[--count]);
-  return key;
-}
-
 // The claim number right-justified in 10 characters, the key text of the
 // STR(claim,10) tags of the claim's child tables.
 inline std::string ClaimKeyRight(double claim) {

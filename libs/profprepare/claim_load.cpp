@@ -15,6 +15,7 @@
 #include "common/text_util.h"
 #include "libs/prepcore/keyed_rows.h"
 #include "libs/prepcore/line_item_control.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/record_readers.h"
 
 namespace profprepare {

@@ -157,7 +157,7 @@ struct Patient {
     if (rule(ClaimSequenceRules()) == "blank") return std::string(6, ' ');
     const int sequence = in.RunClaimCount != nullptr ? ++*in.RunClaimCount : 1;
     // Six digits whole, as the text below gives them.
-    if (std::string text; prepcore::SixDigitText(sequence, text)) return text;
+    if (sequence >= 0 && sequence <= 999999) return prepcore::ZeroPaddedDigits(sequence, 6);
     char digits[24];
     std::snprintf(digits, sizeof digits, "%-6.6d", sequence);
     return ZeroFillNumericText(digits, 6).text;

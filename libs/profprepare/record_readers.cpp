@@ -8,6 +8,7 @@
 #include "common/npi_check.h"
 #include "common/text_util.h"
 #include "libs/prepcore/keyed_rows.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/provider_ids.h"
 
 namespace profprepare {

@@ -256,21 +256,6 @@ void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
   }
 }
 
-std::string ZeroPaddedDigits(int value, int digits) {
-  // "%-n.nd": at least n digits, the minus in front of them.
-  std::uint32_t rest = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char text[24];
-  char* const end = text + sizeof text;
-  char* at = end;
-  do {
-    *--at = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  while (end - at < digits && at > text + 1) *--at = '0';
-  if (value < 0) *--at = '-';
-  return std::string(at, end);
-}
-
 std::string YmdText(double date) {
   if (date == 0) return std::string(8, ' ');
   const platform::delphi::DateParts d = platform::delphi::DecodeDate(date);

@@ -19,6 +19,7 @@
 #include "common/flatfile/numeric_fields.h"
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/literal_key_cache.h"
+#include "libs/prepcore/serial_numbers.h"
 #include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/intermediary_lists.h"
 #include "libs/profprepare/professional_run_state.h"
@@ -202,8 +203,8 @@ void WriteIdFields(prepcore::FlatRecord& r, const prepcore::TRecIDInfoRecord& id
 std::string LinePosition(int line);
 // "%-5.5d"
 std::string Sequence5(int value);
-// "%-n.nd" for n up to 15.
-std::string ZeroPaddedDigits(int value, int digits);
+// "%-n.nd"
+using prepcore::ZeroPaddedDigits;
 // ZeroPaddedDigits(value, digits) at `digits` positions.
 void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits);
 // Halves away from zero, as llround. Below 2^52 the fraction left after
