@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/flatfile/text_fields.h"
@@ -281,6 +283,13 @@ const AttachmentValue* AttachmentFields::find(std::string_view name) const {
   return &at->second;
 }
 
+const AttachmentValue* AttachmentFields::findKeeping(std::string_view name, std::atomic<std::size_t>& last) const {
+  const auto at = lowerBound(name);
+  if (at == entries_.end() || at->first != name) return nullptr;
+  last.store(static_cast<std::size_t>(at - entries_.begin()), std::memory_order_relaxed);
+  return &at->second;
+}
+
 AttachmentValue& AttachmentFields::operator[](std::string_view name) {
   const auto at = lowerBound(name);
   const auto index = static_cast<std::size_t>(at - entries_.begin());
@@ -383,18 +392,39 @@ int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
 }
 
 void ClaimAttachments::GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const {
+  std::array<int, kAttachmentKinds> claimLevel;
+  claimLevel.fill(-1);
+  GetAttachmentLines(line, (1u << kAttachmentKinds) - 1, claimLevel, lines);
+}
+
+void ClaimAttachments::GetAttachmentLines(int line, std::uint32_t kinds, std::array<int, kAttachmentKinds>& claimLevel,
+                                          std::array<int, kAttachmentKinds>& lines) const {
+  lines.fill(0);
   const bool first = claim_.HasLine(1), own = claim_.HasLine(line);
-  for (int k = 0; k < kAttachmentKinds; ++k) {
+  for (kinds &= (1u << kAttachmentKinds) - 1; kinds != 0; kinds &= kinds - 1) {
+    const int k = std::countr_zero(kinds);
     const auto at = static_cast<std::size_t>(k);
-    // A claim-level kind goes the whole way: the triggers decide.
-    if (const std::string& claimLevel = claim_.Line(1).AttachmentFlags[at];
-        first && claimLevel.size() == 1 && claimLevel[0] == 'C') {
-      lines[at] = GetAttachmentLine(k, line);
+    // A claim-level kind goes the whole way: the triggers decide, once a
+    // claim.
+    if (const std::string& claimFlag = claim_.Line(1).AttachmentFlags[at];
+        first && claimFlag.size() == 1 && claimFlag[0] == 'C') {
+      int& chosen = claimLevel[at];
+      if (chosen < 0) chosen = FindClaimAttachmentLine(k, 0);
+      lines[at] = chosen > 0 ? (line == 0 || line == chosen ? 1 : 0) : FindLineAttachmentLine(k, line);
       continue;
     }
     const std::string_view flag = own ? std::string_view(claim_.Line(line).AttachmentFlags[at]) : std::string_view();
     lines[at] = flag.size() == 1 && flag[0] == 'L' ? line : 0;
   }
+}
+
+std::uint32_t ClaimAttachments::FlaggedKinds(int line) const {
+  if (!claim_.HasLine(line)) return 0;
+  const auto& flags = claim_.Line(line).AttachmentFlags;
+  // Told of every kind in one run, with no branch or loop.
+  return [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return ((static_cast<std::uint32_t>(!flags[K].empty()) << K) | ...);
+  }(std::make_index_sequence<kAttachmentKinds>());
 }
 
 bool ClaimAttachments::AnyLineHasAttachmentKind(int kind) const {

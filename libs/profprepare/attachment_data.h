@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,17 @@ class AttachmentFields {
   using Entry = std::pair<std::string_view, AttachmentValue>;
 
   const AttachmentValue* find(std::string_view name) const;
+  // find of a literal name: its entry is looked at first where the name was
+  // found last, in any part (a kind's parts hold their names in one order),
+  // with no call.
+  template <prepcore::FieldLiteral F>
+  const AttachmentValue* find() const {
+    if (entries_.empty()) return nullptr;
+    static std::atomic<std::size_t> last{0};
+    const std::size_t at = last.load(std::memory_order_relaxed);
+    if (at < entries_.size() && entries_[at].first == F.view()) return &entries_[at].second;
+    return findKeeping(F.view(), last);
+  }
   // The value under `name`, added in its place when missing.
   AttachmentValue& operator[](std::string_view name);
   // A read of a part fills the entries again in the order of its names,
@@ -65,6 +78,7 @@ class AttachmentFields {
 
  private:
   std::vector<Entry>::const_iterator lowerBound(std::string_view name) const;
+  const AttachmentValue* findKeeping(std::string_view name, std::atomic<std::size_t>& last) const;
   AttachmentValue& refillInOrder(std::size_t& filled, std::string_view name);
   // `name` in storage that lives as long as the program.
   static std::string_view keptName(std::string_view name);
@@ -83,6 +97,17 @@ struct AttachmentPart {
   // call.
   const std::string& Text(std::string_view field) const { return Fields.empty() ? kNoText : textOf(field); }
   double Number(std::string_view field) const { return Fields.empty() ? 0.0 : numberOf(field); }
+  // The same by a literal name, found without a call.
+  template <prepcore::FieldLiteral F>
+  const std::string& Text() const {
+    const AttachmentValue* found = Fields.find<F>();
+    return found != nullptr ? found->Text : kNoText;
+  }
+  template <prepcore::FieldLiteral F>
+  double Number() const {
+    const AttachmentValue* found = Fields.find<F>();
+    return found != nullptr ? found->Number : 0.0;
+  }
 
  private:
   static const std::string kNoText;
@@ -109,6 +134,15 @@ class ClaimAttachments {
   // a line's writers ask of a dozen kinds, and most are neither flagged on
   // the line nor claim-level.
   void GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const;
+  // The same for the kinds of `kinds` (bit k for kind k), the others 0; a
+  // claim-level kind's line by the triggers is kept in `claimLevel` (-1:
+  // not found yet) for the claim's other lines.
+  void GetAttachmentLines(int line, std::uint32_t kinds, std::array<int, kAttachmentKinds>& claimLevel,
+                          std::array<int, kAttachmentKinds>& lines) const;
+  // The kinds flagged on line `line` (bit k for kind k; none for no line).
+  // A kind flagged neither on the line nor on line 1 has no attachment
+  // there.
+  std::uint32_t FlaggedKinds(int line) const;
   bool AnyLineHasAttachmentKind(int kind) const;
   // Kind -1 every part, 13 the certificate only, another kind its own part.
   bool LoadAttachmentData(int line, int kind, TAttachmentData& data) const;

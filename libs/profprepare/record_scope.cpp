@@ -54,6 +54,7 @@ RecordScope::RecordScope(ProfessionalRunState& r)
       r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
   v5010 = ordinal >= 2;
   r.scopeAnswers.Use(lob, payer, r.options);
+  claimLevelLines_.fill(-1);
 }
 
 ClaimAttachments RecordScope::Attachments() const {
@@ -114,10 +115,14 @@ IdRuleContext RecordScope::RuleContext() const {
   return ctx;
 }
 
+const AttachmentPart RecordScope::kNoPart;
+
 int RecordScope::attachmentLine(int kind, int n) const {
   if (n < 1 || kind < 0 || kind >= kAttachmentKinds) return Attachments().GetAttachmentLine(kind, n);
   if (attachmentsOf_ != n) {
-    Attachments().GetAttachmentLines(n, attachmentLines_);
+    const std::uint32_t kinds = n == line ? lineKinds_ : ~0u;
+    if (kinds == 0) attachmentLines_.fill(0);
+    else Attachments().GetAttachmentLines(n, kinds, claimLevelLines_, attachmentLines_);
     attachmentsOf_ = n;
   }
   return attachmentLines_[static_cast<std::size_t>(kind)];
@@ -128,7 +133,11 @@ bool RecordScope::PositionLine(int n) {
   hasExtension = false;
   attachmentsOf_ = 0;
   partsOf_ = 0;
+  lineKinds_ = ~0u;
   if (!claim.HasLine(n)) return false;
+  const ClaimAttachments attachments = Attachments();
+  if (!firstLineKinds_) firstLineKinds_ = attachments.FlaggedKinds(1);
+  lineKinds_ = *firstLineKinds_ | attachments.FlaggedKinds(n);
   if (d4go(run.tables.Lines.data(), claim.Line(n).LineRow) != 0) return false;
   const long extension = claim.Line(n).ExtensionRow;
   hasExtension = extension != 0 && run.tables.Extensions.IsOpen() && d4go(run.tables.Extensions.data(), extension) == 0;
