@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -139,10 +140,11 @@ std::span<const FieldDef> partFields(int kind) {
   }
 }
 
-std::string layOut(std::string_view text, const std::array<int, 4>& w) {
-  // An empty memo lays out as its first field's blanks.
-  if (text.empty()) return std::string(static_cast<std::size_t>(std::max(w[0], 0)), ' ');
-  return common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
+void layOut(std::string& to, std::string_view text, const std::array<int, 4>& w) {
+  // An empty memo lays out as its first field's blanks, in the storage the
+  // line before left.
+  if (text.empty()) to.assign(static_cast<std::size_t>(std::max(w[0], 0)), ' ');
+  else to = common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
 }
 
 // A field with its names measured once: a part reads them all on every
@@ -218,13 +220,19 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
         if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
         break;
       case Kind::PatientCount: {
+        // Fewer than ten digits, above 0; 1 otherwise.
         const std::string_view text = field.value.TextView();
         long long count = 0;
-        bool whole = !text.empty();
-        for (char c : text) whole = whole && c >= '0' && c <= '9';
-        if (whole && text.size() < 10) count = std::stoll(std::string(text));
-        value.Number = whole && count > 0 ? static_cast<double>(count) : 1.0;
-        value.Text = std::to_string(static_cast<long long>(value.Number));
+        bool whole = !text.empty() && text.size() < 10;
+        for (std::size_t i = 0; whole && i < text.size(); ++i) {
+          whole = text[i] >= '0' && text[i] <= '9';
+          count = count * 10 + (text[i] - '0');
+        }
+        if (!whole || count <= 0) count = 1;
+        value.Number = static_cast<double>(count);
+        char digits[10];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, count);
+        prepcore::KeepText(value.Text, {digits, static_cast<std::size_t>(end - digits)});
         break;
       }
       case Kind::Npi: {
@@ -234,9 +242,9 @@ void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part)
       }
       case Kind::Memo:
         if (field.value.Has())
-          value.Text = layOut(field.value.TextView(), def.widths);
+          layOut(value.Text, field.value.TextView(), def.widths);
         else if (field.fallback.Has())
-          value.Text = layOut(field.fallback.TextView(), def.widths);
+          layOut(value.Text, field.fallback.TextView(), def.widths);
         else if (def.blanksWhenMissing)
           value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
         else

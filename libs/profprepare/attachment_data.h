@@ -6,7 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,7 +51,7 @@ class AttachmentFields {
     if (entries_.empty()) return nullptr;
     static std::atomic<std::size_t> last{0};
     const std::size_t at = last.load(std::memory_order_relaxed);
-    if (at < entries_.size() && entries_[at].first == F.view()) return &entries_[at].second;
+    if (at < entries_.size() && holds<F>(entries_[at].first)) return &entries_[at].second;
     return findKeeping(F.view(), last);
   }
   // The value under `name`, added in its place when missing.
@@ -77,6 +80,30 @@ class AttachmentFields {
   bool empty() const { return entries_.empty(); }
 
  private:
+  // Whether `held` is the literal: a name of 4 to 16 bytes as two words,
+  // compared with the literal's own, made while compiling.
+  template <prepcore::FieldLiteral F>
+  [[gnu::always_inline]] static bool holds(std::string_view held) {
+    constexpr std::string_view name = F.view();
+    if (held.size() != name.size()) return false;
+    constexpr std::size_t width = name.size() >= 8 ? 8 : 4;
+    if constexpr (std::endian::native != std::endian::little || name.size() < 4 || name.size() > 16) {
+      return held == name;
+    } else {
+      using Word = std::conditional_t<width == 8, std::uint64_t, std::uint32_t>;
+      constexpr auto wordAt = [](std::size_t from) {
+        Word word = 0;
+        for (std::size_t i = 0; i < width; ++i)
+          word |= static_cast<Word>(static_cast<unsigned char>(F.text[from + i])) << (8 * i);
+        return word;
+      };
+      constexpr Word first = wordAt(0), last = wordAt(name.size() - width);
+      Word x, y;
+      std::memcpy(&x, held.data(), width);
+      std::memcpy(&y, held.data() + name.size() - width, width);
+      return ((x ^ first) | (y ^ last)) == 0;
+    }
+  }
   std::vector<Entry>::const_iterator lowerBound(std::string_view name) const;
   const AttachmentValue* findKeeping(std::string_view name, std::atomic<std::size_t>& last) const;
   AttachmentValue& refillInOrder(std::size_t& filled, std::string_view name);

@@ -59,9 +59,16 @@ std::string FormatAmbulanceMileage(std::string_view miles, bool tenths, bool lea
                                          point == text.size() - 3)
     text.erase(point + 2);
   if (text == ".0") text = "0";
+  // Mostly whole miles: their digits are their value, as strtod reads them.
+  double value = 0;
+  bool digits = !text.empty() && text.size() <= 15;
+  for (std::size_t i = 0; digits && i < text.size(); ++i) {
+    digits = text[i] >= '0' && text[i] <= '9';
+    value = value * 10 + (text[i] - '0');
+  }
   char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
+  if (!digits) value = std::strtod(text.c_str(), &end);
+  if (!digits && (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))) {
     text = "0";
     value = 0;
   }
