@@ -174,8 +174,12 @@ std::span<const NamedField> partFieldsByName(int kind) {
 // A kind's fields bound in one table, found by name once: a part is read
 // on every line that has it.
 struct BoundPart {
+  // All a read of the field looks at, in one place.
   struct Field {
     prepcore::BoundField value, fallback;
+    std::string_view name;
+    const FieldDef* def = nullptr;
+    Kind kind = Kind::Text;
     bool groupMissing = false;
   };
   DATA4 data = 0;
@@ -191,33 +195,35 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   part.fields.clear();
   for (const NamedField& field : partFieldsByName(kind))
     part.fields.push_back({table.Bind(field.name),
-                           field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback),
-                           !field.group.empty() && !table.Has(field.group)});
+                           field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback), field.name,
+                           field.def, field.def->kind, !field.group.empty() && !table.Has(field.group)});
   return part;
 }
 
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
-  const std::span<const NamedField> defs = partFieldsByName(kind);
-  const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
   part.Read = true;
   std::size_t filled = 0;
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    const FieldDef& def = *defs[i].def;
-    const BoundPart::Field& field = bound[i];
+  for (const BoundPart::Field& field : boundPart(table, kind).fields) {
+    const FieldDef& def = *field.def;
     // Its number blanked, its text as the line before left it.
-    AttachmentValue& value = part.Fields.RefillInOrder(filled, defs[i].name);
+    AttachmentValue& value = part.Fields.RefillInOrder(filled, field.name);
     if (field.groupMissing) {
       value.Text.clear();
       continue;
     }
-    switch (def.kind) {
-      case Kind::Text: prepcore::KeepText(value.Text, field.value.TextView()); break;
+    switch (field.kind) {
+      case Kind::Text: {
+        // Mostly blank, as the line before left it: nothing to copy.
+        const std::string_view text = field.value.TextView();
+        if (!text.empty() || !value.Text.empty()) prepcore::KeepText(value.Text, text);
+        break;
+      }
       case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
       case Kind::Int:
       case Kind::Float:
         value.Text.clear();
         value.Number = field.value.Number();
-        if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
+        if (field.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
         break;
       case Kind::PatientCount: {
         // Fewer than ten digits, above 0; 1 otherwise.

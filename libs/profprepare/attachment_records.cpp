@@ -1,8 +1,10 @@
 #include "libs/profprepare/attachment_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "common/flatfile/code_conversions.h"
@@ -483,17 +485,26 @@ class LineAttachments {
 
   void jan() {
     prepcore::RecIdList& ids = s_.Line().References;
-    std::string have;
-    if (!prepcore::FindRecIdByQualifier(ids, have, "6R")) {
+    // The qualifiers compared as the list's finders compare them, in place.
+    const auto qualified = [](const char* qualifier) {
+      return [q = std::string_view(qualifier)](const prepcore::TRecIDInfoRecord& id) {
+        return id.Qualifier.size() == q.size() && std::memcmp(id.Qualifier.data(), q.data(), q.size()) == 0;
+      };
+    };
+    if (std::none_of(ids.begin(), ids.end(), qualified("6R"))) {
       const int sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
-      ids.push_back({"MSCL", sequence,
-                     s_.Lines().AdvancedLineItemControl
-                         ? prepcore::BuildLineItemControlNumber(n_, 'H', s_.run.row.Claim,
-                                                                static_cast<double>(s_.run.ctx.request.RunDateTime))
-                         : LinePosition(n_),
-                     "6R", ""});
+      std::string control = s_.Lines().AdvancedLineItemControl
+                                ? prepcore::BuildLineItemControlNumber(
+                                      n_, 'H', s_.run.row.Claim, static_cast<double>(s_.run.ctx.request.RunDateTime))
+                                : LinePosition(n_);
+      // Filled in place: no texts made to be moved in.
+      prepcore::TRecIDInfoRecord& added = ids.emplace_back();
+      added.OwnerType.assign("MSCL", 4);
+      added.Sequence = sequence;
+      added.Id = std::move(control);
+      added.Qualifier.assign("6R", 2);
     }
-    prepcore::DeleteRecIdsByQualifier(ids, "CN1");
+    if (std::any_of(ids.begin(), ids.end(), qualified("CN1"))) std::erase_if(ids, qualified("CN1"));
     for (const auto& id : ids) {
       if (id.Id.empty()) continue;
       FlatRecord r("JAN00");
