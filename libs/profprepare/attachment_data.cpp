@@ -380,8 +380,15 @@ bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {
   return included;
 }
 
+namespace {
+
+// A flag of one character, compared in place.
+bool isFlag(const std::string& flag, char value) { return flag.size() == 1 && flag[0] == value; }
+
+}  // namespace
+
 int ClaimAttachments::FindClaimAttachmentLine(int kind, int wantedLine) const {
-  if (!claim_.HasLine(1) || claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)] != "C") return 0;
+  if (!claim_.HasLine(1) || !isFlag(claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)], 'C')) return 0;
   for (int n = 1; claim_.HasLine(n); ++n) {
     const TLineInfo& line = claim_.Line(n);
     if (!line.NarrativeFlag.empty()) continue;
@@ -393,7 +400,7 @@ int ClaimAttachments::FindClaimAttachmentLine(int kind, int wantedLine) const {
 int ClaimAttachments::FindLineAttachmentLine(int kind, int line) const {
   const auto k = static_cast<std::size_t>(kind);
   if (line >= 1 && line <= kMaxClaimLines)
-    return claim_.HasLine(line) && claim_.Line(line).AttachmentFlags[k] == "L" ? line : 0;
+    return claim_.HasLine(line) && isFlag(claim_.Line(line).AttachmentFlags[k], 'L') ? line : 0;
   if (line < 1)
     for (int n = 1; claim_.HasLine(n); ++n)
       if (!claim_.Line(n).AttachmentFlags[k].empty()) return n;
@@ -420,15 +427,13 @@ void ClaimAttachments::GetAttachmentLines(int line, std::uint32_t kinds, std::ar
     const auto at = static_cast<std::size_t>(k);
     // A claim-level kind goes the whole way: the triggers decide, once a
     // claim.
-    if (const std::string& claimFlag = claim_.Line(1).AttachmentFlags[at];
-        first && claimFlag.size() == 1 && claimFlag[0] == 'C') {
+    if (first && isFlag(claim_.Line(1).AttachmentFlags[at], 'C')) {
       int& chosen = claimLevel[at];
       if (chosen < 0) chosen = FindClaimAttachmentLine(k, 0);
       lines[at] = chosen > 0 ? (line == 0 || line == chosen ? 1 : 0) : FindLineAttachmentLine(k, line);
       continue;
     }
-    const std::string_view flag = own ? std::string_view(claim_.Line(line).AttachmentFlags[at]) : std::string_view();
-    lines[at] = flag.size() == 1 && flag[0] == 'L' ? line : 0;
+    lines[at] = own && isFlag(claim_.Line(line).AttachmentFlags[at], 'L') ? line : 0;
   }
 }
 

@@ -114,7 +114,7 @@ namespace {
 class LineAttachments {
  public:
   LineAttachments(RecordScope& s, const LineSwitches& sw, prepcore::FlatRecordSink& out)
-      : s_(s), sw_(sw), n_(s.line), out_(out) {}
+      : s_(s), sw_(sw), n_(s.line), position_(LinePosition(n_)), out_(out) {}
 
   void Build() {
     if (sw_.Ga0) out_.push_back(ga0());
@@ -448,7 +448,7 @@ class LineAttachments {
     for (const auto& [key, row] : refs) {
       FlatRecord r("JA6");
       WriteCutCount(r, 2, ++counter);
-      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(row.SegmentId, 3).Text(row.ReportTypeCode, 2);
+      r.Text(s_.pcn, 17).Text(position_, 17).Text(row.SegmentId, 3).Text(row.ReportTypeCode, 2);
       r.Text(row.TransmissionCode, 2).Text(row.Identification, 2).Text(row.NoteType, 3).Text(row.NoteText, 80);
       ++s_.run.m.Claim.GroupF;
       out_.push_back(std::move(r));
@@ -464,7 +464,7 @@ class LineAttachments {
       ++counter;
       FlatRecord r("JAL");
       WriteCutCount(r, 2, counter);
-      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17);
+      r.Text(s_.pcn, 17).Text(position_, 17);
       WriteNameFields(r, e);
       out_.push_back(std::move(r));  // written, never counted
       if (e.Ids.empty()) continue;
@@ -475,7 +475,7 @@ class LineAttachments {
         if (id.Id.empty()) continue;
         FlatRecord m("JAM");
         WriteCutCount(m, 2, counter);
-        m.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(e.Type, 4);
+        m.Text(s_.pcn, 17).Text(position_, 17).Text(e.Type, 4);
         WriteIdFields(m, id, s_);
         ++s_.run.m.Claim.GroupF;
         out_.push_back(std::move(m));
@@ -496,7 +496,7 @@ class LineAttachments {
       std::string control = s_.Lines().AdvancedLineItemControl
                                 ? prepcore::BuildLineItemControlNumber(
                                       n_, 'H', s_.run.row.Claim, static_cast<double>(s_.run.ctx.request.RunDateTime))
-                                : LinePosition(n_);
+                                : position_;
       // Filled in place: no texts made to be moved in.
       prepcore::TRecIDInfoRecord& added = ids.emplace_back();
       added.OwnerType.assign("MSCL", 4);
@@ -508,7 +508,7 @@ class LineAttachments {
     for (const auto& id : ids) {
       if (id.Id.empty()) continue;
       FlatRecord r("JAN00");
-      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(id.OwnerType, 4);
+      r.Text(s_.pcn, 17).Text(position_, 17).Text(id.OwnerType, 4);
       WriteIdFields(r, id, s_);
       ++s_.run.m.Claim.GroupF;
       out_.push_back(std::move(r));
@@ -518,6 +518,7 @@ class LineAttachments {
   RecordScope& s_;
   const LineSwitches& sw_;
   int n_;
+  const std::string position_;  // LinePosition of the line, which its J records repeat
   prepcore::FlatRecordSink& out_;
 };
 
