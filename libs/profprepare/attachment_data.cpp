@@ -408,7 +408,15 @@ int ClaimAttachments::FindLineAttachmentLine(int kind, int line) const {
 }
 
 int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
-  if (const int b = FindClaimAttachmentLine(kind, 0); b > 0) return line == 0 || line == b ? 1 : 0;
+  // Line 1 tells a claim-level kind, without the call.
+  if (claim_.HasLine(1) && isFlag(claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)], 'C'))
+    if (const int b = FindClaimAttachmentLine(kind, 0); b > 0) return line == 0 || line == b ? 1 : 0;
+  // Mostly a line's own flag.
+  if (line >= 1 && line <= kMaxClaimLines) {
+    const bool flagged =
+        claim_.HasLine(line) && isFlag(claim_.Line(line).AttachmentFlags[static_cast<std::size_t>(kind)], 'L');
+    return flagged ? line : 0;
+  }
   return FindLineAttachmentLine(kind, line);
 }
 

@@ -36,6 +36,18 @@ constexpr std::int64_t kPowersOfTen[] = {1,
                                          100000000000000000,
                                          1000000000000000000};
 
+// The ordinal of a version: the claims of a run mostly share one, so the
+// last one is kept.
+int ordinalOf(const std::string& version) {
+  thread_local std::string last;
+  thread_local int ordinal = -1;
+  if (ordinal < 0 || version != last) {
+    ordinal = prepcore::AnsiVersionOrdinal(version);
+    last = version;
+  }
+  return ordinal;
+}
+
 // Bound at the first scope of a run, and again if the run's tables change.
 const ScopeFields& boundFields(ProfessionalRunState& run) {
   run.scopeFields.BindTo(run.tables);
@@ -50,7 +62,7 @@ RecordScope::RecordScope(ProfessionalRunState& r)
       versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
       signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
       zeroFillZip(r.options.On("Zero_Fill_Zip_Codes")), pcn(r.row.Pcn) {
-  ordinal = prepcore::AnsiVersionOrdinal(
+  ordinal = ordinalOf(
       r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
   v5010 = ordinal >= 2;
   r.scopeAnswers.Use(lob, payer, r.options);
