@@ -171,6 +171,17 @@ std::span<const NamedField> partFieldsByName(int kind) {
   return sorted[static_cast<std::size_t>(kind)];
 }
 
+// The names of partFieldsByName, in one list for a kind.
+std::span<const std::string_view> partNames(int kind) {
+  static const auto names = [] {
+    std::array<std::vector<std::string_view>, kAttachmentKinds> byKind;
+    for (int k = 0; k < kAttachmentKinds; ++k)
+      for (const NamedField& field : partFieldsByName(k)) byKind[static_cast<std::size_t>(k)].push_back(field.name);
+    return byKind;
+  }();
+  return names[static_cast<std::size_t>(kind)];
+}
+
 // A kind's fields bound in one table, found by name once: a part is read
 // on every line that has it.
 struct BoundPart {
@@ -200,64 +211,72 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   return part;
 }
 
-void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
-  part.Read = true;
-  std::size_t filled = 0;
-  for (const BoundPart::Field& field : boundPart(table, kind).fields) {
-    const FieldDef& def = *field.def;
-    // Its number blanked, its text as the line before left it.
-    AttachmentValue& value = part.Fields.RefillInOrder(filled, field.name);
-    if (field.groupMissing) {
-      value.Text.clear();
-      continue;
-    }
-    switch (field.kind) {
-      case Kind::Text: {
-        // Mostly blank, as the line before left it: nothing to copy.
-        const std::string_view text = field.value.TextView();
-        if (!text.empty() || !value.Text.empty()) prepcore::KeepText(value.Text, text);
-        break;
-      }
-      case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
-      case Kind::Int:
-      case Kind::Float:
-        value.Text.clear();
-        value.Number = field.value.Number();
-        if (field.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
-        break;
-      case Kind::PatientCount: {
-        // Fewer than ten digits, above 0; 1 otherwise.
-        const std::string_view text = field.value.TextView();
-        long long count = 0;
-        bool whole = !text.empty() && text.size() < 10;
-        for (std::size_t i = 0; whole && i < text.size(); ++i) {
-          whole = text[i] >= '0' && text[i] <= '9';
-          count = count * 10 + (text[i] - '0');
-        }
-        if (!whole || count <= 0) count = 1;
-        value.Number = static_cast<double>(count);
-        char digits[10];
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, count);
-        prepcore::KeepText(value.Text, {digits, static_cast<std::size_t>(end - digits)});
-        break;
-      }
-      case Kind::Npi: {
-        const std::string_view text = field.value.TextView();
-        prepcore::KeepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
-        break;
-      }
-      case Kind::Memo:
-        if (field.value.Has())
-          layOut(value.Text, field.value.TextView(), def.widths);
-        else if (field.fallback.Has())
-          layOut(value.Text, field.fallback.TextView(), def.widths);
-        else if (def.blanksWhenMissing)
-          value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
-        else
-          value.Text.clear();
-        break;
-    }
+[[gnu::always_inline]] inline void readField(const BoundPart::Field& field, AttachmentValue& value) {
+  const FieldDef& def = *field.def;
+  if (field.groupMissing) {
+    value.Text.clear();
+    return;
   }
+  switch (field.kind) {
+    case Kind::Text: {
+      // Mostly blank, as the line before left it: nothing to copy.
+      const std::string_view text = field.value.TextView();
+      if (!text.empty() || !value.Text.empty()) prepcore::KeepText(value.Text, text);
+      break;
+    }
+    case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
+    case Kind::Int:
+    case Kind::Float:
+      value.Text.clear();
+      value.Number = field.value.Number();
+      if (field.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
+      break;
+    case Kind::PatientCount: {
+      // Fewer than ten digits, above 0; 1 otherwise.
+      const std::string_view text = field.value.TextView();
+      long long count = 0;
+      bool whole = !text.empty() && text.size() < 10;
+      for (std::size_t i = 0; whole && i < text.size(); ++i) {
+        whole = text[i] >= '0' && text[i] <= '9';
+        count = count * 10 + (text[i] - '0');
+      }
+      if (!whole || count <= 0) count = 1;
+      value.Number = static_cast<double>(count);
+      char digits[10];
+      const auto [end, error] = std::to_chars(digits, digits + sizeof digits, count);
+      prepcore::KeepText(value.Text, {digits, static_cast<std::size_t>(end - digits)});
+      break;
+    }
+    case Kind::Npi: {
+      const std::string_view text = field.value.TextView();
+      prepcore::KeepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
+      break;
+    }
+    case Kind::Memo:
+      if (field.value.Has())
+        layOut(value.Text, field.value.TextView(), def.widths);
+      else if (field.fallback.Has())
+        layOut(value.Text, field.fallback.TextView(), def.widths);
+      else if (def.blanksWhenMissing)
+        value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
+      else
+        value.Text.clear();
+      break;
+  }
+}
+
+void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
+  const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
+  part.Read = true;
+  // Each number blanked, each text as the line before left it.
+  const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(partNames(kind));
+  if (entries.size() == bound.size()) {
+    for (std::size_t i = 0; i < bound.size(); ++i) readField(bound[i], entries[i].second);
+    return;
+  }
+  // A name given twice has its value given again.
+  std::size_t filled = 0;
+  for (const BoundPart::Field& field : bound) readField(field, part.Fields.RefillInOrder(filled, field.name));
   part.Fields.Cut(filled);
 }
 
@@ -304,7 +323,20 @@ const AttachmentValue* AttachmentFields::findKeeping(std::string_view name, std:
   return &at->second;
 }
 
+std::span<AttachmentFields::Entry> AttachmentFields::RefillAll(std::span<const std::string_view> names) {
+  if (refilledFrom_ == names.data() && entries_.size() == names.size()) {
+    for (Entry& entry : entries_) entry.second.Number = 0;
+    return entries_;
+  }
+  std::size_t filled = 0;
+  for (const std::string_view name : names) RefillInOrder(filled, name);
+  Cut(filled);
+  if (entries_.size() == names.size()) refilledFrom_ = names.data();
+  return entries_;
+}
+
 AttachmentValue& AttachmentFields::operator[](std::string_view name) {
+  refilledFrom_ = nullptr;
   const auto at = lowerBound(name);
   const auto index = static_cast<std::size_t>(at - entries_.begin());
   if (at == entries_.end() || at->first != name)
@@ -338,6 +370,7 @@ AttachmentValue& AttachmentFields::refillInOrder(std::size_t& filled, std::strin
 }
 
 void AttachmentFields::Cut(std::size_t filled) {
+  refilledFrom_ = nullptr;
   if (filled < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(filled), entries_.end());
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -74,7 +75,15 @@ class AttachmentFields {
     return refillInOrder(filled, name);
   }
   void Cut(std::size_t filled);
-  void clear() { entries_.clear(); }
+  // RefillInOrder of every name of `names` (a list that lives as long as
+  // the program), then Cut: the entries, one for each name in its order.
+  // Filled from the same list the last time, they hold its names still and
+  // only their numbers are set to 0.
+  std::span<Entry> RefillAll(std::span<const std::string_view> names);
+  void clear() {
+    entries_.clear();
+    refilledFrom_ = nullptr;
+  }
   void reserve(std::size_t count) { entries_.reserve(count); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -110,6 +119,8 @@ class AttachmentFields {
   // `name` in storage that lives as long as the program.
   static std::string_view keptName(std::string_view name);
   std::vector<Entry> entries_;
+  // The list the entries were last refilled from, while they hold its names.
+  const std::string_view* refilledFrom_ = nullptr;
 };
 
 // One kind's fields by field name. The derived values are kept under the

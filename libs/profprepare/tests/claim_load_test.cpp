@@ -729,6 +729,25 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   EXPECT_EQ(data[kAttAmbulance].Text("A_HOSPADM"), "");
   EXPECT_EQ(data[kAttDental].Text("A_TOOTHNUM"), "30");
   EXPECT_EQ(data[kAttFlu].Text("A_FLUNARR"), std::string(281, ' '));
+  // Read again and again over the same names: each line's values, number
+  // and text, as a first read of it gives them.
+  data[kAttAmbulance].Fields["A_HOSPADM"].Number = 5;
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, data));
+  EXPECT_EQ(data[kAttAmbulance].Number("A_HOSPADM"), 0);
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, data));
+  EXPECT_EQ(data[kAttDental].Text("A_TOOTHNUM"), "30");
+  EXPECT_EQ(data[kAttPodiatry].Text("A_PSUPRID"), "");
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, data));
+  TAttachmentData one;
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, one));
+  for (const auto& [kind, name] : {std::pair{kAttAmbulance, "A_HOSPADM"}, std::pair{kAttDental, "A_TOOTHNUM"},
+                                   std::pair{kAttPodiatry, "A_LASTSEEN"}, std::pair{kAttPodiatry, "A_PSUPRID"}}) {
+    EXPECT_EQ(data[kind].Text(name), one[kind].Text(name)) << name;
+    EXPECT_FALSE(data[kind].Text(name).empty()) << name;
+    EXPECT_EQ(data[kind].Number(name), 0) << name;
+  }
+  EXPECT_EQ(data[kAttAmbulance].Number("A_PATCNT"), 1);
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, data));
   // A literal name is found where it was last found only while that entry
   // holds it: a part with a name of its own before it, or without it.
   EXPECT_EQ(data[kAttDental].Text<"A_TOOTHNUM">(), "30");
