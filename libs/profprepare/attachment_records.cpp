@@ -57,20 +57,19 @@ std::string FormatAmbulanceMileage(std::string_view miles, bool tenths, bool lea
   std::string text = common::Trim(miles);
   if (text.empty()) text = "0";
   stripLeadingZeros(text);
+  // Mostly whole miles, their digits their value as strtod reads them:
+  // below 100 (two digits) in tenths when asked, and 0 as it is.
+  if (text.size() <= 15 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (tenths && text.size() <= 2 && text != "0") text += ".0";
+    return text;
+  }
   if (const auto point = text.find('.'); point != std::string::npos && point + 2 < text.size() + 0 &&
                                          point == text.size() - 3)
     text.erase(point + 2);
   if (text == ".0") text = "0";
-  // Mostly whole miles: their digits are their value, as strtod reads them.
-  double value = 0;
-  bool digits = !text.empty() && text.size() <= 15;
-  for (std::size_t i = 0; digits && i < text.size(); ++i) {
-    digits = text[i] >= '0' && text[i] <= '9';
-    value = value * 10 + (text[i] - '0');
-  }
   char* end = nullptr;
-  if (!digits) value = std::strtod(text.c_str(), &end);
-  if (!digits && (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))) {
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
     text = "0";
     value = 0;
   }
@@ -166,11 +165,14 @@ class LineAttachments {
     eachText<"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT", "A_PHYSREST",
              "A_VISHEM", "A_TRANSCDE", "A_MEDNEC">(a, [&](const std::string& text) { r.Text(text, 1); });
     const std::string_view none;
-    r.Text(mileage, 4).Text(narratives ? a.Text<"A_ORIGNAR">() : none, 40).Text(narratives ? a.Text<"A_DESTNAR">() : none, 40);
+    r.Text(mileage, 4).Text(narratives ? a.Text<"A_ORIGNAR">() : none, 40);
+    r.Text(narratives ? a.Text<"A_DESTNAR">() : none, 40);
     r.Text(a.Text<"A_TRIPDSC">(), 80).Text(a.Text<"A_STRCDSC">(), 80).Text(a.Text<"A_PATDISCH">(), 1);
     r.Text(a.Text<"A_PATADMIT">(), 1).Text(a.Text<"A_SERVAVL">(), 1).Blank(20);
     if (s_.ansi) {
-      const auto country = [](const std::string& text) { return text == "US" ? std::string_view() : std::string_view(text); };
+      const auto country = [](const std::string& text) {
+        return text == "US" ? std::string_view() : std::string_view(text);
+      };
       r.Text(a.Text<"A_BEDDUR">(), 1).Text(a.Text<"A_AMBPUAD1">(), 55).Text(a.Text<"A_AMBPUAD2">(), 55);
       r.Text(a.Text<"A_AMBPUCTY">(), 30).Text(a.Text<"A_AMBPUST">(), 2);
       WriteZip(r, a.Text<"A_AMBPUZIP">(), s_.zeroFillZip);
@@ -210,19 +212,23 @@ class LineAttachments {
   }
 
   std::string certificationType(const AttachmentPart& d) const {
-    return ff::ConvertCertificationTypeCode(d.Text<"D_CERTTYP">(), s_.ansi, s_.run.tables.DmeAttachments.Has("D_ANSICVT"));
+    return ff::ConvertCertificationTypeCode(d.Text<"D_CERTTYP">(), s_.ansi,
+                                            s_.run.tables.DmeAttachments.Has("D_ANSICVT"));
   }
   std::string diagnoses() const {
     std::string text;
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) text += ff::PadOrCutText(s_.header.TextView(f), 5);
+    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"})
+      text += ff::PadOrCutText(s_.header.TextView(f), 5);
     return text;
   }
 
   FlatRecord gu0(const AttachmentPart& d) {
     FlatRecord r("GU0");
     headPcn(r);
-    r.Text(certificationType(d), 1).Text(s_.LV<"L_POS">(), 2).Text(d.Text<"D_REPLACE">(), 1).Text(s_.LV<"L_HCPCS">(), 5);
-    r.Text(s_.LV<"L_MOD1">(), 2).Text(d.Text<"D_WARRPLY">(), 1).Text(d.Text<"D_WARLEN">(), 2).Text(d.Text<"D_WARTYPE">(), 1);
+    r.Text(certificationType(d), 1).Text(s_.LV<"L_POS">(), 2).Text(d.Text<"D_REPLACE">(), 1);
+    r.Text(s_.LV<"L_HCPCS">(), 5);
+    r.Text(s_.LV<"L_MOD1">(), 2).Text(d.Text<"D_WARRPLY">(), 1).Text(d.Text<"D_WARLEN">(), 2);
+    r.Text(d.Text<"D_WARTYPE">(), 1);
     r.Text(diagnoses(), 20);
     WriteInteger(r, 2, RoundWhole(d.Number<"D_PATHGHT">()), s_.signLast);
     WriteInteger(r, 3, RoundWhole(d.Number<"D_PATWGHT">()), s_.signLast);
@@ -282,7 +288,8 @@ class LineAttachments {
     r.Text(certificationType(d), 1).Text(d.Text<"D_OSYSTYP">(), 1);
     WriteInteger(r, 2, RoundWhole(d.Number<"D_LENGNEED">()), s_.signLast);
     r.Text(d.Text<"D_OEQPTYP1">(), 1).Text(d.Text<"D_OEQPTYP2">(), 1).Blank(64);
-    eachText<"D_INITDT", "D_RECRTDT", "D_CRTSGNDT", "D_OEVALDT">(d, [&](const std::string& text) { WriteDate(r, text); });
+    eachText<"D_INITDT", "D_RECRTDT", "D_CRTSGNDT", "D_OEVALDT">(d,
+                                                                [&](const std::string& text) { WriteDate(r, text); });
     r.Text(flow, 3).Text(d.Text<"D_OFRQUSE">(), 2).Text(d.Text<"D_ODURATN">(), 2);
     WriteValue(r, 2, 1, d.Number<"D_OABLGAS4">(), s_.signLast);
     WriteValue(r, 2, 1, d.Number<"D_OOXMTRY4">(), s_.signLast);
@@ -292,7 +299,8 @@ class LineAttachments {
     WriteValue(r, 2, 1, d.Number<"D_OOXIMTRY">(), s_.signLast);
     WriteDate(r, d.Text<"D_OTESTDT">());
     r.Text(d.Text<"D_OOXIENTY">(), 33);
-    eachText<"D_OTSTCOND", "D_OCLNFND1", "D_OCLNFND2", "D_OCLNFND3">(d, [&](const std::string& text) { r.Text(text, 1); });
+    eachText<"D_OTSTCOND", "D_OCLNFND1", "D_OCLNFND2", "D_OCLNFND3">(d,
+                                                                     [&](const std::string& text) { r.Text(text, 1); });
     r.Number(ff::ZeroFillNumericText(d.Text<"D_OPFLOWRT">(), 3), 3);
     r.Text(d.Text<"D_ORDRID">(), 15);
     WritePhone(r, d.Text<"D_ORDRPHN">());
@@ -304,7 +312,8 @@ class LineAttachments {
   FlatRecord gx2(const AttachmentPart& d) {
     FlatRecord r("GX2");
     headPcn(r);
-    r.Text(d.Text<"D_OTFAD1">(), 30).Text(d.Text<"D_OTFAD2">(), 30).Text(d.Text<"D_OTFCTY">(), 20).Text(d.Text<"D_OTFST">(), 2);
+    r.Text(d.Text<"D_OTFAD1">(), 30).Text(d.Text<"D_OTFAD2">(), 30).Text(d.Text<"D_OTFCTY">(), 20);
+    r.Text(d.Text<"D_OTFST">(), 2);
     WriteZip(r, d.Text<"D_OTFZIP">(), s_.zeroFillZip);
     r.Blank(207);
     countG();
