@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/flatfile/text_fields.h"
@@ -137,10 +140,11 @@ std::span<const FieldDef> partFields(int kind) {
   }
 }
 
-std::string layOut(std::string_view text, const std::array<int, 4>& w) {
-  // An empty memo lays out as its first field's blanks.
-  if (text.empty()) return std::string(static_cast<std::size_t>(std::max(w[0], 0)), ' ');
-  return common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
+void layOut(std::string& to, std::string_view text, const std::array<int, 4>& w) {
+  // An empty memo lays out as its first field's blanks, in the storage the
+  // line before left.
+  if (text.empty()) to.assign(static_cast<std::size_t>(std::max(w[0], 0)), ' ');
+  else to = common::flatfile::SplitMemoIntoFields(text, w[0], w[1], w[2], w[3], 0, 0, 0, 0);
 }
 
 // A field with its names measured once: a part reads them all on every
@@ -167,11 +171,26 @@ std::span<const NamedField> partFieldsByName(int kind) {
   return sorted[static_cast<std::size_t>(kind)];
 }
 
+// The names of partFieldsByName, in one list for a kind.
+std::span<const std::string_view> partNames(int kind) {
+  static const auto names = [] {
+    std::array<std::vector<std::string_view>, kAttachmentKinds> byKind;
+    for (int k = 0; k < kAttachmentKinds; ++k)
+      for (const NamedField& field : partFieldsByName(k)) byKind[static_cast<std::size_t>(k)].push_back(field.name);
+    return byKind;
+  }();
+  return names[static_cast<std::size_t>(kind)];
+}
+
 // A kind's fields bound in one table, found by name once: a part is read
 // on every line that has it.
 struct BoundPart {
+  // All a read of the field looks at, in one place.
   struct Field {
     prepcore::BoundField value, fallback;
+    std::string_view name;
+    const FieldDef* def = nullptr;
+    Kind kind = Kind::Text;
     bool groupMissing = false;
   };
   DATA4 data = 0;
@@ -187,61 +206,77 @@ const BoundPart& boundPart(const prepcore::BoundTable& table, int kind) {
   part.fields.clear();
   for (const NamedField& field : partFieldsByName(kind))
     part.fields.push_back({table.Bind(field.name),
-                           field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback),
-                           !field.group.empty() && !table.Has(field.group)});
+                           field.fallback.empty() ? prepcore::BoundField() : table.Bind(field.fallback), field.name,
+                           field.def, field.def->kind, !field.group.empty() && !table.Has(field.group)});
   return part;
 }
 
+[[gnu::always_inline]] inline void readField(const BoundPart::Field& field, AttachmentValue& value) {
+  const FieldDef& def = *field.def;
+  if (field.groupMissing) {
+    value.Text.clear();
+    return;
+  }
+  switch (field.kind) {
+    case Kind::Text: {
+      // Mostly blank, as the line before left it: nothing to copy.
+      const std::string_view text = field.value.TextView();
+      if (!text.empty() || !value.Text.empty()) prepcore::KeepText(value.Text, text);
+      break;
+    }
+    case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
+    case Kind::Int:
+    case Kind::Float:
+      value.Text.clear();
+      value.Number = field.value.Number();
+      if (field.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
+      break;
+    case Kind::PatientCount: {
+      // Fewer than ten digits, above 0; 1 otherwise.
+      const std::string_view text = field.value.TextView();
+      long long count = 0;
+      bool whole = !text.empty() && text.size() < 10;
+      for (std::size_t i = 0; whole && i < text.size(); ++i) {
+        whole = text[i] >= '0' && text[i] <= '9';
+        count = count * 10 + (text[i] - '0');
+      }
+      if (!whole || count <= 0) count = 1;
+      value.Number = static_cast<double>(count);
+      char digits[10];
+      const auto [end, error] = std::to_chars(digits, digits + sizeof digits, count);
+      prepcore::KeepText(value.Text, {digits, static_cast<std::size_t>(end - digits)});
+      break;
+    }
+    case Kind::Npi: {
+      const std::string_view text = field.value.TextView();
+      prepcore::KeepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
+      break;
+    }
+    case Kind::Memo:
+      if (field.value.Has())
+        layOut(value.Text, field.value.TextView(), def.widths);
+      else if (field.fallback.Has())
+        layOut(value.Text, field.fallback.TextView(), def.widths);
+      else if (def.blanksWhenMissing)
+        value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
+      else
+        value.Text.clear();
+      break;
+  }
+}
+
 void readPart(const prepcore::BoundTable& table, int kind, AttachmentPart& part) {
-  const std::span<const NamedField> defs = partFieldsByName(kind);
   const std::vector<BoundPart::Field>& bound = boundPart(table, kind).fields;
   part.Read = true;
-  std::size_t filled = 0;
-  for (std::size_t i = 0; i < defs.size(); ++i) {
-    const FieldDef& def = *defs[i].def;
-    const BoundPart::Field& field = bound[i];
-    // Its number blanked, its text as the line before left it.
-    AttachmentValue& value = part.Fields.RefillInOrder(filled, defs[i].name);
-    if (field.groupMissing) {
-      value.Text.clear();
-      continue;
-    }
-    switch (def.kind) {
-      case Kind::Text: prepcore::KeepText(value.Text, field.value.TextView()); break;
-      case Kind::Date: value.Text = common::flatfile::FormatDateOrBlank(field.value.TextView(), 8); break;
-      case Kind::Int:
-      case Kind::Float:
-        value.Text.clear();
-        value.Number = field.value.Number();
-        if (def.kind == Kind::Int) value.Number = static_cast<double>(static_cast<long long>(value.Number));
-        break;
-      case Kind::PatientCount: {
-        const std::string_view text = field.value.TextView();
-        long long count = 0;
-        bool whole = !text.empty();
-        for (char c : text) whole = whole && c >= '0' && c <= '9';
-        if (whole && text.size() < 10) count = std::stoll(std::string(text));
-        value.Number = whole && count > 0 ? static_cast<double>(count) : 1.0;
-        value.Text = std::to_string(static_cast<long long>(value.Number));
-        break;
-      }
-      case Kind::Npi: {
-        const std::string_view text = field.value.TextView();
-        prepcore::KeepText(value.Text, common::IsValidNPI(text) ? text : std::string_view());
-        break;
-      }
-      case Kind::Memo:
-        if (field.value.Has())
-          value.Text = layOut(field.value.TextView(), def.widths);
-        else if (field.fallback.Has())
-          value.Text = layOut(field.fallback.TextView(), def.widths);
-        else if (def.blanksWhenMissing)
-          value.Text.assign(static_cast<std::size_t>(def.widths[0]), ' ');
-        else
-          value.Text.clear();
-        break;
-    }
+  // Each number blanked, each text as the line before left it.
+  const std::span<AttachmentFields::Entry> entries = part.Fields.RefillAll(partNames(kind));
+  if (entries.size() == bound.size()) {
+    for (std::size_t i = 0; i < bound.size(); ++i) readField(bound[i], entries[i].second);
+    return;
   }
+  // A name given twice has its value given again.
+  std::size_t filled = 0;
+  for (const BoundPart::Field& field : bound) readField(field, part.Fields.RefillInOrder(filled, field.name));
   part.Fields.Cut(filled);
 }
 
@@ -281,7 +316,27 @@ const AttachmentValue* AttachmentFields::find(std::string_view name) const {
   return &at->second;
 }
 
+const AttachmentValue* AttachmentFields::findKeeping(std::string_view name, std::atomic<std::size_t>& last) const {
+  const auto at = lowerBound(name);
+  if (at == entries_.end() || at->first != name) return nullptr;
+  last.store(static_cast<std::size_t>(at - entries_.begin()), std::memory_order_relaxed);
+  return &at->second;
+}
+
+std::span<AttachmentFields::Entry> AttachmentFields::RefillAll(std::span<const std::string_view> names) {
+  if (refilledFrom_ == names.data() && entries_.size() == names.size()) {
+    for (Entry& entry : entries_) entry.second.Number = 0;
+    return entries_;
+  }
+  std::size_t filled = 0;
+  for (const std::string_view name : names) RefillInOrder(filled, name);
+  Cut(filled);
+  if (entries_.size() == names.size()) refilledFrom_ = names.data();
+  return entries_;
+}
+
 AttachmentValue& AttachmentFields::operator[](std::string_view name) {
+  refilledFrom_ = nullptr;
   const auto at = lowerBound(name);
   const auto index = static_cast<std::size_t>(at - entries_.begin());
   if (at == entries_.end() || at->first != name)
@@ -315,6 +370,7 @@ AttachmentValue& AttachmentFields::refillInOrder(std::size_t& filled, std::strin
 }
 
 void AttachmentFields::Cut(std::size_t filled) {
+  refilledFrom_ = nullptr;
   if (filled < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(filled), entries_.end());
 }
 
@@ -357,8 +413,15 @@ bool ClaimAttachments::lineIncluded(int kind, const TLineInfo& line) const {
   return included;
 }
 
+namespace {
+
+// A flag of one character, compared in place.
+bool isFlag(const std::string& flag, char value) { return flag.size() == 1 && flag[0] == value; }
+
+}  // namespace
+
 int ClaimAttachments::FindClaimAttachmentLine(int kind, int wantedLine) const {
-  if (!claim_.HasLine(1) || claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)] != "C") return 0;
+  if (!claim_.HasLine(1) || !isFlag(claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)], 'C')) return 0;
   for (int n = 1; claim_.HasLine(n); ++n) {
     const TLineInfo& line = claim_.Line(n);
     if (!line.NarrativeFlag.empty()) continue;
@@ -370,7 +433,7 @@ int ClaimAttachments::FindClaimAttachmentLine(int kind, int wantedLine) const {
 int ClaimAttachments::FindLineAttachmentLine(int kind, int line) const {
   const auto k = static_cast<std::size_t>(kind);
   if (line >= 1 && line <= kMaxClaimLines)
-    return claim_.HasLine(line) && claim_.Line(line).AttachmentFlags[k] == "L" ? line : 0;
+    return claim_.HasLine(line) && isFlag(claim_.Line(line).AttachmentFlags[k], 'L') ? line : 0;
   if (line < 1)
     for (int n = 1; claim_.HasLine(n); ++n)
       if (!claim_.Line(n).AttachmentFlags[k].empty()) return n;
@@ -378,23 +441,50 @@ int ClaimAttachments::FindLineAttachmentLine(int kind, int line) const {
 }
 
 int ClaimAttachments::GetAttachmentLine(int kind, int line) const {
-  if (const int b = FindClaimAttachmentLine(kind, 0); b > 0) return line == 0 || line == b ? 1 : 0;
+  // Line 1 tells a claim-level kind, without the call.
+  if (claim_.HasLine(1) && isFlag(claim_.Line(1).AttachmentFlags[static_cast<std::size_t>(kind)], 'C'))
+    if (const int b = FindClaimAttachmentLine(kind, 0); b > 0) return line == 0 || line == b ? 1 : 0;
+  // Mostly a line's own flag.
+  if (line >= 1 && line <= kMaxClaimLines) {
+    const bool flagged =
+        claim_.HasLine(line) && isFlag(claim_.Line(line).AttachmentFlags[static_cast<std::size_t>(kind)], 'L');
+    return flagged ? line : 0;
+  }
   return FindLineAttachmentLine(kind, line);
 }
 
 void ClaimAttachments::GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const {
+  std::array<int, kAttachmentKinds> claimLevel;
+  claimLevel.fill(-1);
+  GetAttachmentLines(line, (1u << kAttachmentKinds) - 1, claimLevel, lines);
+}
+
+void ClaimAttachments::GetAttachmentLines(int line, std::uint32_t kinds, std::array<int, kAttachmentKinds>& claimLevel,
+                                          std::array<int, kAttachmentKinds>& lines) const {
+  lines.fill(0);
   const bool first = claim_.HasLine(1), own = claim_.HasLine(line);
-  for (int k = 0; k < kAttachmentKinds; ++k) {
+  for (kinds &= (1u << kAttachmentKinds) - 1; kinds != 0; kinds &= kinds - 1) {
+    const int k = std::countr_zero(kinds);
     const auto at = static_cast<std::size_t>(k);
-    // A claim-level kind goes the whole way: the triggers decide.
-    if (const std::string& claimLevel = claim_.Line(1).AttachmentFlags[at];
-        first && claimLevel.size() == 1 && claimLevel[0] == 'C') {
-      lines[at] = GetAttachmentLine(k, line);
+    // A claim-level kind goes the whole way: the triggers decide, once a
+    // claim.
+    if (first && isFlag(claim_.Line(1).AttachmentFlags[at], 'C')) {
+      int& chosen = claimLevel[at];
+      if (chosen < 0) chosen = FindClaimAttachmentLine(k, 0);
+      lines[at] = chosen > 0 ? (line == 0 || line == chosen ? 1 : 0) : FindLineAttachmentLine(k, line);
       continue;
     }
-    const std::string_view flag = own ? std::string_view(claim_.Line(line).AttachmentFlags[at]) : std::string_view();
-    lines[at] = flag.size() == 1 && flag[0] == 'L' ? line : 0;
+    lines[at] = own && isFlag(claim_.Line(line).AttachmentFlags[at], 'L') ? line : 0;
   }
+}
+
+std::uint32_t ClaimAttachments::FlaggedKinds(int line) const {
+  if (!claim_.HasLine(line)) return 0;
+  const auto& flags = claim_.Line(line).AttachmentFlags;
+  // Told of every kind in one run, with no branch or loop.
+  return [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return ((static_cast<std::uint32_t>(!flags[K].empty()) << K) | ...);
+  }(std::make_index_sequence<kAttachmentKinds>());
 }
 
 bool ClaimAttachments::AnyLineHasAttachmentKind(int kind) const {

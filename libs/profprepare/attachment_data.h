@@ -5,6 +5,12 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +44,17 @@ class AttachmentFields {
   using Entry = std::pair<std::string_view, AttachmentValue>;
 
   const AttachmentValue* find(std::string_view name) const;
+  // find of a literal name: its entry is looked at first where the name was
+  // found last, in any part (a kind's parts hold their names in one order),
+  // with no call.
+  template <prepcore::FieldLiteral F>
+  const AttachmentValue* find() const {
+    if (entries_.empty()) return nullptr;
+    static std::atomic<std::size_t> last{0};
+    const std::size_t at = last.load(std::memory_order_relaxed);
+    if (at < entries_.size() && holds<F>(entries_[at].first)) return &entries_[at].second;
+    return findKeeping(F.view(), last);
+  }
   // The value under `name`, added in its place when missing.
   AttachmentValue& operator[](std::string_view name);
   // A read of a part fills the entries again in the order of its names,
@@ -58,17 +75,52 @@ class AttachmentFields {
     return refillInOrder(filled, name);
   }
   void Cut(std::size_t filled);
-  void clear() { entries_.clear(); }
+  // RefillInOrder of every name of `names` (a list that lives as long as
+  // the program), then Cut: the entries, one for each name in its order.
+  // Filled from the same list the last time, they hold its names still and
+  // only their numbers are set to 0.
+  std::span<Entry> RefillAll(std::span<const std::string_view> names);
+  void clear() {
+    entries_.clear();
+    refilledFrom_ = nullptr;
+  }
   void reserve(std::size_t count) { entries_.reserve(count); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
  private:
+  // Whether `held` is the literal: a name of 4 to 16 bytes as two words,
+  // compared with the literal's own, made while compiling.
+  template <prepcore::FieldLiteral F>
+  [[gnu::always_inline]] static bool holds(std::string_view held) {
+    constexpr std::string_view name = F.view();
+    if (held.size() != name.size()) return false;
+    constexpr std::size_t width = name.size() >= 8 ? 8 : 4;
+    if constexpr (std::endian::native != std::endian::little || name.size() < 4 || name.size() > 16) {
+      return held == name;
+    } else {
+      using Word = std::conditional_t<width == 8, std::uint64_t, std::uint32_t>;
+      constexpr auto wordAt = [](std::size_t from) {
+        Word word = 0;
+        for (std::size_t i = 0; i < width; ++i)
+          word |= static_cast<Word>(static_cast<unsigned char>(F.text[from + i])) << (8 * i);
+        return word;
+      };
+      constexpr Word first = wordAt(0), last = wordAt(name.size() - width);
+      Word x, y;
+      std::memcpy(&x, held.data(), width);
+      std::memcpy(&y, held.data() + name.size() - width, width);
+      return ((x ^ first) | (y ^ last)) == 0;
+    }
+  }
   std::vector<Entry>::const_iterator lowerBound(std::string_view name) const;
+  const AttachmentValue* findKeeping(std::string_view name, std::atomic<std::size_t>& last) const;
   AttachmentValue& refillInOrder(std::size_t& filled, std::string_view name);
   // `name` in storage that lives as long as the program.
   static std::string_view keptName(std::string_view name);
   std::vector<Entry> entries_;
+  // The list the entries were last refilled from, while they hold its names.
+  const std::string_view* refilledFrom_ = nullptr;
 };
 
 // One kind's fields by field name. The derived values are kept under the
@@ -83,6 +135,17 @@ struct AttachmentPart {
   // call.
   const std::string& Text(std::string_view field) const { return Fields.empty() ? kNoText : textOf(field); }
   double Number(std::string_view field) const { return Fields.empty() ? 0.0 : numberOf(field); }
+  // The same by a literal name, found without a call.
+  template <prepcore::FieldLiteral F>
+  const std::string& Text() const {
+    const AttachmentValue* found = Fields.find<F>();
+    return found != nullptr ? found->Text : kNoText;
+  }
+  template <prepcore::FieldLiteral F>
+  double Number() const {
+    const AttachmentValue* found = Fields.find<F>();
+    return found != nullptr ? found->Number : 0.0;
+  }
 
  private:
   static const std::string kNoText;
@@ -109,6 +172,15 @@ class ClaimAttachments {
   // a line's writers ask of a dozen kinds, and most are neither flagged on
   // the line nor claim-level.
   void GetAttachmentLines(int line, std::array<int, kAttachmentKinds>& lines) const;
+  // The same for the kinds of `kinds` (bit k for kind k), the others 0; a
+  // claim-level kind's line by the triggers is kept in `claimLevel` (-1:
+  // not found yet) for the claim's other lines.
+  void GetAttachmentLines(int line, std::uint32_t kinds, std::array<int, kAttachmentKinds>& claimLevel,
+                          std::array<int, kAttachmentKinds>& lines) const;
+  // The kinds flagged on line `line` (bit k for kind k; none for no line).
+  // A kind flagged neither on the line nor on line 1 has no attachment
+  // there.
+  std::uint32_t FlaggedKinds(int line) const;
   bool AnyLineHasAttachmentKind(int kind) const;
   // Kind -1 every part, 13 the certificate only, another kind its own part.
   bool LoadAttachmentData(int line, int kind, TAttachmentData& data) const;

@@ -1,8 +1,10 @@
 #include "libs/profprepare/attachment_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "common/flatfile/code_conversions.h"
@@ -30,12 +32,37 @@ std::string rightTrimmed(std::string text) {
   return text;
 }
 
+// Each literal's text of the part, given to `put` in the literals' order.
+template <prepcore::FieldLiteral... F, typename Put>
+void eachText(const AttachmentPart& part, Put&& put) {
+  (put(part.Text<F>()), ...);
+}
+
+// The names of a numbered series (stem "D_RAL01N", 24: "D_RAL01N01" to
+// "D_RAL01N24"), made once: a name held in place is found where it was
+// found before.
+std::vector<std::string> seriesNames(const char* stem, int count) {
+  std::vector<std::string> names;
+  char name[32];  // room for any int after the stem
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(name, sizeof name, "%s%02d", stem, i);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string FormatAmbulanceMileage(std::string_view miles, bool tenths, bool leadingZero) {
   std::string text = common::Trim(miles);
   if (text.empty()) text = "0";
   stripLeadingZeros(text);
+  // Mostly whole miles, their digits their value as strtod reads them:
+  // below 100 (two digits) in tenths when asked, and 0 as it is.
+  if (text.size() <= 15 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (tenths && text.size() <= 2 && text != "0") text += ".0";
+    return text;
+  }
   if (const auto point = text.find('.'); point != std::string::npos && point + 2 < text.size() + 0 &&
                                          point == text.size() - 3)
     text.erase(point + 2);
@@ -86,7 +113,7 @@ namespace {
 class LineAttachments {
  public:
   LineAttachments(RecordScope& s, const LineSwitches& sw, prepcore::FlatRecordSink& out)
-      : s_(s), sw_(sw), n_(s.line), out_(out) {}
+      : s_(s), sw_(sw), n_(s.line), position_(LinePosition(n_)), out_(out) {}
 
   void Build() {
     if (sw_.Ga0) out_.push_back(ga0());
@@ -132,25 +159,28 @@ class LineAttachments {
     if (!zeroTenths.empty() || s_.lob != "BS")
       tenths = s_.LobPayer("Ansi_Force_Amb_Mileage_Zero_Tenths_List") == "Y";
     const std::string mileage = FormatAmbulanceMileage(
-        a.Text("A_MILES"), tenths, s_.LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y");
+        a.Text<"A_MILES">(), tenths, s_.LobPayer("Ansi_Force_Amb_Mileage_Leading_Zero_List") == "Y");
     const bool narratives = !s_.ansi || (s_.Lines().ListD && !InList(s_.defaultCode, kListA));
-    r.Text(a.Text("A_PATWGHT"), 3);
-    for (const char* f : {"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT",
-                          "A_PHYSREST", "A_VISHEM", "A_TRANSCDE", "A_MEDNEC"})
-      r.Text(a.Text(f), 1);
-    r.Text(mileage, 4).Text(narratives ? a.Text("A_ORIGNAR") : "", 40).Text(narratives ? a.Text("A_DESTNAR") : "", 40);
-    r.Text(a.Text("A_TRIPDSC"), 80).Text(a.Text("A_STRCDSC"), 80).Text(a.Text("A_PATDISCH"), 1);
-    r.Text(a.Text("A_PATADMIT"), 1).Text(a.Text("A_SERVAVL"), 1).Blank(20);
+    r.Text(a.Text<"A_PATWGHT">(), 3);
+    eachText<"A_HOSPADM", "A_TRANSTYP", "A_BEDBFR", "A_BEDAFT", "A_STRETCH", "A_SHOCK", "A_EMERSIT", "A_PHYSREST",
+             "A_VISHEM", "A_TRANSCDE", "A_MEDNEC">(a, [&](const std::string& text) { r.Text(text, 1); });
+    const std::string_view none;
+    r.Text(mileage, 4).Text(narratives ? a.Text<"A_ORIGNAR">() : none, 40);
+    r.Text(narratives ? a.Text<"A_DESTNAR">() : none, 40);
+    r.Text(a.Text<"A_TRIPDSC">(), 80).Text(a.Text<"A_STRCDSC">(), 80).Text(a.Text<"A_PATDISCH">(), 1);
+    r.Text(a.Text<"A_PATADMIT">(), 1).Text(a.Text<"A_SERVAVL">(), 1).Blank(20);
     if (s_.ansi) {
-      const auto country = [&](const char* f) { return a.Text(f) == "US" ? std::string() : a.Text(f); };
-      r.Text(a.Text("A_BEDDUR"), 1).Text(a.Text("A_AMBPUAD1"), 55).Text(a.Text("A_AMBPUAD2"), 55);
-      r.Text(a.Text("A_AMBPUCTY"), 30).Text(a.Text("A_AMBPUST"), 2);
-      WriteZip(r, a.Text("A_AMBPUZIP"), s_.zeroFillZip);
-      r.Text(country("A_AMBPUCNT"), 3).Text(a.Text("A_AMBDOLOC"), 60).Text(a.Text("A_AMBDOAD1"), 55);
-      r.Text(a.Text("A_AMBDOAD2"), 55).Text(a.Text("A_AMBDOCTY"), 30).Text(a.Text("A_AMBDOST"), 2);
-      WriteZip(r, a.Text("A_AMBDOZIP"), s_.zeroFillZip);
-      r.Text(country("A_AMBDOCNT"), 3);
-      const double count = a.Number("A_PATCNT");
+      const auto country = [](const std::string& text) {
+        return text == "US" ? std::string_view() : std::string_view(text);
+      };
+      r.Text(a.Text<"A_BEDDUR">(), 1).Text(a.Text<"A_AMBPUAD1">(), 55).Text(a.Text<"A_AMBPUAD2">(), 55);
+      r.Text(a.Text<"A_AMBPUCTY">(), 30).Text(a.Text<"A_AMBPUST">(), 2);
+      WriteZip(r, a.Text<"A_AMBPUZIP">(), s_.zeroFillZip);
+      r.Text(country(a.Text<"A_AMBPUCNT">()), 3).Text(a.Text<"A_AMBDOLOC">(), 60).Text(a.Text<"A_AMBDOAD1">(), 55);
+      r.Text(a.Text<"A_AMBDOAD2">(), 55).Text(a.Text<"A_AMBDOCTY">(), 30).Text(a.Text<"A_AMBDOST">(), 2);
+      WriteZip(r, a.Text<"A_AMBDOZIP">(), s_.zeroFillZip);
+      r.Text(country(a.Text<"A_AMBDOCNT">()), 3);
+      const double count = a.Number<"A_PATCNT">();
       WriteCount(r, 2, count >= 1 ? static_cast<long>(count) : 1);
     }
     return r;
@@ -159,9 +189,9 @@ class LineAttachments {
   FlatRecord gc0() {
     const AttachmentPart& a = attachment(kAttChiropractic);
     const bool loaded = a.Read;
-    std::string initial = s_.LA<"LA_INITRDT">();
-    if (initial.empty() && s_.ordinal < 2) initial = s_.L<"L_FROM">();
-    if (loaded && !common::Trim(a.Text("A_INITTRDT")).empty()) initial = a.Text("A_INITTRDT");
+    std::string_view initial = s_.LAV<"LA_INITRDT">();
+    if (initial.empty() && s_.ordinal < 2) initial = s_.LV<"L_FROM">();
+    if (loaded && !common::TrimView(a.Text<"A_INITTRDT">()).empty()) initial = a.Text<"A_INITTRDT">();
     FlatRecord r("GC0");
     headPcn(r);
     r.Blank(17);
@@ -171,67 +201,69 @@ class LineAttachments {
       r.Blank(273);
       return r;
     }
-    std::string services = ff::PadOrCutText(a.Text("A_NUMSER1"), 3);
-    if (!a.Text("A_NUMSER2").empty()) services += "-" + ff::PadOrCutText(a.Text("A_NUMSER2"), 3);
-    WriteDate(r, a.Text("A_LSTXRYDT"));
-    r.Text(services, 7).Text(FormatSubluxationLevel(a.Text("A_SUBLXLEV")), 7).Text(a.Text("A_TRTMOYR"), 3);
-    r.Text(a.Text("A_TRTMONTH"), 2).Text(a.Text("A_NATURCND"), 1);
-    WriteDate(r, a.Text("A_MANFSTDT"));
-    r.Text(a.Text("A_COMPLIND"), 1).Text(a.Text("A_CHIRDSC"), 160).Text(a.Text("A_XRAYIND"), 1).Blank(75);
+    std::string services = ff::PadOrCutText(a.Text<"A_NUMSER1">(), 3);
+    if (!a.Text<"A_NUMSER2">().empty()) services += "-" + ff::PadOrCutText(a.Text<"A_NUMSER2">(), 3);
+    WriteDate(r, a.Text<"A_LSTXRYDT">());
+    r.Text(services, 7).Text(FormatSubluxationLevel(a.Text<"A_SUBLXLEV">()), 7).Text(a.Text<"A_TRTMOYR">(), 3);
+    r.Text(a.Text<"A_TRTMONTH">(), 2).Text(a.Text<"A_NATURCND">(), 1);
+    WriteDate(r, a.Text<"A_MANFSTDT">());
+    r.Text(a.Text<"A_COMPLIND">(), 1).Text(a.Text<"A_CHIRDSC">(), 160).Text(a.Text<"A_XRAYIND">(), 1).Blank(75);
     return r;
   }
 
   std::string certificationType(const AttachmentPart& d) const {
-    return ff::ConvertCertificationTypeCode(d.Text("D_CERTTYP"), s_.ansi, s_.run.tables.DmeAttachments.Has("D_ANSICVT"));
+    return ff::ConvertCertificationTypeCode(d.Text<"D_CERTTYP">(), s_.ansi,
+                                            s_.run.tables.DmeAttachments.Has("D_ANSICVT"));
   }
   std::string diagnoses() const {
     std::string text;
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) text += ff::PadOrCutText(s_.C(f), 5);
+    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"})
+      text += ff::PadOrCutText(s_.header.TextView(f), 5);
     return text;
   }
 
   FlatRecord gu0(const AttachmentPart& d) {
     FlatRecord r("GU0");
     headPcn(r);
-    r.Text(certificationType(d), 1).Text(s_.LV<"L_POS">(), 2).Text(d.Text("D_REPLACE"), 1).Text(s_.LV<"L_HCPCS">(), 5);
-    r.Text(s_.LV<"L_MOD1">(), 2).Text(d.Text("D_WARRPLY"), 1).Text(d.Text("D_WARLEN"), 2).Text(d.Text("D_WARTYPE"), 1);
+    r.Text(certificationType(d), 1).Text(s_.LV<"L_POS">(), 2).Text(d.Text<"D_REPLACE">(), 1);
+    r.Text(s_.LV<"L_HCPCS">(), 5);
+    r.Text(s_.LV<"L_MOD1">(), 2).Text(d.Text<"D_WARRPLY">(), 1).Text(d.Text<"D_WARLEN">(), 2);
+    r.Text(d.Text<"D_WARTYPE">(), 1);
     r.Text(diagnoses(), 20);
-    WriteInteger(r, 2, RoundWhole(d.Number("D_PATHGHT")), s_.signLast);
-    WriteInteger(r, 3, RoundWhole(d.Number("D_PATWGHT")), s_.signLast);
-    for (const char* f : {"D_LASTEXAM", "D_INITDT", "D_RECRTDT"}) WriteDate(r, d.Text(f));
-    WriteInteger(r, 2, RoundWhole(d.Number("D_LENGNEED")), s_.signLast);
-    WriteDate(r, d.Text("D_CRTSGNDT"));
-    WritePhone(r, d.Text("D_ORDRPHN"));
-    r.Text(d.Text("D_CRTONFIL"), 1).Text(d.Text("D_CERTFORM"), 4);
-    char name[32];  // room for any int after the stem
-    const auto field = [&](const char* stem, int i) {
-      std::snprintf(name, sizeof name, "%s%02d", stem, i);
-      return std::string(name);
-    };
-    for (int i = 1; i <= 24; ++i) r.Text(d.Text(field("D_RAL01N", i)), 1);
-    for (int i = 1; i <= 3; ++i) r.Text(d.Text(field("D_RAL05N", i)), 5);
-    for (int i = 1; i <= 4; ++i) WriteDate(r, d.Text(field("D_RDL08N", i)));
-    r.Text(d.Text("D_RAL20N01"), 20).Text(d.Text("D_RAL60N01"), 60);
-    for (int i = 1; i <= 3; ++i) {
+    WriteInteger(r, 2, RoundWhole(d.Number<"D_PATHGHT">()), s_.signLast);
+    WriteInteger(r, 3, RoundWhole(d.Number<"D_PATWGHT">()), s_.signLast);
+    eachText<"D_LASTEXAM", "D_INITDT", "D_RECRTDT">(d, [&](const std::string& text) { WriteDate(r, text); });
+    WriteInteger(r, 2, RoundWhole(d.Number<"D_LENGNEED">()), s_.signLast);
+    WriteDate(r, d.Text<"D_CRTSGNDT">());
+    WritePhone(r, d.Text<"D_ORDRPHN">());
+    r.Text(d.Text<"D_CRTONFIL">(), 1).Text(d.Text<"D_CERTFORM">(), 4);
+    static const std::vector<std::string> ral01 = seriesNames("D_RAL01N", 24), ral05 = seriesNames("D_RAL05N", 3),
+                                          rdl08 = seriesNames("D_RDL08N", 4), rnl01 = seriesNames("D_RNL01N", 3),
+                                          rnl04 = seriesNames("D_RNL04N", 7), rpl04 = seriesNames("D_RPL04N", 3);
+    for (const std::string& f : ral01) r.Text(d.Text(f), 1);
+    for (const std::string& f : ral05) r.Text(d.Text(f), 5);
+    for (const std::string& f : rdl08) WriteDate(r, d.Text(f));
+    r.Text(d.Text<"D_RAL20N01">(), 20).Text(d.Text<"D_RAL60N01">(), 60);
+    for (const std::string& f : rnl01) {
       char digit[16];
-      std::snprintf(digit, sizeof digit, "%1.1d", static_cast<int>(RoundWhole(d.Number(field("D_RNL01N", i)))));
+      std::snprintf(digit, sizeof digit, "%1.1d", static_cast<int>(RoundWhole(d.Number(f))));
       r.Text(digit, 1);
     }
-    for (int i = 1; i <= 7; ++i) WriteInteger(r, 4, RoundWhole(d.Number(field("D_RNL04N", i))), s_.signLast);
-    for (int i = 1; i <= 3; ++i) WriteValue(r, 3, 1, d.Number(field("D_RPL04N", i)), s_.signLast);
+    for (const std::string& f : rnl04) WriteInteger(r, 4, RoundWhole(d.Number(f)), s_.signLast);
+    for (const std::string& f : rpl04) WriteValue(r, 3, 1, d.Number(f), s_.signLast);
     r.Blank(15);
-    if (s_.ansi) r.Text(d.Text("D_CMNTYPE"), 6).Text(d.Text("D_RAL20N02"), 20).Text(d.Text("D_RAL20N03"), 20);
+    if (s_.ansi) r.Text(d.Text<"D_CMNTYPE">(), 6).Text(d.Text<"D_RAL20N02">(), 20).Text(d.Text<"D_RAL20N03">(), 20);
     countG();
     return r;
   }
 
   FlatRecord gx0(const AttachmentPart& d) {
-    std::string flow = common::Trim(d.Text("D_OFLOWRT"));
+    std::string flow = common::Trim(d.Text<"D_OFLOWRT">());
     if (flow.empty()) flow = "000";
     else if (flow == "00X") flow = "00X";
     else if (char* end = nullptr; (std::strtol(flow.c_str(), &end, 10), *end == '\0'))
       flow = ff::FormatAnsiSignedInteger(std::strtol(flow.c_str(), nullptr, 10), 3, s_.signLast).text;
-    if (s_.ansi && (!d.Text("D_OOXIENTY").empty() || !d.Text("D_OTFAD1").empty())) {
+    if (s_.ansi && (!d.Text<"D_OOXIENTY">().empty() || !d.Text<"D_OTFAD1">().empty())) {
       prepcore::RecNameList& names = s_.Line().Names;
       prepcore::TRecNameInfoRecord* e = prepcore::FindRecNameInfo(&names, "FACL");
       if (e == nullptr) {
@@ -241,36 +273,38 @@ class LineAttachments {
         e->SequenceB = n_;
       }
       e->EntityType = "2";
-      if (!d.Text("D_OOXIENTY").empty()) e->LastName = d.Text("D_OOXIENTY");
-      if (!d.Text("D_OTFAD1").empty()) {
-        e->Address1 = d.Text("D_OTFAD1");
-        e->Address2 = d.Text("D_OTFAD2");
-        e->City = d.Text("D_OTFCTY");
-        e->State = d.Text("D_OTFST");
-        e->Zip = d.Text("D_OTFZIP");
+      if (!d.Text<"D_OOXIENTY">().empty()) e->LastName = d.Text<"D_OOXIENTY">();
+      if (!d.Text<"D_OTFAD1">().empty()) {
+        e->Address1 = d.Text<"D_OTFAD1">();
+        e->Address2 = d.Text<"D_OTFAD2">();
+        e->City = d.Text<"D_OTFCTY">();
+        e->State = d.Text<"D_OTFST">();
+        e->Zip = d.Text<"D_OTFZIP">();
         e->Country.clear();
       }
     }
     FlatRecord r("GX0");
     headPcn(r);
-    r.Text(certificationType(d), 1).Text(d.Text("D_OSYSTYP"), 1);
-    WriteInteger(r, 2, RoundWhole(d.Number("D_LENGNEED")), s_.signLast);
-    r.Text(d.Text("D_OEQPTYP1"), 1).Text(d.Text("D_OEQPTYP2"), 1).Blank(64);
-    for (const char* f : {"D_INITDT", "D_RECRTDT", "D_CRTSGNDT", "D_OEVALDT"}) WriteDate(r, d.Text(f));
-    r.Text(flow, 3).Text(d.Text("D_OFRQUSE"), 2).Text(d.Text("D_ODURATN"), 2);
-    WriteValue(r, 2, 1, d.Number("D_OABLGAS4"), s_.signLast);
-    WriteValue(r, 2, 1, d.Number("D_OOXMTRY4"), s_.signLast);
-    WriteDate(r, d.Text("D_OTESTDT4"));
-    r.Text(d.Text("D_OINPTIND"), 1).Blank(65);
-    WriteValue(r, 2, 1, d.Number("D_OABLDGAS"), s_.signLast);
-    WriteValue(r, 2, 1, d.Number("D_OOXIMTRY"), s_.signLast);
-    WriteDate(r, d.Text("D_OTESTDT"));
-    r.Text(d.Text("D_OOXIENTY"), 33);
-    for (const char* f : {"D_OTSTCOND", "D_OCLNFND1", "D_OCLNFND2", "D_OCLNFND3"}) r.Text(d.Text(f), 1);
-    r.Number(ff::ZeroFillNumericText(d.Text("D_OPFLOWRT"), 3), 3);
-    r.Text(d.Text("D_ORDRID"), 15);
-    WritePhone(r, d.Text("D_ORDRPHN"));
-    r.Text(diagnoses(), 20).Text(d.Text("D_CRTONFIL"), 1).Text(d.Text("D_ODLVRSYS"), 1).Blank(8);
+    r.Text(certificationType(d), 1).Text(d.Text<"D_OSYSTYP">(), 1);
+    WriteInteger(r, 2, RoundWhole(d.Number<"D_LENGNEED">()), s_.signLast);
+    r.Text(d.Text<"D_OEQPTYP1">(), 1).Text(d.Text<"D_OEQPTYP2">(), 1).Blank(64);
+    eachText<"D_INITDT", "D_RECRTDT", "D_CRTSGNDT", "D_OEVALDT">(d,
+                                                                [&](const std::string& text) { WriteDate(r, text); });
+    r.Text(flow, 3).Text(d.Text<"D_OFRQUSE">(), 2).Text(d.Text<"D_ODURATN">(), 2);
+    WriteValue(r, 2, 1, d.Number<"D_OABLGAS4">(), s_.signLast);
+    WriteValue(r, 2, 1, d.Number<"D_OOXMTRY4">(), s_.signLast);
+    WriteDate(r, d.Text<"D_OTESTDT4">());
+    r.Text(d.Text<"D_OINPTIND">(), 1).Blank(65);
+    WriteValue(r, 2, 1, d.Number<"D_OABLDGAS">(), s_.signLast);
+    WriteValue(r, 2, 1, d.Number<"D_OOXIMTRY">(), s_.signLast);
+    WriteDate(r, d.Text<"D_OTESTDT">());
+    r.Text(d.Text<"D_OOXIENTY">(), 33);
+    eachText<"D_OTSTCOND", "D_OCLNFND1", "D_OCLNFND2", "D_OCLNFND3">(d,
+                                                                     [&](const std::string& text) { r.Text(text, 1); });
+    r.Number(ff::ZeroFillNumericText(d.Text<"D_OPFLOWRT">(), 3), 3);
+    r.Text(d.Text<"D_ORDRID">(), 15);
+    WritePhone(r, d.Text<"D_ORDRPHN">());
+    r.Text(diagnoses(), 20).Text(d.Text<"D_CRTONFIL">(), 1).Text(d.Text<"D_ODLVRSYS">(), 1).Blank(8);
     countG();
     return r;
   }
@@ -278,8 +312,9 @@ class LineAttachments {
   FlatRecord gx2(const AttachmentPart& d) {
     FlatRecord r("GX2");
     headPcn(r);
-    r.Text(d.Text("D_OTFAD1"), 30).Text(d.Text("D_OTFAD2"), 30).Text(d.Text("D_OTFCTY"), 20).Text(d.Text("D_OTFST"), 2);
-    WriteZip(r, d.Text("D_OTFZIP"), s_.zeroFillZip);
+    r.Text(d.Text<"D_OTFAD1">(), 30).Text(d.Text<"D_OTFAD2">(), 30).Text(d.Text<"D_OTFCTY">(), 20);
+    r.Text(d.Text<"D_OTFST">(), 2);
+    WriteZip(r, d.Text<"D_OTFZIP">(), s_.zeroFillZip);
     r.Blank(207);
     countG();
     return r;
@@ -287,10 +322,10 @@ class LineAttachments {
 
   // The narrative sources of the line.
   std::string lineNarrative() const { return rightTrimmed(s_.Line().Narrative); }
-  std::string flu() { return common::Trim(attachment(kAttFlu).Text("A_FLUNARR")); }
-  std::string cataract() { return rightTrimmed(attachment(kAttCataract).Text("A_CATNARR")); }
+  std::string flu() { return common::Trim(attachment(kAttFlu).Text<"A_FLUNARR">()); }
+  std::string cataract() { return rightTrimmed(attachment(kAttCataract).Text<"A_CATNARR">()); }
   std::string planOnFile() {
-    return attachment(kAttTherapy).Text("A_PLANFILE") == "Y" ? "PLAN OF TREATMENT ON FILE" : "";
+    return attachment(kAttTherapy).Text<"A_PLANFILE">() == "Y" ? "PLAN OF TREATMENT ON FILE" : "";
   }
   std::string standardNarrative() {
     if (const std::string f = flu(); !f.empty()) return f;
@@ -339,11 +374,10 @@ class LineAttachments {
       std::string text;
       if (has(kAttVision)) {
         const AttachmentPart& eye = attachment(kAttVision);
-        text = ff::PadOrCutText(eye.Text("A_EYECOMM"), 200) + " ";
-        for (const char* f : {"A_NEWRTSPH", "A_NEWRTCYL", "A_NEWRTAD1", "A_NEWRTAD2", "A_NEWLTSPH", "A_NEWLTCYL",
-                              "A_NEWLTAD1", "A_NEWLTAD2", "A_OLDRTSPH", "A_OLDRTCYL", "A_OLDRTAD1", "A_OLDRTAD2",
-                              "A_OLDLTSPH", "A_OLDLTCYL", "A_OLDLTAD1", "A_OLDLTAD2"})
-          text += ff::PadOrCutText(eye.Text(f), 5);
+        text = ff::PadOrCutText(eye.Text<"A_EYECOMM">(), 200) + " ";
+        eachText<"A_NEWRTSPH", "A_NEWRTCYL", "A_NEWRTAD1", "A_NEWRTAD2", "A_NEWLTSPH", "A_NEWLTCYL", "A_NEWLTAD1",
+                 "A_NEWLTAD2", "A_OLDRTSPH", "A_OLDRTCYL", "A_OLDRTAD1", "A_OLDRTAD2", "A_OLDLTSPH", "A_OLDLTCYL",
+                 "A_OLDLTAD1", "A_OLDLTAD2">(eye, [&](const std::string& f) { text += ff::PadOrCutText(f, 5); });
       } else if (!common::Trim(lineNarrative()).empty()) {
         text = cataract().empty() ? lineNarrative() : cataract();
       } else {
@@ -377,7 +411,7 @@ class LineAttachments {
     FlatRecord r("HA1");
     WriteCutCount(r, 2, n_);
     const bool local = s_.code == "NCX14" && s_.hasExtension && !s_.LAV<"LA_LOCAL5">().empty();
-    r.Text(local ? "K3" : "", 3).Text(local ? s_.LA<"LA_LOCAL5">() : "", 80);
+    r.Text(local ? "K3" : "", 3).Text(local ? s_.LAV<"LA_LOCAL5">() : std::string_view(), 80);
     r.Blank(7 * 83);  // entries 2 to 8
     ++s_.run.m.Claim.GroupH;
     return r;
@@ -396,7 +430,7 @@ class LineAttachments {
         if (row.SegmentId == "PWK" && row.TransmissionCode == "AA") dropIdentification(row);
     if (has(kAttCmn)) {
       const AttachmentPart& cmn = attachment(kAttCmn);
-      const bool oxygen = cmn.Read && cmn.Text("D_CERTFORM") == "OXYG";
+      const bool oxygen = cmn.Read && cmn.Text<"D_CERTFORM">() == "OXYG";
       int highest = 0;
       bool certificate = false;
       for (auto& [key, row] : refs) {
@@ -423,7 +457,7 @@ class LineAttachments {
     for (const auto& [key, row] : refs) {
       FlatRecord r("JA6");
       WriteCutCount(r, 2, ++counter);
-      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(row.SegmentId, 3).Text(row.ReportTypeCode, 2);
+      r.Text(s_.pcn, 17).Text(position_, 17).Text(row.SegmentId, 3).Text(row.ReportTypeCode, 2);
       r.Text(row.TransmissionCode, 2).Text(row.Identification, 2).Text(row.NoteType, 3).Text(row.NoteText, 80);
       ++s_.run.m.Claim.GroupF;
       out_.push_back(std::move(r));
@@ -439,7 +473,7 @@ class LineAttachments {
       ++counter;
       FlatRecord r("JAL");
       WriteCutCount(r, 2, counter);
-      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17);
+      r.Text(s_.pcn, 17).Text(position_, 17);
       WriteNameFields(r, e);
       out_.push_back(std::move(r));  // written, never counted
       if (e.Ids.empty()) continue;
@@ -450,7 +484,7 @@ class LineAttachments {
         if (id.Id.empty()) continue;
         FlatRecord m("JAM");
         WriteCutCount(m, 2, counter);
-        m.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(e.Type, 4);
+        m.Text(s_.pcn, 17).Text(position_, 17).Text(e.Type, 4);
         WriteIdFields(m, id, s_);
         ++s_.run.m.Claim.GroupF;
         out_.push_back(std::move(m));
@@ -460,21 +494,30 @@ class LineAttachments {
 
   void jan() {
     prepcore::RecIdList& ids = s_.Line().References;
-    std::string have;
-    if (!prepcore::FindRecIdByQualifier(ids, have, "6R")) {
+    // The qualifiers compared as the list's finders compare them, in place.
+    const auto qualified = [](const char* qualifier) {
+      return [q = std::string_view(qualifier)](const prepcore::TRecIDInfoRecord& id) {
+        return id.Qualifier.size() == q.size() && std::memcmp(id.Qualifier.data(), q.data(), q.size()) == 0;
+      };
+    };
+    if (std::none_of(ids.begin(), ids.end(), qualified("6R"))) {
       const int sequence = ids.empty() ? 1 : ids.back().Sequence + 1;
-      ids.push_back({"MSCL", sequence,
-                     s_.Lines().AdvancedLineItemControl
-                         ? prepcore::BuildLineItemControlNumber(n_, 'H', s_.run.row.Claim,
-                                                                static_cast<double>(s_.run.ctx.request.RunDateTime))
-                         : LinePosition(n_),
-                     "6R", ""});
+      std::string control = s_.Lines().AdvancedLineItemControl
+                                ? prepcore::BuildLineItemControlNumber(
+                                      n_, 'H', s_.run.row.Claim, static_cast<double>(s_.run.ctx.request.RunDateTime))
+                                : position_;
+      // Filled in place: no texts made to be moved in.
+      prepcore::TRecIDInfoRecord& added = ids.emplace_back();
+      added.OwnerType.assign("MSCL", 4);
+      added.Sequence = sequence;
+      added.Id = std::move(control);
+      added.Qualifier.assign("6R", 2);
     }
-    prepcore::DeleteRecIdsByQualifier(ids, "CN1");
+    if (std::any_of(ids.begin(), ids.end(), qualified("CN1"))) std::erase_if(ids, qualified("CN1"));
     for (const auto& id : ids) {
       if (id.Id.empty()) continue;
       FlatRecord r("JAN00");
-      r.Text(s_.pcn, 17).Text(LinePosition(n_), 17).Text(id.OwnerType, 4);
+      r.Text(s_.pcn, 17).Text(position_, 17).Text(id.OwnerType, 4);
       WriteIdFields(r, id, s_);
       ++s_.run.m.Claim.GroupF;
       out_.push_back(std::move(r));
@@ -484,6 +527,7 @@ class LineAttachments {
   RecordScope& s_;
   const LineSwitches& sw_;
   int n_;
+  const std::string position_;  // LinePosition of the line, which its J records repeat
   prepcore::FlatRecordSink& out_;
 };
 

@@ -36,6 +36,18 @@ constexpr std::int64_t kPowersOfTen[] = {1,
                                          100000000000000000,
                                          1000000000000000000};
 
+// The ordinal of a version: the claims of a run mostly share one, so the
+// last one is kept.
+int ordinalOf(const std::string& version) {
+  thread_local std::string last;
+  thread_local int ordinal = -1;
+  if (ordinal < 0 || version != last) {
+    ordinal = prepcore::AnsiVersionOrdinal(version);
+    last = version;
+  }
+  return ordinal;
+}
+
 // Bound at the first scope of a run, and again if the run's tables change.
 const ScopeFields& boundFields(ProfessionalRunState& run) {
   run.scopeFields.BindTo(run.tables);
@@ -50,10 +62,11 @@ RecordScope::RecordScope(ProfessionalRunState& r)
       versionNational(r.m.CurrentSubmitter.VersionNational), ansi(r.AnsiOutput),
       signLast(r.AnsiOutput && r.options.On("Sign_Ansi_Negative_Numbers")),
       zeroFillZip(r.options.On("Zero_Fill_Zip_Codes")), pcn(r.row.Pcn) {
-  ordinal = prepcore::AnsiVersionOrdinal(
+  ordinal = ordinalOf(
       r.submitters.LookupAnsiVersionWithFallback(lob, payer, r.row.Dental, r.DefaultSubmitter.AnsiVersion));
   v5010 = ordinal >= 2;
   r.scopeAnswers.Use(lob, payer, r.options);
+  claimLevelLines_.fill(-1);
 }
 
 ClaimAttachments RecordScope::Attachments() const {
@@ -114,10 +127,14 @@ IdRuleContext RecordScope::RuleContext() const {
   return ctx;
 }
 
+const AttachmentPart RecordScope::kNoPart;
+
 int RecordScope::attachmentLine(int kind, int n) const {
   if (n < 1 || kind < 0 || kind >= kAttachmentKinds) return Attachments().GetAttachmentLine(kind, n);
   if (attachmentsOf_ != n) {
-    Attachments().GetAttachmentLines(n, attachmentLines_);
+    const std::uint32_t kinds = n == line ? lineKinds_ : ~0u;
+    if (kinds == 0) attachmentLines_.fill(0);
+    else Attachments().GetAttachmentLines(n, kinds, claimLevelLines_, attachmentLines_);
     attachmentsOf_ = n;
   }
   return attachmentLines_[static_cast<std::size_t>(kind)];
@@ -128,7 +145,11 @@ bool RecordScope::PositionLine(int n) {
   hasExtension = false;
   attachmentsOf_ = 0;
   partsOf_ = 0;
+  lineKinds_ = ~0u;
   if (!claim.HasLine(n)) return false;
+  const ClaimAttachments attachments = Attachments();
+  if (!firstLineKinds_) firstLineKinds_ = attachments.FlaggedKinds(1);
+  lineKinds_ = *firstLineKinds_ | attachments.FlaggedKinds(n);
   if (d4go(run.tables.Lines.data(), claim.Line(n).LineRow) != 0) return false;
   const long extension = claim.Line(n).ExtensionRow;
   hasExtension = extension != 0 && run.tables.Extensions.IsOpen() && d4go(run.tables.Extensions.data(), extension) == 0;

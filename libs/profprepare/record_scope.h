@@ -140,8 +140,10 @@ class RecordScope {
   // 0 for none.
   int AttachmentLine(int kind, int n) const {
     // The line's writers ask a dozen times of its kinds: found without a call.
-    if (n >= 1 && n == attachmentsOf_ && kind >= 0 && kind < kAttachmentKinds)
-      return attachmentLines_[static_cast<std::size_t>(kind)];
+    if (n >= 1 && kind >= 0 && kind < kAttachmentKinds) {
+      if (n == line && (lineKinds_ >> kind & 1u) == 0) return 0;
+      if (n == attachmentsOf_) return attachmentLines_[static_cast<std::size_t>(kind)];
+    }
     return attachmentLine(kind, n);
   }
   bool HasAttachment(int kind, int n) const { return AttachmentLine(kind, n) != 0; }
@@ -152,7 +154,9 @@ class RecordScope {
   // otherwise): loaded once a line into the run's parts, whichever of the
   // line's writers asks first; nothing they write changes it.
   const AttachmentPart& LinePart(int kind) {
-    // Asked a dozen times a line, mostly of kinds tried already.
+    // Asked a dozen times a line, mostly of kinds the claim has none of, or
+    // tried already.
+    if ((lineKinds_ >> kind & 1u) == 0) return kNoPart;
     if (partsOf_ == line && line != 0 && partsTried_[static_cast<std::size_t>(kind)]) return run.lineAttachments[kind];
     return loadLinePart(kind);
   }
@@ -170,6 +174,15 @@ class RecordScope {
   // The kinds LinePart loaded for line `partsOf_` (0: none yet).
   int partsOf_ = 0;
   std::array<bool, kAttachmentKinds> partsTried_{};
+  // Each claim-level kind's line by the triggers (-1: not found yet),
+  // found once a claim.
+  mutable std::array<int, kAttachmentKinds> claimLevelLines_{};
+  // The kinds flagged on line 1 (found at the first line positioned), and
+  // those flagged on it or the positioned line: the only kinds that may
+  // have an attachment there (all until a line is positioned).
+  std::optional<std::uint32_t> firstLineKinds_;
+  std::uint32_t lineKinds_ = ~0u;
+  static const AttachmentPart kNoPart;
 };
 
 // The field formats of the file, each written at its width. A record

@@ -685,6 +685,21 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
     for (int k = 0; k < kAttachmentKinds; ++k)
       EXPECT_EQ(lines[static_cast<std::size_t>(k)], a.GetAttachmentLine(k, n)) << "line " << n << " kind " << k;
   }
+  // Only the kinds flagged on the line or on line 1 are looked for, the
+  // claim-level line found once for all the lines: the same answers.
+  EXPECT_EQ(a.FlaggedKinds(1), 1u << kAttAmbulance | 1u << kAttPodiatry);
+  EXPECT_EQ(a.FlaggedKinds(3), 1u << kAttDental);
+  EXPECT_EQ(a.FlaggedKinds(5), 0u) << "no line 5";
+  std::array<int, kAttachmentKinds> claimLevel;
+  claimLevel.fill(-1);
+  for (const int n : {2, 1, 3, 4, 5}) {
+    std::array<int, kAttachmentKinds> lines;
+    lines.fill(-1);
+    a.GetAttachmentLines(n, a.FlaggedKinds(1) | a.FlaggedKinds(n), claimLevel, lines);
+    for (int k = 0; k < kAttachmentKinds; ++k)
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)], a.GetAttachmentLine(k, n)) << "line " << n << " kind " << k;
+  }
+  EXPECT_EQ(claimLevel[kAttAmbulance], 2);
 
   TAttachmentData data;
   data[kAttCmn].Fields["MARK"].Text = "kept";
@@ -714,6 +729,37 @@ TEST_F(ClaimLoad, AttachmentLinesAndData) {
   EXPECT_EQ(data[kAttAmbulance].Text("A_HOSPADM"), "");
   EXPECT_EQ(data[kAttDental].Text("A_TOOTHNUM"), "30");
   EXPECT_EQ(data[kAttFlu].Text("A_FLUNARR"), std::string(281, ' '));
+  // Read again and again over the same names: each line's values, number
+  // and text, as a first read of it gives them.
+  data[kAttAmbulance].Fields["A_HOSPADM"].Number = 5;
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, data));
+  EXPECT_EQ(data[kAttAmbulance].Number("A_HOSPADM"), 0);
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, data));
+  EXPECT_EQ(data[kAttDental].Text("A_TOOTHNUM"), "30");
+  EXPECT_EQ(data[kAttPodiatry].Text("A_PSUPRID"), "");
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, data));
+  TAttachmentData one;
+  ASSERT_TRUE(a.LoadAttachmentData(1, -1, one));
+  for (const auto& [kind, name] : {std::pair{kAttAmbulance, "A_HOSPADM"}, std::pair{kAttDental, "A_TOOTHNUM"},
+                                   std::pair{kAttPodiatry, "A_LASTSEEN"}, std::pair{kAttPodiatry, "A_PSUPRID"}}) {
+    EXPECT_EQ(data[kind].Text(name), one[kind].Text(name)) << name;
+    EXPECT_FALSE(data[kind].Text(name).empty()) << name;
+    EXPECT_EQ(data[kind].Number(name), 0) << name;
+  }
+  EXPECT_EQ(data[kAttAmbulance].Number("A_PATCNT"), 1);
+  ASSERT_TRUE(a.LoadAttachmentData(3, -1, data));
+  // A literal name is found where it was last found only while that entry
+  // holds it: a part with a name of its own before it, or without it.
+  EXPECT_EQ(data[kAttDental].Text<"A_TOOTHNUM">(), "30");
+  data[kAttDental].Fields["AB"].Text = "short";
+  data[kAttDental].Fields["A_AAA"].Text = "first";
+  EXPECT_EQ(data[kAttDental].Text<"A_TOOTHNUM">(), "30");
+  EXPECT_EQ(data[kAttDental].Text<"A_AAA">(), "first");
+  EXPECT_EQ(data[kAttDental].Text<"AB">(), "short") << "a name of fewer than four bytes";
+  EXPECT_EQ(fresh[kAttDental].Text<"A_TOOTHNUM">(), "30");
+  EXPECT_EQ(three[kAttDental].Text<"A_TOOTHNUM">(), "") << "an empty part";
+  EXPECT_EQ(data[kAttDental].Text<"A_TOOTHNM9">(), "") << "a name the part lacks";
+  EXPECT_EQ(data[kAttAmbulance].Number<"A_PATCNT">(), 1);
 
   // The podiatry physician joins the line's supervising entry.
   EXPECT_EQ(claim_.Line(1).PodiatryPhysicianId, "C12345");

@@ -139,6 +139,18 @@ TEST(RecordScopeAnswers, LineAnswersAreTheScopesOwn) {
   }
 }
 
+// Each scope's ANSI version level is its own version's, one claim after
+// another with the same or another version.
+TEST(RecordScopeAnswers, VersionLevelIsEachScopesOwn) {
+  ScopeRun t;
+  for (const char* version : {"005010A1", "005010A1", "004010A1", "", "005010", "005010A2", "005010A1", "XYZ"}) {
+    t.run.DefaultSubmitter.AnsiVersion = version;
+    const RecordScope scope(t.run);
+    EXPECT_EQ(scope.ordinal, prepcore::AnsiVersionOrdinal(version)) << version;
+    EXPECT_EQ(scope.v5010, scope.ordinal >= 2) << version;
+  }
+}
+
 // A tax ID is written with its separator by its qualifier, two characters
 // or not.
 TEST(RecordScopeFormats, TaxIdQualifiersTakeTheSeparator) {

@@ -110,7 +110,12 @@ TEST(LineRecordRules, AmbulanceMileage) {
   const Case cases[] = {{"12", true, false, "12.0"}, {"150.0", true, false, "150"}, {"0.5", true, true, "0.5"},
                         {"0.5", true, false, ".5"},  {"12.34", true, false, "12.3"}, {"abc", true, false, "0"},
                         {"", true, false, "0"},      {"7.", false, false, "7"},      {"007", true, false, "7.0"},
-                        {"12.0", false, false, "12"}};
+                        {"12.0", false, false, "12"},
+                        // Whole miles of up to 15 digits read as digits, the rest by strtod.
+                        {"99", true, false, "99.0"}, {"100", true, false, "100"}, {"0", true, true, "0"},
+                        {" 12 ", false, false, "12"}, {"123456789012345", true, false, "123456789012345"},
+                        {"1234567890123456", false, false, "1234567890123456"}, {"1e2", true, false, "1e2"},
+                        {"-5", true, false, "-5.0"}};
   for (const Case& c : cases)
     EXPECT_EQ(FormatAmbulanceMileage(c.miles, c.tenths, c.leadingZero), c.written) << c.miles;
 }
