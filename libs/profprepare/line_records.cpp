@@ -1,7 +1,9 @@
 #include "libs/profprepare/line_records.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/text_fields.h"
@@ -102,6 +104,98 @@ std::string_view diagCharacter(std::string_view diag, std::size_t at) {
   return at < diag.size() ? diag.substr(at, 1) : " ";
 }
 
+// The inputs of a line's record, each but the claim's (the scope holds
+// those for all its lines), side by side in one text: compared at once
+// with those of the line before. Most are a few bytes, copied in place.
+class LineInputs {
+ public:
+  LineInputs& operator<<(std::string_view piece) {
+    if (piece.size() > 255 || piece.size() > sizeof text_ - size_ - 1) {
+      full_ = true;
+      return *this;
+    }
+    text_[size_] = static_cast<char>(piece.size());
+    FlatRecord::copyIn(text_ + size_ + 1, piece.data(), piece.size());
+    size_ += 1 + piece.size();
+    return *this;
+  }
+  LineInputs& Flag(bool flag) { return *this << std::string_view(flag ? "Y" : "N"); }
+  LineInputs& Number(double value) {
+    return *this << std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  LineInputs& Address(const void* object) {
+    return *this << std::string_view(reinterpret_cast<const char*>(&object), sizeof object);
+  }
+  // Whether they are `kept`, which takes them; never for inputs that did
+  // not fit.
+  bool SameAs(std::string& kept) const {
+    if (full_) {
+      kept.clear();
+      return false;
+    }
+    if (kept.size() == size_ && std::memcmp(kept.data(), text_, size_) == 0) return true;
+    kept.assign(text_, size_);
+    return false;
+  }
+
+ private:
+  // Pieces of up to 255 bytes: one byte of size in front.
+  char text_[384];
+  std::size_t size_ = 0;
+  bool full_ = false;
+};
+
+// The bytes of the extension row that hold the fields FB0 and FB1 read:
+// found once a claim. None (no record is kept) when one of them is not
+// held in the row as its text.
+void findExtensionSpan(RecordScope& s) {
+  RecordScope::KeptLineRecords& k = s.keptLines;
+  if (k.spanFound) return;
+  k.spanFound = true;
+  const auto& x = s.fields.Extensions;
+  const prepcore::BoundField* const fields[] = {
+      &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),  &x.Get<"LA_COINS">(),   &x.Get<"LA_ORDR">(),
+      &x.Get<"LA_DMELEN">(),  &x.Get<"LA_ORDRST">(),  &x.Get<"LA_PURSVST">(), &x.Get<"LA_NDCODE">(),
+      &x.Get<"LA_SCRPTNO">(), &x.Get<"LA_NDUNITS">(), &x.Get<"LA_PURSVNM">(), &x.Get<"LA_PURSVA1">(),
+      &x.Get<"LA_PURSVA2">(), &x.Get<"LA_PURSVCT">(), &x.Get<"LA_PURSVZP">(), &x.Get<"LA_PURSVPH">(),
+      &x.Get<"LA_DRUGSUP">(), &x.Get<"LA_NDCCOST">(), &x.Get<"LA_NDUNTYP">(), &x.Get<"LA_SCRPTYP">(),
+      &x.Get<"LA_SCRPTDT">(), &x.Get<"LA_DMEPURC">(), &x.Get<"LA_DMERENT">(), &x.Get<"LA_DMEFREQ">(),
+      &x.Get<"LA_PROCDSC">(), &x.Get<"LA_INITRDT">(), &x.Get<"LA_SHIPDDT">(), &x.Get<"LA_SALETAX">(),
+      &x.Get<"LA_POSTTAX">(), &x.Get<"LA_OBASUNT">(), &x.Get<"LA_NDCTP">(),   &x.Get<"LA_ORDRUPN">(),
+      &x.Get<"LA_ORDRLN">(),  &x.Get<"LA_ORDRFN">(),  &x.Get<"LA_ORDRMI">(),  &x.Get<"LA_REFRUPN">(),
+      &x.Get<"LA_REFRLN">(),  &x.Get<"LA_REFRFN">(),  &x.Get<"LA_REFRMI">(),  &x.Get<"LA_SUPR">(),
+      &x.Get<"LA_SUPRUPN">(), &x.Get<"LA_SUPRLN">(),  &x.Get<"LA_SUPRFN">(),  &x.Get<"LA_SUPRMI">(),
+      &x.Get<"LA_OBLIGAC">()};
+  const char* first = nullptr;
+  const char* last = nullptr;
+  for (const prepcore::BoundField* f : fields) {
+    if (!f->Has()) continue;  // a field the structure lacks reads as empty
+    const std::string_view bytes = f->StoredBytes();
+    if (bytes.empty()) return;
+    if (first == nullptr || bytes.data() < first) first = bytes.data();
+    if (last == nullptr || bytes.data() + bytes.size() > last) last = bytes.data() + bytes.size();
+  }
+  // No field at all: nothing of the row is read.
+  k.extension = first != nullptr ? first : "";
+  k.extensionSize = first != nullptr ? static_cast<std::size_t>(last - first) : 0;
+}
+
+// Whether the positioned line's extension row holds in those bytes what
+// the line before's did (or neither has one); asked once a line.
+bool sameExtension(RecordScope& s) {
+  RecordScope::KeptLineRecords& k = s.keptLines;
+  if (k.extensionLine == s.line && s.line != 0) return k.extensionSame;
+  findExtensionSpan(s);
+  const std::string_view bytes =
+      s.hasExtension && k.extension != nullptr ? std::string_view(k.extension, k.extensionSize) : std::string_view();
+  k.extensionSame = k.extension != nullptr && k.extensionLine != 0 && k.extensionLine == s.line - 1 &&
+                    k.hadExtension == s.hasExtension && bytes == k.extensionBytes;
+  if (!k.extensionSame) k.extensionBytes.assign(bytes);
+  k.extensionLine = s.line;
+  k.hadExtension = s.hasExtension;
+  return k.extensionSame;
+}
+
 constexpr std::string_view kZeros35 = "00000000000000000000000000000000000";
 
 bool isProcedureWithModifier90(const PreparedClaim& claim) {
@@ -139,7 +233,11 @@ class ServiceLine {
  private:
   void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
 
-  const AttachmentPart& attachment(int kind) { return s_.LinePart(kind); }
+  // A kind the line has none of is an empty part, without a load.
+  const AttachmentPart& attachment(int kind) {
+    static const AttachmentPart kNone;
+    return has(kind) ? s_.LinePart(kind) : kNone;
+  }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
@@ -372,205 +470,275 @@ class ServiceLine {
     }
   }
 
+  // The record's positions after its head: the kept ones when its inputs
+  // (and the extension row, for a record that reads it) are the line
+  // before's, else built by `build` (which gives its amounts) and kept when
+  // every value fits.
+  template <class Build>
+  std::array<double, 4> keptOrBuilt(FlatRecord& r, RecordScope::KeptLineRecord& kept, const LineInputs& in,
+                                    bool readsExtension, Build&& build) {
+    // Both asked: each keeps what this line holds for the next.
+    const bool sameInputs = in.SameAs(kept.inputs);
+    const bool same = (!readsExtension || sameExtension(s_)) && sameInputs;
+    if (same && kept.line == n_ - 1 && kept.line != 0) {
+      r.Text(kept.tail, static_cast<int>(kept.tail.size()));
+      kept.line = n_;
+      return kept.amounts;
+    }
+    kept.line = 0;
+    const std::size_t headEnd = r.View().size();
+    const std::array<double, 4> amounts = build();
+    if ((!readsExtension || s_.keptLines.extension != nullptr) && r.OverflowPosition() == 0) {
+      kept.tail.assign(r.View().substr(headEnd));
+      kept.amounts = amounts;
+      kept.line = n_;
+    }
+    return amounts;
+  }
+
   FlatRecord fb0() {
     const ScopeText& code = s_.code;
-    double purchased = s_.LNumber<"L_PURSVCCH">();
+    const bool nationalCharges = code == "00680" && !s_.ansi;
     // The texts are read in place: their rows and parts outlive the record.
-    std::string_view purchasedId = s_.Line().PurchasedService.Id;
-    if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
-      purchased = s_.LNumber<"L_CHARGES">();
-      purchasedId = {};
-    }
-    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId = {};
-    const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
-                 coinsurance = s_.LANumber<"LA_COINS">();
-    std::string_view orderingId = s_.LAV<"LA_ORDR">();
-    if (const AttachmentPart& cmn = attachment(kAttCmn); cmn.Read) orderingId = cmn.Text("D_ORDRID");
+    const AttachmentPart& cmn = attachment(kAttCmn);
     std::string_view lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
     if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
     std::string_view epsdt = s_.LV<"L_EPSDT">();
     if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
-    const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
     std::string_view ordering = a_.ForceLineOrdering;
     if (s_.lob == "MCB")
       for (const std::string_view m : modifiers_)
         if (m == "EY") ordering = "Y";
-    const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
 
     FlatRecord r("FB0");
     head(r, true);
-    // With ANSI output the extension carries the purchased charge wider.
-    if (s_.ansi) WriteCutAmount(r, 7, purchased, s_.signLast);
-    else WriteAmount(r, 7, purchased, s_.signLast);
-    WriteAmount(r, 7, allowed, s_.signLast);
-    WriteAmount(r, 7, deductible, s_.signLast);
-    WriteAmount(r, 7, coinsurance, s_.signLast);
-    r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
-    const std::string_view drugCode = s_.LAV<"LA_NDCODE">(), prescription = s_.LAV<"LA_SCRPTNO">();
-    const double drugUnits = s_.LANumber<"LA_NDUNITS">();
-    r.Text("00000000", 8).Text(drugCode, 11);
-    WriteInteger(r, 7, RoundWhole(drugUnits), s_.signLast);
-    r.Text(prescription, 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
-    r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
-    r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
-    WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
-    WritePhone(r, s_.LAV<"LA_PURSVPH">());
-    if (code == "00680" && !s_.ansi && s_.versionNational == "00104") {
-      r.Text("00", 2).Blank(5);
-    } else {
-      WriteInteger(r, 3, RoundWhole(s_.LANumber<"LA_DRUGSUP">()), s_.signLast);
-      r.Blank(4);
-    }
-    if (s_.ansi) {
-      r.Blank(4);
-      WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
-      WriteValue(r, 7, 3, drugUnits, s_.signLast);
-      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(prescription, 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
-      WriteDate(r, s_.LAV<"LA_SCRPTDT">());
-      WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
-      WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
-      WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
-      r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
-      WriteDate(r, lastTreatment);
-      r.Text(a_.FlagsBefore, 12).Text(ordering, 1).Text(a_.FlagsAfter, 6);
-      r.Text(s_.LAV<"LA_PROCDSC">(), 80);
-      WriteAmount(r, 9, purchased, s_.signLast);
-      WriteDate(r, s_.LAV<"LA_INITRDT">());
-      WriteDate(r, s_.LAV<"LA_SHIPDDT">());
-      WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
-      WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
-      WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
-      r.Text(purchasedId, 30).Text(drugCode, 48).Text(s_.LAV<"LA_NDCTP">(), 2);
-    }
-    (void)ps;
+    // Every input but the claim's, which the scope holds for all its lines.
+    LineInputs in;
+    in.Number(s_.LNumber<"L_PURSVCCH">()) << s_.Line().PurchasedService.Id;
+    in.Flag(cmn.Read) << (cmn.Read ? std::string_view(cmn.Text("D_ORDRID")) : std::string_view()) << lastTreatment
+                      << epsdt << s_.LV<"L_COPAYSTA">() << s_.LV<"L_FAMILY">() << ordering;
+    if (nationalCharges) (in << s_.LV<"L_PURSVC">()).Number(s_.LNumber<"L_CHARGES">());
+    const std::array<double, 4> amounts = keptOrBuilt(r, s_.keptLines.records[0], in, true, [&] {
+      double purchased = s_.LNumber<"L_PURSVCCH">();
+      std::string_view purchasedId = s_.Line().PurchasedService.Id;
+      if (nationalCharges && s_.LV<"L_PURSVC">() != "Y") {
+        purchased = s_.LNumber<"L_CHARGES">();
+        purchasedId = {};
+      }
+      if (s_.ansi && s_.v5010 && purchased == 0) purchasedId = {};
+      const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
+                   coinsurance = s_.LANumber<"LA_COINS">();
+      std::string_view orderingId = s_.LAV<"LA_ORDR">();
+      if (cmn.Read) orderingId = cmn.Text("D_ORDRID");
+      const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
+      // With ANSI output the extension carries the purchased charge wider.
+      if (s_.ansi) WriteCutAmount(r, 7, purchased, s_.signLast);
+      else WriteAmount(r, 7, purchased, s_.signLast);
+      WriteAmount(r, 7, allowed, s_.signLast);
+      WriteAmount(r, 7, deductible, s_.signLast);
+      WriteAmount(r, 7, coinsurance, s_.signLast);
+      r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
+      const std::string_view drugCode = s_.LAV<"LA_NDCODE">(), prescription = s_.LAV<"LA_SCRPTNO">();
+      const double drugUnits = s_.LANumber<"LA_NDUNITS">();
+      r.Text("00000000", 8).Text(drugCode, 11);
+      WriteInteger(r, 7, RoundWhole(drugUnits), s_.signLast);
+      r.Text(prescription, 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
+      r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
+      r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
+      WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
+      WritePhone(r, s_.LAV<"LA_PURSVPH">());
+      if (nationalCharges && s_.versionNational == "00104") {
+        r.Text("00", 2).Blank(5);
+      } else {
+        WriteInteger(r, 3, RoundWhole(s_.LANumber<"LA_DRUGSUP">()), s_.signLast);
+        r.Blank(4);
+      }
+      if (s_.ansi) {
+        r.Blank(4);
+        WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
+        WriteValue(r, 7, 3, drugUnits, s_.signLast);
+        r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(prescription, 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
+        WriteDate(r, s_.LAV<"LA_SCRPTDT">());
+        WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
+        WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
+        WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
+        r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
+        WriteDate(r, lastTreatment);
+        r.Text(a_.FlagsBefore, 12).Text(ordering, 1).Text(a_.FlagsAfter, 6);
+        r.Text(s_.LAV<"LA_PROCDSC">(), 80);
+        WriteAmount(r, 9, purchased, s_.signLast);
+        WriteDate(r, s_.LAV<"LA_INITRDT">());
+        WriteDate(r, s_.LAV<"LA_SHIPDDT">());
+        WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
+        WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
+        WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
+        r.Text(purchasedId, 30).Text(drugCode, 48).Text(s_.LAV<"LA_NDCTP">(), 2);
+      }
+      return std::array<double, 4>{purchased, allowed, deductible, coinsurance};
+    });
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
-    c.PurchasedService += purchased;
-    c.LineAllowed += allowed;
-    c.LineDeductible += deductible;
-    c.LineCoinsurance += coinsurance;
+    c.PurchasedService += amounts[0];
+    c.LineAllowed += amounts[1];
+    c.LineDeductible += amounts[2];
+    c.LineCoinsurance += amounts[3];
     return r;
   }
 
   FlatRecord fb1() {
     const ScopeText& code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
-    // Read in place: the provider rows, the line's rows and the attachment
-    // parts outlive the record.
-    struct ProviderTexts {
-      std::string_view Id, SecondId, LastName, FirstName, MiddleInitial;
-    };
-    ProviderTexts rendering, ordering, referring, supervising;
-    std::string_view organisation, middleName, suffix, npi, forceLegacy;
-    std::string_view upinQualifier = "1G";
-    if (rendering_.found) {
-      rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
-      organisation = p.OrganizationName;
-      middleName = p.MiddleName;
-      suffix = p.Suffix;
-      npi = p.Npi;
-      forceLegacy = p.ForceLegacy;
-    }
-    if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
-    if (s_.hasExtension) {
-      ordering = {s_.LAV<"LA_ORDRUPN">(), "", s_.LAV<"LA_ORDRLN">(), s_.LAV<"LA_ORDRFN">(), s_.LAV<"LA_ORDRMI">()};
-      referring = {s_.LAV<"LA_REFRUPN">(), "", s_.LAV<"LA_REFRLN">(), s_.LAV<"LA_REFRFN">(), s_.LAV<"LA_REFRMI">()};
-      supervising = {s_.LAV<"LA_SUPR">(), s_.LAV<"LA_SUPRUPN">(), s_.LAV<"LA_SUPRLN">(), s_.LAV<"LA_SUPRFN">(),
-                     s_.LAV<"LA_SUPRMI">()};
-    }
-    const ReferringTexts& claimRef = s_.claim.Referring;
-    const auto fromClaim = [&](ProviderTexts& t) {
-      t.LastName = claimRef.LastName;
-      t.FirstName = claimRef.FirstName;
-      t.MiddleInitial = claimRef.MiddleInitial;
-      t.Id = claimRef.Id;
-    };
-    if (!s_.ansi) {
-      if (a_.ListA) {
-        if (referring.Id.empty()) fromClaim(referring);
-      } else if (code == "00803" || a_.ListD) {
-        if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
-        if (ordering.Id.empty() || ordering.LastName.empty()) {
-          ordering.Id = referring.Id;
-          ordering.LastName = referring.LastName;
-        }
-      } else if (code == "00680") {
-        if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
-        if (!rendering_.found) {
-          const TProviderInfoRecord& b = s_.claim.BillingProvider;
-          rendering.LastName = b.LastName;
-          rendering.FirstName = b.FirstName;
-          rendering.MiddleInitial = std::string_view(b.MiddleName).substr(0, 1);
-          rendering.Id = b.Upin;
-        }
-      } else if (code == "00870") {
-        if (referring.LastName.empty() || referring.Id.empty()) fromClaim(referring);
-        if (ordering.LastName.empty() || ordering.Id.empty()) fromClaim(ordering);
-      }
-    }
-    if (s_.ansi && forceLegacy != "Y") {
-      const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
-      const bool mask = (sw.MaskRenderingLegacy && !blank(npi)) || (sw.PrimaryMaskWithoutNpi && blank(npi));
-      if (mask && !forcedIn(s_, "1G")) {
-        rendering.Id = {};
-        upinQualifier = {};
-      }
-    }
     const AttachmentPart& pod = attachment(kAttPodiatry);
     const AttachmentPart& ther = attachment(kAttTherapy);
-    if (s_.ansi) {
-      if (!supervising.LastName.empty() && supervising.SecondId.empty())
-        supervising.SecondId = pod.Text("A_PSUPRID").empty() ? ther.Text("A_ATTPHYS") : pod.Text("A_PSUPRID");
-    } else if (supervising.LastName.empty() && supervising.Id.empty() && supervising.SecondId.empty()) {
-      supervising.SecondId = pod.Text("A_PSUPRID");
-    }
-    if (const AttachmentPart& d = attachment(kAttCmn); d.Read) {
-      ordering.LastName = d.Text("D_ORDRLN");
-      ordering.FirstName = d.Text("D_ORDRFN");
-      ordering.MiddleInitial = d.Text("D_ORDRMI");
-      ordering.Id = d.Text("D_ORDRUPN");
-    }
-    std::string_view contractType;
-    std::string contractCode, contractVersion;
-    bool contractAmount = false;
-    const double obligated = s_.LANumber<"LA_OBLIGAC">();
-    if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
-      contractType = "09";
-      contractAmount = true;
-    } else {
-      std::string id;
-      if (prepcore::FindRecIdByQualifier(s_.Line().References, id, "CN1")) {
+    const AttachmentPart& cmn = attachment(kAttCmn);
+    std::string contractId;
+    const bool contract = prepcore::FindRecIdByQualifier(s_.Line().References, contractId, "CN1");
+    const ReferringTexts& claimRef = s_.claim.Referring;
+    const TProviderInfoRecord& billing = s_.claim.BillingProvider;
+
+    FlatRecord r("FB1");
+    head(r, true);
+    // The provider row read once a claim stands for its texts.
+    LineInputs in;
+    in.Address(rendering_.provider) << rendering_.id << pod.Text("A_PSUPRID") << ther.Text("A_ATTPHYS");
+    in.Flag(cmn.Read);
+    if (cmn.Read) in << cmn.Text("D_ORDRLN") << cmn.Text("D_ORDRFN") << cmn.Text("D_ORDRMI") << cmn.Text("D_ORDRUPN");
+    in.Flag(contract) << contractId;
+    if (!s_.ansi)
+      in << claimRef.LastName << claimRef.FirstName << claimRef.MiddleInitial << claimRef.Id << billing.LastName
+         << billing.FirstName << billing.MiddleName << billing.Upin;
+    keptOrBuilt(r, s_.keptLines.records[1], in, true, [&] {
+      // Read in place: the provider rows, the line's rows and the attachment
+      // parts outlive the record.
+      struct ProviderTexts {
+        std::string_view Id, SecondId, LastName, FirstName, MiddleInitial;
+      };
+      ProviderTexts rendering, ordering, referring, supervising;
+      std::string_view organisation, middleName, suffix, npi, forceLegacy;
+      std::string_view upinQualifier = "1G";
+      if (rendering_.found) {
+        rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
+        organisation = p.OrganizationName;
+        middleName = p.MiddleName;
+        suffix = p.Suffix;
+        npi = p.Npi;
+        forceLegacy = p.ForceLegacy;
+      }
+      if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
+      if (s_.hasExtension) {
+        ordering = {s_.LAV<"LA_ORDRUPN">(), "", s_.LAV<"LA_ORDRLN">(), s_.LAV<"LA_ORDRFN">(), s_.LAV<"LA_ORDRMI">()};
+        referring = {s_.LAV<"LA_REFRUPN">(), "", s_.LAV<"LA_REFRLN">(), s_.LAV<"LA_REFRFN">(), s_.LAV<"LA_REFRMI">()};
+        supervising = {s_.LAV<"LA_SUPR">(), s_.LAV<"LA_SUPRUPN">(), s_.LAV<"LA_SUPRLN">(), s_.LAV<"LA_SUPRFN">(),
+                       s_.LAV<"LA_SUPRMI">()};
+      }
+      const auto fromClaim = [&](ProviderTexts& t) {
+        t.LastName = claimRef.LastName;
+        t.FirstName = claimRef.FirstName;
+        t.MiddleInitial = claimRef.MiddleInitial;
+        t.Id = claimRef.Id;
+      };
+      if (!s_.ansi) {
+        if (a_.ListA) {
+          if (referring.Id.empty()) fromClaim(referring);
+        } else if (code == "00803" || a_.ListD) {
+          if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
+          if (ordering.Id.empty() || ordering.LastName.empty()) {
+            ordering.Id = referring.Id;
+            ordering.LastName = referring.LastName;
+          }
+        } else if (code == "00680") {
+          if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
+          if (!rendering_.found) {
+            const TProviderInfoRecord& b = s_.claim.BillingProvider;
+            rendering.LastName = b.LastName;
+            rendering.FirstName = b.FirstName;
+            rendering.MiddleInitial = std::string_view(b.MiddleName).substr(0, 1);
+            rendering.Id = b.Upin;
+          }
+        } else if (code == "00870") {
+          if (referring.LastName.empty() || referring.Id.empty()) fromClaim(referring);
+          if (ordering.LastName.empty() || ordering.Id.empty()) fromClaim(ordering);
+        }
+      }
+      if (s_.ansi && forceLegacy != "Y") {
+        const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
+        const bool mask = (sw.MaskRenderingLegacy && !blank(npi)) || (sw.PrimaryMaskWithoutNpi && blank(npi));
+        if (mask && !forcedIn(s_, "1G")) {
+          rendering.Id = {};
+          upinQualifier = {};
+        }
+      }
+      if (s_.ansi) {
+        if (!supervising.LastName.empty() && supervising.SecondId.empty())
+          supervising.SecondId = pod.Text("A_PSUPRID").empty() ? ther.Text("A_ATTPHYS") : pod.Text("A_PSUPRID");
+      } else if (supervising.LastName.empty() && supervising.Id.empty() && supervising.SecondId.empty()) {
+        supervising.SecondId = pod.Text("A_PSUPRID");
+      }
+      if (cmn.Read) {
+        ordering.LastName = cmn.Text("D_ORDRLN");
+        ordering.FirstName = cmn.Text("D_ORDRFN");
+        ordering.MiddleInitial = cmn.Text("D_ORDRMI");
+        ordering.Id = cmn.Text("D_ORDRUPN");
+      }
+      std::string_view contractType;
+      std::string contractCode, contractVersion;
+      bool contractAmount = false;
+      const double obligated = s_.LANumber<"LA_OBLIGAC">();
+      if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
         contractType = "09";
-        contractCode = id;
+        contractAmount = true;
+      } else if (contract) {
+        contractType = "09";
+        contractCode = contractId;
         if (s_.lob == "MCD" && s_.payer == "3900" && contractCode.size() > 2 &&
             InList(contractCode.substr(contractCode.size() - 2), "OT|CW|MC")) {
           contractVersion = contractCode.substr(contractCode.size() - 2);
           contractCode.erase(contractCode.size() - 2);
         }
       }
-    }
 
-    FlatRecord r("FB1");
-    head(r, true);
-    r.Blank(33);
-    for (const ProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
-      r.Text(t->LastName, 20).Text(t->FirstName, 12).Text(t->MiddleInitial, 1).Text(t->Id, 15);
-    r.Text(supervising.SecondId, 15).Blank(41);
-    if (s_.ansi) {
-      r.Blank(4).Text(rendering.Id.empty() ? "" : upinQualifier, 2).Blank(4).Text(contractType, 2);
-      if (contractAmount) WriteAmount(r, 10, obligated, s_.signLast);
-      else r.Blank(10);
-      r.Blank(8).Text(contractCode, 30).Blank(8).Text(contractVersion, 30).Text(organisation, 60);
-      r.Text(rendering_.found ? p.LastName : "", 60).Text(rendering_.found ? p.FirstName : "", 35);
-      r.Text(middleName, 25).Text(suffix, 10);
-    }
+      r.Blank(33);
+      for (const ProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
+        r.Text(t->LastName, 20).Text(t->FirstName, 12).Text(t->MiddleInitial, 1).Text(t->Id, 15);
+      r.Text(supervising.SecondId, 15).Blank(41);
+      if (s_.ansi) {
+        r.Blank(4).Text(rendering.Id.empty() ? "" : upinQualifier, 2).Blank(4).Text(contractType, 2);
+        if (contractAmount) WriteAmount(r, 10, obligated, s_.signLast);
+        else r.Blank(10);
+        r.Blank(8).Text(contractCode, 30).Blank(8).Text(contractVersion, 30).Text(organisation, 60);
+        r.Text(rendering_.found ? p.LastName : "", 60).Text(rendering_.found ? p.FirstName : "", 35);
+        r.Text(middleName, 25).Text(suffix, 10);
+      }
+      return std::array<double, 4>{};
+    });
     ++s_.run.m.Claim.GroupF;
     return r;
   }
 
   FlatRecord fb2() {
+    const AttachmentPart& cmn = attachment(kAttCmn);
+    FlatRecord r("FB2");
+    head(r, true);
+    if (cmn.Read) {
+      // A certificate's orderer joins the line's names as well: built every time.
+      s_.keptLines.records[2].line = 0;
+      fb2Fields(r, cmn);
+    } else {
+      LineInputs in;
+      in.Address(rendering_.provider);
+      if (s_.lob == "MEB") in << s_.claim.Facility.State << s_.claim.Facility.Zip;
+      keptOrBuilt(r, s_.keptLines.records[2], in, false, [&] {
+        fb2Fields(r, cmn);
+        return std::array<double, 4>{};
+      });
+    }
+    ++s_.run.m.Claim.GroupF;
+    return r;
+  }
+
+  void fb2Fields(FlatRecord& r, const AttachmentPart& d) {
     std::string qualifier, a1, a2, city, state, zip;
-    if (const AttachmentPart& d = attachment(kAttCmn); d.Read) {
+    if (d.Read) {
       qualifier = "OD";
       a1 = d.Text("D_ORDRAD1");
       a2 = d.Text("D_ORDRAD2");
@@ -612,13 +780,9 @@ class ServiceLine {
       state = p.State;
       zip = p.Zip;
     }
-    FlatRecord r("FB2");
-    head(r, true);
     r.Text(qualifier, 2).Text(a1, 30).Text(a2, 30).Text(city, 20).Text(state, 2);
     WriteZip(r, zip, s_.zeroFillZip);
     r.Blank(188);
-    ++s_.run.m.Claim.GroupF;
-    return r;
   }
 
   void adjudications(prepcore::FlatRecordSink& out) {

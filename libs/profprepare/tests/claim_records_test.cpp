@@ -384,6 +384,38 @@ TEST_F(ClaimRecords, AttachmentPartsAreEachLinesOwn) {
   EXPECT_EQ(records("GC0").size(), 1u) << "the first line has none";
 }
 
+// Lines alike share much of their FB0 to FB2 texts: each line's records
+// are still its own, and each adds its own amounts to the claim's.
+TEST_F(ClaimRecords, LineRecordsOfLinesAlikeAreEachLinesOwn) {
+  const auto extension = [](const char* line, const char* drug) {
+    return Rows{"BSLINESA", {{"LINE", line}, {"LA_ALLOW", "12"}, {"LA_NDCODE", drug}}};
+  };
+  const std::vector<RecordCase> cases = {
+      {"the extension row alike, then another, then a purchased charge", "", true, "MCB", {},
+       {{}, {}, {}, {{"L_PURSVCCH", "5"}}},
+       {extension("1", "111"), extension("2", "111"), extension("3", "222"), extension("4", "222")},
+       {{"FB0", 110, "111", 0}, {"FB0", 110, "111", 1}, {"FB0", 110, "222", 2}, {"FB0", 110, "222", 3},
+        {"FB0", 4, "02", 1}, {"FB0", 23, "03", 2}, {"FB0", 40, "0000000", 2}, {"FB0", 40, "0000500", 3},
+        {"XA0", 99, "0004800"}, {"XA0", 134, "0000500"}}},
+      {"a certificate on the middle line only", "", true, "MCB", {}, {{}, {{"L_ATT_CPO", "L"}}, {}},
+       {{"BSATTCHD", {{"LINE", "2"}, {"D_CERTFORM", "DMEF"}, {"D_ORDRLN", "ORDERER"}, {"D_ORDRID", "1234567893"}}}},
+       {{"FB1", 73, "", 0}, {"FB1", 73, "ORDERER", 1}, {"FB1", 73, "", 2}, {"FB0", 68, "", 0},
+        {"FB0", 68, "1234567893", 1}, {"FB0", 68, "", 2}, {"FB2", 40, "", 0}, {"FB2", 40, "OD", 1},
+        {"FB2", 40, "", 2}}},
+      {"a contract on the middle line only", "", true, "MCB", {}, {{}, {}, {}},
+       {{"BSRECID",
+         {{"ID_TYPE", "MSCL"}, {"ID_SEQB", "2"}, {"ID_SEQC", "1"}, {"ID_ID", "CONTRACT1"}, {"ID_IDTP", "CN1"}}}},
+       {{"FB1", 331, "", 0}, {"FB1", 331, "09", 1}, {"FB1", 351, "CONTRACT1", 1}, {"FB1", 331, "", 2}}},
+      {"NSF: an ordering provider on the first and last lines", "", false, "MCB", {}, {{}, {}, {}},
+       {{"BSLINESA", {{"LINE", "1"}, {"LA_ORDR", "ORD1"}, {"LA_ORDRLN", "ORDER"}}},
+        {"BSLINESA", {{"LINE", "2"}, {"LA_ALLOW", "12"}}},
+        {"BSLINESA", {{"LINE", "3"}, {"LA_ORDR", "ORD1"}, {"LA_ORDRLN", "ORDER"}}}},
+       {{"FB0", 68, "ORD1", 0}, {"FB0", 68, "", 1}, {"FB0", 68, "ORD1", 2}, {"FB0", 47, "0001200", 1},
+        {"FB0", 47, "0000000", 2}, {"XA0", 99, "0001200"}}},
+  };
+  for (const RecordCase& c : cases) runCase(c);
+}
+
 }  // namespace
 }  // namespace profprepare::testing
 
