@@ -28,7 +28,8 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 // billing provider of a solo claim.
 struct Rendering {
   bool found = false;
-  std::string id;
+  // Read in place: the line's texts and the header row outlive the line's records.
+  std::string_view id;
   const TProviderInfoRecord* provider = nullptr;
   const TProviderInfoRecord& info() const {
     static const TProviderInfoRecord kNone;
@@ -42,10 +43,10 @@ Rendering renderingOf(RecordScope& s) {
   std::int32_t sequence = line.RenderingSequence;
   r.id = line.RenderingId;
   if (r.id.empty()) {
-    r.id = s.C<"C_PIN_PROV">();
+    r.id = s.CV<"C_PIN_PROV">();
     sequence = static_cast<std::int32_t>(s.CNumber<"C_PINPRSEQ">());
     if (r.id.empty() && s.CV<"C_BILLTYPE">() == "S") {
-      r.id = s.C<"C_BILLPROV">();
+      r.id = s.CV<"C_BILLPROV">();
       sequence = static_cast<std::int32_t>(s.CNumber<"C_BILLSEQ">());
     }
   }
@@ -78,11 +79,11 @@ std::string_view g2Qualifier(const RecordScope& s, std::string_view q) {
 
 // The pointers two positions each (cut or blank-filled), from the
 // comma-separated list or one per character, in eight positions.
-std::string diagnosisPointers(std::string_view diag) {
-  std::string out(8, ' ');
+void writeDiagnosisPointers(FlatRecord& r, std::string_view diag) {
+  char out[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::size_t at = 0;
   const auto put = [&](std::string_view pointer) {
-    for (std::size_t i = 0; i < 2 && at < out.size(); ++i, ++at)
+    for (std::size_t i = 0; i < 2 && at < sizeof out; ++i, ++at)
       if (i < pointer.size()) out[at] = pointer[i];
   };
   if (diag.find(',') != std::string_view::npos) {
@@ -97,7 +98,7 @@ std::string diagnosisPointers(std::string_view diag) {
   } else {
     for (std::size_t i = 0; i < diag.size(); ++i) put(diag.substr(i, 1));
   }
-  return out;
+  r.Text({out, sizeof out}, 8);
 }
 
 std::string_view diagCharacter(std::string_view diag, std::size_t at) {
@@ -109,6 +110,8 @@ std::string_view diagCharacter(std::string_view diag, std::size_t at) {
 // with those of the line before. Most are a few bytes, copied in place.
 class LineInputs {
  public:
+  // The text is not cleared: only what the pieces wrote is read.
+  LineInputs() {}
   LineInputs& operator<<(std::string_view piece) {
     if (piece.size() > 255 || piece.size() > sizeof text_ - size_ - 1) {
       full_ = true;
@@ -133,7 +136,10 @@ class LineInputs {
       kept.clear();
       return false;
     }
-    if (kept.size() == size_ && std::memcmp(kept.data(), text_, size_) == 0) return true;
+    // Mostly a few bytes: compared as words, without a call.
+    if (kept.size() == size_ && (size_ <= 16 ? prepcore::SameShortName(kept.data(), text_, size_)
+                                             : std::memcmp(kept.data(), text_, size_) == 0))
+      return true;
     kept.assign(text_, size_);
     return false;
   }
@@ -212,6 +218,9 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
   }
   return false;
 }
+
+// The texts the line records keep in the scope, by what they are of.
+enum KeptText : std::size_t { kKeptFb0, kKeptFb1, kKeptFb2, kKeptEpo, kKeptUnits, kKeptWideUnits };
 
 class ServiceLine {
  public:
@@ -373,8 +382,11 @@ class ServiceLine {
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
     for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
-    if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
-    else WriteValue(r, 3, 1, units, s_.signLast);
+    // Most lines have the units of the line before: their texts are kept.
+    keptFields(r, s_.keptLines.records[kKeptUnits], LineInputs().Number(units), [&] {
+      if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
+      else WriteValue(r, 3, 1, units, s_.signLast);
+    });
     WriteInteger(r, 4, RoundWhole(minutes), s_.signLast);
     r.Text(emergency, 1).Text(cob, 1).Blank(1).Text(renderId, 15).Text(refId, 15).Text(refState, 2);
     r.Text(purchased, 1);
@@ -385,19 +397,24 @@ class ServiceLine {
     WriteAmount(r, 7, s_.LNumber<"L_PRIPAID">(), s_.signLast);
     r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
     r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
-    WriteDate(r, epo.Text("A_HGBHCTDT"));
-    if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
-    else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
-    WriteInteger(r, 2, RoundWhole(epo.Number("A_HCTRSLT")), s_.signLast);
-    WriteInteger(r, 3,
-                 ff::ConvertPatientWeight(static_cast<int>(RoundWhole(epo.Number("A_EPOPATWT"))), s_.ansi, stored),
-                 s_.signLast);
-    WriteInteger(r, 3, RoundWhole(epo.Number("A_DOSAGE")), s_.signLast);
-    WriteDate(r, epo.Text("A_CREADT"));
-    if (s_.ansi || a_.CreatineResultTenths)
-      WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
-    else
-      WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
+    const auto epoFields = [&] {
+      WriteDate(r, epo.Text("A_HGBHCTDT"));
+      if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
+      else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
+      WriteInteger(r, 2, RoundWhole(epo.Number("A_HCTRSLT")), s_.signLast);
+      WriteInteger(r, 3,
+                   ff::ConvertPatientWeight(static_cast<int>(RoundWhole(epo.Number("A_EPOPATWT"))), s_.ansi, stored),
+                   s_.signLast);
+      WriteInteger(r, 3, RoundWhole(epo.Number("A_DOSAGE")), s_.signLast);
+      WriteDate(r, epo.Text("A_CREADT"));
+      if (s_.ansi || a_.CreatineResultTenths)
+        WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
+      else
+        WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
+    };
+    // Most lines have no EPO results: the same text for every one of them.
+    if (epo.Fields.empty()) keptFields(r, s_.keptLines.records[kKeptEpo], LineInputs(), epoFields);
+    else epoFields();
     WriteAmount(r, 7, s_.LANumber<"LA_OBLIGAC">(), s_.signLast);
     if (oldNational) {
       r.Blank(90);
@@ -448,10 +465,12 @@ class ServiceLine {
       r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
-      WriteValue(r, 7, 2, units, s_.signLast);
+      keptFields(r, s_.keptLines.records[kKeptWideUnits], LineInputs().Number(units),
+                 [&] { WriteValue(r, 7, 2, units, s_.signLast); });
       r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
       WriteAmount(r, 9, charges, s_.signLast);
-      r.Text(diagnosisPointers(diag), 8).Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
+      writeDiagnosisPointers(r, diag);
+      r.Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
     }
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
@@ -496,6 +515,24 @@ class ServiceLine {
     return amounts;
   }
 
+  // A run of fields whose text depends on `in` alone (and the claim's):
+  // the one kept from a line before when those are the same, else built
+  // and kept when every value fits.
+  template <class Build>
+  void keptFields(FlatRecord& r, RecordScope::KeptLineRecord& kept, const LineInputs& in, Build&& build) {
+    if (in.SameAs(kept.inputs) && kept.line != 0) {
+      r.Text(kept.tail, static_cast<int>(kept.tail.size()));
+      return;
+    }
+    kept.line = 0;
+    const std::size_t start = r.View().size();
+    build();
+    if (r.OverflowPosition() == 0) {
+      kept.tail.assign(r.View().substr(start));
+      kept.line = n_;
+    }
+  }
+
   FlatRecord fb0() {
     const ScopeText& code = s_.code;
     const bool nationalCharges = code == "00680" && !s_.ansi;
@@ -518,7 +555,7 @@ class ServiceLine {
     in.Flag(cmn.Read) << (cmn.Read ? std::string_view(cmn.Text("D_ORDRID")) : std::string_view()) << lastTreatment
                       << epsdt << s_.LV<"L_COPAYSTA">() << s_.LV<"L_FAMILY">() << ordering;
     if (nationalCharges) (in << s_.LV<"L_PURSVC">()).Number(s_.LNumber<"L_CHARGES">());
-    const std::array<double, 4> amounts = keptOrBuilt(r, s_.keptLines.records[0], in, true, [&] {
+    const std::array<double, 4> amounts = keptOrBuilt(r, s_.keptLines.records[kKeptFb0], in, true, [&] {
       double purchased = s_.LNumber<"L_PURSVCCH">();
       std::string_view purchasedId = s_.Line().PurchasedService.Id;
       if (nationalCharges && s_.LV<"L_PURSVC">() != "Y") {
@@ -607,7 +644,7 @@ class ServiceLine {
     if (!s_.ansi)
       in << claimRef.LastName << claimRef.FirstName << claimRef.MiddleInitial << claimRef.Id << billing.LastName
          << billing.FirstName << billing.MiddleName << billing.Upin;
-    keptOrBuilt(r, s_.keptLines.records[1], in, true, [&] {
+    keptOrBuilt(r, s_.keptLines.records[kKeptFb1], in, true, [&] {
       // Read in place: the provider rows, the line's rows and the attachment
       // parts outlive the record.
       struct ProviderTexts {
@@ -721,13 +758,13 @@ class ServiceLine {
     head(r, true);
     if (cmn.Read) {
       // A certificate's orderer joins the line's names as well: built every time.
-      s_.keptLines.records[2].line = 0;
+      s_.keptLines.records[kKeptFb2].line = 0;
       fb2Fields(r, cmn);
     } else {
       LineInputs in;
       in.Address(rendering_.provider);
       if (s_.lob == "MEB") in << s_.claim.Facility.State << s_.claim.Facility.Zip;
-      keptOrBuilt(r, s_.keptLines.records[2], in, false, [&] {
+      keptOrBuilt(r, s_.keptLines.records[kKeptFb2], in, false, [&] {
         fb2Fields(r, cmn);
         return std::array<double, 4>{};
       });
@@ -899,18 +936,20 @@ class ServiceLine {
 }  // namespace
 
 void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
+  const bool pcnValue = itemValue && !s.ansi && (s.code == "00680" || s.code == "00870");
+  if (s.line >= 0 && s.line < 100) {
+    // The line's two digits, as the count and as LinePosition, without a
+    // call or a text of their own.
+    const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
+    r.Text({digits, 2}, 2).Text(s.pcn, 17);
+    if (pcnValue) r.Text(s.pcn, 17);
+    else r.Text({digits, 2}, 17);
+    return;
+  }
   WriteCutCount(r, 2, s.line);
   r.Text(s.pcn, 17);
-  const bool pcnValue = itemValue && !s.ansi && (s.code == "00680" || s.code == "00870");
-  if (pcnValue) {
-    r.Text(s.pcn, 17);
-  } else if (s.line >= 0 && s.line < 100) {
-    // LinePosition's two digits, without a text of its own.
-    const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
-    r.Text({digits, 2}, 17);
-  } else {
-    r.Text(LinePosition(s.line), 17);
-  }
+  if (pcnValue) r.Text(s.pcn, 17);
+  else r.Text(LinePosition(s.line), 17);
 }
 
 LineSwitches SetLineSwitches(RecordScope& s) {

@@ -158,10 +158,10 @@ class RecordScope {
   }
 
   // What the service line records keep from one line of the claim to the
-  // next (line_records.cpp): a record whose inputs are the line before's
-  // is that one's text after the line's own positions.
+  // next (line_records.cpp): a record (or a run of its fields) whose inputs
+  // are a line before's is that one's text after the line's own positions.
   struct KeptLineRecord {
-    int line = 0;  // the line the text is of; 0 for none
+    int line = 0;  // the line the text was built or taken for; 0 for none
     std::string inputs, tail;
     std::array<double, 4> amounts{};
   };
@@ -176,7 +176,7 @@ class RecordScope {
     std::string extensionBytes;
     int extensionLine = 0;
     bool hadExtension = false, extensionSame = false;
-    std::array<KeptLineRecord, 3> records;
+    std::array<KeptLineRecord, 6> records;
   };
   KeptLineRecords keptLines;
 
