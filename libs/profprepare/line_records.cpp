@@ -126,9 +126,6 @@ class LineInputs {
   LineInputs& Number(double value) {
     return *this << std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
   }
-  LineInputs& Address(const void* object) {
-    return *this << std::string_view(reinterpret_cast<const char*>(&object), sizeof object);
-  }
   // Whether they are `kept`, which takes them; never for inputs that did
   // not fit.
   bool SameAs(std::string& kept) const {
@@ -151,13 +148,52 @@ class LineInputs {
   bool full_ = false;
 };
 
-// The bytes of the extension row that hold the fields FB0 and FB1 read:
-// found once a claim. None (no record is kept) when one of them is not
-// held in the row as its text.
-void findExtensionSpan(RecordScope& s) {
-  RecordScope::KeptLineRecords& k = s.keptLines;
-  if (k.spanFound) return;
-  k.spanFound = true;
+// What the line records keep from one line to the next, claim after claim
+// (a run's lines are built one after another on its thread): a record, or
+// a run of its fields, whose inputs are a line before's is that one's text
+// after the line's own positions. Every input is in the texts compared, so
+// what is kept from an earlier run is only ever taken for the same inputs.
+constexpr std::size_t kKeptExtensionFields = 45;
+
+struct KeptLineRecord {
+  std::uint64_t line = 0;  // the line the text was built or taken for; 0 for none
+  std::string inputs, tail;
+  std::array<double, 4> amounts{};
+};
+struct KeptLineRecords {
+  // The lines built on the thread, counted: the line being built.
+  std::uint64_t line = 0;
+  // The claim's inputs of those records, taken at its first line.
+  std::string claimInputs;
+  // The extension row's bytes those records read, found at a claim's first
+  // line (none when one of the fields is not held there as its text).
+  const char* extension = nullptr;
+  std::size_t extensionSize = 0;
+  // Where each of the fields lies in those bytes and its width (0 for a
+  // field the structure lacks): the same bytes are the same fields.
+  std::array<std::uint32_t, 2 * kKeptExtensionFields> layout{};
+  bool layoutChanged = false;
+  // Those bytes of line `extensionLine` (and whether it has the row), and
+  // whether they are the line before's.
+  std::string extensionBytes;
+  std::uint64_t extensionLine = 0;
+  bool hadExtension = false, extensionSame = false;
+  std::array<KeptLineRecord, 6> records;
+};
+
+KeptLineRecords& keptLines() {
+  thread_local KeptLineRecords kept;
+  return kept;
+}
+
+// The bytes of the extension row that hold the fields the kept records
+// read: found once a claim. None (no record is kept) when one of them is
+// not held in the row as its text.
+void findExtensionSpan(const RecordScope& s) {
+  KeptLineRecords& k = keptLines();
+  k.extension = nullptr;
+  k.extensionSize = 0;
+  k.layoutChanged = false;
   const auto& x = s.fields.Extensions;
   const prepcore::BoundField* const fields[] = {
       &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),  &x.Get<"LA_COINS">(),   &x.Get<"LA_ORDR">(),
@@ -172,6 +208,7 @@ void findExtensionSpan(RecordScope& s) {
       &x.Get<"LA_REFRLN">(),  &x.Get<"LA_REFRFN">(),  &x.Get<"LA_REFRMI">(),  &x.Get<"LA_SUPR">(),
       &x.Get<"LA_SUPRUPN">(), &x.Get<"LA_SUPRLN">(),  &x.Get<"LA_SUPRFN">(),  &x.Get<"LA_SUPRMI">(),
       &x.Get<"LA_OBLIGAC">()};
+  static_assert(std::size(fields) == kKeptExtensionFields);
   const char* first = nullptr;
   const char* last = nullptr;
   for (const prepcore::BoundField* f : fields) {
@@ -184,20 +221,27 @@ void findExtensionSpan(RecordScope& s) {
   // No field at all: nothing of the row is read.
   k.extension = first != nullptr ? first : "";
   k.extensionSize = first != nullptr ? static_cast<std::size_t>(last - first) : 0;
+  std::array<std::uint32_t, 2 * kKeptExtensionFields> layout{};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    if (const std::string_view bytes = fields[i]->StoredBytes(); !bytes.empty()) {
+      layout[2 * i] = static_cast<std::uint32_t>(bytes.data() - first);
+      layout[2 * i + 1] = static_cast<std::uint32_t>(bytes.size());
+    }
+  k.layoutChanged = layout != k.layout;
+  k.layout = layout;
 }
 
 // Whether the positioned line's extension row holds in those bytes what
 // the line before's did (or neither has one); asked once a line.
-bool sameExtension(RecordScope& s) {
-  RecordScope::KeptLineRecords& k = s.keptLines;
-  if (k.extensionLine == s.line && s.line != 0) return k.extensionSame;
-  findExtensionSpan(s);
+bool sameExtension(const RecordScope& s) {
+  KeptLineRecords& k = keptLines();
+  if (k.extensionLine == k.line) return k.extensionSame;
   const std::string_view bytes =
       s.hasExtension && k.extension != nullptr ? std::string_view(k.extension, k.extensionSize) : std::string_view();
-  k.extensionSame = k.extension != nullptr && k.extensionLine != 0 && k.extensionLine == s.line - 1 &&
+  k.extensionSame = k.extension != nullptr && k.extensionLine != 0 && k.extensionLine == k.line - 1 &&
                     k.hadExtension == s.hasExtension && bytes == k.extensionBytes;
   if (!k.extensionSame) k.extensionBytes.assign(bytes);
-  k.extensionLine = s.line;
+  k.extensionLine = k.line;
   k.hadExtension = s.hasExtension;
   return k.extensionSame;
 }
@@ -226,7 +270,10 @@ class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw)
       : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)),
-        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()} {}
+        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()}, kept_(keptLines()) {
+    ++kept_.line;
+    if (n_ == 1) startClaim();
+  }
 
   void Build(prepcore::FlatRecordSink& out) {
     out.push_back(fa0());
@@ -383,7 +430,7 @@ class ServiceLine {
     else WriteAmount(r, 7, charges, s_.signLast);
     for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
     // Most lines have the units of the line before: their texts are kept.
-    keptFields(r, s_.keptLines.records[kKeptUnits], LineInputs().Number(units), [&] {
+    keptFields(r, kept_.records[kKeptUnits], LineInputs().Number(units), [&] {
       if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
       else WriteValue(r, 3, 1, units, s_.signLast);
     });
@@ -413,7 +460,7 @@ class ServiceLine {
         WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
     };
     // Most lines have no EPO results: the same text for every one of them.
-    if (epo.Fields.empty()) keptFields(r, s_.keptLines.records[kKeptEpo], LineInputs(), epoFields);
+    if (epo.Fields.empty()) keptFields(r, kept_.records[kKeptEpo], LineInputs(), epoFields);
     else epoFields();
     WriteAmount(r, 7, s_.LANumber<"LA_OBLIGAC">(), s_.signLast);
     if (oldNational) {
@@ -465,7 +512,7 @@ class ServiceLine {
       r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
-      keptFields(r, s_.keptLines.records[kKeptWideUnits], LineInputs().Number(units),
+      keptFields(r, kept_.records[kKeptWideUnits], LineInputs().Number(units),
                  [&] { WriteValue(r, 7, 2, units, s_.signLast); });
       r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
       WriteAmount(r, 9, charges, s_.signLast);
@@ -494,23 +541,23 @@ class ServiceLine {
   // before's, else built by `build` (which gives its amounts) and kept when
   // every value fits.
   template <class Build>
-  std::array<double, 4> keptOrBuilt(FlatRecord& r, RecordScope::KeptLineRecord& kept, const LineInputs& in,
+  std::array<double, 4> keptOrBuilt(FlatRecord& r, KeptLineRecord& kept, const LineInputs& in,
                                     bool readsExtension, Build&& build) {
     // Both asked: each keeps what this line holds for the next.
     const bool sameInputs = in.SameAs(kept.inputs);
     const bool same = (!readsExtension || sameExtension(s_)) && sameInputs;
-    if (same && kept.line == n_ - 1 && kept.line != 0) {
+    if (same && kept.line == kept_.line - 1 && kept.line != 0) {
       r.Text(kept.tail, static_cast<int>(kept.tail.size()));
-      kept.line = n_;
+      kept.line = kept_.line;
       return kept.amounts;
     }
     kept.line = 0;
     const std::size_t headEnd = r.View().size();
     const std::array<double, 4> amounts = build();
-    if ((!readsExtension || s_.keptLines.extension != nullptr) && r.OverflowPosition() == 0) {
+    if ((!readsExtension || kept_.extension != nullptr) && r.OverflowPosition() == 0) {
       kept.tail.assign(r.View().substr(headEnd));
       kept.amounts = amounts;
-      kept.line = n_;
+      kept.line = kept_.line;
     }
     return amounts;
   }
@@ -519,7 +566,7 @@ class ServiceLine {
   // the one kept from a line before when those are the same, else built
   // and kept when every value fits.
   template <class Build>
-  void keptFields(FlatRecord& r, RecordScope::KeptLineRecord& kept, const LineInputs& in, Build&& build) {
+  void keptFields(FlatRecord& r, KeptLineRecord& kept, const LineInputs& in, Build&& build) {
     if (in.SameAs(kept.inputs) && kept.line != 0) {
       r.Text(kept.tail, static_cast<int>(kept.tail.size()));
       return;
@@ -529,7 +576,7 @@ class ServiceLine {
     build();
     if (r.OverflowPosition() == 0) {
       kept.tail.assign(r.View().substr(start));
-      kept.line = n_;
+      kept.line = kept_.line;
     }
   }
 
@@ -555,7 +602,7 @@ class ServiceLine {
     in.Flag(cmn.Read) << (cmn.Read ? std::string_view(cmn.Text("D_ORDRID")) : std::string_view()) << lastTreatment
                       << epsdt << s_.LV<"L_COPAYSTA">() << s_.LV<"L_FAMILY">() << ordering;
     if (nationalCharges) (in << s_.LV<"L_PURSVC">()).Number(s_.LNumber<"L_CHARGES">());
-    const std::array<double, 4> amounts = keptOrBuilt(r, s_.keptLines.records[kKeptFb0], in, true, [&] {
+    const std::array<double, 4> amounts = keptOrBuilt(r, kept_.records[kKeptFb0], in, true, [&] {
       double purchased = s_.LNumber<"L_PURSVCCH">();
       std::string_view purchasedId = s_.Line().PurchasedService.Id;
       if (nationalCharges && s_.LV<"L_PURSVC">() != "Y") {
@@ -635,16 +682,17 @@ class ServiceLine {
 
     FlatRecord r("FB1");
     head(r, true);
-    // The provider row read once a claim stands for its texts.
     LineInputs in;
-    in.Address(rendering_.provider) << rendering_.id << pod.Text("A_PSUPRID") << ther.Text("A_ATTPHYS");
+    in.Flag(rendering_.found) << p.Upin << p.LastName << p.FirstName << p.MiddleName << p.OrganizationName << p.Suffix
+                              << p.Npi << p.ForceLegacy;
+    in << rendering_.id << pod.Text("A_PSUPRID") << ther.Text("A_ATTPHYS");
     in.Flag(cmn.Read);
     if (cmn.Read) in << cmn.Text("D_ORDRLN") << cmn.Text("D_ORDRFN") << cmn.Text("D_ORDRMI") << cmn.Text("D_ORDRUPN");
     in.Flag(contract) << contractId;
     if (!s_.ansi)
       in << claimRef.LastName << claimRef.FirstName << claimRef.MiddleInitial << claimRef.Id << billing.LastName
          << billing.FirstName << billing.MiddleName << billing.Upin;
-    keptOrBuilt(r, s_.keptLines.records[kKeptFb1], in, true, [&] {
+    keptOrBuilt(r, kept_.records[kKeptFb1], in, true, [&] {
       // Read in place: the provider rows, the line's rows and the attachment
       // parts outlive the record.
       struct ProviderTexts {
@@ -758,13 +806,16 @@ class ServiceLine {
     head(r, true);
     if (cmn.Read) {
       // A certificate's orderer joins the line's names as well: built every time.
-      s_.keptLines.records[kKeptFb2].line = 0;
+      kept_.records[kKeptFb2].line = 0;
       fb2Fields(r, cmn);
     } else {
       LineInputs in;
-      in.Address(rendering_.provider);
       if (s_.lob == "MEB") in << s_.claim.Facility.State << s_.claim.Facility.Zip;
-      keptOrBuilt(r, s_.keptLines.records[kKeptFb2], in, false, [&] {
+      if ((s_.code == "00150" || s_.code == "00650") && rendering_.found) {
+        const TProviderInfoRecord& p = rendering_.info();
+        in << p.Address1 << p.Address2 << p.City << p.State << p.Zip;
+      }
+      keptOrBuilt(r, kept_.records[kKeptFb2], in, false, [&] {
         fb2Fields(r, cmn);
         return std::array<double, 4>{};
       });
@@ -924,6 +975,22 @@ class ServiceLine {
     return r;
   }
 
+  // At a claim's first line: the bytes of its extension rows, and its
+  // inputs of the kept records; those kept for other inputs are dropped.
+  void startClaim() {
+    findExtensionSpan(s_);
+    const prepcore::NpiReportingSwitches& npi = s_.run.m.Npi.Current();
+    LineInputs in;
+    in << s_.code << s_.lob << s_.payer << s_.versionNational;
+    in.Flag(s_.ansi).Flag(s_.signLast).Flag(s_.v5010).Flag(s_.zeroFillZip).Flag(s_.CobIndicator());
+    in.Number(s_.ordinal) << a_.ForceLineOrdering << a_.FlagsBefore << a_.FlagsAfter;
+    in.Flag(a_.AttachmentsConverted).Flag(a_.HgbResultTenths).Flag(a_.CreatineResultTenths);
+    in.Flag(npi.MaskRenderingLegacy).Flag(npi.PrimaryMaskWithoutNpi) << npi.LegacyIdHandling;
+    if (in.SameAs(kept_.claimInputs) && !kept_.layoutChanged) return;
+    for (KeptLineRecord& r : kept_.records) r.line = 0;
+    kept_.extensionLine = 0;
+  }
+
   RecordScope& s_;
   const LineAnswers& a_;
   LineSwitches& sw_;
@@ -931,6 +998,7 @@ class ServiceLine {
   Rendering rendering_;
   // The line's modifiers as stored, read in place: FA0 and FB0 take them.
   std::array<std::string_view, 4> modifiers_;
+  KeptLineRecords& kept_;
 };
 
 }  // namespace

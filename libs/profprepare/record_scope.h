@@ -157,29 +157,6 @@ class RecordScope {
     return loadLinePart(kind);
   }
 
-  // What the service line records keep from one line of the claim to the
-  // next (line_records.cpp): a record (or a run of its fields) whose inputs
-  // are a line before's is that one's text after the line's own positions.
-  struct KeptLineRecord {
-    int line = 0;  // the line the text was built or taken for; 0 for none
-    std::string inputs, tail;
-    std::array<double, 4> amounts{};
-  };
-  struct KeptLineRecords {
-    // The extension row's bytes those records read, found at the first line
-    // (none when one of the fields is not held there as its text).
-    bool spanFound = false;
-    const char* extension = nullptr;
-    std::size_t extensionSize = 0;
-    // Those bytes of line `extensionLine` (and whether it has the row), and
-    // whether they are the line before's.
-    std::string extensionBytes;
-    int extensionLine = 0;
-    bool hadExtension = false, extensionSame = false;
-    std::array<KeptLineRecord, 6> records;
-  };
-  KeptLineRecords keptLines;
-
  private:
   std::map<std::int32_t, std::optional<TProviderInfoRecord>> providers_;
   std::optional<LineAnswers> lineAnswers_;

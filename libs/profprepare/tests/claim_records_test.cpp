@@ -422,6 +422,40 @@ TEST_F(ClaimRecords, LineRecordsOfLinesAlikeAreEachLinesOwn) {
   for (const RecordCase& c : cases) runCase(c);
 }
 
+// The same lines in claims after one another: each claim's records take
+// its own header and receiver.
+TEST_F(ClaimRecords, LineRecordsOfClaimsAlikeAreEachClaimsOwn) {
+  for (const bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "ANSI" : "NSF");
+    reset();
+    receiver("00640", ansi);
+    const std::vector<Values> lines = {{}, {}};
+    const char* const names[] = {"ONE", "TWO", "THREE"};
+    for (long c = 0; c < 3; ++c) {
+      ProcessRow row;
+      row.pcn = "PCN" + std::to_string(c + 1);
+      row.claim = 501 + c;
+      row.lob = c == 2 ? "COM" : "MCB";
+      claim(row, {{"C_REFUPIN", std::string("REF") + names[c]}, {"C_REFLNAME", names[c]}}, lines);
+    }
+    run();
+    // The file takes the claims in its order: each record is known by its claim's PCN.
+    const auto fb1 = records("FB1");
+    ASSERT_EQ(fb1.size(), 6u);
+    std::string order;
+    for (const std::string& r : fb1) {
+      const std::string pcn = at(r, 6, 4);
+      order += pcn.substr(3) + at(r, 4, 2) + " ";
+      // The claim's referring provider where the line has none: NSF only.
+      std::string referring = fieldAt(r, 121);
+      while (!referring.empty() && referring.back() == ' ') referring.pop_back();
+      EXPECT_EQ(referring, ansi ? "" : names[pcn[3] - '1']) << pcn;
+    }
+    EXPECT_EQ(order, "301 302 101 102 201 202 ");
+    EXPECT_EQ(records("FB0").size(), ansi ? 6u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace profprepare::testing
 
