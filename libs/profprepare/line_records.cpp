@@ -112,7 +112,7 @@ class LineInputs {
  public:
   // The text is not cleared: only what the pieces wrote is read.
   LineInputs() {}
-  LineInputs& operator<<(std::string_view piece) {
+  [[gnu::always_inline]] LineInputs& operator<<(std::string_view piece) {
     if (piece.size() > 255 || piece.size() > sizeof text_ - size_ - 1) {
       full_ = true;
       return *this;
@@ -127,21 +127,22 @@ class LineInputs {
     return *this << std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
   }
   // Whether they are `kept`, which takes them; never for inputs that did
-  // not fit.
-  bool SameAs(std::string& kept) const {
-    if (full_) {
-      kept.clear();
-      return false;
-    }
-    // Mostly a few bytes: compared as words, without a call.
-    if (kept.size() == size_ && (size_ <= 16 ? prepcore::SameShortName(kept.data(), text_, size_)
-                                             : std::memcmp(kept.data(), text_, size_) == 0))
+  // not fit. Asked a few times a line, mostly of a few bytes that are the
+  // same: compared as words, without a call.
+  [[gnu::always_inline]] bool SameAs(std::string& kept) const {
+    if (!full_ && kept.size() == size_ &&
+        (size_ <= 16 ? prepcore::SameShortName(kept.data(), text_, size_)
+                     : std::memcmp(kept.data(), text_, size_) == 0))
       return true;
-    kept.assign(text_, size_);
+    keep(kept);
     return false;
   }
 
  private:
+  [[gnu::noinline]] void keep(std::string& kept) const {
+    if (full_) kept.clear();
+    else kept.assign(text_, size_);
+  }
   // Pieces of up to 255 bytes: one byte of size in front.
   char text_[384];
   std::size_t size_ = 0;
@@ -300,9 +301,13 @@ class ServiceLine {
     const ScopeText& code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
-    std::string tos = s_.L<"L_TOS">();
-    if (code == "00680" && tos.size() == 1) tos = "0" + tos;
-    if (s_.ansi && !(a_.AnsiTypeOfService || code == "00690" || a_.ListD)) tos.clear();
+    std::string_view tos = s_.LV<"L_TOS">();
+    char paddedTos[2] = {'0', ' '};
+    if (code == "00680" && tos.size() == 1) {
+      paddedTos[1] = tos[0];
+      tos = {paddedTos, 2};
+    }
+    if (s_.ansi && !(a_.AnsiTypeOfService || code == "00690" || a_.ListD)) tos = {};
     // The line's texts are read in place: the line's rows stay where they
     // are while its records are built.
     std::string_view mod[4] = {modifiers_[0], modifiers_[1], modifiers_[2], modifiers_[3]};
@@ -566,7 +571,7 @@ class ServiceLine {
   // the one kept from a line before when those are the same, else built
   // and kept when every value fits.
   template <class Build>
-  void keptFields(FlatRecord& r, KeptLineRecord& kept, const LineInputs& in, Build&& build) {
+  [[gnu::always_inline]] void keptFields(FlatRecord& r, KeptLineRecord& kept, const LineInputs& in, Build&& build) {
     if (in.SameAs(kept.inputs) && kept.line != 0) {
       r.Text(kept.tail, static_cast<int>(kept.tail.size()));
       return;
