@@ -179,7 +179,7 @@ struct KeptLineRecords {
   std::string extensionBytes;
   std::uint64_t extensionLine = 0;
   bool hadExtension = false, extensionSame = false;
-  std::array<KeptLineRecord, 6> records;
+  std::array<KeptLineRecord, 8> records;
 };
 
 KeptLineRecords& keptLines() {
@@ -265,7 +265,7 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
 }
 
 // The texts the line records keep in the scope, by what they are of.
-enum KeptText : std::size_t { kKeptFb0, kKeptFb1, kKeptFb2, kKeptEpo, kKeptUnits, kKeptWideUnits };
+enum KeptText : std::size_t { kKeptFb0, kKeptFb1, kKeptFb2, kKeptEpo, kKeptUnits, kKeptWideUnits, kKeptFrom, kKeptTo };
 
 class ServiceLine {
  public:
@@ -426,8 +426,11 @@ class ServiceLine {
 
     FlatRecord r("FA0");
     head(r, true);
-    WriteDate(r, s_.LV<"L_FROM">());
-    WriteDate(r, s_.LV<"L_TO">());
+    // Most lines have the dates of the line before: known by their bytes.
+    const auto& from = s_.fields.Lines.Get<"L_FROM">();
+    const auto& to = s_.fields.Lines.Get<"L_TO">();
+    keptFields(r, kept_.records[kKeptFrom], from.StoredBytes(), [&] { WriteDate(r, from.TextView()); });
+    keptFields(r, kept_.records[kKeptTo], to.StoredBytes(), [&] { WriteDate(r, to.TextView()); });
     const std::string_view hcpcs = s_.LV<"L_HCPCS">();
     r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(hcpcs, 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
     // With ANSI output the extension carries charges and units in wider fields.
@@ -565,6 +568,17 @@ class ServiceLine {
       kept.line = kept_.line;
     }
     return amounts;
+  }
+
+  // A field's text that depends on its stored bytes alone (and the
+  // claim's); built for a field not held in the row as its text.
+  template <class Build>
+  [[gnu::always_inline]] void keptFields(FlatRecord& r, KeptLineRecord& kept, std::string_view stored, Build&& build) {
+    if (stored.empty()) {
+      build();
+      return;
+    }
+    keptFields(r, kept, LineInputs() << stored, build);
   }
 
   // A run of fields whose text depends on `in` alone (and the claim's):
