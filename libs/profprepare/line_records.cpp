@@ -694,8 +694,10 @@ class ServiceLine {
     const AttachmentPart& pod = attachment(kAttPodiatry);
     const AttachmentPart& ther = attachment(kAttTherapy);
     const AttachmentPart& cmn = attachment(kAttCmn);
+    // Most lines have no references to look through.
     std::string contractId;
-    const bool contract = prepcore::FindRecIdByQualifier(s_.Line().References, contractId, "CN1");
+    const prepcore::RecIdList& references = s_.Line().References;
+    const bool contract = !references.empty() && prepcore::FindRecIdByQualifier(references, contractId, "CN1");
     const ReferringTexts& claimRef = s_.claim.Referring;
     const TProviderInfoRecord& billing = s_.claim.BillingProvider;
 
