@@ -1,7 +1,9 @@
 #include "libs/profprepare/line_records.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/text_fields.h"
@@ -26,7 +28,8 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 // billing provider of a solo claim.
 struct Rendering {
   bool found = false;
-  std::string id;
+  // Read in place: the line's texts and the header row outlive the line's records.
+  std::string_view id;
   const TProviderInfoRecord* provider = nullptr;
   const TProviderInfoRecord& info() const {
     static const TProviderInfoRecord kNone;
@@ -40,10 +43,10 @@ Rendering renderingOf(RecordScope& s) {
   std::int32_t sequence = line.RenderingSequence;
   r.id = line.RenderingId;
   if (r.id.empty()) {
-    r.id = s.C<"C_PIN_PROV">();
+    r.id = s.CV<"C_PIN_PROV">();
     sequence = static_cast<std::int32_t>(s.CNumber<"C_PINPRSEQ">());
     if (r.id.empty() && s.CV<"C_BILLTYPE">() == "S") {
-      r.id = s.C<"C_BILLPROV">();
+      r.id = s.CV<"C_BILLPROV">();
       sequence = static_cast<std::int32_t>(s.CNumber<"C_BILLSEQ">());
     }
   }
@@ -76,11 +79,11 @@ std::string_view g2Qualifier(const RecordScope& s, std::string_view q) {
 
 // The pointers two positions each (cut or blank-filled), from the
 // comma-separated list or one per character, in eight positions.
-std::string diagnosisPointers(std::string_view diag) {
-  std::string out(8, ' ');
+void writeDiagnosisPointers(FlatRecord& r, std::string_view diag) {
+  char out[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::size_t at = 0;
   const auto put = [&](std::string_view pointer) {
-    for (std::size_t i = 0; i < 2 && at < out.size(); ++i, ++at)
+    for (std::size_t i = 0; i < 2 && at < sizeof out; ++i, ++at)
       if (i < pointer.size()) out[at] = pointer[i];
   };
   if (diag.find(',') != std::string_view::npos) {
@@ -95,11 +98,153 @@ std::string diagnosisPointers(std::string_view diag) {
   } else {
     for (std::size_t i = 0; i < diag.size(); ++i) put(diag.substr(i, 1));
   }
-  return out;
+  r.Text({out, sizeof out}, 8);
 }
 
 std::string_view diagCharacter(std::string_view diag, std::size_t at) {
   return at < diag.size() ? diag.substr(at, 1) : " ";
+}
+
+// The inputs of a line's record, each but the claim's (the scope holds
+// those for all its lines), side by side in one text: compared at once
+// with those of the line before. Most are a few bytes, copied in place.
+class LineInputs {
+ public:
+  // The text is not cleared: only what the pieces wrote is read.
+  LineInputs() {}
+  [[gnu::always_inline]] LineInputs& operator<<(std::string_view piece) {
+    if (piece.size() > 255 || piece.size() > sizeof text_ - size_ - 1) {
+      full_ = true;
+      return *this;
+    }
+    text_[size_] = static_cast<char>(piece.size());
+    FlatRecord::copyIn(text_ + size_ + 1, piece.data(), piece.size());
+    size_ += 1 + piece.size();
+    return *this;
+  }
+  LineInputs& Flag(bool flag) { return *this << std::string_view(flag ? "Y" : "N"); }
+  LineInputs& Number(double value) {
+    return *this << std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  // Whether they are `kept`, which takes them; never for inputs that did
+  // not fit. Asked a few times a line, mostly of a few bytes that are the
+  // same: compared as words, without a call.
+  [[gnu::always_inline]] bool SameAs(std::string& kept) const {
+    if (!full_ && kept.size() == size_ &&
+        (size_ <= 16 ? prepcore::SameShortName(kept.data(), text_, size_)
+                     : std::memcmp(kept.data(), text_, size_) == 0))
+      return true;
+    keep(kept);
+    return false;
+  }
+
+ private:
+  [[gnu::noinline]] void keep(std::string& kept) const {
+    if (full_) kept.clear();
+    else kept.assign(text_, size_);
+  }
+  // Pieces of up to 255 bytes: one byte of size in front.
+  char text_[384];
+  std::size_t size_ = 0;
+  bool full_ = false;
+};
+
+// What the line records keep from one line to the next, claim after claim
+// (a run's lines are built one after another on its thread): a record, or
+// a run of its fields, whose inputs are a line before's is that one's text
+// after the line's own positions. Every input is in the texts compared, so
+// what is kept from an earlier run is only ever taken for the same inputs.
+constexpr std::size_t kKeptExtensionFields = 45;
+
+struct KeptLineRecord {
+  std::uint64_t line = 0;  // the line the text was built or taken for; 0 for none
+  std::string inputs, tail;
+  std::array<double, 4> amounts{};
+};
+struct KeptLineRecords {
+  // The lines built on the thread, counted: the line being built.
+  std::uint64_t line = 0;
+  // The claim's inputs of those records, taken at its first line.
+  std::string claimInputs;
+  // The extension row's bytes those records read, found at a claim's first
+  // line (none when one of the fields is not held there as its text).
+  const char* extension = nullptr;
+  std::size_t extensionSize = 0;
+  // Where each of the fields lies in those bytes and its width (0 for a
+  // field the structure lacks): the same bytes are the same fields.
+  std::array<std::uint32_t, 2 * kKeptExtensionFields> layout{};
+  bool layoutChanged = false;
+  // Those bytes of line `extensionLine` (and whether it has the row), and
+  // whether they are the line before's.
+  std::string extensionBytes;
+  std::uint64_t extensionLine = 0;
+  bool hadExtension = false, extensionSame = false;
+  std::array<KeptLineRecord, 8> records;
+};
+
+KeptLineRecords& keptLines() {
+  thread_local KeptLineRecords kept;
+  return kept;
+}
+
+// The bytes of the extension row that hold the fields the kept records
+// read: found once a claim. None (no record is kept) when one of them is
+// not held in the row as its text.
+void findExtensionSpan(const RecordScope& s) {
+  KeptLineRecords& k = keptLines();
+  k.extension = nullptr;
+  k.extensionSize = 0;
+  k.layoutChanged = false;
+  const auto& x = s.fields.Extensions;
+  const prepcore::BoundField* const fields[] = {
+      &x.Get<"LA_ALLOW">(),   &x.Get<"LA_DEDUCT">(),  &x.Get<"LA_COINS">(),   &x.Get<"LA_ORDR">(),
+      &x.Get<"LA_DMELEN">(),  &x.Get<"LA_ORDRST">(),  &x.Get<"LA_PURSVST">(), &x.Get<"LA_NDCODE">(),
+      &x.Get<"LA_SCRPTNO">(), &x.Get<"LA_NDUNITS">(), &x.Get<"LA_PURSVNM">(), &x.Get<"LA_PURSVA1">(),
+      &x.Get<"LA_PURSVA2">(), &x.Get<"LA_PURSVCT">(), &x.Get<"LA_PURSVZP">(), &x.Get<"LA_PURSVPH">(),
+      &x.Get<"LA_DRUGSUP">(), &x.Get<"LA_NDCCOST">(), &x.Get<"LA_NDUNTYP">(), &x.Get<"LA_SCRPTYP">(),
+      &x.Get<"LA_SCRPTDT">(), &x.Get<"LA_DMEPURC">(), &x.Get<"LA_DMERENT">(), &x.Get<"LA_DMEFREQ">(),
+      &x.Get<"LA_PROCDSC">(), &x.Get<"LA_INITRDT">(), &x.Get<"LA_SHIPDDT">(), &x.Get<"LA_SALETAX">(),
+      &x.Get<"LA_POSTTAX">(), &x.Get<"LA_OBASUNT">(), &x.Get<"LA_NDCTP">(),   &x.Get<"LA_ORDRUPN">(),
+      &x.Get<"LA_ORDRLN">(),  &x.Get<"LA_ORDRFN">(),  &x.Get<"LA_ORDRMI">(),  &x.Get<"LA_REFRUPN">(),
+      &x.Get<"LA_REFRLN">(),  &x.Get<"LA_REFRFN">(),  &x.Get<"LA_REFRMI">(),  &x.Get<"LA_SUPR">(),
+      &x.Get<"LA_SUPRUPN">(), &x.Get<"LA_SUPRLN">(),  &x.Get<"LA_SUPRFN">(),  &x.Get<"LA_SUPRMI">(),
+      &x.Get<"LA_OBLIGAC">()};
+  static_assert(std::size(fields) == kKeptExtensionFields);
+  const char* first = nullptr;
+  const char* last = nullptr;
+  for (const prepcore::BoundField* f : fields) {
+    if (!f->Has()) continue;  // a field the structure lacks reads as empty
+    const std::string_view bytes = f->StoredBytes();
+    if (bytes.empty()) return;
+    if (first == nullptr || bytes.data() < first) first = bytes.data();
+    if (last == nullptr || bytes.data() + bytes.size() > last) last = bytes.data() + bytes.size();
+  }
+  // No field at all: nothing of the row is read.
+  k.extension = first != nullptr ? first : "";
+  k.extensionSize = first != nullptr ? static_cast<std::size_t>(last - first) : 0;
+  std::array<std::uint32_t, 2 * kKeptExtensionFields> layout{};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    if (const std::string_view bytes = fields[i]->StoredBytes(); !bytes.empty()) {
+      layout[2 * i] = static_cast<std::uint32_t>(bytes.data() - first);
+      layout[2 * i + 1] = static_cast<std::uint32_t>(bytes.size());
+    }
+  k.layoutChanged = layout != k.layout;
+  k.layout = layout;
+}
+
+// Whether the positioned line's extension row holds in those bytes what
+// the line before's did (or neither has one); asked once a line.
+bool sameExtension(const RecordScope& s) {
+  KeptLineRecords& k = keptLines();
+  if (k.extensionLine == k.line) return k.extensionSame;
+  const std::string_view bytes =
+      s.hasExtension && k.extension != nullptr ? std::string_view(k.extension, k.extensionSize) : std::string_view();
+  k.extensionSame = k.extension != nullptr && k.extensionLine != 0 && k.extensionLine == k.line - 1 &&
+                    k.hadExtension == s.hasExtension && bytes == k.extensionBytes;
+  if (!k.extensionSame) k.extensionBytes.assign(bytes);
+  k.extensionLine = k.line;
+  k.hadExtension = s.hasExtension;
+  return k.extensionSame;
 }
 
 constexpr std::string_view kZeros35 = "00000000000000000000000000000000000";
@@ -119,11 +264,17 @@ bool isProcedureWithModifier90(const PreparedClaim& claim) {
   return false;
 }
 
+// The texts the line records keep in the scope, by what they are of.
+enum KeptText : std::size_t { kKeptFb0, kKeptFb1, kKeptFb2, kKeptEpo, kKeptUnits, kKeptWideUnits, kKeptFrom, kKeptTo };
+
 class ServiceLine {
  public:
   ServiceLine(RecordScope& s, LineSwitches& sw)
       : s_(s), a_(s.Lines()), sw_(sw), n_(s.line), rendering_(renderingOf(s)),
-        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()} {}
+        modifiers_{s.LV<"L_MOD1">(), s.LV<"L_MOD2">(), s.LV<"L_MOD3">(), s.LV<"L_MOD4">()}, kept_(keptLines()) {
+    ++kept_.line;
+    if (n_ == 1) startClaim();
+  }
 
   void Build(prepcore::FlatRecordSink& out) {
     out.push_back(fa0());
@@ -139,16 +290,24 @@ class ServiceLine {
  private:
   void head(FlatRecord& r, bool itemValue) const { WriteLineHead(r, s_, itemValue); }
 
-  const AttachmentPart& attachment(int kind) { return s_.LinePart(kind); }
+  // A kind the line has none of is an empty part, without a load.
+  const AttachmentPart& attachment(int kind) {
+    static const AttachmentPart kNone;
+    return has(kind) ? s_.LinePart(kind) : kNone;
+  }
   bool has(int kind) const { return s_.HasAttachment(kind, n_); }
 
   FlatRecord fa0() {
     const ScopeText& code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
     const bool found = rendering_.found;
-    std::string tos = s_.L<"L_TOS">();
-    if (code == "00680" && tos.size() == 1) tos = "0" + tos;
-    if (s_.ansi && !(a_.AnsiTypeOfService || code == "00690" || a_.ListD)) tos.clear();
+    std::string_view tos = s_.LV<"L_TOS">();
+    char paddedTos[2] = {'0', ' '};
+    if (code == "00680" && tos.size() == 1) {
+      paddedTos[1] = tos[0];
+      tos = {paddedTos, 2};
+    }
+    if (s_.ansi && !(a_.AnsiTypeOfService || code == "00690" || a_.ListD)) tos = {};
     // The line's texts are read in place: the line's rows stay where they
     // are while its records are built.
     std::string_view mod[4] = {modifiers_[0], modifiers_[1], modifiers_[2], modifiers_[3]};
@@ -267,16 +426,22 @@ class ServiceLine {
 
     FlatRecord r("FA0");
     head(r, true);
-    WriteDate(r, s_.LV<"L_FROM">());
-    WriteDate(r, s_.LV<"L_TO">());
+    // Most lines have the dates of the line before: known by their bytes.
+    const auto& from = s_.fields.Lines.Get<"L_FROM">();
+    const auto& to = s_.fields.Lines.Get<"L_TO">();
+    keptFields(r, kept_.records[kKeptFrom], from.StoredBytes(), [&] { WriteDate(r, from.TextView()); });
+    keptFields(r, kept_.records[kKeptTo], to.StoredBytes(), [&] { WriteDate(r, to.TextView()); });
     const std::string_view hcpcs = s_.LV<"L_HCPCS">();
     r.Text(s_.LV<"L_POS">(), 2).Text(tos, 2).Text(hcpcs, 5).Text(mod[0], 2).Text(mod[1], 2).Text(mod[2], 2);
     // With ANSI output the extension carries charges and units in wider fields.
     if (s_.ansi) WriteCutAmount(r, 7, charges, s_.signLast);
     else WriteAmount(r, 7, charges, s_.signLast);
     for (std::size_t i = 0; i < 4; ++i) r.Text(diagCharacter(diag, i), 1);
-    if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
-    else WriteValue(r, 3, 1, units, s_.signLast);
+    // Most lines have the units of the line before: their texts are kept.
+    keptFields(r, kept_.records[kKeptUnits], LineInputs().Number(units), [&] {
+      if (s_.ansi) r.CutDecimal(3, 1, units, s_.signLast);
+      else WriteValue(r, 3, 1, units, s_.signLast);
+    });
     WriteInteger(r, 4, RoundWhole(minutes), s_.signLast);
     r.Text(emergency, 1).Text(cob, 1).Blank(1).Text(renderId, 15).Text(refId, 15).Text(refState, 2);
     r.Text(purchased, 1);
@@ -287,19 +452,24 @@ class ServiceLine {
     WriteAmount(r, 7, s_.LNumber<"L_PRIPAID">(), s_.signLast);
     r.Text(mod[3], 2).Text(specialty, 3).Text(oldNational ? "" : pod.Text("A_THERIND"), 1);
     r.Text(oldNational ? "" : pod.Text("A_THERTYP"), 1).Text(s_.LAV<"LA_HOSPICE">(), 1);
-    WriteDate(r, epo.Text("A_HGBHCTDT"));
-    if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
-    else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
-    WriteInteger(r, 2, RoundWhole(epo.Number("A_HCTRSLT")), s_.signLast);
-    WriteInteger(r, 3,
-                 ff::ConvertPatientWeight(static_cast<int>(RoundWhole(epo.Number("A_EPOPATWT"))), s_.ansi, stored),
-                 s_.signLast);
-    WriteInteger(r, 3, RoundWhole(epo.Number("A_DOSAGE")), s_.signLast);
-    WriteDate(r, epo.Text("A_CREADT"));
-    if (s_.ansi || a_.CreatineResultTenths)
-      WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
-    else
-      WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
+    const auto epoFields = [&] {
+      WriteDate(r, epo.Text("A_HGBHCTDT"));
+      if (s_.ansi || a_.HgbResultTenths) WriteValue(r, 2, 1, epo.Number("A_HGBRSLT"), s_.signLast);
+      else WriteInteger(r, 3, RoundWhole(epo.Number("A_HGBRSLT")), s_.signLast);
+      WriteInteger(r, 2, RoundWhole(epo.Number("A_HCTRSLT")), s_.signLast);
+      WriteInteger(r, 3,
+                   ff::ConvertPatientWeight(static_cast<int>(RoundWhole(epo.Number("A_EPOPATWT"))), s_.ansi, stored),
+                   s_.signLast);
+      WriteInteger(r, 3, RoundWhole(epo.Number("A_DOSAGE")), s_.signLast);
+      WriteDate(r, epo.Text("A_CREADT"));
+      if (s_.ansi || a_.CreatineResultTenths)
+        WriteValue(r, 2, 1, epo.Number("A_CREARSLT"), s_.signLast);
+      else
+        WriteInteger(r, 3, RoundWhole(epo.Number("A_CREARSLT")), s_.signLast);
+    };
+    // Most lines have no EPO results: the same text for every one of them.
+    if (epo.Fields.empty()) keptFields(r, kept_.records[kKeptEpo], LineInputs(), epoFields);
+    else epoFields();
     WriteAmount(r, 7, s_.LANumber<"LA_OBLIGAC">(), s_.signLast);
     if (oldNational) {
       r.Blank(90);
@@ -350,10 +520,12 @@ class ServiceLine {
       r.Text(s_.LHas<"L_UNITSTYP">() ? s_.LV<"L_UNITSTYP">() : "UN", 2).Text(lineRendering, 1);
       r.Text(p.Npi, 10);
       WriteValue(r, 2, 1, epo.Number("A_HCTRSLT"), s_.signLast);
-      WriteValue(r, 7, 2, units, s_.signLast);
+      keptFields(r, kept_.records[kKeptWideUnits], LineInputs().Number(units),
+                 [&] { WriteValue(r, 7, 2, units, s_.signLast); });
       r.Text(legacy, 30).Text(g2Qualifier(s_, legacyQ), 2);
       WriteAmount(r, 9, charges, s_.signLast);
-      r.Text(diagnosisPointers(diag), 8).Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
+      writeDiagnosisPointers(r, diag);
+      r.Text(a_.ServiceFacility, 1).Text(a_.ServiceFacilityAmbulance, 1);
     }
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
@@ -372,205 +544,310 @@ class ServiceLine {
     }
   }
 
+  // The record's positions after its head: the kept ones when its inputs
+  // (and the extension row, for a record that reads it) are the line
+  // before's, else built by `build` (which gives its amounts) and kept when
+  // every value fits.
+  template <class Build>
+  std::array<double, 4> keptOrBuilt(FlatRecord& r, KeptLineRecord& kept, const LineInputs& in,
+                                    bool readsExtension, Build&& build) {
+    // Both asked: each keeps what this line holds for the next.
+    const bool sameInputs = in.SameAs(kept.inputs);
+    const bool same = (!readsExtension || sameExtension(s_)) && sameInputs;
+    if (same && kept.line == kept_.line - 1 && kept.line != 0) {
+      r.Text(kept.tail, static_cast<int>(kept.tail.size()));
+      kept.line = kept_.line;
+      return kept.amounts;
+    }
+    kept.line = 0;
+    const std::size_t headEnd = r.View().size();
+    const std::array<double, 4> amounts = build();
+    if ((!readsExtension || kept_.extension != nullptr) && r.OverflowPosition() == 0) {
+      kept.tail.assign(r.View().substr(headEnd));
+      kept.amounts = amounts;
+      kept.line = kept_.line;
+    }
+    return amounts;
+  }
+
+  // A field's text that depends on its stored bytes alone (and the
+  // claim's); built for a field not held in the row as its text.
+  template <class Build>
+  [[gnu::always_inline]] void keptFields(FlatRecord& r, KeptLineRecord& kept, std::string_view stored, Build&& build) {
+    if (stored.empty()) {
+      build();
+      return;
+    }
+    keptFields(r, kept, LineInputs() << stored, build);
+  }
+
+  // A run of fields whose text depends on `in` alone (and the claim's):
+  // the one kept from a line before when those are the same, else built
+  // and kept when every value fits.
+  template <class Build>
+  [[gnu::always_inline]] void keptFields(FlatRecord& r, KeptLineRecord& kept, const LineInputs& in, Build&& build) {
+    if (in.SameAs(kept.inputs) && kept.line != 0) {
+      r.Text(kept.tail, static_cast<int>(kept.tail.size()));
+      return;
+    }
+    kept.line = 0;
+    const std::size_t start = r.View().size();
+    build();
+    if (r.OverflowPosition() == 0) {
+      kept.tail.assign(r.View().substr(start));
+      kept.line = kept_.line;
+    }
+  }
+
   FlatRecord fb0() {
     const ScopeText& code = s_.code;
-    double purchased = s_.LNumber<"L_PURSVCCH">();
+    const bool nationalCharges = code == "00680" && !s_.ansi;
     // The texts are read in place: their rows and parts outlive the record.
-    std::string_view purchasedId = s_.Line().PurchasedService.Id;
-    if (code == "00680" && !s_.ansi && s_.LV<"L_PURSVC">() != "Y") {
-      purchased = s_.LNumber<"L_CHARGES">();
-      purchasedId = {};
-    }
-    if (s_.ansi && s_.v5010 && purchased == 0) purchasedId = {};
-    const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
-                 coinsurance = s_.LANumber<"LA_COINS">();
-    std::string_view orderingId = s_.LAV<"LA_ORDR">();
-    if (const AttachmentPart& cmn = attachment(kAttCmn); cmn.Read) orderingId = cmn.Text("D_ORDRID");
+    const AttachmentPart& cmn = attachment(kAttCmn);
     std::string_view lastTreatment = attachment(kAttPodiatry).Text("A_LASTSEEN");
     if (has(kAttTherapy)) lastTreatment = attachment(kAttTherapy).Text("A_PTLASTDT");
     std::string_view epsdt = s_.LV<"L_EPSDT">();
     if (code == "00720" && s_.ansi && (epsdt == "E" || epsdt == "R")) epsdt = "Y";
-    const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
     std::string_view ordering = a_.ForceLineOrdering;
     if (s_.lob == "MCB")
       for (const std::string_view m : modifiers_)
         if (m == "EY") ordering = "Y";
-    const PurchasedServiceTexts& ps = s_.Line().PurchasedService;
 
     FlatRecord r("FB0");
     head(r, true);
-    // With ANSI output the extension carries the purchased charge wider.
-    if (s_.ansi) WriteCutAmount(r, 7, purchased, s_.signLast);
-    else WriteAmount(r, 7, purchased, s_.signLast);
-    WriteAmount(r, 7, allowed, s_.signLast);
-    WriteAmount(r, 7, deductible, s_.signLast);
-    WriteAmount(r, 7, coinsurance, s_.signLast);
-    r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
-    const std::string_view drugCode = s_.LAV<"LA_NDCODE">(), prescription = s_.LAV<"LA_SCRPTNO">();
-    const double drugUnits = s_.LANumber<"LA_NDUNITS">();
-    r.Text("00000000", 8).Text(drugCode, 11);
-    WriteInteger(r, 7, RoundWhole(drugUnits), s_.signLast);
-    r.Text(prescription, 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
-    r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
-    r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
-    WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
-    WritePhone(r, s_.LAV<"LA_PURSVPH">());
-    if (code == "00680" && !s_.ansi && s_.versionNational == "00104") {
-      r.Text("00", 2).Blank(5);
-    } else {
-      WriteInteger(r, 3, RoundWhole(s_.LANumber<"LA_DRUGSUP">()), s_.signLast);
-      r.Blank(4);
-    }
-    if (s_.ansi) {
-      r.Blank(4);
-      WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
-      WriteValue(r, 7, 3, drugUnits, s_.signLast);
-      r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(prescription, 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
-      WriteDate(r, s_.LAV<"LA_SCRPTDT">());
-      WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
-      WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
-      WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
-      r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
-      WriteDate(r, lastTreatment);
-      r.Text(a_.FlagsBefore, 12).Text(ordering, 1).Text(a_.FlagsAfter, 6);
-      r.Text(s_.LAV<"LA_PROCDSC">(), 80);
-      WriteAmount(r, 9, purchased, s_.signLast);
-      WriteDate(r, s_.LAV<"LA_INITRDT">());
-      WriteDate(r, s_.LAV<"LA_SHIPDDT">());
-      WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
-      WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
-      WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
-      r.Text(purchasedId, 30).Text(drugCode, 48).Text(s_.LAV<"LA_NDCTP">(), 2);
-    }
-    (void)ps;
+    // Every input but the claim's, which the scope holds for all its lines.
+    LineInputs in;
+    in.Number(s_.LNumber<"L_PURSVCCH">()) << s_.Line().PurchasedService.Id;
+    in.Flag(cmn.Read) << (cmn.Read ? std::string_view(cmn.Text("D_ORDRID")) : std::string_view()) << lastTreatment
+                      << epsdt << s_.LV<"L_COPAYSTA">() << s_.LV<"L_FAMILY">() << ordering;
+    if (nationalCharges) (in << s_.LV<"L_PURSVC">()).Number(s_.LNumber<"L_CHARGES">());
+    const std::array<double, 4> amounts = keptOrBuilt(r, kept_.records[kKeptFb0], in, true, [&] {
+      double purchased = s_.LNumber<"L_PURSVCCH">();
+      std::string_view purchasedId = s_.Line().PurchasedService.Id;
+      if (nationalCharges && s_.LV<"L_PURSVC">() != "Y") {
+        purchased = s_.LNumber<"L_CHARGES">();
+        purchasedId = {};
+      }
+      if (s_.ansi && s_.v5010 && purchased == 0) purchasedId = {};
+      const double allowed = s_.LANumber<"LA_ALLOW">(), deductible = s_.LANumber<"LA_DEDUCT">(),
+                   coinsurance = s_.LANumber<"LA_COINS">();
+      std::string_view orderingId = s_.LAV<"LA_ORDR">();
+      if (cmn.Read) orderingId = cmn.Text("D_ORDRID");
+      const bool dme = s_.hasExtension && s_.LAHas<"LA_DMELEN">();
+      // With ANSI output the extension carries the purchased charge wider.
+      if (s_.ansi) WriteCutAmount(r, 7, purchased, s_.signLast);
+      else WriteAmount(r, 7, purchased, s_.signLast);
+      WriteAmount(r, 7, allowed, s_.signLast);
+      WriteAmount(r, 7, deductible, s_.signLast);
+      WriteAmount(r, 7, coinsurance, s_.signLast);
+      r.Text(orderingId, 15).Text(s_.LAV<"LA_ORDRST">(), 2).Text(purchasedId, 15).Text(s_.LAV<"LA_PURSVST">(), 2);
+      const std::string_view drugCode = s_.LAV<"LA_NDCODE">(), prescription = s_.LAV<"LA_SCRPTNO">();
+      const double drugUnits = s_.LANumber<"LA_NDUNITS">();
+      r.Text("00000000", 8).Text(drugCode, 11);
+      WriteInteger(r, 7, RoundWhole(drugUnits), s_.signLast);
+      r.Text(prescription, 15).Blank(8).Text("00", 2).Blank(1).Text(s_.LV<"L_COPAYSTA">(), 1).Text(epsdt, 1);
+      r.Text(s_.LV<"L_FAMILY">(), 1).Blank(25).Text(s_.LAV<"LA_PURSVNM">(), 33).Text(s_.LAV<"LA_PURSVA1">(), 30);
+      r.Text(s_.LAV<"LA_PURSVA2">(), 30).Text(s_.LAV<"LA_PURSVCT">(), 20);
+      WriteZip(r, s_.LAV<"LA_PURSVZP">(), s_.zeroFillZip);
+      WritePhone(r, s_.LAV<"LA_PURSVPH">());
+      if (nationalCharges && s_.versionNational == "00104") {
+        r.Text("00", 2).Blank(5);
+      } else {
+        WriteInteger(r, 3, RoundWhole(s_.LANumber<"LA_DRUGSUP">()), s_.signLast);
+        r.Blank(4);
+      }
+      if (s_.ansi) {
+        r.Blank(4);
+        WriteValue(r, 6, 3, s_.LANumber<"LA_NDCCOST">(), s_.signLast);
+        WriteValue(r, 7, 3, drugUnits, s_.signLast);
+        r.Text(s_.LAV<"LA_NDUNTYP">(), 2).Text(prescription, 50).Text(s_.LAV<"LA_SCRPTYP">(), 3);
+        WriteDate(r, s_.LAV<"LA_SCRPTDT">());
+        WriteInteger(r, 5, dme ? RoundWhole(s_.LANumber<"LA_DMELEN">()) : 0, s_.signLast);
+        WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMEPURC">() : 0, s_.signLast);
+        WriteAmount(r, 9, dme ? s_.LANumber<"LA_DMERENT">() : 0, s_.signLast);
+        r.Text(dme ? s_.LAV<"LA_DMEFREQ">() : std::string_view(), 1);
+        WriteDate(r, lastTreatment);
+        r.Text(a_.FlagsBefore, 12).Text(ordering, 1).Text(a_.FlagsAfter, 6);
+        r.Text(s_.LAV<"LA_PROCDSC">(), 80);
+        WriteAmount(r, 9, purchased, s_.signLast);
+        WriteDate(r, s_.LAV<"LA_INITRDT">());
+        WriteDate(r, s_.LAV<"LA_SHIPDDT">());
+        WriteAmount(r, 11, s_.LANumber<"LA_SALETAX">(), s_.signLast);
+        WriteAmount(r, 11, s_.LANumber<"LA_POSTTAX">(), s_.signLast);
+        WriteValue(r, 7, 3, s_.LANumber<"LA_OBASUNT">(), s_.signLast);
+        r.Text(purchasedId, 30).Text(drugCode, 48).Text(s_.LAV<"LA_NDCTP">(), 2);
+      }
+      return std::array<double, 4>{purchased, allowed, deductible, coinsurance};
+    });
     ClaimCounters& c = s_.run.m.Claim;
     ++c.GroupF;
-    c.PurchasedService += purchased;
-    c.LineAllowed += allowed;
-    c.LineDeductible += deductible;
-    c.LineCoinsurance += coinsurance;
+    c.PurchasedService += amounts[0];
+    c.LineAllowed += amounts[1];
+    c.LineDeductible += amounts[2];
+    c.LineCoinsurance += amounts[3];
     return r;
   }
 
   FlatRecord fb1() {
     const ScopeText& code = s_.code;
     const TProviderInfoRecord& p = rendering_.info();
-    // Read in place: the provider rows, the line's rows and the attachment
-    // parts outlive the record.
-    struct ProviderTexts {
-      std::string_view Id, SecondId, LastName, FirstName, MiddleInitial;
-    };
-    ProviderTexts rendering, ordering, referring, supervising;
-    std::string_view organisation, middleName, suffix, npi, forceLegacy;
-    std::string_view upinQualifier = "1G";
-    if (rendering_.found) {
-      rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
-      organisation = p.OrganizationName;
-      middleName = p.MiddleName;
-      suffix = p.Suffix;
-      npi = p.Npi;
-      forceLegacy = p.ForceLegacy;
-    }
-    if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
-    if (s_.hasExtension) {
-      ordering = {s_.LAV<"LA_ORDRUPN">(), "", s_.LAV<"LA_ORDRLN">(), s_.LAV<"LA_ORDRFN">(), s_.LAV<"LA_ORDRMI">()};
-      referring = {s_.LAV<"LA_REFRUPN">(), "", s_.LAV<"LA_REFRLN">(), s_.LAV<"LA_REFRFN">(), s_.LAV<"LA_REFRMI">()};
-      supervising = {s_.LAV<"LA_SUPR">(), s_.LAV<"LA_SUPRUPN">(), s_.LAV<"LA_SUPRLN">(), s_.LAV<"LA_SUPRFN">(),
-                     s_.LAV<"LA_SUPRMI">()};
-    }
-    const ReferringTexts& claimRef = s_.claim.Referring;
-    const auto fromClaim = [&](ProviderTexts& t) {
-      t.LastName = claimRef.LastName;
-      t.FirstName = claimRef.FirstName;
-      t.MiddleInitial = claimRef.MiddleInitial;
-      t.Id = claimRef.Id;
-    };
-    if (!s_.ansi) {
-      if (a_.ListA) {
-        if (referring.Id.empty()) fromClaim(referring);
-      } else if (code == "00803" || a_.ListD) {
-        if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
-        if (ordering.Id.empty() || ordering.LastName.empty()) {
-          ordering.Id = referring.Id;
-          ordering.LastName = referring.LastName;
-        }
-      } else if (code == "00680") {
-        if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
-        if (!rendering_.found) {
-          const TProviderInfoRecord& b = s_.claim.BillingProvider;
-          rendering.LastName = b.LastName;
-          rendering.FirstName = b.FirstName;
-          rendering.MiddleInitial = std::string_view(b.MiddleName).substr(0, 1);
-          rendering.Id = b.Upin;
-        }
-      } else if (code == "00870") {
-        if (referring.LastName.empty() || referring.Id.empty()) fromClaim(referring);
-        if (ordering.LastName.empty() || ordering.Id.empty()) fromClaim(ordering);
-      }
-    }
-    if (s_.ansi && forceLegacy != "Y") {
-      const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
-      const bool mask = (sw.MaskRenderingLegacy && !blank(npi)) || (sw.PrimaryMaskWithoutNpi && blank(npi));
-      if (mask && !forcedIn(s_, "1G")) {
-        rendering.Id = {};
-        upinQualifier = {};
-      }
-    }
     const AttachmentPart& pod = attachment(kAttPodiatry);
     const AttachmentPart& ther = attachment(kAttTherapy);
-    if (s_.ansi) {
-      if (!supervising.LastName.empty() && supervising.SecondId.empty())
-        supervising.SecondId = pod.Text("A_PSUPRID").empty() ? ther.Text("A_ATTPHYS") : pod.Text("A_PSUPRID");
-    } else if (supervising.LastName.empty() && supervising.Id.empty() && supervising.SecondId.empty()) {
-      supervising.SecondId = pod.Text("A_PSUPRID");
-    }
-    if (const AttachmentPart& d = attachment(kAttCmn); d.Read) {
-      ordering.LastName = d.Text("D_ORDRLN");
-      ordering.FirstName = d.Text("D_ORDRFN");
-      ordering.MiddleInitial = d.Text("D_ORDRMI");
-      ordering.Id = d.Text("D_ORDRUPN");
-    }
-    std::string_view contractType;
-    std::string contractCode, contractVersion;
-    bool contractAmount = false;
-    const double obligated = s_.LANumber<"LA_OBLIGAC">();
-    if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
-      contractType = "09";
-      contractAmount = true;
-    } else {
-      std::string id;
-      if (prepcore::FindRecIdByQualifier(s_.Line().References, id, "CN1")) {
+    const AttachmentPart& cmn = attachment(kAttCmn);
+    // Most lines have no references to look through.
+    std::string contractId;
+    const prepcore::RecIdList& references = s_.Line().References;
+    const bool contract = !references.empty() && prepcore::FindRecIdByQualifier(references, contractId, "CN1");
+    const ReferringTexts& claimRef = s_.claim.Referring;
+    const TProviderInfoRecord& billing = s_.claim.BillingProvider;
+
+    FlatRecord r("FB1");
+    head(r, true);
+    LineInputs in;
+    in.Flag(rendering_.found) << p.Upin << p.LastName << p.FirstName << p.MiddleName << p.OrganizationName << p.Suffix
+                              << p.Npi << p.ForceLegacy;
+    in << rendering_.id << pod.Text("A_PSUPRID") << ther.Text("A_ATTPHYS");
+    in.Flag(cmn.Read);
+    if (cmn.Read) in << cmn.Text("D_ORDRLN") << cmn.Text("D_ORDRFN") << cmn.Text("D_ORDRMI") << cmn.Text("D_ORDRUPN");
+    in.Flag(contract) << contractId;
+    if (!s_.ansi)
+      in << claimRef.LastName << claimRef.FirstName << claimRef.MiddleInitial << claimRef.Id << billing.LastName
+         << billing.FirstName << billing.MiddleName << billing.Upin;
+    keptOrBuilt(r, kept_.records[kKeptFb1], in, true, [&] {
+      // Read in place: the provider rows, the line's rows and the attachment
+      // parts outlive the record.
+      struct ProviderTexts {
+        std::string_view Id, SecondId, LastName, FirstName, MiddleInitial;
+      };
+      ProviderTexts rendering, ordering, referring, supervising;
+      std::string_view organisation, middleName, suffix, npi, forceLegacy;
+      std::string_view upinQualifier = "1G";
+      if (rendering_.found) {
+        rendering = {p.Upin, "", p.LastName, p.FirstName, std::string_view(p.MiddleName).substr(0, 1)};
+        organisation = p.OrganizationName;
+        middleName = p.MiddleName;
+        suffix = p.Suffix;
+        npi = p.Npi;
+        forceLegacy = p.ForceLegacy;
+      }
+      if (s_.lob == "MEB" && rendering.Id.empty()) rendering.Id = rendering_.id;
+      if (s_.hasExtension) {
+        ordering = {s_.LAV<"LA_ORDRUPN">(), "", s_.LAV<"LA_ORDRLN">(), s_.LAV<"LA_ORDRFN">(), s_.LAV<"LA_ORDRMI">()};
+        referring = {s_.LAV<"LA_REFRUPN">(), "", s_.LAV<"LA_REFRLN">(), s_.LAV<"LA_REFRFN">(), s_.LAV<"LA_REFRMI">()};
+        supervising = {s_.LAV<"LA_SUPR">(), s_.LAV<"LA_SUPRUPN">(), s_.LAV<"LA_SUPRLN">(), s_.LAV<"LA_SUPRFN">(),
+                       s_.LAV<"LA_SUPRMI">()};
+      }
+      const auto fromClaim = [&](ProviderTexts& t) {
+        t.LastName = claimRef.LastName;
+        t.FirstName = claimRef.FirstName;
+        t.MiddleInitial = claimRef.MiddleInitial;
+        t.Id = claimRef.Id;
+      };
+      if (!s_.ansi) {
+        if (a_.ListA) {
+          if (referring.Id.empty()) fromClaim(referring);
+        } else if (code == "00803" || a_.ListD) {
+          if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
+          if (ordering.Id.empty() || ordering.LastName.empty()) {
+            ordering.Id = referring.Id;
+            ordering.LastName = referring.LastName;
+          }
+        } else if (code == "00680") {
+          if (referring.LastName.empty() && referring.Id.empty()) fromClaim(referring);
+          if (!rendering_.found) {
+            const TProviderInfoRecord& b = s_.claim.BillingProvider;
+            rendering.LastName = b.LastName;
+            rendering.FirstName = b.FirstName;
+            rendering.MiddleInitial = std::string_view(b.MiddleName).substr(0, 1);
+            rendering.Id = b.Upin;
+          }
+        } else if (code == "00870") {
+          if (referring.LastName.empty() || referring.Id.empty()) fromClaim(referring);
+          if (ordering.LastName.empty() || ordering.Id.empty()) fromClaim(ordering);
+        }
+      }
+      if (s_.ansi && forceLegacy != "Y") {
+        const prepcore::NpiReportingSwitches& sw = s_.run.m.Npi.Current();
+        const bool mask = (sw.MaskRenderingLegacy && !blank(npi)) || (sw.PrimaryMaskWithoutNpi && blank(npi));
+        if (mask && !forcedIn(s_, "1G")) {
+          rendering.Id = {};
+          upinQualifier = {};
+        }
+      }
+      if (s_.ansi) {
+        if (!supervising.LastName.empty() && supervising.SecondId.empty())
+          supervising.SecondId = pod.Text("A_PSUPRID").empty() ? ther.Text("A_ATTPHYS") : pod.Text("A_PSUPRID");
+      } else if (supervising.LastName.empty() && supervising.Id.empty() && supervising.SecondId.empty()) {
+        supervising.SecondId = pod.Text("A_PSUPRID");
+      }
+      if (cmn.Read) {
+        ordering.LastName = cmn.Text("D_ORDRLN");
+        ordering.FirstName = cmn.Text("D_ORDRFN");
+        ordering.MiddleInitial = cmn.Text("D_ORDRMI");
+        ordering.Id = cmn.Text("D_ORDRUPN");
+      }
+      std::string_view contractType;
+      std::string contractCode, contractVersion;
+      bool contractAmount = false;
+      const double obligated = s_.LANumber<"LA_OBLIGAC">();
+      if (s_.CobIndicator() && s_.hasExtension && obligated != 0 && s_.ordinal < 2) {
         contractType = "09";
-        contractCode = id;
+        contractAmount = true;
+      } else if (contract) {
+        contractType = "09";
+        contractCode = contractId;
         if (s_.lob == "MCD" && s_.payer == "3900" && contractCode.size() > 2 &&
             InList(contractCode.substr(contractCode.size() - 2), "OT|CW|MC")) {
           contractVersion = contractCode.substr(contractCode.size() - 2);
           contractCode.erase(contractCode.size() - 2);
         }
       }
-    }
 
-    FlatRecord r("FB1");
-    head(r, true);
-    r.Blank(33);
-    for (const ProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
-      r.Text(t->LastName, 20).Text(t->FirstName, 12).Text(t->MiddleInitial, 1).Text(t->Id, 15);
-    r.Text(supervising.SecondId, 15).Blank(41);
-    if (s_.ansi) {
-      r.Blank(4).Text(rendering.Id.empty() ? "" : upinQualifier, 2).Blank(4).Text(contractType, 2);
-      if (contractAmount) WriteAmount(r, 10, obligated, s_.signLast);
-      else r.Blank(10);
-      r.Blank(8).Text(contractCode, 30).Blank(8).Text(contractVersion, 30).Text(organisation, 60);
-      r.Text(rendering_.found ? p.LastName : "", 60).Text(rendering_.found ? p.FirstName : "", 35);
-      r.Text(middleName, 25).Text(suffix, 10);
-    }
+      r.Blank(33);
+      for (const ProviderTexts* t : {&ordering, &referring, &rendering, &supervising})
+        r.Text(t->LastName, 20).Text(t->FirstName, 12).Text(t->MiddleInitial, 1).Text(t->Id, 15);
+      r.Text(supervising.SecondId, 15).Blank(41);
+      if (s_.ansi) {
+        r.Blank(4).Text(rendering.Id.empty() ? "" : upinQualifier, 2).Blank(4).Text(contractType, 2);
+        if (contractAmount) WriteAmount(r, 10, obligated, s_.signLast);
+        else r.Blank(10);
+        r.Blank(8).Text(contractCode, 30).Blank(8).Text(contractVersion, 30).Text(organisation, 60);
+        r.Text(rendering_.found ? p.LastName : "", 60).Text(rendering_.found ? p.FirstName : "", 35);
+        r.Text(middleName, 25).Text(suffix, 10);
+      }
+      return std::array<double, 4>{};
+    });
     ++s_.run.m.Claim.GroupF;
     return r;
   }
 
   FlatRecord fb2() {
+    const AttachmentPart& cmn = attachment(kAttCmn);
+    FlatRecord r("FB2");
+    head(r, true);
+    if (cmn.Read) {
+      // A certificate's orderer joins the line's names as well: built every time.
+      kept_.records[kKeptFb2].line = 0;
+      fb2Fields(r, cmn);
+    } else {
+      LineInputs in;
+      if (s_.lob == "MEB") in << s_.claim.Facility.State << s_.claim.Facility.Zip;
+      if ((s_.code == "00150" || s_.code == "00650") && rendering_.found) {
+        const TProviderInfoRecord& p = rendering_.info();
+        in << p.Address1 << p.Address2 << p.City << p.State << p.Zip;
+      }
+      keptOrBuilt(r, kept_.records[kKeptFb2], in, false, [&] {
+        fb2Fields(r, cmn);
+        return std::array<double, 4>{};
+      });
+    }
+    ++s_.run.m.Claim.GroupF;
+    return r;
+  }
+
+  void fb2Fields(FlatRecord& r, const AttachmentPart& d) {
     std::string qualifier, a1, a2, city, state, zip;
-    if (const AttachmentPart& d = attachment(kAttCmn); d.Read) {
+    if (d.Read) {
       qualifier = "OD";
       a1 = d.Text("D_ORDRAD1");
       a2 = d.Text("D_ORDRAD2");
@@ -612,13 +889,9 @@ class ServiceLine {
       state = p.State;
       zip = p.Zip;
     }
-    FlatRecord r("FB2");
-    head(r, true);
     r.Text(qualifier, 2).Text(a1, 30).Text(a2, 30).Text(city, 20).Text(state, 2);
     WriteZip(r, zip, s_.zeroFillZip);
     r.Blank(188);
-    ++s_.run.m.Claim.GroupF;
-    return r;
   }
 
   void adjudications(prepcore::FlatRecordSink& out) {
@@ -723,6 +996,22 @@ class ServiceLine {
     return r;
   }
 
+  // At a claim's first line: the bytes of its extension rows, and its
+  // inputs of the kept records; those kept for other inputs are dropped.
+  void startClaim() {
+    findExtensionSpan(s_);
+    const prepcore::NpiReportingSwitches& npi = s_.run.m.Npi.Current();
+    LineInputs in;
+    in << s_.code << s_.lob << s_.payer << s_.versionNational;
+    in.Flag(s_.ansi).Flag(s_.signLast).Flag(s_.v5010).Flag(s_.zeroFillZip).Flag(s_.CobIndicator());
+    in.Number(s_.ordinal) << a_.ForceLineOrdering << a_.FlagsBefore << a_.FlagsAfter;
+    in.Flag(a_.AttachmentsConverted).Flag(a_.HgbResultTenths).Flag(a_.CreatineResultTenths);
+    in.Flag(npi.MaskRenderingLegacy).Flag(npi.PrimaryMaskWithoutNpi) << npi.LegacyIdHandling;
+    if (in.SameAs(kept_.claimInputs) && !kept_.layoutChanged) return;
+    for (KeptLineRecord& r : kept_.records) r.line = 0;
+    kept_.extensionLine = 0;
+  }
+
   RecordScope& s_;
   const LineAnswers& a_;
   LineSwitches& sw_;
@@ -730,23 +1019,26 @@ class ServiceLine {
   Rendering rendering_;
   // The line's modifiers as stored, read in place: FA0 and FB0 take them.
   std::array<std::string_view, 4> modifiers_;
+  KeptLineRecords& kept_;
 };
 
 }  // namespace
 
 void WriteLineHead(FlatRecord& r, const RecordScope& s, bool itemValue) {
+  const bool pcnValue = itemValue && !s.ansi && (s.code == "00680" || s.code == "00870");
+  if (s.line >= 0 && s.line < 100) {
+    // The line's two digits, as the count and as LinePosition, without a
+    // call or a text of their own.
+    const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
+    r.Text({digits, 2}, 2).Text(s.pcn, 17);
+    if (pcnValue) r.Text(s.pcn, 17);
+    else r.Text({digits, 2}, 17);
+    return;
+  }
   WriteCutCount(r, 2, s.line);
   r.Text(s.pcn, 17);
-  const bool pcnValue = itemValue && !s.ansi && (s.code == "00680" || s.code == "00870");
-  if (pcnValue) {
-    r.Text(s.pcn, 17);
-  } else if (s.line >= 0 && s.line < 100) {
-    // LinePosition's two digits, without a text of its own.
-    const char digits[2] = {static_cast<char>('0' + s.line / 10), static_cast<char>('0' + s.line % 10)};
-    r.Text({digits, 2}, 17);
-  } else {
-    r.Text(LinePosition(s.line), 17);
-  }
+  if (pcnValue) r.Text(s.pcn, 17);
+  else r.Text(LinePosition(s.line), 17);
 }
 
 LineSwitches SetLineSwitches(RecordScope& s) {

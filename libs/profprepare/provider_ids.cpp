@@ -98,6 +98,8 @@ bool IsLegacyIdQualifier(std::string_view qualifier, const IdRuleContext& ctx) {
 std::string FormatTaxIdSeparator(std::string_view id, std::string_view qualifier,
                                  const prepcore::PrepareOptions& options) {
   using common::flatfile::TaxIdKind;
+  // Most lines' rendering providers have none.
+  if (id.empty()) return {};
   const std::string trimmed = common::Trim(id);
   if (trimmed.empty() || trimmed.find('-') != std::string::npos) return std::string(id);
   const TaxIdKind kind = common::flatfile::TaxIdKindOf(qualifier);

@@ -384,6 +384,79 @@ TEST_F(ClaimRecords, AttachmentPartsAreEachLinesOwn) {
   EXPECT_EQ(records("GC0").size(), 1u) << "the first line has none";
 }
 
+// Lines alike share much of their FB0 to FB2 texts: each line's records
+// are still its own, and each adds its own amounts to the claim's.
+TEST_F(ClaimRecords, LineRecordsOfLinesAlikeAreEachLinesOwn) {
+  const auto extension = [](const char* line, const char* drug) {
+    return Rows{"BSLINESA", {{"LINE", line}, {"LA_ALLOW", "12"}, {"LA_NDCODE", drug}}};
+  };
+  const std::vector<RecordCase> cases = {
+      {"the extension row alike, then another, then a purchased charge", "", true, "MCB", {},
+       {{}, {}, {}, {{"L_PURSVCCH", "5"}}},
+       {extension("1", "111"), extension("2", "111"), extension("3", "222"), extension("4", "222")},
+       {{"FB0", 110, "111", 0}, {"FB0", 110, "111", 1}, {"FB0", 110, "222", 2}, {"FB0", 110, "222", 3},
+        {"FB0", 4, "02", 1}, {"FB0", 23, "03", 2}, {"FB0", 40, "0000000", 2}, {"FB0", 40, "0000500", 3},
+        {"XA0", 99, "0004800"}, {"XA0", 134, "0000500"}}},
+      {"a certificate on the middle line only", "", true, "MCB", {}, {{}, {{"L_ATT_CPO", "L"}}, {}},
+       {{"BSATTCHD", {{"LINE", "2"}, {"D_CERTFORM", "DMEF"}, {"D_ORDRLN", "ORDERER"}, {"D_ORDRID", "1234567893"}}}},
+       {{"FB1", 73, "", 0}, {"FB1", 73, "ORDERER", 1}, {"FB1", 73, "", 2}, {"FB0", 68, "", 0},
+        {"FB0", 68, "1234567893", 1}, {"FB0", 68, "", 2}, {"FB2", 40, "", 0}, {"FB2", 40, "OD", 1},
+        {"FB2", 40, "", 2}}},
+      {"a contract on the middle line only", "", true, "MCB", {}, {{}, {}, {}},
+       {{"BSRECID",
+         {{"ID_TYPE", "MSCL"}, {"ID_SEQB", "2"}, {"ID_SEQC", "1"}, {"ID_ID", "CONTRACT1"}, {"ID_IDTP", "CN1"}}}},
+       {{"FB1", 331, "", 0}, {"FB1", 331, "09", 1}, {"FB1", 351, "CONTRACT1", 1}, {"FB1", 331, "", 2}}},
+      {"units and dates alike, then others; EPO results on the middle line only", "", true, "MCB", {},
+       {{{"L_UNITS", "1"}}, {{"L_UNITS", "1"}, {"L_ATT_EPO", "L"}}, {{"L_UNITS", "2.5"}, {"L_TO", "20260107"}}},
+       {{"BSATTACH", {{"LINE", "2"}, {"A_HGBHCTDT", "20260102"}, {"A_HGBRSLT", "11.4"}}}},
+       {{"FA0", 82, "0010", 1}, {"FA0", 82, "0025", 2}, {"FA0", 525, "000000100", 1}, {"FA0", 525, "000000250", 2},
+        {"FA0", 48, "20260105", 1}, {"FA0", 48, "20260107", 2}, {"FA0", 40, "20260105", 2},
+        {"FA0", 194, "", 0}, {"FA0", 194, "20260102", 1}, {"FA0", 194, "", 2}, {"FA0", 202, "000", 0},
+        {"FA0", 202, "114", 1}, {"FA0", 202, "000", 2}}},
+      {"NSF: an ordering provider on the first and last lines", "", false, "MCB", {}, {{}, {}, {}},
+       {{"BSLINESA", {{"LINE", "1"}, {"LA_ORDR", "ORD1"}, {"LA_ORDRLN", "ORDER"}}},
+        {"BSLINESA", {{"LINE", "2"}, {"LA_ALLOW", "12"}}},
+        {"BSLINESA", {{"LINE", "3"}, {"LA_ORDR", "ORD1"}, {"LA_ORDRLN", "ORDER"}}}},
+       {{"FB0", 68, "ORD1", 0}, {"FB0", 68, "", 1}, {"FB0", 68, "ORD1", 2}, {"FB0", 47, "0001200", 1},
+        {"FB0", 47, "0000000", 2}, {"XA0", 99, "0001200"}}},
+  };
+  for (const RecordCase& c : cases) runCase(c);
+}
+
+// The same lines in claims after one another: each claim's records take
+// its own header and receiver.
+TEST_F(ClaimRecords, LineRecordsOfClaimsAlikeAreEachClaimsOwn) {
+  for (const bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi ? "ANSI" : "NSF");
+    reset();
+    receiver("00640", ansi);
+    const std::vector<Values> lines = {{}, {}};
+    const char* const names[] = {"ONE", "TWO", "THREE"};
+    for (long c = 0; c < 3; ++c) {
+      ProcessRow row;
+      row.pcn = "PCN" + std::to_string(c + 1);
+      row.claim = 501 + c;
+      row.lob = c == 2 ? "COM" : "MCB";
+      claim(row, {{"C_REFUPIN", std::string("REF") + names[c]}, {"C_REFLNAME", names[c]}}, lines);
+    }
+    run();
+    // The file takes the claims in its order: each record is known by its claim's PCN.
+    const auto fb1 = records("FB1");
+    ASSERT_EQ(fb1.size(), 6u);
+    std::string order;
+    for (const std::string& r : fb1) {
+      const std::string pcn = at(r, 6, 4);
+      order += pcn.substr(3) + at(r, 4, 2) + " ";
+      // The claim's referring provider where the line has none: NSF only.
+      std::string referring = fieldAt(r, 121);
+      while (!referring.empty() && referring.back() == ' ') referring.pop_back();
+      EXPECT_EQ(referring, ansi ? "" : names[pcn[3] - '1']) << pcn;
+    }
+    EXPECT_EQ(order, "301 302 101 102 201 202 ");
+    EXPECT_EQ(records("FB0").size(), ansi ? 6u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace profprepare::testing
 
