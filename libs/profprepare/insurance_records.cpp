@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/numeric_fields.h"
@@ -42,8 +43,9 @@ struct PayerIds {
 
 struct Payer {
   const PayerGroupInput& in;
-  const RowFields& h;
-  const RowFields& cp;
+  // The run's fields, or these bound for this group alone.
+  std::optional<PayerGroupFields> own;
+  const PayerGroupFields& f;
   PreparedClaim& claim;
   int n;
   std::string letter, filing;  // the row's source codes
@@ -51,11 +53,11 @@ struct Payer {
   bool signLast, zeroFillZip;
 
   Payer(const PayerGroupInput& input)
-      : in(input), h(*input.Header), cp(*input.PayerRow), claim(*input.Claim), n(input.Payer),
+      : in(input), f(bound(input, own)), claim(*input.Claim), n(input.Payer),
         signLast(input.AnsiOutput && input.Options->On("Sign_Ansi_Negative_Numbers")),
         zeroFillZip(input.Options->On("Zero_Fill_Zip_Codes")) {
-    const std::string stored = cp.Text("CP_PAYSRC");
-    const int width = cp.Width("CP_PAYSRC") > 0 ? cp.Width("CP_PAYSRC") : 1;
+    const std::string_view stored = text<"CP_PAYSRC">();
+    const int width = f.Payer.Width<"CP_PAYSRC">() > 0 ? f.Payer.Width<"CP_PAYSRC">() : 1;
     letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
     filing = common::flatfile::ConvertSourceOfPaymentCode(stored, true, width);
     if (letter == "Z" && ((in.AnsiOutput && rowLob() == "MCB") ||
@@ -69,11 +71,28 @@ struct Payer {
     }
   }
 
+  static const PayerGroupFields& bound(const PayerGroupInput& input, std::optional<PayerGroupFields>& own) {
+    PayerGroupFields& fields = input.Fields != nullptr ? *input.Fields : own.emplace();
+    fields.BindTo(*input.Header, *input.PayerRow);
+    return fields;
+  }
+
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
   }
   bool on(std::string_view option) const { return in.Options->On(option); }
-  std::string_view text(std::string_view field) const { return cp.TextView(field); }
+  template <prepcore::FieldLiteral F>
+  std::string_view text() const {
+    return f.Payer.TextView<F>();
+  }
+  template <prepcore::FieldLiteral F>
+  bool has() const {
+    return f.Payer.Has<F>();
+  }
+  template <prepcore::FieldLiteral F>
+  std::string_view header() const {
+    return f.Header.TextView<F>();
+  }
   std::string rule(std::span<const ReceiverValueRule> rules) const {
     return std::string(
         PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
@@ -83,19 +102,22 @@ struct Payer {
   const TPayerMSPInfoRecord& msp() const { return claim.OtherPayers[static_cast<std::size_t>(n)]; }
   const std::string& mspTypeOf(int payer) const { return claim.OtherPayers[static_cast<std::size_t>(payer)].MspType; }
   bool sign() const { return signLast; }
-  std::string zip(std::string_view field) const { return FormatNineDigitZip(text(field), zeroFillZip); }
+  template <prepcore::FieldLiteral F>
+  std::string zip() const {
+    return FormatNineDigitZip(text<F>(), zeroFillZip);
+  }
 
   // D2.
   PayerIds ids() const {
     PayerIds r;
-    r.payer = text("CP_PAYID");
-    r.insured = text("CP_INSID");
+    r.payer = text<"CP_PAYID">();
+    r.insured = text<"CP_INSID">();
     bool mapped = false;
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
     if (!mapped) r.ansi = on("Trim_Payer_Id_Extensions") ? first(r.payer, 5) : r.payer;
     const auto withOffice = [&](std::string_view office) { return PadOrCutText(first(r.payer, 5), 5) + std::string(office); };
-    const std::string office(text("CP_CLOFF"));
-    if (in.AnsiOutput && cp.Has("CP_CLOFF")) r.payer = withOffice(office);
+    const std::string office(text<"CP_CLOFF">());
+    if (in.AnsiOutput && has<"CP_CLOFF">()) r.payer = withOffice(office);
     if (in.Code == "00803") {
       r.payer = withOffice(office);
       if (!mapped) r.ansi = first(r.payer, 5);
@@ -127,7 +149,7 @@ struct Payer {
     } else if (on("Prepend_Source_Code_To_Ansi_Payer_ID")) {
       r.ansi = letter + r.ansi;
     }
-    if (text("CP_PAYID") == "526002033") r.ansi = "526002033MCP";
+    if (text<"CP_PAYID">() == "526002033") r.ansi = "526002033MCP";
     return r;
   }
 
@@ -155,7 +177,7 @@ struct Payer {
 
   // D3.
   std::string mspType() const {
-    const std::string stored(text("CP_INSTYP"));
+    const std::string stored(text<"CP_INSTYP">());
     std::string m = stored;
     const std::string mode = rule(MspTypeRules());
     const std::string& src = letter;
@@ -173,7 +195,7 @@ struct Payer {
       } else if (mode == "00680") {
         if (n == 1) m = src == "C" ? "MP" : "";
         else if (src == "C") m.clear();
-        else if (medicare(lobOf(1))) m = text("CP_PAYID").rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
+        else if (medicare(lobOf(1))) m = text<"CP_PAYID">().rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
         else if (src == "G") m = "SP";
         else if (src == "D") m = "IP";
         else if (src == "F" || src == "Z") m = "MG";
@@ -211,7 +233,7 @@ struct Payer {
 
   // D4.
   std::pair<std::string, std::string> group() const {
-    const std::string number(text("CP_GRPNO")), name(text("CP_GRPNM")), payerName(text("CP_PAYNAME"));
+    const std::string number(text<"CP_GRPNO">()), name(text<"CP_GRPNM">()), payerName(text<"CP_PAYNAME">());
     const std::string nameOrPayer = name.empty() ? payerName : name;
     const std::string mode = rule(GroupNumberRules());
     std::pair<std::string, std::string> g;
@@ -240,11 +262,11 @@ struct Payer {
 
   // D5: assignment and signature source.
   std::pair<std::string, std::string> assignment() const {
-    std::string assign(text("CP_ASNBEN")), signature(text("CP_SIGSRC"));
+    std::string assign(text<"CP_ASNBEN">()), signature(text<"CP_SIGSRC">());
     if (rule(SignatureSourceRules()) == "derived") {
       if (signature.empty()) {
         const bool yes = assign == "Y";
-        signature = h.Text("C_RELINFO") != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
+        signature = header<"C_RELINFO">() != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
       }
       if (n != 1 && assign.empty()) assign = "N";
     }
@@ -253,13 +275,13 @@ struct Payer {
 
   // D6.
   std::string relationship() const {
-    std::string rel(text("CP_RELINS"));
-    const bool ansiStored = cp.Has("CP_ANSICVT");
+    std::string rel(text<"CP_RELINS">());
+    const bool ansiStored = has<"CP_ANSICVT">();
     if ((rel.size() != 2 || !common::flatfile::IsNonNegativeInteger(rel)) &&
         (on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820"))
       rel = ansiStored ? "21" : "09";
     return common::flatfile::ConvertPatientRelationshipCode(
-        rel, in.AnsiOutput || on("Enable_Ansi_Patient_Relationship"), h.Text("C_PATSEX") == "M", ansiStored);
+        rel, in.AnsiOutput || on("Enable_Ansi_Patient_Relationship"), header<"C_PATSEX">() == "M", ansiStored);
   }
 
   std::string sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
@@ -271,25 +293,22 @@ struct Payer {
   std::string filler() const {
     return std::string(9, on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820" ? '0' : ' ');
   }
-  bool allEmpty(std::initializer_list<const char*> fields) const {
-    for (const char* f : fields)
-      if (!text(f).empty()) return false;
-    return true;
+  template <prepcore::FieldLiteral... Fields>
+  bool allEmpty() const {
+    return (text<Fields>().empty() && ...);
   }
-  bool anyEmpty(std::initializer_list<const char*> fields) const {
-    for (const char* f : fields)
-      if (text(f).empty()) return true;
-    return false;
+  template <prepcore::FieldLiteral... Fields>
+  bool anyEmpty() const {
+    return (text<Fields>().empty() || ...);
   }
 
   bool skipDa1() const {
     if (in.AnsiOutput) return false;
-    const std::initializer_list<const char*> address{"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP"};
     if (code(kListB) && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
-    if (in.Code == "00870" && allEmpty(address)) return true;
+    if (in.Code == "00870" && allEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()) return true;
     if (code(kListD) && n == 1 && ((in.Lob == "CHA" && lobOf(1) == "CHA") || (in.Lob == "TRI" && lobOf(1) == "TRI")))
       return true;
-    if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty(address)))) return true;
+    if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()))) return true;
     return false;
   }
 
@@ -305,7 +324,7 @@ struct Payer {
       return true;
     if (code(kListD) && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
     if (in.Code == "00720" &&
-        (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty({"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP"}))))
+        (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP">())))
       return true;
     return false;
   }
@@ -314,7 +333,7 @@ struct Payer {
 // Positions 299-310 of DA0 for the Blue Shield claims of "00803".
 std::string localReference(const Payer& p) {
   if (p.in.Code != "00803" || p.in.Lob != "BS") return {};
-  const std::string loc = p.h.Text("C_LOC19");
+  const std::string loc(p.header<"C_LOC19">());
   if (loc.rfind("HN#", 0) != 0 || loc.size() < 30 || loc.compare(28, 2, "A#") != 0) return {};
   return loc.size() > 30 ? loc.substr(30, 12) : std::string();
 }
@@ -326,12 +345,12 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   const auto [groupNumber, groupName] = p.group();
   const auto [assign, signature] = p.assignment();
 
-  std::string last(p.text("CP_LNAME")), firstName(p.text("CP_FNAME")), mi(p.text("CP_MI")), gen(p.text("CP_GEN"));
+  std::string last(p.text<"CP_LNAME">()), firstName(p.text<"CP_FNAME">()), mi(p.text<"CP_MI">()), gen(p.text<"CP_GEN">());
   const std::string note = p.rule(OtherInsuranceNoteRules());
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
                        PadOrCutText(last, 20);
-    if (note == "insured and payer") text += p.text("CP_PAYNAME");
+    if (note == "insured and payer") text += p.text<"CP_PAYNAME">();
     ClaimWriterValues& w = in.Claim->Writer;
     w.OtherInsuranceNarrative = true;
     w.NarrativeSwitch = true;
@@ -341,22 +360,22 @@ prepcore::FlatRecord buildDa0(Payer& p) {
     mi.clear();
     gen.clear();
   }
-  std::string localId(p.text("CP_ILOCID"));
-  if (in.Code == "00820" && localId.empty()) localId = first(p.text("CP_PAYID"), 5);
-  std::string medicaidId(p.text("CP_MCDID"));
-  if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text("CP_INSID");
+  std::string localId(p.text<"CP_ILOCID">());
+  if (in.Code == "00820" && localId.empty()) localId = first(p.text<"CP_PAYID">(), 5);
+  std::string medicaidId(p.text<"CP_MCDID">());
+  if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text<"CP_INSID">();
 
   prepcore::FlatRecord r = p.start("DA0");
   r.Text(in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1)
       .Text(p.letter, 1)
       .Text(p.mspType(), 2)
       .Text(ids.payer, 9)
-      .Text(p.text("CP_PAYNAME"), 33)
+      .Text(p.text<"CP_PAYNAME">(), 33)
       .Text(groupNumber, 20)
       .Text(groupName, 33)
-      .Text(p.text("CP_PPOHMO"), 1)
-      .Text(p.text("CP_PPO"), 15)
-      .Text(p.text("CP_PRIAUT"), 15)
+      .Text(p.text<"CP_PPOHMO">(), 1)
+      .Text(p.text<"CP_PPO">(), 15)
+      .Text(p.text<"CP_PRIAUT">(), 15)
       .Text(assign, 1)
       .Text(signature, 1)
       .Text(p.relationship(), 2)
@@ -365,10 +384,10 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(firstName, 12)
       .Text(mi, 1)
       .Text(gen, 3)
-      .Text(p.text("CP_SEX"), 1)
-      .Text(FormatDateOrBlank(p.text("CP_DOB"), 8), 8)
-      .Text(p.text("CP_ESTAT"), 1)
-      .Text(p.text("CP_SUPINS"), 1)
+      .Text(p.text<"CP_SEX">(), 1)
+      .Text(FormatDateOrBlank(p.text<"CP_DOB">(), 8), 8)
+      .Text(p.text<"CP_ESTAT">(), 1)
+      .Text(p.text<"CP_SUPINS">(), 1)
       .Text(localId, 7);
   if (!in.AnsiOutput && in.Code == "00680" && in.VersionNational == "00104") {
     r.Blank(85);
@@ -377,13 +396,13 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   }
   if (!in.AnsiOutput) return r;
   r.Text(ids.ansi, 30)
-      .Text(p.text("CP_PATID"), 30)
+      .Text(p.text<"CP_PATID">(), 30)
       .Text(p.filing.empty() ? "ZZ" : p.filing, 3)
       .Text(last, 60)
       .Text(firstName, 35)
       .Text(mi, 25)
       .Text(gen, 10)
-      .Text(p.text("CP_PAYNAME"), 60)
+      .Text(p.text<"CP_PAYNAME">(), 60)
       .Text(groupNumber, 30)
       .Text(groupName, 40)
       .Text(in.Ordinal <= 1 ? groupName : std::string(), 40)
@@ -398,22 +417,22 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
   if (p.code(kListD) && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
   std::string champus;
   if (p.letter == "H")
-    champus = PadOrCutText(p.text("CP_CHSBRA"), 1) + PadOrCutText(p.text("CP_CHSGRD"), 2) +
-              PadOrCutText(p.text("CP_CHSSTA"), 1) + FormatDateOrBlank(p.text("CP_EFFDAT"), 8) +
-              FormatDateOrBlank(p.text("CP_TERDAT"), 8);
+    champus = PadOrCutText(p.text<"CP_CHSBRA">(), 1) + PadOrCutText(p.text<"CP_CHSGRD">(), 2) +
+              PadOrCutText(p.text<"CP_CHSSTA">(), 1) + FormatDateOrBlank(p.text<"CP_EFFDAT">(), 8) +
+              FormatDateOrBlank(p.text<"CP_TERDAT">(), 8);
   const std::string filler = p.filler();
   prepcore::FlatRecord r = p.start("DA1");
-  r.Text(p.text("CP_PADDR1"), 30)
-      .Text(p.text("CP_PADDR2"), 30)
-      .Text(p.text("CP_PCITY"), 20)
-      .Text(p.text("CP_PSTATE"), 2)
-      .Text(p.zip("CP_PZIP"), 9);
+  r.Text(p.text<"CP_PADDR1">(), 30)
+      .Text(p.text<"CP_PADDR2">(), 30)
+      .Text(p.text<"CP_PCITY">(), 20)
+      .Text(p.text<"CP_PSTATE">(), 2)
+      .Text(p.zip<"CP_PZIP">(), 9);
   for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
     r.Decimal(5, 2, amount, p.sign());
   r.Text(zeroPay, 1);
   for (const auto& code : m.Adjudication) r.Text(code, 2);
   r.Text(champus, 20)
-      .Decimal(5, 2, p.h.Number("C_BALDUE"), p.sign())
+      .Decimal(5, 2, p.f.Header.Number<"C_BALDUE">(), p.sign())
       .Blank(40)
       .Text(filler, 9)
       .Blank(15)
@@ -423,41 +442,41 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
       .Blank(8)
       .Text(filler, 9)
       .Text(filler, 9)
-      .Text(p.text("CP_CONAGI"), 1)
+      .Text(p.text<"CP_CONAGI">(), 1)
       .Blank(8);
-  if (p.in.AnsiOutput) r.Text(p.text("CP_PADDR1"), 55).Text(p.text("CP_PADDR2"), 55).Text(p.text("CP_PCITY"), 30);
+  if (p.in.AnsiOutput) r.Text(p.text<"CP_PADDR1">(), 55).Text(p.text<"CP_PADDR2">(), 55).Text(p.text<"CP_PCITY">(), 30);
   return r;
 }
 
 prepcore::FlatRecord buildDa2(const Payer& p) {
-  std::string employerId(p.text("CP_EID"));
-  if (employerId.empty()) employerId = p.text("CP_GRPNO");
+  std::string employerId(p.text<"CP_EID">());
+  if (employerId.empty()) employerId = p.text<"CP_GRPNO">();
   if (p.code(kListA)) employerId.clear();
   const auto noUs = [](std::string_view c) { return c == "US" ? std::string_view() : c; };
   prepcore::FlatRecord r = p.start("DA2");
-  r.Text(p.text("CP_IADDR1"), 30)
-      .Text(p.text("CP_IADDR2"), 30)
-      .Text(p.text("CP_ICITY"), 20)
-      .Text(p.text("CP_ISTATE"), 2)
-      .Text(p.zip("CP_IZIP"), 9)
-      .Text(ZeroFillPhoneNumber(p.text("CP_IPHONE")), 10)
-      .Text(FormatDateOrBlank(p.text("CP_RETIRE"), 8), 8)
-      .Text(FormatDateOrBlank(p.text("CP_SPOUSR"), 8), 8)
-      .Text(p.text("CP_ENAME"), 33)
-      .Text(p.text("CP_EADDR1"), 30)
-      .Text(p.text("CP_EADDR2"), 30)
-      .Text(p.text("CP_ECITY"), 20)
-      .Text(p.text("CP_ESTATE"), 2)
-      .Text(p.zip("CP_EZIP"), 9)
+  r.Text(p.text<"CP_IADDR1">(), 30)
+      .Text(p.text<"CP_IADDR2">(), 30)
+      .Text(p.text<"CP_ICITY">(), 20)
+      .Text(p.text<"CP_ISTATE">(), 2)
+      .Text(p.zip<"CP_IZIP">(), 9)
+      .Text(ZeroFillPhoneNumber(p.text<"CP_IPHONE">()), 10)
+      .Text(FormatDateOrBlank(p.text<"CP_RETIRE">(), 8), 8)
+      .Text(FormatDateOrBlank(p.text<"CP_SPOUSR">(), 8), 8)
+      .Text(p.text<"CP_ENAME">(), 33)
+      .Text(p.text<"CP_EADDR1">(), 30)
+      .Text(p.text<"CP_EADDR2">(), 30)
+      .Text(p.text<"CP_ECITY">(), 20)
+      .Text(p.text<"CP_ESTATE">(), 2)
+      .Text(p.zip<"CP_EZIP">(), 9)
       .Text(employerId, 12)
       .Blank(45);
   if (p.in.AnsiOutput)
-    r.Text(noUs(p.text("CP_ICNTRY")), 3)
-        .Text(p.text("CP_IADDR1"), 55)
-        .Text(p.text("CP_IADDR2"), 55)
-        .Text(p.text("CP_ICITY"), 30)
-        .Text(p.text("CP_ICNTACT"), 40)
-        .Text(p.text("CP_IPHNEXT"), 10);
+    r.Text(noUs(p.text<"CP_ICNTRY">()), 3)
+        .Text(p.text<"CP_IADDR1">(), 55)
+        .Text(p.text<"CP_IADDR2">(), 55)
+        .Text(p.text<"CP_ICITY">(), 30)
+        .Text(p.text<"CP_ICNTACT">(), 40)
+        .Text(p.text<"CP_IPHNEXT">(), 10);
   return r;
 }
 

@@ -165,6 +165,7 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   const TableRowFields header(run.tables.Claims);
   PatientGroupInput in;
   in.Header = &header;
+  in.Fields = &patientFields_;
   in.Claim = &claim;
   in.Options = &run.options;
   in.ReceiverValues = &receiverValues_;
@@ -203,6 +204,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   PayerGroupInput in;
   in.Header = &header;
   in.PayerRow = &payerRow;
+  in.Fields = &payerFields_;
   in.Claim = &claim;
   in.Options = &run.options;
   in.PayerIds = &run.PayerIds;

@@ -11,6 +11,8 @@
 
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/receiver_value_rules.h"
+#include "libs/profprepare/insurance_records.h"
+#include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/professional_run_state.h"
 
 namespace profprepare {
@@ -71,6 +73,9 @@ class ProfessionalRecordWriters : public StubRecordWriters {
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;
   prepcore::ReceiverValueCache receiverValues_;
+  // Bound at the first claim, again only for another table.
+  PayerGroupFields payerFields_;
+  PatientGroupFields patientFields_;
   bool providerAddressPending_ = false;
 };
 

@@ -23,6 +23,8 @@ class RowFields {
   virtual double Number(std::string_view field) const = 0;
   // The declared width; 0 when the table lacks the field.
   virtual int Width(std::string_view field) const = 0;
+  // The table whose current row these are; none for values set by hand.
+  virtual const prepcore::BoundTable* Table() const { return nullptr; }
 };
 
 class TableRowFields : public RowFields {
@@ -35,9 +37,44 @@ class TableRowFields : public RowFields {
     const FIELD4 f = t_.Field(field);
     return f != 0 ? static_cast<int>(f4len(f)) : 0;
   }
+  const prepcore::BoundTable* Table() const override { return &t_; }
 
  private:
   const prepcore::BoundTable& t_;
+};
+
+// The fields of a fixed list read from a RowFields by slot: a table's are
+// bound once (again only for another table) and read without a lookup by
+// name; other rows are read by name, so a test's values serve as well.
+template <const auto& Names>
+class RowFieldSet {
+ public:
+  void BindTo(const RowFields& row) {
+    row_ = &row;
+    table_ = row.Table() != nullptr && row.Table()->IsOpen();
+    if (table_) set_.BindTo(*row.Table());
+  }
+  template <prepcore::FieldLiteral F>
+  std::string_view TextView() const {
+    return table_ ? set_.template Get<F>().TextView() : row_->TextView(F.view());
+  }
+  template <prepcore::FieldLiteral F>
+  bool Has() const {
+    return table_ ? set_.template Get<F>().Has() : row_->Has(F.view());
+  }
+  template <prepcore::FieldLiteral F>
+  double Number() const {
+    return table_ ? set_.template Get<F>().Number() : row_->Number(F.view());
+  }
+  template <prepcore::FieldLiteral F>
+  int Width() const {
+    return table_ ? set_.template Get<F>().Width() : row_->Width(F.view());
+  }
+
+ private:
+  const RowFields* row_ = nullptr;
+  bool table_ = false;
+  prepcore::BoundFieldSet<Names> set_;
 };
 
 // Values by field name; a field's width is its value's length unless set.
