@@ -20,9 +20,7 @@ namespace profprepare {
 namespace {
 
 using common::flatfile::FormatDateOrBlank;
-using common::flatfile::FormatNineDigitZip;
 using common::flatfile::PadOrCutText;
-using common::flatfile::ZeroFillPhoneNumber;
 
 // The lists that force the insured's address and demographics, in field order.
 constexpr std::array<std::string_view, 2> kInsuredLists{"Ansi_Force_Insured_Address_Contact_List",
@@ -103,8 +101,8 @@ struct Payer {
   const std::string& mspTypeOf(int payer) const { return claim.OtherPayers[static_cast<std::size_t>(payer)].MspType; }
   bool sign() const { return signLast; }
   template <prepcore::FieldLiteral F>
-  std::string zip() const {
-    return FormatNineDigitZip(text<F>(), zeroFillZip);
+  void zip(prepcore::FlatRecord& r) const {
+    WriteNineDigitZip(r, text<F>(), zeroFillZip);
   }
 
   // D2.
@@ -385,7 +383,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(mi, 1)
       .Text(gen, 3)
       .Text(p.text<"CP_SEX">(), 1)
-      .Text(FormatDateOrBlank(p.text<"CP_DOB">(), 8), 8)
+      .Text(DateOrBlankView(p.text<"CP_DOB">()), 8)
       .Text(p.text<"CP_ESTAT">(), 1)
       .Text(p.text<"CP_SUPINS">(), 1)
       .Text(localId, 7);
@@ -425,8 +423,8 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
   r.Text(p.text<"CP_PADDR1">(), 30)
       .Text(p.text<"CP_PADDR2">(), 30)
       .Text(p.text<"CP_PCITY">(), 20)
-      .Text(p.text<"CP_PSTATE">(), 2)
-      .Text(p.zip<"CP_PZIP">(), 9);
+      .Text(p.text<"CP_PSTATE">(), 2);
+  p.zip<"CP_PZIP">(r);
   for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
     r.Decimal(5, 2, amount, p.sign());
   r.Text(zeroPay, 1);
@@ -457,18 +455,18 @@ prepcore::FlatRecord buildDa2(const Payer& p) {
   r.Text(p.text<"CP_IADDR1">(), 30)
       .Text(p.text<"CP_IADDR2">(), 30)
       .Text(p.text<"CP_ICITY">(), 20)
-      .Text(p.text<"CP_ISTATE">(), 2)
-      .Text(p.zip<"CP_IZIP">(), 9)
-      .Text(ZeroFillPhoneNumber(p.text<"CP_IPHONE">()), 10)
-      .Text(FormatDateOrBlank(p.text<"CP_RETIRE">(), 8), 8)
-      .Text(FormatDateOrBlank(p.text<"CP_SPOUSR">(), 8), 8)
+      .Text(p.text<"CP_ISTATE">(), 2);
+  p.zip<"CP_IZIP">(r);
+  WriteTenDigitPhone(r, p.text<"CP_IPHONE">());
+  r.Text(DateOrBlankView(p.text<"CP_RETIRE">()), 8)
+      .Text(DateOrBlankView(p.text<"CP_SPOUSR">()), 8)
       .Text(p.text<"CP_ENAME">(), 33)
       .Text(p.text<"CP_EADDR1">(), 30)
       .Text(p.text<"CP_EADDR2">(), 30)
       .Text(p.text<"CP_ECITY">(), 20)
-      .Text(p.text<"CP_ESTATE">(), 2)
-      .Text(p.zip<"CP_EZIP">(), 9)
-      .Text(employerId, 12)
+      .Text(p.text<"CP_ESTATE">(), 2);
+  p.zip<"CP_EZIP">(r);
+  r.Text(employerId, 12)
       .Blank(45);
   if (p.in.AnsiOutput)
     r.Text(noUs(p.text<"CP_ICNTRY">()), 3)

@@ -21,10 +21,8 @@ namespace {
 using common::flatfile::FormatAnsiSignedAmount;
 using common::flatfile::FormatAnsiSignedInteger;
 using common::flatfile::FormatDateOrBlank;
-using common::flatfile::FormatNineDigitZip;
 using common::flatfile::KeepPrintableText;
 using common::flatfile::ZeroFillNumericText;
-using common::flatfile::ZeroFillPhoneNumber;
 
 std::string_view noUs(std::string_view country) { return country == "US" ? std::string_view() : country; }
 
@@ -65,8 +63,8 @@ struct Patient {
     return payerLob(1) == lob || payerLob(2) == lob || payerLob(3) == lob;
   }
   template <prepcore::FieldLiteral F>
-  std::string zip(bool alwaysZeroFill) const {
-    return FormatNineDigitZip(text<F>(), alwaysZeroFill || in.Options->On("Zero_Fill_Zip_Codes"));
+  void zip(prepcore::FlatRecord& r, bool alwaysZeroFill) const {
+    WriteNineDigitZip(r, text<F>(), alwaysZeroFill || in.Options->On("Zero_Fill_Zip_Codes"));
   }
 
   // C1: the death indicator and date.
@@ -216,16 +214,16 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(p.text<"C_PATFNAME">(), 12)
       .Text(p.text<"C_PATINIT">(), 1)
       .Text(p.text<"C_PATGEN">(), 3)
-      .Text(FormatDateOrBlank(p.text<"C_PATDOB">(), 8), 8)
+      .Text(DateOrBlankView(p.text<"C_PATDOB">()), 8)
       .Text(p.text<"C_PATSEX">(), 1)
       .Text(p.text<"C_PATTRES">(), 1)
       .Text(p.text<"C_PATADDR1">(), 30)
       .Text(p.text<"C_PATADDR2">(), 30)
       .Text(p.text<"C_PATCITY">(), 20)
-      .Text(p.text<"C_PATSTATE">(), 2)
-      .Text(p.zip<"C_PATZIP">(in.Code == "00680"), 9)
-      .Text(ZeroFillPhoneNumber(p.text<"C_PATPHONE">()), 10)
-      .Text(p.text<"C_PATMSTAT">(), 1)
+      .Text(p.text<"C_PATSTATE">(), 2);
+  p.zip<"C_PATZIP">(r, in.Code == "00680");
+  WriteTenDigitPhone(r, p.text<"C_PATPHONE">());
+  r.Text(p.text<"C_PATMSTAT">(), 1)
       .Text(p.text<"C_PATSSTAT">(), 1)
       .Text(p.text<"C_PATESTAT">(), 1)
       .Text(deathIndicator, 1)
@@ -282,10 +280,10 @@ prepcore::FlatRecord buildCb0(const Patient& p) {
       .Text(p.text<"C_RPADD1">(), 30)
       .Text(p.text<"C_RPADD2">(), 30)
       .Text(p.text<"C_RPCITY">(), 20)
-      .Text(p.text<"C_RPST">(), 2)
-      .Text(p.zip<"C_RPZIP">(false), 9)
-      .Text(ZeroFillPhoneNumber(p.text<"C_RPPHONE">()), 10)
-      .Blank(164);
+      .Text(p.text<"C_RPST">(), 2);
+  p.zip<"C_RPZIP">(r, false);
+  WriteTenDigitPhone(r, p.text<"C_RPPHONE">());
+  r.Blank(164);
   if (p.in.AnsiOutput) r.Text(noUs(p.text<"C_RPCNTRY">()), 3);
   return r;
 }

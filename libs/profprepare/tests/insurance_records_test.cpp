@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "common/flatfile/text_fields.h"
 #include "libs/prepcore/testing/record_layout.h"
 #include "libs/prepcore/testing/table_fixture.h"
 #include "libs/profprepare/insurance_records.h"
@@ -602,6 +603,31 @@ TEST(KeptRowFields, TheRunsBoundFieldsReadWhatTheFieldNamesGive) {
     }
   for (const DATA4 d : {payers[0], payers[1], headers[0], headers[1]}) d4close(d);
   code4initUndo(session);
+}
+
+// The in-place formats must write exactly what the string formats give, at
+// their widths, for the texts a field can hold.
+TEST(KeptRowFields, InPlaceFormatsWriteWhatTheTextFormatsGive) {
+  namespace ff = common::flatfile;
+  const auto written = [](auto write) {
+    prepcore::FlatRecord r("X");
+    write(r);
+    return r.text();
+  };
+  for (const char* date : {"", "20260105", " 20260105 ", "00000000", "18991230", "2026010", "202601051", "    "})
+    EXPECT_EQ(written([&](auto& r) { r.Text(DateOrBlankView(date), 8); }),
+              written([&](auto& r) { r.Text(ff::FormatDateOrBlank(date, 8), 8); }))
+        << "[" << date << "]";
+  for (const bool zeroFill : {false, true})
+    for (const char* zip : {"", "33601", "336010000", "3360100001", "00000", "000000000", "3360", " 33601",
+                            "33601  ", "336012"})
+      EXPECT_EQ(written([&](auto& r) { WriteNineDigitZip(r, zip, zeroFill); }),
+                written([&](auto& r) { r.Text(ff::FormatNineDigitZip(zip, zeroFill), 9); }))
+          << "[" << zip << "] " << zeroFill;
+  for (const char* phone : {"", "   ", "8135551234", "813555", "81355512345", " 813555", "813555  ", "\t"})
+    EXPECT_EQ(written([&](auto& r) { WriteTenDigitPhone(r, phone); }),
+              written([&](auto& r) { r.Text(ff::ZeroFillPhoneNumber(phone), 10); }))
+        << "[" << phone << "]";
 }
 
 }  // namespace
