@@ -47,6 +47,7 @@ struct Payer {
   PreparedClaim& claim;
   int n;
   std::string letter, filing;  // the row's source codes
+  std::string replaced;        // a group name with its characters replaced
   // The switches the amounts and zip codes ask for, looked up once.
   bool signLast, zeroFillZip;
 
@@ -91,9 +92,9 @@ struct Payer {
   std::string_view header() const {
     return f.Header.TextView<F>();
   }
-  std::string rule(std::span<const ReceiverValueRule> rules) const {
-    return std::string(
-        PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+  // The picked value lies in the rule tables.
+  std::string_view rule(std::span<const ReceiverValueRule> rules) const {
+    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   }
   const std::string& lobOf(int payer) const { return claim.Payers[static_cast<std::size_t>(payer)].Lob; }
   const std::string& rowLob() const { return lobOf(n); }
@@ -177,7 +178,7 @@ struct Payer {
   std::string mspType() const {
     const std::string stored(text<"CP_INSTYP">());
     std::string m = stored;
-    const std::string mode = rule(MspTypeRules());
+    const std::string_view mode = rule(MspTypeRules());
     const std::string& src = letter;
     if (m.empty() && n != 1 && rowLob() == "GAP") m = "MG";
     if (m.empty()) {
@@ -230,27 +231,29 @@ struct Payer {
   }
 
   // D4.
-  std::pair<std::string, std::string> group() const {
-    const std::string number(text<"CP_GRPNO">()), name(text<"CP_GRPNM">()), payerName(text<"CP_PAYNAME">());
-    const std::string nameOrPayer = name.empty() ? payerName : name;
-    const std::string mode = rule(GroupNumberRules());
-    std::pair<std::string, std::string> g;
+  // Views of the row's fields (or of `replaced`).
+  std::pair<std::string_view, std::string_view> group() {
+    const std::string_view number = text<"CP_GRPNO">(), name = text<"CP_GRPNM">(), payerName = text<"CP_PAYNAME">();
+    const std::string_view nameOrPayer = name.empty() ? payerName : name;
+    const std::string_view mode = rule(GroupNumberRules());
+    std::pair<std::string_view, std::string_view> g;
     if (mode == "list B") {
       const auto bsLike = [](std::string_view lob) { return lob == "BS" || lob == "HMO" || lob == "HME"; };
       if (n != 1) g.second = name;
-      else if (in.Lob == "MCB") g = {number.empty() ? "NONE" : number, payerName};
+      else if (in.Lob == "MCB") g = {number.empty() ? std::string_view("NONE") : number, payerName};
       else if (in.Lob == "COM") g = {number, name};
       else if (bsLike(in.Lob) && !bsLike(lobOf(1))) g.second = name;
     } else if (mode == "00803") {
       if (n == 1) g.first = number;
-      else if (n == 2) g = {in.Lob == "COM" ? number : std::string(), nameOrPayer};
+      else if (n == 2) g = {in.Lob == "COM" ? number : std::string_view(), nameOrPayer};
     } else if (mode == "00680") {
       g = {number, nameOrPayer};
     } else if (mode == "00870") {
-      g = {number, common::flatfile::ReplaceCharacters(name, "~", ' ')};
+      replaced = common::flatfile::ReplaceCharacters(name, "~", ' ');
+      g = {number, replaced};
     } else if (mode == "list D") {
       if (n == 1) g.first = number;
-      else g = {in.Lob == "COM" || in.Lob == "BS" ? number : std::string(), nameOrPayer};
+      else g = {in.Lob == "COM" || in.Lob == "BS" ? number : std::string_view(), nameOrPayer};
     } else {
       g = {number, name};
     }
@@ -343,8 +346,9 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   const auto [groupNumber, groupName] = p.group();
   const auto [assign, signature] = p.assignment();
 
-  std::string last(p.text<"CP_LNAME">()), firstName(p.text<"CP_FNAME">()), mi(p.text<"CP_MI">()), gen(p.text<"CP_GEN">());
-  const std::string note = p.rule(OtherInsuranceNoteRules());
+  std::string_view last = p.text<"CP_LNAME">(), firstName = p.text<"CP_FNAME">(), mi = p.text<"CP_MI">(),
+                   gen = p.text<"CP_GEN">();
+  const std::string_view note = p.rule(OtherInsuranceNoteRules());
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
                        PadOrCutText(last, 20);
@@ -353,14 +357,11 @@ prepcore::FlatRecord buildDa0(Payer& p) {
     w.OtherInsuranceNarrative = true;
     w.NarrativeSwitch = true;
     w.OtherInsuranceText1 = text;
-    last.clear();
-    firstName.clear();
-    mi.clear();
-    gen.clear();
+    last = firstName = mi = gen = {};
   }
-  std::string localId(p.text<"CP_ILOCID">());
-  if (in.Code == "00820" && localId.empty()) localId = first(p.text<"CP_PAYID">(), 5);
-  std::string medicaidId(p.text<"CP_MCDID">());
+  std::string_view localId = p.text<"CP_ILOCID">();
+  if (in.Code == "00820" && localId.empty()) localId = p.text<"CP_PAYID">().substr(0, 5);
+  std::string_view medicaidId = p.text<"CP_MCDID">();
   if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text<"CP_INSID">();
 
   prepcore::FlatRecord r = p.start("DA0");
@@ -395,7 +396,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   if (!in.AnsiOutput) return r;
   r.Text(ids.ansi, 30)
       .Text(p.text<"CP_PATID">(), 30)
-      .Text(p.filing.empty() ? "ZZ" : p.filing, 3)
+      .Text(p.filing.empty() ? std::string_view("ZZ") : std::string_view(p.filing), 3)
       .Text(last, 60)
       .Text(firstName, 35)
       .Text(mi, 25)
@@ -403,7 +404,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(p.text<"CP_PAYNAME">(), 60)
       .Text(groupNumber, 30)
       .Text(groupName, 40)
-      .Text(in.Ordinal <= 1 ? groupName : std::string(), 40)
+      .Text(in.Ordinal <= 1 ? groupName : std::string_view(), 40)
       .Text(ids.insured, 30);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kInsuredLists);
   return r;

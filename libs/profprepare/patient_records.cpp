@@ -53,9 +53,9 @@ struct Patient {
   std::string_view text() const {
     return h.Header.TextView<F>();
   }
-  std::string rule(std::span<const ReceiverValueRule> rules) const {
-    return std::string(
-        PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+  // The picked value lies in the rule tables.
+  std::string_view rule(std::span<const ReceiverValueRule> rules) const {
+    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   }
   bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
@@ -71,7 +71,7 @@ struct Patient {
   std::pair<std::string, std::string> death() const {
     std::string indicator(text<"C_PATDEATH">());
     std::string date = FormatDateOrBlank(text<"C_PATDOD">(), 8);
-    const std::string mode = rule(PatientDeathRules());
+    const std::string_view mode = rule(PatientDeathRules());
     if (mode == "N") {
       indicator = "N";
       date = std::string(8, ' ');
@@ -110,7 +110,7 @@ struct Patient {
     return {};
   }
   std::string typeOfClaim() const {
-    const std::string mode = rule(TypeOfClaimRules());
+    const std::string_view mode = rule(TypeOfClaimRules());
     const bool dental = text<"C_DENTAL">() == "Y" || in.DentalAttachment;
     if (mode == "search") {
       const std::string found = searchedType(true);
