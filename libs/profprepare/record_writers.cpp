@@ -146,6 +146,7 @@ void ProfessionalRecordWriters::WriteBatchProvider(ProfessionalRunState& run) {
 }
 
 void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
+  claimScope_.reset();
   PreparedClaim& claim = run.claim;
   const std::string& code = run.m.ClaimIntermediaryCode;
   const ClaimAttachments attachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, run.row.Lob);
@@ -242,7 +243,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
 }
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
-  RecordScope scope(run);
+  RecordScope& scope = claimScope_.emplace(run);
   for (const auto& record : BuildClaimDataGroup(scope)) {
     run.ctx.output.WriteFlatRecord(record);
     ++run.m.Claim.GroupE;
@@ -250,7 +251,8 @@ void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
 }
 
 void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
-  RecordScope scope(run);
+  if (!claimScope_ || &claimScope_->run != &run) claimScope_.emplace(run);
+  RecordScope& scope = *claimScope_;
   // Each record is written as it is built: one that refuses the claim
   // stops the line there.
   const prepcore::FlatRecordSink file(run.ctx.output);
@@ -259,6 +261,7 @@ void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
     BuildServiceLineRecords(scope, switches, file);
     BuildLineAttachmentRecords(scope, switches, file);
   }
+  claimScope_.reset();
 }
 
 void ProfessionalRecordWriters::WriteClaimTrailer(ProfessionalRunState& run) {

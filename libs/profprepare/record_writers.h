@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "libs/prepcore/flat_file_writer.h"
@@ -14,6 +15,7 @@
 #include "libs/profprepare/insurance_records.h"
 #include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/professional_run_state.h"
+#include "libs/profprepare/record_scope.h"
 
 namespace profprepare {
 
@@ -76,6 +78,10 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   // Bound at the first claim, again only for another table.
   PayerGroupFields payerFields_;
   PatientGroupFields patientFields_;
+  // The claim data group's scope, taken up by the line loop that follows
+  // it: one scope a claim (nothing the claim data writes changes what a
+  // scope finds as it is made). Dropped as the next claim starts.
+  std::optional<RecordScope> claimScope_;
   bool providerAddressPending_ = false;
 };
 
