@@ -1,10 +1,12 @@
 #include "libs/profprepare/claim_data_records.h"
 
 #include <array>
+#include <optional>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
 #include "libs/prepcore/other_payer_lists.h"
+#include "libs/profprepare/row_fields.h"
 #include "platform/delphi/date_time.h"
 
 namespace profprepare {
@@ -31,8 +33,14 @@ constexpr std::array kSupervisingRules{
 
 bool codesMatch(std::string_view pattern, std::string_view code) { return pattern.empty() || InList(code, pattern); }
 
-std::string date8(std::string_view text) { return ff::FormatDateOrBlank(text, 8); }
+// FormatDateOrBlank at width 8.
+std::string date8(std::string_view text) {
+  const std::string_view date = DateOrBlankView(text);
+  return date.empty() ? std::string(8, ' ') : std::string(date);
+}
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+// Whether date8 of the text is blank.
+bool noDate(std::string_view text) { return DateOrBlankView(text).empty(); }
 
 // The values EA0 prepares in its steps.
 struct Ea0Values {
@@ -44,7 +52,10 @@ struct Ea0Values {
 
 class ClaimDataGroup {
  public:
-  explicit ClaimDataGroup(RecordScope& s) : s_(s), w_(s.claim.Writer) {}
+  ClaimDataGroup(RecordScope& s, ClaimDataFields* fields)
+      : s_(s), w_(s.claim.Writer), codes_(fields != nullptr ? *fields : own_.emplace()) {
+    codes_.BindTo(s.header);
+  }
 
   std::vector<FlatRecord> Build() {
     std::vector<FlatRecord> out;
@@ -59,6 +70,12 @@ class ClaimDataGroup {
   }
 
  private:
+  // The header's codes, each at the width.
+  template <prepcore::FieldLiteral... F>
+  void codes(FlatRecord& r, int width) const {
+    (r.Text(codes_.Get<F>().TextView(), width), ...);
+  }
+
   void supervisingFromLine(const LineProviderTexts& p, bool withIds, bool ansiIds) {
     if (withIds) {
       if (ansiIds) {
@@ -184,9 +201,9 @@ class ClaimDataGroup {
           s_.LobPayer("Ansi_Force_Claim_Current_Symptom_Date_List") != "Y")
         v.extensionSymptomDate.clear();
     }
-    v.roiDate = date8(s_.C<"C_ROIDATE">());
-    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.C<"C_SERVFROM">());
-    v.same = blank(date8(s_.C<"C_SAMEDATE">())) ? "N" : "Y";
+    v.roiDate = date8(s_.CV<"C_ROIDATE">());
+    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.CV<"C_SERVFROM">());
+    v.same = noDate(s_.CV<"C_SAMEDATE">()) ? "N" : "Y";
     v.carePlan = s_.C<"C_CPPROV">();
     if (s_.code != "00803" && !s_.claim.Hospice.MedicalDirector.empty()) v.carePlan = s_.claim.Hospice.MedicalDirector;
     if (s_.code == "00680" && s_.CV<"C_HOMEBND">() == "Y") w_.NarrativeSwitch = true;
@@ -216,10 +233,10 @@ class ClaimDataGroup {
     if (s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Admit_Date_List") == "N" &&
         !s_.On("Report_Claim_Admit_Date_On_All_Claims") && !s_.claim.InpatientPlaceOfService &&
         !s_.claim.HospitalAdmission) {
-      if (!blank(date8(v.admit))) v.discharge.clear();
+      if (!noDate(v.admit)) v.discharge.clear();
       v.admit.clear();
     }
-    v.lastSeen = date8(s_.C<"C_LASTSEEN">());
+    v.lastSeen = date8(s_.CV<"C_LASTSEEN">());
     supervisingFromAttachments(v);
     if (s_.In(kListB)) {
       TAttachmentData amb;
@@ -230,7 +247,7 @@ class ClaimDataGroup {
         w_.AmbulanceMiddleInitial = amb[kAttAmbulance].Text("A_EMTMI");
       }
     }
-    v.signatureDate = date8(s_.C<"C_PRVSIGD">());
+    v.signatureDate = date8(s_.CV<"C_PRVSIGD">());
     if (s_.code == "00720" && s_.lob == "MCD") {
       v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
     }
@@ -269,7 +286,7 @@ class ClaimDataGroup {
     // With ANSI output the extension carries the charges in a wider field.
     if (s_.ansi && labCharges != 0) WriteCutAmount(r, 7, labCharges, s_.signLast);
     else WriteAmount(r, 7, labCharges, s_.signLast);
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) r.Text(s_.header.TextView(f), 5);
+    codes<"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4">(r, 5);
     r.Text(s_.CV<"C_PRVASSN">(), 1).Text(s_.CV<"C_PRVSIGI">(), 1).Text(v.signatureDate, 8).Text(s_.claim.Facility.Name, 33);
     r.Blank(2).Text(s_.CV<"C_FUNCSTAT">(), 2).Text(v.specialProgram, 2).Blank(1).Text(v.supervisingIndicator, 1);
     r.Text(s_.CV<"C_RSUBCD">(), 2).Text(s_.CV<"C_RSUBNO">(), 15).Text(v.lastSeen, 8).Blank(8);
@@ -282,9 +299,8 @@ class ClaimDataGroup {
     else
       r.Blank(7);
     r.Text(s_.CV<"C_SUBRSNCD">(), 2).Text(s_.CV<"C_DELRSNCD">(), 2).Text(s_.CV<"C_IDENO">(), 30);
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8",
-                          "C_DIAG9", "C_DIAG10", "C_DIAG11", "C_DIAG12"})
-      r.Text(s_.header.TextView(f), 7);
+    codes<"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8", "C_DIAG9",
+          "C_DIAG10", "C_DIAG11", "C_DIAG12">(r, 7);
     r.Text(s_.CV<"C_ANSPROC1">(), 5).Text(s_.CV<"C_ANSPROC2">(), 5).Text(v.accidentCountry, 3);
     WriteDate(r, v.extensionSymptomDate);
     r.Blank(1);
@@ -349,8 +365,8 @@ class ClaimDataGroup {
     bool on = w_.SupervisingPresent;
     if (!on)
       on = !f.Id.empty() || !f.Name.empty() || !f.Address1.empty() || !f.City.empty() || !f.State.empty() ||
-           !f.Zip.empty() || !blank(date8(s_.C<"C_RETOWORK">())) || !s_.CV<"C_MEDRECNO">().empty() ||
-           !blank(date8(s_.C<"C_CAREASU">())) || !s_.CV<"C_DIAG5">().empty();
+           !f.Zip.empty() || !noDate(s_.CV<"C_RETOWORK">()) || !s_.CV<"C_MEDRECNO">().empty() ||
+           !noDate(s_.CV<"C_CAREASU">()) || !s_.CV<"C_DIAG5">().empty();
     if (s_.In(kListB) && !s_.In(kListA) && s_.lob == "COM") on = false;
     if (s_.code == "00803" || s_.In(kListD)) {
       if (s_.claim.Hospice.Present) {
@@ -429,7 +445,7 @@ class ClaimDataGroup {
       r.Blank(30);
     } else {
       WriteDate(r, s_.CV<"C_CAREASU">());
-      for (const char* d : {"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8"}) r.Text(s_.header.TextView(d), 5);
+      codes<"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8">(r, 5);
       r.Blank(2);
     }
     if (!s_.ansi) return r;
@@ -440,11 +456,8 @@ class ClaimDataGroup {
     WriteDate(r, s_.CV<"C_LSTWRKDT">());
     WriteDate(r, s_.CV<"C_HRVSDATE">());
     WriteDate(r, s_.CV<"C_PCFRSTDT">());
-    // Names as literals: each is found where it was last time.
-    static constexpr std::string_view kConditionCodes[] = {"C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04",
-                                                           "C_CONDCD05", "C_CONDCD06", "C_CONDCD07", "C_CONDCD08",
-                                                           "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12"};
-    for (const std::string_view field : kConditionCodes) r.Text(s_.header.TextView(field), 2);
+    codes<"C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04", "C_CONDCD05", "C_CONDCD06", "C_CONDCD07",
+          "C_CONDCD08", "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12">(r, 2);
     if (InList(s_.defaultCode, kListA)) {
       r.Blank(50);
     } else {
@@ -530,6 +543,8 @@ class ClaimDataGroup {
 
   RecordScope& s_;
   ClaimWriterValues& w_;
+  std::optional<ClaimDataFields> own_;
+  ClaimDataFields& codes_;
   bool claimNote_ = false;
 };
 
@@ -554,6 +569,9 @@ const SupervisingRule& SupervisingRuleFor(std::string_view code) {
   return *found;
 }
 
-std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope).Build(); }
+std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope, nullptr).Build(); }
+std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields) {
+  return ClaimDataGroup(scope, fields).Build();
+}
 
 }  // namespace profprepare

@@ -244,7 +244,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
   RecordScope& scope = claimScope_.emplace(run);
-  for (const auto& record : BuildClaimDataGroup(scope)) {
+  for (const auto& record : BuildClaimDataGroup(scope, &claimDataFields_)) {
     run.ctx.output.WriteFlatRecord(record);
     ++run.m.Claim.GroupE;
   }

@@ -12,6 +12,7 @@
 
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/receiver_value_rules.h"
+#include "libs/profprepare/claim_data_records.h"
 #include "libs/profprepare/insurance_records.h"
 #include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/professional_run_state.h"
@@ -78,6 +79,7 @@ class ProfessionalRecordWriters : public StubRecordWriters {
   // Bound at the first claim, again only for another table.
   PayerGroupFields payerFields_;
   PatientGroupFields patientFields_;
+  ClaimDataFields claimDataFields_;
   // The claim data group's scope, taken up by the line loop that follows
   // it: one scope a claim (nothing the claim data writes changes what a
   // scope finds as it is made). Dropped as the next claim starts.
