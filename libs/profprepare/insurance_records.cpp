@@ -48,19 +48,18 @@ struct Payer {
   int n;
   std::string letter, filing;  // the row's source codes
   std::string replaced;        // a group name with its characters replaced
-  // The switches the amounts and zip codes ask for, looked up once.
-  bool signLast, zeroFillZip;
+  std::optional<PayerGroupSettings> ownSettings;
+  const PayerGroupSettings& s;
 
   Payer(const PayerGroupInput& input)
       : in(input), f(bound(input, own)), claim(*input.Claim), n(input.Payer),
-        signLast(input.AnsiOutput && input.Options->On("Sign_Ansi_Negative_Numbers")),
-        zeroFillZip(input.Options->On("Zero_Fill_Zip_Codes")) {
+        s(input.Settings != nullptr ? *input.Settings : ownSettings.emplace(PayerGroupSettingsFor(input))) {
     const std::string_view stored = text<"CP_PAYSRC">();
     const int width = f.Payer.Width<"CP_PAYSRC">() > 0 ? f.Payer.Width<"CP_PAYSRC">() : 1;
     letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
     filing = common::flatfile::ConvertSourceOfPaymentCode(stored, true, width);
     if (letter == "Z" && ((in.AnsiOutput && rowLob() == "MCB") ||
-                          (!in.AnsiOutput && on("Convert_Payer_Source_Code_Z_To_C")))) {
+                          (!in.AnsiOutput && s.ConvertSourceZToC))) {
       letter = "C";
       filing = "MB";
     }
@@ -79,7 +78,6 @@ struct Payer {
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
   }
-  bool on(std::string_view option) const { return in.Options->On(option); }
   template <prepcore::FieldLiteral F>
   std::string_view text() const {
     return f.Payer.TextView<F>();
@@ -92,18 +90,14 @@ struct Payer {
   std::string_view header() const {
     return f.Header.TextView<F>();
   }
-  // The picked value lies in the rule tables.
-  std::string_view rule(std::span<const ReceiverValueRule> rules) const {
-    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
-  }
   const std::string& lobOf(int payer) const { return claim.Payers[static_cast<std::size_t>(payer)].Lob; }
   const std::string& rowLob() const { return lobOf(n); }
   const TPayerMSPInfoRecord& msp() const { return claim.OtherPayers[static_cast<std::size_t>(n)]; }
   const std::string& mspTypeOf(int payer) const { return claim.OtherPayers[static_cast<std::size_t>(payer)].MspType; }
-  bool sign() const { return signLast; }
+  bool sign() const { return s.SignLast; }
   template <prepcore::FieldLiteral F>
   void zip(prepcore::FlatRecord& r) const {
-    WriteNineDigitZip(r, text<F>(), zeroFillZip);
+    WriteNineDigitZip(r, text<F>(), s.ZeroFillZip);
   }
 
   // D2.
@@ -113,7 +107,7 @@ struct Payer {
     r.insured = text<"CP_INSID">();
     bool mapped = false;
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
-    if (!mapped) r.ansi = on("Trim_Payer_Id_Extensions") ? first(r.payer, 5) : r.payer;
+    if (!mapped) r.ansi = s.TrimPayerIdExtensions ? first(r.payer, 5) : r.payer;
     const auto withOffice = [&](std::string_view office) { return PadOrCutText(first(r.payer, 5), 5) + std::string(office); };
     const std::string office(text<"CP_CLOFF">());
     if (in.AnsiOutput && has<"CP_CLOFF">()) r.payer = withOffice(office);
@@ -145,7 +139,7 @@ struct Payer {
       else if (id.size() > 3 && id[3] != ' ') r.insured = id.substr(0, 3) + " " + id.substr(3);
     } else if (in.Code == "00760") {
       if (r.ansi.rfind("AIDNE", 0) == 0) r.ansi = "NEMEDICAID";
-    } else if (on("Prepend_Source_Code_To_Ansi_Payer_ID")) {
+    } else if (s.PrependSourceCode) {
       r.ansi = letter + r.ansi;
     }
     if (text<"CP_PAYID">() == "526002033") r.ansi = "526002033MCP";
@@ -178,7 +172,7 @@ struct Payer {
   std::string mspType() const {
     const std::string stored(text<"CP_INSTYP">());
     std::string m = stored;
-    const std::string_view mode = rule(MspTypeRules());
+    const std::string_view mode = s.MspMode;
     const std::string& src = letter;
     if (m.empty() && n != 1 && rowLob() == "GAP") m = "MG";
     if (m.empty()) {
@@ -235,7 +229,7 @@ struct Payer {
   std::pair<std::string_view, std::string_view> group() {
     const std::string_view number = text<"CP_GRPNO">(), name = text<"CP_GRPNM">(), payerName = text<"CP_PAYNAME">();
     const std::string_view nameOrPayer = name.empty() ? payerName : name;
-    const std::string_view mode = rule(GroupNumberRules());
+    const std::string_view mode = s.GroupMode;
     std::pair<std::string_view, std::string_view> g;
     if (mode == "list B") {
       const auto bsLike = [](std::string_view lob) { return lob == "BS" || lob == "HMO" || lob == "HME"; };
@@ -264,7 +258,7 @@ struct Payer {
   // D5: assignment and signature source.
   std::pair<std::string, std::string> assignment() const {
     std::string assign(text<"CP_ASNBEN">()), signature(text<"CP_SIGSRC">());
-    if (rule(SignatureSourceRules()) == "derived") {
+    if (s.SignatureMode == "derived") {
       if (signature.empty()) {
         const bool yes = assign == "Y";
         signature = header<"C_RELINFO">() != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
@@ -279,10 +273,10 @@ struct Payer {
     std::string rel(text<"CP_RELINS">());
     const bool ansiStored = has<"CP_ANSICVT">();
     if ((rel.size() != 2 || !common::flatfile::IsNonNegativeInteger(rel)) &&
-        (on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820"))
+        (s.StrictNsfNumbers || in.Code == "00820"))
       rel = ansiStored ? "21" : "09";
     return common::flatfile::ConvertPatientRelationshipCode(
-        rel, in.AnsiOutput || on("Enable_Ansi_Patient_Relationship"), header<"C_PATSEX">() == "M", ansiStored);
+        rel, in.AnsiOutput || s.AnsiRelationship, header<"C_PATSEX">() == "M", ansiStored);
   }
 
   std::string sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
@@ -292,7 +286,7 @@ struct Payer {
     return r;
   }
   std::string filler() const {
-    return std::string(9, on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820" ? '0' : ' ');
+    return std::string(9, s.StrictNsfNumbers || in.Code == "00820" ? '0' : ' ');
   }
   template <prepcore::FieldLiteral... Fields>
   bool allEmpty() const {
@@ -348,7 +342,7 @@ prepcore::FlatRecord buildDa0(Payer& p) {
 
   std::string_view last = p.text<"CP_LNAME">(), firstName = p.text<"CP_FNAME">(), mi = p.text<"CP_MI">(),
                    gen = p.text<"CP_GEN">();
-  const std::string_view note = p.rule(OtherInsuranceNoteRules());
+  const std::string_view note = p.s.NoteMode;
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
                        PadOrCutText(last, 20);
@@ -493,6 +487,26 @@ prepcore::FlatRecord buildDam(const Payer& p, const prepcore::TRecIDInfoRecord& 
 }
 
 }  // namespace
+
+PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
+  const prepcore::PrepareOptions& o = *in.Options;
+  const auto pick = [&](std::span<const ReceiverValueRule> rules) {
+    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
+  };
+  PayerGroupSettings s;
+  s.SignLast = in.AnsiOutput && o.On("Sign_Ansi_Negative_Numbers");
+  s.ZeroFillZip = o.On("Zero_Fill_Zip_Codes");
+  s.ConvertSourceZToC = o.On("Convert_Payer_Source_Code_Z_To_C");
+  s.TrimPayerIdExtensions = o.On("Trim_Payer_Id_Extensions");
+  s.PrependSourceCode = o.On("Prepend_Source_Code_To_Ansi_Payer_ID");
+  s.StrictNsfNumbers = o.On("Strict_Adherence_To_Nsf_Numeric_Fields");
+  s.AnsiRelationship = o.On("Enable_Ansi_Patient_Relationship");
+  s.MspMode = pick(MspTypeRules());
+  s.GroupMode = pick(GroupNumberRules());
+  s.SignatureMode = pick(SignatureSourceRules());
+  s.NoteMode = pick(OtherInsuranceNoteRules());
+  return s;
+}
 
 PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
   Payer p(in);

@@ -43,11 +43,26 @@ struct PayerGroupFields {
   }
 };
 
+// What every payer group of a claim asks of the options and the receiver
+// rules: found once a claim.
+struct PayerGroupSettings {
+  bool SignLast = false, ZeroFillZip = false, ConvertSourceZToC = false, TrimPayerIdExtensions = false;
+  bool PrependSourceCode = false, StrictNsfNumbers = false, AnsiRelationship = false;
+  // The rules' picks, in the rule tables.
+  std::string_view MspMode, GroupMode, SignatureMode, NoteMode;
+};
+
+struct PayerGroupInput;
+PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& input);
+
 struct PayerGroupInput {
   const RowFields* Header = nullptr;  // the claim's BSCLAIM row
   const RowFields* PayerRow = nullptr;  // the payer's BSCPAYER row
   // The run's, kept from group to group; none: bound for the group alone.
   PayerGroupFields* Fields = nullptr;
+  // The claim's, made by PayerGroupSettingsFor for its Code, Lob, output
+  // and options; none: found for the group alone.
+  const PayerGroupSettings* Settings = nullptr;
   // Its identifier lists lose the contract entries, its writer values and
   // the earlier payers' lists gain what these records derive.
   PreparedClaim* Claim = nullptr;

@@ -45,6 +45,9 @@ struct Patient {
   const PatientGroupInput& in;
   const PatientGroupFields& h;
   const PreparedClaim& claim;
+  // The switches the amounts and zip codes ask for, looked up once.
+  bool signLast = in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers");
+  bool zeroFillZip = in.Options->On("Zero_Fill_Zip_Codes");
 
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
@@ -57,14 +60,14 @@ struct Patient {
   std::string_view rule(std::span<const ReceiverValueRule> rules) const {
     return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
   }
-  bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
+  bool sign() const { return signLast; }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
   bool anyPayerLob(std::string_view lob) const {
     return payerLob(1) == lob || payerLob(2) == lob || payerLob(3) == lob;
   }
   template <prepcore::FieldLiteral F>
   void zip(prepcore::FlatRecord& r, bool alwaysZeroFill) const {
-    WriteNineDigitZip(r, text<F>(), alwaysZeroFill || in.Options->On("Zero_Fill_Zip_Codes"));
+    WriteNineDigitZip(r, text<F>(), alwaysZeroFill || zeroFillZip);
   }
 
   // C1: the death indicator and date.

@@ -220,6 +220,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   in.Da2Switch = run.row.LobIndex < 0 || run.lobs[static_cast<std::size_t>(run.row.LobIndex)].Da2Record;
   run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
   in.Answers = &run.scopeAnswers;
+  const PayerGroupSettings settings = PayerGroupSettingsFor(in);
+  in.Settings = &settings;
   // The run never writes the claim's payer rows: the row in hand is not
   // read again.
   const DATA4 payers = run.tables.ClaimPayers.data();

@@ -512,9 +512,10 @@ std::string texts(const std::vector<prepcore::FlatRecord>& records) {
 }
 
 // The run binds the fields of the header and payer rows once and keeps
-// them from claim to claim: the records must read what the rows' names
-// give, and a table of another structure (a field missing) must be bound
-// anew, not read through the slots of the one before.
+// them from claim to claim, and finds a claim's payer settings once: the
+// records must read what the rows' names give, and a table of another
+// structure (a field missing) must be bound anew, not read through the
+// slots of the one before.
 TEST(KeptRowFields, TheRunsBoundFieldsReadWhatTheFieldNamesGive) {
   prepcore::testing::ScratchFolder folder;
   const CODE4 session = code4initP();
@@ -577,6 +578,9 @@ TEST(KeptRowFields, TheRunsBoundFieldsReadWhatTheFieldNamesGive) {
         in.Pcn = "PCN42";
         in.AnsiOutput = c.ansi;
         in.Ordinal = 1;
+        // The run's way: the claim's settings found once for its payers.
+        const PayerGroupSettings settings = PayerGroupSettingsFor(in);
+        if (kept != nullptr) in.Settings = &settings;
         return texts(BuildPayerGroup(in).Records);
       };
       const auto patientGroup = [&](const RowFields& h, PatientGroupFields* kept) {
