@@ -518,10 +518,12 @@ class ClaimDataGroup {
   }
 
   void eal(std::vector<FlatRecord>& out) {
-    const IdRuleContext ctx = s_.RuleContext();
+    // Made for the first name written: many claims have none.
+    std::optional<IdRuleContext> ctx;
     int sequence = 0;
     for (const prepcore::TRecNameInfoRecord& e : s_.claim.ClaimNames) {
       if (e.LastName.empty() && e.Ids.empty()) continue;
+      if (!ctx) ctx.emplace(s_.RuleContext());
       ++sequence;
       FlatRecord r("EAL");
       WriteCutCount(r, 2, sequence);
@@ -529,7 +531,7 @@ class ClaimDataGroup {
       WriteNameFields(r, e);
       out.push_back(std::move(r));
       prepcore::RecIdList ids = e.Ids;
-      ApplyProviderIdRules(ids, ctx);
+      ApplyProviderIdRules(ids, *ctx);
       for (const auto& id : ids) {
         if (id.Id.empty()) continue;
         FlatRecord m("EAM");
