@@ -1,5 +1,7 @@
 #include "libs/profprepare/record_writers.h"
 
+#include <utility>
+
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/attachment_records.h"
@@ -191,8 +193,8 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   in.RunClaimCount = &run.m.RunClaimCount;
   run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
   in.Answers = &run.scopeAnswers;
-  for (const auto& record : BuildPatientGroup(in)) {
-    run.ctx.output.WriteFlatRecord(record);
+  for (auto& record : BuildPatientGroup(in)) {
+    run.ctx.output.WriteFlatRecord(std::move(record));
     ++run.m.Claim.GroupC;
   }
   ++run.m.Batch.Claims;
@@ -230,8 +232,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
     if (row == 0 || go(row) != 0) continue;
     in.Payer = n;
-    const PayerGroupRecords built = BuildPayerGroup(in);
-    for (const auto& record : built.Records) run.ctx.output.WriteFlatRecord(record);
+    PayerGroupRecords built = BuildPayerGroup(in);
+    for (auto& record : built.Records) run.ctx.output.WriteFlatRecord(std::move(record));
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
@@ -246,8 +248,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
   RecordScope& scope = claimScope_.emplace(run);
-  for (const auto& record : BuildClaimDataGroup(scope, &claimDataFields_)) {
-    run.ctx.output.WriteFlatRecord(record);
+  for (auto& record : BuildClaimDataGroup(scope, &claimDataFields_)) {
+    run.ctx.output.WriteFlatRecord(std::move(record));
     ++run.m.Claim.GroupE;
   }
 }
