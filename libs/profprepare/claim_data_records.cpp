@@ -42,12 +42,13 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 // Whether date8 of the text is blank.
 bool noDate(std::string_view text) { return DateOrBlankView(text).empty(); }
 
-// The values EA0 prepares in its steps.
+// The values EA0 prepares in its steps: views of the header row, of the
+// loaded claim or of literals, and the texts made for it.
 struct Ea0Values {
-  std::string employment, accident, accidentState, accidentCountry, accidentHour, cause, accidentDate;
-  std::string symptom, symptomDate, extensionSymptomDate, roiDate, same, carePlan;
-  std::string referring1, referring2, referringTaxType, admit, discharge;
-  std::string supervisingIndicator, lastSeen, signatureDate, lab, specialProgram;
+  std::string_view employment, accident, accidentState, accidentCountry, accidentHour, cause, accidentDate;
+  std::string_view symptom, symptomDate, extensionSymptomDate, same, carePlan;
+  std::string_view referring1, referring2, referringTaxType, admit, discharge, lab, specialProgram;
+  std::string roiDate, supervisingIndicator, lastSeen, signatureDate;
 };
 
 class ClaimDataGroup {
@@ -177,34 +178,34 @@ class ClaimDataGroup {
 
   FlatRecord ea0() {
     Ea0Values v;
-    v.employment = s_.CV<"C_EMPLREL">().empty() ? "N" : s_.C<"C_EMPLREL">();
-    v.accident = s_.CV<"C_ACCIREL">().empty() ? "N" : s_.C<"C_ACCIREL">();
+    v.employment = s_.CV<"C_EMPLREL">().empty() ? "N" : s_.CV<"C_EMPLREL">();
+    v.accident = s_.CV<"C_ACCIREL">().empty() ? "N" : s_.CV<"C_ACCIREL">();
     if (v.accident != "N") {
-      v.accidentState = s_.C<"C_ACCSTATE">();
-      v.accidentCountry = s_.CV<"C_ACCCNTRY">() == "US" ? "" : s_.C<"C_ACCCNTRY">();
-      v.accidentHour = s_.C<"C_ACCHOUR">();
-      v.cause = s_.C<"C_ACCCAUSE">();
-      v.accidentDate = s_.C<"C_ACCDATE">();
-      if (s_.ansi && v.accidentHour == "99") v.accidentHour.clear();
+      v.accidentState = s_.CV<"C_ACCSTATE">();
+      v.accidentCountry = s_.CV<"C_ACCCNTRY">() == "US" ? "" : s_.CV<"C_ACCCNTRY">();
+      v.accidentHour = s_.CV<"C_ACCHOUR">();
+      v.cause = s_.CV<"C_ACCCAUSE">();
+      v.accidentDate = s_.CV<"C_ACCDATE">();
+      if (s_.ansi && v.accidentHour == "99") v.accidentHour = {};
     }
-    v.symptom = s_.C<"C_SYMPTOM">();
-    v.symptomDate = s_.C<"C_SYMDATE">();
+    v.symptom = s_.CV<"C_SYMPTOM">();
+    v.symptomDate = s_.CV<"C_SYMDATE">();
     if (s_.code == "00680" && v.symptom != "1" && v.symptom != "2") {
       v.symptom = "0";
-      v.symptomDate.clear();
+      v.symptomDate = {};
     }
     v.extensionSymptomDate = v.symptomDate;
     if (s_.v5010) {
       const auto symptom = prepcore::DateFromYmdText(v.symptomDate);
-      const auto from = prepcore::DateFromYmdText(s_.C<"C_SERVFROM">());
+      const auto from = prepcore::DateFromYmdText(s_.CV<"C_SERVFROM">());
       if (symptom != 0 && from != 0 && symptom >= from &&
           s_.LobPayer("Ansi_Force_Claim_Current_Symptom_Date_List") != "Y")
-        v.extensionSymptomDate.clear();
+        v.extensionSymptomDate = {};
     }
     v.roiDate = date8(s_.CV<"C_ROIDATE">());
     if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.CV<"C_SERVFROM">());
     v.same = noDate(s_.CV<"C_SAMEDATE">()) ? "N" : "Y";
-    v.carePlan = s_.C<"C_CPPROV">();
+    v.carePlan = s_.CV<"C_CPPROV">();
     if (s_.code != "00803" && !s_.claim.Hospice.MedicalDirector.empty()) v.carePlan = s_.claim.Hospice.MedicalDirector;
     if (s_.code == "00680" && s_.CV<"C_HOMEBND">() == "Y") w_.NarrativeSwitch = true;
     if (s_.ansi && !v.carePlan.empty()) {
@@ -219,22 +220,22 @@ class ClaimDataGroup {
       if (s_.In(kListA)) {
         v.referring2 = ref.Id;
       } else if (s_.code == "00591" || s_.lob != "MCB") {
-        v.referring1.clear();
+        v.referring1 = {};
         v.referring2 = ref.Id;
       }
     }
     v.referringTaxType = ref.TaxIdType;
     if (!s_.ansi) {
       if (v.referringTaxType == "E") v.referringTaxType = "T";
-      if (v.referringTaxType != "S" && v.referringTaxType != "T") v.referringTaxType.clear();
+      if (v.referringTaxType != "S" && v.referringTaxType != "T") v.referringTaxType = {};
     }
-    v.admit = s_.C<"C_ADMIT1">();
-    v.discharge = s_.C<"C_DISCHG1">();
+    v.admit = s_.CV<"C_ADMIT1">();
+    v.discharge = s_.CV<"C_DISCHG1">();
     if (s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Admit_Date_List") == "N" &&
         !s_.On("Report_Claim_Admit_Date_On_All_Claims") && !s_.claim.InpatientPlaceOfService &&
         !s_.claim.HospitalAdmission) {
-      if (!noDate(v.admit)) v.discharge.clear();
-      v.admit.clear();
+      if (!noDate(v.admit)) v.discharge = {};
+      v.admit = {};
     }
     v.lastSeen = date8(s_.CV<"C_LASTSEEN">());
     supervisingFromAttachments(v);
@@ -251,17 +252,17 @@ class ClaimDataGroup {
     if (s_.code == "00720" && s_.lob == "MCD") {
       v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
     }
-    v.lab = s_.C<"C_LABIND">();
+    v.lab = s_.CV<"C_LABIND">();
     if (s_.In(kListD)) {
       if (s_.CNumber<"C_LABCHGS">() != 0) v.lab = "Y";
       else if (v.lab != "Y") v.lab = "N";
     }
-    v.specialProgram = s_.C<"C_SPECPRGI">();
+    v.specialProgram = s_.CV<"C_SPECPRGI">();
     if (v.specialProgram == "R") {
       const bool tri = s_.lob == "TRI";
       if ((s_.code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) ||
           (s_.In(kListD) && (s_.lob == "CHA" || tri)) || (s_.code == "00820" && tri))
-        v.specialProgram.clear();
+        v.specialProgram = {};
     }
     return ea0Record(v);
   }
@@ -305,7 +306,7 @@ class ClaimDataGroup {
     WriteDate(r, v.extensionSymptomDate);
     r.Blank(1);
     WriteDate(r, v.accidentDate);
-    r.Text(s_.run.ini.EnableIcd10 ? s_.C<"C_DIAGVS">() : std::string(), 12);
+    r.Text(s_.run.ini.EnableIcd10 ? s_.CV<"C_DIAGVS">() : std::string_view(), 12);
     return r;
   }
 
