@@ -108,8 +108,14 @@ struct Payer {
     bool mapped = false;
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
     if (!mapped) r.ansi = s.TrimPayerIdExtensions ? first(r.payer, 5) : r.payer;
-    const auto withOffice = [&](std::string_view office) { return PadOrCutText(first(r.payer, 5), 5) + std::string(office); };
-    const std::string office(text<"CP_CLOFF">());
+    // The payer ID's first five positions (blank filled), then the office.
+    const auto withOffice = [&](std::string_view office) {
+      std::string id(std::string_view(r.payer).substr(0, 5));
+      id.resize(5, ' ');
+      id += office;
+      return id;
+    };
+    const std::string_view office = text<"CP_CLOFF">();
     if (in.AnsiOutput && has<"CP_CLOFF">()) r.payer = withOffice(office);
     if (in.Code == "00803") {
       r.payer = withOffice(office);

@@ -20,7 +20,6 @@ namespace {
 
 using common::flatfile::FormatAnsiSignedAmount;
 using common::flatfile::FormatAnsiSignedInteger;
-using common::flatfile::FormatDateOrBlank;
 using common::flatfile::KeepPrintableText;
 using common::flatfile::ZeroFillNumericText;
 
@@ -70,17 +69,17 @@ struct Patient {
     WriteNineDigitZip(r, text<F>(), alwaysZeroFill || zeroFillZip);
   }
 
-  // C1: the death indicator and date.
-  std::pair<std::string, std::string> death() const {
-    std::string indicator(text<"C_PATDEATH">());
-    std::string date = FormatDateOrBlank(text<"C_PATDOD">(), 8);
+  // C1: the death indicator and date (none: blanks).
+  std::pair<std::string_view, std::string_view> death() const {
+    std::string_view indicator = text<"C_PATDEATH">();
+    std::string_view date = DateOrBlankView(text<"C_PATDOD">());
     const std::string_view mode = rule(PatientDeathRules());
     if (mode == "N") {
       indicator = "N";
-      date = std::string(8, ' ');
+      date = {};
     } else if (!mode.empty()) {
       if (indicator.empty()) indicator = "N";
-      if (mode == "N, date with D" && indicator != "D") date = std::string(8, ' ');
+      if (mode == "N, date with D" && indicator != "D") date = {};
     }
     return {indicator, date};
   }
