@@ -44,7 +44,7 @@ struct PayerGroupFields {
 };
 
 // What every payer group of a claim asks of the options and the receiver
-// rules: found once a claim.
+// rules: found once a claim. The NSF switches read false for ANSI output.
 struct PayerGroupSettings {
   bool SignLast = false, ZeroFillZip = false, ConvertSourceZToC = false, TrimPayerIdExtensions = false;
   bool PrependSourceCode = false, StrictNsfNumbers = false, AnsiRelationship = false;
