@@ -1,10 +1,12 @@
 #include "libs/profprepare/claim_data_records.h"
 
 #include <array>
+#include <optional>
 
 #include "common/flatfile/text_fields.h"
 #include "common/npi_check.h"
 #include "libs/prepcore/other_payer_lists.h"
+#include "libs/profprepare/row_fields.h"
 #include "platform/delphi/date_time.h"
 
 namespace profprepare {
@@ -31,20 +33,30 @@ constexpr std::array kSupervisingRules{
 
 bool codesMatch(std::string_view pattern, std::string_view code) { return pattern.empty() || InList(code, pattern); }
 
-std::string date8(std::string_view text) { return ff::FormatDateOrBlank(text, 8); }
+// FormatDateOrBlank at width 8.
+std::string date8(std::string_view text) {
+  const std::string_view date = DateOrBlankView(text);
+  return date.empty() ? std::string(8, ' ') : std::string(date);
+}
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+// Whether date8 of the text is blank.
+bool noDate(std::string_view text) { return DateOrBlankView(text).empty(); }
 
-// The values EA0 prepares in its steps.
+// The values EA0 prepares in its steps: views of the header row, of the
+// loaded claim or of literals, and the texts made for it.
 struct Ea0Values {
-  std::string employment, accident, accidentState, accidentCountry, accidentHour, cause, accidentDate;
-  std::string symptom, symptomDate, extensionSymptomDate, roiDate, same, carePlan;
-  std::string referring1, referring2, referringTaxType, admit, discharge;
-  std::string supervisingIndicator, lastSeen, signatureDate, lab, specialProgram;
+  std::string_view employment, accident, accidentState, accidentCountry, accidentHour, cause, accidentDate;
+  std::string_view symptom, symptomDate, extensionSymptomDate, same, carePlan;
+  std::string_view referring1, referring2, referringTaxType, admit, discharge, lab, specialProgram;
+  std::string roiDate, supervisingIndicator, lastSeen, signatureDate;
 };
 
 class ClaimDataGroup {
  public:
-  explicit ClaimDataGroup(RecordScope& s) : s_(s), w_(s.claim.Writer) {}
+  ClaimDataGroup(RecordScope& s, ClaimDataFields* fields)
+      : s_(s), w_(s.claim.Writer), codes_(fields != nullptr ? *fields : own_.emplace()) {
+    codes_.BindTo(s.header);
+  }
 
   std::vector<FlatRecord> Build() {
     std::vector<FlatRecord> out;
@@ -59,6 +71,12 @@ class ClaimDataGroup {
   }
 
  private:
+  // The header's codes, each at the width.
+  template <prepcore::FieldLiteral... F>
+  void codes(FlatRecord& r, int width) const {
+    (r.Text(codes_.Get<F>().TextView(), width), ...);
+  }
+
   void supervisingFromLine(const LineProviderTexts& p, bool withIds, bool ansiIds) {
     if (withIds) {
       if (ansiIds) {
@@ -160,34 +178,34 @@ class ClaimDataGroup {
 
   FlatRecord ea0() {
     Ea0Values v;
-    v.employment = s_.CV<"C_EMPLREL">().empty() ? "N" : s_.C<"C_EMPLREL">();
-    v.accident = s_.CV<"C_ACCIREL">().empty() ? "N" : s_.C<"C_ACCIREL">();
+    v.employment = s_.CV<"C_EMPLREL">().empty() ? "N" : s_.CV<"C_EMPLREL">();
+    v.accident = s_.CV<"C_ACCIREL">().empty() ? "N" : s_.CV<"C_ACCIREL">();
     if (v.accident != "N") {
-      v.accidentState = s_.C<"C_ACCSTATE">();
-      v.accidentCountry = s_.CV<"C_ACCCNTRY">() == "US" ? "" : s_.C<"C_ACCCNTRY">();
-      v.accidentHour = s_.C<"C_ACCHOUR">();
-      v.cause = s_.C<"C_ACCCAUSE">();
-      v.accidentDate = s_.C<"C_ACCDATE">();
-      if (s_.ansi && v.accidentHour == "99") v.accidentHour.clear();
+      v.accidentState = s_.CV<"C_ACCSTATE">();
+      v.accidentCountry = s_.CV<"C_ACCCNTRY">() == "US" ? "" : s_.CV<"C_ACCCNTRY">();
+      v.accidentHour = s_.CV<"C_ACCHOUR">();
+      v.cause = s_.CV<"C_ACCCAUSE">();
+      v.accidentDate = s_.CV<"C_ACCDATE">();
+      if (s_.ansi && v.accidentHour == "99") v.accidentHour = {};
     }
-    v.symptom = s_.C<"C_SYMPTOM">();
-    v.symptomDate = s_.C<"C_SYMDATE">();
+    v.symptom = s_.CV<"C_SYMPTOM">();
+    v.symptomDate = s_.CV<"C_SYMDATE">();
     if (s_.code == "00680" && v.symptom != "1" && v.symptom != "2") {
       v.symptom = "0";
-      v.symptomDate.clear();
+      v.symptomDate = {};
     }
     v.extensionSymptomDate = v.symptomDate;
     if (s_.v5010) {
       const auto symptom = prepcore::DateFromYmdText(v.symptomDate);
-      const auto from = prepcore::DateFromYmdText(s_.C<"C_SERVFROM">());
+      const auto from = prepcore::DateFromYmdText(s_.CV<"C_SERVFROM">());
       if (symptom != 0 && from != 0 && symptom >= from &&
           s_.LobPayer("Ansi_Force_Claim_Current_Symptom_Date_List") != "Y")
-        v.extensionSymptomDate.clear();
+        v.extensionSymptomDate = {};
     }
-    v.roiDate = date8(s_.C<"C_ROIDATE">());
-    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.C<"C_SERVFROM">());
-    v.same = blank(date8(s_.C<"C_SAMEDATE">())) ? "N" : "Y";
-    v.carePlan = s_.C<"C_CPPROV">();
+    v.roiDate = date8(s_.CV<"C_ROIDATE">());
+    if ((s_.code == "00680" || s_.code == "00870") && blank(v.roiDate)) v.roiDate = date8(s_.CV<"C_SERVFROM">());
+    v.same = noDate(s_.CV<"C_SAMEDATE">()) ? "N" : "Y";
+    v.carePlan = s_.CV<"C_CPPROV">();
     if (s_.code != "00803" && !s_.claim.Hospice.MedicalDirector.empty()) v.carePlan = s_.claim.Hospice.MedicalDirector;
     if (s_.code == "00680" && s_.CV<"C_HOMEBND">() == "Y") w_.NarrativeSwitch = true;
     if (s_.ansi && !v.carePlan.empty()) {
@@ -202,24 +220,24 @@ class ClaimDataGroup {
       if (s_.In(kListA)) {
         v.referring2 = ref.Id;
       } else if (s_.code == "00591" || s_.lob != "MCB") {
-        v.referring1.clear();
+        v.referring1 = {};
         v.referring2 = ref.Id;
       }
     }
     v.referringTaxType = ref.TaxIdType;
     if (!s_.ansi) {
       if (v.referringTaxType == "E") v.referringTaxType = "T";
-      if (v.referringTaxType != "S" && v.referringTaxType != "T") v.referringTaxType.clear();
+      if (v.referringTaxType != "S" && v.referringTaxType != "T") v.referringTaxType = {};
     }
-    v.admit = s_.C<"C_ADMIT1">();
-    v.discharge = s_.C<"C_DISCHG1">();
+    v.admit = s_.CV<"C_ADMIT1">();
+    v.discharge = s_.CV<"C_DISCHG1">();
     if (s_.v5010 && s_.LobPayer("Ansi_Force_Claim_Admit_Date_List") == "N" &&
         !s_.On("Report_Claim_Admit_Date_On_All_Claims") && !s_.claim.InpatientPlaceOfService &&
         !s_.claim.HospitalAdmission) {
-      if (!blank(date8(v.admit))) v.discharge.clear();
-      v.admit.clear();
+      if (!noDate(v.admit)) v.discharge = {};
+      v.admit = {};
     }
-    v.lastSeen = date8(s_.C<"C_LASTSEEN">());
+    v.lastSeen = date8(s_.CV<"C_LASTSEEN">());
     supervisingFromAttachments(v);
     if (s_.In(kListB)) {
       TAttachmentData amb;
@@ -230,21 +248,21 @@ class ClaimDataGroup {
         w_.AmbulanceMiddleInitial = amb[kAttAmbulance].Text("A_EMTMI");
       }
     }
-    v.signatureDate = date8(s_.C<"C_PRVSIGD">());
+    v.signatureDate = date8(s_.CV<"C_PRVSIGD">());
     if (s_.code == "00720" && s_.lob == "MCD") {
       v.signatureDate = YmdText(static_cast<double>(s_.run.ctx.request.RunDateTime));
     }
-    v.lab = s_.C<"C_LABIND">();
+    v.lab = s_.CV<"C_LABIND">();
     if (s_.In(kListD)) {
       if (s_.CNumber<"C_LABCHGS">() != 0) v.lab = "Y";
       else if (v.lab != "Y") v.lab = "N";
     }
-    v.specialProgram = s_.C<"C_SPECPRGI">();
+    v.specialProgram = s_.CV<"C_SPECPRGI">();
     if (v.specialProgram == "R") {
       const bool tri = s_.lob == "TRI";
       if ((s_.code == "00951" && (tri || s_.lob == "VA")) || (s_.In(kListA) && tri) ||
           (s_.In(kListD) && (s_.lob == "CHA" || tri)) || (s_.code == "00820" && tri))
-        v.specialProgram.clear();
+        v.specialProgram = {};
     }
     return ea0Record(v);
   }
@@ -269,7 +287,7 @@ class ClaimDataGroup {
     // With ANSI output the extension carries the charges in a wider field.
     if (s_.ansi && labCharges != 0) WriteCutAmount(r, 7, labCharges, s_.signLast);
     else WriteAmount(r, 7, labCharges, s_.signLast);
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4"}) r.Text(s_.header.TextView(f), 5);
+    codes<"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4">(r, 5);
     r.Text(s_.CV<"C_PRVASSN">(), 1).Text(s_.CV<"C_PRVSIGI">(), 1).Text(v.signatureDate, 8).Text(s_.claim.Facility.Name, 33);
     r.Blank(2).Text(s_.CV<"C_FUNCSTAT">(), 2).Text(v.specialProgram, 2).Blank(1).Text(v.supervisingIndicator, 1);
     r.Text(s_.CV<"C_RSUBCD">(), 2).Text(s_.CV<"C_RSUBNO">(), 15).Text(v.lastSeen, 8).Blank(8);
@@ -282,14 +300,13 @@ class ClaimDataGroup {
     else
       r.Blank(7);
     r.Text(s_.CV<"C_SUBRSNCD">(), 2).Text(s_.CV<"C_DELRSNCD">(), 2).Text(s_.CV<"C_IDENO">(), 30);
-    for (const char* f : {"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8",
-                          "C_DIAG9", "C_DIAG10", "C_DIAG11", "C_DIAG12"})
-      r.Text(s_.header.TextView(f), 7);
+    codes<"C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8", "C_DIAG9",
+          "C_DIAG10", "C_DIAG11", "C_DIAG12">(r, 7);
     r.Text(s_.CV<"C_ANSPROC1">(), 5).Text(s_.CV<"C_ANSPROC2">(), 5).Text(v.accidentCountry, 3);
     WriteDate(r, v.extensionSymptomDate);
     r.Blank(1);
     WriteDate(r, v.accidentDate);
-    r.Text(s_.run.ini.EnableIcd10 ? s_.C<"C_DIAGVS">() : std::string(), 12);
+    r.Text(s_.run.ini.EnableIcd10 ? s_.CV<"C_DIAGVS">() : std::string_view(), 12);
     return r;
   }
 
@@ -349,8 +366,8 @@ class ClaimDataGroup {
     bool on = w_.SupervisingPresent;
     if (!on)
       on = !f.Id.empty() || !f.Name.empty() || !f.Address1.empty() || !f.City.empty() || !f.State.empty() ||
-           !f.Zip.empty() || !blank(date8(s_.C<"C_RETOWORK">())) || !s_.CV<"C_MEDRECNO">().empty() ||
-           !blank(date8(s_.C<"C_CAREASU">())) || !s_.CV<"C_DIAG5">().empty();
+           !f.Zip.empty() || !noDate(s_.CV<"C_RETOWORK">()) || !s_.CV<"C_MEDRECNO">().empty() ||
+           !noDate(s_.CV<"C_CAREASU">()) || !s_.CV<"C_DIAG5">().empty();
     if (s_.In(kListB) && !s_.In(kListA) && s_.lob == "COM") on = false;
     if (s_.code == "00803" || s_.In(kListD)) {
       if (s_.claim.Hospice.Present) {
@@ -429,7 +446,7 @@ class ClaimDataGroup {
       r.Blank(30);
     } else {
       WriteDate(r, s_.CV<"C_CAREASU">());
-      for (const char* d : {"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8"}) r.Text(s_.header.TextView(d), 5);
+      codes<"C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8">(r, 5);
       r.Blank(2);
     }
     if (!s_.ansi) return r;
@@ -440,11 +457,8 @@ class ClaimDataGroup {
     WriteDate(r, s_.CV<"C_LSTWRKDT">());
     WriteDate(r, s_.CV<"C_HRVSDATE">());
     WriteDate(r, s_.CV<"C_PCFRSTDT">());
-    // Names as literals: each is found where it was last time.
-    static constexpr std::string_view kConditionCodes[] = {"C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04",
-                                                           "C_CONDCD05", "C_CONDCD06", "C_CONDCD07", "C_CONDCD08",
-                                                           "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12"};
-    for (const std::string_view field : kConditionCodes) r.Text(s_.header.TextView(field), 2);
+    codes<"C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04", "C_CONDCD05", "C_CONDCD06", "C_CONDCD07",
+          "C_CONDCD08", "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12">(r, 2);
     if (InList(s_.defaultCode, kListA)) {
       r.Blank(50);
     } else {
@@ -505,10 +519,12 @@ class ClaimDataGroup {
   }
 
   void eal(std::vector<FlatRecord>& out) {
-    const IdRuleContext ctx = s_.RuleContext();
+    // Made for the first name written: many claims have none.
+    std::optional<IdRuleContext> ctx;
     int sequence = 0;
     for (const prepcore::TRecNameInfoRecord& e : s_.claim.ClaimNames) {
       if (e.LastName.empty() && e.Ids.empty()) continue;
+      if (!ctx) ctx.emplace(s_.RuleContext());
       ++sequence;
       FlatRecord r("EAL");
       WriteCutCount(r, 2, sequence);
@@ -516,7 +532,7 @@ class ClaimDataGroup {
       WriteNameFields(r, e);
       out.push_back(std::move(r));
       prepcore::RecIdList ids = e.Ids;
-      ApplyProviderIdRules(ids, ctx);
+      ApplyProviderIdRules(ids, *ctx);
       for (const auto& id : ids) {
         if (id.Id.empty()) continue;
         FlatRecord m("EAM");
@@ -530,6 +546,8 @@ class ClaimDataGroup {
 
   RecordScope& s_;
   ClaimWriterValues& w_;
+  std::optional<ClaimDataFields> own_;
+  ClaimDataFields& codes_;
   bool claimNote_ = false;
 };
 
@@ -554,6 +572,9 @@ const SupervisingRule& SupervisingRuleFor(std::string_view code) {
   return *found;
 }
 
-std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope).Build(); }
+std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope) { return ClaimDataGroup(scope, nullptr).Build(); }
+std::vector<FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields) {
+  return ClaimDataGroup(scope, fields).Build();
+}
 
 }  // namespace profprepare

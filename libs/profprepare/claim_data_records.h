@@ -5,6 +5,7 @@
 // for the line records.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,17 @@ struct SupervisingRule {
 std::span<const SupervisingRule> SupervisingRules();
 const SupervisingRule& SupervisingRuleFor(std::string_view code);
 
-// EA0 .. EAL/EAM of the claim, in file order.
+// The header's diagnosis and condition codes the group writes in runs.
+inline constexpr auto kClaimDataCodeFieldNames = std::to_array<std::string_view>({
+    "C_DIAG1", "C_DIAG2", "C_DIAG3", "C_DIAG4", "C_DIAG5", "C_DIAG6", "C_DIAG7", "C_DIAG8", "C_DIAG9",
+    "C_DIAG10", "C_DIAG11", "C_DIAG12", "C_CONDCD01", "C_CONDCD02", "C_CONDCD03", "C_CONDCD04", "C_CONDCD05",
+    "C_CONDCD06", "C_CONDCD07", "C_CONDCD08", "C_CONDCD09", "C_CONDCD10", "C_CONDCD11", "C_CONDCD12"
+});
+using ClaimDataFields = prepcore::BoundFieldSet<kClaimDataCodeFieldNames>;
+
+// EA0 .. EAL/EAM of the claim, in file order; with the run's fields, kept
+// from claim to claim (none: bound for this claim alone).
 std::vector<prepcore::FlatRecord> BuildClaimDataGroup(RecordScope& scope);
+std::vector<prepcore::FlatRecord> BuildClaimDataGroup(RecordScope& scope, ClaimDataFields* fields);
 
 }  // namespace profprepare

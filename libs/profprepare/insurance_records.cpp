@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "common/flatfile/code_conversions.h"
 #include "common/flatfile/numeric_fields.h"
@@ -19,9 +20,7 @@ namespace profprepare {
 namespace {
 
 using common::flatfile::FormatDateOrBlank;
-using common::flatfile::FormatNineDigitZip;
 using common::flatfile::PadOrCutText;
-using common::flatfile::ZeroFillPhoneNumber;
 
 // The lists that force the insured's address and demographics, in field order.
 constexpr std::array<std::string_view, 2> kInsuredLists{"Ansi_Force_Insured_Address_Contact_List",
@@ -42,24 +41,25 @@ struct PayerIds {
 
 struct Payer {
   const PayerGroupInput& in;
-  const RowFields& h;
-  const RowFields& cp;
+  // The run's fields, or these bound for this group alone.
+  std::optional<PayerGroupFields> own;
+  const PayerGroupFields& f;
   PreparedClaim& claim;
   int n;
   std::string letter, filing;  // the row's source codes
-  // The switches the amounts and zip codes ask for, looked up once.
-  bool signLast, zeroFillZip;
+  std::string replaced;        // a group name with its characters replaced
+  std::optional<PayerGroupSettings> ownSettings;
+  const PayerGroupSettings& s;
 
   Payer(const PayerGroupInput& input)
-      : in(input), h(*input.Header), cp(*input.PayerRow), claim(*input.Claim), n(input.Payer),
-        signLast(input.AnsiOutput && input.Options->On("Sign_Ansi_Negative_Numbers")),
-        zeroFillZip(input.Options->On("Zero_Fill_Zip_Codes")) {
-    const std::string stored = cp.Text("CP_PAYSRC");
-    const int width = cp.Width("CP_PAYSRC") > 0 ? cp.Width("CP_PAYSRC") : 1;
+      : in(input), f(bound(input, own)), claim(*input.Claim), n(input.Payer),
+        s(input.Settings != nullptr ? *input.Settings : ownSettings.emplace(PayerGroupSettingsFor(input))) {
+    const std::string_view stored = text<"CP_PAYSRC">();
+    const int width = f.Payer.Width<"CP_PAYSRC">() > 0 ? f.Payer.Width<"CP_PAYSRC">() : 1;
     letter = first(common::flatfile::ConvertSourceOfPaymentCode(stored, false, width), 1);
     filing = common::flatfile::ConvertSourceOfPaymentCode(stored, true, width);
     if (letter == "Z" && ((in.AnsiOutput && rowLob() == "MCB") ||
-                          (!in.AnsiOutput && on("Convert_Payer_Source_Code_Z_To_C")))) {
+                          (!in.AnsiOutput && s.ConvertSourceZToC))) {
       letter = "C";
       filing = "MB";
     }
@@ -69,33 +69,54 @@ struct Payer {
     }
   }
 
+  static const PayerGroupFields& bound(const PayerGroupInput& input, std::optional<PayerGroupFields>& own) {
+    PayerGroupFields& fields = input.Fields != nullptr ? *input.Fields : own.emplace();
+    fields.BindTo(*input.Header, *input.PayerRow);
+    return fields;
+  }
+
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
   }
-  bool on(std::string_view option) const { return in.Options->On(option); }
-  std::string_view text(std::string_view field) const { return cp.TextView(field); }
-  std::string rule(std::span<const ReceiverValueRule> rules) const {
-    return std::string(
-        PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+  template <prepcore::FieldLiteral F>
+  std::string_view text() const {
+    return f.Payer.TextView<F>();
+  }
+  template <prepcore::FieldLiteral F>
+  bool has() const {
+    return f.Payer.Has<F>();
+  }
+  template <prepcore::FieldLiteral F>
+  std::string_view header() const {
+    return f.Header.TextView<F>();
   }
   const std::string& lobOf(int payer) const { return claim.Payers[static_cast<std::size_t>(payer)].Lob; }
   const std::string& rowLob() const { return lobOf(n); }
   const TPayerMSPInfoRecord& msp() const { return claim.OtherPayers[static_cast<std::size_t>(n)]; }
   const std::string& mspTypeOf(int payer) const { return claim.OtherPayers[static_cast<std::size_t>(payer)].MspType; }
-  bool sign() const { return signLast; }
-  std::string zip(std::string_view field) const { return FormatNineDigitZip(text(field), zeroFillZip); }
+  bool sign() const { return s.SignLast; }
+  template <prepcore::FieldLiteral F>
+  void zip(prepcore::FlatRecord& r) const {
+    WriteNineDigitZip(r, text<F>(), s.ZeroFillZip);
+  }
 
   // D2.
   PayerIds ids() const {
     PayerIds r;
-    r.payer = text("CP_PAYID");
-    r.insured = text("CP_INSID");
+    r.payer = text<"CP_PAYID">();
+    r.insured = text<"CP_INSID">();
     bool mapped = false;
     if (in.PayerIds != nullptr) in.PayerIds->MapPayerIdFromControlFile(r.payer, mapped, r.ansi);
-    if (!mapped) r.ansi = on("Trim_Payer_Id_Extensions") ? first(r.payer, 5) : r.payer;
-    const auto withOffice = [&](std::string_view office) { return PadOrCutText(first(r.payer, 5), 5) + std::string(office); };
-    const std::string office(text("CP_CLOFF"));
-    if (in.AnsiOutput && cp.Has("CP_CLOFF")) r.payer = withOffice(office);
+    if (!mapped) r.ansi = s.TrimPayerIdExtensions ? first(r.payer, 5) : r.payer;
+    // The payer ID's first five positions (blank filled), then the office.
+    const auto withOffice = [&](std::string_view office) {
+      std::string id(std::string_view(r.payer).substr(0, 5));
+      id.resize(5, ' ');
+      id += office;
+      return id;
+    };
+    const std::string_view office = text<"CP_CLOFF">();
+    if (in.AnsiOutput && has<"CP_CLOFF">()) r.payer = withOffice(office);
     if (in.Code == "00803") {
       r.payer = withOffice(office);
       if (!mapped) r.ansi = first(r.payer, 5);
@@ -124,10 +145,10 @@ struct Payer {
       else if (id.size() > 3 && id[3] != ' ') r.insured = id.substr(0, 3) + " " + id.substr(3);
     } else if (in.Code == "00760") {
       if (r.ansi.rfind("AIDNE", 0) == 0) r.ansi = "NEMEDICAID";
-    } else if (on("Prepend_Source_Code_To_Ansi_Payer_ID")) {
+    } else if (s.PrependSourceCode) {
       r.ansi = letter + r.ansi;
     }
-    if (text("CP_PAYID") == "526002033") r.ansi = "526002033MCP";
+    if (text<"CP_PAYID">() == "526002033") r.ansi = "526002033MCP";
     return r;
   }
 
@@ -155,9 +176,9 @@ struct Payer {
 
   // D3.
   std::string mspType() const {
-    const std::string stored(text("CP_INSTYP"));
+    const std::string stored(text<"CP_INSTYP">());
     std::string m = stored;
-    const std::string mode = rule(MspTypeRules());
+    const std::string_view mode = s.MspMode;
     const std::string& src = letter;
     if (m.empty() && n != 1 && rowLob() == "GAP") m = "MG";
     if (m.empty()) {
@@ -173,7 +194,7 @@ struct Payer {
       } else if (mode == "00680") {
         if (n == 1) m = src == "C" ? "MP" : "";
         else if (src == "C") m.clear();
-        else if (medicare(lobOf(1))) m = text("CP_PAYID").rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
+        else if (medicare(lobOf(1))) m = text<"CP_PAYID">().rfind("00680", 0) == 0 ? "SP" : src == "Z" ? "MG" : "";
         else if (src == "G") m = "SP";
         else if (src == "D") m = "IP";
         else if (src == "F" || src == "Z") m = "MG";
@@ -210,27 +231,29 @@ struct Payer {
   }
 
   // D4.
-  std::pair<std::string, std::string> group() const {
-    const std::string number(text("CP_GRPNO")), name(text("CP_GRPNM")), payerName(text("CP_PAYNAME"));
-    const std::string nameOrPayer = name.empty() ? payerName : name;
-    const std::string mode = rule(GroupNumberRules());
-    std::pair<std::string, std::string> g;
+  // Views of the row's fields (or of `replaced`).
+  std::pair<std::string_view, std::string_view> group() {
+    const std::string_view number = text<"CP_GRPNO">(), name = text<"CP_GRPNM">(), payerName = text<"CP_PAYNAME">();
+    const std::string_view nameOrPayer = name.empty() ? payerName : name;
+    const std::string_view mode = s.GroupMode;
+    std::pair<std::string_view, std::string_view> g;
     if (mode == "list B") {
       const auto bsLike = [](std::string_view lob) { return lob == "BS" || lob == "HMO" || lob == "HME"; };
       if (n != 1) g.second = name;
-      else if (in.Lob == "MCB") g = {number.empty() ? "NONE" : number, payerName};
+      else if (in.Lob == "MCB") g = {number.empty() ? std::string_view("NONE") : number, payerName};
       else if (in.Lob == "COM") g = {number, name};
       else if (bsLike(in.Lob) && !bsLike(lobOf(1))) g.second = name;
     } else if (mode == "00803") {
       if (n == 1) g.first = number;
-      else if (n == 2) g = {in.Lob == "COM" ? number : std::string(), nameOrPayer};
+      else if (n == 2) g = {in.Lob == "COM" ? number : std::string_view(), nameOrPayer};
     } else if (mode == "00680") {
       g = {number, nameOrPayer};
     } else if (mode == "00870") {
-      g = {number, common::flatfile::ReplaceCharacters(name, "~", ' ')};
+      replaced = common::flatfile::ReplaceCharacters(name, "~", ' ');
+      g = {number, replaced};
     } else if (mode == "list D") {
       if (n == 1) g.first = number;
-      else g = {in.Lob == "COM" || in.Lob == "BS" ? number : std::string(), nameOrPayer};
+      else g = {in.Lob == "COM" || in.Lob == "BS" ? number : std::string_view(), nameOrPayer};
     } else {
       g = {number, name};
     }
@@ -240,11 +263,11 @@ struct Payer {
 
   // D5: assignment and signature source.
   std::pair<std::string, std::string> assignment() const {
-    std::string assign(text("CP_ASNBEN")), signature(text("CP_SIGSRC"));
-    if (rule(SignatureSourceRules()) == "derived") {
+    std::string assign(text<"CP_ASNBEN">()), signature(text<"CP_SIGSRC">());
+    if (s.SignatureMode == "derived") {
       if (signature.empty()) {
         const bool yes = assign == "Y";
-        signature = h.Text("C_RELINFO") != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
+        signature = header<"C_RELINFO">() != "Y" ? (yes ? "M" : "C") : (yes ? "B" : "S");
       }
       if (n != 1 && assign.empty()) assign = "N";
     }
@@ -253,13 +276,13 @@ struct Payer {
 
   // D6.
   std::string relationship() const {
-    std::string rel(text("CP_RELINS"));
-    const bool ansiStored = cp.Has("CP_ANSICVT");
+    std::string rel(text<"CP_RELINS">());
+    const bool ansiStored = has<"CP_ANSICVT">();
     if ((rel.size() != 2 || !common::flatfile::IsNonNegativeInteger(rel)) &&
-        (on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820"))
+        (s.StrictNsfNumbers || in.Code == "00820"))
       rel = ansiStored ? "21" : "09";
     return common::flatfile::ConvertPatientRelationshipCode(
-        rel, in.AnsiOutput || on("Enable_Ansi_Patient_Relationship"), h.Text("C_PATSEX") == "M", ansiStored);
+        rel, in.AnsiOutput || s.AnsiRelationship, header<"C_PATSEX">() == "M", ansiStored);
   }
 
   std::string sequence() const { return n == 1 ? "01" : n == 2 ? "02" : "03"; }
@@ -269,27 +292,24 @@ struct Payer {
     return r;
   }
   std::string filler() const {
-    return std::string(9, on("Strict_Adherence_To_Nsf_Numeric_Fields") || in.Code == "00820" ? '0' : ' ');
+    return std::string(9, s.StrictNsfNumbers || in.Code == "00820" ? '0' : ' ');
   }
-  bool allEmpty(std::initializer_list<const char*> fields) const {
-    for (const char* f : fields)
-      if (!text(f).empty()) return false;
-    return true;
+  template <prepcore::FieldLiteral... Fields>
+  bool allEmpty() const {
+    return (text<Fields>().empty() && ...);
   }
-  bool anyEmpty(std::initializer_list<const char*> fields) const {
-    for (const char* f : fields)
-      if (text(f).empty()) return true;
-    return false;
+  template <prepcore::FieldLiteral... Fields>
+  bool anyEmpty() const {
+    return (text<Fields>().empty() || ...);
   }
 
   bool skipDa1() const {
     if (in.AnsiOutput) return false;
-    const std::initializer_list<const char*> address{"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP"};
     if (code(kListB) && in.Code != "00430" && (in.Lob == "BS" || in.Lob == "HMO" || in.Lob == "HME")) return true;
-    if (in.Code == "00870" && allEmpty(address)) return true;
+    if (in.Code == "00870" && allEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()) return true;
     if (code(kListD) && n == 1 && ((in.Lob == "CHA" && lobOf(1) == "CHA") || (in.Lob == "TRI" && lobOf(1) == "TRI")))
       return true;
-    if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty(address)))) return true;
+    if (in.Code == "00720" && (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_PADDR1", "CP_PCITY", "CP_PSTATE", "CP_PZIP">()))) return true;
     return false;
   }
 
@@ -305,7 +325,7 @@ struct Payer {
       return true;
     if (code(kListD) && n == 1 && in.Lob != "COM" && in.Lob != "CHA" && in.Lob != "TRI") return true;
     if (in.Code == "00720" &&
-        (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty({"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP"}))))
+        (in.Lob == "BS" || (in.Lob == "MCB" && anyEmpty<"CP_IADDR1", "CP_ICITY", "CP_ISTATE", "CP_IZIP">())))
       return true;
     return false;
   }
@@ -314,7 +334,7 @@ struct Payer {
 // Positions 299-310 of DA0 for the Blue Shield claims of "00803".
 std::string localReference(const Payer& p) {
   if (p.in.Code != "00803" || p.in.Lob != "BS") return {};
-  const std::string loc = p.h.Text("C_LOC19");
+  const std::string loc(p.header<"C_LOC19">());
   if (loc.rfind("HN#", 0) != 0 || loc.size() < 30 || loc.compare(28, 2, "A#") != 0) return {};
   return loc.size() > 30 ? loc.substr(30, 12) : std::string();
 }
@@ -326,37 +346,35 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   const auto [groupNumber, groupName] = p.group();
   const auto [assign, signature] = p.assignment();
 
-  std::string last(p.text("CP_LNAME")), firstName(p.text("CP_FNAME")), mi(p.text("CP_MI")), gen(p.text("CP_GEN"));
-  const std::string note = p.rule(OtherInsuranceNoteRules());
+  std::string_view last = p.text<"CP_LNAME">(), firstName = p.text<"CP_FNAME">(), mi = p.text<"CP_MI">(),
+                   gen = p.text<"CP_GEN">();
+  const std::string_view note = p.s.NoteMode;
   if (p.n == 2 && !note.empty()) {
     std::string text = "OTHER INSURANCE NAME = " + PadOrCutText(firstName, 10) + PadOrCutText(mi, 1) +
                        PadOrCutText(last, 20);
-    if (note == "insured and payer") text += p.text("CP_PAYNAME");
+    if (note == "insured and payer") text += p.text<"CP_PAYNAME">();
     ClaimWriterValues& w = in.Claim->Writer;
     w.OtherInsuranceNarrative = true;
     w.NarrativeSwitch = true;
     w.OtherInsuranceText1 = text;
-    last.clear();
-    firstName.clear();
-    mi.clear();
-    gen.clear();
+    last = firstName = mi = gen = {};
   }
-  std::string localId(p.text("CP_ILOCID"));
-  if (in.Code == "00820" && localId.empty()) localId = first(p.text("CP_PAYID"), 5);
-  std::string medicaidId(p.text("CP_MCDID"));
-  if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text("CP_INSID");
+  std::string_view localId = p.text<"CP_ILOCID">();
+  if (in.Code == "00820" && localId.empty()) localId = p.text<"CP_PAYID">().substr(0, 5);
+  std::string_view medicaidId = p.text<"CP_MCDID">();
+  if (medicaidId.empty() && medicare(in.Lob) && p.rowLob() == "MCD") medicaidId = p.text<"CP_INSID">();
 
   prepcore::FlatRecord r = p.start("DA0");
   r.Text(in.Claim->SubmissionPayerSlot == p.n ? "P" : "I", 1)
       .Text(p.letter, 1)
       .Text(p.mspType(), 2)
       .Text(ids.payer, 9)
-      .Text(p.text("CP_PAYNAME"), 33)
+      .Text(p.text<"CP_PAYNAME">(), 33)
       .Text(groupNumber, 20)
       .Text(groupName, 33)
-      .Text(p.text("CP_PPOHMO"), 1)
-      .Text(p.text("CP_PPO"), 15)
-      .Text(p.text("CP_PRIAUT"), 15)
+      .Text(p.text<"CP_PPOHMO">(), 1)
+      .Text(p.text<"CP_PPO">(), 15)
+      .Text(p.text<"CP_PRIAUT">(), 15)
       .Text(assign, 1)
       .Text(signature, 1)
       .Text(p.relationship(), 2)
@@ -365,10 +383,10 @@ prepcore::FlatRecord buildDa0(Payer& p) {
       .Text(firstName, 12)
       .Text(mi, 1)
       .Text(gen, 3)
-      .Text(p.text("CP_SEX"), 1)
-      .Text(FormatDateOrBlank(p.text("CP_DOB"), 8), 8)
-      .Text(p.text("CP_ESTAT"), 1)
-      .Text(p.text("CP_SUPINS"), 1)
+      .Text(p.text<"CP_SEX">(), 1)
+      .Text(DateOrBlankView(p.text<"CP_DOB">()), 8)
+      .Text(p.text<"CP_ESTAT">(), 1)
+      .Text(p.text<"CP_SUPINS">(), 1)
       .Text(localId, 7);
   if (!in.AnsiOutput && in.Code == "00680" && in.VersionNational == "00104") {
     r.Blank(85);
@@ -377,16 +395,16 @@ prepcore::FlatRecord buildDa0(Payer& p) {
   }
   if (!in.AnsiOutput) return r;
   r.Text(ids.ansi, 30)
-      .Text(p.text("CP_PATID"), 30)
-      .Text(p.filing.empty() ? "ZZ" : p.filing, 3)
+      .Text(p.text<"CP_PATID">(), 30)
+      .Text(p.filing.empty() ? std::string_view("ZZ") : std::string_view(p.filing), 3)
       .Text(last, 60)
       .Text(firstName, 35)
       .Text(mi, 25)
       .Text(gen, 10)
-      .Text(p.text("CP_PAYNAME"), 60)
+      .Text(p.text<"CP_PAYNAME">(), 60)
       .Text(groupNumber, 30)
       .Text(groupName, 40)
-      .Text(in.Ordinal <= 1 ? groupName : std::string(), 40)
+      .Text(in.Ordinal <= 1 ? groupName : std::string_view(), 40)
       .Text(ids.insured, 30);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kInsuredLists);
   return r;
@@ -398,22 +416,22 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
   if (p.code(kListD) && !p.in.AnsiOutput && zeroPay.empty()) zeroPay = p.n != 1 || m.Paid > 0 ? "Z" : "N";
   std::string champus;
   if (p.letter == "H")
-    champus = PadOrCutText(p.text("CP_CHSBRA"), 1) + PadOrCutText(p.text("CP_CHSGRD"), 2) +
-              PadOrCutText(p.text("CP_CHSSTA"), 1) + FormatDateOrBlank(p.text("CP_EFFDAT"), 8) +
-              FormatDateOrBlank(p.text("CP_TERDAT"), 8);
+    champus = PadOrCutText(p.text<"CP_CHSBRA">(), 1) + PadOrCutText(p.text<"CP_CHSGRD">(), 2) +
+              PadOrCutText(p.text<"CP_CHSSTA">(), 1) + FormatDateOrBlank(p.text<"CP_EFFDAT">(), 8) +
+              FormatDateOrBlank(p.text<"CP_TERDAT">(), 8);
   const std::string filler = p.filler();
   prepcore::FlatRecord r = p.start("DA1");
-  r.Text(p.text("CP_PADDR1"), 30)
-      .Text(p.text("CP_PADDR2"), 30)
-      .Text(p.text("CP_PCITY"), 20)
-      .Text(p.text("CP_PSTATE"), 2)
-      .Text(p.zip("CP_PZIP"), 9);
+  r.Text(p.text<"CP_PADDR1">(), 30)
+      .Text(p.text<"CP_PADDR2">(), 30)
+      .Text(p.text<"CP_PCITY">(), 20)
+      .Text(p.text<"CP_PSTATE">(), 2);
+  p.zip<"CP_PZIP">(r);
   for (const double amount : {m.Discount, m.Disallowed, m.Allowed, m.Deductible, m.Coinsurance, m.Paid})
     r.Decimal(5, 2, amount, p.sign());
   r.Text(zeroPay, 1);
   for (const auto& code : m.Adjudication) r.Text(code, 2);
   r.Text(champus, 20)
-      .Decimal(5, 2, p.h.Number("C_BALDUE"), p.sign())
+      .Decimal(5, 2, p.f.Header.Number<"C_BALDUE">(), p.sign())
       .Blank(40)
       .Text(filler, 9)
       .Blank(15)
@@ -423,41 +441,41 @@ prepcore::FlatRecord buildDa1(const Payer& p) {
       .Blank(8)
       .Text(filler, 9)
       .Text(filler, 9)
-      .Text(p.text("CP_CONAGI"), 1)
+      .Text(p.text<"CP_CONAGI">(), 1)
       .Blank(8);
-  if (p.in.AnsiOutput) r.Text(p.text("CP_PADDR1"), 55).Text(p.text("CP_PADDR2"), 55).Text(p.text("CP_PCITY"), 30);
+  if (p.in.AnsiOutput) r.Text(p.text<"CP_PADDR1">(), 55).Text(p.text<"CP_PADDR2">(), 55).Text(p.text<"CP_PCITY">(), 30);
   return r;
 }
 
 prepcore::FlatRecord buildDa2(const Payer& p) {
-  std::string employerId(p.text("CP_EID"));
-  if (employerId.empty()) employerId = p.text("CP_GRPNO");
+  std::string employerId(p.text<"CP_EID">());
+  if (employerId.empty()) employerId = p.text<"CP_GRPNO">();
   if (p.code(kListA)) employerId.clear();
   const auto noUs = [](std::string_view c) { return c == "US" ? std::string_view() : c; };
   prepcore::FlatRecord r = p.start("DA2");
-  r.Text(p.text("CP_IADDR1"), 30)
-      .Text(p.text("CP_IADDR2"), 30)
-      .Text(p.text("CP_ICITY"), 20)
-      .Text(p.text("CP_ISTATE"), 2)
-      .Text(p.zip("CP_IZIP"), 9)
-      .Text(ZeroFillPhoneNumber(p.text("CP_IPHONE")), 10)
-      .Text(FormatDateOrBlank(p.text("CP_RETIRE"), 8), 8)
-      .Text(FormatDateOrBlank(p.text("CP_SPOUSR"), 8), 8)
-      .Text(p.text("CP_ENAME"), 33)
-      .Text(p.text("CP_EADDR1"), 30)
-      .Text(p.text("CP_EADDR2"), 30)
-      .Text(p.text("CP_ECITY"), 20)
-      .Text(p.text("CP_ESTATE"), 2)
-      .Text(p.zip("CP_EZIP"), 9)
-      .Text(employerId, 12)
+  r.Text(p.text<"CP_IADDR1">(), 30)
+      .Text(p.text<"CP_IADDR2">(), 30)
+      .Text(p.text<"CP_ICITY">(), 20)
+      .Text(p.text<"CP_ISTATE">(), 2);
+  p.zip<"CP_IZIP">(r);
+  WriteTenDigitPhone(r, p.text<"CP_IPHONE">());
+  r.Text(DateOrBlankView(p.text<"CP_RETIRE">()), 8)
+      .Text(DateOrBlankView(p.text<"CP_SPOUSR">()), 8)
+      .Text(p.text<"CP_ENAME">(), 33)
+      .Text(p.text<"CP_EADDR1">(), 30)
+      .Text(p.text<"CP_EADDR2">(), 30)
+      .Text(p.text<"CP_ECITY">(), 20)
+      .Text(p.text<"CP_ESTATE">(), 2);
+  p.zip<"CP_EZIP">(r);
+  r.Text(employerId, 12)
       .Blank(45);
   if (p.in.AnsiOutput)
-    r.Text(noUs(p.text("CP_ICNTRY")), 3)
-        .Text(p.text("CP_IADDR1"), 55)
-        .Text(p.text("CP_IADDR2"), 55)
-        .Text(p.text("CP_ICITY"), 30)
-        .Text(p.text("CP_ICNTACT"), 40)
-        .Text(p.text("CP_IPHNEXT"), 10);
+    r.Text(noUs(p.text<"CP_ICNTRY">()), 3)
+        .Text(p.text<"CP_IADDR1">(), 55)
+        .Text(p.text<"CP_IADDR2">(), 55)
+        .Text(p.text<"CP_ICITY">(), 30)
+        .Text(p.text<"CP_ICNTACT">(), 40)
+        .Text(p.text<"CP_IPHNEXT">(), 10);
   return r;
 }
 
@@ -475,6 +493,27 @@ prepcore::FlatRecord buildDam(const Payer& p, const prepcore::TRecIDInfoRecord& 
 }
 
 }  // namespace
+
+PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& in) {
+  const prepcore::PrepareOptions& o = *in.Options;
+  const auto pick = [&](std::span<const ReceiverValueRule> rules) {
+    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
+  };
+  PayerGroupSettings s;
+  s.SignLast = in.AnsiOutput && o.On("Sign_Ansi_Negative_Numbers");
+  s.ZeroFillZip = o.On("Zero_Fill_Zip_Codes");
+  // Two switches of the NSF output alone.
+  s.ConvertSourceZToC = !in.AnsiOutput && o.On("Convert_Payer_Source_Code_Z_To_C");
+  s.TrimPayerIdExtensions = o.On("Trim_Payer_Id_Extensions");
+  s.PrependSourceCode = o.On("Prepend_Source_Code_To_Ansi_Payer_ID");
+  s.StrictNsfNumbers = o.On("Strict_Adherence_To_Nsf_Numeric_Fields");
+  s.AnsiRelationship = !in.AnsiOutput && o.On("Enable_Ansi_Patient_Relationship");
+  s.MspMode = pick(MspTypeRules());
+  s.GroupMode = pick(GroupNumberRules());
+  s.SignatureMode = pick(SignatureSourceRules());
+  s.NoteMode = pick(OtherInsuranceNoteRules());
+  return s;
+}
 
 PayerGroupRecords BuildPayerGroup(const PayerGroupInput& in) {
   Payer p(in);

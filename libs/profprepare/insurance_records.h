@@ -5,7 +5,9 @@
 // benefits, the adjustment records DC0-DC2.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "libs/prepcore/flat_file_writer.h"
@@ -18,9 +20,49 @@
 
 namespace profprepare {
 
+inline constexpr auto kPayerRowFieldNames = std::to_array<std::string_view>({
+    "CP_ANSICVT", "CP_ASNBEN", "CP_CHSBRA", "CP_CHSGRD", "CP_CHSSTA", "CP_CLOFF", "CP_CONAGI", "CP_DOB",
+    "CP_EADDR1", "CP_EADDR2", "CP_ECITY", "CP_EFFDAT", "CP_EID", "CP_ENAME", "CP_ESTAT", "CP_ESTATE", "CP_EZIP",
+    "CP_FNAME", "CP_GEN", "CP_GRPNM", "CP_GRPNO", "CP_IADDR1", "CP_IADDR2", "CP_ICITY", "CP_ICNTACT",
+    "CP_ICNTRY", "CP_ILOCID", "CP_INSID", "CP_INSTYP", "CP_IPHNEXT", "CP_IPHONE", "CP_ISTATE", "CP_IZIP",
+    "CP_LNAME", "CP_MCDID", "CP_MI", "CP_PADDR1", "CP_PADDR2", "CP_PATID", "CP_PAYID", "CP_PAYNAME",
+    "CP_PAYSRC", "CP_PCITY", "CP_PPO", "CP_PPOHMO", "CP_PRIAUT", "CP_PSTATE", "CP_PZIP", "CP_RELINS",
+    "CP_RETIRE", "CP_SEX", "CP_SIGSRC", "CP_SPOUSR", "CP_SUPINS", "CP_TERDAT"
+});
+inline constexpr auto kPayerHeaderFieldNames = std::to_array<std::string_view>({
+    "C_BALDUE", "C_LOC19", "C_PATSEX", "C_RELINFO"
+});
+
+// The fields the group reads of the payer row and the claim header.
+struct PayerGroupFields {
+  RowFieldSet<kPayerRowFieldNames> Payer;
+  RowFieldSet<kPayerHeaderFieldNames> Header;
+  void BindTo(const RowFields& header, const RowFields& payerRow) {
+    Header.BindTo(header);
+    Payer.BindTo(payerRow);
+  }
+};
+
+// What every payer group of a claim asks of the options and the receiver
+// rules: found once a claim. The NSF switches read false for ANSI output.
+struct PayerGroupSettings {
+  bool SignLast = false, ZeroFillZip = false, ConvertSourceZToC = false, TrimPayerIdExtensions = false;
+  bool PrependSourceCode = false, StrictNsfNumbers = false, AnsiRelationship = false;
+  // The rules' picks, in the rule tables.
+  std::string_view MspMode, GroupMode, SignatureMode, NoteMode;
+};
+
+struct PayerGroupInput;
+PayerGroupSettings PayerGroupSettingsFor(const PayerGroupInput& input);
+
 struct PayerGroupInput {
   const RowFields* Header = nullptr;  // the claim's BSCLAIM row
   const RowFields* PayerRow = nullptr;  // the payer's BSCPAYER row
+  // The run's, kept from group to group; none: bound for the group alone.
+  PayerGroupFields* Fields = nullptr;
+  // The claim's, made by PayerGroupSettingsFor for its Code, Lob, output
+  // and options; none: found for the group alone.
+  const PayerGroupSettings* Settings = nullptr;
   // Its identifier lists lose the contract entries, its writer values and
   // the earlier payers' lists gain what these records derive.
   PreparedClaim* Claim = nullptr;

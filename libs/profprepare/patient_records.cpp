@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -19,11 +20,8 @@ namespace {
 
 using common::flatfile::FormatAnsiSignedAmount;
 using common::flatfile::FormatAnsiSignedInteger;
-using common::flatfile::FormatDateOrBlank;
-using common::flatfile::FormatNineDigitZip;
 using common::flatfile::KeepPrintableText;
 using common::flatfile::ZeroFillNumericText;
-using common::flatfile::ZeroFillPhoneNumber;
 
 std::string_view noUs(std::string_view country) { return country == "US" ? std::string_view() : country; }
 
@@ -44,49 +42,56 @@ constexpr std::array<std::string_view, 3> kServiceFacilityLists{"Ansi_Force_Clai
 
 struct Patient {
   const PatientGroupInput& in;
-  const RowFields& h;
+  const PatientGroupFields& h;
   const PreparedClaim& claim;
+  // The switches the amounts and zip codes ask for, looked up once.
+  bool signLast = in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers");
+  bool zeroFillZip = in.Options->On("Zero_Fill_Zip_Codes");
 
   bool code(std::string_view list) const {
     return in.Answers != nullptr ? in.Answers->In(in.Code, list) : InList(in.Code, list);
   }
-  std::string_view text(std::string_view field) const { return h.TextView(field); }
-  std::string rule(std::span<const ReceiverValueRule> rules) const {
-    return std::string(
-        PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or(""));
+  template <prepcore::FieldLiteral F>
+  std::string_view text() const {
+    return h.Header.TextView<F>();
   }
-  bool sign() const { return in.AnsiOutput && in.Options->On("Sign_Ansi_Negative_Numbers"); }
+  // The picked value lies in the rule tables.
+  std::string_view rule(std::span<const ReceiverValueRule> rules) const {
+    return PickCachedReceiverValue(in.ReceiverValues, rules, in.Code, in.Lob, in.AnsiOutput).value_or("");
+  }
+  bool sign() const { return signLast; }
   const std::string& payerLob(int n) const { return claim.Payers[static_cast<std::size_t>(n)].Lob; }
   bool anyPayerLob(std::string_view lob) const {
     return payerLob(1) == lob || payerLob(2) == lob || payerLob(3) == lob;
   }
-  std::string zip(std::string_view field, bool alwaysZeroFill) const {
-    return FormatNineDigitZip(text(field), alwaysZeroFill || in.Options->On("Zero_Fill_Zip_Codes"));
+  template <prepcore::FieldLiteral F>
+  void zip(prepcore::FlatRecord& r, bool alwaysZeroFill) const {
+    WriteNineDigitZip(r, text<F>(), alwaysZeroFill || zeroFillZip);
   }
 
-  // C1: the death indicator and date.
-  std::pair<std::string, std::string> death() const {
-    std::string indicator(text("C_PATDEATH"));
-    std::string date = FormatDateOrBlank(text("C_PATDOD"), 8);
-    const std::string mode = rule(PatientDeathRules());
+  // C1: the death indicator and date (none: blanks).
+  std::pair<std::string_view, std::string_view> death() const {
+    std::string_view indicator = text<"C_PATDEATH">();
+    std::string_view date = DateOrBlankView(text<"C_PATDOD">());
+    const std::string_view mode = rule(PatientDeathRules());
     if (mode == "N") {
       indicator = "N";
-      date = std::string(8, ' ');
+      date = {};
     } else if (!mode.empty()) {
       if (indicator.empty()) indicator = "N";
-      if (mode == "N, date with D" && indicator != "D") date = std::string(8, ' ');
+      if (mode == "N, date with D" && indicator != "D") date = {};
     }
     return {indicator, date};
   }
 
   std::string legalRepresentative() const {
-    const std::string legal(text("C_LEGREP"));
+    const std::string legal(text<"C_LEGREP">());
     return !rule(LegalRepresentativeRules()).empty() && legal != "Y" ? "N" : legal;
   }
 
   // C2.
   std::string otherInsurance() const {
-    std::string value(text("C_PATOINS"));
+    std::string value(text<"C_PATOINS">());
     if (value.empty()) value = claim.Payers[2].Row != 0 ? "1" : "3";
     if (code(kListD) && in.Lob == "MCD" && in.ClaimPayerId.rfind("86916", 0) == 0) {
       if (anyPayerLob("BS")) value = "1";
@@ -107,8 +112,8 @@ struct Patient {
     return {};
   }
   std::string typeOfClaim() const {
-    const std::string mode = rule(TypeOfClaimRules());
-    const bool dental = text("C_DENTAL") == "Y" || in.DentalAttachment;
+    const std::string_view mode = rule(TypeOfClaimRules());
+    const bool dental = text<"C_DENTAL">() == "Y" || in.DentalAttachment;
     if (mode == "search") {
       const std::string found = searchedType(true);
       return found.empty() ? "Z" : found;
@@ -169,7 +174,7 @@ struct Patient {
   };
   Contract contract() const {
     Contract c;
-    if (!rule(ContractTypeRules()).empty() && text("C_SPECPRGI") == "R") c.type = "09";
+    if (!rule(ContractTypeRules()).empty() && text<"C_SPECPRGI">() == "R") c.type = "09";
     if (c.type.empty() && claim.CobIndicator && in.Ordinal <= 1) {
       for (const int payer : {2, 1}) {
         const double other = claim.OtherPayers[static_cast<std::size_t>(payer)].OtherAmount;
@@ -207,29 +212,29 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
   prepcore::FlatRecord r("CA0");
   r.Blank(2)
       .Text(in.Pcn, 17)
-      .Text(p.text("C_PATLNAME"), 20)
-      .Text(p.text("C_PATFNAME"), 12)
-      .Text(p.text("C_PATINIT"), 1)
-      .Text(p.text("C_PATGEN"), 3)
-      .Text(FormatDateOrBlank(p.text("C_PATDOB"), 8), 8)
-      .Text(p.text("C_PATSEX"), 1)
-      .Text(p.text("C_PATTRES"), 1)
-      .Text(p.text("C_PATADDR1"), 30)
-      .Text(p.text("C_PATADDR2"), 30)
-      .Text(p.text("C_PATCITY"), 20)
-      .Text(p.text("C_PATSTATE"), 2)
-      .Text(p.zip("C_PATZIP", in.Code == "00680"), 9)
-      .Text(ZeroFillPhoneNumber(p.text("C_PATPHONE")), 10)
-      .Text(p.text("C_PATMSTAT"), 1)
-      .Text(p.text("C_PATSSTAT"), 1)
-      .Text(p.text("C_PATESTAT"), 1)
+      .Text(p.text<"C_PATLNAME">(), 20)
+      .Text(p.text<"C_PATFNAME">(), 12)
+      .Text(p.text<"C_PATINIT">(), 1)
+      .Text(p.text<"C_PATGEN">(), 3)
+      .Text(DateOrBlankView(p.text<"C_PATDOB">()), 8)
+      .Text(p.text<"C_PATSEX">(), 1)
+      .Text(p.text<"C_PATTRES">(), 1)
+      .Text(p.text<"C_PATADDR1">(), 30)
+      .Text(p.text<"C_PATADDR2">(), 30)
+      .Text(p.text<"C_PATCITY">(), 20)
+      .Text(p.text<"C_PATSTATE">(), 2);
+  p.zip<"C_PATZIP">(r, in.Code == "00680");
+  WriteTenDigitPhone(r, p.text<"C_PATPHONE">());
+  r.Text(p.text<"C_PATMSTAT">(), 1)
+      .Text(p.text<"C_PATSSTAT">(), 1)
+      .Text(p.text<"C_PATESTAT">(), 1)
       .Text(deathIndicator, 1)
       .Text(deathDate, 8)
       .Text(p.otherInsurance(), 1)
       .Text(editCode, 1)
       .Text(p.typeOfClaim(), 2)
       .Text(p.legalRepresentative(), 1)
-      .Text(p.code(kListD) ? p.text("C_RSUBNO") : std::string(), 9)
+      .Text(p.code(kListD) ? p.text<"C_RSUBNO">() : std::string(), 9)
       .Blank(17)
       .Text(providerId, 15)
       .Text(p.claimSequence(), 6)
@@ -237,10 +242,10 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
   if (!in.AnsiOutput) return r;
 
   const auto contract = p.contract();
-  std::string pregnancy(p.text("C_PREGIND"));
-  if (pregnancy.empty() && InList(in.DefaultCode, kListA)) pregnancy = p.text("C_LOCAL1");
-  const double weight = p.h.Has("C_PATWGHT") ? p.h.Number("C_PATWGHT") : 0;
-  r.Text(p.text("C_FREQTYPE"), 1)
+  std::string pregnancy(p.text<"C_PREGIND">());
+  if (pregnancy.empty() && InList(in.DefaultCode, kListA)) pregnancy = p.text<"C_LOCAL1">();
+  const double weight = p.h.Header.Has<"C_PATWGHT">() ? p.h.Header.Number<"C_PATWGHT">() : 0;
+  r.Text(p.text<"C_FREQTYPE">(), 1)
       .Text(providerId.empty() ? std::string() : providerQualifier, 2)
       .Text(contract.type, 2)
       .Text(contract.amount, 10)
@@ -248,21 +253,21 @@ prepcore::FlatRecord buildCa0(const Patient& p) {
       .Text(contract.code, 30)
       .Blank(8)
       .Blank(30)
-      .Text(p.text("C_COBIND"), 1)
+      .Text(p.text<"C_COBIND">(), 1)
       .Text(in.Options->On("New_Ansi_ST_Segment_On_Claim_Break") ? "Y" : "N", 1)
       .Text(in.Pcn, 38)
       .Text(pregnancy, 1)
       .Text(p.serviceDates(), 16)
-      .Text(noUs(p.text("C_PATCNTRY")), 3);
+      .Text(noUs(p.text<"C_PATCNTRY">()), 3);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kClaimSuppressLists);
   r.Number(FormatAnsiSignedInteger(static_cast<std::int64_t>(weight), 3, p.sign()), 3)
-      .Text(p.text("C_PATLNAME"), 60)
-      .Text(p.text("C_PATFNAME"), 35)
-      .Text(p.text("C_PATINIT"), 25)
-      .Text(p.text("C_PATGEN"), 10)
-      .Text(p.text("C_PATADDR1"), 55)
-      .Text(p.text("C_PATADDR2"), 55)
-      .Text(p.text("C_PATCITY"), 30);
+      .Text(p.text<"C_PATLNAME">(), 60)
+      .Text(p.text<"C_PATFNAME">(), 35)
+      .Text(p.text<"C_PATINIT">(), 25)
+      .Text(p.text<"C_PATGEN">(), 10)
+      .Text(p.text<"C_PATADDR1">(), 55)
+      .Text(p.text<"C_PATADDR2">(), 55)
+      .Text(p.text<"C_PATCITY">(), 30);
   WriteLobPayerFlags(r, in.Answers, in.Lob, in.ClaimPayerId, *in.Options, kServiceFacilityLists);
   return r;
 }
@@ -271,27 +276,30 @@ prepcore::FlatRecord buildCb0(const Patient& p) {
   prepcore::FlatRecord r("CB0");
   r.Blank(2)
       .Text(p.in.Pcn, 17)
-      .Text(p.text("C_RPLNAME"), 20)
-      .Text(p.text("C_RPFNAME"), 12)
-      .Text(p.text("C_RPMI"), 1)
-      .Text(p.text("C_RPADD1"), 30)
-      .Text(p.text("C_RPADD2"), 30)
-      .Text(p.text("C_RPCITY"), 20)
-      .Text(p.text("C_RPST"), 2)
-      .Text(p.zip("C_RPZIP", false), 9)
-      .Text(ZeroFillPhoneNumber(p.text("C_RPPHONE")), 10)
-      .Blank(164);
-  if (p.in.AnsiOutput) r.Text(noUs(p.text("C_RPCNTRY")), 3);
+      .Text(p.text<"C_RPLNAME">(), 20)
+      .Text(p.text<"C_RPFNAME">(), 12)
+      .Text(p.text<"C_RPMI">(), 1)
+      .Text(p.text<"C_RPADD1">(), 30)
+      .Text(p.text<"C_RPADD2">(), 30)
+      .Text(p.text<"C_RPCITY">(), 20)
+      .Text(p.text<"C_RPST">(), 2);
+  p.zip<"C_RPZIP">(r, false);
+  WriteTenDigitPhone(r, p.text<"C_RPPHONE">());
+  r.Blank(164);
+  if (p.in.AnsiOutput) r.Text(noUs(p.text<"C_RPCNTRY">()), 3);
   return r;
 }
 
 }  // namespace
 
 std::vector<prepcore::FlatRecord> BuildPatientGroup(const PatientGroupInput& in) {
-  const Patient p{in, *in.Header, *in.Claim};
+  std::optional<PatientGroupFields> own;
+  PatientGroupFields& fields = in.Fields != nullptr ? *in.Fields : own.emplace();
+  fields.Header.BindTo(*in.Header);
+  const Patient p{in, fields, *in.Claim};
   std::vector<prepcore::FlatRecord> out;
   out.push_back(buildCa0(p));
-  const bool representative = p.text("C_LEGREP") == "Y" || !p.text("C_RPLNAME").empty();
+  const bool representative = p.text<"C_LEGREP">() == "Y" || !p.text<"C_RPLNAME">().empty();
   if ((in.AnsiOutput || representative) && p.rule(ResponsiblePersonRules()) != "none") out.push_back(buildCb0(p));
   return out;
 }

@@ -3,6 +3,7 @@
 // person), both built from the claim header row and the loaded claim.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,23 @@
 
 namespace profprepare {
 
+inline constexpr auto kPatientHeaderFieldNames = std::to_array<std::string_view>({
+    "C_COBIND", "C_DENTAL", "C_FREQTYPE", "C_LEGREP", "C_LOCAL1", "C_PATADDR1", "C_PATADDR2", "C_PATCITY",
+    "C_PATCNTRY", "C_PATDEATH", "C_PATDOB", "C_PATDOD", "C_PATESTAT", "C_PATFNAME", "C_PATGEN", "C_PATINIT",
+    "C_PATLNAME", "C_PATMSTAT", "C_PATOINS", "C_PATPHONE", "C_PATSEX", "C_PATSSTAT", "C_PATSTATE", "C_PATTRES",
+    "C_PATWGHT", "C_PATZIP", "C_PREGIND", "C_RPADD1", "C_RPADD2", "C_RPCITY", "C_RPCNTRY", "C_RPFNAME",
+    "C_RPLNAME", "C_RPMI", "C_RPPHONE", "C_RPST", "C_RPZIP", "C_RSUBNO", "C_SPECPRGI"
+});
+
+// The fields the group reads of the claim header.
+struct PatientGroupFields {
+  RowFieldSet<kPatientHeaderFieldNames> Header;
+};
+
 struct PatientGroupInput {
   const RowFields* Header = nullptr;  // the claim's BSCLAIM row
+  // The run's, kept from claim to claim; none: bound for the group alone.
+  PatientGroupFields* Fields = nullptr;
   const PreparedClaim* Claim = nullptr;
   const prepcore::PrepareOptions* Options = nullptr;
   prepcore::ReceiverValueCache* ReceiverValues = nullptr;  // the run's picks; none: picked each time

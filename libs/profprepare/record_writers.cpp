@@ -1,5 +1,7 @@
 #include "libs/profprepare/record_writers.h"
 
+#include <utility>
+
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/profprepare/attachment_data.h"
 #include "libs/profprepare/attachment_records.h"
@@ -146,6 +148,7 @@ void ProfessionalRecordWriters::WriteBatchProvider(ProfessionalRunState& run) {
 }
 
 void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
+  claimScope_.reset();
   PreparedClaim& claim = run.claim;
   const std::string& code = run.m.ClaimIntermediaryCode;
   const ClaimAttachments attachments(claim, run.Triggers, run.tables.Attachments, run.tables.DmeAttachments, run.row.Lob);
@@ -165,6 +168,7 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   const TableRowFields header(run.tables.Claims);
   PatientGroupInput in;
   in.Header = &header;
+  in.Fields = &patientFields_;
   in.Claim = &claim;
   in.Options = &run.options;
   in.ReceiverValues = &receiverValues_;
@@ -189,8 +193,8 @@ void ProfessionalRecordWriters::WritePatientGroup(ProfessionalRunState& run) {
   in.RunClaimCount = &run.m.RunClaimCount;
   run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
   in.Answers = &run.scopeAnswers;
-  for (const auto& record : BuildPatientGroup(in)) {
-    run.ctx.output.WriteFlatRecord(record);
+  for (auto& record : BuildPatientGroup(in)) {
+    run.ctx.output.WriteFlatRecord(std::move(record));
     ++run.m.Claim.GroupC;
   }
   ++run.m.Batch.Claims;
@@ -203,6 +207,7 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   PayerGroupInput in;
   in.Header = &header;
   in.PayerRow = &payerRow;
+  in.Fields = &payerFields_;
   in.Claim = &claim;
   in.Options = &run.options;
   in.PayerIds = &run.PayerIds;
@@ -217,6 +222,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
   in.Da2Switch = run.row.LobIndex < 0 || run.lobs[static_cast<std::size_t>(run.row.LobIndex)].Da2Record;
   run.scopeAnswers.Use(run.row.Lob, run.row.Payer, run.options);
   in.Answers = &run.scopeAnswers;
+  const PayerGroupSettings settings = PayerGroupSettingsFor(in);
+  in.Settings = &settings;
   // The run never writes the claim's payer rows: the row in hand is not
   // read again.
   const DATA4 payers = run.tables.ClaimPayers.data();
@@ -225,8 +232,8 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
     const long row = claim.Payers[static_cast<std::size_t>(n)].Row;
     if (row == 0 || go(row) != 0) continue;
     in.Payer = n;
-    const PayerGroupRecords built = BuildPayerGroup(in);
-    for (const auto& record : built.Records) run.ctx.output.WriteFlatRecord(record);
+    PayerGroupRecords built = BuildPayerGroup(in);
+    for (auto& record : built.Records) run.ctx.output.WriteFlatRecord(std::move(record));
     run.m.Claim.GroupD += built.CountedRecords;
     run.m.Claim.PayersPaid += built.PaidAmount;
   }
@@ -240,15 +247,16 @@ void ProfessionalRecordWriters::WriteInsuranceGroups(ProfessionalRunState& run) 
 }
 
 void ProfessionalRecordWriters::WriteClaimDataGroup(ProfessionalRunState& run) {
-  RecordScope scope(run);
-  for (const auto& record : BuildClaimDataGroup(scope)) {
-    run.ctx.output.WriteFlatRecord(record);
+  RecordScope& scope = claimScope_.emplace(run);
+  for (auto& record : BuildClaimDataGroup(scope, &claimDataFields_)) {
+    run.ctx.output.WriteFlatRecord(std::move(record));
     ++run.m.Claim.GroupE;
   }
 }
 
 void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
-  RecordScope scope(run);
+  if (!claimScope_ || &claimScope_->run != &run) claimScope_.emplace(run);
+  RecordScope& scope = *claimScope_;
   // Each record is written as it is built: one that refuses the claim
   // stops the line there.
   const prepcore::FlatRecordSink file(run.ctx.output);
@@ -257,6 +265,7 @@ void ProfessionalRecordWriters::WriteLineGroups(ProfessionalRunState& run) {
     BuildServiceLineRecords(scope, switches, file);
     BuildLineAttachmentRecords(scope, switches, file);
   }
+  claimScope_.reset();
 }
 
 void ProfessionalRecordWriters::WriteClaimTrailer(ProfessionalRunState& run) {

@@ -7,11 +7,16 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "libs/prepcore/flat_file_writer.h"
 #include "libs/prepcore/receiver_value_rules.h"
+#include "libs/profprepare/claim_data_records.h"
+#include "libs/profprepare/insurance_records.h"
+#include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/professional_run_state.h"
+#include "libs/profprepare/record_scope.h"
 
 namespace profprepare {
 
@@ -71,6 +76,14 @@ class ProfessionalRecordWriters : public StubRecordWriters {
  private:
   std::vector<prepcore::FlatRecord> pendingProviderRecords_;
   prepcore::ReceiverValueCache receiverValues_;
+  // Bound at the first claim, again only for another table.
+  PayerGroupFields payerFields_;
+  PatientGroupFields patientFields_;
+  ClaimDataFields claimDataFields_;
+  // The claim data group's scope, taken up by the line loop that follows
+  // it: one scope a claim (nothing the claim data writes changes what a
+  // scope finds as it is made). Dropped as the next claim starts.
+  std::optional<RecordScope> claimScope_;
   bool providerAddressPending_ = false;
 };
 

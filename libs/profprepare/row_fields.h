@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_util.h"
 #include "libs/prepcore/bound_table.h"
+#include "libs/prepcore/flat_file_writer.h"
 
 namespace profprepare {
 
@@ -23,6 +25,8 @@ class RowFields {
   virtual double Number(std::string_view field) const = 0;
   // The declared width; 0 when the table lacks the field.
   virtual int Width(std::string_view field) const = 0;
+  // The table whose current row these are; none for values set by hand.
+  virtual const prepcore::BoundTable* Table() const { return nullptr; }
 };
 
 class TableRowFields : public RowFields {
@@ -35,9 +39,44 @@ class TableRowFields : public RowFields {
     const FIELD4 f = t_.Field(field);
     return f != 0 ? static_cast<int>(f4len(f)) : 0;
   }
+  const prepcore::BoundTable* Table() const override { return &t_; }
 
  private:
   const prepcore::BoundTable& t_;
+};
+
+// The fields of a fixed list read from a RowFields by slot: a table's are
+// bound once (again only for another table) and read without a lookup by
+// name; other rows are read by name, so a test's values serve as well.
+template <const auto& Names>
+class RowFieldSet {
+ public:
+  void BindTo(const RowFields& row) {
+    row_ = &row;
+    table_ = row.Table() != nullptr && row.Table()->IsOpen();
+    if (table_) set_.BindTo(*row.Table());
+  }
+  template <prepcore::FieldLiteral F>
+  std::string_view TextView() const {
+    return table_ ? set_.template Get<F>().TextView() : row_->TextView(F.view());
+  }
+  template <prepcore::FieldLiteral F>
+  bool Has() const {
+    return table_ ? set_.template Get<F>().Has() : row_->Has(F.view());
+  }
+  template <prepcore::FieldLiteral F>
+  double Number() const {
+    return table_ ? set_.template Get<F>().Number() : row_->Number(F.view());
+  }
+  template <prepcore::FieldLiteral F>
+  int Width() const {
+    return table_ ? set_.template Get<F>().Width() : row_->Width(F.view());
+  }
+
+ private:
+  const RowFields* row_ = nullptr;
+  bool table_ = false;
+  prepcore::BoundFieldSet<Names> set_;
 };
 
 // Values by field name; a field's width is its value's length unless set.
@@ -71,5 +110,26 @@ class ValueRowFields : public RowFields {
   std::map<std::string, std::string, std::less<>> values_;
   std::map<std::string, int, std::less<>> widths_;
 };
+
+// The formats of the group records' dates, zip codes and phone numbers,
+// written in place: what FormatDateOrBlank (width 8), FormatNineDigitZip
+// and ZeroFillPhoneNumber give, without a string each.
+inline std::string_view DateOrBlankView(std::string_view date) {
+  const std::string_view text = common::TrimView(date);
+  return text.size() == 8 && text != "00000000" && text != "18991230" ? text : std::string_view();
+}
+inline void WriteNineDigitZip(prepcore::FlatRecord& r, std::string_view zip, bool zeroFill) {
+  std::string_view text = common::TrimRightView(zip);
+  if (text == "00000" || text == "000000000") text = {};
+  if (zeroFill && text.empty()) r.Text("000000000", 9);
+  else if (zeroFill && text.size() == 5) r.Text(text, 5).Text("0000", 4);
+  else r.Text(text, 9);
+}
+inline void WriteTenDigitPhone(prepcore::FlatRecord& r, std::string_view phone) {
+  const std::string_view text = common::TrimRightView(phone);
+  if (common::TrimView(text).empty()) r.Blank(10);
+  else if (text.size() >= 10) r.Text(text, 10);
+  else r.Text(text, static_cast<int>(text.size())).Text("0000000000", static_cast<int>(10 - text.size()));
+}
 
 }  // namespace profprepare

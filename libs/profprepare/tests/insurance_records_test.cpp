@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "common/flatfile/text_fields.h"
 #include "libs/prepcore/testing/record_layout.h"
+#include "libs/prepcore/testing/table_fixture.h"
 #include "libs/profprepare/insurance_records.h"
+#include "libs/profprepare/patient_records.h"
 #include "libs/profprepare/professional_options.h"
 
 namespace profprepare {
@@ -487,6 +491,147 @@ TEST(InsuranceRecords, OtherInsuranceNoteOfAMedicaidClaim) {
   ansi.AddPayer(2, "COM");
   ansi.Build("00803", "MCD", true, 2);
   EXPECT_FALSE(ansi.claim.Writer.OtherInsuranceNarrative);
+}
+
+// A table row's fields as values: every field of the table, at its width,
+// so the records read by name what the bound path reads by slot.
+ValueRowFields valuesOf(const prepcore::BoundTable& table) {
+  ValueRowFields values;
+  for (int i = 1; i <= d4numFields(table.data()); ++i) {
+    const FIELD4 field = d4fieldJ(table.data(), static_cast<short>(i));
+    const std::string name = f4name(field);
+    values.Set(name, table.Text(name)).SetWidth(name, static_cast<int>(f4len(field)));
+  }
+  return values;
+}
+
+std::string texts(const std::vector<prepcore::FlatRecord>& records) {
+  std::string all;
+  for (const auto& r : records) all += r.text() + "\n";
+  return all;
+}
+
+// The run binds the fields of the header and payer rows once and keeps
+// them from claim to claim, and finds a claim's payer settings once: the
+// records must read what the rows' names give, and a table of another
+// structure (a field missing) must be bound anew, not read through the
+// slots of the one before.
+TEST(KeptRowFields, TheRunsBoundFieldsReadWhatTheFieldNamesGive) {
+  prepcore::testing::ScratchFolder folder;
+  const CODE4 session = code4initP();
+  const auto table = [&](const std::string& sub, const char* name, std::vector<std::string> without,
+                         std::initializer_list<std::pair<const char*, const char*>> values) {
+    std::filesystem::create_directory(folder.path() + sub);
+    const DATA4 d = prepcore::testing::CreateDictionaryTable(session, folder.path() + sub + "/", name, {}, std::move(without));
+    d4appendStart(d, 0);
+    d4blank(d);
+    for (const auto& [field, value] : values)
+      if (const FIELD4 f = d4field(d, field); f != 0) f4assign(f, value);
+    d4append(d);
+    d4go(d, 1);
+    return d;
+  };
+  const std::initializer_list<std::pair<const char*, const char*>> payer{
+      {"CP_PAYSRC", "C"},        {"CP_PAYID", "PAY77"},     {"CP_PAYNAME", "MEDICARE B"}, {"CP_GRPNO", "GRP1"},
+      {"CP_GRPNM", "GROUP ONE"}, {"CP_ASNBEN", "Y"},        {"CP_RELINS", "01"},          {"CP_INSID", "ABC456789"},
+      {"CP_LNAME", "DOE"},       {"CP_FNAME", "JOHN"},      {"CP_DOB", "19480303"},       {"CP_CLOFF", "OF1"},
+      {"CP_PADDR1", "PO BOX 1"}, {"CP_PCITY", "TAMPA"},     {"CP_PZIP", "32231"},         {"CP_IPHONE", "8135551234"},
+      {"CP_EFFDAT", "20200101"}, {"CP_ICNTRY", "CA"},       {"CP_ANSICVT", "Y"}};
+  const std::initializer_list<std::pair<const char*, const char*>> claim{
+      {"C_PATSEX", "M"},      {"C_BALDUE", "25.5"},    {"C_RELINFO", "Y"},    {"C_PATLNAME", "DOE"},
+      {"C_PATFNAME", "JANE"}, {"C_PATDOB", "19500102"}, {"C_PATZIP", "33601"}, {"C_PATWGHT", "150"},
+      {"C_LEGREP", "Y"},      {"C_RPLNAME", "ROE"},    {"C_PATCNTRY", "US"},  {"C_SPECPRGI", "R"}};
+  const DATA4 payers[] = {table("p1", "BSCPAYER", {}, payer), table("p2", "BSCPAYER", {"CP_CLOFF", "CP_ANSICVT"}, payer)};
+  const DATA4 headers[] = {table("c1", "BSCLAIM", {}, claim), table("c2", "BSCLAIM", {"C_PATWGHT", "C_LEGREP"}, claim)};
+  for (const DATA4 d : {payers[0], payers[1], headers[0], headers[1]}) ASSERT_NE(d, 0u);
+
+  prepcore::PrepareOptions options{ProfessionalOptionTables()};
+  prepcore::PayerIdMap payerIds;
+  PayerGroupFields payerFields;
+  PatientGroupFields patientFields;
+  struct Case {
+    const char* code;
+    const char* lob;
+    bool ansi;
+  };
+  // Each table pair twice over, so kept fields meet the same and another structure.
+  for (const int pick : {0, 1, 1, 0})
+    for (const Case& c : {Case{"00803", "BS", false}, Case{"00803", "MCB", true}, Case{"00680", "MCB", true},
+                          Case{"00720", "MCB", false}, Case{"00865", "COM", false}, Case{"12345", "COM", true}}) {
+      const prepcore::BoundTable payerTable(session, payers[pick]), headerTable(session, headers[pick]);
+      const TableRowFields payerRow(payerTable), header(headerTable);
+      const ValueRowFields payerValues = valuesOf(payerTable), headerValues = valuesOf(headerTable);
+      const auto payerGroup = [&](const RowFields& h, const RowFields& row, PayerGroupFields* kept) {
+        PreparedClaim prepared;
+        prepared.Payers[1].Row = 1;
+        prepared.Payers[1].Lob = c.lob;
+        prepared.SubmissionPayerSlot = 1;
+        PayerGroupInput in;
+        in.Header = &h;
+        in.PayerRow = &row;
+        in.Fields = kept;
+        in.Claim = &prepared;
+        in.Options = &options;
+        in.PayerIds = &payerIds;
+        in.Code = c.code;
+        in.Lob = c.lob;
+        in.Pcn = "PCN42";
+        in.AnsiOutput = c.ansi;
+        in.Ordinal = 1;
+        // The run's way: the claim's settings found once for its payers.
+        const PayerGroupSettings settings = PayerGroupSettingsFor(in);
+        if (kept != nullptr) in.Settings = &settings;
+        return texts(BuildPayerGroup(in).Records);
+      };
+      const auto patientGroup = [&](const RowFields& h, PatientGroupFields* kept) {
+        PreparedClaim prepared;
+        prepared.Payers[1].Lob = c.lob;
+        PatientGroupInput in;
+        in.Header = &h;
+        in.Fields = kept;
+        in.Claim = &prepared;
+        in.Options = &options;
+        in.Code = c.code;
+        in.Lob = c.lob;
+        in.Pcn = "PCN42";
+        in.AnsiOutput = c.ansi;
+        in.Ordinal = 1;
+        return texts(BuildPatientGroup(in));
+      };
+      const std::string byName = payerGroup(headerValues, payerValues, nullptr);
+      EXPECT_EQ(payerGroup(header, payerRow, nullptr), byName) << c.code << " " << pick;
+      EXPECT_EQ(payerGroup(header, payerRow, &payerFields), byName) << c.code << " " << pick;
+      const std::string patientByName = patientGroup(headerValues, nullptr);
+      EXPECT_EQ(patientGroup(header, nullptr), patientByName) << c.code << " " << pick;
+      EXPECT_EQ(patientGroup(header, &patientFields), patientByName) << c.code << " " << pick;
+    }
+  for (const DATA4 d : {payers[0], payers[1], headers[0], headers[1]}) d4close(d);
+  code4initUndo(session);
+}
+
+// The in-place formats must write exactly what the string formats give, at
+// their widths, for the texts a field can hold.
+TEST(KeptRowFields, InPlaceFormatsWriteWhatTheTextFormatsGive) {
+  namespace ff = common::flatfile;
+  const auto written = [](auto write) {
+    prepcore::FlatRecord r("X");
+    write(r);
+    return r.text();
+  };
+  for (const char* date : {"", "20260105", " 20260105 ", "00000000", "18991230", "2026010", "202601051", "    "})
+    EXPECT_EQ(written([&](auto& r) { r.Text(DateOrBlankView(date), 8); }),
+              written([&](auto& r) { r.Text(ff::FormatDateOrBlank(date, 8), 8); }))
+        << "[" << date << "]";
+  for (const bool zeroFill : {false, true})
+    for (const char* zip : {"", "33601", "336010000", "3360100001", "00000", "000000000", "3360", " 33601",
+                            "33601  ", "336012"})
+      EXPECT_EQ(written([&](auto& r) { WriteNineDigitZip(r, zip, zeroFill); }),
+                written([&](auto& r) { r.Text(ff::FormatNineDigitZip(zip, zeroFill), 9); }))
+          << "[" << zip << "] " << zeroFill;
+  for (const char* phone : {"", "   ", "8135551234", "813555", "81355512345", " 813555", "813555  ", "\t"})
+    EXPECT_EQ(written([&](auto& r) { WriteTenDigitPhone(r, phone); }),
+              written([&](auto& r) { r.Text(ff::ZeroFillPhoneNumber(phone), 10); }))
+        << "[" << phone << "]";
 }
 
 }  // namespace
