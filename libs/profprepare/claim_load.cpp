@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -70,8 +72,9 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
 }
 
 // The text of a field into the kept texts of the claim before.
-void assign(std::string& to, std::string_view text) { prepcore::KeepText(to, text); }
-void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
+// Inlined: a load assigns a few dozen texts a line, mostly unchanged.
+[[gnu::always_inline]] inline void assign(std::string& to, std::string_view text) { prepcore::KeepText(to, text); }
+[[gnu::always_inline]] inline void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
 
 // Each text from its field of the row, into the texts of the claim before.
 void assignFields(const BoundTable& t, std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
@@ -91,12 +94,6 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
 }
 
-void appendPadded(std::string& to, std::string_view text, std::size_t width) {
-  text = text.substr(0, std::min(text.size(), width));
-  to.append(text);
-  to.append(width - text.size(), ' ');
-}
-
 }  // namespace
 
 struct ClaimLoadFields {
@@ -109,6 +106,9 @@ struct ClaimLoadFields {
     std::array<BoundField, 4> Modifiers;
     std::array<BoundField, kAttachmentKinds> Flags;
     std::array<bool, kAttachmentKinds> Flagged{};  // a kind with a flag field
+    // The kinds with a flag field, in order: the ones a line reads.
+    std::array<std::uint8_t, kAttachmentKinds> FlaggedKinds{};
+    std::size_t FlaggedCount = 0;
   } L;
 
   struct LineProvider {
@@ -175,10 +175,12 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
     L.PurchasedType = l.Bind("L_PURSVCTP");
     L.PurchasedCharge = l.Bind("L_PURSVCCH");
     L.NarrativeFlag = l.Bind("L_ATT_NAR");
+    L.FlaggedCount = 0;
     for (int k = 0; k < kAttachmentKinds; ++k) {
       const auto at = static_cast<std::size_t>(k);
       L.Flagged[at] = *AttachmentFlagField(k) != '\0';
       L.Flags[at] = L.Flagged[at] ? l.Bind(AttachmentFlagField(k)) : BoundField();
+      if (L.Flagged[at]) L.FlaggedKinds[L.FlaggedCount++] = static_cast<std::uint8_t>(k);
     }
     L.Rendering = l.Bind("L_RENDER");
     L.RenderingSequence = l.Bind("L_RENDSEQ");
@@ -640,6 +642,12 @@ int ClaimLoader::readLines() {
   const ClaimLoadFields::ServiceLine& f = f_->L;
   const std::string& inpatient = s_->Options != nullptr ? s_->Options->Text("Inpatient_POS_Codes_List") : std::string();
   std::string& needle = f_->PlaceNeedle;
+  // A claim's lines mostly share their place of service: the list is
+  // searched again only for another one.
+  constexpr std::size_t kNoPlace = ~std::size_t{0};
+  char lastPlace[8];
+  std::size_t lastPlaceSize = kNoPlace;
+  bool lastPlaceInpatient = false;
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
@@ -650,16 +658,24 @@ int ClaimLoader::readLines() {
     line.LineRow = l.Row();
     assign(line.Procedure, f.Procedure);
     assign(line.TypeOfService, f.TypeOfService);
-    line.Modifiers.clear();
-    for (const BoundField& modifier : f.Modifiers) appendPadded(line.Modifiers, modifier.TextView(), 2);
+    // Each cut or padded to two, in kept storage.
+    char modifiers[8];
+    for (std::size_t m = 0; m < f.Modifiers.size(); ++m) {
+      const std::string_view text = f.Modifiers[m].TextView();
+      modifiers[2 * m] = !text.empty() ? text[0] : ' ';
+      modifiers[2 * m + 1] = text.size() > 1 ? text[1] : ' ';
+    }
+    assign(line.Modifiers, std::string_view(modifiers, 2 * f.Modifiers.size()));
     assign(line.PurchasedService.Id, f.PurchasedId);
     // Every line taken here has it set before its extension row reads it.
     assign(f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], f.PurchasedType);
     const double purchasedCharge = f.PurchasedCharge.Number();
     line.PurchasedServiceCharge = purchasedCharge;
     assign(line.NarrativeFlag, f.NarrativeFlag);
-    for (std::size_t k = 0; k < f.Flags.size(); ++k)
-      if (f.Flagged[k]) assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
+    for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
+      const std::size_t k = f.FlaggedKinds[i];
+      assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
+    }
     assign(line.RenderingId, f.Rendering);
     line.RenderingSequence = static_cast<std::int32_t>(f.RenderingSequence.Whole());
 
@@ -671,8 +687,13 @@ int ClaimLoader::readLines() {
     const platform::delphi::TDateTime to = prepcore::DateFromYmdText(f.To.TextView());
     if (to != 0 && (claim_.LatestServiceDate == 0 || to > claim_.LatestServiceDate)) claim_.LatestServiceDate = to;
     if (const std::string_view pos = f.PlaceOfService.TextView(); !pos.empty()) {
-      needle.assign(1, '|').append(pos).push_back('|');
-      if (inpatient.find(needle) != std::string::npos) claim_.InpatientPlaceOfService = true;
+      if (pos.size() != lastPlaceSize || std::memcmp(pos.data(), lastPlace, pos.size()) != 0) {
+        needle.assign(1, '|').append(pos).push_back('|');
+        lastPlaceInpatient = inpatient.find(needle) != std::string::npos;
+        lastPlaceSize = pos.size() <= sizeof lastPlace ? pos.size() : kNoPlace;
+        if (lastPlaceSize != kNoPlace) std::memcpy(lastPlace, pos.data(), pos.size());
+      }
+      if (lastPlaceInpatient) claim_.InpatientPlaceOfService = true;
     }
 
     addLineNames(n, line);
