@@ -159,6 +159,12 @@ struct ClaimLoadFields {
     bool Valid = false, Dental = false, Ansi = false;
     std::string Intermediary, Code;
   } Format;
+  // Whether the run's receiver blanks the CHAMPUS identifier of an ANSI
+  // file, for the receiver code it was told for.
+  struct ChampusRule {
+    bool Valid = false, Blanked = false;
+    std::string Intermediary;
+  } Champus;
 
   void BindTo(const ClaimTables& t);
 };
@@ -407,7 +413,10 @@ int ClaimLoader::load() {
     // However the line loads end, no line keeps another claim's entries.
     struct Cut {
       ClaimLoader& loader;
-      ~Cut() { loader.cutLineNames(); }
+      ~Cut() {
+        loader.cutLineNames();
+        loader.clearUnfilled();
+      }
     } cut{*this};
     if (const int rc = readLines(); rc != 0) return rc;
     if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
@@ -594,10 +603,46 @@ void ClaimLoader::clearLines() {
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
   // Only the lines an earlier load filled hold anything; their entries are
-  // filled again in place.
-  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).ClearKeepingNames();
-  namedLines_ = claim_.LinesInUse;
+  // filled again in place. As ClearKeepingNames leaves a line, but for the
+  // texts the load sets on every line it finds a row for (the service
+  // line's codes and flags; the facility, from the extension row): those
+  // keep the last claim's, mostly the same, to be compared rather than
+  // copied, and clearUnfilled clears them where no row came.
+  const ClaimLoadFields::ServiceLine& f = f_->L;
+  for (int n = 1; n <= claim_.LinesInUse; ++n) {
+    TLineInfo& line = claim_.Line(n);
+    line.NamesFilled = 0;
+    line.LineRow = line.ExtensionRow = line.AttachmentRow = line.DmeAttachmentRow = 0;
+    line.RenderingSequence = 0;
+    line.Supervising.Clear();
+    line.Ordering.Clear();
+    line.Referring.Clear();
+    PurchasedServiceTexts& ps = line.PurchasedService;
+    ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
+               ps.Zip, ps.Country, ps.Phone);
+    line.PurchasedServiceCharge = 0;
+    for (std::size_t k = 0; k < f.Flagged.size(); ++k)
+      if (!f.Flagged[k]) line.AttachmentFlags[k].clear();
+    ClearTexts(line.PodiatryPhysicianId, line.TherapyPhysicianId, line.NarrativeType, line.Narrative);
+    line.Adjudications.clear();
+    line.References.clear();
+  }
+  namedLines_ = refillLines_ = claim_.LinesInUse;
   claim_.LinesInUse = 0;
+}
+
+void ClaimLoader::clearUnfilled() {
+  const ClaimLoadFields::ServiceLine& f = f_->L;
+  for (int n = 1; n <= std::max(refillLines_, claim_.LinesInUse); ++n) {
+    TLineInfo& line = claim_.Line(n);
+    if (line.LineRow == 0) {
+      ClearTexts(line.Procedure, line.TypeOfService, line.Modifiers, line.RenderingId, line.NarrativeFlag,
+                 line.PurchasedService.Id);
+      for (std::size_t i = 0; i < f.FlaggedCount; ++i) line.AttachmentFlags[f.FlaggedKinds[i]].clear();
+    }
+    if (line.ExtensionRow == 0) line.Facility.Clear();
+  }
+  refillLines_ = 0;
 }
 
 int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
@@ -1025,7 +1070,10 @@ void ClaimLoader::fillProviderIdSlots() {
     s.BlueShield = own;
     s.BlueShieldQualifier = q;
   }
-  if (s_->AnsiOutput && IsValueInList(code, {"00951|00640|88848|88849|88851|88853|88856|00820"})) {
+  ClaimLoadFields::ChampusRule& champus = f_->Champus;
+  if (!champus.Valid || champus.Intermediary != code)
+    champus = {true, IsValueInList(code, {"00951|00640|88848|88849|88851|88853|88856|00820"}), code};
+  if (s_->AnsiOutput && champus.Blanked) {
     s.Champus = blank;
     s.ChampusQualifier.clear();
   }
