@@ -245,15 +245,23 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   // blank or NUL and converts it with strtod; a text of no digits is 0.
   // Numbers stand on the right of their field: the blanks in front go
   // eight at a time.
+  // Most numbers read are blank fields, many narrower than a word: the
+  // bytes short of a word are one word too, blanks past the width.
   std::size_t i = 0;
-  for (std::uint64_t word = 0; width - i >= 8; i += 8) {
+  for (;; i += 8) {
+    if (width - i < 8) {
+      const std::uint64_t word = shortWord(bytes + i, width - i);
+      // The word has its first byte lowest, whatever the machine's order.
+      i = word == kBlanks ? width : i + static_cast<std::size_t>(std::countr_zero(word ^ kBlanks) / 8);
+      break;
+    }
+    std::uint64_t word = 0;
     std::memcpy(&word, bytes + i, 8);
     if (word != kBlanks) {
-      i += blanksAtStart(word);
+      i += static_cast<std::size_t>(blanksAtStart(word));
       break;
     }
   }
-  while (i < width && bytes[i] == ' ') ++i;
   if (i == width || bytes[i] == '\0') {
     value = 0.0;
     return true;
