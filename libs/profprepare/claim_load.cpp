@@ -605,10 +605,9 @@ void ClaimLoader::clearLines() {
   // Only the lines an earlier load filled hold anything; their entries are
   // filled again in place. As ClearKeepingNames leaves a line, but for the
   // texts the load sets on every line it finds a row for (the service
-  // line's codes and flags; the facility, from the extension row): those
+  // line's codes; the facility, from the extension row): those
   // keep the last claim's, mostly the same, to be compared rather than
   // copied, and clearUnfilled clears them where no row came.
-  const ClaimLoadFields::ServiceLine& f = f_->L;
   for (int n = 1; n <= claim_.LinesInUse; ++n) {
     TLineInfo& line = claim_.Line(n);
     line.NamesFilled = 0;
@@ -621,8 +620,7 @@ void ClaimLoader::clearLines() {
     ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
                ps.Zip, ps.Country, ps.Phone);
     line.PurchasedServiceCharge = 0;
-    for (std::size_t k = 0; k < f.Flagged.size(); ++k)
-      if (!f.Flagged[k]) line.AttachmentFlags[k].clear();
+    for (std::string& flag : line.AttachmentFlags) flag.clear();
     ClearTexts(line.PodiatryPhysicianId, line.TherapyPhysicianId, line.NarrativeType, line.Narrative);
     line.Adjudications.clear();
     line.References.clear();
@@ -632,14 +630,11 @@ void ClaimLoader::clearLines() {
 }
 
 void ClaimLoader::clearUnfilled() {
-  const ClaimLoadFields::ServiceLine& f = f_->L;
   for (int n = 1; n <= std::max(refillLines_, claim_.LinesInUse); ++n) {
     TLineInfo& line = claim_.Line(n);
-    if (line.LineRow == 0) {
+    if (line.LineRow == 0)
       ClearTexts(line.Procedure, line.TypeOfService, line.Modifiers, line.RenderingId, line.NarrativeFlag,
                  line.PurchasedService.Id);
-      for (std::size_t i = 0; i < f.FlaggedCount; ++i) line.AttachmentFlags[f.FlaggedKinds[i]].clear();
-    }
     if (line.ExtensionRow == 0) line.Facility.Clear();
   }
   refillLines_ = 0;
@@ -655,6 +650,12 @@ int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
 }
 
 void ClaimLoader::pickLinePair(const TRecNameInfoRecord& entry, LineProviderTexts& texts) const {
+  // Most entries have no identifier rows: nothing to pick.
+  if (entry.Ids.empty()) {
+    texts.SecondId.clear();
+    texts.Id.clear();
+    return;
+  }
   const prepcore::PickedRecIds picked = prepcore::PickRecIds(entry.Ids);
   texts.SecondId = picked.Legacy;
   texts.Id = !picked.Primary.empty() ? picked.Primary : picked.TaxId;
@@ -905,8 +906,12 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
       newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}}, true);
   setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
-    const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
-    facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+    if (facility.Ids.empty()) {
+      facilityTexts.Id.clear();
+    } else {
+      const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
+      facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+    }
   }
   finishEntry(facility);
   for (const auto& [number, type] : f.References)
