@@ -141,7 +141,7 @@ std::string_view StoredText(const char* bytes, std::size_t width) {
   // A field of 8 to 15 bytes (dates, codes, numbers) as one register of
   // two overlapping halves that stay inside it, one mark a byte: the text
   // runs from the first to the last kept byte before the first NUL. A
-  // wider field is mostly blank, passed sixteen at a time below.
+  // field wider than 32 is mostly blank, passed sixteen at a time below.
   if (width >= 8 && width < 16) {
     std::uint32_t k = 0, z = 0;
     marks16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
@@ -152,6 +152,19 @@ std::string_view StoredText(const char* bytes, std::size_t width) {
     if (kept == 0) return {bytes, 0};
     const auto begin = static_cast<std::size_t>(std::countr_zero(kept));
     return {bytes + begin, static_cast<std::size_t>(32 - std::countl_zero(kept)) - begin};
+  }
+  // Names, identifiers and addresses of 16 to 32 bytes: two registers, the
+  // second at the field's end, overlapping the first.
+  if (width >= 16 && width <= 32) {
+    std::uint32_t k0 = 0, z0 = 0, k1 = 0, z1 = 0;
+    marks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), k0, z0);
+    marks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + width - 16)), k1, z1);
+    std::uint64_t kept = k0 | static_cast<std::uint64_t>(k1) << (width - 16);
+    if (const std::uint64_t nul = z0 | static_cast<std::uint64_t>(z1) << (width - 16); nul != 0)
+      kept &= (nul & (0 - nul)) - 1;
+    if (kept == 0) return {bytes, 0};
+    const auto begin = static_cast<std::size_t>(std::countr_zero(kept));
+    return {bytes + begin, static_cast<std::size_t>(64 - std::countl_zero(kept)) - begin};
   }
 #endif
   // Eight bytes at a time, each byte of a word marked exactly (no carry
