@@ -123,7 +123,50 @@ const BoundField& BoundTable::find(std::string_view name) const {
   return open->bound;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// One bit a byte of sixteen: the bytes a trim keeps (above a blank) and
+// the NULs.
+[[gnu::always_inline]] inline void marks16(__m128i bytes, std::uint32_t& kept, std::uint32_t& nul) {
+  kept = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x21)), bytes)));
+  nul = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+}
+
+}  // namespace
+#endif
+
 std::string_view StoredText(const char* bytes, std::size_t width) {
+#if defined(__SSE2__)
+  // A field of 8 to 15 bytes (dates, codes, numbers) as one register of
+  // two overlapping halves that stay inside it, one mark a byte: the text
+  // runs from the first to the last kept byte before the first NUL. A
+  // field wider than 32 is mostly blank, passed sixteen at a time below.
+  if (width >= 8 && width < 16) {
+    std::uint32_t k = 0, z = 0;
+    marks16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + width - 8))),
+            k, z);
+    std::uint32_t kept = (k & 0xFFu) | (k >> 8) << (width - 8);
+    if (const std::uint32_t nul = (z & 0xFFu) | (z >> 8) << (width - 8); nul != 0) kept &= (nul & (0 - nul)) - 1;
+    if (kept == 0) return {bytes, 0};
+    const auto begin = static_cast<std::size_t>(std::countr_zero(kept));
+    return {bytes + begin, static_cast<std::size_t>(32 - std::countl_zero(kept)) - begin};
+  }
+  // Names, identifiers and addresses of 16 to 32 bytes: two registers, the
+  // second at the field's end, overlapping the first.
+  if (width >= 16 && width <= 32) {
+    std::uint32_t k0 = 0, z0 = 0, k1 = 0, z1 = 0;
+    marks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), k0, z0);
+    marks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + width - 16)), k1, z1);
+    std::uint64_t kept = k0 | static_cast<std::uint64_t>(k1) << (width - 16);
+    if (const std::uint64_t nul = z0 | static_cast<std::uint64_t>(z1) << (width - 16); nul != 0)
+      kept &= (nul & (0 - nul)) - 1;
+    if (kept == 0) return {bytes, 0};
+    const auto begin = static_cast<std::size_t>(std::countr_zero(kept));
+    return {bytes + begin, static_cast<std::size_t>(64 - std::countl_zero(kept)) - begin};
+  }
+#endif
   // Eight bytes at a time, each byte of a word marked exactly (no carry
   // runs between the bytes): a field is read without a loop over its bytes.
   if (width < 8) {
@@ -215,41 +258,48 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value) {
   // blank or NUL and converts it with strtod; a text of no digits is 0.
   // Numbers stand on the right of their field: the blanks in front go
   // eight at a time.
+  // Most numbers read are blank fields, many narrower than a word: the
+  // bytes short of a word are one word too, blanks past the width.
   std::size_t i = 0;
-  for (std::uint64_t word = 0; width - i >= 8; i += 8) {
+  for (;; i += 8) {
+    if (width - i < 8) {
+      const std::uint64_t word = shortWord(bytes + i, width - i);
+      // The word has its first byte lowest, whatever the machine's order.
+      i = word == kBlanks ? width : i + static_cast<std::size_t>(std::countr_zero(word ^ kBlanks) / 8);
+      break;
+    }
+    std::uint64_t word = 0;
     std::memcpy(&word, bytes + i, 8);
     if (word != kBlanks) {
-      i += blanksAtStart(word);
+      i += static_cast<std::size_t>(blanksAtStart(word));
       break;
     }
   }
-  while (i < width && bytes[i] == ' ') ++i;
   if (i == width || bytes[i] == '\0') {
     value = 0.0;
     return true;
   }
+  const char* at = bytes + i;
+  const char* const end = bytes + width;
   bool negative = false;
-  if (bytes[i] == '-' || bytes[i] == '+') negative = bytes[i++] == '-';
+  if (*at == '-' || *at == '+') negative = *at++ == '-';
+  // The whole digits, then those after the point: a loop each, with no
+  // test of the point per digit. More than 19 digits wrap, and are refused.
+  const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   std::uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (; i < width; ++i) {
-    const char c = bytes[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 19) return false;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (c == ' ' || c == '\0') {
-      break;
-    } else {
-      return false;
-    }
+  const char* const first = at;
+  for (; at != end && isDigit(*at); ++at) digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+  std::size_t count = static_cast<std::size_t>(at - first), decimals = 0;
+  if (at != end && *at == '.') {
+    const char* const fraction = ++at;
+    for (; at != end && isDigit(*at); ++at) digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+    decimals = static_cast<std::size_t>(at - fraction);
+    count += decimals;
   }
+  if (at != end && *at != ' ' && *at != '\0') return false;
   // Both the digits and the power of ten are exact, so the one rounding of
   // the division gives strtod's correctly rounded value.
-  if (count == 0 || digits > (std::uint64_t{1} << 53) || decimals >= static_cast<int>(std::size(kPowersOfTen)))
+  if (count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || decimals >= std::size(kPowersOfTen))
     return false;
   double v = static_cast<double>(digits);
   if (decimals > 0) v /= kPowersOfTen[decimals];

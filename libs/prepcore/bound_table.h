@@ -27,7 +27,7 @@ bool ParsePlainDecimal(const char* bytes, std::size_t width, double& value);
 std::string_view StoredText(const char* bytes, std::size_t width);
 
 // Whether two names of `size` bytes are the same. Field names are a few
-// bytes: two overlapping words compare them whole.
+// bytes: two overlapping words compare them whole (up to 16 bytes).
 inline bool SameShortName(const char* a, const char* b, std::size_t size) {
   const auto same = [&](auto word) {
     decltype(word) x, y, u, v;
@@ -39,17 +39,20 @@ inline bool SameShortName(const char* a, const char* b, std::size_t size) {
   };
   if (size >= 8) return same(std::uint64_t{});
   if (size >= 4) return same(std::uint32_t{});
-  for (std::size_t i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  // The first, middle and last bytes are all of up to three.
+  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
 
 // A field's text into kept storage, copied only where it differs: the
 // readers fill the same strings row after row, mostly with blanks or with
 // the text the row before held.
-inline void KeepText(std::string& to, std::string_view text) {
-  if (to.size() == text.size()) {
-    if (text.empty() || std::memcmp(to.data(), text.data(), text.size()) == 0) return;
+[[gnu::always_inline]] inline void KeepText(std::string& to, std::string_view text) {
+  if (const std::size_t size = text.size(); to.size() == size) {
+    // Most texts are blank, or codes and names of a few bytes compared in
+    // place.
+    if (size == 0 ||
+        (size <= 16 ? SameShortName(to.data(), text.data(), size) : std::memcmp(to.data(), text.data(), size) == 0))
+      return;
   } else if (text.empty()) {
     to.clear();
     return;

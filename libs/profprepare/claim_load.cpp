@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -70,8 +72,9 @@ TRecNameInfoRecord facilityEntry(std::string type, int sequenceB, const Facility
 }
 
 // The text of a field into the kept texts of the claim before.
-void assign(std::string& to, std::string_view text) { prepcore::KeepText(to, text); }
-void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
+// Inlined: a load assigns a few dozen texts a line, mostly unchanged.
+[[gnu::always_inline]] inline void assign(std::string& to, std::string_view text) { prepcore::KeepText(to, text); }
+[[gnu::always_inline]] inline void assign(std::string& to, const BoundField& field) { assign(to, field.TextView()); }
 
 // Each text from its field of the row, into the texts of the claim before.
 void assignFields(const BoundTable& t, std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
@@ -91,12 +94,6 @@ void setAddress(TRecNameInfoRecord& e, const FacilityTexts& f) {
   setAddress(e, f.Address1, f.Address2, f.City, f.State, f.Zip, f.Country);
 }
 
-void appendPadded(std::string& to, std::string_view text, std::size_t width) {
-  text = text.substr(0, std::min(text.size(), width));
-  to.append(text);
-  to.append(width - text.size(), ' ');
-}
-
 }  // namespace
 
 struct ClaimLoadFields {
@@ -109,6 +106,9 @@ struct ClaimLoadFields {
     std::array<BoundField, 4> Modifiers;
     std::array<BoundField, kAttachmentKinds> Flags;
     std::array<bool, kAttachmentKinds> Flagged{};  // a kind with a flag field
+    // The kinds with a flag field, in order: the ones a line reads.
+    std::array<std::uint8_t, kAttachmentKinds> FlaggedKinds{};
+    std::size_t FlaggedCount = 0;
   } L;
 
   struct LineProvider {
@@ -159,6 +159,12 @@ struct ClaimLoadFields {
     bool Valid = false, Dental = false, Ansi = false;
     std::string Intermediary, Code;
   } Format;
+  // Whether the run's receiver blanks the CHAMPUS identifier of an ANSI
+  // file, for the receiver code it was told for.
+  struct ChampusRule {
+    bool Valid = false, Blanked = false;
+    std::string Intermediary;
+  } Champus;
 
   void BindTo(const ClaimTables& t);
 };
@@ -175,10 +181,12 @@ void ClaimLoadFields::BindTo(const ClaimTables& t) {
     L.PurchasedType = l.Bind("L_PURSVCTP");
     L.PurchasedCharge = l.Bind("L_PURSVCCH");
     L.NarrativeFlag = l.Bind("L_ATT_NAR");
+    L.FlaggedCount = 0;
     for (int k = 0; k < kAttachmentKinds; ++k) {
       const auto at = static_cast<std::size_t>(k);
       L.Flagged[at] = *AttachmentFlagField(k) != '\0';
       L.Flags[at] = L.Flagged[at] ? l.Bind(AttachmentFlagField(k)) : BoundField();
+      if (L.Flagged[at]) L.FlaggedKinds[L.FlaggedCount++] = static_cast<std::uint8_t>(k);
     }
     L.Rendering = l.Bind("L_RENDER");
     L.RenderingSequence = l.Bind("L_RENDSEQ");
@@ -405,7 +413,10 @@ int ClaimLoader::load() {
     // However the line loads end, no line keeps another claim's entries.
     struct Cut {
       ClaimLoader& loader;
-      ~Cut() { loader.cutLineNames(); }
+      ~Cut() {
+        loader.cutLineNames();
+        loader.clearUnfilled();
+      }
     } cut{*this};
     if (const int rc = readLines(); rc != 0) return rc;
     if (claim_.EarliestServiceDate == 0 || claim_.LatestServiceDate == 0 ||
@@ -592,10 +603,41 @@ void ClaimLoader::clearLines() {
   claim_.EarliestServiceDate = claim_.LatestServiceDate = 0;
   claim_.InvalidFromDate = claim_.InpatientPlaceOfService = claim_.HospitalAdmission = false;
   // Only the lines an earlier load filled hold anything; their entries are
-  // filled again in place.
-  for (int n = 1; n <= claim_.LinesInUse; ++n) claim_.Line(n).ClearKeepingNames();
-  namedLines_ = claim_.LinesInUse;
+  // filled again in place. As ClearKeepingNames leaves a line, but for the
+  // texts the load sets on every line it finds a row for (the service
+  // line's codes; the facility, from the extension row): those
+  // keep the last claim's, mostly the same, to be compared rather than
+  // copied, and clearUnfilled clears them where no row came.
+  for (int n = 1; n <= claim_.LinesInUse; ++n) {
+    TLineInfo& line = claim_.Line(n);
+    line.NamesFilled = 0;
+    line.LineRow = line.ExtensionRow = line.AttachmentRow = line.DmeAttachmentRow = 0;
+    line.RenderingSequence = 0;
+    line.Supervising.Clear();
+    line.Ordering.Clear();
+    line.Referring.Clear();
+    PurchasedServiceTexts& ps = line.PurchasedService;
+    ClearTexts(ps.Name, ps.FirstName, ps.MiddleInitial, ps.Suffix, ps.Address1, ps.Address2, ps.City, ps.State,
+               ps.Zip, ps.Country, ps.Phone);
+    line.PurchasedServiceCharge = 0;
+    for (std::string& flag : line.AttachmentFlags) flag.clear();
+    ClearTexts(line.PodiatryPhysicianId, line.TherapyPhysicianId, line.NarrativeType, line.Narrative);
+    line.Adjudications.clear();
+    line.References.clear();
+  }
+  namedLines_ = refillLines_ = claim_.LinesInUse;
   claim_.LinesInUse = 0;
+}
+
+void ClaimLoader::clearUnfilled() {
+  for (int n = 1; n <= std::max(refillLines_, claim_.LinesInUse); ++n) {
+    TLineInfo& line = claim_.Line(n);
+    if (line.LineRow == 0)
+      ClearTexts(line.Procedure, line.TypeOfService, line.Modifiers, line.RenderingId, line.NarrativeFlag,
+                 line.PurchasedService.Id);
+    if (line.ExtensionRow == 0) line.Facility.Clear();
+  }
+  refillLines_ = 0;
 }
 
 int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
@@ -608,6 +650,12 @@ int ClaimLoader::checkLineNumber(long number, long TLineInfo::*row) {
 }
 
 void ClaimLoader::pickLinePair(const TRecNameInfoRecord& entry, LineProviderTexts& texts) const {
+  // Most entries have no identifier rows: nothing to pick.
+  if (entry.Ids.empty()) {
+    texts.SecondId.clear();
+    texts.Id.clear();
+    return;
+  }
   const prepcore::PickedRecIds picked = prepcore::PickRecIds(entry.Ids);
   texts.SecondId = picked.Legacy;
   texts.Id = !picked.Primary.empty() ? picked.Primary : picked.TaxId;
@@ -640,6 +688,12 @@ int ClaimLoader::readLines() {
   const ClaimLoadFields::ServiceLine& f = f_->L;
   const std::string& inpatient = s_->Options != nullptr ? s_->Options->Text("Inpatient_POS_Codes_List") : std::string();
   std::string& needle = f_->PlaceNeedle;
+  // A claim's lines mostly share their place of service: the list is
+  // searched again only for another one.
+  constexpr std::size_t kNoPlace = ~std::size_t{0};
+  char lastPlace[8];
+  std::size_t lastPlaceSize = kNoPlace;
+  bool lastPlaceInpatient = false;
   int refused = 0;
   prepcore::ForEachLiveRowOfClaim(l, "CLAIM", row_->Claim, claim_.ClaimKey, [&] {
     if (refused != 0) return;
@@ -650,16 +704,24 @@ int ClaimLoader::readLines() {
     line.LineRow = l.Row();
     assign(line.Procedure, f.Procedure);
     assign(line.TypeOfService, f.TypeOfService);
-    line.Modifiers.clear();
-    for (const BoundField& modifier : f.Modifiers) appendPadded(line.Modifiers, modifier.TextView(), 2);
+    // Each cut or padded to two, in kept storage.
+    char modifiers[8];
+    for (std::size_t m = 0; m < f.Modifiers.size(); ++m) {
+      const std::string_view text = f.Modifiers[m].TextView();
+      modifiers[2 * m] = !text.empty() ? text[0] : ' ';
+      modifiers[2 * m + 1] = text.size() > 1 ? text[1] : ' ';
+    }
+    assign(line.Modifiers, std::string_view(modifiers, 2 * f.Modifiers.size()));
     assign(line.PurchasedService.Id, f.PurchasedId);
     // Every line taken here has it set before its extension row reads it.
     assign(f_->PurchasedServiceTypes[static_cast<std::size_t>(n)], f.PurchasedType);
     const double purchasedCharge = f.PurchasedCharge.Number();
     line.PurchasedServiceCharge = purchasedCharge;
     assign(line.NarrativeFlag, f.NarrativeFlag);
-    for (std::size_t k = 0; k < f.Flags.size(); ++k)
-      if (f.Flagged[k]) assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
+    for (std::size_t i = 0; i < f.FlaggedCount; ++i) {
+      const std::size_t k = f.FlaggedKinds[i];
+      assign(line.AttachmentFlags[k], f.Flags[k].FlagView());
+    }
     assign(line.RenderingId, f.Rendering);
     line.RenderingSequence = static_cast<std::int32_t>(f.RenderingSequence.Whole());
 
@@ -671,8 +733,13 @@ int ClaimLoader::readLines() {
     const platform::delphi::TDateTime to = prepcore::DateFromYmdText(f.To.TextView());
     if (to != 0 && (claim_.LatestServiceDate == 0 || to > claim_.LatestServiceDate)) claim_.LatestServiceDate = to;
     if (const std::string_view pos = f.PlaceOfService.TextView(); !pos.empty()) {
-      needle.assign(1, '|').append(pos).push_back('|');
-      if (inpatient.find(needle) != std::string::npos) claim_.InpatientPlaceOfService = true;
+      if (pos.size() != lastPlaceSize || std::memcmp(pos.data(), lastPlace, pos.size()) != 0) {
+        needle.assign(1, '|').append(pos).push_back('|');
+        lastPlaceInpatient = inpatient.find(needle) != std::string::npos;
+        lastPlaceSize = pos.size() <= sizeof lastPlace ? pos.size() : kNoPlace;
+        if (lastPlaceSize != kNoPlace) std::memcpy(lastPlace, pos.data(), pos.size());
+      }
+      if (lastPlaceInpatient) claim_.InpatientPlaceOfService = true;
     }
 
     addLineNames(n, line);
@@ -839,8 +906,12 @@ void ClaimLoader::readExtension(int n, TLineInfo& line) {
       newEntry(line, "FACL", n, facilityTexts.TypeCode, "2", {facilityTexts.Name, {}, {}, {}}, true);
   setAddress(facility, facilityTexts);
   if (pickOrAdd(facility, {{&f.FacilityId, &f.FacilityIdType}, {&f.FacilityTaxId, &f.FacilityTaxIdType}})) {
-    const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
-    facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+    if (facility.Ids.empty()) {
+      facilityTexts.Id.clear();
+    } else {
+      const prepcore::PickedRecIds picked = prepcore::PickRecIds(facility.Ids);
+      facilityTexts.Id = !picked.Legacy.empty() ? picked.Legacy : !picked.Primary.empty() ? picked.Primary : picked.TaxId;
+    }
   }
   finishEntry(facility);
   for (const auto& [number, type] : f.References)
@@ -1004,7 +1075,10 @@ void ClaimLoader::fillProviderIdSlots() {
     s.BlueShield = own;
     s.BlueShieldQualifier = q;
   }
-  if (s_->AnsiOutput && IsValueInList(code, {"00951|00640|88848|88849|88851|88853|88856|00820"})) {
+  ClaimLoadFields::ChampusRule& champus = f_->Champus;
+  if (!champus.Valid || champus.Intermediary != code)
+    champus = {true, IsValueInList(code, {"00951|00640|88848|88849|88851|88853|88856|00820"}), code};
+  if (s_->AnsiOutput && champus.Blanked) {
     s.Champus = blank;
     s.ChampusQualifier.clear();
   }

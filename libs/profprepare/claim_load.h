@@ -71,6 +71,9 @@ class ClaimLoader {
   bool chooseSubmissionPayer();
   void readOtherPayers();
   void clearLines();
+  // Clears the texts clearLines left to be set again on the lines the load
+  // did not find rows for.
+  void clearUnfilled();
   int readLines();
   void addLineNames(int n, TLineInfo& line);
   int readExtensions();
@@ -117,6 +120,7 @@ class ClaimLoader {
   bool entryContextSet_ = false;
   int hospiceLine_ = 0;           // the first line with hospice texts, 0: none
   int namedLines_ = 0;            // the lines that may hold entries past the filled ones
+  int refillLines_ = 0;           // the lines that may hold the last claim's row texts
   HospiceTexts hospice_;
 };
 

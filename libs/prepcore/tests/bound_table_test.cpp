@@ -78,13 +78,39 @@ TEST(StoredTextOfAField, EveryPairOfPlacesOfEveryWidth) {
   }
 }
 
+// A text kept from the row before is the new text whatever byte differs:
+// every length a short compare takes, with each byte changed in turn.
+TEST(KeptText, TakesTheNewTextWhereverItDiffers) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 23);
+    for (std::size_t changed = 0; changed <= size; ++changed) {
+      std::string kept = text;
+      std::string next = text;
+      if (changed < size) next[changed] = '#';
+      KeepText(kept, next);
+      EXPECT_EQ(kept, next) << "size " << size << " changed " << changed;
+      EXPECT_EQ(SameShortName(text.data(), next.data(), std::min<std::size_t>(size, 16)),
+                changed >= std::min<std::size_t>(size, 16))
+          << "size " << size << " changed " << changed;
+    }
+    std::string kept = text + "z";
+    KeepText(kept, text);
+    EXPECT_EQ(kept, text) << size;
+  }
+}
+
 TEST_F(BoundTableReads, NumbersReadAsTheEngineConvertsThem) {
   std::vector<std::string> texts = {
       "", "   ", "0", "-0", "+7", "  101.00", "-12.5", ".5", "5.", "0.1", "0.30000000000000004", "123.4567",
       "00000000000000000001.5", "9007199254740992", "9007199254740993", "18446744073709551615",
       "123456789012345678901234", "0.12345678901234567890123", "1e3", "-1.5E-2", "0x1A", "12 34", "12abc", "1.2.3",
       "-", ".", "-.", "- 5", "\t5", "inf", "nan", "abc", std::string("4\0" "2", 3), "99999999999.9999",
-      "1234567890123456789012345678901234567890", "  7  ", std::string("7\0\0", 3), "-0.0000000000000000000001"};
+      "1234567890123456789012345678901234567890", "  7  ", std::string("7\0\0", 3), "-0.0000000000000000000001",
+      // Digits on both sides of the point, at and past the nineteen a
+      // number is read by, and what may follow them.
+      "-.5", "+.25", "1234567890123456789", "12345678901234567890", "123456789.0123456789", "1.5 9", "7.-", "12.5x",
+      "5..", "+", "0000.0000", std::string("3.\0" "9", 4)};
   // Blanks in front of every count, within and across the eight-byte steps.
   for (const std::size_t blanks : {1, 3, 7, 8, 9, 15, 16, 17, 31, 36})
     for (const char* number : {"12.5", "-3", "x"}) texts.push_back(std::string(blanks, ' ') + number);

@@ -844,6 +844,81 @@ TEST_F(ClaimLoad, LineNamesReadOverTheLastClaimsAsAFreshLoad) {
   EXPECT_EQ(Name(claim_.Line(1).Names, "ORDL"), nullptr);
 }
 
+// A claim's line texts are set over the last claim's: a text the next
+// claim's rows leave blank, a line without an extension row, a line the
+// claim lacks, and every line after a claim refused part way read as a
+// fresh load of the claim reads them.
+TEST_F(ClaimLoad, LineTextsReadOverTheLastClaimsAsAFreshLoad) {
+  int kind = 0;
+  while (kind < kAttachmentKinds && *AttachmentFlagField(kind) == '\0') ++kind;
+  ASSERT_LT(kind, kAttachmentKinds);
+  const char* flag = AttachmentFlagField(kind);
+  StandardClaim();
+  for (int n = 1; n <= 3; ++n) {
+    Line(n, {{"L_MOD1", "AA"}, {"L_MOD3", "C"}, {"L_ATT_NAR", "Y"},
+             {flag, "L"}, {"L_RENDER", "R1"}, {"L_POS", "11"}});
+    Add("BSLINESA", {{"CLAIM", "7"}, {"LINE", std::to_string(n)}, {"LA_FACNAME", "LAB"},
+                     {"LA_FACADD1", "1 MAIN"}, {"LA_FACADD2", "SUITE 2"}, {"LA_FACCITY", "TOWN"},
+                     {"LA_FACST", "NY"}, {"LA_FACZIP", "10001"}, {"LA_FACCTRY", "CA"}, {"LA_FACTP", "77"}});
+  }
+  for (const char* claim : {"8", "9"}) {
+    Add("BSCLAIM", {{"CLAIM", claim}, {"LOCATION", "CL"}, {"C_LOB", "MCB"}, {"C_BILLSEQ", "1"}});
+    Add("BSCPAYER", {{"CP_CLAIM", claim}, {"CP_PAYSEQ", "01"}, {"CP_PAYID", "P1"}, {"CP_PAYLOB", "MCB"}});
+  }
+  // Claim 8: line 1 with other texts and a thinner extension row, line 2
+  // with none and no extension row.
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "1"}, {"L_HCPCS", "99214"}, {"L_MOD2", "BB"}, {"L_RENDER", "R2"},
+                  {flag, "C"}, {"L_CHARGES", "4"}});
+  Add("BSLINES", {{"CLAIM", "8"}, {"LINE", "2"}, {"L_CHARGES", "4"}});
+  Add("BSLINESA", {{"CLAIM", "8"}, {"LINE", "1"}, {"LA_FACNAME", "OTHER LAB"}, {"LA_FACCITY", "TOWN"}});
+  // Claim 9 is refused at an extension row of a line it lacks.
+  Add("BSLINES", {{"CLAIM", "9"}, {"LINE", "1"}, {"L_HCPCS", "99215"}, {"L_CHARGES", "4"}});
+  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "1"}, {"LA_FACNAME", "NINE"}});
+  Add("BSLINESA", {{"CLAIM", "9"}, {"LINE", "4"}, {"LA_FACNAME", "NO LINE"}});
+
+  const auto texts = [](const PreparedClaim& c) {
+    std::vector<std::string> t;
+    for (int n = 1; n <= 4; ++n) {
+      const TLineInfo& l = c.Line(n);
+      const FacilityTexts& f = l.Facility;
+      t.insert(t.end(), {std::to_string(n), l.LineRow != 0 ? "line" : "-", l.ExtensionRow != 0 ? "extension" : "-",
+                         l.Procedure, l.TypeOfService, l.Modifiers, l.RenderingId, l.NarrativeFlag,
+                         l.PurchasedService.Id, l.PurchasedService.Name, f.Id, f.Name, f.Address1, f.Address2, f.City,
+                         f.State, f.Zip, f.Country, f.TypeCode});
+      t.insert(t.end(), l.AttachmentFlags.begin(), l.AttachmentFlags.end());
+    }
+    return t;
+  };
+  const auto fresh = [&](double claim) {
+    ProcessRowValues row = row_;
+    row.Claim = claim;
+    ClaimTables tables = BindClaimTables(session_, [&](const char* name, const char*) {
+      const auto found = tables_.find(name);
+      return found == tables_.end() ? DATA4{0} : found->second;
+    });
+    PreparedClaim read;
+    const ClaimLoadSettings settings = Settings();
+    ClaimLoader loader(tables, read);
+    EXPECT_EQ(loader.LoadClaimForPrepare(row, settings), 0);
+    return texts(read);
+  };
+  ASSERT_EQ(Load(), 0);
+  ASSERT_EQ(claim_.Line(3).Facility.Address2, "SUITE 2");
+  const std::vector<std::string> eight = fresh(8);
+  row_.Claim = 8;
+  ASSERT_EQ(LoadKept(), 0);
+  EXPECT_EQ(texts(claim_), eight);
+  row_.Claim = 9;
+  ASSERT_EQ(LoadKept(), kLoadInvalidLine);
+  row_.Claim = 7;
+  ASSERT_EQ(LoadKept(), 0);
+  row_.Claim = 9;
+  ASSERT_EQ(LoadKept(), kLoadInvalidLine);
+  row_.Claim = 8;
+  ASSERT_EQ(LoadKept(), 0);
+  EXPECT_EQ(texts(claim_), eight);
+}
+
 // The billing provider is read over the last claim's: what the next
 // provider's row leaves blank is blank, as a fresh read has it.
 TEST_F(ClaimLoad, BillingProviderReadOverTheLastClaims) {
