@@ -50,9 +50,17 @@ inline bool SameShortName(const char* a, const char* b, std::size_t size) {
   if (const std::size_t size = text.size(); to.size() == size) {
     // Most texts are blank, or codes and names of a few bytes compared in
     // place.
+    // GCC at -Og sees a short literal reach the wide compare it never takes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     if (size == 0 ||
         (size <= 16 ? SameShortName(to.data(), text.data(), size) : std::memcmp(to.data(), text.data(), size) == 0))
       return;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   } else if (text.empty()) {
     to.clear();
     return;
