@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -32,8 +33,7 @@ ValueTooLarge::ValueTooLarge(std::string_view recordId, int position)
 
 namespace {
 
-// The longest record of either output kind fits without growing.
-constexpr std::size_t kRecordCapacity = 1024;
+constexpr std::size_t kRecordCapacity = FlatRecord::kBufferSize;
 // Complete rows are held until this much is pending: an ANSI claim is tens of
 // kilobytes, and a write per row costs more than its bytes.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
@@ -330,7 +330,7 @@ void cleanPending(char* at, std::size_t n) {
   return pending_.get() + pendingSize_;
 }
 
-FlatRecord::FlatRecord(std::string_view recordId) : idSize_(static_cast<std::uint32_t>(recordId.size())) {
+void FlatRecord::acquire() {
   FlatFileWriter* const file = tRowWriter;
   if (file != nullptr && file->lent_ == nullptr) {
     data_ = file->lend(*this);
@@ -340,13 +340,6 @@ FlatRecord::FlatRecord(std::string_view recordId) : idSize_(static_cast<std::uin
   }
   end_ = data_;
   limit_ = data_ + kRecordCapacity;
-  // An ID is a few positions: the new buffer has room for it without a look.
-  if (recordId.size() <= kRecordCapacity) {
-    copyIn(data_, recordId.data(), recordId.size());
-    end_ = data_ + recordId.size();
-  } else {
-    Text(recordId, static_cast<int>(recordId.size()));
-  }
 }
 
 FlatRecord::FlatRecord(const FlatRecord& other)
@@ -410,7 +403,10 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
   return Text(value.text, width);
 }
 
-bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus, bool signLast) {
+// Inlined in the writers of a number: no call and no frame of its own
+// for each amount.
+[[gnu::always_inline]] inline bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus,
+                                                      bool signLast) {
   // Two digits a step, straight into the zeros of the field once the count
   // is known to fit.
   static constexpr char kPairs[] =
@@ -448,7 +444,7 @@ bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool mi
   return true;
 }
 
-bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
+[[gnu::always_inline]] inline bool FlatRecord::exactDecimal(int digits, int decimals, double value, bool signLast) {
   // The value as a whole number of units of its last decimal when it is
   // the double nearest one (every stored amount), as the formatter finds it.
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
@@ -578,12 +574,26 @@ void FlatFileWriter::evictLent() {
   record.limit_ = buffer + kRecordCapacity;
 }
 
+void FlatFileWriter::growLineEnds() {
+  const std::size_t capacity = std::max<std::size_t>(2 * lineEndCapacity_, 4096);
+  auto grown = std::make_unique_for_overwrite<std::size_t[]>(capacity);
+  if (lineEndCount_ != 0) std::memcpy(grown.get(), lineEnds_.get(), lineEndCount_ * sizeof(std::size_t));
+  lineEnds_ = std::move(grown);
+  lineEndCapacity_ = capacity;
+}
+
+void FlatFileWriter::refuse(const FlatRecord& record) {
+  throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+}
+
 [[gnu::always_inline]] inline void FlatFileWriter::recordWritten(char* to, std::size_t size) {
   // The line end is two blanks until the bytes are cleaned, when they go
   // out: the look for bytes to clean is one pass over many records.
   to[size] = ' ';
   to[size + 1] = ' ';
-  lineEnds_.push_back(pendingSize_ + size);
+  if (lineEndCount_ == lineEndCapacity_) [[unlikely]]
+    growLineEnds();
+  lineEnds_[lineEndCount_++] = pendingSize_ + size;
   pendingSize_ += size + 2;
   if (blankEnd_ < pendingSize_) blankEnd_ = pendingSize_;
   // A record outside a row goes out at once, with the rows held before it.
@@ -591,7 +601,7 @@ void FlatFileWriter::evictLent() {
 }
 
 void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
-  if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+  if (record.OverflowPosition() != 0) refuse(record);
   if (record.lender_ == this) {
     // Built in place: the file takes the bytes where they lie, and the
     // record's text moves on past them and their line end, room again.
@@ -617,19 +627,24 @@ void FlatFileWriter::WriteFlatRecord(const FlatRecord& record) {
 }
 
 void FlatFileWriter::WriteFlatRecord(FlatRecord&& record) {
-  if (record.OverflowPosition() != 0) throw ValueTooLarge(record.RecordId(), record.OverflowPosition());
+  // The other ways apart: the way of nearly every record needs no frame.
+  if (record.overflowPosition_ != 0) [[unlikely]]
+    refuse(record);
+  if (record.lender_ != this) [[unlikely]]
+    return takeCopy(record);
+  // The record is the room at the end of the pending bytes: nothing was
+  // added since it was lent.
   const std::size_t size = record.size();
-  if (record.lender_ == this) {
-    // The record is the room at the end of the pending bytes: nothing was
-    // added since it was lent.
-    char* const to = record.data_;
-    record.data_ = record.end_ = record.limit_ = nullptr;
-    record.idSize_ = 0;
-    record.lender_ = nullptr;
-    lent_ = nullptr;
-    recordWritten(to, size);
-    return;
-  }
+  char* const to = record.data_;
+  record.data_ = record.end_ = record.limit_ = nullptr;
+  record.idSize_ = 0;
+  record.lender_ = nullptr;
+  lent_ = nullptr;
+  recordWritten(to, size);
+}
+
+void FlatFileWriter::takeCopy(FlatRecord& record) {
+  const std::size_t size = record.size();
   char* const to = pendingRoom(size);
   if (size != 0) {
     std::memcpy(to, record.data_, size);
@@ -646,13 +661,13 @@ void FlatFileWriter::flushPending() {
   // again only when lent.
   const auto drop = [this] {
     pendingSize_ = blankEnd_ = 0;
-    lineEnds_.clear();
+    lineEndCount_ = 0;
   };
   try {
     if (pendingSize_ != 0) {
       char* const bytes = pending_.get();
       cleanPending(bytes, pendingSize_);
-      for (const std::size_t at : lineEnds_) {
+      for (const std::size_t at : std::span(lineEnds_.get(), lineEndCount_)) {
         bytes[at] = '\r';
         bytes[at + 1] = '\n';
       }
@@ -667,7 +682,7 @@ void FlatFileWriter::flushPending() {
 
 void FlatFileWriter::BeginRow() {
   rowStart_ = pendingSize_;
-  rowLineEnds_ = lineEnds_.size();
+  rowLineEnds_ = lineEndCount_;
   inRow_ = true;
   if (lendsRoom_) tRowWriter = this;
 }
@@ -683,7 +698,7 @@ void FlatFileWriter::DiscardRow() {
     // A record still being built keeps its text; the row's bytes go.
     if (lent_ != nullptr) evictLent();
     pendingSize_ = blankEnd_ = rowStart_;
-    lineEnds_.resize(rowLineEnds_);
+    lineEndCount_ = rowLineEnds_;
   }
   inRow_ = false;
   if (tRowWriter == this) tRowWriter = nullptr;
@@ -701,7 +716,7 @@ bool FlatFileWriter::Close(bool remove) {
     }
   }
   pendingSize_ = blankEnd_ = 0;
-  lineEnds_.clear();
+  lineEndCount_ = 0;
   if (fd_ >= 0) {
     done = ::close(fd_) == 0 && done;
     fd_ = -1;

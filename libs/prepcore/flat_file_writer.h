@@ -42,8 +42,20 @@ class FlatFileWriter;
 
 class FlatRecord {
  public:
-  // The record ID fills the first positions ("FA0", "AA101").
-  explicit FlatRecord(std::string_view recordId);
+  // The longest record of either output kind fits a buffer without growing.
+  static constexpr std::size_t kBufferSize = 1024;
+
+  // The record ID fills the first positions ("FA0", "AA101"). A new
+  // buffer has room for an ID of the usual size without a look.
+  explicit FlatRecord(std::string_view recordId) : idSize_(static_cast<std::uint32_t>(recordId.size())) {
+    acquire();
+    if (recordId.size() <= kBufferSize) {
+      copyIn(data_, recordId.data(), recordId.size());
+      end_ = data_ + recordId.size();
+    } else {
+      Text(recordId, static_cast<int>(recordId.size()));
+    }
+  }
   FlatRecord(const FlatRecord& other);
   FlatRecord(FlatRecord&& other) noexcept
       : data_(other.data_), end_(other.end_), limit_(other.limit_),
@@ -153,6 +165,9 @@ class FlatRecord {
     if (static_cast<std::size_t>(limit_ - end_) < width) grow(width);
   }
   void grow(std::size_t width);
+  // A blank buffer of kBufferSize bytes: the room a file's row lends, or a
+  // spare one.
+  void acquire();
   // The file that lent the buffer learns where the record now is.
   void lentMoved();
   std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
@@ -259,6 +274,10 @@ class FlatFileWriter {
   char* pendingRoom(std::size_t size);
   void growPending(std::size_t end);
   void recordWritten(char* to, std::size_t size);
+  [[noreturn, gnu::noinline, gnu::cold]] static void refuse(const FlatRecord& record);
+  [[gnu::noinline]] void growLineEnds();
+  // A record of a buffer of its own: copied in, the buffer left blank.
+  [[gnu::noinline]] void takeCopy(FlatRecord& record);
   // The room after the pending bytes as a new record's buffer, blank; one
   // record at a time has it.
   char* lend(FlatRecord& record);
@@ -289,7 +308,8 @@ class FlatFileWriter {
   FlatRecord* lent_ = nullptr;
   // Where each pending record ends: its line end goes in when the bytes
   // are cleaned, as they go out. The row in hand's from rowLineEnds_.
-  std::vector<std::size_t> lineEnds_;
+  std::unique_ptr<std::size_t[]> lineEnds_;
+  std::size_t lineEndCount_ = 0, lineEndCapacity_ = 0;
   std::size_t rowLineEnds_ = 0;
 
   friend class FlatRecord;
