@@ -64,10 +64,17 @@ std::string BuildLineItemControlNumber(int line, char letter, double claim, plat
   // Every field at its own width (one per line of every claim): built
   // without printf's parsing, the date's digits kept from line to line.
   if (line >= 0 && line <= 999 && number >= 0 && number <= 9'999'999'999LL && date.fits) {
+    // Every line of a claim has its number: its digits kept for the next.
+    thread_local long long keptNumber = -1;
+    thread_local char numberDigits[10];
+    if (number != keptNumber) {
+      putDigits(numberDigits, static_cast<std::uint64_t>(number), 10);
+      keptNumber = number;
+    }
     char text[22];
     putDigits(text, static_cast<std::uint64_t>(line), 3);
     text[3] = letter;
-    putDigits(text + 4, static_cast<std::uint64_t>(number), 10);
+    std::memcpy(text + 4, numberDigits, 10);
     std::memcpy(text + 14, date.digits, 8);
     return std::string(text, sizeof text);
   }
