@@ -407,12 +407,6 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
 // for each amount.
 [[gnu::always_inline]] inline bool FlatRecord::digits(std::uint64_t magnitude, int minimum, int width, bool minus,
                                                       bool signLast) {
-  // Two digits a step, straight into the zeros of the field once the count
-  // is known to fit.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   // They fit when the digits left beside the minus hold the value and
   // the zeros it must have: a look at one power of ten, not a count.
   static constexpr std::uint64_t kPowers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
@@ -427,16 +421,17 @@ FlatRecord& FlatRecord::Number(const common::flatfile::FieldText& value, int wid
   const auto w = static_cast<std::size_t>(width);
   char* const field = zeros(w);
   if (ownMinus) field[0] = '-';
+  // Two digits a step, straight into the zeros of the field.
   char* at = field + w;
   while (magnitude >= 100) {
     const std::uint64_t pair = magnitude % 100;
     magnitude /= 100;
     at -= 2;
-    std::memcpy(at, kPairs + 2 * pair, 2);
+    std::memcpy(at, kDigitPairs + 2 * pair, 2);
   }
   if (magnitude >= 10) {
     at -= 2;
-    std::memcpy(at, kPairs + 2 * magnitude, 2);
+    std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
   } else {
     at[-1] = static_cast<char>('0' + magnitude);
   }

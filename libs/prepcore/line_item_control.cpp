@@ -5,21 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libs/prepcore/flat_file_writer.h"
+
 namespace prepcore {
 
 namespace {
-
-// The digits of value, zero-filled to width: what "%0*d" gives for a value
-// that has no more digits than that. Two digits a step.
-void putDigits(char* at, std::uint64_t value, int width) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  int i = width;
-  for (; i >= 2; i -= 2, value /= 100) std::memcpy(at + i - 2, kPairs + 2 * (value % 100), 2);
-  if (i == 1) at[0] = static_cast<char>('0' + value % 10);
-}
 
 // The run's date as month, day and year (0 for none), and their eight
 // digits when each fits its width: one run date for every line of the run,
@@ -46,9 +36,9 @@ const RunDateParts& runDateParts(platform::delphi::TDateTime runDate) {
     parts.fits = parts.year >= 0 && parts.year <= 9999 && parts.month >= 0 && parts.month <= 99 &&
                  parts.day >= 0 && parts.day <= 99;
     if (parts.fits) {
-      putDigits(parts.digits, static_cast<std::uint64_t>(parts.month), 2);
-      putDigits(parts.digits + 2, static_cast<std::uint64_t>(parts.day), 2);
-      putDigits(parts.digits + 4, static_cast<std::uint64_t>(parts.year), 4);
+      PutZeroFilledDigits(parts.digits, static_cast<std::uint64_t>(parts.month), 2);
+      PutZeroFilledDigits(parts.digits + 2, static_cast<std::uint64_t>(parts.day), 2);
+      PutZeroFilledDigits(parts.digits + 4, static_cast<std::uint64_t>(parts.year), 4);
     }
     kept = parts;
   }
@@ -68,11 +58,11 @@ std::string BuildLineItemControlNumber(int line, char letter, double claim, plat
     thread_local long long keptNumber = -1;
     thread_local char numberDigits[10];
     if (number != keptNumber) {
-      putDigits(numberDigits, static_cast<std::uint64_t>(number), 10);
+      PutZeroFilledDigits(numberDigits, static_cast<std::uint64_t>(number), 10);
       keptNumber = number;
     }
     char text[22];
-    putDigits(text, static_cast<std::uint64_t>(line), 3);
+    PutZeroFilledDigits(text, static_cast<std::uint64_t>(line), 3);
     text[3] = letter;
     std::memcpy(text + 4, numberDigits, 10);
     std::memcpy(text + 14, date.digits, 8);

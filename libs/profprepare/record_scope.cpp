@@ -258,8 +258,7 @@ void WriteZeroPadded(prepcore::FlatRecord& r, int value, int digits) {
     r.Integer(0, digits, false);
   } else if (value > 0 && digits < 10 && value < kPowersOfTen[digits]) {
     char text[10];
-    auto rest = static_cast<std::uint32_t>(value);
-    for (int i = digits - 1; i >= 0; --i, rest /= 10) text[i] = static_cast<char>('0' + rest % 10);
+    prepcore::PutZeroFilledDigits(text, static_cast<std::uint32_t>(value), digits);
     r.Text({text, static_cast<std::size_t>(digits)}, digits);
   } else {
     writeZeroPaddedText(r, value, digits);
