@@ -582,8 +582,9 @@ void FlatFileWriter::refuse(const FlatRecord& record) {
 }
 
 [[gnu::always_inline]] inline void FlatFileWriter::recordWritten(char* to, std::size_t size) {
-  // The line end is two blanks until the bytes are cleaned, when they go
-  // out: the look for bytes to clean is one pass over many records.
+  // The line end is two blanks until the bytes are cleaned, when the row
+  // is complete or they go out: the look for bytes to clean is one pass
+  // over many records.
   to[size] = ' ';
   to[size + 1] = ' ';
   if (lineEndCount_ == lineEndCapacity_) [[unlikely]]
@@ -655,24 +656,30 @@ void FlatFileWriter::flushPending() {
   // A failed write leaves nothing pending. The bytes written are blanked
   // again only when lent.
   const auto drop = [this] {
-    pendingSize_ = blankEnd_ = 0;
+    pendingSize_ = blankEnd_ = finishedTo_ = 0;
     lineEndCount_ = 0;
   };
   try {
     if (pendingSize_ != 0) {
-      char* const bytes = pending_.get();
-      cleanPending(bytes, pendingSize_);
-      for (const std::size_t at : std::span(lineEnds_.get(), lineEndCount_)) {
-        bytes[at] = '\r';
-        bytes[at + 1] = '\n';
-      }
-      writeOut({bytes, pendingSize_});
+      finishPending();
+      writeOut({pending_.get(), pendingSize_});
     }
   } catch (...) {
     drop();
     throw;
   }
   drop();
+}
+
+void FlatFileWriter::finishPending() {
+  char* const bytes = pending_.get();
+  if (pendingSize_ > finishedTo_) cleanPending(bytes + finishedTo_, pendingSize_ - finishedTo_);
+  for (const std::size_t at : std::span(lineEnds_.get(), lineEndCount_)) {
+    bytes[at] = '\r';
+    bytes[at + 1] = '\n';
+  }
+  finishedTo_ = pendingSize_;
+  lineEndCount_ = 0;
 }
 
 void FlatFileWriter::BeginRow() {
@@ -685,6 +692,8 @@ void FlatFileWriter::BeginRow() {
 void FlatFileWriter::CommitRow() {
   inRow_ = false;
   if (tRowWriter == this) tRowWriter = nullptr;
+  // The row's bytes are looked at while they are at hand.
+  finishPending();
   if (pendingSize_ >= kWriteChunk) flushPending();
 }
 
@@ -710,7 +719,7 @@ bool FlatFileWriter::Close(bool remove) {
       done = false;
     }
   }
-  pendingSize_ = blankEnd_ = 0;
+  pendingSize_ = blankEnd_ = finishedTo_ = 0;
   lineEndCount_ = 0;
   if (fd_ >= 0) {
     done = ::close(fd_) == 0 && done;

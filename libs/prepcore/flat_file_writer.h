@@ -290,6 +290,8 @@ class FlatFileWriter {
   void recordWritten(char* to, std::size_t size);
   [[noreturn, gnu::noinline, gnu::cold]] static void refuse(const FlatRecord& record);
   [[gnu::noinline]] void growLineEnds();
+  // Cleans the pending bytes from finishedTo_ and puts in their line ends.
+  void finishPending();
   // A record of a buffer of its own: copied in, the buffer left blank.
   [[gnu::noinline]] void takeCopy(FlatRecord& record);
   // The room after the pending bytes as a new record's buffer, blank; one
@@ -320,8 +322,11 @@ class FlatFileWriter {
   // record's text): a lent buffer is built over them.
   std::size_t blankEnd_ = 0;
   FlatRecord* lent_ = nullptr;
-  // Where each pending record ends: its line end goes in when the bytes
-  // are cleaned, as they go out. The row in hand's from rowLineEnds_.
+  // The pending bytes before finishedTo_ are cleaned and have their line
+  // ends. Where each record after them ends: its line end goes in when
+  // the bytes are cleaned, at the end of a row or as they go out. The row
+  // in hand's from rowLineEnds_.
+  std::size_t finishedTo_ = 0;
   std::unique_ptr<std::size_t[]> lineEnds_;
   std::size_t lineEndCount_ = 0, lineEndCapacity_ = 0;
   std::size_t rowLineEnds_ = 0;
